@@ -1,0 +1,115 @@
+#include "base/Assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "base/TypeInfo.h"
+
+namespace Base
+{
+namespace
+{
+constexpr unsigned kReportSize = 4096;
+
+void StderrSink(const char* _szReport)
+{
+    std::fprintf(stderr, "[][Error] %s\n", _szReport);
+}
+
+void DefaultFatalHandler(const char* _szReport)
+{
+    // The box blocks until the player answers: never under CI.
+    if (std::getenv("CI") == nullptr)
+        ShowErrorBox(_szReport);
+    std::fflush(nullptr);
+    _exit(255);
+}
+
+AssertionSink g_pAssertionSink = &StderrSink;
+FatalHandler g_pFatalHandler = &DefaultFatalHandler;
+ErrorBoxHandler g_pErrorBoxHandler = nullptr;
+} // namespace
+
+AssertionSink SetAssertionSink(AssertionSink _pSink)
+{
+    AssertionSink pOld = g_pAssertionSink;
+    g_pAssertionSink = _pSink != nullptr ? _pSink : &StderrSink;
+    return pOld;
+}
+
+AssertionSink GetAssertionSink()
+{
+    return g_pAssertionSink;
+}
+
+void FormatAssertion(char* _pBuffer, unsigned _uSize, const char* _szExpression,
+                     const char* _szMessage, const char* _szFile, unsigned _uLine)
+{
+    std::snprintf(_pBuffer, _uSize, "%s failed\n %s \nin %s at line %u",
+                  _szExpression ? _szExpression : "", _szMessage ? _szMessage : "",
+                  _szFile ? _szFile : "", _uLine);
+}
+
+void ReportAssertion(bool _bCondition, const char* _szExpression, const char* _szMessage,
+                     const char* _szFile, unsigned _uLine)
+{
+    if (_bCondition)
+        return;
+    char szReport[kReportSize];
+    FormatAssertion(szReport, kReportSize, _szExpression, _szMessage, _szFile, _uLine);
+    g_pAssertionSink(szReport);
+}
+
+void Assert(bool _bCondition, const char* _szExpression, const char* _szFile, unsigned _uLine)
+{
+    ReportAssertion(_bCondition, _szExpression, "", _szFile, _uLine);
+}
+
+void AssertMsg(bool _bCondition, const char* _szExpression, const char* _szMessage,
+               const char* _szFile, unsigned _uLine)
+{
+    ReportAssertion(_bCondition, _szExpression, _szMessage, _szFile, _uLine);
+}
+
+FatalHandler SetFatalHandler(FatalHandler _pHandler)
+{
+    FatalHandler pOld = g_pFatalHandler;
+    g_pFatalHandler = _pHandler != nullptr ? _pHandler : &DefaultFatalHandler;
+    return pOld;
+}
+
+void FatalError(const char* _szExpression, const char* _szMessage)
+{
+    char szReport[kReportSize];
+    FormatAssertion(szReport, kReportSize, _szExpression, _szMessage, "", 0);
+    g_pAssertionSink(szReport);
+    g_pFatalHandler(szReport);
+    std::fflush(nullptr);
+    _exit(255);
+}
+
+ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler _pHandler)
+{
+    ErrorBoxHandler pOld = g_pErrorBoxHandler;
+    g_pErrorBoxHandler = _pHandler;
+    return pOld;
+}
+
+void ShowErrorBox(const char* _szText)
+{
+    std::fprintf(stderr, "Error: %s\n", _szText);
+    if (g_pErrorBoxHandler != nullptr)
+        g_pErrorBoxHandler(_szText);
+}
+
+void DebugOutput(const char* _szText)
+{
+    std::fprintf(stderr, "%s\n", _szText);
+}
+
+void ReportBadCast()
+{
+    FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
+}
+} // namespace Base

@@ -1,0 +1,93 @@
+// Our CRC-32 against zlib's crc32, on a large buffer and on name-sized texts.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "base/CRC32.h"
+
+namespace
+{
+const std::vector<uint8_t>& Data()
+{
+    static const std::vector<uint8_t> s_Data = [] {
+        std::vector<uint8_t> Bytes(64u << 20);
+        std::mt19937 Random(7);
+        for (uint8_t& b : Bytes)
+            b = static_cast<uint8_t>(Random());
+        return Bytes;
+    }();
+    return s_Data;
+}
+
+void BM_OursLarge(benchmark::State& _State)
+{
+    const auto& Bytes = Data();
+    for (auto _ : _State)
+        benchmark::DoNotOptimize(Base::CCRC32::Compute(Bytes.data(), Bytes.size()));
+    _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(Bytes.size()));
+}
+
+void BM_ZlibLarge(benchmark::State& _State)
+{
+    const auto& Bytes = Data();
+    for (auto _ : _State)
+        benchmark::DoNotOptimize(crc32(0, Bytes.data(), static_cast<uInt>(Bytes.size())));
+    _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(Bytes.size()));
+}
+
+void BM_OursNames(benchmark::State& _State)
+{
+    const auto& Bytes = Data();
+    const size_t Length = static_cast<size_t>(_State.range(0));
+    size_t Offset = 0;
+    for (auto _ : _State)
+    {
+        benchmark::DoNotOptimize(Base::CCRC32::Compute(Bytes.data() + Offset, Length));
+        Offset = (Offset + 61) & 0xFFFF;
+    }
+    _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(Length));
+}
+
+void BM_ZlibNames(benchmark::State& _State)
+{
+    const auto& Bytes = Data();
+    const size_t Length = static_cast<size_t>(_State.range(0));
+    size_t Offset = 0;
+    for (auto _ : _State)
+    {
+        benchmark::DoNotOptimize(crc32(0, Bytes.data() + Offset, static_cast<uInt>(Length)));
+        Offset = (Offset + 61) & 0xFFFF;
+    }
+    _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(Length));
+}
+} // namespace
+
+BENCHMARK(BM_OursLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursNames)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
+BENCHMARK(BM_ZlibNames)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // The ratio of the large-buffer throughputs, the figure the target is about.
+    const auto& Bytes = Data();
+    auto Time = [&](auto&& _Fn) {
+        const auto Start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 8; ++i)
+            benchmark::DoNotOptimize(_Fn());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    };
+    const double fOurs = Time([&] { return Base::CCRC32::Compute(Bytes.data(), Bytes.size()); });
+    const double fZlib =
+        Time([&] { return crc32(0, Bytes.data(), static_cast<uInt>(Bytes.size())); });
+    const double fMB = 8.0 * double(Bytes.size()) / (1024.0 * 1024.0);
+    std::printf("64 MiB: ours %.0f MB/s, zlib %.0f MB/s, ratio %.2f\n", fMB / fOurs, fMB / fZlib,
+                fZlib / fOurs);
+    return 0;
+}

@@ -1,0 +1,27 @@
+# Shared compile settings and the helpers every folder uses.
+
+add_compile_options(-Wall -Wextra)
+
+if(OSTRAVEL_SANITIZE)
+  # Stop at the first report, so a test run is also a memory check.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# The crash reporter prints symbol names from backtrace().
+add_link_options(-rdynamic)
+
+# ostravel_library(NAME DIR... [DEPS lib...]): one static library from every
+# source below the given folders. New files are picked up at the next build.
+function(ostravel_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()

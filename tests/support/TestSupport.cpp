@@ -1,0 +1,85 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/Assert.h"
+
+namespace TestSupport
+{
+namespace
+{
+std::vector<std::string>& Reports()
+{
+    static std::vector<std::string> s_Reports;
+    return s_Reports;
+}
+
+void RecordingSink(const char* _szReport)
+{
+    Reports().emplace_back(_szReport);
+}
+
+void ThrowingFatalHandler(const char* _szReport)
+{
+    throw CFatalThrown{_szReport};
+}
+} // namespace
+
+CAssertionRecorder::CAssertionRecorder()
+    : m_pPreviousSink(reinterpret_cast<void*>(Base::SetAssertionSink(&RecordingSink)))
+{
+    Reports().clear();
+}
+
+CAssertionRecorder::~CAssertionRecorder()
+{
+    Base::SetAssertionSink(reinterpret_cast<Base::AssertionSink>(m_pPreviousSink));
+    Reports().clear();
+}
+
+const std::vector<std::string>& CAssertionRecorder::GetReports() const
+{
+    return Reports();
+}
+
+bool CAssertionRecorder::Contains(const std::string& _strText) const
+{
+    for (const std::string& strReport : Reports())
+    {
+        if (strReport.find(_strText) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void CAssertionRecorder::Clear()
+{
+    Reports().clear();
+}
+
+CFatalThrows::CFatalThrows()
+    : m_pPreviousHandler(reinterpret_cast<void*>(Base::SetFatalHandler(&ThrowingFatalHandler)))
+{
+}
+
+CFatalThrows::~CFatalThrows()
+{
+    Base::SetFatalHandler(reinterpret_cast<Base::FatalHandler>(m_pPreviousHandler));
+}
+
+CTempDir::CTempDir()
+{
+    std::string strTemplate = (std::filesystem::temp_directory_path() / "ostravel-test-XXXXXX").string();
+    char* pPath = mkdtemp(strTemplate.data());
+    m_strPath = pPath != nullptr ? pPath : "";
+}
+
+CTempDir::~CTempDir()
+{
+    if (m_strPath.empty())
+        return;
+    std::error_code Error;
+    std::filesystem::remove_all(m_strPath, Error);
+}
+} // namespace TestSupport
