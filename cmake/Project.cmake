@@ -11,7 +11,7 @@ endif()
 # The crash reporter prints symbol names from backtrace().
 add_link_options(-rdynamic)
 
-# ostravel_library(NAME DIR... [DEPS lib...]): one static library from every
+# ostravel_library(NAME DIRS dir... [DEPS lib...]): one static library from every
 # source below the given folders. New files are picked up at the next build.
 function(ostravel_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
@@ -21,6 +21,10 @@ function(ostravel_library name)
       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
+  # A folder that has no code yet builds nothing.
+  if(NOT sources)
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
