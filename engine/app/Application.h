@@ -1,0 +1,33 @@
+// The one application object. Resource handles and loaders reach the
+// resource manager through it; the frame loop, init actions and the rest of
+// the framework build on this class.
+#pragma once
+
+#include "base/Uncopyable.h"
+
+namespace Engine
+{
+class CResourceManager;
+
+class CApplication : public Base::IUncopyable
+{
+    BASE_DECLARE_TYPE(CApplication, Base::IUncopyable)
+public:
+    // The newest application becomes the one GetApplication returns, until
+    // it is destroyed.
+    CApplication();
+    ~CApplication() override;
+
+    CResourceManager* GetResourceManager() const { return m_pResourceManager; }
+
+protected:
+    // Created and deleted by the application's start and release.
+    CResourceManager* m_pResourceManager = nullptr;
+
+private:
+    CApplication* m_pPrevious = nullptr;
+};
+
+// Null while no application exists.
+CApplication* GetApplication();
+} // namespace Engine

@@ -1,0 +1,9 @@
+#include "engine/resources/Resource.h"
+
+namespace Engine
+{
+void IResource::SetLoaded()
+{
+    m_bLoaded = true;
+}
+} // namespace Engine
