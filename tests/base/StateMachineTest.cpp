@@ -1,0 +1,316 @@
+#include "base/StateMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+std::vector<std::string>& Events()
+{
+    static std::vector<std::string> s_Events;
+    return s_Events;
+}
+
+struct CNameParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CNameParams, Base::CStateParams)
+public:
+    explicit CNameParams(std::string _strName) : m_strName(std::move(_strName)) {}
+    std::string m_strName;
+};
+
+struct COtherParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(COtherParams, Base::CStateParams)
+};
+
+// Records every call; what its Update does is given by the test.
+class CRecordingState : public Base::CState
+{
+public:
+    CRecordingState() = default;
+    explicit CRecordingState(std::string _strName) : m_strName(std::move(_strName)) {}
+    ~CRecordingState() override { Events().push_back("delete " + m_strName); }
+
+    bool Init(const Base::CStateParams* _pParams) override
+    {
+        m_strName = GetParams<CNameParams>(_pParams).m_strName;
+        Events().push_back("init " + m_strName);
+        return true;
+    }
+    bool Update(float _fDeltaTime) override
+    {
+        CState::Update(_fDeltaTime);
+        Events().push_back("update " + m_strName);
+        if (m_OnUpdate)
+            m_OnUpdate(*this);
+        return true;
+    }
+    void Release() override
+    {
+        Events().push_back("release " + m_strName);
+        CState::Release();
+    }
+    void OnEnter(CState* _pPrevious) override
+    {
+        CState::OnEnter(_pPrevious);
+        Events().push_back("enter " + m_strName + " from " + Name(_pPrevious));
+    }
+    void OnLeave(CState* _pNext) override
+    {
+        CState::OnLeave(_pNext);
+        Events().push_back("leave " + m_strName + " to " + Name(_pNext));
+    }
+
+    static std::string Name(CState* _pState)
+    {
+        auto* pState = Base::DynamicCast<CRecordingState>(_pState);
+        if (pState == nullptr)
+            return "null";
+        // A replaced state is left before its successor has read its block.
+        return pState->m_strName.empty() ? "uninitialised" : pState->m_strName;
+    }
+
+    std::string m_strName;
+    std::function<void(CRecordingState&)> m_OnUpdate;
+
+    BASE_DECLARE_TYPE(CRecordingState, Base::CState)
+};
+
+class CRecordingMachine : public Base::CStateMachine
+{
+protected:
+    void OnActivate() override { Events().push_back("activated"); }
+    void OnDeactivate() override { Events().push_back("deactivated"); }
+    void OnStatePushed(Base::CState* _pState) override
+    {
+        Events().push_back("pushed " + CRecordingState::Name(_pState));
+    }
+};
+
+class StateMachineTest : public testing::Test
+{
+protected:
+    StateMachineTest() { Events().clear(); }
+
+    CRecordingState* Push(const std::string& _strName)
+    {
+        auto* pState = new CRecordingState(_strName);
+        m_Machine.PushState(pState);
+        return pState;
+    }
+    // The events since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> Result;
+        Result.swap(Events());
+        return Result;
+    }
+
+    CRecordingMachine m_Machine;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(StateMachineTest, PushOnInactiveMachineEntersOnActivate)
+{
+    CRecordingState* pA = Push("A");
+    EXPECT_EQ(Take(), Strings{"pushed A"});
+    EXPECT_FALSE(pA->IsActive());
+    EXPECT_EQ(pA->GetStateMachine(), &m_Machine);
+
+    m_Machine.Activate();
+    EXPECT_EQ(Take(), (Strings{"enter A from null", "activated"}));
+    m_Machine.Activate();
+    EXPECT_TRUE(Take().empty());
+
+    // Off and on again with the same top state: neither left nor entered.
+    m_Machine.Deactivate();
+    m_Machine.Activate();
+    EXPECT_EQ(Take(), (Strings{"deactivated", "activated"}));
+    EXPECT_TRUE(pA->IsActive());
+}
+
+TEST_F(StateMachineTest, PushSuspendsAndPopResumes)
+{
+    m_Machine.Activate();
+    CRecordingState* pA = Push("A");
+    m_Machine.Update(0.5f);
+    EXPECT_FLOAT_EQ(pA->GetTimeInState(), 0.5f);
+    Push("B");
+    Take();
+
+    EXPECT_TRUE(m_Machine.Update(0.25f));
+    EXPECT_EQ(Take(), Strings{"update B"});
+    EXPECT_TRUE(pA->IsActive());
+    EXPECT_EQ(m_Machine.GetStateCount(), 2u);
+
+    m_Machine.PopState();
+    EXPECT_EQ(Take(), (Strings{"leave B to A", "enter A from B", "release B", "delete B"}));
+    EXPECT_EQ(m_Machine.GetCurrentState(), pA);
+    EXPECT_FLOAT_EQ(pA->GetTimeInState(), 0.0f);
+
+    m_Machine.PopState();
+    m_Machine.PopState(); // empty: nothing happens
+    EXPECT_EQ(Take(), (Strings{"leave A to null", "release A", "delete A"}));
+    EXPECT_EQ(m_Machine.GetCurrentState(), nullptr);
+}
+
+TEST_F(StateMachineTest, ChangeStateFromInsideUpdateDefersDeletion)
+{
+    m_Machine.Activate();
+    CRecordingState* pA = Push("A");
+    std::string strAfterChange;
+    pA->m_OnUpdate = [&](CRecordingState& _Self) {
+        _Self.GetStateMachine()->ChangeState<CRecordingState>(CNameParams("B"));
+        // The old state is still a sound object here.
+        strAfterChange = _Self.m_strName + (_Self.IsActive() ? " active" : " inactive");
+    };
+    Take();
+
+    m_Machine.Update(0.1f);
+    EXPECT_EQ(Take(), (Strings{"update A", "leave A to uninitialised", "init B", "enter B from A", "pushed B"}));
+    EXPECT_EQ(strAfterChange, "A inactive");
+    EXPECT_EQ(m_Machine.GetStateCount(), 1u);
+    EXPECT_EQ(CRecordingState::Name(m_Machine.GetCurrentState()), "B");
+
+    m_Machine.Update(0.1f);
+    EXPECT_EQ(Take(), (Strings{"release A", "delete A", "update B"}));
+}
+
+TEST_F(StateMachineTest, ChangeStateOnEmptyOrInactiveMachine)
+{
+    m_Machine.Activate();
+    Take();
+    m_Machine.ChangeState<CRecordingState>(CNameParams("A"));
+    EXPECT_EQ(Take(), (Strings{"init A", "enter A from null", "pushed A"}));
+    m_Machine.Update(0.0f); // no dead state to delete
+    EXPECT_EQ(Take(), Strings{"update A"});
+
+    // Reported, then carried out all the same; nothing is entered while off.
+    m_Machine.Deactivate();
+    Take();
+    TestSupport::CAssertionRecorder Recorder;
+    m_Machine.ChangeState<CRecordingState>(CNameParams("B"));
+    EXPECT_EQ(Recorder.GetReports(), Strings{"IsActive() failed\n  \nin  at line 0"});
+    EXPECT_EQ(Take(), (Strings{"leave A to uninitialised", "init B", "pushed B"}));
+    m_Machine.Activate();
+    EXPECT_EQ(Take(), (Strings{"enter B from null", "activated"}));
+}
+
+TEST_F(StateMachineTest, PushTemplateInitialisesBeforeEntering)
+{
+    m_Machine.Activate();
+    Push("A");
+    Take();
+    m_Machine.PushState<CRecordingState>(CNameParams("B"));
+    EXPECT_EQ(Take(), (Strings{"init B", "enter B from A", "pushed B"}));
+}
+
+TEST_F(StateMachineTest, ParamsOfTheWrongClassAreFatal)
+{
+    m_Machine.Activate();
+    Push("A");
+    Take();
+    TestSupport::CFatalThrows Throws;
+    TestSupport::CAssertionRecorder Recorder;
+    EXPECT_THROW(m_Machine.ChangeState<CRecordingState>(COtherParams()), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Recorder.Contains("Bad cast, object type is not this one"));
+    EXPECT_THROW(m_Machine.PushState<CRecordingState>(COtherParams()), TestSupport::CFatalThrown);
+}
+
+TEST_F(StateMachineTest, PopFromInsideUpdateDeletesAtNextUpdate)
+{
+    m_Machine.Activate();
+    Push("A");
+    CRecordingState* pB = Push("B");
+    pB->m_OnUpdate = [](CRecordingState& _Self) { _Self.GetStateMachine()->PopState(); };
+    Take();
+
+    m_Machine.Update(0.1f);
+    EXPECT_EQ(Take(), (Strings{"update B", "leave B to A", "enter A from B"}));
+    m_Machine.Update(0.1f);
+    EXPECT_EQ(Take(), (Strings{"release B", "delete B", "update A"}));
+}
+
+TEST_F(StateMachineTest, DeadStatesGoMostRecentFirst)
+{
+    m_Machine.Activate();
+    for (const char* szName : {"A", "B", "C"})
+        Push(szName);
+    CRecordingState* pTop = Push("D");
+    pTop->m_OnUpdate = [](CRecordingState& _Self) {
+        Base::CStateMachine* pMachine = _Self.GetStateMachine();
+        pMachine->PopState();
+        pMachine->PopState();
+        pMachine->ChangeState<CRecordingState>(CNameParams("E"));
+    };
+    m_Machine.Update(0.0f);
+    Take();
+    m_Machine.Update(0.0f);
+    EXPECT_EQ(Take(), (Strings{"release B", "delete B", "release C", "delete C", "release D",
+                               "delete D", "update E"}));
+}
+
+TEST_F(StateMachineTest, InactiveUpdateDeletesDeadStatesAndKeepsDeferring)
+{
+    m_Machine.Activate();
+    Push("A");
+    Push("B");
+    Push("C")->m_OnUpdate = [](CRecordingState& _Self) { _Self.GetStateMachine()->PopState(); };
+    m_Machine.Update(0.0f);
+    m_Machine.Deactivate();
+    Take();
+
+    EXPECT_FALSE(m_Machine.Update(0.0f));
+    EXPECT_EQ(Take(), (Strings{"release C", "delete C"}));
+
+    // The inactive update left the machine marked as updating.
+    m_Machine.PopState();
+    EXPECT_EQ(Take(), (Strings{"leave B to A", "enter A from B"}));
+    m_Machine.Activate();
+    m_Machine.Update(0.0f);
+    EXPECT_EQ(Take(), (Strings{"activated", "release B", "delete B", "update A"}));
+}
+
+TEST_F(StateMachineTest, DestructionPopsFromTheTop)
+{
+    {
+        CRecordingMachine Machine;
+        Machine.Activate();
+        Machine.PushState(new CRecordingState("A"));
+        Machine.PushState(new CRecordingState("B"));
+        Events().clear();
+    }
+    EXPECT_EQ(Take(), (Strings{"leave B to A", "enter A from B", "release B", "delete B",
+                               "leave A to null", "release A", "delete A"}));
+}
+
+TEST(StateTest, BaseStateBookkeeping)
+{
+    Base::CState State;
+    EXPECT_TRUE(State.Init(nullptr));
+    EXPECT_TRUE(State.Update(0.5f));
+    EXPECT_FLOAT_EQ(State.GetTimeInState(), 0.5f);
+
+    TestSupport::CAssertionRecorder Recorder;
+    State.OnEnter(nullptr); // no machine yet
+    EXPECT_EQ(Recorder.GetReports(), Strings{"m_pStateMachine failed\n  \nin  at line 0"});
+    EXPECT_TRUE(State.IsActive());
+    EXPECT_FLOAT_EQ(State.GetTimeInState(), 0.0f);
+    State.OnLeave(nullptr);
+    EXPECT_FALSE(State.IsActive());
+
+    Base::CStateMachine Machine;
+    State.SetStateMachine(&Machine);
+    State.Release();
+    EXPECT_EQ(State.GetStateMachine(), nullptr);
+    EXPECT_TRUE(Machine.IsTypeOf(Base::CStateMachine::GetStaticType()));
+    EXPECT_FALSE(Machine.IsTypeOf(Base::IUncopyable::GetStaticType()));
+}
+} // namespace
