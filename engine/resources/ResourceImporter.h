@@ -1,0 +1,55 @@
+// Importers build resources from files of foreign formats. The options name
+// the source file, whose extension chooses the importer; each extension's
+// factory makes that extension's one importer when it is first needed.
+#pragma once
+
+#include "base/CRC32.h"
+#include "base/Uncopyable.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Engine
+{
+// The base of all import options; derived options tell the importer what to build.
+class CResourceImporterOptions
+{
+    BASE_DECLARE_ROOT_TYPE(CResourceImporterOptions)
+public:
+    CResourceImporterOptions() = default;
+    virtual ~CResourceImporterOptions() = default;
+
+    // The source file.
+    Base::CString m_FileName;
+};
+
+class CResourceImporter : public Base::IUncopyable
+{
+    BASE_DECLARE_TYPE(CResourceImporter, Base::IUncopyable)
+public:
+    ~CResourceImporter() override = default;
+    // Builds the resource the options ask for and returns a handle on it.
+    virtual CResourceHandle Import(CResourceImporterOptions* _pOptions) = 0;
+};
+
+class CResourceImporterFactory
+{
+    BASE_DECLARE_ROOT_TYPE(CResourceImporterFactory)
+public:
+    explicit CResourceImporterFactory(const Base::CCRCString& _Extension)
+        : m_Extension(_Extension)
+    {
+    }
+    virtual ~CResourceImporterFactory() = default;
+    CResourceImporterFactory(const CResourceImporterFactory&) = delete;
+    CResourceImporterFactory& operator=(const CResourceImporterFactory&) = delete;
+
+    // The caller owns the new importer.
+    virtual CResourceImporter* Create(const Base::CCRCString& _Extension) = 0;
+    // Null is ignored.
+    virtual void Destroy(CResourceImporter* _pImporter) = 0;
+
+    const Base::CCRCString& GetExtension() const { return m_Extension; }
+
+protected:
+    Base::CCRCString m_Extension;
+};
+} // namespace Engine

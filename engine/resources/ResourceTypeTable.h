@@ -1,0 +1,45 @@
+// The rows the loader and saver registries register at start and remove at
+// shutdown: one file extension each, with what its type description holds and
+// the factory that makes its loader or saver.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "base/CRC32.h"
+#include "engine/resources/ResourceInfo.h"
+
+namespace Engine
+{
+class CResourceLoaderFactory;
+class CResourceSaverFactory;
+
+struct CResourceTypeRow
+{
+    const char* m_szExtension;
+    ResourceEncoding::Type m_Encoding;
+    const char* m_szFormat;
+    const char* m_szType;
+    uint16_t m_Version;
+    bool m_bHasHeader;
+    // Only the one the row's registry uses is set.
+    CResourceLoaderFactory* (*m_pNewLoaderFactory)(const Base::CCRCString& _Extension);
+    CResourceSaverFactory* (*m_pNewSaverFactory)(const Base::CCRCString& _Extension);
+};
+
+template <class Factory>
+CResourceLoaderFactory* NewLoaderFactory(const Base::CCRCString& _Extension)
+{
+    return new Factory(_Extension);
+}
+
+template <class Factory>
+CResourceSaverFactory* NewSaverFactory(const Base::CCRCString& _Extension)
+{
+    return new Factory(_Extension);
+}
+
+// The engine's own types, in registration order.
+std::span<const CResourceTypeRow> GetEngineLoaderTypes();
+std::span<const CResourceTypeRow> GetEngineSaverTypes();
+} // namespace Engine

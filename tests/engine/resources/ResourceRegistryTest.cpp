@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include "engine/resources/ResourceImporter.h"
+#include "engine/resources/ResourceImporterManager.h"
+#include "engine/resources/ResourceLoader.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceSaverManager.h"
+#include "engine/swf/SwfImporter.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+int s_LiveObjects = 0;
+
+class CCountedLoader : public Engine::CResourceLoader
+{
+    BASE_DECLARE_TYPE(CCountedLoader, Engine::CResourceLoader)
+public:
+    CCountedLoader() { ++s_LiveObjects; }
+    ~CCountedLoader() override { --s_LiveObjects; }
+};
+
+class CCountedSaver : public Engine::CResourceSaver
+{
+    BASE_DECLARE_TYPE(CCountedSaver, Engine::CResourceSaver)
+public:
+    CCountedSaver() { ++s_LiveObjects; }
+    ~CCountedSaver() override { --s_LiveObjects; }
+};
+
+class CCountedImporter : public Engine::CResourceImporter
+{
+public:
+    CCountedImporter() { ++s_LiveObjects; }
+    ~CCountedImporter() override { --s_LiveObjects; }
+    Engine::CResourceHandle Import(Engine::CResourceImporterOptions*) override { return {}; }
+};
+
+class CLoaderFactory : public Engine::CResourceLoaderFactory
+{
+public:
+    using CResourceLoaderFactory::CResourceLoaderFactory;
+    Engine::CResourceLoader* Create(const Base::CCRCString&) override { return new CCountedLoader; }
+    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
+};
+
+class CSaverFactory : public Engine::CResourceSaverFactory
+{
+public:
+    using CResourceSaverFactory::CResourceSaverFactory;
+    Engine::CResourceSaver* Create(const Base::CCRCString&) override { return new CCountedSaver; }
+    void Destroy(Engine::CResourceSaver* _pSaver) override { delete _pSaver; }
+};
+
+class CImporterFactory : public Engine::CResourceImporterFactory
+{
+public:
+    using CResourceImporterFactory::CResourceImporterFactory;
+    Engine::CResourceImporter* Create(const Base::CCRCString&) override
+    {
+        return new CCountedImporter;
+    }
+    void Destroy(Engine::CResourceImporter* _pImporter) override { delete _pImporter; }
+};
+
+using Engine::ResourceEncoding::Ascii;
+using Engine::ResourceEncoding::Binary;
+constexpr auto L = &Engine::NewLoaderFactory<CLoaderFactory>;
+constexpr auto S = &Engine::NewSaverFactory<CSaverFactory>;
+
+const Engine::CResourceTypeRow kLoaderRows[] = {
+    {"bhsproj", Ascii, "bhs", "proj", 1, false, L, nullptr},
+    {"ahsmaterial", Ascii, "ahs", "material", 1, true, L, nullptr},
+    {"ahsanimation", Ascii, "ahs", "animation", 1, true, L, nullptr},
+    {"bhsanimation", Binary, "bhs", "animation", 1, true, L, nullptr},
+    {"png", Binary, "", "png", 1, false, L, nullptr},
+};
+const Engine::CResourceTypeRow kSaverRows[] = {
+    {"ahsmaterial", Ascii, "ahs", "material", 1, true, nullptr, S},
+    {"bhsanimation", Binary, "bhs", "animation", 1, true, nullptr, S},
+};
+
+Engine::CResourceInfo* NewLoaderInfo(const char* _szFormat, const char* _szType)
+{
+    return new Engine::CResourceInfo(Ascii, _szFormat, _szType, 1, true, new CCountedLoader,
+                                     nullptr);
+}
+
+class ResourceRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_LiveObjects = 0;
+        ASSERT_TRUE(m_Loaders.Init());
+        ASSERT_TRUE(m_Savers.Init());
+    }
+    void TearDown() override
+    {
+        m_Savers.Shutdown();
+        m_Loaders.Shutdown();
+        EXPECT_EQ(s_LiveObjects, 0);
+    }
+
+    Engine::CResourceLoaderManager m_Loaders{kLoaderRows};
+    Engine::CResourceSaverManager m_Savers{kSaverRows};
+    TestSupport::CAssertionRecorder m_Reports;
+};
+
+TEST_F(ResourceRegistryTest, InitRegistersTheRowsAndLookupIsByExactExtension)
+{
+    EXPECT_EQ(m_Loaders.GetInfoCount(), 5u);
+    EXPECT_EQ(m_Savers.GetInfoCount(), 2u);
+    for (const Engine::CResourceTypeRow& Row : kLoaderRows)
+    {
+        SCOPED_TRACE(Row.m_szExtension);
+        const Engine::CResourceInfo* pInfo = m_Loaders.FindInfo(Row.m_szExtension);
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_EQ(pInfo->m_strFormat + pInfo->m_strType, Row.m_szExtension);
+        EXPECT_EQ(pInfo->m_Encoding, Row.m_Encoding);
+        EXPECT_EQ(pInfo->m_bHasHeader, Row.m_bHasHeader);
+        EXPECT_EQ(pInfo->m_Version, 1);
+        EXPECT_NE(pInfo->m_pLoader, nullptr);
+        EXPECT_EQ(pInfo->m_pSaver, nullptr);
+        EXPECT_TRUE(pInfo->IsValid());
+    }
+    const Engine::CResourceInfo* pSaverInfo = m_Savers.FindInfo("ahsmaterial");
+    ASSERT_NE(pSaverInfo, nullptr);
+    EXPECT_EQ(pSaverInfo->m_pLoader, nullptr);
+    EXPECT_NE(pSaverInfo->m_pSaver, nullptr);
+    EXPECT_TRUE(pSaverInfo->m_pSaver->IsTypeOf(Engine::CResourceSaver::GetStaticType()));
+
+    // No case folding; no extension is the empty key; unknown is null.
+    for (const char* szMissing : {"PNG", "AhsMaterial", "", "xyz"})
+    {
+        EXPECT_EQ(m_Loaders.FindInfo(szMissing), nullptr) << szMissing;
+    }
+    EXPECT_EQ(m_Savers.FindInfo("png"), nullptr);
+    EXPECT_EQ(m_Savers.FindInfo("bhsproj"), nullptr);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(ResourceRegistryTest, InfosByTypeComeInKeyOrder)
+{
+    ASSERT_EQ(Base::CCRCString("bhsanimation").GetValue(), 0x238EED6Cu);
+    ASSERT_EQ(Base::CCRCString("ahsanimation").GetValue(), 0x54103F9Cu);
+    Base::CArray<Engine::CResourceInfo*> Infos;
+    m_Loaders.FindInfosByType("animation", Infos);
+    ASSERT_EQ(Infos.GetSize(), 2u);
+    EXPECT_EQ(Infos[0], m_Loaders.FindInfo("bhsanimation"));
+    EXPECT_EQ(Infos[1], m_Loaders.FindInfo("ahsanimation"));
+
+    // Appends to what the caller has.
+    m_Loaders.FindInfosByType("material", Infos);
+    EXPECT_EQ(Infos.GetSize(), 3u);
+
+    Base::CArray<Engine::CResourceInfo*> None;
+    m_Loaders.FindInfosByType("Animation", None);
+    EXPECT_TRUE(None.IsEmpty());
+}
+
+TEST_F(ResourceRegistryTest, AddingAnExtensionTwiceReplacesTheFirstInfo)
+{
+    const int LiveBefore = s_LiveObjects;
+    Engine::CResourceInfo* pSecond = NewLoaderInfo("ahs", "material");
+    m_Loaders.AddResourceLoaderFactory("ahsmaterial", pSecond);
+    EXPECT_TRUE(m_Reports.Contains("m_ResourceInfo.Find(_extension) == m_ResourceInfo.End()"));
+    EXPECT_TRUE(m_Reports.Contains("Loader for this extension already exists!"));
+    EXPECT_EQ(m_Loaders.FindInfo("ahsmaterial"), pSecond);
+    EXPECT_EQ(s_LiveObjects, LiveBefore);
+
+    m_Reports.Clear();
+    m_Savers.AddResourceSaverFactory(
+        "ahsmaterial", new Engine::CResourceInfo(Ascii, "ahs", "material", 1, true, nullptr,
+                                                 new CCountedSaver));
+    EXPECT_TRUE(m_Reports.Contains("Saver for this extension already exists!"));
+    EXPECT_TRUE(
+        m_Reports.Contains("m_ResourceSaverInfo.Find(_extension) == m_ResourceSaverInfo.End()"));
+}
+
+TEST_F(ResourceRegistryTest, RemovingAnUnknownExtensionIsFatal)
+{
+    TestSupport::CFatalThrows Fatal;
+    try
+    {
+        m_Loaders.RemoveResourceLoaderFactory("ahszrcci");
+        FAIL() << "not fatal";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("oIter != m_ResourceInfo.End()"), std::string::npos);
+    }
+    EXPECT_THROW(m_Savers.RemoveResourceSaverFactory("png"), TestSupport::CFatalThrown);
+    EXPECT_TRUE(m_Reports.Contains("oIter != m_ResourceSaverInfo.End()"));
+}
+
+// A type that both loads and saves has an info in each registry.
+TEST_F(ResourceRegistryTest, RemovingALoaderLeavesTheSaverOfTheSameExtension)
+{
+    const int LiveBefore = s_LiveObjects;
+    m_Loaders.RemoveResourceLoaderFactory("ahsmaterial");
+    EXPECT_EQ(s_LiveObjects, LiveBefore - 1);
+    EXPECT_EQ(m_Loaders.FindInfo("ahsmaterial"), nullptr);
+    ASSERT_NE(m_Savers.FindInfo("ahsmaterial"), nullptr);
+    EXPECT_NE(m_Savers.FindInfo("ahsmaterial")->m_pSaver, nullptr);
+}
+
+TEST_F(ResourceRegistryTest, ShutdownReportsOnceWhatOthersLeftAndKeepsIt)
+{
+    Engine::CResourceInfo* pForgotten = NewLoaderInfo("ahs", "zrcci");
+    m_Loaders.AddResourceLoaderFactory("ahszrcci", pForgotten);
+    m_Loaders.Shutdown();
+    ASSERT_EQ(m_Reports.GetCount(), 1u);
+    EXPECT_TRUE(m_Reports.Contains("m_ResourceInfo.IsEmpty()"));
+    EXPECT_TRUE(m_Reports.Contains(
+        "someone called AddResourceLoaderFactory without calling RemoveResourceLoaderFactory"));
+    EXPECT_EQ(m_Loaders.GetInfoCount(), 1u);
+    EXPECT_EQ(m_Loaders.FindInfo("ahszrcci"), pForgotten);
+
+    m_Loaders.RemoveResourceLoaderFactory("ahszrcci");
+    m_Reports.Clear();
+}
+
+TEST_F(ResourceRegistryTest, ShutdownSkipsEngineEntriesAlreadyGone)
+{
+    m_Loaders.RemoveResourceLoaderFactory("png");
+    Engine::CResourceInfo* pDetached = m_Loaders.FindInfo("bhsproj");
+    EXPECT_EQ(m_Loaders.DetachInfo("bhsproj"), 1u);
+    EXPECT_EQ(m_Loaders.DetachInfo("bhsproj"), 0u);
+    EXPECT_EQ(m_Loaders.FindInfo("bhsproj"), nullptr);
+    delete pDetached;
+
+    m_Savers.Shutdown();
+    m_Loaders.Shutdown();
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+    EXPECT_EQ(m_Loaders.GetInfoCount(), 0u);
+    EXPECT_EQ(m_Savers.GetInfoCount(), 0u);
+}
+
+TEST(ResourceInfoTest, Validity)
+{
+    struct Case
+    {
+        const char* m_szType;
+        uint16_t m_Version;
+        bool m_bLoader;
+        bool m_bValid;
+    };
+    const Case Cases[] = {
+        {"material", 1, true, true},
+        {"", 1, true, false},
+        {"material", 0, true, false},
+        {"material", 1, false, false},
+    };
+    for (const Case& c : Cases)
+    {
+        Engine::CResourceInfo Info(Ascii, "ahs", c.m_szType, c.m_Version, true,
+                                   c.m_bLoader ? new CCountedLoader : nullptr, nullptr);
+        EXPECT_EQ(Info.IsValid(), c.m_bValid) << c.m_szType << " " << c.m_Version;
+    }
+    EXPECT_EQ(s_LiveObjects, 0);
+}
+
+class ResourceImporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_LiveObjects = 0;
+        ASSERT_TRUE(m_Importers.Init());
+    }
+
+    Engine::CResourceImporterManager m_Importers;
+    TestSupport::CAssertionRecorder m_Reports;
+};
+
+TEST_F(ResourceImporterTest, OneImporterPerExtensionUntilItsFactoryGoes)
+{
+    Engine::CResourceImporter* pFirst = m_Importers.GetImporter("swf");
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_TRUE(pFirst->IsTypeOf(Engine::CSwfImporter::GetStaticType()));
+    EXPECT_EQ(m_Importers.GetImporter("swf"), pFirst);
+    EXPECT_EQ(m_Importers.GetImporterCount(), 1u);
+
+    m_Importers.RemoveResourceImporterFactory("swf");
+    EXPECT_EQ(m_Importers.GetImporterCount(), 0u);
+
+    TestSupport::CFatalThrows Fatal;
+    try
+    {
+        m_Importers.GetImporter("swf");
+        FAIL() << "not fatal";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("factoryIter != m_ResourceImporterFactories.End()"),
+                  std::string::npos);
+        EXPECT_NE(Thrown.m_strReport.find("No ImporterFactory found for file with this extension"),
+                  std::string::npos);
+    }
+    EXPECT_THROW(m_Importers.RemoveResourceImporterFactory("swf"), TestSupport::CFatalThrown);
+    EXPECT_TRUE(m_Reports.Contains("oIter != m_ResourceImporterFactories.End()"));
+    m_Importers.Shutdown();
+}
+
+TEST_F(ResourceImporterTest, ShutdownDestroysImportersAndReportsLeftFactories)
+{
+    m_Importers.AddResourceImporterFactory("fla", new CImporterFactory("fla"));
+    m_Importers.GetImporter("fla");
+    m_Importers.GetImporter("swf");
+    EXPECT_EQ(s_LiveObjects, 1);
+
+    m_Importers.AddResourceImporterFactory("fla", new CImporterFactory("fla"));
+    EXPECT_TRUE(m_Reports.Contains("Importer for this extension already exists!"));
+    EXPECT_EQ(m_Importers.GetFactoryCount(), 2u);
+
+    m_Reports.Clear();
+    m_Importers.Shutdown();
+    EXPECT_EQ(s_LiveObjects, 0);
+    EXPECT_EQ(m_Importers.GetImporterCount(), 0u);
+    ASSERT_EQ(m_Reports.GetCount(), 1u);
+    EXPECT_TRUE(m_Reports.Contains("m_ResourceImporterFactories.IsEmpty()"));
+    EXPECT_TRUE(m_Reports.Contains("someone called AddResourceImporterFactory without calling "
+                                   "RemoveResourceImporterFactory"));
+    EXPECT_EQ(m_Importers.GetFactoryCount(), 1u);
+    m_Importers.RemoveResourceImporterFactory("fla");
+}
+} // namespace
