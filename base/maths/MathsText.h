@@ -1,0 +1,23 @@
+// Text forms of the maths types as data files store them: the components in
+// the float text of ConvertToString(float), joined by single blanks. Readers
+// split at single blanks, report a wrong word count, ignore extra words and
+// read missing ones as 0.
+#pragma once
+
+#include "base/String.h"
+#include "base/maths/Color.h"
+#include "base/maths/Transformation.h"
+#include "base/maths/Vector2.h"
+#include "base/maths/Vector3.h"
+
+namespace Base
+{
+CString ConvertToString(const CFloat2& _Vector);
+CString ConvertToString(const CFloat3& _Vector);
+CString ConvertToString(const CColor& _Color);
+CString ConvertToString(const Maths::CTransformation& _Matrix);
+
+CFloat3 ConvertToFloat3(const CString& _strText);
+CColor ConvertToColor(const CString& _strText);
+Maths::CTransformation ConvertToTransformation(const CString& _strText);
+} // namespace Base
