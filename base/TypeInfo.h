@@ -75,3 +75,20 @@ public:                                                                         
     }                                                                                              \
                                                                                                    \
 private:
+
+// A class with two identity parents (a reader or writer implementing both the
+// text and the binary interface).
+#define BASE_DECLARE_TYPE2(_Class, _Parent1, _Parent2)                                            \
+public:                                                                                            \
+    static ::Base::CTypeID GetStaticType()                                                         \
+    {                                                                                              \
+        static const char s_Tag = 0;                                                               \
+        return ::Base::CTypeID(&s_Tag);                                                            \
+    }                                                                                              \
+    ::Base::CTypeID GetType() const override { return GetStaticType(); }                          \
+    bool IsTypeOf(::Base::CTypeID _Id) const override                                              \
+    {                                                                                              \
+        return _Id == GetStaticType() || _Parent1::IsTypeOf(_Id) || _Parent2::IsTypeOf(_Id);       \
+    }                                                                                              \
+                                                                                                   \
+private:
