@@ -1,0 +1,201 @@
+#include "base/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/String.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using CIntEvent = Base::CEvent<void(int)>;
+
+// A subscriber that writes its letter into the log and, on its first call,
+// carries out a few operations on the event.
+struct CScripted : Base::CEventSubscriber<void(int)>
+{
+    char m_cName = '?';
+    std::string* m_pLog = nullptr;
+    std::vector<std::pair<char, CScripted*>> m_Actions; // '+' add, '-' remove, 'R' raise
+    CIntEvent* m_pEvent = nullptr;
+    bool m_bDone = false;
+
+    void Call(int _Value) override
+    {
+        *m_pLog += m_cName;
+        if (m_bDone)
+            return;
+        m_bDone = true;
+        for (auto& [cOp, pOther] : m_Actions)
+        {
+            if (cOp == '+')
+                m_pEvent->AddSubscriber(pOther);
+            else if (cOp == '-')
+                m_pEvent->RemoveSubscriber(pOther);
+            else
+                m_pEvent->Call(_Value);
+        }
+    }
+};
+
+TEST(EventTest, RaiseCases)
+{
+    struct Case
+    {
+        const char* m_szWhat;
+        const char* m_szSubscribed;
+        // Per subscriber letter: its first-call actions as op + letter pairs.
+        std::vector<std::pair<char, const char*>> m_Actions;
+        const char* m_szFirst;
+        const char* m_szSecond;
+    };
+    const Case Cases[] = {
+        {"order of subscription", "CAB", {}, "CAB", "CAB"},
+        {"removes itself", "ABC", {{'A', "-A"}}, "ABC", "BC"},
+        {"removes a later one", "ABC", {{'A', "-C"}}, "AB", "AB"},
+        {"removes an earlier one", "ABC", {{'C', "-A"}}, "ABC", "BC"},
+        {"adds another", "ABC", {{'A', "+D"}}, "ABC", "ABCD"},
+        {"adds itself again", "AB", {{'A', "+A"}}, "AB", "ABA"},
+        {"removes and re-adds itself", "ABC", {{'A', "-A+A"}}, "ABC", "BCA"},
+        {"adds then removes another", "AB", {{'A', "+D-D"}}, "AB", "AB"},
+        {"two remove each other", "ABC", {{'A', "-B"}, {'C', "-A"}}, "AC", "C"},
+        {"subscribed twice", "ABA", {}, "ABA", "ABA"},
+        {"removes the first of a twice subscribed", "ABA", {{'B', "-A"}}, "ABA", "BA"},
+        {"twice subscribed removed twice", "ABA", {{'B', "-A-A"}}, "AB", "B"},
+        {"removes one never subscribed", "AB", {{'A', "-D"}}, "AB", "AB"},
+        {"raises again from inside", "ABC", {{'A', "R"}, {'B', "-C"}}, "AABB", "AB"},
+        {"raises again, then the caller leaves", "AB", {{'A', "R-A"}, {'B', "+C"}}, "AABB", "BC"},
+    };
+    for (const Case& c : Cases)
+    {
+        std::string strLog;
+        CIntEvent Event;
+        CScripted Subscribers[4];
+        auto Find = [&](char _cName) { return &Subscribers[_cName - 'A']; };
+        for (int i = 0; i < 4; ++i)
+        {
+            Subscribers[i].m_cName = char('A' + i);
+            Subscribers[i].m_pLog = &strLog;
+            Subscribers[i].m_pEvent = &Event;
+        }
+        for (const auto& [cName, szOps] : c.m_Actions)
+        {
+            for (const char* p = szOps; *p != 0;)
+            {
+                const char cOp = *p++;
+                Find(cName)->m_Actions.emplace_back(cOp, cOp == 'R' ? nullptr : Find(*p++));
+            }
+        }
+        for (const char* p = c.m_szSubscribed; *p != 0; ++p)
+            Event.AddSubscriber(Find(*p));
+        Event.Call(1);
+        EXPECT_EQ(strLog, c.m_szFirst) << c.m_szWhat;
+        strLog.clear();
+        Event.Call(2);
+        EXPECT_EQ(strLog, c.m_szSecond) << c.m_szWhat;
+        Event.RemoveAllSubscribers();
+        EXPECT_FALSE(Event.HasSubscribers()) << c.m_szWhat;
+    }
+}
+
+TEST(EventTest, HasSubscribersDuringAndAfterARaise)
+{
+    struct CCheck : Base::CEventSubscriber<void()>
+    {
+        Base::CEvent<void()>* m_pEvent = nullptr;
+        std::vector<bool> m_Seen;
+        void Call() override
+        {
+            m_pEvent->RemoveSubscriber(this);
+            m_Seen.push_back(m_pEvent->HasSubscribers());
+            m_pEvent->AddSubscriber(this); // waits for the next raise
+            m_Seen.push_back(m_pEvent->HasSubscribers());
+            m_pEvent->RemoveAllSubscribers();
+            m_Seen.push_back(m_pEvent->HasSubscribers());
+        }
+    };
+    Base::CEvent<void()> Event;
+    CCheck Check;
+    Check.m_pEvent = &Event;
+    EXPECT_FALSE(Event.HasSubscribers());
+    Event.AddSubscriber(&Check);
+    EXPECT_TRUE(Event.HasSubscribers());
+    Event.Call();
+    EXPECT_EQ(Check.m_Seen, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(Event.HasSubscribers());
+    Event.Call();
+    EXPECT_EQ(Check.m_Seen.size(), 3u);
+}
+
+class CListener
+{
+public:
+    CListener() { m_OnKey.Set(this, &CListener::OnKey); }
+    virtual ~CListener() = default;
+    virtual bool OnKey(unsigned _uKey, bool _bDown)
+    {
+        m_Keys.push_back(_bDown ? int(_uKey) : -int(_uKey));
+        return true;
+    }
+    Base::CEventMemberSubscriber<CListener, bool(unsigned, bool)> m_OnKey;
+    std::vector<int> m_Keys;
+};
+
+class CDerivedListener : public CListener
+{
+public:
+    bool OnKey(unsigned _uKey, bool _bDown) override { return CListener::OnKey(_uKey * 10, _bDown); }
+};
+
+TEST(EventTest, MemberSubscribersAndBooleanEvents)
+{
+    Base::CEvent<bool(unsigned, bool)> Event;
+    CListener Listener;
+    CDerivedListener Derived; // the handler is virtual: the override is called
+    Event.AddSubscriber(&Listener.m_OnKey);
+    Event.AddSubscriber(&Derived.m_OnKey);
+    EXPECT_FALSE(Event.Call(4, true)); // whatever the subscribers answer
+    EXPECT_FALSE(Event.Call(5, false));
+    EXPECT_EQ(Listener.m_Keys, (std::vector<int>{4, -5}));
+    EXPECT_EQ(Derived.m_Keys, (std::vector<int>{40, -50}));
+    Event.RemoveSubscriber(&Listener.m_OnKey);
+    Event.RemoveSubscriber(&Derived.m_OnKey);
+
+    // Arguments by constant reference and by value reach the handler as given.
+    struct CTexts
+    {
+        void OnText(const Base::CString& _strText, Base::CString _strCopy) { m_strSeen += _strText + _strCopy; }
+        Base::CString m_strSeen;
+    } Texts;
+    Base::CEvent<void(const Base::CString&, Base::CString)> TextEvent;
+    Base::CEventMemberSubscriber<CTexts, void(const Base::CString&, Base::CString)> OnText;
+    OnText.Set(&Texts, &CTexts::OnText);
+    TextEvent.AddSubscriber(&OnText);
+    TextEvent.Call("ab", "cd");
+    EXPECT_EQ(Texts.m_strSeen, "abcd");
+    TextEvent.RemoveSubscriber(&OnText);
+}
+
+TEST(EventTest, MisuseIsReported)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    Base::CEventMemberSubscriber<CListener, bool(unsigned, bool)> Unset;
+    EXPECT_FALSE(Unset.Call(1, true));
+    EXPECT_TRUE(Recorder.Contains("m_Subscriber failed"));
+
+    Recorder.Clear();
+    Unset.Set(nullptr, nullptr);
+    EXPECT_TRUE(Recorder.Contains("_pObject failed"));
+    EXPECT_TRUE(Recorder.Contains("_pMethod failed"));
+
+    Recorder.Clear();
+    {
+        CListener Listener;
+        Base::CEvent<bool(unsigned, bool)> Event;
+        Event.AddSubscriber(&Listener.m_OnKey);
+    } // destroyed with a subscriber: reported, the subscriber is untouched
+    EXPECT_EQ(Recorder.GetReports(), (std::vector<std::string>{"!HasSubscribers() failed\n  \nin  at line 0"}));
+}
+} // namespace
