@@ -1,0 +1,59 @@
+// The unit of the frame update: a state machine with a place in a tree of
+// actors. Updating an actor runs its own state machine, then each child in
+// order; children removed or destroyed meanwhile are detached afterwards.
+#pragma once
+
+#include "base/Array.h"
+#include "base/DataNode.h"
+#include "base/StateMachine.h"
+
+namespace Base
+{
+class CActor : public CStateMachine
+{
+    BASE_DECLARE_TYPE(CActor, CStateMachine)
+public:
+    using CActorNode = CDataNode<CActor*>;
+
+    // A new actor is inactive, without parent or children.
+    CActor();
+    // Actors are destroyed by their parent's DestroyChildActor, or are roots.
+    // One deleted otherwise is still detached from its parent (reported) and
+    // takes its children with it, so no node is left pointing at freed memory.
+    ~CActor() override;
+
+    // False when inactive (the children are then not updated either).
+    bool Update(float _fDeltaTime) override;
+
+    CActorNode* GetNode() const { return m_pNode; }
+    CActor* GetParentActor() const;
+
+    // Appended at once, even during an update: a child added while this actor
+    // updates its children is updated in the same pass.
+    void AddChildActor(CActor* _pChild);
+    // During this actor's update the child is switched off at once and
+    // unlinked after the last child has been updated.
+    void RemoveChildActor(CActor* _pChild);
+    // Detaches the child and deletes it with its whole subtree; the deletion
+    // waits for the end of the update when one is running.
+    void DestroyChildActor(CActor* _pChild);
+    void DestroyAllChildActors();
+
+protected:
+    // Called on a child after it was attached to, or removed from, a parent.
+    virtual void OnParentChanged(CActor* /*_pPreviousParent*/) {}
+    // Called on the parent after a child was attached.
+    virtual void OnChildAdded(CActor* /*_pChild*/) {}
+    // Called on the parent after a child was removed.
+    virtual void OnChildRemoved(CActor* /*_pChild*/) {}
+
+private:
+    bool IsChild(const CActor* _pChild, bool _bReport) const;
+    void ApplyDeferredRemovals();
+
+    CActorNode* m_pNode;
+    CArray<CActor*> m_ChildrenToRemove;
+    bool m_bToDelete = false;
+    bool m_bUpdatingChildren = false;
+};
+} // namespace Base

@@ -1,0 +1,277 @@
+#include "base/Actor.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/State.h"
+#include "tests/support/TestSupport.h"
+
+using Base::CActor;
+
+namespace
+{
+using CLog = std::vector<std::string>;
+
+// A state that records its updates and may run one action from inside them.
+class CScriptedState : public Base::CState
+{
+public:
+    CScriptedState(CLog& _Log, const std::string& _strName) : m_Log(_Log), m_strName(_strName) {}
+    bool Update(float _fDeltaTime) override
+    {
+        Base::CState::Update(_fDeltaTime);
+        m_Log.push_back("update " + m_strName);
+        if (m_Action)
+        {
+            // Runs once, so later passes only record.
+            std::function<void()> Action = std::move(m_Action);
+            m_Action = nullptr;
+            Action();
+        }
+        return true;
+    }
+
+    std::function<void()> m_Action;
+
+private:
+    CLog& m_Log;
+    std::string m_strName;
+};
+
+class CTestActor : public CActor
+{
+public:
+    CTestActor(CLog& _Log, const std::string& _strName) : m_Log(_Log), m_strName(_strName)
+    {
+        m_pState = new CScriptedState(_Log, _strName);
+        PushState(m_pState);
+        Activate();
+    }
+    ~CTestActor() override { m_Log.push_back("delete " + m_strName); }
+
+    // Lets a test run code inside this actor's next state update.
+    void OnNextUpdate(std::function<void()> _Action) { m_pState->m_Action = std::move(_Action); }
+
+    int m_iParentChanged = 0;
+    int m_iChildAdded = 0;
+    int m_iChildRemoved = 0;
+
+protected:
+    void OnParentChanged(CActor*) override { ++m_iParentChanged; }
+    void OnChildAdded(CActor*) override { ++m_iChildAdded; }
+    void OnChildRemoved(CActor*) override { ++m_iChildRemoved; }
+
+private:
+    CLog& m_Log;
+    std::string m_strName;
+    CScriptedState* m_pState;
+};
+
+// root
+//   a
+//     a1
+//     a2
+//   b
+//     b1
+//   c
+class ActorTreeTest : public testing::Test
+{
+protected:
+    ActorTreeTest()
+    {
+        m_pRoot = new CTestActor(m_Log, "root");
+        m_pA = Add(m_pRoot, "a");
+        m_pA1 = Add(m_pA, "a1");
+        m_pA2 = Add(m_pA, "a2");
+        m_pB = Add(m_pRoot, "b");
+        m_pB1 = Add(m_pB, "b1");
+        m_pC = Add(m_pRoot, "c");
+    }
+    ~ActorTreeTest() override { delete m_pRoot; }
+
+    CTestActor* Add(CTestActor* _pParent, const std::string& _strName)
+    {
+        CTestActor* pChild = new CTestActor(m_Log, _strName);
+        _pParent->AddChildActor(pChild);
+        return pChild;
+    }
+
+    std::vector<std::string> Children(CActor* _pParent)
+    {
+        std::vector<std::string> Names;
+        for (CActor::CActorNode* pNode = _pParent->GetNode()->GetFirstChild(); pNode != nullptr;
+             pNode = pNode->GetNextSibling())
+            Names.push_back(pNode->m_Data == m_pA   ? "a"
+                            : pNode->m_Data == m_pB ? "b"
+                            : pNode->m_Data == m_pC ? "c"
+                                                    : "?");
+        return Names;
+    }
+
+    CLog Update()
+    {
+        m_Log.clear();
+        m_pRoot->Update(0.1f);
+        return m_Log;
+    }
+
+    CLog m_Log;
+    CTestActor* m_pRoot;
+    CTestActor* m_pA;
+    CTestActor* m_pA1;
+    CTestActor* m_pA2;
+    CTestActor* m_pB;
+    CTestActor* m_pB1;
+    CTestActor* m_pC;
+};
+
+TEST_F(ActorTreeTest, StateMachineFirstThenChildrenInOrder)
+{
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b",
+                              "update b1", "update c"}));
+    EXPECT_EQ(m_pA1->GetParentActor(), m_pA);
+    EXPECT_EQ(m_pRoot->GetParentActor(), nullptr);
+    EXPECT_EQ(m_pA->m_iChildAdded, 2);
+    EXPECT_EQ(m_pA1->m_iParentChanged, 1);
+
+    // An inactive actor stops the walk below it, even for active children.
+    m_pA->Deactivate();
+    EXPECT_FALSE(m_pA->Update(0.1f));
+    EXPECT_EQ(Update(), (CLog{"update root", "update b", "update b1", "update c"}));
+    m_pRoot->Deactivate();
+    EXPECT_FALSE(m_pRoot->Update(0.1f));
+    EXPECT_EQ(Update(), CLog{});
+}
+
+TEST_F(ActorTreeTest, ChildDestroyedDuringItsOwnUpdate)
+{
+    bool bChecked = false;
+    m_pA->OnNextUpdate(
+        [&]
+        {
+            m_pRoot->DestroyChildActor(m_pA);
+            // Its children go at once; it stays linked, switched off, without states.
+            EXPECT_EQ(m_pA->GetParentActor(), m_pRoot);
+            EXPECT_EQ(m_pA->GetNode()->GetChildCount(), 0u);
+            EXPECT_FALSE(m_pA->IsActive());
+            EXPECT_EQ(m_pA->GetStateCount(), 0u);
+            bChecked = true;
+        });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "delete a1", "delete a2", "update b",
+                              "update b1", "update c", "delete a"}));
+    EXPECT_TRUE(bChecked);
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"b", "c"}));
+    // Once when asked, once when the removal was applied.
+    EXPECT_EQ(m_pRoot->m_iChildRemoved, 2);
+    EXPECT_EQ(Update(), (CLog{"update root", "update b", "update b1", "update c"}));
+}
+
+TEST_F(ActorTreeTest, GrandchildDestroysItsParent)
+{
+    // a is updating its own children when it is destroyed: a2, switched off,
+    // is skipped, and a's children go when a applies its removals, a itself
+    // when the root applies its own.
+    m_pA1->OnNextUpdate([&] { m_pRoot->DestroyChildActor(m_pA); });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "delete a1", "delete a2",
+                              "update b", "update b1", "update c", "delete a"}));
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST_F(ActorTreeTest, SiblingRemovedTwiceIsQueuedOnce)
+{
+    m_pA->OnNextUpdate(
+        [&]
+        {
+            m_pRoot->RemoveChildActor(m_pB);
+            m_pRoot->RemoveChildActor(m_pB);
+            EXPECT_EQ(m_pB->GetParentActor(), m_pRoot);
+        });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update c"}));
+    EXPECT_EQ(m_pRoot->m_iChildRemoved, 3);
+    EXPECT_EQ(m_pB->m_iParentChanged, 4);
+    EXPECT_EQ(m_pB->GetParentActor(), nullptr);
+    EXPECT_FALSE(m_pB->IsActive());
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a", "c"}));
+    // Removed, not destroyed: it belongs to the caller now.
+    m_pRoot->AddChildActor(m_pB);
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST_F(ActorTreeTest, ActorsAddedDuringAnUpdate)
+{
+    m_pB->OnNextUpdate(
+        [&]
+        {
+            Add(m_pRoot, "d");
+            // a is behind the walk: its new child waits for the next pass.
+            Add(m_pA, "a3");
+        });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b",
+                              "update b1", "update c", "update d"}));
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update a3",
+                              "update b", "update b1", "update c", "update d"}));
+}
+
+TEST_F(ActorTreeTest, DestroyAllDuringAnUpdate)
+{
+    m_pB->OnNextUpdate([&] { m_pRoot->DestroyAllChildActors(); });
+    const CLog Log = Update();
+    EXPECT_EQ(Log,
+              (CLog{"update root", "update a", "update a1", "update a2", "update b", "delete a1",
+                    "delete a2", "delete b1", "delete a", "delete b", "delete c"}));
+    EXPECT_EQ(m_pRoot->GetNode()->GetChildCount(), 0u);
+}
+
+TEST_F(ActorTreeTest, RemovalOutsideAnUpdate)
+{
+    m_pRoot->RemoveChildActor(m_pC);
+    EXPECT_EQ(m_pC->GetParentActor(), nullptr);
+    EXPECT_TRUE(m_pC->IsActive());
+    EXPECT_EQ(m_pRoot->m_iChildRemoved, 1);
+    m_pRoot->RemoveChildActor(nullptr);
+    EXPECT_EQ(m_pRoot->m_iChildRemoved, 1);
+
+    m_pRoot->DestroyChildActor(m_pB);
+    EXPECT_EQ(m_Log, (CLog{"delete b1", "delete b"}));
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a"}));
+    delete m_pC;
+}
+
+TEST_F(ActorTreeTest, MisuseIsReportedAndRefused)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    // Not this actor's child: neither removed nor destroyed.
+    m_pRoot->DestroyChildActor(m_pA1);
+    m_pB->RemoveChildActor(m_pA1);
+    EXPECT_EQ(m_pA1->GetParentActor(), m_pA);
+    EXPECT_TRUE(m_pA1->IsActive());
+    EXPECT_EQ(Recorder.GetCount(), 2u);
+    EXPECT_TRUE(Recorder.Contains("Removing a child that does not belong to current hierarchy"));
+
+    // Still has a parent: refused by the tree, no hooks.
+    m_pB->AddChildActor(m_pA1);
+    EXPECT_EQ(m_pA1->GetParentActor(), m_pA);
+    EXPECT_EQ(m_pB->m_iChildAdded, 1);
+    EXPECT_TRUE(Recorder.Contains("Add a child that already belong to another hierarchy"));
+
+    // Deleted while linked: reported, detached and freed with its children.
+    Recorder.Clear();
+    delete m_pA;
+    EXPECT_EQ(Recorder.GetCount(), 1u);
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(ActorTest, Identity)
+{
+    CActor Actor;
+    EXPECT_TRUE(Actor.IsTypeOf(CActor::GetStaticType()));
+    EXPECT_TRUE(Actor.IsTypeOf(Base::CStateMachine::GetStaticType()));
+    EXPECT_FALSE(Actor.IsActive());
+    EXPECT_EQ(Actor.GetNode()->m_Data, &Actor);
+    EXPECT_EQ(Actor.GetNode()->GetParent(), nullptr);
+    EXPECT_TRUE(Actor.Update(0.0f) == false);
+}
+} // namespace
