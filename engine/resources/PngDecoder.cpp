@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/Assert.h"
 #include "base/CompressionBuffer.h"
 
@@ -74,13 +78,92 @@ inline uint8_t Paeth(int _Left, int _Up, int _UpLeft)
     return uint8_t(DistanceUp <= DistanceUpLeft ? _Up : _UpLeft);
 }
 
+#if defined(__SSE2__)
+// Sub, Average and Paeth carry a dependency from one pixel to the next, so
+// they are vectorised across the channels of one pixel (16-bit lanes), a
+// pixel at a time. Pixels of 3 bytes are moved with 3-byte copies so that no
+// byte past the row is touched.
+template <unsigned BPP>
+inline __m128i LoadPixel(const uint8_t* _pBytes)
+{
+    int Value = 0;
+    std::memcpy(&Value, _pBytes, BPP);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(Value), _mm_setzero_si128());
+}
+
+template <unsigned BPP>
+inline void StorePixel(uint8_t* _pBytes, __m128i _Value)
+{
+    const int Packed = _mm_cvtsi128_si32(_mm_packus_epi16(_Value, _Value));
+    std::memcpy(_pBytes, &Packed, BPP);
+}
+
+inline __m128i Absolute16(__m128i _Value)
+{
+    return _mm_max_epi16(_Value, _mm_sub_epi16(_mm_setzero_si128(), _Value));
+}
+
+inline __m128i Select(__m128i _Mask, __m128i _IfSet, __m128i _IfClear)
+{
+    return _mm_or_si128(_mm_and_si128(_Mask, _IfSet), _mm_andnot_si128(_Mask, _IfClear));
+}
+
+template <unsigned BPP>
+void UnfilterPixels(uint8_t _Filter, const uint8_t* _pSource, const uint8_t* _pPrior, uint8_t* _pTarget,
+                    size_t _Stride)
+{
+    const __m128i LowByte = _mm_set1_epi16(0xFF);
+    __m128i Left = _mm_setzero_si128();
+    __m128i UpLeft = _mm_setzero_si128();
+    for (size_t i = 0; i + BPP <= _Stride; i += BPP)
+    {
+        const __m128i Byte = LoadPixel<BPP>(_pSource + i);
+        __m128i Predicted;
+        if (_Filter == 1)
+            Predicted = Left;
+        else
+        {
+            const __m128i Up = LoadPixel<BPP>(_pPrior + i);
+            if (_Filter == 3)
+                Predicted = _mm_srli_epi16(_mm_add_epi16(Left, Up), 1);
+            else
+            {
+                const __m128i FromUp = _mm_sub_epi16(Up, UpLeft);
+                const __m128i FromLeft = _mm_sub_epi16(Left, UpLeft);
+                const __m128i DistanceLeft = Absolute16(FromUp);
+                const __m128i DistanceUp = Absolute16(FromLeft);
+                const __m128i DistanceUpLeft = Absolute16(_mm_add_epi16(FromUp, FromLeft));
+                const __m128i Smallest = _mm_min_epi16(DistanceUpLeft, _mm_min_epi16(DistanceLeft, DistanceUp));
+                // Ties go to left, then up, then upper-left.
+                Predicted = Select(_mm_cmpeq_epi16(Smallest, DistanceLeft), Left,
+                                   Select(_mm_cmpeq_epi16(Smallest, DistanceUp), Up, UpLeft));
+            }
+            UpLeft = Up;
+        }
+        Left = _mm_and_si128(_mm_add_epi16(Byte, Predicted), LowByte);
+        StorePixel<BPP>(_pTarget + i, Left);
+    }
+}
+#endif
+
 // Reverses one row's filter from _pSource into _pTarget. _pPrior is the
-// previous reconstructed row (all zero above the first row). The predictors
-// read reconstructed bytes only, so source and target may be the same row.
+// previous reconstructed row (all zero above the first row). Each byte is
+// read before the target byte at its position is written, and predictors
+// read only target bytes, so the target may lie at or before the source.
 template <unsigned BPP>
 void UnfilterRow(uint8_t _Filter, const uint8_t* _pSource, const uint8_t* _pPrior, uint8_t* _pTarget,
                  size_t _Stride)
 {
+#if defined(__SSE2__)
+    if constexpr (BPP >= 3)
+    {
+        if (_Filter == 1 || _Filter == 3 || _Filter == 4)
+        {
+            UnfilterPixels<BPP>(_Filter, _pSource, _pPrior, _pTarget, _Stride);
+            return;
+        }
+    }
+#endif
     switch (_Filter)
     {
     case 1: // Sub
@@ -107,7 +190,7 @@ void UnfilterRow(uint8_t _Filter, const uint8_t* _pSource, const uint8_t* _pPrio
         break;
     default: // 0, and unknown types, which are taken as no filter
         if (_pTarget != _pSource)
-            std::memcpy(_pTarget, _pSource, _Stride);
+            std::memmove(_pTarget, _pSource, _Stride);
         break;
     }
 }
@@ -129,10 +212,10 @@ UnfilterFunction GetUnfilter(unsigned _BytesPerPixel)
     }
 }
 
-// Rows whose layout is the texture's: reconstructed straight into the output,
-// each row predicted from the output row above it.
-void UnfilterDirect(const uint8_t* _pFiltered, const SPngHeader& _Header, unsigned _BytesPerPixel,
-                    uint8_t* _pPixels)
+// Rows whose layout is the texture's are reconstructed in place and moved
+// down over the filter bytes as they go: row y is written y + 1 bytes before
+// where it was read, so no byte is overwritten before it has been read.
+void UnfilterInPlace(uint8_t* _pData, const SPngHeader& _Header, unsigned _BytesPerPixel)
 {
     const size_t Stride = size_t(_Header.m_Width) * _BytesPerPixel;
     const UnfilterFunction Unfilter = GetUnfilter(_BytesPerPixel);
@@ -140,8 +223,8 @@ void UnfilterDirect(const uint8_t* _pFiltered, const SPngHeader& _Header, unsign
     const uint8_t* pPrior = ZeroRow.data();
     for (uint32_t y = 0; y < _Header.m_Height; ++y)
     {
-        const uint8_t* pRow = _pFiltered + size_t(y) * (Stride + 1);
-        uint8_t* pTarget = _pPixels + size_t(y) * Stride;
+        const uint8_t* pRow = _pData + size_t(y) * (Stride + 1);
+        uint8_t* pTarget = _pData + size_t(y) * Stride;
         Unfilter(pRow[0], pRow + 1, pPrior, pTarget, Stride);
         pPrior = pTarget;
     }
@@ -214,11 +297,14 @@ bool ReadHeader(const uint8_t* _pData, SPngHeader& _Header)
 }
 
 // Gathers the data of every IDAT chunk in file order, up to IEND. Chunks that
-// run past the data, and data that ends before IEND, refuse the file.
+// run past the data, and data that ends before IEND, refuse the file. The
+// chunks are walked twice so that the data is copied once, into a buffer of
+// its final size.
 bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed)
 {
     const uint8_t* pData = _Data.GetData();
     const size_t Size = _Data.GetSize();
+    size_t ImageDataSize = 0;
     size_t Position = HeaderEnd;
     for (;;)
     {
@@ -229,10 +315,22 @@ bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed)
         if (Length > Size - Position - ChunkOverhead)
             return Refuse("chunk.m_Length <= remaining", "PNG chunk runs past the end of the data");
         if (Type == ChunkIDAT)
-            _Compressed.Append(pData + Position + 8, Length);
+            ImageDataSize += Length;
         Position += ChunkOverhead + Length;
         if (Type == ChunkIEND)
+            break;
+    }
+
+    _Compressed.Reserve(ImageDataSize);
+    for (Position = HeaderEnd;;)
+    {
+        const uint32_t Length = ReadBigEndian32(pData + Position);
+        const uint32_t Type = ReadBigEndian32(pData + Position + 4);
+        if (Type == ChunkIDAT)
+            _Compressed.Append(pData + Position + 8, Length);
+        if (Type == ChunkIEND)
             return true;
+        Position += ChunkOverhead + Length;
     }
 }
 } // namespace
@@ -269,13 +367,21 @@ bool DecodePng(const Base::CBuffer& _Data, CImageDescription& _Description, Base
     Description.m_Width = Header.m_Width;
     Description.m_Height = Header.m_Height;
     Description.m_Format = bAlpha ? ImageFormatRGBA : ImageFormatRGB;
-    Base::CBuffer Pixels(size_t(Header.m_Width) * Header.m_Height * Description.GetBytesPerPixel());
+    const size_t PixelSize = size_t(Header.m_Width) * Header.m_Height * Description.GetBytesPerPixel();
 
-    const uint8_t* pFiltered = Inflater.GetData().GetData();
+    Base::CBuffer Pixels;
     if (bGrey)
-        UnfilterGrey(pFiltered, Header, bAlpha, Pixels.GetData());
+    {
+        Pixels.Resize(PixelSize);
+        UnfilterGrey(Inflater.GetData().GetData(), Header, bAlpha, Pixels.GetData());
+    }
     else
-        UnfilterDirect(pFiltered, Header, FileBytesPerPixel, Pixels.GetData());
+    {
+        // The inflated rows become the pixels: no second image-sized buffer.
+        std::swap(Pixels, Inflater.GetModifiableData());
+        UnfilterInPlace(Pixels.GetData(), Header, FileBytesPerPixel);
+        Pixels.Resize(PixelSize);
+    }
 
     _Description = Description;
     _Pixels = std::move(Pixels);

@@ -1,0 +1,36 @@
+// Feeds arbitrary bytes to the PNG decoder: it must refuse what it cannot
+// decode without reading or writing outside its buffers.
+#include <cstddef>
+#include <cstdint>
+
+#include "base/Assert.h"
+#include "base/Buffer.h"
+#include "engine/resources/PngDecoder.h"
+
+namespace
+{
+void IgnoreReport(const char*) {}
+[[noreturn]] void ThrowOnFatal(const char*)
+{
+    throw 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
+{
+    static const bool s_bQuiet = [] {
+        Base::SetAssertionSink(&IgnoreReport);
+        Base::SetFatalHandler(&ThrowOnFatal);
+        return true;
+    }();
+    (void)s_bQuiet;
+    Engine::CImageDescription Description;
+    Base::CBuffer Pixels;
+    if (Engine::DecodePng(Base::CBuffer(_pData, _Size), Description, Pixels))
+    {
+        // A success must describe exactly the pixels it hands out.
+        if (Pixels.GetSize() != size_t(Description.m_Width) * Description.m_Height * Description.GetBytesPerPixel())
+            __builtin_trap();
+    }
+    return 0;
+}
