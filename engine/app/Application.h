@@ -16,7 +16,7 @@ public:
     // The newest application becomes the one GetApplication returns, until
     // it is destroyed.
     CApplication();
-    ~CApplication() override;
+    virtual ~CApplication();
 
     CResourceManager* GetResourceManager() const { return m_pResourceManager; }
 

@@ -15,7 +15,7 @@ class IResource : public Base::IManaged
     BASE_DECLARE_TYPE(IResource, Base::IUncopyable)
 public:
     IResource() = default;
-    ~IResource() override = default;
+    virtual ~IResource() = default;
 
     // No resource class overrides it; kept so derived classes' own virtual
     // operations come after it.

@@ -25,7 +25,7 @@ class CResourceImporter : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceImporter, Base::IUncopyable)
 public:
-    ~CResourceImporter() override = default;
+    virtual ~CResourceImporter() = default;
     // Builds the resource the options ask for and returns a handle on it.
     virtual CResourceHandle Import(CResourceImporterOptions* _pOptions) = 0;
 };

@@ -20,7 +20,7 @@ class CResourceImporterManager : public Base::IUncopyable
 public:
     CResourceImporterManager() = default;
     // Frees the maps only: whatever is left was reported by the shutdown.
-    ~CResourceImporterManager() override = default;
+    virtual ~CResourceImporterManager() = default;
 
     virtual bool Init();
     virtual void Shutdown();

@@ -12,7 +12,7 @@ class CResourceLoader : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceLoader, Base::IUncopyable)
 public:
-    ~CResourceLoader() override = default;
+    virtual ~CResourceLoader() = default;
 };
 
 // A registration constructs the factory with the extension key, creates one

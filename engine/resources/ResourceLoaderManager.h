@@ -21,7 +21,7 @@ public:
     // The rows Init registers and Shutdown removes: the engine's own by default.
     explicit CResourceLoaderManager(
         std::span<const CResourceTypeRow> _EngineTypes = GetEngineLoaderTypes());
-    ~CResourceLoaderManager() override;
+    virtual ~CResourceLoaderManager();
 
     virtual bool Init();
     virtual void Shutdown();

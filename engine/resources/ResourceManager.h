@@ -33,7 +33,7 @@ public:
     CResourceManager();
     // Resources still listed are not deleted: leaving any is a fault that the
     // shutdown reports.
-    ~CResourceManager() override;
+    virtual ~CResourceManager();
 
     // The resource known under the name (any letter case), or a new empty one
     // of class T, neither requested nor loaded. A known resource of another

@@ -12,7 +12,7 @@ class CResourceSaver : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceSaver, Base::IUncopyable)
 public:
-    ~CResourceSaver() override = default;
+    virtual ~CResourceSaver() = default;
 };
 
 // A registration constructs the factory with the extension key, creates one

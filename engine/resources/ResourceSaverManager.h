@@ -21,7 +21,7 @@ public:
     // The rows Init registers and Shutdown removes: the engine's own by default.
     explicit CResourceSaverManager(
         std::span<const CResourceTypeRow> _EngineTypes = GetEngineSaverTypes());
-    ~CResourceSaverManager() override;
+    virtual ~CResourceSaverManager();
 
     virtual bool Init();
     virtual void Shutdown();

@@ -1,0 +1,55 @@
+// One node of an ahs text tree: a name (with its CRC key for lookups), a
+// value that is always text, and ordered children. Loaders find entries by
+// key with FindNode; savers build trees with AddChild and SetValue.
+#pragma once
+
+#include <cstdint>
+
+#include "base/CRC32.h"
+#include "base/Node.h"
+#include "base/String.h"
+#include "base/maths/Vector2.h"
+
+namespace Engine
+{
+class CAhsNode : public Base::CNode<CAhsNode>
+{
+    BASE_DECLARE_TYPE(CAhsNode, Base::CNode<CAhsNode>)
+public:
+    CAhsNode();
+    CAhsNode(const Base::CString& _strName, const Base::CString& _strValue);
+    // A parent owns its children: the whole subtree goes with it.
+    virtual ~CAhsNode();
+
+    const Base::CString& GetName() const { return m_strName; }
+    // Updates the key as well, so nodes built by savers can be searched too.
+    void SetName(const Base::CString& _strName);
+    const Base::CCRCString& GetID() const { return m_ID; }
+
+    const Base::CString& GetValue() const { return m_strValue; }
+    void SetValue(const Base::CString& _strValue) { m_strValue = _strValue; }
+    void SetValue(const char* _szValue) { m_strValue = _szValue; }
+    void SetValue(bool _bValue);
+    void SetValue(uint32_t _Value);
+    void SetValue(float _fValue);
+    // "x y".
+    void SetValue(const CFloat2& _Value);
+    CFloat2 GetValueAsFloat2() const;
+
+    // Appends a new last child with that name and an empty value.
+    CAhsNode* AddChild(const Base::CString& _strName);
+
+    // Depth first over the descendants (not this node): a child's subtree is
+    // searched before the child's next sibling. Null when nothing matches.
+    CAhsNode* FindNode(const Base::CCRCString& _ID) const;
+    CAhsNode* FindNode(const Base::CString& _strName) const { return FindNode(Base::CCRCString(_strName)); }
+    CAhsNode* FindNode(const char* _szName) const { return FindNode(Base::CCRCString(_szName)); }
+    // The first direct child with that key.
+    CAhsNode* FindChild(const Base::CCRCString& _ID) const;
+
+private:
+    Base::CCRCString m_ID;
+    Base::CString m_strName;
+    Base::CString m_strValue;
+};
+} // namespace Engine
