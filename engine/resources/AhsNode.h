@@ -7,6 +7,7 @@
 
 #include "base/CRC32.h"
 #include "base/Node.h"
+#include "base/FileName.h"
 #include "base/String.h"
 #include "base/maths/Vector2.h"
 
@@ -35,6 +36,7 @@ public:
     // "x y".
     void SetValue(const CFloat2& _Value);
     CFloat2 GetValueAsFloat2() const;
+    Base::CFileName GetValueAsFileName() const { return Base::CFileName(m_strValue); }
 
     // Appends a new last child with that name and an empty value.
     CAhsNode* AddChild(const Base::CString& _strName);

@@ -5,5 +5,6 @@ namespace Engine
 void IResource::SetLoaded()
 {
     m_bLoaded = true;
+    m_EventLoaded.Call();
 }
 } // namespace Engine

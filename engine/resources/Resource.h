@@ -5,6 +5,8 @@
 
 #include <list>
 
+#include "base/Event.h"
+#include "base/FileName.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 
@@ -24,16 +26,33 @@ public:
     const Base::CString& GetName() const { return m_strName; }
     // Only the resource manager names resources.
     void SetName(const Base::CString& _strName) { m_strName = _strName; }
+    // As the requester named it, before any mapping onto the data folder;
+    // empty for resources made at run time.
+    const Base::CFileName& GetFileName() const { return m_FileName; }
+    void SetFileName(const Base::CFileName& _FileName) { m_FileName = _FileName; }
 
     bool IsStreamed() const { return m_bStreamed; }
     bool IsLoadRequested() const { return m_bLoadRequested; }
     bool IsLoaded() const { return m_bLoaded; }
+    // Sets the flag, then raises the Loaded event, also when it was set already.
     void SetLoaded();
+
+    // Subscribers must leave before they let go of their handles.
+    void RegisterToEventLoaded(Base::CEventSubscriber<void()>* _pSubscriber)
+    {
+        m_EventLoaded.AddSubscriber(_pSubscriber);
+    }
+    void UnregisterFromEventLoaded(Base::CEventSubscriber<void()>* _pSubscriber)
+    {
+        m_EventLoaded.RemoveSubscriber(_pSubscriber);
+    }
 
 private:
     friend class CResourceManager;
 
+    Base::CEvent<void()> m_EventLoaded;
     Base::CString m_strName;
+    Base::CFileName m_FileName;
     bool m_bStreamed = false;
     bool m_bLoadRequested = false;
     bool m_bLoaded = false;

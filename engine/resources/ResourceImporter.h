@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/CRC32.h"
+#include "base/FileName.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/ResourceHandle.h"
 
@@ -17,8 +18,8 @@ public:
     CResourceImporterOptions() = default;
     virtual ~CResourceImporterOptions() = default;
 
-    // The source file.
-    Base::CString m_FileName;
+    // The source file; its extension chooses the importer.
+    Base::CFileName m_FileName;
 };
 
 class CResourceImporter : public Base::IUncopyable

@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "engine/resources/ResourceImporter.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/swf/SwfImporter.h"
 
 namespace Engine
@@ -73,6 +74,11 @@ void CResourceImporterManager::RemoveResourceImporterFactory(const Base::CCRCStr
         delete oImporter->second;
         m_ResourceImporters.erase(oImporter);
     }
+}
+
+CResourceImporter* CResourceImporterManager::GetImporter(const CResourceImporterOptions& _Options)
+{
+    return GetImporter(GetExtensionKey(_Options.m_FileName));
 }
 
 CResourceImporter* CResourceImporterManager::GetImporter(const Base::CCRCString& _Extension)

@@ -31,7 +31,9 @@ public:
     // Destroys the factory and the importer it made.
     void RemoveResourceImporterFactory(const Base::CCRCString& _extension);
 
-    // The extension's importer, made on first use; fatal without a factory.
+    // The importer for the extension of the options' source file, made on
+    // first use; fatal without a factory for that extension.
+    CResourceImporter* GetImporter(const CResourceImporterOptions& _Options);
     CResourceImporter* GetImporter(const Base::CCRCString& _Extension);
 
     size_t GetFactoryCount() const { return m_ResourceImporterFactories.size(); }

@@ -19,6 +19,11 @@ CResourceInfo::~CResourceInfo()
     delete m_pSaver;
 }
 
+Base::CCRCString GetExtensionKey(const Base::CFileName& _FileName)
+{
+    return Base::CCRCString(_FileName.GetExtension().GetText());
+}
+
 bool CResourceInfo::IsValid() const
 {
     return !m_strType.empty() && m_Version != 0 && (m_pLoader != nullptr || m_pSaver != nullptr);

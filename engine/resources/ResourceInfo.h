@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/CRC32.h"
+#include "base/FileName.h"
 #include "base/String.h"
 
 namespace Engine
@@ -20,6 +22,10 @@ enum Type : int32_t
     Binary = 1,
 };
 } // namespace ResourceEncoding
+
+// The registries' key for a file: the CRC-32 of its extension text exactly as
+// spelled; a name without extension gives the key of the empty text (0).
+Base::CCRCString GetExtensionKey(const Base::CFileName& _FileName);
 
 class CResourceInfo
 {

@@ -47,6 +47,19 @@ CResourceInfo* CResourceLoaderManager::FindInfo(const Base::CCRCString& _Extensi
     return m_ResourceInfo.Find(_Extension);
 }
 
+CResourceInfo* CResourceLoaderManager::FindInfo(const Base::CFileName& _FileName) const
+{
+    return m_ResourceInfo.Find(GetExtensionKey(_FileName));
+}
+
+bool CResourceLoaderManager::HasInfo(const Base::CFileName& _FileName, bool* _pHasHeader) const
+{
+    const CResourceInfo* pInfo = FindInfo(_FileName);
+    if (_pHasHeader != nullptr)
+        *_pHasHeader = pInfo != nullptr && pInfo->m_bHasHeader;
+    return pInfo != nullptr;
+}
+
 size_t CResourceLoaderManager::DetachInfo(const Base::CCRCString& _Extension)
 {
     return m_ResourceInfo.Detach(_Extension);

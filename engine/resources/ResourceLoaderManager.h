@@ -32,6 +32,10 @@ public:
 
     // Extensions are keyed exactly as spelled: "PNG" is not "png".
     CResourceInfo* FindInfo(const Base::CCRCString& _Extension) const;
+    CResourceInfo* FindInfo(const Base::CFileName& _FileName) const;
+    // Whether the file's extension has an entry; _pHasHeader (may be null)
+    // receives the entry's header flag, false without an entry.
+    bool HasInfo(const Base::CFileName& _FileName, bool* _pHasHeader) const;
     size_t DetachInfo(const Base::CCRCString& _Extension);
     // Appends every info of the type name (exact case), in ascending key order.
     void FindInfosByType(const Base::CString& _strType, Base::CArray<CResourceInfo*>& _Infos) const;

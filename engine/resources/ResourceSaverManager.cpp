@@ -47,6 +47,19 @@ CResourceInfo* CResourceSaverManager::FindInfo(const Base::CCRCString& _Extensio
     return m_ResourceSaverInfo.Find(_Extension);
 }
 
+CResourceInfo* CResourceSaverManager::FindInfo(const Base::CFileName& _FileName) const
+{
+    return m_ResourceSaverInfo.Find(GetExtensionKey(_FileName));
+}
+
+bool CResourceSaverManager::HasInfo(const Base::CFileName& _FileName, bool* _pHasHeader) const
+{
+    const CResourceInfo* pInfo = FindInfo(_FileName);
+    if (_pHasHeader != nullptr)
+        *_pHasHeader = pInfo != nullptr && pInfo->m_bHasHeader;
+    return pInfo != nullptr;
+}
+
 size_t CResourceSaverManager::DetachInfo(const Base::CCRCString& _Extension)
 {
     return m_ResourceSaverInfo.Detach(_Extension);

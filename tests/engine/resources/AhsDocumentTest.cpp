@@ -246,6 +246,18 @@ TEST(AhsDocumentTest, UnwritableTreesAreRefused)
     }
 }
 
+TEST(AhsNodeTest, TypedValues)
+{
+    CAhsNode Node("Position", "");
+    Node.SetValue(CFloat2(1.5f, -2.0f));
+    EXPECT_EQ(Node.GetValue(), "1.5 -2");
+    EXPECT_EQ(Node.GetValueAsFloat2(), CFloat2(1.5f, -2.0f));
+    Node.SetValue("Data/Textures/Sky.png");
+    const Base::CFileName FileName = Node.GetValueAsFileName();
+    EXPECT_EQ(FileName.GetExtension().GetText(), "png");
+    EXPECT_EQ(FileName.GetFileNameNoExt(), "Sky");
+}
+
 TEST(AhsNodeTest, FindNodeSearchesDepthFirstAndSkipsItself)
 {
     CAhsDocument Document;

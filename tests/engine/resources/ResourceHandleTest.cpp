@@ -327,12 +327,37 @@ TEST_F(ResourceHandleTest, ReleaseThroughTheUntypedBaseClearsTheTypedPointer)
     EXPECT_EQ(Keep->GetRefCount(), 1u);
 }
 
-TEST_F(ResourceHandleTest, SetLoadedSetsTheFlag)
+// The flag is set before the subscribers run, and every SetLoaded raises.
+TEST_F(ResourceHandleTest, SetLoadedRaisesTheLoadedEvent)
 {
+    struct CListener
+    {
+        void OnLoaded()
+        {
+            ++m_Calls;
+            m_bSawFlag = m_pResource->IsLoaded();
+        }
+        Engine::IResource* m_pResource = nullptr;
+        int m_Calls = 0;
+        bool m_bSawFlag = false;
+    };
     auto Handle = Get<CTexture>("tex");
+    EXPECT_TRUE(Handle->GetFileName().GetFullFileName().empty());
+    Handle->SetFileName(Base::CFileName("Data/Textures/Sky.png"));
+    EXPECT_EQ(Handle->GetFileName().GetFullFileName(), Base::CFileName("Data/Textures/Sky.png").GetFullFileName());
+
+    CListener Listener;
+    Listener.m_pResource = Handle.Get();
+    Base::CEventMemberSubscriber<CListener, void()> Subscriber;
+    Subscriber.Set(&Listener, &CListener::OnLoaded);
+    Handle->RegisterToEventLoaded(&Subscriber);
     Handle->SetLoaded();
-    EXPECT_TRUE(Handle->IsLoaded());
+    EXPECT_TRUE(Listener.m_bSawFlag);
     Handle->SetLoaded();
+    EXPECT_EQ(Listener.m_Calls, 2);
+    Handle->UnregisterFromEventLoaded(&Subscriber);
+    Handle->SetLoaded();
+    EXPECT_EQ(Listener.m_Calls, 2);
     EXPECT_TRUE(Handle->IsLoaded());
 }
 } // namespace

@@ -81,6 +81,11 @@ const Engine::CResourceTypeRow kSaverRows[] = {
     {"bhsanimation", Binary, "bhs", "animation", 1, true, nullptr, S},
 };
 
+Base::CCRCString Key(const char* _szExtension)
+{
+    return Base::CCRCString(_szExtension);
+}
+
 Engine::CResourceInfo* NewLoaderInfo(const char* _szFormat, const char* _szType)
 {
     return new Engine::CResourceInfo(Ascii, _szFormat, _szType, 1, true, new CCountedLoader,
@@ -115,7 +120,7 @@ TEST_F(ResourceRegistryTest, InitRegistersTheRowsAndLookupIsByExactExtension)
     for (const Engine::CResourceTypeRow& Row : kLoaderRows)
     {
         SCOPED_TRACE(Row.m_szExtension);
-        const Engine::CResourceInfo* pInfo = m_Loaders.FindInfo(Row.m_szExtension);
+        const Engine::CResourceInfo* pInfo = m_Loaders.FindInfo(Key(Row.m_szExtension));
         ASSERT_NE(pInfo, nullptr);
         EXPECT_EQ(pInfo->m_strFormat + pInfo->m_strType, Row.m_szExtension);
         EXPECT_EQ(pInfo->m_Encoding, Row.m_Encoding);
@@ -125,7 +130,7 @@ TEST_F(ResourceRegistryTest, InitRegistersTheRowsAndLookupIsByExactExtension)
         EXPECT_EQ(pInfo->m_pSaver, nullptr);
         EXPECT_TRUE(pInfo->IsValid());
     }
-    const Engine::CResourceInfo* pSaverInfo = m_Savers.FindInfo("ahsmaterial");
+    const Engine::CResourceInfo* pSaverInfo = m_Savers.FindInfo(Key("ahsmaterial"));
     ASSERT_NE(pSaverInfo, nullptr);
     EXPECT_EQ(pSaverInfo->m_pLoader, nullptr);
     EXPECT_NE(pSaverInfo->m_pSaver, nullptr);
@@ -134,11 +139,42 @@ TEST_F(ResourceRegistryTest, InitRegistersTheRowsAndLookupIsByExactExtension)
     // No case folding; no extension is the empty key; unknown is null.
     for (const char* szMissing : {"PNG", "AhsMaterial", "", "xyz"})
     {
-        EXPECT_EQ(m_Loaders.FindInfo(szMissing), nullptr) << szMissing;
+        EXPECT_EQ(m_Loaders.FindInfo(Key(szMissing)), nullptr) << szMissing;
     }
-    EXPECT_EQ(m_Savers.FindInfo("png"), nullptr);
-    EXPECT_EQ(m_Savers.FindInfo("bhsproj"), nullptr);
+    EXPECT_EQ(m_Savers.FindInfo(Key("png")), nullptr);
+    EXPECT_EQ(m_Savers.FindInfo(Key("bhsproj")), nullptr);
     EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(ResourceRegistryTest, LookupByFileName)
+{
+    struct Case
+    {
+        const char* m_szFile;
+        bool m_bKnown;
+        bool m_bHeader;
+    };
+    const Case Cases[] = {
+        {"Data/Materials/Tower.ahsmaterial", true, true},
+        {"Data/Scripts/Game.bhsproj", true, false},
+        {"Data/Textures/Sky.png", true, false},
+        {"Data/Textures/Sky.PNG", false, false},
+        {"Data/Textures/Sky", false, false},
+        {"Data/Levels/Level1.ahslevel", false, false},
+    };
+    for (const Case& c : Cases)
+    {
+        SCOPED_TRACE(c.m_szFile);
+        const Base::CFileName FileName(c.m_szFile);
+        EXPECT_EQ(m_Loaders.FindInfo(FileName) != nullptr, c.m_bKnown);
+        EXPECT_EQ(m_Loaders.HasInfo(FileName, nullptr), c.m_bKnown);
+        bool bHeader = !c.m_bHeader;
+        EXPECT_EQ(m_Loaders.HasInfo(FileName, &bHeader), c.m_bKnown);
+        EXPECT_EQ(bHeader, c.m_bHeader);
+    }
+    EXPECT_EQ(Engine::GetExtensionKey(Base::CFileName("Data/Textures/Sky")).GetValue(), 0u);
+    EXPECT_TRUE(m_Savers.HasInfo(Base::CFileName("a.ahsmaterial"), nullptr));
+    EXPECT_FALSE(m_Savers.HasInfo(Base::CFileName("a.png"), nullptr));
 }
 
 TEST_F(ResourceRegistryTest, InfosByTypeComeInKeyOrder)
@@ -148,8 +184,8 @@ TEST_F(ResourceRegistryTest, InfosByTypeComeInKeyOrder)
     Base::CArray<Engine::CResourceInfo*> Infos;
     m_Loaders.FindInfosByType("animation", Infos);
     ASSERT_EQ(Infos.GetSize(), 2u);
-    EXPECT_EQ(Infos[0], m_Loaders.FindInfo("bhsanimation"));
-    EXPECT_EQ(Infos[1], m_Loaders.FindInfo("ahsanimation"));
+    EXPECT_EQ(Infos[0], m_Loaders.FindInfo(Key("bhsanimation")));
+    EXPECT_EQ(Infos[1], m_Loaders.FindInfo(Key("ahsanimation")));
 
     // Appends to what the caller has.
     m_Loaders.FindInfosByType("material", Infos);
@@ -167,7 +203,7 @@ TEST_F(ResourceRegistryTest, AddingAnExtensionTwiceReplacesTheFirstInfo)
     m_Loaders.AddResourceLoaderFactory("ahsmaterial", pSecond);
     EXPECT_TRUE(m_Reports.Contains("m_ResourceInfo.Find(_extension) == m_ResourceInfo.End()"));
     EXPECT_TRUE(m_Reports.Contains("Loader for this extension already exists!"));
-    EXPECT_EQ(m_Loaders.FindInfo("ahsmaterial"), pSecond);
+    EXPECT_EQ(m_Loaders.FindInfo(Key("ahsmaterial")), pSecond);
     EXPECT_EQ(s_LiveObjects, LiveBefore);
 
     m_Reports.Clear();
@@ -201,9 +237,9 @@ TEST_F(ResourceRegistryTest, RemovingALoaderLeavesTheSaverOfTheSameExtension)
     const int LiveBefore = s_LiveObjects;
     m_Loaders.RemoveResourceLoaderFactory("ahsmaterial");
     EXPECT_EQ(s_LiveObjects, LiveBefore - 1);
-    EXPECT_EQ(m_Loaders.FindInfo("ahsmaterial"), nullptr);
-    ASSERT_NE(m_Savers.FindInfo("ahsmaterial"), nullptr);
-    EXPECT_NE(m_Savers.FindInfo("ahsmaterial")->m_pSaver, nullptr);
+    EXPECT_EQ(m_Loaders.FindInfo(Key("ahsmaterial")), nullptr);
+    ASSERT_NE(m_Savers.FindInfo(Key("ahsmaterial")), nullptr);
+    EXPECT_NE(m_Savers.FindInfo(Key("ahsmaterial"))->m_pSaver, nullptr);
 }
 
 TEST_F(ResourceRegistryTest, ShutdownReportsOnceWhatOthersLeftAndKeepsIt)
@@ -216,7 +252,7 @@ TEST_F(ResourceRegistryTest, ShutdownReportsOnceWhatOthersLeftAndKeepsIt)
     EXPECT_TRUE(m_Reports.Contains(
         "someone called AddResourceLoaderFactory without calling RemoveResourceLoaderFactory"));
     EXPECT_EQ(m_Loaders.GetInfoCount(), 1u);
-    EXPECT_EQ(m_Loaders.FindInfo("ahszrcci"), pForgotten);
+    EXPECT_EQ(m_Loaders.FindInfo(Key("ahszrcci")), pForgotten);
 
     m_Loaders.RemoveResourceLoaderFactory("ahszrcci");
     m_Reports.Clear();
@@ -225,10 +261,10 @@ TEST_F(ResourceRegistryTest, ShutdownReportsOnceWhatOthersLeftAndKeepsIt)
 TEST_F(ResourceRegistryTest, ShutdownSkipsEngineEntriesAlreadyGone)
 {
     m_Loaders.RemoveResourceLoaderFactory("png");
-    Engine::CResourceInfo* pDetached = m_Loaders.FindInfo("bhsproj");
+    Engine::CResourceInfo* pDetached = m_Loaders.FindInfo(Key("bhsproj"));
     EXPECT_EQ(m_Loaders.DetachInfo("bhsproj"), 1u);
     EXPECT_EQ(m_Loaders.DetachInfo("bhsproj"), 0u);
-    EXPECT_EQ(m_Loaders.FindInfo("bhsproj"), nullptr);
+    EXPECT_EQ(m_Loaders.FindInfo(Key("bhsproj")), nullptr);
     delete pDetached;
 
     m_Savers.Shutdown();
@@ -277,10 +313,13 @@ protected:
 
 TEST_F(ResourceImporterTest, OneImporterPerExtensionUntilItsFactoryGoes)
 {
-    Engine::CResourceImporter* pFirst = m_Importers.GetImporter("swf");
+    Engine::CResourceImporterOptions Options;
+    Options.m_FileName = Base::CFileName("Data/Anims/Tower.swf");
+    Engine::CResourceImporter* pFirst = m_Importers.GetImporter(Options);
     ASSERT_NE(pFirst, nullptr);
     EXPECT_TRUE(pFirst->IsTypeOf(Engine::CSwfImporter::GetStaticType()));
-    EXPECT_EQ(m_Importers.GetImporter("swf"), pFirst);
+    Options.m_FileName = Base::CFileName("Data/Anims/Cow.swf");
+    EXPECT_EQ(m_Importers.GetImporter(Options), pFirst);
     EXPECT_EQ(m_Importers.GetImporterCount(), 1u);
 
     m_Importers.RemoveResourceImporterFactory("swf");
