@@ -10,6 +10,11 @@ void CResourceInfoMap::Register(std::span<const CResourceTypeRow> _Rows, bool _b
 {
     for (const CResourceTypeRow& Row : _Rows)
     {
+        if ((_bSavers ? Row.m_pNewSaverFactory == nullptr : Row.m_pNewLoaderFactory == nullptr))
+        {
+            Base::AssertMsg(false, "pFactory != NULL", Row.m_szExtension, "", 0);
+            continue;
+        }
         const Base::CCRCString Extension(Row.m_szExtension);
         CResourceLoader* pLoader = nullptr;
         CResourceSaver* pSaver = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/resources/ResourceImporter.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/ResourceLoader.h"
@@ -12,13 +14,20 @@
 namespace
 {
 int s_LiveObjects = 0;
+// Keys of the loaders made by the factories, in the order they are destroyed.
+std::vector<uint32_t> s_DestroyedKeys;
 
 class CCountedLoader : public Engine::CResourceLoader
 {
     BASE_DECLARE_TYPE(CCountedLoader, Engine::CResourceLoader)
 public:
-    CCountedLoader() { ++s_LiveObjects; }
-    ~CCountedLoader() override { --s_LiveObjects; }
+    explicit CCountedLoader(uint32_t _Key = 0) : m_Key(_Key) { ++s_LiveObjects; }
+    ~CCountedLoader() override
+    {
+        --s_LiveObjects;
+        s_DestroyedKeys.push_back(m_Key);
+    }
+    uint32_t m_Key;
 };
 
 class CCountedSaver : public Engine::CResourceSaver
@@ -41,7 +50,10 @@ class CLoaderFactory : public Engine::CResourceLoaderFactory
 {
 public:
     using CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString&) override { return new CCountedLoader; }
+    Engine::CResourceLoader* Create(const Base::CCRCString& _Extension) override
+    {
+        return new CCountedLoader(_Extension.GetValue());
+    }
     void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
 };
 
@@ -256,6 +268,17 @@ TEST_F(ResourceRegistryTest, ShutdownReportsOnceWhatOthersLeftAndKeepsIt)
 
     m_Loaders.RemoveResourceLoaderFactory("ahszrcci");
     m_Reports.Clear();
+}
+
+TEST_F(ResourceRegistryTest, ShutdownRemovesTheRowsInTableOrder)
+{
+    s_DestroyedKeys.clear();
+    m_Loaders.Shutdown();
+    std::vector<uint32_t> Expected;
+    for (const Engine::CResourceTypeRow& Row : kLoaderRows)
+        Expected.push_back(Base::CCRCString(Row.m_szExtension).GetValue());
+    EXPECT_EQ(s_DestroyedKeys, Expected);
+    EXPECT_EQ(m_Loaders.GetInfoCount(), 0u);
 }
 
 TEST_F(ResourceRegistryTest, ShutdownSkipsEngineEntriesAlreadyGone)
