@@ -69,7 +69,7 @@ private:
             if (c == 0 || IsBrace(c))
                 return Base::CString();
         }
-        // Next() stops at a NUL, so scanning for 0 stops there as well.
+        // Stops at a NUL, as Next() does.
         const char* pStart = m_pText;
         while (m_pText != m_pEnd && *m_pText != 0 && !IsSpace(*m_pText) && !IsBrace(*m_pText))
             ++m_pText;
