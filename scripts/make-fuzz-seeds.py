@@ -45,5 +45,51 @@ def pngs():
           png(6, 4, 6, 4, [3], split=9, extra=png_chunk(b"tEXt", b"k\0v")))
 
 
+def header_crc(magic, signature, name, version, flags, length, data_crc):
+    # Each piece continues from the previous result itself, not its inversion.
+    crc = 0xFFFFFFFF
+    for piece in (magic, signature.ljust(4, b"\0"), name.ljust(32, b"\0"),
+                  struct.pack("<I", version),
+                  struct.pack("<I", flags), struct.pack("<I", length), struct.pack("<I", data_crc)):
+        crc = zlib.crc32(piece, crc ^ 0xFFFFFFFF)
+    return crc
+
+
+def resource_header(binary, signature, name, minor, flags, data):
+    magic = b"ZRB" if binary else b"ZRA"
+    version = (1 << 16) | minor
+    crc = header_crc(magic, signature, name, version, flags, len(data), zlib.crc32(data))
+    if binary:
+        body = signature.ljust(4, b"\0") + name.ljust(32, b"\0")
+        body += struct.pack("<IIIII", version, flags, len(data), zlib.crc32(data), crc)
+    else:
+        names = [n for bit, n in ((2, b"CheckDataLength"), (4, b"CompressedData")) if flags & bit]
+        lines = [b"", signature, name, b"1 %d" % minor, b"|".join(names),
+                 b"%d" % len(data), b"%d" % zlib.crc32(data), b"%d" % crc]
+        body = b"".join(line + b"\r\n" for line in lines)
+    # The fuzz targets add the magic themselves.
+    return body
+
+
+def bhs_chunk(code, data=b"", children=()):
+    content = b"".join(children) + data
+    return struct.pack("<IIII", int.from_bytes(code, "big"), len(content), len(children),
+                       zlib.crc32(data)) + content
+
+
+def resources():
+    write("resource_header_text", "material.txt", resource_header(False, b"ahs", b"material", 1, 0, b"abc"))
+    write("resource_header_text", "flags.txt", resource_header(False, b"abcd", b"x" * 32, 7, 6, b""))
+    write("resource_header_binary", "masterfile.bin", resource_header(True, b"bhs", b"masterfile", 1, 0, b"abc"))
+    write("resource_header_binary", "save.bin", resource_header(True, b"bhs", b"styxsave", 2, 4, b"\0" * 9))
+    crcs = bhs_chunk(b"CRCS", struct.pack("<IIII", 1, 2, 3, 4))
+    names = bhs_chunk(b"NMES", b"Data\\a.png\0Data\\b.ahsmaterial\0")
+    write("bhs_document", "empty.bhs", bhs_chunk(b"Root"))
+    write("bhs_document", "masterfile.bhs", bhs_chunk(b"Root", children=(crcs, names)))
+    inner = bhs_chunk(b"INNR", children=(bhs_chunk(b"LEF4", b"abcd"), bhs_chunk(b"LEF8", b"01234567")))
+    write("bhs_document", "nested.bhs", bhs_chunk(b"Root", children=(inner, bhs_chunk(b"LAST", b"xyz"))))
+
+
 if __name__ == "__main__":
     pngs()
+    resources()

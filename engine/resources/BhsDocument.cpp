@@ -81,12 +81,15 @@ void CBhsDocument::ReadChildren(CBhsChunk* _pParent, Base::IBinaryStreamReader& 
     }
 }
 
+// A chunk never holds both own data and children when it is built here; one
+// read from a damaged file may. Its children go first, as reading takes them
+// first, so a tree that was read writes back as it reads.
 bool CBhsDocument::Write(Base::IBinaryStreamWriter& _Writer)
 {
     m_pRoot->UpdateCRC();
     WriteChunkHeader(m_pRoot, _Writer);
-    WriteOwnData(m_pRoot, _Writer);
     WriteChildren(m_pRoot, _Writer);
+    WriteOwnData(m_pRoot, _Writer);
     return true;
 }
 
@@ -96,8 +99,8 @@ void CBhsDocument::WriteChildren(CBhsChunk* _pParent, Base::IBinaryStreamWriter&
          pChunk = pChunk->GetNextSibling())
     {
         WriteChunkHeader(pChunk, _Writer);
-        WriteOwnData(pChunk, _Writer);
         WriteChildren(pChunk, _Writer);
+        WriteOwnData(pChunk, _Writer);
     }
 }
 } // namespace Engine

@@ -43,6 +43,16 @@ void SetFixedText(char* _pField, size_t _FieldSize, const Base::CString& _strTex
     std::memcpy(_pField, _strText.data(), std::min(_strText.size(), _MaxLength));
 }
 
+// A line of the text form; a zero byte ends its text.
+Base::CString ReadTextLine(Base::CStreamReader& _Reader)
+{
+    Base::CString strLine = _Reader.ReadLine();
+    const size_t Zero = strLine.find('\0');
+    if (Zero != Base::CString::npos)
+        strLine.resize(Zero);
+    return strLine;
+}
+
 uint32_t ChainCRC(uint32_t _uCrc, const void* _pData, size_t _Length)
 {
     // Each piece starts its register from the previous result itself, not from
@@ -127,27 +137,27 @@ void CResourceFileHeader::ReadText(Base::CStreamReader& _Reader)
     if (!_Reader.ReadLine().empty())
         ThrowFormatError("Invalid file signature");
 
-    const Base::CString strSignature = _Reader.ReadLine();
+    const Base::CString strSignature = ReadTextLine(_Reader);
     if (strSignature.size() > SignatureSize)
         ThrowFormatError("Invalid data format");
     SetFixedText(m_Signature, SignatureSize, strSignature, SignatureSize);
 
-    const Base::CString strFormatName = _Reader.ReadLine();
+    const Base::CString strFormatName = ReadTextLine(_Reader);
     if (strFormatName.size() > FormatNameSize)
         ThrowFormatError("Invalid data length");
     SetFixedText(m_FormatName, FormatNameSize, strFormatName, FormatNameSize);
 
     Base::CArray<Base::CString> Version;
-    _Reader.ReadLine().Split(" ", Version);
+    ReadTextLine(_Reader).Split(" ", Version);
     if (Version.GetSize() != 2)
         ThrowFormatError("Invalid file version");
     m_uVersion = (Base::ConvertToUInt(Version[0]) & 0xFFFF) << 16 |
                  (Base::ConvertToUInt(Version[1]) & 0xFFFF);
 
-    m_uFlags = ConvertStringToZrfFlags(_Reader.ReadLine());
-    m_uDataLength = Base::ConvertToUInt(_Reader.ReadLine());
-    m_DataCRC = Base::CCRC32(Base::ConvertToUInt(_Reader.ReadLine()));
-    m_HeaderCRC = Base::CCRC32(Base::ConvertToUInt(_Reader.ReadLine()));
+    m_uFlags = ConvertStringToZrfFlags(ReadTextLine(_Reader));
+    m_uDataLength = Base::ConvertToUInt(ReadTextLine(_Reader));
+    m_DataCRC = Base::CCRC32(Base::ConvertToUInt(ReadTextLine(_Reader)));
+    m_HeaderCRC = Base::CCRC32(Base::ConvertToUInt(ReadTextLine(_Reader)));
 }
 
 void CResourceFileHeader::ReadBinary(Base::CStreamReader& _Reader)

@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes after the magic "ZRA" to the resource file header:
+// a damaged header must end in a catchable exception, never in a read outside
+// the data, and a header that reads must write back and read the same again.
+#include <cstddef>
+#include <cstdint>
+
+#include "base/Assert.h"
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/StreamReader.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/ResourceFileHeader.h"
+
+namespace
+{
+void IgnoreReport(const char*) {}
+[[noreturn]] void ThrowOnFatal(const char*)
+{
+    throw 0;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
+{
+    static const bool s_bQuiet = [] {
+        Base::SetAssertionSink(&IgnoreReport);
+        Base::SetFatalHandler(&ThrowOnFatal);
+        return true;
+    }();
+    (void)s_bQuiet;
+    Base::CBuffer Input("ZRA", 3);
+    Input.Append(_pData, _Size);
+    Engine::CResourceFileHeader Header(true);
+    try
+    {
+        Base::CStreamReader Reader(&Input);
+        Header.Read(Reader);
+    }
+    catch (const Base::CException&)
+    {
+        return 0;
+    }
+
+    Base::CBuffer Output;
+    {
+        Base::CStreamWriter Writer(&Output);
+        Header.Write(Writer);
+    }
+    Engine::CResourceFileHeader Back(true);
+    Base::CStreamReader Reader(&Output);
+    Back.Read(Reader);
+    if (Back.GetExtension() != Header.GetExtension() || Back.GetDataLength() != Header.GetDataLength() ||
+        Back.GetDataCRC() != Header.GetDataCRC() || Back.GetFlags() != Header.GetFlags() ||
+        Back.GetHeaderCRC() != Header.GetHeaderCRC())
+        __builtin_trap();
+    return 0;
+}
