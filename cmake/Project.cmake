@@ -1,6 +1,11 @@
 # Shared compile settings and the helpers every folder uses.
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The type-identity macros cannot know whether a root class overrides an
+  # inherited GetType, so they never write override.
+  add_compile_options(-Wno-inconsistent-missing-override)
+endif()
 
 if(OSTRAVEL_SANITIZE)
   # Stop at the first report, so a test run is also a memory check.
