@@ -245,7 +245,9 @@ TEST_F(MasterFileTest, DamagedOrOddChunksContributeNothing)
         EXPECT_EQ(Back->GetNames().GetSize(), Case.m_Names);
         EXPECT_EQ(Reports.GetCount() > 0, Case.m_bReported);
         if (Case.m_Entries == 1)
+        {
             EXPECT_EQ(Back->GetCRC("Data/a.png").GetValue(), 5u);
+        }
     }
 }
 

@@ -153,9 +153,13 @@ TEST_P(ResourceCheckTest, EachLevelRefusesWhatItChecks)
         EXPECT_EQ(Loaded()->IsLoaded(), *szMessage == 0);
         // Constructing the exception logged it; a load that passes says nothing.
         if (*szMessage != 0)
+        {
             EXPECT_TRUE(Reports.Contains(szMessage));
+        }
         else
+        {
             EXPECT_EQ(Reports.GetCount(), 0u);
+        }
         EXPECT_FALSE(m_Loader.HasHeaderPointer());
         m_Resource.Release();
     }
