@@ -1,0 +1,332 @@
+#include "base/File.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <exception>
+#include <vector>
+
+#include "base/Assert.h"
+#include "base/Buffer.h"
+#include "base/Exception.h"
+
+namespace Base
+{
+namespace
+{
+bool Exists(const std::string& _strPath)
+{
+    struct stat Status;
+    return lstat(_strPath.c_str(), &Status) == 0;
+}
+
+std::string Join(const std::string& _strDir, const std::string& _strPart)
+{
+    if (_strDir.empty())
+        return _strPart;
+    return _strDir.back() == '/' ? _strDir + _strPart : _strDir + "/" + _strPart;
+}
+
+// The names in data were written for a file system that ignores case: a part
+// that does not exist as spelled is looked up among its folder's entries.
+std::string ResolveCase(const std::string& _strPath)
+{
+    if (_strPath.empty() || Exists(_strPath))
+        return _strPath;
+    std::string strResult = _strPath[0] == '/' ? "/" : "";
+    bool bMatching = true;
+    size_t Start = 0;
+    while (Start <= _strPath.size())
+    {
+        size_t End = _strPath.find('/', Start);
+        if (End == std::string::npos)
+            End = _strPath.size();
+        const std::string strPart = _strPath.substr(Start, End - Start);
+        Start = End + 1;
+        if (strPart.empty())
+            continue;
+        std::string strCandidate = Join(strResult, strPart);
+        if (bMatching && !Exists(strCandidate))
+        {
+            bMatching = false;
+            if (DIR* pDir = opendir(strResult.empty() ? "." : strResult.c_str()))
+            {
+                while (dirent* pEntry = readdir(pDir))
+                {
+                    if (strcasecmp(pEntry->d_name, strPart.c_str()) == 0)
+                    {
+                        strCandidate = Join(strResult, pEntry->d_name);
+                        bMatching = true;
+                        break;
+                    }
+                }
+                closedir(pDir);
+            }
+        }
+        strResult = strCandidate;
+    }
+    return strResult;
+}
+
+std::string DirectoryOf(const std::string& _strPath)
+{
+    const size_t Slash = _strPath.rfind('/');
+    if (Slash == std::string::npos)
+        return ".";
+    return Slash == 0 ? "/" : _strPath.substr(0, Slash);
+}
+
+// A created file takes the mode of the file it replaces, or the usual mode
+// for a new file.
+mode_t ModeForTarget(const std::string& _strTarget)
+{
+    struct stat Status;
+    if (stat(_strTarget.c_str(), &Status) == 0)
+        return Status.st_mode & 07777;
+    const mode_t Mask = umask(0);
+    umask(Mask);
+    return 0666 & ~Mask;
+}
+
+// The rename itself must survive a crash too.
+void SyncDirectory(const std::string& _strDir)
+{
+    const int Fd = open(_strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0)
+        return;
+    fsync(Fd);
+    close(Fd);
+}
+
+uint32_t ClampSize(off_t _Size)
+{
+    return _Size > static_cast<off_t>(0xFFFFFFFFu) ? 0xFFFFFFFFu : static_cast<uint32_t>(_Size);
+}
+} // namespace
+
+CFile::~CFile()
+{
+    if (m_pFile == nullptr)
+        return;
+    if (m_eMode == EMode::Create && std::uncaught_exceptions() > m_iUncaughtAtOpen)
+    {
+        Discard();
+        return;
+    }
+    try
+    {
+        Close();
+    }
+    catch (const CException&)
+    {
+        // Already logged when made; the target kept its old content.
+    }
+}
+
+std::string CFile::GetPlatformPath(const CFileName& _FileName)
+{
+    std::string strPath = _FileName.GetFullFileName();
+    for (char& c : strPath)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return ResolveCase(strPath);
+}
+
+uint32_t CFile::Write(const CBuffer& _Buffer)
+{
+    if (m_pFile == nullptr || m_eMode == EMode::Read)
+        return 0;
+    const size_t Size = _Buffer.GetSize();
+    if (Size == 0)
+        return 0;
+    const size_t Written = std::fwrite(_Buffer.GetData(), 1, Size, m_pFile);
+    if (Written < Size)
+        m_bWriteFailed = true;
+    return static_cast<uint32_t>(Written);
+}
+
+uint32_t CFile::Read(CBuffer* _pBuffer, uint32_t _uStartPos, uint32_t _uSize)
+{
+    if (_pBuffer == nullptr)
+    {
+        Assert(false, "_pBuffer", "", 0);
+        return 0;
+    }
+    Assert(_uStartPos < m_uSize, "_startPosInStream < m_Size", "", 0);
+    _pBuffer->Resize(_uSize);
+    if (_uStartPos != m_uPosition)
+        SetPosition(_uStartPos);
+    size_t Count = 0;
+    if (m_pFile != nullptr && _uSize != 0)
+        Count = std::fread(_pBuffer->GetData(), 1, _uSize, m_pFile);
+    m_uPosition += static_cast<uint32_t>(Count);
+    if (Count < _uSize)
+        _pBuffer->Resize(Count);
+    return static_cast<uint32_t>(Count);
+}
+
+void CFile::SetPosition(uint32_t _uPosition)
+{
+    Assert(_uPosition < GetSize(), "_position < GetSize()", "", 0);
+    if (m_pFile != nullptr && std::fseek(m_pFile, static_cast<long>(_uPosition), SEEK_SET) == 0)
+        m_uPosition = _uPosition;
+    else
+        Assert(false, "0", "", 0);
+}
+
+bool CFile::IsEndOfFile() const
+{
+    return m_pFile == nullptr || m_uPosition >= m_uSize;
+}
+
+void CFile::OpenForRead(const CFileName& _FileName)
+{
+    if (m_bOpen)
+    {
+        Assert(false, "!m_bOpen", "", 0);
+        Close();
+    }
+    m_FileName = _FileName;
+    const std::string strPath = GetPlatformPath(m_FileName);
+    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    struct stat Status;
+    if (pFile != nullptr && (fstat(fileno(pFile), &Status) != 0 || S_ISDIR(Status.st_mode)))
+    {
+        std::fclose(pFile);
+        pFile = nullptr;
+    }
+    if (pFile == nullptr)
+        throw CFileNotFoundException("m_pFile", "Cannot open file " + m_FileName.GetFullFileName() + " for read.");
+    m_pFile = pFile;
+    m_eMode = EMode::Read;
+    m_bOpen = true;
+    m_bOpenForRead = true;
+    m_uSize = ClampSize(Status.st_size);
+}
+
+void CFile::OpenForCreation(const CFileName& _FileName)
+{
+    if (m_bOpen)
+    {
+        Assert(false, "!m_bOpen", "", 0);
+        Close();
+    }
+    m_FileName = _FileName;
+    const std::string strTarget = GetPlatformPath(m_FileName);
+    const std::string strDir = DirectoryOf(strTarget);
+    const size_t Slash = strTarget.rfind('/');
+    const std::string strBase = Slash == std::string::npos ? strTarget : strTarget.substr(Slash + 1);
+    std::string strTemp = Join(strDir, "." + strBase + ".tmp-XXXXXX");
+
+    std::FILE* pFile = nullptr;
+    if (!strBase.empty())
+    {
+        const int Fd = mkostemp(strTemp.data(), O_CLOEXEC);
+        if (Fd >= 0)
+        {
+            fchmod(Fd, ModeForTarget(strTarget));
+            pFile = fdopen(Fd, "wb");
+            if (pFile == nullptr)
+            {
+                close(Fd);
+                unlink(strTemp.c_str());
+            }
+        }
+    }
+    if (pFile == nullptr)
+        throw CFileException("m_pFile", "Cannot open file " + m_FileName.GetFullFileName() + " for creation.");
+    m_pFile = pFile;
+    m_eMode = EMode::Create;
+    m_bOpen = true;
+    m_bOpenForRead = false;
+    m_uSize = 0;
+    m_bWriteFailed = false;
+    m_strTargetPath = strTarget;
+    m_strTempPath = strTemp;
+    m_iUncaughtAtOpen = std::uncaught_exceptions();
+}
+
+void CFile::OpenForAppend(const CFileName& _FileName)
+{
+    if (m_bOpen)
+    {
+        Assert(false, "!m_bOpen", "", 0);
+        Close();
+    }
+    m_FileName = _FileName;
+    const std::string strPath = GetPlatformPath(m_FileName);
+    std::FILE* pFile = std::fopen(strPath.c_str(), "ab");
+    struct stat Status;
+    if (pFile != nullptr && fstat(fileno(pFile), &Status) != 0)
+    {
+        std::fclose(pFile);
+        pFile = nullptr;
+    }
+    if (pFile == nullptr)
+        throw CFileException("m_pFile", "Cannot open file " + m_FileName.GetFullFileName() + " for append.");
+    m_pFile = pFile;
+    m_eMode = EMode::Append;
+    m_bOpen = true;
+    m_bOpenForRead = false;
+    m_uSize = ClampSize(Status.st_size);
+    m_bWriteFailed = false;
+}
+
+void CFile::Close()
+{
+    if (m_pFile == nullptr)
+    {
+        Reset();
+        return;
+    }
+    const EMode eMode = m_eMode;
+    std::FILE* pFile = m_pFile;
+    m_pFile = nullptr;
+    bool bWritten = !m_bWriteFailed;
+    if (eMode != EMode::Read)
+        bWritten = std::fflush(pFile) == 0 && bWritten;
+    if (eMode == EMode::Create)
+        bWritten = bWritten && fsync(fileno(pFile)) == 0;
+    bWritten = std::fclose(pFile) == 0 && bWritten;
+    if (eMode == EMode::Create)
+    {
+        if (bWritten)
+            bWritten = std::rename(m_strTempPath.c_str(), m_strTargetPath.c_str()) == 0;
+        if (bWritten)
+            SyncDirectory(DirectoryOf(m_strTargetPath));
+        else
+            unlink(m_strTempPath.c_str());
+    }
+    Reset();
+    if (!bWritten && eMode != EMode::Read)
+        throw CFileException("m_pFile", "Cannot write file " + m_FileName.GetFullFileName() + ".");
+}
+
+void CFile::Discard()
+{
+    if (m_pFile != nullptr)
+    {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        if (m_eMode == EMode::Create)
+            unlink(m_strTempPath.c_str());
+    }
+    Reset();
+}
+
+void CFile::Reset()
+{
+    m_eMode = EMode::Closed;
+    m_bOpen = false;
+    m_bOpenForRead = false;
+    m_uSize = 0;
+    m_bWriteFailed = false;
+    m_strTargetPath.clear();
+    m_strTempPath.clear();
+}
+} // namespace Base
