@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "base/Logger.h"
 #include "base/TypeInfo.h"
 
 namespace Base
@@ -12,21 +13,25 @@ namespace
 {
 constexpr unsigned kReportSize = 4096;
 
-void StderrSink(const char* _szReport)
+// Every report reaches "event.log", under the logger's unnamed first system.
+void LoggerSink(const char* _szReport)
 {
-    std::fprintf(stderr, "[][Error] %s\n", _szReport);
+    CLogger::GetInstance().Log(_szReport, LogLevel::Error, CLogger::AssertionMask);
 }
 
 void DefaultFatalHandler(const char* _szReport)
 {
-    // The box blocks until the player answers: never under CI.
+    // The box blocks until the player answers: never under CI, where stderr
+    // is the only witness besides the log.
     if (std::getenv("CI") == nullptr)
         ShowErrorBox(_szReport);
+    else
+        std::fprintf(stderr, "%s\n", _szReport);
     std::fflush(nullptr);
     _exit(255);
 }
 
-AssertionSink g_pAssertionSink = &StderrSink;
+AssertionSink g_pAssertionSink = &LoggerSink;
 FatalHandler g_pFatalHandler = &DefaultFatalHandler;
 ErrorBoxHandler g_pErrorBoxHandler = nullptr;
 } // namespace
@@ -34,7 +39,7 @@ ErrorBoxHandler g_pErrorBoxHandler = nullptr;
 AssertionSink SetAssertionSink(AssertionSink _pSink)
 {
     AssertionSink pOld = g_pAssertionSink;
-    g_pAssertionSink = _pSink != nullptr ? _pSink : &StderrSink;
+    g_pAssertionSink = _pSink != nullptr ? _pSink : &LoggerSink;
     return pOld;
 }
 

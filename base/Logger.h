@@ -1,0 +1,104 @@
+// The one log of the program. Lines carry a level and optionally a named
+// system; each line is handed to the listeners and appended to "event.log" at
+// once. Lines logged before the log file's name is known wait in memory.
+#pragma once
+
+#include <cstdint>
+
+#include "base/Array.h"
+#include "base/Event.h"
+#include "base/FileName.h"
+#include "base/String.h"
+#include "base/Uncopyable.h"
+
+namespace Base
+{
+namespace LogLevel
+{
+enum Type : int32_t
+{
+    Information = 0,
+    Warning = 1,
+    Error = 2,
+    CriticalError = 3,
+};
+} // namespace LogLevel
+
+class CLogger : public IUncopyable
+{
+    BASE_DECLARE_ROOT_TYPE(CLogger)
+public:
+    // One pending line.
+    class CLog
+    {
+        BASE_DECLARE_ROOT_TYPE(CLog)
+    public:
+        CLog() = default;
+        CLog(uint32_t _uSystemMask, int32_t _iLevel, const CString& _strText)
+            : m_uSystemMask(_uSystemMask), m_iLevel(_iLevel), m_strText(_strText)
+        {
+        }
+        CLog(const CLog&) = default;
+        CLog& operator=(const CLog&) = default;
+        virtual ~CLog() = default;
+
+        uint32_t m_uSystemMask = 0;
+        int32_t m_iLevel = 0;
+        CString m_strText;
+    };
+
+    using CListener = CEventSubscriber<void(const CString&)>;
+
+    // The mask of the unnamed first system, under which assertions report.
+    static constexpr uint32_t AssertionMask = 1;
+    static constexpr uint32_t AllSystems = 0xFFFFFFFFu;
+
+    // Registers the unnamed system (mask 1) and "Assert" (mask 2). Normally
+    // there is one logger, GetInstance; a new one behaves as a new run.
+    CLogger();
+    ~CLogger() override;
+
+    static CLogger& GetInstance();
+    // Back to the state of a new run: no pending line, the construction's
+    // systems only, and the next write creates the file anew.
+    void Restart();
+    // A shared mask of value 0, for code that logs without a system.
+    static const uint32_t& GetDefaultLogID();
+    // Empty until start-up names "event.log" in the user folder.
+    static CFileName& GetLogFileName();
+
+    // The mask of the named system, registering it when new.
+    uint32_t AddSystem(const CString& _strSystemName);
+
+    void Log(const CString& _strText, int32_t _iLevel = LogLevel::Information,
+             uint32_t _uSystemMask = 0);
+
+    void AddListener(CListener* _pListener);
+    void RemoveListener(CListener* _pListener);
+
+    // Writes the pending lines of at least _iMinLevel whose mask is 0 or
+    // meets _uSystemFilter. The first write of a logger creates the file
+    // anew, later ones append. An invalid name, or a file that cannot be
+    // written, leaves every line pending for a later flush.
+    void Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uSystemFilter, bool _bClear);
+
+    CString FormatLog(size_t _index) const;
+    void CollectLines(CArray<CString>& _Lines, int32_t _iMinLevel, uint32_t _uSystemFilter) const;
+    void ClearLogs();
+    size_t GetPendingCount() const { return m_Logs.GetSize(); }
+
+private:
+    CString FormatRecord(const CLog& _Log) const;
+
+    bool m_bFirstWrite = true;
+    CFixedArray<CString, 4> m_LevelNames;
+    CFixedArray<CString, 32> m_SystemNames;
+    CArray<CLog> m_Logs;
+    CEvent<void(const CString&)> m_Listeners;
+    // Guards against the loop a failing log file would start: the failure is
+    // reported, and the report is logged again.
+    bool m_bFlushing = false;
+    bool m_bNotifying = false;
+    bool m_bWarned = false;
+};
+} // namespace Base

@@ -1,0 +1,268 @@
+#include "base/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Assert.h"
+#include "base/Exception.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadRaw(const std::string& _strPath)
+{
+    std::ifstream In(_strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
+class CLineListener : public Base::CLogger::CListener
+{
+public:
+    void Call(const Base::CString& _strLine) override { m_Lines.push_back(_strLine); }
+    std::vector<std::string> m_Lines;
+};
+
+// The program's logger as a fresh run, writing into a temporary folder.
+class LoggerTest : public testing::Test
+{
+protected:
+    LoggerTest() : m_Logger(Base::CLogger::GetInstance())
+    {
+        m_Logger.Restart();
+        Base::CLogger::GetLogFileName() = Base::CFileName();
+    }
+    ~LoggerTest() override
+    {
+        Base::CLogger::GetLogFileName() = Base::CFileName();
+        m_Logger.Restart();
+    }
+
+    void SetLogFolder(const std::string& _strFolder)
+    {
+        Base::CLogger::GetLogFileName() = Base::CFileName(Base::CString(_strFolder + "/event.log"));
+    }
+    std::string LogText() const { return ReadRaw(m_Dir.Join("event.log")); }
+
+    Base::CLogger& m_Logger;
+    TestSupport::CTempDir m_Dir;
+};
+
+TEST_F(LoggerTest, LineFormats)
+{
+    const uint32_t uResources = m_Logger.AddSystem("Resources");
+    EXPECT_EQ(uResources, 4u);
+    EXPECT_EQ(m_Logger.AddSystem("Resources"), 4u);
+    EXPECT_EQ(m_Logger.AddSystem("System"), 8u);
+
+    struct SCase
+    {
+        uint32_t m_uMask;
+        int32_t m_iLevel;
+        const char* m_szLine;
+    };
+    const SCase Cases[] = {
+        {0, Base::LogLevel::Information, "[Information] text"},
+        {0, Base::LogLevel::CriticalError, "[Critical Error] text"},
+        {1, Base::LogLevel::Error, "[][Error] text"},
+        {2, Base::LogLevel::Warning, "[Assert][Warning] text"},
+        {4, Base::LogLevel::Warning, "[Resources][Warning] text"},
+        {6, Base::LogLevel::Information, "[Resources][Information] text"}, // highest bit names it
+        {8 | 1, Base::LogLevel::Error, "[System][Error] text"},
+        {1u << 20, Base::LogLevel::Information, "[][Information] text"}, // a bit never registered
+    };
+    CLineListener Listener;
+    m_Logger.AddListener(&Listener);
+    for (const SCase& Case : Cases)
+        m_Logger.Log("text", Case.m_iLevel, Case.m_uMask);
+    m_Logger.RemoveListener(&Listener);
+
+    ASSERT_EQ(Listener.m_Lines.size(), std::size(Cases));
+    ASSERT_EQ(m_Logger.GetPendingCount(), std::size(Cases)); // no log file yet
+    for (size_t i = 0; i < std::size(Cases); ++i)
+    {
+        EXPECT_EQ(Listener.m_Lines[i], Cases[i].m_szLine) << i;
+        EXPECT_EQ(m_Logger.FormatLog(i), Cases[i].m_szLine) << i;
+    }
+
+    m_Logger.Log("after", 0, 0);
+    EXPECT_EQ(Listener.m_Lines.size(), std::size(Cases)); // removed listeners hear nothing
+}
+
+TEST_F(LoggerTest, LevelOutOfRangeIsReported)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    m_Logger.Log("odd", 7, 0);
+    EXPECT_EQ(m_Logger.FormatLog(0), "[7] odd");
+    EXPECT_EQ(Recorder.GetReports(),
+              (std::vector<std::string>{"_index < Size failed\n  \nin  at line 0",
+                                        "_index < m_Size failed\n Reading out of initialized array \nin  at line 0"}));
+}
+
+TEST_F(LoggerTest, SystemRegistrationLimits)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    EXPECT_EQ(m_Logger.AddSystem(""), 1u);
+    EXPECT_EQ(Recorder.GetReports(),
+              std::vector<std::string>{"_strSystemName != \"\" failed\n cannot add unamed System \nin  at line 0"});
+    Recorder.Clear();
+
+    // Two at construction, 29 more fill the 31 named systems without a report.
+    for (uint32_t i = 2; i < 31; ++i)
+        EXPECT_EQ(m_Logger.AddSystem(Base::CString("S" + std::to_string(i))), 1u << i);
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+
+    EXPECT_EQ(m_Logger.AddSystem("S31"), 1u << 31);
+    EXPECT_TRUE(Recorder.Contains("cannot add more systems"));
+    Recorder.Clear();
+    EXPECT_EQ(m_Logger.AddSystem("S32"), 0u); // no bit left
+    EXPECT_TRUE(Recorder.Contains("cannot add more systems"));
+    EXPECT_TRUE(Recorder.Contains("m_Size < Size failed"));
+    EXPECT_EQ(m_Logger.AddSystem("S5"), 1u << 5); // known names still answer
+}
+
+TEST_F(LoggerTest, PendingLinesAreWrittenOnceTheFolderIsKnown)
+{
+    m_Logger.Log("early one", 0, 0);
+    m_Logger.Log("early two", Base::LogLevel::Warning, 0);
+    EXPECT_FALSE(fs::exists(m_Dir.Join("event.log")));
+
+    SetLogFolder(m_Dir.GetPath());
+    m_Logger.Log("first known", 0, 0);
+    EXPECT_EQ(LogText(), "[Information] early one\r\n[Warning] early two\r\n[Information] first known\r\n");
+    EXPECT_EQ(m_Logger.GetPendingCount(), 0u);
+}
+
+TEST_F(LoggerTest, FirstWriteOfARunTruncatesLaterOnesAppend)
+{
+    std::ofstream(m_Dir.Join("event.log")) << "previous run\r\n";
+    SetLogFolder(m_Dir.GetPath());
+
+    m_Logger.Log("a", 0, 0);
+    EXPECT_EQ(LogText(), "[Information] a\r\n");
+    m_Logger.Log("b\nsecond line", 0, 0); // line feeds inside a text are kept as they are
+    EXPECT_EQ(LogText(), "[Information] a\r\n[Information] b\nsecond line\r\n");
+
+    m_Logger.Restart(); // the next run
+    m_Logger.Log("c", 0, 0);
+    EXPECT_EQ(LogText(), "[Information] c\r\n");
+}
+
+TEST_F(LoggerTest, FlushFiltersByLevelAndSystem)
+{
+    const uint32_t uResources = m_Logger.AddSystem("Resources");
+    const uint32_t uSystem = m_Logger.AddSystem("System");
+    m_Logger.Log("plain warning", Base::LogLevel::Warning, 0);
+    m_Logger.Log("resource info", Base::LogLevel::Information, uResources);
+    m_Logger.Log("resource error", Base::LogLevel::Error, uResources);
+    m_Logger.Log("system error", Base::LogLevel::Error, uSystem);
+
+    const Base::CFileName Filtered(Base::CString(m_Dir.Join("filtered.log")));
+    m_Logger.Flush(Filtered, Base::LogLevel::Warning, uResources, false);
+    EXPECT_EQ(ReadRaw(m_Dir.Join("filtered.log")),
+              "[Warning] plain warning\r\n[Resources][Error] resource error\r\n");
+    EXPECT_EQ(m_Logger.GetPendingCount(), 4u);
+
+    Base::CArray<Base::CString> Lines;
+    m_Logger.CollectLines(Lines, Base::LogLevel::Error, uSystem);
+    ASSERT_EQ(Lines.GetSize(), 1u);
+    EXPECT_EQ(Lines[0], "[System][Error] system error");
+
+    m_Logger.Flush(Base::CFileName(), 0, Base::CLogger::AllSystems, true); // invalid name: nothing happens
+    EXPECT_EQ(m_Logger.GetPendingCount(), 4u);
+    m_Logger.ClearLogs();
+    EXPECT_EQ(m_Logger.GetPendingCount(), 0u);
+}
+
+TEST_F(LoggerTest, UnwritableFolderKeepsLinesAndWarnsOnce)
+{
+    const std::string strFolder = m_Dir.Join("not yet");
+    SetLogFolder(strFolder);
+    testing::internal::CaptureStderr();
+    m_Logger.Log("one", 0, 0);
+    m_Logger.Log("two", 0, 0);
+    const std::string strErrors = testing::internal::GetCapturedStderr();
+
+    // The failure's own reports are not added to the pending lines.
+    EXPECT_EQ(m_Logger.GetPendingCount(), 2u);
+    EXPECT_EQ(strErrors, "Warning: cannot write the log file " +
+                             std::string(Base::CLogger::GetLogFileName().GetFullFileName()) +
+                             "; its lines are kept in memory.\n");
+
+    fs::create_directory(strFolder);
+    m_Logger.Log("three", 0, 0);
+    EXPECT_EQ(ReadRaw(strFolder + "/event.log"), "[Information] one\r\n[Information] two\r\n[Information] three\r\n");
+}
+
+TEST_F(LoggerTest, ListenerThatLogsDoesNotRecurse)
+{
+    class CEchoListener : public Base::CLogger::CListener
+    {
+    public:
+        void Call(const Base::CString& _strLine) override
+        {
+            m_Lines.push_back(_strLine);
+            Base::CLogger::GetInstance().Log("echo", 0, 0);
+        }
+        std::vector<std::string> m_Lines;
+    } Listener;
+    SetLogFolder(m_Dir.GetPath());
+    m_Logger.AddListener(&Listener);
+    m_Logger.Log("said", 0, 0);
+    m_Logger.RemoveListener(&Listener);
+    EXPECT_EQ(Listener.m_Lines, std::vector<std::string>{"[Information] said"});
+    EXPECT_EQ(LogText(), "[Information] said\r\n[Information] echo\r\n");
+}
+
+TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
+{
+    SetLogFolder(m_Dir.GetPath());
+    Base::Assert(true, "never", "", 0);
+    Base::Assert(false, "m_pStateMachine", "", 0);
+    {
+        // Tests may still take the reports for themselves.
+        TestSupport::CAssertionRecorder Recorder;
+        Base::Assert(false, "recorded only", "", 0);
+        EXPECT_EQ(Recorder.GetCount(), 1u);
+    }
+    Base::CFileNotFoundException Error("m_pFile", "Cannot open file Data/x.ahs for read.");
+    EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\n  \nin  at line 0\r\n"
+                         "[][Error] m_pFile failed\n Cannot open file Data/x.ahs for read. \nin  at line 0\r\n");
+}
+
+TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
+{
+    // The child re-runs this test from the start: it takes the parent's
+    // folder from the environment instead of making its own.
+    const char* szVariable = "OSTRAVEL_TEST_FATAL_LOG_DIR";
+    std::unique_ptr<TestSupport::CTempDir> pDir;
+    std::string strDir;
+    if (const char* szInherited = std::getenv(szVariable))
+    {
+        strDir = szInherited;
+    }
+    else
+    {
+        pDir = std::make_unique<TestSupport::CTempDir>();
+        strDir = pDir->GetPath();
+        setenv(szVariable, strDir.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            Base::CLogger::GetInstance().Restart();
+            Base::CLogger::GetLogFileName() = Base::CFileName(Base::CString(strDir + "/event.log"));
+            Base::FatalError("cond", "no way on");
+        },
+        testing::ExitedWithCode(255), "cond failed");
+    unsetenv(szVariable);
+    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[][Error] cond failed\n no way on \nin  at line 0\r\n");
+}
+} // namespace
