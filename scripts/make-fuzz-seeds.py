@@ -90,6 +90,36 @@ def resources():
     write("bhs_document", "nested.bhs", bhs_chunk(b"Root", children=(inner, bhs_chunk(b"LAST", b"xyz"))))
 
 
+def riff_chunk(kind, data, pad=True):
+    out = kind + struct.pack("<I", len(data)) + data
+    return out + (b"\0" if pad and len(data) % 2 else b"")
+
+
+def wave(chunks, form=b"WAVE"):
+    body = form + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def fmt(channels=2, rate=22050, bits=16, extra=None):
+    align = channels * bits // 8
+    data = struct.pack("<HHIIHH", 1, channels, rate, rate * align, align, bits)
+    if extra is not None:
+        data += struct.pack("<H", len(extra)) + extra
+    return riff_chunk(b"fmt ", data)
+
+
+def waves():
+    samples = bytes(range(32))
+    write("wave_reader", "canonical.wav", wave([fmt(), riff_chunk(b"data", samples)]))
+    write("wave_reader", "fmt18_list.wav",
+          wave([fmt(1, 44100, 8, b""), riff_chunk(b"LIST", b"INFOINAM\3\0\0\0ab\0\0"),
+                riff_chunk(b"data", samples)]))
+    write("wave_reader", "odd_chunk_trailer.wav",
+          wave([fmt(), riff_chunk(b"note", b"abc"), riff_chunk(b"data", samples[:7]),
+                riff_chunk(b"LIST", b"trailer!")]))
+
+
 if __name__ == "__main__":
     pngs()
     resources()
+    waves()

@@ -1,18 +1,71 @@
 // The base of every loader, and the base of the factories that make them.
 // One loader exists per registered extension, owned by the loader registry's
-// entry and deleted through this class.
+// entry and deleted through this class. The base opens the file, reads and
+// checks the header and the data's CRC; a type's loader only creates its
+// empty resource and reads the checked data.
 #pragma once
+
+#include <cstdint>
 
 #include "base/CRC32.h"
 #include "base/Uncopyable.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Base
+{
+class CFileName;
+class CStream;
+class CStreamReader;
+} // namespace Base
 
 namespace Engine
 {
+class CResourceFileHeader;
+class CResourceInfo;
+
+// How far the data of a file is checked before its loader reads it.
+namespace ResourceCheck
+{
+enum Type : int32_t
+{
+    // No CRC check.
+    None = 0,
+    // The header's own CRC, and the data's CRC-32 against the header.
+    CheckHeader = 1,
+    // As CheckHeader, and the master file's record too when it has one.
+    UseMasterFile = 2,
+};
+} // namespace ResourceCheck
+
 class CResourceLoader : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceLoader, Base::IUncopyable)
 public:
     virtual ~CResourceLoader() = default;
+
+    // The resource known under the name, or a new empty one of the type.
+    virtual CResourceHandle CreateResource(const Base::CString& _strName) = 0;
+    // Reads the checked data; _uLength is the data's length.
+    virtual void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader,
+                      uint32_t _uLength) = 0;
+    // Only sound types stream; for the others this is a fatal error.
+    virtual void Stream(const CResourceHandle& _Resource, Base::CStream* _pStream);
+
+    // Reads the header when the type has one, then all remaining data, checks
+    // it at the level and hands it to Load. A failed check throws
+    // Base::CException naming the file; so does a damaged header, and a
+    // header whose data length is not the length of the data present.
+    void LoadResource(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
+                      Base::CStreamReader& _Reader, CResourceInfo* _pInfo,
+                      ResourceCheck::Type _checkLevel, const Base::CCRC32& _crcFromMasterFile,
+                      uint32_t _uLength);
+
+protected:
+    // The entry and the header of the load in progress (the header is null
+    // for types without one). A nested load resets both, so Load reads them
+    // before it requests other resources.
+    CResourceInfo* m_pInfo = nullptr;
+    CResourceFileHeader* m_pHeader = nullptr;
 };
 
 // A registration constructs the factory with the extension key, creates one

@@ -1,18 +1,36 @@
 // The base of every saver, and the base of the factories that make them.
 // One saver exists per registered extension, owned by the saver registry's
-// entry and deleted through this class.
+// entry and deleted through this class. A type's saver writes only the body;
+// the base puts the resource file header in front of it.
 #pragma once
 
 #include "base/CRC32.h"
 #include "base/Uncopyable.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Base
+{
+class CStreamWriter;
+} // namespace Base
 
 namespace Engine
 {
+class CResourceInfo;
+
 class CResourceSaver : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceSaver, Base::IUncopyable)
 public:
     virtual ~CResourceSaver() = default;
+
+    // Writes the resource's body, and only the body.
+    virtual void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) = 0;
+
+    // Writes the header (when the type has one) and the body, and returns the
+    // body's CRC-32: the header's data CRC and the master file's record. The
+    // body is complete in memory before anything reaches the output.
+    Base::CCRC32 SaveResource(const CResourceHandle& _Resource, Base::CStreamWriter& _Output,
+                              const CResourceInfo& _Info);
 };
 
 // A registration constructs the factory with the extension key, creates one

@@ -27,6 +27,8 @@ public:
         --s_LiveObjects;
         s_DestroyedKeys.push_back(m_Key);
     }
+    Engine::CResourceHandle CreateResource(const Base::CString&) override { return {}; }
+    void Load(const Engine::CResourceHandle&, Base::CStreamReader&, uint32_t) override {}
     uint32_t m_Key;
 };
 
@@ -36,6 +38,7 @@ class CCountedSaver : public Engine::CResourceSaver
 public:
     CCountedSaver() { ++s_LiveObjects; }
     ~CCountedSaver() override { --s_LiveObjects; }
+    void Save(const Engine::CResourceHandle&, Base::CStreamWriter&) override {}
 };
 
 class CCountedImporter : public Engine::CResourceImporter

@@ -1,0 +1,106 @@
+#include "engine/resources/ResourceLoader.h"
+
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/FileName.h"
+#include "base/StreamReader.h"
+#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/ResourceInfo.h"
+
+namespace Engine
+{
+namespace
+{
+// The header lives on LoadResource's stack: the member must not outlive it,
+// also when a check or the type's Load throws.
+class CHeaderScope
+{
+public:
+    explicit CHeaderScope(CResourceFileHeader*& _pMember) : m_pMember(_pMember) {}
+    ~CHeaderScope() { m_pMember = nullptr; }
+    CHeaderScope(const CHeaderScope&) = delete;
+    CHeaderScope& operator=(const CHeaderScope&) = delete;
+
+private:
+    CResourceFileHeader*& m_pMember;
+};
+} // namespace
+
+void CResourceLoader::Stream(const CResourceHandle& _Resource, Base::CStream* /*_pStream*/)
+{
+    const IResource* pResource = _Resource.GetResource();
+    const Base::CString strName = pResource != nullptr ? pResource->GetName() : Base::CString();
+    Base::FatalError("0", ("Cannot stream resource " + strName +
+                           ".\nThis type of resource does not support streaming.")
+                              .c_str());
+}
+
+void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
+                                   Base::CStreamReader& _Reader, CResourceInfo* _pInfo,
+                                   ResourceCheck::Type _checkLevel,
+                                   const Base::CCRC32& _crcFromMasterFile, uint32_t _uLength)
+{
+    CResourceFileHeader header(_checkLevel != ResourceCheck::None);
+    m_pInfo = _pInfo;
+    m_pHeader = nullptr;
+    CHeaderScope HeaderScope(m_pHeader);
+
+    const bool bHasHeader = _pInfo != nullptr && _pInfo->m_bHasHeader;
+    if (bHasHeader)
+    {
+        try
+        {
+            header.Read(_Reader);
+        }
+        catch (const Base::CException& Exception)
+        {
+            // The header does not know which file it came from: say it here.
+            const Base::CString strMessage = Exception.GetMessage() + " in " + _FileName.GetFullFileName();
+            Base::AssertMsg(false, "false", strMessage.c_str(), "", 0);
+            throw;
+        }
+        m_pHeader = &header;
+    }
+
+    Base::CBuffer data;
+    _Reader.ReadAll(data);
+    const Base::CCRC32 dataCRC(data);
+
+    uint32_t uLength = 0;
+    if (bHasHeader)
+    {
+        // A length that does not describe the data would send the type's
+        // loader past its end, whatever the check level.
+        if (header.GetDataLength() != data.GetSize())
+            throw Base::CException("header.GetDataLength() == data.GetSize()",
+                                   "File data is corrupted in " + _FileName.GetFullFileName());
+        if (_checkLevel != ResourceCheck::None && dataCRC != header.GetDataCRC())
+            throw Base::CException("_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
+                                   "File data is corrupted in " + _FileName.GetFullFileName());
+        if (_checkLevel == ResourceCheck::UseMasterFile && _crcFromMasterFile != header.GetDataCRC() &&
+            _crcFromMasterFile != Base::CCRC32::Null())
+            throw Base::CException(
+                "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == header.GetDataCRC() || "
+                "_crcFromMasterFile == Base::CCRC32::Null()",
+                _FileName.GetFullFileName() + " : File data is corrupted");
+        uLength = header.GetDataLength();
+    }
+    else
+    {
+        if (_checkLevel == ResourceCheck::UseMasterFile && _crcFromMasterFile != dataCRC &&
+            _crcFromMasterFile != Base::CCRC32::Null())
+            throw Base::CException(
+                "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == dataCRC || "
+                "_crcFromMasterFile == Base::CCRC32::Null()",
+                _FileName.GetFullFileName() + " : File data is corrupted");
+        // A caller's length never reaches beyond the bytes present.
+        uLength = static_cast<uint32_t>(std::min<size_t>(_uLength, data.GetSize()));
+    }
+
+    Base::CStreamReader dataReader(&data);
+    Load(_Resource, dataReader, uLength);
+}
+} // namespace Engine

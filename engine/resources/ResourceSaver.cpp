@@ -1,0 +1,36 @@
+#include "engine/resources/ResourceSaver.h"
+
+#include "base/Buffer.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/ResourceInfo.h"
+
+namespace Engine
+{
+Base::CCRC32 CResourceSaver::SaveResource(const CResourceHandle& _Resource, Base::CStreamWriter& _Output,
+                                          const CResourceInfo& _Info)
+{
+    CResourceFileHeader Header(false);
+    if (_Info.m_bHasHeader)
+        Header.SetFromInfo(_Info);
+
+    // A saver that throws leaves the output untouched.
+    Base::CBuffer Body;
+    {
+        Base::CStreamWriter Memory(&Body);
+        Save(_Resource, Memory);
+        Memory.Flush();
+    }
+    const Base::CCRC32 Crc(Body);
+
+    if (_Info.m_bHasHeader)
+    {
+        Header.SetDataLength(static_cast<uint32_t>(Body.GetSize()));
+        Header.SetDataCRC(Crc);
+        Header.Write(_Output);
+    }
+    _Output.WriteBuffer(Body);
+    _Output.Flush();
+    return Crc;
+}
+} // namespace Engine

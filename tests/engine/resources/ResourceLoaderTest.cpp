@@ -1,0 +1,243 @@
+#include "engine/resources/ResourceLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Exception.h"
+#include "base/FileName.h"
+#include "base/StreamReader.h"
+#include "engine/resources/ResourceSaver.h"
+#include "tests/engine/resources/LoaderFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using Engine::ResourceCheck::CheckHeader;
+using Engine::ResourceCheck::None;
+using Engine::ResourceCheck::UseMasterFile;
+using LoaderFixtures::MakeFile;
+
+namespace
+{
+class CTextResource : public Engine::IResource
+{
+    BASE_DECLARE_TYPE(CTextResource, Engine::IResource)
+public:
+    std::string m_strText;
+    uint32_t m_uLength = 0;
+    uint32_t m_uMinorVersion = 0;
+};
+
+// Keeps what the base handed over, and what it saw of the header then.
+class CTextLoader : public Engine::CResourceLoader
+{
+    BASE_DECLARE_TYPE(CTextLoader, Engine::CResourceLoader)
+public:
+    Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
+    {
+        return Engine::GetApplication()->GetResourceManager()->GetNamedResource<CTextResource>(_strName);
+    }
+    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
+              uint32_t _uLength) override
+    {
+        Engine::CTypedResourceHandle<CTextResource> Text(_Resource);
+        Text->m_strText = _Reader.ReadToEnd();
+        Text->m_uLength = _uLength;
+        Text->m_uMinorVersion = m_pHeader != nullptr ? m_pHeader->GetMinorVersion() : 0;
+        Text->SetLoaded();
+    }
+    bool HasHeaderPointer() const { return m_pHeader != nullptr; }
+};
+
+class CTextSaver : public Engine::CResourceSaver
+{
+    BASE_DECLARE_TYPE(CTextSaver, Engine::CResourceSaver)
+public:
+    void Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override
+    {
+        Engine::CTypedResourceHandle<CTextResource> Text(_Resource);
+        _Writer.WriteText(Text->m_strText);
+    }
+};
+
+const char kFileName[] = "Data/Texts/x.ahstext";
+const char kFullName[] = "Data\\Texts\\x.ahstext";
+const std::string kData = "body of the file";
+const Base::CCRC32 kDataCRC(kData.data(), kData.size());
+
+class ResourceLoaderTest : public testing::Test
+{
+protected:
+    // The message of the exception the load throws, or "" when it loaded.
+    std::string Load(const Base::CBuffer& _File, Engine::ResourceCheck::Type _Level,
+                     const Base::CCRC32& _MasterCRC = Base::CCRC32::Null(), uint32_t _uLength = 0)
+    {
+        Base::CBuffer File = _File;
+        Base::CStreamReader Reader(&File);
+        m_Resource = m_Loader.CreateResource(kFileName);
+        try
+        {
+            m_Loader.LoadResource(m_Resource, kFileName, Reader, m_pInfo, _Level, _MasterCRC, _uLength);
+        }
+        catch (const Base::CException& Exception)
+        {
+            return Exception.GetMessage();
+        }
+        return "";
+    }
+    CTextResource* Loaded() { return Engine::CTypedResourceHandle<CTextResource>(m_Resource).Get(); }
+
+    LoaderFixtures::CTestApplication m_App;
+    CTextLoader m_Loader;
+    Engine::CResourceInfo m_Info{Engine::ResourceEncoding::Ascii, "ahs", "text", 3, true, nullptr, nullptr};
+    Engine::CResourceInfo m_NoHeaderInfo{Engine::ResourceEncoding::Binary, "", "raw", 1, false, nullptr,
+                                         nullptr};
+    Engine::CResourceInfo* m_pInfo = &m_Info;
+    Engine::CResourceHandle m_Resource;
+};
+} // namespace
+
+TEST_F(ResourceLoaderTest, GoodFileLoadsAtEveryLevelWithTheHeadersLength)
+{
+    for (auto Level : {None, CheckHeader, UseMasterFile})
+    {
+        for (const Base::CCRC32& Master : {kDataCRC, Base::CCRC32::Null()})
+        {
+            SCOPED_TRACE(testing::Message() << "level " << Level << " master " << Master.GetValue());
+            TestSupport::CAssertionRecorder Reports;
+            EXPECT_EQ(Load(MakeFile(m_Info, kData), Level, Master, 9999), "");
+            ASSERT_NE(Loaded(), nullptr);
+            EXPECT_TRUE(Loaded()->IsLoaded());
+            EXPECT_EQ(Loaded()->m_strText, kData);
+            EXPECT_EQ(Loaded()->m_uLength, kData.size());
+            EXPECT_EQ(Loaded()->m_uMinorVersion, 3u);
+            EXPECT_FALSE(m_Loader.HasHeaderPointer());
+            EXPECT_EQ(Reports.GetCount(), 0u);
+            m_Resource.Release();
+        }
+    }
+}
+
+// Each damaged file against each level: "" means it loads.
+struct CCheckCase
+{
+    const char* m_szName;
+    bool m_bHeader;
+    long long m_DataLength;
+    long long m_DataCRC;
+    bool m_bFlipHeaderCRC;
+    uint32_t m_uMasterCRC;
+    const char* m_szAtNone;
+    const char* m_szAtCheckHeader;
+    const char* m_szAtUseMasterFile;
+};
+
+class ResourceCheckTest : public ResourceLoaderTest, public testing::WithParamInterface<CCheckCase>
+{
+};
+
+TEST_P(ResourceCheckTest, EachLevelRefusesWhatItChecks)
+{
+    const CCheckCase& Case = GetParam();
+    m_pInfo = Case.m_bHeader ? &m_Info : &m_NoHeaderInfo;
+    Base::CBuffer File = MakeFile(*m_pInfo, kData, Case.m_DataLength, Case.m_DataCRC);
+    if (Case.m_bFlipHeaderCRC)
+        File[File.GetSize() - kData.size() - 3] ^= 1; // a digit of the header CRC line
+    const Base::CCRC32 Master(Case.m_uMasterCRC);
+    const std::pair<Engine::ResourceCheck::Type, const char*> Expected[] = {
+        {None, Case.m_szAtNone}, {CheckHeader, Case.m_szAtCheckHeader}, {UseMasterFile, Case.m_szAtUseMasterFile}};
+    for (const auto& [Level, szMessage] : Expected)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << Level);
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_EQ(Load(File, Level, Master, static_cast<uint32_t>(kData.size())), szMessage);
+        EXPECT_EQ(Loaded()->IsLoaded(), *szMessage == 0);
+        // Constructing the exception logged it; a load that passes says nothing.
+        if (*szMessage != 0)
+        {
+            EXPECT_TRUE(Reports.Contains(szMessage));
+        }
+        else
+        {
+            EXPECT_EQ(Reports.GetCount(), 0u);
+        }
+        EXPECT_FALSE(m_Loader.HasHeaderPointer());
+        m_Resource.Release();
+    }
+}
+
+const char kCorruptIn[] = "File data is corrupted in Data\\Texts\\x.ahstext";
+const char kCorruptMaster[] = "Data\\Texts\\x.ahstext : File data is corrupted";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceCheckTest,
+    testing::Values(
+        CCheckCase{"DataDiffersFromHeader", true, -1, 12345, false, 0, "", kCorruptIn, kCorruptIn},
+        CCheckCase{"MasterDiffers", true, -1, -1, false, 777, "", "", kCorruptMaster},
+        // The master file is consulted after the header: its message is not reached.
+        CCheckCase{"DataAndMasterDiffer", true, -1, 12345, false, 777, "", kCorruptIn, kCorruptIn},
+        CCheckCase{"HeaderCrcWrong", true, -1, -1, true, 0, "", "Header CRC does not match",
+                   "Header CRC does not match"},
+        CCheckCase{"LengthBeyondTheData", true, 17, -1, false, 0, kCorruptIn, kCorruptIn, kCorruptIn},
+        CCheckCase{"LengthShortOfTheData", true, 3, -1, false, 0, kCorruptIn, kCorruptIn, kCorruptIn},
+        CCheckCase{"HugeLength", true, 0xFFFFFFFF, -1, false, 0, kCorruptIn, kCorruptIn, kCorruptIn},
+        CCheckCase{"NoHeaderMasterDiffers", false, -1, -1, false, 777, "", "", kCorruptMaster},
+        CCheckCase{"NoHeaderMasterMatches", false, -1, -1, false, kDataCRC.GetValue(), "", "", ""}),
+    [](const testing::TestParamInfo<CCheckCase>& _Info) { return _Info.param.m_szName; });
+
+TEST_F(ResourceLoaderTest, HeaderErrorsAreReportedAgainWithTheFileName)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Base::CBuffer File(std::string("ZRQ\r\n").data(), 5);
+    EXPECT_EQ(Load(File, None), "Invalid file signature");
+    EXPECT_TRUE(Reports.Contains("Invalid file signature in Data\\Texts\\x.ahstext"));
+    EXPECT_FALSE(Loaded()->IsLoaded());
+}
+
+TEST_F(ResourceLoaderTest, WithoutHeaderTheCallersLengthIsPassedWithinTheData)
+{
+    m_pInfo = &m_NoHeaderInfo;
+    for (uint32_t uLength : {uint32_t(kData.size()), 5u, 0xFFFFFFFFu})
+    {
+        EXPECT_EQ(Load(MakeFile(m_NoHeaderInfo, kData), UseMasterFile, Base::CCRC32::Null(), uLength), "");
+        EXPECT_EQ(Loaded()->m_strText, kData);
+        EXPECT_EQ(Loaded()->m_uLength, std::min<uint32_t>(uLength, kData.size()));
+        EXPECT_EQ(Loaded()->m_uMinorVersion, 0u);
+    }
+}
+
+TEST_F(ResourceLoaderTest, StreamingIsRefusedAsAFatalError)
+{
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Reports;
+    m_Resource = m_Loader.CreateResource(kFileName);
+    try
+    {
+        m_Loader.Stream(m_Resource, nullptr);
+        FAIL() << "streaming went on";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("Cannot stream resource Data/Texts/x.ahstext.\n"
+                                          "This type of resource does not support streaming."),
+                  std::string::npos)
+            << Thrown.m_strReport;
+    }
+}
+
+TEST_F(ResourceLoaderTest, SaverPutsTheHeaderInFrontOfTheBodyAndReturnsTheBodysCrc)
+{
+    CTextSaver Saver;
+    m_Resource = m_Loader.CreateResource(kFileName);
+    Loaded()->m_strText = kData;
+    for (const Engine::CResourceInfo* pInfo : {&m_Info, &m_NoHeaderInfo})
+    {
+        Base::CBuffer File;
+        Base::CCRC32 Crc;
+        {
+            Base::CStreamWriter Writer(&File);
+            Crc = Saver.SaveResource(m_Resource, Writer, *pInfo);
+        }
+        EXPECT_EQ(Crc, kDataCRC);
+        EXPECT_TRUE(File == MakeFile(*pInfo, kData));
+    }
+}
