@@ -5,10 +5,15 @@
 #include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/Exception.h"
+#include "base/File.h"
 #include "base/FileName.h"
+#include "base/Logger.h"
 #include "base/StreamReader.h"
+#include "engine/app/Application.h"
 #include "engine/resources/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
 
 namespace Engine
 {
@@ -36,6 +41,67 @@ void CResourceLoader::Stream(const CResourceHandle& _Resource, Base::CStream* /*
     Base::FatalError("0", ("Cannot stream resource " + strName +
                            ".\nThis type of resource does not support streaming.")
                               .c_str());
+}
+
+void CResourceLoader::LoadFile(const CResourceHandle& _Resource, const Base::CFileName& _Path,
+                               CResourceInfo* _pInfo, ResourceCheck::Type _checkLevel,
+                               const Base::CCRC32& _crcFromMasterFile)
+{
+    Base::CFile File;
+    try
+    {
+        File.OpenForRead(_Path);
+    }
+    catch (const Base::CFileNotFoundException& NotFound)
+    {
+        OpenSubstitute(File, _Path, _pInfo, NotFound);
+    }
+    {
+        // A substitute is checked against the requested file's master record.
+        Base::CStreamReader Reader(&File);
+        LoadResource(_Resource, _Path, Reader, _pInfo, _checkLevel, _crcFromMasterFile, File.GetSize());
+    }
+    File.Close();
+}
+
+void CResourceLoader::OpenSubstitute(Base::CFile& _File, const Base::CFileName& _Path,
+                                     const CResourceInfo* _pInfo,
+                                     const Base::CFileNotFoundException& _NotFound)
+{
+    CApplication* pApplication = GetApplication();
+    CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
+    CResourceLoaderManager* pLoaders = pManager != nullptr ? pManager->GetLoaderManager() : nullptr;
+    if (_pInfo == nullptr || pLoaders == nullptr)
+        throw _NotFound;
+
+    // Every format of the type, the requested one included, in key order.
+    Base::CArray<CResourceInfo*> Infos;
+    pLoaders->FindInfosByType(_pInfo->m_strType, Infos);
+    Base::CLogger& Logger = Base::CLogger::GetInstance();
+    Logger.Log("Trying to find another format to replace file " + _Path.GetFullFileName() + " type is '" +
+               _pInfo->m_strType + "'");
+    for (const CResourceInfo* pCandidate : Infos)
+    {
+        Base::CFileName Candidate = _Path;
+        Candidate.SetExtension(pCandidate->m_strFormat + pCandidate->m_strType);
+        Logger.Log("Trying " + Candidate.GetFullFileName());
+        try
+        {
+            _File.OpenForRead(Candidate);
+        }
+        catch (const Base::CFileNotFoundException&)
+        {
+            continue;
+        }
+        catch (const Base::CException&)
+        {
+            throw _NotFound;
+        }
+        Logger.Log("A substitute for file " + _Path.GetFullFileName() + " has been found: " +
+                   Candidate.GetFullFileName());
+        return;
+    }
+    throw _NotFound;
 }
 
 void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base::CFileName& _FileName,

@@ -13,7 +13,9 @@
 
 namespace Base
 {
+class CFile;
 class CFileName;
+class CFileNotFoundException;
 class CStream;
 class CStreamReader;
 } // namespace Base
@@ -51,6 +53,11 @@ public:
     // Only sound types stream; for the others this is a fatal error.
     virtual void Stream(const CResourceHandle& _Resource, Base::CStream* _pStream);
 
+    // Opens the file (or, when it is missing, a file of the same type in
+    // another format beside it) and loads it under the requested name. Throws
+    // the requested file's Base::CFileNotFoundException when nothing opens.
+    void LoadFile(const CResourceHandle& _Resource, const Base::CFileName& _Path, CResourceInfo* _pInfo,
+                  ResourceCheck::Type _checkLevel, const Base::CCRC32& _crcFromMasterFile);
     // Reads the header when the type has one, then all remaining data, checks
     // it at the level and hands it to Load. A failed check throws
     // Base::CException naming the file; so does a damaged header, and a
@@ -66,6 +73,12 @@ protected:
     // before it requests other resources.
     CResourceInfo* m_pInfo = nullptr;
     CResourceFileHeader* m_pHeader = nullptr;
+
+private:
+    // Tries every registered format of the entry's type in turn; throws a
+    // copy of _NotFound when none opens.
+    void OpenSubstitute(Base::CFile& _File, const Base::CFileName& _Path, const CResourceInfo* _pInfo,
+                        const Base::CFileNotFoundException& _NotFound);
 };
 
 // A registration constructs the factory with the extension key, creates one

@@ -1,12 +1,16 @@
 #include "engine/resources/ResourceManager.h"
 
 #include "base/Assert.h"
+#include "engine/resources/ResourceLoaderManager.h"
 
 namespace Engine
 {
 CResourceManager::CResourceManager() = default;
 
-CResourceManager::~CResourceManager() = default;
+CResourceManager::~CResourceManager()
+{
+    delete m_pLoaderManager;
+}
 
 CResourceIterator CResourceManager::FindEntry(const Base::CString& _strName)
 {

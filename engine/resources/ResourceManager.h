@@ -12,6 +12,8 @@
 
 namespace Engine
 {
+class CResourceLoaderManager;
+
 namespace Detail
 {
 // Resource classes with a static Create (for instance one that makes a class
@@ -54,6 +56,9 @@ public:
     // Frees a resource whose last reference is gone; only handles call it.
     void ReleaseResource(CResourceIterator _pResource);
 
+    // The loader registry, owned; null until the manager's start creates it.
+    CResourceLoaderManager* GetLoaderManager() const { return m_pLoaderManager; }
+
     bool IsListEnd(const CResourceIterator& _oIter) const { return _oIter == m_Resources.end(); }
     size_t GetResourceCount() const { return m_Resources.size(); }
 
@@ -65,5 +70,6 @@ protected:
     // Keyed by the upper-cased name.
     std::map<Base::CString, CResourceIterator> m_ResourceMap;
     CResourceList m_Resources;
+    CResourceLoaderManager* m_pLoaderManager = nullptr;
 };
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/resources/ResourceSaver.h"
 
 #include "base/Buffer.h"
+#include "base/File.h"
 #include "base/StreamWriter.h"
 #include "engine/resources/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
@@ -31,6 +32,20 @@ Base::CCRC32 CResourceSaver::SaveResource(const CResourceHandle& _Resource, Base
     }
     _Output.WriteBuffer(Body);
     _Output.Flush();
+    return Crc;
+}
+
+Base::CCRC32 CResourceSaver::SaveFile(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
+                                      const CResourceInfo& _Info)
+{
+    Base::CFile File;
+    File.OpenForCreation(_FileName);
+    Base::CCRC32 Crc;
+    {
+        Base::CStreamWriter Writer(&File);
+        Crc = SaveResource(_Resource, Writer, _Info);
+    }
+    File.Close();
     return Crc;
 }
 } // namespace Engine

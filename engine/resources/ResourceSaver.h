@@ -10,6 +10,7 @@
 
 namespace Base
 {
+class CFileName;
 class CStreamWriter;
 } // namespace Base
 
@@ -31,6 +32,11 @@ public:
     // body is complete in memory before anything reaches the output.
     Base::CCRC32 SaveResource(const CResourceHandle& _Resource, Base::CStreamWriter& _Output,
                               const CResourceInfo& _Info);
+    // SaveResource into a new file. The old file is replaced only once the
+    // new one is complete; any failure throws Base::CFileException and
+    // leaves the old file as it was.
+    Base::CCRC32 SaveFile(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
+                          const CResourceInfo& _Info);
 };
 
 // A registration constructs the factory with the extension key, creates one

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
+#include "base/File.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/resources/BhsDocument.h"
@@ -267,4 +270,28 @@ TEST_F(MasterFileTest, AFlippedBitInTheCrcTableDropsOnlyThatChunk)
     EXPECT_TRUE(Reports.Contains("pChunk->IsValid()"));
     EXPECT_EQ(Back->GetEntryCount(), 0u);
     EXPECT_EQ(Back->GetNames().GetSize(), 3u);
+}
+
+TEST_F(MasterFileTest, SavedToDiskAndLoadedByFileName)
+{
+    TestSupport::CTempDir Dir;
+    const Base::CFileName Name(Dir.Join("Data/MasterFile.bhsmasterfile"));
+    std::filesystem::create_directories(Dir.Join("Data"));
+    CTypedResourceHandle<CMasterFileData> Saved = MakeFixture();
+    const Base::CCRC32 Crc = m_pSaverInfo->m_pSaver->SaveFile(Saved, Name, *m_pSaverInfo);
+    EXPECT_EQ(Crc, Base::CCRC32(Save(Saved).GetData() + Engine::CResourceFileHeader::BinarySize,
+                                Save(Saved).GetSize() - Engine::CResourceFileHeader::BinarySize));
+
+    CTypedResourceHandle<CMasterFileData> Back = Create("Data/MasterFile.bhsmasterfile");
+    // Checked against itself: a master file may record its own CRC.
+    m_pLoaderInfo->m_pLoader->LoadFile(Back, Name, m_pLoaderInfo, Engine::ResourceCheck::UseMasterFile, Crc);
+    ASSERT_EQ(Back->GetEntryCount(), std::size(kFixtureTree));
+    for (const auto& File : kFixtureTree)
+        EXPECT_EQ(Back->GetCRC(File.m_szName), CrcOf(File.m_szData)) << File.m_szName;
+
+    // A save into a folder that does not exist throws and leaves nothing behind.
+    TestSupport::CAssertionRecorder Reports;
+    const Base::CFileName Missing(Dir.Join("Missing/M.bhsmasterfile"));
+    EXPECT_THROW(m_pSaverInfo->m_pSaver->SaveFile(Saved, Missing, *m_pSaverInfo), Base::CFileException);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Join("Missing")));
 }

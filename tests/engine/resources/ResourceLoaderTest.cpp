@@ -5,9 +5,13 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "base/File.h"
 #include "base/FileName.h"
+#include "base/Logger.h"
 #include "base/StreamReader.h"
+#include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceTypeTable.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -239,5 +243,163 @@ TEST_F(ResourceLoaderTest, SaverPutsTheHeaderInFrontOfTheBodyAndReturnsTheBodysC
         }
         EXPECT_EQ(Crc, kDataCRC);
         EXPECT_TRUE(File == MakeFile(*pInfo, kData));
+    }
+}
+
+namespace
+{
+class CTextLoaderFactory : public Engine::CResourceLoaderFactory
+{
+public:
+    using CResourceLoaderFactory::CResourceLoaderFactory;
+    Engine::CResourceLoader* Create(const Base::CCRCString&) override { return new CTextLoader; }
+    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
+};
+
+constexpr auto kTextFactory = &Engine::NewLoaderFactory<CTextLoaderFactory>;
+// Two formats of one type, and a type of its own.
+const Engine::CResourceTypeRow kRows[] = {
+    {"ahsanimation", Engine::ResourceEncoding::Ascii, "ahs", "animation", 1, true, kTextFactory, nullptr},
+    {"bhsanimation", Engine::ResourceEncoding::Binary, "bhs", "animation", 1, true, kTextFactory, nullptr},
+    {"rawtext", Engine::ResourceEncoding::Binary, "", "rawtext", 1, false, kTextFactory, nullptr},
+};
+
+class CLineListener : public Base::CLogger::CListener
+{
+public:
+    void Call(const Base::CString& _strLine) override { m_Lines.push_back(_strLine); }
+    std::vector<std::string> m_Lines;
+};
+
+class LoadFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto* pLoaders = new Engine::CResourceLoaderManager(kRows);
+        ASSERT_TRUE(pLoaders->Init());
+        m_App.m_Manager.SetLoaderManager(pLoaders);
+        Base::CLogger::GetInstance().AddListener(&m_Log);
+    }
+    void TearDown() override
+    {
+        Base::CLogger::GetInstance().RemoveListener(&m_Log);
+        m_Resource.Release();
+        m_App.m_Manager.GetLoaderManager()->Shutdown();
+    }
+
+    Engine::CResourceInfo* Info(const char* _szExtension)
+    {
+        return m_App.m_Manager.GetLoaderManager()->FindInfo(Base::CCRCString(_szExtension));
+    }
+    Base::CFileName Name(const char* _szFile) const { return Base::CFileName(m_Dir.Join(_szFile)); }
+    void Put(const char* _szFile, const Base::CBuffer& _Content)
+    {
+        Base::CFile File;
+        File.OpenForCreation(Name(_szFile));
+        File.Write(_Content);
+        File.Close();
+    }
+    // Loads through the entry of the requested file's extension.
+    void LoadFile(const char* _szFile, const char* _szExtension,
+                  Engine::ResourceCheck::Type _Level = CheckHeader,
+                  const Base::CCRC32& _Master = Base::CCRC32::Null())
+    {
+        Engine::CResourceInfo* pInfo = Info(_szExtension);
+        m_Resource = pInfo->m_pLoader->CreateResource(Name(_szFile).GetFullFileName());
+        pInfo->m_pLoader->LoadFile(m_Resource, Name(_szFile), pInfo, _Level, _Master);
+    }
+    CTextResource* Loaded() { return Engine::CTypedResourceHandle<CTextResource>(m_Resource).Get(); }
+    // The index of the first line holding the text, or the line count.
+    size_t LineOf(const std::string& _strText) const
+    {
+        for (size_t i = 0; i < m_Log.m_Lines.size(); ++i)
+        {
+            if (m_Log.m_Lines[i].find(_strText) != std::string::npos)
+                return i;
+        }
+        return m_Log.m_Lines.size();
+    }
+    bool Logged(const std::string& _strText) const { return LineOf(_strText) < m_Log.m_Lines.size(); }
+
+    TestSupport::CTempDir m_Dir;
+    LoaderFixtures::CTestApplication m_App;
+    CLineListener m_Log;
+    Engine::CResourceHandle m_Resource;
+};
+} // namespace
+
+TEST_F(LoadFileTest, PresentFileLoadsWithoutASearch)
+{
+    Put("x.ahsanimation", MakeFile(*Info("ahsanimation"), kData));
+    Put("x.rawtext", MakeFile(*Info("rawtext"), kData));
+    LoadFile("x.ahsanimation", "ahsanimation", UseMasterFile, kDataCRC);
+    EXPECT_EQ(Loaded()->m_strText, kData);
+    EXPECT_EQ(Loaded()->m_uLength, kData.size());
+    // Without a header the length is the file's size.
+    LoadFile("x.rawtext", "rawtext", UseMasterFile, kDataCRC);
+    EXPECT_EQ(Loaded()->m_strText, kData);
+    EXPECT_EQ(Loaded()->m_uLength, kData.size());
+    EXPECT_FALSE(Logged("Trying"));
+}
+
+TEST_F(LoadFileTest, MissingFileIsReplacedByAnotherFormatOfItsType)
+{
+    const std::string strData = "binary animation";
+    Put("x.bhsanimation", MakeFile(*Info("bhsanimation"), strData));
+    LoadFile("x.ahsanimation", "ahsanimation");
+
+    // Read by the requested entry's loader, under the requested name.
+    EXPECT_EQ(Loaded()->m_strText, strData);
+    EXPECT_EQ(Loaded()->GetName(), Name("x.ahsanimation").GetFullFileName());
+    const std::string strRequested = Name("x.ahsanimation").GetFullFileName();
+    const std::string strFound = Name("x.bhsanimation").GetFullFileName();
+    // In order: the search, the candidates (the requested one too), the find.
+    const size_t Search = LineOf("Trying to find another format to replace file " + strRequested +
+                                 " type is 'animation'");
+    const size_t TryRequested = LineOf("Trying " + strRequested);
+    const size_t TryFound = LineOf("Trying " + strFound);
+    const size_t Found = LineOf("A substitute for file " + strRequested + " has been found: " + strFound);
+    EXPECT_LT(Search, TryRequested);
+    EXPECT_LT(Search, TryFound);
+    EXPECT_LT(TryFound, Found);
+    EXPECT_LT(Found, m_Log.m_Lines.size());
+    // A type of its own has nothing to switch to.
+    EXPECT_FALSE(Logged("Trying " + Name("x.rawtext").GetFullFileName()));
+}
+
+TEST_F(LoadFileTest, SubstituteIsCheckedAgainstTheRequestedFilesMasterRecord)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Put("x.bhsanimation", MakeFile(*Info("bhsanimation"), "binary animation"));
+    try
+    {
+        LoadFile("x.ahsanimation", "ahsanimation", UseMasterFile, Base::CCRC32(99));
+        FAIL() << "loaded";
+    }
+    catch (const Base::CException& Exception)
+    {
+        EXPECT_EQ(Exception.GetMessage(), Name("x.ahsanimation").GetFullFileName() + " : File data is corrupted");
+    }
+}
+
+TEST_F(LoadFileTest, NothingToOpenThrowsTheRequestedFilesNotFound)
+{
+    TestSupport::CAssertionRecorder Reports;
+    for (const char* szExtension : {"ahsanimation", "rawtext"})
+    {
+        SCOPED_TRACE(szExtension);
+        const std::string strFile = std::string("gone.") + szExtension;
+        try
+        {
+            LoadFile(strFile.c_str(), szExtension);
+            FAIL() << "loaded";
+        }
+        catch (const Base::CFileNotFoundException& Exception)
+        {
+            EXPECT_EQ(Exception.GetMessage(),
+                      "Cannot open file " + Name(strFile.c_str()).GetFullFileName() + " for read.");
+        }
+        EXPECT_FALSE(Loaded()->IsLoaded());
     }
 }
