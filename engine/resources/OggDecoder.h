@@ -15,6 +15,8 @@ public:
 
     bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo) override;
     // _Info must be the description this decoder handed out (fatal otherwise).
+    // Delivers whole sample frames only: a request smaller than one frame
+    // gives 0, as at the end of the sound.
     uint32_t Decode(Base::CBuffer& _OutBuffer, uint32_t _uSize, Base::CStreamReader& _reader,
                     CSoundInfo& _Info) override;
 };

@@ -10,10 +10,10 @@ namespace TestPng
 {
 namespace
 {
-void PutBigEndian32(Bytes& _Out, uint32_t _Value)
+void StoreBigEndian32(uint8_t* _pOut, uint32_t _Value)
 {
-    for (int Shift = 24; Shift >= 0; Shift -= 8)
-        _Out.push_back(uint8_t(_Value >> Shift));
+    for (int i = 0; i < 4; ++i)
+        _pOut[i] = uint8_t(_Value >> (24 - 8 * i));
 }
 
 uint8_t PaethPredictor(int _a, int _b, int _c)
@@ -101,22 +101,24 @@ Bytes Zlib(const Bytes& _Data)
 
 Bytes HeaderData(const CHeader& _Header)
 {
-    Bytes Data;
-    PutBigEndian32(Data, _Header.m_Width);
-    PutBigEndian32(Data, _Header.m_Height);
-    Data.insert(Data.end(), {_Header.m_Depth, _Header.m_ColourType, _Header.m_CompressionMethod,
-                             _Header.m_FilterMethod, _Header.m_InterlaceMethod});
+    Bytes Data(13);
+    StoreBigEndian32(&Data[0], _Header.m_Width);
+    StoreBigEndian32(&Data[4], _Header.m_Height);
+    Data[8] = _Header.m_Depth;
+    Data[9] = _Header.m_ColourType;
+    Data[10] = _Header.m_CompressionMethod;
+    Data[11] = _Header.m_FilterMethod;
+    Data[12] = _Header.m_InterlaceMethod;
     return Data;
 }
 
 Bytes Chunk(const std::string& _strType, const Bytes& _Data)
 {
-    Bytes Out;
-    PutBigEndian32(Out, uint32_t(_Data.size()));
-    Out.insert(Out.end(), _strType.begin(), _strType.end());
-    Out.insert(Out.end(), _Data.begin(), _Data.end());
-    const uint32_t Crc = uint32_t(crc32(0, Out.data() + 4, uInt(Out.size() - 4)));
-    PutBigEndian32(Out, Crc);
+    Bytes Out(12 + _Data.size());
+    StoreBigEndian32(&Out[0], uint32_t(_Data.size()));
+    std::copy_n(_strType.begin(), 4, Out.begin() + 4);
+    std::copy(_Data.begin(), _Data.end(), Out.begin() + 8);
+    StoreBigEndian32(&Out[8 + _Data.size()], uint32_t(crc32(0, &Out[4], uInt(4 + _Data.size()))));
     return Out;
 }
 
