@@ -88,6 +88,10 @@ def resources():
     write("bhs_document", "masterfile.bhs", bhs_chunk(b"Root", children=(crcs, names)))
     inner = bhs_chunk(b"INNR", children=(bhs_chunk(b"LEF4", b"abcd"), bhs_chunk(b"LEF8", b"01234567")))
     write("bhs_document", "nested.bhs", bhs_chunk(b"Root", children=(inner, bhs_chunk(b"LAST", b"xyz"))))
+    for name, tree in (("named.bhsmasterfile", bhs_chunk(b"Root", children=(crcs, names))),
+                       ("crcs_only.bhsmasterfile", bhs_chunk(b"Root", children=(crcs,))),
+                       ("empty.bhsmasterfile", bhs_chunk(b"Root", children=(bhs_chunk(b"CRCS"),)))):
+        write("master_file", name, b"ZRB" + resource_header(True, b"bhs", b"masterfile", 1, 0, tree) + tree)
 
 
 def riff_chunk(kind, data, pad=True):
