@@ -13,6 +13,12 @@ if(OSTRAVEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+if(OSTRAVEL_FUZZ)
+  # Coverage inside the libraries too, or the fuzzers only see their own
+  # entry points; the sanitizer runtimes satisfy the hooks in other programs.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # The crash reporter prints symbol names from backtrace().
 add_link_options(-rdynamic)
 
