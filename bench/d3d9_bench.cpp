@@ -1,0 +1,286 @@
+// The software graphics device drawing a sprite scene, against the same scene
+// drawn by Mesa's llvmpipe through OpenGL (offscreen, software rendering).
+// The scene: 2,000 alpha-blended 32x32 textured quads at 1024x768, one draw
+// and one transform per quad, as the renderer replays its draw records.
+// Both run on one core unless LP_NUM_THREADS is set before the run.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/DeviceBuffer.h"
+#include "platform/d3d9/Factory.h"
+#include "platform/d3d9/Surface.h"
+#include "platform/d3d9/Texture.h"
+
+namespace
+{
+using namespace Platform::D3D9;
+
+constexpr uint32_t ScreenWidth = 1024, ScreenHeight = 768;
+constexpr int QuadCount = 2000;
+constexpr float QuadSize = 32.0f;
+
+struct TVertex
+{
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+
+struct CSprite
+{
+    float x, y;
+    uint32_t color;
+};
+
+// Pixel-aligned sprites (the usual case) or sprites at fractional positions,
+// which take the bilinear path on every pixel.
+std::vector<CSprite> MakeScene(bool _bFractional)
+{
+    std::mt19937 Random(1234);
+    std::vector<CSprite> Sprites;
+    for (int i = 0; i < QuadCount; ++i)
+    {
+        float x = float(Random() % (ScreenWidth - 32)), y = float(Random() % (ScreenHeight - 32));
+        if (_bFractional)
+        {
+            x += float(Random() % 256) / 256.0f;
+            y += float(Random() % 256) / 256.0f;
+        }
+        const uint32_t uColor = (i % 3 == 0) ? 0xFFFFFFFFu : 0xC0000000u | (Random() & 0x00FFFFFFu);
+        Sprites.push_back({x, y, uColor});
+    }
+    return Sprites;
+}
+
+// A round sprite with soft alpha edges, 0xAARRGGBB.
+std::vector<uint32_t> MakeSpritePixels()
+{
+    std::vector<uint32_t> Pixels(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const float dx = x - 15.5f, dy = y - 15.5f;
+            const float d = std::min(1.0f, std::max(0.0f, (16.0f - std::sqrt(dx * dx + dy * dy)) / 4.0f));
+            const uint32_t a = uint32_t(d * 255.0f);
+            Pixels[y * 32 + x] = a << 24 | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | 0x80u;
+        }
+    return Pixels;
+}
+
+CMatrix SpriteTransform(const CSprite& _Sprite)
+{
+    // Translation, then pixels to clip space (row vectors).
+    CMatrix M = CMatrix::Identity();
+    M.m[0][0] = 2.0f / ScreenWidth;
+    M.m[1][1] = -2.0f / ScreenHeight;
+    M.m[3][0] = (_Sprite.x - 0.5f) * 2.0f / ScreenWidth - 1.0f;
+    M.m[3][1] = 1.0f - (_Sprite.y - 0.5f) * 2.0f / ScreenHeight;
+    return M;
+}
+
+void BM_SoftwareDevice(benchmark::State& _State)
+{
+    const std::vector<CSprite> Sprites = MakeScene(_State.range(0) != 0);
+    CFactory* pFactory = CFactory::Create();
+    CPresentParams Params;
+    Params.m_BackBufferWidth = ScreenWidth;
+    Params.m_BackBufferHeight = ScreenHeight;
+    CDevice* pDevice = nullptr;
+    if (pFactory->CreateDevice(0, nullptr, &Params, &pDevice) != Results::Ok)
+    {
+        _State.SkipWithError("no device");
+        return;
+    }
+    CTexture* pTexture = nullptr;
+    pDevice->CreateTexture(32, 32, 1, 0, Format::A8R8G8B8, Pool::Managed, &pTexture);
+    const std::vector<uint32_t> Pixels = MakeSpritePixels();
+    CLockedRect Locked;
+    pTexture->LockRect(0, &Locked, nullptr, 0);
+    std::memcpy(Locked.m_pBits, Pixels.data(), Pixels.size() * 4);
+    pTexture->UnlockRect(0);
+
+    CVertexBuffer* pVertices = nullptr;
+    CIndexBuffer* pIndices = nullptr;
+    pDevice->CreateVertexBuffer(QuadCount * 4 * sizeof(TVertex), Usage::Dynamic | Usage::WriteOnly, 0, Pool::Default,
+                                &pVertices);
+    pDevice->CreateIndexBuffer(12, Usage::Dynamic | Usage::WriteOnly, Format::Index16, Pool::Default, &pIndices);
+    void* pData = nullptr;
+    pIndices->Lock(0, 0, &pData, LockFlags::Discard);
+    const uint16_t Indices[] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(pData, Indices, sizeof(Indices));
+    pIndices->Unlock();
+
+    pDevice->SetRenderState(RenderState::ZEnable, 0);
+    pDevice->SetRenderState(RenderState::Lighting, 0);
+    pDevice->SetRenderState(RenderState::CullMode, uint32_t(Cull::None));
+    pDevice->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    pDevice->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+    pDevice->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+    pDevice->SetTextureStageState(0, TextureStageState::ColorOp, uint32_t(TextureOp::Modulate));
+    pDevice->SetTextureStageState(0, TextureStageState::AlphaOp, uint32_t(TextureOp::Modulate));
+    pDevice->SetSamplerState(0, SamplerState::AddressU, uint32_t(TextureAddress::Clamp));
+    pDevice->SetSamplerState(0, SamplerState::AddressV, uint32_t(TextureAddress::Clamp));
+    pDevice->SetSamplerState(0, SamplerState::MagFilter, uint32_t(TextureFilter::Linear));
+    pDevice->SetSamplerState(0, SamplerState::MinFilter, uint32_t(TextureFilter::Linear));
+    pDevice->SetFVF(Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1);
+    pDevice->SetTexture(0, pTexture);
+
+    for (auto _ : _State)
+    {
+        // The renderer rewrites its dynamic pages every frame.
+        pVertices->Lock(0, 0, &pData, LockFlags::Discard);
+        TVertex* pVertex = static_cast<TVertex*>(pData);
+        for (const CSprite& Sprite : Sprites)
+        {
+            *pVertex++ = {0, 0, 0, Sprite.color, 0, 0};
+            *pVertex++ = {QuadSize, 0, 0, Sprite.color, 1, 0};
+            *pVertex++ = {0, QuadSize, 0, Sprite.color, 0, 1};
+            *pVertex++ = {QuadSize, QuadSize, 0, Sprite.color, 1, 1};
+        }
+        pVertices->Unlock();
+        pDevice->SetStreamSource(0, pVertices, 0, sizeof(TVertex));
+        pDevice->SetIndices(pIndices);
+        pDevice->Clear(0, nullptr, ClearFlags::Target, 0xFF203040u, 1.0f, 0);
+        pDevice->BeginScene();
+        for (int i = 0; i < QuadCount; ++i)
+        {
+            const CMatrix M = SpriteTransform(Sprites[size_t(i)]);
+            pDevice->SetTransform(TransformState::Projection, &M);
+            pDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, i * 4, 0, 4, 0, 2);
+        }
+        pDevice->EndScene();
+        pDevice->Present();
+    }
+    _State.counters["fps"] = benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
+    pVertices->Release();
+    pIndices->Release();
+    pTexture->Release();
+    pDevice->Release();
+    pFactory->Release();
+}
+BENCHMARK(BM_SoftwareDevice)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same scene through OpenGL 1.x fixed function on llvmpipe.
+void BM_Llvmpipe(benchmark::State& _State)
+{
+    const std::vector<CSprite> Sprites = MakeScene(_State.range(0) != 0);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        _State.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_Window* pWindow = SDL_CreateWindow("bench", 0, 0, ScreenWidth, ScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext Context = pWindow ? SDL_GL_CreateContext(pWindow) : nullptr;
+    if (!Context)
+    {
+        _State.SkipWithError(SDL_GetError());
+        if (pWindow)
+            SDL_DestroyWindow(pWindow);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    static bool s_bPrinted = false;
+    if (!s_bPrinted)
+    {
+        std::printf("OpenGL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        s_bPrinted = true;
+    }
+
+    // Client memory is read as 0xAARRGGBB words, blue first: upload as BGRA.
+    const std::vector<uint32_t> Pixels = MakeSpritePixels();
+    GLuint Texture = 0;
+    glGenTextures(1, &Texture);
+    glBindTexture(GL_TEXTURE_2D, Texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_BGRA, GL_UNSIGNED_BYTE, Pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glViewport(0, 0, ScreenWidth, ScreenHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+    std::vector<TVertex> Vertices(size_t(QuadCount) * 4);
+    const GLushort Indices[] = {0, 1, 2, 2, 1, 3};
+    uint32_t uProbe = 0;
+    for (auto _ : _State)
+    {
+        TVertex* pVertex = Vertices.data();
+        for (const CSprite& Sprite : Sprites)
+        {
+            // GL reads colours as R, G, B, A bytes.
+            const uint32_t c = Sprite.color;
+            const uint32_t uRgba = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+            *pVertex++ = {0, 0, 0, uRgba, 0, 0};
+            *pVertex++ = {QuadSize, 0, 0, uRgba, 1, 0};
+            *pVertex++ = {0, QuadSize, 0, uRgba, 0, 1};
+            *pVertex++ = {QuadSize, QuadSize, 0, uRgba, 1, 1};
+        }
+        glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        for (int i = 0; i < QuadCount; ++i)
+        {
+            // GL pixel centres sit at half-integers: no half-pixel shift.
+            const CSprite& Sprite = Sprites[size_t(i)];
+            CMatrix M = SpriteTransform(Sprite);
+            M.m[3][0] = Sprite.x * 2.0f / ScreenWidth - 1.0f;
+            M.m[3][1] = 1.0f - Sprite.y * 2.0f / ScreenHeight;
+            glLoadMatrixf(&M.m[0][0]);
+            const TVertex* pQuad = Vertices.data() + size_t(i) * 4;
+            glVertexPointer(3, GL_FLOAT, sizeof(TVertex), &pQuad->x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertex), &pQuad->color);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &pQuad->u);
+            glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, Indices);
+        }
+        // Reading a pixel waits for the frame to finish.
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &uProbe);
+        SDL_GL_SwapWindow(pWindow);
+    }
+    benchmark::DoNotOptimize(uProbe);
+    _State.counters["fps"] = benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
+    glDeleteTextures(1, &Texture);
+    SDL_GL_DeleteContext(Context);
+    SDL_DestroyWindow(pWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_Llvmpipe)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Software GL on one thread unless the caller chose otherwise.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("LP_NUM_THREADS", "1", 0);
+    std::printf("llvmpipe threads: %s\n", std::getenv("LP_NUM_THREADS"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The device's pixel pipeline: clips primitives in homogeneous space, maps
+// them to the viewport with the device's pixel-centre convention (centres on
+// integer coordinates) and top-left fill rule, and shades spans with texture
+// stage 0 and the blend unit. Used by CDevice only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/d3d9/Types.h"
+
+namespace Platform::D3D9
+{
+class CSurface;
+
+// A vertex after the transform: clip-space position, texture coordinates and
+// colour channels (blue, green, red, alpha) in 0..255.
+struct CClipVertex
+{
+    float m_Position[4];
+    float m_U, m_V;
+    float m_Color[4];
+};
+
+// What the pixel pipeline reads of the device state, checked by the device.
+struct CPipelineState
+{
+    CSurface* m_pTarget = nullptr;
+    // Clip rectangle in pixels (viewport, scissor and target bounds), right
+    // and bottom exclusive.
+    int32_t m_ClipLeft = 0, m_ClipTop = 0, m_ClipRight = 0, m_ClipBottom = 0;
+    float m_ViewportX = 0, m_ViewportY = 0, m_ViewportWidth = 0, m_ViewportHeight = 0;
+    // Null samples as opaque white.
+    const CSurface* m_pTexture = nullptr;
+    bool m_bClampU = false, m_bClampV = false;
+    bool m_bMagLinear = false, m_bMinLinear = false;
+    TextureOp m_ColorOp = TextureOp::Modulate;
+    TextureArg m_ColorArg1 = TextureArg::Texture, m_ColorArg2 = TextureArg::Current;
+    TextureOp m_AlphaOp = TextureOp::SelectArg1;
+    TextureArg m_AlphaArg1 = TextureArg::Texture, m_AlphaArg2 = TextureArg::Current;
+    bool m_bBlend = false;
+    Blend m_SrcBlend = Blend::One, m_DestBlend = Blend::Zero;
+    Cull m_Cull = Cull::None;
+};
+
+class CRasterizer
+{
+public:
+    void Begin(const CPipelineState& _State);
+    // _bOddWinding flips the facing test (odd triangles of a strip).
+    void DrawTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C,
+                      bool _bOddWinding);
+    void DrawLine(const CClipVertex& _A, const CClipVertex& _B);
+    void DrawPoint(const CClipVertex& _A);
+
+    // Colour or alpha result of the stage for one argument pair.
+    enum class StageMode : uint8_t
+    {
+        Texture,
+        Diffuse,
+        Modulate,
+        Add,
+    };
+    enum class BlendMode : uint8_t
+    {
+        Replace,  // blending off
+        Lerp,     // source alpha, inverse source alpha: one rounding
+        Additive, // one, one
+        Generic,  // each factor applied and rounded, the sum saturated
+    };
+
+    struct CScreenVertex
+    {
+        float m_X, m_Y;
+        float m_U, m_V; // texel units, texel centres on integers
+        float m_Color[4];
+    };
+
+private:
+    void RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex* _pV1,
+                        const CScreenVertex* _pV2, bool _bOddWinding);
+    void ShadeSinglePixel(int32_t _X, int32_t _Y, const CScreenVertex& _V);
+    CScreenVertex ToScreen(const CClipVertex& _V) const;
+
+    struct CSpan;
+    using SpanFunction = void (*)(const CRasterizer& _Self, const CSpan& _Span);
+    template <bool Textured, bool Gouraud, BlendMode Mode> static void ShadeSpan(const CRasterizer& _Self, const CSpan& _Span);
+    SpanFunction PickSpanFunction(bool _bGouraud) const;
+
+    CPipelineState m_State;
+    bool m_bTextured = false;
+    StageMode m_ColorMode = StageMode::Diffuse;
+    StageMode m_AlphaMode = StageMode::Diffuse;
+    BlendMode m_BlendMode = BlendMode::Replace;
+    // Texture access, filled by Begin.
+    const uint8_t* m_pTexels = nullptr;
+    int32_t m_TexWidth = 1, m_TexHeight = 1;
+    uint32_t m_TexPitch = 0, m_TexBytes = 4;
+    uint32_t m_TexMask = 0xFFFFFFFFu, m_TexAlpha = 0;
+    bool m_bLinear = false; // filter of the primitive being drawn
+    float m_GuardBand = 1.0f;
+};
+} // namespace Platform::D3D9

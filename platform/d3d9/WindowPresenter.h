@@ -1,0 +1,36 @@
+// Shows finished frames in an SDL window: the back buffer goes into a
+// streaming texture the size of the buffer, stretched over the window.
+#pragma once
+
+#include <cstdint>
+
+#include "base/Uncopyable.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Platform::D3D9
+{
+class CSurface;
+
+class CWindowPresenter : public Base::IUncopyable
+{
+public:
+    explicit CWindowPresenter(SDL_Window* _pWindow) : m_pWindow(_pWindow) {}
+    ~CWindowPresenter() override;
+
+    // False when the window cannot show the frame (no renderer could be made).
+    bool Present(const CSurface& _BackBuffer, bool _bVSync);
+    SDL_Window* GetWindow() const { return m_pWindow; }
+
+private:
+    void DestroyTexture();
+
+    SDL_Window* m_pWindow;
+    SDL_Renderer* m_pRenderer = nullptr;
+    SDL_Texture* m_pTexture = nullptr;
+    uint32_t m_uTextureWidth = 0, m_uTextureHeight = 0;
+    int m_VSync = -1;
+};
+} // namespace Platform::D3D9
