@@ -2,8 +2,12 @@
 // drawn by Mesa's llvmpipe through OpenGL (offscreen, software rendering).
 // The scene: 2,000 alpha-blended 32x32 textured quads at 1024x768, one draw
 // and one transform per quad, as the renderer replays its draw records.
-// Both run on one core unless LP_NUM_THREADS is set before the run.
+// Both run on one core: llvmpipe rasterises on the calling thread unless
+// LP_NUM_THREADS is set before the run. Besides the wall-clock rate ("fps"),
+// "cpu_fps" counts frames per second of process CPU time, which stays
+// meaningful on a busy machine.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -78,6 +82,19 @@ std::vector<uint32_t> MakeSpritePixels()
     return Pixels;
 }
 
+double ProcessSeconds()
+{
+    timespec Now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
+}
+
+void SetRates(benchmark::State& _State, double _fCpuSeconds)
+{
+    _State.counters["fps"] = benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
+    _State.counters["cpu_fps"] = _fCpuSeconds > 0 ? double(_State.iterations()) / _fCpuSeconds : 0.0;
+}
+
 CMatrix SpriteTransform(const CSprite& _Sprite)
 {
     // Translation, then pixels to clip space (row vectors).
@@ -136,6 +153,7 @@ void BM_SoftwareDevice(benchmark::State& _State)
     pDevice->SetFVF(Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1);
     pDevice->SetTexture(0, pTexture);
 
+    const double fStart = ProcessSeconds();
     for (auto _ : _State)
     {
         // The renderer rewrites its dynamic pages every frame.
@@ -162,14 +180,14 @@ void BM_SoftwareDevice(benchmark::State& _State)
         pDevice->EndScene();
         pDevice->Present();
     }
-    _State.counters["fps"] = benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
+    SetRates(_State, ProcessSeconds() - fStart);
     pVertices->Release();
     pIndices->Release();
     pTexture->Release();
     pDevice->Release();
     pFactory->Release();
 }
-BENCHMARK(BM_SoftwareDevice)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftwareDevice)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same scene through OpenGL 1.x fixed function on llvmpipe.
 void BM_Llvmpipe(benchmark::State& _State)
@@ -229,6 +247,7 @@ void BM_Llvmpipe(benchmark::State& _State)
     std::vector<TVertex> Vertices(size_t(QuadCount) * 4);
     const GLushort Indices[] = {0, 1, 2, 2, 1, 3};
     uint32_t uProbe = 0;
+    const double fStart = ProcessSeconds();
     for (auto _ : _State)
     {
         TVertex* pVertex = Vertices.data();
@@ -263,21 +282,21 @@ void BM_Llvmpipe(benchmark::State& _State)
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &uProbe);
         SDL_GL_SwapWindow(pWindow);
     }
+    SetRates(_State, ProcessSeconds() - fStart);
     benchmark::DoNotOptimize(uProbe);
-    _State.counters["fps"] = benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
     glDeleteTextures(1, &Texture);
     SDL_GL_DeleteContext(Context);
     SDL_DestroyWindow(pWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_Llvmpipe)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Llvmpipe)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Software GL on one thread unless the caller chose otherwise.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     std::printf("llvmpipe threads: %s\n", std::getenv("LP_NUM_THREADS"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "engine/resources/PngDecoder.h"
 #include "platform/d3d9/PngWriter.h"
 
 namespace
@@ -57,7 +58,7 @@ std::vector<uint8_t> MakeImage(const CImageCase& _Case, unsigned _uChannels, uin
     return Pixels;
 }
 
-TEST(PngWriter, OutputDecodesIdenticallyWithLibpng)
+TEST(PngWriter, OutputDecodesIdenticallyWithTheEngineAndLibpng)
 {
     const CImageCase Cases[] = {
         {"1x1 RGBA", 1, 1, CPngWriter::ColorType::RGBA, 0},
@@ -86,6 +87,15 @@ TEST(PngWriter, OutputDecodesIdenticallyWithLibpng)
         for (uint32_t y = 0; y < uHeight; ++y)
             ASSERT_EQ(std::memcmp(Decoded.data() + size_t(y) * uWidth * uChannels, Pixels.data() + size_t(y) * uPitch,
                                   size_t(uWidth) * uChannels), 0) << "row " << y;
+
+        Engine::CImageDescription Description;
+        Base::CBuffer EnginePixels;
+        ASSERT_TRUE(Engine::DecodePng(Png, Description, EnginePixels));
+        EXPECT_EQ(Description.m_Width, Case.m_uWidth);
+        EXPECT_EQ(Description.m_Height, Case.m_uHeight);
+        EXPECT_EQ(Description.m_Format, uint32_t(uChannels == 4 ? Engine::ImageFormatRGBA : Engine::ImageFormatRGB));
+        ASSERT_EQ(EnginePixels.GetSize(), Decoded.size());
+        EXPECT_EQ(std::memcmp(EnginePixels.GetData(), Decoded.data(), Decoded.size()), 0);
     }
 }
 
