@@ -7,6 +7,7 @@
 
 namespace Engine
 {
+class CRenderer;
 class CResourceManager;
 
 class CApplication : public Base::IUncopyable
@@ -19,10 +20,13 @@ public:
     virtual ~CApplication();
 
     CResourceManager* GetResourceManager() const { return m_pResourceManager; }
+    // Null until the renderer's init action has run.
+    CRenderer* GetRenderer() const { return m_pRenderer; }
 
 protected:
     // Created and deleted by the application's start and release.
     CResourceManager* m_pResourceManager = nullptr;
+    CRenderer* m_pRenderer = nullptr;
 
 private:
     CApplication* m_pPrevious = nullptr;

@@ -1,0 +1,56 @@
+// An image on the drawing device, held as a resource. The renderer's back
+// end creates the concrete texture class; drawing code only reads its size
+// (the half-texel shift of quads) through the description.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/resources/Resource.h"
+
+namespace Engine
+{
+namespace TextureFormat
+{
+enum Value : int32_t
+{
+    RGB = 1,
+    ARGB = 2,
+    RGBA = 3,
+};
+} // namespace TextureFormat
+
+namespace TextureUsage
+{
+enum Value : int32_t
+{
+    Default = 0,
+    RenderTarget = 1,
+};
+} // namespace TextureUsage
+
+class CTextureDesc
+{
+public:
+    uint32_t m_Width = 0;
+    uint32_t m_Height = 0;
+    TextureFormat::Value m_Format = TextureFormat::ARGB;
+};
+
+class CTexture : public IResource
+{
+    BASE_DECLARE_TYPE(CTexture, IResource)
+public:
+    CTexture() = default;
+    ~CTexture() override = default;
+
+    const CTextureDesc& GetDesc() const { return m_Desc; }
+    void SetDesc(const CTextureDesc& _Desc) { m_Desc = _Desc; }
+    // Stores both and marks the texture loaded.
+    void InitDesc(const CTextureDesc& _Desc, TextureUsage::Value _Usage);
+    TextureUsage::Value GetUsage() const { return m_Usage; }
+
+protected:
+    CTextureDesc m_Desc;
+    TextureUsage::Value m_Usage = TextureUsage::Default;
+};
+} // namespace Engine
