@@ -180,6 +180,15 @@ TEST_F(RenderTargetTest, QuadUVsAreShiftedByHalfATexel)
     EXPECT_EQ(ReadVertex<CFloat3>(2, 24, 0).y, 32.0f);
 }
 
+TEST_F(RenderTargetTest, TextureWithoutASizeGivesNoShift)
+{
+    // Not created yet: no texel to take half of, and no division by zero.
+    auto Pending = MakeMaterial({"pending", 0, 0, CFloat2(0.25f, 0.5f), CFloat2(0.75f, 1.0f)});
+    Target()->AddQuad(Rect(0, 0, 64, 32), Pending, colorWhite());
+    EXPECT_EQ(QuadUV(0), CFloat2(0.25f, 0.5f));
+    EXPECT_EQ(QuadUV(3), CFloat2(0.75f, 1.0f));
+}
+
 TEST_F(RenderTargetTest, ClippedQuadCutsTheUVsInProportion)
 {
     auto Tile = MakeMaterial({"tile", 256, 128});
