@@ -50,10 +50,12 @@ void CCommandInterpreter::Release()
     if (s_uInitializedInterpreters != 0)
         return;
     // Taken out first: a factory's destructor may reach the registry.
-    CCommandFactoryMap Factories;
-    Factories.swap(CommandsFactories());
-    for (auto& Entry : Factories)
-        delete Entry.second;
+    CArray<CCommandFactory*> Factories;
+    for (const auto& Entry : CommandsFactories())
+        Factories.Add(Entry.second);
+    CommandsFactories().clear();
+    for (CCommandFactory* pFactory : Factories)
+        delete pFactory;
 }
 
 void CCommandInterpreter::AddCommandFactory(CCommandFactory* _pFactory)
