@@ -7,6 +7,7 @@
 
 namespace Engine
 {
+class CAnimationPlayer;
 class CRenderer;
 class CResourceManager;
 
@@ -22,11 +23,13 @@ public:
     CResourceManager* GetResourceManager() const { return m_pResourceManager; }
     // Null until the renderer's init action has run.
     CRenderer* GetRenderer() const { return m_pRenderer; }
+    CAnimationPlayer* GetAnimationPlayer() const { return m_pAnimationPlayer; }
 
 protected:
     // Created and deleted by the application's start and release.
     CResourceManager* m_pResourceManager = nullptr;
     CRenderer* m_pRenderer = nullptr;
+    CAnimationPlayer* m_pAnimationPlayer = nullptr;
 
 private:
     CApplication* m_pPrevious = nullptr;

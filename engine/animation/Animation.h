@@ -1,0 +1,62 @@
+// An animation: a length in seconds, keys that give joints a transformation
+// and a colour from a time on, and messages raised at given times. Both lists
+// keep the order they were added in, which playing relies on.
+#pragma once
+
+#include <cstdint>
+
+#include "base/Array.h"
+#include "base/HierarchicalName.h"
+#include "base/String.h"
+#include "base/maths/Color.h"
+#include "base/maths/Transformation.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Engine
+{
+class CAnimationKey
+{
+public:
+    CAnimationKey() : m_Color(1.0f, 1.0f, 1.0f, 1.0f) {}
+
+    float m_fTime = -1.0f;
+    Maths::CTransformation m_Transformation;
+    CColor m_Color;
+    Base::CHierarchicalName m_JointName;
+};
+
+// Also the argument of every animation-message event.
+class CAnimationMessage
+{
+public:
+    float m_fTime = -1.0f;
+    int32_t m_TypeID = -1;
+    Base::CArray<Base::CString> m_ParamArray;
+    // What the message's handler loaded for it (a sound, an animation...).
+    CResourceHandle m_ResourceUsed;
+};
+
+class CAnimation : public IResource
+{
+    BASE_DECLARE_TYPE(CAnimation, IResource)
+public:
+    CAnimation() = default;
+    ~CAnimation() override = default;
+
+    float GetLength() const { return m_fLength; }
+    void SetLength(float _fLength) { m_fLength = _fLength; }
+
+    uint32_t GetKeyCount() const { return static_cast<uint32_t>(m_Keys.GetSize()); }
+    const CAnimationKey& GetKey(uint32_t _uIndex) const { return m_Keys[_uIndex]; }
+    void AddKey(const CAnimationKey& _Key) { m_Keys.Add(_Key); }
+
+    uint32_t GetMessageCount() const { return static_cast<uint32_t>(m_Messages.GetSize()); }
+    const CAnimationMessage& GetMessage(uint32_t _uIndex) const { return m_Messages[_uIndex]; }
+    void AddMessage(const CAnimationMessage& _Message) { m_Messages.Add(_Message); }
+
+private:
+    float m_fLength = 0.0f;
+    Base::CArray<CAnimationKey> m_Keys;
+    Base::CArray<CAnimationMessage> m_Messages;
+};
+} // namespace Engine

@@ -1,0 +1,133 @@
+#include "engine/animation/AnimationTrack.h"
+
+#include "base/Assert.h"
+#include "engine/animation/Joint.h"
+
+namespace Engine
+{
+CAnimationTrack::CAnimationTrack(CJoint* _pTargetJoint, const CTypedResourceHandle<CAnimation>& _Animation)
+    : m_pTargetJoint(_pTargetJoint), m_Animation(_Animation)
+{
+    Deactivate();
+}
+
+bool CAnimationTrack::Update(float _fDeltaTime)
+{
+    if (!CActor::Update(_fDeltaTime))
+        return false;
+    const CAnimation* pAnimation = m_Animation.Get();
+    if (pAnimation == nullptr || !pAnimation->IsLoaded() || m_pTargetJoint == nullptr)
+        return false;
+
+    if (m_fTime > pAnimation->GetLength())
+    {
+        if (!m_bLoop)
+        {
+            Stop();
+            return true;
+        }
+        m_fTime -= pAnimation->GetLength();
+        m_uKeyIndex = 0;
+        m_uMessageIndex = 0;
+        m_EventLooped.Call(this);
+    }
+    m_fTime += m_fSpeedRatio * _fDeltaTime;
+    UpdateKeys();
+    return true;
+}
+
+void CAnimationTrack::Play(bool _bLoop)
+{
+    Activate();
+    m_bStopped = false;
+    m_bLoop = _bLoop;
+    UpdateKeys();
+}
+
+void CAnimationTrack::Stop()
+{
+    if (m_bStopped)
+        return;
+    m_bStopped = true;
+    Deactivate();
+    Rewind();
+    m_EventEnded.Call(this);
+}
+
+void CAnimationTrack::Pause()
+{
+    Deactivate();
+}
+
+void CAnimationTrack::Rewind()
+{
+    m_fTime = 0.0f;
+    m_uKeyIndex = 0;
+    m_uMessageIndex = 0;
+}
+
+void CAnimationTrack::SetSpeedRatio(float _fRatio)
+{
+    BASE_ASSERT_MSG(_fRatio >= 0.0f, "Cannot set a negative animation speed ratio");
+    m_fSpeedRatio = _fRatio;
+}
+
+void CAnimationTrack::SetTime(float _fTime)
+{
+    const CAnimation* pAnimation = m_Animation.Get();
+    if (pAnimation == nullptr || !(_fTime < pAnimation->GetLength()))
+        return;
+    if (_fTime < m_fTime)
+    {
+        m_uKeyIndex = 0;
+        m_uMessageIndex = 0;
+    }
+    m_fTime = _fTime;
+}
+
+void CAnimationTrack::UpdateKeys()
+{
+    // Without a joint tree there is nothing to move, and the keys wait.
+    const CAnimation* pAnimation = m_Animation.Get();
+    if (pAnimation == nullptr || m_pTargetJoint == nullptr)
+        return;
+
+    // The bounds are fixed here; a subscriber may rewind the track or change
+    // its animation, so indexes and counts are read again at every step.
+    uint32_t uKeyEnd = m_uKeyIndex;
+    while (uKeyEnd < pAnimation->GetKeyCount() && pAnimation->GetKey(uKeyEnd).m_fTime <= m_fTime)
+        ++uKeyEnd;
+    uint32_t uMessageEnd = m_uMessageIndex;
+    while (uMessageEnd < pAnimation->GetMessageCount() && pAnimation->GetMessage(uMessageEnd).m_fTime <= m_fTime)
+        ++uMessageEnd;
+
+    while (m_uKeyIndex < uKeyEnd)
+    {
+        pAnimation = m_Animation.Get();
+        if (pAnimation == nullptr || m_uKeyIndex >= pAnimation->GetKeyCount())
+            break;
+        const CAnimationKey& Key = pAnimation->GetKey(m_uKeyIndex);
+        CJoint* pJoint = m_pTargetJoint != nullptr ? m_pTargetJoint->FindJointByPath(Key.m_JointName) : nullptr;
+        if (pJoint == nullptr)
+        {
+            const Base::CString strMessage = "Joint Named " + Key.m_JointName.GetName() +
+                                             " is not found in the skin while playing" + pAnimation->GetName();
+            Base::FatalError("pJoint", strMessage.c_str());
+        }
+        pJoint->SetLocalTransformation(Key.m_Transformation);
+        pJoint->SetColor(Key.m_Color);
+        ++m_uKeyIndex;
+    }
+
+    while (m_uMessageIndex < uMessageEnd)
+    {
+        pAnimation = m_Animation.Get();
+        if (pAnimation == nullptr || m_uMessageIndex >= pAnimation->GetMessageCount())
+            break;
+        // A copy: a subscriber may replace the animation that holds it.
+        const CAnimationMessage Message = pAnimation->GetMessage(m_uMessageIndex);
+        m_EventMessage.Call(this, Message);
+        ++m_uMessageIndex;
+    }
+}
+} // namespace Engine

@@ -1,0 +1,246 @@
+#include "engine/animation/AnimationTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/animation/Joint.h"
+#include "tests/engine/resources/LoaderFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using Engine::CAnimation;
+using Engine::CAnimationMessage;
+using Engine::CAnimationTrack;
+using Engine::CJoint;
+
+namespace
+{
+const CColor kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+
+// Records what the track raises, as "ended", "looped" or the message's time.
+class CTrackListener
+{
+public:
+    explicit CTrackListener(CAnimationTrack& _Track)
+    {
+        m_Ended.Set(this, &CTrackListener::OnEnded);
+        m_Looped.Set(this, &CTrackListener::OnLooped);
+        m_Message.Set(this, &CTrackListener::OnMessage);
+        _Track.RegisterToEventEnded(&m_Ended);
+        _Track.RegisterToEventLooped(&m_Looped);
+        _Track.RegisterToEventMessage(&m_Message);
+    }
+    std::vector<std::string> Take() { return std::exchange(m_Events, {}); }
+
+private:
+    void OnEnded(CAnimationTrack*) { m_Events.push_back("ended"); }
+    void OnLooped(CAnimationTrack*) { m_Events.push_back("looped"); }
+    void OnMessage(CAnimationTrack*, const CAnimationMessage& _Message)
+    {
+        m_Events.push_back("message " + Base::ConvertToString(_Message.m_fTime));
+    }
+
+    Base::CEventMemberSubscriber<CTrackListener, void(CAnimationTrack*)> m_Ended;
+    Base::CEventMemberSubscriber<CTrackListener, void(CAnimationTrack*)> m_Looped;
+    Base::CEventMemberSubscriber<CTrackListener, void(CAnimationTrack*, const CAnimationMessage&)> m_Message;
+    std::vector<std::string> m_Events;
+};
+
+// A root with joints J0, J1 and J2 below it; key k colours joint Jk, so the
+// keys applied in one step are the joints whose colour is not white.
+class AnimationTrackTest : public testing::Test
+{
+protected:
+    AnimationTrackTest()
+    {
+        m_Root.SetName(Base::CHierarchicalName("ROOT"));
+        for (int i = 0; i < 3; ++i)
+            m_Root.CreateChild()->SetName(Base::CHierarchicalName("J" + Base::ConvertToString(i)));
+        m_Animation = m_App.m_Manager.GetNamedResource<CAnimation>("Data/Test.ahsanimation");
+        m_Animation->SetLength(1.0f);
+        const float kTimes[] = {0.0f, 0.5f, 1.0f};
+        for (int i = 0; i < 3; ++i)
+        {
+            Engine::CAnimationKey Key;
+            Key.m_fTime = kTimes[i];
+            Key.m_JointName = Base::CHierarchicalName("J" + Base::ConvertToString(i));
+            Key.m_Color = CColor(0.5f, 0.5f, 0.5f, 1.0f);
+            m_Animation->AddKey(Key);
+        }
+        m_Animation->SetLoaded();
+    }
+
+    void AddMessage(float _fTime)
+    {
+        CAnimationMessage Message;
+        Message.m_fTime = _fTime;
+        m_Animation->AddMessage(Message);
+    }
+
+    // The joints coloured since the last call, then all made white again.
+    std::string Applied()
+    {
+        std::string strApplied;
+        for (CJoint* pJoint = m_Root.GetFirstChild(); pJoint != nullptr; pJoint = pJoint->GetNextSibling())
+        {
+            if (pJoint->GetColor() != kWhite)
+                strApplied += pJoint->GetName().GetName();
+            pJoint->SetColor(kWhite);
+        }
+        return strApplied;
+    }
+
+    LoaderFixtures::CTestApplication m_App;
+    CJoint m_Root;
+    Engine::CTypedResourceHandle<CAnimation> m_Animation;
+};
+
+TEST_F(AnimationTrackTest, WorkedSteppingExampleWithAndWithoutLoop)
+{
+    for (bool bLoop : {false, true})
+    {
+        SCOPED_TRACE(bLoop ? "looping" : "once");
+        CAnimationTrack Track(&m_Root, m_Animation);
+        CTrackListener Listener(Track);
+        EXPECT_TRUE(Track.IsStopped());
+        EXPECT_FALSE(Track.Update(0.4f));
+
+        Track.Play(bLoop);
+        EXPECT_EQ(Applied(), "J0");
+        EXPECT_TRUE(Track.Update(0.4f));
+        EXPECT_EQ(Applied(), "");
+        EXPECT_TRUE(Track.Update(0.4f));
+        EXPECT_EQ(Applied(), "J1");
+        EXPECT_TRUE(Track.Update(0.4f));
+        EXPECT_FLOAT_EQ(Track.GetTime(), 1.2f);
+        EXPECT_EQ(Applied(), "J2");
+        EXPECT_TRUE(Listener.Take().empty());
+
+        EXPECT_TRUE(Track.Update(0.4f));
+        if (bLoop)
+        {
+            EXPECT_EQ(Listener.Take(), std::vector<std::string>{"looped"});
+            EXPECT_NEAR(Track.GetTime(), 0.6f, 1e-6f);
+            EXPECT_EQ(Applied(), "J0J1");
+            EXPECT_FALSE(Track.IsStopped());
+        }
+        else
+        {
+            EXPECT_EQ(Listener.Take(), std::vector<std::string>{"ended"});
+            EXPECT_TRUE(Track.IsStopped());
+            EXPECT_EQ(Track.GetTime(), 0.0f);
+            EXPECT_EQ(Applied(), "");
+            // Stopped already: no second Ended.
+            Track.Stop();
+            EXPECT_TRUE(Listener.Take().empty());
+        }
+    }
+}
+
+TEST_F(AnimationTrackTest, MessagesFireOncePerPassInListOrder)
+{
+    AddMessage(0.3f);
+    AddMessage(0.9f);
+    // Due at once, but listed after a later message: it waits for that one.
+    AddMessage(-1.0f);
+    CAnimationTrack Track(&m_Root, m_Animation);
+    CTrackListener Listener(Track);
+    Track.Play(true);
+    EXPECT_TRUE(Listener.Take().empty());
+    std::vector<std::string> Events;
+    for (int i = 0; i < 10; ++i)
+    {
+        Track.Update(0.25f);
+        for (const std::string& strEvent : Listener.Take())
+            Events.push_back(std::to_string(i + 1) + " " + strEvent);
+    }
+    const std::vector<std::string> kExpected = {
+        "2 message 0.3", "4 message 0.9", "4 message -1", "6 looped",     "6 message 0.3",
+        "8 message 0.9", "8 message -1",  "10 looped",    "10 message 0.3",
+    };
+    EXPECT_EQ(Events, kExpected);
+}
+
+TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)
+{
+    CAnimationTrack Track(&m_Root, m_Animation);
+    Track.Play(false);
+    EXPECT_EQ(Applied(), "J0");
+
+    Track.SetTime(1.0f); // at the length: ignored
+    EXPECT_EQ(Track.GetTime(), 0.0f);
+    Track.SetTime(0.7f);
+    EXPECT_EQ(Applied(), "");
+    Track.Update(0.0f);
+    EXPECT_EQ(Applied(), "J1");
+    // Backwards: everything up to the new time is due again.
+    Track.SetTime(0.6f);
+    Track.Update(0.0f);
+    EXPECT_EQ(Applied(), "J0J1");
+
+    Track.Pause();
+    EXPECT_TRUE(Track.IsPaused());
+    EXPECT_FALSE(Track.Update(1.0f));
+    EXPECT_FLOAT_EQ(Track.GetTime(), 0.6f);
+
+    Track.Play(false);
+    Track.SetSpeedRatio(2.0f);
+    Track.Update(0.25f);
+    EXPECT_FLOAT_EQ(Track.GetTime(), 1.1f);
+    EXPECT_EQ(Applied(), "J2");
+
+    TestSupport::CAssertionRecorder Reports;
+    Track.SetSpeedRatio(-1.0f);
+    EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
+    EXPECT_EQ(Track.GetSpeedRatio(), -1.0f);
+
+    Track.Rewind();
+    EXPECT_EQ(Track.GetTime(), 0.0f);
+}
+
+TEST_F(AnimationTrackTest, NothingPlaysWithoutJointOrLoadedAnimation)
+{
+    CAnimationTrack NoJoint(nullptr, m_Animation);
+    NoJoint.Play(false);
+    EXPECT_FALSE(NoJoint.Update(0.1f));
+
+    Engine::CTypedResourceHandle<CAnimation> Unloaded = m_App.m_Manager.GetNamedResource<CAnimation>("Data/U.ahsanimation");
+    CAnimationTrack NotLoaded(&m_Root, Unloaded);
+    NotLoaded.Play(false);
+    EXPECT_FALSE(NotLoaded.Update(0.1f));
+}
+
+TEST_F(AnimationTrackTest, KeyOnAMissingJointIsFatal)
+{
+    Engine::CAnimationKey Key;
+    Key.m_fTime = 0.2f;
+    Key.m_JointName = Base::CHierarchicalName("Nobody");
+    m_Animation->AddKey(Key); // after the 1.0 key: due once the time passes 1.0
+    CAnimationTrack Track(&m_Root, m_Animation);
+    Track.Play(false);
+    Track.Update(0.5f);
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Reports;
+    EXPECT_THROW(Track.Update(0.6f), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Reports.Contains("Joint Named Nobody is not found in the skin while playingData/Test.ahsanimation"))
+        << (Reports.GetReports().empty() ? "" : Reports.GetReports().back());
+}
+
+TEST(JointTest, FindJointByPathSearchesDescendantsOnly)
+{
+    CJoint Root;
+    Root.SetName(Base::CHierarchicalName("ROOT"));
+    CJoint* pA = Root.CreateChild();
+    pA->SetName(Base::CHierarchicalName("A"));
+    CJoint* pAB = pA->CreateChild();
+    pAB->SetName(Base::CHierarchicalName("A/B"));
+    CJoint* pC = Root.CreateChild();
+    pC->SetName(Base::CHierarchicalName("A/B")); // same name later in the walk
+    EXPECT_EQ(Root.FindJointByPath(Base::CHierarchicalName("A/B")), pAB);
+    EXPECT_EQ(Root.FindJointByPath(Base::CHierarchicalName("ROOT")), nullptr);
+    EXPECT_EQ(pA->FindJointByPath(Base::CHierarchicalName("A")), nullptr);
+    EXPECT_EQ(Root.GetLastChild(), pC);
+}
+} // namespace
