@@ -4,8 +4,13 @@
 #include "engine/resources/AhsAnimationSaver.h"
 #include "engine/resources/AhsCompositeControllerDataLoader.h"
 #include "engine/resources/AhsCompositeControllerDataSaver.h"
+#include "engine/resources/Ahs2DCollisionLoader.h"
+#include "engine/resources/Ahs2DCollisionSaver.h"
+#include "engine/resources/AhsSoundMixDataLoader.h"
+#include "engine/resources/AhsSoundMixDataSaver.h"
 #include "engine/resources/BhsMasterFileLoader.h"
 #include "engine/resources/BhsMasterFileSaver.h"
+#include "engine/resources/ShaderLoaders.h"
 
 namespace Engine
 {
@@ -20,6 +25,14 @@ const CResourceTypeRow kLoaderRows[] = {
     {"bhsanimation", Binary, "bhs", "animation", 1, true, &NewLoaderFactory<CBhsAnimationLoaderFactory>, nullptr},
     {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,
      &NewLoaderFactory<CAhsCompositeControllerDataLoaderFactory>, nullptr},
+    {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true,
+     &NewLoaderFactory<CAhs2DCollisionLoaderFactory>, nullptr},
+    {"pssource", Ascii, "", "pssource", 1, false, &NewLoaderFactory<CPixelShaderSourceLoaderFactory>, nullptr},
+    {"psobject", Binary, "", "psobject", 1, false, &NewLoaderFactory<CPixelShaderObjectLoaderFactory>, nullptr},
+    {"vssource", Ascii, "", "vssource", 1, false, &NewLoaderFactory<CVertexShaderSourceLoaderFactory>, nullptr},
+    {"vsobject", Binary, "", "vsobject", 1, false, &NewLoaderFactory<CVertexShaderObjectLoaderFactory>, nullptr},
+    {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true,
+     &NewLoaderFactory<CAhsSoundMixDataLoaderFactory>, nullptr},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true,
      &NewLoaderFactory<CBhsMasterFileLoaderFactory>, nullptr},
 };
@@ -29,6 +42,10 @@ const CResourceTypeRow kSaverRows[] = {
     {"bhsanimation", Binary, "bhs", "animation", 1, true, nullptr, &NewSaverFactory<CBhsAnimationSaverFactory>},
     {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true, nullptr,
      &NewSaverFactory<CAhsCompositeControllerDataSaverFactory>},
+    {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, nullptr,
+     &NewSaverFactory<CAhs2DCollisionSaverFactory>},
+    {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, nullptr,
+     &NewSaverFactory<CAhsSoundMixDataSaverFactory>},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, nullptr,
      &NewSaverFactory<CBhsMasterFileSaverFactory>},
 };

@@ -1,0 +1,25 @@
+// Reads 2D collision files ("ahs2dcollision"): root children "Rect" and
+// "Disk" append their shape, in file order, to the resource.
+#pragma once
+
+#include "engine/resources/ResourceLoader.h"
+
+namespace Engine
+{
+class CAhs2DCollisionLoader : public CResourceLoader
+{
+    BASE_DECLARE_TYPE(CAhs2DCollisionLoader, CResourceLoader)
+public:
+    CResourceHandle CreateResource(const Base::CString& _strName) override;
+    void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
+};
+
+class CAhs2DCollisionLoaderFactory : public CResourceLoaderFactory
+{
+    BASE_DECLARE_TYPE(CAhs2DCollisionLoaderFactory, CResourceLoaderFactory)
+public:
+    using CResourceLoaderFactory::CResourceLoaderFactory;
+    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhs2DCollisionLoader(); }
+    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
+};
+} // namespace Engine

@@ -1,0 +1,25 @@
+// Writes a sound mix as one "Sound" node per entry in name order, every
+// value written out.
+#pragma once
+
+#include "engine/resources/ResourceSaver.h"
+
+namespace Engine
+{
+class CAhsSoundMixDataSaver : public CResourceSaver
+{
+    BASE_DECLARE_TYPE(CAhsSoundMixDataSaver, CResourceSaver)
+public:
+    // An invalid handle is reported and nothing is written.
+    void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
+};
+
+class CAhsSoundMixDataSaverFactory : public CResourceSaverFactory
+{
+    BASE_DECLARE_TYPE(CAhsSoundMixDataSaverFactory, CResourceSaverFactory)
+public:
+    using CResourceSaverFactory::CResourceSaverFactory;
+    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsSoundMixDataSaver(); }
+    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
+};
+} // namespace Engine

@@ -1,0 +1,116 @@
+// Shared by the tests of the collision, sound mix, font, effect and script
+// resources: the engine's registries over a test application, and resource
+// files made from ahs bodies (authored fixtures or inline text) with the
+// header of their type in front.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "base/StreamReader.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/ResourceLoader.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceSaverManager.h"
+#include "tests/engine/resources/LoaderFixtures.h"
+
+namespace ResourceBodyFixtures
+{
+inline std::string ReadFixture(const std::string& _strName)
+{
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/resources/fixtures/" + _strName, std::ios::binary);
+    EXPECT_TRUE(File.good()) << _strName;
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+class CResourceBodyTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Loaders.Init());
+        ASSERT_TRUE(m_Savers.Init());
+    }
+    void TearDown() override
+    {
+        m_Savers.Shutdown();
+        m_Loaders.Shutdown();
+    }
+
+    // The whole file as the loader base reads it (header checked when the
+    // type has one), loaded into the resource of that name. Types without a
+    // header are given the file's size, as the manager gives them.
+    Engine::CResourceHandle LoadBody(const char* _szExtension, const std::string& _strName,
+                                     const std::string& _strBody)
+    {
+        Engine::CResourceInfo* pInfo = m_Loaders.FindInfo(Base::CCRCString(_szExtension));
+        EXPECT_NE(pInfo, nullptr) << _szExtension;
+        if (pInfo == nullptr)
+            return Engine::CResourceHandle();
+        Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        Base::CStreamReader Reader(&File);
+        Engine::CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
+        pInfo->m_pLoader->LoadResource(Resource, Base::CFileName(_strName), Reader, pInfo,
+                                       Engine::ResourceCheck::CheckHeader, Base::CCRC32::Null(),
+                                       static_cast<uint32_t>(File.GetSize()));
+        return Resource;
+    }
+
+    // The body the extension's saver writes, without the header.
+    std::string SaveBody(const char* _szExtension, const Engine::CResourceHandle& _Resource)
+    {
+        Engine::CResourceInfo* pInfo = m_Savers.FindInfo(Base::CCRCString(_szExtension));
+        EXPECT_NE(pInfo, nullptr) << _szExtension;
+        if (pInfo == nullptr)
+            return "";
+        Base::CBuffer Body;
+        {
+            Base::CStreamWriter Writer(&Body);
+            pInfo->m_pSaver->Save(_Resource, Writer);
+        }
+        return std::string(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+    }
+
+    // The whole file with its header, as the saver base writes it.
+    std::string SaveFile(const char* _szExtension, const Engine::CResourceHandle& _Resource)
+    {
+        Engine::CResourceInfo* pInfo = m_Savers.FindInfo(Base::CCRCString(_szExtension));
+        EXPECT_NE(pInfo, nullptr) << _szExtension;
+        if (pInfo == nullptr)
+            return "";
+        Base::CBuffer File;
+        {
+            Base::CStreamWriter Writer(&File);
+            pInfo->m_pSaver->SaveResource(_Resource, Writer, *pInfo);
+        }
+        return std::string(reinterpret_cast<const char*>(File.GetData()), File.GetSize());
+    }
+
+    // A saved file (header included) read back into the resource of that name.
+    Engine::CResourceHandle LoadFile(const char* _szExtension, const std::string& _strName,
+                                     const std::string& _strFile)
+    {
+        Engine::CResourceInfo* pInfo = m_Loaders.FindInfo(Base::CCRCString(_szExtension));
+        EXPECT_NE(pInfo, nullptr) << _szExtension;
+        if (pInfo == nullptr)
+            return Engine::CResourceHandle();
+        Base::CBuffer File(_strFile.data(), _strFile.size());
+        Base::CStreamReader Reader(&File);
+        Engine::CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
+        pInfo->m_pLoader->LoadResource(Resource, Base::CFileName(_strName), Reader, pInfo,
+                                       Engine::ResourceCheck::CheckHeader, Base::CCRC32::Null(),
+                                       static_cast<uint32_t>(File.GetSize()));
+        return Resource;
+    }
+
+    LoaderFixtures::CTestApplication m_App;
+    Engine::CResourceLoaderManager m_Loaders;
+    Engine::CResourceSaverManager m_Savers;
+};
+} // namespace ResourceBodyFixtures
