@@ -6,6 +6,8 @@
 #include "engine/resources/AhsCompositeControllerDataSaver.h"
 #include "engine/resources/Ahs2DCollisionLoader.h"
 #include "engine/resources/Ahs2DCollisionSaver.h"
+#include "engine/resources/AhsFontLoader.h"
+#include "engine/resources/AhsFontSaver.h"
 #include "engine/resources/AhsSoundMixDataLoader.h"
 #include "engine/resources/AhsSoundMixDataSaver.h"
 #include "engine/resources/BhsMasterFileLoader.h"
@@ -27,6 +29,7 @@ const CResourceTypeRow kLoaderRows[] = {
      &NewLoaderFactory<CAhsCompositeControllerDataLoaderFactory>, nullptr},
     {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true,
      &NewLoaderFactory<CAhs2DCollisionLoaderFactory>, nullptr},
+    {"ahsfont", Ascii, "ahs", "font", 1, true, &NewLoaderFactory<CAhsFontLoaderFactory>, nullptr},
     {"pssource", Ascii, "", "pssource", 1, false, &NewLoaderFactory<CPixelShaderSourceLoaderFactory>, nullptr},
     {"psobject", Binary, "", "psobject", 1, false, &NewLoaderFactory<CPixelShaderObjectLoaderFactory>, nullptr},
     {"vssource", Ascii, "", "vssource", 1, false, &NewLoaderFactory<CVertexShaderSourceLoaderFactory>, nullptr},
@@ -44,6 +47,7 @@ const CResourceTypeRow kSaverRows[] = {
      &NewSaverFactory<CAhsCompositeControllerDataSaverFactory>},
     {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, nullptr,
      &NewSaverFactory<CAhs2DCollisionSaverFactory>},
+    {"ahsfont", Ascii, "ahs", "font", 1, true, nullptr, &NewSaverFactory<CAhsFontSaverFactory>},
     {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, nullptr,
      &NewSaverFactory<CAhsSoundMixDataSaverFactory>},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, nullptr,

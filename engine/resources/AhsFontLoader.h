@@ -1,0 +1,25 @@
+// Reads bitmap font files ("ahsfont"): the style values and, below "Chars",
+// one node per character with the corners of its rectangle in the texture.
+#pragma once
+
+#include "engine/resources/ResourceLoader.h"
+
+namespace Engine
+{
+class CAhsFontLoader : public CResourceLoader
+{
+    BASE_DECLARE_TYPE(CAhsFontLoader, CResourceLoader)
+public:
+    CResourceHandle CreateResource(const Base::CString& _strName) override;
+    void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
+};
+
+class CAhsFontLoaderFactory : public CResourceLoaderFactory
+{
+    BASE_DECLARE_TYPE(CAhsFontLoaderFactory, CResourceLoaderFactory)
+public:
+    using CResourceLoaderFactory::CResourceLoaderFactory;
+    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsFontLoader(); }
+    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
+};
+} // namespace Engine
