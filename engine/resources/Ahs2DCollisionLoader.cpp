@@ -18,7 +18,7 @@ void CAhs2DCollisionLoader::Load(const CResourceHandle& _Resource, Base::CStream
     if (Data.Get() == nullptr)
         return;
     CAhsDocument Document;
-    if (!ParseBody(Document, _Reader, _uLength))
+    if (!ParseDataBody(Document, _Reader, _uLength))
         return;
 
     const Base::CCRCString DiskID("Disk");

@@ -32,7 +32,7 @@ CResourceHandle CAhsFontLoader::CreateResource(const Base::CString& _strName)
 void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
     CAhsDocument Document;
-    if (!ParseBody(Document, _Reader, _uLength))
+    if (!ParseDataBody(Document, _Reader, _uLength))
         return;
     CTypedResourceHandle<CZRFont> Font(_Resource);
     if (Font.Get() == nullptr)

@@ -19,7 +19,7 @@ void CAhsSoundMixDataLoader::Load(const CResourceHandle& _Resource, Base::CStrea
     if (Data.Get() == nullptr)
         return;
     CAhsDocument Document;
-    if (!ParseBody(Document, _Reader, _uLength))
+    if (!ParseDataBody(Document, _Reader, _uLength))
         return;
 
     for (CAhsNode* pEntry = Document.GetRoot()->GetFirstChild(); pEntry != nullptr; pEntry = pEntry->GetNextSibling())

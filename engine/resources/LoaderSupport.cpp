@@ -14,7 +14,7 @@ CResourceManager* GetRunningResourceManager()
     return pManager;
 }
 
-bool ParseBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength)
+bool ParseDataBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
     return _Document.Parse(_Reader, _uLength);
 }

@@ -30,5 +30,5 @@ CResourceHandle CreateNamedResource(const Base::CString& _strName)
 
 // False when the text was damaged: the parser has reported it, and the loader
 // then keeps nothing of a body it cannot trust.
-bool ParseBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength);
+bool ParseDataBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength);
 } // namespace Engine
