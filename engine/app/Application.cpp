@@ -1,21 +1,467 @@
 #include "engine/app/Application.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "base/Assert.h"
+#include "base/Logger.h"
+#include "base/StreamReader.h"
+#include "base/Timer.h"
+#include "engine/app/AdsManager.h"
+#include "engine/app/CreateStates.h"
+#include "engine/app/GuiManager.h"
+#include "engine/app/InitAction.h"
+#include "engine/app/MainActor.h"
+#include "engine/render/DebugDisplay.h"
+#include "engine/resources/ResourceManager.h"
+
 namespace Engine
 {
 namespace
 {
 CApplication* s_pApplication = nullptr;
+bool s_bQuit = false;
+int32_t s_ExitCode = 0;
+
+// The folder of the running program, with its final separator; empty when
+// the system does not say.
+Base::CString GetProgramFolder()
+{
+    std::vector<char> Path(PATH_MAX + 1, '\0');
+    const ssize_t Length = readlink("/proc/self/exe", Path.data(), PATH_MAX);
+    if (Length <= 0)
+        return Base::CString();
+    Base::CString strPath(Path.data(), static_cast<size_t>(Length));
+    const size_t Slash = strPath.rfind('/');
+    return Slash == Base::CString::npos ? Base::CString() : strPath.GetSubString(0, Slash + 1);
+}
+
+bool ReadWholeFile(const Base::CString& _strFileName, Base::CString& _strText)
+{
+    std::ifstream File(_strFileName.c_str(), std::ios::binary);
+    if (!File.is_open())
+        return false;
+    _strText.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+    return !File.bad();
+}
 } // namespace
 
 CApplication::CApplication() : m_pPrevious(s_pApplication)
 {
     s_pApplication = this;
+    s_bQuit = false;
+    s_ExitCode = 0;
+    m_LogSystem = Base::CLogger::GetInstance().AddSystem("System");
 }
 
 CApplication::~CApplication()
 {
+    DestroyOwned();
     if (s_pApplication == this)
         s_pApplication = m_pPrevious;
+}
+
+CApplication* CApplication::GetInstance()
+{
+    return s_pApplication;
+}
+
+void CApplication::DestroyInstance()
+{
+    delete s_pApplication;
+}
+
+void CApplication::Quit(int32_t _ExitCode)
+{
+    s_bQuit = true;
+    s_ExitCode = _ExitCode;
+}
+
+bool CApplication::IsQuitting()
+{
+    return s_bQuit;
+}
+
+bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName,
+                        int32_t _X, int32_t _Y, int32_t _Width, int32_t _Height,
+                        const Base::CBuffer& _CommandLine)
+{
+    m_strTitle = _strTitle;
+    m_strApplicationName = _strApplicationName;
+    m_X = _X;
+    m_Y = _Y;
+    m_Width = _Width;
+    m_Height = _Height;
+    m_RequestedWidth = _Width;
+    m_RequestedHeight = _Height;
+
+    m_pAdsManager = new CDummyAdsManager();
+
+    m_pAppInitializer = new CAppInitializer();
+    m_pMainActor = new CMainActor();
+    m_pMainActor->Activate();
+    m_pRootActor = m_pAppInitializer;
+
+    m_LastTime = Base::GetTimeInMicroseconds();
+
+    m_pResourceManager = new CResourceManager();
+    CInitAction* pAction = new CCreateResourceManagerState();
+    pAction->SetParams(new CInitActionParams(m_LogSystem));
+    AddInitAction(pAction);
+
+    pAction = new CLastInitAction();
+    pAction->SetParams(new CInitActionParams(m_LogSystem));
+    AddInitAction(pAction);
+
+    ParseCommandLine(_CommandLine);
+    return true;
+}
+
+Base::CString CApplication::GetArgumentsFileName() const
+{
+    return GetProgramFolder() + "arguments";
+}
+
+void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
+{
+    Base::CBuffer CommandLine(_CommandLine);
+    Base::CString strArguments;
+    if (ReadWholeFile(GetArgumentsFileName(), strArguments))
+    {
+        if (!CommandLine.IsEmpty())
+            strArguments = " " + strArguments;
+        strArguments.ReplaceAll("\r\n", " ");
+        strArguments.ReplaceAll("\n", " ");
+        CommandLine.Append(strArguments.data(), strArguments.size());
+    }
+
+    Base::CStreamReader Reader(&CommandLine);
+    if (Reader.EndOfStream())
+    {
+        if (m_pResourceManager != nullptr)
+            m_pResourceManager->SetCheckLevel(ResourceCheck::UseMasterFile);
+        return;
+    }
+
+    bool bUnsafe = false;
+    while (!Reader.EndOfStream())
+    {
+        const Base::CString strWord = Reader.ReadWord();
+        if (strWord == "-unsafe")
+            bUnsafe = true;
+        else if (strWord == "-width")
+            ReadSize(strWord, Reader.ReadWord(), m_RequestedWidth);
+        else if (strWord == "-height")
+            ReadSize(strWord, Reader.ReadWord(), m_RequestedHeight);
+        else if (strWord == "-renderer")
+            m_strRendererName = Reader.ReadWord();
+        else if (strWord == "-windowed")
+            m_bFullScreen = false;
+        else if (strWord == "-vsync")
+            m_bVSync = true;
+        else if (strWord == "-novsync")
+            m_bVSync = false;
+        else if (strWord == "-datadir")
+        {
+            const Base::CDirName DataFolder(Reader.ReadWord());
+            if (m_pResourceManager != nullptr)
+                m_pResourceManager->SetDataFolder(DataFolder);
+        }
+        else if (strWord == "-forcelanguage")
+            m_ForcedLanguage = Language::FromString(Reader.ReadWord());
+    }
+
+    if (bUnsafe)
+        Base::CLogger::GetInstance().Log("Unsafe launch", Base::LogLevel::Information, 0);
+    else if (m_pResourceManager != nullptr)
+        m_pResourceManager->SetCheckLevel(ResourceCheck::UseMasterFile);
+}
+
+void CApplication::ReadSize(const Base::CString& _strOption, const Base::CString& _strValue,
+                            int32_t& _Size)
+{
+    bool bValid = !_strValue.empty() && _strValue.size() <= 9;
+    for (char c : _strValue)
+        bValid = bValid && c >= '0' && c <= '9';
+    const int32_t Value = bValid ? static_cast<int32_t>(Base::ConvertToUInt(_strValue)) : 0;
+    if (Value <= 0)
+    {
+        Log(_strOption + " ignored: \"" + _strValue + "\" is not a size above 0, keeping " +
+                Base::ConvertToString(_Size),
+            Base::LogLevel::Warning);
+        return;
+    }
+    _Size = Value;
+}
+
+void CApplication::AddInitAction(CInitAction* _pAction)
+{
+    const std::vector<int32_t>& Dependencies = _pAction->GetDependencies();
+    const int32_t Priority = _pAction->GetPriority();
+    std::vector<bool> Seen(Dependencies.size(), false);
+    bool bAllSeen = Dependencies.empty();
+
+    auto oIter = m_InitActions.begin();
+    while (!bAllSeen && oIter != m_InitActions.end())
+    {
+        const int32_t ID = (*oIter)->GetID();
+        bAllSeen = true;
+        for (size_t i = 0; i < Dependencies.size(); ++i)
+        {
+            if (Dependencies[i] == ID)
+                Seen[i] = true;
+            bAllSeen = bAllSeen && Seen[i];
+        }
+        ++oIter;
+    }
+    Base::AssertMsg(bAllSeen, "bDepenciesOk", "Trying to add action Init with a missing dependency",
+                    "", 0);
+
+    // The entry right after the last dependency is never compared: an action
+    // is not placed directly behind what it depends on, nor first.
+    if (oIter != m_InitActions.end())
+        ++oIter;
+    while (oIter != m_InitActions.end() && (*oIter)->GetPriority() >= Priority)
+        ++oIter;
+    m_InitActions.insert(oIter, _pAction);
+}
+
+void CApplication::RegisterInitActions()
+{
+    // Pushed last first, so the first action is on top. The initializer owns
+    // them from here.
+    for (auto oIter = m_InitActions.rbegin(); oIter != m_InitActions.rend(); ++oIter)
+        m_pAppInitializer->PushState(*oIter);
+    m_InitActions.clear();
+    m_pAppInitializer->Activate();
+}
+
+void CApplication::OnInitActionsDone()
+{
+    m_pRootActor = m_pMainActor;
+    OnStarted();
+}
+
+int32_t CApplication::Run()
+{
+    RegisterInitActions();
+    while (!s_bQuit)
+        Step();
+    if (s_ExitCode == 0)
+        Release();
+    return s_ExitCode;
+}
+
+void CApplication::Step()
+{
+    const double dSeconds = static_cast<double>(m_FrameTime) / 1000000.0;
+    float fDeltaTime = static_cast<float>(dSeconds);
+    if (static_cast<double>(fDeltaTime) > static_cast<double>(MaxFrameDelta))
+        fDeltaTime = MaxFrameDelta;
+
+    Update(fDeltaTime);
+    Render();
+
+    const uint64_t Now = Base::GetTimeInMicroseconds();
+    m_FrameTime = Now - m_LastTime;
+    m_TotalTime += m_FrameTime;
+    ++m_FrameCount;
+    m_LastTime = Now;
+}
+
+void CApplication::Update(float _fDeltaTime)
+{
+    if (m_pResourceManager != nullptr)
+        m_pResourceManager->Update(_fDeltaTime);
+    if (!m_bHasFocus)
+        return;
+    if (m_pRootActor != nullptr)
+        m_pRootActor->Update(_fDeltaTime);
+    RefreshFrameLines(_fDeltaTime);
+}
+
+void CApplication::RefreshFrameLines(float _fDeltaTime)
+{
+    m_fFPSTimer += _fDeltaTime;
+    if (_fDeltaTime == 0.0f || m_pDebugDisplay == nullptr || !m_pDebugDisplay->IsVisible())
+        return;
+    const float fInstant = 1.0f / _fDeltaTime;
+    if (fInstant != m_fFPS)
+        m_fFPS += (fInstant - m_fFPS) / 0.75f * _fDeltaTime;
+    if (m_fFPSTimer < 0.1f)
+        return;
+    m_fFPSTimer = 0.0f;
+    m_FrameLine = m_pDebugDisplay->SetLine(
+        "Frame # " + Base::ConvertToString(static_cast<uint32_t>(m_FrameCount)), m_FrameLine);
+    const uint32_t FPS = m_fFPS > 0.0f ? static_cast<uint32_t>(m_fFPS) : 0u;
+    m_FPSLine = m_pDebugDisplay->SetLine("FPS: " + Base::ConvertToString(FPS), m_FPSLine);
+}
+
+void CApplication::Render() {}
+
+Maths::C2DVector<float> CApplication::GetMouseScale() const
+{
+    // Without a renderer there is no back buffer to differ from the logical
+    // screen.
+    return Maths::C2DVector<float>(1.0f, 1.0f);
+}
+
+void CApplication::ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const
+{
+    const Maths::C2DVector<float> Scale = GetMouseScale();
+    if (!_Mouse.IsScaled())
+    {
+        // The devices hand the mouse out as constant; the scaled position is
+        // the one every later listener of this frame must see.
+        const Maths::C2DVector<float>& Position = _Mouse.GetPosition();
+        const_cast<CMouse&>(_Mouse).SetScaledPosition(
+            Maths::C2DVector<float>(Position.x * Scale.x, Position.y * Scale.y));
+    }
+    if (_pDelta != nullptr)
+    {
+        _pDelta->x *= Scale.x;
+        _pDelta->y *= Scale.y;
+    }
+}
+
+bool CApplication::OnMouseButtonDown(const CMouse& _Mouse, MouseButton::Type _Button)
+{
+    ScaleMouse(_Mouse, nullptr);
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnMouseButtonDown(_Mouse, _Button);
+    return m_MouseButtonDownEvent.Call(_Mouse, _Button, bHandled) || bHandled;
+}
+
+bool CApplication::OnMouseButtonUp(const CMouse& _Mouse, MouseButton::Type _Button)
+{
+    ScaleMouse(_Mouse, nullptr);
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnMouseButtonUp(_Mouse, _Button);
+    return m_MouseButtonUpEvent.Call(_Mouse, _Button, bHandled) || bHandled;
+}
+
+bool CApplication::OnMouseMove(const CMouse& _Mouse, const Maths::C2DVector<float>& _Delta)
+{
+    Maths::C2DVector<float> Delta = _Delta;
+    ScaleMouse(_Mouse, &Delta);
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnMouseMove(_Mouse, Delta);
+    return m_MouseMoveEvent.Call(_Mouse, Delta, bHandled) || bHandled;
+}
+
+bool CApplication::OnMouseWheel(const CMouse& _Mouse, float _fDelta)
+{
+    ScaleMouse(_Mouse, nullptr);
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnMouseWheel(_Mouse, _fDelta);
+    return m_MouseWheelEvent.Call(_Mouse, _fDelta, bHandled) || bHandled;
+}
+
+bool CApplication::OnKeyDown(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
+{
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyDown(_Keyboard, _Key);
+    return m_KeyDownEvent.Call(_Keyboard, _Key, bHandled) || bHandled;
+}
+
+bool CApplication::OnKeyUp(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
+{
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyUp(_Keyboard, _Key);
+    return m_KeyUpEvent.Call(_Keyboard, _Key, bHandled) || bHandled;
+}
+
+bool CApplication::OnKeyHeld(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
+{
+    const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyHeld(_Keyboard, _Key);
+    return m_KeyHeldEvent.Call(_Keyboard, _Key, bHandled) || bHandled;
+}
+
+bool CApplication::OnChar(const CKeyboard& _Keyboard, unsigned char _Char)
+{
+    return m_pGuiManager != nullptr && m_pGuiManager->OnChar(_Keyboard, _Char);
+}
+
+CSoundPlayer* CApplication::CreateSoundPlayer()
+{
+    BASE_ASSERT(!m_pSoundPlayer);
+    return nullptr;
+}
+
+ResourceCheck::Type CApplication::GetResourceCheck() const
+{
+    return m_pResourceManager != nullptr ? m_pResourceManager->GetCheckLevel()
+                                         : ResourceCheck::None;
+}
+
+void CApplication::SetTotalTimeAtLeast(uint64_t _TotalTime)
+{
+    if (_TotalTime > m_TotalTime)
+        m_TotalTime = _TotalTime;
+}
+
+void CApplication::SetFullScreen(bool _bFullScreen)
+{
+    m_bFullScreen = _bFullScreen;
+}
+
+void CApplication::SetTextInputActive(bool /*_bActive*/) {}
+
+void CApplication::Log(const Base::CString& _strText, int32_t _iLevel) const
+{
+    Base::CLogger::GetInstance().Log(_strText, _iLevel, m_LogSystem);
+}
+
+void CApplication::Release()
+{
+    Log("Stopping Application (Release)");
+    Log("Stopping Localizer");
+
+    delete m_pMainActor;
+    m_pMainActor = nullptr;
+
+    Log("Stopping DebugDisplay");
+    if (m_pDebugDisplay != nullptr)
+        m_pDebugDisplay->Clear();
+    delete m_pDebugDisplay;
+    m_pDebugDisplay = nullptr;
+
+    Log("Stopping Resource Manager");
+    if (m_pResourceManager != nullptr)
+        m_pResourceManager->Shutdown();
+    delete m_pResourceManager;
+    m_pResourceManager = nullptr;
+
+    m_pSceneRenderTarget = nullptr;
+    m_pGuiRenderTarget = nullptr;
+
+    BASE_ASSERT(m_pRenderer);
+
+    if (m_pAppInitializer != nullptr)
+        m_pAppInitializer->PopAllStates();
+    delete m_pAppInitializer;
+    m_pAppInitializer = nullptr;
+    m_pRootActor = nullptr;
+    delete m_pAdsManager;
+    m_pAdsManager = nullptr;
+
+    Log("Stopping Application (Release) OK");
+}
+
+void CApplication::DestroyOwned()
+{
+    for (CInitAction* pAction : m_InitActions)
+        delete pAction;
+    m_InitActions.clear();
+    delete m_pMainActor;
+    m_pMainActor = nullptr;
+    delete m_pDebugDisplay;
+    m_pDebugDisplay = nullptr;
+    delete m_pResourceManager;
+    m_pResourceManager = nullptr;
+    delete m_pAppInitializer;
+    m_pAppInitializer = nullptr;
+    m_pRootActor = nullptr;
+    delete m_pAdsManager;
+    m_pAdsManager = nullptr;
 }
 
 CApplication* GetApplication()

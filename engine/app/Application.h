@@ -1,37 +1,264 @@
-// The one application object. Resource handles and loaders reach the
-// resource manager through it; the frame loop, init actions and the rest of
-// the framework build on this class.
+// The one application object: it owns the engine's managers, queues the
+// start-up steps, reads the command line, runs the frame loop and passes the
+// window's input first to the GUI and then to its own events. The game layer
+// derives from it and extends its virtual operations.
 #pragma once
 
+#include <cstdint>
+#include <list>
+
+#include "base/Buffer.h"
+#include "base/DirName.h"
+#include "base/Event.h"
+#include "base/String.h"
 #include "base/Uncopyable.h"
+#include "base/maths/Vector2.h"
+#include "engine/app/HandlesFocusEvents.h"
+#include "engine/app/Keyboard.h"
+#include "engine/app/Language.h"
+#include "engine/app/Mouse.h"
+
+namespace Base
+{
+class CActor;
+class CNetworkManager;
+} // namespace Base
 
 namespace Engine
 {
 class CAnimationPlayer;
+class CAppInitializer;
+class CAutoUpdater;
+class CCamera;
+class CCamera2D;
+class CDebugDisplay;
+class CDisplayTree;
+class CInitAction;
+class CInputManager;
+class CLocalizer;
+class CMainActor;
+class CRenderTarget;
 class CRenderer;
 class CResourceManager;
+class CRtcPlayer;
+class CSoundPlayer;
+class CSystem;
+class CVfxManager;
+class IAdsManager;
+class IGuiManager;
+namespace ResourceCheck
+{
+enum Type : int32_t;
+} // namespace ResourceCheck
 
-class CApplication : public Base::IUncopyable
+class CApplication : public Base::IUncopyable,
+                     public IHandlesMouseEvents,
+                     public IHandlesKeyboardEvents,
+                     public IHandlesFocusEvents
 {
     BASE_DECLARE_TYPE(CApplication, Base::IUncopyable)
 public:
-    // The newest application becomes the one GetApplication returns, until
-    // it is destroyed.
-    CApplication();
-    virtual ~CApplication();
+    using KeyEvent = Base::CEvent<bool(const CKeyboard&, KeyScanCode::Value, bool)>;
+    using MouseButtonEvent = Base::CEvent<bool(const CMouse&, MouseButton::Type, bool)>;
+    using MouseMoveEvent = Base::CEvent<bool(const CMouse&, const Maths::C2DVector<float>&, bool)>;
+    using MouseWheelEvent = Base::CEvent<bool(const CMouse&, float, bool)>;
 
-    CResourceManager* GetResourceManager() const { return m_pResourceManager; }
-    // Null until the renderer's init action has run.
-    CRenderer* GetRenderer() const { return m_pRenderer; }
+    // The frame time handed to the first update, in microseconds.
+    static constexpr uint64_t FirstFrameTime = 16;
+    // Longer frames are updated as if they had lasted this long, so one stall
+    // does not throw every moving thing across the screen.
+    static constexpr float MaxFrameDelta = 0.0667f;
+
+    // The newest application becomes the one GetApplication returns, until it
+    // is destroyed. A new application starts with the quit flag clear.
+    CApplication();
+    // Frees whatever Release did not (a run that ended with a non-zero code).
+    ~CApplication() override;
+
+    static CApplication* GetInstance();
+    static void DestroyInstance();
+    // The only way to end the frame loop; Run returns the code.
+    static void Quit(int32_t _ExitCode);
+    static bool IsQuitting();
+
+    virtual int32_t Run();
+    // Always true.
+    virtual bool Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName,
+                      int32_t _X, int32_t _Y, int32_t _Width, int32_t _Height,
+                      const Base::CBuffer& _CommandLine);
+    virtual void Release();
+    virtual CSoundPlayer* CreateSoundPlayer();
+    virtual void ParseCommandLine(const Base::CBuffer& _CommandLine);
+    // Called once, when the last init action has run.
+    virtual void OnStarted() {}
+    virtual void Update(float _fDeltaTime);
+    // Hands the ordered queue to the initializer, first action on top.
+    virtual void RegisterInitActions();
+
+    // One frame: update with the clamped duration of the previous frame,
+    // render, measure.
+    void Step();
+    // The caller sets the action's parameter block first. Takes ownership.
+    void AddInitAction(CInitAction* _pAction);
+    // Makes the main actor the root of the update.
+    void OnInitActionsDone();
+
+    // Input from the devices: the GUI sees each call first, then the
+    // application's event is raised with whether the GUI took it.
+    bool OnMouseButtonDown(const CMouse& _Mouse, MouseButton::Type _Button) override;
+    bool OnMouseButtonUp(const CMouse& _Mouse, MouseButton::Type _Button) override;
+    bool OnMouseMove(const CMouse& _Mouse, const Maths::C2DVector<float>& _Delta) override;
+    bool OnMouseWheel(const CMouse& _Mouse, float _fDelta) override;
+    bool OnKeyDown(const CKeyboard& _Keyboard, KeyScanCode::Value _Key) override;
+    bool OnKeyUp(const CKeyboard& _Keyboard, KeyScanCode::Value _Key) override;
+    bool OnKeyHeld(const CKeyboard& _Keyboard, KeyScanCode::Value _Key) override;
+    bool OnChar(const CKeyboard& _Keyboard, unsigned char _Char) override;
+    void OnFocusLost() override { m_bHasFocus = false; }
+    void OnFocusGained() override { m_bHasFocus = true; }
+
+    void RegisterToEventKeyDown(KeyEvent::Subscriber* _pS) { m_KeyDownEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventKeyDown(KeyEvent::Subscriber* _pS) { m_KeyDownEvent.RemoveSubscriber(_pS); }
+    void RegisterToEventKeyUp(KeyEvent::Subscriber* _pS) { m_KeyUpEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventKeyUp(KeyEvent::Subscriber* _pS) { m_KeyUpEvent.RemoveSubscriber(_pS); }
+    void RegisterToEventKeyHeld(KeyEvent::Subscriber* _pS) { m_KeyHeldEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventKeyHeld(KeyEvent::Subscriber* _pS) { m_KeyHeldEvent.RemoveSubscriber(_pS); }
+    void RegisterToEventMouseButtonDown(MouseButtonEvent::Subscriber* _pS) { m_MouseButtonDownEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventMouseButtonDown(MouseButtonEvent::Subscriber* _pS) { m_MouseButtonDownEvent.RemoveSubscriber(_pS); }
+    void RegisterToEventMouseButtonUp(MouseButtonEvent::Subscriber* _pS) { m_MouseButtonUpEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventMouseButtonUp(MouseButtonEvent::Subscriber* _pS) { m_MouseButtonUpEvent.RemoveSubscriber(_pS); }
+    void RegisterToEventMouseMove(MouseMoveEvent::Subscriber* _pS) { m_MouseMoveEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventMouseMove(MouseMoveEvent::Subscriber* _pS) { m_MouseMoveEvent.RemoveSubscriber(_pS); }
+    void RegisterToEventMouseWheel(MouseWheelEvent::Subscriber* _pS) { m_MouseWheelEvent.AddSubscriber(_pS); }
+    void UnregisterFromEventMouseWheel(MouseWheelEvent::Subscriber* _pS) { m_MouseWheelEvent.RemoveSubscriber(_pS); }
+
+    Base::CActor* GetRootActor() const { return m_pRootActor; }
+    CMainActor* GetMainActor() const { return m_pMainActor; }
+    CAppInitializer* GetAppInitializer() const { return m_pAppInitializer; }
+    CLocalizer* GetLocalizer() const { return m_pLocalizer; }
+    CSoundPlayer* GetSoundPlayer() const { return m_pSoundPlayer; }
+    CDebugDisplay* GetDebugDisplay() const { return m_pDebugDisplay; }
     CAnimationPlayer* GetAnimationPlayer() const { return m_pAnimationPlayer; }
+    CRtcPlayer* GetRtcPlayer() const { return m_pRtcPlayer; }
+    CVfxManager* GetVfxManager() const { return m_pVfxManager; }
+    CResourceManager* GetResourceManager() const { return m_pResourceManager; }
+    IGuiManager* GetGuiManager() const { return m_pGuiManager; }
+    CRenderer* GetRenderer() const { return m_pRenderer; }
+    CRenderTarget* GetSceneRenderTarget() const { return m_pSceneRenderTarget; }
+    CRenderTarget* GetGuiRenderTarget() const { return m_pGuiRenderTarget; }
+    CDisplayTree* GetDisplayTree() const { return m_pDisplayTree; }
+    CSystem* GetSystem() const { return m_pSystem; }
+    IAdsManager* GetAdsManager() const { return m_pAdsManager; }
+    uint32_t GetLogSystem() const { return m_LogSystem; }
+    const Base::CString& GetTitle() const { return m_strTitle; }
+    const Base::CString& GetApplicationName() const { return m_strApplicationName; }
+    const Base::CString& GetVersion() const { return m_strVersion; }
+    const Base::CString& GetRendererName() const { return m_strRendererName; }
+    const Base::CString& GetUserDataFolder() const { return m_strUserDataFolder; }
+    int32_t GetX() const { return m_X; }
+    int32_t GetY() const { return m_Y; }
+    int32_t GetWidth() const { return m_Width; }
+    int32_t GetHeight() const { return m_Height; }
+    int32_t GetRequestedWidth() const { return m_RequestedWidth; }
+    int32_t GetRequestedHeight() const { return m_RequestedHeight; }
+    Language::Type GetForcedLanguage() const { return m_ForcedLanguage; }
+    bool IsFullScreen() const { return m_bFullScreen; }
+    bool IsVSync() const { return m_bVSync; }
+    bool HasFocus() const { return m_bHasFocus; }
+    uint64_t GetTotalTime() const { return m_TotalTime; }
+    uint64_t GetFrameCount() const { return m_FrameCount; }
+    // None while there is no resource manager.
+    ResourceCheck::Type GetResourceCheck() const;
+
+    void SetVersion(const Base::CString& _strVersion) { m_strVersion = _strVersion; }
+    void SetUserDataFolder(const Base::CString& _strFolder) { m_strUserDataFolder = _strFolder; }
+    // A loaded save carries its play time over this way.
+    void SetTotalTimeAtLeast(uint64_t _TotalTime);
+    void SetFullScreen(bool _bFullScreen);
+    void SetTextInputActive(bool _bActive);
+    // Nothing starts an update from here.
+    void AutoUpdate() {}
 
 protected:
-    // Created and deleted by the application's start and release.
+    // Draws the frame; skips whatever does not exist yet.
+    virtual void Render();
+    // The file whose text is appended to the command line: "arguments" beside
+    // the program, never in the working folder, so a file planted where the
+    // program is started cannot change how it runs.
+    virtual Base::CString GetArgumentsFileName() const;
+    // The frame counter and frame rate lines, while the debug display shows.
+    void RefreshFrameLines(float _fDeltaTime);
+    void Log(const Base::CString& _strText, int32_t _iLevel = 0) const;
+
+    Base::CActor* m_pRootActor = nullptr;
+    CCamera* m_pSceneCamera = nullptr;
+    CCamera2D* m_pCamera2D = nullptr;
+    CLocalizer* m_pLocalizer = nullptr;
+    CDebugDisplay* m_pDebugDisplay = nullptr;
     CResourceManager* m_pResourceManager = nullptr;
-    CRenderer* m_pRenderer = nullptr;
     CAnimationPlayer* m_pAnimationPlayer = nullptr;
+    CRtcPlayer* m_pRtcPlayer = nullptr;
+    CVfxManager* m_pVfxManager = nullptr;
+    uint32_t m_LogSystem = 0;
+    CSystem* m_pSystem = nullptr;
+    CRenderTarget* m_pSceneRenderTarget = nullptr;
+    CRenderTarget* m_pGuiRenderTarget = nullptr;
+    CRenderer* m_pRenderer = nullptr;
+    CInputManager* m_pInputManager = nullptr;
+    CSoundPlayer* m_pSoundPlayer = nullptr;
+    // Not owned: the game layer deletes it.
+    IGuiManager* m_pGuiManager = nullptr;
+    CDisplayTree* m_pDisplayTree = nullptr;
+    CAppInitializer* m_pAppInitializer = nullptr;
+    CMainActor* m_pMainActor = nullptr;
+    IAdsManager* m_pAdsManager = nullptr;
+    Base::CNetworkManager* m_pNetworkManager = nullptr;
+    CMouse m_Mouse;
+    uint64_t m_FrameCount = 0;
+    uint64_t m_LastTime = 0;
+    uint64_t m_FrameTime = FirstFrameTime;
+    uint64_t m_TotalTime = 0;
+    float m_fFPS = 0.0f;
+    float m_fFPSTimer = 0.0f;
+    // Where the two lines were written in the debug display, all bits set
+    // until they exist; kept so the same lines are refreshed.
+    uint32_t m_FrameLine = 0xFFFFFFFFu;
+    uint32_t m_FPSLine = 0xFFFFFFFFu;
+    Base::CString m_strTitle;
+    Base::CString m_strApplicationName;
+    Base::CString m_strVersion;
+    Base::CString m_strUserDataFolder;
+    int32_t m_X = 0;
+    int32_t m_Y = 0;
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    CAutoUpdater* m_pAutoUpdater = nullptr;
+    int32_t m_RequestedWidth = 0;
+    int32_t m_RequestedHeight = 0;
+    Base::CString m_strRendererName;
+    Language::Type m_ForcedLanguage = Language::None;
+    bool m_bFullScreen = true;
+    bool m_bVSync = true;
+    bool m_bHasFocus = true;
+    KeyEvent m_KeyDownEvent;
+    KeyEvent m_KeyUpEvent;
+    KeyEvent m_KeyHeldEvent;
+    MouseButtonEvent m_MouseButtonDownEvent;
+    MouseButtonEvent m_MouseButtonUpEvent;
+    MouseMoveEvent m_MouseMoveEvent;
+    MouseWheelEvent m_MouseWheelEvent;
+    std::list<CInitAction*> m_InitActions;
 
 private:
+    // Logical screen size over back-buffer size, per axis.
+    Maths::C2DVector<float> GetMouseScale() const;
+    // Brings this frame's mouse position to the logical screen size once, and
+    // a delta given with it always.
+    void ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const;
+    // Reads a size option's value; 0 and words that are not a number are
+    // refused, since every later division by the size would fail.
+    void ReadSize(const Base::CString& _strOption, const Base::CString& _strValue, int32_t& _Size);
+    void DestroyOwned();
+
     CApplication* m_pPrevious = nullptr;
 };
 

@@ -12,6 +12,16 @@ CResourceManager::~CResourceManager()
     delete m_pLoaderManager;
 }
 
+bool CResourceManager::Init()
+{
+    return true;
+}
+
+void CResourceManager::Shutdown() {}
+
+// Loading is immediate until the deferred queue exists: nothing waits here.
+void CResourceManager::Update(float /*_fDeltaTime*/) {}
+
 CResourceIterator CResourceManager::FindEntry(const Base::CString& _strName)
 {
     auto oFound = m_ResourceMap.find(_strName.ToUpper());

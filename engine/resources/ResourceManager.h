@@ -5,10 +5,12 @@
 
 #include <map>
 
+#include "base/DirName.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceHandle.h"
+#include "engine/resources/ResourceLoader.h"
 
 namespace Engine
 {
@@ -53,6 +55,18 @@ public:
     // never creates anything.
     CResourceHandle GetLoadedResource(const Base::CString& _strName);
 
+    // Started by the application's start-up queue; false keeps the queue
+    // waiting on this step.
+    virtual bool Init();
+    virtual void Shutdown();
+    // Runs the loads queued since the last frame.
+    virtual void Update(float _fDeltaTime);
+
+    void SetCheckLevel(ResourceCheck::Type _Level) { m_CheckLevel = _Level; }
+    ResourceCheck::Type GetCheckLevel() const { return m_CheckLevel; }
+    void SetDataFolder(const Base::CDirName& _DataFolder) { m_DataFolder = _DataFolder; }
+    const Base::CDirName& GetDataFolder() const { return m_DataFolder; }
+
     // Frees a resource whose last reference is gone; only handles call it.
     void ReleaseResource(CResourceIterator _pResource);
 
@@ -71,5 +85,7 @@ protected:
     std::map<Base::CString, CResourceIterator> m_ResourceMap;
     CResourceList m_Resources;
     CResourceLoaderManager* m_pLoaderManager = nullptr;
+    Base::CDirName m_DataFolder;
+    ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
 };
 } // namespace Engine

@@ -1,0 +1,44 @@
+#include "engine/app/CreateStates.h"
+
+#include "base/Logger.h"
+#include "engine/app/Application.h"
+#include "engine/resources/ResourceManager.h"
+
+namespace Engine
+{
+bool CCreateResourceManagerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting ResourceManager");
+    CResourceManager* pManager = GetApplication()->GetResourceManager();
+    if (pManager == nullptr || !pManager->Init())
+    {
+        Log("Cannot start resource manager", Base::LogLevel::CriticalError);
+        return false;
+    }
+    Finish();
+    Log("ResourceManager Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateResourceManagerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer};
+    return s_Dependencies;
+}
+
+bool CLastInitAction::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Application Started OK");
+    GetApplication()->OnInitActionsDone();
+    Finish();
+    return true;
+}
+
+const std::vector<int32_t>& CLastInitAction::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies;
+    return s_Dependencies;
+}
+} // namespace Engine

@@ -1,0 +1,59 @@
+// The engine's own start-up steps. Each creates or starts one subsystem into
+// the application member its parameter block points at; the ids are shared
+// with the game layer's steps and each is unique.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/app/InitAction.h"
+
+namespace Engine
+{
+namespace InitActionID
+{
+enum Type : int32_t
+{
+    AnimationPlayer = 0,
+    CommandInterpreter = 1,
+    DebugDisplay = 2,
+    InputManager = 3,
+    Localizer = 4,
+    MainWindow = 5,
+    Renderer = 6,
+    ResourceManager = 7,
+    SoundPlayer = 8,
+    System = 9,
+    DefaultShaders = 10,
+    NetworkManager = 11,
+    RtcPlayer = 12,
+    VfxManager = 13,
+    Last = 14,
+    // The game layer's steps start here.
+    FirstGameAction = 15,
+};
+} // namespace InitActionID
+
+// Starts the resource manager the application created; a manager that fails
+// to start keeps this step on top, and it is tried again every frame.
+class CCreateResourceManagerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateResourceManagerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::ResourceManager; }
+};
+
+// Runs after every other step: the main actor becomes the root of the update.
+class CLastInitAction : public CInitAction
+{
+    BASE_DECLARE_TYPE(CLastInitAction, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 0; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::Last; }
+};
+} // namespace Engine

@@ -1,0 +1,20 @@
+// The two roots of the frame update. The application initializer is the
+// root during start-up: its state stack is the queue of init actions. The
+// main actor takes over once the last action has run and carries the
+// engine's managers and the game as its children.
+#pragma once
+
+#include "base/Actor.h"
+
+namespace Engine
+{
+class CMainActor : public Base::CActor
+{
+    BASE_DECLARE_TYPE(CMainActor, Base::CActor)
+};
+
+class CAppInitializer : public CMainActor
+{
+    BASE_DECLARE_TYPE(CAppInitializer, CMainActor)
+};
+} // namespace Engine

@@ -1,0 +1,98 @@
+// Shared pieces of the application tests: a log recorder, a clock the test
+// moves by hand, and an application whose "arguments" file and drawing the
+// test controls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Logger.h"
+#include "base/Timer.h"
+#include "engine/app/Application.h"
+#include "engine/app/InitAction.h"
+
+namespace AppTest
+{
+// Every log line while it lives, as formatted by the logger.
+class CLogRecorder : public Base::CLogger::CListener
+{
+public:
+    CLogRecorder() { Base::CLogger::GetInstance().AddListener(this); }
+    ~CLogRecorder() override { Base::CLogger::GetInstance().RemoveListener(this); }
+    void Call(const Base::CString& _strLine) override { m_Lines.push_back(_strLine); }
+
+    bool Contains(const std::string& _strText) const
+    {
+        for (const std::string& strLine : m_Lines)
+        {
+            if (strLine.find(_strText) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    size_t Count(const std::string& _strText) const
+    {
+        size_t Count = 0;
+        for (const std::string& strLine : m_Lines)
+            Count += strLine.find(_strText) != std::string::npos ? 1 : 0;
+        return Count;
+    }
+
+    std::vector<std::string> m_Lines;
+};
+
+// Microseconds that move only when the test says so.
+class CFakeClock
+{
+public:
+    CFakeClock() : m_pPrevious(Base::SetTimerCounterSource(&Read)) { s_Now = 1000000; }
+    ~CFakeClock() { Base::SetTimerCounterSource(m_pPrevious); }
+    static void Advance(uint64_t _Microseconds) { s_Now += _Microseconds; }
+
+private:
+    static void Read(uint64_t* _pCounter, uint64_t* _pFrequency)
+    {
+        *_pCounter = s_Now;
+        *_pFrequency = 1000000;
+    }
+    static inline uint64_t s_Now = 0;
+    Base::TimerCounterSource m_pPrevious;
+};
+
+class CTestApplication : public Engine::CApplication
+{
+public:
+    using Engine::CApplication::m_bHasFocus;
+    using Engine::CApplication::m_pAdsManager;
+    using Engine::CApplication::m_pDebugDisplay;
+    using Engine::CApplication::m_pGuiManager;
+    using Engine::CApplication::m_pMainActor;
+    using Engine::CApplication::m_pResourceManager;
+
+    std::vector<int32_t> GetQueuedIDs() const
+    {
+        std::vector<int32_t> IDs;
+        for (const Engine::CInitAction* pAction : m_InitActions)
+            IDs.push_back(pAction->GetID());
+        return IDs;
+    }
+
+    // Empty: no "arguments" file.
+    std::string m_strArgumentsFile;
+    unsigned m_uRenderCount = 0;
+
+protected:
+    Base::CString GetArgumentsFileName() const override
+    {
+        return m_strArgumentsFile.empty() ? Base::CString("/nonexistent/arguments")
+                                          : Base::CString(m_strArgumentsFile);
+    }
+    void Render() override { ++m_uRenderCount; }
+};
+
+inline Base::CBuffer MakeCommandLine(const std::string& _strText)
+{
+    return Base::CBuffer(_strText.data(), _strText.size());
+}
+} // namespace AppTest

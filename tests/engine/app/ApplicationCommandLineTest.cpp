@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <optional>
+
+#include "engine/app/Application.h"
+#include "engine/app/MainActor.h"
+#include "engine/resources/ResourceManager.h"
+#include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using AppTest::CTestApplication;
+using Engine::Language::Type;
+namespace ResourceCheck = Engine::ResourceCheck;
+
+struct SCommandLineCase
+{
+    const char* m_szCommandLine;
+    // Written as the "arguments" file when set.
+    std::optional<std::string> m_strArguments;
+    int32_t m_Width;
+    int32_t m_Height;
+    bool m_bFullScreen;
+    bool m_bVSync;
+    const char* m_szRenderer;
+    Type m_Language;
+    ResourceCheck::Type m_Check;
+    const char* m_szDataFolder;
+    // Text expected in a log line or an assertion report; empty for none.
+    const char* m_szLogged;
+    const char* m_szAsserted;
+};
+
+TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
+{
+    const ResourceCheck::Type Master = ResourceCheck::UseMasterFile;
+    const SCommandLineCase Cases[] = {
+        {"", std::nullopt, 1024, 768, true, true, "", Engine::Language::None, Master, "", "", ""},
+        {"-unsafe", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         ResourceCheck::None, "", "Unsafe launch", ""},
+        {"-vsync", "-windowed\r\n-width\n800", 800, 768, false, true, "", Engine::Language::None,
+         Master, "", "", ""},
+        // No blank is put in front of the file's text when the line is empty.
+        {"", "-novsync -height 600", 1024, 600, true, false, "", Engine::Language::None, Master, "",
+         "", ""},
+        {"-width 1280 -height 720 -renderer OpenGL -novsync -windowed", std::nullopt, 1280, 720,
+         false, false, "OpenGL", Engine::Language::None, Master, "", "", ""},
+        {"-novsync -vsync", std::nullopt, 1024, 768, true, true, "", Engine::Language::None, Master,
+         "", "", ""},
+        {"unknown words  are -skipped -windowed", std::nullopt, 1024, 768, false, true, "",
+         Engine::Language::None, Master, "", "", ""},
+        {"-forcelanguage German", std::nullopt, 1024, 768, true, true, "", Engine::Language::German,
+         Master, "", "", ""},
+        {"-forcelanguage BrazilianPortuguese -unsafe", std::nullopt, 1024, 768, true, true, "",
+         Engine::Language::BrazilianPortuguese, ResourceCheck::None, "", "Unsafe launch", ""},
+        {"-forcelanguage german", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "", "", "german language is unkown"},
+        {"-forcelanguage Klingon", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "", "", "Klingon language is unkown"},
+        {"-datadir /srv/game/Data", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "/srv/game/Data", "", ""},
+        // Sizes that would divide by zero later, or are no number: kept.
+        {"-width 0 -height 0", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "", "-width ignored", ""},
+        {"-width abc -height 12x", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "", "-height ignored", ""},
+        {"-width -5", std::nullopt, 1024, 768, true, true, "", Engine::Language::None, Master, "",
+         "-width ignored", ""},
+        {"-windowed -width", std::nullopt, 1024, 768, false, true, "", Engine::Language::None,
+         Master, "", "-width ignored", ""},
+        {"-height 99999999999", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "", "-height ignored", ""},
+    };
+    TestSupport::CTempDir Folder;
+    for (const SCommandLineCase& Case : Cases)
+    {
+        SCOPED_TRACE(std::string("command line \"") + Case.m_szCommandLine + "\"");
+        AppTest::CLogRecorder Log;
+        TestSupport::CAssertionRecorder Recorder;
+        CTestApplication App;
+        if (Case.m_strArguments)
+        {
+            App.m_strArgumentsFile = Folder.Join("arguments");
+            std::ofstream(App.m_strArgumentsFile, std::ios::binary) << *Case.m_strArguments;
+        }
+        ASSERT_TRUE(App.Init("Title", "Name", 3, 4, 1024, 768,
+                             AppTest::MakeCommandLine(Case.m_szCommandLine)));
+
+        EXPECT_EQ(App.GetWidth(), 1024);
+        EXPECT_EQ(App.GetHeight(), 768);
+        EXPECT_EQ(App.GetRequestedWidth(), Case.m_Width);
+        EXPECT_EQ(App.GetRequestedHeight(), Case.m_Height);
+        EXPECT_EQ(App.IsFullScreen(), Case.m_bFullScreen);
+        EXPECT_EQ(App.IsVSync(), Case.m_bVSync);
+        EXPECT_EQ(App.GetRendererName(), Case.m_szRenderer);
+        EXPECT_EQ(App.GetForcedLanguage(), Case.m_Language);
+        EXPECT_EQ(App.GetResourceCheck(), Case.m_Check);
+        EXPECT_EQ(App.GetResourceManager()->GetDataFolder(), Base::CDirName(Case.m_szDataFolder));
+        if (*Case.m_szLogged != '\0')
+        {
+            EXPECT_TRUE(Log.Contains(Case.m_szLogged));
+        }
+        EXPECT_EQ(Log.Contains("Unsafe launch"), std::string(Case.m_szLogged) == "Unsafe launch");
+        if (*Case.m_szAsserted != '\0')
+        {
+            EXPECT_TRUE(Recorder.Contains(Case.m_szAsserted));
+        }
+        // The engine queues only what exists: the resource manager's step
+        // reports the renderer step it follows as missing.
+        EXPECT_EQ(Recorder.GetCount(), *Case.m_szAsserted != '\0' ? 2u : 1u);
+    }
+}
+
+TEST(ApplicationCommandLine, InitStoresWindowAndNames)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    CTestApplication App;
+    App.Init("My Title", "MyGame", 10, 20, 800, 600, Base::CBuffer());
+    EXPECT_EQ(App.GetTitle(), "My Title");
+    EXPECT_EQ(App.GetApplicationName(), "MyGame");
+    EXPECT_EQ(App.GetX(), 10);
+    EXPECT_EQ(App.GetY(), 20);
+    EXPECT_EQ(App.GetRequestedWidth(), 800);
+    EXPECT_EQ(App.GetRequestedHeight(), 600);
+    EXPECT_NE(App.GetAdsManager(), nullptr);
+    EXPECT_EQ(App.GetRootActor(), App.GetAppInitializer());
+    EXPECT_TRUE(App.GetMainActor()->IsActive());
+    EXPECT_EQ(Engine::GetApplication(), &App);
+    EXPECT_EQ(Engine::CApplication::GetInstance(), &App);
+}
+
+// The default file is the one beside the program, whatever the working folder.
+class CDefaultArgumentsApplication : public Engine::CApplication
+{
+public:
+    Base::CString GetFileName() const { return GetArgumentsFileName(); }
+};
+
+TEST(ApplicationCommandLine, ArgumentsFileIsBesideTheProgram)
+{
+    std::vector<char> Path(PATH_MAX + 1, '\0');
+    const ssize_t Length = readlink("/proc/self/exe", Path.data(), PATH_MAX);
+    ASSERT_GT(Length, 0);
+    std::string strProgram(Path.data(), static_cast<size_t>(Length));
+    const std::string strExpected = strProgram.substr(0, strProgram.rfind('/') + 1) + "arguments";
+
+    CDefaultArgumentsApplication App;
+    EXPECT_EQ(App.GetFileName(), strExpected);
+}
+} // namespace
