@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Assert.h"
+#include "base/CommandInterpreter.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
 #include "base/Timer.h"
@@ -111,6 +112,11 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     m_pResourceManager = new CResourceManager();
     CInitAction* pAction = new CCreateResourceManagerState();
     pAction->SetParams(new CInitActionParams(m_LogSystem));
+    AddInitAction(pAction);
+
+    pAction = new CCreateCommandInterpreterState();
+    pAction->SetParams(
+        new CTypedInitActionParams<Base::CCommandInterpreter*>(m_LogSystem, &m_pCommandInterpreter));
     AddInitAction(pAction);
 
     pAction = new CLastInitAction();
@@ -415,6 +421,7 @@ void CApplication::Release()
     Log("Stopping Application (Release)");
     Log("Stopping Localizer");
 
+    DetachCommandInterpreter();
     delete m_pMainActor;
     m_pMainActor = nullptr;
 
@@ -430,6 +437,7 @@ void CApplication::Release()
     delete m_pResourceManager;
     m_pResourceManager = nullptr;
 
+    DestroyCommandInterpreter();
     m_pSceneRenderTarget = nullptr;
     m_pGuiRenderTarget = nullptr;
 
@@ -451,6 +459,8 @@ void CApplication::DestroyOwned()
     for (CInitAction* pAction : m_InitActions)
         delete pAction;
     m_InitActions.clear();
+    DetachCommandInterpreter();
+    DestroyCommandInterpreter();
     delete m_pMainActor;
     m_pMainActor = nullptr;
     delete m_pDebugDisplay;
@@ -462,6 +472,22 @@ void CApplication::DestroyOwned()
     m_pRootActor = nullptr;
     delete m_pAdsManager;
     m_pAdsManager = nullptr;
+}
+
+void CApplication::DetachCommandInterpreter()
+{
+    if (m_pCommandInterpreter != nullptr && m_pMainActor != nullptr &&
+        m_pCommandInterpreter->GetParentActor() == m_pMainActor)
+        m_pMainActor->RemoveChildActor(m_pCommandInterpreter);
+}
+
+void CApplication::DestroyCommandInterpreter()
+{
+    if (m_pCommandInterpreter == nullptr)
+        return;
+    m_pCommandInterpreter->Release();
+    delete m_pCommandInterpreter;
+    m_pCommandInterpreter = nullptr;
 }
 
 CApplication* GetApplication()

@@ -21,6 +21,7 @@
 namespace Base
 {
 class CActor;
+class CCommandInterpreter;
 class CNetworkManager;
 } // namespace Base
 
@@ -145,6 +146,7 @@ public:
     CRenderer* GetRenderer() const { return m_pRenderer; }
     CRenderTarget* GetSceneRenderTarget() const { return m_pSceneRenderTarget; }
     CRenderTarget* GetGuiRenderTarget() const { return m_pGuiRenderTarget; }
+    Base::CCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter; }
     CDisplayTree* GetDisplayTree() const { return m_pDisplayTree; }
     CSystem* GetSystem() const { return m_pSystem; }
     IAdsManager* GetAdsManager() const { return m_pAdsManager; }
@@ -202,6 +204,7 @@ protected:
     CSystem* m_pSystem = nullptr;
     CRenderTarget* m_pSceneRenderTarget = nullptr;
     CRenderTarget* m_pGuiRenderTarget = nullptr;
+    Base::CCommandInterpreter* m_pCommandInterpreter = nullptr;
     CRenderer* m_pRenderer = nullptr;
     CInputManager* m_pInputManager = nullptr;
     CSoundPlayer* m_pSoundPlayer = nullptr;
@@ -258,6 +261,10 @@ private:
     // refused, since every later division by the size would fail.
     void ReadSize(const Base::CString& _strOption, const Base::CString& _strValue, int32_t& _Size);
     void DestroyOwned();
+    // The main actor deletes its children with it; the interpreter has its
+    // own place in the release order.
+    void DetachCommandInterpreter();
+    void DestroyCommandInterpreter();
 
     CApplication* m_pPrevious = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "engine/app/CreateStates.h"
 
+#include "base/CommandInterpreter.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
+#include "engine/app/MainActor.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
@@ -24,6 +26,25 @@ bool CCreateResourceManagerState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateResourceManagerState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer};
+    return s_Dependencies;
+}
+
+bool CCreateCommandInterpreterState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Command Interpreter");
+    Base::CCommandInterpreter*& pInterpreter = *GetTarget<Base::CCommandInterpreter*>();
+    pInterpreter = new Base::CCommandInterpreter();
+    pInterpreter->Init();
+    GetApplication()->GetMainActor()->AddChildActor(pInterpreter);
+    Finish();
+    Log("Command Interpreter Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateCommandInterpreterState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
     return s_Dependencies;
 }
 

@@ -46,6 +46,17 @@ public:
     int32_t GetID() const override { return InitActionID::ResourceManager; }
 };
 
+// Creates the command interpreter under the main actor.
+class CCreateCommandInterpreterState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateCommandInterpreterState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 2; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::CommandInterpreter; }
+};
+
 // Runs after every other step: the main actor becomes the root of the update.
 class CLastInitAction : public CInitAction
 {

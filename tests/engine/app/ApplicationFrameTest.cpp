@@ -52,6 +52,7 @@ public:
 class CWaitingAction : public Engine::CInitAction
 {
 public:
+    explicit CWaitingAction(int32_t _Priority = 9) : m_Priority(_Priority) {}
     bool Update(float _fDeltaTime) override
     {
         CInitAction::Update(_fDeltaTime);
@@ -63,13 +64,14 @@ public:
         Events().push_back("waiting action released");
         CInitAction::Release();
     }
-    int32_t GetPriority() const override { return 9; }
+    int32_t GetPriority() const override { return m_Priority; }
     const std::vector<int32_t>& GetDependencies() const override
     {
         static const std::vector<int32_t> s_None;
         return s_None;
     }
     int32_t GetID() const override { return 99; }
+    int32_t m_Priority;
     unsigned m_uRuns = 0;
 };
 
@@ -360,10 +362,12 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     App.m_pAdsManager = new CRecordingAdsManager();
     auto* pChild = new CRecordingActor("main actor child");
     App.GetMainActor()->AddChildActor(pChild);
-    auto* pWaiting = new CWaitingAction();
+    // Behind the command interpreter's step, so that one has run.
+    auto* pWaiting = new CWaitingAction(1);
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
     App.m_pDebugDisplay = new Engine::CDebugDisplay();
+    App.m_Durations = {1000, 1000};
     App.m_ExitCode = 0;
     Recorder.Clear();
 
@@ -403,6 +407,8 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     EXPECT_EQ(Order, Expected);
     // The renderer is checked before it is destroyed; its absence is reported.
     EXPECT_TRUE(Recorder.Contains("m_pRenderer"));
+    EXPECT_TRUE(Log.Contains("Command Interpreter Started"));
+    EXPECT_EQ(App.GetCommandInterpreter(), nullptr);
     EXPECT_EQ(App.GetMainActor(), nullptr);
     EXPECT_EQ(App.GetResourceManager(), nullptr);
     EXPECT_EQ(App.GetDebugDisplay(), nullptr);

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/CommandInterpreter.h"
+
 #include "engine/app/CreateStates.h"
 #include "engine/app/MainActor.h"
 #include "engine/render/DebugDisplay.h"
@@ -152,6 +154,7 @@ TEST(InitActionOrder, BuiltStepsMatchTheEngineTable)
 {
     const std::unique_ptr<Engine::CInitAction> Built[] = {
         std::make_unique<Engine::CCreateResourceManagerState>(),
+        std::make_unique<Engine::CCreateCommandInterpreterState>(),
         std::make_unique<Engine::CLastInitAction>(),
     };
     for (const auto& pAction : Built)
@@ -184,13 +187,15 @@ TEST(InitActionRun, OneActionFinishesPerFocusedFrame)
     TestSupport::CAssertionRecorder Recorder;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
     App.RegisterInitActions();
-    // Resource manager step, then the three fakes, then the last step.
-    EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), 5u);
-    for (size_t uFrame = 1; uFrame <= 5; ++uFrame)
+    // The three fakes, the resource manager, the command interpreter, last.
+    EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), 6u);
+    for (size_t uFrame = 1; uFrame <= 6; ++uFrame)
     {
         App.Step();
-        EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), 5u - uFrame);
+        EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), 6u - uFrame);
     }
+    ASSERT_NE(App.GetCommandInterpreter(), nullptr);
+    EXPECT_EQ(App.GetCommandInterpreter()->GetParentActor(), App.GetMainActor());
     EXPECT_EQ(RunLog, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(App.GetRootActor(), App.GetMainActor());
 }
@@ -251,6 +256,12 @@ TEST(InitActionParams, WrongBlockIsFatal)
     }
     {
         CTypedFakeAction Action;
+        Engine::CSystem* pSystem = nullptr;
+        Action.SetParams(new Engine::CTypedInitActionParams<Engine::CSystem*>(0, &pSystem));
+        EXPECT_THROW(Action.Update(0.0f), TestSupport::CFatalThrown);
+    }
+    {
+        Engine::CCreateCommandInterpreterState Action;
         Engine::CSystem* pSystem = nullptr;
         Action.SetParams(new Engine::CTypedInitActionParams<Engine::CSystem*>(0, &pSystem));
         EXPECT_THROW(Action.Update(0.0f), TestSupport::CFatalThrown);
