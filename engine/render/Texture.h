@@ -7,8 +7,15 @@
 
 #include "engine/resources/Resource.h"
 
+namespace Base
+{
+class CBuffer;
+}
+
 namespace Engine
 {
+class CTextureData;
+
 namespace TextureFormat
 {
 enum Value : int32_t
@@ -43,10 +50,23 @@ public:
     CTexture() = default;
     ~CTexture() override = default;
 
+    // A device texture of the data's size and format, filled from it.
+    virtual bool CreateFromData(CTextureData* _pData, TextureUsage::Value _Usage);
+    // Pixels are rows of width x bytes per pixel, top row first.
+    virtual bool CreateWithPixels(const CTextureDesc& _Desc, TextureUsage::Value _Usage,
+                                  const Base::CBuffer& _Pixels);
+    virtual bool Create(const CTextureDesc& _Desc, TextureUsage::Value _Usage);
+    // Attaches the surface of one level to a texture-data object where the
+    // back end keeps surfaces.
+    virtual void GetLevelData(uint32_t /*_uLevel*/, CTextureData* /*_pData*/) {}
+    virtual bool IsCreated() const { return false; }
+
     const CTextureDesc& GetDesc() const { return m_Desc; }
     void SetDesc(const CTextureDesc& _Desc) { m_Desc = _Desc; }
     // Stores both and marks the texture loaded.
     void InitDesc(const CTextureDesc& _Desc, TextureUsage::Value _Usage);
+    // Takes size and format from the data and creates the device texture.
+    bool InitFromData(CTextureData* _pData, TextureUsage::Value _Usage);
     TextureUsage::Value GetUsage() const { return m_Usage; }
 
 protected:
