@@ -50,6 +50,8 @@ protected:
 
     template <class U>
     friend class CTypedResourceHandle;
+    // Renames and imports re-point names at a handle's entry.
+    friend class CResourceManager;
 
 private:
     static void DropReference(CResourceIterator _oIter);

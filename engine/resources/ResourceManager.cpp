@@ -1,26 +1,436 @@
 #include "engine/resources/ResourceManager.h"
 
+#include <memory>
+#include <utility>
+
 #include "base/Assert.h"
+#include "base/Exception.h"
+#include "base/File.h"
+#include "base/Logger.h"
+#include "base/Timer.h"
+#include "engine/resources/MasterFileData.h"
+#include "engine/resources/ResourceImporter.h"
+#include "engine/resources/ResourceImporterManager.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceSaverManager.h"
 
 namespace Engine
 {
-CResourceManager::CResourceManager() = default;
+CResourceManager::CResourceManager()
+{
+    m_uLogSystem = Base::CLogger::GetInstance().AddSystem("Resources");
+}
 
 CResourceManager::~CResourceManager()
 {
+    // Requests first: their handles may free resources through this manager.
+    std::deque<CResourceLoadRequest> Requests;
+    Requests.swap(m_LoadRequests);
+    Requests.clear();
+    m_MasterFile.Release();
+    for (auto& Entry : m_OpenedStreamMap)
+        delete Entry.second;
+    m_OpenedStreamMap.clear();
+    // Registries a failed shutdown left behind still own their loaders.
+    if (m_pImporterManager != nullptr)
+        m_pImporterManager->Shutdown();
+    delete m_pImporterManager;
+    if (m_pSaverManager != nullptr)
+        m_pSaverManager->Shutdown();
+    delete m_pSaverManager;
+    if (m_pLoaderManager != nullptr)
+        m_pLoaderManager->Shutdown();
     delete m_pLoaderManager;
 }
 
 bool CResourceManager::Init()
 {
+    // Registries handed in beforehand (tests with their own rows) are kept.
+    if (m_pLoaderManager == nullptr)
+        m_pLoaderManager = new CResourceLoaderManager();
+    if (!m_pLoaderManager->Init())
+        return false;
+    if (m_pSaverManager == nullptr)
+        m_pSaverManager = new CResourceSaverManager();
+    if (!m_pSaverManager->Init())
+        return false;
+    if (m_pImporterManager == nullptr)
+        m_pImporterManager = new CResourceImporterManager();
+    if (!m_pImporterManager->Init())
+        return false;
+
+    RegisterLoadCommand();
+
+    if (m_MasterFileName.IsValid())
+        m_MasterFile = LoadResource(m_MasterFileName);
     return true;
 }
 
-void CResourceManager::Shutdown() {}
+void CResourceManager::Shutdown()
+{
+    UnregisterLoadCommand();
 
-// Loading is immediate until the deferred queue exists: nothing waits here.
-void CResourceManager::Update(float /*_fDeltaTime*/) {}
+    // The manager's own references would otherwise count as leftovers: the
+    // master file is always still held here, and queued requests hold theirs.
+    m_MasterFile.Release();
+    std::deque<CResourceLoadRequest> Requests;
+    Requests.swap(m_LoadRequests);
+    Requests.clear();
+
+    if (!m_ResourceMap.empty())
+        Base::FatalError("m_ResourceMap.IsEmpty()", "Some resources haven't been released!!");
+
+    if (m_pImporterManager != nullptr)
+        m_pImporterManager->Shutdown();
+    delete m_pImporterManager;
+    m_pImporterManager = nullptr;
+    if (m_pSaverManager != nullptr)
+        m_pSaverManager->Shutdown();
+    delete m_pSaverManager;
+    m_pSaverManager = nullptr;
+    if (m_pLoaderManager != nullptr)
+        m_pLoaderManager->Shutdown();
+    delete m_pLoaderManager;
+    m_pLoaderManager = nullptr;
+}
+
+Base::CCRCString CResourceManager::GetExtensionID(const Base::CFileName& _FileName)
+{
+    return GetExtensionKey(_FileName);
+}
+
+Base::CFileName CResourceManager::MapToDataFolder(const Base::CFileName& _FileName) const
+{
+    if (!_FileName.IsValid())
+        return _FileName;
+    const Base::CDirName& Directory = _FileName.GetSubDirectory();
+    const Base::CString& strDirectory = Directory.GetPath();
+    if (m_DataFolder.GetPath().empty() || !Directory.IsValid() || !Directory.IsRelative() ||
+        strDirectory.empty())
+        return _FileName;
+
+    // The first part, whatever it says ("Data" in practice), becomes the
+    // data folder.
+    const size_t uFirstEnd = strDirectory.find('\\');
+    const Base::CString strRest = strDirectory.substr(uFirstEnd + 1);
+    const Base::CDirName Mapped(m_DataFolder.GetPath() + strRest);
+    return Base::CFileName::Combine(Mapped, Base::CFileName(_FileName.GetFileName()));
+}
+
+bool CResourceManager::IsConfinedName(const Base::CFileName& _FileName, const char* _szOperation)
+{
+    const Base::CDirName& Directory = _FileName.GetSubDirectory();
+    bool bConfined = Directory.IsRelative() && !Directory.IsNetwork();
+    if (bConfined)
+    {
+        Base::CArray<Base::CString> Parts;
+        Directory.GetParts(Parts);
+        for (const Base::CString& strPart : Parts)
+        {
+            if (strPart == "..")
+                bConfined = false;
+        }
+    }
+    if (!bConfined)
+    {
+        const Base::CString strMessage = Base::CString(_szOperation) + " refused " + _FileName.GetFullFileName() +
+                                         ": resource names must stay below the data folder (no absolute "
+                                         "path, drive or '..' part)";
+        Base::AssertMsg(false, "IsConfinedName(_FileName)", strMessage.c_str(), "", 0);
+    }
+    return bConfined;
+}
+
+Base::CCRC32 CResourceManager::GetMasterCRC(const Base::CFileName& _FileName) const
+{
+    const CMasterFileData* pMaster = m_MasterFile.Get();
+    return pMaster != nullptr ? pMaster->GetCRC(_FileName) : Base::CCRC32::Null();
+}
+
+CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
+{
+    if (!_FileName.IsValid())
+        return CResourceHandle();
+    if (!IsConfinedName(_FileName, "LoadResource"))
+        return CResourceHandle();
+
+    const Base::CFileName Path = MapToDataFolder(_FileName);
+    CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(Path) : nullptr;
+    if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
+        Base::FatalError("pInfo && pInfo->m_pLoader", ("No loader Found for file " + Path.GetFullFileName()).c_str());
+
+    CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_FileName.GetFullFileName());
+    IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
+    if (pResource != nullptr)
+    {
+        pResource->SetFileName(_FileName);
+        if (!pResource->IsLoadRequested())
+        {
+            if (m_bDeferredLoading)
+            {
+                CResourceLoadRequest Request;
+                Request.m_Handle = Resource;
+                Request.m_pInfo = pInfo;
+                QueueRequest(Request);
+            }
+            else
+            {
+                pResource->m_bLoadRequested = true;
+                // The master file records names as the game knows them, so
+                // the lookup uses the name as requested, not as mapped.
+                pInfo->m_pLoader->LoadFile(Resource, Path, pInfo, m_CheckLevel, GetMasterCRC(_FileName));
+                pResource->SetLoaded();
+            }
+        }
+    }
+    if (!Resource.IsValidHandle())
+        Base::Assert(false, "pResource.IsValidHandle()", "", 0);
+    return Resource;
+}
+
+CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _strName,
+                                                         const Base::CFileName& _FileName,
+                                                         Base::CStreamReader& _Reader,
+                                                         const Base::CCRCString& _Extension, uint32_t _uLength)
+{
+    CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(_Extension) : nullptr;
+    if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
+        Base::FatalError("pInfo && pInfo->m_pLoader",
+                         ("No loader found for this stream (trying to load " + _strName + ")").c_str());
+
+    CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
+    IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
+    if (pResource != nullptr && !pResource->IsLoadRequested())
+    {
+        if (m_bDeferredLoading)
+        {
+            CResourceLoadRequest Request;
+            Request.m_Reader = _Reader;
+            Request.m_Handle = Resource;
+            Request.m_uLength = _uLength;
+            Request.m_pInfo = pInfo;
+            QueueRequest(Request);
+        }
+        else
+        {
+            pResource->m_bLoadRequested = true;
+            const Base::CCRC32 MasterCRC =
+                m_CheckLevel == ResourceCheck::UseMasterFile ? GetMasterCRC(_FileName) : Base::CCRC32::Null();
+            pInfo->m_pLoader->LoadResource(Resource, _FileName, _Reader, pInfo, m_CheckLevel, MasterCRC, _uLength);
+            pResource->SetLoaded();
+        }
+    }
+    if (!Resource.IsValidHandle())
+        Base::Assert(false, "pResource.IsValidHandle()", "", 0);
+    return Resource;
+}
+
+CResourceHandle CResourceManager::LoadStreamedResource(const Base::CFileName& _FileName)
+{
+    if (!_FileName.IsValid())
+    {
+        Base::Assert(false, "0", "", 0);
+        return CResourceHandle();
+    }
+    if (!IsConfinedName(_FileName, "LoadStreamedResource"))
+        return CResourceHandle();
+
+    const Base::CFileName Path = MapToDataFolder(_FileName);
+    CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(Path) : nullptr;
+    if (pInfo != nullptr && pInfo->m_pLoader == nullptr)
+        Base::FatalError("!pInfo || pInfo->m_pLoader != NULL", "No loader for this type of file");
+    if (pInfo == nullptr)
+    {
+        // Nothing could read the file: report instead of opening it for nobody.
+        Base::AssertMsg(false, "pInfo", ("No loader for this type of file: " + Path.GetFullFileName()).c_str(),
+                        "", 0);
+        return CResourceHandle();
+    }
+
+    const Base::CString strKey = _FileName.GetFullFileName().ToUpper();
+    auto oFile = m_OpenedStreamMap.find(strKey);
+    bool bOpenedHere = false;
+    if (oFile == m_OpenedStreamMap.end())
+    {
+        auto pNewFile = std::make_unique<Base::CFile>();
+        pNewFile->OpenForRead(Path);
+        oFile = m_OpenedStreamMap.emplace(strKey, pNewFile.release()).first;
+        bOpenedHere = true;
+    }
+    Base::CFile* pFile = oFile->second;
+
+    CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_FileName.GetFullFileName());
+    IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
+    if (pResource == nullptr)
+        Base::Assert(false, "pResource.IsValidHandle()", "", 0);
+    if (pResource != nullptr && !pResource->IsLoadRequested())
+    {
+        pInfo->m_pLoader->Stream(Resource, pFile);
+        pResource->m_bStreamed = true;
+        pResource->SetFileName(_FileName);
+        pResource->m_bLoadRequested = true;
+    }
+    else if (bOpenedHere && !pFile->IsStillUsed())
+    {
+        // The resource reads from elsewhere already: nobody will use this file.
+        delete pFile;
+        m_OpenedStreamMap.erase(oFile);
+    }
+    return Resource;
+}
+
+CResourceHandle CResourceManager::ImportResource(CResourceImporterOptions* _pOptions)
+{
+    CResourceImporter* pResourceImporter =
+        m_pImporterManager != nullptr && _pOptions != nullptr ? m_pImporterManager->GetImporter(*_pOptions) : nullptr;
+    if (pResourceImporter == nullptr)
+        Base::FatalError("pResourceImporter", "No Importer for this type of file");
+
+    CResourceHandle Resource = pResourceImporter->Import(_pOptions);
+    if (!Resource.IsValidHandle())
+    {
+        Base::Assert(false, "pResource.IsValidHandle()", "", 0);
+        return Resource;
+    }
+    m_ResourceMap[Resource.GetResource()->GetName().ToUpper()] = Resource.m_oIter;
+    return Resource;
+}
+
+Base::CCRC32 CResourceManager::SaveResource(const CResourceHandle& _Resource, const Base::CFileName& _FileName)
+{
+    if (!IsConfinedName(_FileName, "SaveResource"))
+        throw Base::CFileException("IsConfinedName(_FileName)",
+                                   "Cannot save " + _FileName.GetFullFileName() + " outside the data folder");
+
+    const Base::CFileName Path = MapToDataFolder(_FileName);
+    CResourceInfo* pResourceInfo = m_pSaverManager != nullptr ? m_pSaverManager->FindInfo(Path) : nullptr;
+    if (pResourceInfo != nullptr && pResourceInfo->m_pSaver == nullptr)
+        Base::FatalError("!pResourceInfo || pResourceInfo->m_pSaver != NULL", "No Saver for this type of file");
+    if (pResourceInfo == nullptr)
+        throw Base::CFileException("pResourceInfo", "No Saver for file " + Path.GetFullFileName());
+
+    const Base::CCRC32 Crc = pResourceInfo->m_pSaver->SaveFile(_Resource, Path, *pResourceInfo);
+    if (IResource* pResource = _Resource.IsValidHandle() ? _Resource.GetResource() : nullptr)
+        pResource->SetFileName(_FileName);
+    // Recorded under the name the loads look it up with.
+    if (CMasterFileData* pMaster = m_MasterFile.Get(); pMaster != nullptr && _FileName != m_MasterFileName)
+        pMaster->SetCRC(_FileName, Crc);
+    return Crc;
+}
+
+void CResourceManager::SaveResourceToStream(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer,
+                                            const Base::CCRCString& _Extension)
+{
+    CResourceInfo* pResourceInfo = m_pSaverManager != nullptr ? m_pSaverManager->FindInfo(_Extension) : nullptr;
+    if (pResourceInfo != nullptr && pResourceInfo->m_pSaver == nullptr)
+        Base::FatalError("!pResourceInfo || pResourceInfo->m_pSaver != NULL", "No Saver for this type of file");
+    if (pResourceInfo == nullptr)
+        throw Base::CException("pResourceInfo", "No Saver for this type of file");
+    pResourceInfo->m_pSaver->SaveResource(_Resource, _Writer, *pResourceInfo);
+}
+
+void CResourceManager::QueueRequest(const CResourceLoadRequest& _Request)
+{
+    for (auto oIter = m_LoadRequests.begin(); oIter != m_LoadRequests.end(); ++oIter)
+    {
+        if (oIter->m_Handle != _Request.m_Handle)
+            continue;
+        // Asked for by a running load: it must run before the one asking,
+        // wherever it waited, so the asker is not marked loaded too early.
+        if (m_bPushFront)
+        {
+            CResourceLoadRequest Moved = *oIter;
+            m_LoadRequests.erase(oIter);
+            m_LoadRequests.push_front(Moved);
+            ++m_uFrontInsertions;
+        }
+        return;
+    }
+    if (m_bPushFront)
+    {
+        m_LoadRequests.push_front(_Request);
+        ++m_uFrontInsertions;
+    }
+    else
+    {
+        m_LoadRequests.push_back(_Request);
+    }
+}
+
+void CResourceManager::EraseRequest(const CResourceHandle& _Handle)
+{
+    for (auto oIter = m_LoadRequests.begin(); oIter != m_LoadRequests.end(); ++oIter)
+    {
+        if (oIter->m_Handle == _Handle)
+        {
+            // Destroyed outside the queue: its handle may free the resource.
+            CResourceLoadRequest Leaving = *oIter;
+            m_LoadRequests.erase(oIter);
+            return;
+        }
+    }
+}
+
+void CResourceManager::RunRequest(CResourceLoadRequest& _Request)
+{
+    IResource* pResource = _Request.m_Handle.GetResource();
+    const Base::CFileName Path = MapToDataFolder(pResource->GetFileName());
+    const Base::CCRC32 MasterCRC = m_CheckLevel == ResourceCheck::UseMasterFile
+                                       ? GetMasterCRC(pResource->GetFileName())
+                                       : Base::CCRC32::Null();
+    CResourceLoader* pLoader = _Request.m_pInfo->m_pLoader;
+    if (_Request.m_Reader.GetStream() != nullptr)
+        pLoader->LoadResource(_Request.m_Handle, Path, _Request.m_Reader, _Request.m_pInfo, m_CheckLevel, MasterCRC,
+                              _Request.m_uLength);
+    else
+        pLoader->LoadFile(_Request.m_Handle, Path, _Request.m_pInfo, m_CheckLevel, MasterCRC);
+}
+
+void CResourceManager::Update(float /*_fDeltaTime*/)
+{
+    if (m_LoadRequests.empty())
+        return;
+    const uint64_t uStart = Base::GetTimeInMilliseconds();
+    do
+    {
+        // A copy: requests queued meanwhile may move the queue's entries.
+        CResourceLoadRequest Request = m_LoadRequests.front();
+        IResource* pResource = Request.m_Handle.GetResource();
+        if (pResource->IsLoadRequested())
+        {
+            // Back at the front once what it asked for has run.
+            if (!pResource->IsLoaded())
+                pResource->SetLoaded();
+            EraseRequest(Request.m_Handle);
+        }
+        else
+        {
+            pResource->m_bLoadRequested = true;
+            m_bPushFront = true;
+            const uint64_t uInsertionsBefore = m_uFrontInsertions;
+            try
+            {
+                RunRequest(Request);
+            }
+            catch (...)
+            {
+                // The failed resource stays requested and unloaded; its
+                // request leaves so the next frame goes on with the others.
+                m_bPushFront = false;
+                EraseRequest(Request.m_Handle);
+                throw;
+            }
+            m_bPushFront = false;
+            if (m_uFrontInsertions == uInsertionsBefore)
+            {
+                pResource->SetLoaded();
+                EraseRequest(Request.m_Handle);
+            }
+        }
+    } while (!m_LoadRequests.empty() && Base::GetTimeInMilliseconds() - uStart < kLoadBudgetMilliseconds);
+}
 
 CResourceIterator CResourceManager::FindEntry(const Base::CString& _strName)
 {
@@ -44,6 +454,31 @@ CResourceHandle CResourceManager::GetLoadedResource(const Base::CString& _strNam
     return oIter != m_Resources.end() ? CResourceHandle(oIter) : CResourceHandle();
 }
 
+void CResourceManager::RenameResource(const CResourceHandle& _Resource, const Base::CString& _strNewName)
+{
+    IResource* pResource = _Resource.IsValidHandle() ? _Resource.GetResource() : nullptr;
+    if (pResource == nullptr)
+        return;
+    const Base::CString strOldKey = pResource->GetName().ToUpper();
+    const Base::CString strNewKey = _strNewName.ToUpper();
+    if (strOldKey == strNewKey)
+        return;
+
+    auto oNew = m_ResourceMap.find(strNewKey);
+    if (oNew != m_ResourceMap.end() && oNew->second != _Resource.m_oIter)
+    {
+        // The other resource's handles will release through this one's name.
+        const IResource* pOther = *oNew->second;
+        for (uint32_t i = 0; i < pOther->GetRefCount(); ++i)
+            pResource->AddRef();
+    }
+    m_ResourceMap[strNewKey] = _Resource.m_oIter;
+    pResource->SetName(_strNewName);
+    auto oOld = m_ResourceMap.find(strOldKey);
+    if (oOld != m_ResourceMap.end() && oOld->second == _Resource.m_oIter)
+        m_ResourceMap.erase(oOld);
+}
+
 void CResourceManager::ReleaseResource(CResourceIterator _pResource)
 {
     IResource* pResource = *_pResource;
@@ -56,8 +491,37 @@ void CResourceManager::ReleaseResource(CResourceIterator _pResource)
         m_ResourceMap.erase(oName);
     m_Resources.erase(_pResource);
 
+    Base::CString strStreamKey;
+    const bool bStreamed = pResource->IsStreamed();
+    if (bStreamed)
+    {
+        strStreamKey = pResource->GetFileName().GetFullFileName().ToUpper();
+        BASE_ASSERT(m_OpenedStreamMap.find(strStreamKey) != m_OpenedStreamMap.end());
+    }
+
     // Deleting may drop handles the resource holds and so re-enter here; the
     // containers are consistent by now.
     delete pResource;
+
+    if (bStreamed)
+    {
+        auto oFile = m_OpenedStreamMap.find(strStreamKey);
+        if (oFile != m_OpenedStreamMap.end() && !oFile->second->IsStillUsed())
+        {
+            delete oFile->second;
+            m_OpenedStreamMap.erase(oFile);
+        }
+    }
+}
+} // namespace Engine
+
+namespace Engine
+{
+void CResourceManager::RegisterLoadCommand()
+{
+}
+
+void CResourceManager::UnregisterLoadCommand()
+{
 }
 } // namespace Engine

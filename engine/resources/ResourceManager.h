@@ -1,20 +1,39 @@
 // The one owner of every resource of the running program. It keeps each
 // resource in one list and knows it under a case-insensitive name; handles
-// count the references and call back here when the last one goes.
+// count the references and call back here when the last one goes. Files are
+// found by name under the data folder through the loader of their extension,
+// loaded at once or queued and run within a per-frame budget.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
 
+#include "base/CRC32.h"
 #include "base/DirName.h"
+#include "base/FileName.h"
+#include "base/StreamReader.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceHandle.h"
 #include "engine/resources/ResourceLoader.h"
 
+namespace Base
+{
+class CFile;
+class CStreamWriter;
+class CCommandFactory;
+} // namespace Base
+
 namespace Engine
 {
+class CMasterFileData;
+class CResourceImporterManager;
+class CResourceImporterOptions;
+class CResourceInfo;
 class CResourceLoaderManager;
+class CResourceSaverManager;
 
 namespace Detail
 {
@@ -30,14 +49,85 @@ IResource* CreateResourceObject()
 }
 } // namespace Detail
 
+// One queued load. Its handle keeps the resource alive while it waits; a
+// load from a caller's stream keeps a reader on that stream.
+class CResourceLoadRequest
+{
+public:
+    Base::CStreamReader m_Reader;
+    CResourceHandle m_Handle;
+    uint32_t m_uLength = 0;
+    CResourceInfo* m_pInfo = nullptr;
+};
+
 class CResourceManager : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceManager, Base::IUncopyable)
 public:
+    // The longest a frame's update keeps starting queued loads.
+    static constexpr uint64_t kLoadBudgetMilliseconds = 16;
+
     CResourceManager();
     // Resources still listed are not deleted: leaving any is a fault that the
     // shutdown reports.
     virtual ~CResourceManager();
+
+    // Creates and starts the registries, offers the "LoadResource" command
+    // and requests the master file when one is named.
+    virtual bool Init();
+    // Drops the manager's own handles and queue, then ends the program when
+    // any resource is still held; finally deletes the registries.
+    virtual void Shutdown();
+
+    void SetDataFolder(const Base::CDirName& _DataFolder) { m_DataFolder = _DataFolder; }
+    const Base::CDirName& GetDataFolder() const { return m_DataFolder; }
+    void SetCheckLevel(ResourceCheck::Type _Level) { m_CheckLevel = _Level; }
+    ResourceCheck::Type GetCheckLevel() const { return m_CheckLevel; }
+    void SetMasterFileName(const Base::CFileName& _FileName) { m_MasterFileName = _FileName; }
+    const CTypedResourceHandle<CMasterFileData>& GetMasterFile() const { return m_MasterFile; }
+    void SetDeferredLoading(bool _bDeferred) { m_bDeferredLoading = _bDeferred; }
+    bool IsDeferredLoading() const { return m_bDeferredLoading; }
+    // True while deferred loading is on and loads wait in the queue.
+    bool IsLoading() const { return m_bDeferredLoading && !m_LoadRequests.empty(); }
+    size_t GetQueuedCount() const { return m_LoadRequests.size(); }
+
+    // Runs queued loads from the front: at least one, and no new one once the
+    // budget has passed since the call began. The frame time is not used.
+    virtual void Update(float _fDeltaTime);
+
+    // The registries, owned; null until Init creates them.
+    CResourceLoaderManager* GetLoaderManager() const { return m_pLoaderManager; }
+    CResourceSaverManager* GetSaverManager() const { return m_pSaverManager; }
+    CResourceImporterManager* GetImporterManager() const { return m_pImporterManager; }
+
+    static Base::CCRCString GetExtensionID(const Base::CFileName& _FileName);
+    // The directory's first part replaced by the data folder, when one is set
+    // and the directory is relative; other names are returned unchanged.
+    Base::CFileName MapToDataFolder(const Base::CFileName& _FileName) const;
+    // Whether a name from data, scripts or commands stays below its root:
+    // relative, without drive, network root or ".." part. A refused name is
+    // reported with the operation's text.
+    static bool IsConfinedName(const Base::CFileName& _FileName, const char* _szOperation);
+
+    // A handle on the resource of that name, loaded at once or queued; an
+    // invalid handle for an invalid or refused name. Fatal when the extension
+    // has no loader.
+    CResourceHandle LoadResource(const Base::CFileName& _FileName);
+    // Loads data the caller already holds through the loader of the key.
+    CResourceHandle LoadResourceFromStream(const Base::CString& _strName, const Base::CFileName& _FileName,
+                                           Base::CStreamReader& _Reader, const Base::CCRCString& _Extension,
+                                           uint32_t _uLength);
+    // A resource that reads from its open file while it plays; the file is
+    // opened once per name and closed with the last resource using it.
+    CResourceHandle LoadStreamedResource(const Base::CFileName& _FileName);
+    CResourceHandle ImportResource(CResourceImporterOptions* _pOptions);
+
+    // Writes the resource with its header and returns the body's CRC, which
+    // the master file records. Throws Base::CFileException, keeping the old
+    // file, when the file cannot be written or the name is refused.
+    Base::CCRC32 SaveResource(const CResourceHandle& _Resource, const Base::CFileName& _FileName);
+    void SaveResourceToStream(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer,
+                              const Base::CCRCString& _Extension);
 
     // The resource known under the name (any letter case), or a new empty one
     // of class T, neither requested nor loaded. A known resource of another
@@ -54,38 +144,52 @@ public:
     // A handle on the resource known under the name, or an invalid handle;
     // never creates anything.
     CResourceHandle GetLoadedResource(const Base::CString& _strName);
-
-    // Started by the application's start-up queue; false keeps the queue
-    // waiting on this step.
-    virtual bool Init();
-    virtual void Shutdown();
-    // Runs the loads queued since the last frame.
-    virtual void Update(float _fDeltaTime);
-
-    void SetCheckLevel(ResourceCheck::Type _Level) { m_CheckLevel = _Level; }
-    ResourceCheck::Type GetCheckLevel() const { return m_CheckLevel; }
-    void SetDataFolder(const Base::CDirName& _DataFolder) { m_DataFolder = _DataFolder; }
-    const Base::CDirName& GetDataFolder() const { return m_DataFolder; }
+    void RenameResource(const CResourceHandle& _Resource, const Base::CString& _strNewName);
 
     // Frees a resource whose last reference is gone; only handles call it.
     void ReleaseResource(CResourceIterator _pResource);
 
-    // The loader registry, owned; null until the manager's start creates it.
-    CResourceLoaderManager* GetLoaderManager() const { return m_pLoaderManager; }
-
     bool IsListEnd(const CResourceIterator& _oIter) const { return _oIter == m_Resources.end(); }
     size_t GetResourceCount() const { return m_Resources.size(); }
+    size_t GetOpenedStreamCount() const { return m_OpenedStreamMap.size(); }
 
 protected:
     CResourceIterator FindEntry(const Base::CString& _strName);
     // Takes ownership; the new entry goes to the front of the list.
     CResourceIterator AddResource(IResource* _pResource, const Base::CString& _strName);
 
+    // Queues a load unless the resource is queued already. A request made
+    // while another runs goes in front of the one running; one already
+    // queued further back is moved there, so nothing is marked loaded before
+    // what it asked for.
+    void QueueRequest(const CResourceLoadRequest& _Request);
+    // Runs the request's loader; the push-front flag is set meanwhile.
+    void RunRequest(CResourceLoadRequest& _Request);
+    // Removes the request of that resource from wherever it stands.
+    void EraseRequest(const CResourceHandle& _Handle);
+    Base::CCRC32 GetMasterCRC(const Base::CFileName& _FileName) const;
+    void RegisterLoadCommand();
+    void UnregisterLoadCommand();
+
+    CResourceLoaderManager* m_pLoaderManager = nullptr;
+    CResourceSaverManager* m_pSaverManager = nullptr;
+    CResourceImporterManager* m_pImporterManager = nullptr;
+    uint32_t m_uLogSystem = 0;
     // Keyed by the upper-cased name.
     std::map<Base::CString, CResourceIterator> m_ResourceMap;
     CResourceList m_Resources;
-    CResourceLoaderManager* m_pLoaderManager = nullptr;
+    // Keyed by the upper-cased full file name as requested.
+    std::map<Base::CString, Base::CFile*> m_OpenedStreamMap;
+    std::deque<CResourceLoadRequest> m_LoadRequests;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
+    CTypedResourceHandle<CMasterFileData> m_MasterFile;
+    Base::CFileName m_MasterFileName;
+    Base::CCommandFactory* m_pLoadCommandFactory = nullptr;
+    // Counts requests put in front of a running one, to tell whether it
+    // asked for anything.
+    uint64_t m_uFrontInsertions = 0;
+    bool m_bDeferredLoading = true;
+    bool m_bPushFront = false;
 };
 } // namespace Engine

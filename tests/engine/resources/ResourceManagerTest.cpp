@@ -1,0 +1,411 @@
+#include "engine/resources/ResourceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/File.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/MasterFileData.h"
+#include "tests/engine/resources/ManagerFixtures.h"
+#include "tests/support/TestSupport.h"
+
+using ManagerFixtures::CTextResource;
+using ManagerFixtures::Events;
+using ManagerFixtures::WriteFile;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+class ResourceManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_Dir.Join("Texts"));
+        Manager().SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+        ASSERT_TRUE(Manager().Init());
+        ManagerFixtures::InstallClock();
+    }
+    void TearDown() override { ManagerFixtures::RemoveClock(); }
+
+    Engine::CResourceManager& Manager() { return m_App.Manager(); }
+    std::string OnDisk(const std::string& _strRelative) { return m_Dir.Join(_strRelative); }
+    Engine::CTypedResourceHandle<CTextResource> Load(const char* _szName)
+    {
+        return Engine::CTypedResourceHandle<CTextResource>(Manager().LoadResource(Base::CFileName(_szName)));
+    }
+
+    TestSupport::CTempDir m_Dir;
+    ManagerFixtures::CTestApplication m_App;
+};
+
+TEST_F(ResourceManagerTest, LoadsByNameOnceAndFreesWithTheLastHandle)
+{
+    WriteFile(OnDisk("Texts/a.ahstext"), "alpha", true);
+    Manager().SetDeferredLoading(false);
+
+    auto First = Load("Data/Texts/a.ahstext");
+    ASSERT_TRUE(First.IsValidHandle());
+    EXPECT_TRUE(First->IsLoaded());
+    EXPECT_EQ(First->m_strText, "alpha");
+    EXPECT_EQ(First->GetFileName().GetFullFileName(), "Data\\Texts\\a.ahstext");
+
+    // Another letter case finds the same resource and reads nothing more.
+    auto Second = Load("DATA\\TEXTS\\A.ahstext");
+    EXPECT_EQ(Second.Get(), First.Get());
+    EXPECT_EQ(First->m_iLoadCount, 1);
+
+    First.Release();
+    Second.Release();
+    EXPECT_FALSE(Manager().GetLoadedResource("Data\\Texts\\a.ahstext").IsValidHandle());
+    EXPECT_EQ(Manager().GetResourceCount(), 0u);
+
+    auto Again = Load("Data/Texts/a.ahstext");
+    EXPECT_EQ(Again->m_iLoadCount, 1);
+    EXPECT_EQ(Events(), (Strings{"load Data\\Texts\\a.ahstext", "loaded Data\\Texts\\a.ahstext",
+                                 "load Data\\Texts\\a.ahstext", "loaded Data\\Texts\\a.ahstext"}));
+}
+
+TEST_F(ResourceManagerTest, NamesResolveOnDiskWithoutRegardToCase)
+{
+    std::filesystem::create_directories(OnDisk("levels/Sub"));
+    WriteFile(OnDisk("levels/Sub/Mixed.TXT"), "plain", false);
+    std::filesystem::rename(OnDisk("levels/Sub/Mixed.TXT"), OnDisk("levels/Sub/mixed.txt"));
+    Manager().SetDeferredLoading(false);
+
+    auto Text = Load("Data/Levels/sub/MIXED.txt");
+    ASSERT_TRUE(Text.IsValidHandle());
+    EXPECT_EQ(Text->m_strText, "plain");
+}
+
+TEST_F(ResourceManagerTest, InvalidNameGivesAnInvalidHandleWithoutReport)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    EXPECT_FALSE(Manager().LoadResource(Base::CFileName()).IsValidHandle());
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+}
+
+TEST_F(ResourceManagerTest, NamesLeavingTheDataFolderAreRefusedAndNeverOpened)
+{
+    // A file outside the data folder that a climbing name would reach.
+    WriteFile(m_Dir.Join("../outside.txt"), "secret", false);
+    Manager().SetDeferredLoading(false);
+    const char* const kNames[] = {
+        "Data/../../outside.txt", "../outside.txt", "Data/Texts/../../../outside.txt",
+        "/etc/outside.txt",       "C:/outside.txt", "//host/share/outside.txt",
+    };
+    for (const char* szName : kNames)
+    {
+        SCOPED_TRACE(szName);
+        TestSupport::CAssertionRecorder Recorder;
+        EXPECT_FALSE(Manager().LoadResource(Base::CFileName(szName)).IsValidHandle());
+        EXPECT_TRUE(Recorder.Contains("must stay below the data folder"));
+        EXPECT_FALSE(Manager().LoadStreamedResource(Base::CFileName(szName)).IsValidHandle());
+        EXPECT_EQ(Manager().GetResourceCount(), 0u);
+        EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
+    }
+    EXPECT_TRUE(Events().empty());
+    std::filesystem::remove(m_Dir.Join("../outside.txt"));
+}
+
+TEST_F(ResourceManagerTest, NamesMapOntoTheDataFolder)
+{
+    struct
+    {
+        const char* m_szDataFolder;
+        const char* m_szName;
+        const char* m_szMapped;
+    } const kCases[] = {
+        {"D:\\Games\\Pack\\", "Data\\Levels\\Level1.ahslevel", "D:\\Games\\Pack\\Levels\\Level1.ahslevel"},
+        {"D:\\Games\\Pack\\", "Data/x.png", "D:\\Games\\Pack\\x.png"},
+        {"/srv/pack", "Data/Levels/Level1.ahslevel", "\\srv\\pack\\Levels\\Level1.ahslevel"},
+        {"", "Data\\Levels\\Level1.ahslevel", "Data\\Levels\\Level1.ahslevel"},
+        {"D:\\Games\\Pack\\", "x.png", "x.png"},
+        {"D:\\Games\\Pack\\", "C:\\Data\\x.png", "C:\\Data\\x.png"},
+        {"D:\\Games\\Pack\\", "\\\\host\\Data\\x.png", "\\\\host\\Data\\x.png"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Manager().SetDataFolder(Base::CDirName(Case.m_szDataFolder));
+        EXPECT_EQ(Manager().MapToDataFolder(Base::CFileName(Case.m_szName)).GetFullFileName(), Case.m_szMapped);
+    }
+}
+
+TEST_F(ResourceManagerTest, ExtensionWithoutLoaderIsFatal)
+{
+    TestSupport::CFatalThrows Fatal;
+    try
+    {
+        Manager().LoadResource(Base::CFileName("Data/Texts/a.xyz"));
+        FAIL() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("No loader Found for file "), std::string::npos);
+        EXPECT_NE(Thrown.m_strReport.find("a.xyz"), std::string::npos);
+    }
+}
+
+TEST(ResourceManagerDeathTest, ExtensionWithoutLoaderEndsTheProgram)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            ManagerFixtures::CTestApplication App;
+            App.Manager().Init();
+            App.Manager().LoadResource(Base::CFileName("Data/a.nothing"));
+        },
+        "No loader Found for file Data\\\\a.nothing");
+}
+
+TEST_F(ResourceManagerTest, DamagedFileThrowsAndTheManagerGoesOn)
+{
+    WriteFile(OnDisk("Texts/bad.ahstext"), "damaged", true, 1234);
+    WriteFile(OnDisk("Texts/good.ahstext"), "fine", true);
+    Manager().SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+    Manager().SetDeferredLoading(false);
+
+    EXPECT_THROW(Load("Data/Texts/bad.ahstext"), Base::CException);
+    auto Good = Load("Data/Texts/good.ahstext");
+    EXPECT_TRUE(Good->IsLoaded());
+    EXPECT_EQ(Manager().GetResourceCount(), 1u);
+}
+
+// ---------------------------------------------------------------- deferred
+
+TEST_F(ResourceManagerTest, DeferredLoadRunsAtTheNextUpdate)
+{
+    WriteFile(OnDisk("Texts/a.ahstext"), "alpha", true);
+    Manager().Update(0.0f); // empty queue: nothing happens
+
+    auto Text = Load("Data/Texts/a.ahstext");
+    ASSERT_TRUE(Text.IsValidHandle());
+    EXPECT_FALSE(Text->IsLoaded());
+    EXPECT_FALSE(Text->IsLoadRequested());
+    EXPECT_TRUE(Manager().IsLoading());
+
+    // Another letter case while queued adds no request.
+    auto Same = Load("data/texts/A.ahstext");
+    EXPECT_EQ(Manager().GetQueuedCount(), 1u);
+
+    Manager().SetDeferredLoading(false);
+    EXPECT_FALSE(Manager().IsLoading());
+    Manager().SetDeferredLoading(true);
+
+    Manager().Update(0.016f);
+    EXPECT_TRUE(Text->IsLoaded());
+    EXPECT_EQ(Text->m_strText, "alpha");
+    EXPECT_FALSE(Manager().IsLoading());
+}
+
+TEST_F(ResourceManagerTest, RequestsMadeDuringALoadRunBeforeIt)
+{
+    WriteFile(OnDisk("Texts/level.ahstext"), "dep Data/Texts/a.ahstext\ndep Data/Texts/b.ahstext\n", true);
+    WriteFile(OnDisk("Texts/a.ahstext"), "dep Data/Texts/c.ahstext\n", true);
+    WriteFile(OnDisk("Texts/b.ahstext"), "b", true);
+    WriteFile(OnDisk("Texts/c.ahstext"), "c", true);
+    WriteFile(OnDisk("Texts/later.ahstext"), "later", true);
+
+    auto Level = Load("Data/Texts/level.ahstext");
+    auto Later = Load("Data/Texts/later.ahstext");
+    Manager().Update(0.0f);
+
+    EXPECT_EQ(Events(), (Strings{
+                            "load Data\\Texts\\level.ahstext",
+                            "load Data\\Texts\\b.ahstext",
+                            "loaded Data\\Texts\\b.ahstext",
+                            "load Data\\Texts\\a.ahstext",
+                            "load Data\\Texts\\c.ahstext",
+                            "loaded Data\\Texts\\c.ahstext",
+                            "loaded Data\\Texts\\a.ahstext",
+                            "loaded Data\\Texts\\level.ahstext",
+                            "load Data\\Texts\\later.ahstext",
+                            "loaded Data\\Texts\\later.ahstext",
+                        }));
+}
+
+TEST_F(ResourceManagerTest, AQueuedDependencyRunsBeforeTheLoadThatAskedForIt)
+{
+    WriteFile(OnDisk("Texts/level.ahstext"), "dep Data/Texts/map.ahstext\n", true);
+    WriteFile(OnDisk("Texts/map.ahstext"), "map", true);
+
+    auto Level = Load("Data/Texts/level.ahstext");
+    auto Map = Load("Data/Texts/map.ahstext");
+    ManagerFixtures::LoadCostMilliseconds() = 100; // one load per update
+    Manager().Update(0.0f);
+    EXPECT_FALSE(Level->IsLoaded());
+    EXPECT_FALSE(Map->IsLoaded());
+    Manager().Update(0.0f);
+    EXPECT_TRUE(Map->IsLoaded());
+    Manager().Update(0.0f);
+    EXPECT_TRUE(Level->IsLoaded());
+    EXPECT_EQ(Events(), (Strings{"load Data\\Texts\\level.ahstext", "load Data\\Texts\\map.ahstext",
+                                 "loaded Data\\Texts\\map.ahstext", "loaded Data\\Texts\\level.ahstext"}));
+    EXPECT_FALSE(Manager().IsLoading());
+}
+
+TEST_F(ResourceManagerTest, UpdateStopsStartingLoadsOnceTheBudgetIsSpent)
+{
+    struct
+    {
+        uint64_t m_uCost;
+        size_t m_uRunByFirstUpdate;
+    } const kCases[] = {{1, 3}, {10, 2}, {15, 2}, {16, 1}, {40, 1}, {0, 3}};
+    for (const char* szName : {"a", "b", "c"})
+        WriteFile(OnDisk(std::string("Texts/") + szName + ".ahstext"), szName, true);
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_uCost);
+        {
+            auto A = Load("Data/Texts/a.ahstext");
+            auto B = Load("Data/Texts/b.ahstext");
+            auto C = Load("Data/Texts/c.ahstext");
+            ManagerFixtures::LoadCostMilliseconds() = Case.m_uCost;
+            Manager().Update(0.0f);
+            EXPECT_EQ(Manager().GetQueuedCount(), 3 - Case.m_uRunByFirstUpdate);
+            while (Manager().IsLoading())
+                Manager().Update(0.0f);
+            EXPECT_TRUE(A->IsLoaded() && B->IsLoaded() && C->IsLoaded());
+        }
+        EXPECT_EQ(Manager().GetResourceCount(), 0u);
+    }
+}
+
+TEST_F(ResourceManagerTest, FailedDeferredLoadLeavesTheQueueUsable)
+{
+    WriteFile(OnDisk("Texts/broken.ahstext"), "dep Data/Texts/a.ahstext\nthrow\n", true);
+    WriteFile(OnDisk("Texts/a.ahstext"), "a", true);
+    WriteFile(OnDisk("Texts/b.ahstext"), "b", true);
+
+    auto Missing = Load("Data/Texts/missing.ahstext");
+    EXPECT_TRUE(Missing.IsValidHandle());
+    auto Broken = Load("Data/Texts/broken.ahstext");
+    auto B = Load("Data/Texts/b.ahstext");
+
+    EXPECT_THROW(Manager().Update(0.0f), Base::CFileNotFoundException);
+    EXPECT_TRUE(Missing->IsLoadRequested());
+    EXPECT_FALSE(Missing->IsLoaded());
+    EXPECT_EQ(Manager().GetQueuedCount(), 2u);
+
+    EXPECT_THROW(Manager().Update(0.0f), Base::CException);
+    EXPECT_FALSE(Broken->IsLoaded());
+
+    // A request made now goes to the back: nothing is left running.
+    auto C = Load("Data/Texts/a.ahstext");
+    while (Manager().IsLoading())
+        Manager().Update(0.0f);
+    EXPECT_TRUE(B->IsLoaded());
+    EXPECT_TRUE(C->IsLoaded());
+    EXPECT_FALSE(Missing->IsLoaded());
+    EXPECT_FALSE(Broken->IsLoaded());
+}
+
+TEST_F(ResourceManagerTest, QueuedRequestKeepsItsResourceAlive)
+{
+    WriteFile(OnDisk("Texts/a.ahstext"), "a", true);
+    Load("Data/Texts/a.ahstext"); // the handle goes at once
+    EXPECT_EQ(Manager().GetResourceCount(), 1u);
+    Manager().Update(0.0f);
+    EXPECT_EQ(Manager().GetResourceCount(), 0u);
+    EXPECT_EQ(Events(), (Strings{"load Data\\Texts\\a.ahstext", "loaded Data\\Texts\\a.ahstext"}));
+}
+
+// ---------------------------------------------------------------- saving
+
+TEST_F(ResourceManagerTest, SavingWritesTheHeaderAndReplacesTheFileWhole)
+{
+    Manager().SetDeferredLoading(false);
+    auto Text = Manager().GetNamedResource<CTextResource>("made at run time");
+    Text->m_strText = "saved body";
+
+    const Base::CCRC32 Crc = Manager().SaveResource(Text, Base::CFileName("Data/Texts/saved.ahstext"));
+    EXPECT_EQ(Crc.GetValue(), Base::CCRC32::Compute("saved body", 10));
+    EXPECT_EQ(Text->GetFileName().GetFullFileName(), "Data\\Texts\\saved.ahstext");
+
+    // Read back with every check on.
+    Manager().SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+    auto Read = Load("Data/Texts/saved.ahstext");
+    EXPECT_EQ(Read->m_strText, "saved body");
+
+    // A saver that fails half-way keeps the old file and throws.
+    const std::string strBefore = ManagerFixtures::ReadWholeFile(OnDisk("Texts/saved.ahstext"));
+    Text->m_strText = "throw";
+    EXPECT_THROW(Manager().SaveResource(Text, Base::CFileName("Data/Texts/saved.ahstext")), Base::CException);
+    EXPECT_EQ(ManagerFixtures::ReadWholeFile(OnDisk("Texts/saved.ahstext")), strBefore);
+
+    // No folder to write in, or a name outside the data folder: a file exception.
+    Text->m_strText = "text";
+    EXPECT_THROW(Manager().SaveResource(Text, Base::CFileName("Data/NoSuchFolder/x.ahstext")),
+                 Base::CFileException);
+    {
+        TestSupport::CAssertionRecorder Recorder;
+        EXPECT_THROW(Manager().SaveResource(Text, Base::CFileName("Data/../x.ahstext")), Base::CFileException);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Join("../x.ahstext")));
+    std::vector<std::string> Leftovers;
+    for (const auto& Entry : std::filesystem::directory_iterator(OnDisk("Texts")))
+        Leftovers.push_back(Entry.path().filename().string());
+    EXPECT_EQ(Leftovers, Strings{"saved.ahstext"});
+}
+
+TEST_F(ResourceManagerTest, StreamedFileIsOpenedOnceAndClosedWithItsResource)
+{
+    WriteFile(OnDisk("Texts/music.txt"), "notes", false);
+    auto First = Manager().LoadStreamedResource(Base::CFileName("Data/Texts/music.txt"));
+    auto Second = Manager().LoadStreamedResource(Base::CFileName("data/texts/MUSIC.txt"));
+    EXPECT_EQ(First, Second);
+    EXPECT_TRUE(First.GetResource()->IsStreamed());
+    EXPECT_FALSE(First.GetResource()->IsLoaded());
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 1u);
+    First.Release();
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 1u);
+    Second.Release();
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
+    EXPECT_THROW(Manager().LoadStreamedResource(Base::CFileName("Data/Texts/none.txt")),
+                 Base::CFileNotFoundException);
+}
+
+TEST_F(ResourceManagerTest, RenamingOntoAnotherNameTakesOverItsCount)
+{
+    auto A = Manager().GetNamedResource<CTextResource>("A");
+    auto B = Manager().GetNamedResource<CTextResource>("B");
+    auto B2 = B;
+    Manager().RenameResource(A, "a"); // case only: nothing changes
+    EXPECT_EQ(A->GetName(), "A");
+    Manager().RenameResource(A, "b");
+    EXPECT_EQ(A->GetName(), "b");
+    EXPECT_EQ(A->GetRefCount(), 3u);
+    EXPECT_EQ(Manager().GetLoadedResource("B").GetResource(), A.Get());
+    EXPECT_FALSE(Manager().GetLoadedResource("A").IsValidHandle());
+    B.Release();
+    B2.Release();
+    // The name stays with the renamed resource.
+    EXPECT_EQ(Manager().GetLoadedResource("B").GetResource(), A.Get());
+    for (int i = 0; i < 2; ++i)
+        A->RemoveRef();
+}
+
+// ---------------------------------------------------------------- shutdown
+
+TEST(ResourceManagerShutdownTest, LeftoverResourceIsFatal)
+{
+    TestSupport::CFatalThrows Fatal;
+    ManagerFixtures::CTestApplication App;
+    ASSERT_TRUE(App.Manager().Init());
+    auto Held = App.Manager().GetNamedResource<CTextResource>("held");
+    try
+    {
+        App.ShutdownManager();
+        FAIL() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("Some resources haven't been released!!"), std::string::npos);
+    }
+}
+} // namespace
