@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -389,6 +390,99 @@ TEST_F(ResourceManagerTest, RenamingOntoAnotherNameTakesOverItsCount)
     for (int i = 0; i < 2; ++i)
         A->RemoveRef();
 }
+
+// ---------------------------------------------------------------- master file
+
+// A small data tree checked at each level against its headers and the master
+// file that the manager itself wrote.
+class ResourceManagerCheckTest : public testing::TestWithParam<Engine::ResourceCheck::Type>
+{
+};
+
+TEST_P(ResourceManagerCheckTest, FixtureTreeLoadsAsTheLevelAllows)
+{
+    TestSupport::CTempDir Dir;
+    std::filesystem::create_directories(Dir.Join("Texts"));
+    WriteFile(Dir.Join("Texts/good.ahstext"), "good", true);
+    WriteFile(Dir.Join("Texts/corrupt.ahstext"), "corrupt", true, 77);
+    WriteFile(Dir.Join("Texts/listed.ahstext"), "listed", true);
+    WriteFile(Dir.Join("Texts/plain.txt"), "plain", false);
+    WriteFile(Dir.Join("Texts/unlisted.txt"), "unlisted", false);
+    const Base::CDirName DataFolder(Dir.GetPath() + "/");
+    const Base::CFileName MasterName("Data/MasterFile.bhsmasterfile");
+
+    {
+        ManagerFixtures::CTestApplication Writer;
+        Writer.Manager().SetDataFolder(DataFolder);
+        ASSERT_TRUE(Writer.Manager().Init());
+        auto Master = Writer.Manager().GetNamedResource<Engine::CMasterFileData>("master");
+        Master->SetCRC(Base::CFileName("Data/Texts/good.ahstext"), Base::CCRC32(Base::CCRC32::Compute("good", 4)));
+        Master->SetCRC(Base::CFileName("Data/Texts/listed.ahstext"), Base::CCRC32(1));
+        Master->SetCRC(Base::CFileName("Data/Texts/plain.txt"), Base::CCRC32(2));
+        Writer.Manager().SaveResource(Master, MasterName);
+    }
+
+    ManagerFixtures::CTestApplication App;
+    Engine::CResourceManager& Manager = App.Manager();
+    Manager.SetDataFolder(DataFolder);
+    Manager.SetCheckLevel(GetParam());
+    Manager.SetMasterFileName(MasterName);
+    ASSERT_TRUE(Manager.Init());
+    ASSERT_TRUE(Manager.GetMasterFile().IsValidHandle());
+
+    const char* const kNames[] = {"good.ahstext", "corrupt.ahstext", "listed.ahstext", "plain.txt", "unlisted.txt"};
+    std::vector<Engine::CResourceHandle> Handles;
+    for (const char* szName : kNames)
+        Handles.push_back(Manager.LoadResource(Base::CFileName(std::string("Data/Texts/") + szName)));
+    int iFailures = 0;
+    while (Manager.IsLoading())
+    {
+        try
+        {
+            Manager.Update(0.0f);
+        }
+        catch (const Base::CException&)
+        {
+            ++iFailures;
+        }
+    }
+    std::string strLoaded;
+    for (size_t i = 0; i < Handles.size(); ++i)
+        strLoaded += Handles[i].GetResource()->IsLoaded() ? "1" : "0";
+
+    switch (GetParam())
+    {
+    case Engine::ResourceCheck::None:
+        EXPECT_EQ(strLoaded, "11111");
+        break;
+    case Engine::ResourceCheck::CheckHeader:
+        EXPECT_EQ(strLoaded, "10111");
+        break;
+    case Engine::ResourceCheck::UseMasterFile:
+        EXPECT_EQ(strLoaded, "10001");
+        break;
+    }
+    EXPECT_EQ(iFailures, static_cast<int>(std::count(strLoaded.begin(), strLoaded.end(), '0')));
+    EXPECT_EQ(Manager.GetMasterFile()->GetEntryCount(), 3u);
+
+    // Saving records the new CRC; saving the master file records nothing of itself.
+    auto Good = Engine::CTypedResourceHandle<CTextResource>(Handles[0]);
+    Good->m_strText = "better";
+    const Base::CCRC32 Crc = Manager.SaveResource(Good, Base::CFileName("Data/Texts/good.ahstext"));
+    EXPECT_EQ(Manager.GetMasterFile()->GetCRC(Base::CFileName("Data/Texts/good.ahstext")), Crc);
+    Manager.SaveResource(Manager.GetMasterFile(), MasterName);
+    EXPECT_EQ(Manager.GetMasterFile()->GetEntryCount(), 3u);
+
+    // With everything released, the master file the manager holds is no leftover.
+    Good.Release();
+    Handles.clear();
+    TestSupport::CFatalThrows Fatal;
+    EXPECT_NO_THROW(App.ShutdownManager());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ResourceManagerCheckTest,
+                         testing::Values(Engine::ResourceCheck::None, Engine::ResourceCheck::CheckHeader,
+                                         Engine::ResourceCheck::UseMasterFile));
 
 // ---------------------------------------------------------------- shutdown
 
