@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "base/Assert.h"
+#include "base/CommandInterpreter.h"
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/Logger.h"
 #include "base/Timer.h"
+#include "engine/resources/LoadResourceCommand.h"
 #include "engine/resources/MasterFileData.h"
 #include "engine/resources/ResourceImporter.h"
 #include "engine/resources/ResourceImporterManager.h"
@@ -519,9 +521,25 @@ namespace Engine
 {
 void CResourceManager::RegisterLoadCommand()
 {
+    if (m_pLoadCommandFactory != nullptr)
+        return;
+    m_pLoadCommandFactory = new CLoadResourceCommandFactory();
+    Base::CCommandInterpreter::AddCommandFactory(m_pLoadCommandFactory);
 }
 
 void CResourceManager::UnregisterLoadCommand()
 {
+    if (m_pLoadCommandFactory == nullptr)
+        return;
+    // An interpreter released first deletes the factories still registered;
+    // only a factory still in the registry is ours to delete.
+    const Base::CCommandFactoryMap& Factories = Base::CommandsFactories();
+    const auto oIter = Factories.find(m_pLoadCommandFactory->GetName());
+    if (oIter != Factories.end() && oIter->second == m_pLoadCommandFactory)
+    {
+        Base::CCommandInterpreter::RemoveCommandFactory(m_pLoadCommandFactory->GetName());
+        delete m_pLoadCommandFactory;
+    }
+    m_pLoadCommandFactory = nullptr;
 }
 } // namespace Engine

@@ -13,6 +13,7 @@
 #include "engine/resources/BhsMasterFileLoader.h"
 #include "engine/resources/BhsMasterFileSaver.h"
 #include "engine/resources/ShaderLoaders.h"
+#include "engine/resources/SoundLoaders.h"
 
 namespace Engine
 {
@@ -38,6 +39,8 @@ const CResourceTypeRow kLoaderRows[] = {
      &NewLoaderFactory<CAhsSoundMixDataLoaderFactory>, nullptr},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true,
      &NewLoaderFactory<CBhsMasterFileLoaderFactory>, nullptr},
+    {"wav", Binary, "", "wav", 1, false, &NewLoaderFactory<CWaveLoaderFactory>, nullptr},
+    {"ogg", Binary, "", "ogg", 1, false, &NewLoaderFactory<COggLoaderFactory>, nullptr},
 };
 
 const CResourceTypeRow kSaverRows[] = {
