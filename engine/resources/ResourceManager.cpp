@@ -27,6 +27,8 @@ CResourceManager::CResourceManager()
 
 CResourceManager::~CResourceManager()
 {
+    // A manager deleted without its shutdown still takes its command back.
+    UnregisterLoadCommand();
     // Requests first: their handles may free resources through this manager.
     std::deque<CResourceLoadRequest> Requests;
     Requests.swap(m_LoadRequests);
@@ -533,11 +535,13 @@ void CResourceManager::UnregisterLoadCommand()
         return;
     // An interpreter released first deletes the factories still registered;
     // only a factory still in the registry is ours to delete.
+    // The factory itself may be gone: only its address is compared.
+    const Base::CCRCString Name(CLoadResourceCommandFactory::kName);
     const Base::CCommandFactoryMap& Factories = Base::CommandsFactories();
-    const auto oIter = Factories.find(m_pLoadCommandFactory->GetName());
+    const auto oIter = Factories.find(Name);
     if (oIter != Factories.end() && oIter->second == m_pLoadCommandFactory)
     {
-        Base::CCommandInterpreter::RemoveCommandFactory(m_pLoadCommandFactory->GetName());
+        Base::CCommandInterpreter::RemoveCommandFactory(Name);
         delete m_pLoadCommandFactory;
     }
     m_pLoadCommandFactory = nullptr;
