@@ -37,11 +37,9 @@ bool CFileName::Set(const CString& _strFullPath)
             c = '\\';
     }
     const size_t LastSeparator = strPath.rfind('\\');
-    CString strDir;
-    if (LastSeparator == 0)
-        strDir = "\\"; // a file at the root keeps its root
-    else if (LastSeparator != CString::npos)
-        strDir = strPath.substr(0, LastSeparator);
+    // The directory keeps its last separator, so a file at the root keeps its
+    // root and doubled separators survive a second split.
+    const CString strDir = LastSeparator == CString::npos ? CString() : strPath.GetSubString(0, LastSeparator + 1);
     // The extension comes from the file part only: a dot in a directory is no extension.
     const CString strFile = LastSeparator == CString::npos ? strPath : strPath.GetSubString(LastSeparator + 1);
     const size_t Dot = strFile.rfind('.');
@@ -50,7 +48,7 @@ bool CFileName::Set(const CString& _strFullPath)
 
     if (!CDirName::IsValidPath(CDirName::Normalise(strDir)))
     {
-        ReportInvalid(strDir, " is an invalid dir name");
+        ReportInvalid(strDir.GetSubString(0, strDir.size() - 1), " is an invalid dir name");
         return false;
     }
     if (!CExtension::IsValidText(strExtension))

@@ -43,7 +43,7 @@ CStreamReader::CStreamReader(const CStreamReader& _Other)
       m_pWindow(_Other.m_pWindow ? std::make_unique<CBuffer>(*_Other.m_pWindow) : nullptr),
       m_pMemory(_Other.m_pMemory), m_uCursor(_Other.m_uCursor), m_pStream(_Other.m_pStream),
       m_uPosInStream(_Other.m_uPosInStream), m_uWindowSize(_Other.m_uWindowSize),
-      m_BitByte(_Other.m_BitByte), m_uBitsLeft(_Other.m_uBitsLeft)
+      m_BitByte(_Other.m_BitByte), m_uBitsLeft(_Other.m_uBitsLeft), m_bDry(_Other.m_bDry)
 {
     if (m_pStream != nullptr)
         m_pStream->Attach(this);
@@ -66,6 +66,7 @@ CStreamReader& CStreamReader::operator=(const CStreamReader& _Other)
     m_uWindowSize = _Other.m_uWindowSize;
     m_BitByte = _Other.m_BitByte;
     m_uBitsLeft = _Other.m_uBitsLeft;
+    m_bDry = _Other.m_bDry;
     return *this;
 }
 
@@ -77,14 +78,15 @@ CStreamReader::~CStreamReader()
 
 bool CStreamReader::Refill(uint32_t _uWanted)
 {
-    if (m_pStream == nullptr || m_pWindow == nullptr || m_uPosInStream >= m_pStream->GetSize())
+    if (m_pStream == nullptr || m_pWindow == nullptr || m_bDry || m_uPosInStream >= m_pStream->GetSize())
         return false;
     uint32_t uBlock = m_uWindowSize;
     if (_uWanted > uBlock)
         uBlock = std::min(_uWanted - _uWanted % m_uWindowSize, kBulkBlock);
     m_pStream->Read(m_pWindow.get(), m_uPosInStream, uBlock);
     m_uCursor = 0;
-    return !m_pWindow->IsEmpty();
+    m_bDry = m_pWindow->IsEmpty();
+    return !m_bDry;
 }
 
 uint32_t CStreamReader::Take(uint8_t* _pDestination, uint32_t _uSize)
@@ -125,7 +127,7 @@ uint32_t CStreamReader::GetRemaining() const
     if (m_pStream != nullptr)
     {
         const uint32_t uSize = m_pStream->GetSize();
-        return uSize > m_uPosInStream ? uSize - m_uPosInStream : 0;
+        return uSize > m_uPosInStream && !m_bDry ? uSize - m_uPosInStream : 0;
     }
     if (m_pMemory != nullptr)
     {
@@ -143,7 +145,7 @@ bool CStreamReader::EndOfStream()
     if (m_uCursor < pCurrent->GetSize())
         return false;
     if (m_pStream != nullptr)
-        return m_uPosInStream >= m_pStream->GetSize();
+        return m_bDry || m_uPosInStream >= m_pStream->GetSize();
     return true;
 }
 
@@ -296,6 +298,8 @@ void CStreamReader::SetPosition(uint32_t _uPosition)
     {
         if (_uPosition > m_pStream->GetSize())
             return;
+        // A new place may hold data again.
+        m_bDry = false;
         m_pWindow->Clear();
         m_uCursor = 0;
         m_uPosInStream = _uPosition;

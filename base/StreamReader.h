@@ -98,5 +98,9 @@ private:
     uint32_t m_uWindowSize = WindowSize;
     uint8_t m_BitByte = 0;
     uint8_t m_uBitsLeft = 0;
+    // Set when the stream delivered nothing where it claimed data (a closed
+    // connection, a file cut short): the reader is then at its end, so loops
+    // on EndOfStream finish.
+    bool m_bDry = false;
 };
 } // namespace Base

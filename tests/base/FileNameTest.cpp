@@ -39,7 +39,7 @@ TEST(FileNameTest, SplitsAndNormalises)
         {"\\\\server\\share\\f.x", "\\\\server\\share\\", "f", "x", "\\\\server\\share\\f.x"},
         {"/f.x", "\\", "f", "x", "\\f.x"},
         {"x:y/f.txt", "x:y\\", "f", "txt", "x:y\\f.txt"},
-        {"Data//f.x", "Data\\", "f", "x", "Data\\f.x"},
+        {"Data//f.x", "Data\\\\", "f", "x", "Data\\\\f.x"},
     };
     TestSupport::CAssertionRecorder Recorder;
     for (const Case& c : Cases)

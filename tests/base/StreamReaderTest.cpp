@@ -337,7 +337,22 @@ TEST(StreamReaderWindowTest, SourceThatStopsDeliveringEndsEveryRead)
     {
         CShortStream Stream(Content, Base::CStream::UnknownSize);
         CStreamReader Reader(&Stream);
-        EXPECT_EQ(Reader.ReadLine(), "ab cd");
+        std::vector<std::string> Lines;
+        while (!Reader.EndOfStream())
+            Lines.push_back(Reader.ReadLine());
+        EXPECT_EQ(Lines, (std::vector<std::string>{"ab cd"}));
+        EXPECT_EQ(Reader.GetRemaining(), 0u);
+        Reader.SetPosition(1); // a new place is read again
+        EXPECT_EQ(Reader.ReadWord(), "b");
+        EXPECT_FALSE(Reader.EndOfStream());
+    }
+    {
+        CShortStream Stream(Content, 1u << 20);
+        CStreamReader Reader(&Stream);
+        std::vector<std::string> Words;
+        while (!Reader.EndOfStream())
+            Words.push_back(Reader.ReadWord());
+        EXPECT_EQ(Words, (std::vector<std::string>{"ab", "cd"}));
     }
     {
         CShortStream Stream(Content, Base::CStream::UnknownSize);
