@@ -5,8 +5,9 @@
 
 namespace Base
 {
-// Where assertion reports go. The logger installs itself here; tests may
-// install a recorder. Returns the previous sink.
+// Where assertion reports go: the logger unless another sink is installed
+// (tests install a recorder); null restores the logger. Returns the previous
+// sink.
 using AssertionSink = void (*)(const char* _szReport);
 AssertionSink SetAssertionSink(AssertionSink _pSink);
 AssertionSink GetAssertionSink();

@@ -1,0 +1,97 @@
+// What durability costs: one log line (open, append, close, as every line
+// reaches the disk at once) and one saved file (temporary file, fsync,
+// rename) of a save's size, each against a plain fopen/fwrite/fclose.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "base/File.h"
+#include "base/Logger.h"
+#include "base/StreamWriter.h"
+
+namespace
+{
+std::string MakeFolder()
+{
+    std::string strTemplate = "/tmp/ostravel-bench-XXXXXX";
+    const char* szPath = mkdtemp(strTemplate.data());
+    return szPath != nullptr ? szPath : "/tmp";
+}
+
+const std::string& Folder()
+{
+    static const std::string s_strFolder = MakeFolder();
+    return s_strFolder;
+}
+
+void BM_LogLine(benchmark::State& _State)
+{
+    Base::CLogger& Logger = Base::CLogger::GetInstance();
+    Logger.Restart();
+    Base::CLogger::GetLogFileName() = Base::CFileName(Base::CString(Folder() + "/event.log"));
+    for (auto _ : _State)
+        Logger.Log("[Resources] a line of the usual length for a loaded resource", 0, 0);
+    Base::CLogger::GetLogFileName() = Base::CFileName();
+}
+BENCHMARK(BM_LogLine);
+
+void BM_PlainAppendLine(benchmark::State& _State)
+{
+    const std::string strPath = Folder() + "/plain.log";
+    const char szLine[] = "[Information] a line of the usual length for a loaded resource\r\n";
+    for (auto _ : _State)
+    {
+        std::FILE* pFile = std::fopen(strPath.c_str(), "ab");
+        std::fwrite(szLine, 1, sizeof(szLine) - 1, pFile);
+        std::fclose(pFile);
+    }
+}
+BENCHMARK(BM_PlainAppendLine);
+
+void BM_SaveFile(benchmark::State& _State)
+{
+    const Base::CString strData(static_cast<size_t>(_State.range(0)), 'x');
+    const Base::CFileName Name(Base::CString(Folder() + "/save.bin"));
+    for (auto _ : _State)
+    {
+        Base::CFile File;
+        File.OpenForCreation(Name);
+        {
+            Base::CStreamWriter Writer(&File);
+            Writer.WriteText(strData);
+        }
+        File.Close();
+    }
+    _State.SetBytesProcessed(_State.iterations() * _State.range(0));
+}
+BENCHMARK(BM_SaveFile)->Arg(16 << 10)->Arg(1 << 20);
+
+void BM_PlainOverwrite(benchmark::State& _State)
+{
+    const std::string strData(static_cast<size_t>(_State.range(0)), 'x');
+    const std::string strPath = Folder() + "/plain.bin";
+    for (auto _ : _State)
+    {
+        std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+        std::fwrite(strData.data(), 1, strData.size(), pFile);
+        std::fclose(pFile);
+    }
+    _State.SetBytesProcessed(_State.iterations() * _State.range(0));
+}
+BENCHMARK(BM_PlainOverwrite)->Arg(16 << 10)->Arg(1 << 20);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code Error;
+    std::filesystem::remove_all(Folder(), Error);
+    return 0;
+}
