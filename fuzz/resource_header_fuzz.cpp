@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes after the magic "ZRB" to the resource file header:
+// Feeds arbitrary bytes after a header magic ("ZRA" text, "ZRB" binary, chosen
+// by HEADER_MAGIC at build time) to the resource file header:
 // a damaged header must end in a catchable exception, never in a read outside
 // the data, and a header that reads must write back and read the same again.
 #include <cstddef>
@@ -10,6 +11,10 @@
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/resources/ResourceFileHeader.h"
+
+#ifndef HEADER_MAGIC
+#error "HEADER_MAGIC names the header form under test"
+#endif
 
 namespace
 {
@@ -28,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
         return true;
     }();
     (void)s_bQuiet;
-    Base::CBuffer Input("ZRB", 3);
+    Base::CBuffer Input(HEADER_MAGIC, 3);
     Input.Append(_pData, _Size);
     Engine::CResourceFileHeader Header(true);
     try
