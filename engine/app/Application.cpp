@@ -16,6 +16,7 @@
 #include "engine/app/CreateStates.h"
 #include "engine/app/GuiManager.h"
 #include "engine/app/InitAction.h"
+#include "engine/app/InputManager.h"
 #include "engine/app/MainActor.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/resources/ResourceManager.h"
@@ -281,6 +282,10 @@ void CApplication::Step()
 
 void CApplication::Update(float _fDeltaTime)
 {
+    // Input first, even without the focus: the message that gives the focus
+    // back arrives through it.
+    if (m_pInputManager != nullptr)
+        m_pInputManager->Update(_fDeltaTime);
     if (m_pResourceManager != nullptr)
         m_pResourceManager->Update(_fDeltaTime);
     if (!m_bHasFocus)
@@ -409,7 +414,11 @@ void CApplication::SetFullScreen(bool _bFullScreen)
     m_bFullScreen = _bFullScreen;
 }
 
-void CApplication::SetTextInputActive(bool /*_bActive*/) {}
+void CApplication::SetTextInputActive(bool _bActive)
+{
+    if (m_pInputManager != nullptr)
+        m_pInputManager->SetTextInputActive(_bActive);
+}
 
 void CApplication::Log(const Base::CString& _strText, int32_t _iLevel) const
 {
@@ -441,6 +450,8 @@ void CApplication::Release()
     m_pSceneRenderTarget = nullptr;
     m_pGuiRenderTarget = nullptr;
 
+    DestroyInputManager();
+
     BASE_ASSERT(m_pRenderer);
 
     if (m_pAppInitializer != nullptr)
@@ -461,6 +472,7 @@ void CApplication::DestroyOwned()
     m_InitActions.clear();
     DetachCommandInterpreter();
     DestroyCommandInterpreter();
+    DestroyInputManager();
     delete m_pMainActor;
     m_pMainActor = nullptr;
     delete m_pDebugDisplay;
@@ -472,6 +484,16 @@ void CApplication::DestroyOwned()
     m_pRootActor = nullptr;
     delete m_pAdsManager;
     m_pAdsManager = nullptr;
+}
+
+void CApplication::DestroyInputManager()
+{
+    if (m_pInputManager == nullptr)
+        return;
+    m_pInputManager->GetMouse().RemoveListener(this);
+    m_pInputManager->GetKeyboard().RemoveListener(this);
+    delete m_pInputManager;
+    m_pInputManager = nullptr;
 }
 
 void CApplication::DetachCommandInterpreter()

@@ -265,6 +265,8 @@ private:
     // own place in the release order.
     void DetachCommandInterpreter();
     void DestroyCommandInterpreter();
+    // Takes the application off the devices' listeners first.
+    void DestroyInputManager();
 
     CApplication* m_pPrevious = nullptr;
 };

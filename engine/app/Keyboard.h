@@ -1,11 +1,13 @@
 // The keyboard's state for the frame: one state per scan code. The input
-// manager fills it from the window's messages; the application and the GUI
-// read it when they are told about a key.
+// manager fills it from the window's messages; Dispatch tells the listeners
+// about presses, held keys and releases, and the typed characters follow.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Array.h"
+#include "engine/app/Controller.h"
 
 namespace Engine
 {
@@ -173,12 +175,27 @@ enum KeyState : uint32_t
     KeyUp = 3,
 };
 
-class CKeyboard
-{
-public:
-    CKeyboard();
-    virtual ~CKeyboard() = default;
+class IHandlesKeyboardEvents;
 
+class CKeyboard : public IController
+{
+    BASE_DECLARE_TYPE(CKeyboard, IController)
+public:
+    static constexpr uint32_t KeyCount = 256;
+
+    CKeyboard();
+
+    // Keys pressed or released last frame settle to down or up.
+    void NewFrame() override;
+    // Every key from 0 to 255: pressed this frame -> OnKeyDown, down ->
+    // OnKeyHeld, released this frame -> OnKeyUp; each call goes to the
+    // listeners in order until one takes it.
+    void Dispatch() override;
+    // One typed character, to the listeners in order until one takes it.
+    virtual void DispatchChar(unsigned char _Char);
+
+    // An index above 255 is reported; reads then answer a scratch state and
+    // writes change nothing.
     uint32_t GetKeyState(uint32_t _index) const { return m_Keys[_index]; }
     bool IsKeyDown(uint32_t _index) const { return GetKeyState(_index) <= KeyDown; }
     bool IsKeyUp(uint32_t _index) const { return GetKeyState(_index) == KeyUp; }
@@ -186,8 +203,13 @@ public:
     void SetKeyPressed(uint32_t _index) { m_Keys[_index] = KeyPressed; }
     void SetKeyReleased(uint32_t _index) { m_Keys[_index] = KeyReleased; }
 
+    // Listeners are not owned; they are asked in the order they were added.
+    void AddListener(IHandlesKeyboardEvents* _pListener);
+    void RemoveListener(IHandlesKeyboardEvents* _pListener);
+
 private:
-    Base::CFixedArray<uint32_t, 256> m_Keys;
+    Base::CFixedArray<uint32_t, KeyCount> m_Keys;
+    std::vector<IHandlesKeyboardEvents*> m_Listeners;
 };
 
 // Keyboard listeners; one that returns true takes the call.
