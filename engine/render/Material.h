@@ -5,15 +5,29 @@
 
 #include <cstdint>
 
+#include "base/String.h"
 #include "base/maths/Vector2.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace Engine
 {
-constexpr int32_t MaterialFlagNone = 0;
-constexpr int32_t MaterialFlagAdditive = 1;
-constexpr int32_t MaterialFlagAdditiveAlpha = 2;
+// A bit set; a type of its own so the text conversions below never catch a
+// plain number.
+enum MaterialFlags : int32_t
+{
+    MaterialFlagNone = 0,
+    MaterialFlagAdditive = 1,
+    MaterialFlagAdditiveAlpha = 2,
+};
+
+// Only the Additive bit has a text form: "Additive", or the empty text.
+Base::CString ConvertToString(MaterialFlags _Flags);
+// Pieces separated by "|"; each must read "Additive" exactly. Others are
+// reported and ignored.
+int32_t ConvertToMaterialFlags(const Base::CString& _strText);
+// Keeps the Additive bit and drops the others.
+int32_t ConvertToMaterialFlags(uint32_t _uValue);
 
 class CMaterial : public IResource
 {
@@ -21,6 +35,8 @@ class CMaterial : public IResource
 public:
     CMaterial() = default;
     ~CMaterial() override = default;
+    // The resource manager makes materials through this.
+    static CMaterial* Create() { return new CMaterial(); }
 
     const CTypedResourceHandle<CTexture>& GetDiffuse() const { return m_Diffuse; }
     // Takes the texture and marks the material loaded, so UVs and flags are

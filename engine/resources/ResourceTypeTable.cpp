@@ -8,6 +8,8 @@
 #include "engine/resources/Ahs2DCollisionSaver.h"
 #include "engine/resources/AhsFontLoader.h"
 #include "engine/resources/AhsFontSaver.h"
+#include "engine/resources/AhsMaterialLoader.h"
+#include "engine/resources/AhsMaterialSaver.h"
 #include "engine/resources/AhsSoundMixDataLoader.h"
 #include "engine/resources/AhsSoundMixDataSaver.h"
 #include "engine/resources/BhsMasterFileLoader.h"
@@ -31,6 +33,7 @@ const CResourceTypeRow kLoaderRows[] = {
     {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true,
      &NewLoaderFactory<CAhs2DCollisionLoaderFactory>, nullptr},
     {"ahsfont", Ascii, "ahs", "font", 1, true, &NewLoaderFactory<CAhsFontLoaderFactory>, nullptr},
+    {"ahsmaterial", Ascii, "ahs", "material", 1, true, &NewLoaderFactory<CAhsMaterialLoaderFactory>, nullptr},
     {"pssource", Ascii, "", "pssource", 1, false, &NewLoaderFactory<CPixelShaderSourceLoaderFactory>, nullptr},
     {"psobject", Binary, "", "psobject", 1, false, &NewLoaderFactory<CPixelShaderObjectLoaderFactory>, nullptr},
     {"vssource", Ascii, "", "vssource", 1, false, &NewLoaderFactory<CVertexShaderSourceLoaderFactory>, nullptr},
@@ -51,6 +54,7 @@ const CResourceTypeRow kSaverRows[] = {
     {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, nullptr,
      &NewSaverFactory<CAhs2DCollisionSaverFactory>},
     {"ahsfont", Ascii, "ahs", "font", 1, true, nullptr, &NewSaverFactory<CAhsFontSaverFactory>},
+    {"ahsmaterial", Ascii, "ahs", "material", 1, true, nullptr, &NewSaverFactory<CAhsMaterialSaverFactory>},
     {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, nullptr,
      &NewSaverFactory<CAhsSoundMixDataSaverFactory>},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, nullptr,

@@ -1,0 +1,26 @@
+// Writes material files ("ahsmaterial"): the diffuse texture's name, the UV
+// rectangle, and the flags when there are any.
+#pragma once
+
+#include "engine/resources/ResourceSaver.h"
+
+namespace Engine
+{
+class CAhsMaterialSaver : public CResourceSaver
+{
+    BASE_DECLARE_TYPE(CAhsMaterialSaver, CResourceSaver)
+public:
+    // An invalid handle, or a material without a texture (which could not be
+    // read back), is reported and nothing is written.
+    void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
+};
+
+class CAhsMaterialSaverFactory : public CResourceSaverFactory
+{
+    BASE_DECLARE_TYPE(CAhsMaterialSaverFactory, CResourceSaverFactory)
+public:
+    using CResourceSaverFactory::CResourceSaverFactory;
+    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsMaterialSaver(); }
+    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
+};
+} // namespace Engine
