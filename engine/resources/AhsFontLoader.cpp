@@ -1,6 +1,7 @@
 #include "engine/resources/AhsFontLoader.h"
 
 #include "base/Assert.h"
+#include "engine/render/Material.h"
 #include "engine/resources/AhsDocument.h"
 #include "engine/resources/LoaderSupport.h"
 #include "engine/resources/ZRFont.h"
@@ -42,6 +43,18 @@ void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader&
     bool bBold = false;
     uint8_t uSize = 10;
     const CAhsNode* pRoot = Document.GetRoot();
+    // A material made in memory is found by its name; otherwise the value is
+    // its file. An empty value is what the saver writes for no material.
+    if (const CAhsNode* pMaterial = pRoot->FindNode("Material"); pMaterial != nullptr && !pMaterial->GetValue().empty())
+    {
+        if (CResourceManager* pManager = GetRunningResourceManager())
+        {
+            CTypedResourceHandle<CMaterial> Material(pManager->GetLoadedResource(pMaterial->GetValue()));
+            if (!Material.IsValidHandle())
+                Material = pManager->LoadResource(pMaterial->GetValueAsFileName());
+            Font->SetMaterial(Material);
+        }
+    }
     if (const CAhsNode* pBold = pRoot->FindNode("Bold"))
         bBold = Base::ConvertToBool(pBold->GetValue());
     if (const CAhsNode* pItalic = pRoot->FindNode("Italic"))

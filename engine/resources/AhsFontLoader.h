@@ -1,5 +1,7 @@
-// Reads bitmap font files ("ahsfont"): the style values and, below "Chars",
-// one node per character with the corners of its rectangle in the texture.
+// Reads bitmap font files ("ahsfont"): the material (one the manager holds
+// under that name, else the file of that name), the style values and, below
+// "Chars", one node per character with the corners of its rectangle in the
+// texture.
 #pragma once
 
 #include "engine/resources/ResourceLoader.h"
