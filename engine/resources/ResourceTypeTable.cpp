@@ -10,6 +10,8 @@
 #include "engine/resources/AhsFontSaver.h"
 #include "engine/resources/AhsMaterialLoader.h"
 #include "engine/resources/AhsMaterialSaver.h"
+#include "engine/resources/AhsSkinDataLoader.h"
+#include "engine/resources/AhsSkinDataSaver.h"
 #include "engine/resources/AhsSoundMixDataLoader.h"
 #include "engine/resources/AhsSoundMixDataSaver.h"
 #include "engine/resources/BhsMasterFileLoader.h"
@@ -34,6 +36,7 @@ const CResourceTypeRow kLoaderRows[] = {
      &NewLoaderFactory<CAhs2DCollisionLoaderFactory>, nullptr},
     {"ahsfont", Ascii, "ahs", "font", 1, true, &NewLoaderFactory<CAhsFontLoaderFactory>, nullptr},
     {"ahsmaterial", Ascii, "ahs", "material", 1, true, &NewLoaderFactory<CAhsMaterialLoaderFactory>, nullptr},
+    {"ahsskin", Ascii, "ahs", "skin", 1, true, &NewLoaderFactory<CAhsSkinDataLoaderFactory>, nullptr},
     {"pssource", Ascii, "", "pssource", 1, false, &NewLoaderFactory<CPixelShaderSourceLoaderFactory>, nullptr},
     {"psobject", Binary, "", "psobject", 1, false, &NewLoaderFactory<CPixelShaderObjectLoaderFactory>, nullptr},
     {"vssource", Ascii, "", "vssource", 1, false, &NewLoaderFactory<CVertexShaderSourceLoaderFactory>, nullptr},
@@ -55,6 +58,7 @@ const CResourceTypeRow kSaverRows[] = {
      &NewSaverFactory<CAhs2DCollisionSaverFactory>},
     {"ahsfont", Ascii, "ahs", "font", 1, true, nullptr, &NewSaverFactory<CAhsFontSaverFactory>},
     {"ahsmaterial", Ascii, "ahs", "material", 1, true, nullptr, &NewSaverFactory<CAhsMaterialSaverFactory>},
+    {"ahsskin", Ascii, "ahs", "skin", 1, true, nullptr, &NewSaverFactory<CAhsSkinDataSaverFactory>},
     {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, nullptr,
      &NewSaverFactory<CAhsSoundMixDataSaverFactory>},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, nullptr,
