@@ -10,6 +10,7 @@
 #include "engine/resources/AhsFontSaver.h"
 #include "engine/resources/AhsMaterialLoader.h"
 #include "engine/resources/AhsMaterialSaver.h"
+#include "engine/resources/AhsRtcLoader.h"
 #include "engine/resources/AhsSkinDataLoader.h"
 #include "engine/resources/AhsSkinDataSaver.h"
 #include "engine/resources/AhsSoundMixDataLoader.h"
@@ -37,6 +38,7 @@ const CResourceTypeRow kLoaderRows[] = {
     {"ahsfont", Ascii, "ahs", "font", 1, true, &NewLoaderFactory<CAhsFontLoaderFactory>, nullptr},
     {"ahsmaterial", Ascii, "ahs", "material", 1, true, &NewLoaderFactory<CAhsMaterialLoaderFactory>, nullptr},
     {"ahsskin", Ascii, "ahs", "skin", 1, true, &NewLoaderFactory<CAhsSkinDataLoaderFactory>, nullptr},
+    {"ahsrtc", Ascii, "ahs", "rtc", 1, true, &NewLoaderFactory<CAhsRtcLoaderFactory>, nullptr},
     {"pssource", Ascii, "", "pssource", 1, false, &NewLoaderFactory<CPixelShaderSourceLoaderFactory>, nullptr},
     {"psobject", Binary, "", "psobject", 1, false, &NewLoaderFactory<CPixelShaderObjectLoaderFactory>, nullptr},
     {"vssource", Ascii, "", "vssource", 1, false, &NewLoaderFactory<CVertexShaderSourceLoaderFactory>, nullptr},
