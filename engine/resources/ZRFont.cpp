@@ -34,8 +34,10 @@ float Area(const Maths::CRectangle& _Rect)
 
 bool SameCorners(const Maths::CRectangle& _A, const Maths::CRectangle& _B)
 {
-    return std::fabs(_A.m_Min.x - _B.m_Min.x) < ClipTolerance && std::fabs(_A.m_Min.y - _B.m_Min.y) < ClipTolerance &&
-           std::fabs(_A.m_Max.x - _B.m_Max.x) < ClipTolerance && std::fabs(_A.m_Max.y - _B.m_Max.y) < ClipTolerance;
+    return std::fabs(_A.m_Min.x - _B.m_Min.x) < ClipTolerance &&
+           std::fabs(_A.m_Min.y - _B.m_Min.y) < ClipTolerance &&
+           std::fabs(_A.m_Max.x - _B.m_Max.x) < ClipTolerance &&
+           std::fabs(_A.m_Max.y - _B.m_Max.y) < ClipTolerance;
 }
 } // namespace
 
@@ -119,8 +121,9 @@ void CZRFont::GatherWord(const Base::CString& _strText, size_t _Start, CWord& _W
     _Word.m_End = i;
 }
 
-void CZRFont::DrawText(const Maths::CRectangle& _Rect, const Base::CString& _strText, GUI::TextAlign::Type _Align,
-                       float _fSize, const CTextColors& _Colors, CRenderTarget* _pTarget)
+void CZRFont::DrawText(const Maths::CRectangle& _Rect, const Base::CString& _strText,
+                       GUI::TextAlign::Type _Align, float _fSize, const CTextColors& _Colors,
+                       CRenderTarget* _pTarget)
 {
     if (_strText.empty() || !(m_fLineHeight > 0.0f))
         return;
@@ -130,8 +133,8 @@ void CZRFont::DrawText(const Maths::CRectangle& _Rect, const Base::CString& _str
 }
 
 void CZRFont::DrawTextClipped(const Maths::CRectangle& _Rect, const Maths::CRectangle& _Clip,
-                              const Base::CString& _strText, GUI::TextAlign::Type _Align, float _fSize,
-                              const CTextColors& _Colors, CRenderTarget* _pTarget)
+                              const Base::CString& _strText, GUI::TextAlign::Type _Align,
+                              float _fSize, const CTextColors& _Colors, CRenderTarget* _pTarget)
 {
     if (_strText.empty() || !(m_fLineHeight > 0.0f))
         return;
@@ -141,8 +144,8 @@ void CZRFont::DrawTextClipped(const Maths::CRectangle& _Rect, const Maths::CRect
     SubmitQuads(Quads, _Colors, _pTarget);
 }
 
-void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _strText, GUI::TextAlign::Type _Align,
-                         float _fSize, CTextQuads& _Quads)
+void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _strText,
+                         GUI::TextAlign::Type _Align, float _fSize, CTextQuads& _Quads)
 {
     if (!(m_fLineHeight > 0.0f) || CountDrawableChars(_strText) == 0)
         return;
@@ -193,9 +196,10 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
             CTextQuad Quad;
             // Top-aligned: shorter glyphs hang from the line's top.
             Quad.m_Position = Maths::CRectangle(CFloat2(x, y), CFloat2(x + w, y + h));
-            Quad.m_UV = Maths::CRectangle(
-                CFloat2(static_cast<float>(Char.m_uRectMinX) * fInvW, static_cast<float>(Char.m_uRectMinY) * fInvH),
-                CFloat2(static_cast<float>(Char.m_uRectMaxX) * fInvW, static_cast<float>(Char.m_uRectMaxY) * fInvH));
+            Quad.m_UV = Maths::CRectangle(CFloat2(static_cast<float>(Char.m_uRectMinX) * fInvW,
+                                                  static_cast<float>(Char.m_uRectMinY) * fInvH),
+                                          CFloat2(static_cast<float>(Char.m_uRectMaxX) * fInvW,
+                                                  static_cast<float>(Char.m_uRectMaxY) * fInvH));
             Quad.m_uChar = Char.m_uChar;
             Quad.m_uTextIndex = Word.m_Indices[k];
             _Quads.Add(Quad);
@@ -221,7 +225,8 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
             if (_Rect.m_Max.y > y + 2.0f * fLineStep)
             {
                 const float fNextWidth = static_cast<float>(Word.m_uTexelWidth) * fScale;
-                bWrap = _Rect.m_Max.x <= x + fSpaceWidth || _Rect.m_Max.x <= x + fSpaceWidth + fNextWidth;
+                bWrap = _Rect.m_Max.x <= x + fSpaceWidth ||
+                        _Rect.m_Max.x <= x + fSpaceWidth + fNextWidth;
             }
             if (!bWrap)
             {
@@ -272,11 +277,13 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
     AlignLine(_Align, y, _Rect.m_Max.x - x, _Quads);
 }
 
-void CZRFont::AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRemaining, CTextQuads& _Quads)
+void CZRFont::AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRemaining,
+                        CTextQuads& _Quads)
 {
     if (_Align == GUI::TextAlign::RightAligned || _Align == GUI::TextAlign::Centered)
     {
-        const float fShift = _Align == GUI::TextAlign::RightAligned ? _fRemaining : _fRemaining * 0.5f;
+        const float fShift =
+            _Align == GUI::TextAlign::RightAligned ? _fRemaining : _fRemaining * 0.5f;
         bool bFirst = true;
         for (size_t i = 0; i < _Quads.GetSize(); ++i)
         {
@@ -345,7 +352,8 @@ void CZRFont::ClipQuads(const Maths::CRectangle& _Clip, CTextQuads& _Quads)
     }
 }
 
-void CZRFont::SubmitQuads(const CTextQuads& _Quads, const CTextColors& _Colors, CRenderTarget* _pTarget)
+void CZRFont::SubmitQuads(const CTextQuads& _Quads, const CTextColors& _Colors,
+                          CRenderTarget* _pTarget)
 {
     if (_Quads.IsEmpty() || _pTarget == nullptr)
         return;

@@ -52,16 +52,18 @@ public:
 
     bool SetProperties(bool _bItalic, bool _bBold, uint8_t _uSize) override;
 
-    void DrawText(const Maths::CRectangle& _Rect, const Base::CString& _strText, GUI::TextAlign::Type _Align,
-                  float _fSize, const CTextColors& _Colors, CRenderTarget* _pTarget) override;
+    void DrawText(const Maths::CRectangle& _Rect, const Base::CString& _strText,
+                  GUI::TextAlign::Type _Align, float _fSize, const CTextColors& _Colors,
+                  CRenderTarget* _pTarget) override;
     // As DrawText, showing only what lies inside _Clip; glyphs cut by its
     // edges keep the matching part of their texture.
     virtual void DrawTextClipped(const Maths::CRectangle& _Rect, const Maths::CRectangle& _Clip,
-                                 const Base::CString& _strText, GUI::TextAlign::Type _Align, float _fSize,
-                                 const CTextColors& _Colors, CRenderTarget* _pTarget);
+                                 const Base::CString& _strText, GUI::TextAlign::Type _Align,
+                                 float _fSize, const CTextColors& _Colors, CRenderTarget* _pTarget);
     // One triangle strip of four vertices per quad, coloured by text index,
     // added to the target with the font's material.
-    virtual void SubmitQuads(const CTextQuads& _Quads, const CTextColors& _Colors, CRenderTarget* _pTarget);
+    virtual void SubmitQuads(const CTextQuads& _Quads, const CTextColors& _Colors,
+                             CRenderTarget* _pTarget);
     // Appends the text's quads: words wrapped at spaces, lines broken at line
     // feeds, everything scaled so one line is the text size high. The text
     // stops at the first glyph or line that does not fit.
@@ -94,7 +96,8 @@ private:
     const CFontChar* FindDrawable(char _c) const;
     // Moves the quads of the line at _fLineY by the remaining width
     // according to the alignment.
-    static void AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRemaining, CTextQuads& _Quads);
+    static void AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRemaining,
+                          CTextQuads& _Quads);
 
     std::map<int8_t, CFontChar> m_Chars;
     CTypedResourceHandle<CMaterial> m_Material;
