@@ -17,6 +17,7 @@
 #include "engine/resources/AhsSoundMixDataSaver.h"
 #include "engine/resources/BhsMasterFileLoader.h"
 #include "engine/resources/BhsMasterFileSaver.h"
+#include "engine/resources/ScriptProjectLoader.h"
 #include "engine/resources/ShaderLoaders.h"
 #include "engine/resources/SoundLoaders.h"
 
@@ -29,6 +30,8 @@ using ResourceEncoding::Binary;
 
 // The engine's loader and saver classes fill these tables as they arrive.
 const CResourceTypeRow kLoaderRows[] = {
+    // Named in the bhs family, yet the whole file is an ahs body.
+    {"bhsproj", Ascii, "bhs", "proj", 1, false, &NewLoaderFactory<CScriptProjectLoaderFactory>, nullptr},
     {"ahsanimation", Ascii, "ahs", "animation", 1, true, &NewLoaderFactory<CAhsAnimationLoaderFactory>, nullptr},
     {"bhsanimation", Binary, "bhs", "animation", 1, true, &NewLoaderFactory<CBhsAnimationLoaderFactory>, nullptr},
     {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,

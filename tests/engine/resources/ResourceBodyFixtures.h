@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceSaverManager.h"
 #include "tests/engine/resources/LoaderFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace ResourceBodyFixtures
 {
@@ -112,5 +114,44 @@ protected:
     LoaderFixtures::CTestApplication m_App;
     Engine::CResourceLoaderManager m_Loaders;
     Engine::CResourceSaverManager m_Savers;
+};
+
+// A started resource manager over a temporary data folder, loading at once:
+// for the types whose loaders request the files they name. Whatever a test
+// still holds at its end is released before the manager shuts down, which
+// then must find nothing left.
+class CDataFolderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Manager().SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+        ASSERT_TRUE(Manager().Init());
+        Manager().SetDeferredLoading(false);
+    }
+    void TearDown() override
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_NO_THROW(Manager().Shutdown());
+    }
+
+    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
+
+    // Writes "Data/..." into the data folder, with the header of its
+    // extension's type in front when the type has one.
+    void WriteResource(const std::string& _strName, const std::string& _strBody)
+    {
+        const Base::CFileName FileName(_strName);
+        Engine::CResourceInfo* pInfo = Manager().GetLoaderManager()->FindInfo(FileName);
+        ASSERT_NE(pInfo, nullptr) << _strName;
+        const Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        const std::filesystem::path Path = std::filesystem::path(m_Dir.GetPath()) / _strName.substr(_strName.find('/') + 1);
+        std::filesystem::create_directories(Path.parent_path());
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(File.GetData()), static_cast<std::streamsize>(File.GetSize()));
+    }
+
+    TestSupport::CTempDir m_Dir;
+    LoaderFixtures::CTestApplication m_App;
 };
 } // namespace ResourceBodyFixtures
