@@ -15,6 +15,8 @@
 #include "engine/resources/AhsSkinDataSaver.h"
 #include "engine/resources/AhsSoundMixDataLoader.h"
 #include "engine/resources/AhsSoundMixDataSaver.h"
+#include "engine/resources/AhsTrailLoader.h"
+#include "engine/resources/AhsVfxDataLoader.h"
 #include "engine/resources/BhsMasterFileLoader.h"
 #include "engine/resources/BhsMasterFileSaver.h"
 #include "engine/resources/ScriptProjectLoader.h"
@@ -48,6 +50,8 @@ const CResourceTypeRow kLoaderRows[] = {
     {"vsobject", Binary, "", "vsobject", 1, false, &NewLoaderFactory<CVertexShaderObjectLoaderFactory>, nullptr},
     {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true,
      &NewLoaderFactory<CAhsSoundMixDataLoaderFactory>, nullptr},
+    {"ahsvfx", Ascii, "ahs", "vfx", 1, true, &NewLoaderFactory<CAhsVfxDataLoaderFactory>, nullptr},
+    {"ahstrail", Ascii, "ahs", "trail", 1, true, &NewLoaderFactory<CAhsTrailLoaderFactory>, nullptr},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true,
      &NewLoaderFactory<CBhsMasterFileLoaderFactory>, nullptr},
     {"wav", Binary, "", "wav", 1, false, &NewLoaderFactory<CWaveLoaderFactory>, nullptr},
