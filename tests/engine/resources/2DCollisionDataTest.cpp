@@ -4,7 +4,7 @@
 
 #include "engine/resources/Ahs2DCollisionLoader.h"
 #include "engine/resources/Ahs2DCollisionSaver.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::C2DCollisionData;
@@ -12,7 +12,7 @@ using Engine::CTypedResourceHandle;
 
 namespace
 {
-class CollisionDataTest : public ResourceBodyFixtures::CResourceBodyTest
+class CollisionDataTest : public ResourceDataFixtures::CResourceDataTest
 {
 protected:
     CTypedResourceHandle<C2DCollisionData> Load(const std::string& _strBody, const char* _szName = "Data/Tower.ahs2dcollision")
@@ -52,7 +52,7 @@ TEST_F(CollisionDataTest, RegistriesKnowTheTypeAsAsciiWithHeader)
 
 TEST_F(CollisionDataTest, FixtureLoadsShapesInFileOrderWithDefaultsAndSkipsOtherNames)
 {
-    CTypedResourceHandle<C2DCollisionData> Data = Load(ResourceBodyFixtures::ReadFixture("Tower.2dcollision.ahs"));
+    CTypedResourceHandle<C2DCollisionData> Data = Load(ResourceDataFixtures::ReadFixture("Tower.2dcollision.ahs"));
     ASSERT_NE(Data.Get(), nullptr);
     // "rect" (letter case) and "Circle" are not shapes.
     ASSERT_EQ(Data->GetRectCount(), 2u);
@@ -71,7 +71,7 @@ TEST_F(CollisionDataTest, FixtureLoadsShapesInFileOrderWithDefaultsAndSkipsOther
 
 TEST_F(CollisionDataTest, SavedFixtureWritesRectanglesFirstAndReadsBackTheSame)
 {
-    CTypedResourceHandle<C2DCollisionData> First = Load(ResourceBodyFixtures::ReadFixture("Tower.2dcollision.ahs"));
+    CTypedResourceHandle<C2DCollisionData> First = Load(ResourceDataFixtures::ReadFixture("Tower.2dcollision.ahs"));
     const std::string strFile = SaveFile("ahs2dcollision", First);
     CTypedResourceHandle<C2DCollisionData> Second = LoadFile("ahs2dcollision", "Data/Copy.ahs2dcollision", strFile);
     ASSERT_NE(Second.Get(), nullptr);

@@ -6,7 +6,7 @@
 
 #include "engine/resources/AhsFontLoader.h"
 #include "engine/resources/AhsFontSaver.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CFontChar;
@@ -15,7 +15,7 @@ using Engine::CZRFont;
 
 namespace
 {
-class FontDataTest : public ResourceBodyFixtures::CResourceBodyTest
+class FontDataTest : public ResourceDataFixtures::CResourceDataTest
 {
 protected:
     CTypedResourceHandle<CZRFont> Load(const std::string& _strBody, const char* _szName = "Data/Fonts/Small.ahsfont")
@@ -42,7 +42,7 @@ const std::vector<CFontChar> kFixtureChars = {
 TEST_F(FontDataTest, FixtureLoadsStylesAndGlyphsInSignedCodeOrder)
 {
     TestSupport::CAssertionRecorder Reports;
-    CTypedResourceHandle<CZRFont> Font = Load(ResourceBodyFixtures::ReadFixture("Small.font.ahs"));
+    CTypedResourceHandle<CZRFont> Font = Load(ResourceDataFixtures::ReadFixture("Small.font.ahs"));
     ASSERT_NE(Font.Get(), nullptr);
     EXPECT_EQ(Reports.GetCount(), 0u);
     // "True" is true whatever its case; "1" is not.
@@ -61,7 +61,7 @@ TEST_F(FontDataTest, FixtureLoadsStylesAndGlyphsInSignedCodeOrder)
 
 TEST_F(FontDataTest, SavedFixtureWritesCodesUnsignedAndReadsBackEqual)
 {
-    CTypedResourceHandle<CZRFont> First = Load(ResourceBodyFixtures::ReadFixture("Small.font.ahs"));
+    CTypedResourceHandle<CZRFont> First = Load(ResourceDataFixtures::ReadFixture("Small.font.ahs"));
     const std::string strBody = SaveBody("ahsfont", First);
     EXPECT_EQ(strBody, "ROOT \r\n{\r\n\tMaterial \r\n\tBold true\r\n\tItalic false\r\n\tSize 44\r\n\tChars \r\n\t{\r\n"
                        "\t\tChar 200\r\n\t\t{\r\n\t\t\tRectMin 16 0\r\n\t\t\tRectMax 24 10\r\n\t\t}\r\n"

@@ -1,10 +1,13 @@
 // Shared by the tests of the engine's resource data types: an application
-// with a resource manager, the engine's loader and saver registries, and
-// resource files built from ahs bodies (authored fixtures or inline text).
+// with a resource manager, the engine's loader and saver registries, resource
+// files built from ahs bodies (authored fixtures or inline text), and a
+// started manager over a temporary data folder for the types whose loaders
+// request the files they name.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceSaverManager.h"
 #include "tests/engine/resources/LoaderFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace ResourceDataFixtures
 {
@@ -74,6 +78,8 @@ protected:
 
     // The file (header of the extension's type, then the body) loaded under
     // the name with the header and CRC checks; the loader's exceptions pass.
+    // Types without a header are given the file's size, as the manager gives
+    // them.
     Engine::CResourceHandle LoadBody(const char* _szExtension, const std::string& _strName,
                                      const std::string& _strBody)
     {
@@ -81,12 +87,9 @@ protected:
         EXPECT_NE(pInfo, nullptr) << _szExtension;
         if (pInfo == nullptr)
             return Engine::CResourceHandle();
-        Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
-        Base::CStreamReader Reader(&File);
-        Engine::CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
-        pInfo->m_pLoader->LoadResource(Resource, Base::CFileName(_strName), Reader, pInfo,
-                                       Engine::ResourceCheck::CheckHeader, Base::CCRC32::Null(), 0);
-        return Resource;
+        const Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        return LoadFile(_szExtension, _strName,
+                        std::string(reinterpret_cast<const char*>(File.GetData()), File.GetSize()));
     }
 
     // The body the extension's saver writes, without the header.
@@ -104,8 +107,80 @@ protected:
         return std::string(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
     }
 
+    // The whole file with its header, as the saver base writes it.
+    std::string SaveFile(const char* _szExtension, const Engine::CResourceHandle& _Resource)
+    {
+        Engine::CResourceInfo* pInfo = m_Savers.FindInfo(Base::CCRCString(_szExtension));
+        EXPECT_NE(pInfo, nullptr) << _szExtension;
+        if (pInfo == nullptr)
+            return "";
+        Base::CBuffer File;
+        {
+            Base::CStreamWriter Writer(&File);
+            pInfo->m_pSaver->SaveResource(_Resource, Writer, *pInfo);
+        }
+        return std::string(reinterpret_cast<const char*>(File.GetData()), File.GetSize());
+    }
+
+    // A saved file (header included) read back into the resource of that name.
+    Engine::CResourceHandle LoadFile(const char* _szExtension, const std::string& _strName,
+                                     const std::string& _strFile)
+    {
+        Engine::CResourceInfo* pInfo = m_Loaders.FindInfo(Base::CCRCString(_szExtension));
+        EXPECT_NE(pInfo, nullptr) << _szExtension;
+        if (pInfo == nullptr)
+            return Engine::CResourceHandle();
+        Base::CBuffer File(_strFile.data(), _strFile.size());
+        Base::CStreamReader Reader(&File);
+        Engine::CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
+        pInfo->m_pLoader->LoadResource(Resource, Base::CFileName(_strName), Reader, pInfo,
+                                       Engine::ResourceCheck::CheckHeader, Base::CCRC32::Null(),
+                                       static_cast<uint32_t>(File.GetSize()));
+        return Resource;
+    }
+
     CDataApplication m_App;
     Engine::CResourceLoaderManager m_Loaders;
     Engine::CResourceSaverManager m_Savers;
+};
+
+// A started resource manager over a temporary data folder, loading at once:
+// for the types whose loaders request the files they name. Whatever a test
+// still holds at its end is released before the manager shuts down, which
+// then must find nothing left.
+class CDataFolderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Manager().SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+        ASSERT_TRUE(Manager().Init());
+        Manager().SetDeferredLoading(false);
+    }
+    void TearDown() override
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_NO_THROW(Manager().Shutdown());
+    }
+
+    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
+
+    // Writes "Data/..." into the data folder, with the header of its
+    // extension's type in front when the type has one.
+    void WriteResource(const std::string& _strName, const std::string& _strBody)
+    {
+        const Base::CFileName FileName(_strName);
+        Engine::CResourceInfo* pInfo = Manager().GetLoaderManager()->FindInfo(FileName);
+        ASSERT_NE(pInfo, nullptr) << _strName;
+        const Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        const std::filesystem::path Path =
+            std::filesystem::path(m_Dir.GetPath()) / _strName.substr(_strName.find('/') + 1);
+        std::filesystem::create_directories(Path.parent_path());
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(File.GetData()), static_cast<std::streamsize>(File.GetSize()));
+    }
+
+    TestSupport::CTempDir m_Dir;
+    LoaderFixtures::CTestApplication m_App;
 };
 } // namespace ResourceDataFixtures

@@ -8,7 +8,7 @@
 #include "base/Exception.h"
 #include "engine/resources/ScriptLoader.h"
 #include "engine/resources/ScriptProject.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CScriptProject;
@@ -29,7 +29,7 @@ public:
     }
 };
 
-class ScriptProjectLoaderTest : public ResourceBodyFixtures::CDataFolderTest
+class ScriptProjectLoaderTest : public ResourceDataFixtures::CDataFolderTest
 {
 protected:
     void SetUp() override
@@ -87,7 +87,7 @@ TEST_F(ScriptProjectLoaderTest, FixtureIsKnownUnderItsNameWithItsSourcesInFileOr
     WriteResource("Data/Scripts/Level.zrass", "level");
     TestSupport::CAssertionRecorder Reports;
     CTypedResourceHandle<CScriptProject> Project =
-        LoadProject(ResourceBodyFixtures::ReadFixture("TYX.bhsproj"));
+        LoadProject(ResourceDataFixtures::ReadFixture("TYX.bhsproj"));
     ASSERT_NE(Project.Get(), nullptr);
     EXPECT_EQ(Reports.GetCount(), 0u);
     EXPECT_TRUE(Project->IsLoaded());

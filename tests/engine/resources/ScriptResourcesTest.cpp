@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/resources/ShaderLoaders.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CScript;
@@ -14,7 +14,7 @@ using Engine::CTypedScript;
 
 namespace
 {
-class ShaderLoaderTest : public ResourceBodyFixtures::CResourceBodyTest
+class ShaderLoaderTest : public ResourceDataFixtures::CResourceDataTest
 {
 };
 
@@ -60,7 +60,7 @@ TEST_F(ShaderLoaderTest, EveryShaderTypeKeepsTheWholeFileAsItsFormOfScript)
 
 TEST_F(ShaderLoaderTest, AuthoredSourceIsStoredByteForByteAndAnEmptyFileGivesNoContent)
 {
-    const std::string strFixture = ResourceBodyFixtures::ReadFixture("Glow.pssource");
+    const std::string strFixture = ResourceDataFixtures::ReadFixture("Glow.pssource");
     ASSERT_FALSE(strFixture.empty());
     CTypedResourceHandle<CScript> Glow = LoadBody("pssource", "Shaders/Glow.pssource", strFixture);
     ASSERT_NE(Glow.Get(), nullptr);

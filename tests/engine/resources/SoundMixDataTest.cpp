@@ -7,7 +7,7 @@
 #include "engine/resources/AhsSoundMixDataLoader.h"
 #include "engine/resources/AhsSoundMixDataSaver.h"
 #include "engine/sound/SoundType.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CSoundMixData;
@@ -17,7 +17,7 @@ namespace SoundType = Engine::SoundType;
 
 namespace
 {
-class SoundMixDataTest : public ResourceBodyFixtures::CResourceBodyTest
+class SoundMixDataTest : public ResourceDataFixtures::CResourceDataTest
 {
 protected:
     CTypedResourceHandle<CSoundMixData> Load(const std::string& _strBody, const char* _szName = "Data/Level.ahssoundmixdata")
@@ -89,7 +89,7 @@ TEST(SoundMixDataEntriesTest, NewRecordAndMissingNamesGiveTheDefaults)
 TEST_F(SoundMixDataTest, FixtureLoadsEveryChildAsOneSoundKeyedByItsFullFileName)
 {
     TestSupport::CAssertionRecorder Reports;
-    CTypedResourceHandle<CSoundMixData> Data = Load(ResourceBodyFixtures::ReadFixture("Level.soundmixdata.ahs"));
+    CTypedResourceHandle<CSoundMixData> Data = Load(ResourceDataFixtures::ReadFixture("Level.soundmixdata.ahs"));
     ASSERT_NE(Data.Get(), nullptr);
     EXPECT_EQ(Reports.GetCount(), 0u);
     EXPECT_EQ(NamesOf(*Data), (std::vector<std::string>{"Sounds\\A.wav", "Sounds\\a.wav", "Sounds\\b.wav"}));
@@ -101,7 +101,7 @@ TEST_F(SoundMixDataTest, FixtureLoadsEveryChildAsOneSoundKeyedByItsFullFileName)
 
 TEST_F(SoundMixDataTest, SavedFixtureReadsBackEqualInNameOrder)
 {
-    CTypedResourceHandle<CSoundMixData> First = Load(ResourceBodyFixtures::ReadFixture("Level.soundmixdata.ahs"));
+    CTypedResourceHandle<CSoundMixData> First = Load(ResourceDataFixtures::ReadFixture("Level.soundmixdata.ahs"));
     CTypedResourceHandle<CSoundMixData> Second =
         LoadFile("ahssoundmixdata", "Data/Copy.ahssoundmixdata", SaveFile("ahssoundmixdata", First));
     ASSERT_NE(Second.Get(), nullptr);

@@ -6,7 +6,7 @@
 
 #include "base/Exception.h"
 #include "engine/resources/AhsTrailLoader.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CTrailData;
@@ -14,7 +14,7 @@ using Engine::CTypedResourceHandle;
 
 namespace
 {
-class TrailDataTest : public ResourceBodyFixtures::CDataFolderTest
+class TrailDataTest : public ResourceDataFixtures::CDataFolderTest
 {
 protected:
     CTypedResourceHandle<CTrailData> Load(const std::string& _strBody)
@@ -38,7 +38,7 @@ TEST_F(TrailDataTest, IsRegisteredWithAHeaderAndWithoutSaver)
 TEST_F(TrailDataTest, FixtureFillsTheSamplesAndSpacesThemByLifeOverCount)
 {
     TestSupport::CAssertionRecorder Reports;
-    CTypedResourceHandle<CTrailData> Data = Load(ResourceBodyFixtures::ReadFixture("Spark.trail.ahs"));
+    CTypedResourceHandle<CTrailData> Data = Load(ResourceDataFixtures::ReadFixture("Spark.trail.ahs"));
     ASSERT_NE(Data.Get(), nullptr);
     EXPECT_EQ(Reports.GetCount(), 0u);
     EXPECT_TRUE(Data->IsLoaded());

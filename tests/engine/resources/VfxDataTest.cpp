@@ -6,7 +6,7 @@
 
 #include "base/Exception.h"
 #include "engine/resources/AhsVfxDataLoader.h"
-#include "tests/engine/resources/ResourceBodyFixtures.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CTypedResourceHandle;
@@ -17,7 +17,7 @@ namespace
 const char kController[] = "ROOT\n{\n Skeleton\n {\n  Body 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n }\n}\n";
 const char kAnimation[] = "ROOT\n{\n Length 2\n}\n";
 
-class VfxDataTest : public ResourceBodyFixtures::CDataFolderTest
+class VfxDataTest : public ResourceDataFixtures::CDataFolderTest
 {
 protected:
     void SetUp() override
@@ -48,7 +48,7 @@ TEST_F(VfxDataTest, IsRegisteredWithAHeaderAndWithoutSaver)
 TEST_F(VfxDataTest, FixtureHoldsWhatItNamesAndItsLoopFoundAnywhereBelowTheRoot)
 {
     TestSupport::CAssertionRecorder Reports;
-    CTypedResourceHandle<CVfxData> Data = Load(ResourceBodyFixtures::ReadFixture("Boom.vfx.ahs"));
+    CTypedResourceHandle<CVfxData> Data = Load(ResourceDataFixtures::ReadFixture("Boom.vfx.ahs"));
     ASSERT_NE(Data.Get(), nullptr);
     EXPECT_EQ(Reports.GetCount(), 0u);
     EXPECT_TRUE(Data->IsLoaded());
