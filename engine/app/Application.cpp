@@ -18,7 +18,10 @@
 #include "engine/app/InitAction.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/MainActor.h"
+#include "engine/render/Camera2D.h"
 #include "engine/render/DebugDisplay.h"
+#include "engine/render/DisplayTree.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
@@ -108,6 +111,9 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     m_pMainActor->Activate();
     m_pRootActor = m_pAppInitializer;
 
+    m_pDisplayTree = new CDisplayTree();
+    m_pCamera2D = new CCamera2D();
+
     m_LastTime = Base::GetTimeInMicroseconds();
 
     m_pResourceManager = new CResourceManager();
@@ -118,6 +124,10 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     pAction = new CCreateCommandInterpreterState();
     pAction->SetParams(
         new CTypedInitActionParams<Base::CCommandInterpreter*>(m_LogSystem, &m_pCommandInterpreter));
+    AddInitAction(pAction);
+
+    pAction = new CCreateDebugDisplayState();
+    pAction->SetParams(new CTypedInitActionParams<CDebugDisplay*>(m_LogSystem, &m_pDebugDisplay));
     AddInitAction(pAction);
 
     pAction = new CLastInitAction();
@@ -312,7 +322,38 @@ void CApplication::RefreshFrameLines(float _fDeltaTime)
     m_FPSLine = m_pDebugDisplay->SetLine("FPS: " + Base::ConvertToString(FPS), m_FPSLine);
 }
 
-void CApplication::Render() {}
+void CApplication::Render()
+{
+    if (m_pRenderer == nullptr)
+        return;
+    m_pRenderer->BeginFrame();
+
+    // Drawing code is handed a target it may redirect; the application's own
+    // members stay as they are.
+    CRenderTarget* pSceneTarget = m_pSceneRenderTarget;
+    if (pSceneTarget != nullptr)
+    {
+        if (m_pSceneCamera != nullptr)
+            m_pSceneCamera->Apply(pSceneTarget);
+        if (m_pDisplayTree != nullptr)
+            m_pDisplayTree->Render(pSceneTarget);
+    }
+
+    CRenderTarget* pGuiTarget = m_pGuiRenderTarget;
+    if (pGuiTarget != nullptr)
+    {
+        if (m_pCamera2D != nullptr)
+            m_pCamera2D->Apply(pGuiTarget);
+        if (m_pGuiManager != nullptr)
+            m_pGuiManager->Render(pGuiTarget);
+        pGuiTarget = m_pGuiRenderTarget;
+        if (m_pDebugDisplay != nullptr)
+            m_pDebugDisplay->Render(pGuiTarget);
+    }
+
+    m_pRenderer->RenderTargets();
+    m_pRenderer->Present();
+}
 
 Maths::C2DVector<float> CApplication::GetMouseScale() const
 {
@@ -428,6 +469,8 @@ void CApplication::Log(const Base::CString& _strText, int32_t _iLevel) const
 void CApplication::Release()
 {
     Log("Stopping Application (Release)");
+    delete m_pCamera2D;
+    m_pCamera2D = nullptr;
     Log("Stopping Localizer");
 
     DetachCommandInterpreter();
@@ -451,6 +494,9 @@ void CApplication::Release()
     m_pGuiRenderTarget = nullptr;
 
     DestroyInputManager();
+
+    delete m_pDisplayTree;
+    m_pDisplayTree = nullptr;
 
     BASE_ASSERT(m_pRenderer);
 
@@ -479,6 +525,10 @@ void CApplication::DestroyOwned()
     m_pDebugDisplay = nullptr;
     delete m_pResourceManager;
     m_pResourceManager = nullptr;
+    delete m_pDisplayTree;
+    m_pDisplayTree = nullptr;
+    delete m_pCamera2D;
+    m_pCamera2D = nullptr;
     delete m_pAppInitializer;
     m_pAppInitializer = nullptr;
     m_pRootActor = nullptr;

@@ -4,6 +4,7 @@
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainActor.h"
+#include "engine/render/DebugDisplay.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
@@ -45,6 +46,28 @@ bool CCreateCommandInterpreterState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateCommandInterpreterState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
+    return s_Dependencies;
+}
+
+bool CCreateDebugDisplayState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Debug Display");
+    // A display already in place is kept: replacing it would lose its lines
+    // and the old object with them.
+    CDebugDisplay*& pDisplay = *GetTarget<CDebugDisplay*>();
+    if (pDisplay == nullptr)
+        pDisplay = new CDebugDisplay();
+    if (!pDisplay->Init())
+        Log("Cannot start debug Display", Base::LogLevel::CriticalError);
+    Finish();
+    Log("Debug Display Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateDebugDisplayState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer};
     return s_Dependencies;
 }
 

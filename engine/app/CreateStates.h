@@ -57,6 +57,17 @@ public:
     int32_t GetID() const override { return InitActionID::CommandInterpreter; }
 };
 
+// Creates the debug display; one that fails to start is reported and kept.
+class CCreateDebugDisplayState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateDebugDisplayState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 2; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::DebugDisplay; }
+};
+
 // Runs after every other step: the main actor becomes the root of the update.
 class CLastInitAction : public CInitAction
 {

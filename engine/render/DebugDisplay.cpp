@@ -2,6 +2,12 @@
 
 namespace Engine
 {
+void CDebugDisplay::Render(CRenderTarget*& /*_pTarget*/)
+{
+    // The lines have no font to be drawn with: they stay for inspection, and
+    // the draw records of the frame are left as they were.
+}
+
 uint32_t CDebugDisplay::AddLine(const Base::CString& _strText)
 {
     m_Lines.Add(_strText);

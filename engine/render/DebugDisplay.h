@@ -1,24 +1,29 @@
 // Lines of diagnostic text (frame counter, frame rate) kept for inspection.
 // Hidden unless something shows it; while hidden the application does not
-// refresh its lines.
+// refresh its lines, and drawing it puts nothing on screen either way.
 #pragma once
 
 #include <cstdint>
 
 #include "base/Array.h"
 #include "base/String.h"
+#include "base/Uncopyable.h"
+#include "engine/render/Renderable.h"
+#include "engine/resources/Font.h"
+#include "engine/resources/ResourceHandle.h"
 
 namespace Engine
 {
-class CDebugDisplay
+class CDebugDisplay : public IRenderable, public Base::IUncopyable
 {
+    BASE_DECLARE_TYPE2(CDebugDisplay, IRenderable, Base::IUncopyable)
 public:
     CDebugDisplay() = default;
-    virtual ~CDebugDisplay() = default;
-    CDebugDisplay(const CDebugDisplay&) = delete;
-    CDebugDisplay& operator=(const CDebugDisplay&) = delete;
+    ~CDebugDisplay() override = default;
 
     virtual bool Init() { return true; }
+    // Draws nothing, visible or not.
+    void Render(CRenderTarget*& _pTarget) override;
 
     // Returns the index of the new line.
     uint32_t AddLine(const Base::CString& _strText);
@@ -26,7 +31,7 @@ public:
     // index of the line written is returned so a caller can keep refreshing
     // the same line.
     uint32_t SetLine(const Base::CString& _strText, uint32_t _uIndex);
-    void Clear() { m_Lines.Clear(); }
+    virtual void Clear() { m_Lines.Clear(); }
 
     uint32_t GetLineCount() const { return static_cast<uint32_t>(m_Lines.GetSize()); }
     const Base::CString& GetLine(uint32_t _uIndex) const { return m_Lines[_uIndex]; }
@@ -37,6 +42,8 @@ public:
 
 private:
     Base::CArray<Base::CString> m_Lines;
+    // Never loaded: kept for the day the lines are drawn.
+    CTypedResourceHandle<CFont> m_Font;
     bool m_bVisible = false;
 };
 } // namespace Engine

@@ -155,6 +155,7 @@ TEST(InitActionOrder, BuiltStepsMatchTheEngineTable)
     const std::unique_ptr<Engine::CInitAction> Built[] = {
         std::make_unique<Engine::CCreateResourceManagerState>(),
         std::make_unique<Engine::CCreateCommandInterpreterState>(),
+        std::make_unique<Engine::CCreateDebugDisplayState>(),
         std::make_unique<Engine::CLastInitAction>(),
     };
     for (const auto& pAction : Built)
@@ -186,15 +187,18 @@ TEST(InitActionRun, OneActionFinishesPerFocusedFrame)
     }
     TestSupport::CAssertionRecorder Recorder;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
+    // The three fakes and the engine's own steps.
+    const size_t uStates = App.GetQueuedIDs().size();
+    EXPECT_GT(uStates, 3u);
     App.RegisterInitActions();
-    // The three fakes, the resource manager, the command interpreter, last.
-    EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), 6u);
-    for (size_t uFrame = 1; uFrame <= 6; ++uFrame)
+    EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), uStates);
+    for (size_t uFrame = 1; uFrame <= uStates; ++uFrame)
     {
         App.Step();
-        EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), 6u - uFrame);
+        EXPECT_EQ(App.GetAppInitializer()->GetStateCount(), uStates - uFrame);
     }
     ASSERT_NE(App.GetCommandInterpreter(), nullptr);
+    ASSERT_NE(App.GetDebugDisplay(), nullptr);
     EXPECT_EQ(App.GetCommandInterpreter()->GetParentActor(), App.GetMainActor());
     EXPECT_EQ(RunLog, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(App.GetRootActor(), App.GetMainActor());
