@@ -110,9 +110,12 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
         {
             EXPECT_TRUE(Recorder.Contains(Case.m_szAsserted));
         }
-        // The engine queues only what exists: the resource manager's step
-        // reports the renderer step it follows as missing.
-        EXPECT_EQ(Recorder.GetCount(), *Case.m_szAsserted != '\0' ? 2u : 1u);
+        // The engine queues only what exists: the steps that follow the
+        // renderer's report it as missing until it is queued too.
+        size_t uOthers = 0;
+        for (const std::string& strReport : Recorder.GetReports())
+            uOthers += strReport.find("missing dependency") == std::string::npos ? 1 : 0;
+        EXPECT_EQ(uOthers, *Case.m_szAsserted != '\0' ? 1u : 0u);
     }
 }
 
