@@ -9,6 +9,9 @@
 #include "base/File.h"
 #include "base/Logger.h"
 #include "base/Timer.h"
+#include "engine/app/Application.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/resources/LoadResourceCommand.h"
 #include "engine/resources/MasterFileData.h"
 #include "engine/resources/ResourceImporter.h"
@@ -450,6 +453,19 @@ CResourceIterator CResourceManager::AddResource(IResource* _pResource,
     _pResource->SetName(_strName);
     m_ResourceMap[_strName.ToUpper()] = oIter;
     return oIter;
+}
+
+CTypedResourceHandle<CTexture> CResourceManager::GetOrCreateTexture(const Base::CString& _strName)
+{
+    CResourceIterator oIter = FindEntry(_strName);
+    if (oIter == m_Resources.end())
+    {
+        CApplication* pApplication = GetApplication();
+        CRenderer* pRenderer = pApplication != nullptr ? pApplication->GetRenderer() : nullptr;
+        CTexture* pTexture = pRenderer != nullptr ? pRenderer->CreateTexture() : new CTexture();
+        oIter = AddResource(pTexture, _strName);
+    }
+    return CTypedResourceHandle<CTexture>(oIter);
 }
 
 CResourceHandle CResourceManager::GetLoadedResource(const Base::CString& _strName)

@@ -34,6 +34,7 @@ class CResourceImporterOptions;
 class CResourceInfo;
 class CResourceLoaderManager;
 class CResourceSaverManager;
+class CTexture;
 
 namespace Detail
 {
@@ -140,6 +141,12 @@ public:
             oIter = AddResource(Detail::CreateResourceObject<T>(), _strName);
         return CTypedResourceHandle<T>(oIter);
     }
+
+    // The texture known under the name, or a new empty one made by the
+    // application's renderer so it can later hold device pixels (a plain
+    // texture while there is no renderer). A known resource of another class
+    // is reported and gives an invalid handle.
+    CTypedResourceHandle<CTexture> GetOrCreateTexture(const Base::CString& _strName);
 
     // A handle on the resource known under the name, or an invalid handle;
     // never creates anything.

@@ -1,0 +1,397 @@
+#include "engine/render/D3D9Renderer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/Logger.h"
+#include "engine/render/D3D9Texture.h"
+#include "engine/render/D3D9VertexDeclaration.h"
+#include "engine/render/Material.h"
+#include "engine/render/Viewport.h"
+#include "engine/resources/PngDecoder.h"
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/PngWriter.h"
+#include "platform/d3d9/Surface.h"
+#include "platform/d3d9/Texture.h"
+#include "platform/d3d9/VertexDeclaration.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace
+{
+namespace D3D = Platform::D3D9;
+using ::testing::ElementsAre;
+using Engine::CD3D9Renderer;
+using Engine::CUInt2;
+using Engine::CVertexMember;
+using Engine::CVertexMemberList;
+namespace Type = Engine::VertexMemberType;
+namespace Usage = Engine::VertexMemberUsage;
+
+constexpr uint32_t FrameWidth = 64;
+constexpr uint32_t FrameHeight = 48;
+
+CD3D9Renderer::CDesktop Desktop(CUInt2 _Size, CUInt2 _FrameExtra = CUInt2(0, 0))
+{
+    CD3D9Renderer::CDesktop Result;
+    Result.m_Size = _Size;
+    Result.m_FrameExtra = _FrameExtra;
+    return Result;
+}
+
+// Collects the log lines written while it lives.
+class CLogLines : public Base::CLogger::CListener
+{
+public:
+    CLogLines() { Base::CLogger::GetInstance().AddListener(this); }
+    ~CLogLines() override { Base::CLogger::GetInstance().RemoveListener(this); }
+    size_t Count(const std::string& _strEnding) const
+    {
+        size_t uCount = 0;
+        for (const std::string& strLine : m_Lines)
+            uCount += strLine.size() >= _strEnding.size() &&
+                      strLine.compare(strLine.size() - _strEnding.size(), _strEnding.size(), _strEnding) == 0;
+        return uCount;
+    }
+
+    void Call(const Base::CString& _strLine) override { m_Lines.emplace_back(_strLine.c_str()); }
+
+private:
+    std::vector<std::string> m_Lines;
+};
+
+class D3D9RendererTest : public ::testing::Test
+{
+protected:
+    D3D9RendererTest() : m_Renderer(nullptr, CUInt2(FrameWidth, FrameHeight), CUInt2(FrameWidth, FrameHeight),
+                                    false, Desktop(CUInt2(1920, 1080)))
+    {
+        m_App.SetRenderer(&m_Renderer);
+        m_Renderer.Init();
+    }
+    ~D3D9RendererTest() override
+    {
+        // Records hold material references: targets go before the resources.
+        m_Renderer.Release();
+    }
+
+    D3D::CDevice* Device() const { return m_Renderer.GetDevice(); }
+    Engine::CViewport* Target() { return m_Renderer.GetDefaultTarget(); }
+
+    // A material over a texture the resource manager had the renderer make,
+    // filled from RGBA rows.
+    Engine::CTypedResourceHandle<Engine::CMaterial> MakeMaterial(const char* _szName, uint32_t _uWidth,
+                                                                 uint32_t _uHeight,
+                                                                 const std::vector<uint8_t>& _Rgba,
+                                                                 int32_t _Flags)
+    {
+        auto Texture = m_App.m_Manager.GetOrCreateTexture(Base::CString(_szName) + ".png");
+        Engine::CTextureDesc Desc;
+        Desc.m_Width = _uWidth;
+        Desc.m_Height = _uHeight;
+        Desc.m_Format = Engine::TextureFormat::RGBA;
+        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
+                                              Base::CBuffer(_Rgba.data(), _Rgba.size())));
+        auto Material = m_App.m_Manager.GetNamedResource<Engine::CMaterial>(_szName);
+        Material->SetUVMin(CFloat2(0.0f, 0.0f));
+        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        Material->SetFlags(_Flags);
+        Material->SetDiffuse(Texture);
+        return Material;
+    }
+
+    // Logical pixels (origin top left, y down) to clip space.
+    static Maths::CTransformation PixelProjection()
+    {
+        const float afValues[16] = {2.0f / FrameWidth, 0, 0, 0, 0, -2.0f / FrameHeight, 0, 0,
+                                    0,                 0, 1, 0, -1, 1,                  0, 1};
+        return Maths::CTransformation(afValues);
+    }
+
+    void BeginFrame()
+    {
+        m_Renderer.BeginFrame();
+        Target()->SetProjectionTransformation(PixelProjection());
+    }
+
+    void EndFrame()
+    {
+        m_Renderer.RenderTargets();
+        m_Renderer.Present();
+    }
+
+    uint32_t FrontPixel(uint32_t _uX, uint32_t _uY) const
+    {
+        const auto& Image = Device()->GetFrontImage();
+        return Image.at(size_t(_uY) * m_Renderer.GetBackBufferSize().x + _uX);
+    }
+
+    TestSupport::CAssertionRecorder m_Reports;
+    RenderTest::CTestApplication m_App;
+    CD3D9Renderer m_Renderer;
+};
+
+// The frame as RGBA rows, the layout the PNG files hold.
+std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& _Image)
+{
+    std::vector<uint8_t> Rgba;
+    Rgba.reserve(_Image.size() * 4);
+    for (uint32_t uPixel : _Image)
+    {
+        Rgba.push_back(uint8_t(uPixel >> 16));
+        Rgba.push_back(uint8_t(uPixel >> 8));
+        Rgba.push_back(uint8_t(uPixel));
+        Rgba.push_back(uint8_t(uPixel >> 24));
+    }
+    return Rgba;
+}
+} // namespace
+
+namespace
+{
+const std::vector<uint8_t> Checker = {
+    255, 0,   0,   255, /**/ 0,   255, 0,   255, // red, green
+    0,   0,   255, 255, /**/ 255, 255, 255, 128, // blue, half-transparent white
+};
+const std::vector<uint8_t> Plain = {255, 255, 255, 255};
+
+std::string GoldenPath(const char* _szName)
+{
+    return std::string(OSTRAVEL_TEST_FIXTURES) + "/render/fixtures/" + _szName;
+}
+
+// A textured quad and an additive, half-transparent quad over it, through
+// render target, flush, back end and software device, match the reviewed
+// image pixel for pixel. OSTRAVEL_UPDATE_GOLDENS=1 writes the image anew
+// (review it before committing it).
+TEST_F(D3D9RendererTest, TwoQuadFrameMatchesTheGolden)
+{
+    auto Tiles = MakeMaterial("tiles", 2, 2, Checker, Engine::MaterialFlagNone);
+    auto Glow = MakeMaterial("glow", 1, 1, Plain, Engine::MaterialFlagAdditive);
+
+    BeginFrame();
+    Target()->AddQuad(Maths::CRectangle(CFloat2(8, 8), CFloat2(40, 32)), Tiles, CColor(1, 1, 1, 1));
+    Target()->AddQuad(Maths::CRectangle(CFloat2(24, 16), CFloat2(56, 40)), Glow, CColor(0.25f, 0.5f, 1.0f, 0.5f));
+    EndFrame();
+    ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+
+    const std::vector<uint8_t> Frame = ToRgba(Device()->GetFrontImage());
+    ASSERT_EQ(Frame.size(), size_t(FrameWidth) * FrameHeight * 4);
+    // Probes a reader can check by hand: the cleared background; the glow
+    // (0.25, 0.5, 1) x white added to black, whatever its alpha; and the same
+    // added to the grey where the half-transparent white texel blends over black.
+    EXPECT_EQ(FrontPixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(FrontPixel(60, 44), 0xFF000000u);
+    EXPECT_EQ(FrontPixel(44, 38), 0xFF3F7FFFu);
+    EXPECT_EQ(FrontPixel(30, 30), 0xFFBFFFFFu);
+
+    const std::string strGolden = GoldenPath("D3D9TwoQuads.png");
+    const char* szUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDENS");
+    if (szUpdate != nullptr && std::string(szUpdate) == "1")
+    {
+        Base::CBuffer Png;
+        ASSERT_TRUE(D3D::CPngWriter::Encode(Frame.data(), FrameWidth, FrameHeight, FrameWidth * 4,
+                                            D3D::CPngWriter::ColorType::RGBA, Png));
+        std::ofstream(strGolden, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Png.GetData()), std::streamsize(Png.GetSize()));
+        GTEST_SKIP() << "golden written to " << strGolden;
+    }
+    std::ifstream File(strGolden, std::ios::binary);
+    ASSERT_TRUE(File.good()) << strGolden;
+    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    Engine::CImageDescription Description;
+    Base::CBuffer Golden;
+    ASSERT_TRUE(Engine::DecodePng(Base::CBuffer(Bytes.data(), Bytes.size()), Description, Golden));
+    ASSERT_EQ(Description.m_Width, FrameWidth);
+    ASSERT_EQ(Description.m_Height, FrameHeight);
+    ASSERT_EQ(Golden.GetSize(), Frame.size());
+    size_t uDiffering = 0;
+    for (size_t i = 0; i < Frame.size(); ++i)
+        uDiffering += Frame[i] != Golden.GetData()[i];
+    EXPECT_EQ(uDiffering, 0u);
+}
+
+// A device lost during Present is reset as soon as it allows it, and the
+// frame after that draws again.
+TEST_F(D3D9RendererTest, LostDeviceIsResetAndTheNextFrameDraws)
+{
+    auto Glow = MakeMaterial("glow", 1, 1, Plain, Engine::MaterialFlagNone);
+    auto DrawFrame = [&](const CColor& _Color) {
+        BeginFrame();
+        Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(16, 16)), Glow, _Color);
+        EndFrame();
+    };
+    DrawFrame(CColor(1, 0, 0, 1)); // the first present applies the pending reset
+    ASSERT_EQ(Device()->GetPresentCount(), 1u);
+    EXPECT_EQ(FrontPixel(4, 4), 0xFFFF0000u);
+
+    CLogLines Log;
+    // Not resettable yet: presents fail and nothing resets.
+    Device()->InjectDeviceLoss(false);
+    DrawFrame(CColor(0, 1, 0, 1));
+    EXPECT_EQ(Device()->GetPresentCount(), 1u);
+    EXPECT_EQ(Log.Count("Reset"), 0u);
+
+    // The system gives the device back: the next present resets it once.
+    Device()->AllowReset();
+    DrawFrame(CColor(0, 1, 0, 1));
+    EXPECT_EQ(Device()->GetPresentCount(), 1u);
+    EXPECT_EQ(Log.Count("Reset"), 1u);
+    EXPECT_EQ(Device()->TestCooperativeLevel(), D3D::Results::Ok);
+
+    DrawFrame(CColor(0, 0, 1, 1));
+    EXPECT_EQ(Device()->GetPresentCount(), 2u);
+    EXPECT_EQ(FrontPixel(4, 4), 0xFF0000FFu);
+    EXPECT_EQ(FrontPixel(20, 20), 0xFF000000u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(D3D9RendererTest, VerticalSyncAndFullScreenWaitForTheNextPresent)
+{
+    m_Renderer.Present(); // applies the reset the creation left pending
+    EXPECT_FALSE(m_Renderer.IsResetPending());
+    EXPECT_EQ(Device()->GetPresentParams().m_PresentationInterval, D3D::PresentInterval::Immediate);
+
+    CLogLines Log;
+    m_Renderer.EnableVSync();
+    EXPECT_TRUE(m_Renderer.IsResetPending());
+    EXPECT_FALSE(m_Renderer.IsResizePending());
+    m_Renderer.Present();
+    EXPECT_EQ(Device()->GetPresentParams().m_PresentationInterval, D3D::PresentInterval::One);
+
+    // Two switches without a frame between them: one reset, one resize.
+    m_Renderer.SetFullScreen(true);
+    m_Renderer.SetFullScreen(false);
+    EXPECT_TRUE(m_Renderer.IsResetPending());
+    EXPECT_TRUE(m_Renderer.IsResizePending());
+    m_Renderer.Present();
+    EXPECT_FALSE(m_Renderer.IsResetPending());
+    EXPECT_FALSE(m_Renderer.IsResizePending());
+    EXPECT_EQ(Log.Count("Reset"), 2u);
+    EXPECT_EQ(Log.Count("true"), 2u); // windowed both times
+    EXPECT_TRUE(Device()->GetPresentParams().m_bWindowed);
+
+    m_Renderer.SetFullScreen(true);
+    m_Renderer.Present();
+    EXPECT_FALSE(Device()->GetPresentParams().m_bWindowed);
+    EXPECT_EQ(m_Renderer.GetBackBufferSize(), CUInt2(1920, 1080));
+    EXPECT_EQ(Target()->GetSize(), CUInt2(1920, 1080));
+    m_Renderer.DisableVSync();
+    m_Renderer.Present();
+    EXPECT_EQ(Device()->GetPresentParams().m_PresentationInterval, D3D::PresentInterval::Immediate);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+// A window taller than the desktop gets a back buffer shrunk by the excess,
+// in the logical aspect ratio.
+TEST(D3D9RendererDisplay, WindowLargerThanTheDesktopShrinks)
+{
+    TestSupport::CAssertionRecorder Reports;
+    CD3D9Renderer Renderer(nullptr, CUInt2(1024, 768), CUInt2(1024, 768), false,
+                           Desktop(CUInt2(1280, 700), CUInt2(8, 30)));
+    // 768 + 30 - 700 = 98 rows too many; 670 x 4 / 3 = 893.33.
+    EXPECT_EQ(Renderer.GetBackBufferSize(), CUInt2(893, 670));
+    EXPECT_EQ(Renderer.GetPresentParameters().m_BackBufferWidth, 893u);
+    EXPECT_EQ(Renderer.GetDevice()->GetPresentParams().m_BackBufferHeight, 670u);
+    EXPECT_TRUE(Renderer.IsResetPending());
+    EXPECT_TRUE(Renderer.IsResizePending());
+    EXPECT_EQ(Reports.GetCount(), 0u);
+}
+
+TEST(D3D9RendererDisplay, DeviceThatCannotBeMadeThrows)
+{
+    TestSupport::CAssertionRecorder Reports;
+    try
+    {
+        CD3D9Renderer Renderer(nullptr, CUInt2(1024, 768), CUInt2(9000, 9000), false,
+                               Desktop(CUInt2(10000, 10000)));
+        FAIL() << "no exception";
+    }
+    catch (const Base::CException& Error)
+    {
+        EXPECT_STREQ(Error.GetExpression().c_str(), "hr == S_OK");
+        EXPECT_STREQ(Error.GetMessage().c_str(), "Failed to create Direct3D9 Device (-2005530516)");
+    }
+}
+
+// Init's default viewport and the application's two take slots 0 to 2 on the
+// back buffer; a texture target takes the next and keeps its texture across
+// a device reset, while the others follow the new back buffer.
+TEST_F(D3D9RendererTest, TargetSlotsFollowTheirSurfacesAcrossResets)
+{
+    m_Renderer.CreateViewport(Engine::CPixelRect{0, 0, FrameWidth, FrameHeight});
+    m_Renderer.CreateViewport(Engine::CPixelRect{0, 0, FrameWidth, FrameHeight});
+    EXPECT_EQ(m_Renderer.GetNextTargetSlot(), 3);
+
+    auto Atlas = m_App.m_Manager.GetOrCreateTexture("Atlas0");
+    Engine::CTextureDesc Desc;
+    Desc.m_Width = 16;
+    Desc.m_Height = 16;
+    Desc.m_Format = Engine::TextureFormat::RGBA;
+    ASSERT_TRUE(Atlas->Create(Desc, Engine::TextureUsage::RenderTarget));
+    auto* pAtlas = Base::DynamicCast<Engine::CD3D9Texture>(Atlas.Get());
+    ASSERT_NE(pAtlas, nullptr);
+    m_Renderer.PushTextureTarget(pAtlas);
+    EXPECT_EQ(m_Renderer.GetNextTargetSlot(), 4);
+    EXPECT_EQ(m_Renderer.GetTargetSurface(3), pAtlas->GetDeviceTexture()->GetSurface());
+
+    D3D::CSurface* pOldBackBuffer = m_Renderer.GetTargetSurface(0);
+    m_Renderer.EnableVSync();
+    m_Renderer.Present();
+    D3D::CSurface* pBackBuffer = nullptr;
+    ASSERT_EQ(Device()->GetBackBuffer(0, 0, &pBackBuffer), D3D::Results::Ok);
+    EXPECT_NE(pBackBuffer, pOldBackBuffer);
+    for (int32_t iSlot = 0; iSlot < 3; ++iSlot)
+        EXPECT_EQ(m_Renderer.GetTargetSurface(iSlot), pBackBuffer) << iSlot;
+    EXPECT_EQ(m_Renderer.GetTargetSurface(3), pAtlas->GetDeviceTexture()->GetSurface());
+    D3D::SafeRelease(pBackBuffer);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(D3D9RendererTest, DeclarationsMapMembersToDeviceElements)
+{
+    const CVertexMemberList Members = {
+        CVertexMember(0, Type::Float3, Usage::Position), CVertexMember(12, Type::Color, Usage::Color),
+        CVertexMember(16, Type::Float2, Usage::TexCoord), CVertexMember(24, Type::Float3, Usage::Normal),
+        CVertexMember(36, Type::Dword, Usage::BlendWeight), CVertexMember(40, Type::Float2, Usage::TexCoord1)};
+    auto* pDeclaration = Base::DynamicCast<Engine::CD3D9VertexDeclaration>(
+        m_Renderer.GetVertexDeclaration(m_Renderer.RegisterVertexDeclaration(Members)));
+    ASSERT_NE(pDeclaration, nullptr);
+    EXPECT_EQ(pDeclaration->GetFvf(), 0x152u);
+    ASSERT_NE(pDeclaration->GetDeviceDeclaration(), nullptr);
+    std::vector<std::string> Elements;
+    for (const D3D::CVertexElement& Element : pDeclaration->GetDeviceDeclaration()->GetElements())
+        Elements.push_back(std::to_string(Element.m_Stream) + " " + std::to_string(Element.m_Offset) + " " +
+                           std::to_string(int(Element.m_Type)) + " " + std::to_string(int(Element.m_Usage)) + " " +
+                           std::to_string(int(Element.m_UsageIndex)));
+    EXPECT_THAT(Elements, ElementsAre("0 0 2 0 0", "0 12 4 10 0", "0 16 1 5 0", "0 24 2 3 0", "0 36 0 1 0",
+                                      "0 40 1 5 1", "255 0 17 0 0"));
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(D3D9RendererTest, UnhandledMemberTypesAndUsagesAreReported)
+{
+    const CVertexMemberList Members = {CVertexMember(0, Type::Float3, Usage::Position),
+                                       CVertexMember(12, Type::Value(9), Usage::TexCoord),
+                                       CVertexMember(16, Type::Float2, Usage::Value(9))};
+    auto* pDeclaration = Base::DynamicCast<Engine::CD3D9VertexDeclaration>(
+        m_Renderer.GetVertexDeclaration(m_Renderer.RegisterVertexDeclaration(Members)));
+    ASSERT_NE(pDeclaration, nullptr);
+    EXPECT_TRUE(m_Reports.Contains("Vertex type not handled"));
+    EXPECT_TRUE(m_Reports.Contains("_vertexMembers[i].m_Type == VertexMemberType::Float2"));
+    EXPECT_TRUE(m_Reports.Contains("Vertex usage not handled"));
+    // The shared declaration also reports the type it cannot size.
+    EXPECT_TRUE(m_Reports.Contains("Unknown vertexmembertype"));
+    EXPECT_EQ(m_Reports.GetCount(), 4u);
+    // The unknown type is read as one float; the unknown usage is left out.
+    const auto& Elements = pDeclaration->GetDeviceDeclaration()->GetElements();
+    ASSERT_EQ(Elements.size(), 3u);
+    EXPECT_EQ(Elements[1].m_Type, D3D::DeclType::Float1);
+}
+} // namespace
