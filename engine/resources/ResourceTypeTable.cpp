@@ -22,6 +22,7 @@
 #include "engine/resources/ScriptProjectLoader.h"
 #include "engine/resources/ShaderLoaders.h"
 #include "engine/resources/SoundLoaders.h"
+#include "engine/resources/TextureLoaders.h"
 
 namespace Engine
 {
@@ -56,6 +57,11 @@ const CResourceTypeRow kLoaderRows[] = {
      &NewLoaderFactory<CBhsMasterFileLoaderFactory>, nullptr},
     {"wav", Binary, "", "wav", 1, false, &NewLoaderFactory<CWaveLoaderFactory>, nullptr},
     {"ogg", Binary, "", "ogg", 1, false, &NewLoaderFactory<COggLoaderFactory>, nullptr},
+    {"bmp", Binary, "", "bmp", 1, false, &NewLoaderFactory<CBmpLoaderFactory>, nullptr},
+    {"dds", Binary, "", "dds", 1, false, &NewLoaderFactory<CDdsLoaderFactory>, nullptr},
+    {"jpg", Binary, "", "jpg", 1, false, &NewLoaderFactory<CJpgLoaderFactory>, nullptr},
+    {"png", Binary, "", "png", 1, false, &NewLoaderFactory<CPngLoaderFactory>, nullptr},
+    {"tga", Binary, "", "tga", 1, false, &NewLoaderFactory<CTgaLoaderFactory>, nullptr},
 };
 
 const CResourceTypeRow kSaverRows[] = {
