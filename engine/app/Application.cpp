@@ -22,6 +22,7 @@
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/DisplayTree.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
@@ -358,8 +359,36 @@ void CApplication::Render()
 Maths::C2DVector<float> CApplication::GetMouseScale() const
 {
     // Without a renderer there is no back buffer to differ from the logical
-    // screen.
-    return Maths::C2DVector<float>(1.0f, 1.0f);
+    // screen; an empty back buffer would only give infinite positions.
+    if (m_pRenderer == nullptr)
+        return Maths::C2DVector<float>(1.0f, 1.0f);
+    const CUInt2 Logical = m_pRenderer->GetLogicalSize();
+    const CUInt2 BackBuffer = m_pRenderer->GetBackBufferSize();
+    if (BackBuffer.x == 0 || BackBuffer.y == 0)
+        return Maths::C2DVector<float>(1.0f, 1.0f);
+    return Maths::C2DVector<float>(float(Logical.x) / float(BackBuffer.x), float(Logical.y) / float(BackBuffer.y));
+}
+
+void CApplication::CreateRenderTargets()
+{
+    if (m_pRenderer == nullptr)
+        return;
+    const CPixelRect Rect{0, 0, uint32_t(m_Width), uint32_t(m_Height)};
+    CViewport* pScene = m_pRenderer->CreateViewport(Rect);
+    CViewport* pGui = m_pRenderer->CreateViewport(Rect);
+    m_pSceneRenderTarget = pScene;
+    m_pGuiRenderTarget = pGui;
+    const CUInt2 BackBuffer = m_pRenderer->GetBackBufferSize();
+    if (BackBuffer != CUInt2(uint32_t(m_Width), uint32_t(m_Height)))
+    {
+        pScene->SetWindowSize(BackBuffer);
+        pGui->SetWindowSize(BackBuffer);
+    }
+    m_pRenderer->SetFullScreen(m_bFullScreen);
+    if (m_bVSync)
+        m_pRenderer->EnableVSync();
+    else
+        m_pRenderer->DisableVSync();
 }
 
 void CApplication::ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const
@@ -453,6 +482,8 @@ void CApplication::SetTotalTimeAtLeast(uint64_t _TotalTime)
 void CApplication::SetFullScreen(bool _bFullScreen)
 {
     m_bFullScreen = _bFullScreen;
+    if (m_pRenderer != nullptr)
+        m_pRenderer->SetFullScreen(_bFullScreen);
 }
 
 void CApplication::SetTextInputActive(bool _bActive)

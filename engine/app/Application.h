@@ -103,6 +103,10 @@ public:
     void AddInitAction(CInitAction* _pAction);
     // Makes the main actor the root of the update.
     void OnInitActionsDone();
+    // The scene and GUI viewports over the application's size (fitted to the
+    // back buffer when that differs), then the renderer's full-screen and
+    // vertical-sync settings from the command line.
+    void CreateRenderTargets();
 
     // Input from the devices: the GUI sees each call first, then the
     // application's event is raised with whether the GUI took it.
