@@ -1,0 +1,128 @@
+#include "platform/sdl/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Platform::SDL
+{
+namespace
+{
+// Every window object, oldest first; one thread only.
+std::vector<CWindow*>& GetWindows()
+{
+    static std::vector<CWindow*> s_Windows;
+    return s_Windows;
+}
+} // namespace
+
+CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t _iWidth,
+                 int32_t _iHeight)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        m_strError = SDL_GetError();
+        return;
+    }
+    m_bVideoStarted = true;
+    m_pWindow = SDL_CreateWindow(_strTitle.c_str(), _iX, _iY, _iWidth, _iHeight, SDL_WINDOW_SHOWN);
+    if (m_pWindow == nullptr)
+    {
+        m_strError = SDL_GetError();
+        return;
+    }
+    m_uID = SDL_GetWindowID(m_pWindow);
+    GetWindows().push_back(this);
+}
+
+CWindow::~CWindow()
+{
+    Destroy();
+    std::vector<CWindow*>& Windows = GetWindows();
+    Windows.erase(std::remove(Windows.begin(), Windows.end(), this), Windows.end());
+    if (m_bVideoStarted)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void CWindow::Destroy()
+{
+    if (m_pWindow == nullptr)
+        return;
+    SDL_DestroyWindow(m_pWindow);
+    m_pWindow = nullptr;
+}
+
+void CWindow::MoveFrameTo(int32_t _iX, int32_t _iY)
+{
+    if (m_pWindow == nullptr)
+        return;
+    int iTop = 0;
+    int iLeft = 0;
+    // Until the window manager has framed the window the borders are unknown,
+    // and the client area goes to the position itself.
+    if (SDL_GetWindowBordersSize(m_pWindow, &iTop, &iLeft, nullptr, nullptr) != 0)
+        iTop = iLeft = 0;
+    SDL_SetWindowPosition(m_pWindow, _iX + iLeft, _iY + iTop);
+}
+
+void CWindow::SetFullScreen(bool _bFullScreen)
+{
+    if (m_pWindow != nullptr)
+        SDL_SetWindowFullscreen(m_pWindow, _bFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool CWindow::SetIconFromFile(const std::string& _strFileName)
+{
+    if (m_pWindow == nullptr)
+        return false;
+    SDL_Surface* pIcon = SDL_LoadBMP(_strFileName.c_str());
+    if (pIcon == nullptr)
+        return false;
+    SDL_SetWindowIcon(m_pWindow, pIcon);
+    SDL_FreeSurface(pIcon);
+    return true;
+}
+
+CWindow* CWindow::Find(uint32_t _uID)
+{
+    for (CWindow* pWindow : GetWindows())
+    {
+        if (pWindow->m_uID == _uID && pWindow->IsOpen())
+            return pWindow;
+    }
+    return nullptr;
+}
+
+uint32_t CWindow::GetMainID()
+{
+    for (CWindow* pWindow : GetWindows())
+    {
+        if (pWindow->IsOpen())
+            return pWindow->m_uID;
+    }
+    return 0;
+}
+
+bool CWindow::GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_DisplayMode Mode;
+    const bool bKnown = SDL_GetDesktopDisplayMode(0, &Mode) == 0;
+    if (bKnown)
+    {
+        _iWidth = Mode.w;
+        _iHeight = Mode.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return bKnown;
+}
+
+void CWindow::ShowCursor(bool _bShow)
+{
+    // Without a video subsystem there is no pointer to show or hide.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(_bShow ? SDL_ENABLE : SDL_DISABLE);
+}
+} // namespace Platform::SDL

@@ -1,0 +1,55 @@
+// A top-level SDL window: the program's main window. It keeps its SDL id
+// after it has been destroyed, so messages still queued for it can be told
+// apart; the video subsystem stays started while any window object lives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+
+namespace Platform::SDL
+{
+class CWindow
+{
+public:
+    // A visible window with a caption and a close box, not resizable, whose
+    // client area has the given size. IsOpen tells whether SDL made it.
+    CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t _iWidth,
+            int32_t _iHeight);
+    ~CWindow();
+    CWindow(const CWindow&) = delete;
+    CWindow& operator=(const CWindow&) = delete;
+
+    bool IsOpen() const { return m_pWindow != nullptr; }
+    // Null once destroyed or when it never opened.
+    SDL_Window* GetSDLWindow() const { return m_pWindow; }
+    uint32_t GetID() const { return m_uID; }
+    // SDL's words on why the window did not open.
+    const std::string& GetError() const { return m_strError; }
+
+    // Closes the window; the object stays, and so does its id.
+    void Destroy();
+    // Puts the outer frame's corner at the position, as far as the window
+    // manager says how large the frame is.
+    void MoveFrameTo(int32_t _iX, int32_t _iY);
+    // Full screen covers the desktop at its own mode; the frames are scaled.
+    void SetFullScreen(bool _bFullScreen);
+    // False when the file cannot be read as a BMP image.
+    bool SetIconFromFile(const std::string& _strFileName);
+
+    // The live window with that id; null when there is none.
+    static CWindow* Find(uint32_t _uID);
+    // The id of the oldest live window, 0 without one.
+    static uint32_t GetMainID();
+    // False when the video subsystem or the display cannot say.
+    static bool GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight);
+    static void ShowCursor(bool _bShow);
+
+private:
+    SDL_Window* m_pWindow = nullptr;
+    uint32_t m_uID = 0;
+    bool m_bVideoStarted = false;
+    std::string m_strError;
+};
+} // namespace Platform::SDL
