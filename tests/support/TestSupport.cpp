@@ -82,4 +82,24 @@ CTempDir::~CTempDir()
     std::error_code Error;
     std::filesystem::remove_all(m_strPath, Error);
 }
+CScopedEnvironment::CScopedEnvironment(const char* _szName, const char* _szValue)
+    : m_strName(_szName)
+{
+    const char* szPrevious = std::getenv(_szName);
+    m_bHadValue = szPrevious != nullptr;
+    if (m_bHadValue)
+        m_strPrevious = szPrevious;
+    if (_szValue != nullptr)
+        setenv(_szName, _szValue, 1);
+    else
+        unsetenv(_szName);
+}
+
+CScopedEnvironment::~CScopedEnvironment()
+{
+    if (m_bHadValue)
+        setenv(m_strName.c_str(), m_strPrevious.c_str(), 1);
+    else
+        unsetenv(m_strName.c_str());
+}
 } // namespace TestSupport

@@ -44,6 +44,21 @@ private:
     void* m_pPreviousHandler;
 };
 
+// Sets an environment variable (null unsets it) and puts back the old value.
+class CScopedEnvironment
+{
+public:
+    CScopedEnvironment(const char* _szName, const char* _szValue);
+    ~CScopedEnvironment();
+    CScopedEnvironment(const CScopedEnvironment&) = delete;
+    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+private:
+    std::string m_strName;
+    std::string m_strPrevious;
+    bool m_bHadValue;
+};
+
 // A fresh empty folder under the system's temporary folder, removed with the object.
 class CTempDir
 {
