@@ -18,6 +18,7 @@
 #include "engine/app/InitAction.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/MainActor.h"
+#include "engine/app/System.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/DisplayTree.h"
@@ -117,8 +118,16 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
 
     m_LastTime = Base::GetTimeInMicroseconds();
 
+    CInitAction* pAction = new CCreateSystemState();
+    pAction->SetParams(new CTypedInitActionParams<CSystem*>(m_LogSystem, &m_pSystem));
+    AddInitAction(pAction);
+
+    pAction = new CCreateMainWindowState();
+    pAction->SetParams(new CInitActionParams(m_LogSystem));
+    AddInitAction(pAction);
+
     m_pResourceManager = new CResourceManager();
-    CInitAction* pAction = new CCreateResourceManagerState();
+    pAction = new CCreateResourceManagerState();
     pAction->SetParams(new CInitActionParams(m_LogSystem));
     AddInitAction(pAction);
 
@@ -530,6 +539,9 @@ void CApplication::Release()
     m_pDisplayTree = nullptr;
 
     BASE_ASSERT(m_pRenderer);
+    // The main window closes with the system.
+    delete m_pSystem;
+    m_pSystem = nullptr;
 
     if (m_pAppInitializer != nullptr)
         m_pAppInitializer->PopAllStates();
@@ -565,6 +577,8 @@ void CApplication::DestroyOwned()
     m_pRootActor = nullptr;
     delete m_pAdsManager;
     m_pAdsManager = nullptr;
+    delete m_pSystem;
+    m_pSystem = nullptr;
 }
 
 void CApplication::DestroyInputManager()

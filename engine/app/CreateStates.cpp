@@ -1,14 +1,81 @@
 #include "engine/app/CreateStates.h"
 
 #include "base/CommandInterpreter.h"
+#include "base/FileName.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/MainActor.h"
+#include "engine/app/Win32System.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/resources/ResourceManager.h"
+#include "platform/posix/Folders.h"
 
 namespace Engine
 {
+namespace
+{
+// The folder's path as the operating system spells it.
+std::string GetPlatformFolder(const Base::CDirName& _Folder)
+{
+    std::string strPath = _Folder.GetPath();
+    for (char& c : strPath)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return strPath;
+}
+} // namespace
+
+bool CCreateSystemState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting System");
+    CSystem*& pSystem = *GetTarget<CSystem*>();
+    pSystem = new CWin32System();
+    pSystem->CreateConsole();
+    CApplication* pApplication = GetApplication();
+    pSystem->SelectRenderer(pApplication->GetRendererName());
+
+    const Base::CDirName Folder = pSystem->GetUserFolder() + Base::CDirName(StudioFolder) +
+                                  Base::CDirName(pApplication->GetApplicationName());
+    pApplication->SetUserDataFolder(Folder.GetPath());
+    // Private to the user: saves and the log live here.
+    if (!Platform::Posix::CreateFolders(GetPlatformFolder(Folder), 0700))
+        Log("Cannot create the user data folder " + Folder.GetPath(), Base::LogLevel::Error);
+    Base::CLogger::GetLogFileName() = Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
+
+    Finish();
+    Log("System Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateSystemState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies;
+    return s_Dependencies;
+}
+
+bool CCreateMainWindowState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Creating Main Window");
+    const CApplication* pApplication = GetApplication();
+    pApplication->GetSystem()->CreateMainWindow(pApplication->GetTitle(), pApplication->GetX(),
+                                                pApplication->GetY(),
+                                                pApplication->GetRequestedWidth(),
+                                                pApplication->GetRequestedHeight());
+    Finish();
+    Log("Main Window Created");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateMainWindowState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::System};
+    return s_Dependencies;
+}
+
 bool CCreateResourceManagerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);

@@ -34,6 +34,33 @@ enum Type : int32_t
 };
 } // namespace InitActionID
 
+// Creates the system first of all, with its console and renderer choice; the
+// user's data folder for this application is made and "event.log" goes there.
+class CCreateSystemState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateSystemState, CInitAction)
+public:
+    // Under the user's data folder.
+    static constexpr const char* StudioFolder = "Brackwell Studio";
+    static constexpr const char* LogFileName = "event.log";
+
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 4; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::System; }
+};
+
+// Opens the main window at the application's position and requested size.
+class CCreateMainWindowState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateMainWindowState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::MainWindow; }
+};
+
 // Starts the resource manager the application created; a manager that fails
 // to start keeps this step on top, and it is tried again every frame.
 class CCreateResourceManagerState : public CInitAction

@@ -63,6 +63,10 @@ private:
 class CTestApplication : public Engine::CApplication
 {
 public:
+    // The system's start-up step names the log file in the user folder; the
+    // next test starts without it.
+    ~CTestApplication() override { Base::CLogger::GetLogFileName() = m_PreviousLogFile; }
+
     using Engine::CApplication::m_bHasFocus;
     using Engine::CApplication::m_pAdsManager;
     using Engine::CApplication::m_pDebugDisplay;
@@ -78,6 +82,7 @@ public:
         return IDs;
     }
 
+    Base::CFileName m_PreviousLogFile = Base::CLogger::GetLogFileName();
     // Empty: no "arguments" file.
     std::string m_strArgumentsFile;
     unsigned m_uRenderCount = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/app/AdsManager.h"
 #include "engine/app/Application.h"
+#include "engine/app/CreateStates.h"
 #include "engine/app/GuiManager.h"
 #include "engine/app/MainActor.h"
 #include "engine/render/DebugDisplay.h"
@@ -149,9 +150,9 @@ TEST(ApplicationFrame, WithoutFocusOnlyInputLoadsAndDrawingGoOn)
     pChild->Activate();
     App.GetMainActor()->AddChildActor(pChild);
     App.RegisterInitActions();
-    // The resource manager's step is first; the waiting one follows it.
+    // The system's step is first; the waiting one follows it.
     auto* pFirst = static_cast<Engine::CInitAction*>(App.GetAppInitializer()->GetCurrentState());
-    ASSERT_EQ(pFirst->GetID(), 7);
+    ASSERT_EQ(pFirst->GetID(), Engine::InitActionID::System);
 
     bool bRaised = false;
     struct CSubscriber : Engine::CApplication::MouseButtonEvent::Subscriber
@@ -367,7 +368,8 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
     App.m_pDebugDisplay = new Engine::CDebugDisplay();
-    App.m_Durations = {1000, 1000};
+    // System, main window, resource manager, command interpreter, waiting.
+    App.m_Durations = {1000, 1000, 1000, 1000};
     App.m_ExitCode = 0;
     Recorder.Clear();
 

@@ -153,6 +153,8 @@ TEST(InitActionOrder, EngineStepsRunInTheirStartUpOrder)
 TEST(InitActionOrder, BuiltStepsMatchTheEngineTable)
 {
     const std::unique_ptr<Engine::CInitAction> Built[] = {
+        std::make_unique<Engine::CCreateSystemState>(),
+        std::make_unique<Engine::CCreateMainWindowState>(),
         std::make_unique<Engine::CCreateResourceManagerState>(),
         std::make_unique<Engine::CCreateCommandInterpreterState>(),
         std::make_unique<Engine::CCreateDebugDisplayState>(),
@@ -220,7 +222,8 @@ TEST(InitActionRun, ResourceManagerThatFailsIsRetriedEveryFrame)
     delete App.m_pResourceManager;
     App.m_pResourceManager = new CFailingResourceManager();
     App.RegisterInitActions();
-    for (int i = 0; i < 3; ++i)
+    // The system and the main window come first.
+    for (int i = 0; i < 5; ++i)
         App.Step();
     EXPECT_EQ(Log.Count("Cannot start resource manager"), 3u);
     EXPECT_FALSE(Log.Contains("ResourceManager Started"));

@@ -1,0 +1,129 @@
+#include "engine/app/CreateStates.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "base/Logger.h"
+#include "engine/app/MainActor.h"
+#include "engine/app/Win32System.h"
+#include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace AppTest
+{
+namespace
+{
+// The log file the system step names belongs to the test that ran it.
+class CLogFileScope
+{
+public:
+    CLogFileScope() : m_Previous(Base::CLogger::GetLogFileName())
+    {
+        Base::CLogger::GetLogFileName() = Base::CFileName();
+    }
+    ~CLogFileScope() { Base::CLogger::GetLogFileName() = m_Previous; }
+
+private:
+    Base::CFileName m_Previous;
+};
+
+Engine::CInitAction* GetCurrentAction(const CTestApplication& _App)
+{
+    return static_cast<Engine::CInitAction*>(_App.GetAppInitializer()->GetCurrentState());
+}
+
+TEST(SystemCreateStates, SystemThenMainWindowWithThePrivateUserFolderAndItsLog)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler NoLeakCheck;
+#endif
+    CFakeClock Clock;
+    CLogFileScope LogFile;
+    TestSupport::CTempDir DataHome;
+    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CAssertionRecorder Recorder;
+    CLogRecorder Log;
+    CTestApplication App;
+    App.Init("The Title", "TestGame", 0, 0, 320, 240, MakeCommandLine("-renderer OpenGL"));
+    App.RegisterInitActions();
+    ASSERT_EQ(GetCurrentAction(App)->GetID(), Engine::InitActionID::System);
+
+    App.Step();
+    Engine::CSystem* pSystem = App.GetSystem();
+    ASSERT_NE(pSystem, nullptr);
+    auto* pWin32 = Base::DynamicCast<Engine::CWin32System>(pSystem);
+    ASSERT_NE(pWin32, nullptr);
+    EXPECT_NE(pSystem->GetConsole(), nullptr);
+    EXPECT_TRUE(pWin32->IsOpenGLSelected());
+    const std::string strFolder = DataHome.Join("Brackwell Studio/TestGame");
+    EXPECT_EQ(App.GetUserDataFolder(),
+              Base::CDirName(Base::CString(strFolder)).GetPath());
+    struct stat Info;
+    ASSERT_EQ(stat(strFolder.c_str(), &Info), 0);
+    EXPECT_TRUE(S_ISDIR(Info.st_mode));
+    EXPECT_EQ(Info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(DataHome.Join("Brackwell Studio").c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(Log.Contains("[System][Information] Starting System"));
+    EXPECT_TRUE(Log.Contains("[System][Information] System Started"));
+    // The lines so far, those before the folder was known among them, are in
+    // the log file.
+    std::ifstream File(strFolder + "/event.log");
+    const std::string strText((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    EXPECT_NE(strText.find("Starting System"), std::string::npos);
+    EXPECT_NE(strText.find("System Started"), std::string::npos);
+    EXPECT_EQ(pWin32->GetMainWindowID(), 0u);
+
+    ASSERT_EQ(GetCurrentAction(App)->GetID(), Engine::InitActionID::MainWindow);
+    App.Step();
+    EXPECT_NE(pWin32->GetMainWindowID(), 0u);
+    EXPECT_NE(pWin32->GetMainSDLWindow(), nullptr);
+    EXPECT_TRUE(Log.Contains("[System][Information] Creating Main Window"));
+    EXPECT_TRUE(Log.Contains("[System][Information] Main Window Created"));
+    EXPECT_EQ(Recorder.GetCount(), 1u) << "only the renderer step is missing";
+}
+
+TEST(SystemCreateStates, ExistingUserFolderIsKeptAsItIs)
+{
+    CLogFileScope LogFile;
+    TestSupport::CTempDir DataHome;
+    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    const std::string strFolder = DataHome.Join("Brackwell Studio/Kept");
+    ASSERT_EQ(mkdir(DataHome.Join("Brackwell Studio").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(strFolder.c_str(), 0750), 0);
+    TestSupport::CAssertionRecorder Recorder;
+    CTestApplication App;
+    App.Init("T", "Kept", 0, 0, 320, 240, Base::CBuffer());
+    App.RegisterInitActions();
+    App.Step();
+    struct stat Info;
+    ASSERT_EQ(stat(strFolder.c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0750u);
+    EXPECT_EQ(Base::CLogger::GetLogFileName(),
+              Base::CFileName(Base::CString(strFolder + "/event.log")));
+}
+
+TEST(SystemCreateStates, WrongBlockIsFatal)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    TestSupport::CFatalThrows Fatal;
+    CTestApplication App;
+    App.Init("T", "App", 0, 0, 320, 240, Base::CBuffer());
+    Engine::CInitAction* pAction = new Engine::CCreateSystemState();
+    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::CRenderer*>(0, nullptr));
+    std::unique_ptr<Engine::CInitAction> Owned(pAction);
+    EXPECT_THROW(pAction->Update(0.0f), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Recorder.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(App.GetSystem(), nullptr);
+}
+} // namespace
+} // namespace AppTest
