@@ -131,6 +131,10 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     pAction->SetParams(new CInitActionParams(m_LogSystem));
     AddInitAction(pAction);
 
+    pAction = new CCreateInputManagerState();
+    pAction->SetParams(new CTypedInitActionParams<CInputManager*>(m_LogSystem, &m_pInputManager));
+    AddInitAction(pAction);
+
     pAction = new CCreateCommandInterpreterState();
     pAction->SetParams(
         new CTypedInitActionParams<Base::CCommandInterpreter*>(m_LogSystem, &m_pCommandInterpreter));

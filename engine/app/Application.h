@@ -153,6 +153,7 @@ public:
     Base::CCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter; }
     CDisplayTree* GetDisplayTree() const { return m_pDisplayTree; }
     CSystem* GetSystem() const { return m_pSystem; }
+    CInputManager* GetInputManager() const { return m_pInputManager; }
     IAdsManager* GetAdsManager() const { return m_pAdsManager; }
     uint32_t GetLogSystem() const { return m_LogSystem; }
     const Base::CString& GetTitle() const { return m_strTitle; }

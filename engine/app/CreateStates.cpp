@@ -4,7 +4,10 @@
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
+#include "engine/app/InputManager.h"
+#include "engine/app/Keyboard.h"
 #include "engine/app/MainActor.h"
+#include "engine/app/Mouse.h"
 #include "engine/app/Win32System.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/resources/ResourceManager.h"
@@ -73,6 +76,28 @@ bool CCreateMainWindowState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateMainWindowState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::System};
+    return s_Dependencies;
+}
+
+bool CCreateInputManagerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Input Manager");
+    CInputManager*& pManager = *GetTarget<CInputManager*>();
+    CApplication* pApplication = GetApplication();
+    pManager = pApplication->GetSystem()->CreateInputManager();
+    pManager->GetMouse().AddListener(pApplication);
+    pManager->GetKeyboard().AddListener(pApplication);
+    pManager->AddFocusListener(pApplication);
+    pManager->Activate();
+    Finish();
+    Log("Input Manager Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateInputManagerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::System, InitActionID::MainWindow};
     return s_Dependencies;
 }
 

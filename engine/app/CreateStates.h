@@ -61,6 +61,18 @@ public:
     int32_t GetID() const override { return InitActionID::MainWindow; }
 };
 
+// Creates the main window's input manager; the application listens to its
+// mouse, keyboard and focus events.
+class CCreateInputManagerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateInputManagerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 4; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::InputManager; }
+};
+
 // Starts the resource manager the application created; a manager that fails
 // to start keeps this step on top, and it is tried again every frame.
 class CCreateResourceManagerState : public CInitAction

@@ -8,6 +8,7 @@
 #include "engine/app/StackWalker.h"
 #include "engine/render/Renderer.h"
 #include "engine/app/Win32Console.h"
+#include "engine/app/Win32InputManager.h"
 #include "platform/posix/CrashHandler.h"
 #include "platform/posix/Folders.h"
 #include "platform/posix/Launcher.h"
@@ -169,7 +170,7 @@ CInputManager* CWin32System::CreateInputManager()
 {
     Base::AssertMsg(m_MainWindowID != 0, "m_MainWindowID != 0",
                     "A main window has to be created before you can create an inputmanager", "", 0);
-    return nullptr;
+    return new CWin32InputManager(m_MainWindowID);
 }
 
 Base::CNetworkManager* CWin32System::CreateNetworkManager()

@@ -155,6 +155,7 @@ TEST(InitActionOrder, BuiltStepsMatchTheEngineTable)
     const std::unique_ptr<Engine::CInitAction> Built[] = {
         std::make_unique<Engine::CCreateSystemState>(),
         std::make_unique<Engine::CCreateMainWindowState>(),
+        std::make_unique<Engine::CCreateInputManagerState>(),
         std::make_unique<Engine::CCreateResourceManagerState>(),
         std::make_unique<Engine::CCreateCommandInterpreterState>(),
         std::make_unique<Engine::CCreateDebugDisplayState>(),

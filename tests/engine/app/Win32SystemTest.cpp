@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Logger.h"
+#include "engine/app/InputManager.h"
 #include "engine/app/Win32Console.h"
 #include "platform/posix/CrashHandler.h"
 #include "platform/posix/Launcher.h"
@@ -160,6 +162,12 @@ TEST(Win32System, MainWindowOnceAndBeforeTheRenderer)
     EXPECT_EQ(System.CreateRenderer({1024, 768}, {1024, 768}, false), nullptr);
     EXPECT_TRUE(Recorder.Contains("A main window has to be created before you can create a renderer"));
     EXPECT_EQ(System.GetMainSDLWindow(), nullptr);
+    Recorder.Clear();
+    // Reported, and made anyway on no window at all.
+    std::unique_ptr<Engine::CInputManager> pEarly(System.CreateInputManager());
+    EXPECT_NE(pEarly, nullptr);
+    EXPECT_TRUE(Recorder.Contains("A main window has to be created before you can create an inputmanager"));
+    pEarly.reset();
     Recorder.Clear();
 
     System.CreateMainWindow("Main", 0, 0, 320, 240);
