@@ -126,6 +126,10 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     pAction->SetParams(new CInitActionParams(m_LogSystem));
     AddInitAction(pAction);
 
+    pAction = new CCreateRendererState();
+    pAction->SetParams(new CTypedInitActionParams<CRenderer*>(m_LogSystem, &m_pRenderer));
+    AddInitAction(pAction);
+
     m_pResourceManager = new CResourceManager();
     pAction = new CCreateResourceManagerState();
     pAction->SetParams(new CInitActionParams(m_LogSystem));
@@ -527,6 +531,10 @@ void CApplication::Release()
     delete m_pDebugDisplay;
     m_pDebugDisplay = nullptr;
 
+    // The targets' draws hold materials: they go before the resources.
+    if (m_pRenderer != nullptr)
+        m_pRenderer->Release();
+
     Log("Stopping Resource Manager");
     if (m_pResourceManager != nullptr)
         m_pResourceManager->Shutdown();
@@ -543,6 +551,7 @@ void CApplication::Release()
     m_pDisplayTree = nullptr;
 
     BASE_ASSERT(m_pRenderer);
+    DestroyRenderer();
     // The main window closes with the system.
     delete m_pSystem;
     m_pSystem = nullptr;
@@ -570,8 +579,11 @@ void CApplication::DestroyOwned()
     m_pMainActor = nullptr;
     delete m_pDebugDisplay;
     m_pDebugDisplay = nullptr;
+    if (m_pRenderer != nullptr)
+        m_pRenderer->Release();
     delete m_pResourceManager;
     m_pResourceManager = nullptr;
+    DestroyRenderer();
     delete m_pDisplayTree;
     m_pDisplayTree = nullptr;
     delete m_pCamera2D;
@@ -583,6 +595,16 @@ void CApplication::DestroyOwned()
     m_pAdsManager = nullptr;
     delete m_pSystem;
     m_pSystem = nullptr;
+}
+
+void CApplication::DestroyRenderer()
+{
+    if (m_pRenderer == nullptr)
+        return;
+    if (m_pSystem != nullptr)
+        m_pSystem->DestroyRenderer(m_pRenderer);
+    delete m_pRenderer;
+    m_pRenderer = nullptr;
 }
 
 void CApplication::DestroyInputManager()

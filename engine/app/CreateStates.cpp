@@ -10,6 +10,7 @@
 #include "engine/app/Mouse.h"
 #include "engine/app/Win32System.h"
 #include "engine/render/DebugDisplay.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/posix/Folders.h"
 
@@ -98,6 +99,30 @@ bool CCreateInputManagerState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateInputManagerState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::System, InitActionID::MainWindow};
+    return s_Dependencies;
+}
+
+bool CCreateRendererState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Renderer");
+    CRenderer*& pRenderer = *GetTarget<CRenderer*>();
+    CApplication* pApplication = GetApplication();
+    CSystem* pSystem = pApplication->GetSystem();
+    pRenderer = pSystem->CreateRenderer(
+        CUInt2(uint32_t(pApplication->GetWidth()), uint32_t(pApplication->GetHeight())),
+        CUInt2(uint32_t(pApplication->GetRequestedWidth()), uint32_t(pApplication->GetRequestedHeight())),
+        pApplication->IsFullScreen());
+    pApplication->CreateRenderTargets();
+    pSystem->HideSystemCursor();
+    Finish();
+    Log("Renderer Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateRendererState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::MainWindow};
     return s_Dependencies;
 }
 

@@ -73,6 +73,19 @@ public:
     int32_t GetID() const override { return InitActionID::InputManager; }
 };
 
+// Has the system make the renderer for the main window, then the
+// application's scene and GUI targets on it; hides the system pointer, which
+// the game draws itself.
+class CCreateRendererState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateRendererState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::Renderer; }
+};
+
 // Starts the resource manager the application created; a manager that fails
 // to start keeps this step on top, and it is tried again every frame.
 class CCreateResourceManagerState : public CInitAction

@@ -6,7 +6,7 @@
 #include "base/Assert.h"
 #include "base/Logger.h"
 #include "engine/app/StackWalker.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/D3D9Renderer.h"
 #include "engine/app/Win32Console.h"
 #include "engine/app/Win32InputManager.h"
 #include "platform/posix/CrashHandler.h"
@@ -147,17 +147,25 @@ SDL_Window* CWin32System::GetMainSDLWindow() const
     return m_pMainWindow != nullptr ? m_pMainWindow->GetSDLWindow() : nullptr;
 }
 
-CRenderer* CWin32System::CreateRenderer(const Maths::C2DVector<uint32_t>& /*_LogicalSize*/,
-                                        const Maths::C2DVector<uint32_t>& /*_BackBufferSize*/,
+CRenderer* CWin32System::CreateRenderer(const Maths::C2DVector<uint32_t>& _LogicalSize,
+                                        const Maths::C2DVector<uint32_t>& _BackBufferSize,
                                         bool _bFullScreen)
 {
     Base::AssertMsg(m_MainWindowID != 0, "m_MainWindowID != 0",
                     "A main window has to be created before you can create a renderer", "", 0);
-    if (m_pMainWindow != nullptr)
-        m_pMainWindow->SetFullScreen(_bFullScreen);
-    // No back end can draw into the window yet.
-    Base::AssertMsg(false, "pRenderer", "No renderer back end is available", "", 0);
-    return nullptr;
+    // A device needs the window it presents into.
+    if (GetMainSDLWindow() == nullptr)
+        return nullptr;
+    // There is no OpenGL back end yet: asking for it still draws, through
+    // Direct3D 9.
+    if (m_bOpenGL)
+        Base::CLogger::GetInstance().Log("The OpenGL renderer is not available, using Direct3D 9 instead",
+                                         Base::LogLevel::Warning);
+    // The renderer places the window itself at its first present, full screen
+    // or framed and centred, after fitting the back buffer to the desktop.
+    CRenderer* pRenderer = new CD3D9Renderer(GetMainSDLWindow(), _LogicalSize, _BackBufferSize, _bFullScreen);
+    pRenderer->Init();
+    return pRenderer;
 }
 
 void CWin32System::DestroyRenderer(CRenderer*& _pRenderer)

@@ -19,7 +19,7 @@ CWindowMetrics CWindowPlacement::Query(SDL_Window* _pWindow)
         Metrics.m_DesktopHeight = uint32_t(Mode.h > 0 ? Mode.h : 0);
     }
     int iTop = 0, iLeft = 0, iBottom = 0, iRight = 0;
-    if (_pWindow != nullptr && (SDL_GetWindowFlags(_pWindow) & SDL_WINDOW_BORDERLESS) == 0 &&
+    if (_pWindow != nullptr && (SDL_GetWindowFlags(_pWindow) & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN)) == 0 &&
         SDL_GetWindowBordersSize(_pWindow, &iTop, &iLeft, &iBottom, &iRight) == 0)
     {
         Metrics.m_FrameWidth = uint32_t(iLeft + iRight > 0 ? iLeft + iRight : 0);
@@ -33,16 +33,19 @@ void CWindowPlacement::Place(SDL_Window* _pWindow, bool _bFullScreen, int32_t _X
 {
     if (_pWindow == nullptr)
         return;
-    SDL_SetWindowBordered(_pWindow, _bFullScreen ? SDL_FALSE : SDL_TRUE);
-    SDL_SetWindowSize(_pWindow, int(_uWidth), int(_uHeight));
-    int iLeft = 0, iTop = 0;
-    if (!_bFullScreen)
+    if (_bFullScreen)
     {
-        // SDL places the client area; the frame's corner is what was asked for.
-        int iBottom = 0, iRight = 0;
-        if (SDL_GetWindowBordersSize(_pWindow, &iTop, &iLeft, &iBottom, &iRight) != 0)
-            iTop = iLeft = 0;
+        // The desktop's own mode: the back buffer was sized to it.
+        SDL_SetWindowFullscreen(_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
     }
+    SDL_SetWindowFullscreen(_pWindow, 0);
+    SDL_SetWindowBordered(_pWindow, SDL_TRUE);
+    SDL_SetWindowSize(_pWindow, int(_uWidth), int(_uHeight));
+    // SDL places the client area; the frame's corner is what was asked for.
+    int iLeft = 0, iTop = 0, iBottom = 0, iRight = 0;
+    if (SDL_GetWindowBordersSize(_pWindow, &iTop, &iLeft, &iBottom, &iRight) != 0)
+        iTop = iLeft = 0;
     SDL_SetWindowPosition(_pWindow, int(_X) + iLeft, int(_Y) + iTop);
 }
 } // namespace Platform::D3D9

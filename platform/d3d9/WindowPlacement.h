@@ -1,7 +1,7 @@
 // What the Direct3D 9 back end asks of the window it draws into: the size of
 // the desktop the window is on, what the window's frame adds around its
-// client area, and moving the window between the framed and the borderless
-// full-screen form.
+// client area, and moving the window between the framed and the full-screen
+// form.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,9 @@ public:
     // a frame the windowing system does not report counts as none.
     static CWindowMetrics Query(SDL_Window* _pWindow);
 
-    // Full screen: borderless at (0, 0) with the client area _uWidth x
-    // _uHeight. Windowed: framed, client area _uWidth x _uHeight with its
-    // frame's top-left corner at (_X, _Y). Null is ignored.
+    // Full screen: the window covers its display in the desktop's mode.
+    // Windowed: framed, client area _uWidth x _uHeight with its frame's
+    // top-left corner at (_X, _Y). Null is ignored.
     static void Place(SDL_Window* _pWindow, bool _bFullScreen, int32_t _X, int32_t _Y, uint32_t _uWidth,
                       uint32_t _uHeight);
 };

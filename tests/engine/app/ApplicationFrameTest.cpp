@@ -407,8 +407,8 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
         "Stopping Application (Release) OK",
     };
     EXPECT_EQ(Order, Expected);
-    // The renderer is checked before it is destroyed; its absence is reported.
-    EXPECT_TRUE(Recorder.Contains("m_pRenderer"));
+    // The renderer step made the renderer, so the check before destroying it passes.
+    EXPECT_FALSE(Recorder.Contains("m_pRenderer"));
     EXPECT_TRUE(Log.Contains("Command Interpreter Started"));
     EXPECT_EQ(App.GetCommandInterpreter(), nullptr);
     EXPECT_EQ(App.GetMainActor(), nullptr);

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Logger.h"
+#include "engine/app/Application.h"
+#include "engine/app/Win32System.h"
+#include "engine/render/D3D9Renderer.h"
+#include "platform/d3d9/Device.h"
+#include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace
+{
+// Runs the real start-up and frame loop, and quits with 0 a few frames after
+// the last start-up step, so the release chain runs too.
+class CRunApplication : public Engine::CApplication
+{
+public:
+    void OnStarted() override { m_bStarted = true; }
+    void Update(float _fDeltaTime) override
+    {
+        Engine::CApplication::Update(_fDeltaTime);
+        auto* pRenderer = Base::DynamicCast<Engine::CD3D9Renderer>(GetRenderer());
+        if (pRenderer != nullptr)
+        {
+            m_uPresented = pRenderer->GetDevice()->GetPresentCount();
+            m_bWindowed = pRenderer->GetPresentParameters().m_bWindowed;
+        }
+        auto* pSystem = Base::DynamicCast<Engine::CWin32System>(GetSystem());
+        m_bWindowOpen = pSystem != nullptr && pSystem->GetMainSDLWindow() != nullptr;
+        if (m_bStarted && ++m_uFramesAfterStart == 4)
+            Quit(0);
+    }
+
+    bool m_bStarted = false;
+    bool m_bWindowOpen = false;
+    bool m_bWindowed = false;
+    unsigned m_uFramesAfterStart = 0;
+    uint32_t m_uPresented = 0;
+
+protected:
+    Base::CString GetArgumentsFileName() const override { return "/nonexistent/arguments"; }
+};
+
+// The log file the system step names belongs to the test that ran it.
+class CLogFileScope
+{
+public:
+    CLogFileScope() : m_Previous(Base::CLogger::GetLogFileName()) { Base::CLogger::GetLogFileName() = Base::CFileName(); }
+    ~CLogFileScope() { Base::CLogger::GetLogFileName() = m_Previous; }
+
+private:
+    Base::CFileName m_Previous;
+};
+
+struct CRunCase
+{
+    const char* m_szCommandLine;
+    bool m_bOpenGLWarning;
+};
+
+class ApplicationRun : public testing::TestWithParam<CRunCase>
+{
+};
+
+// The window opens, the renderer presents frames into it under the offscreen
+// driver, and Run returns the quit code after releasing everything. Asking
+// for OpenGL, which does not exist yet, warns and draws through Direct3D 9.
+TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's modules, loaded by SDL's video start-up, keep allocations the
+    // leak checker cannot attribute.
+    __lsan::ScopedDisabler NoLeakCheck;
+#endif
+    CLogFileScope LogFile;
+    TestSupport::CTempDir DataHome;
+    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CAssertionRecorder Reports;
+    AppTest::CLogRecorder Log;
+    {
+        CRunApplication App;
+        const std::string strCommandLine = GetParam().m_szCommandLine;
+        ASSERT_TRUE(App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine(strCommandLine)));
+        EXPECT_EQ(App.Run(), 0);
+        EXPECT_TRUE(App.m_bStarted);
+        EXPECT_TRUE(App.m_bWindowOpen);
+        EXPECT_TRUE(App.m_bWindowed);
+        EXPECT_GE(App.m_uPresented, 3u);
+        EXPECT_EQ(App.GetRenderer(), nullptr); // released and destroyed
+    }
+    EXPECT_TRUE(Log.Contains("Renderer Started"));
+    EXPECT_TRUE(Log.Contains("Application Started OK"));
+    EXPECT_TRUE(Log.Contains("Stopping Application (Release) OK"));
+    EXPECT_EQ(Log.Contains("The OpenGL renderer is not available"), GetParam().m_bOpenGLWarning);
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, ApplicationRun,
+                         testing::Values(CRunCase{"-windowed", false}, CRunCase{"-windowed -renderer OpenGL", true}));
+} // namespace
