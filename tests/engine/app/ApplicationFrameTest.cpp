@@ -368,8 +368,9 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
     App.m_pDebugDisplay = new Engine::CDebugDisplay();
-    // System, main window, resource manager, command interpreter, waiting.
-    App.m_Durations = {1000, 1000, 1000, 1000};
+    // System, main window, renderer, input manager, resource manager,
+    // command interpreter, waiting.
+    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000};
     App.m_ExitCode = 0;
     Recorder.Clear();
 

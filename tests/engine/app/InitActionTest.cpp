@@ -223,8 +223,8 @@ TEST(InitActionRun, ResourceManagerThatFailsIsRetriedEveryFrame)
     delete App.m_pResourceManager;
     App.m_pResourceManager = new CFailingResourceManager();
     App.RegisterInitActions();
-    // The system, the main window and the renderer come first.
-    for (int i = 0; i < 6; ++i)
+    // The system, the main window, the renderer and the input manager come first.
+    for (int i = 0; i < 7; ++i)
         App.Step();
     EXPECT_EQ(Log.Count("Cannot start resource manager"), 3u);
     EXPECT_FALSE(Log.Contains("ResourceManager Started"));
