@@ -3,9 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,12 +12,11 @@
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/Material.h"
 #include "engine/render/Viewport.h"
-#include "engine/resources/PngDecoder.h"
 #include "platform/d3d9/Device.h"
-#include "platform/d3d9/PngWriter.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 #include "platform/d3d9/VertexDeclaration.h"
+#include "tests/engine/render/GoldenImage.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace
@@ -137,24 +133,6 @@ protected:
     CD3D9Renderer m_Renderer;
 };
 
-// The frame as RGBA rows, the layout the PNG files hold.
-std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& _Image)
-{
-    std::vector<uint8_t> Rgba;
-    Rgba.reserve(_Image.size() * 4);
-    for (uint32_t uPixel : _Image)
-    {
-        Rgba.push_back(uint8_t(uPixel >> 16));
-        Rgba.push_back(uint8_t(uPixel >> 8));
-        Rgba.push_back(uint8_t(uPixel));
-        Rgba.push_back(uint8_t(uPixel >> 24));
-    }
-    return Rgba;
-}
-} // namespace
-
-namespace
-{
 const std::vector<uint8_t> Checker = {
     255, 0,   0,   255, /**/ 0,   255, 0,   255, // red, green
     0,   0,   255, 255, /**/ 255, 255, 255, 128, // blue, half-transparent white
@@ -181,7 +159,7 @@ TEST_F(D3D9RendererTest, TwoQuadFrameMatchesTheGolden)
     EndFrame();
     ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 
-    const std::vector<uint8_t> Frame = ToRgba(Device()->GetFrontImage());
+    const std::vector<uint8_t> Frame = RenderTest::ToRgba(Device()->GetFrontImage());
     ASSERT_EQ(Frame.size(), size_t(FrameWidth) * FrameHeight * 4);
     // Probes a reader can check by hand: the cleared background; the glow
     // (0.25, 0.5, 1) x white added to black, whatever its alpha; and the same
@@ -191,30 +169,7 @@ TEST_F(D3D9RendererTest, TwoQuadFrameMatchesTheGolden)
     EXPECT_EQ(FrontPixel(44, 38), 0xFF3F7FFFu);
     EXPECT_EQ(FrontPixel(30, 30), 0xFFBFFFFFu);
 
-    const std::string strGolden = GoldenPath("D3D9TwoQuads.png");
-    const char* szUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDENS");
-    if (szUpdate != nullptr && std::string(szUpdate) == "1")
-    {
-        Base::CBuffer Png;
-        ASSERT_TRUE(D3D::CPngWriter::Encode(Frame.data(), FrameWidth, FrameHeight, FrameWidth * 4,
-                                            D3D::CPngWriter::ColorType::RGBA, Png));
-        std::ofstream(strGolden, std::ios::binary)
-            .write(reinterpret_cast<const char*>(Png.GetData()), std::streamsize(Png.GetSize()));
-        GTEST_SKIP() << "golden written to " << strGolden;
-    }
-    std::ifstream File(strGolden, std::ios::binary);
-    ASSERT_TRUE(File.good()) << strGolden;
-    const std::vector<uint8_t> Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-    Engine::CImageDescription Description;
-    Base::CBuffer Golden;
-    ASSERT_TRUE(Engine::DecodePng(Base::CBuffer(Bytes.data(), Bytes.size()), Description, Golden));
-    ASSERT_EQ(Description.m_Width, FrameWidth);
-    ASSERT_EQ(Description.m_Height, FrameHeight);
-    ASSERT_EQ(Golden.GetSize(), Frame.size());
-    size_t uDiffering = 0;
-    for (size_t i = 0; i < Frame.size(); ++i)
-        uDiffering += Frame[i] != Golden.GetData()[i];
-    EXPECT_EQ(uDiffering, 0u);
+    RenderTest::ExpectMatchesGolden(Frame, FrameWidth, FrameHeight, GoldenPath("D3D9TwoQuads.png"));
 }
 
 // A device lost during Present is reset as soon as it allows it, and the

@@ -3,9 +3,6 @@
 // Direct3D 9 back end on the software device) and drawn through the GUI camera.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,7 +18,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ZRFont.h"
 #include "platform/d3d9/Device.h"
-#include "platform/d3d9/PngWriter.h"
+#include "tests/engine/render/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -79,28 +76,6 @@ protected:
     CFontApplication m_App;
     Engine::CTypedResourceHandle<Engine::CZRFont> m_Font;
 };
-
-// The frame as RGBA rows, the layout the PNG files hold.
-std::vector<uint8_t> ToRgba(const std::vector<uint32_t>& _Image)
-{
-    std::vector<uint8_t> Rgba;
-    Rgba.reserve(_Image.size() * 4);
-    for (uint32_t uPixel : _Image)
-    {
-        Rgba.push_back(uint8_t(uPixel >> 16));
-        Rgba.push_back(uint8_t(uPixel >> 8));
-        Rgba.push_back(uint8_t(uPixel));
-        Rgba.push_back(uint8_t(uPixel >> 24));
-    }
-    return Rgba;
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& _strPath)
-{
-    std::ifstream File(_strPath, std::ios::binary);
-    EXPECT_TRUE(File.good()) << _strPath;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST_F(BundledFontTest, LoadsWithEveryCharacterTheLanguagesWrite)
@@ -130,7 +105,7 @@ TEST_F(BundledFontTest, LoadsWithEveryCharacterTheLanguagesWrite)
 
 TEST_F(BundledFontTest, GlyphsAreSeparateRectanglesOfTheTextureAwayFromItsCorner)
 {
-    const std::vector<uint8_t> Bytes = ReadBytes(kDataFolder + "Fonts/Sans.png");
+    const std::vector<uint8_t> Bytes = RenderTest::ReadBytes(kDataFolder + "Fonts/Sans.png");
     Engine::CImageDescription Description;
     Base::CBuffer Pixels;
     ASSERT_TRUE(Engine::DecodePng(Base::CBuffer(Bytes.data(), Bytes.size()), Description, Pixels));
@@ -182,7 +157,7 @@ TEST_F(BundledFontTest, TextThroughTheGuiCameraMatchesTheGolden)
     }
     ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 
-    const std::vector<uint8_t> Frame = ToRgba(m_App.m_Renderer.GetDevice()->GetFrontImage());
+    const std::vector<uint8_t> Frame = RenderTest::ToRgba(m_App.m_Renderer.GetDevice()->GetFrontImage());
     ASSERT_EQ(Frame.size(), size_t(FrameWidth) * FrameHeight * 4);
     // The corner stays the cleared black; the text left some light.
     EXPECT_EQ(Frame[0] + Frame[1] + Frame[2], 0);
@@ -191,26 +166,6 @@ TEST_F(BundledFontTest, TextThroughTheGuiCameraMatchesTheGolden)
         uLit += Frame[i + 1] > 128;
     EXPECT_GT(uLit, 200u);
 
-    const std::string strGolden = std::string(OSTRAVEL_TEST_FIXTURES) + "/resources/fixtures/BundledFontText.png";
-    const char* szUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDENS");
-    if (szUpdate != nullptr && std::string(szUpdate) == "1")
-    {
-        Base::CBuffer Png;
-        ASSERT_TRUE(Platform::D3D9::CPngWriter::Encode(Frame.data(), FrameWidth, FrameHeight, FrameWidth * 4,
-                                                       Platform::D3D9::CPngWriter::ColorType::RGBA, Png));
-        std::ofstream(strGolden, std::ios::binary)
-            .write(reinterpret_cast<const char*>(Png.GetData()), std::streamsize(Png.GetSize()));
-        GTEST_SKIP() << "golden written to " << strGolden;
-    }
-    const std::vector<uint8_t> Bytes = ReadBytes(strGolden);
-    Engine::CImageDescription Description;
-    Base::CBuffer Golden;
-    ASSERT_TRUE(Engine::DecodePng(Base::CBuffer(Bytes.data(), Bytes.size()), Description, Golden));
-    ASSERT_EQ(Description.m_Width, FrameWidth);
-    ASSERT_EQ(Description.m_Height, FrameHeight);
-    ASSERT_EQ(Golden.GetSize(), Frame.size());
-    size_t uDiffering = 0;
-    for (size_t i = 0; i < Frame.size(); ++i)
-        uDiffering += Frame[i] != Golden.GetData()[i];
-    EXPECT_EQ(uDiffering, 0u);
+    RenderTest::ExpectMatchesGolden(Frame, FrameWidth, FrameHeight,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/resources/fixtures/BundledFontText.png");
 }
