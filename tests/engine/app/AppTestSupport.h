@@ -1,6 +1,6 @@
-// Shared pieces of the application tests: a log recorder, a clock the test
-// moves by hand, and an application whose "arguments" file and drawing the
-// test controls.
+// Shared pieces of the application tests: a log recorder, the log file kept to
+// one test, a clock the test moves by hand, and an application whose
+// "arguments" file and drawing the test controls.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,17 @@ public:
     }
 
     std::vector<std::string> m_Lines;
+};
+
+// The log file the system step names belongs to the test that ran it.
+class CLogFileScope
+{
+public:
+    CLogFileScope() : m_Previous(Base::CLogger::GetLogFileName()) { Base::CLogger::GetLogFileName() = Base::CFileName(); }
+    ~CLogFileScope() { Base::CLogger::GetLogFileName() = m_Previous; }
+
+private:
+    Base::CFileName m_Previous;
 };
 
 // Microseconds that move only when the test says so.

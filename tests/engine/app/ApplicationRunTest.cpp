@@ -47,17 +47,6 @@ protected:
     Base::CString GetArgumentsFileName() const override { return "/nonexistent/arguments"; }
 };
 
-// The log file the system step names belongs to the test that ran it.
-class CLogFileScope
-{
-public:
-    CLogFileScope() : m_Previous(Base::CLogger::GetLogFileName()) { Base::CLogger::GetLogFileName() = Base::CFileName(); }
-    ~CLogFileScope() { Base::CLogger::GetLogFileName() = m_Previous; }
-
-private:
-    Base::CFileName m_Previous;
-};
-
 struct CRunCase
 {
     const char* m_szCommandLine;
@@ -78,7 +67,7 @@ TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
     // leak checker cannot attribute.
     __lsan::ScopedDisabler NoLeakCheck;
 #endif
-    CLogFileScope LogFile;
+    AppTest::CLogFileScope LogFile;
     TestSupport::CTempDir DataHome;
     TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
     TestSupport::CAssertionRecorder Reports;
