@@ -1,0 +1,63 @@
+// The program's entry: the command line handed over as one text, the
+// application started and run, its result the exit code. Until the game's own
+// application class exists the engine's application runs alone: it opens the
+// window and draws its frames with nothing in them.
+#include <exception>
+
+#include "base/Assert.h"
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/Logger.h"
+#include "base/String.h"
+#include "engine/app/Application.h"
+
+namespace
+{
+constexpr const char* Version = "1.3.1";
+constexpr const char* Title = "Ostravel - Brackwell Studio 2026 - v1.3.1 Build #3375";
+
+// The rest of the command line as the one text the application parses,
+// words separated by blanks.
+Base::CBuffer JoinArguments(int _iCount, char** _ppArguments)
+{
+    Base::CString strLine;
+    for (int i = 1; i < _iCount; ++i)
+    {
+        if (i > 1)
+            strLine += " ";
+        strLine += _ppArguments[i];
+    }
+    return Base::CBuffer(strLine.data(), strLine.size());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        const Base::CBuffer CommandLine = JoinArguments(argc, argv);
+        Base::CLogger::GetInstance().Log(Base::CString("Starting Application v") + Version +
+                                             " Build #3375",
+                                         Base::LogLevel::Information, 0);
+
+        auto* pApplication = new Engine::CApplication();
+        pApplication->SetVersion(Version);
+        if (!pApplication->Init(Title, "Ostravel", 0, 0, 1024, 768, CommandLine))
+            Engine::CApplication::Quit(-1);
+        const int32_t Result = pApplication->Run();
+        // A run that ended badly leaves its objects to the process's end, as
+        // the release chain only runs after a clean exit.
+        if (Result == 0)
+            Engine::CApplication::DestroyInstance();
+        return Result;
+    }
+    catch (const Base::CException& Exception)
+    {
+        Base::ShowErrorBox(Exception.GetMessage().c_str());
+        return -1;
+    }
+    catch (const std::exception&)
+    {
+        return -1;
+    }
+}
