@@ -6,8 +6,16 @@
 
 namespace Platform::D3D9
 {
+CWindowPresenter::CWindowPresenter(SDL_Window* _pWindow) : m_pWindow(_pWindow)
+{
+    if (m_pWindow)
+        m_uWindowID = SDL_GetWindowID(m_pWindow);
+}
+
 CWindowPresenter::~CWindowPresenter()
 {
+    if (!CheckWindow())
+        return;
     DestroyTexture();
     if (m_pRenderer)
         SDL_DestroyRenderer(m_pRenderer);
@@ -21,9 +29,22 @@ void CWindowPresenter::DestroyTexture()
     m_uTextureWidth = m_uTextureHeight = 0;
 }
 
+bool CWindowPresenter::CheckWindow()
+{
+    // Window ids are never reused, so an id that finds the same window means
+    // the very window this presenter was made for.
+    if (m_pWindow && m_uWindowID != 0 && SDL_GetWindowFromID(m_uWindowID) == m_pWindow)
+        return true;
+    m_pWindow = nullptr;
+    m_pRenderer = nullptr;
+    m_pTexture = nullptr;
+    m_uTextureWidth = m_uTextureHeight = 0;
+    return false;
+}
+
 bool CWindowPresenter::Present(const CSurface& _BackBuffer, bool _bVSync)
 {
-    if (!m_pWindow)
+    if (!CheckWindow())
         return false;
     if (!m_pRenderer)
     {

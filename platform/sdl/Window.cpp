@@ -49,6 +49,12 @@ void CWindow::Destroy()
 {
     if (m_pWindow == nullptr)
         return;
+    // SDL keeps a window's renderer alive after the window, pointing at a
+    // drawing context that no longer exists: whoever presented into it would
+    // crash on the next frame. The renderer goes first; presenters notice the
+    // window is gone and forget it.
+    if (SDL_Renderer* pRenderer = SDL_GetRenderer(m_pWindow))
+        SDL_DestroyRenderer(pRenderer);
     SDL_DestroyWindow(m_pWindow);
     m_pWindow = nullptr;
 }
