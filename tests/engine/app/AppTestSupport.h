@@ -10,6 +10,7 @@
 #include "base/Logger.h"
 #include "base/Timer.h"
 #include "engine/app/Application.h"
+#include "engine/app/GuiManager.h"
 #include "engine/app/InitAction.h"
 
 namespace AppTest
@@ -43,6 +44,21 @@ public:
 };
 
 // The log file the system step names belongs to the test that ran it.
+// A GUI manager that takes no input: test managers that only draw derive
+// from it.
+class CIdleGuiManager : public Engine::IGuiManager
+{
+public:
+    bool OnMouseButtonDown(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
+    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
+    bool OnMouseMove(const Engine::CMouse&, const Maths::C2DVector<float>&) override { return false; }
+    bool OnMouseWheel(const Engine::CMouse&, float) override { return false; }
+    bool OnKeyDown(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
+    bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
+    bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
+    bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
+};
+
 class CLogFileScope
 {
 public:

@@ -34,7 +34,7 @@ constexpr unsigned MaxFrames = 300;
 
 // What the GUI library will do each frame: a text laid out in the GUI target,
 // once the font and everything it asked for have loaded.
-class CTextGui : public Engine::IGuiManager
+class CTextGui : public AppTest::CIdleGuiManager
 {
 public:
     void Render(Engine::CRenderTarget*& _pTarget) override
@@ -52,15 +52,6 @@ public:
                          GUI::TextAlign::Justified, 0.0f, Colors, _pTarget);
         ++m_uDrawn;
     }
-    // Takes no input: the window gets none in this run.
-    bool OnMouseButtonDown(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-    bool OnMouseMove(const Engine::CMouse&, const Maths::C2DVector<float>&) override { return false; }
-    bool OnMouseWheel(const Engine::CMouse&, float) override { return false; }
-    bool OnKeyDown(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
 
     Engine::CTypedResourceHandle<Engine::CZRFont> m_Font;
     unsigned m_uDrawn = 0;

@@ -18,18 +18,10 @@ using ::testing::ElementsAre;
 using CameraTest::CNamedRenderable;
 
 // Logs its drawing into the same list as the scene's renderables.
-class CDrawingGuiManager : public Engine::IGuiManager
+class CDrawingGuiManager : public AppTest::CIdleGuiManager
 {
 public:
     explicit CDrawingGuiManager(std::vector<std::string>* _pLog) : m_pLog(_pLog) {}
-    bool OnMouseButtonDown(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-    bool OnMouseMove(const Engine::CMouse&, const Maths::C2DVector<float>&) override { return false; }
-    bool OnMouseWheel(const Engine::CMouse&, float) override { return false; }
-    bool OnKeyDown(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
     void Render(Engine::CRenderTarget*& _pTarget) override
     {
         m_pLog->push_back("gui");
