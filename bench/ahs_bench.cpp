@@ -8,7 +8,7 @@
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/AhsDocument.h"
+#include "engine/resources/formats/AhsDocument.h"
 
 namespace
 {

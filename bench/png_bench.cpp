@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
-#include "engine/resources/PngDecoder.h"
+#include "engine/resources/decoders/PngDecoder.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/BhsDocument.h"
+#include "engine/resources/formats/BhsDocument.h"
 
 namespace
 {

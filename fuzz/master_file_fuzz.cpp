@@ -10,8 +10,8 @@
 #include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "engine/app/Application.h"
-#include "engine/resources/BhsMasterFileLoader.h"
-#include "engine/resources/MasterFileData.h"
+#include "engine/resources/formats/BhsMasterFileLoader.h"
+#include "engine/resources/formats/MasterFileData.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
-#include "engine/resources/PngDecoder.h"
+#include "engine/resources/decoders/PngDecoder.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 
 #ifndef HEADER_MAGIC
 #error "HEADER_MAGIC names the header form under test"

@@ -9,7 +9,7 @@
 #include "base/Buffer.h"
 #include "base/MemoryStream.h"
 #include "base/StreamReader.h"
-#include "engine/resources/WaveDecoder.h"
+#include "engine/resources/decoders/WaveDecoder.h"
 
 namespace
 {

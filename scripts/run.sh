@@ -7,6 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build/release}"
 bash "$root/scripts/install-deps.sh"
+# Compiler cache keys relative to the clone, so clones in other folders share it.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DOSTRAVEL_TESTS=OFF -DOSTRAVEL_BENCH=OFF
 cmake --build "$build" --target ostravel

@@ -9,7 +9,7 @@
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/render/Renderable.h"
-#include "engine/resources/Font.h"
+#include "engine/render/Font.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace Engine

@@ -2,7 +2,7 @@
 
 #include "base/Assert.h"
 #include "engine/app/Application.h"
-#include "engine/resources/AhsDocument.h"
+#include "engine/resources/formats/AhsDocument.h"
 
 namespace Engine
 {

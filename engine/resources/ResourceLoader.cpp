@@ -10,7 +10,7 @@
 #include "base/Logger.h"
 #include "base/StreamReader.h"
 #include "engine/app/Application.h"
-#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"

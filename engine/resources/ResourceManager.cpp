@@ -13,7 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/LoadResourceCommand.h"
-#include "engine/resources/MasterFileData.h"
+#include "engine/resources/formats/MasterFileData.h"
 #include "engine/resources/ResourceImporter.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/ResourceInfo.h"

@@ -3,7 +3,7 @@
 #include "base/Buffer.h"
 #include "base/File.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 
 namespace Engine

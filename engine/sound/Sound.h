@@ -8,8 +8,8 @@
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "engine/resources/Resource.h"
-#include "engine/resources/SoundDecoder.h"
-#include "engine/resources/SoundInfo.h"
+#include "engine/resources/decoders/SoundDecoder.h"
+#include "engine/resources/decoders/SoundInfo.h"
 
 namespace Base
 {

@@ -13,7 +13,7 @@
 #include "engine/app/GuiManager.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/ZRFont.h"
+#include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/render/GoldenImage.h"

@@ -11,7 +11,7 @@
 #include "engine/render/D3D9Texture.h"
 #include "engine/render/D3D9TextureData.h"
 #include "engine/render/Material.h"
-#include "engine/resources/PngDecoder.h"
+#include "engine/resources/decoders/PngDecoder.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Factory.h"

@@ -7,7 +7,7 @@
 #include "base/Buffer.h"
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
-#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 

@@ -8,9 +8,9 @@
 #include "base/CRC32.h"
 #include "base/Exception.h"
 #include "base/Timer.h"
-#include "engine/resources/BhsMasterFileLoader.h"
-#include "engine/resources/BhsMasterFileSaver.h"
-#include "engine/resources/ResourceFileHeader.h"
+#include "engine/resources/formats/BhsMasterFileLoader.h"
+#include "engine/resources/formats/BhsMasterFileSaver.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 
 namespace ManagerFixtures

@@ -15,7 +15,7 @@
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/animation/AnimationPlayer.h"
-#include "engine/resources/AhsDocument.h"
+#include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceLoaderManager.h"

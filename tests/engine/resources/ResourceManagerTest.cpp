@@ -10,7 +10,7 @@
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/MasterFileData.h"
+#include "engine/resources/formats/MasterFileData.h"
 #include "tests/engine/resources/ManagerFixtures.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
-#include "engine/resources/PngDecoder.h"
+#include "engine/resources/decoders/PngDecoder.h"
 #include "platform/d3d9/PngWriter.h"
 
 namespace

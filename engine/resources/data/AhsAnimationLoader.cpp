@@ -1,0 +1,121 @@
+#include "engine/resources/data/AhsAnimationLoader.h"
+
+#include "base/Exception.h"
+#include "base/maths/MathsText.h"
+#include "engine/animation/Animation.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/app/Application.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/ResourceLoading.h"
+
+namespace Engine
+{
+namespace
+{
+CAnimationKey ReadKey(const CAhsNode& _KeyNode)
+{
+    CAnimationKey Key;
+    Key.m_JointName = Base::CHierarchicalName(
+        RequireNode(_KeyNode, "JointName", "pPropertyNode", "Cannot Find JointName node in animation").GetValue());
+    Key.m_fTime = Base::ConvertToFloat(
+        RequireNode(_KeyNode, "Time", "pPropertyNode", "Cannot Find Time node in animation").GetValue());
+    Key.m_Transformation = Base::ConvertToTransformation(
+        RequireNode(_KeyNode, "Transformation", "pPropertyNode", "Cannot Find Transformation node in animation")
+            .GetValue());
+    Key.m_Color = Base::ConvertToColor(
+        RequireNode(_KeyNode, "Color", "pPropertyNode", "Cannot Find Color node in animation").GetValue());
+    return Key;
+}
+
+bool IsKnownMessageType(const CAnimationPlayer& _Player, const Base::CString& _strName)
+{
+    for (uint32_t i = 0; i < _Player.GetMessageHandlerCount(); ++i)
+        if (_Player.GetMessageHandler(i)->GetName() == _strName)
+            return true;
+    return false;
+}
+
+CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlayer& _Player)
+{
+    CAnimationMessage Message;
+    Base::CArray<Base::CString> Pieces;
+    _MessageNode.GetValue().Split(" ", Pieces);
+    if (Pieces.GetSize() == 0 || Pieces[0].empty())
+        throw Base::CException("!pMessageNode->GetValue().IsEmpty()", "An animation message needs a type");
+    // An unknown type is the player's fatal error; from a file it only
+    // refuses that file.
+    if (!IsKnownMessageType(_Player, Pieces[0]))
+        throw Base::CException("0", "'" + Pieces[0] + "' is an unknown messageType");
+    Message.m_TypeID = _Player.GetMessageTypeID(Pieces[0]);
+    if (Pieces.GetSize() >= 2)
+        Pieces[1].Split(",", Message.m_ParamArray);
+    if (const CAhsNode* pTime = _MessageNode.FindNode("Time"))
+        Message.m_fTime = Base::ConvertToFloat(pTime->GetValue());
+    for (uint32_t i = 0; i < _Player.GetMessageHandlerCount(); ++i)
+    {
+        CAnimationMessageHandler* pHandler = _Player.GetMessageHandler(i);
+        if (pHandler->GetTypeID() == Message.m_TypeID)
+            pHandler->PreProcess(Message);
+    }
+    return Message;
+}
+} // namespace
+
+CResourceHandle CAhsAnimationLoader::CreateResource(const Base::CString& _strName)
+{
+    CResourceManager* pManager = GetLoadingManager();
+    if (pManager == nullptr)
+        return CResourceHandle();
+    return pManager->GetNamedResource<CAnimation>(_strName);
+}
+
+void CAhsAnimationLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CAnimation> Animation(_Resource);
+    if (Animation.Get() == nullptr)
+        return;
+    CAhsDocument Document;
+    ParseBody(Document, _Reader, _uLength);
+    const CAhsNode& Root = *Document.GetRoot();
+
+    Animation->SetLength(Base::ConvertToFloat(
+        RequireNode(Root, "Length", "pLengthNode", "Cannot Find Length node in animation").GetValue()));
+
+    if (const CAhsNode* pKeys = Root.FindNode("Keys"))
+    {
+        for (const CAhsNode* pKey = pKeys->GetFirstChild(); pKey != nullptr; pKey = pKey->GetNextSibling())
+            Animation->AddKey(ReadKey(*pKey));
+    }
+
+    if (const CAhsNode* pMessages = Root.FindNode("Messages"))
+    {
+        CApplication* pApplication = GetApplication();
+        const CAnimationPlayer* pPlayer = pApplication != nullptr ? pApplication->GetAnimationPlayer() : nullptr;
+        if (pMessages->GetFirstChild() != nullptr && pPlayer == nullptr)
+            throw Base::CException("pAnimationPlayer", "Animation messages need the animation player");
+        for (const CAhsNode* pMessage = pMessages->GetFirstChild(); pMessage != nullptr;
+             pMessage = pMessage->GetNextSibling())
+            Animation->AddMessage(ReadMessage(*pMessage, *pPlayer));
+    }
+}
+
+CResourceLoader* CAhsAnimationLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CAhsAnimationLoader();
+}
+
+void CAhsAnimationLoaderFactory::Destroy(CResourceLoader* _pLoader)
+{
+    delete _pLoader;
+}
+
+CResourceLoader* CBhsAnimationLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CBhsAnimationLoader();
+}
+
+void CBhsAnimationLoaderFactory::Destroy(CResourceLoader* _pLoader)
+{
+    delete _pLoader;
+}
+} // namespace Engine

@@ -1,0 +1,80 @@
+#include "engine/resources/data/AhsAnimationSaver.h"
+
+#include "base/Assert.h"
+#include "base/maths/MathsText.h"
+#include "engine/animation/Animation.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/app/Application.h"
+#include "engine/resources/formats/AhsDocument.h"
+
+namespace Engine
+{
+void CAhsAnimationSaver::Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer)
+{
+    Base::Assert(_Resource.IsValidHandle(), "_pResource.IsValidHandle()", "", 0);
+    CTypedResourceHandle<CAnimation> Animation(_Resource);
+    if (Animation.Get() == nullptr)
+        return;
+
+    CAhsDocument Document;
+    CAhsNode* pRoot = Document.GetRoot();
+    pRoot->AddChild("Length")->SetValue(Animation->GetLength());
+    pRoot->AddChild("KeyCount")->SetValue(Animation->GetKeyCount());
+    CAhsNode* pKeys = pRoot->AddChild("Keys");
+    for (uint32_t i = 0; i < Animation->GetKeyCount(); ++i)
+    {
+        const CAnimationKey& Key = Animation->GetKey(i);
+        CAhsNode* pKey = pKeys->AddChild("Key" + Base::ConvertToString(i));
+        pKey->AddChild("Time")->SetValue(Key.m_fTime);
+        pKey->AddChild("JointName")->SetValue(Key.m_JointName.GetName());
+        pKey->AddChild("Transformation")->SetValue(Base::ConvertToString(Key.m_Transformation));
+        pKey->AddChild("Color")->SetValue(Base::ConvertToString(Key.m_Color));
+    }
+
+    if (Animation->GetMessageCount() != 0)
+    {
+        CApplication* pApplication = GetApplication();
+        const CAnimationPlayer* pPlayer = pApplication != nullptr ? pApplication->GetAnimationPlayer() : nullptr;
+        // Without the player the type names are unknown: write nothing rather
+        // than a file that cannot be read back.
+        BASE_ASSERT_MSG(pPlayer != nullptr, "Animation messages need the animation player");
+        if (pPlayer == nullptr)
+            return;
+        CAhsNode* pMessages = pRoot->AddChild("Messages");
+        for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
+        {
+            const CAnimationMessage& Message = Animation->GetMessage(i);
+            Base::CString strValue = pPlayer->GetMessageTypeName(Message.m_TypeID);
+            for (size_t uParam = 0; uParam < Message.m_ParamArray.GetSize(); ++uParam)
+            {
+                strValue += uParam == 0 ? " " : ",";
+                strValue += Message.m_ParamArray[uParam];
+            }
+            CAhsNode* pMessage = pMessages->AddChild("Message" + Base::ConvertToString(i));
+            pMessage->SetValue(strValue);
+            pMessage->AddChild("Time")->SetValue(Message.m_fTime);
+        }
+    }
+    Document.Write(_Writer);
+}
+
+CResourceSaver* CAhsAnimationSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CAhsAnimationSaver();
+}
+
+void CAhsAnimationSaverFactory::Destroy(CResourceSaver* _pSaver)
+{
+    delete _pSaver;
+}
+
+CResourceSaver* CBhsAnimationSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CBhsAnimationSaver();
+}
+
+void CBhsAnimationSaverFactory::Destroy(CResourceSaver* _pSaver)
+{
+    delete _pSaver;
+}
+} // namespace Engine

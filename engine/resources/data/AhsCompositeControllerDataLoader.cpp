@@ -1,0 +1,37 @@
+#include "engine/resources/data/AhsCompositeControllerDataLoader.h"
+
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/ResourceLoading.h"
+
+namespace Engine
+{
+CResourceHandle CAhsCompositeControllerDataLoader::CreateResource(const Base::CString& _strName)
+{
+    CResourceManager* pManager = GetLoadingManager();
+    if (pManager == nullptr)
+        return CResourceHandle();
+    return pManager->GetNamedResource<CCompositeControllerData>(_strName);
+}
+
+void CAhsCompositeControllerDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader,
+                                             uint32_t _uLength)
+{
+    CTypedResourceHandle<CCompositeControllerData> Data(_Resource);
+    if (Data.Get() == nullptr)
+        return;
+    CAhsDocument Document;
+    ParseBody(Document, _Reader, _uLength);
+    ReadSkeleton(*Document.GetRoot(), *Data->GetSkeleton());
+}
+
+CResourceLoader* CAhsCompositeControllerDataLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CAhsCompositeControllerDataLoader();
+}
+
+void CAhsCompositeControllerDataLoaderFactory::Destroy(CResourceLoader* _pLoader)
+{
+    delete _pLoader;
+}
+} // namespace Engine

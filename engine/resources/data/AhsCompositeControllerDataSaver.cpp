@@ -1,0 +1,29 @@
+#include "engine/resources/data/AhsCompositeControllerDataSaver.h"
+
+#include "base/Assert.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/data/CompositeControllerData.h"
+
+namespace Engine
+{
+void CAhsCompositeControllerDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer)
+{
+    Base::Assert(_Resource.IsValidHandle(), "_pResource.IsValidHandle()", "", 0);
+    CTypedResourceHandle<CCompositeControllerData> Data(_Resource);
+    if (Data.Get() == nullptr)
+        return;
+    CAhsDocument Document;
+    WriteSkeleton(*Document.GetRoot(), *Data->GetSkeleton());
+    Document.Write(_Writer);
+}
+
+CResourceSaver* CAhsCompositeControllerDataSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CAhsCompositeControllerDataSaver();
+}
+
+void CAhsCompositeControllerDataSaverFactory::Destroy(CResourceSaver* _pSaver)
+{
+    delete _pSaver;
+}
+} // namespace Engine

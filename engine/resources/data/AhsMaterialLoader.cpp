@@ -1,0 +1,49 @@
+#include "engine/resources/data/AhsMaterialLoader.h"
+
+#include "base/Exception.h"
+#include "engine/render/Material.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/ResourceLoading.h"
+
+namespace Engine
+{
+CResourceHandle CAhsMaterialLoader::CreateResource(const Base::CString& _strName)
+{
+    CResourceManager* pManager = GetLoadingManager();
+    if (pManager == nullptr)
+        return CResourceHandle();
+    return pManager->GetNamedResource<CMaterial>(_strName);
+}
+
+void CAhsMaterialLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CMaterial> Material(_Resource);
+    if (Material.Get() == nullptr)
+        return;
+    CAhsDocument Document;
+    ParseBody(Document, _Reader, _uLength);
+    const CAhsNode& Root = *Document.GetRoot();
+
+    const CAhsNode& Diffuse = RequireNode(Root, "Diffuse", "pDiffuseNode", "Ahs material needs a Diffuse node");
+    const CAhsNode& UV = RequireNode(Root, "UV", "pUVNode", "Ahs material needs a UV node");
+    Base::CArray<Base::CString> Pieces;
+    UV.GetValue().Split(" ", Pieces);
+    if (Pieces.GetSize() < 4)
+        throw Base::CException("Pieces.GetSize() >= 4", "The UV of a material needs four numbers: " + UV.GetValue());
+
+    // Setting the texture marks the material loaded and raises its Loaded
+    // event, so everything else must be in place before it.
+    Material->SetUVMin(CFloat2(Base::ConvertToFloat(Pieces[0]), Base::ConvertToFloat(Pieces[1])));
+    Material->SetUVMax(CFloat2(Base::ConvertToFloat(Pieces[2]), Base::ConvertToFloat(Pieces[3])));
+    if (const CAhsNode* pFlags = Root.FindNode("Flags"))
+        Material->SetFlags(ConvertToMaterialFlags(pFlags->GetValue()));
+
+    CResourceManager* pManager = GetLoadingManager();
+    if (pManager == nullptr)
+        throw Base::CException("pManager", "A material's texture needs the resource manager");
+    const CTypedResourceHandle<CTexture> Texture(pManager->LoadResource(Diffuse.GetValueAsFileName()));
+    if (Texture.Get() == nullptr)
+        throw Base::CException("Texture.IsValidHandle()", "Cannot use the texture " + Diffuse.GetValue());
+    Material->SetDiffuse(Texture);
+}
+} // namespace Engine

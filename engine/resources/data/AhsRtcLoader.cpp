@@ -1,0 +1,73 @@
+#include "engine/resources/data/AhsRtcLoader.h"
+
+#include "base/Exception.h"
+#include "engine/app/Application.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/ResourceLoading.h"
+#include "engine/resources/data/RtcData.h"
+
+namespace Engine
+{
+CResourceHandle CAhsRtcLoader::CreateResource(const Base::CString& _strName)
+{
+    CResourceManager* pManager = GetLoadingManager();
+    if (pManager == nullptr)
+        return CResourceHandle();
+    return pManager->GetNamedResource<CRtcData>(_strName);
+}
+
+void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CRtcData> Rtc(_Resource);
+    if (Rtc.Get() == nullptr)
+        return;
+    CAhsDocument Document;
+    ParseBody(Document, _Reader, _uLength);
+    const CAhsNode& Root = *Document.GetRoot();
+
+    // Everything required is checked before the first request, so a refused
+    // file leaves nothing queued.
+    const CAhsNode& Controller =
+        RequireNode(Root, "CompositeController", "pNode", "Ahs RTC needs an CompositeController Node");
+    const CAhsNode& Scenes = RequireNode(Root, "Scenes", "pScenesNode", "Ahs RTC needs a scene node");
+    if (Scenes.GetFirstChild() == nullptr)
+        throw Base::CException("pScenesNode->GetFirstChild()", "Ahs RTC needs at least one scene");
+    for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())
+        RequireNode(*pScene, "Animation", "pNode", "Ahs RTC scene needs an Animation Node");
+
+    CResourceManager* pManager = GetLoadingManager();
+    if (pManager == nullptr)
+        throw Base::CException("pManager", "A cut-scene's files need the resource manager");
+
+    Rtc->SetCompositeController(pManager->LoadResource(Controller.GetValueAsFileName()));
+
+    Maths::CRectangle Area;
+    if (const CAhsNode* pPosition = Root.FindNode("Position"))
+        Area.m_Min = pPosition->GetValueAsFloat2();
+    if (const CAhsNode* pSize = Root.FindNode("Size"))
+    {
+        Area.m_Max = Area.m_Min + pSize->GetValueAsFloat2();
+    }
+    else
+    {
+        const CApplication* pApplication = GetApplication();
+        const CFloat2 WindowSize(static_cast<float>(static_cast<uint32_t>(pApplication->GetWidth())),
+                                 static_cast<float>(static_cast<uint32_t>(pApplication->GetHeight())));
+        Area.m_Max = Area.m_Min + WindowSize;
+    }
+    Rtc->SetArea(Area);
+
+    for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())
+    {
+        CRtcScene Scene;
+        Scene.m_Animation = pManager->LoadResource(pScene->FindNode("Animation")->GetValueAsFileName());
+        if (const CAhsNode* pBackground = pScene->FindNode("Background"))
+            Scene.m_Background = pManager->LoadResource(pBackground->GetValueAsFileName());
+        if (const CAhsNode* pLoop = pScene->FindNode("Loop"))
+            Scene.m_bLoop = Base::ConvertToBool(pLoop->GetValue());
+        if (const CAhsNode* pCleanAtEnd = pScene->FindNode("CleanAtEnd"))
+            Scene.m_bCleanAtEnd = Base::ConvertToBool(pCleanAtEnd->GetValue());
+        Rtc->AddScene(Scene);
+    }
+}
+} // namespace Engine

@@ -1,0 +1,28 @@
+#include "engine/resources/data/SkinData.h"
+
+#include "base/Assert.h"
+#include "engine/render/RenderTypes.h"
+
+namespace Engine
+{
+void CSkinData::SetMaterial(const CTypedResourceHandle<CMaterial>& _pMaterial)
+{
+    BASE_ASSERT(_pMaterial.IsValidHandle());
+    m_Material = _pMaterial;
+}
+
+void CSkinData::SetVertices(const Base::CArray<CSkinVertex>& _Vertices, bool _bUsesVertexColor, bool _bUsesUVs,
+                            bool _bUsesNormals)
+{
+    m_uFlags = (_bUsesVertexColor ? kUsesVertexColor : 0u) | (_bUsesUVs ? kUsesUVs : 0u) |
+               (_bUsesNormals ? kUsesNormals : 0u);
+    m_Vertices = _Vertices;
+}
+
+void CSkinData::SetVertexColor(const CColor& _Color)
+{
+    const uint32_t uColor = PackColor(_Color);
+    for (CSkinVertex& Vertex : m_Vertices)
+        Vertex.m_uColor = uColor;
+}
+} // namespace Engine

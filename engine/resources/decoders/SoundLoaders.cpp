@@ -1,0 +1,80 @@
+#include "engine/resources/decoders/SoundLoaders.h"
+
+#include <memory>
+
+#include "base/StreamReader.h"
+#include "engine/app/Application.h"
+#include "engine/resources/decoders/OggDecoder.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/decoders/WaveDecoder.h"
+#include "engine/sound/Sound.h"
+
+namespace Engine
+{
+CResourceHandle CSoundLoader::CreateResource(const Base::CString& _strName)
+{
+    return GetApplication()->GetResourceManager()->GetNamedResource<CSound>(_strName);
+}
+
+void CSoundLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CSound> Sound(_Resource);
+    if (!Sound.IsValidHandle())
+        return;
+    Base::CBuffer& Buffer = Sound->GetBuffer();
+    Buffer.Clear();
+    _Reader.ReadBuffer(Buffer, _uLength);
+    Base::CStreamReader BufferReader(&Buffer);
+    std::unique_ptr<CSoundInfo> pInfo;
+    // A refused header leaves the sound silent rather than holding a
+    // description that does not exist.
+    if (!GetDecoder().ReadHeader(BufferReader, pInfo) || pInfo == nullptr)
+        return;
+    Sound->SetDecoder(&GetDecoder());
+    Sound->SetSoundInfo(std::move(pInfo));
+}
+
+void CSoundLoader::Stream(const CResourceHandle& _Resource, Base::CStream* _pStream)
+{
+    CTypedResourceHandle<CSound> Sound(_Resource);
+    if (!Sound.IsValidHandle() || _pStream == nullptr)
+        return;
+    Base::CStreamReader Reader(_pStream);
+    std::unique_ptr<CSoundInfo> pInfo;
+    if (!GetDecoder().ReadHeader(Reader, pInfo) || pInfo == nullptr)
+        return;
+    Sound->SetStream(_pStream);
+    Sound->SetDecoder(&GetDecoder());
+    Sound->SetSoundInfo(std::move(pInfo));
+}
+
+CSoundDecoder& CWaveLoader::GetDecoder()
+{
+    return CWaveDecoder::GetInstance();
+}
+
+CSoundDecoder& COggLoader::GetDecoder()
+{
+    return COggDecoder::GetInstance();
+}
+
+CResourceLoader* CWaveLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new CWaveLoader();
+}
+
+void CWaveLoaderFactory::Destroy(CResourceLoader* _pLoader)
+{
+    delete _pLoader;
+}
+
+CResourceLoader* COggLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
+{
+    return new COggLoader();
+}
+
+void COggLoaderFactory::Destroy(CResourceLoader* _pLoader)
+{
+    delete _pLoader;
+}
+} // namespace Engine

@@ -1,0 +1,62 @@
+#include "engine/resources/decoders/TextureLoaders.h"
+
+#include "base/Buffer.h"
+#include "base/StreamReader.h"
+#include "engine/app/Application.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/decoders/ImageDescription.h"
+#include "engine/resources/decoders/PngDecoder.h"
+#include "engine/resources/ResourceManager.h"
+
+namespace Engine
+{
+CResourceHandle CTextureLoader::CreateResource(const Base::CString& _strName)
+{
+    return GetApplication()->GetResourceManager()->GetOrCreateTexture(_strName);
+}
+
+void CTextureLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CTexture> Texture(_Resource);
+    if (!Texture.IsValidHandle() || Texture->IsCreated())
+        return;
+    Base::CBuffer Scratch;
+    _Reader.ReadBuffer(Scratch, _uLength);
+}
+
+void CPngLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CTexture> Texture(_Resource);
+    if (!Texture.IsValidHandle() || Texture->IsCreated())
+        return;
+    Base::CBuffer Data;
+    _Reader.ReadBuffer(Data, _uLength);
+    CImageDescription Image;
+    Base::CBuffer Pixels;
+    if (!DecodePng(Data, Image, Pixels))
+        return;
+    CTextureDesc Desc;
+    Desc.m_Width = Image.m_Width;
+    Desc.m_Height = Image.m_Height;
+    Desc.m_Format = Image.m_Format == ImageFormatRGB ? TextureFormat::RGB : TextureFormat::RGBA;
+    Texture->CreateWithPixels(Desc, TextureUsage::Default, Pixels);
+}
+
+#define ENGINE_TEXTURE_LOADER_FACTORY(_Name)                                                                  \
+    CResourceLoader* C##_Name##LoaderFactory::Create(const Base::CCRCString& /*_Extension*/)                 \
+    {                                                                                                        \
+        return new C##_Name##Loader();                                                                       \
+    }                                                                                                        \
+    void C##_Name##LoaderFactory::Destroy(CResourceLoader* _pLoader)                                         \
+    {                                                                                                        \
+        delete _pLoader;                                                                                     \
+    }
+
+ENGINE_TEXTURE_LOADER_FACTORY(Bmp)
+ENGINE_TEXTURE_LOADER_FACTORY(Dds)
+ENGINE_TEXTURE_LOADER_FACTORY(Jpg)
+ENGINE_TEXTURE_LOADER_FACTORY(Png)
+ENGINE_TEXTURE_LOADER_FACTORY(Tga)
+
+#undef ENGINE_TEXTURE_LOADER_FACTORY
+} // namespace Engine

@@ -1,0 +1,44 @@
+// An ahs text body as a tree of CAhsNode under a root named "ROOT": parsed
+// from a reader by loaders, built and written back by savers. Damaged text is
+// reported and parsing stops cleanly; a tree that cannot be written so that
+// it reads back the same is refused.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/resources/formats/AhsNode.h"
+
+namespace Base
+{
+class CStreamReader;
+class CStreamWriter;
+} // namespace Base
+
+namespace Engine
+{
+class CAhsDocument
+{
+public:
+    // Nesting deeper than this below the root is refused when parsing.
+    static constexpr uint32_t kMaxDepth = 256;
+
+    CAhsDocument();
+    ~CAhsDocument();
+    CAhsDocument(const CAhsDocument&) = delete;
+    CAhsDocument& operator=(const CAhsDocument&) = delete;
+
+    CAhsNode* GetRoot() const { return m_pRoot; }
+
+    // Reads up to the end of the reader (or a NUL byte); the data size is not
+    // needed. The tree holds whatever was read; false when the text was
+    // damaged (unbalanced braces, nesting too deep), which is also reported.
+    bool Parse(Base::CStreamReader& _Reader, uint32_t _DataSize = 0);
+    // Writes the tree with CR LF line ends and one tab per level. A node whose
+    // name or value would not read back the same is reported and nothing is
+    // written; the result is then false.
+    bool Write(Base::CStreamWriter& _Writer) const;
+
+private:
+    CAhsNode* m_pRoot;
+};
+} // namespace Engine

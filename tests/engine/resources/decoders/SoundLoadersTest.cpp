@@ -1,0 +1,140 @@
+#include "engine/resources/decoders/SoundLoaders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/sound/Sound.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+class CEngineApplication : public Engine::CApplication
+{
+public:
+    CEngineApplication() { m_pResourceManager = new Engine::CResourceManager(); }
+    ~CEngineApplication() override
+    {
+        m_pResourceManager->Shutdown();
+        delete m_pResourceManager;
+        m_pResourceManager = nullptr;
+    }
+};
+
+void Put16(std::string& _strOut, uint16_t _Value)
+{
+    _strOut += static_cast<char>(_Value & 0xFF);
+    _strOut += static_cast<char>(_Value >> 8);
+}
+
+void Put32(std::string& _strOut, uint32_t _Value)
+{
+    Put16(_strOut, static_cast<uint16_t>(_Value & 0xFFFF));
+    Put16(_strOut, static_cast<uint16_t>(_Value >> 16));
+}
+
+// A canonical 16-bit stereo file at 22050 Hz with two sample frames.
+std::string MakeWave()
+{
+    std::string strFile = "RIFF";
+    Put32(strFile, 36 + 8);
+    strFile += "WAVEfmt ";
+    Put32(strFile, 16);
+    Put16(strFile, 1);
+    Put16(strFile, 2);
+    Put32(strFile, 22050);
+    Put32(strFile, 88200);
+    Put16(strFile, 4);
+    Put16(strFile, 16);
+    strFile += "data";
+    Put32(strFile, 8);
+    strFile += std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    return strFile;
+}
+
+class SoundLoadersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_Dir.Join("Sounds"));
+        Write("Sounds/beep.wav", MakeWave());
+        Write("Sounds/noise.wav", "this is not a wave file at all, only text");
+        Manager().SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+        ASSERT_TRUE(Manager().Init());
+        Manager().SetDeferredLoading(false);
+    }
+
+    void Write(const std::string& _strName, const std::string& _strData)
+    {
+        std::ofstream(m_Dir.Join(_strName), std::ios::binary) << _strData;
+    }
+    Engine::CResourceManager& Manager() { return *m_App.GetResourceManager(); }
+
+    TestSupport::CTempDir m_Dir;
+    CEngineApplication m_App;
+};
+
+TEST_F(SoundLoadersTest, WaveLoadsIntoMemoryWithItsDescription)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Sound(Manager().LoadResource(Base::CFileName("Data/Sounds/beep.wav")));
+    ASSERT_TRUE(Sound.IsValidHandle());
+    EXPECT_TRUE(Sound->IsLoaded());
+    EXPECT_EQ(Sound->GetBuffer().GetSize(), 52u);
+    ASSERT_NE(Sound->GetSoundInfo(), nullptr);
+    EXPECT_EQ(Sound->GetSoundInfo()->m_Channels, 2u);
+    EXPECT_EQ(Sound->GetSoundInfo()->m_SampleRate, 22050u);
+    EXPECT_NE(Sound->GetDecoder(), nullptr);
+    EXPECT_EQ(Sound->GetStream(), nullptr);
+}
+
+TEST_F(SoundLoadersTest, StreamedWaveKeepsItsFileOpenUntilFreed)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Sound(
+        Manager().LoadStreamedResource(Base::CFileName("Data/Sounds/beep.wav")));
+    ASSERT_TRUE(Sound.IsValidHandle());
+    EXPECT_TRUE(Sound->IsStreamed());
+    EXPECT_TRUE(Sound->IsStreamedSound());
+    EXPECT_NE(Sound->GetStream(), nullptr);
+    EXPECT_TRUE(Sound->GetBuffer().IsEmpty());
+    ASSERT_NE(Sound->GetSoundInfo(), nullptr);
+    EXPECT_EQ(Sound->GetSoundInfo()->m_BlockAlign, 4u);
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 1u);
+    Sound.Release();
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
+}
+
+TEST_F(SoundLoadersTest, RefusedHeaderLeavesTheSoundWithoutDecoder)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    Engine::CTypedResourceHandle<Engine::CSound> Sound(Manager().LoadResource(Base::CFileName("Data/Sounds/noise.wav")));
+    ASSERT_TRUE(Sound.IsValidHandle());
+    EXPECT_GT(Recorder.GetCount(), 0u);
+    EXPECT_EQ(Sound->GetSoundInfo(), nullptr);
+    EXPECT_EQ(Sound->GetDecoder(), nullptr);
+
+    Engine::CTypedResourceHandle<Engine::CSound> Streamed(
+        Manager().LoadStreamedResource(Base::CFileName("Data/Sounds/noise.wav")));
+    EXPECT_EQ(Streamed.Get(), Sound.Get());
+}
+
+TEST_F(SoundLoadersTest, EngineRegistersBothSoundExtensions)
+{
+    for (const char* szName : {"x.wav", "x.ogg"})
+    {
+        Engine::CResourceInfo* pInfo = Manager().GetLoaderManager()->FindInfo(Base::CFileName(szName));
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_FALSE(pInfo->m_bHasHeader);
+        EXPECT_NE(pInfo->m_pLoader, nullptr);
+        EXPECT_EQ(pInfo->m_pSaver, nullptr);
+    }
+    EXPECT_TRUE(Base::DynamicCast<Engine::COggLoader>(
+                    Manager().GetLoaderManager()->FindInfo(Base::CFileName("x.ogg"))->m_pLoader) != nullptr);
+}
+} // namespace

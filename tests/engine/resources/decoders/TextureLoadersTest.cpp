@@ -1,0 +1,152 @@
+#include "engine/resources/decoders/TextureLoaders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/app/Application.h"
+#include "engine/render/D3D9Renderer.h"
+#include "engine/render/D3D9Texture.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
+#include "platform/d3d9/Surface.h"
+#include "platform/d3d9/Texture.h"
+#include "tests/engine/resources/decoders/PngFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+// An application whose textures are made by the Direct3D 9 back end on a
+// device without window.
+class CTextureApplication : public Engine::CApplication
+{
+public:
+    CTextureApplication()
+        : m_Renderer(nullptr, Engine::CUInt2(64, 48), Engine::CUInt2(64, 48), false)
+    {
+        m_pRenderer = &m_Renderer;
+        m_pResourceManager = new Engine::CResourceManager();
+    }
+    ~CTextureApplication() override
+    {
+        m_pResourceManager->Shutdown();
+        delete m_pResourceManager;
+        m_pResourceManager = nullptr;
+        m_pRenderer = nullptr;
+    }
+    Engine::CD3D9Renderer m_Renderer;
+};
+
+class TextureLoadersTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_Dir.Join("Images"));
+        TestPng::CHeader Rgba;
+        Rgba.m_Width = 2;
+        Write("Images/pair.png", TestPng::MakeFile(Rgba, {255, 0, 0, 255, 0, 0, 255, 128}, {0}));
+        TestPng::CHeader Rgb;
+        Rgb.m_ColourType = 2;
+        Write("Images/green.png", TestPng::MakeFile(Rgb, {0, 200, 10}, {1}));
+        Write("Images/broken.png", TestPng::Bytes(40, 7));
+        for (const char* szName : {"Images/photo.jpg", "Images/old.bmp", "Images/packed.dds", "Images/art.tga"})
+            Write(szName, TestPng::Bytes(100, 1));
+        Manager().SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+        ASSERT_TRUE(Manager().Init());
+        Manager().SetDeferredLoading(false);
+    }
+
+    void Write(const std::string& _strName, const TestPng::Bytes& _Data)
+    {
+        std::ofstream(m_Dir.Join(_strName), std::ios::binary)
+            .write(reinterpret_cast<const char*>(_Data.data()), std::streamsize(_Data.size()));
+    }
+    Engine::CResourceManager& Manager() { return *m_App.GetResourceManager(); }
+
+    Engine::CTypedResourceHandle<Engine::CTexture> Load(const char* _szName)
+    {
+        return Engine::CTypedResourceHandle<Engine::CTexture>(Manager().LoadResource(Base::CFileName(_szName)));
+    }
+
+    static uint32_t Pixel(const Engine::CTexture& _Texture, uint32_t _uX, uint32_t _uY)
+    {
+        const auto* pTexture = Base::DynamicCast<const Engine::CD3D9Texture>(&_Texture);
+        return pTexture->GetDeviceTexture()->GetSurface()->ReadPixel(_uX, _uY);
+    }
+
+    TestSupport::CTempDir m_Dir;
+    CTextureApplication m_App;
+};
+
+TEST_F(TextureLoadersTest, PngFillsADeviceTextureInItsFormat)
+{
+    auto Pair = Load("Data/Images/pair.png");
+    ASSERT_TRUE(Pair.IsValidHandle());
+    ASSERT_NE(Base::DynamicCast<Engine::CD3D9Texture>(Pair.Get()), nullptr);
+    EXPECT_TRUE(Pair->IsCreated());
+    EXPECT_TRUE(Pair->IsLoaded());
+    EXPECT_EQ(Pair->GetDesc().m_Width, 2u);
+    EXPECT_EQ(Pair->GetDesc().m_Format, Engine::TextureFormat::ARGB); // RGBA rows kept as the device's ARGB
+    EXPECT_EQ(Pixel(*Pair, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(*Pair, 1, 0), 0x800000FFu);
+
+    auto Green = Load("Data/Images/green.png");
+    ASSERT_TRUE(Green->IsCreated());
+    EXPECT_EQ(Green->GetDesc().m_Format, Engine::TextureFormat::RGB);
+    EXPECT_EQ(Pixel(*Green, 0, 0), 0xFF00C80Au);
+}
+
+TEST_F(TextureLoadersTest, OtherImageFormatsGiveTexturesWithoutPixels)
+{
+    TestSupport::CAssertionRecorder Reports;
+    for (const char* szName : {"Data/Images/photo.jpg", "Data/Images/old.bmp", "Data/Images/packed.dds",
+                               "Data/Images/art.tga"})
+    {
+        auto Texture = Load(szName);
+        ASSERT_TRUE(Texture.IsValidHandle()) << szName;
+        EXPECT_NE(Base::DynamicCast<Engine::CD3D9Texture>(Texture.Get()), nullptr) << szName;
+        EXPECT_FALSE(Texture->IsCreated()) << szName;
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u);
+}
+
+TEST_F(TextureLoadersTest, RefusedPngLeavesTheTextureWithoutPixels)
+{
+    TestSupport::CAssertionRecorder Reports;
+    auto Broken = Load("Data/Images/broken.png");
+    ASSERT_TRUE(Broken.IsValidHandle());
+    EXPECT_FALSE(Broken->IsCreated());
+    EXPECT_TRUE(Reports.Contains("Incorrect header for a PNG"));
+}
+
+// The loader's texture and GetOrCreateTexture (under the name's normal form)
+// are the same object, so a material can name a texture before or after it
+// is loaded.
+TEST_F(TextureLoadersTest, LoadedTextureIsTheOneKnownByName)
+{
+    auto Known = Manager().GetOrCreateTexture("Data\\Images\\pair.png");
+    EXPECT_FALSE(Known->IsCreated());
+    auto Loaded = Load("Data/Images/pair.png");
+    EXPECT_EQ(Loaded.Get(), Known.Get());
+    EXPECT_TRUE(Known->IsCreated());
+}
+
+TEST_F(TextureLoadersTest, EngineRegistersTheFiveImageExtensions)
+{
+    for (const char* szName : {"x.bmp", "x.dds", "x.jpg", "x.png", "x.tga"})
+    {
+        Engine::CResourceInfo* pInfo = Manager().GetLoaderManager()->FindInfo(Base::CFileName(szName));
+        ASSERT_NE(pInfo, nullptr) << szName;
+        EXPECT_FALSE(pInfo->m_bHasHeader);
+        EXPECT_EQ(pInfo->m_Encoding, Engine::ResourceEncoding::Binary);
+        EXPECT_NE(Base::DynamicCast<Engine::CTextureLoader>(pInfo->m_pLoader), nullptr) << szName;
+    }
+    EXPECT_NE(Base::DynamicCast<Engine::CPngLoader>(
+                  Manager().GetLoaderManager()->FindInfo(Base::CFileName("x.png"))->m_pLoader),
+              nullptr);
+}
+} // namespace
