@@ -1,8 +1,5 @@
 #include "engine/app/Application.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -25,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
+#include "platform/posix/Folders.h"
 
 namespace Engine
 {
@@ -33,19 +31,6 @@ namespace
 CApplication* s_pApplication = nullptr;
 bool s_bQuit = false;
 int32_t s_ExitCode = 0;
-
-// The folder of the running program, with its final separator; empty when
-// the system does not say.
-Base::CString GetProgramFolder()
-{
-    std::vector<char> Path(PATH_MAX + 1, '\0');
-    const ssize_t Length = readlink("/proc/self/exe", Path.data(), PATH_MAX);
-    if (Length <= 0)
-        return Base::CString();
-    Base::CString strPath(Path.data(), static_cast<size_t>(Length));
-    const size_t Slash = strPath.rfind('/');
-    return Slash == Base::CString::npos ? Base::CString() : strPath.GetSubString(0, Slash + 1);
-}
 
 bool ReadWholeFile(const Base::CString& _strFileName, Base::CString& _strText)
 {
@@ -158,7 +143,7 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
 
 Base::CString CApplication::GetArgumentsFileName() const
 {
-    return GetProgramFolder() + "arguments";
+    return Base::CString(Platform::Posix::GetProgramFolder()) + "arguments";
 }
 
 void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)

@@ -44,7 +44,7 @@ std::vector<std::string> Entries(const std::string& _strDir)
     return Names;
 }
 
-// The Parts' form of a path: what messages show.
+// A path as the file layer's messages show it: with backslashes.
 std::string Shown(std::string _strPath)
 {
     for (char& c : _strPath)

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <fstream>
 #include <optional>
 
 #include "engine/app/Application.h"
 #include "engine/app/MainActor.h"
 #include "engine/resources/ResourceManager.h"
+#include "platform/posix/Folders.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -146,11 +144,9 @@ public:
 
 TEST(ApplicationCommandLine, ArgumentsFileIsBesideTheProgram)
 {
-    std::vector<char> Path(PATH_MAX + 1, '\0');
-    const ssize_t Length = readlink("/proc/self/exe", Path.data(), PATH_MAX);
-    ASSERT_GT(Length, 0);
-    std::string strProgram(Path.data(), static_cast<size_t>(Length));
-    const std::string strExpected = strProgram.substr(0, strProgram.rfind('/') + 1) + "arguments";
+    const std::string strFolder = Platform::Posix::GetProgramFolder();
+    ASSERT_FALSE(strFolder.empty());
+    const std::string strExpected = strFolder + "arguments";
 
     CDefaultArgumentsApplication App;
     EXPECT_EQ(App.GetFileName(), strExpected);

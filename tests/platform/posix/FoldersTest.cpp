@@ -3,12 +3,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "tests/support/TestSupport.h"
 
 namespace PosixTest
 {
 namespace
 {
+// The "arguments" file and the window icon are looked up here, whatever the
+// working folder is.
+TEST(Folders, ProgramFolderHoldsTheRunningProgram)
+{
+    const std::filesystem::path Program = std::filesystem::canonical("/proc/self/exe");
+    const std::string strFolder = Platform::Posix::GetProgramFolder();
+    ASSERT_FALSE(strFolder.empty());
+    EXPECT_EQ(strFolder.back(), '/');
+    EXPECT_EQ(std::filesystem::path(strFolder) / Program.filename(), Program);
+}
+
 TEST(Folders, DataHomeFollowsTheXdgRules)
 {
     TestSupport::CScopedEnvironment Home("HOME", "/home/someone/");
