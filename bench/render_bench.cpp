@@ -5,7 +5,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/render/Material.h"
-#include "engine/render/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"

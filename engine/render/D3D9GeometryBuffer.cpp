@@ -7,58 +7,33 @@ namespace Engine
 {
 namespace D3D = Platform::D3D9;
 
-namespace
+template <class TBase, class TDeviceBuffer>
+CD3D9GeometryBuffer<TBase, TDeviceBuffer>::CD3D9GeometryBuffer(TDeviceBuffer* _pBuffer, uint32_t _uSize)
+    : TBase(_uSize), m_pBuffer(_pBuffer)
 {
-void* LockDeviceBuffer(D3D::CDeviceBuffer* _pBuffer, uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags)
+    Base::Assert(_pBuffer != nullptr, "_pBuffer", "", 0);
+}
+
+template <class TBase, class TDeviceBuffer> CD3D9GeometryBuffer<TBase, TDeviceBuffer>::~CD3D9GeometryBuffer()
+{
+    D3D::SafeRelease(m_pBuffer);
+}
+
+template <class TBase, class TDeviceBuffer>
+void* CD3D9GeometryBuffer<TBase, TDeviceBuffer>::Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags)
 {
     void* pData = nullptr;
-    if (_pBuffer == nullptr || _pBuffer->Lock(_uOffset, _uSize, &pData, _uFlags) != D3D::Results::Ok)
+    if (m_pBuffer == nullptr || m_pBuffer->Lock(_uOffset, _uSize, &pData, _uFlags) != D3D::Results::Ok)
         return nullptr;
     return pData;
 }
-} // namespace
 
-CD3D9VertexBuffer::CD3D9VertexBuffer(D3D::CVertexBuffer* _pBuffer, uint32_t _uSize)
-    : CVertexBuffer(_uSize), m_pBuffer(_pBuffer)
-{
-    Base::Assert(_pBuffer != nullptr, "_pBuffer", "", 0);
-}
-
-CD3D9VertexBuffer::~CD3D9VertexBuffer()
-{
-    D3D::SafeRelease(m_pBuffer);
-}
-
-void* CD3D9VertexBuffer::Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags)
-{
-    return LockDeviceBuffer(m_pBuffer, _uOffset, _uSize, _uFlags);
-}
-
-void CD3D9VertexBuffer::Unlock()
+template <class TBase, class TDeviceBuffer> void CD3D9GeometryBuffer<TBase, TDeviceBuffer>::Unlock()
 {
     if (m_pBuffer != nullptr)
         m_pBuffer->Unlock();
 }
 
-CD3D9IndexBuffer::CD3D9IndexBuffer(D3D::CIndexBuffer* _pBuffer, uint32_t _uSize)
-    : CIndexBuffer(_uSize), m_pBuffer(_pBuffer)
-{
-    Base::Assert(_pBuffer != nullptr, "_pBuffer", "", 0);
-}
-
-CD3D9IndexBuffer::~CD3D9IndexBuffer()
-{
-    D3D::SafeRelease(m_pBuffer);
-}
-
-void* CD3D9IndexBuffer::Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags)
-{
-    return LockDeviceBuffer(m_pBuffer, _uOffset, _uSize, _uFlags);
-}
-
-void CD3D9IndexBuffer::Unlock()
-{
-    if (m_pBuffer != nullptr)
-        m_pBuffer->Unlock();
-}
+template class CD3D9GeometryBuffer<CVertexBuffer, D3D::CVertexBuffer>;
+template class CD3D9GeometryBuffer<CIndexBuffer, D3D::CIndexBuffer>;
 } // namespace Engine

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Application.h"
-#include "engine/render/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Viewport.h"
 #include "tests/support/TestSupport.h"
 

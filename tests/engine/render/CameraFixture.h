@@ -10,7 +10,7 @@
 
 #include "base/maths/Transformation.h"
 #include "engine/app/Application.h"
-#include "engine/render/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Viewport.h"
 #include "tests/support/TestSupport.h"

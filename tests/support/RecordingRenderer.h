@@ -1,10 +1,11 @@
 // A renderer back end without a device: every call the renderer and its
 // targets make is written down as one line of text, and buffers keep their
-// bytes in memory. Tests read the exact call sequence from it; headless runs
-// can draw into it.
+// bytes in memory. Tests and benchmarks read the exact call sequence from it;
+// a test double, never linked into the program.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Buffer.h"
@@ -16,12 +17,21 @@ namespace Engine
 {
 // A vertex or index buffer in main memory, named "vb<n>" or "ib<n>" in the
 // order the renderer created them.
-class CRecordingVertexBuffer : public CVertexBuffer
+template <class TBase> class CRecordingGeometryBuffer : public TBase
 {
-    BASE_DECLARE_TYPE(CRecordingVertexBuffer, CVertexBuffer)
+    BASE_DECLARE_TYPE(CRecordingGeometryBuffer, TBase)
 public:
-    CRecordingVertexBuffer(uint32_t _uSize, std::string _strName);
-    void* Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags) override;
+    CRecordingGeometryBuffer(uint32_t _uSize, std::string _strName)
+        : TBase(_uSize), m_strName(std::move(_strName)), m_Contents(_uSize)
+    {
+    }
+    // Lock(0, 0) stands for the whole buffer, as device buffers take it.
+    void* Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t /*_uFlags*/) override
+    {
+        if (uint64_t(_uOffset) + _uSize > m_Contents.GetSize() || m_Contents.IsEmpty())
+            return nullptr;
+        return m_Contents.GetData() + _uOffset;
+    }
     void Unlock() override {}
     const std::string& GetName() const { return m_strName; }
     const Base::CBuffer& GetContents() const { return m_Contents; }
@@ -31,20 +41,8 @@ private:
     Base::CBuffer m_Contents;
 };
 
-class CRecordingIndexBuffer : public CIndexBuffer
-{
-    BASE_DECLARE_TYPE(CRecordingIndexBuffer, CIndexBuffer)
-public:
-    CRecordingIndexBuffer(uint32_t _uSize, std::string _strName);
-    void* Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags) override;
-    void Unlock() override {}
-    const std::string& GetName() const { return m_strName; }
-    const Base::CBuffer& GetContents() const { return m_Contents; }
-
-private:
-    std::string m_strName;
-    Base::CBuffer m_Contents;
-};
+using CRecordingVertexBuffer = CRecordingGeometryBuffer<CVertexBuffer>;
+using CRecordingIndexBuffer = CRecordingGeometryBuffer<CIndexBuffer>;
 
 class CRecordingRenderer : public CRenderer
 {

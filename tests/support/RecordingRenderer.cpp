@@ -1,4 +1,4 @@
-#include "engine/render/RecordingRenderer.h"
+#include "tests/support/RecordingRenderer.h"
 
 #include <cstdio>
 #include <utility>
@@ -19,35 +19,7 @@ std::string Hex(uint32_t _uValue)
     std::snprintf(szText, sizeof(szText), "0x%08x", _uValue);
     return szText;
 }
-
-// Lock(0, 0) stands for the whole buffer, as device buffers take it.
-void* LockContents(Base::CBuffer& _Contents, uint32_t _uOffset, uint32_t _uSize)
-{
-    if (uint64_t(_uOffset) + _uSize > _Contents.GetSize() || _Contents.IsEmpty())
-        return nullptr;
-    return _Contents.GetData() + _uOffset;
-}
 } // namespace
-
-CRecordingVertexBuffer::CRecordingVertexBuffer(uint32_t _uSize, std::string _strName)
-    : CVertexBuffer(_uSize), m_strName(std::move(_strName)), m_Contents(_uSize)
-{
-}
-
-void* CRecordingVertexBuffer::Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t /*_uFlags*/)
-{
-    return LockContents(m_Contents, _uOffset, _uSize);
-}
-
-CRecordingIndexBuffer::CRecordingIndexBuffer(uint32_t _uSize, std::string _strName)
-    : CIndexBuffer(_uSize), m_strName(std::move(_strName)), m_Contents(_uSize)
-{
-}
-
-void* CRecordingIndexBuffer::Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t /*_uFlags*/)
-{
-    return LockContents(m_Contents, _uOffset, _uSize);
-}
 
 CRecordingRenderer::CRecordingRenderer(const CUInt2& _LogicalSize, const CUInt2& _WindowSize,
                                        bool _bFullScreen)
