@@ -124,6 +124,7 @@ Result CDevice::Create(CPresentParams& _Params, CDevice** _ppDevice)
 
 CDevice::~CDevice()
 {
+    m_Tiles.Finish();
     ReleaseBindings();
     SafeRelease(m_pBackBuffer);
 }
@@ -196,6 +197,8 @@ Result CDevice::TestCooperativeLevel() const
 
 void CDevice::InjectDeviceLoss(bool _bResettable)
 {
+    // What was drawn before the loss stays drawn.
+    m_Tiles.Finish();
     m_Loss = _bResettable ? Loss::NotReset : Loss::Lost;
 }
 
@@ -231,6 +234,7 @@ Result CDevice::Reset(CPresentParams& _Params)
         m_Loss = Loss::NotReset;
         return Results::InvalidCall;
     }
+    m_Tiles.Finish();
     const CPresentParams Previous = m_Params;
     m_Params = Params;
     const Result Created = CreateBackBuffer();
@@ -255,6 +259,7 @@ Result CDevice::Present()
         return Results::InvalidCall;
     if (m_Loss != Loss::None)
         return Results::DeviceLost;
+    m_Tiles.Finish();
     const uint32_t uWidth = m_pBackBuffer->GetWidth(), uHeight = m_pBackBuffer->GetHeight();
     m_FrontImage.resize(size_t(uWidth) * uHeight);
     std::memcpy(m_FrontImage.data(), m_pBackBuffer->GetBits(), m_FrontImage.size() * 4);
@@ -262,8 +267,12 @@ Result CDevice::Present()
         for (uint32_t& uPixel : m_FrontImage)
             uPixel |= 0xFF000000u;
     if (m_pPresenter)
-        m_pPresenter->Present(*m_pBackBuffer, m_Params.m_PresentationInterval == PresentInterval::One);
+        m_pPresenter->Present(*m_pBackBuffer);
     ++m_uPresentCount;
+    // Nothing below blocks until the display refreshes, so the device waits
+    // itself: a program asking for vertical sync sleeps instead of spinning.
+    if (m_Params.m_PresentationInterval == PresentInterval::One)
+        m_Pacer.Wait(m_pPresenter ? m_pPresenter->GetRefreshRate() : 0.0);
     return Results::Ok;
 }
 
@@ -299,16 +308,13 @@ Result CDevice::Clear(uint32_t _uCount, const CRect* _pRects, uint32_t _uFlags, 
         Bounds = {std::max(Bounds.m_Left, m_Scissor.m_Left), std::max(Bounds.m_Top, m_Scissor.m_Top),
                   std::min(Bounds.m_Right, m_Scissor.m_Right), std::min(Bounds.m_Bottom, m_Scissor.m_Bottom)};
     const uint32_t uRects = (_uCount == 0 || !_pRects) ? 1 : _uCount;
-    uint32_t* pBits = reinterpret_cast<uint32_t*>(m_pRenderTarget->GetBits());
-    const uint32_t uWidth = m_pRenderTarget->GetWidth();
     for (uint32_t r = 0; r < uRects; ++r)
     {
         CRect Rect = Bounds;
         if (_uCount > 0)
             Rect = {std::max(Bounds.m_Left, _pRects[r].m_Left), std::max(Bounds.m_Top, _pRects[r].m_Top),
                     std::min(Bounds.m_Right, _pRects[r].m_Right), std::min(Bounds.m_Bottom, _pRects[r].m_Bottom)};
-        for (int32_t y = Rect.m_Top; y < Rect.m_Bottom; ++y)
-            std::fill_n(pBits + size_t(y) * uWidth + Rect.m_Left, std::max(0, Rect.m_Right - Rect.m_Left), _uColor);
+        m_Tiles.AddFill(m_pRenderTarget, Rect, _uColor);
     }
     return Results::Ok;
 }
@@ -757,7 +763,7 @@ Result CDevice::DrawIndexedPrimitive(PrimitiveType _Type, int32_t _BaseVertex, u
         Out.m_V = std::isfinite(UV[1]) ? UV[1] : 0.0f;
     }
 
-    m_Rasterizer.Begin(State);
+    m_Tiles.SetState(State);
     auto Vertex = [&](uint64_t _i) -> const CClipVertex& {
         uint16_t uIndex;
         std::memcpy(&uIndex, pIndexBytes + _i * 2, 2);
@@ -768,23 +774,23 @@ Result CDevice::DrawIndexedPrimitive(PrimitiveType _Type, int32_t _BaseVertex, u
         switch (_Type)
         {
         case PrimitiveType::PointList:
-            m_Rasterizer.DrawPoint(Vertex(p));
+            m_Tiles.AddPoint(Vertex(p));
             break;
         case PrimitiveType::LineList:
-            m_Rasterizer.DrawLine(Vertex(2 * uint64_t(p)), Vertex(2 * uint64_t(p) + 1));
+            m_Tiles.AddLine(Vertex(2 * uint64_t(p)), Vertex(2 * uint64_t(p) + 1));
             break;
         case PrimitiveType::LineStrip:
-            m_Rasterizer.DrawLine(Vertex(p), Vertex(p + 1));
+            m_Tiles.AddLine(Vertex(p), Vertex(p + 1));
             break;
         case PrimitiveType::TriangleList:
-            m_Rasterizer.DrawTriangle(Vertex(3 * uint64_t(p)), Vertex(3 * uint64_t(p) + 1),
+            m_Tiles.AddTriangle(Vertex(3 * uint64_t(p)), Vertex(3 * uint64_t(p) + 1),
                                       Vertex(3 * uint64_t(p) + 2), false);
             break;
         case PrimitiveType::TriangleStrip:
-            m_Rasterizer.DrawTriangle(Vertex(p), Vertex(p + 1), Vertex(p + 2), (p & 1) != 0);
+            m_Tiles.AddTriangle(Vertex(p), Vertex(p + 1), Vertex(p + 2), (p & 1) != 0);
             break;
         case PrimitiveType::TriangleFan:
-            m_Rasterizer.DrawTriangle(Vertex(0), Vertex(p + 1), Vertex(p + 2), false);
+            m_Tiles.AddTriangle(Vertex(0), Vertex(p + 1), Vertex(p + 2), false);
             break;
         }
     }

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d9/FramePacer.h"
 #include "platform/d3d9/Object.h"
 #include "platform/d3d9/Rasterizer.h"
+#include "platform/d3d9/TileRenderer.h"
 #include "platform/d3d9/Types.h"
 #include "platform/d3d9/VertexDeclaration.h"
 
@@ -32,7 +34,9 @@ public:
     // Lifetime and presentation.
     Result TestCooperativeLevel() const;
     Result Reset(CPresentParams& _Params);
-    // Copies the back buffer to the front image (and the window, when there is one).
+    // Copies the back buffer to the front image (and the window, when there is
+    // one). With presentation interval one it then waits for the display's
+    // next refresh, as a flip does.
     Result Present();
     const CPresentParams& GetPresentParams() const { return m_Params; }
     // The last presented frame, 0xAARRGGBB, rows top first.
@@ -44,6 +48,11 @@ public:
     // reports "lost" until AllowReset, then "not reset" until Reset.
     void InjectDeviceLoss(bool _bResettable = true);
     void AllowReset();
+
+    // Threads that draw (0: the machine's cores); the picture does not
+    // depend on it. OSTRAVEL_DEVICE_THREADS sets the starting value.
+    void SetDrawThreads(uint32_t _uThreads) { m_Tiles.SetThreadCount(_uThreads); }
+    uint32_t GetDrawThreads() const { return m_Tiles.GetThreadCount(); }
 
     Result BeginScene();
     Result EndScene();
@@ -157,7 +166,10 @@ private:
     CIndexBuffer* m_pIndices = nullptr;
     CTexture* m_pTexture = nullptr;
 
-    CRasterizer m_Rasterizer;
     std::vector<CClipVertex> m_Vertices;
+    CFramePacer m_Pacer;
+    // Declared last: destroyed first, finishing its work while the surfaces
+    // it draws on are still held.
+    CTileRenderer m_Tiles;
 };
 } // namespace Platform::D3D9

@@ -193,7 +193,7 @@ void CRasterizer::Begin(const CPipelineState& _State)
     if (m_State.m_pTexture)
     {
         const CSurface* pTex = m_State.m_pTexture;
-        m_pTexels = pTex->GetBits();
+        m_pTexels = pTex->GetBitsForDrawing();
         m_TexWidth = int32_t(pTex->GetWidth());
         m_TexHeight = int32_t(pTex->GetHeight());
         m_TexPitch = pTex->GetPitch();
@@ -285,23 +285,25 @@ bool IsFinite(const CClipVertex& _V)
 }
 } // namespace
 
-void CRasterizer::DrawTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C,
-                               bool _bOddWinding)
+int CRasterizer::ClipTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C,
+                              CScreenVertex* _pOut) const
 {
     if (!IsFinite(_A) || !IsFinite(_B) || !IsFinite(_C))
-        return;
+        return 0;
     bool bInside = true;
     for (int Plane = 0; Plane < PlaneCount && bInside; ++Plane)
         bInside = PlaneDistance(_A, Plane, m_GuardBand) >= 0 && PlaneDistance(_B, Plane, m_GuardBand) >= 0 &&
                   PlaneDistance(_C, Plane, m_GuardBand) >= 0;
     if (bInside)
     {
-        const CScreenVertex S0 = ToScreen(_A), S1 = ToScreen(_B), S2 = ToScreen(_C);
-        RasterTriangle(&S0, &S1, &S2, _bOddWinding);
-        return;
+        _pOut[0] = ToScreen(_A);
+        _pOut[1] = ToScreen(_B);
+        _pOut[2] = ToScreen(_C);
+        return 3;
     }
 
     // Sutherland-Hodgman against every plane; 3 + 7 vertices at most.
+    static_assert(MaxClippedVertices == 3 + PlaneCount);
     CClipVertex Buffers[2][3 + PlaneCount];
     int Count = 3;
     Buffers[0][0] = _A;
@@ -328,10 +330,17 @@ void CRasterizer::DrawTriangle(const CClipVertex& _A, const CClipVertex& _B, con
         Current ^= 1;
     }
     if (Count < 3)
-        return;
-    CScreenVertex Screen[3 + PlaneCount];
+        return 0;
     for (int i = 0; i < Count; ++i)
-        Screen[i] = ToScreen(Buffers[Current][i]);
+        _pOut[i] = ToScreen(Buffers[Current][i]);
+    return Count;
+}
+
+void CRasterizer::DrawTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C,
+                               bool _bOddWinding)
+{
+    CScreenVertex Screen[MaxClippedVertices];
+    const int Count = ClipTriangle(_A, _B, _C, Screen);
     for (int i = 1; i + 1 < Count; ++i)
         RasterTriangle(&Screen[0], &Screen[i], &Screen[i + 1], _bOddWinding);
 }
@@ -672,7 +681,7 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
     Span.m_DV = ToFixed64(DvDx, UVScale);
     for (int c = 0; c < 4; ++c)
         Span.m_DColor[c] = ToFixed32(DcDx[c]);
-    uint32_t* pTargetBits = reinterpret_cast<uint32_t*>(m_State.m_pTarget->GetBits());
+    uint32_t* pTargetBits = reinterpret_cast<uint32_t*>(m_State.m_pTarget->GetBitsForDrawing());
     const uint32_t uTargetWidth = m_State.m_pTarget->GetWidth();
 
     for (int64_t Py = YBegin; Py <= YEnd; ++Py)
@@ -713,7 +722,7 @@ void CRasterizer::ShadeSinglePixel(int32_t _X, int32_t _Y, const CScreenVertex& 
         _Y >= m_State.m_ClipBottom)
         return;
     CSpan Span;
-    Span.m_pDst = reinterpret_cast<uint32_t*>(m_State.m_pTarget->GetBits()) +
+    Span.m_pDst = reinterpret_cast<uint32_t*>(m_State.m_pTarget->GetBitsForDrawing()) +
                   size_t(_Y) * m_State.m_pTarget->GetWidth() + size_t(_X);
     Span.m_Count = 1;
     Span.m_U = ToFixed64(_V.m_U, UVScale) + (int64_t(1) << 23);

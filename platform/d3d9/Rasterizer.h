@@ -40,6 +40,8 @@ struct CPipelineState
     bool m_bBlend = false;
     Blend m_SrcBlend = Blend::One, m_DestBlend = Blend::Zero;
     Cull m_Cull = Cull::None;
+
+    bool operator==(const CPipelineState&) const = default;
 };
 
 class CRasterizer
@@ -74,10 +76,17 @@ public:
         float m_U, m_V; // texel units, texel centres on integers
         float m_Color[4];
     };
+    static constexpr int MaxClippedVertices = 10;
 
-private:
+    // DrawTriangle in two steps, so that one thread can clip and others fill:
+    // the clipped polygon in screen space (a fan, 0 or 3 to
+    // MaxClippedVertices vertices), then each of its triangles.
+    int ClipTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C,
+                     CScreenVertex* _pOut) const;
     void RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex* _pV1,
                         const CScreenVertex* _pV2, bool _bOddWinding);
+
+private:
     void ShadeSinglePixel(int32_t _X, int32_t _Y, const CScreenVertex& _V);
     CScreenVertex ToScreen(const CClipVertex& _V) const;
 

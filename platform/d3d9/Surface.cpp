@@ -52,6 +52,7 @@ Result CSurface::LockRect(CLockedRect* _pLocked, const CRect* _pRect, uint32_t /
 {
     if (!_pLocked || m_bLocked)
         return Results::InvalidCall;
+    FinishPendingWork();
     CRect Rect = {0, 0, int32_t(m_uWidth), int32_t(m_uHeight)};
     if (_pRect)
     {
@@ -78,6 +79,7 @@ Result CSurface::UnlockRect()
 
 uint32_t CSurface::ReadPixel(uint32_t _uX, uint32_t _uY) const
 {
+    FinishPendingWork();
     const uint8_t* p = m_Pixels.data() + size_t(_uY) * m_uPitch + size_t(_uX) * BytesPerPixel(m_Format);
     switch (m_Format)
     {
@@ -100,6 +102,7 @@ uint32_t CSurface::ReadPixel(uint32_t _uX, uint32_t _uY) const
 
 void CSurface::WritePixel(uint32_t _uX, uint32_t _uY, uint32_t _uColor)
 {
+    FinishPendingWork();
     uint8_t* p = m_Pixels.data() + size_t(_uY) * m_uPitch + size_t(_uX) * BytesPerPixel(m_Format);
     if (m_Format == Format::R8G8B8)
     {

@@ -11,6 +11,17 @@
 
 namespace Platform::D3D9
 {
+// Drawing a device has queued but not yet run. A surface that queued work
+// reads or writes finishes that work before anyone else touches its pixels.
+class IPendingWork
+{
+public:
+    virtual void Finish() = 0;
+
+protected:
+    ~IPendingWork() = default;
+};
+
 class CSurface : public CObject
 {
 public:
@@ -31,8 +42,30 @@ public:
     uint32_t GetPitch() const { return m_uPitch; }
     bool IsLocked() const { return m_bLocked; }
     bool IsRenderTarget() const { return (m_uUsage & Usage::RenderTarget) != 0; }
-    uint8_t* GetBits() { return m_Pixels.data(); }
-    const uint8_t* GetBits() const { return m_Pixels.data(); }
+    // The pixels, after any queued drawing that touches them has run.
+    uint8_t* GetBits()
+    {
+        FinishPendingWork();
+        return m_Pixels.data();
+    }
+    const uint8_t* GetBits() const
+    {
+        FinishPendingWork();
+        return m_Pixels.data();
+    }
+    // The pixels as they are, for the drawing that the queue runs itself.
+    uint8_t* GetBitsForDrawing() { return m_Pixels.data(); }
+    const uint8_t* GetBitsForDrawing() const { return m_Pixels.data(); }
+
+    // Set by the queue that holds work on this surface, cleared by it once
+    // the work has run.
+    void SetPendingWork(IPendingWork* _pWork, uint32_t _uUses)
+    {
+        m_pPendingWork = _pWork;
+        m_uPendingUses = _uUses;
+    }
+    IPendingWork* GetPendingWork() const { return m_pPendingWork; }
+    uint32_t GetPendingUses() const { return m_uPendingUses; }
 
     // One pixel as 0xAARRGGBB (formats without alpha read as opaque) and back.
     uint32_t ReadPixel(uint32_t _uX, uint32_t _uY) const;
@@ -41,6 +74,12 @@ public:
     static constexpr uint32_t MaxSize = 8192;
 
 private:
+    void FinishPendingWork() const
+    {
+        if (m_pPendingWork)
+            m_pPendingWork->Finish();
+    }
+
     CSurface(uint32_t _uWidth, uint32_t _uHeight, Format _Format, Pool _Pool, uint32_t _uUsage);
 
     uint32_t m_uWidth;
@@ -51,5 +90,7 @@ private:
     uint32_t m_uUsage;
     bool m_bLocked = false;
     std::vector<uint8_t> m_Pixels;
+    IPendingWork* m_pPendingWork = nullptr;
+    uint32_t m_uPendingUses = 0;
 };
 } // namespace Platform::D3D9

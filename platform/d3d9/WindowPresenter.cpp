@@ -12,21 +12,14 @@ CWindowPresenter::CWindowPresenter(SDL_Window* _pWindow) : m_pWindow(_pWindow)
         m_uWindowID = SDL_GetWindowID(m_pWindow);
 }
 
-CWindowPresenter::~CWindowPresenter()
-{
-    if (!CheckWindow())
-        return;
-    DestroyTexture();
-    if (m_pRenderer)
-        SDL_DestroyRenderer(m_pRenderer);
-}
+CWindowPresenter::~CWindowPresenter() { DestroySource(); }
 
-void CWindowPresenter::DestroyTexture()
+void CWindowPresenter::DestroySource()
 {
-    if (m_pTexture)
-        SDL_DestroyTexture(m_pTexture);
-    m_pTexture = nullptr;
-    m_uTextureWidth = m_uTextureHeight = 0;
+    if (m_pSource)
+        SDL_FreeSurface(m_pSource);
+    m_pSource = nullptr;
+    m_pSourceBits = nullptr;
 }
 
 bool CWindowPresenter::CheckWindow()
@@ -36,46 +29,47 @@ bool CWindowPresenter::CheckWindow()
     if (m_pWindow && m_uWindowID != 0 && SDL_GetWindowFromID(m_uWindowID) == m_pWindow)
         return true;
     m_pWindow = nullptr;
-    m_pRenderer = nullptr;
-    m_pTexture = nullptr;
-    m_uTextureWidth = m_uTextureHeight = 0;
     return false;
 }
 
-bool CWindowPresenter::Present(const CSurface& _BackBuffer, bool _bVSync)
+double CWindowPresenter::GetRefreshRate() const
+{
+    if (!m_pWindow)
+        return 0.0;
+    SDL_DisplayMode Mode;
+    if (SDL_GetWindowDisplayMode(m_pWindow, &Mode) == 0 && Mode.refresh_rate > 0)
+        return Mode.refresh_rate;
+    const int Display = SDL_GetWindowDisplayIndex(m_pWindow);
+    if (Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 && Mode.refresh_rate > 0)
+        return Mode.refresh_rate;
+    return 0.0;
+}
+
+bool CWindowPresenter::Present(const CSurface& _BackBuffer)
 {
     if (!CheckWindow())
         return false;
-    if (!m_pRenderer)
+    // SDL remakes the window surface after a resize; asking every frame
+    // costs nothing when it is still valid.
+    SDL_Surface* pWindowSurface = SDL_GetWindowSurface(m_pWindow);
+    if (!pWindowSurface)
+        return false;
+    const int Width = int(_BackBuffer.GetWidth()), Height = int(_BackBuffer.GetHeight());
+    if (!m_pSource || m_pSourceBits != _BackBuffer.GetBits() || m_pSource->w != Width || m_pSource->h != Height)
     {
-        m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
-        if (!m_pRenderer)
-            m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (!m_pRenderer)
-            return false;
-    }
-    if (m_VSync != int(_bVSync))
-    {
-        SDL_RenderSetVSync(m_pRenderer, _bVSync ? 1 : 0);
-        m_VSync = int(_bVSync);
-    }
-    if (!m_pTexture || m_uTextureWidth != _BackBuffer.GetWidth() || m_uTextureHeight != _BackBuffer.GetHeight())
-    {
-        DestroyTexture();
-        m_pTexture = SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       int(_BackBuffer.GetWidth()), int(_BackBuffer.GetHeight()));
-        if (!m_pTexture)
-            return false;
-        m_uTextureWidth = _BackBuffer.GetWidth();
-        m_uTextureHeight = _BackBuffer.GetHeight();
+        DestroySource();
         // The back buffer's alpha is whatever blending left there; the window
         // shows colour only.
-        SDL_SetTextureBlendMode(m_pTexture, SDL_BLENDMODE_NONE);
+        m_pSource = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(_BackBuffer.GetBits()), Width, Height, 32,
+                                                       int(_BackBuffer.GetPitch()), SDL_PIXELFORMAT_XRGB8888);
+        if (!m_pSource)
+            return false;
+        m_pSourceBits = _BackBuffer.GetBits();
+        SDL_SetSurfaceBlendMode(m_pSource, SDL_BLENDMODE_NONE);
     }
-    if (SDL_UpdateTexture(m_pTexture, nullptr, _BackBuffer.GetBits(), int(_BackBuffer.GetPitch())) != 0)
-        return false;
-    SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, nullptr);
-    SDL_RenderPresent(m_pRenderer);
-    return true;
+    const bool bSameSize = pWindowSurface->w == Width && pWindowSurface->h == Height;
+    const int Copied = bSameSize ? SDL_BlitSurface(m_pSource, nullptr, pWindowSurface, nullptr)
+                                 : SDL_BlitScaled(m_pSource, nullptr, pWindowSurface, nullptr);
+    return Copied == 0 && SDL_UpdateWindowSurface(m_pWindow) == 0;
 }
 } // namespace Platform::D3D9

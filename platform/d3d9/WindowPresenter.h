@@ -1,5 +1,7 @@
-// Shows finished frames in an SDL window: the back buffer goes into a
-// streaming texture the size of the buffer, stretched over the window.
+// Shows finished frames in an SDL window: the back buffer is copied straight
+// into the window's own pixel surface (stretched when the window has another
+// size), with no renderer or GPU texture in between. Nothing here waits for
+// the display: the device paces its frames itself.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +9,7 @@
 #include "base/Uncopyable.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace Platform::D3D9
 {
@@ -20,22 +21,23 @@ public:
     explicit CWindowPresenter(SDL_Window* _pWindow);
     ~CWindowPresenter() override;
 
-    // False when the window cannot show the frame (no renderer could be made,
-    // or the window has been destroyed since).
-    bool Present(const CSurface& _BackBuffer, bool _bVSync);
+    // False when the window cannot show the frame (it has been destroyed, or
+    // it has no pixel surface).
+    bool Present(const CSurface& _BackBuffer);
     SDL_Window* GetWindow() const { return m_pWindow; }
+    // The display mode's refresh rate, 0 when unknown.
+    double GetRefreshRate() const;
 
 private:
-    void DestroyTexture();
-    // The window still exists; when it does not, its renderer and textures
-    // went with it and are forgotten, never touched again.
+    // The window still exists; when it does not, its surface went with it and
+    // is never touched again.
     bool CheckWindow();
+    void DestroySource();
 
     SDL_Window* m_pWindow;
     uint32_t m_uWindowID = 0;
-    SDL_Renderer* m_pRenderer = nullptr;
-    SDL_Texture* m_pTexture = nullptr;
-    uint32_t m_uTextureWidth = 0, m_uTextureHeight = 0;
-    int m_VSync = -1;
+    // The back buffer's pixels seen as an SDL surface, remade when they move.
+    SDL_Surface* m_pSource = nullptr;
+    const void* m_pSourceBits = nullptr;
 };
 } // namespace Platform::D3D9

@@ -1,0 +1,149 @@
+// The device draws deferred, in bands of rows on several threads: the
+// picture must not depend on the number of threads, and every draw must see
+// the textures and targets as they were when it was issued.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "tests/platform/d3d9/DeviceFixture.h"
+
+namespace D3D9Test
+{
+namespace
+{
+class DeviceThreads : public CDeviceFixture
+{
+protected:
+    void SetUp() override { CreateDevice(203, 157); }
+
+    // A busy scene: clears, sprites at whole, fractional, scaled and rotated
+    // positions in every blend row, strips, lines, points, a scissor, and a
+    // texture rendered on the device and then sampled. Every pixel of the
+    // back buffer afterwards.
+    std::vector<uint32_t> DrawScene()
+    {
+        std::mt19937 Random(77);
+        auto Uniform = [&](float _fLow, float _fHigh) {
+            return _fLow + (_fHigh - _fLow) * float(Random() % 10000) / 10000.0f;
+        };
+        std::vector<uint32_t> Texels(16 * 16);
+        for (uint32_t& uTexel : Texels)
+            uTexel = uint32_t(Random());
+        CTexture* pSprite = MakeTexture(16, 16, Texels);
+
+        CTexture* pRendered = nullptr;
+        EXPECT_EQ(m_pDevice->CreateTexture(64, 48, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default,
+                                           &pRendered), Results::Ok);
+        m_Textures.push_back(pRendered);
+        CSurface* pBackBuffer = nullptr;
+        CSurface* pRenderedSurface = nullptr;
+        m_pDevice->GetRenderTarget(0, &pBackBuffer);
+        pRendered->GetSurfaceLevel(0, &pRenderedSurface);
+
+        m_pDevice->SetRenderTarget(0, pRenderedSurface);
+        const CMatrix Small = PixelProjection(64, 48);
+        m_pDevice->SetTransform(TransformState::Projection, &Small);
+        m_pDevice->SetTexture(0, pSprite);
+        ClearTarget(0x80102030u);
+        for (int i = 0; i < 20; ++i)
+            DrawQuad(Quad(Uniform(-8, 60), Uniform(-8, 44), Uniform(0, 70), Uniform(0, 50), uint32_t(Random())));
+
+        m_pDevice->SetRenderTarget(0, pBackBuffer);
+        const CMatrix Full = PixelProjection(Width(), Height());
+        m_pDevice->SetTransform(TransformState::Projection, &Full);
+        ClearTarget(0xFF203040u);
+        const CRect Rects[] = {{10, 5, 90, 70}, {150, 100, 300, 300}};
+        EXPECT_EQ(m_pDevice->Clear(2, Rects, ClearFlags::Target, 0xFF805010u, 1.0f, 0), Results::Ok);
+        const Blend Rows[][2] = {{Blend::SrcAlpha, Blend::InvSrcAlpha}, {Blend::One, Blend::One},
+                                 {Blend::One, Blend::Zero}, {Blend::SrcAlpha, Blend::One}};
+        for (int i = 0; i < 160; ++i)
+        {
+            const Blend* pRow = Rows[i % 4];
+            m_pDevice->SetRenderState(RenderState::SrcBlend, uint32_t(pRow[0]));
+            m_pDevice->SetRenderState(RenderState::DestBlend, uint32_t(pRow[1]));
+            m_pDevice->SetTexture(0, i % 3 == 0 ? pRendered : pSprite);
+            m_pDevice->SetRenderState(RenderState::ScissorTestEnable, i % 7 == 0);
+            const CRect Scissor = {20, 30, 180, 120};
+            m_pDevice->SetScissorRect(&Scissor);
+            const float x = Uniform(-20, 210), y = Uniform(-20, 160);
+            const float fSize = (i % 5 == 0) ? Uniform(4, 120) : 16.0f;
+            const float fWhole = (i % 2 == 0) ? std::floor(x) : x, fWholeY = (i % 2 == 0) ? std::floor(y) : y;
+            std::vector<TVertex> Sprite = Quad(fWhole, fWholeY, fWhole + fSize, fWholeY + fSize, uint32_t(Random()));
+            if (i % 4 == 1)
+            {
+                // Turned about its centre, with colours varying per corner.
+                const float fAngle = Uniform(0, 6.28f), c = std::cos(fAngle), s = std::sin(fAngle);
+                for (TVertex& Vertex : Sprite)
+                {
+                    const float dx = Vertex.x - fWhole - fSize / 2, dy = Vertex.y - fWholeY - fSize / 2;
+                    Vertex.x = fWhole + fSize / 2 + dx * c - dy * s;
+                    Vertex.y = fWholeY + fSize / 2 + dx * s + dy * c;
+                    Vertex.color = uint32_t(Random());
+                }
+            }
+            DrawQuad(Sprite);
+        }
+        m_pDevice->SetRenderState(RenderState::ScissorTestEnable, 0);
+        m_pDevice->SetTexture(0, nullptr);
+        std::vector<TVertex> Strip;
+        for (int i = 0; i < 12; ++i)
+            Strip.push_back({Uniform(0, 203), Uniform(0, 157), 0, uint32_t(Random()), 0, 0});
+        std::vector<uint16_t> StripIndices;
+        for (uint16_t i = 0; i < 12; ++i)
+            StripIndices.push_back(i);
+        EXPECT_EQ(Draw(PrimitiveType::TriangleStrip, Strip, StripIndices), Results::Ok);
+        EXPECT_EQ(Draw(PrimitiveType::LineList, Strip, StripIndices), Results::Ok);
+        EXPECT_EQ(Draw(PrimitiveType::PointList, Strip, StripIndices), Results::Ok);
+        // The rendered texture drawn whole once more, over everything.
+        m_pDevice->SetTexture(0, pRendered);
+        m_pDevice->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+        m_pDevice->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+        DrawQuad(Quad(30.5f, 40.25f, 160.5f, 140.25f));
+
+        EXPECT_EQ(m_pDevice->Present(), Results::Ok);
+        pRenderedSurface->Release();
+        pBackBuffer->Release();
+        return m_pDevice->GetFrontImage();
+    }
+};
+
+TEST_F(DeviceThreads, TheSceneIsBitIdenticalOnOneThreadAndOnMany)
+{
+    m_pDevice->SetDrawThreads(1);
+    const std::vector<uint32_t> One = DrawScene();
+    ASSERT_EQ(One.size(), size_t(Width()) * Height());
+    for (const uint32_t uThreads : {2u, 5u, 0u})
+    {
+        m_pDevice->SetDrawThreads(uThreads);
+        Set2DStates();
+        const std::vector<uint32_t> Many = DrawScene();
+        ASSERT_EQ(Many.size(), One.size());
+        size_t uDiffering = 0;
+        for (size_t i = 0; i < One.size(); ++i)
+            uDiffering += One[i] != Many[i];
+        EXPECT_EQ(uDiffering, 0u) << uThreads << " threads";
+    }
+}
+
+TEST_F(DeviceThreads, EachDrawSeesItsTextureAsItWasWhenTheDrawWasIssued)
+{
+    m_pDevice->SetDrawThreads(4);
+    CTexture* pTexture = MakeTexture(1, 1, {0xFFFF0000u});
+    m_pDevice->SetTexture(0, pTexture);
+    ClearTarget(0xFF000000u);
+    DrawQuad(Quad(0, 0, 10, 100));
+    // Changed between two draws of one scene, before anything was shown.
+    CLockedRect Locked;
+    ASSERT_EQ(pTexture->LockRect(0, &Locked, nullptr, 0), Results::Ok);
+    *static_cast<uint32_t*>(Locked.m_pBits) = 0xFF00FF00u;
+    pTexture->UnlockRect(0);
+    DrawQuad(Quad(10, 0, 20, 100));
+    for (const uint32_t y : {0u, 60u, 99u})
+    {
+        EXPECT_EQ(Pixel(5, y), 0xFFFF0000u) << y;
+        EXPECT_EQ(Pixel(15, y), 0xFF00FF00u) << y;
+    }
+}
+} // namespace
+} // namespace D3D9Test
