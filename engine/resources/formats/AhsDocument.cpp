@@ -1,5 +1,7 @@
 #include "engine/resources/formats/AhsDocument.h"
 
+#include <utility>
+
 #include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
@@ -30,9 +32,9 @@ bool IsBrace(char _c)
 class CAhsParser
 {
 public:
-    CAhsParser(const Base::CBuffer& _Body, CAhsNode* _pRoot)
+    CAhsParser(const Base::CBuffer& _Body, CAhsNode* _pRoot, CAhsArena& _Arena)
         : m_pText(reinterpret_cast<const char*>(_Body.GetData())), m_pEnd(m_pText + _Body.GetSize()),
-          m_pRoot(_pRoot)
+          m_pRoot(_pRoot), m_Arena(_Arena)
     {
     }
 
@@ -171,7 +173,7 @@ private:
                 }
                 else
                 {
-                    pCurrent = new CAhsNode(strName, strValue);
+                    pCurrent = new (m_Arena) CAhsNode(std::move(strName), std::move(strValue));
                     _pParent->AddChildOnEnd(pCurrent);
                 }
                 if (ReadOpenBrace())
@@ -210,6 +212,7 @@ private:
     const char* m_pText;
     const char* const m_pEnd;
     CAhsNode* m_pRoot;
+    CAhsArena& m_Arena;
     bool m_bDamaged = false;
     bool m_bStopped = false;
 };
@@ -311,7 +314,7 @@ bool CAhsDocument::Parse(Base::CStreamReader& _Reader, uint32_t /*_DataSize*/)
                     "you called a second parse before calling release on the first parse", "", 0);
     Base::CBuffer Body;
     _Reader.ReadAll(Body);
-    return CAhsParser(Body, m_pRoot).Run();
+    return CAhsParser(Body, m_pRoot, m_Arena).Run();
 }
 
 bool CAhsDocument::Write(Base::CStreamWriter& _Writer) const

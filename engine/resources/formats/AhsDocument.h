@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/resources/formats/AhsArena.h"
 #include "engine/resources/formats/AhsNode.h"
 
 namespace Base
@@ -39,6 +40,8 @@ public:
     bool Write(Base::CStreamWriter& _Writer) const;
 
 private:
+    // Parsed nodes live here; declared first, so it outlives the tree.
+    CAhsArena m_Arena;
     CAhsNode* m_pRoot;
 };
 } // namespace Engine

@@ -1,13 +1,55 @@
 #include "engine/resources/formats/AhsNode.h"
 
+#include <new>
+#include <utility>
+
 #include "base/maths/MathsText.h"
+#include "engine/resources/formats/AhsArena.h"
 
 namespace Engine
 {
+namespace
+{
+// Each node is preceded by the arena it came from, null for the heap.
+constexpr size_t kHeader = alignof(std::max_align_t);
+
+void* WithHeader(void* _pMemory, CAhsArena* _pArena)
+{
+    *static_cast<CAhsArena**>(_pMemory) = _pArena;
+    return static_cast<char*>(_pMemory) + kHeader;
+}
+} // namespace
+
+void* CAhsNode::operator new(size_t _Size)
+{
+    return WithHeader(::operator new(_Size + kHeader), nullptr);
+}
+
+void* CAhsNode::operator new(size_t _Size, CAhsArena& _Arena)
+{
+    return WithHeader(_Arena.Allocate(_Size + kHeader), &_Arena);
+}
+
+void CAhsNode::operator delete(void* _pNode)
+{
+    if (_pNode == nullptr)
+        return;
+    void* pMemory = static_cast<char*>(_pNode) - kHeader;
+    if (*static_cast<CAhsArena**>(pMemory) == nullptr)
+        ::operator delete(pMemory);
+}
+
+void CAhsNode::operator delete(void* /*_pNode*/, CAhsArena& /*_Arena*/) {}
+
 CAhsNode::CAhsNode() : m_ID("") {}
 
 CAhsNode::CAhsNode(const Base::CString& _strName, const Base::CString& _strValue)
     : m_ID(_strName), m_strName(_strName), m_strValue(_strValue)
+{
+}
+
+CAhsNode::CAhsNode(Base::CString&& _strName, Base::CString&& _strValue)
+    : m_ID(_strName), m_strName(std::move(_strName)), m_strValue(std::move(_strValue))
 {
 }
 

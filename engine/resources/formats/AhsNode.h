@@ -3,6 +3,7 @@
 // key with FindNode; savers build trees with AddChild and SetValue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/CRC32.h"
@@ -13,12 +14,15 @@
 
 namespace Engine
 {
+class CAhsArena;
+
 class CAhsNode : public Base::CNode<CAhsNode>
 {
     BASE_DECLARE_TYPE(CAhsNode, Base::CNode<CAhsNode>)
 public:
     CAhsNode();
     CAhsNode(const Base::CString& _strName, const Base::CString& _strValue);
+    CAhsNode(Base::CString&& _strName, Base::CString&& _strValue);
     // A parent owns its children: the whole subtree goes with it.
     virtual ~CAhsNode();
 
@@ -48,6 +52,13 @@ public:
     CAhsNode* FindNode(const char* _szName) const { return FindNode(Base::CCRCString(_szName)); }
     // The first direct child with that key.
     CAhsNode* FindChild(const Base::CCRCString& _ID) const;
+
+    // Nodes come from the heap, or from a document's arena when parsed; either
+    // kind is deleted the same way (an arena node's memory goes with its arena).
+    static void* operator new(size_t _Size);
+    static void* operator new(size_t _Size, CAhsArena& _Arena);
+    static void operator delete(void* _pNode);
+    static void operator delete(void* _pNode, CAhsArena& _Arena);
 
 private:
     Base::CCRCString m_ID;

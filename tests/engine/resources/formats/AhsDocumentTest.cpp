@@ -194,6 +194,29 @@ TEST(AhsDocumentTest, SecondParseIsReportedAndAppends)
     EXPECT_EQ(Dump(Document.GetRoot()), "ROOT=[A=1,B=2]");
 }
 
+// Parsed nodes share their document's memory, nodes added later do not: a
+// tree mixing both is edited and freed like any other.
+TEST(AhsDocumentTest, ParsedTreesCanBeEditedAndFreed)
+{
+    for (int Round = 0; Round < 3; ++Round)
+    {
+        CAhsDocument Document;
+        std::string strText = "ROOT {\n";
+        for (int i = 0; i < 3000; ++i)
+            strText += "N" + std::to_string(i) + " a value long enough not to fit in place " + std::to_string(i) + "\n";
+        ASSERT_TRUE(Parse(Document, strText + "}\n"));
+        CAhsNode* pFirst = Document.GetRoot()->GetFirstChild();
+        ASSERT_NE(pFirst, nullptr);
+        pFirst->AddChild("Added")->SetValue("by a saver");
+        Document.GetRoot()->DestroyChild(pFirst->GetNextSibling());
+        Document.GetRoot()->AddChild("Last")->AddChild("Deeper");
+        EXPECT_EQ(Document.GetRoot()->GetChildCount(), 3000u);
+        EXPECT_EQ(Document.GetRoot()->FindNode("Added")->GetValue(), "by a saver");
+        EXPECT_EQ(Document.GetRoot()->FindNode("N2999")->GetValue(), "a value long enough not to fit in place 2999");
+        EXPECT_EQ(Document.GetRoot()->FindNode("N1"), nullptr);
+    }
+}
+
 TEST(AhsDocumentTest, SaversBuildTreesThatWriteAndSearch)
 {
     CAhsDocument Document;
