@@ -1,7 +1,13 @@
-// ahs text trees: parsing speed in MB/s over a generated 4 MB body (goal: at
-// least 100 MB/s), writing speed, and FindNode lookups on a wide node.
+// ahs text trees: parsing speed in MB/s (goal: at least 100 MB/s) over the
+// shipped font file's body repeated to 256 KB and 4 MB, over a large
+// generated tree of the same shape and over a generated body of mixed
+// entries; writing speed, and FindNode lookups on a wide node. Each parse
+// builds and frees its whole tree, as a loader does.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -47,6 +53,68 @@ const Base::CBuffer& GetBody()
     }();
     return s_Body;
 }
+
+void Parse(benchmark::State& _State, Base::CBuffer& _Body)
+{
+    if (_Body.GetSize() == 0)
+    {
+        _State.SkipWithError("no body");
+        return;
+    }
+    for (auto _ : _State)
+    {
+        Engine::CAhsDocument Document;
+        Base::CStreamReader Reader(&_Body);
+        benchmark::DoNotOptimize(Document.Parse(Reader));
+    }
+    _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(_Body.GetSize()));
+}
+
+// The shipped font file's ahs body (after its resource header), repeated up
+// to the size asked for: every copy's ROOT merges into the one root.
+Base::CBuffer RepeatedFontBody(size_t _Size)
+{
+    std::ifstream File(OSTRAVEL_DATA_DIR "/Fonts/Sans.ahsfont", std::ios::binary);
+    const std::string strFile((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    const size_t Start = strFile.find("ROOT");
+    if (Start == std::string::npos)
+        return Base::CBuffer();
+    const std::string strBody = strFile.substr(Start);
+    std::string strText;
+    while (strText.size() < _Size)
+        strText += strBody;
+    return Base::CBuffer(strText.data(), strText.size());
+}
+
+void BM_AhsParseFontFile(benchmark::State& _State)
+{
+    Base::CBuffer Body = RepeatedFontBody(size_t(_State.range(0)) << 10);
+    Parse(_State, Body);
+}
+BENCHMARK(BM_AhsParseFontFile)->Arg(256)->Arg(4096)->ArgName("KB")->Unit(benchmark::kMillisecond);
+
+// One font-shaped tree of 4 MB: a block of characters, each with two
+// rectangle corners.
+void BM_AhsParseLargeFontTree(benchmark::State& _State)
+{
+    static Base::CBuffer s_Body = [] {
+        std::string strText = "ROOT \r\n{\r\n\tMaterial Data/Fonts/Sans.ahsmaterial\r\n\tSize 18\r\n\tChars \r\n\t{\r\n";
+        std::mt19937 Random(11);
+        for (int i = 0; strText.size() < (4u << 20); ++i)
+        {
+            const unsigned x = Random() % 1000, y = Random() % 1000;
+            char szEntry[160];
+            std::snprintf(szEntry, sizeof(szEntry),
+                          "\t\tChar %d\r\n\t\t{\r\n\t\t\tRectMin %u %u\r\n\t\t\tRectMax %u %u\r\n\t\t}\r\n", i, x, y,
+                          unsigned(x + Random() % 30), y + 22);
+            strText += szEntry;
+        }
+        strText += "\t}\r\n}\r\n";
+        return Base::CBuffer(strText.data(), strText.size());
+    }();
+    Parse(_State, s_Body);
+}
+BENCHMARK(BM_AhsParseLargeFontTree)->Unit(benchmark::kMillisecond);
 
 void BM_AhsParse(benchmark::State& _State)
 {

@@ -89,11 +89,14 @@ void BM_LoadResourceChecked(benchmark::State& _State)
         Writer.WriteBuffer(Data);
     }
     CNullLoader Loader;
+    // The master file's CRC is known before a load: computing it here would
+    // charge the loader a second pass it never makes.
+    const Base::CCRC32 MasterCRC(Data);
     for (auto _ : _State)
     {
         Base::CStreamReader Reader(&File);
         Loader.LoadResource({}, "Data/blob.bhsblob", Reader, &Info, Engine::ResourceCheck::UseMasterFile,
-                            Base::CCRC32(Data), 0);
+                            MasterCRC, 0);
     }
     _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(File.GetSize()));
 }

@@ -1,4 +1,6 @@
 // Our CRC-32 against zlib's crc32, on a large buffer and on name-sized texts.
+// Before timing, both must give the same values on every length measured,
+// or the comparison means nothing and the program fails.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -71,8 +73,27 @@ BENCHMARK(BM_ZlibLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursNames)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
 BENCHMARK(BM_ZlibNames)->Arg(8)->Arg(16)->Arg(32)->Arg(64);
 
+// Both sides over the large buffer and over every offset and length the
+// name benchmarks and the block tails reach.
+bool BothSidesAgree()
+{
+    const auto& Bytes = Data();
+    bool bAgree = Base::CCRC32::Compute(Bytes.data(), Bytes.size()) ==
+                  crc32(0, Bytes.data(), static_cast<uInt>(Bytes.size()));
+    for (size_t Length = 0; Length <= 80 && bAgree; ++Length)
+        for (size_t Offset = 0; Offset < 16 && bAgree; ++Offset)
+            bAgree = Base::CCRC32::Compute(Bytes.data() + Offset, Length) ==
+                     crc32(0, Bytes.data() + Offset, static_cast<uInt>(Length));
+    return bAgree;
+}
+
 int main(int argc, char** argv)
 {
+    if (!BothSidesAgree())
+    {
+        std::printf("our CRC-32 and zlib's crc32 disagree: nothing to compare\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     // The ratio of the large-buffer throughputs, the figure the target is about.

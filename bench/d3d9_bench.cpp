@@ -1,23 +1,28 @@
 // The software graphics device drawing a sprite scene, against the same scene
 // drawn by Mesa's llvmpipe through OpenGL (offscreen, software rendering).
 // The scene: 2,000 alpha-blended 32x32 textured quads at 1024x768, one draw
-// and one transform per quad, as the renderer replays its draw records.
-// Both run on one core: llvmpipe rasterises on the calling thread unless
-// LP_NUM_THREADS is set before the run. Besides the wall-clock rate ("fps"),
-// "cpu_fps" counts frames per second of process CPU time, which stays
-// meaningful on a busy machine.
+// and one transform per quad, as the renderer replays its draw records; the
+// sprites sit at whole pixels, at fractional positions, scaled, or turned.
+// Every frame ends with the present into an SDL window (the offscreen video
+// driver where there is no display). Both sides run with their default
+// threads (the device: the machine's cores; llvmpipe: its own default) and
+// on one thread. Besides the wall-clock rate ("fps"), "cpu_fps" counts frames
+// per second of process CPU time. A table at the end sets the rates side by
+// side.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9/Device.h"
@@ -43,26 +48,38 @@ struct TVertex
 
 struct CSprite
 {
-    float x, y;
+    float x, y; // top-left corner of the unturned, unscaled sprite
+    float scale, angle;
     uint32_t color;
 };
 
-// Pixel-aligned sprites (the usual case) or sprites at fractional positions,
-// which take the bilinear path on every pixel.
-std::vector<CSprite> MakeScene(bool _bFractional)
+enum Scene : int64_t
+{
+    Whole,      // pixel-aligned sprites, the usual case
+    Fractional, // fractional positions: the bilinear path on every pixel
+    Scaled,     // 0.5x to 2x, at fractional positions
+    Rotated,    // turned about their centres
+};
+const char* const SceneNames[] = {"whole", "fractional", "scaled", "rotated"};
+
+std::vector<CSprite> MakeScene(int64_t _Scene)
 {
     std::mt19937 Random(1234);
     std::vector<CSprite> Sprites;
     for (int i = 0; i < QuadCount; ++i)
     {
-        float x = float(Random() % (ScreenWidth - 32)), y = float(Random() % (ScreenHeight - 32));
-        if (_bFractional)
+        CSprite Sprite = {float(Random() % (ScreenWidth - 32)), float(Random() % (ScreenHeight - 32)), 1.0f, 0.0f, 0};
+        if (_Scene != Whole)
         {
-            x += float(Random() % 256) / 256.0f;
-            y += float(Random() % 256) / 256.0f;
+            Sprite.x += float(Random() % 256) / 256.0f;
+            Sprite.y += float(Random() % 256) / 256.0f;
         }
-        const uint32_t uColor = (i % 3 == 0) ? 0xFFFFFFFFu : 0xC0000000u | (Random() & 0x00FFFFFFu);
-        Sprites.push_back({x, y, uColor});
+        if (_Scene == Scaled)
+            Sprite.scale = 0.5f + float(Random() % 1024) / 682.0f;
+        if (_Scene == Rotated)
+            Sprite.angle = float(Random() % 6283) / 1000.0f;
+        Sprite.color = (i % 3 == 0) ? 0xFFFFFFFFu : 0xC0000000u | (Random() & 0x00FFFFFFu);
+        Sprites.push_back(Sprite);
     }
     return Sprites;
 }
@@ -95,30 +112,87 @@ void SetRates(benchmark::State& _State, double _fCpuSeconds)
     _State.counters["cpu_fps"] = _fCpuSeconds > 0 ? double(_State.iterations()) / _fCpuSeconds : 0.0;
 }
 
-CMatrix SpriteTransform(const CSprite& _Sprite)
+// Sprite pixels to clip space (row vectors): scaled and turned about the
+// sprite's centre. _fShift moves pixel centres: -0.5 for the device, whose
+// centres are on integers, 0 for GL, whose centres are at halves.
+CMatrix SpriteTransform(const CSprite& _Sprite, float _fShift)
 {
-    // Translation, then pixels to clip space (row vectors).
+    const float fHalf = QuadSize / 2;
+    const float fCos = std::cos(_Sprite.angle) * _Sprite.scale, fSin = std::sin(_Sprite.angle) * _Sprite.scale;
+    const float fCentreX = _Sprite.x + fHalf + _fShift, fCentreY = _Sprite.y + fHalf + _fShift;
+    // Screen X = cx + cos (px - h) - sin (py - h); Y = cy + sin (px - h) + cos (py - h).
     CMatrix M = CMatrix::Identity();
-    M.m[0][0] = 2.0f / ScreenWidth;
-    M.m[1][1] = -2.0f / ScreenHeight;
-    M.m[3][0] = (_Sprite.x - 0.5f) * 2.0f / ScreenWidth - 1.0f;
-    M.m[3][1] = 1.0f - (_Sprite.y - 0.5f) * 2.0f / ScreenHeight;
+    M.m[0][0] = fCos * 2.0f / ScreenWidth;
+    M.m[1][0] = -fSin * 2.0f / ScreenWidth;
+    M.m[3][0] = (fCentreX - (fCos - fSin) * fHalf) * 2.0f / ScreenWidth - 1.0f;
+    M.m[0][1] = -fSin * 2.0f / ScreenHeight;
+    M.m[1][1] = -fCos * 2.0f / ScreenHeight;
+    M.m[3][1] = 1.0f - (fCentreY - (fSin + fCos) * fHalf) * 2.0f / ScreenHeight;
     return M;
+}
+
+// Frames per second of each run, for the table at the end.
+std::map<std::string, double>& Rates()
+{
+    static std::map<std::string, double> s_Rates;
+    return s_Rates;
+}
+
+void Record(benchmark::State& _State, const char* _szSide, double _fWallSeconds)
+{
+    const std::string strKey = std::string(SceneNames[_State.range(0)]) + "/" + _szSide + "/" +
+                               (_State.range(1) == 0 ? "default" : "one");
+    if (_fWallSeconds > 0)
+        Rates()[strKey] = double(_State.iterations()) / _fWallSeconds;
+}
+
+double WallSeconds()
+{
+    timespec Now;
+    clock_gettime(CLOCK_MONOTONIC, &Now);
+    return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
+}
+
+// A hidden window for either side to present into.
+SDL_Window* OpenWindow(uint32_t _uFlags)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    SDL_Window* pWindow = SDL_CreateWindow("bench", 0, 0, ScreenWidth, ScreenHeight, _uFlags | SDL_WINDOW_HIDDEN);
+    if (!pWindow)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return pWindow;
+}
+
+void CloseWindow(SDL_Window* _pWindow)
+{
+    SDL_DestroyWindow(_pWindow);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void BM_SoftwareDevice(benchmark::State& _State)
 {
-    const std::vector<CSprite> Sprites = MakeScene(_State.range(0) != 0);
+    const std::vector<CSprite> Sprites = MakeScene(_State.range(0));
+    SDL_Window* pWindow = OpenWindow(0);
+    if (!pWindow)
+    {
+        _State.SkipWithError(SDL_GetError());
+        return;
+    }
     CFactory* pFactory = CFactory::Create();
     CPresentParams Params;
     Params.m_BackBufferWidth = ScreenWidth;
     Params.m_BackBufferHeight = ScreenHeight;
     CDevice* pDevice = nullptr;
-    if (pFactory->CreateDevice(0, nullptr, &Params, &pDevice) != Results::Ok)
+    if (pFactory->CreateDevice(0, pWindow, &Params, &pDevice) != Results::Ok)
     {
         _State.SkipWithError("no device");
+        pFactory->Release();
+        CloseWindow(pWindow);
         return;
     }
+    pDevice->SetDrawThreads(uint32_t(_State.range(1)));
     CTexture* pTexture = nullptr;
     pDevice->CreateTexture(32, 32, 1, 0, Format::A8R8G8B8, Pool::Managed, &pTexture);
     const std::vector<uint32_t> Pixels = MakeSpritePixels();
@@ -153,7 +227,7 @@ void BM_SoftwareDevice(benchmark::State& _State)
     pDevice->SetFVF(Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1);
     pDevice->SetTexture(0, pTexture);
 
-    const double fStart = ProcessSeconds();
+    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
     for (auto _ : _State)
     {
         // The renderer rewrites its dynamic pages every frame.
@@ -173,7 +247,7 @@ void BM_SoftwareDevice(benchmark::State& _State)
         pDevice->BeginScene();
         for (int i = 0; i < QuadCount; ++i)
         {
-            const CMatrix M = SpriteTransform(Sprites[size_t(i)]);
+            const CMatrix M = SpriteTransform(Sprites[size_t(i)], -0.5f);
             pDevice->SetTransform(TransformState::Projection, &M);
             pDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, i * 4, 0, 4, 0, 2);
         }
@@ -181,35 +255,44 @@ void BM_SoftwareDevice(benchmark::State& _State)
         pDevice->Present();
     }
     SetRates(_State, ProcessSeconds() - fStart);
+    Record(_State, "device", WallSeconds() - fWallStart);
     pVertices->Release();
     pIndices->Release();
     pTexture->Release();
     pDevice->Release();
     pFactory->Release();
+    CloseWindow(pWindow);
 }
-BENCHMARK(BM_SoftwareDevice)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+// Arguments: the scene, then the threads (0: the machine's cores).
+BENCHMARK(BM_SoftwareDevice)
+    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
+    ->ArgNames({"scene", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // The same scene through OpenGL 1.x fixed function on llvmpipe.
 void BM_Llvmpipe(benchmark::State& _State)
 {
-    const std::vector<CSprite> Sprites = MakeScene(_State.range(0) != 0);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        _State.SkipWithError(SDL_GetError());
-        return;
-    }
+    const std::vector<CSprite> Sprites = MakeScene(_State.range(0));
+    // llvmpipe reads its thread count when the video system loads it: 0
+    // rasterises on the calling thread, unset leaves its default.
+    if (_State.range(1) == 1)
+        setenv("LP_NUM_THREADS", "0", 1);
+    else if (const char* pChosen = std::getenv("OSTRAVEL_BENCH_LP_THREADS"))
+        setenv("LP_NUM_THREADS", pChosen, 1);
+    else
+        unsetenv("LP_NUM_THREADS");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_Window* pWindow = SDL_CreateWindow("bench", 0, 0, ScreenWidth, ScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* pWindow = OpenWindow(SDL_WINDOW_OPENGL);
     SDL_GLContext Context = pWindow ? SDL_GL_CreateContext(pWindow) : nullptr;
     if (!Context)
     {
         _State.SkipWithError(SDL_GetError());
         if (pWindow)
-            SDL_DestroyWindow(pWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            CloseWindow(pWindow);
         return;
     }
     SDL_GL_SetSwapInterval(0);
@@ -247,7 +330,7 @@ void BM_Llvmpipe(benchmark::State& _State)
     std::vector<TVertex> Vertices(size_t(QuadCount) * 4);
     const GLushort Indices[] = {0, 1, 2, 2, 1, 3};
     uint32_t uProbe = 0;
-    const double fStart = ProcessSeconds();
+    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
     for (auto _ : _State)
     {
         TVertex* pVertex = Vertices.data();
@@ -267,10 +350,7 @@ void BM_Llvmpipe(benchmark::State& _State)
         for (int i = 0; i < QuadCount; ++i)
         {
             // GL pixel centres sit at half-integers: no half-pixel shift.
-            const CSprite& Sprite = Sprites[size_t(i)];
-            CMatrix M = SpriteTransform(Sprite);
-            M.m[3][0] = Sprite.x * 2.0f / ScreenWidth - 1.0f;
-            M.m[3][1] = 1.0f - Sprite.y * 2.0f / ScreenHeight;
+            const CMatrix M = SpriteTransform(Sprites[size_t(i)], 0.0f);
             glLoadMatrixf(&M.m[0][0]);
             const TVertex* pQuad = Vertices.data() + size_t(i) * 4;
             glVertexPointer(3, GL_FLOAT, sizeof(TVertex), &pQuad->x);
@@ -283,23 +363,36 @@ void BM_Llvmpipe(benchmark::State& _State)
         SDL_GL_SwapWindow(pWindow);
     }
     SetRates(_State, ProcessSeconds() - fStart);
+    Record(_State, "llvmpipe", WallSeconds() - fWallStart);
     benchmark::DoNotOptimize(uProbe);
     glDeleteTextures(1, &Texture);
     SDL_GL_DeleteContext(Context);
-    SDL_DestroyWindow(pWindow);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CloseWindow(pWindow);
 }
-BENCHMARK(BM_Llvmpipe)->Arg(0)->Arg(1)->ArgName("fractional")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Llvmpipe)
+    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
+    ->ArgNames({"scene", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Software GL on one thread unless the caller chose otherwise.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("LP_NUM_THREADS", "0", 0);
-    std::printf("llvmpipe threads: %s\n", std::getenv("LP_NUM_THREADS"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\n%-11s %8s %8s %8s %8s %8s\n", "fps", "device", "llvmpipe", "ratio", "dev/1", "llvm/1");
+    for (const char* szScene : SceneNames)
+    {
+        auto Rate = [&](const char* _szSide, const char* _szThreads) {
+            const auto Found = Rates().find(std::string(szScene) + "/" + _szSide + "/" + _szThreads);
+            return Found == Rates().end() ? 0.0 : Found->second;
+        };
+        const double fDevice = Rate("device", "default"), fLlvmpipe = Rate("llvmpipe", "default");
+        std::printf("%-11s %8.1f %8.1f %8.2f %8.1f %8.1f\n", szScene, fDevice, fLlvmpipe,
+                    fLlvmpipe > 0 ? fDevice / fLlvmpipe : 0.0, Rate("device", "one"), Rate("llvmpipe", "one"));
+    }
     return 0;
 }
