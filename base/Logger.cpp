@@ -129,11 +129,16 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
     {
         try
         {
-            CFile File;
             if (m_bFirstWrite)
-                File.OpenForCreation(_FileName);
-            else
-                File.OpenForAppend(_FileName);
+            {
+                // The last run's lines are dropped in place: a log needs none
+                // of the temporary file and disk syncs a saved document gets,
+                // which would hold up start-up by tens of milliseconds.
+                if (std::FILE* pOld = std::fopen(CFile::GetPlatformPath(_FileName).c_str(), "wb"))
+                    std::fclose(pOld);
+            }
+            CFile File;
+            File.OpenForAppend(_FileName);
             {
                 CStreamWriter Writer(&File);
                 for (const CString& strLine : Lines)

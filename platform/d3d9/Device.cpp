@@ -262,10 +262,11 @@ Result CDevice::Present()
     m_Tiles.Finish();
     const uint32_t uWidth = m_pBackBuffer->GetWidth(), uHeight = m_pBackBuffer->GetHeight();
     m_FrontImage.resize(size_t(uWidth) * uHeight);
-    std::memcpy(m_FrontImage.data(), m_pBackBuffer->GetBits(), m_FrontImage.size() * 4);
+    const uint32_t* pPixels = reinterpret_cast<const uint32_t*>(m_pBackBuffer->GetBits());
     if (m_Params.m_BackBufferFormat == Format::X8R8G8B8)
-        for (uint32_t& uPixel : m_FrontImage)
-            uPixel |= 0xFF000000u;
+        CopyOpaque(pPixels, m_FrontImage.data(), m_FrontImage.size());
+    else
+        std::memcpy(m_FrontImage.data(), pPixels, m_FrontImage.size() * 4);
     if (m_pPresenter)
         m_pPresenter->Present(*m_pBackBuffer);
     ++m_uPresentCount;

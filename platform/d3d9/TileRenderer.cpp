@@ -13,6 +13,7 @@ namespace
 // ordinary frame, large enough that a sprite is set up only a few times.
 constexpr int32_t BandRows = 16;
 constexpr uint32_t MostThreads = 64;
+constexpr size_t SmallQueue = 64;
 
 uint32_t DefaultThreads()
 {
@@ -178,7 +179,9 @@ void CTileRenderer::Finish()
     m_bFinishing = true;
     if (!m_Commands.empty())
     {
-        m_BandHeight = (m_bOneBand || m_uThreads <= 1) ? std::max(m_Bottom, 1) : BandRows;
+        // Waking the workers costs more than a few primitives take to draw.
+        const bool bSmall = m_Commands.size() < SmallQueue;
+        m_BandHeight = (m_bOneBand || m_uThreads <= 1 || bSmall) ? std::max(m_Bottom, 1) : BandRows;
         m_BandCount = (m_Bottom + m_BandHeight - 1) / m_BandHeight;
         m_NextBand.store(0, std::memory_order_relaxed);
         if (m_BandCount <= 1)

@@ -6,10 +6,21 @@
 
 namespace Platform::D3D9
 {
+void CopyOpaque(const uint32_t* _pSource, uint32_t* _pDest, size_t _Count)
+{
+    for (size_t i = 0; i < _Count; ++i)
+        _pDest[i] = _pSource[i] | 0xFF000000u;
+}
+
 CWindowPresenter::CWindowPresenter(SDL_Window* _pWindow) : m_pWindow(_pWindow)
 {
     if (m_pWindow)
         m_uWindowID = SDL_GetWindowID(m_pWindow);
+    // Unless told otherwise, SDL backs a window surface with a renderer and a
+    // texture (OpenGL, software rasterised where there is no GPU): slower to
+    // start and to show than the system's own framebuffer. SDL reads this the
+    // first time any window asks for its surface; the environment still wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 CWindowPresenter::~CWindowPresenter() { DestroySource(); }
@@ -68,8 +79,24 @@ bool CWindowPresenter::Present(const CSurface& _BackBuffer)
         SDL_SetSurfaceBlendMode(m_pSource, SDL_BLENDMODE_NONE);
     }
     const bool bSameSize = pWindowSurface->w == Width && pWindowSurface->h == Height;
-    const int Copied = bSameSize ? SDL_BlitSurface(m_pSource, nullptr, pWindowSurface, nullptr)
-                                 : SDL_BlitScaled(m_pSource, nullptr, pWindowSurface, nullptr);
+    const uint32_t uFormat = pWindowSurface->format->format;
+    int Copied = 0;
+    if (bSameSize && (uFormat == SDL_PIXELFORMAT_ARGB8888 || uFormat == SDL_PIXELFORMAT_XRGB8888))
+    {
+        // The usual case: one pass over the rows, alpha made opaque, instead
+        // of SDL's general converter.
+        if (SDL_MUSTLOCK(pWindowSurface) && SDL_LockSurface(pWindowSurface) != 0)
+            return false;
+        const uint8_t* pSource = _BackBuffer.GetBits();
+        uint8_t* pDest = static_cast<uint8_t*>(pWindowSurface->pixels);
+        for (int y = 0; y < Height; ++y, pSource += _BackBuffer.GetPitch(), pDest += pWindowSurface->pitch)
+            CopyOpaque(reinterpret_cast<const uint32_t*>(pSource), reinterpret_cast<uint32_t*>(pDest), size_t(Width));
+        if (SDL_MUSTLOCK(pWindowSurface))
+            SDL_UnlockSurface(pWindowSurface);
+    }
+    else
+        Copied = bSameSize ? SDL_BlitSurface(m_pSource, nullptr, pWindowSurface, nullptr)
+                           : SDL_BlitScaled(m_pSource, nullptr, pWindowSurface, nullptr);
     return Copied == 0 && SDL_UpdateWindowSurface(m_pWindow) == 0;
 }
 } // namespace Platform::D3D9

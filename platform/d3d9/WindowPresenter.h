@@ -4,6 +4,7 @@
 // the display: the device paces its frames itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/Uncopyable.h"
@@ -14,6 +15,9 @@ struct SDL_Surface;
 namespace Platform::D3D9
 {
 class CSurface;
+
+// Copies 0xAARRGGBB pixels with alpha set to opaque.
+void CopyOpaque(const uint32_t* _pSource, uint32_t* _pDest, size_t _Count);
 
 class CWindowPresenter : public Base::IUncopyable
 {
