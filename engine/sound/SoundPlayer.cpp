@@ -1,0 +1,199 @@
+#include "engine/sound/SoundPlayer.h"
+
+#include <vector>
+
+#include "base/Assert.h"
+#include "base/maths/Range.h"
+#include "base/maths/RandomGenerator.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundTrack.h"
+
+namespace Engine
+{
+CSoundPlayer::CSoundPlayer() : m_pMixer(new CSoundMixer())
+{
+    m_VolumeSubscriber.Set(this, &CSoundPlayer::OnGeneralVolumeChanged);
+    m_pMixer->RegisterToEventVolume(&m_VolumeSubscriber);
+}
+
+CSoundPlayer::~CSoundPlayer()
+{
+    m_pMixer->UnregisterFromEventVolume(&m_VolumeSubscriber);
+    // At once and without events: whoever listened may be going away too.
+    while (CActorNode* pNode = GetNode()->GetFirstChild())
+    {
+        Base::CActor* pChild = pNode->m_Data;
+        if (CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pChild))
+            pTrack->StopOutput();
+        RemoveChildActor(pChild);
+        delete pChild;
+    }
+    delete m_pMixer;
+}
+
+template <class F>
+void CSoundPlayer::ForEachTrack(F&& _Function) const
+{
+    // Read ahead: the function may take the track off the player.
+    for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr;)
+    {
+        CActorNode* pNext = pNode->GetNextSibling();
+        if (CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pNode->m_Data))
+            _Function(pTrack);
+        pNode = pNext;
+    }
+}
+
+void CSoundPlayer::DestroyTrack(CSoundTrack* _pTrack)
+{
+    DestroyChildActor(_pTrack);
+}
+
+CSoundTrack* CSoundPlayer::PlaySound(const CTypedResourceHandle<CSound>& _Sound, bool _bLoop, float _fFadeInTime)
+{
+    if (!_Sound.IsValidHandle())
+        return nullptr;
+    CSoundTrack* pTrack = CreateTrack(_Sound);
+    if (pTrack == nullptr)
+        return nullptr;
+    if (!pTrack->Play(_bLoop, _fFadeInTime))
+        return nullptr;
+    return pTrack;
+}
+
+void CSoundPlayer::StopAllSounds()
+{
+    // Each track once: a track stopped during this player's update stays a
+    // child until the update ends, so "while there is a child" never would.
+    std::vector<CSoundTrack*> Tracks;
+    for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+    {
+        CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pNode->m_Data);
+        BASE_ASSERT(pTrack);
+        if (pTrack != nullptr)
+            Tracks.push_back(pTrack);
+    }
+    for (CSoundTrack* pTrack : Tracks)
+        pTrack->Stop(0.0f);
+}
+
+void CSoundPlayer::PauseAllSounds(SoundType::Type _Type)
+{
+    ForEachTrack([_Type](CSoundTrack* _pTrack) {
+        if (_pTrack->GetSoundType() != _Type || _pTrack->GetPlayer() == nullptr)
+            return;
+        _pTrack->Pause();
+        _pTrack->SetStartPending(false);
+    });
+}
+
+void CSoundPlayer::ResumeAllSounds(SoundType::Type _Type)
+{
+    ForEachTrack([_Type](CSoundTrack* _pTrack) {
+        if (_pTrack->GetSoundType() != _Type || _pTrack->GetPlayer() == nullptr)
+            return;
+        // No output exists before the sound does: wait for it.
+        if (!_pTrack->IsSoundReady())
+        {
+            _pTrack->SetStartPending(true);
+            return;
+        }
+        _pTrack->Start();
+        _pTrack->SetStartPending(false);
+    });
+}
+
+void CSoundPlayer::Pause()
+{
+    if (m_bPaused)
+        return;
+    m_bPaused = true;
+    ForEachTrack([](CSoundTrack* _pTrack) {
+        // Only what plays now comes back with Resume.
+        if (!_pTrack->IsActive())
+            return;
+        _pTrack->Pause();
+        _pTrack->SetHeldByPlayer(true);
+    });
+    Deactivate();
+}
+
+void CSoundPlayer::Resume()
+{
+    if (!m_bPaused)
+        return;
+    m_bPaused = false;
+    Activate();
+    ForEachTrack([](CSoundTrack* _pTrack) {
+        if (!_pTrack->IsHeldByPlayer())
+            return;
+        _pTrack->SetHeldByPlayer(false);
+        _pTrack->Start();
+    });
+}
+
+bool CSoundPlayer::RegisterSoundInstance(CSoundTrack* _pTrack)
+{
+    const Base::CString strName = _pTrack->GetSoundFileName();
+    int32_t& Count = m_SoundInstancePlaying[Base::CCRCString(strName)];
+    const CSoundMixEntry& Entry = m_pMixer->GetMixEntry(strName);
+    if (int64_t(Entry.m_uMaxInstance) < int64_t(Count) + 1)
+        return false;
+    m_SoundStarted.Call(_pTrack);
+    ++Count;
+    _pTrack->SetSoundType(Entry.m_Type);
+    _pTrack->SetVolume(Entry.m_fVolume);
+    // The range reports bounds in the wrong order; the draw still uses them.
+    const Maths::CRange<float> Pitch(Entry.m_fMinPitchRatio, Entry.m_fMaxPitchRatio);
+    _pTrack->SetPitchRatio(Maths::CRandomGenerator::GetInstance().GetValue(Pitch));
+    return true;
+}
+
+bool CSoundPlayer::UnregisterSoundInstance(CSoundTrack* _pTrack)
+{
+    const auto oIter = m_SoundInstancePlaying.find(Base::CCRCString(_pTrack->GetSoundFileName()));
+    if (oIter == m_SoundInstancePlaying.end())
+    {
+        Base::Assert(false, "oIter != m_SoundInstancePlaying.End()", "", 0);
+        return false;
+    }
+    if (oIter->second <= 0)
+        return false;
+    --oIter->second;
+    m_SoundEnded.Call(_pTrack);
+    return true;
+}
+
+void CSoundPlayer::OnGeneralVolumeChanged(SoundType::Type _Type, float /*_fVolume*/)
+{
+    ForEachTrack([_Type](CSoundTrack* _pTrack) {
+        if (_pTrack->GetSoundType() == _Type)
+            _pTrack->SetVolume(_pTrack->GetVolume());
+    });
+}
+
+uint32_t CSoundPlayer::GetTrackCount() const
+{
+    return GetNode()->GetChildCount();
+}
+
+CSoundTrack* CSoundPlayer::GetTrack(uint32_t _index) const
+{
+    if (_index >= GetTrackCount())
+    {
+        Base::AssertMsg(false, "_index < m_ChildCount", "Index out of bounds", "", 0);
+        return nullptr;
+    }
+    CActorNode* pNode = GetNode()->GetFirstChild();
+    for (uint32_t i = 0; i < _index; ++i)
+        pNode = pNode->GetNextSibling();
+    return Base::DynamicCast<CSoundTrack>(pNode->m_Data);
+}
+
+int32_t CSoundPlayer::GetInstanceCount(const Base::CString& _strFileName) const
+{
+    const auto oIter = m_SoundInstancePlaying.find(Base::CCRCString(_strFileName));
+    return oIter != m_SoundInstancePlaying.end() ? oIter->second : 0;
+}
+} // namespace Engine

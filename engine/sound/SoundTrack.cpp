@@ -1,0 +1,153 @@
+#include "engine/sound/SoundTrack.h"
+
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "base/maths/MathsFunctions.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
+
+namespace Engine
+{
+CSoundTrack::CSoundTrack(const CTypedResourceHandle<CSound>& _Sound, const Base::CStreamReader& _Reader,
+                         CSoundPlayer* _pPlayer)
+    : m_Sound(_Sound), m_pPlayer(_pPlayer), m_Reader(_Reader)
+{
+    if (m_Sound.IsValidHandle())
+        m_pDecoder = m_Sound->GetDecoder();
+}
+
+CSoundTrack::~CSoundTrack() = default;
+
+Base::CString CSoundTrack::GetSoundFileName() const
+{
+    return m_Sound.IsValidHandle() ? m_Sound->GetFileName().GetFullFileName() : Base::CString();
+}
+
+bool CSoundTrack::IsSoundReady() const
+{
+    return m_Sound.IsValidHandle() && (m_Sound->IsLoaded() || m_Sound->IsStreamedSound());
+}
+
+float CSoundTrack::GetGeneralVolume() const
+{
+    return m_pPlayer != nullptr ? m_pPlayer->GetSoundMixer()->GetGeneralVolume(m_SoundType) : 1.0f;
+}
+
+bool CSoundTrack::Play(bool _bLoop, float _fFadeInTime)
+{
+    if (m_pPlayer == nullptr || !m_pPlayer->RegisterSoundInstance(this))
+    {
+        BASE_ASSERT(!GetParentActor());
+        delete this;
+        return false;
+    }
+    if (_fFadeInTime > 0.0f)
+    {
+        m_fFadeInRemaining = _fFadeInTime;
+        m_fFadeOutRemaining = -1.0f;
+        m_fFadeLevel = 0.0f;
+        SetOutputVolume(GetGeneralVolume() * 0.0f);
+    }
+    m_bLoop = _bLoop;
+    m_pPlayer->AddChildActor(this);
+    if (!IsSoundReady())
+    {
+        m_bStartPending = true;
+        return true;
+    }
+    Start();
+    m_bStopped = false;
+    return true;
+}
+
+bool CSoundTrack::Update(float _fDeltaTime)
+{
+    if (m_bStartPending)
+    {
+        if (!IsSoundReady())
+            return false;
+        Start();
+        m_bStopped = false;
+        m_bStartPending = false;
+    }
+    if (!CActor::Update(_fDeltaTime))
+        return false;
+    if (!IsSoundReady())
+        return false;
+
+    if (m_fFadeInRemaining > 0.0f)
+    {
+        m_fFadeInRemaining -= _fDeltaTime;
+        if (m_fFadeInRemaining <= 0.0f)
+        {
+            m_fFadeInRemaining = -1.0f;
+            m_fFadeLevel = m_fVolume;
+        }
+        else
+        {
+            Maths::LinearInterpolation(m_fFadeLevel, m_fVolume, _fDeltaTime, m_fFadeInRemaining, &m_fFadeLevel);
+        }
+        SetOutputVolume(GetGeneralVolume() * m_fFadeLevel);
+    }
+    else if (m_fFadeOutRemaining > 0.0f)
+    {
+        m_fFadeOutRemaining -= _fDeltaTime;
+        if (m_fFadeOutRemaining <= 0.0f)
+        {
+            m_fFadeOutRemaining = -1.0f;
+            Finish();
+            return false;
+        }
+        Maths::LinearInterpolation(m_fFadeLevel, 0.0f, _fDeltaTime, m_fFadeOutRemaining, &m_fFadeLevel);
+        SetOutputVolume(GetGeneralVolume() * std::max(m_fFadeLevel, 0.0f));
+    }
+    return true;
+}
+
+void CSoundTrack::Stop(float _fFadeOutTime)
+{
+    if (!m_Sound.IsValidHandle() || m_bFinished)
+        return;
+    m_bStartPending = false;
+    m_fFadeOutRemaining = _fFadeOutTime;
+    m_bStopped = true;
+    m_fFadeInRemaining = -1.0f;
+    m_fFadeLevel = m_fVolume;
+    if (_fFadeOutTime <= 0.0f)
+        Finish();
+}
+
+void CSoundTrack::Finish()
+{
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    if (m_pPlayer != nullptr && m_pPlayer->UnregisterSoundInstance(this))
+    {
+        StopOutput();
+        m_pPlayer->DestroyTrack(this);
+        return;
+    }
+    BASE_ASSERT(!GetParentActor());
+    // Deleting a child in place would pull it out from under its parent's
+    // update: the parent deletes it, after that update when one runs.
+    if (Base::CActor* pParent = GetParentActor())
+        pParent->DestroyChildActor(this);
+    else
+        delete this;
+}
+
+void CSoundTrack::SetVolume(float _fVolume)
+{
+    m_fVolume = _fVolume;
+    if (m_pPlayer != nullptr)
+        SetOutputVolume(GetGeneralVolume() * (IsFading() ? m_fFadeLevel : m_fVolume));
+}
+
+void CSoundTrack::SetPitchRatio(float _fRatio)
+{
+    m_fPitchRatio = _fRatio;
+    ApplyPitch();
+}
+} // namespace Engine
