@@ -1,7 +1,7 @@
 // The program's entry: the command line handed over as one text, the
 // application started and run, its result the exit code. Until the game's own
 // application class exists the engine's application runs alone: it opens the
-// window and draws its frames with nothing in them.
+// window, draws its frames with nothing in them and starts the sound player.
 #include <exception>
 
 #include "base/Assert.h"
@@ -10,11 +10,24 @@
 #include "base/Logger.h"
 #include "base/String.h"
 #include "engine/app/Application.h"
+#include "engine/sound/DirectSSoundPlayer.h"
 
 namespace
 {
 constexpr const char* Version = "1.3.1";
 constexpr const char* Title = "Ostravel - Brackwell Studio 2026 - v1.3.1 Build #3375";
+
+// The engine's application with sound: the sound device's player, or the
+// silent one where no device opens.
+class CProgramApplication : public Engine::CApplication
+{
+public:
+    Engine::CSoundPlayer* CreateSoundPlayer() override
+    {
+        BASE_ASSERT(!m_pSoundPlayer);
+        return Engine::CreateSoundPlayerOrSilent();
+    }
+};
 
 // The rest of the command line as the one text the application parses,
 // words separated by blanks.
@@ -40,7 +53,7 @@ int main(int argc, char** argv)
                                              " Build #3375",
                                          Base::LogLevel::Information, 0);
 
-        auto* pApplication = new Engine::CApplication();
+        auto* pApplication = new CProgramApplication();
         pApplication->SetVersion(Version);
         if (!pApplication->Init(Title, "Ostravel", 0, 0, 1024, 768, CommandLine))
             Engine::CApplication::Quit(-1);

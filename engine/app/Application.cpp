@@ -22,6 +22,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/SoundPlayer.h"
 #include "platform/posix/Folders.h"
 
 namespace Engine
@@ -131,6 +132,10 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
 
     pAction = new CCreateDebugDisplayState();
     pAction->SetParams(new CTypedInitActionParams<CDebugDisplay*>(m_LogSystem, &m_pDebugDisplay));
+    AddInitAction(pAction);
+
+    pAction = new CCreateSoundPlayerState();
+    pAction->SetParams(new CTypedInitActionParams<CSoundPlayer*>(m_LogSystem, &m_pSoundPlayer));
     AddInitAction(pAction);
 
     pAction = new CLastInitAction();
@@ -501,6 +506,7 @@ void CApplication::Log(const Base::CString& _strText, int32_t _iLevel) const
 
 void CApplication::Release()
 {
+    DestroySoundPlayer();
     Log("Stopping Application (Release)");
     delete m_pCamera2D;
     m_pCamera2D = nullptr;
@@ -557,6 +563,7 @@ void CApplication::DestroyOwned()
     for (CInitAction* pAction : m_InitActions)
         delete pAction;
     m_InitActions.clear();
+    DestroySoundPlayer();
     DetachCommandInterpreter();
     DestroyCommandInterpreter();
     DestroyInputManager();
@@ -580,6 +587,16 @@ void CApplication::DestroyOwned()
     m_pAdsManager = nullptr;
     delete m_pSystem;
     m_pSystem = nullptr;
+}
+
+void CApplication::DestroySoundPlayer()
+{
+    if (m_pSoundPlayer == nullptr)
+        return;
+    if (m_pMainActor != nullptr && m_pSoundPlayer->GetParentActor() == m_pMainActor)
+        m_pMainActor->RemoveChildActor(m_pSoundPlayer);
+    delete m_pSoundPlayer;
+    m_pSoundPlayer = nullptr;
 }
 
 void CApplication::DestroyRenderer()

@@ -266,6 +266,8 @@ private:
     // refused, since every later division by the size would fail.
     void ReadSize(const Base::CString& _strOption, const Base::CString& _strValue, int32_t& _Size);
     void DestroyOwned();
+    // Its tracks hold sounds: it goes before the resources.
+    void DestroySoundPlayer();
     // Through the system that made it, when there is one.
     void DestroyRenderer();
     // The main actor deletes its children with it; the interpreter has its

@@ -12,6 +12,7 @@
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/SoundPlayer.h"
 #include "platform/posix/Folders.h"
 
 namespace Engine
@@ -185,6 +186,32 @@ bool CCreateDebugDisplayState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateDebugDisplayState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer};
+    return s_Dependencies;
+}
+
+bool CCreateSoundPlayerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Sound player");
+    CSoundPlayer*& pPlayer = *GetTarget<CSoundPlayer*>();
+    CApplication* pApplication = GetApplication();
+    pPlayer = pApplication->CreateSoundPlayer();
+    if (pPlayer != nullptr)
+    {
+        pApplication->GetMainActor()->AddChildActor(pPlayer);
+        pPlayer->Activate();
+    }
+    else
+    {
+        Log("Cannot start sound player", Base::LogLevel::Warning);
+    }
+    Finish();
+    return true;
+}
+
+const std::vector<int32_t>& CCreateSoundPlayerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
     return s_Dependencies;
 }
 

@@ -120,6 +120,18 @@ public:
     int32_t GetID() const override { return InitActionID::DebugDisplay; }
 };
 
+// Has the application create its sound player under the main actor; without
+// one the program goes on silent.
+class CCreateSoundPlayerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateSoundPlayerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::SoundPlayer; }
+};
+
 // Runs after every other step: the main actor becomes the root of the update.
 class CLastInitAction : public CInitAction
 {
