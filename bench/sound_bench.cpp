@@ -1,0 +1,270 @@
+// The processor time of a minute of sound with sixteen tracks, eight streamed
+// Ogg Vorbis and eight Wave in memory, all 44100 Hz stereo: the engine's
+// player on its software sound device, against SDL_mixer 2 playing the same
+// files (its chunks decode Ogg whole when they load, so the loading is
+// counted too). Both sides report the process's processor time, SDL_mixer's
+// audio thread included, as their time, and the same per second of sound.
+//
+// SDL_mixer mixes on SDL's disk driver without delay, into /dev/null, so it
+// runs as fast as it can; the engine's device is driven by a clock that jumps
+// one frame of 1/60 s at a time.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/sound/DirectSSoundPlayer.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundMixer.h"
+#include "tests/engine/resources/decoders/OggFiles.h"
+
+namespace
+{
+constexpr int TrackCount = 8;
+constexpr uint32_t Rate = 44100;
+constexpr double Seconds = 60.0;
+constexpr double FrameTime = 1.0 / 60.0;
+
+double ProcessSeconds()
+{
+    timespec Time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Time);
+    return double(Time.tv_sec) + double(Time.tv_nsec) * 1e-9;
+}
+
+void Put16(std::string& _strOut, uint16_t _Value)
+{
+    _strOut += char(_Value & 0xFF);
+    _strOut += char(_Value >> 8);
+}
+
+void Put32(std::string& _strOut, uint32_t _Value)
+{
+    Put16(_strOut, uint16_t(_Value & 0xFFFF));
+    Put16(_strOut, uint16_t(_Value >> 16));
+}
+
+std::string MakeWave(uint32_t _uFrames)
+{
+    std::string strFile = "RIFF";
+    Put32(strFile, 36 + _uFrames * 4);
+    strFile += "WAVEfmt ";
+    Put32(strFile, 16);
+    Put16(strFile, 1);
+    Put16(strFile, 2);
+    Put32(strFile, Rate);
+    Put32(strFile, Rate * 4);
+    Put16(strFile, 4);
+    Put16(strFile, 16);
+    strFile += "data";
+    Put32(strFile, _uFrames * 4);
+    strFile.reserve(strFile.size() + _uFrames * 4);
+    for (uint32_t i = 0; i < _uFrames; ++i)
+    {
+        const double dPhase = 2.0 * M_PI * 220.0 * i / Rate;
+        Put16(strFile, uint16_t(int16_t(3000 * std::sin(dPhase))));
+        Put16(strFile, uint16_t(int16_t(3000 * std::sin(1.5 * dPhase))));
+    }
+    return strFile;
+}
+
+// The two files, written once for every run of the program.
+class CFiles
+{
+public:
+    CFiles()
+    {
+        char szTemplate[] = "/tmp/ostravel-sound-bench-XXXXXX";
+        m_strFolder = mkdtemp(szTemplate);
+        std::filesystem::create_directories(m_strFolder + "/Sounds");
+        const std::vector<uint8_t> Ogg = TestOgg::EncodeSine(2, Rate, long(Rate * Seconds), 0.1f);
+        std::ofstream(m_strFolder + "/Sounds/tune.ogg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(Ogg.data()), std::streamsize(Ogg.size()));
+        std::ofstream(m_strFolder + "/Sounds/noise.wav", std::ios::binary) << MakeWave(uint32_t(Rate * Seconds));
+    }
+    ~CFiles() { std::filesystem::remove_all(m_strFolder); }
+    static const CFiles& Get()
+    {
+        static const CFiles s_Files;
+        return s_Files;
+    }
+    std::string m_strFolder;
+};
+
+class CBenchApplication : public Engine::CApplication
+{
+public:
+    CBenchApplication() { m_pResourceManager = new Engine::CResourceManager(); }
+    ~CBenchApplication() override
+    {
+        m_pResourceManager->Shutdown();
+        delete m_pResourceManager;
+        m_pResourceManager = nullptr;
+    }
+};
+
+// Wants the frames one frame of the game has made due and drops them.
+class CFrameOutput : public Platform::DSound::IAudioOutput
+{
+public:
+    bool Open(const Platform::DSound::SWaveFormat& _Format) override
+    {
+        m_uFrameBytes = _Format.m_BlockAlign;
+        return true;
+    }
+    uint32_t GetFramesWanted() override
+    {
+        const uint32_t uWanted = m_uDue;
+        m_uDue = 0;
+        return uWanted;
+    }
+    void Queue(const void* _pData, uint32_t _uBytes) override
+    {
+        m_uBytes += _uBytes;
+        m_uCheck += static_cast<const uint8_t*>(_pData)[_uBytes / 2];
+    }
+    uint32_t m_uDue = 0;
+    uint32_t m_uFrameBytes = 4;
+    uint64_t m_uBytes = 0;
+    uint64_t m_uCheck = 0;
+};
+
+void EnginePlayer(benchmark::State& _State)
+{
+    const CFiles& Files = CFiles::Get();
+    CBenchApplication App;
+    Engine::CResourceManager& Manager = *App.GetResourceManager();
+    Manager.SetDataFolder(Base::CDirName(Files.m_strFolder + "/"));
+    if (!Manager.Init())
+    {
+        _State.SkipWithError("resource manager");
+        return;
+    }
+    Manager.SetDeferredLoading(false);
+    for (auto _ : _State)
+    {
+        const double dStart = ProcessSeconds();
+        {
+            auto pOutput = std::make_unique<CFrameOutput>();
+            CFrameOutput* pFrames = pOutput.get();
+            Engine::CDirectSSoundPlayer Player(std::move(pOutput));
+            Player.Activate();
+            Engine::CTypedResourceHandle<Engine::CSound> Ogg(
+                Manager.LoadStreamedResource(Base::CFileName("Data/Sounds/tune.ogg")));
+            Engine::CTypedResourceHandle<Engine::CSound> Wave(
+                Manager.LoadResource(Base::CFileName("Data/Sounds/noise.wav")));
+            Engine::CSoundMixEntry Entry;
+            Entry.m_uMaxInstance = TrackCount;
+            Player.GetSoundMixer()->SetMixEntry(Ogg->GetFileName().GetFullFileName(), Entry);
+            Player.GetSoundMixer()->SetMixEntry(Wave->GetFileName().GetFullFileName(), Entry);
+            for (int i = 0; i < TrackCount; ++i)
+            {
+                Player.PlaySound(Ogg, false, 0.0f);
+                Player.PlaySound(Wave, false, 0.0f);
+            }
+            if (Player.GetTrackCount() != 2 * TrackCount)
+                _State.SkipWithError("tracks refused");
+            const int Frames = int(Seconds / FrameTime);
+            for (int Frame = 0; Frame < Frames; ++Frame)
+            {
+                pFrames->m_uDue = uint32_t(std::lround(Rate * FrameTime));
+                Player.Update(float(FrameTime));
+                // A second before the end every track must still play.
+                if (Frame == Frames - 60 && Player.GetTrackCount() != 2 * TrackCount)
+                    _State.SkipWithError("tracks ended early");
+            }
+            benchmark::DoNotOptimize(pFrames->m_uCheck);
+        }
+        const double dSpent = ProcessSeconds() - dStart;
+        _State.SetIterationTime(dSpent);
+        _State.counters["cpu_per_sound_second"] = dSpent / Seconds;
+    }
+}
+
+std::atomic<uint64_t> s_MixedBytes{0};
+
+void CountMixed(void*, Uint8*, int _Length)
+{
+    s_MixedBytes += uint64_t(_Length);
+}
+
+void SdlMixer(benchmark::State& _State)
+{
+    const CFiles& Files = CFiles::Get();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        _State.SkipWithError(SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    const uint64_t uTarget = uint64_t(Rate * Seconds) * 4;
+    for (auto _ : _State)
+    {
+        const double dStart = ProcessSeconds();
+        if (Mix_OpenAudio(int(Rate), AUDIO_S16LSB, 2, 1024) != 0)
+        {
+            _State.SkipWithError(Mix_GetError());
+            break;
+        }
+        Mix_AllocateChannels(2 * TrackCount);
+        std::vector<Mix_Chunk*> Chunks;
+        Mix_Chunk* pWave = Mix_LoadWAV((Files.m_strFolder + "/Sounds/noise.wav").c_str());
+        for (int i = 0; i < TrackCount; ++i)
+            Chunks.push_back(Mix_LoadWAV((Files.m_strFolder + "/Sounds/tune.ogg").c_str()));
+        bool bLoaded = pWave != nullptr;
+        for (Mix_Chunk* pChunk : Chunks)
+            bLoaded = bLoaded && pChunk != nullptr;
+        if (bLoaded)
+        {
+            // The count starts with the tracks.
+            s_MixedBytes = 0;
+            Mix_SetPostMix(&CountMixed, nullptr);
+            for (int i = 0; i < TrackCount; ++i)
+            {
+                Mix_PlayChannel(2 * i, Chunks[size_t(i)], 0);
+                Mix_PlayChannel(2 * i + 1, pWave, 0);
+            }
+            while (s_MixedBytes < uTarget)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Mix_SetPostMix(nullptr, nullptr);
+        }
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        for (Mix_Chunk* pChunk : Chunks)
+            Mix_FreeChunk(pChunk);
+        Mix_FreeChunk(pWave);
+        if (!bLoaded)
+        {
+            _State.SkipWithError(Mix_GetError());
+            break;
+        }
+        const double dSpent = ProcessSeconds() - dStart;
+        _State.SetIterationTime(dSpent);
+        _State.counters["cpu_per_sound_second"] = dSpent / Seconds;
+    }
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+BENCHMARK(EnginePlayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SdlMixer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+BENCHMARK_MAIN();
