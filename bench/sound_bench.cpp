@@ -31,6 +31,7 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundMixer.h"
 #include "tests/engine/resources/decoders/OggFiles.h"
+#include "tests/engine/sound/WaveFiles.h"
 
 namespace
 {
@@ -46,42 +47,6 @@ double ProcessSeconds()
     return double(Time.tv_sec) + double(Time.tv_nsec) * 1e-9;
 }
 
-void Put16(std::string& _strOut, uint16_t _Value)
-{
-    _strOut += char(_Value & 0xFF);
-    _strOut += char(_Value >> 8);
-}
-
-void Put32(std::string& _strOut, uint32_t _Value)
-{
-    Put16(_strOut, uint16_t(_Value & 0xFFFF));
-    Put16(_strOut, uint16_t(_Value >> 16));
-}
-
-std::string MakeWave(uint32_t _uFrames)
-{
-    std::string strFile = "RIFF";
-    Put32(strFile, 36 + _uFrames * 4);
-    strFile += "WAVEfmt ";
-    Put32(strFile, 16);
-    Put16(strFile, 1);
-    Put16(strFile, 2);
-    Put32(strFile, Rate);
-    Put32(strFile, Rate * 4);
-    Put16(strFile, 4);
-    Put16(strFile, 16);
-    strFile += "data";
-    Put32(strFile, _uFrames * 4);
-    strFile.reserve(strFile.size() + _uFrames * 4);
-    for (uint32_t i = 0; i < _uFrames; ++i)
-    {
-        const double dPhase = 2.0 * M_PI * 220.0 * i / Rate;
-        Put16(strFile, uint16_t(int16_t(3000 * std::sin(dPhase))));
-        Put16(strFile, uint16_t(int16_t(3000 * std::sin(1.5 * dPhase))));
-    }
-    return strFile;
-}
-
 // The two files, written once for every run of the program.
 class CFiles
 {
@@ -94,7 +59,8 @@ public:
         const std::vector<uint8_t> Ogg = TestOgg::EncodeSine(2, Rate, long(Rate * Seconds), 0.1f);
         std::ofstream(m_strFolder + "/Sounds/tune.ogg", std::ios::binary)
             .write(reinterpret_cast<const char*>(Ogg.data()), std::streamsize(Ogg.size()));
-        std::ofstream(m_strFolder + "/Sounds/noise.wav", std::ios::binary) << MakeWave(uint32_t(Rate * Seconds));
+        std::ofstream(m_strFolder + "/Sounds/noise.wav", std::ios::binary)
+            << TestWave::MakeWave(2, Rate, 16, TestWave::MakeSine(2, Rate, uint32_t(Rate * Seconds), 3000));
     }
     ~CFiles() { std::filesystem::remove_all(m_strFolder); }
     static const CFiles& Get()

@@ -15,16 +15,13 @@
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "engine/sound/Sound.h"
 #include "tests/support/TestSupport.h"
+#include "tests/engine/sound/WaveFiles.h"
 #include "tests/support/VirtualAudioOutput.h"
 
 namespace SoundTest
 {
-// Interleaved 16-bit samples of a sine, the channels at different pitches.
-std::vector<int16_t> MakeSine(uint16_t _Channels, uint32_t _Rate, uint32_t _Frames, int16_t _Amplitude);
-// A canonical PCM Wave file of the samples (8-bit files keep the high byte);
-// a trailing chunk after the data when asked.
-std::string MakeWave(uint16_t _Channels, uint32_t _Rate, uint16_t _Bits, const std::vector<int16_t>& _Samples,
-                     bool _bTrailingChunk = false);
+using TestWave::MakeSine;
+using TestWave::MakeWave;
 // The PCM that the engine's decoder makes of a whole Ogg file.
 std::vector<int16_t> DecodeOgg(const std::vector<uint8_t>& _File);
 std::string ToString(const std::vector<uint8_t>& _Bytes);
