@@ -11,13 +11,15 @@ constexpr size_t kAlignment = alignof(std::max_align_t);
 
 // Blocks a finished document leaves for the next one on the same thread:
 // loading parses many documents in a row, and reusing their memory keeps the
-// heap from being trimmed and refilled between them.
+// heap from being trimmed and refilled between them (fresh pages cost more
+// than the parse itself). Up to 64 MiB stay, the nodes of a 7 MB body or so;
+// the game's own files need a few blocks.
 // A document destroyed after the thread's cache (a static one at exit) frees
 // its blocks instead.
 thread_local bool t_bCacheAlive = false;
 struct CBlockCache
 {
-    static constexpr size_t kMostBlocks = 64;
+    static constexpr size_t kMostBlocks = 1024;
     std::vector<void*> m_Blocks;
     CBlockCache() { t_bCacheAlive = true; }
     ~CBlockCache()
