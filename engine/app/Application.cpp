@@ -14,6 +14,7 @@
 #include "engine/app/GuiManager.h"
 #include "engine/app/InitAction.h"
 #include "engine/app/InputManager.h"
+#include "engine/app/Localizer.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/System.h"
 #include "engine/render/Camera2D.h"
@@ -132,6 +133,10 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
 
     pAction = new CCreateDebugDisplayState();
     pAction->SetParams(new CTypedInitActionParams<CDebugDisplay*>(m_LogSystem, &m_pDebugDisplay));
+    AddInitAction(pAction);
+
+    pAction = new CCreateLocalizerState();
+    pAction->SetParams(new CTypedInitActionParams<CLocalizer*>(m_LogSystem, &m_pLocalizer));
     AddInitAction(pAction);
 
     pAction = new CCreateSoundPlayerState();
@@ -480,6 +485,16 @@ ResourceCheck::Type CApplication::GetResourceCheck() const
                                          : ResourceCheck::None;
 }
 
+void CApplication::LoadLocalizedTexts(const Base::CFileName& _FileName)
+{
+    if (m_pResourceManager == nullptr || m_pLocalizer == nullptr)
+        return;
+    const CTypedResourceHandle<CLocalizedTexts> Texts = m_pResourceManager->LoadResource(_FileName);
+    m_pLocalizer->SetTexts(Texts);
+    if (m_pSystem != nullptr)
+        m_pLocalizer->SetLanguage(m_pSystem->GetOSLanguage());
+}
+
 void CApplication::SetTotalTimeAtLeast(uint64_t _TotalTime)
 {
     if (_TotalTime > m_TotalTime)
@@ -511,6 +526,8 @@ void CApplication::Release()
     delete m_pCamera2D;
     m_pCamera2D = nullptr;
     Log("Stopping Localizer");
+    delete m_pLocalizer;
+    m_pLocalizer = nullptr;
 
     DetachCommandInterpreter();
     delete m_pMainActor;
@@ -571,6 +588,9 @@ void CApplication::DestroyOwned()
     m_pMainActor = nullptr;
     delete m_pDebugDisplay;
     m_pDebugDisplay = nullptr;
+    // Its texts handle goes before the manager that owns the texts.
+    delete m_pLocalizer;
+    m_pLocalizer = nullptr;
     if (m_pRenderer != nullptr)
         m_pRenderer->Release();
     delete m_pResourceManager;

@@ -21,6 +21,7 @@
 namespace Base
 {
 class CActor;
+class CFileName;
 class CCommandInterpreter;
 class CNetworkManager;
 } // namespace Base
@@ -176,6 +177,9 @@ public:
     // None while there is no resource manager.
     ResourceCheck::Type GetResourceCheck() const;
 
+    // Requests the texts of that file for the localizer, in the operating
+    // system's language; nothing without a resource manager and a localizer.
+    void LoadLocalizedTexts(const Base::CFileName& _FileName);
     void SetVersion(const Base::CString& _strVersion) { m_strVersion = _strVersion; }
     void SetUserDataFolder(const Base::CString& _strFolder) { m_strUserDataFolder = _strFolder; }
     // A loaded save carries its play time over this way.

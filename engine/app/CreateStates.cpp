@@ -6,6 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/Keyboard.h"
+#include "engine/app/Localizer.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/Mouse.h"
 #include "engine/app/Win32System.h"
@@ -186,6 +187,26 @@ bool CCreateDebugDisplayState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateDebugDisplayState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer};
+    return s_Dependencies;
+}
+
+bool CCreateLocalizerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Localizer");
+    CLocalizer*& pLocalizer = *GetTarget<CLocalizer*>();
+    pLocalizer = new CLocalizer();
+    const Language::Type Forced = GetApplication()->GetForcedLanguage();
+    if (Forced < Language::Count)
+        pLocalizer->SetForcedLanguage(Forced);
+    Finish();
+    Log("Localizer Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateLocalizerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
     return s_Dependencies;
 }
 

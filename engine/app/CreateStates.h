@@ -120,6 +120,18 @@ public:
     int32_t GetID() const override { return InitActionID::DebugDisplay; }
 };
 
+// Creates the localizer before any texts exist, with the command line's
+// forced language; the game's scripts load the texts later.
+class CCreateLocalizerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateLocalizerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::Localizer; }
+};
+
 // Has the application create its sound player under the main actor; without
 // one the program goes on silent.
 class CCreateSoundPlayerState : public CInitAction

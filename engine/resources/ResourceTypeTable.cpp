@@ -1,5 +1,6 @@
 #include "engine/resources/ResourceTypeTable.h"
 
+#include "engine/app/AhsLocalizedTextLoader.h"
 #include "engine/resources/data/AhsAnimationLoader.h"
 #include "engine/resources/data/AhsAnimationSaver.h"
 #include "engine/resources/data/AhsCompositeControllerDataLoader.h"
@@ -51,6 +52,8 @@ const CResourceTypeRow kLoaderRows[] = {
     {"vsobject", Binary, "", "vsobject", 1, false, &NewLoaderFactory<CVertexShaderObjectLoaderFactory>, nullptr},
     {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true,
      &NewLoaderFactory<CAhsSoundMixDataLoaderFactory>, nullptr},
+    {"ahslocalizedtexts", Ascii, "ahs", "localizedtexts", 1, true,
+     &NewLoaderFactory<CAhsLocalizedTextLoaderFactory>, nullptr},
     {"ahsvfx", Ascii, "ahs", "vfx", 1, true, &NewLoaderFactory<CAhsVfxDataLoaderFactory>, nullptr},
     {"ahstrail", Ascii, "ahs", "trail", 1, true, &NewLoaderFactory<CAhsTrailLoaderFactory>, nullptr},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true,

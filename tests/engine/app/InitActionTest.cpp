@@ -159,6 +159,7 @@ TEST(InitActionOrder, BuiltStepsMatchTheEngineTable)
         std::make_unique<Engine::CCreateResourceManagerState>(),
         std::make_unique<Engine::CCreateCommandInterpreterState>(),
         std::make_unique<Engine::CCreateDebugDisplayState>(),
+        std::make_unique<Engine::CCreateLocalizerState>(),
         std::make_unique<Engine::CCreateSoundPlayerState>(),
         std::make_unique<Engine::CLastInitAction>(),
     };

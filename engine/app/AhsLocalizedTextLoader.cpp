@@ -1,0 +1,33 @@
+#include "engine/app/AhsLocalizedTextLoader.h"
+
+#include "base/Exception.h"
+#include "engine/app/LocalizedTexts.h"
+#include "engine/resources/LoaderSupport.h"
+#include "engine/resources/formats/AhsDocument.h"
+
+namespace Engine
+{
+CResourceHandle CAhsLocalizedTextLoader::CreateResource(const Base::CString& _strName)
+{
+    return CreateNamedResource<CLocalizedTexts>(_strName);
+}
+
+void CAhsLocalizedTextLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    CTypedResourceHandle<CLocalizedTexts> Texts(_Resource);
+    if (Texts.Get() == nullptr)
+        return;
+    CAhsDocument Document;
+    // Half a table would show some texts and placeholders for the rest.
+    if (!ParseDataBody(Document, _Reader, _uLength))
+        throw Base::CException("Document.Parse()", "Damaged localized texts in " + Texts->GetName());
+
+    CLocalizedTextArray TextRecords;
+    CLocalizedFileNameArray FileNameRecords;
+    ReadLocalizedTexts(*Document.GetRoot(), &TextRecords, &FileNameRecords);
+    for (const CLocalizedTextInfo& Info : TextRecords)
+        Texts->AddLocalizedText(Info);
+    for (const CLocalizedFileNameInfo& Info : FileNameRecords)
+        Texts->AddLocalizedResource(Info);
+}
+} // namespace Engine
