@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/app/CreateStates.h"
+#include "engine/app/Win32System.h"
+#include "engine/resources/ResourceLoaderManager.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -173,6 +176,61 @@ TEST_F(LocalizerTest, LeavesTheLoadedEventWhenGoneOrGivenOtherTexts)
     EXPECT_EQ(Localizer.GetLanguage(), Language::German);
     Second->SetLoaded();
     EXPECT_EQ(Localizer.GetLanguage(), Language::English);
+}
+
+// An application with a started resource manager over a temporary data
+// folder, the system and a localizer, as the start-up leaves them.
+class CLocalizingApplication : public LoaderFixtures::CTestApplication
+{
+public:
+    CLocalizingApplication()
+    {
+        m_pLocalizer = new CLocalizer();
+        m_pSystem = new Engine::CWin32System();
+    }
+    // The localizer's handle goes before the manager that owns the texts.
+    ~CLocalizingApplication() override
+    {
+        delete m_pLocalizer;
+        m_pLocalizer = nullptr;
+        m_Manager.Shutdown();
+    }
+    void WriteResource(const std::string& _strFolder, const std::string& _strName, const std::string& _strBody)
+    {
+        const Engine::CResourceInfo* pInfo = m_Manager.GetLoaderManager()->FindInfo(Base::CFileName(_strName));
+        ASSERT_NE(pInfo, nullptr);
+        const Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        std::ofstream(std::filesystem::path(_strFolder) / _strName.substr(_strName.find('/') + 1), std::ios::binary)
+            .write(reinterpret_cast<const char*>(File.GetData()), static_cast<std::streamsize>(File.GetSize()));
+    }
+};
+
+TEST(LocalizerLoadTest, TextsRequestedInTheSystemsLanguageFallBackToEnglishWhenLoaded)
+{
+    TestSupport::CScopedEnvironment Messages("LC_MESSAGES", nullptr);
+    TestSupport::CScopedEnvironment All("LC_ALL", "de_DE.UTF-8");
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CTempDir Data;
+    CLocalizingApplication App;
+    App.m_Manager.SetDataFolder(Base::CDirName(Data.GetPath() + "/"));
+    ASSERT_TRUE(App.m_Manager.Init());
+    App.WriteResource(Data.GetPath(), "Data/Texts.ahslocalizedtexts",
+                      "ROOT\r\n{\r\n"
+                      "\tLanguage French\r\n\t{\r\n\t\tLocalizedText\r\n\t\t{\r\n\t\t\tIdentifier Play\r\n"
+                      "\t\t\tValue Jouer\r\n\t\t}\r\n\t}\r\n"
+                      "\tLanguage English\r\n\t{\r\n\t\tLocalizedText\r\n\t\t{\r\n\t\t\tIdentifier Play\r\n"
+                      "\t\t\tValue Play\r\n\t\t}\r\n\t}\r\n}\r\n");
+
+    App.LoadLocalizedTexts(Base::CFileName("Data/Texts.ahslocalizedtexts"));
+    CLocalizer* pLocalizer = App.GetLocalizer();
+    // Queued: the system's language until the texts tell otherwise.
+    EXPECT_EQ(pLocalizer->GetLanguage(), Language::German);
+    EXPECT_FALSE(pLocalizer->AreTextsAvailable());
+    App.m_Manager.Update(0.0f);
+    EXPECT_TRUE(pLocalizer->AreTextsAvailable());
+    EXPECT_EQ(pLocalizer->GetLanguage(), Language::English);
+    EXPECT_EQ(pLocalizer->LocalizeText("Play"), "Play");
+    EXPECT_EQ(Reports.GetCount(), 0u);
 }
 
 TEST(LocalizerStartUpTest, TheCommandLinesForcedLanguageReachesTheLocalizer)
