@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "base/Buffer.h"
@@ -147,6 +149,78 @@ TEST(OggDecoderTest, BadHeadersAreRefusedWithoutADescription)
         EXPECT_FALSE(Decoder().ReadHeader(Reader, pInfo));
         EXPECT_EQ(pInfo, nullptr);
         EXPECT_TRUE(Recorder.Contains("cannot read OGG header"));
+    }
+}
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected,
+// computed with the checksum field zeroed.
+uint32_t PageCrc(const uint8_t* _pPage, size_t _Size)
+{
+    uint32_t Crc = 0;
+    for (size_t i = 0; i < _Size; ++i)
+    {
+        Crc ^= uint32_t(i >= 22 && i < 26 ? 0 : _pPage[i]) << 24;
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc & 0x80000000u) ? (Crc << 1) ^ 0x04C11DB7u : Crc << 1;
+    }
+    return Crc;
+}
+
+// Rewrites every page of the file through _Change (offset of the page, its
+// bytes), then seals each page's checksum again.
+Bytes RewritePages(Bytes _File, const std::function<void(size_t, uint8_t*)>& _Change)
+{
+    for (size_t Offset = 0; Offset + 27 <= _File.size();)
+    {
+        const size_t Segments = _File[Offset + 26];
+        size_t Size = 27 + Segments;
+        for (size_t i = 0; i < Segments; ++i)
+            Size += _File[Offset + 27 + i];
+        _Change(Offset, _File.data() + Offset);
+        const uint32_t Crc = PageCrc(_File.data() + Offset, Size);
+        for (int i = 0; i < 4; ++i)
+            _File[Offset + 22 + i] = uint8_t(Crc >> (8 * i));
+        Offset += Size;
+    }
+    return _File;
+}
+
+// Odd formats that vorbisfile opens: refused with a report, never handed to
+// a track that would build its buffers from them.
+TEST(OggDecoderTest, FormatsNoSoundCardPlaysAreRefused)
+{
+    const Bytes Mono = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);
+    // A second link in another format after the first: a chained stream.
+    const Bytes Stereo = RewritePages(TestOgg::EncodeSine(2, 22050, 4000, 0.5f),
+                                      [](size_t, uint8_t* _pPage) { _pPage[14] ^= 0x5A; });
+    Bytes Chained = Mono;
+    Chained.insert(Chained.end(), Stereo.begin(), Stereo.end());
+    // The identification header (first page, after its 28-byte header and the
+    // 7-byte packet type) holds the version, then channels and the rate.
+    const Bytes HugeRate = RewritePages(Mono, [](size_t _Offset, uint8_t* _pPage) {
+        if (_Offset == 0)
+            std::fill(_pPage + 28 + 7 + 4 + 1, _pPage + 28 + 7 + 4 + 1 + 4, 0xFF);
+    });
+    const struct
+    {
+        const char* m_szName;
+        Bytes m_File;
+        const char* m_szReport;
+    } Cases[] = {
+        {"nine channels", TestOgg::EncodeSine(9, 22050, 2000, 0.5f), "OGG format is not one a sound card plays"},
+        {"sample rate 4294967295", HugeRate, "OGG format is not one a sound card plays"},
+        {"channel count that changes in a chained stream", Chained, "chained OGG stream changes its format"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TestSupport::CAssertionRecorder Recorder;
+        Base::CBuffer File(Case.m_File.data(), Case.m_File.size());
+        Base::CStreamReader Reader(&File);
+        std::unique_ptr<Engine::CSoundInfo> pInfo;
+        EXPECT_FALSE(Decoder().ReadHeader(Reader, pInfo));
+        EXPECT_EQ(pInfo, nullptr);
+        EXPECT_TRUE(Recorder.Contains(Case.m_szReport));
     }
 }
 

@@ -1,0 +1,71 @@
+// The generic loader path on arbitrary files: header, length and CRC checks
+// at every check level, against a master file record that is missing, right
+// or wrong, before the type's loader. The first byte picks the type; the
+// second the check level, the master record, and whether the rest is the
+// whole file or a body that gets a sound header put in front.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "base/Buffer.h"
+#include "base/CRC32.h"
+#include "base/Exception.h"
+#include "base/StreamReader.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoader.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
+#include "fuzz/FuzzApplication.h"
+#include "fuzz/FuzzSupport.h"
+
+OSTRAVEL_FUZZ_MAX_LEN(16384)
+
+namespace
+{
+const char* const kExtensions[] = {
+    "ahs2dcollision", "ahsanimation", "ahscompositecontroller", "ahsfont", "ahsmaterial", "ahsrtc",
+    "ahsskin",        "ahssoundmixdata", "ahstrail",          "ahsvfx",  "bhsanimation", "bhsmasterfile",
+    "bhsproj",        "pssource",     "wav",                    "ogg",     "png",         "tga",
+};
+const Engine::ResourceCheck::Type kLevels[] = {Engine::ResourceCheck::None, Engine::ResourceCheck::CheckHeader,
+                                               Engine::ResourceCheck::UseMasterFile};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
+{
+    FuzzSupport::BeginInput();
+    if (_Size < 2)
+        return 0;
+    const Base::CString strExtension = kExtensions[_pData[0] % std::size(kExtensions)];
+    const uint8_t Choice = _pData[1];
+    const Engine::ResourceCheck::Type Level = kLevels[Choice % 3];
+    const uint8_t* pRest = _pData + 2;
+    const size_t RestSize = _Size - 2;
+    const Base::CCRC32 MasterRecords[] = {Base::CCRC32::Null(), Base::CCRC32(pRest, RestSize),
+                                          Base::CCRC32(0x12345678u)};
+    const Base::CCRC32& MasterCRC = MasterRecords[(Choice / 3) % 3];
+    const Base::CString strFile = (Choice / 9) % 2 != 0
+                                      ? FuzzSupport::WithHeader(strExtension, pRest, RestSize)
+                                      : Base::CString(reinterpret_cast<const char*>(pRest), RestSize);
+
+    Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
+    Engine::CResourceInfo* pInfo = Manager.GetLoaderManager()->FindInfo(Base::CCRCString(strExtension));
+    if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
+        __builtin_trap();
+    {
+        const Base::CString strName = "Data/Fuzz/input." + strExtension;
+        Base::CBuffer File(strFile.data(), strFile.size());
+        Base::CStreamReader Reader(&File);
+        Engine::CResourceHandle Resource = pInfo->m_pLoader->CreateResource(strName);
+        try
+        {
+            pInfo->m_pLoader->LoadResource(Resource, Base::CFileName(strName), Reader, pInfo, Level, MasterCRC,
+                                           static_cast<uint32_t>(File.GetSize()));
+        }
+        catch (const Base::CException&)
+        {
+        }
+    }
+    FuzzSupport::CheckNothingLeft();
+    return 0;
+}
