@@ -2,6 +2,8 @@
 
 #include "base/Buffer.h"
 #include "base/CRC32.h"
+#include "base/Exception.h"
+#include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceInfo.h"
@@ -39,6 +41,26 @@ void CheckNothingLeft()
 {
     if (GetResourceManager().GetResourceCount() != 0)
         __builtin_trap();
+}
+
+void LoadFromStream(const Base::CString& _strExtension, const void* _pFile, size_t _Size)
+{
+    {
+        Base::CBuffer File(_pFile, _Size);
+        Base::CStreamReader Reader(&File);
+        const Base::CString strName = "Data/Fuzz/input." + _strExtension;
+        try
+        {
+            Engine::CResourceHandle Resource =
+                GetResourceManager().LoadResourceFromStream(strName, Base::CFileName(strName), Reader,
+                                                            Base::CCRCString(_strExtension),
+                                                            static_cast<uint32_t>(_Size));
+        }
+        catch (const Base::CException&)
+        {
+        }
+    }
+    CheckNothingLeft();
 }
 
 Base::CString WithHeader(const Base::CString& _strExtension, const uint8_t* _pBody, size_t _Size)

@@ -23,6 +23,11 @@ Engine::CResourceManager& GetResourceManager();
 // traps when the manager still lists any.
 void CheckNothingLeft();
 
+// Loads the file's bytes through the manager as a resource of that type
+// ("Data/Fuzz/input." + extension): a Base::CException ends the load as a
+// refusal; afterwards nothing may be left (CheckNothingLeft).
+void LoadFromStream(const Base::CString& _strExtension, const void* _pFile, size_t _Size);
+
 // The data of a file as the manager finds it on disk: the type's header
 // (length and CRC of the body) followed by the body.
 Base::CString WithHeader(const Base::CString& _strExtension, const uint8_t* _pBody, size_t _Size);

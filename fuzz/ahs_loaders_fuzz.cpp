@@ -7,10 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "base/Buffer.h"
-#include "base/Exception.h"
-#include "base/StreamReader.h"
-#include "engine/resources/ResourceManager.h"
+#include "base/String.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -31,21 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
         return 0;
     const Base::CString strExtension = kExtensions[_pData[0] % std::size(kExtensions)];
     const Base::CString strFile = FuzzSupport::WithHeader(strExtension, _pData + 1, _Size - 1);
-    Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
-    {
-        Base::CBuffer File(strFile.data(), strFile.size());
-        Base::CStreamReader Reader(&File);
-        const Base::CString strName = "Data/Fuzz/input." + strExtension;
-        try
-        {
-            Engine::CResourceHandle Resource = Manager.LoadResourceFromStream(
-                strName, Base::CFileName(strName), Reader, Base::CCRCString(strExtension),
-                static_cast<uint32_t>(File.GetSize()));
-        }
-        catch (const Base::CException&)
-        {
-        }
-    }
-    FuzzSupport::CheckNothingLeft();
+    FuzzSupport::LoadFromStream(strExtension, strFile.data(), strFile.size());
     return 0;
 }

@@ -6,10 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "base/Buffer.h"
-#include "base/Exception.h"
-#include "base/StreamReader.h"
-#include "engine/resources/ResourceManager.h"
+#include "base/String.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -24,21 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
     if (_Size == 0)
         return 0;
     const Base::CString strExtension = kExtensions[_pData[0] % std::size(kExtensions)];
-    Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
-    {
-        Base::CBuffer File(_pData + 1, _Size - 1);
-        Base::CStreamReader Reader(&File);
-        const Base::CString strName = "Data/Fuzz/input." + strExtension;
-        try
-        {
-            Engine::CResourceHandle Resource = Manager.LoadResourceFromStream(
-                strName, Base::CFileName(strName), Reader, Base::CCRCString(strExtension),
-                static_cast<uint32_t>(File.GetSize()));
-        }
-        catch (const Base::CException&)
-        {
-        }
-    }
-    FuzzSupport::CheckNothingLeft();
+    FuzzSupport::LoadFromStream(strExtension, _pData + 1, _Size - 1);
     return 0;
 }

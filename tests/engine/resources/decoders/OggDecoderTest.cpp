@@ -121,35 +121,20 @@ TEST(OggDecoderTest, RewindingGivesTheSamePcmFromMemoryAndFromAStream)
     }
 }
 
-TEST(OggDecoderTest, BadHeadersAreRefusedWithoutADescription)
+// The pages of an Ogg file, as offsets and sizes.
+std::vector<std::pair<size_t, size_t>> Pages(const Bytes& _File)
 {
-    const Bytes Good = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);
-    std::mt19937 Random(3);
-    Bytes Noise(3000);
-    for (uint8_t& b : Noise)
-        b = uint8_t(Random());
-    const struct
+    std::vector<std::pair<size_t, size_t>> Result;
+    for (size_t Offset = 0; Offset + 27 <= _File.size();)
     {
-        const char* m_szName;
-        Bytes m_File;
-    } Cases[] = {
-        {"empty", {}},
-        {"noise", Noise},
-        {"a wave file", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}},
-        {"first page only", Bytes(Good.begin(), Good.begin() + 58)},
-        {"headers cut", Bytes(Good.begin(), Good.begin() + 200)},
-    };
-    for (const auto& Case : Cases)
-    {
-        SCOPED_TRACE(Case.m_szName);
-        TestSupport::CAssertionRecorder Recorder;
-        Base::CBuffer File(Case.m_File.data(), Case.m_File.size());
-        Base::CStreamReader Reader(&File);
-        std::unique_ptr<Engine::CSoundInfo> pInfo = std::make_unique<Engine::CSoundInfo>();
-        EXPECT_FALSE(Decoder().ReadHeader(Reader, pInfo));
-        EXPECT_EQ(pInfo, nullptr);
-        EXPECT_TRUE(Recorder.Contains("cannot read OGG header"));
+        const size_t Segments = _File[Offset + 26];
+        size_t Size = 27 + Segments;
+        for (size_t i = 0; i < Segments && Offset + 27 + i < _File.size(); ++i)
+            Size += _File[Offset + 27 + i];
+        Result.emplace_back(Offset, Size);
+        Offset += Size;
     }
+    return Result;
 }
 
 // The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected,
@@ -170,45 +155,52 @@ uint32_t PageCrc(const uint8_t* _pPage, size_t _Size)
 // bytes), then seals each page's checksum again.
 Bytes RewritePages(Bytes _File, const std::function<void(size_t, uint8_t*)>& _Change)
 {
-    for (size_t Offset = 0; Offset + 27 <= _File.size();)
+    for (const auto& [Offset, Size] : Pages(_File))
     {
-        const size_t Segments = _File[Offset + 26];
-        size_t Size = 27 + Segments;
-        for (size_t i = 0; i < Segments; ++i)
-            Size += _File[Offset + 27 + i];
         _Change(Offset, _File.data() + Offset);
         const uint32_t Crc = PageCrc(_File.data() + Offset, Size);
         for (int i = 0; i < 4; ++i)
             _File[Offset + 22 + i] = uint8_t(Crc >> (8 * i));
-        Offset += Size;
     }
     return _File;
 }
 
-// Odd formats that vorbisfile opens: refused with a report, never handed to
-// a track that would build its buffers from them.
-TEST(OggDecoderTest, FormatsNoSoundCardPlaysAreRefused)
+// Files vorbisfile cannot open, and odd formats it opens that no sound card
+// plays (refused rather than handed to a track that would build its buffers
+// from them): no description, one report.
+TEST(OggDecoderTest, BadHeadersAreRefusedWithoutADescription)
 {
-    const Bytes Mono = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);
+    const Bytes Good = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);
+    std::mt19937 Random(3);
+    Bytes Noise(3000);
+    for (uint8_t& b : Noise)
+        b = uint8_t(Random());
     // A second link in another format after the first: a chained stream.
     const Bytes Stereo = RewritePages(TestOgg::EncodeSine(2, 22050, 4000, 0.5f),
                                       [](size_t, uint8_t* _pPage) { _pPage[14] ^= 0x5A; });
-    Bytes Chained = Mono;
+    Bytes Chained = Good;
     Chained.insert(Chained.end(), Stereo.begin(), Stereo.end());
     // The identification header (first page, after its 28-byte header and the
     // 7-byte packet type) holds the version, then channels and the rate.
-    const Bytes HugeRate = RewritePages(Mono, [](size_t _Offset, uint8_t* _pPage) {
+    const Bytes HugeRate = RewritePages(Good, [](size_t _Offset, uint8_t* _pPage) {
         if (_Offset == 0)
             std::fill(_pPage + 28 + 7 + 4 + 1, _pPage + 28 + 7 + 4 + 1 + 4, 0xFF);
     });
+    const char* const kUnreadable = "cannot read OGG header";
+    const char* const kUnplayable = "OGG format is not one a sound card plays";
     const struct
     {
         const char* m_szName;
         Bytes m_File;
         const char* m_szReport;
     } Cases[] = {
-        {"nine channels", TestOgg::EncodeSine(9, 22050, 2000, 0.5f), "OGG format is not one a sound card plays"},
-        {"sample rate 4294967295", HugeRate, "OGG format is not one a sound card plays"},
+        {"empty", {}, kUnreadable},
+        {"noise", Noise, kUnreadable},
+        {"a wave file", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}, kUnreadable},
+        {"first page only", Bytes(Good.begin(), Good.begin() + 58), kUnreadable},
+        {"headers cut", Bytes(Good.begin(), Good.begin() + 200), kUnreadable},
+        {"nine channels", TestOgg::EncodeSine(9, 22050, 2000, 0.5f), kUnplayable},
+        {"sample rate 4294967295", HugeRate, kUnplayable},
         {"channel count that changes in a chained stream", Chained, "chained OGG stream changes its format"},
     };
     for (const auto& Case : Cases)
@@ -217,27 +209,11 @@ TEST(OggDecoderTest, FormatsNoSoundCardPlaysAreRefused)
         TestSupport::CAssertionRecorder Recorder;
         Base::CBuffer File(Case.m_File.data(), Case.m_File.size());
         Base::CStreamReader Reader(&File);
-        std::unique_ptr<Engine::CSoundInfo> pInfo;
+        std::unique_ptr<Engine::CSoundInfo> pInfo = std::make_unique<Engine::CSoundInfo>();
         EXPECT_FALSE(Decoder().ReadHeader(Reader, pInfo));
         EXPECT_EQ(pInfo, nullptr);
         EXPECT_TRUE(Recorder.Contains(Case.m_szReport));
     }
-}
-
-// The pages of an Ogg file, as offsets and sizes.
-std::vector<std::pair<size_t, size_t>> Pages(const Bytes& _File)
-{
-    std::vector<std::pair<size_t, size_t>> Result;
-    for (size_t Offset = 0; Offset + 27 <= _File.size();)
-    {
-        const size_t Segments = _File[Offset + 26];
-        size_t Size = 27 + Segments;
-        for (size_t i = 0; i < Segments && Offset + 27 + i < _File.size(); ++i)
-            Size += _File[Offset + 27 + i];
-        Result.emplace_back(Offset, Size);
-        Offset += Size;
-    }
-    return Result;
 }
 
 // A lost page, a damaged page and a cut file: vorbisfile reports holes and
