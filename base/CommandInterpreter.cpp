@@ -143,7 +143,17 @@ bool CCommandInterpreter::Update(float /*_fDeltaTime*/)
 
 bool CCommandInterpreter::RunCommand(CCommand* _pCommand)
 {
-    const bool bResult = _pCommand->Execute();
+    bool bResult = false;
+    try
+    {
+        bResult = _pCommand->Execute();
+    }
+    catch (...)
+    {
+        // A command that fails by throwing is still handed back, not leaked.
+        DisposeOfCommand(_pCommand);
+        throw;
+    }
     _pCommand->OnExecuted();
     DisposeOfCommand(_pCommand);
     return bResult;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -9,6 +10,8 @@
 
 namespace Base
 {
+CCompressionBuffer::ReservationHook CCompressionBuffer::s_pReservationHook = nullptr;
+
 namespace
 {
 // Sizes are kept in 32 bits; a block past that cannot be described and is
@@ -68,6 +71,13 @@ bool CCompressionBuffer::Compress()
     return m_bCompressed;
 }
 
+CCompressionBuffer::ReservationHook CCompressionBuffer::SetReservationHook(ReservationHook _pHook)
+{
+    const ReservationHook pPrevious = s_pReservationHook;
+    s_pReservationHook = _pHook;
+    return pPrevious;
+}
+
 bool CCompressionBuffer::Uncompress()
 {
     if (!m_bCompressed)
@@ -77,22 +87,50 @@ bool CCompressionBuffer::Uncompress()
            "m_CompressedSize == m_CompressedBuffer.GetSize()", "", 0);
 
     // Never hand zlib more input than the buffer holds, whatever the size says.
-    const uLong SourceSize = m_CompressedSize < m_CompressedBuffer.GetSize()
-                                 ? m_CompressedSize
-                                 : static_cast<uLong>(m_CompressedBuffer.GetSize());
-    m_UncompressedBuffer.Resize(m_UncompressedSize);
-    uLongf UncompressedSize = m_UncompressedSize;
-    const int err = uncompress(m_UncompressedBuffer.GetData(), &UncompressedSize,
-                               m_CompressedBuffer.GetData(), SourceSize);
-    Assert(err == Z_OK, "err == Z_OK", "", 0);
-    if (err != Z_OK)
+    const size_t SourceSize = m_CompressedSize < m_CompressedBuffer.GetSize() ? m_CompressedSize
+                                                                               : m_CompressedBuffer.GetSize();
+    // The wanted size comes from the file and may be a lie: the output room
+    // grows with what inflating really produces, so damaged or short data is
+    // refused before anything near the claimed size is held.
+    z_stream Stream{};
+    if (inflateInit(&Stream) != Z_OK)
+    {
+        Assert(false, "err == Z_OK", "", 0);
+        return false;
+    }
+    Stream.next_in = m_CompressedBuffer.GetData();
+    Stream.avail_in = static_cast<uInt>(SourceSize);
+    size_t Room = std::min<size_t>(m_UncompressedSize, std::max<size_t>(SourceSize * 4, kFirstRoom));
+    size_t Produced = 0;
+    m_UncompressedBuffer.Clear();
+    int err = Z_OK;
+    for (;;)
+    {
+        // Never an empty buffer: zlib refuses a null output even for no bytes.
+        m_UncompressedBuffer.Resize(std::max<size_t>(Room, 1));
+        if (s_pReservationHook != nullptr)
+            s_pReservationHook(Room);
+        Stream.next_out = m_UncompressedBuffer.GetData() + Produced;
+        Stream.avail_out = static_cast<uInt>(Room - Produced);
+        err = inflate(&Stream, Z_FINISH);
+        Produced = Room - Stream.avail_out;
+        if (err != Z_BUF_ERROR || Stream.avail_out != 0 || Room == m_UncompressedSize)
+            break;
+        // Out of room while input remains: the data is real so far.
+        Room = std::min<size_t>(m_UncompressedSize, Room * 2);
+    }
+    inflateEnd(&Stream);
+    // More data than wanted, or data that stops early, ends without the
+    // stream's end and is refused.
+    Assert(err == Z_STREAM_END, "err == Z_OK", "", 0);
+    if (err != Z_STREAM_END)
     {
         // The compressed bytes stay; the scratch room goes, so the invariant
         // that only the current form holds bytes still holds.
-        m_UncompressedBuffer.Clear();
+        m_UncompressedBuffer = CBuffer();
         return false;
     }
-    m_UncompressedSize = static_cast<uint32_t>(UncompressedSize);
+    m_UncompressedSize = static_cast<uint32_t>(Produced);
     m_bCompressed = false;
     m_UncompressedBuffer.Resize(m_UncompressedSize);
     m_CompressedBuffer.Clear();

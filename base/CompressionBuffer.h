@@ -3,6 +3,7 @@
 // their gathered compressed data together with the size the result must have.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/Buffer.h"
@@ -27,7 +28,14 @@ public:
     // Both return whether the buffer now holds the wanted form; a failure is
     // reported and leaves the data in the form it had.
     bool Compress();
+    // The room for the result grows as inflating fills it, up to the size
+    // given, so a claimed size is never reserved on the claim alone.
     bool Uncompress();
+
+    // Told every room size Uncompress reserves; lets tests bound the memory
+    // a damaged file can make a decoder hold. Returns the previous hook.
+    using ReservationHook = void (*)(size_t _Bytes);
+    static ReservationHook SetReservationHook(ReservationHook _pHook);
 
     const CBuffer& GetData() const { return m_bCompressed ? m_CompressedBuffer : m_UncompressedBuffer; }
     CBuffer& GetModifiableData();
@@ -40,6 +48,10 @@ public:
     bool IsEmpty() const { return m_CompressedBuffer.IsEmpty() && m_UncompressedBuffer.IsEmpty(); }
 
 private:
+    // The first room for inflating, when the compressed data is smaller.
+    static constexpr size_t kFirstRoom = 64 * 1024;
+    static ReservationHook s_pReservationHook;
+
     uint32_t m_UncompressedSize = 0;
     uint32_t m_CompressedSize = 0;
     bool m_bCompressed = false;

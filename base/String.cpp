@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "base/Assert.h"
 
@@ -101,26 +103,70 @@ bool CString::ReplaceAll(const CString& _strToReplace, const CString& _strRempla
     if (empty())
         return false;
 
-    size_t Found = find(_strToReplace);
-    if (Found == npos)
+    if (find(_strToReplace) == npos)
         return false;
 
-    // A replacement can only create an occurrence that overlaps it, so the
-    // search from the beginning may resume just before the replaced place.
-    // Some rewritings grow without end; those are refused and leave the text
-    // as it was.
-    CString strWork(*this);
-    const size_t Overlap = _strToReplace.size() - 1;
-    const size_t Limit = size() * 64 + (1u << 20);
-    while (Found != npos)
+    // Replacing the leftmost occurrence and searching again from the start
+    // is the same as reading the text once from the left, with each
+    // replacement put back in front of what is still unread: the text written
+    // so far never holds an occurrence, so a new one can only end at its last
+    // character. A match automaton over the pattern, with its state kept per
+    // written character, finds that end without looking back, so the work is
+    // in step with the characters read. Some rewritings grow without end or
+    // never settle within a bounded amount of work; those are refused and
+    // leave the text as it was.
+    const size_t PatternSize = _strToReplace.size();
+    std::vector<uint32_t> Automaton(PatternSize * 256, 0);
+    Automaton[static_cast<unsigned char>(_strToReplace[0])] = 1;
+    for (size_t State = 1, Fallback = 0; State < PatternSize; ++State)
     {
-        strWork.replace(Found, _strToReplace.size(), _strRemplacent);
-        if (strWork.size() > Limit)
+        const unsigned char Next = static_cast<unsigned char>(_strToReplace[State]);
+        for (size_t c = 0; c < 256; ++c)
+            Automaton[State * 256 + c] = Automaton[Fallback * 256 + c];
+        Automaton[State * 256 + Next] = static_cast<uint32_t>(State + 1);
+        Fallback = Automaton[Fallback * 256 + Next];
+    }
+
+    const size_t Limit = size() * 64 + (1u << 20);
+    CString strWork;
+    strWork.reserve(size());
+    std::vector<uint32_t> States(1, 0);
+    States.reserve(size() + 1);
+    // Replacements still to read, last character first.
+    std::string strPending;
+    size_t Next = 0;
+    size_t Work = 0;
+    while (!strPending.empty() || Next < size())
+    {
+        char c;
+        if (!strPending.empty())
+        {
+            c = strPending.back();
+            strPending.pop_back();
+        }
+        else
+        {
+            c = (*this)[Next++];
+        }
+        const uint32_t State = Automaton[size_t(States.back()) * 256 + static_cast<unsigned char>(c)];
+        if (State < PatternSize)
+        {
+            strWork.push_back(c);
+            States.push_back(State);
+        }
+        else
+        {
+            // The last pattern-size-minus-one written characters and this one
+            // are the occurrence.
+            strWork.resize(strWork.size() - (PatternSize - 1));
+            States.resize(States.size() - (PatternSize - 1));
+            strPending.append(_strRemplacent.rbegin(), _strRemplacent.rend());
+        }
+        if (strWork.size() + strPending.size() > Limit || ++Work > Limit * 4)
         {
             AssertMsg(false, "ReplaceAll", "the replacement grows without end", "", 0);
             return false;
         }
-        Found = strWork.find(_strToReplace, Found > Overlap ? Found - Overlap : 0);
     }
     swap(strWork);
     return true;

@@ -7,8 +7,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options(-Wno-inconsistent-missing-override)
 endif()
 
-if(OSTRAVEL_SANITIZE)
-  # Stop at the first report, so a test run is also a memory check.
+if(OSTRAVEL_SANITIZE OR OSTRAVEL_FUZZ)
+  # Stop at the first report, so a test run is also a memory check. A fuzz
+  # build always has them: a read past a buffer that does not crash would
+  # otherwise go unseen.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
@@ -16,7 +18,9 @@ endif()
 if(OSTRAVEL_FUZZ)
   # Coverage inside the libraries too, or the fuzzers only see their own
   # entry points; the sanitizer runtimes satisfy the hooks in other programs.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # -O1 whatever the build type: fast enough to run many inputs a second,
+  # plain enough for the sanitizers' reports to point at the line.
+  add_compile_options(-fsanitize=fuzzer-no-link -O1 -g)
 endif()
 
 # The crash reporter prints symbol names from backtrace().

@@ -4,20 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/resources/formats/BhsDocument.h"
+#include "fuzz/FuzzSupport.h"
+
+OSTRAVEL_FUZZ_MAX_LEN(16384)
 
 namespace
 {
-void IgnoreReport(const char*) {}
-[[noreturn]] void ThrowOnFatal(const char*)
-{
-    throw 0;
-}
-
 Base::CBuffer ReadAndWrite(Base::CBuffer& _Input, bool* _pAllValid)
 {
     Engine::CBhsDocument Document;
@@ -34,12 +30,7 @@ Base::CBuffer ReadAndWrite(Base::CBuffer& _Input, bool* _pAllValid)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    static const bool s_bQuiet = [] {
-        Base::SetAssertionSink(&IgnoreReport);
-        Base::SetFatalHandler(&ThrowOnFatal);
-        return true;
-    }();
-    (void)s_bQuiet;
+    FuzzSupport::BeginInput();
     Base::CBuffer Input(_pData, _Size);
     bool bAllValid = false;
     Base::CBuffer First = ReadAndWrite(Input, &bAllValid);

@@ -3,17 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "base/Assert.h"
 #include "base/FileName.h"
-
-namespace
-{
-void QuietSink(const char*) {}
-} // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    Base::SetAssertionSink(&QuietSink);
+    FuzzSupport::BeginInput();
     const Base::CString strText(reinterpret_cast<const char*>(_pData), _Size);
     Base::CFileName Name;
     if (Name.Set(strText))

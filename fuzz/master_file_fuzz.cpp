@@ -5,42 +5,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/StreamReader.h"
-#include "engine/app/Application.h"
 #include "engine/resources/formats/BhsMasterFileLoader.h"
 #include "engine/resources/formats/MasterFileData.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
+#include "fuzz/FuzzApplication.h"
+#include "fuzz/FuzzSupport.h"
 
-namespace
-{
-void IgnoreReport(const char*) {}
-[[noreturn]] void ThrowOnFatal(const char*)
-{
-    throw 0;
-}
-
-class CFuzzApplication : public Engine::CApplication
-{
-public:
-    CFuzzApplication() { m_pResourceManager = &m_Manager; }
-    ~CFuzzApplication() override { m_pResourceManager = nullptr; }
-    Engine::CResourceManager m_Manager;
-};
-} // namespace
+OSTRAVEL_FUZZ_MAX_LEN(16384)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    static const bool s_bQuiet = [] {
-        Base::SetAssertionSink(&IgnoreReport);
-        Base::SetFatalHandler(&ThrowOnFatal);
-        return true;
-    }();
-    (void)s_bQuiet;
-    CFuzzApplication Application;
+    FuzzSupport::BeginInput();
+    FuzzSupport::GetResourceManager();
     Engine::CBhsMasterFileLoader Loader;
     Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "masterfile", 1, true, nullptr,
                                nullptr);
@@ -64,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
         if (Data->GetEntryCount() * 8 > _Size)
             __builtin_trap();
     }
+    FuzzSupport::CheckNothingLeft();
     return 0;
 }

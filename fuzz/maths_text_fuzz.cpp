@@ -3,18 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/Assert.h"
 #include "base/maths/MathsText.h"
-
-namespace
-{
-void IgnoreReport(const char*) {}
-} // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    static const Base::AssertionSink s_pPrevious = Base::SetAssertionSink(&IgnoreReport);
-    (void)s_pPrevious;
+    FuzzSupport::BeginInput();
     const Base::CString strText(reinterpret_cast<const char*>(_pData), _Size);
     const CFloat2 Vector2 = CFloat2::FromString(strText);
     const CFloat3 Vector3 = Base::ConvertToFloat3(strText);

@@ -3,27 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "engine/resources/decoders/PngDecoder.h"
+#include "fuzz/FuzzSupport.h"
 
-namespace
-{
-void IgnoreReport(const char*) {}
-[[noreturn]] void ThrowOnFatal(const char*)
-{
-    throw 0;
-}
-} // namespace
+OSTRAVEL_FUZZ_MAX_LEN(65536)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    static const bool s_bQuiet = [] {
-        Base::SetAssertionSink(&IgnoreReport);
-        Base::SetFatalHandler(&ThrowOnFatal);
-        return true;
-    }();
-    (void)s_bQuiet;
+    FuzzSupport::BeginInput();
     Engine::CImageDescription Description;
     Base::CBuffer Pixels;
     if (Engine::DecodePng(Base::CBuffer(_pData, _Size), Description, Pixels))

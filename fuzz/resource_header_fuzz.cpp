@@ -5,34 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
+#include "fuzz/FuzzSupport.h"
 
 #ifndef HEADER_MAGIC
 #error "HEADER_MAGIC names the header form under test"
 #endif
 
-namespace
-{
-void IgnoreReport(const char*) {}
-[[noreturn]] void ThrowOnFatal(const char*)
-{
-    throw 0;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    static const bool s_bQuiet = [] {
-        Base::SetAssertionSink(&IgnoreReport);
-        Base::SetFatalHandler(&ThrowOnFatal);
-        return true;
-    }();
-    (void)s_bQuiet;
+    FuzzSupport::BeginInput();
     Base::CBuffer Input(HEADER_MAGIC, 3);
     Input.Append(_pData, _Size);
     Engine::CResourceFileHeader Header(true);

@@ -5,15 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/MemoryStream.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace
 {
-void QuietSink(const char*) {}
 
 // One op code and argument: the reader's answer folded into a trace.
 void Step(Base::CStreamReader& _Reader, uint8_t _Op, uint32_t _uArgument, std::string& _strTrace)
@@ -79,7 +78,7 @@ void Step(Base::CStreamReader& _Reader, uint8_t _Op, uint32_t _uArgument, std::s
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    Base::SetAssertionSink(&QuietSink);
+    FuzzSupport::BeginInput();
     if (_Size == 0)
         return 0;
     // The first byte counts the op pairs (op, argument) that follow; the rest is data.

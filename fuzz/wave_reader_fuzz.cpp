@@ -5,20 +5,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/MemoryStream.h"
 #include "base/StreamReader.h"
 #include "engine/resources/decoders/WaveDecoder.h"
+#include "fuzz/FuzzSupport.h"
+
+OSTRAVEL_FUZZ_MAX_LEN(16384)
 
 namespace
 {
-void IgnoreReport(const char*) {}
-[[noreturn]] void ThrowOnFatal(const char*)
-{
-    throw 0;
-}
-
 uint32_t PullAll(Base::CStreamReader& _reader, Engine::CSoundInfo& _Info)
 {
     uint32_t uTotal = 0;
@@ -49,12 +45,7 @@ void Play(Base::CStreamReader& _HeaderReader, Base::CStreamReader& _TrackReader)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
-    static const bool s_bQuiet = [] {
-        Base::SetAssertionSink(&IgnoreReport);
-        Base::SetFatalHandler(&ThrowOnFatal);
-        return true;
-    }();
-    (void)s_bQuiet;
+    FuzzSupport::BeginInput();
     Base::CBuffer Data(_pData, _Size);
     {
         Base::CStreamReader HeaderReader(&Data);

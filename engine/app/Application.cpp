@@ -34,11 +34,29 @@ CApplication* s_pApplication = nullptr;
 bool s_bQuit = false;
 int32_t s_ExitCode = 0;
 
-bool ReadWholeFile(const Base::CString& _strFileName, Base::CString& _strText)
+// A command line is a few hundred bytes; the limit keeps a stray large file
+// from being read as one.
+constexpr std::streamoff kArgumentsFileLimit = 64 * 1024;
+
+// The arguments file's text; false when it is absent, unreadable or over the
+// limit (reported: the file is then ignored).
+bool ReadArgumentsFile(const Base::CString& _strFileName, Base::CString& _strText, uint32_t _LogSystem)
 {
-    std::ifstream File(_strFileName.c_str(), std::ios::binary);
+    std::ifstream File(_strFileName.c_str(), std::ios::binary | std::ios::ate);
     if (!File.is_open())
         return false;
+    const std::streamoff Size = File.tellg();
+    if (Size > kArgumentsFileLimit)
+    {
+        Base::CLogger::GetInstance().Log(
+            Base::CString::Format("The arguments file %s holds %lld bytes, more than the %lld a command line "
+                                  "may have: it is ignored",
+                                  _strFileName.c_str(), static_cast<long long>(Size),
+                                  static_cast<long long>(kArgumentsFileLimit)),
+            Base::LogLevel::Warning, _LogSystem);
+        return false;
+    }
+    File.seekg(0);
     _strText.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
     return !File.bad();
 }
@@ -160,7 +178,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
 {
     Base::CBuffer CommandLine(_CommandLine);
     Base::CString strArguments;
-    if (ReadWholeFile(GetArgumentsFileName(), strArguments))
+    if (ReadArgumentsFile(GetArgumentsFileName(), strArguments, m_LogSystem))
     {
         if (!CommandLine.IsEmpty())
             strArguments = " " + strArguments;

@@ -2,6 +2,8 @@
 
 #include "base/Assert.h"
 #include "engine/app/Application.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
@@ -24,6 +26,16 @@ bool CLoadResourceCommand::Execute()
     CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
     if (pManager == nullptr)
         return false;
+    // A name typed at the console is refused when no loader reads it, rather
+    // than ending the program as a missing loader in the code does.
+    const CResourceInfo* pInfo =
+        pManager->GetLoaderManager() != nullptr ? pManager->GetLoaderManager()->FindInfo(m_FileName) : nullptr;
+    if (m_FileName.IsValid() && (pInfo == nullptr || pInfo->m_pLoader == nullptr))
+    {
+        Base::AssertMsg(false, "pInfo && pInfo->m_pLoader",
+                        ("LoadResource: no loader for " + m_FileName.GetFullFileName()).c_str(), "", 0);
+        return false;
+    }
     m_Handle = pManager->LoadResource(m_FileName);
     return m_Handle.IsValidHandle();
 }

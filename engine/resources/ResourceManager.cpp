@@ -1,5 +1,6 @@
 #include "engine/resources/ResourceManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -166,13 +167,27 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
     const Base::CFileName Path = MapToDataFolder(_FileName);
     CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(Path) : nullptr;
     if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
-        Base::FatalError("pInfo && pInfo->m_pLoader", ("No loader Found for file " + Path.GetFullFileName()).c_str());
+    {
+        const Base::CString strMessage = "No loader Found for file " + Path.GetFullFileName();
+        // A name read from a file being loaded is data, and damaged data is
+        // refused, not the end of the program.
+        if (!m_Loading.empty())
+        {
+            Base::AssertMsg(false, "pInfo && pInfo->m_pLoader", strMessage.c_str(), "", 0);
+            return CResourceHandle();
+        }
+        Base::FatalError("pInfo && pInfo->m_pLoader", strMessage.c_str());
+    }
 
     CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_FileName.GetFullFileName());
     IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
     if (pResource != nullptr)
     {
         pResource->SetFileName(_FileName);
+        // Handing the resource to its own dependency would also make the
+        // two hold each other for ever.
+        if (pResource->IsLoadRequested() && ReportCycle(pResource))
+            return CResourceHandle();
         if (!pResource->IsLoadRequested())
         {
             if (m_bDeferredLoading)
@@ -185,6 +200,7 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
             else
             {
                 pResource->m_bLoadRequested = true;
+                const CLoadingScope Loading(m_Loading, pResource);
                 // The master file records names as the game knows them, so
                 // the lookup uses the name as requested, not as mapped.
                 pInfo->m_pLoader->LoadFile(Resource, Path, pInfo, m_CheckLevel, GetMasterCRC(_FileName));
@@ -209,6 +225,8 @@ CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _s
 
     CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
     IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
+    if (pResource != nullptr && pResource->IsLoadRequested() && ReportCycle(pResource))
+        return CResourceHandle();
     if (pResource != nullptr && !pResource->IsLoadRequested())
     {
         if (m_bDeferredLoading)
@@ -223,6 +241,7 @@ CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _s
         else
         {
             pResource->m_bLoadRequested = true;
+            const CLoadingScope Loading(m_Loading, pResource);
             const Base::CCRC32 MasterCRC =
                 m_CheckLevel == ResourceCheck::UseMasterFile ? GetMasterCRC(_FileName) : Base::CCRC32::Null();
             pInfo->m_pLoader->LoadResource(Resource, _FileName, _Reader, pInfo, m_CheckLevel, MasterCRC, _uLength);
@@ -388,6 +407,7 @@ void CResourceManager::RunRequest(CResourceLoadRequest& _Request)
                                        ? GetMasterCRC(pResource->GetFileName())
                                        : Base::CCRC32::Null();
     CResourceLoader* pLoader = _Request.m_pInfo->m_pLoader;
+    const CLoadingScope Loading(m_Loading, pResource);
     if (_Request.m_Reader.GetStream() != nullptr)
         pLoader->LoadResource(_Request.m_Handle, Path, _Request.m_Reader, _Request.m_pInfo, m_CheckLevel, MasterCRC,
                               _Request.m_uLength);
@@ -437,6 +457,38 @@ void CResourceManager::Update(float /*_fDeltaTime*/)
             }
         }
     } while (!m_LoadRequests.empty() && Base::GetTimeInMilliseconds() - uStart < kLoadBudgetMilliseconds);
+}
+
+Base::CString CResourceManager::FileNameKey(const IResource& _Resource)
+{
+    const Base::CFileName& FileName = _Resource.GetFileName();
+    return FileName.IsValid() ? FileName.GetFullFileName().ToUpper() : Base::CString();
+}
+
+bool CResourceManager::ReportCycle(const IResource* _pResource)
+{
+    // Only a load that is running can ask for a resource through its own
+    // dependencies: either the resource's load is still on the stack
+    // (immediate), or it has run and waits in the queue for what it asked
+    // for (deferred), which the running load is part of.
+    if (m_Loading.empty() || _pResource->IsLoaded())
+        return false;
+    bool bLoading = std::find(m_Loading.begin(), m_Loading.end(), _pResource) != m_Loading.end();
+    for (const CResourceLoadRequest& Request : m_LoadRequests)
+        bLoading = bLoading || Request.m_Handle.GetResource() == _pResource;
+    if (!bLoading)
+        return false;
+    auto NameOf = [](const IResource* _pNamed) {
+        return _pNamed->GetFileName().IsValid() ? _pNamed->GetFileName().GetFullFileName() : _pNamed->GetName();
+    };
+    Base::CString strChain;
+    for (const IResource* pLoading : m_Loading)
+        strChain += NameOf(pLoading) + " -> ";
+    strChain += NameOf(_pResource);
+    const Base::CString strMessage = "Resource loading cycle: " + strChain +
+                                     ", which is still loading and is not requested again";
+    Base::AssertMsg(false, "!IsBeingLoaded(pResource)", strMessage.c_str(), "", 0);
+    return true;
 }
 
 CResourceIterator CResourceManager::FindEntry(const Base::CString& _strName)
@@ -494,6 +546,10 @@ void CResourceManager::RenameResource(const CResourceHandle& _Resource, const Ba
     }
     m_ResourceMap[strNewKey] = _Resource.m_oIter;
     pResource->SetName(_strNewName);
+    // A resource loaded from a file stays known under the file's name, so a
+    // second request for the file finds it instead of loading a new copy.
+    if (strOldKey == FileNameKey(*pResource))
+        return;
     auto oOld = m_ResourceMap.find(strOldKey);
     if (oOld != m_ResourceMap.end() && oOld->second == _Resource.m_oIter)
         m_ResourceMap.erase(oOld);
@@ -506,9 +562,12 @@ void CResourceManager::ReleaseResource(CResourceIterator _pResource)
 
     // A rename or an import may have pointed the name at another entry since;
     // that entry keeps its name.
-    auto oName = m_ResourceMap.find(pResource->GetName().ToUpper());
-    if (oName != m_ResourceMap.end() && oName->second == _pResource)
-        m_ResourceMap.erase(oName);
+    for (const Base::CString& strKey : {pResource->GetName().ToUpper(), FileNameKey(*pResource)})
+    {
+        auto oName = m_ResourceMap.find(strKey);
+        if (oName != m_ResourceMap.end() && oName->second == _pResource)
+            m_ResourceMap.erase(oName);
+    }
     m_Resources.erase(_pResource);
 
     Base::CString strStreamKey;

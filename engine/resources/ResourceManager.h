@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "base/CRC32.h"
 #include "base/DirName.h"
@@ -111,8 +112,9 @@ public:
     static bool IsConfinedName(const Base::CFileName& _FileName, const char* _szOperation);
 
     // A handle on the resource of that name, loaded at once or queued; an
-    // invalid handle for an invalid or refused name. Fatal when the extension
-    // has no loader.
+    // invalid handle for an invalid or refused name, and for a resource that
+    // a running load asks for while its own load has not finished (a
+    // cycle). Fatal when the extension has no loader.
     CResourceHandle LoadResource(const Base::CFileName& _FileName);
     // Loads data the caller already holds through the loader of the key.
     CResourceHandle LoadResourceFromStream(const Base::CString& _strName, const Base::CFileName& _FileName,
@@ -175,6 +177,30 @@ protected:
     // Removes the request of that resource from wherever it stands.
     void EraseRequest(const CResourceHandle& _Handle);
     Base::CCRC32 GetMasterCRC(const Base::CFileName& _FileName) const;
+    // The upper-cased full file name the resource was loaded from; empty for
+    // one made without a file.
+    static Base::CString FileNameKey(const IResource& _Resource);
+    // Reports a request, made by a running load, for a resource whose own
+    // load has not finished: a cycle in the files' dependencies. The asker
+    // then gets no handle, so the cycle ends there (neither loaded again nor
+    // held by its own dependency) and the rest loads. True when reported.
+    bool ReportCycle(const IResource* _pResource);
+
+    // The loads running now, outermost first, while a loader runs.
+    class CLoadingScope
+    {
+    public:
+        CLoadingScope(std::vector<const IResource*>& _Loading, const IResource* _pResource) : m_Loading(_Loading)
+        {
+            m_Loading.push_back(_pResource);
+        }
+        ~CLoadingScope() { m_Loading.pop_back(); }
+        CLoadingScope(const CLoadingScope&) = delete;
+        CLoadingScope& operator=(const CLoadingScope&) = delete;
+
+    private:
+        std::vector<const IResource*>& m_Loading;
+    };
     void RegisterLoadCommand();
     void UnregisterLoadCommand();
 
@@ -188,6 +214,7 @@ protected:
     // Keyed by the upper-cased full file name as requested.
     std::map<Base::CString, Base::CFile*> m_OpenedStreamMap;
     std::deque<CResourceLoadRequest> m_LoadRequests;
+    std::vector<const IResource*> m_Loading;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
     CTypedResourceHandle<CMasterFileData> m_MasterFile;

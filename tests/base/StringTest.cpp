@@ -83,6 +83,23 @@ TEST(StringTest, ReplaceAllThatGrowsWithoutEndIsRefused)
     EXPECT_EQ(Recorder.GetCount(), 1u);
 }
 
+TEST(StringTest, ReplaceAllOnFileSizedText)
+{
+    // Twelve megabytes of short lines, as a large "arguments" file holds:
+    // each replacement must not move the rest of the text.
+    const CString strLine("-w 1\r\n");
+    CString str;
+    for (size_t i = 0; i < (12u << 20) / strLine.size(); ++i)
+        str += strLine;
+    EXPECT_TRUE(str.ReplaceAll("\r\n", " "));
+    EXPECT_EQ(str.size(), (12u << 20) / strLine.size() * 5);
+    EXPECT_EQ(str.substr(0, 10), "-w 1 -w 1 ");
+    // Occurrences the replacements make with what precedes them.
+    CString strChain = CString(1u << 20, 'a') + CString(1u << 20, 'b');
+    EXPECT_TRUE(strChain.ReplaceAll("ab", "b"));
+    EXPECT_EQ(strChain, CString(1u << 20, 'b'));
+}
+
 TEST(StringTest, Split)
 {
     struct Case

@@ -4,7 +4,11 @@
 #include "base/Exception.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/ResourceLoading.h"
+#include "engine/resources/data/ScriptLoader.h"
 #include "engine/resources/data/ScriptProject.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
 
 namespace Engine
 {
@@ -40,8 +44,22 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         return;
     for (const CAhsNode* pFile = pFiles->GetFirstChild(); pFile != nullptr; pFile = pFile->GetNextSibling())
     {
+        // Only script texts are sources: anything else (a project listing
+        // itself or another project, a texture) is not even loaded, so no
+        // project can pull in projects without end.
+        const Base::CFileName FileName = pFile->GetValueAsFileName();
+        const CResourceInfo* pInfo =
+            pManager->GetLoaderManager() != nullptr ? pManager->GetLoaderManager()->FindInfo(FileName) : nullptr;
+        if (FileName.IsValid() &&
+            (pInfo == nullptr || pInfo->m_pLoader == nullptr || !pInfo->m_pLoader->IsTypeOf(CScriptLoader::GetStaticType())))
+        {
+            const Base::CString strMessage = "The script project " + Name.GetValue() + " leaves out \"" +
+                                             pFile->GetValue() + "\", which is no script source";
+            Base::AssertMsg(false, "IsScriptSource(pFile)", strMessage.c_str(), "", 0);
+            continue;
+        }
         // The manager refuses names that leave the data folder, with a report.
-        const CResourceHandle Loaded = pManager->LoadResource(pFile->GetValueAsFileName());
+        const CResourceHandle Loaded = pManager->LoadResource(FileName);
         if (!Loaded.IsValidHandle())
         {
             const Base::CString strMessage = "The script project " + Name.GetValue() + " leaves out the source \"" +

@@ -70,6 +70,11 @@ long TellCallback(void* _pSource)
     return long(ReaderOf(_pSource).GetPosition());
 }
 
+bool SameFormat(const vorbis_info* _pLink, const CSoundInfo& _Info)
+{
+    return _pLink != nullptr && _pLink->channels == _Info.m_Channels && _pLink->rate == long(_Info.m_SampleRate);
+}
+
 const ov_callbacks s_Callbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
 } // namespace
 
@@ -93,14 +98,32 @@ bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoun
     pInfo->m_bOpen = true;
 
     const vorbis_info* pVorbisInfo = ov_info(pInfo->m_pVorbisFile.get(), -1);
-    if (pVorbisInfo == nullptr || pVorbisInfo->channels <= 0 || pVorbisInfo->channels > 255 ||
-        pVorbisInfo->rate <= 0)
+    if (pVorbisInfo == nullptr || pVorbisInfo->channels <= 0 || pVorbisInfo->channels > CSoundInfo::kMaxChannels ||
+        pVorbisInfo->rate <= 0 || pVorbisInfo->rate > long(CSoundInfo::kMaxSampleRate))
+    {
+        BASE_ASSERT_MSG(0, "OGG format is not one a sound card plays");
         return false;
+    }
     pInfo->m_Channels = uint16_t(pVorbisInfo->channels);
     pInfo->m_SampleRate = uint32_t(pVorbisInfo->rate);
     pInfo->m_BitsPerSample = 16;
     pInfo->m_BlockAlign = uint16_t(pInfo->m_Channels * 2);
     pInfo->m_ByteRate = pInfo->m_SampleRate * pInfo->m_BlockAlign;
+    if (!pInfo->IsPlayable())
+    {
+        BASE_ASSERT_MSG(0, "OGG format is not one a sound card plays");
+        return false;
+    }
+    // Every link of a chained stream must play as the first one does: the
+    // tracks build their buffers once from this description.
+    for (long Link = 1; Link < ov_streams(pInfo->m_pVorbisFile.get()); ++Link)
+    {
+        if (!SameFormat(ov_info(pInfo->m_pVorbisFile.get(), Link), *pInfo))
+        {
+            BASE_ASSERT_MSG(0, "chained OGG stream changes its format");
+            return false;
+        }
+    }
     _pInfo = std::move(pInfo);
     return true;
 }
@@ -131,6 +154,13 @@ uint32_t COggDecoder::Decode(Base::CBuffer& _OutBuffer, uint32_t _uSize, Base::C
         const long Read = ov_read(pFile, pOut + uDone, Wanted, 0, 2, 1, &Stream);
         if (Read == 0)
             break;
+        if (Read > 0 && !SameFormat(ov_info(pFile, Stream), *pInfo))
+        {
+            // A link that the header could not see (an unseekable stream)
+            // plays in another format: the sound ends where it begins.
+            BASE_ASSERT_MSG(0, "chained OGG stream changes its format");
+            break;
+        }
         if (Read < 0)
         {
             // A hole is skipped data: go on after it. Other errors end the sound.

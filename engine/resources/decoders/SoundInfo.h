@@ -34,5 +34,18 @@ public:
     // header after a rewind nor the chunks that follow the data.
     uint32_t m_DataStart = 0;
     uint32_t m_DataSize = 0;
+
+    // Formats a sound card plays; a file claiming anything else (a sample
+    // rate of 4294967295, 65535 channels) is damaged and refused.
+    static constexpr uint16_t kMaxChannels = 8;
+    static constexpr uint32_t kMinSampleRate = 1000;
+    static constexpr uint32_t kMaxSampleRate = 384000;
+    bool IsPlayable() const
+    {
+        return m_Channels >= 1 && m_Channels <= kMaxChannels && m_SampleRate >= kMinSampleRate &&
+               m_SampleRate <= kMaxSampleRate &&
+               (m_BitsPerSample == 8 || m_BitsPerSample == 16 || m_BitsPerSample == 24 || m_BitsPerSample == 32) &&
+               m_BlockAlign == m_Channels * (m_BitsPerSample / 8);
+    }
 };
 } // namespace Engine

@@ -94,6 +94,8 @@ bool CWaveDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSou
     _reader.Read(pInfo->m_BlockAlign).Read(pInfo->m_BitsPerSample);
     if (pInfo->m_Channels == 0 || pInfo->m_BlockAlign == 0 || pInfo->m_SampleRate == 0)
         return Refuse("channels && blockAlign && sampleRate", "Wave format chunk is ill-formed");
+    if (!pInfo->IsPlayable())
+        return Refuse("pInfo->IsPlayable()", "Wave format is not one a sound card plays");
     // The chunk's own size says where it ends, whatever extra fields it has.
     _reader.SetPosition(FormatStart);
     if (!SkipChunk(_reader, Size))

@@ -73,6 +73,12 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
          Master, "", "-width ignored", ""},
         {"-height 99999999999", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
          Master, "", "-height ignored", ""},
+        // A file at the size limit is read whole, one line per option; a
+        // file-sized one beyond it is ignored with a warning.
+        {"", "-windowed\r\n" + std::string(64 * 1024 - 29, '\n') + "-width\n800\n-vsync\n", 800, 768,
+         false, true, "", Engine::Language::None, Master, "", "", ""},
+        {"-width 640", std::string(12u << 20, '\n') + "-windowed", 640, 768, true, true, "",
+         Engine::Language::None, Master, "", "more than the 65536 a command line may have", ""},
     };
     TestSupport::CTempDir Folder;
     for (const SCommandLineCase& Case : Cases)

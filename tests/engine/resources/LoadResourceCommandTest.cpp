@@ -66,7 +66,7 @@ TEST_F(LoadResourceCommandTest, UndoReleasesTheHandleOnce)
 TEST_F(LoadResourceCommandTest, MissingOrRefusedNamesFail)
 {
     const char* const kTexts[] = {"LoadResource", "LoadResource ../Texts/a.ahstext",
-                                  "LoadResource /etc/a.ahstext"};
+                                  "LoadResource /etc/a.ahstext", "LoadResource Data/Texts/a.nosuchtype"};
     for (const char* szText : kTexts)
     {
         SCOPED_TRACE(szText);

@@ -250,6 +250,71 @@ TEST_F(ResourceManagerTest, AQueuedDependencyRunsBeforeTheLoadThatAskedForIt)
     EXPECT_FALSE(Manager().IsLoading());
 }
 
+// Files that ask for themselves, or for each other, load once each with one
+// report naming the cycle; nothing stays queued and no pair of resources
+// keeps the other alive.
+TEST_F(ResourceManagerTest, DependencyCyclesAreReportedOnceAndTheRestLoads)
+{
+    WriteFile(OnDisk("Texts/self.ahstext"), "dep Data/Texts/self.ahstext\ndep Data/Texts/leaf.ahstext\n", true);
+    WriteFile(OnDisk("Texts/a.ahstext"), "dep Data/Texts/b.ahstext\n", true);
+    WriteFile(OnDisk("Texts/b.ahstext"), "dep Data/Texts/leaf.ahstext\ndep Data/Texts/a.ahstext\n", true);
+    WriteFile(OnDisk("Texts/leaf.ahstext"), "leaf", true);
+    const struct
+    {
+        const char* m_szFirst;
+        const char* m_szCycle;
+    } Cases[] = {
+        {"Data/Texts/self.ahstext", "self.ahstext -> Data\\Texts\\self.ahstext"},
+        {"Data/Texts/a.ahstext", "b.ahstext -> Data\\Texts\\a.ahstext"},
+    };
+    for (const bool bDeferred : {false, true})
+    {
+        for (const auto& Case : Cases)
+        {
+            SCOPED_TRACE(std::string(Case.m_szFirst) + (bDeferred ? " deferred" : " at once"));
+            Manager().SetDeferredLoading(bDeferred);
+            TestSupport::CAssertionRecorder Reports;
+            {
+                auto First = Load(Case.m_szFirst);
+                for (int i = 0; i < 100 && Manager().IsLoading(); ++i)
+                    Manager().Update(0.0f);
+                EXPECT_EQ(Manager().GetQueuedCount(), 0u);
+                ASSERT_TRUE(First.IsValidHandle());
+                EXPECT_TRUE(First->IsLoaded());
+                EXPECT_EQ(First->m_iLoadCount, 1);
+                auto Leaf = Engine::CTypedResourceHandle<CTextResource>(
+                    Manager().GetLoadedResource("Data\\Texts\\leaf.ahstext"));
+                ASSERT_TRUE(Leaf.IsValidHandle());
+                EXPECT_TRUE(Leaf->IsLoaded());
+                EXPECT_LE(Manager().GetResourceCount(), 3u);
+            }
+            EXPECT_EQ(Reports.GetCount(), 1u);
+            EXPECT_TRUE(Reports.Contains("Resource loading cycle")) << testing::PrintToString(Reports.GetReports());
+            EXPECT_TRUE(Reports.Contains(Case.m_szCycle)) << testing::PrintToString(Reports.GetReports());
+            EXPECT_EQ(Manager().GetResourceCount(), 0u);
+            Events().clear();
+        }
+    }
+}
+
+// A file naming a type nothing loads is damaged data: reported, and the rest
+// of the file loads.
+TEST_F(ResourceManagerTest, DependencyOfAnUnknownTypeIsRefusedWithAReport)
+{
+    WriteFile(OnDisk("Texts/odd.ahstext"), "dep Data/Texts/x.nosuchtype\ndep Data/Texts/leaf.ahstext\n", true);
+    WriteFile(OnDisk("Texts/leaf.ahstext"), "leaf", true);
+    Manager().SetDeferredLoading(false);
+    TestSupport::CAssertionRecorder Reports;
+    auto Odd = Load("Data/Texts/odd.ahstext");
+    ASSERT_TRUE(Odd.IsValidHandle());
+    EXPECT_TRUE(Odd->IsLoaded());
+    ASSERT_EQ(Odd->m_Dependencies.size(), 2u);
+    EXPECT_FALSE(Odd->m_Dependencies[0].IsValidHandle());
+    EXPECT_TRUE(Odd->m_Dependencies[1].GetResource()->IsLoaded());
+    EXPECT_EQ(Reports.GetCount(), 1u);
+    EXPECT_TRUE(Reports.Contains("No loader Found for file"));
+}
+
 TEST_F(ResourceManagerTest, UpdateStopsStartingLoadsOnceTheBudgetIsSpent)
 {
     struct

@@ -93,7 +93,8 @@ TEST_F(ScriptProjectLoaderTest, FixtureIsKnownUnderItsNameWithItsSourcesInFileOr
     EXPECT_TRUE(Project->IsLoaded());
     EXPECT_EQ(Project->GetName(), "Game");
     EXPECT_EQ(Manager().GetLoadedResource("game").GetResource(), Project.Get());
-    EXPECT_FALSE(Manager().GetLoadedResource("Data/Scripts/TYX.bhsproj").IsValidHandle());
+    // The file's name still finds it, so asking for the file again loads nothing new.
+    EXPECT_EQ(Manager().GetLoadedResource("Data\\Scripts\\TYX.bhsproj").GetResource(), Project.Get());
     // File order, not the child nodes' names nor the alphabet.
     EXPECT_EQ(SourcesOf(*Project), (std::vector<std::string>{"main", "title", "level"}));
     EXPECT_TRUE(Project->GetEntryPoint().empty());
@@ -139,5 +140,44 @@ TEST_F(ScriptProjectLoaderTest, SourcesThatCannotBeLoadedOrAreNoSourcesAreLeftOu
     EXPECT_TRUE(Reports.Contains("leaves out the source \"/etc/outside.zrass\""));
     EXPECT_TRUE(Reports.Contains("Invalid handle cast"));
     EXPECT_TRUE(Reports.Contains("leaves out the source \"\""));
+}
+
+// Projects that list themselves or each other: only script sources are taken
+// as files, so each project loads once with one report, nothing is left in
+// the queue and no project is made again for its own file.
+TEST_F(ScriptProjectLoaderTest, ProjectsListingProjectsLoadOnceWithOneReport)
+{
+    WriteResource("Data/Scripts/Main.zrass", "main");
+    WriteResource("Data/Scripts/Self.bhsproj", "ROOT\n{\n Name Self\n Files\n {\n"
+                                               "  F Data/Scripts/Self.bhsproj\n  F Data/Scripts/Main.zrass\n }\n}\n");
+    WriteResource("Data/Scripts/A.bhsproj", "ROOT\n{\n Name A\n Files\n {\n"
+                                            "  F Data/Scripts/B.bhsproj\n  F Data/Scripts/Main.zrass\n }\n}\n");
+    WriteResource("Data/Scripts/B.bhsproj", "ROOT\n{\n Name B\n Files\n {\n  F Data/Scripts/A.bhsproj\n }\n}\n");
+    for (const bool bDeferred : {false, true})
+    {
+        for (const char* szFile : {"Data/Scripts/Self.bhsproj", "Data/Scripts/A.bhsproj"})
+        {
+            SCOPED_TRACE(std::string(szFile) + (bDeferred ? " deferred" : " at once"));
+            Manager().SetDeferredLoading(bDeferred);
+            TestSupport::CAssertionRecorder Reports;
+            {
+                CTypedResourceHandle<CScriptProject> Project = Manager().LoadResource(Base::CFileName(szFile));
+                for (int i = 0; i < 1000 && Manager().IsLoading(); ++i)
+                    Manager().Update(0.0f);
+                EXPECT_EQ(Manager().GetQueuedCount(), 0u);
+                ASSERT_NE(Project.Get(), nullptr);
+                EXPECT_TRUE(Project->IsLoaded());
+                EXPECT_EQ(SourcesOf(*Project), (std::vector<std::string>{"main"}));
+                // The project and its one source: no copies of the project.
+                EXPECT_EQ(Manager().GetResourceCount(), 2u);
+                // Asking for the file again finds the same project.
+                EXPECT_EQ(CTypedResourceHandle<CScriptProject>(Manager().LoadResource(Base::CFileName(szFile))).Get(),
+                          Project.Get());
+            }
+            EXPECT_EQ(Reports.GetCount(), 1u) << testing::PrintToString(Reports.GetReports());
+            EXPECT_TRUE(Reports.Contains("bhsproj\", which is no script source"));
+            EXPECT_EQ(Manager().GetResourceCount(), 0u);
+        }
+    }
 }
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "base/Buffer.h"
@@ -119,37 +121,6 @@ TEST(OggDecoderTest, RewindingGivesTheSamePcmFromMemoryAndFromAStream)
     }
 }
 
-TEST(OggDecoderTest, BadHeadersAreRefusedWithoutADescription)
-{
-    const Bytes Good = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);
-    std::mt19937 Random(3);
-    Bytes Noise(3000);
-    for (uint8_t& b : Noise)
-        b = uint8_t(Random());
-    const struct
-    {
-        const char* m_szName;
-        Bytes m_File;
-    } Cases[] = {
-        {"empty", {}},
-        {"noise", Noise},
-        {"a wave file", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}},
-        {"first page only", Bytes(Good.begin(), Good.begin() + 58)},
-        {"headers cut", Bytes(Good.begin(), Good.begin() + 200)},
-    };
-    for (const auto& Case : Cases)
-    {
-        SCOPED_TRACE(Case.m_szName);
-        TestSupport::CAssertionRecorder Recorder;
-        Base::CBuffer File(Case.m_File.data(), Case.m_File.size());
-        Base::CStreamReader Reader(&File);
-        std::unique_ptr<Engine::CSoundInfo> pInfo = std::make_unique<Engine::CSoundInfo>();
-        EXPECT_FALSE(Decoder().ReadHeader(Reader, pInfo));
-        EXPECT_EQ(pInfo, nullptr);
-        EXPECT_TRUE(Recorder.Contains("cannot read OGG header"));
-    }
-}
-
 // The pages of an Ogg file, as offsets and sizes.
 std::vector<std::pair<size_t, size_t>> Pages(const Bytes& _File)
 {
@@ -164,6 +135,85 @@ std::vector<std::pair<size_t, size_t>> Pages(const Bytes& _File)
         Offset += Size;
     }
     return Result;
+}
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, not reflected,
+// computed with the checksum field zeroed.
+uint32_t PageCrc(const uint8_t* _pPage, size_t _Size)
+{
+    uint32_t Crc = 0;
+    for (size_t i = 0; i < _Size; ++i)
+    {
+        Crc ^= uint32_t(i >= 22 && i < 26 ? 0 : _pPage[i]) << 24;
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc & 0x80000000u) ? (Crc << 1) ^ 0x04C11DB7u : Crc << 1;
+    }
+    return Crc;
+}
+
+// Rewrites every page of the file through _Change (offset of the page, its
+// bytes), then seals each page's checksum again.
+Bytes RewritePages(Bytes _File, const std::function<void(size_t, uint8_t*)>& _Change)
+{
+    for (const auto& [Offset, Size] : Pages(_File))
+    {
+        _Change(Offset, _File.data() + Offset);
+        const uint32_t Crc = PageCrc(_File.data() + Offset, Size);
+        for (int i = 0; i < 4; ++i)
+            _File[Offset + 22 + i] = uint8_t(Crc >> (8 * i));
+    }
+    return _File;
+}
+
+// Files vorbisfile cannot open, and odd formats it opens that no sound card
+// plays (refused rather than handed to a track that would build its buffers
+// from them): no description, one report.
+TEST(OggDecoderTest, BadHeadersAreRefusedWithoutADescription)
+{
+    const Bytes Good = TestOgg::EncodeSine(1, 22050, 4000, 0.5f);
+    std::mt19937 Random(3);
+    Bytes Noise(3000);
+    for (uint8_t& b : Noise)
+        b = uint8_t(Random());
+    // A second link in another format after the first: a chained stream.
+    const Bytes Stereo = RewritePages(TestOgg::EncodeSine(2, 22050, 4000, 0.5f),
+                                      [](size_t, uint8_t* _pPage) { _pPage[14] ^= 0x5A; });
+    Bytes Chained = Good;
+    Chained.insert(Chained.end(), Stereo.begin(), Stereo.end());
+    // The identification header (first page, after its 28-byte header and the
+    // 7-byte packet type) holds the version, then channels and the rate.
+    const Bytes HugeRate = RewritePages(Good, [](size_t _Offset, uint8_t* _pPage) {
+        if (_Offset == 0)
+            std::fill(_pPage + 28 + 7 + 4 + 1, _pPage + 28 + 7 + 4 + 1 + 4, 0xFF);
+    });
+    const char* const kUnreadable = "cannot read OGG header";
+    const char* const kUnplayable = "OGG format is not one a sound card plays";
+    const struct
+    {
+        const char* m_szName;
+        Bytes m_File;
+        const char* m_szReport;
+    } Cases[] = {
+        {"empty", {}, kUnreadable},
+        {"noise", Noise, kUnreadable},
+        {"a wave file", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}, kUnreadable},
+        {"first page only", Bytes(Good.begin(), Good.begin() + 58), kUnreadable},
+        {"headers cut", Bytes(Good.begin(), Good.begin() + 200), kUnreadable},
+        {"nine channels", TestOgg::EncodeSine(9, 22050, 2000, 0.5f), kUnplayable},
+        {"sample rate 4294967295", HugeRate, kUnplayable},
+        {"channel count that changes in a chained stream", Chained, "chained OGG stream changes its format"},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TestSupport::CAssertionRecorder Recorder;
+        Base::CBuffer File(Case.m_File.data(), Case.m_File.size());
+        Base::CStreamReader Reader(&File);
+        std::unique_ptr<Engine::CSoundInfo> pInfo = std::make_unique<Engine::CSoundInfo>();
+        EXPECT_FALSE(Decoder().ReadHeader(Reader, pInfo));
+        EXPECT_EQ(pInfo, nullptr);
+        EXPECT_TRUE(Recorder.Contains(Case.m_szReport));
+    }
 }
 
 // A lost page, a damaged page and a cut file: vorbisfile reports holes and

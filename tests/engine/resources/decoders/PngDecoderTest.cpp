@@ -4,8 +4,13 @@
 #include <png.h>
 #include <stb_image.h>
 
-#include <functional>
+#include <zlib.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "base/CompressionBuffer.h"
 #include "tests/engine/resources/decoders/PngFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -260,6 +265,83 @@ TEST(PngDecoderTest, BadFilesAreReportedAndRefused)
         EXPECT_TRUE(Recorder.Contains(Case.m_szReport));
         EXPECT_EQ(Description, Engine::CImageDescription());
         EXPECT_TRUE(Pixels.IsEmpty());
+    }
+}
+
+// The largest room the inflater reserved while the hook was set.
+size_t s_LargestReservation = 0;
+void RecordReservation(size_t _Bytes)
+{
+    s_LargestReservation = std::max(s_LargestReservation, _Bytes);
+}
+
+// A zlib stream that inflates to _Zeros zero bytes and is cut there, open,
+// so that whatever follows is read as its next block.
+Bytes OpenZlibOfZeros(size_t _Zeros)
+{
+    z_stream Stream{};
+    deflateInit(&Stream, Z_BEST_COMPRESSION);
+    const Bytes Zeros(_Zeros, 0);
+    Bytes Out(deflateBound(&Stream, uLong(_Zeros)));
+    Stream.next_in = const_cast<Bytef*>(Zeros.data());
+    Stream.avail_in = uInt(Zeros.size());
+    Stream.next_out = Out.data();
+    Stream.avail_out = uInt(Out.size());
+    deflate(&Stream, Z_FULL_FLUSH);
+    Out.resize(Out.size() - Stream.avail_out);
+    deflateEnd(&Stream);
+    return Out;
+}
+
+// A file of about a megabyte that claims the largest image: whatever its data
+// turns out to be, the decoder holds memory in step with what inflating
+// really produced, never the claimed gigabyte on the claim alone.
+TEST(PngDecoderTest, HugeClaimOverGarbageReservesInStepWithTheData)
+{
+    constexpr size_t kMegabyte = 1u << 20;
+    std::mt19937 Random(7);
+    Bytes Garbage(kMegabyte);
+    for (uint8_t& Byte : Garbage)
+        Byte = uint8_t(Random());
+    const Bytes ZlibStart = {0x78, 0xDA};
+    Bytes RealThenGarbage = OpenZlibOfZeros(16 * kMegabyte);
+    RealThenGarbage.insert(RealThenGarbage.end(), Garbage.begin(), Garbage.end() - RealThenGarbage.size());
+    Bytes GarbageAfterHeader = ZlibStart;
+    GarbageAfterHeader.insert(GarbageAfterHeader.end(), Garbage.begin() + 2, Garbage.end());
+
+    const struct
+    {
+        const char* m_szName;
+        uint8_t m_ColourType;
+        const Bytes& m_Data;
+    } Cases[] = {
+        {"garbage from the first block, RGB", 2, GarbageAfterHeader},
+        {"garbage from the first block, RGBA", 6, GarbageAfterHeader},
+        {"grey", 0, GarbageAfterHeader},
+        {"16 MiB of real rows, then garbage", 2, RealThenGarbage},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TestPng::CHeader Header;
+        Header.m_Width = Header.m_Height = 16384;
+        Header.m_ColourType = Case.m_ColourType;
+        TestPng::CFile File;
+        File.Add("IHDR", TestPng::HeaderData(Header)).AddImageData(Case.m_Data, 1u << 16).End();
+        ASSERT_LE(File.Get().size(), kMegabyte + 4096);
+
+        TestSupport::CAssertionRecorder Recorder;
+        s_LargestReservation = 0;
+        const auto pPrevious = Base::CCompressionBuffer::SetReservationHook(&RecordReservation);
+        Engine::CImageDescription Description;
+        Base::CBuffer Pixels;
+        const bool bDecoded = Engine::DecodePng(File.GetBuffer(), Description, Pixels);
+        Base::CCompressionBuffer::SetReservationHook(pPrevious);
+
+        EXPECT_FALSE(bDecoded);
+        EXPECT_GE(Recorder.GetCount(), 1u);
+        EXPECT_GT(s_LargestReservation, 0u);
+        EXPECT_LE(s_LargestReservation, 64 * kMegabyte);
     }
 }
 } // namespace
