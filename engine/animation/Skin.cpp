@@ -6,6 +6,8 @@
 #include "engine/animation/AnimationTrack.h"
 #include "engine/render/Geometry.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 
 namespace Engine
 {
@@ -147,5 +149,28 @@ Maths::CRectangle CSkin::GetBoundingRectangle() const
         Bounds.m_Max = CFloat2(std::max(Bounds.m_Max.x, Position.x), std::max(Bounds.m_Max.y, Position.y));
     }
     return Bounds;
+}
+
+CTypedResourceHandle<CMaterial> CSkin::RenderToTexture(CRenderTarget* _pTarget)
+{
+    if (_pTarget == nullptr || !UpdateVertices())
+        return CTypedResourceHandle<CMaterial>();
+    const Maths::CRectangle Bounds = GetBoundingRectangle();
+    const CFloat2 Size = Bounds.GetSize();
+    CRenderTexture* pTexture = _pTarget->GetRenderer()->CreateRenderTexture(
+        CPixelRect{0, 0, static_cast<uint32_t>(Size.x), static_cast<uint32_t>(Size.y)});
+    if (pTexture == nullptr)
+        return CTypedResourceHandle<CMaterial>();
+
+    Maths::CTransformation Transformation = pTexture->PushTransformation();
+    Maths::CTransformation Offset;
+    Offset.SetTranslationMatrix(CFloat3(-Bounds.m_Min.x, -Bounds.m_Min.y, 0.0f));
+    Transformation *= Offset;
+    pTexture->SetTransformation(Transformation);
+    pTexture->AddGeometry(*m_pGeometry, GetMaterial());
+    CRenderTarget* pTarget = pTexture;
+    RenderChildren(pTarget);
+    pTexture->PopTransformation();
+    return pTexture->GetMaterial();
 }
 } // namespace Engine

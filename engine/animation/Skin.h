@@ -1,7 +1,9 @@
 // A composite controller that also owns a mesh: every vertex follows one
 // joint of the skin's own skeleton, so each frame the vertices are moved by
 // their joint's world transformation, tinted by the joint's world colour, the
-// skin's colour and their own, and drawn with the skin data's material.
+// skin's colour and their own, and drawn with the skin data's material. A
+// skin can also draw itself into a render texture and hand out the material
+// that shows the picture for the current frame.
 #pragma once
 
 #include "base/Array.h"
@@ -36,6 +38,10 @@ public:
 
     // Nothing is drawn before the mesh exists and the animation is loaded.
     void Render(CRenderTarget*& _pTarget) override;
+    // The skin and its children drawn into a render texture of the
+    // bounding rectangle's size, the rectangle's corner at the texture's
+    // corner. Invalid when nothing could be drawn.
+    virtual CTypedResourceHandle<CMaterial> RenderToTexture(CRenderTarget* _pTarget);
 
 private:
     void OnSkinDataLoaded();

@@ -150,6 +150,24 @@ protected:
         return EndFrame();
     }
 
+    // The skin drawn into a render texture, shown as a quad where it stood.
+    // A second picture is taken in the same frame, into the same atlas; the
+    // first must still come out whole.
+    std::vector<uint8_t> DrawFrameThroughTexture(CSkin& _Skin)
+    {
+        BeginFrame();
+        const CTypedResourceHandle<Engine::CMaterial> Picture = _Skin.RenderToTexture(Target());
+        EXPECT_TRUE(_Skin.RenderToTexture(Target()).IsValidHandle());
+        EXPECT_TRUE(Picture.IsValidHandle());
+        if (Picture.IsValidHandle())
+        {
+            const Maths::CRectangle Bounds = _Skin.GetBoundingRectangle();
+            const CFloat2 Size(float(uint32_t(Bounds.GetSize().x)), float(uint32_t(Bounds.GetSize().y)));
+            Target()->AddQuad(Maths::CRectangle(Bounds.m_Min, Bounds.m_Min + Size), Picture, CColor(1, 1, 1, 1));
+        }
+        return EndFrame();
+    }
+
     Engine::CD3D9Renderer m_Renderer;
     CTypedResourceHandle<CSkinData> m_Data;
     CTypedResourceHandle<Engine::CAnimation> m_Wave;
@@ -199,6 +217,26 @@ TEST_F(SkinTest, MeshFollowsTheAnimatedJointsInTwoGoldenFrames)
     Skin.Render(pTarget);
     ExpectColorNear(Skin.GetGeometry()->GetColor(8), 0xFF408000u);
     ExpectColorNear(Skin.GetGeometry()->GetColor(0), 0xFF7F8040u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+// The picture drawn into a render texture and shown as a quad over the
+// skin's rectangle is the picture drawn directly, texel for pixel.
+TEST_F(SkinTest, SkinDrawnThroughARenderTextureMatchesTheDirectFrame)
+{
+    CSkin Skin(m_Data);
+    Skin.PlayAnimation(m_Wave, false);
+    m_App.m_Player.Update(0.6f);
+    const std::vector<uint8_t> Direct = DrawFrame(Skin);
+    const std::vector<uint8_t> Through = DrawFrameThroughTexture(Skin);
+    EXPECT_TRUE(Direct == Through);
+    RenderTest::ExpectMatchesGolden(Through, FrameWidth, FrameHeight, GoldenPath("SkinWaving.png"));
+
+    // A device reset keeps the atlas a texture target: the next frames still
+    // show the skin.
+    m_Renderer.EnableVSync();
+    m_Renderer.Present();
+    EXPECT_TRUE(DrawFrameThroughTexture(Skin) == Direct);
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
