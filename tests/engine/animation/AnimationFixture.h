@@ -124,6 +124,14 @@ protected:
             Key.m_Color = Spec.m_Color;
             Animation->AddKey(Key);
         }
+        AddMessages(*Animation, _Messages);
+        Animation->SetLoaded();
+        return Animation;
+    }
+
+    template <class TSpecs>
+    static void AddMessages(Engine::CAnimation& _Animation, const TSpecs& _Messages)
+    {
         for (const CMessageSpec& Spec : _Messages)
         {
             Engine::CAnimationMessage Message;
@@ -132,10 +140,8 @@ protected:
             for (const std::string& strParam : Spec.m_Params)
                 Message.m_ParamArray.Add(Base::CString(strParam));
             Message.m_ResourceUsed = Spec.m_Resource;
-            Animation->AddMessage(Message);
+            _Animation.AddMessage(Message);
         }
-        Animation->SetLoaded();
-        return Animation;
     }
 
     // Declared first: reports made while the rest is torn down are caught too.

@@ -240,16 +240,7 @@ TEST_F(CompositeControllerTest, BadImportsAndChildAnimationsAreFatal)
         SCOPED_TRACE(Case.m_szName);
         auto Animation = m_App.m_Manager.GetNamedResource<CAnimation>(std::string("Data/") + Case.m_szName);
         Animation->SetLength(1.0f);
-        for (const CMessageSpec& Spec : Case.m_Messages)
-        {
-            CAnimationMessage Message;
-            Message.m_fTime = Spec.m_fTime;
-            Message.m_TypeID = Spec.m_TypeID;
-            for (const std::string& strParam : Spec.m_Params)
-                Message.m_ParamArray.Add(Base::CString(strParam));
-            Message.m_ResourceUsed = Spec.m_Resource;
-            Animation->AddMessage(Message);
-        }
+        AddMessages(*Animation, Case.m_Messages);
         Animation->SetLoaded();
 
         TestSupport::CFatalThrows Fatal;
