@@ -21,6 +21,12 @@ public:
     bool operator!=(const CColor& _Other) const { return !(*this == _Other); }
 };
 
+// Componentwise product: how tints combine.
+inline CColor Modulate(const CColor& _A, const CColor& _B)
+{
+    return CColor(_A.r * _B.r, _A.g * _B.g, _A.b * _B.b, _A.a * _B.a);
+}
+
 // The shared constants, built on first use (scripts see them by these names).
 const CColor& colorWhite();
 const CColor& colorBlack();

@@ -1,13 +1,80 @@
 #include "engine/animation/AnimationPlayer.h"
 
 #include "base/Assert.h"
+#include "engine/animation/AnimationTrack.h"
 
 namespace Engine
 {
+CAnimationPlayer::CAnimationPlayer()
+{
+    m_AnimationMessageSubscriber.Set(this, &CAnimationPlayer::OnAnimationMessage);
+}
+
 CAnimationPlayer::~CAnimationPlayer()
 {
     for (size_t i = 0; i < m_Handlers.GetSize(); ++i)
         delete m_Handlers[i];
+    m_Handlers.Clear();
+    // The tracks still listed go with the actor; they must stop calling back.
+    for (Base::CActor::CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr;
+         pNode = pNode->GetNextSibling())
+    {
+        if (auto* pTrack = Base::DynamicCast<CAnimationTrack>(pNode->m_Data))
+            pTrack->UnregisterFromEventAnimationMessage(&m_AnimationMessageSubscriber);
+    }
+}
+
+CAnimationTrack* CAnimationPlayer::CreateTrack(CJoint* _pRootJoint, const CTypedResourceHandle<CAnimation>& _Animation)
+{
+    auto* pTrack = new CAnimationTrack(_pRootJoint, _Animation);
+    AddChildActor(pTrack);
+    pTrack->RegisterToEventAnimationMessage(&m_AnimationMessageSubscriber);
+    return pTrack;
+}
+
+bool CAnimationPlayer::Update(float _fDeltaTime)
+{
+    for (CAnimationTrack* pTrack : m_TracksToDestroy)
+        DestroyChildActor(pTrack);
+    m_TracksToDestroy.Clear();
+    return CActor::Update(_fDeltaTime);
+}
+
+void CAnimationPlayer::DestroyTrack(CAnimationTrack* _pTrack)
+{
+    if (_pTrack == nullptr)
+        return;
+    _pTrack->UnregisterFromEventAnimationMessage(&m_AnimationMessageSubscriber);
+    // Its joints may go with the caller.
+    _pTrack->SetRootJoint(nullptr);
+    if (_pTrack->IsRaisingEvent())
+    {
+        _pTrack->Deactivate();
+        m_TracksToDestroy.Add(_pTrack);
+        return;
+    }
+    DestroyChildActor(_pTrack);
+}
+
+void CAnimationPlayer::SetTrackAnimation(CAnimationTrack* _pTrack, const CTypedResourceHandle<CAnimation>& _Animation)
+{
+    BASE_ASSERT(_Animation.IsValidHandle());
+    if (_pTrack == nullptr || _pTrack->GetAnimation() == _Animation)
+        return;
+    _pTrack->Rewind();
+    _pTrack->SetAnimation(_Animation);
+}
+
+void CAnimationPlayer::OnAnimationMessage(CAnimationTrack* /*_pTrack*/, const CAnimationMessage& _Message)
+{
+    for (size_t i = 0; i < m_Handlers.GetSize(); ++i)
+    {
+        if (m_Handlers[i]->GetTypeID() == _Message.m_TypeID)
+        {
+            m_Handlers[i]->Process(_Message);
+            return;
+        }
+    }
 }
 
 void CAnimationPlayer::AddMessageHandler(CAnimationMessageHandler* _pHandler)

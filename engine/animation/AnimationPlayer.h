@@ -1,16 +1,21 @@
-// The animation player as the animation loader sees it: the registered
-// message handlers, which turn message type names into ids and back and
-// prepare each loaded message (loading the resource it names, for instance).
+// The one actor that owns and updates every animation track, and the
+// registry of animation message handlers, which turn message type names into
+// ids and back, prepare each loaded message (loading the resource it names,
+// for instance) and carry the messages out when a track raises them.
 #pragma once
 
 #include <cstdint>
 
+#include "base/Actor.h"
 #include "base/Array.h"
+#include "base/EventSubscriber.h"
 #include "base/String.h"
+#include "engine/animation/Animation.h"
 
 namespace Engine
 {
-class CAnimationMessage;
+class CAnimationTrack;
+class CJoint;
 
 class CAnimationMessageHandler
 {
@@ -27,19 +32,21 @@ public:
     int32_t GetTypeID() const { return m_TypeID; }
     // Called once for each loaded message of this handler's type.
     virtual void PreProcess(CAnimationMessage& /*_Message*/) {}
+    // Called when a track raises a message of this handler's type.
+    virtual void Process(const CAnimationMessage& /*_Message*/) {}
 
 private:
     Base::CString m_strName;
     int32_t m_TypeID;
 };
 
-class CAnimationPlayer
+class CAnimationPlayer : public Base::CActor
 {
+    BASE_DECLARE_TYPE(CAnimationPlayer, Base::CActor)
 public:
-    CAnimationPlayer() = default;
-    virtual ~CAnimationPlayer();
-    CAnimationPlayer(const CAnimationPlayer&) = delete;
-    CAnimationPlayer& operator=(const CAnimationPlayer&) = delete;
+    CAnimationPlayer();
+    // Handlers first, then the tracks with the actor.
+    ~CAnimationPlayer() override;
 
     // The player owns the handler.
     void AddMessageHandler(CAnimationMessageHandler* _pHandler);
@@ -50,7 +57,23 @@ public:
     int32_t GetMessageTypeID(const Base::CString& _strName) const;
     const Base::CString& GetMessageTypeName(int32_t _TypeID) const;
 
+    // A new stopped track on that root joint, updated as a child of the
+    // player, whose messages reach the handlers.
+    CAnimationTrack* CreateTrack(CJoint* _pRootJoint, const CTypedResourceHandle<CAnimation>& _Animation);
+    bool Update(float _fDeltaTime) override;
+
+    // Null is ignored. Deferred to the end of the player's update while it
+    // runs, and to the next update while the track is raising an event.
+    void DestroyTrack(CAnimationTrack* _pTrack);
+    // Another animation rewinds the track; the same one changes nothing.
+    void SetTrackAnimation(CAnimationTrack* _pTrack, const CTypedResourceHandle<CAnimation>& _Animation);
+
 private:
+    void OnAnimationMessage(CAnimationTrack* _pTrack, const CAnimationMessage& _Message);
+
     Base::CArray<CAnimationMessageHandler*> m_Handlers;
+    Base::CArray<CAnimationTrack*> m_TracksToDestroy;
+    Base::CEventMemberSubscriber<CAnimationPlayer, void(CAnimationTrack*, const CAnimationMessage&)>
+        m_AnimationMessageSubscriber;
 };
 } // namespace Engine

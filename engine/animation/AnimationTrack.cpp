@@ -5,8 +5,8 @@
 
 namespace Engine
 {
-CAnimationTrack::CAnimationTrack(CJoint* _pTargetJoint, const CTypedResourceHandle<CAnimation>& _Animation)
-    : m_pTargetJoint(_pTargetJoint), m_Animation(_Animation)
+CAnimationTrack::CAnimationTrack(CJoint* _pRootJoint, const CTypedResourceHandle<CAnimation>& _Animation)
+    : m_pRootJoint(_pRootJoint), m_Animation(_Animation)
 {
     Deactivate();
 }
@@ -16,7 +16,7 @@ bool CAnimationTrack::Update(float _fDeltaTime)
     if (!CActor::Update(_fDeltaTime))
         return false;
     const CAnimation* pAnimation = m_Animation.Get();
-    if (pAnimation == nullptr || !pAnimation->IsLoaded() || m_pTargetJoint == nullptr)
+    if (pAnimation == nullptr || !pAnimation->IsLoaded() || m_pRootJoint == nullptr)
         return false;
 
     if (m_fTime > pAnimation->GetLength())
@@ -29,7 +29,7 @@ bool CAnimationTrack::Update(float _fDeltaTime)
         m_fTime -= pAnimation->GetLength();
         m_uKeyIndex = 0;
         m_uMessageIndex = 0;
-        m_EventLooped.Call(this);
+        Raise(m_EventLooped, this);
     }
     m_fTime += m_fSpeedRatio * _fDeltaTime;
     UpdateKeys();
@@ -51,7 +51,7 @@ void CAnimationTrack::Stop()
     m_bStopped = true;
     Deactivate();
     Rewind();
-    m_EventEnded.Call(this);
+    Raise(m_EventEnded, this);
 }
 
 void CAnimationTrack::Pause()
@@ -68,7 +68,11 @@ void CAnimationTrack::Rewind()
 
 void CAnimationTrack::SetSpeedRatio(float _fRatio)
 {
-    BASE_ASSERT_MSG(_fRatio >= 0.0f, "Cannot set a negative animation speed ratio");
+    if (!(_fRatio >= 0.0f))
+    {
+        Base::AssertMsg(false, "_fRatio >= 0.0f", "Cannot set a negative animation speed ratio", "", 0);
+        return;
+    }
     m_fSpeedRatio = _fRatio;
 }
 
@@ -89,7 +93,7 @@ void CAnimationTrack::UpdateKeys()
 {
     // Without a joint tree there is nothing to move, and the keys wait.
     const CAnimation* pAnimation = m_Animation.Get();
-    if (pAnimation == nullptr || m_pTargetJoint == nullptr)
+    if (pAnimation == nullptr || m_pRootJoint == nullptr)
         return;
 
     // The bounds are fixed here; a subscriber may rewind the track or change
@@ -104,10 +108,11 @@ void CAnimationTrack::UpdateKeys()
     while (m_uKeyIndex < uKeyEnd)
     {
         pAnimation = m_Animation.Get();
-        if (pAnimation == nullptr || m_uKeyIndex >= pAnimation->GetKeyCount())
+        // The joints may have gone with their controller meanwhile.
+        if (pAnimation == nullptr || m_uKeyIndex >= pAnimation->GetKeyCount() || m_pRootJoint == nullptr)
             break;
         const CAnimationKey& Key = pAnimation->GetKey(m_uKeyIndex);
-        CJoint* pJoint = m_pTargetJoint != nullptr ? m_pTargetJoint->FindJointByPath(Key.m_JointName) : nullptr;
+        CJoint* pJoint = m_pRootJoint->FindJointByPath(Key.m_JointName);
         if (pJoint == nullptr)
         {
             const Base::CString strMessage = "Joint Named " + Key.m_JointName.GetName() +
@@ -126,7 +131,7 @@ void CAnimationTrack::UpdateKeys()
             break;
         // A copy: a subscriber may replace the animation that holds it.
         const CAnimationMessage Message = pAnimation->GetMessage(m_uMessageIndex);
-        m_EventMessage.Call(this, Message);
+        Raise(m_EventMessage, this, Message);
         ++m_uMessageIndex;
     }
 }

@@ -1,9 +1,11 @@
 // Plays one animation onto a joint tree: as time goes on it applies the keys
-// that fall due to the joints below the target joint and raises the messages
-// that fall due. Created stopped and inactive; the animation player updates it.
+// that fall due to the joints below the root joint and raises the messages
+// that fall due. Created stopped and inactive; the animation player creates,
+// updates and destroys it.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "base/Actor.h"
 #include "base/Event.h"
@@ -20,7 +22,7 @@ public:
     using TrackSubscriber = Base::CEventSubscriber<void(CAnimationTrack*)>;
     using MessageSubscriber = Base::CEventSubscriber<void(CAnimationTrack*, const CAnimationMessage&)>;
 
-    CAnimationTrack(CJoint* _pTargetJoint, const CTypedResourceHandle<CAnimation>& _Animation);
+    CAnimationTrack(CJoint* _pRootJoint, const CTypedResourceHandle<CAnimation>& _Animation);
     ~CAnimationTrack() override = default;
 
     bool Update(float _fDeltaTime) override;
@@ -36,7 +38,7 @@ public:
     bool IsPaused() const { return !m_bStopped && !IsActive(); }
     bool IsLooping() const { return m_bLoop; }
 
-    // A negative ratio is reported and still stored.
+    // A negative ratio is reported and the ratio kept.
     void SetSpeedRatio(float _fRatio);
     float GetSpeedRatio() const { return m_fSpeedRatio; }
     // Ignored at or beyond the length; going back makes earlier keys and
@@ -44,11 +46,17 @@ public:
     void SetTime(float _fTime);
     float GetTime() const { return m_fTime; }
 
-    void SetTargetJoint(CJoint* _pJoint) { m_pTargetJoint = _pJoint; }
+    void SetRootJoint(CJoint* _pJoint) { m_pRootJoint = _pJoint; }
+    CJoint* GetRootJoint() const { return m_pRootJoint; }
     const CTypedResourceHandle<CAnimation>& GetAnimation() const { return m_Animation; }
+    // Only the animation player gives a track another animation, rewinding it.
+    void SetAnimation(const CTypedResourceHandle<CAnimation>& _Animation) { m_Animation = _Animation; }
 
-    void RegisterToEventMessage(MessageSubscriber* _pSubscriber) { m_EventMessage.AddSubscriber(_pSubscriber); }
-    void UnregisterFromEventMessage(MessageSubscriber* _pSubscriber) { m_EventMessage.RemoveSubscriber(_pSubscriber); }
+    void RegisterToEventAnimationMessage(MessageSubscriber* _pSubscriber) { m_EventMessage.AddSubscriber(_pSubscriber); }
+    void UnregisterFromEventAnimationMessage(MessageSubscriber* _pSubscriber)
+    {
+        m_EventMessage.RemoveSubscriber(_pSubscriber);
+    }
     void RegisterToEventEnded(TrackSubscriber* _pSubscriber) { m_EventEnded.AddSubscriber(_pSubscriber); }
     void UnregisterFromEventEnded(TrackSubscriber* _pSubscriber) { m_EventEnded.RemoveSubscriber(_pSubscriber); }
     void RegisterToEventLooped(TrackSubscriber* _pSubscriber) { m_EventLooped.AddSubscriber(_pSubscriber); }
@@ -58,8 +66,20 @@ public:
     // is fatal.
     void UpdateKeys();
 
+    // True while one of the track's events is being raised: a subscriber
+    // that lets the track go then must not have it deleted under the raise.
+    bool IsRaisingEvent() const { return m_uRaiseDepth > 0; }
+
 private:
-    CJoint* m_pTargetJoint;
+    template <class TEvent, class... Args>
+    void Raise(TEvent& _Event, Args&&... _Args)
+    {
+        ++m_uRaiseDepth;
+        _Event.Call(std::forward<Args>(_Args)...);
+        --m_uRaiseDepth;
+    }
+
+    CJoint* m_pRootJoint;
     CTypedResourceHandle<CAnimation> m_Animation;
     float m_fTime = 0.0f;
     float m_fSpeedRatio = 1.0f;
@@ -70,5 +90,6 @@ private:
     Base::CEvent<void(CAnimationTrack*, const CAnimationMessage&)> m_EventMessage;
     bool m_bStopped = true;
     bool m_bLoop = true;
+    uint32_t m_uRaiseDepth = 0;
 };
 } // namespace Engine

@@ -1,12 +1,16 @@
 // One joint of a skeleton: its full path name, its transformation relative
 // to its parent and its colour. Animation keys set both; skin vertices and
-// tracks find joints by name below a joint they hold.
+// tracks find joints by name below a joint they hold. World transformation
+// and colour are products along the path from the root, cached until a
+// change above makes them stale.
 #pragma once
 
 #include "base/HierarchicalName.h"
 #include "base/Node.h"
+#include "base/String.h"
 #include "base/maths/Color.h"
 #include "base/maths/Transformation.h"
+#include "base/maths/Vector3.h"
 
 namespace Engine
 {
@@ -21,25 +25,50 @@ public:
     const Base::CHierarchicalName& GetName() const { return m_Name; }
     void SetName(const Base::CHierarchicalName& _Name) { m_Name = _Name; }
 
+    const CFloat3& GetPosition() const { return m_Position; }
     const Maths::CTransformation& GetLocalTransformation() const { return m_LocalTransformation; }
-    void SetLocalTransformation(const Maths::CTransformation& _Transformation)
-    {
-        m_LocalTransformation = _Transformation;
-    }
+    // The position follows the matrix's translation.
+    void SetLocalTransformation(const Maths::CTransformation& _Transformation);
+    // Replaces the translation only; rotation and scale stay.
+    void SetPosition(float _x, float _y, float _z);
+    void Translate(float _x, float _y, float _z);
+    // Local x parent's world (a point goes through the local matrix first).
+    const Maths::CTransformation& GetWorldTransformation();
 
     const CColor& GetColor() const { return m_Color; }
     // Equal colours are ignored.
     void SetColor(const CColor& _Color);
+    // The componentwise product of this joint's colour and its ancestors'.
+    const CColor& GetWorldColor();
 
-    // Appended as the last child.
-    CJoint* CreateChild();
     // The first descendant (depth first, this joint not tested) whose full
     // name equals _Name; null when none.
     CJoint* FindJointByPath(const Base::CHierarchicalName& _Name) const;
+    // The same walk, comparing the last part of each full name.
+    CJoint* FindJointByName(const Base::CString& _strName) const;
+
+    // Appended as the last child.
+    CJoint* CreateChild();
+    void DestroyChild(CJoint* _pChild) { Base::CNode<CJoint>::DestroyChild(_pChild); }
+    void DestroyAllChildren() { DestroyChildren(); }
+
+protected:
+    // A joint plugged under another follows its new parent from now on.
+    void OnChildAdded(CJoint* _pChild) override;
 
 private:
-    Base::CHierarchicalName m_Name;
+    // Marks the caches of this joint and those below it stale; a joint
+    // without parent has nothing to wait for and is brought up to date.
+    void InvalidateWorldTransformation();
+    void InvalidateWorldColor();
+
+    CFloat3 m_Position;
     Maths::CTransformation m_LocalTransformation;
+    Maths::CTransformation m_WorldTransformation;
     CColor m_Color;
+    CColor m_WorldColor;
+    Base::CHierarchicalName m_Name;
+    bool m_bWorldTransformationValid = false;
+    bool m_bWorldColorValid = false;
 };
 } // namespace Engine

@@ -9,6 +9,8 @@
 #include "engine/render/D3D9TextureData.h"
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/DeviceBuffer.h"
@@ -437,14 +439,29 @@ void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CCo
 
     const CUInt2& Position = _pTarget->GetPosition();
     const CUInt2& Size = _pTarget->GetSize();
-    const D3D::CViewport Viewport = {Position.x, Position.y, Size.x, Size.y, 0.0f, 1.0f};
-    AssertOk(m_pDevice->SetViewport(&Viewport));
-    if (_bClear)
+    const D3D::CRect Rect = {int32_t(Position.x), int32_t(Position.y), int32_t(Position.x + Size.x),
+                             int32_t(Position.y + Size.y)};
+    if (const CRenderTexture* pTexture = Base::DynamicCast<CRenderTexture>(_pTarget))
     {
-        const D3D::CRect Rect = {int32_t(Position.x), int32_t(Position.y), int32_t(Position.x + Size.x),
-                                 int32_t(Position.y + Size.y)};
-        m_pDevice->Clear(1, &Rect, D3D::ClearFlags::Target, PackColor(_Color), 1.0f, 0);
+        // A render texture projects onto the whole atlas, so the viewport
+        // spans the atlas too and the scissor keeps the drawing inside the
+        // frame's rectangles: content lands one texel per unit where the
+        // materials' texture coordinates point.
+        const D3D::CViewport Viewport = {0, 0, pSurface->GetWidth(), pSurface->GetHeight(), 0.0f, 1.0f};
+        AssertOk(m_pDevice->SetViewport(&Viewport));
+        const CPixelRect& Area = pTexture->GetDrawnArea();
+        const D3D::CRect Scissor = {int32_t(Area.x0), int32_t(Area.y0), int32_t(Area.x1), int32_t(Area.y1)};
+        m_pDevice->SetScissorRect(&Scissor);
+        SetState(m_pDevice, D3D::RenderState::ScissorTestEnable, 1);
     }
+    else
+    {
+        const D3D::CViewport Viewport = {Position.x, Position.y, Size.x, Size.y, 0.0f, 1.0f};
+        AssertOk(m_pDevice->SetViewport(&Viewport));
+        SetState(m_pDevice, D3D::RenderState::ScissorTestEnable, 0);
+    }
+    if (_bClear)
+        m_pDevice->Clear(1, &Rect, D3D::ClearFlags::Target, PackColor(_Color), 1.0f, 0);
 }
 
 void CD3D9Renderer::Set2DStates()
@@ -483,6 +500,11 @@ void CD3D9Renderer::PushTextureTarget(CD3D9Texture* _pTexture)
     if (_pTexture != nullptr && _pTexture->GetDeviceTexture() != nullptr)
         _pTexture->GetDeviceTexture()->GetSurfaceLevel(0, &Target.m_pSurface);
     m_RenderTargetSurfaces.push_back(Target);
+}
+
+void CD3D9Renderer::PushRenderTextureTarget(CTextureAtlas* _pAtlas)
+{
+    PushTextureTarget(_pAtlas != nullptr ? Base::DynamicCast<CD3D9Texture>(_pAtlas->GetTexture().Get()) : nullptr);
 }
 
 CVertexDeclaration* CD3D9Renderer::CreateVertexDeclaration(const CVertexMemberList& _Members)

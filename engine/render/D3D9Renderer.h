@@ -83,6 +83,7 @@ public:
     void Set2DStates() override;
     int32_t GetNextTargetSlot() override;
     void PushBackBufferTarget() override;
+    void PushRenderTextureTarget(CTextureAtlas* _pAtlas) override;
     CVertexDeclaration* CreateVertexDeclaration(const CVertexMemberList& _Members) override;
 
     // Gives the next target slot the top level of a texture. After a device

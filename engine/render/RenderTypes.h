@@ -36,4 +36,6 @@ enum Value : int32_t
 // 0xAARRGGBB, each channel truncate(channel x 255). Channels outside 0 to 1
 // are clamped first so one channel never spills into its neighbour.
 uint32_t PackColor(const CColor& _Color);
+// Each byte of 0xAARRGGBB divided by 255.
+CColor UnpackColor(uint32_t _uColor);
 } // namespace Engine

@@ -1,8 +1,12 @@
 #include "engine/render/Renderer.h"
 
 #include "base/Assert.h"
+#include "engine/app/Application.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/ShaderManager.h"
+#include "engine/render/TextureAtlas.h"
 #include "engine/render/Viewport.h"
+#include "engine/resources/ResourceManager.h"
 
 namespace Engine
 {
@@ -19,7 +23,7 @@ CRenderer::~CRenderer()
 {
     // A back end that skipped Release leaves its objects to the process end:
     // the device calls that would free them are gone with it.
-    BASE_ASSERT(m_Viewports.IsEmpty() && m_VertexDeclarations.IsEmpty());
+    BASE_ASSERT(m_Viewports.IsEmpty() && m_VertexDeclarations.IsEmpty() && m_Atlases.IsEmpty());
 }
 
 void CRenderer::Init()
@@ -42,6 +46,13 @@ void CRenderer::Release()
         delete pViewport;
     m_Viewports.Clear();
     m_pDefaultTarget = nullptr;
+    // Each render texture lets its material go, each atlas its texture.
+    for (CRenderTexture* pTexture : m_RenderTextures)
+        delete pTexture;
+    m_RenderTextures.Clear();
+    for (CTextureAtlas* pAtlas : m_Atlases)
+        delete pAtlas;
+    m_Atlases.Clear();
 }
 
 void CRenderer::BeginFrame()
@@ -54,6 +65,11 @@ void CRenderer::BeginFrame()
 
 void CRenderer::PrepareTargets()
 {
+    for (size_t i = 0; i < m_Atlases.GetSize(); ++i)
+    {
+        m_Atlases[i]->Clear();
+        m_RenderTextures[i]->Clear();
+    }
     for (CViewport* pViewport : m_Viewports)
         pViewport->Clear();
     if (m_pDefaultTarget != nullptr)
@@ -62,6 +78,12 @@ void CRenderer::PrepareTargets()
 
 void CRenderer::RenderTargets()
 {
+    // The atlases get their pictures before the viewports that show them.
+    for (CRenderTexture* pTexture : m_RenderTextures)
+    {
+        BeginTarget(pTexture, false, colorBlack());
+        pTexture->Flush();
+    }
     for (CViewport* pViewport : m_Viewports)
     {
         BeginTarget(pViewport, false, pViewport->GetClearColor());
@@ -75,6 +97,85 @@ CViewport* CRenderer::CreateViewport(const CPixelRect& _Rect)
     m_Viewports.Add(pViewport);
     PushBackBufferTarget();
     return pViewport;
+}
+
+CRenderTexture* CRenderer::CreateRenderTexture(const CPixelRect& _Rect)
+{
+    CResourceManager* pManager = GetApplication() != nullptr ? GetApplication()->GetResourceManager() : nullptr;
+    if (pManager == nullptr)
+    {
+        Base::Assert(false, "GetApplication()->GetResourceManager()", "", 0);
+        return nullptr;
+    }
+    // Sizes an atlas could never hold are settled before any atlas is
+    // tried: one more atlas would otherwise be made at every request.
+    const uint32_t uWidth = _Rect.x1 - _Rect.x0;
+    const uint32_t uHeight = _Rect.y1 - _Rect.y0;
+    if (uWidth >= m_AtlasSize.x || uHeight >= m_AtlasSize.y)
+        Base::FatalError("0", "Bin's maximum size is smaller than element, we will never be able to fit this in");
+    if (!CTextureAtlas::CanHold(m_AtlasSize, uWidth, uHeight))
+    {
+        Base::AssertMsg(false, "CTextureAtlas::CanHold(m_AtlasSize, uWidth, uHeight)",
+                        "The render texture is empty or larger than an atlas can hold", "", 0);
+        return nullptr;
+    }
+
+    CPixelRect Rect = _Rect;
+    CTextureAtlas* pAtlas = nullptr;
+    CRenderTexture* pTexture = nullptr;
+    for (size_t i = 0; i < m_Atlases.GetSize() && pAtlas == nullptr; ++i)
+    {
+        if (m_Atlases[i]->Insert(&Rect))
+        {
+            pAtlas = m_Atlases[i];
+            pTexture = m_RenderTextures[i];
+        }
+    }
+
+    if (pAtlas == nullptr)
+    {
+        CTypedResourceHandle<CTexture> Texture =
+            pManager->GetOrCreateTexture("Atlas" + Base::ConvertToString(uint32_t(m_Atlases.GetSize())));
+        if (CTexture* pAtlasTexture = Texture.Get())
+        {
+            CTextureDesc Desc;
+            Desc.m_Width = m_AtlasSize.x;
+            Desc.m_Height = m_AtlasSize.y;
+            Desc.m_Format = TextureFormat::RGBA;
+            pAtlasTexture->Create(Desc, TextureUsage::RenderTarget);
+        }
+        pAtlas = new CTextureAtlas(Texture);
+        pAtlas->Insert(&Rect);
+        m_Atlases.Add(pAtlas);
+        pTexture = new CRenderTexture(GetNextTargetSlot(), CTypedResourceHandle<CMaterial>(), this, Rect);
+        m_RenderTextures.Add(pTexture);
+        PushRenderTextureTarget(pAtlas);
+    }
+
+    // Under a back end without surfaces the slot is -1: the name shows it
+    // as an unsigned number, as every name of these materials does.
+    const Base::CString strName = "RenderMaterial" + Base::ConvertToString(uint32_t(pTexture->GetTargetSlot())) +
+                                  "Material" + Base::ConvertToString(pAtlas->GetElementCount());
+    CTypedResourceHandle<CMaterial> Material = pManager->GetNamedResource<CMaterial>(strName);
+    if (CMaterial* pMaterial = Material.Get())
+    {
+        const float fWidth = float(m_AtlasSize.x);
+        const float fHeight = float(m_AtlasSize.y);
+        pMaterial->SetUVMin(CFloat2(float(Rect.x0) / fWidth, float(Rect.y0) / fHeight));
+        pMaterial->SetUVMax(CFloat2(float(Rect.x1) / fWidth, float(Rect.y1) / fHeight));
+        pMaterial->SetDiffuse(pAtlas->GetTexture());
+    }
+    pTexture->SetMaterial(Material);
+    pTexture->Aim(Rect);
+    pTexture->Reset();
+
+    Maths::CTransformation Projection;
+    Projection.SetOrthographic(float(m_AtlasSize.x), -float(m_AtlasSize.y), -1.0f, 1.0f);
+    pTexture->SetProjectionTransformation(Projection);
+    Maths::CTransformation View;
+    View.SetTranslationMatrix(CFloat3(-0.5f * float(m_AtlasSize.x), -0.5f * float(m_AtlasSize.y), 0.0f));
+    pTexture->SetViewTransformation(View);
+    return pTexture;
 }
 
 CVertexDeclaration* CRenderer::GetVertexDeclaration(const CVertexDeclarationID& _declarationID) const

@@ -21,6 +21,7 @@ class CIndexBuffer;
 class CLibShaderWrap;
 class CMaterial;
 class CRenderTarget;
+class CRenderTexture;
 class CShaderManager;
 class CShaderParameter;
 class CTexture;
@@ -124,6 +125,16 @@ public:
     // Owned by the renderer; drawn in creation order.
     CViewport* CreateViewport(const CPixelRect& _Rect);
 
+    // A render texture aimed at a rectangle of _Rect's size in one of the
+    // shared atlases (a new atlas when none has room), with a new material
+    // that shows the rectangle. Good for the current frame only: every
+    // rectangle is given back when the next frame begins. A size no atlas
+    // can ever hold is reported and answered with null; 1024 or more a side
+    // is fatal.
+    CRenderTexture* CreateRenderTexture(const CPixelRect& _Rect);
+    const Base::CArray<CTextureAtlas*>& GetAtlases() const { return m_Atlases; }
+    const Base::CArray<CRenderTexture*>& GetRenderTextures() const { return m_RenderTextures; }
+
     void PrepareTargets();
     void RenderTargets();
 
@@ -150,6 +161,9 @@ protected:
     CUInt2 m_BackBufferSize;
     CUInt2 m_AtlasSize;
     Base::CArray<CViewport*> m_Viewports;
+    // Render texture i draws into atlas i.
+    Base::CArray<CRenderTexture*> m_RenderTextures;
+    Base::CArray<CTextureAtlas*> m_Atlases;
     bool m_bFullScreen;
 };
 } // namespace Engine

@@ -253,6 +253,12 @@ void CRecordingRenderer::PushBackBufferTarget()
     ++m_iTargetSlots;
 }
 
+void CRecordingRenderer::PushRenderTextureTarget(CTextureAtlas* /*_pAtlas*/)
+{
+    Record("PushRenderTextureTarget(" + std::to_string(m_iTargetSlots) + ")");
+    ++m_iTargetSlots;
+}
+
 CVertexDeclaration* CRecordingRenderer::CreateVertexDeclaration(const CVertexMemberList& _Members)
 {
     Record("CreateVertexDeclaration(decl" + std::to_string(m_VertexDeclarations.GetSize()) + ")");

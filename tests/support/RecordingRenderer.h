@@ -96,6 +96,7 @@ public:
     void Set2DStates() override;
     int32_t GetNextTargetSlot() override;
     void PushBackBufferTarget() override;
+    void PushRenderTextureTarget(CTextureAtlas* _pAtlas) override;
     CVertexDeclaration* CreateVertexDeclaration(const CVertexMemberList& _Members) override;
 
 private:

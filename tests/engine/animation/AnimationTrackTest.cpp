@@ -30,7 +30,7 @@ public:
         m_Message.Set(this, &CTrackListener::OnMessage);
         _Track.RegisterToEventEnded(&m_Ended);
         _Track.RegisterToEventLooped(&m_Looped);
-        _Track.RegisterToEventMessage(&m_Message);
+        _Track.RegisterToEventAnimationMessage(&m_Message);
     }
     std::vector<std::string> Take() { return std::exchange(m_Events, {}); }
 
@@ -194,7 +194,7 @@ TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)
     TestSupport::CAssertionRecorder Reports;
     Track.SetSpeedRatio(-1.0f);
     EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
-    EXPECT_EQ(Track.GetSpeedRatio(), -1.0f);
+    EXPECT_EQ(Track.GetSpeedRatio(), 2.0f);
 
     Track.Rewind();
     EXPECT_EQ(Track.GetTime(), 0.0f);

@@ -1,0 +1,316 @@
+#include "engine/animation/CompositeController.h"
+
+#include "base/Assert.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/animation/AnimationTrack.h"
+#include "engine/animation/Skin.h"
+#include "engine/app/Application.h"
+#include "engine/resources/data/SkinData.h"
+
+namespace Engine
+{
+namespace
+{
+CAnimationPlayer* GetPlayer()
+{
+    CApplication* pApplication = GetApplication();
+    CAnimationPlayer* pPlayer = pApplication != nullptr ? pApplication->GetAnimationPlayer() : nullptr;
+    Base::Assert(pPlayer != nullptr, "GetApplication()->GetAnimationPlayer()", "", 0);
+    return pPlayer;
+}
+
+// Parameters are counted by the message handlers when the animation loads;
+// one made by hand may lack some, which then read as empty.
+Base::CString Parameter(const CAnimationMessage& _Message, size_t _uIndex)
+{
+    return _uIndex < _Message.m_ParamArray.GetSize() ? _Message.m_ParamArray[_uIndex] : Base::CString();
+}
+} // namespace
+
+CCompositeController::CCompositeController(const CTypedResourceHandle<CCompositeControllerData>& _Data)
+    : m_Data(_Data)
+{
+    m_TrackMessageSubscriber.Set(this, &CCompositeController::OnTrackMessage);
+    m_TrackEndedSubscriber.Set(this, &CCompositeController::OnTrackEnded);
+    m_TrackLoopedSubscriber.Set(this, &CCompositeController::OnTrackLooped);
+    m_DataLoadedSubscriber.Set(this, &CCompositeController::OnDataLoaded);
+
+    CCompositeControllerData* pData = m_Data.Get();
+    Base::Assert(pData != nullptr, "_controllerData.IsValidHandle()", "", 0);
+    if (pData == nullptr)
+        return;
+    if (pData->IsLoaded())
+        OnDataLoaded();
+    else
+        pData->RegisterToEventLoaded(&m_DataLoadedSubscriber);
+}
+
+CCompositeController::~CCompositeController()
+{
+    if (CCompositeControllerData* pData = m_Data.Get())
+        pData->UnregisterFromEventLoaded(&m_DataLoadedSubscriber);
+    RemoveAllChildren();
+    if (m_pAnimationTrack != nullptr)
+    {
+        m_pAnimationTrack->UnregisterFromEventAnimationMessage(&m_TrackMessageSubscriber);
+        m_pAnimationTrack->UnregisterFromEventEnded(&m_TrackEndedSubscriber);
+        m_pAnimationTrack->UnregisterFromEventLooped(&m_TrackLoopedSubscriber);
+        if (CAnimationPlayer* pPlayer = GetPlayer())
+            pPlayer->DestroyTrack(m_pAnimationTrack);
+        m_pAnimationTrack = nullptr;
+    }
+    Base::Assert(m_Children.IsEmpty(), "m_Children.IsEmpty()", "", 0);
+    delete m_pSkeleton;
+}
+
+CCompositeController* CCompositeController::CreateFromData(
+    const CTypedResourceHandle<CCompositeControllerData>& _Data)
+{
+    const CCompositeControllerData* pData = _Data.Get();
+    Base::Assert(pData != nullptr, "_controllerData.IsValidHandle()", "", 0);
+    if (pData == nullptr)
+        return nullptr;
+    if (pData->IsTypeOf(Base::CTypeInfo<CSkinData>::GetID()))
+        return new CSkin(_Data.Cast<CSkinData>());
+    return new CCompositeController(_Data);
+}
+
+void CCompositeController::OnDataLoaded()
+{
+    CCompositeControllerData* pData = m_Data.Get();
+    if (pData == nullptr || m_pSkeleton != nullptr)
+        return;
+    pData->UnregisterFromEventLoaded(&m_DataLoadedSubscriber);
+    m_pSkeleton = new CSkeleton();
+    if (const CSkeleton* pSource = pData->GetSkeleton())
+        m_pSkeleton->Copy(*pSource);
+    if (m_pAnimationTrack != nullptr)
+        m_pAnimationTrack->SetRootJoint(m_pSkeleton->GetRoot());
+}
+
+void CCompositeController::PlayAnimation(const CTypedResourceHandle<CAnimation>& _Animation, bool _bLoop)
+{
+    CAnimationPlayer* pPlayer = GetPlayer();
+    if (pPlayer == nullptr)
+        return;
+    m_bLooped = false;
+    if (m_pAnimationTrack != nullptr)
+    {
+        Base::Assert(m_pAnimationTrack->IsActive() || m_pAnimationTrack->IsStopped(),
+                     "m_pAnimationTrack->IsActive() || m_pAnimationTrack->IsStopped()", "", 0);
+        pPlayer->SetTrackAnimation(m_pAnimationTrack, _Animation);
+    }
+    else
+    {
+        m_pAnimationTrack =
+            pPlayer->CreateTrack(m_pSkeleton != nullptr ? m_pSkeleton->GetRoot() : nullptr, _Animation);
+        m_pAnimationTrack->RegisterToEventAnimationMessage(&m_TrackMessageSubscriber);
+        m_pAnimationTrack->RegisterToEventLooped(&m_TrackLoopedSubscriber);
+        m_pAnimationTrack->RegisterToEventEnded(&m_TrackEndedSubscriber);
+    }
+    m_pAnimationTrack->Play(_bLoop);
+}
+
+void CCompositeController::StopAnimation()
+{
+    if (m_pAnimationTrack != nullptr)
+        m_pAnimationTrack->Stop();
+}
+
+void CCompositeController::ResumeAnimation(bool _bLoop)
+{
+    if (m_pAnimationTrack != nullptr)
+        m_pAnimationTrack->Play(_bLoop);
+}
+
+void CCompositeController::SetAnimationSpeedRatio(float _fRatio)
+{
+    if (m_pAnimationTrack != nullptr)
+        m_pAnimationTrack->SetSpeedRatio(_fRatio);
+}
+
+void CCompositeController::SetAnimationTime(float _fTime)
+{
+    if (m_pAnimationTrack != nullptr)
+        m_pAnimationTrack->SetTime(_fTime);
+}
+
+CTypedResourceHandle<CAnimation> CCompositeController::GetAnimation() const
+{
+    return m_pAnimationTrack != nullptr ? m_pAnimationTrack->GetAnimation() : CTypedResourceHandle<CAnimation>();
+}
+
+CFloat3 CCompositeController::GetPivotPosition() const
+{
+    CJoint* pPivot = m_pSkeleton != nullptr ? m_pSkeleton->GetRoot()->FindJointByName("Pivot") : nullptr;
+    return pPivot != nullptr ? pPivot->GetWorldTransformation().GetTranslation() : CFloat3(0.0f, 0.0f, 0.0f);
+}
+
+void CCompositeController::SetPosition(float _x, float _y, float _z)
+{
+    if (m_pSkeleton != nullptr)
+        m_pSkeleton->GetRoot()->SetPosition(_x, _y, _z);
+}
+
+CCompositeController* CCompositeController::GetNamedChild(const Base::CString& _strName) const
+{
+    const auto oIter = m_NamedChildren.find(_strName);
+    return oIter != m_NamedChildren.end() ? oIter->second : nullptr;
+}
+
+void CCompositeController::Render(CRenderTarget*& _pTarget)
+{
+    RenderChildren(_pTarget);
+}
+
+void CCompositeController::RenderChildren(CRenderTarget*& _pTarget)
+{
+    for (CCompositeController* pChild : m_Children)
+        pChild->Render(_pTarget);
+}
+
+void CCompositeController::OnTrackLooped(CAnimationTrack* /*_pTrack*/)
+{
+    m_bLooped = true;
+}
+
+void CCompositeController::OnTrackEnded(CAnimationTrack* _pTrack)
+{
+    if (_pTrack == m_pAnimationTrack)
+    {
+        m_EventAnimationEnded.Call();
+        return;
+    }
+    const auto oIter = m_PlayingAnimations.find(_pTrack);
+    Base::Assert(oIter != m_PlayingAnimations.end(), "oIter != m_PlayingAnimations.End()", "", 0);
+    if (oIter == m_PlayingAnimations.end())
+        return;
+    CCompositeController* pChild = oIter->second;
+    m_PlayingAnimations.erase(oIter);
+    if (pChild->m_bDestroyAtEnd)
+        RemoveChild(pChild);
+}
+
+void CCompositeController::OnTrackMessage(CAnimationTrack* /*_pTrack*/, const CAnimationMessage& _Message)
+{
+    // Imports and child animations belong to the first pass: a looping
+    // animation would otherwise import its children again at every wrap.
+    if (!m_bLooped && _Message.m_TypeID == ImportMessageType)
+    {
+        Import(_Message.m_ResourceUsed, Base::CHierarchicalName(Parameter(_Message, 1)), Parameter(_Message, 2));
+        return;
+    }
+    if (!m_bLooped && _Message.m_TypeID == SetAnimationMessageType)
+    {
+        SetChildAnimation(_Message.m_ResourceUsed, Base::ConvertToBool(Parameter(_Message, 1)),
+                          Base::ConvertToBool(Parameter(_Message, 2)), Parameter(_Message, 3));
+        return;
+    }
+    m_EventAnimationMessage.Call(_Message);
+}
+
+void CCompositeController::Import(const CTypedResourceHandle<CCompositeControllerData>& _controllerData,
+                                  const Base::CHierarchicalName& _JointPath, const Base::CString& _strInstanceName)
+{
+    // Everything is checked before the child is made, so a refused import
+    // leaves the joints and the children as they were.
+    Base::Assert(_controllerData.IsValidHandle(), "_controllerData.IsValidHandle()", "", 0);
+    if (!_controllerData.IsValidHandle() || m_pSkeleton == nullptr)
+        return;
+    CJoint* pJoint = m_pSkeleton->GetRoot()->FindJointByPath(_JointPath);
+    if (pJoint == nullptr)
+    {
+        const Base::CString strMessage = "Unkown joint name '" + _JointPath.GetName() + "' in Import Message ";
+        Base::FatalError("pJoint", strMessage.c_str());
+    }
+    if (!_strInstanceName.empty() && m_NamedChildren.find(_strInstanceName) != m_NamedChildren.end())
+    {
+        const Base::CString strMessage =
+            "An element imported named '" + _strInstanceName + "' already exist in the controller!";
+        Base::FatalError("m_NamedChildren.Find(_strInstanceName) == m_NamedChildren.End()", strMessage.c_str());
+    }
+
+    CCompositeController* pChild = CreateFromData(_controllerData);
+    Base::Assert(pChild != nullptr, "pChild", "", 0);
+    if (pChild == nullptr)
+        return;
+    m_Children.Add(pChild);
+    const CFloat3 Pivot = pChild->GetPivotPosition();
+    pChild->SetPosition(-Pivot.x, -Pivot.y, -Pivot.z);
+    // The child's joints follow the joint from now on.
+    if (pChild->m_pSkeleton != nullptr)
+        pJoint->AddChildOnEnd(pChild->m_pSkeleton->GetRoot());
+    if (!_strInstanceName.empty())
+        m_NamedChildren[_strInstanceName] = pChild;
+}
+
+void CCompositeController::SetChildAnimation(const CTypedResourceHandle<CAnimation>& _pAnimationHandle, bool _bLoop,
+                                             bool _bDestroyAtEnd, const Base::CString& _strInstanceName)
+{
+    Base::Assert(_pAnimationHandle.IsValidHandle(), "_pAnimationHandle.IsValidHandle()", "", 0);
+    if (!_pAnimationHandle.IsValidHandle())
+        return;
+    if (m_Children.IsEmpty())
+        Base::FatalError("m_Children.GetSize() > 0", "Animation message sent but no skin has been imported");
+
+    CCompositeController* pChild = m_Children[m_Children.GetSize() - 1];
+    if (!_strInstanceName.empty())
+    {
+        pChild = GetNamedChild(_strInstanceName);
+        if (pChild == nullptr)
+        {
+            const Base::CString strMessage =
+                "SetAnim message did not found element imported with the name '" + _strInstanceName + "'";
+            Base::FatalError("oIter != m_NamedChildren.End()", strMessage.c_str());
+        }
+    }
+
+    pChild->PlayAnimation(_pAnimationHandle, _bLoop);
+    CAnimationTrack* pTrack = pChild->m_pAnimationTrack;
+    if (pTrack == nullptr)
+        return;
+    m_PlayingAnimations[pTrack] = pChild;
+    // One subscription, however often the child is started.
+    pTrack->UnregisterFromEventEnded(&m_TrackEndedSubscriber);
+    pTrack->RegisterToEventEnded(&m_TrackEndedSubscriber);
+    pChild->m_bDestroyAtEnd = _bDestroyAtEnd;
+}
+
+void CCompositeController::RemoveChild(CCompositeController* _pChild)
+{
+    if (_pChild->m_pSkeleton != nullptr)
+    {
+        CJoint* pRoot = _pChild->m_pSkeleton->GetRoot();
+        if (CJoint* pParent = pRoot->GetParent())
+            pParent->RemoveChild(pRoot);
+    }
+    if (_pChild->m_pAnimationTrack != nullptr)
+        _pChild->m_pAnimationTrack->UnregisterFromEventEnded(&m_TrackEndedSubscriber);
+    m_Children.Remove(_pChild);
+    for (auto oIter = m_NamedChildren.begin(); oIter != m_NamedChildren.end(); ++oIter)
+    {
+        if (oIter->second == _pChild)
+        {
+            m_NamedChildren.erase(oIter);
+            break;
+        }
+    }
+    for (auto oIter = m_PlayingAnimations.begin(); oIter != m_PlayingAnimations.end(); ++oIter)
+    {
+        if (oIter->second == _pChild)
+        {
+            m_PlayingAnimations.erase(oIter);
+            break;
+        }
+    }
+    delete _pChild;
+}
+
+void CCompositeController::RemoveAllChildren()
+{
+    while (!m_PlayingAnimations.empty())
+        RemoveChild(m_PlayingAnimations.begin()->second);
+    while (!m_Children.IsEmpty())
+        RemoveChild(m_Children[0]);
+}
+} // namespace Engine

@@ -1,0 +1,311 @@
+#include "engine/animation/CompositeController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationTrack.h"
+#include "engine/animation/Skin.h"
+#include "tests/engine/animation/AnimationFixture.h"
+
+using AnimationTest::CMessageSpec;
+using AnimationTest::Translation;
+using Engine::CAnimation;
+using Engine::CAnimationMessage;
+using Engine::CCompositeController;
+using Engine::CCompositeControllerData;
+using Engine::CJoint;
+using Engine::CTypedResourceHandle;
+
+namespace
+{
+constexpr int32_t Import = CCompositeController::ImportMessageType;
+constexpr int32_t SetAnimation = CCompositeController::SetAnimationMessageType;
+constexpr int32_t DoEvent = 5;
+
+// What a controller passes on: "ended", or the message's type and time.
+class CControllerListener
+{
+public:
+    explicit CControllerListener(CCompositeController& _Controller)
+    {
+        m_Ended.Set(this, &CControllerListener::OnEnded);
+        m_Message.Set(this, &CControllerListener::OnMessage);
+        _Controller.RegisterToEventAnimationEnded(&m_Ended);
+        _Controller.RegisterToEventAnimationMessage(&m_Message);
+    }
+    std::vector<std::string> Take() { return std::exchange(m_Events, {}); }
+    void Leave(CCompositeController& _Controller)
+    {
+        _Controller.UnregisterFromEventAnimationEnded(&m_Ended);
+        _Controller.UnregisterFromEventAnimationMessage(&m_Message);
+    }
+
+private:
+    void OnEnded() { m_Events.push_back("ended"); }
+    void OnMessage(const CAnimationMessage& _Message)
+    {
+        m_Events.push_back("type " + std::to_string(_Message.m_TypeID) + " at " +
+                           std::string(Base::ConvertToString(_Message.m_fTime)));
+    }
+
+    Base::CEventMemberSubscriber<CControllerListener, void()> m_Ended;
+    Base::CEventMemberSubscriber<CControllerListener, void(const CAnimationMessage&)> m_Message;
+    std::vector<std::string> m_Events;
+};
+
+// A parent with a body and an arm, and a hat whose pivot sits at (2, 3).
+class CompositeControllerTest : public AnimationTest::AnimationFixture
+{
+protected:
+    CompositeControllerTest()
+    {
+        m_Parent = MakeControllerData("Data/Parent.ahscompositecontroller",
+                                      {{"Body", Translation(10, 0)}, {"Body/Arm", Translation(0, 20)}});
+        m_Hat = MakeControllerData("Data/Hat.ahscompositecontroller", {{"Pivot", Translation(2, 3)}});
+        m_HatSpin = MakeAnimation("Data/HatSpin.ahsanimation", 0.5f, {{0.0f, "Pivot", Translation(2, 3)}});
+    }
+
+    CMessageSpec ImportHat(float _fTime, const char* _szJoint, const char* _szName)
+    {
+        return CMessageSpec{_fTime, Import, {"Data/Hat.ahscompositecontroller", _szJoint, _szName}, m_Hat};
+    }
+    CMessageSpec StartHat(float _fTime, const char* _szLoop, const char* _szDestroy, const char* _szName)
+    {
+        return CMessageSpec{_fTime, SetAnimation, {"Data/HatSpin.ahsanimation", _szLoop, _szDestroy, _szName},
+                            m_HatSpin};
+    }
+
+    void Run(int _iFrames, float _fStep = 0.25f)
+    {
+        for (int i = 0; i < _iFrames; ++i)
+            m_App.m_Player.Update(_fStep);
+    }
+
+    uint32_t TrackCount() const { return m_App.m_Player.GetNode()->GetChildCount(); }
+
+    CTypedResourceHandle<CCompositeControllerData> m_Parent;
+    CTypedResourceHandle<CCompositeControllerData> m_Hat;
+    CTypedResourceHandle<CAnimation> m_HatSpin;
+};
+
+TEST_F(CompositeControllerTest, CreateFromDataPicksTheClassOrRefuses)
+{
+    std::unique_ptr<CCompositeController> pPlain(CCompositeController::CreateFromData(m_Parent));
+    ASSERT_NE(pPlain, nullptr);
+    EXPECT_FALSE(pPlain->IsTypeOf(Base::CTypeInfo<Engine::CSkin>::GetID()));
+
+    auto SkinData = m_App.m_Manager.GetNamedResource<Engine::CSkinData>("Data/Cow.ahsskin");
+    std::unique_ptr<CCompositeController> pSkin(CCompositeController::CreateFromData(SkinData));
+    ASSERT_NE(pSkin, nullptr);
+    EXPECT_TRUE(pSkin->IsTypeOf(Base::CTypeInfo<Engine::CSkin>::GetID()));
+
+    EXPECT_EQ(CCompositeController::CreateFromData(CTypedResourceHandle<CCompositeControllerData>()), nullptr);
+    EXPECT_TRUE(m_Reports.Contains("_controllerData.IsValidHandle()"));
+}
+
+// Made before its data is loaded, a controller has no skeleton and its track
+// waits; the data's arrival gives both a copy of the skeleton.
+TEST_F(CompositeControllerTest, ControllerWaitsForItsData)
+{
+    auto Late = MakeControllerData("Data/Late.ahscompositecontroller", {{"Body", Translation(1, 0)}}, false);
+    CCompositeController Controller(Late);
+    EXPECT_EQ(Controller.GetSkeleton(), nullptr);
+    EXPECT_FALSE(Controller.GetAnimation().IsValidHandle());
+    Controller.SetAnimationTime(0.1f); // no track: nothing happens
+
+    auto Move = MakeAnimation("Data/Move.ahsanimation", 1.0f, {{0.0f, "Body", Translation(7, 0)}});
+    Controller.PlayAnimation(Move, false);
+    ASSERT_NE(Controller.GetAnimationTrack(), nullptr);
+    EXPECT_FALSE(Controller.GetAnimationTrack()->Update(0.1f));
+
+    Late->SetLoaded();
+    ASSERT_NE(Controller.GetSkeleton(), nullptr);
+    CJoint* pBody = Controller.GetSkeleton()->GetRoot()->GetFirstChild();
+    ASSERT_NE(pBody, nullptr);
+    EXPECT_NE(pBody, Late->GetSkeleton()->GetRoot()->GetFirstChild());
+    EXPECT_EQ(Controller.GetAnimationTrack()->GetRootJoint(), Controller.GetSkeleton()->GetRoot());
+    Run(1);
+    EXPECT_FLOAT_EQ(pBody->GetPosition().x, 7.0f);
+    // The data keeps its own joints.
+    EXPECT_FLOAT_EQ(Late->GetSkeleton()->GetRoot()->GetFirstChild()->GetPosition().x, 1.0f);
+    EXPECT_EQ(Controller.GetAnimation(), Move);
+}
+
+// The worked road of a sub-skin: imported on the arm at its pivot, started by
+// name to play once and go, then unplugged and destroyed with its track.
+TEST_F(CompositeControllerTest, ImportedChildFollowsItsJointAndGoesAtItsEnd)
+{
+    auto Wave = MakeAnimation("Data/Wave.ahsanimation", 2.0f, {},
+                              {ImportHat(0.0f, "Body/Arm", "Hat"), StartHat(0.25f, "false", "true", "Hat"),
+                               CMessageSpec{0.25f, DoEvent, {"Hello"}, {}}});
+    CCompositeController Parent(m_Parent);
+    CControllerListener Listener(Parent);
+    Parent.PlayAnimation(Wave, false);
+
+    ASSERT_EQ(Parent.GetChildren().GetSize(), 1u);
+    CCompositeController* pHat = Parent.GetNamedChild("Hat");
+    ASSERT_EQ(pHat, Parent.GetChildren()[0]);
+    CJoint* pArm = Parent.GetSkeleton()->GetRoot()->FindJointByPath(Base::CHierarchicalName("Body/Arm"));
+    EXPECT_EQ(pHat->GetSkeleton()->GetRoot()->GetParent(), pArm);
+    // Its pivot lands on the arm: (10, 20).
+    const CFloat3 Pivot = pHat->GetPivotPosition();
+    EXPECT_FLOAT_EQ(Pivot.x, 10.0f);
+    EXPECT_FLOAT_EQ(Pivot.y, 20.0f);
+    EXPECT_EQ(TrackCount(), 1u);
+
+    Run(1); // 0.25: the hat starts, the other message goes on
+    EXPECT_EQ(Listener.Take(), std::vector<std::string>{"type 5 at 0.25"});
+    EXPECT_EQ(pHat->GetAnimation(), m_HatSpin);
+    EXPECT_TRUE(pHat->IsDestroyedAtEnd());
+    EXPECT_EQ(TrackCount(), 2u);
+
+    Run(3); // the hat's track passes 0.5 and ends
+    EXPECT_TRUE(Parent.GetChildren().IsEmpty());
+    EXPECT_EQ(Parent.GetNamedChild("Hat"), nullptr);
+    EXPECT_EQ(pArm->GetChildCount(), 0u);
+    Run(1); // the hat's track, destroyed while it raised its end, goes now
+    EXPECT_EQ(TrackCount(), 1u);
+    EXPECT_TRUE(Listener.Take().empty());
+
+    Run(5); // the parent's own end: past 2.0, then noticed the frame after
+    EXPECT_EQ(Listener.Take(), std::vector<std::string>{"ended"});
+    Listener.Leave(Parent);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+// Unnamed imports are reached only as the last one imported; a looping child
+// never ends and stays.
+TEST_F(CompositeControllerTest, UnnamedImportIsTheLastOneAndLoopingChildStays)
+{
+    auto Dress = MakeAnimation("Data/Dress.ahsanimation", 1.0f, {},
+                               {ImportHat(0.0f, "Body", "First"), ImportHat(0.0f, "Body/Arm", ""),
+                                StartHat(0.0f, "true", "true", "")});
+    CCompositeController Parent(m_Parent);
+    Parent.PlayAnimation(Dress, false);
+    ASSERT_EQ(Parent.GetChildren().GetSize(), 2u);
+    CCompositeController* pFirst = Parent.GetNamedChild("First");
+    CCompositeController* pSecond = Parent.GetChildren()[1];
+    EXPECT_FALSE(pFirst->GetAnimation().IsValidHandle());
+    EXPECT_EQ(pSecond->GetAnimation(), m_HatSpin);
+
+    Run(8);
+    EXPECT_EQ(Parent.GetChildren().GetSize(), 2u);
+    EXPECT_FALSE(pSecond->GetAnimationTrack()->IsStopped());
+    EXPECT_EQ(TrackCount(), 2u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+// Imports and child animations belong to the first pass; after a wrap they
+// reach the listeners like every other message.
+TEST_F(CompositeControllerTest, LoopingParentImportsOnlyDuringItsFirstPass)
+{
+    auto Loop = MakeAnimation("Data/Loop.ahsanimation", 0.5f, {},
+                              {ImportHat(0.25f, "Body", "Hat"), StartHat(0.25f, "true", "false", "Hat")});
+    CCompositeController Parent(m_Parent);
+    CControllerListener Listener(Parent);
+    Parent.PlayAnimation(Loop, true);
+    Run(2);
+    EXPECT_EQ(Parent.GetChildren().GetSize(), 1u);
+    EXPECT_TRUE(Listener.Take().empty());
+    Run(2); // wraps at 0.75 -> 0.25 + 0.25 = 0.5
+    EXPECT_EQ(Parent.GetChildren().GetSize(), 1u);
+    EXPECT_EQ(Listener.Take(), (std::vector<std::string>{"type 2 at 0.25", "type 4 at 0.25"}));
+    Listener.Leave(Parent);
+}
+
+TEST_F(CompositeControllerTest, BadImportsAndChildAnimationsAreFatal)
+{
+    struct CCase
+    {
+        const char* m_szName;
+        std::vector<CMessageSpec> m_Messages;
+        const char* m_szReport;
+    };
+    const CCase kCases[] = {
+        {"unknown joint", {ImportHat(0.0f, "Body/Leg", "")}, "Unkown joint name 'Body/Leg' in Import Message "},
+        {"name taken",
+         {ImportHat(0.0f, "Body", "Hat"), ImportHat(0.0f, "Body", "Hat")},
+         "An element imported named 'Hat' already exist in the controller!"},
+        {"nothing imported", {StartHat(0.0f, "false", "true", "")},
+         "Animation message sent but no skin has been imported"},
+        {"unknown name",
+         {ImportHat(0.0f, "Body", "Hat"), StartHat(0.0f, "false", "true", "Cap")},
+         "SetAnim message did not found element imported with the name 'Cap'"},
+    };
+    for (const CCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        auto Animation = m_App.m_Manager.GetNamedResource<CAnimation>(std::string("Data/") + Case.m_szName);
+        Animation->SetLength(1.0f);
+        AddMessages(*Animation, Case.m_Messages);
+        Animation->SetLoaded();
+
+        TestSupport::CFatalThrows Fatal;
+        CCompositeController Parent(m_Parent);
+        try
+        {
+            Parent.PlayAnimation(Animation, false);
+            ADD_FAILURE() << "not fatal";
+        }
+        catch (const TestSupport::CFatalThrown& Thrown)
+        {
+            EXPECT_NE(Thrown.m_strReport.find(Case.m_szReport), std::string::npos) << Thrown.m_strReport;
+        }
+        // A refused import leaves nothing half made.
+        for (CCompositeController* pChild : Parent.GetChildren())
+            EXPECT_NE(pChild->GetSkeleton()->GetRoot()->GetParent(), nullptr);
+    }
+}
+
+// Data that cannot make a controller is refused before anything changes.
+TEST_F(CompositeControllerTest, ImportOfInvalidDataLeavesTheSceneAlone)
+{
+    auto Animation = MakeAnimation("Data/Broken.ahsanimation", 1.0f, {},
+                                   {CMessageSpec{0.0f, Import, {"Data/Gone.ahscompositecontroller", "Body", "Gone"}, {}}});
+    CCompositeController Parent(m_Parent);
+    Parent.PlayAnimation(Animation, false);
+    EXPECT_TRUE(Parent.GetChildren().IsEmpty());
+    EXPECT_EQ(Parent.GetNamedChild("Gone"), nullptr);
+    EXPECT_EQ(Parent.GetSkeleton()->GetRoot()->GetFirstChild()->GetChildCount(), 1u);
+    EXPECT_TRUE(m_Reports.Contains("_controllerData.IsValidHandle()"));
+}
+
+TEST_F(CompositeControllerTest, PlayingControlsTheOwnTrack)
+{
+    auto Move = MakeAnimation("Data/Move.ahsanimation", 1.0f,
+                              {{0.0f, "Body", Translation(1, 0)}, {0.5f, "Body", Translation(2, 0)}});
+    CCompositeController Controller(m_Parent);
+    CJoint* pBody = Controller.GetSkeleton()->GetRoot()->GetFirstChild();
+    Controller.PlayAnimation(Move, false);
+    EXPECT_FLOAT_EQ(pBody->GetPosition().x, 1.0f);
+    Controller.SetAnimationSpeedRatio(2.0f);
+    Run(1);
+    EXPECT_FLOAT_EQ(pBody->GetPosition().x, 2.0f);
+
+    // Another animation rewinds the same track; a paused one is reported.
+    Engine::CAnimationTrack* pTrack = Controller.GetAnimationTrack();
+    Controller.GetAnimationTrack()->Pause();
+    auto Back = MakeAnimation("Data/Back.ahsanimation", 1.0f, {{0.0f, "Body", Translation(5, 0)}});
+    Controller.PlayAnimation(Back, false);
+    EXPECT_TRUE(m_Reports.Contains("m_pAnimationTrack->IsActive() || m_pAnimationTrack->IsStopped()"));
+    EXPECT_EQ(Controller.GetAnimationTrack(), pTrack);
+    EXPECT_FLOAT_EQ(pTrack->GetTime(), 0.0f);
+    EXPECT_FLOAT_EQ(pBody->GetPosition().x, 5.0f);
+
+    Controller.StopAnimation();
+    EXPECT_TRUE(pTrack->IsStopped());
+    Controller.SetAnimationTime(0.5f);
+    Controller.ResumeAnimation(false);
+    EXPECT_FLOAT_EQ(pTrack->GetTime(), 0.5f);
+    EXPECT_FALSE(pTrack->IsStopped());
+
+    Controller.SetPosition(3, 4, 0);
+    EXPECT_FLOAT_EQ(pBody->GetWorldTransformation().GetTranslation().x, 8.0f);
+    EXPECT_FLOAT_EQ(pBody->GetWorldTransformation().GetTranslation().y, 4.0f);
+    // Without a joint named Pivot the pivot is the origin.
+    EXPECT_FLOAT_EQ(Controller.GetPivotPosition().x, 0.0f);
+}
+} // namespace

@@ -1,0 +1,257 @@
+#include "engine/animation/Skin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationTrack.h"
+#include "engine/render/D3D9Renderer.h"
+#include "engine/render/Geometry.h"
+#include "engine/render/Material.h"
+#include "engine/render/Viewport.h"
+#include "platform/d3d9/Device.h"
+#include "tests/engine/animation/AnimationFixture.h"
+#include "tests/engine/render/GoldenImage.h"
+
+using AnimationTest::QuarterTurn;
+using AnimationTest::Translation;
+using Engine::CSkin;
+using Engine::CSkinData;
+using Engine::CSkinVertex;
+using Engine::CTypedResourceHandle;
+
+namespace
+{
+constexpr uint32_t FrameWidth = 64;
+constexpr uint32_t FrameHeight = 48;
+
+Engine::CD3D9Renderer::CDesktop Desktop()
+{
+    Engine::CD3D9Renderer::CDesktop Result;
+    Result.m_Size = Engine::CUInt2(1920, 1080);
+    return Result;
+}
+
+std::string GoldenPath(const char* _szName)
+{
+    return std::string(OSTRAVEL_TEST_FIXTURES) + "/animation/fixtures/" + _szName;
+}
+
+// A body with an arm and a hand, one quad each, drawn through the software
+// device: at rest the three lie in a row; half a second in, the arm has
+// turned a quarter down (taking the hand with it) and the hand is tinted.
+class SkinTest : public AnimationTest::AnimationFixture
+{
+protected:
+    SkinTest()
+        : m_Renderer(nullptr, Engine::CUInt2(FrameWidth, FrameHeight), Engine::CUInt2(FrameWidth, FrameHeight),
+                     false, Desktop())
+    {
+        m_App.SetRenderer(&m_Renderer);
+        m_Renderer.Init();
+        m_Renderer.Present(); // applies the reset the creation left pending
+
+        m_Data = m_App.m_Manager.GetNamedResource<CSkinData>("Data/Arm.ahsskin");
+        AnimationTest::BuildSkeleton(*m_Data->GetSkeleton(), {{"Body", Translation(0, 0)},
+                                                                {"Body/Arm", Translation(0, 0)},
+                                                                {"Body/Arm/Hand", Translation(0, 0)}});
+        Base::CArray<CSkinVertex> Vertices;
+        Base::CArray<uint16_t> Indices;
+        AddQuad(Vertices, Indices, "Body", 16, 12, 0xFFFF8040u);
+        AddQuad(Vertices, Indices, "Body/Arm", 12, 8, 0xFF40FF80u);
+        AddQuad(Vertices, Indices, "Body/Arm/Hand", 8, 8, 0xFF8080FFu);
+        m_Data->SetVertices(Vertices, true, true, false);
+        m_Data->SetIndices(Indices);
+        m_Data->SetMaterial(MakeCheckerMaterial());
+        m_Data->SetLoaded();
+
+        m_Wave = MakeAnimation("Data/Wave.ahsanimation", 1.0f,
+                               {{0.0f, "Body", Translation(8, 8)},
+                                {0.0f, "Body/Arm", Translation(16, 0)},
+                                {0.0f, "Body/Arm/Hand", Translation(12, 0)},
+                                {0.5f, "Body/Arm", QuarterTurn(16, 0)},
+                                {0.5f, "Body/Arm/Hand", Translation(12, 0), CColor(1.0f, 1.0f, 0.0f, 1.0f)}});
+    }
+    ~SkinTest() override
+    {
+        // Records hold material references: targets go before the resources.
+        m_Renderer.Release();
+    }
+
+    void AddQuad(Base::CArray<CSkinVertex>& _Vertices, Base::CArray<uint16_t>& _Indices, const char* _szJoint,
+                 float _fWidth, float _fHeight, uint32_t _uColor)
+    {
+        Engine::CJoint* pJoint = m_Data->GetSkeleton()->GetRoot()->FindJointByPath(Base::CHierarchicalName(_szJoint));
+        const uint16_t uFirst = static_cast<uint16_t>(_Vertices.GetSize());
+        const float afCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& Corner : afCorners)
+        {
+            CSkinVertex Vertex;
+            Vertex.m_Position = CFloat3(Corner[0] * _fWidth, Corner[1] * _fHeight, 0.0f);
+            Vertex.m_UV = CFloat2(Corner[0], Corner[1]);
+            Vertex.m_uColor = _uColor;
+            Vertex.m_pJoint = pJoint;
+            _Vertices.Add(Vertex);
+        }
+        for (uint16_t uIndex : {0, 1, 2, 1, 3, 2})
+            _Indices.Add(static_cast<uint16_t>(uFirst + uIndex));
+    }
+
+    // Opaque, so a picture drawn into a texture and shown again equals the
+    // picture drawn directly.
+    CTypedResourceHandle<Engine::CMaterial> MakeCheckerMaterial()
+    {
+        const std::vector<uint8_t> Rgba = {255, 255, 255, 255, 160, 160, 160, 255,
+                                           96,  96,  96,  255, 224, 224, 224, 255};
+        auto Texture = m_App.m_Manager.GetOrCreateTexture("Checker.png");
+        Engine::CTextureDesc Desc;
+        Desc.m_Width = 2;
+        Desc.m_Height = 2;
+        Desc.m_Format = Engine::TextureFormat::RGBA;
+        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
+                                              Base::CBuffer(Rgba.data(), Rgba.size())));
+        auto Material = m_App.m_Manager.GetNamedResource<Engine::CMaterial>("Checker");
+        Material->SetUVMin(CFloat2(0.0f, 0.0f));
+        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        Material->SetDiffuse(Texture);
+        return Material;
+    }
+
+    // Logical pixels (origin top left, y down) to clip space.
+    static Maths::CTransformation PixelProjection()
+    {
+        const float afValues[16] = {2.0f / FrameWidth, 0, 0, 0, 0, -2.0f / FrameHeight, 0, 0,
+                                    0,                 0, 1, 0, -1, 1,                  0, 1};
+        return Maths::CTransformation(afValues);
+    }
+
+    Engine::CViewport* Target() { return m_Renderer.GetDefaultTarget(); }
+
+    void BeginFrame()
+    {
+        m_Renderer.BeginFrame();
+        Target()->SetProjectionTransformation(PixelProjection());
+    }
+
+    std::vector<uint8_t> EndFrame()
+    {
+        m_Renderer.RenderTargets();
+        m_Renderer.Present();
+        return RenderTest::ToRgba(m_Renderer.GetDevice()->GetFrontImage());
+    }
+
+    std::vector<uint8_t> DrawFrame(CSkin& _Skin)
+    {
+        BeginFrame();
+        Engine::CRenderTarget* pTarget = Target();
+        _Skin.Render(pTarget);
+        return EndFrame();
+    }
+
+    // The skin drawn into a render texture, shown as a quad where it stood.
+    // A second picture is taken in the same frame, into the same atlas; the
+    // first must still come out whole.
+    std::vector<uint8_t> DrawFrameThroughTexture(CSkin& _Skin)
+    {
+        BeginFrame();
+        const CTypedResourceHandle<Engine::CMaterial> Picture = _Skin.RenderToTexture(Target());
+        EXPECT_TRUE(_Skin.RenderToTexture(Target()).IsValidHandle());
+        EXPECT_TRUE(Picture.IsValidHandle());
+        if (Picture.IsValidHandle())
+        {
+            const Maths::CRectangle Bounds = _Skin.GetBoundingRectangle();
+            const CFloat2 Size(float(uint32_t(Bounds.GetSize().x)), float(uint32_t(Bounds.GetSize().y)));
+            Target()->AddQuad(Maths::CRectangle(Bounds.m_Min, Bounds.m_Min + Size), Picture, CColor(1, 1, 1, 1));
+        }
+        return EndFrame();
+    }
+
+    Engine::CD3D9Renderer m_Renderer;
+    CTypedResourceHandle<CSkinData> m_Data;
+    CTypedResourceHandle<Engine::CAnimation> m_Wave;
+};
+
+std::vector<uint8_t> BlackFrame()
+{
+    std::vector<uint8_t> Frame;
+    for (uint32_t i = 0; i < FrameWidth * FrameHeight; ++i)
+        Frame.insert(Frame.end(), {0, 0, 0, 255});
+    return Frame;
+}
+
+// Channels are truncated after the products, so a channel may land one below
+// the exact value.
+void ExpectColorNear(uint32_t _uActual, uint32_t _uExpected)
+{
+    for (int iShift = 0; iShift < 32; iShift += 8)
+    {
+        const int iActual = int((_uActual >> iShift) & 0xFF);
+        const int iExpected = int((_uExpected >> iShift) & 0xFF);
+        EXPECT_LE(std::abs(iActual - iExpected), 1) << std::hex << _uActual << " vs " << _uExpected;
+    }
+}
+
+TEST_F(SkinTest, MeshFollowsTheAnimatedJointsInTwoGoldenFrames)
+{
+    CSkin Skin(m_Data);
+    // Nothing is drawn before an animation plays.
+    EXPECT_EQ(DrawFrame(Skin), BlackFrame());
+
+    Skin.PlayAnimation(m_Wave, false);
+    RenderTest::ExpectMatchesGolden(DrawFrame(Skin), FrameWidth, FrameHeight, GoldenPath("SkinAtRest.png"));
+    Maths::CRectangle Bounds = Skin.GetBoundingRectangle();
+    EXPECT_EQ(Bounds.m_Min, CFloat2(8, 8));
+    EXPECT_EQ(Bounds.m_Max, CFloat2(44, 20));
+
+    m_App.m_Player.Update(0.6f);
+    RenderTest::ExpectMatchesGolden(DrawFrame(Skin), FrameWidth, FrameHeight, GoldenPath("SkinWaving.png"));
+    Bounds = Skin.GetBoundingRectangle();
+    EXPECT_EQ(Bounds.m_Min, CFloat2(8, 8));
+    EXPECT_EQ(Bounds.m_Max, CFloat2(24, 28));
+    // Joint, skin and vertex colours multiply: the hand's blue-grey under a
+    // yellow joint and a half-red skin.
+    Skin.SetColor(CColor(0.5f, 1.0f, 1.0f, 1.0f));
+    Engine::CRenderTarget* pTarget = Target();
+    Skin.Render(pTarget);
+    ExpectColorNear(Skin.GetGeometry()->GetColor(8), 0xFF408000u);
+    ExpectColorNear(Skin.GetGeometry()->GetColor(0), 0xFF7F8040u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+// The picture drawn into a render texture and shown as a quad over the
+// skin's rectangle is the picture drawn directly, texel for pixel.
+TEST_F(SkinTest, SkinDrawnThroughARenderTextureMatchesTheDirectFrame)
+{
+    CSkin Skin(m_Data);
+    Skin.PlayAnimation(m_Wave, false);
+    m_App.m_Player.Update(0.6f);
+    const std::vector<uint8_t> Direct = DrawFrame(Skin);
+    const std::vector<uint8_t> Through = DrawFrameThroughTexture(Skin);
+    EXPECT_TRUE(Direct == Through);
+    RenderTest::ExpectMatchesGolden(Through, FrameWidth, FrameHeight, GoldenPath("SkinWaving.png"));
+
+    // A device reset keeps the atlas a texture target: the next frames still
+    // show the skin.
+    m_Renderer.EnableVSync();
+    m_Renderer.Present();
+    EXPECT_TRUE(DrawFrameThroughTexture(Skin) == Direct);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+TEST_F(SkinTest, ScaleMultipliesAndScalesTheRootOnly)
+{
+    CSkin Skin(m_Data);
+    Engine::CJoint* pRoot = Skin.GetSkeleton()->GetRoot();
+    Skin.Scale(2.0f);
+    EXPECT_FLOAT_EQ(Skin.GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(pRoot->GetLocalTransformation().Get(0, 0), 2.0f);
+    EXPECT_FLOAT_EQ(pRoot->GetLocalTransformation().Get(1, 1), 2.0f);
+    EXPECT_FLOAT_EQ(pRoot->GetLocalTransformation().Get(2, 2), 1.0f);
+    Skin.Scale(0.5f);
+    EXPECT_FLOAT_EQ(Skin.GetScale(), 1.0f);
+    EXPECT_EQ(std::vector<float>(pRoot->GetLocalTransformation().GetData(), pRoot->GetLocalTransformation().GetData() + 16),
+              std::vector<float>(Maths::CTransformation::Identity().GetData(), Maths::CTransformation::Identity().GetData() + 16));
+}
+} // namespace
