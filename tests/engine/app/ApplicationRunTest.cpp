@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/Logger.h"
@@ -89,6 +92,34 @@ TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
     EXPECT_EQ(Log.Contains("The OpenGL renderer is not available"), GetParam().m_bOpenGLWarning);
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
+}
+
+// A main window the system cannot make ends the start-up: the reason goes to
+// stderr and the log and the process ends with 255, instead of running on
+// with no window at one busy core.
+TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
+{
+    // The re-run child must write its log where this process reads it.
+    const char* szTestHome = std::getenv("OSTRAVEL_TEST_DATA_HOME");
+    ASSERT_NE(szTestHome, nullptr);
+    const std::string strDataHome = std::string(szTestHome) + "/window-failure";
+    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", strDataHome.c_str());
+    // No error box, whatever the display.
+    TestSupport::CScopedEnvironment NoBox("CI", "1");
+    EXPECT_EXIT(
+        {
+            AppTest::CLogFileScope LogFile;
+            CRunApplication App;
+            App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed -width 100000"));
+            App.Run();
+        },
+        testing::ExitedWithCode(255), "Cannot create the main window");
+
+    std::ifstream LogFile(strDataHome + "/Brackwell Studio/RunTest/event.log");
+    const std::string strLog{std::istreambuf_iterator<char>(LogFile), std::istreambuf_iterator<char>()};
+    EXPECT_NE(strLog.find("Cannot create the main window"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("Starting Renderer"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("Application Started OK"), std::string::npos) << strLog;
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, ApplicationRun,
