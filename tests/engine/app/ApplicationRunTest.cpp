@@ -13,10 +13,6 @@
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace
 {
 // Runs the real start-up and frame loop, and quits with 0 a few frames after
@@ -52,9 +48,16 @@ protected:
 
 struct CRunCase
 {
+    const char* m_szName;
     const char* m_szCommandLine;
     bool m_bOpenGLWarning;
 };
+
+// Listings show the command line rather than the case's bytes.
+void PrintTo(const CRunCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << '"' << _Case.m_szCommandLine << '"';
+}
 
 class ApplicationRun : public testing::TestWithParam<CRunCase>
 {
@@ -65,11 +68,6 @@ class ApplicationRun : public testing::TestWithParam<CRunCase>
 // for OpenGL, which does not exist yet, warns and draws through Direct3D 9.
 TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's modules, loaded by SDL's video start-up, keep allocations the
-    // leak checker cannot attribute.
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     AppTest::CLogFileScope LogFile;
     TestSupport::CTempDir DataHome;
     TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
@@ -123,5 +121,7 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, ApplicationRun,
-                         testing::Values(CRunCase{"-windowed", false}, CRunCase{"-windowed -renderer OpenGL", true}));
+                         testing::Values(CRunCase{"Direct3D9", "-windowed", false},
+                                         CRunCase{"OpenGLFallsBack", "-windowed -renderer OpenGL", true}),
+                         [](const testing::TestParamInfo<CRunCase>& _Info) { return _Info.param.m_szName; });
 } // namespace

@@ -14,10 +14,6 @@
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace AppTest
 {
 namespace
@@ -43,9 +39,6 @@ Engine::CInitAction* GetCurrentAction(const CTestApplication& _App)
 
 TEST(SystemCreateStates, SystemThenMainWindowWithThePrivateUserFolderAndItsLog)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     CFakeClock Clock;
     CLogFileScope LogFile;
     TestSupport::CTempDir DataHome;

@@ -20,10 +20,6 @@
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace AppTest
 {
 namespace
@@ -154,9 +150,6 @@ TEST(Win32System, OpenURLOnlyForPlainWebAddressesAndNeverThroughAShell)
 
 TEST(Win32System, MainWindowOnceAndBeforeTheRenderer)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     TestSupport::CAssertionRecorder Recorder;
     CWin32System System;
     EXPECT_EQ(System.CreateRenderer({1024, 768}, {1024, 768}, false), nullptr);
