@@ -83,7 +83,7 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
     for (const SCommandLineCase& Case : Cases)
     {
         SCOPED_TRACE(std::string("command line \"") + Case.m_szCommandLine + "\"");
-        AppTest::CLogRecorder Log;
+        TestSupport::CLogRecorder Log;
         TestSupport::CAssertionRecorder Recorder;
         CTestApplication App;
         if (Case.m_strArguments)

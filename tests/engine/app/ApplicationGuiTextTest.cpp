@@ -103,11 +103,9 @@ protected:
 // committing it).
 TEST(ApplicationGuiText, BundledFontTextThroughTheGuiMatchesTheGolden)
 {
-    AppTest::CLogFileScope LogFile;
-    TestSupport::CTempDir DataHome;
-    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CUserDataScope DataHome;
     TestSupport::CAssertionRecorder Reports;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     std::vector<uint8_t> Frame;
     {
         CGuiTextApplication App;

@@ -68,11 +68,9 @@ class ApplicationRun : public testing::TestWithParam<CRunCase>
 // for OpenGL, which does not exist yet, warns and draws through Direct3D 9.
 TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
 {
-    AppTest::CLogFileScope LogFile;
-    TestSupport::CTempDir DataHome;
-    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CUserDataScope DataHome;
     TestSupport::CAssertionRecorder Reports;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     {
         CRunApplication App;
         const std::string strCommandLine = GetParam().m_szCommandLine;
@@ -106,7 +104,7 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
     TestSupport::CScopedEnvironment NoBox("CI", "1");
     EXPECT_EXIT(
         {
-            AppTest::CLogFileScope LogFile;
+            TestSupport::CLogFileScope LogFile;
             CRunApplication App;
             App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed -width 100000"));
             App.Run();

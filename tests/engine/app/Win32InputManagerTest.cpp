@@ -45,7 +45,7 @@ TEST(Win32InputManager, WindowEventsReachTheApplicationThroughItsStartUpStep)
 {
     CFakeClock Clock;
     TestSupport::CAssertionRecorder Recorder;
-    CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     CTestApplication App;
     App.Init("T", "InputGame", 0, 0, 320, 240, Base::CBuffer());
     App.RegisterInitActions();

@@ -65,7 +65,7 @@ TEST(Win32System, LanguageFromTheLocale)
     {
         SCOPED_TRACE(Row.m_szLocale);
         TestSupport::CScopedEnvironment All("LC_ALL", Row.m_szLocale);
-        CLogRecorder Log;
+        TestSupport::CLogRecorder Log;
         TestSupport::CAssertionRecorder Recorder;
         EXPECT_EQ(System.GetOSLanguage(), Row.m_Language);
         EXPECT_TRUE(Log.Contains(std::string("[Information] Main OS Language: ") + Row.m_szCodes));
@@ -122,7 +122,7 @@ private:
 TEST(Win32System, OpenURLOnlyForPlainWebAddressesAndNeverThroughAShell)
 {
     CRecordingSpawner Spawner;
-    CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     CWin32System System;
     const std::string strAddress = "http://example.org/page?a=1&b=$(reboot);x";
     System.OpenURL(strAddress);

@@ -45,9 +45,6 @@ uint32_t WindowPixel(SDL_Window* _pWindow, int _X, int _Y)
 
 TEST(WindowPresenter, TheFrameFillsTheWindowAtItsSizeAndAfterAResize)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     Platform::SDL::CWindow Window("Presenter", 0, 0, 8, 4);
     ASSERT_TRUE(Window.IsOpen()) << Window.GetError();
     Platform::D3D9::CSurface* pBackBuffer = Platform::D3D9::CSurface::Create(
