@@ -16,6 +16,10 @@
 
 namespace AppTest
 {
+// The log helpers live in tests/support now; these names keep working.
+using TestSupport::CLogFileScope;
+using TestSupport::CLogRecorder;
+
 // A GUI manager that takes no input: test managers that only draw derive
 // from it.
 class CIdleGuiManager : public Engine::IGuiManager
