@@ -137,6 +137,20 @@ std::string CFile::GetPlatformPath(const CFileName& _FileName)
     return ResolveCase(strPath);
 }
 
+bool CFile::IsFolder(const CDirName& _Folder)
+{
+    std::string strPath = _Folder.GetPath();
+    for (char& c : strPath)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    while (strPath.size() > 1 && strPath.back() == '/')
+        strPath.pop_back();
+    struct stat Status;
+    return stat(strPath.empty() ? "." : ResolveCase(strPath).c_str(), &Status) == 0 && S_ISDIR(Status.st_mode);
+}
+
 uint32_t CFile::Write(const CBuffer& _Buffer)
 {
     if (m_pFile == nullptr || m_eMode == EMode::Read)

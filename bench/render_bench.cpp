@@ -3,12 +3,12 @@
 // counts the calls, so the figures measure the queue.
 #include <benchmark/benchmark.h>
 
-#include "engine/app/Application.h"
 #include "engine/render/Material.h"
-#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
+#include "tests/support/HostApplication.h"
+#include "tests/support/RecordingRenderer.h"
 
 namespace
 {
@@ -32,16 +32,11 @@ public:
     uint64_t m_uCalls = 0;
 };
 
-class CBenchApplication : public Engine::CApplication
+class CBenchApplication : public TestSupport::CHostApplication
 {
 public:
     CBenchApplication() { m_pResourceManager = &m_Manager; }
-    ~CBenchApplication() override
-    {
-        m_pResourceManager = nullptr;
-        m_pRenderer = nullptr;
-    }
-    void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }
+    ~CBenchApplication() override { m_pResourceManager = nullptr; }
     Engine::CResourceManager m_Manager;
 };
 

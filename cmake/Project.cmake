@@ -15,6 +15,19 @@ if(OSTRAVEL_SANITIZE OR OSTRAVEL_FUZZ)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# Every program of the checked build reads the one leak suppression file.
+if(OSTRAVEL_SANITIZE)
+  add_library(ostravel_leak_checks OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer/LeakSuppressions.cpp)
+  target_compile_definitions(ostravel_leak_checks PRIVATE
+    OSTRAVEL_LEAK_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/cmake/sanitizer/leaks.supp")
+endif()
+# ostravel_executable_checks(TARGET): what every program links in the checked build.
+function(ostravel_executable_checks target)
+  if(TARGET ostravel_leak_checks)
+    target_link_libraries(${target} PRIVATE ostravel_leak_checks)
+  endif()
+endfunction()
+
 if(OSTRAVEL_FUZZ)
   # Coverage inside the libraries too, or the fuzzers only see their own
   # entry points; the sanitizer runtimes satisfy the hooks in other programs.

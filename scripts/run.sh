@@ -15,7 +15,12 @@ cmake --build "$build" --target ostravel
 # Resource names are relative to the folder that holds Data/.
 cd "$root"
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  # Where the program writes "event.log": the XDG data home (an absolute
+  # $XDG_DATA_HOME, else ~/.local/share), then studio and program folders.
+  data_home="${XDG_DATA_HOME:-}"
+  [[ "$data_home" == /* ]] || data_home="$HOME/.local/share"
   echo "No display: running headless for ${OSTRAVEL_HEADLESS_SECONDS:-5} seconds."
+  echo "The log is $data_home/Brackwell Studio/Ostravel/event.log"
   export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   status=0
   timeout --signal=TERM "${OSTRAVEL_HEADLESS_SECONDS:-5}" "$build/program/ostravel" -windowed "$@" || status=$?

@@ -15,4 +15,7 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AU
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+# The graphics driver's libraries are the only ones exempt from the leak check
+# (every program of this build also reads this file by default).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/cmake/sanitizer/leaks.supp}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

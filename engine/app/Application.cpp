@@ -6,6 +6,7 @@
 
 #include "base/Assert.h"
 #include "base/CommandInterpreter.h"
+#include "base/File.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
 #include "base/Timer.h"
@@ -196,9 +197,13 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
     }
 
     bool bUnsafe = false;
+    // Said once, so a mistyped option does not pass unnoticed.
+    Base::CString strUnknown;
     while (!Reader.EndOfStream())
     {
         const Base::CString strWord = Reader.ReadWord();
+        if (strWord.empty())
+            continue;
         if (strWord == "-unsafe")
             bUnsafe = true;
         else if (strWord == "-width")
@@ -215,13 +220,20 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             m_bVSync = false;
         else if (strWord == "-datadir")
         {
-            const Base::CDirName DataFolder(Reader.ReadWord());
+            const Base::CString strFolder = Reader.ReadWord();
+            const Base::CDirName DataFolder(strFolder);
+            if (!Base::CFile::IsFolder(DataFolder))
+                Log("-datadir: there is no folder \"" + strFolder + "\"", Base::LogLevel::Warning);
             if (m_pResourceManager != nullptr)
                 m_pResourceManager->SetDataFolder(DataFolder);
         }
         else if (strWord == "-forcelanguage")
             m_ForcedLanguage = Language::FromString(Reader.ReadWord());
+        else
+            strUnknown += (strUnknown.empty() ? "" : " ") + strWord;
     }
+    if (!strUnknown.empty())
+        Log("Unknown command-line words ignored: " + strUnknown, Base::LogLevel::Warning);
 
     if (bUnsafe)
         Base::CLogger::GetInstance().Log("Unsafe launch", Base::LogLevel::Information, 0);

@@ -129,10 +129,12 @@ void CWin32System::CreateMainWindow(const Base::CString& _strTitle, int32_t _X, 
     auto* pWindow = new Platform::SDL::CWindow(_strTitle, _X, _Y, _Width, _Height);
     if (!pWindow->IsOpen())
     {
-        Base::CLogger::GetInstance().Log("Cannot create the main window: " + pWindow->GetError(),
-                                         Base::LogLevel::CriticalError, 0);
+        const Base::CString strMessage = "Cannot create the main window: " + pWindow->GetError();
+        Base::CLogger::GetInstance().Log(strMessage, Base::LogLevel::CriticalError, 0);
         delete pWindow;
-        return;
+        // Nothing draws, reads input or quits on a close without the window:
+        // running on would only spin.
+        Base::FatalError("pWindow->IsOpen()", strMessage.c_str());
     }
     m_pMainWindow = pWindow;
     m_MainWindowID = pWindow->GetID();

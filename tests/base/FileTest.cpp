@@ -212,6 +212,27 @@ TEST_F(FileTest, NamesMapOntoThePlatform)
     EXPECT_EQ(ReadRaw(m_Dir.Join("Data/Levels/One.ahs")), "replaced");
 }
 
+// Folders are found as files are: either separator, any case; a file is no folder.
+TEST_F(FileTest, IsFolderFindsFoldersAsFilesAreFound)
+{
+    fs::create_directories(m_Dir.Join("Data/Levels"));
+    WriteRaw(m_Dir.Join("Data/Levels/One.ahs"), "level");
+    const struct
+    {
+        std::string m_strPath;
+        bool m_bFolder;
+    } Cases[] = {
+        {m_Dir.Join("Data/Levels"), true},
+        {m_Dir.Join("data\\LEVELS\\"), true},
+        {m_Dir.Join("Data/Levels/One.ahs"), false},
+        {m_Dir.Join("Data/Missing"), false},
+        {"", true},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Base::CFile::IsFolder(Base::CDirName(Base::CString(Case.m_strPath))), Case.m_bFolder)
+            << Case.m_strPath;
+}
+
 TEST_F(FileTest, CreationReplacesOnlyWhenComplete)
 {
     WriteRaw(m_Dir.Join("save.bin"), "old content");

@@ -30,6 +30,17 @@ enum class ESource
     Stream
 };
 
+// Listings and test names show the source rather than its bytes.
+const char* NameOf(ESource _Source)
+{
+    return _Source == ESource::Memory ? "Memory" : "Stream";
+}
+
+void PrintTo(ESource _Source, std::ostream* _pOut)
+{
+    *_pOut << NameOf(_Source);
+}
+
 class CSource
 {
 public:
@@ -58,9 +69,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Sources, StreamReaderTest,
                          testing::Values(ESource::Memory, ESource::Stream),
-                         [](const testing::TestParamInfo<ESource>& _Info) {
-                             return _Info.param == ESource::Memory ? "Memory" : "Stream";
-                         });
+                         [](const testing::TestParamInfo<ESource>& _Info) { return NameOf(_Info.param); });
 
 TEST_P(StreamReaderTest, Lines)
 {

@@ -111,46 +111,48 @@ void CRecordingRenderer::SetVertexShader(CLibShaderWrap* /*_pShader*/) {}
 void CRecordingRenderer::SetPixelShader(CLibShaderWrap* /*_pShader*/) {}
 void CRecordingRenderer::SetShaderParameter(CShaderParameter* /*_pParameter*/, const float* /*_pfData*/) {}
 
-CVertexBuffer* CRecordingRenderer::CreateVertexBuffer(uint32_t _uSize)
+template <class TBuffer>
+TBuffer* CRecordingRenderer::MakeBuffer(const char* _szKind, const char* _szPrefix, uint32_t& _uMade,
+                                        uint32_t _uSize)
 {
+    const std::string strCall = std::string("Create") + _szKind + "(" + std::to_string(_uSize) + ") ";
     if (m_bRefuseBuffers)
     {
-        Record("CreateVertexBuffer(" + std::to_string(_uSize) + ") refused");
+        Record(strCall + "refused");
         return nullptr;
     }
-    const std::string strName = "vb" + std::to_string(m_uVertexBuffersMade++);
-    Record("CreateVertexBuffer(" + std::to_string(_uSize) + ") " + strName);
-    return new CRecordingVertexBuffer(_uSize, strName);
+    const std::string strName = _szPrefix + std::to_string(_uMade++);
+    Record(strCall + strName);
+    return new TBuffer(_uSize, strName);
+}
+
+template <class TBuffer> void CRecordingRenderer::DropBuffer(const char* _szKind, CGeometryBuffer* _pBuffer)
+{
+    if (_pBuffer == nullptr)
+        return;
+    auto* pBuffer = Base::DynamicCast<TBuffer>(_pBuffer, true);
+    Record(std::string("Destroy") + _szKind + "(" + pBuffer->GetName() + ")");
+    delete pBuffer;
+}
+
+CVertexBuffer* CRecordingRenderer::CreateVertexBuffer(uint32_t _uSize)
+{
+    return MakeBuffer<CRecordingVertexBuffer>("VertexBuffer", "vb", m_uVertexBuffersMade, _uSize);
 }
 
 void CRecordingRenderer::DestroyVertexBuffer(CVertexBuffer* _pBuffer)
 {
-    if (_pBuffer == nullptr)
-        return;
-    auto* pBuffer = Base::DynamicCast<CRecordingVertexBuffer>(_pBuffer, true);
-    Record("DestroyVertexBuffer(" + pBuffer->GetName() + ")");
-    delete pBuffer;
+    DropBuffer<CRecordingVertexBuffer>("VertexBuffer", _pBuffer);
 }
 
 CIndexBuffer* CRecordingRenderer::CreateIndexBuffer(uint32_t _uSize)
 {
-    if (m_bRefuseBuffers)
-    {
-        Record("CreateIndexBuffer(" + std::to_string(_uSize) + ") refused");
-        return nullptr;
-    }
-    const std::string strName = "ib" + std::to_string(m_uIndexBuffersMade++);
-    Record("CreateIndexBuffer(" + std::to_string(_uSize) + ") " + strName);
-    return new CRecordingIndexBuffer(_uSize, strName);
+    return MakeBuffer<CRecordingIndexBuffer>("IndexBuffer", "ib", m_uIndexBuffersMade, _uSize);
 }
 
 void CRecordingRenderer::DestroyIndexBuffer(CIndexBuffer* _pBuffer)
 {
-    if (_pBuffer == nullptr)
-        return;
-    auto* pBuffer = Base::DynamicCast<CRecordingIndexBuffer>(_pBuffer, true);
-    Record("DestroyIndexBuffer(" + pBuffer->GetName() + ")");
-    delete pBuffer;
+    DropBuffer<CRecordingIndexBuffer>("IndexBuffer", _pBuffer);
 }
 
 void CRecordingRenderer::DestroyVertexDeclaration(CVertexDeclaration* _pDeclaration)

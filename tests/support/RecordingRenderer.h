@@ -101,6 +101,11 @@ public:
 
 private:
     void Record(std::string _strLine);
+    // Vertex and index buffers are made and dropped alike, each kind with its
+    // own names ("vb<n>", "ib<n>").
+    template <class TBuffer>
+    TBuffer* MakeBuffer(const char* _szKind, const char* _szPrefix, uint32_t& _uMade, uint32_t _uSize);
+    template <class TBuffer> void DropBuffer(const char* _szKind, CGeometryBuffer* _pBuffer);
     std::string DeclarationName(const CVertexDeclaration* _pDeclaration) const;
 
     std::vector<std::string> m_Calls;

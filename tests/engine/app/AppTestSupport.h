@@ -1,6 +1,6 @@
-// Shared pieces of the application tests: a log recorder, the log file kept to
-// one test, a clock the test moves by hand, and an application whose
-// "arguments" file and drawing the test controls.
+// Shared pieces of the application tests: a clock the test moves by hand, a
+// GUI manager that takes no input, and an application whose "arguments" file
+// and drawing the test controls.
 #pragma once
 
 #include <cstdint>
@@ -12,38 +12,14 @@
 #include "engine/app/Application.h"
 #include "engine/app/GuiManager.h"
 #include "engine/app/InitAction.h"
+#include "tests/support/AppFixture.h"
 
 namespace AppTest
 {
-// Every log line while it lives, as formatted by the logger.
-class CLogRecorder : public Base::CLogger::CListener
-{
-public:
-    CLogRecorder() { Base::CLogger::GetInstance().AddListener(this); }
-    ~CLogRecorder() override { Base::CLogger::GetInstance().RemoveListener(this); }
-    void Call(const Base::CString& _strLine) override { m_Lines.push_back(_strLine); }
+// The log helpers live in tests/support now; these names keep working.
+using TestSupport::CLogFileScope;
+using TestSupport::CLogRecorder;
 
-    bool Contains(const std::string& _strText) const
-    {
-        for (const std::string& strLine : m_Lines)
-        {
-            if (strLine.find(_strText) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    size_t Count(const std::string& _strText) const
-    {
-        size_t Count = 0;
-        for (const std::string& strLine : m_Lines)
-            Count += strLine.find(_strText) != std::string::npos ? 1 : 0;
-        return Count;
-    }
-
-    std::vector<std::string> m_Lines;
-};
-
-// The log file the system step names belongs to the test that ran it.
 // A GUI manager that takes no input: test managers that only draw derive
 // from it.
 class CIdleGuiManager : public Engine::IGuiManager
@@ -57,16 +33,6 @@ public:
     bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
     bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
     bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
-};
-
-class CLogFileScope
-{
-public:
-    CLogFileScope() : m_Previous(Base::CLogger::GetLogFileName()) { Base::CLogger::GetLogFileName() = Base::CFileName(); }
-    ~CLogFileScope() { Base::CLogger::GetLogFileName() = m_Previous; }
-
-private:
-    Base::CFileName m_Previous;
 };
 
 // Microseconds that move only when the test says so.
@@ -87,19 +53,12 @@ private:
     Base::TimerCounterSource m_pPrevious;
 };
 
-class CTestApplication : public Engine::CApplication
+class CTestApplication : public TestSupport::CHostApplication
 {
 public:
     // The system's start-up step names the log file in the user folder; the
     // next test starts without it.
     ~CTestApplication() override { Base::CLogger::GetLogFileName() = m_PreviousLogFile; }
-
-    using Engine::CApplication::m_bHasFocus;
-    using Engine::CApplication::m_pAdsManager;
-    using Engine::CApplication::m_pDebugDisplay;
-    using Engine::CApplication::m_pGuiManager;
-    using Engine::CApplication::m_pMainActor;
-    using Engine::CApplication::m_pResourceManager;
 
     std::vector<int32_t> GetQueuedIDs() const
     {

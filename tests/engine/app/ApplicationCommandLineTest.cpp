@@ -50,8 +50,10 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
          false, false, "OpenGL", Engine::Language::None, Master, "", "", ""},
         {"-novsync -vsync", std::nullopt, 1024, 768, true, true, "", Engine::Language::None, Master,
          "", "", ""},
+        // Unknown words are skipped, all named on one warning line.
         {"unknown words  are -skipped -windowed", std::nullopt, 1024, 768, false, true, "",
-         Engine::Language::None, Master, "", "", ""},
+         Engine::Language::None, Master, "", "Unknown command-line words ignored: unknown words are -skipped",
+         ""},
         {"-forcelanguage German", std::nullopt, 1024, 768, true, true, "", Engine::Language::German,
          Master, "", "", ""},
         {"-forcelanguage BrazilianPortuguese -unsafe", std::nullopt, 1024, 768, true, true, "",
@@ -60,8 +62,11 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
          Master, "", "", "german language is unkown"},
         {"-forcelanguage Klingon", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
          Master, "", "", "Klingon language is unkown"},
+        // A data folder that does not exist is kept, with a warning.
         {"-datadir /srv/game/Data", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
-         Master, "/srv/game/Data", "", ""},
+         Master, "/srv/game/Data", "-datadir: there is no folder \"/srv/game/Data\"", ""},
+        {"-datadir " OSTRAVEL_TEST_FIXTURES, std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, OSTRAVEL_TEST_FIXTURES, "", ""},
         // Sizes that would divide by zero later, or are no number: kept.
         {"-width 0 -height 0", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
          Master, "", "-width ignored", ""},
@@ -84,7 +89,7 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
     for (const SCommandLineCase& Case : Cases)
     {
         SCOPED_TRACE(std::string("command line \"") + Case.m_szCommandLine + "\"");
-        AppTest::CLogRecorder Log;
+        TestSupport::CLogRecorder Log;
         TestSupport::CAssertionRecorder Recorder;
         CTestApplication App;
         if (Case.m_strArguments)
@@ -109,7 +114,11 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
         {
             EXPECT_TRUE(Log.Contains(Case.m_szLogged));
         }
-        EXPECT_EQ(Log.Contains("Unsafe launch"), std::string(Case.m_szLogged) == "Unsafe launch");
+        const std::string strLogged = Case.m_szLogged;
+        EXPECT_EQ(Log.Contains("Unsafe launch"), strLogged == "Unsafe launch");
+        // Each warning is one line, and only where it is due.
+        for (const char* szWarning : {"Unknown command-line words", "-datadir:"})
+            EXPECT_EQ(Log.Count(szWarning), strLogged.rfind(szWarning, 0) == 0 ? 1u : 0u) << szWarning;
         if (*Case.m_szAsserted != '\0')
         {
             EXPECT_TRUE(Recorder.Contains(Case.m_szAsserted));

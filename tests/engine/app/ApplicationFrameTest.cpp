@@ -107,7 +107,7 @@ public:
 TEST(ApplicationFrame, TimeStepIsTheLastFrameClamped)
 {
     CFakeClock Clock;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     TestSupport::CAssertionRecorder Recorder;
     CTimedApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
@@ -353,7 +353,7 @@ TEST(ApplicationInput, MousePositionIsScaledOncePerFrame)
 TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
 {
     CFakeClock Clock;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     TestSupport::CAssertionRecorder Recorder;
     CTimedApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());

@@ -19,10 +19,6 @@
 #include "tests/engine/render/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace
 {
 constexpr uint32_t ScreenWidth = 320;
@@ -107,16 +103,9 @@ protected:
 // committing it).
 TEST(ApplicationGuiText, BundledFontTextThroughTheGuiMatchesTheGolden)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's modules, loaded by SDL's video start-up, keep allocations the
-    // leak checker cannot attribute.
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
-    AppTest::CLogFileScope LogFile;
-    TestSupport::CTempDir DataHome;
-    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CUserDataScope DataHome;
     TestSupport::CAssertionRecorder Reports;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     std::vector<uint8_t> Frame;
     {
         CGuiTextApplication App;

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/app/Application.h"
-#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Viewport.h"
+#include "tests/support/HostApplication.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -11,26 +11,14 @@ namespace
 using ::testing::ElementsAre;
 using Engine::CUInt2;
 
-class CTargetsApplication : public Engine::CApplication
-{
-public:
-    CTargetsApplication(int32_t _Width, int32_t _Height, bool _bFullScreen, bool _bVSync)
-    {
-        m_Width = _Width;
-        m_Height = _Height;
-        m_bFullScreen = _bFullScreen;
-        m_bVSync = _bVSync;
-    }
-    ~CTargetsApplication() override { m_pRenderer = nullptr; }
-    void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }
-};
-
 // The scene and GUI targets come after the renderer's default viewport; the
 // command line's full-screen and vertical-sync choices reach the renderer.
 TEST(ApplicationRenderTargets, ViewportsThenDisplayModeAndVerticalSync)
 {
     TestSupport::CAssertionRecorder Reports;
-    CTargetsApplication App(1024, 768, true, false);
+    TestSupport::CHostApplication App;
+    App.SetLogicalSize(1024, 768);
+    App.SetDisplayMode(true, false);
     Engine::CRecordingRenderer Renderer(CUInt2(1024, 768), CUInt2(1024, 768));
     Renderer.SetDesktop(CUInt2(1280, 720), CUInt2(0, 0));
     Renderer.Init();

@@ -150,7 +150,7 @@ public:
 
 TEST(ApplicationDebugDisplay, StartUpCreatesTheDisplayOnceAndKeepsOneThatFailsToStart)
 {
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     Engine::CDebugDisplay* pDisplay = nullptr;
     {
         Engine::CCreateDebugDisplayState Action;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/Logger.h"
@@ -9,10 +12,6 @@
 #include "platform/d3d9/Device.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace
 {
@@ -49,9 +48,16 @@ protected:
 
 struct CRunCase
 {
+    const char* m_szName;
     const char* m_szCommandLine;
     bool m_bOpenGLWarning;
 };
+
+// Listings show the command line rather than the case's bytes.
+void PrintTo(const CRunCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << '"' << _Case.m_szCommandLine << '"';
+}
 
 class ApplicationRun : public testing::TestWithParam<CRunCase>
 {
@@ -62,16 +68,9 @@ class ApplicationRun : public testing::TestWithParam<CRunCase>
 // for OpenGL, which does not exist yet, warns and draws through Direct3D 9.
 TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's modules, loaded by SDL's video start-up, keep allocations the
-    // leak checker cannot attribute.
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
-    AppTest::CLogFileScope LogFile;
-    TestSupport::CTempDir DataHome;
-    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CUserDataScope DataHome;
     TestSupport::CAssertionRecorder Reports;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     {
         CRunApplication App;
         const std::string strCommandLine = GetParam().m_szCommandLine;
@@ -91,6 +90,36 @@ TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
         ADD_FAILURE() << strReport;
 }
 
+// A main window the system cannot make ends the start-up: the reason goes to
+// stderr and the log and the process ends with 255, instead of running on
+// with no window at one busy core.
+TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
+{
+    // The re-run child must write its log where this process reads it.
+    const char* szTestHome = std::getenv("OSTRAVEL_TEST_DATA_HOME");
+    ASSERT_NE(szTestHome, nullptr);
+    const std::string strDataHome = std::string(szTestHome) + "/window-failure";
+    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", strDataHome.c_str());
+    // No error box, whatever the display.
+    TestSupport::CScopedEnvironment NoBox("CI", "1");
+    EXPECT_EXIT(
+        {
+            TestSupport::CLogFileScope LogFile;
+            CRunApplication App;
+            App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed -width 100000"));
+            App.Run();
+        },
+        testing::ExitedWithCode(255), "Cannot create the main window");
+
+    std::ifstream LogFile(strDataHome + "/Brackwell Studio/RunTest/event.log");
+    const std::string strLog{std::istreambuf_iterator<char>(LogFile), std::istreambuf_iterator<char>()};
+    EXPECT_NE(strLog.find("Cannot create the main window"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("Starting Renderer"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("Application Started OK"), std::string::npos) << strLog;
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, ApplicationRun,
-                         testing::Values(CRunCase{"-windowed", false}, CRunCase{"-windowed -renderer OpenGL", true}));
+                         testing::Values(CRunCase{"Direct3D9", "-windowed", false},
+                                         CRunCase{"OpenGLFallsBack", "-windowed -renderer OpenGL", true}),
+                         [](const testing::TestParamInfo<CRunCase>& _Info) { return _Info.param.m_szName; });
 } // namespace

@@ -14,28 +14,10 @@
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace AppTest
 {
 namespace
 {
-// The log file the system step names belongs to the test that ran it.
-class CLogFileScope
-{
-public:
-    CLogFileScope() : m_Previous(Base::CLogger::GetLogFileName())
-    {
-        Base::CLogger::GetLogFileName() = Base::CFileName();
-    }
-    ~CLogFileScope() { Base::CLogger::GetLogFileName() = m_Previous; }
-
-private:
-    Base::CFileName m_Previous;
-};
-
 Engine::CInitAction* GetCurrentAction(const CTestApplication& _App)
 {
     return static_cast<Engine::CInitAction*>(_App.GetAppInitializer()->GetCurrentState());
@@ -43,15 +25,10 @@ Engine::CInitAction* GetCurrentAction(const CTestApplication& _App)
 
 TEST(SystemCreateStates, SystemThenMainWindowWithThePrivateUserFolderAndItsLog)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     CFakeClock Clock;
-    CLogFileScope LogFile;
-    TestSupport::CTempDir DataHome;
-    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CUserDataScope DataHome;
     TestSupport::CAssertionRecorder Recorder;
-    CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     CTestApplication App;
     App.Init("The Title", "TestGame", 0, 0, 320, 240, MakeCommandLine("-renderer OpenGL"));
     App.RegisterInitActions();
@@ -96,9 +73,7 @@ TEST(SystemCreateStates, SystemThenMainWindowWithThePrivateUserFolderAndItsLog)
 
 TEST(SystemCreateStates, ExistingUserFolderIsKeptAsItIs)
 {
-    CLogFileScope LogFile;
-    TestSupport::CTempDir DataHome;
-    TestSupport::CScopedEnvironment Environment("XDG_DATA_HOME", DataHome.GetPath().c_str());
+    TestSupport::CUserDataScope DataHome;
     const std::string strFolder = DataHome.Join("Brackwell Studio/Kept");
     ASSERT_EQ(mkdir(DataHome.Join("Brackwell Studio").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(strFolder.c_str(), 0750), 0);

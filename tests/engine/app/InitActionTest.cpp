@@ -218,7 +218,7 @@ public:
 TEST(InitActionRun, ResourceManagerThatFailsIsRetriedEveryFrame)
 {
     AppTest::CFakeClock Clock;
-    AppTest::CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     TestSupport::CAssertionRecorder Recorder;
     CTestApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());

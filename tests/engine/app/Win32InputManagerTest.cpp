@@ -13,10 +13,6 @@
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace AppTest
 {
 namespace
@@ -47,12 +43,9 @@ public:
 
 TEST(Win32InputManager, WindowEventsReachTheApplicationThroughItsStartUpStep)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     CFakeClock Clock;
     TestSupport::CAssertionRecorder Recorder;
-    CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     CTestApplication App;
     App.Init("T", "InputGame", 0, 0, 320, 240, Base::CBuffer());
     App.RegisterInitActions();

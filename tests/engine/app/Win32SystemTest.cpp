@@ -20,10 +20,6 @@
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace AppTest
 {
 namespace
@@ -69,7 +65,7 @@ TEST(Win32System, LanguageFromTheLocale)
     {
         SCOPED_TRACE(Row.m_szLocale);
         TestSupport::CScopedEnvironment All("LC_ALL", Row.m_szLocale);
-        CLogRecorder Log;
+        TestSupport::CLogRecorder Log;
         TestSupport::CAssertionRecorder Recorder;
         EXPECT_EQ(System.GetOSLanguage(), Row.m_Language);
         EXPECT_TRUE(Log.Contains(std::string("[Information] Main OS Language: ") + Row.m_szCodes));
@@ -126,7 +122,7 @@ private:
 TEST(Win32System, OpenURLOnlyForPlainWebAddressesAndNeverThroughAShell)
 {
     CRecordingSpawner Spawner;
-    CLogRecorder Log;
+    TestSupport::CLogRecorder Log;
     CWin32System System;
     const std::string strAddress = "http://example.org/page?a=1&b=$(reboot);x";
     System.OpenURL(strAddress);
@@ -154,9 +150,6 @@ TEST(Win32System, OpenURLOnlyForPlainWebAddressesAndNeverThroughAShell)
 
 TEST(Win32System, MainWindowOnceAndBeforeTheRenderer)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     TestSupport::CAssertionRecorder Recorder;
     CWin32System System;
     EXPECT_EQ(System.CreateRenderer({1024, 768}, {1024, 768}, false), nullptr);

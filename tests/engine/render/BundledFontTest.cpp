@@ -19,6 +19,7 @@
 #include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/render/GoldenImage.h"
+#include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -29,16 +30,15 @@ constexpr uint32_t FrameHeight = 64;
 
 // A logical screen of the frame's size, drawn by the Direct3D 9 back end on
 // a device without window.
-class CFontApplication : public Engine::CApplication
+class CFontApplication : public TestSupport::CHostApplication
 {
 public:
     CFontApplication()
         : m_Renderer(nullptr, Engine::CUInt2(FrameWidth, FrameHeight), Engine::CUInt2(FrameWidth, FrameHeight),
                      false)
     {
-        m_Width = FrameWidth;
-        m_Height = FrameHeight;
-        m_pRenderer = &m_Renderer;
+        SetLogicalSize(FrameWidth, FrameHeight);
+        SetRenderer(&m_Renderer);
         m_pResourceManager = new Engine::CResourceManager();
     }
     ~CFontApplication() override
@@ -46,7 +46,6 @@ public:
         m_pResourceManager->Shutdown();
         delete m_pResourceManager;
         m_pResourceManager = nullptr;
-        m_pRenderer = nullptr;
     }
     Engine::CD3D9Renderer m_Renderer;
 };

@@ -20,6 +20,12 @@ struct SMappingCase
     CFloat2 m_Expected;
 };
 
+// Listings show the case's name rather than its bytes.
+void PrintTo(const SMappingCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
 class Camera2DMapping : public ::testing::TestWithParam<SMappingCase>
 {
 };

@@ -9,35 +9,12 @@
 #include <vector>
 
 #include "base/maths/Transformation.h"
-#include "engine/app/Application.h"
-#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Viewport.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/AppFixture.h"
 
 namespace CameraTest
 {
-class CDrawingApplication : public Engine::CApplication
-{
-public:
-    using Engine::CApplication::Render;
-    using Engine::CApplication::m_pCamera2D;
-    using Engine::CApplication::m_pDebugDisplay;
-    using Engine::CApplication::m_pDisplayTree;
-    using Engine::CApplication::m_pGuiManager;
-    using Engine::CApplication::m_pGuiRenderTarget;
-    using Engine::CApplication::m_pRenderer;
-    using Engine::CApplication::m_pSceneCamera;
-    using Engine::CApplication::m_pSceneRenderTarget;
-
-    ~CDrawingApplication() override { m_pRenderer = nullptr; }
-    void SetLogicalSize(int32_t _Width, int32_t _Height)
-    {
-        m_Width = _Width;
-        m_Height = _Height;
-    }
-};
-
 // Logs its name into a shared list each time it draws, with the target it got.
 class CNamedRenderable : public Engine::IRenderable
 {
@@ -57,20 +34,10 @@ public:
 };
 
 // The application and its renderer, for tests with their own sizes.
-class CCameraRig
+class CCameraRig : public TestSupport::CRecordingRig<>
 {
 public:
-    explicit CCameraRig(Engine::CUInt2 _LogicalSize = Engine::CUInt2(1024, 768),
-                        Engine::CUInt2 _WindowSize = Engine::CUInt2(1024, 768))
-        : m_Renderer(_LogicalSize, _WindowSize)
-    {
-        m_App.m_pRenderer = &m_Renderer;
-        m_App.SetLogicalSize(int32_t(_LogicalSize.x), int32_t(_LogicalSize.y));
-        m_Renderer.Init();
-    }
-    ~CCameraRig() { m_Renderer.Release(); }
-    CCameraRig(const CCameraRig&) = delete;
-    CCameraRig& operator=(const CCameraRig&) = delete;
+    using CRecordingRig::CRecordingRig;
 
     // A letterboxed viewport fitted to the renderer's window.
     Engine::CViewport* MakeViewport()
@@ -95,9 +62,6 @@ public:
                        float(Position.y) + (1.0f - Device.y) * 0.5f * float(Size.y));
     }
 
-    TestSupport::CAssertionRecorder m_Reports;
-    CDrawingApplication m_App;
-    Engine::CRecordingRenderer m_Renderer;
 };
 
 class CameraFixture : public ::testing::Test, public CCameraRig

@@ -7,26 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Application.h"
 #include "engine/render/Material.h"
-#include "tests/support/RecordingRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/AppFixture.h"
 
 namespace RenderTest
 {
-class CTestApplication : public Engine::CApplication
+// The host application with a resource manager for the materials.
+class CTestApplication : public TestSupport::CHostApplication
 {
 public:
     CTestApplication() { m_pResourceManager = &m_Manager; }
-    ~CTestApplication() override
-    {
-        m_pResourceManager = nullptr;
-        m_pRenderer = nullptr;
-    }
-    void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }
+    ~CTestApplication() override { m_pResourceManager = nullptr; }
     Engine::CResourceManager m_Manager;
 };
 
@@ -40,20 +34,13 @@ struct CMaterialSpec
     int32_t m_Flags = Engine::MaterialFlagNone;
 };
 
-class RenderFixture : public ::testing::Test
+class RenderFixture : public ::testing::Test, public TestSupport::CRecordingRig<CTestApplication>
 {
 protected:
     explicit RenderFixture(Engine::CUInt2 _LogicalSize = Engine::CUInt2(1024, 768),
                            Engine::CUInt2 _WindowSize = Engine::CUInt2(1024, 768))
-        : m_Renderer(_LogicalSize, _WindowSize)
+        : CRecordingRig(_LogicalSize, _WindowSize)
     {
-        m_App.SetRenderer(&m_Renderer);
-        m_Renderer.Init();
-    }
-    ~RenderFixture() override
-    {
-        // Records hold material references: targets go before the resources.
-        m_Renderer.Release();
     }
 
     Engine::CTypedResourceHandle<Engine::CMaterial> MakeMaterial(const CMaterialSpec& _Spec)
@@ -99,8 +86,5 @@ protected:
                                   "SetIndexBuffer", "SetMaterial", "SetTransform", "DrawIndexed"});
     }
 
-    TestSupport::CAssertionRecorder m_Reports;
-    CTestApplication m_App;
-    Engine::CRecordingRenderer m_Renderer;
 };
 } // namespace RenderTest

@@ -135,6 +135,12 @@ struct CCheckCase
     const char* m_szAtUseMasterFile;
 };
 
+// Listings show the case's name rather than its bytes.
+void PrintTo(const CCheckCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
 class ResourceCheckTest : public ResourceLoaderTest, public testing::WithParamInterface<CCheckCase>
 {
 };

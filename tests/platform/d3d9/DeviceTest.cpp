@@ -7,10 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "base/Buffer.h"
 #include "platform/d3d9/Shader.h"
 #include "tests/platform/d3d9/DeviceFixture.h"
@@ -377,12 +373,6 @@ TEST_F(Device, ShaderEntryPointsRefuseAndKeepTheFixedPipeline)
 
 TEST(DeviceWindow, PresentShowsTheFrameInAWindow)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's EGL modules, loaded and unloaded by SDL's video start-up, keep
-    // allocations the leak checker cannot attribute; the device's own objects
-    // are leak-checked by the other tests.
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)

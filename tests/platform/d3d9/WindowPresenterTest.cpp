@@ -8,10 +8,6 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/sdl/Window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace D3D9Test
 {
 namespace
@@ -20,9 +16,6 @@ namespace
 // still presented into a window that no longer exists.
 TEST(WindowPresenter, AFrameAfterTheWindowIsDestroyedIsRefusedNotDrawn)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     Platform::SDL::CWindow Window("Presenter", 0, 0, 64, 48);
     ASSERT_TRUE(Window.IsOpen()) << Window.GetError();
     Platform::D3D9::CSurface* pBackBuffer = Platform::D3D9::CSurface::Create(
@@ -52,9 +45,6 @@ uint32_t WindowPixel(SDL_Window* _pWindow, int _X, int _Y)
 
 TEST(WindowPresenter, TheFrameFillsTheWindowAtItsSizeAndAfterAResize)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     Platform::SDL::CWindow Window("Presenter", 0, 0, 8, 4);
     ASSERT_TRUE(Window.IsOpen()) << Window.GetError();
     Platform::D3D9::CSurface* pBackBuffer = Platform::D3D9::CSurface::Create(

@@ -10,10 +10,6 @@
 #include "platform/sdl/Window.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace SDLTest
 {
 namespace
@@ -84,11 +80,6 @@ protected:
         return m_Procedure.m_Received;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // SDL's video start-up loads modules whose allocations the leak checker
-    // cannot attribute.
-    __lsan::ScopedDisabler m_NoLeakCheck;
-#endif
     Platform::SDL::CWindow* m_pWindow = nullptr;
     CRecordingProcedure m_Procedure;
 };

@@ -6,19 +6,12 @@
 #include "platform/sdl/MessageBox.h"
 #include "tests/support/TestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace SDLTest
 {
 namespace
 {
 TEST(Window, OpensWithTheClientSizeAndIsFoundByItsID)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler NoLeakCheck;
-#endif
     Platform::SDL::CWindow Window("Title", 0, 0, 320, 200);
     ASSERT_TRUE(Window.IsOpen()) << Window.GetError();
     EXPECT_NE(Window.GetID(), 0u);

@@ -194,6 +194,12 @@ struct CDamageCase
     bool m_bLastValid;
 };
 
+// Listings show the case's name rather than its bytes.
+void PrintTo(const CDamageCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
 class BhsDamageTest : public testing::TestWithParam<CDamageCase>
 {
 };

@@ -1,0 +1,55 @@
+// An application without its start-up steps, for tests and benchmarks that
+// hand it the parts they make themselves (a renderer, a logical screen, a
+// display mode); the protected parts the tests look into are public here.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/app/Application.h"
+
+namespace TestSupport
+{
+class CHostApplication : public Engine::CApplication
+{
+public:
+    using Engine::CApplication::Render;
+    using Engine::CApplication::m_bHasFocus;
+    using Engine::CApplication::m_pAdsManager;
+    using Engine::CApplication::m_pCamera2D;
+    using Engine::CApplication::m_pDebugDisplay;
+    using Engine::CApplication::m_pDisplayTree;
+    using Engine::CApplication::m_pGuiManager;
+    using Engine::CApplication::m_pGuiRenderTarget;
+    using Engine::CApplication::m_pMainActor;
+    using Engine::CApplication::m_pRenderer;
+    using Engine::CApplication::m_pResourceManager;
+    using Engine::CApplication::m_pSceneCamera;
+    using Engine::CApplication::m_pSceneRenderTarget;
+
+    // A renderer handed in stays its maker's: the application lets go of it
+    // instead of destroying it.
+    ~CHostApplication() override
+    {
+        if (m_pRenderer == m_pBorrowedRenderer)
+            m_pRenderer = nullptr;
+    }
+    void SetRenderer(Engine::CRenderer* _pRenderer)
+    {
+        m_pRenderer = _pRenderer;
+        m_pBorrowedRenderer = _pRenderer;
+    }
+    void SetLogicalSize(int32_t _Width, int32_t _Height)
+    {
+        m_Width = _Width;
+        m_Height = _Height;
+    }
+    void SetDisplayMode(bool _bFullScreen, bool _bVSync)
+    {
+        m_bFullScreen = _bFullScreen;
+        m_bVSync = _bVSync;
+    }
+
+private:
+    Engine::CRenderer* m_pBorrowedRenderer = nullptr;
+};
+} // namespace TestSupport
