@@ -137,6 +137,19 @@ std::string CFile::GetPlatformPath(const CFileName& _FileName)
     return ResolveCase(strPath);
 }
 
+std::string CFile::GetPlatformPath(const CDirName& _DirName)
+{
+    std::string strPath = _DirName.GetPath();
+    for (char& c : strPath)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    while (strPath.size() > 1 && strPath.back() == '/')
+        strPath.pop_back();
+    return strPath.empty() ? std::string(".") : ResolveCase(strPath);
+}
+
 uint32_t CFile::Write(const CBuffer& _Buffer)
 {
     if (m_pFile == nullptr || m_eMode == EMode::Read)
