@@ -137,9 +137,9 @@ std::string CFile::GetPlatformPath(const CFileName& _FileName)
     return ResolveCase(strPath);
 }
 
-bool CFile::IsFolder(const CDirName& _Folder)
+std::string CFile::GetPlatformPath(const CDirName& _DirName)
 {
-    std::string strPath = _Folder.GetPath();
+    std::string strPath = _DirName.GetPath();
     for (char& c : strPath)
     {
         if (c == '\\')
@@ -147,8 +147,13 @@ bool CFile::IsFolder(const CDirName& _Folder)
     }
     while (strPath.size() > 1 && strPath.back() == '/')
         strPath.pop_back();
+    return strPath.empty() ? std::string(".") : ResolveCase(strPath);
+}
+
+bool CFile::IsFolder(const CDirName& _Folder)
+{
     struct stat Status;
-    return stat(strPath.empty() ? "." : ResolveCase(strPath).c_str(), &Status) == 0 && S_ISDIR(Status.st_mode);
+    return stat(GetPlatformPath(_Folder).c_str(), &Status) == 0 && S_ISDIR(Status.st_mode);
 }
 
 uint32_t CFile::Write(const CBuffer& _Buffer)

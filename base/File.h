@@ -56,6 +56,9 @@ public:
     // and, where the exact path does not exist, each part matched without
     // regard to case, as the data's names expect.
     static std::string GetPlatformPath(const CFileName& _FileName);
+    // The same for a directory, without its final separator ("." for the
+    // empty directory, which is the working directory).
+    static std::string GetPlatformPath(const CDirName& _DirName);
     // True when the folder exists, looked up the same way; the empty name is
     // the working folder.
     static bool IsFolder(const CDirName& _Folder);

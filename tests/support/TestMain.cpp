@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/FileSystem.h"
+
 namespace
 {
 // Programs under test write their user data (the log, saves) below the data
@@ -27,9 +29,8 @@ public:
     }
     ~CDataHome()
     {
-        std::error_code Error;
         if (!m_strPath.empty())
-            std::filesystem::remove_all(m_strPath, Error);
+            Base::CFileSystem::GetInstance().RemoveDirectory(Base::CDirName(Base::CString(m_strPath)));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/Assert.h"
+#include "base/FileSystem.h"
 
 namespace TestSupport
 {
@@ -79,8 +80,7 @@ CTempDir::~CTempDir()
 {
     if (m_strPath.empty())
         return;
-    std::error_code Error;
-    std::filesystem::remove_all(m_strPath, Error);
+    Base::CFileSystem::GetInstance().RemoveDirectory(Base::CDirName(Base::CString(m_strPath)));
 }
 CScopedEnvironment::CScopedEnvironment(const char* _szName, const char* _szValue)
     : m_strName(_szName)

@@ -1,0 +1,254 @@
+#include "base/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/Exception.h"
+#include "tests/support/TestSupport.h"
+
+using Base::CDirName;
+using Base::CFileName;
+using Base::CFileSystem;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class CFileSystemTest : public testing::Test
+{
+protected:
+    // The temporary folder in the program's own spelling, with its final backslash.
+    Base::CString Dir(const std::string& _strRelative = "") const
+    {
+        return CDirName(Base::CString(m_Temp.GetPath())).GetPath() + Base::CString(_strRelative);
+    }
+    void Write(const std::string& _strRelative, const std::string& _strContent) const
+    {
+        fs::create_directories(fs::path(m_Temp.Join(_strRelative)).parent_path());
+        std::ofstream(m_Temp.Join(_strRelative), std::ios::binary) << _strContent;
+    }
+    std::string Read(const std::string& _strRelative) const
+    {
+        std::ifstream File(m_Temp.Join(_strRelative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+    }
+    static std::string WorkingDirectory() { return fs::current_path().string(); }
+
+    TestSupport::CTempDir m_Temp;
+    CFileSystem& m_FileSystem = CFileSystem::GetInstance();
+};
+
+TEST_F(CFileSystemTest, CreatesMissingParentsAndLeavesTheWorkingDirectory)
+{
+    const std::string strBefore = WorkingDirectory();
+    ASSERT_TRUE(m_FileSystem.CreateDirectory(Dir("one\\two\\three\\")));
+    EXPECT_TRUE(fs::is_directory(m_Temp.Join("one/two/three")));
+    EXPECT_EQ(WorkingDirectory(), strBefore);
+    // An existing directory changes nothing.
+    Write("one/two/keep.txt", "x");
+    EXPECT_TRUE(m_FileSystem.CreateDirectory(Dir("one\\two\\")));
+    EXPECT_EQ(Read("one/two/keep.txt"), "x");
+
+    // A relative path grows below the working directory.
+    ASSERT_TRUE(m_FileSystem.SetCurrentDirectory(Dir()));
+    EXPECT_TRUE(m_FileSystem.CreateDirectory(CDirName("a\\b\\c\\")));
+    EXPECT_TRUE(m_FileSystem.DirectoryExists(CDirName("a\\b\\c\\")));
+    EXPECT_TRUE(m_FileSystem.DirectoryExists(CDirName("")));
+    EXPECT_FALSE(m_FileSystem.DirectoryExists(CDirName("a\\missing\\")));
+    EXPECT_EQ(fs::weakly_canonical(WorkingDirectory()), fs::weakly_canonical(m_Temp.GetPath()));
+    m_FileSystem.RestoreInitialDirectory();
+    EXPECT_EQ(WorkingDirectory(), strBefore);
+    EXPECT_TRUE(fs::is_directory(m_Temp.Join("a/b/c")));
+    EXPECT_FALSE(m_FileSystem.SetCurrentDirectory(Dir("missing\\")));
+
+    // A path through a file cannot be made.
+    TestSupport::CAssertionRecorder Recorder;
+    EXPECT_FALSE(m_FileSystem.CreateDirectory(Dir("one\\two\\keep.txt\\sub\\")));
+    EXPECT_TRUE(Recorder.Contains("r == 0"));
+}
+
+// Names from data were written for a file system that ignores case.
+TEST_F(CFileSystemTest, NamesDifferingOnlyInCaseFindTheSameEntries)
+{
+    Write("Saves/Slot.SAV", std::string(3000, 's'));
+    EXPECT_TRUE(m_FileSystem.DirectoryExists(Dir("SAVES\\")));
+    EXPECT_TRUE(m_FileSystem.FileExists(Dir("saves\\slot.sav")));
+    EXPECT_EQ(m_FileSystem.GetFileInfo(Dir("SAVES\\SLOT.sav")).m_uSizeInKB, 2u);
+    EXPECT_TRUE(m_FileSystem.CreateDirectory(Dir("SAVES\\Backup\\")));
+    EXPECT_TRUE(fs::is_directory(m_Temp.Join("Saves/Backup")));
+    EXPECT_FALSE(fs::exists(m_Temp.Join("SAVES")));
+    m_FileSystem.CopyFile(Dir("saves\\SLOT.SAV"), Dir("SAVES\\backup\\Copy.sav"));
+    EXPECT_EQ(Read("Saves/Backup/Copy.sav"), std::string(3000, 's'));
+    EXPECT_TRUE(m_FileSystem.DeleteFile(Dir("SAVES\\slot.SAV")));
+    EXPECT_FALSE(fs::exists(m_Temp.Join("Saves/Slot.SAV")));
+    EXPECT_FALSE(m_FileSystem.FileExists(Dir("saves\\slot.sav")));
+    EXPECT_FALSE(m_FileSystem.FileExists(Dir("saves\\")));
+}
+
+TEST_F(CFileSystemTest, ListsFilesAndDirectories)
+{
+    Write("list/b.sav", std::string(2048, 'b'));
+    Write("list/A.SAV", "a");
+    Write("list/a-sav.bak", "a");
+    // A name the program cannot spell is reported and left out.
+    Write("list/two.dots.txt", "d");
+    Write("list/readme", "r");
+    Write("list/sub/inner.sav", "i");
+    Write("outside/target.sav", "t");
+    fs::create_directory_symlink(m_Temp.Join("outside"), m_Temp.Join("list/linked"));
+    const time_t Time = 1500000000;
+    const timespec Times[2] = {{Time, 0}, {Time, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, m_Temp.Join("list/b.sav").c_str(), Times, 0), 0);
+
+    struct SCase
+    {
+        const char* m_szPattern;
+        const char* m_szExclusion;
+        std::vector<std::string> m_Names;
+        uint32_t m_uMatched;
+    };
+    const SCase Cases[] = {
+        {"*.*", "", {"a-sav.bak", "A.SAV", "b.sav", "readme"}, 5},
+        {"*.*", ".bak", {"A.SAV", "b.sav", "readme"}, 5},
+        {"*.sav", "", {"A.SAV", "b.sav"}, 2},
+        {"?.SAV", "b", {"A.SAV"}, 2},
+        {"*.png", "", {}, 0},
+    };
+    TestSupport::CAssertionRecorder Recorder;
+    for (const SCase& Case : Cases)
+    {
+        Base::CArray<Base::CFileSystemFile> Files;
+        EXPECT_EQ(m_FileSystem.ListFiles(&Files, Dir("list\\"), Case.m_szPattern, Case.m_szExclusion),
+                  Case.m_uMatched)
+            << Case.m_szPattern;
+        std::vector<std::string> Names;
+        for (const Base::CFileSystemFile& File : Files)
+        {
+            Names.push_back(File.m_FileName.GetFileName());
+            EXPECT_EQ(File.m_FileName.GetSubDirectory().GetPath(), Dir("list\\"));
+            const Base::CFileSystemFile Info = m_FileSystem.GetFileInfo(File.m_FileName);
+            EXPECT_EQ(File.m_iTime, Info.m_iTime);
+            EXPECT_EQ(File.m_uSizeInKB, Info.m_uSizeInKB);
+        }
+        EXPECT_EQ(Names, Case.m_Names) << Case.m_szPattern;
+    }
+    EXPECT_EQ(m_FileSystem.GetFileInfo(Dir("list\\b.sav")).m_iTime, int64_t(Time));
+    EXPECT_EQ(m_FileSystem.GetFileInfo(Dir("list\\b.sav")).m_uSizeInKB, 2u);
+
+    // A linked directory is not listed: nothing walks out of the tree through it.
+    Base::CArray<Base::CFileSystemDir> Dirs;
+    EXPECT_EQ(m_FileSystem.ListDirectories(&Dirs, Dir("list\\")), 1u);
+    ASSERT_EQ(Dirs.GetSize(), 1u);
+    EXPECT_EQ(Dirs[0].m_Path.GetPath(), Dir("list\\sub\\"));
+    EXPECT_TRUE(Recorder.Contains("two.dots.txt"));
+    Base::CArray<Base::CFileSystemFile> Files;
+    EXPECT_EQ(m_FileSystem.ListFiles(&Files, Dir("missing\\"), "*.*", ""), 0u);
+    EXPECT_TRUE(Files.IsEmpty());
+    EXPECT_TRUE(Recorder.Contains("PathExists(_rootPath)"));
+    EXPECT_EQ(m_FileSystem.ListDirectories(nullptr, Dir("list\\")), 0u);
+    EXPECT_TRUE(Recorder.Contains("_pDirs"));
+}
+
+TEST_F(CFileSystemTest, RemovesATreeWithoutFollowingLinks)
+{
+    Write("tree/top.txt", "t");
+    Write("tree/one/mid.txt", "m");
+    Write("tree/one/two/deep.txt", "d");
+    Write("tree/one/two/.hidden", "h");
+    Write("outside/keep.txt", "k");
+    fs::create_directory_symlink(m_Temp.Join("outside"), m_Temp.Join("tree/one/out"));
+    fs::create_symlink(m_Temp.Join("outside/keep.txt"), m_Temp.Join("tree/one/two/keep-link"));
+    fs::create_symlink(m_Temp.Join("nowhere"), m_Temp.Join("tree/dangling"));
+
+    m_FileSystem.RemoveDirectory(Dir("TREE\\"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_Temp.Join("tree"))));
+    EXPECT_EQ(Read("outside/keep.txt"), "k");
+
+    // A root that is itself a link loses only the link.
+    fs::create_directory_symlink(m_Temp.Join("outside"), m_Temp.Join("alias"));
+    m_FileSystem.RemoveDirectory(Dir("alias\\"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_Temp.Join("alias"))));
+    EXPECT_EQ(Read("outside/keep.txt"), "k");
+
+    EXPECT_NE(m_FileSystem.RemoveEmptyDirectory(Dir("outside\\")), 0);
+    ASSERT_TRUE(m_FileSystem.DeleteFile(Dir("outside\\keep.txt")));
+    EXPECT_EQ(m_FileSystem.RemoveEmptyDirectory(Dir("outside\\")), 0);
+    EXPECT_FALSE(fs::exists(m_Temp.Join("outside")));
+    m_FileSystem.RemoveDirectory(Dir("outside\\")); // already gone: harmless
+}
+
+TEST_F(CFileSystemTest, CopiesIntoNewDirectories)
+{
+    std::string strContent;
+    for (int i = 0; i < 20000; ++i)
+        strContent += static_cast<char>(i * 31);
+    Write("source.bin", strContent);
+    m_FileSystem.CopyFile(Dir("source.bin"), Dir("x\\y\\copy.bin"));
+    EXPECT_EQ(Read("x/y/copy.bin"), strContent);
+    Write("empty.bin", "");
+    m_FileSystem.CopyFile(Dir("empty.bin"), Dir("x\\empty.bin"));
+    EXPECT_TRUE(fs::exists(m_Temp.Join("x/empty.bin")));
+    EXPECT_THROW(m_FileSystem.CopyFile(Dir("missing.bin"), Dir("x\\z.bin")), Base::CFileNotFoundException);
+    EXPECT_FALSE(fs::exists(m_Temp.Join("x/z.bin")));
+}
+
+TEST_F(CFileSystemTest, EmptyNamesAreRefusedWithAReport)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    Write("keep.txt", "k");
+    const std::string strBefore = WorkingDirectory();
+    EXPECT_FALSE(m_FileSystem.FileExists(CFileName()));
+    EXPECT_FALSE(m_FileSystem.DeleteFile(CFileName()));
+    EXPECT_EQ(m_FileSystem.GetFileInfo(CFileName()).m_iTime, 0);
+    EXPECT_THROW(m_FileSystem.CopyFile(CFileName(), Dir("copy.txt")), Base::CFileException);
+    EXPECT_THROW(m_FileSystem.CopyFile(Dir("keep.txt"), CFileName()), Base::CFileException);
+    EXPECT_TRUE(Recorder.Contains("the file name is empty"));
+    // The empty directory is the working directory: never removed.
+    ASSERT_TRUE(m_FileSystem.SetCurrentDirectory(Dir()));
+    m_FileSystem.RemoveDirectory(CDirName());
+    EXPECT_NE(m_FileSystem.RemoveEmptyDirectory(CDirName()), 0);
+    m_FileSystem.RestoreInitialDirectory();
+    EXPECT_TRUE(Recorder.Contains("the directory name is empty"));
+    EXPECT_EQ(Read("keep.txt"), "k");
+    EXPECT_EQ(WorkingDirectory(), strBefore);
+}
+
+TEST(CFileSystemDriveTest, SizesInMegabytesAndState)
+{
+    struct SCase
+    {
+        uint32_t m_uNumber;
+        uint64_t m_uTotal, m_uFree, m_uSectors, m_uBytes;
+        char m_Letter;
+        uint32_t m_uTotalMB, m_uFreeMB, m_uState;
+    };
+    const SCase Cases[] = {
+        {3, 1000000, 256, 8, 512, 'C', 3906, 1, 1},
+        {4, 1000000, 255, 8, 512, 'D', 3906, 0, 2},
+        {1, 0, 0, 8, 512, 'A', 0, 0, 2},
+        {26, 1ull << 40, 1ull << 39, 8, 4096, 'Z', 0xFFFFFFFFu, 0xFFFFFFFFu, 1},
+    };
+    for (const SCase& Case : Cases)
+    {
+        const auto Drive = Base::CFileSystemDrive::FromFigures(Case.m_uNumber, Case.m_uTotal, Case.m_uFree,
+                                                               Case.m_uSectors, Case.m_uBytes);
+        EXPECT_EQ(Drive.m_Letter, Case.m_Letter);
+        EXPECT_EQ(Drive.m_uTotalMB, Case.m_uTotalMB) << Case.m_Letter;
+        EXPECT_EQ(Drive.m_uFreeMB, Case.m_uFreeMB) << Case.m_Letter;
+        EXPECT_EQ(Drive.m_uState, Case.m_uState) << Case.m_Letter;
+    }
+    const auto Drive = CFileSystem::GetInstance().GetDriveInfo(3);
+    EXPECT_EQ(Drive.m_Letter, 'C');
+    EXPECT_GT(Drive.m_uTotalMB, 0u);
+    EXPECT_NE(Drive, CFileSystem::GetInstance().GetDriveInfo(4));
+}
+} // namespace
