@@ -35,10 +35,8 @@ public:
 class CBenchApplication : public Engine::CApplication
 {
 public:
-    CBenchApplication() { m_pResourceManager = &m_Manager; }
     ~CBenchApplication() override
     {
-        m_pResourceManager = nullptr;
         m_pRenderer = nullptr;
     }
     void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }

@@ -26,8 +26,6 @@ void IgnoreReport(const char*) {}
 class CFuzzApplication : public Engine::CApplication
 {
 public:
-    CFuzzApplication() { m_pResourceManager = &m_Manager; }
-    ~CFuzzApplication() override { m_pResourceManager = nullptr; }
     Engine::CResourceManager m_Manager;
 };
 } // namespace

@@ -1,7 +1,6 @@
 #include "engine/resources/LoadResourceCommand.h"
 
 #include "base/Assert.h"
-#include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
@@ -20,11 +19,7 @@ void CLoadResourceCommand::SetParams(const Base::CArray<Base::CString>& _Params)
 
 bool CLoadResourceCommand::Execute()
 {
-    CApplication* pApplication = GetApplication();
-    CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
-    if (pManager == nullptr)
-        return false;
-    m_Handle = pManager->LoadResource(m_FileName);
+    m_Handle = GetResourceManager().LoadResource(m_FileName);
     return m_Handle.IsValidHandle();
 }
 } // namespace Engine

@@ -10,10 +10,7 @@ namespace Engine
 {
 CResourceHandle CScriptProjectLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CScriptProject>(_strName);
+    return CreateNamedResource<CScriptProject>(_strName);
 }
 
 void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -21,9 +18,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
     CTypedResourceHandle<CScriptProject> Project(_Resource);
     if (Project.Get() == nullptr)
         return;
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return;
+    CResourceManager& Manager = GetResourceManager();
     CAhsDocument Document;
     ParseBody(Document, _Reader, _uLength);
     const CAhsNode& Name = RequireNode(*Document.GetRoot(), "Name", "Document.GetRoot()->FindNode(\"Name\")",
@@ -33,7 +28,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         throw Base::CException("!Name.GetValue().empty()",
                                "The script project " + Project->GetName() + " has an empty Name");
 
-    pManager->RenameResource(Project, Name.GetValue());
+    Manager.RenameResource(Project, Name.GetValue());
 
     const CAhsNode* pFiles = Document.GetRoot()->FindNode("Files");
     if (pFiles == nullptr)
@@ -41,7 +36,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
     for (const CAhsNode* pFile = pFiles->GetFirstChild(); pFile != nullptr; pFile = pFile->GetNextSibling())
     {
         // The manager refuses names that leave the data folder, with a report.
-        const CResourceHandle Loaded = pManager->LoadResource(pFile->GetValueAsFileName());
+        const CResourceHandle Loaded = Manager.LoadResource(pFile->GetValueAsFileName());
         if (!Loaded.IsValidHandle())
         {
             const Base::CString strMessage = "The script project " + Name.GetValue() + " leaves out the source \"" +
@@ -53,7 +48,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         // holds nothing: the project keeps only real sources.
         const CTypedResourceHandle<CTypedScript<ScriptForm::Source>> Script(Loaded);
         if (Script.Get() != nullptr)
-            Project->AddFile(Script);
+            Project->AddScript(Script);
     }
 }
 } // namespace Engine

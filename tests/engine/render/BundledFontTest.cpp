@@ -39,16 +39,14 @@ public:
         m_Width = FrameWidth;
         m_Height = FrameHeight;
         m_pRenderer = &m_Renderer;
-        m_pResourceManager = new Engine::CResourceManager();
     }
     ~CFontApplication() override
     {
-        m_pResourceManager->Shutdown();
-        delete m_pResourceManager;
-        m_pResourceManager = nullptr;
+        m_Manager.Shutdown();
         m_pRenderer = nullptr;
     }
     Engine::CD3D9Renderer m_Renderer;
+    Engine::CResourceManager m_Manager;
 };
 
 class BundledFontTest : public testing::Test
@@ -70,7 +68,7 @@ protected:
         m_App.m_Renderer.Release();
         m_Font = Engine::CTypedResourceHandle<Engine::CZRFont>();
     }
-    Engine::CResourceManager& Manager() { return *m_App.GetResourceManager(); }
+    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
 
     TestSupport::CAssertionRecorder m_Reports;
     CFontApplication m_App;

@@ -20,10 +20,8 @@ namespace RenderTest
 class CTestApplication : public Engine::CApplication
 {
 public:
-    CTestApplication() { m_pResourceManager = &m_Manager; }
     ~CTestApplication() override
     {
-        m_pResourceManager = nullptr;
         m_pRenderer = nullptr;
     }
     void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }
