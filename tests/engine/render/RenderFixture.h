@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,16 @@ protected:
     {
         return CallsStartingWith({"BeginScene", "EndScene", "SetVertexDeclaration", "SetVertexBuffer",
                                   "SetIndexBuffer", "SetMaterial", "SetTransform", "DrawIndexed"});
+    }
+
+    // How often each call of a flush was sent, whatever the order: for the
+    // states whose order among themselves is no behaviour.
+    std::map<std::string, size_t> FlushCallCounts() const
+    {
+        std::map<std::string, size_t> Counts;
+        for (const std::string& strCall : FlushCalls())
+            ++Counts[strCall];
+        return Counts;
     }
 
     TestSupport::CAssertionRecorder m_Reports;
