@@ -90,6 +90,16 @@ void CCommandInterpreter::RemoveCommandFactory(const CCRCString& _Name)
     CommandsFactories().erase(oIter);
 }
 
+void CCommandInterpreter::DeleteCommandFactory(const CCRCString& _Name)
+{
+    const auto oIter = CommandsFactories().find(_Name);
+    if (oIter == CommandsFactories().end())
+        return;
+    CCommandFactory* pFactory = oIter->second;
+    CommandsFactories().erase(oIter);
+    delete pFactory;
+}
+
 CCommand* CCommandInterpreter::CreateCommandFromText(const CString& _strText)
 {
     CArray<CString> paramsArray;

@@ -15,7 +15,8 @@
 
 namespace Base
 {
-// Ordered by the name's CRC; never owns the factories (see Release).
+// Ordered by the name's CRC. A registered factory belongs to the registry until
+// RemoveCommandFactory hands it back; Release and DeleteCommandFactory delete it.
 using CCommandFactoryMap = std::map<CCRCString, CCommandFactory*>;
 CCommandFactoryMap& CommandsFactories();
 
@@ -44,6 +45,10 @@ public:
     static CCommandFactory* GetCommandFactory(const CCRCString& _type);
     // The factory is not deleted: its owner does that.
     static void RemoveCommandFactory(const CCRCString& _Name);
+    // Takes the factory of that name out of the registry and deletes it, as the
+    // last interpreter's Release would; nothing happens when none is
+    // registered (that Release may have deleted it already).
+    static void DeleteCommandFactory(const CCRCString& _Name);
 
     // A new command with its parameters set, or null (empty text, unknown name).
     CCommand* CreateCommandFromText(const CString& _strText);

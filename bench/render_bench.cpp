@@ -35,8 +35,6 @@ public:
 class CBenchApplication : public TestSupport::CHostApplication
 {
 public:
-    CBenchApplication() { m_pResourceManager = &m_Manager; }
-    ~CBenchApplication() override { m_pResourceManager = nullptr; }
     Engine::CResourceManager m_Manager;
 };
 

@@ -31,7 +31,6 @@ class CBenchApplication : public Engine::CApplication
 public:
     CBenchApplication()
     {
-        m_pResourceManager = &m_Manager;
         m_pAnimationPlayer = &m_Player;
         m_Player.Activate();
     }
@@ -39,7 +38,6 @@ public:
     {
         m_Player.DestroyAllChildActors();
         m_pAnimationPlayer = nullptr;
-        m_pResourceManager = nullptr;
         m_pRenderer = nullptr;
     }
     void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }

@@ -74,13 +74,8 @@ public:
 class CBenchApplication : public Engine::CApplication
 {
 public:
-    CBenchApplication() { m_pResourceManager = new Engine::CResourceManager(); }
-    ~CBenchApplication() override
-    {
-        m_pResourceManager->Shutdown();
-        delete m_pResourceManager;
-        m_pResourceManager = nullptr;
-    }
+    CBenchApplication() { m_pResourceManager = std::make_unique<Engine::CResourceManager>(); }
+    ~CBenchApplication() override { m_pResourceManager->Shutdown(); }
 };
 
 // Wants the frames one frame of the game has made due and drops them.
@@ -113,7 +108,7 @@ void EnginePlayer(benchmark::State& _State)
 {
     const CFiles& Files = CFiles::Get();
     CBenchApplication App;
-    Engine::CResourceManager& Manager = *App.GetResourceManager();
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
     Manager.SetDataFolder(Base::CDirName(Files.m_strFolder + "/"));
     if (!Manager.Init())
     {

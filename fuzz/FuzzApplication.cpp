@@ -20,12 +20,11 @@ class CFuzzApplication : public Engine::CApplication
 public:
     CFuzzApplication()
     {
-        m_pResourceManager = &m_Manager;
         m_Manager.SetDataFolder(Base::CDirName("/nonexistent-fuzz-data/"));
         m_Manager.Init();
         m_Manager.SetDeferredLoading(false);
     }
-    ~CFuzzApplication() override { m_pResourceManager = nullptr; }
+    ~CFuzzApplication() override = default;
 
     Engine::CResourceManager m_Manager;
 };

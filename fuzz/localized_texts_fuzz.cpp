@@ -27,8 +27,8 @@ void IgnoreReport(const char*) {}
 class CFuzzApplication : public Engine::CApplication
 {
 public:
-    CFuzzApplication() { m_pResourceManager = &m_Manager; }
-    ~CFuzzApplication() override { m_pResourceManager = nullptr; }
+    CFuzzApplication() = default;
+    ~CFuzzApplication() override = default;
     Engine::CResourceManager m_Manager;
 };
 } // namespace

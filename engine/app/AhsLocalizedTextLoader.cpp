@@ -2,7 +2,7 @@
 
 #include "base/Exception.h"
 #include "engine/app/LocalizedTexts.h"
-#include "engine/resources/LoaderSupport.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/AhsDocument.h"
 
 namespace Engine
@@ -19,8 +19,14 @@ void CAhsLocalizedTextLoader::Load(const CResourceHandle& _Resource, Base::CStre
         return;
     CAhsDocument Document;
     // Half a table would show some texts and placeholders for the rest.
-    if (!ParseDataBody(Document, _Reader, _uLength))
+    try
+    {
+        ParseBody(Document, _Reader, _uLength);
+    }
+    catch (const Base::CException&)
+    {
         throw Base::CException("Document.Parse()", "Damaged localized texts in " + Texts->GetName());
+    }
 
     CLocalizedTextArray TextRecords;
     CLocalizedFileNameArray FileNameRecords;

@@ -136,7 +136,7 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     pAction->SetParams(new CTypedInitActionParams<CRenderer*>(m_LogSystem, &m_pRenderer));
     AddInitAction(pAction);
 
-    m_pResourceManager = new CResourceManager();
+    m_pResourceManager = std::make_unique<CResourceManager>();
     pAction = new CCreateResourceManagerState();
     pAction->SetParams(new CInitActionParams(m_LogSystem));
     AddInitAction(pAction);
@@ -576,8 +576,7 @@ void CApplication::Release()
     Log("Stopping Resource Manager");
     if (m_pResourceManager != nullptr)
         m_pResourceManager->Shutdown();
-    delete m_pResourceManager;
-    m_pResourceManager = nullptr;
+    m_pResourceManager.reset();
 
     DestroyCommandInterpreter();
     m_pSceneRenderTarget = nullptr;
@@ -623,8 +622,7 @@ void CApplication::DestroyOwned()
     m_pLocalizer = nullptr;
     if (m_pRenderer != nullptr)
         m_pRenderer->Release();
-    delete m_pResourceManager;
-    m_pResourceManager = nullptr;
+    m_pResourceManager.reset();
     DestroyRenderer();
     delete m_pDisplayTree;
     m_pDisplayTree = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include "base/Buffer.h"
 #include "base/DirName.h"
@@ -146,7 +147,6 @@ public:
     CAnimationPlayer* GetAnimationPlayer() const { return m_pAnimationPlayer; }
     CRtcPlayer* GetRtcPlayer() const { return m_pRtcPlayer; }
     CVfxManager* GetVfxManager() const { return m_pVfxManager; }
-    CResourceManager* GetResourceManager() const { return m_pResourceManager; }
     IGuiManager* GetGuiManager() const { return m_pGuiManager; }
     CRenderer* GetRenderer() const { return m_pRenderer; }
     CRenderTarget* GetSceneRenderTarget() const { return m_pSceneRenderTarget; }
@@ -205,7 +205,8 @@ protected:
     CCamera2D* m_pCamera2D = nullptr;
     CLocalizer* m_pLocalizer = nullptr;
     CDebugDisplay* m_pDebugDisplay = nullptr;
-    CResourceManager* m_pResourceManager = nullptr;
+    // Reached by everyone else through Engine::GetResourceManager.
+    std::unique_ptr<CResourceManager> m_pResourceManager;
     CAnimationPlayer* m_pAnimationPlayer = nullptr;
     CRtcPlayer* m_pRtcPlayer = nullptr;
     CVfxManager* m_pVfxManager = nullptr;

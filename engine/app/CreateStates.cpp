@@ -132,8 +132,7 @@ bool CCreateResourceManagerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting ResourceManager");
-    CResourceManager* pManager = GetApplication()->GetResourceManager();
-    if (pManager == nullptr || !pManager->Init())
+    if (!GetResourceManager().Init())
     {
         Log("Cannot start resource manager", Base::LogLevel::CriticalError);
         return false;

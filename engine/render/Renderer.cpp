@@ -101,12 +101,12 @@ CViewport* CRenderer::CreateViewport(const CPixelRect& _Rect)
 
 CRenderTexture* CRenderer::CreateRenderTexture(const CPixelRect& _Rect)
 {
-    CResourceManager* pManager = GetApplication() != nullptr ? GetApplication()->GetResourceManager() : nullptr;
-    if (pManager == nullptr)
+    if (!HasResourceManager())
     {
-        Base::Assert(false, "GetApplication()->GetResourceManager()", "", 0);
+        Base::Assert(false, "HasResourceManager()", "", 0);
         return nullptr;
     }
+    CResourceManager* pManager = &GetResourceManager();
     // Sizes an atlas could never hold are settled before any atlas is
     // tried: one more atlas would otherwise be made at every request.
     const uint32_t uWidth = _Rect.x1 - _Rect.x0;

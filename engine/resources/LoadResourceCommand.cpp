@@ -1,7 +1,6 @@
 #include "engine/resources/LoadResourceCommand.h"
 
 #include "base/Assert.h"
-#include "engine/app/Application.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
@@ -22,21 +21,18 @@ void CLoadResourceCommand::SetParams(const Base::CArray<Base::CString>& _Params)
 
 bool CLoadResourceCommand::Execute()
 {
-    CApplication* pApplication = GetApplication();
-    CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
-    if (pManager == nullptr)
-        return false;
+    CResourceManager& Manager = GetResourceManager();
     // A name typed at the console is refused when no loader reads it, rather
     // than ending the program as a missing loader in the code does.
     const CResourceInfo* pInfo =
-        pManager->GetLoaderManager() != nullptr ? pManager->GetLoaderManager()->FindInfo(m_FileName) : nullptr;
+        Manager.GetLoaderManager() != nullptr ? Manager.GetLoaderManager()->FindInfo(m_FileName) : nullptr;
     if (m_FileName.IsValid() && (pInfo == nullptr || pInfo->m_pLoader == nullptr))
     {
         Base::AssertMsg(false, "pInfo && pInfo->m_pLoader",
                         ("LoadResource: no loader for " + m_FileName.GetFullFileName()).c_str(), "", 0);
         return false;
     }
-    m_Handle = pManager->LoadResource(m_FileName);
+    m_Handle = Manager.LoadResource(m_FileName);
     return m_Handle.IsValidHandle();
 }
 } // namespace Engine

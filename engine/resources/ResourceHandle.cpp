@@ -3,25 +3,13 @@
 #include <functional>
 
 #include "base/Assert.h"
-#include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine
 {
-namespace
-{
-CResourceManager* GetManager()
-{
-    CApplication* pApplication = GetApplication();
-    return pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
-}
-} // namespace
-
 CResourceHandle::CResourceHandle(CResourceIterator _oIter) : m_oIter(_oIter)
 {
-    CResourceManager* pManager = GetManager();
-    BASE_ASSERT(pManager != nullptr);
-    if (pManager == nullptr || pManager->IsListEnd(_oIter))
+    if (GetResourceManager().IsListEnd(_oIter))
         return;
     m_bValidHandle = true;
     (*m_oIter)->AddRef();
@@ -49,6 +37,27 @@ CResourceHandle& CResourceHandle::operator=(const CResourceHandle& _Other)
     return *this;
 }
 
+CResourceHandle::CResourceHandle(CResourceHandle&& _Other) noexcept
+    : m_oIter(_Other.m_oIter), m_bValidHandle(_Other.m_bValidHandle)
+{
+    _Other.m_bValidHandle = false;
+}
+
+CResourceHandle& CResourceHandle::operator=(CResourceHandle&& _Other)
+{
+    if (&_Other == this)
+        return *this;
+    const CResourceIterator oOldIter = m_oIter;
+    const bool bOldValid = m_bValidHandle;
+    m_oIter = _Other.m_oIter;
+    m_bValidHandle = _Other.m_bValidHandle;
+    _Other.m_bValidHandle = false;
+    // Last: freeing the old resource may re-enter this handle's owner.
+    if (bOldValid)
+        DropReference(oOldIter);
+    return *this;
+}
+
 CResourceHandle::~CResourceHandle()
 {
     Release();
@@ -69,10 +78,7 @@ void CResourceHandle::DropReference(CResourceIterator _oIter)
     pResource->RemoveRef();
     if (pResource->IsStillUsed())
         return;
-    CResourceManager* pManager = GetManager();
-    BASE_ASSERT(pManager != nullptr);
-    if (pManager != nullptr)
-        pManager->ReleaseResource(_oIter);
+    GetResourceManager().ReleaseResource(_oIter);
 }
 
 bool CResourceHandle::IsValidHandle() const

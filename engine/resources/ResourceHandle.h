@@ -4,6 +4,8 @@
 // CTypedResourceHandle<T> adds a checked, cached T* for a known resource class.
 #pragma once
 
+#include <utility>
+
 #include "base/TypeInfo.h"
 #include "engine/resources/Resource.h"
 
@@ -21,6 +23,10 @@ public:
     explicit CResourceHandle(CResourceIterator _oIter);
     CResourceHandle(const CResourceHandle& _Other);
     CResourceHandle& operator=(const CResourceHandle& _Other);
+    // The reference moves along: the source is left invalid and the count
+    // does not change.
+    CResourceHandle(CResourceHandle&& _Other) noexcept;
+    CResourceHandle& operator=(CResourceHandle&& _Other);
     virtual ~CResourceHandle();
 
     void Release();
@@ -67,7 +73,16 @@ public:
         : CResourceHandle(_Other), m_pResource(_Other.Get())
     {
     }
+    CTypedResourceHandle(CTypedResourceHandle&& _Other) noexcept
+        : CResourceHandle(std::move(_Other)), m_pResource(_Other.m_pResource)
+    {
+        _Other.m_pResource = nullptr;
+    }
     CTypedResourceHandle(const CResourceHandle& _Other) : CResourceHandle(_Other)
+    {
+        Bind("!IsValidHandle() || (*m_oIter)->IsTypeOf(Base::CTypeInfo<T>::GetID())");
+    }
+    CTypedResourceHandle(CResourceHandle&& _Other) : CResourceHandle(std::move(_Other))
     {
         Bind("!IsValidHandle() || (*m_oIter)->IsTypeOf(Base::CTypeInfo<T>::GetID())");
     }
@@ -88,11 +103,25 @@ public:
         m_pResource = _Other.Get();
         return *this;
     }
+    CTypedResourceHandle& operator=(CTypedResourceHandle&& _Other)
+    {
+        T* pResource = _Other.m_pResource;
+        CResourceHandle::operator=(std::move(_Other));
+        _Other.m_pResource = nullptr;
+        m_pResource = pResource;
+        return *this;
+    }
     // The new content is checked, not the old one: the old one was checked
     // when it arrived.
     CTypedResourceHandle& operator=(const CResourceHandle& _Other)
     {
         CResourceHandle::operator=(_Other);
+        Bind("!IsValidHandle() || (*m_oIter)->IsTypeOf(Base::CTypeInfo<T>::GetID())");
+        return *this;
+    }
+    CTypedResourceHandle& operator=(CResourceHandle&& _Other)
+    {
+        CResourceHandle::operator=(std::move(_Other));
         Bind("!IsValidHandle() || (*m_oIter)->IsTypeOf(Base::CTypeInfo<T>::GetID())");
         return *this;
     }

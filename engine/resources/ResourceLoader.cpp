@@ -9,7 +9,6 @@
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
-#include "engine/app/Application.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoaderManager.h"
@@ -68,9 +67,7 @@ void CResourceLoader::OpenSubstitute(Base::CFile& _File, const Base::CFileName& 
                                      const CResourceInfo* _pInfo,
                                      const Base::CFileNotFoundException& _NotFound)
 {
-    CApplication* pApplication = GetApplication();
-    CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
-    CResourceLoaderManager* pLoaders = pManager != nullptr ? pManager->GetLoaderManager() : nullptr;
+    CResourceLoaderManager* pLoaders = GetResourceManager().GetLoaderManager();
     if (_pInfo == nullptr || pLoaders == nullptr)
         throw _NotFound;
 

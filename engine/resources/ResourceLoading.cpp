@@ -1,20 +1,10 @@
 #include "engine/resources/ResourceLoading.h"
 
-#include "base/Assert.h"
 #include "base/Exception.h"
-#include "engine/app/Application.h"
 #include "engine/resources/formats/AhsDocument.h"
 
 namespace Engine
 {
-CResourceManager* GetLoadingManager()
-{
-    CApplication* pApplication = GetApplication();
-    CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
-    BASE_ASSERT(pManager != nullptr);
-    return pManager;
-}
-
 void ParseBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
     if (!_Document.Parse(_Reader, _uLength))

@@ -1,6 +1,8 @@
-// Steps shared by the ahs loaders of the animation, skeleton, skin, material
-// and cut-scene data: the manager that owns what they create, the parse of a
-// body, and the lookup of entries a file cannot do without.
+// What the loaders share, with one policy: the empty resource a loader makes
+// is created through the running manager by one template, and a body that
+// cannot be trusted refuses the file with Base::CException. The manager then
+// leaves the resource unloaded; nothing is ever loaded empty from damaged
+// text.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,13 @@ namespace Engine
 class CAhsDocument;
 class CAhsNode;
 
-// The running application's manager; null (reported) without one.
-CResourceManager* GetLoadingManager();
+// The resource of type T under the name, or a new empty one.
+template <class T>
+CTypedResourceHandle<T> CreateNamedResource(const Base::CString& _strName)
+{
+    return GetResourceManager().GetNamedResource<T>(_strName);
+}
+
 // Damaged text refuses the file with Base::CException.
 void ParseBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength);
 // The first node of that name below _Parent (depth first); a missing one

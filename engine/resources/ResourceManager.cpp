@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/CommandInterpreter.h"
@@ -24,48 +25,53 @@
 
 namespace Engine
 {
+namespace
+{
+// Every live manager, oldest first; the last one is the running one.
+std::vector<CResourceManager*>& LiveManagers()
+{
+    static std::vector<CResourceManager*> s_Managers;
+    return s_Managers;
+}
+} // namespace
+
+CResourceManager& GetResourceManager()
+{
+    if (LiveManagers().empty())
+        Base::FatalError("HasResourceManager()", "No resource manager is running");
+    return *LiveManagers().back();
+}
+
+bool HasResourceManager()
+{
+    return !LiveManagers().empty();
+}
+
 CResourceManager::CResourceManager()
 {
     m_uLogSystem = Base::CLogger::GetInstance().AddSystem("Resources");
+    LiveManagers().push_back(this);
 }
 
 CResourceManager::~CResourceManager()
 {
-    // A manager deleted without its shutdown still takes its command back.
-    UnregisterLoadCommand();
-    // Requests first: their handles may free resources through this manager.
-    std::deque<CResourceLoadRequest> Requests;
-    Requests.swap(m_LoadRequests);
-    Requests.clear();
-    m_MasterFile.Release();
-    for (auto& Entry : m_OpenedStreamMap)
-        delete Entry.second;
-    m_OpenedStreamMap.clear();
-    // Registries a failed shutdown left behind still own their loaders.
-    if (m_pImporterManager != nullptr)
-        m_pImporterManager->Shutdown();
-    delete m_pImporterManager;
-    if (m_pSaverManager != nullptr)
-        m_pSaverManager->Shutdown();
-    delete m_pSaverManager;
-    if (m_pLoaderManager != nullptr)
-        m_pLoaderManager->Shutdown();
-    delete m_pLoaderManager;
+    Teardown(false);
+    std::erase(LiveManagers(), this);
 }
 
 bool CResourceManager::Init()
 {
     // Registries handed in beforehand (tests with their own rows) are kept.
     if (m_pLoaderManager == nullptr)
-        m_pLoaderManager = new CResourceLoaderManager();
+        m_pLoaderManager = std::make_unique<CResourceLoaderManager>();
     if (!m_pLoaderManager->Init())
         return false;
     if (m_pSaverManager == nullptr)
-        m_pSaverManager = new CResourceSaverManager();
+        m_pSaverManager = std::make_unique<CResourceSaverManager>();
     if (!m_pSaverManager->Init())
         return false;
     if (m_pImporterManager == nullptr)
-        m_pImporterManager = new CResourceImporterManager();
+        m_pImporterManager = std::make_unique<CResourceImporterManager>();
     if (!m_pImporterManager->Init())
         return false;
 
@@ -78,30 +84,46 @@ bool CResourceManager::Init()
 
 void CResourceManager::Shutdown()
 {
+    Teardown(true);
+}
+
+void CResourceManager::Teardown(bool _bRequireNoResources)
+{
     UnregisterLoadCommand();
 
     // The manager's own references would otherwise count as leftovers: the
     // master file is always still held here, and queued requests hold theirs.
+    // Requests leave through a swap: their handles may free resources
+    // through this manager.
     m_MasterFile.Release();
     std::deque<CResourceLoadRequest> Requests;
     Requests.swap(m_LoadRequests);
     Requests.clear();
 
-    if (!m_ResourceMap.empty())
+    if (_bRequireNoResources && !m_ResourceMap.empty())
         Base::FatalError("m_ResourceMap.IsEmpty()", "Some resources haven't been released!!");
 
+    m_OpenedStreamMap.clear();
+    // Registries a failed shutdown left behind still own their loaders.
     if (m_pImporterManager != nullptr)
         m_pImporterManager->Shutdown();
-    delete m_pImporterManager;
-    m_pImporterManager = nullptr;
+    m_pImporterManager.reset();
     if (m_pSaverManager != nullptr)
         m_pSaverManager->Shutdown();
-    delete m_pSaverManager;
-    m_pSaverManager = nullptr;
+    m_pSaverManager.reset();
     if (m_pLoaderManager != nullptr)
         m_pLoaderManager->Shutdown();
-    delete m_pLoaderManager;
-    m_pLoaderManager = nullptr;
+    m_pLoaderManager.reset();
+}
+
+void CResourceManager::SetLoaderManager(std::unique_ptr<CResourceLoaderManager> _pLoaders)
+{
+    m_pLoaderManager = std::move(_pLoaders);
+}
+
+void CResourceManager::SetSaverManager(std::unique_ptr<CResourceSaverManager> _pSavers)
+{
+    m_pSaverManager = std::move(_pSavers);
 }
 
 Base::CCRCString CResourceManager::GetExtensionID(const Base::CFileName& _FileName)
@@ -233,6 +255,7 @@ CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _s
         {
             CResourceLoadRequest Request;
             Request.m_Reader = _Reader;
+            Request.m_bFromReader = true;
             Request.m_Handle = Resource;
             Request.m_uLength = _uLength;
             Request.m_pInfo = pInfo;
@@ -282,10 +305,10 @@ CResourceHandle CResourceManager::LoadStreamedResource(const Base::CFileName& _F
     {
         auto pNewFile = std::make_unique<Base::CFile>();
         pNewFile->OpenForRead(Path);
-        oFile = m_OpenedStreamMap.emplace(strKey, pNewFile.release()).first;
+        oFile = m_OpenedStreamMap.emplace(strKey, std::move(pNewFile)).first;
         bOpenedHere = true;
     }
-    Base::CFile* pFile = oFile->second;
+    Base::CFile* pFile = oFile->second.get();
 
     CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_FileName.GetFullFileName());
     IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
@@ -301,7 +324,6 @@ CResourceHandle CResourceManager::LoadStreamedResource(const Base::CFileName& _F
     else if (bOpenedHere && !pFile->IsStillUsed())
     {
         // The resource reads from elsewhere already: nobody will use this file.
-        delete pFile;
         m_OpenedStreamMap.erase(oFile);
     }
     return Resource;
@@ -408,7 +430,7 @@ void CResourceManager::RunRequest(CResourceLoadRequest& _Request)
                                        : Base::CCRC32::Null();
     CResourceLoader* pLoader = _Request.m_pInfo->m_pLoader;
     const CLoadingScope Loading(m_Loading, pResource);
-    if (_Request.m_Reader.GetStream() != nullptr)
+    if (_Request.m_bFromReader)
         pLoader->LoadResource(_Request.m_Handle, Path, _Request.m_Reader, _Request.m_pInfo, m_CheckLevel, MasterCRC,
                               _Request.m_uLength);
     else
@@ -586,10 +608,7 @@ void CResourceManager::ReleaseResource(CResourceIterator _pResource)
     {
         auto oFile = m_OpenedStreamMap.find(strStreamKey);
         if (oFile != m_OpenedStreamMap.end() && !oFile->second->IsStillUsed())
-        {
-            delete oFile->second;
             m_OpenedStreamMap.erase(oFile);
-        }
     }
 }
 } // namespace Engine
@@ -598,27 +617,19 @@ namespace Engine
 {
 void CResourceManager::RegisterLoadCommand()
 {
-    if (m_pLoadCommandFactory != nullptr)
+    if (m_bLoadCommandRegistered)
         return;
-    m_pLoadCommandFactory = new CLoadResourceCommandFactory();
-    Base::CCommandInterpreter::AddCommandFactory(m_pLoadCommandFactory);
+    Base::CCommandInterpreter::AddCommandFactory(new CLoadResourceCommandFactory());
+    m_bLoadCommandRegistered = true;
 }
 
 void CResourceManager::UnregisterLoadCommand()
 {
-    if (m_pLoadCommandFactory == nullptr)
+    if (!m_bLoadCommandRegistered)
         return;
-    // An interpreter released first deletes the factories still registered;
-    // only a factory still in the registry is ours to delete.
-    // The factory itself may be gone: only its address is compared.
-    const Base::CCRCString Name(CLoadResourceCommandFactory::kName);
-    const Base::CCommandFactoryMap& Factories = Base::CommandsFactories();
-    const auto oIter = Factories.find(Name);
-    if (oIter != Factories.end() && oIter->second == m_pLoadCommandFactory)
-    {
-        Base::CCommandInterpreter::RemoveCommandFactory(Name);
-        delete m_pLoadCommandFactory;
-    }
-    m_pLoadCommandFactory = nullptr;
+    // The registry owns the factory; an interpreter released first has
+    // deleted it already, and then there is nothing left to take back.
+    Base::CCommandInterpreter::DeleteCommandFactory(Base::CCRCString(CLoadResourceCommandFactory::kName));
+    m_bLoadCommandRegistered = false;
 }
 } // namespace Engine

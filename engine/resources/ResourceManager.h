@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "base/CRC32.h"
@@ -52,7 +53,7 @@ IResource* CreateResourceObject()
 } // namespace Detail
 
 // One queued load. Its handle keeps the resource alive while it waits; a
-// load from a caller's stream keeps a reader on that stream.
+// load from a caller's stream or buffer keeps a reader on it.
 class CResourceLoadRequest
 {
 public:
@@ -60,6 +61,9 @@ public:
     CResourceHandle m_Handle;
     uint32_t m_uLength = 0;
     CResourceInfo* m_pInfo = nullptr;
+    // Set for loads from the caller's data: a reader over memory names no
+    // stream, and must not fall back to the file.
+    bool m_bFromReader = false;
 };
 
 class CResourceManager : public Base::IUncopyable
@@ -71,7 +75,8 @@ public:
 
     CResourceManager();
     // Resources still listed are not deleted: leaving any is a fault that the
-    // shutdown reports.
+    // shutdown reports. Whatever the shutdown did not free goes here, in the
+    // same order.
     virtual ~CResourceManager();
 
     // Creates and starts the registries, offers the "LoadResource" command
@@ -80,6 +85,11 @@ public:
     // Drops the manager's own handles and queue, then ends the program when
     // any resource is still held; finally deletes the registries.
     virtual void Shutdown();
+
+    // Registries handed in before Init (for instance with rows of one's own)
+    // are kept by Init instead of the engine's.
+    void SetLoaderManager(std::unique_ptr<CResourceLoaderManager> _pLoaders);
+    void SetSaverManager(std::unique_ptr<CResourceSaverManager> _pSavers);
 
     void SetDataFolder(const Base::CDirName& _DataFolder) { m_DataFolder = _DataFolder; }
     const Base::CDirName& GetDataFolder() const { return m_DataFolder; }
@@ -98,9 +108,9 @@ public:
     virtual void Update(float _fDeltaTime);
 
     // The registries, owned; null until Init creates them.
-    CResourceLoaderManager* GetLoaderManager() const { return m_pLoaderManager; }
-    CResourceSaverManager* GetSaverManager() const { return m_pSaverManager; }
-    CResourceImporterManager* GetImporterManager() const { return m_pImporterManager; }
+    CResourceLoaderManager* GetLoaderManager() const { return m_pLoaderManager.get(); }
+    CResourceSaverManager* GetSaverManager() const { return m_pSaverManager.get(); }
+    CResourceImporterManager* GetImporterManager() const { return m_pImporterManager.get(); }
 
     static Base::CCRCString GetExtensionID(const Base::CFileName& _FileName);
     // The directory's first part replaced by the data folder, when one is set
@@ -203,27 +213,40 @@ protected:
     };
     void RegisterLoadCommand();
     void UnregisterLoadCommand();
+    // The one teardown order, shared by Shutdown and the destructor: the
+    // command, the manager's own references, the check for leftovers (only
+    // when asked), the opened files, then the registries.
+    void Teardown(bool _bRequireNoResources);
 
-    CResourceLoaderManager* m_pLoaderManager = nullptr;
-    CResourceSaverManager* m_pSaverManager = nullptr;
-    CResourceImporterManager* m_pImporterManager = nullptr;
+    std::unique_ptr<CResourceLoaderManager> m_pLoaderManager;
+    std::unique_ptr<CResourceSaverManager> m_pSaverManager;
+    std::unique_ptr<CResourceImporterManager> m_pImporterManager;
     uint32_t m_uLogSystem = 0;
     // Keyed by the upper-cased name.
     std::map<Base::CString, CResourceIterator> m_ResourceMap;
     CResourceList m_Resources;
     // Keyed by the upper-cased full file name as requested.
-    std::map<Base::CString, Base::CFile*> m_OpenedStreamMap;
+    std::map<Base::CString, std::unique_ptr<Base::CFile>> m_OpenedStreamMap;
     std::deque<CResourceLoadRequest> m_LoadRequests;
     std::vector<const IResource*> m_Loading;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
     CTypedResourceHandle<CMasterFileData> m_MasterFile;
     Base::CFileName m_MasterFileName;
-    Base::CCommandFactory* m_pLoadCommandFactory = nullptr;
+    // The factory itself belongs to the command registry.
+    bool m_bLoadCommandRegistered = false;
     // Counts requests put in front of a running one, to tell whether it
     // asked for anything.
     uint64_t m_uFrontInsertions = 0;
     bool m_bDeferredLoading = true;
     bool m_bPushFront = false;
 };
+
+// The one way handles, loaders and the rest of the engine reach the running
+// manager: the newest one constructed and not yet destroyed. A manager is not
+// tied to an application, so it runs (and is tested) on its own. Asking while
+// none exists is a fatal error: nothing can hold a resource without one.
+CResourceManager& GetResourceManager();
+// Whether a manager exists, for code that has something to do without one.
+bool HasResourceManager();
 } // namespace Engine

@@ -1,7 +1,6 @@
 #include "engine/resources/ResourcePack.h"
 
 #include "base/Assert.h"
-#include "engine/resources/LoaderSupport.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/formats/AhsNode.h"
 
@@ -54,8 +53,8 @@ void ReadResourcePack(CResourceManager& _Manager, const CTypedResourceHandle<CRe
 
 void ReadResourcePack(const CTypedResourceHandle<CResourcePack>& _Pack, const CAhsNode& _Node)
 {
-    if (CResourceManager* pManager = GetRunningResourceManager())
-        ReadResourcePack(*pManager, _Pack, _Node);
+    if (HasResourceManager())
+        ReadResourcePack(GetResourceManager(), _Pack, _Node);
 }
 
 void WriteResourcePack(const CTypedResourceHandle<CResourcePack>& _Pack, CAhsNode& _Node)

@@ -2,7 +2,7 @@
 
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/resources/formats/AhsDocument.h"
-#include "engine/resources/LoaderSupport.h"
+#include "engine/resources/ResourceLoading.h"
 
 namespace Engine
 {
@@ -18,8 +18,7 @@ void CAhs2DCollisionLoader::Load(const CResourceHandle& _Resource, Base::CStream
     if (Data.Get() == nullptr)
         return;
     CAhsDocument Document;
-    if (!ParseDataBody(Document, _Reader, _uLength))
-        return;
+    ParseBody(Document, _Reader, _uLength);
 
     const Base::CCRCString DiskID("Disk");
     const Base::CCRCString RectID("Rect");

@@ -63,10 +63,7 @@ CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlay
 
 CResourceHandle CAhsAnimationLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CAnimation>(_strName);
+    return CreateNamedResource<CAnimation>(_strName);
 }
 
 void CAhsAnimationLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)

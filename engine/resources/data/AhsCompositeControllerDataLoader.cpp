@@ -8,10 +8,7 @@ namespace Engine
 {
 CResourceHandle CAhsCompositeControllerDataLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CCompositeControllerData>(_strName);
+    return CreateNamedResource<CCompositeControllerData>(_strName);
 }
 
 void CAhsCompositeControllerDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader,

@@ -3,7 +3,7 @@
 #include "base/Assert.h"
 #include "engine/render/Material.h"
 #include "engine/resources/formats/AhsDocument.h"
-#include "engine/resources/LoaderSupport.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/render/ZRFont.h"
 
 namespace Engine
@@ -33,8 +33,7 @@ CResourceHandle CAhsFontLoader::CreateResource(const Base::CString& _strName)
 void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
     CAhsDocument Document;
-    if (!ParseDataBody(Document, _Reader, _uLength))
-        return;
+    ParseBody(Document, _Reader, _uLength);
     CTypedResourceHandle<CZRFont> Font(_Resource);
     if (Font.Get() == nullptr)
         return;
@@ -47,13 +46,11 @@ void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader&
     // its file. An empty value is what the saver writes for no material.
     if (const CAhsNode* pMaterial = pRoot->FindNode("Material"); pMaterial != nullptr && !pMaterial->GetValue().empty())
     {
-        if (CResourceManager* pManager = GetRunningResourceManager())
-        {
-            CTypedResourceHandle<CMaterial> Material(pManager->GetLoadedResource(pMaterial->GetValue()));
-            if (!Material.IsValidHandle())
-                Material = pManager->LoadResource(pMaterial->GetValueAsFileName());
-            Font->SetMaterial(Material);
-        }
+        CResourceManager& Manager = GetResourceManager();
+        CTypedResourceHandle<CMaterial> Material(Manager.GetLoadedResource(pMaterial->GetValue()));
+        if (!Material.IsValidHandle())
+            Material = Manager.LoadResource(pMaterial->GetValueAsFileName());
+        Font->SetMaterial(Material);
     }
     if (const CAhsNode* pBold = pRoot->FindNode("Bold"))
         bBold = Base::ConvertToBool(pBold->GetValue());

@@ -9,10 +9,7 @@ namespace Engine
 {
 CResourceHandle CAhsMaterialLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CMaterial>(_strName);
+    return CreateNamedResource<CMaterial>(_strName);
 }
 
 void CAhsMaterialLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -38,10 +35,7 @@ void CAhsMaterialLoader::Load(const CResourceHandle& _Resource, Base::CStreamRea
     if (const CAhsNode* pFlags = Root.FindNode("Flags"))
         Material->SetFlags(ConvertToMaterialFlags(pFlags->GetValue()));
 
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        throw Base::CException("pManager", "A material's texture needs the resource manager");
-    const CTypedResourceHandle<CTexture> Texture(pManager->LoadResource(Diffuse.GetValueAsFileName()));
+    const CTypedResourceHandle<CTexture> Texture(GetResourceManager().LoadResource(Diffuse.GetValueAsFileName()));
     if (Texture.Get() == nullptr)
         throw Base::CException("Texture.IsValidHandle()", "Cannot use the texture " + Diffuse.GetValue());
     Material->SetDiffuse(Texture);

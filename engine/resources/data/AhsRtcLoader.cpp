@@ -10,10 +10,7 @@ namespace Engine
 {
 CResourceHandle CAhsRtcLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CRtcData>(_strName);
+    return CreateNamedResource<CRtcData>(_strName);
 }
 
 void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -35,11 +32,9 @@ void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& 
     for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())
         RequireNode(*pScene, "Animation", "pNode", "Ahs RTC scene needs an Animation Node");
 
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        throw Base::CException("pManager", "A cut-scene's files need the resource manager");
+    CResourceManager& Manager = GetResourceManager();
 
-    Rtc->SetCompositeController(pManager->LoadResource(Controller.GetValueAsFileName()));
+    Rtc->SetCompositeController(Manager.LoadResource(Controller.GetValueAsFileName()));
 
     Maths::CRectangle Area;
     if (const CAhsNode* pPosition = Root.FindNode("Position"))
@@ -60,9 +55,9 @@ void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& 
     for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())
     {
         CRtcScene Scene;
-        Scene.m_Animation = pManager->LoadResource(pScene->FindNode("Animation")->GetValueAsFileName());
+        Scene.m_Animation = Manager.LoadResource(pScene->FindNode("Animation")->GetValueAsFileName());
         if (const CAhsNode* pBackground = pScene->FindNode("Background"))
-            Scene.m_Background = pManager->LoadResource(pBackground->GetValueAsFileName());
+            Scene.m_Background = Manager.LoadResource(pBackground->GetValueAsFileName());
         if (const CAhsNode* pLoop = pScene->FindNode("Loop"))
             Scene.m_bLoop = Base::ConvertToBool(pLoop->GetValue());
         if (const CAhsNode* pCleanAtEnd = pScene->FindNode("CleanAtEnd"))

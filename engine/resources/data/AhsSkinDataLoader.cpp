@@ -41,10 +41,7 @@ const CAhsNode& Require(const CAhsNode& _Root, const char* _szName)
 
 CResourceHandle CAhsSkinDataLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CSkinData>(_strName);
+    return CreateNamedResource<CSkinData>(_strName);
 }
 
 void CAhsSkinDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -107,10 +104,7 @@ void CAhsSkinDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamRea
     }
 
     // Requested last, so a refused file leaves no request behind.
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        throw Base::CException("pManager", "A skin's material needs the resource manager");
-    Skin->SetMaterial(pManager->LoadResource(Diffuse.GetValueAsFileName()));
+    Skin->SetMaterial(GetResourceManager().LoadResource(Diffuse.GetValueAsFileName()));
     Skin->SetVertices(Vertices, ReadFlag(Root, "UsesVertexColor", true), ReadFlag(Root, "UsesUVs", true),
                       ReadFlag(Root, "UsesNormals", false));
     Skin->SetIndices(Indices);

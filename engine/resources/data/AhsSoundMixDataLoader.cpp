@@ -2,7 +2,7 @@
 
 #include "base/FileName.h"
 #include "engine/resources/formats/AhsDocument.h"
-#include "engine/resources/LoaderSupport.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/data/SoundMixData.h"
 
 namespace Engine
@@ -19,8 +19,7 @@ void CAhsSoundMixDataLoader::Load(const CResourceHandle& _Resource, Base::CStrea
     if (Data.Get() == nullptr)
         return;
     CAhsDocument Document;
-    if (!ParseDataBody(Document, _Reader, _uLength))
-        return;
+    ParseBody(Document, _Reader, _uLength);
 
     for (CAhsNode* pEntry = Document.GetRoot()->GetFirstChild(); pEntry != nullptr; pEntry = pEntry->GetNextSibling())
     {

@@ -10,10 +10,7 @@ namespace Engine
 {
 CResourceHandle CAhsTrailLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CTrailData>(_strName);
+    return CreateNamedResource<CTrailData>(_strName);
 }
 
 void CAhsTrailLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -21,9 +18,7 @@ void CAhsTrailLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader
     CTypedResourceHandle<CTrailData> Data(_Resource);
     if (Data.Get() == nullptr)
         return;
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return;
+    CResourceManager& Manager = GetResourceManager();
     CAhsDocument Document;
     ParseBody(Document, _Reader, _uLength);
     const CAhsNode* pRoot = Document.GetRoot();
@@ -49,6 +44,6 @@ void CAhsTrailLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader
     if (pSize != nullptr)
         Data->SetSampleSize(pSize->GetValueAsFloat2());
     if (const CAhsNode* pNode = pRoot->FindNode("SampleMaterial"))
-        Data->SetSampleMaterial(CTypedResourceHandle<CMaterial>(pManager->LoadResource(pNode->GetValueAsFileName())));
+        Data->SetSampleMaterial(CTypedResourceHandle<CMaterial>(Manager.LoadResource(pNode->GetValueAsFileName())));
 }
 } // namespace Engine

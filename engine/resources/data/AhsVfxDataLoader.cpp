@@ -8,10 +8,7 @@ namespace Engine
 {
 CResourceHandle CAhsVfxDataLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CVfxData>(_strName);
+    return CreateNamedResource<CVfxData>(_strName);
 }
 
 void CAhsVfxDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -19,9 +16,7 @@ void CAhsVfxDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamRead
     CTypedResourceHandle<CVfxData> Data(_Resource);
     if (Data.Get() == nullptr)
         return;
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return;
+    CResourceManager& Manager = GetResourceManager();
     CAhsDocument Document;
     ParseBody(Document, _Reader, _uLength);
     const CAhsNode* pRoot = Document.GetRoot();
@@ -30,9 +25,9 @@ void CAhsVfxDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamRead
     // handles refuse files of another type.
     if (const CAhsNode* pNode = pRoot->FindNode("CompositeController"))
         Data->SetCompositeController(
-            CTypedResourceHandle<CCompositeControllerData>(pManager->LoadResource(pNode->GetValueAsFileName())));
+            CTypedResourceHandle<CCompositeControllerData>(Manager.LoadResource(pNode->GetValueAsFileName())));
     if (const CAhsNode* pNode = pRoot->FindNode("Animation"))
-        Data->SetAnimation(CTypedResourceHandle<CAnimation>(pManager->LoadResource(pNode->GetValueAsFileName())));
+        Data->SetAnimation(CTypedResourceHandle<CAnimation>(Manager.LoadResource(pNode->GetValueAsFileName())));
     if (const CAhsNode* pNode = pRoot->FindNode("Loop"))
         Data->SetLoop(Base::ConvertToBool(pNode->GetValue()));
 }

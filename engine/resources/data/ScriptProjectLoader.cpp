@@ -14,10 +14,7 @@ namespace Engine
 {
 CResourceHandle CScriptProjectLoader::CreateResource(const Base::CString& _strName)
 {
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CScriptProject>(_strName);
+    return CreateNamedResource<CScriptProject>(_strName);
 }
 
 void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
@@ -25,9 +22,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
     CTypedResourceHandle<CScriptProject> Project(_Resource);
     if (Project.Get() == nullptr)
         return;
-    CResourceManager* pManager = GetLoadingManager();
-    if (pManager == nullptr)
-        return;
+    CResourceManager& Manager = GetResourceManager();
     CAhsDocument Document;
     ParseBody(Document, _Reader, _uLength);
     const CAhsNode& Name = RequireNode(*Document.GetRoot(), "Name", "Document.GetRoot()->FindNode(\"Name\")",
@@ -37,7 +32,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         throw Base::CException("!Name.GetValue().empty()",
                                "The script project " + Project->GetName() + " has an empty Name");
 
-    pManager->RenameResource(Project, Name.GetValue());
+    Manager.RenameResource(Project, Name.GetValue());
 
     const CAhsNode* pFiles = Document.GetRoot()->FindNode("Files");
     if (pFiles == nullptr)
@@ -49,7 +44,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         // project can pull in projects without end.
         const Base::CFileName FileName = pFile->GetValueAsFileName();
         const CResourceInfo* pInfo =
-            pManager->GetLoaderManager() != nullptr ? pManager->GetLoaderManager()->FindInfo(FileName) : nullptr;
+            Manager.GetLoaderManager() != nullptr ? Manager.GetLoaderManager()->FindInfo(FileName) : nullptr;
         if (FileName.IsValid() &&
             (pInfo == nullptr || pInfo->m_pLoader == nullptr || !pInfo->m_pLoader->IsTypeOf(CScriptLoader::GetStaticType())))
         {
@@ -59,7 +54,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
             continue;
         }
         // The manager refuses names that leave the data folder, with a report.
-        const CResourceHandle Loaded = pManager->LoadResource(FileName);
+        const CResourceHandle Loaded = Manager.LoadResource(FileName);
         if (!Loaded.IsValidHandle())
         {
             const Base::CString strMessage = "The script project " + Name.GetValue() + " leaves out the source \"" +
@@ -71,7 +66,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         // holds nothing: the project keeps only real sources.
         const CTypedResourceHandle<CTypedScript<ScriptForm::Source>> Script(Loaded);
         if (Script.Get() != nullptr)
-            Project->AddFile(Script);
+            Project->AddScript(Script);
     }
 }
 } // namespace Engine

@@ -1,6 +1,6 @@
 #include "engine/resources/data/ShaderLoaders.h"
 
-#include "engine/resources/LoaderSupport.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/data/Script.h"
 
 namespace Engine

@@ -3,9 +3,8 @@
 #include <memory>
 
 #include "base/StreamReader.h"
-#include "engine/app/Application.h"
 #include "engine/resources/decoders/OggDecoder.h"
-#include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/decoders/WaveDecoder.h"
 #include "engine/sound/Sound.h"
 
@@ -13,7 +12,7 @@ namespace Engine
 {
 CResourceHandle CSoundLoader::CreateResource(const Base::CString& _strName)
 {
-    return GetApplication()->GetResourceManager()->GetNamedResource<CSound>(_strName);
+    return CreateNamedResource<CSound>(_strName);
 }
 
 void CSoundLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)

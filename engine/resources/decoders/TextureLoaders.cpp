@@ -2,7 +2,6 @@
 
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
-#include "engine/app/Application.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/decoders/ImageDescription.h"
 #include "engine/resources/decoders/PngDecoder.h"
@@ -12,7 +11,7 @@ namespace Engine
 {
 CResourceHandle CTextureLoader::CreateResource(const Base::CString& _strName)
 {
-    return GetApplication()->GetResourceManager()->GetOrCreateTexture(_strName);
+    return GetResourceManager().GetOrCreateTexture(_strName);
 }
 
 void CTextureLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)

@@ -2,21 +2,15 @@
 
 #include "base/Assert.h"
 #include "base/StreamReader.h"
-#include "engine/app/Application.h"
 #include "engine/resources/formats/BhsDocument.h"
 #include "engine/resources/formats/MasterFileData.h"
-#include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceLoading.h"
 
 namespace Engine
 {
 CResourceHandle CBhsMasterFileLoader::CreateResource(const Base::CString& _strName)
 {
-    CApplication* pApplication = GetApplication();
-    CResourceManager* pManager = pApplication != nullptr ? pApplication->GetResourceManager() : nullptr;
-    BASE_ASSERT(pManager != nullptr);
-    if (pManager == nullptr)
-        return CResourceHandle();
-    return pManager->GetNamedResource<CMasterFileData>(_strName);
+    return CreateNamedResource<CMasterFileData>(_strName);
 }
 
 void CBhsMasterFileLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader,

@@ -22,7 +22,6 @@ class CTestApplication : public Engine::CApplication
 public:
     CTestApplication()
     {
-        m_pResourceManager = &m_Manager;
         m_pAnimationPlayer = &m_Player;
         m_Player.Activate();
     }
@@ -32,7 +31,6 @@ public:
         // animations back while the manager is still reachable.
         m_Player.DestroyAllChildActors();
         m_pAnimationPlayer = nullptr;
-        m_pResourceManager = nullptr;
         m_pRenderer = nullptr;
     }
     void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }

@@ -109,7 +109,7 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
         EXPECT_EQ(App.GetRendererName(), Case.m_szRenderer);
         EXPECT_EQ(App.GetForcedLanguage(), Case.m_Language);
         EXPECT_EQ(App.GetResourceCheck(), Case.m_Check);
-        EXPECT_EQ(App.GetResourceManager()->GetDataFolder(), Base::CDirName(Case.m_szDataFolder));
+        EXPECT_EQ(Engine::GetResourceManager().GetDataFolder(), Base::CDirName(Case.m_szDataFolder));
         if (*Case.m_szLogged != '\0')
         {
             EXPECT_TRUE(Log.Contains(Case.m_szLogged));

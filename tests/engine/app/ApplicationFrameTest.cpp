@@ -140,9 +140,8 @@ TEST(ApplicationFrame, WithoutFocusOnlyInputLoadsAndDrawingGoOn)
     TestSupport::CAssertionRecorder Recorder;
     CTestApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
-    delete App.m_pResourceManager;
     auto* pResources = new CCountingResourceManager();
-    App.m_pResourceManager = pResources;
+    App.m_pResourceManager.reset(pResources);
     auto* pWaiting = new CWaitingAction();
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
@@ -357,8 +356,7 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     TestSupport::CAssertionRecorder Recorder;
     CTimedApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
-    delete App.m_pResourceManager;
-    App.m_pResourceManager = new CCountingResourceManager();
+    App.m_pResourceManager = std::make_unique<CCountingResourceManager>();
     delete App.m_pAdsManager;
     App.m_pAdsManager = new CRecordingAdsManager();
     auto* pChild = new CRecordingActor("main actor child");
@@ -413,7 +411,7 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     EXPECT_TRUE(Log.Contains("Command Interpreter Started"));
     EXPECT_EQ(App.GetCommandInterpreter(), nullptr);
     EXPECT_EQ(App.GetMainActor(), nullptr);
-    EXPECT_EQ(App.GetResourceManager(), nullptr);
+    EXPECT_FALSE(Engine::HasResourceManager());
     EXPECT_EQ(App.GetDebugDisplay(), nullptr);
     EXPECT_EQ(App.GetAdsManager(), nullptr);
     EXPECT_EQ(App.GetRootActor(), nullptr);

@@ -35,7 +35,7 @@ class CTextGui : public AppTest::CIdleGuiManager
 public:
     void Render(Engine::CRenderTarget*& _pTarget) override
     {
-        const Engine::CResourceManager* pManager = Engine::GetApplication()->GetResourceManager();
+        const Engine::CResourceManager* pManager = &Engine::GetResourceManager();
         if (m_Font.Get() == nullptr || !m_Font->IsLoaded() || pManager->IsLoading())
             return;
         Engine::CTextColors Colors;
@@ -61,7 +61,7 @@ public:
 
     void OnStarted() override
     {
-        m_Gui.m_Font = GetResourceManager()->LoadResource(Base::CFileName("Data/Fonts/Sans.ahsfont"));
+        m_Gui.m_Font = Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Fonts/Sans.ahsfont"));
     }
     void Update(float _fDeltaTime) override
     {

@@ -222,8 +222,7 @@ TEST(InitActionRun, ResourceManagerThatFailsIsRetriedEveryFrame)
     TestSupport::CAssertionRecorder Recorder;
     CTestApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
-    delete App.m_pResourceManager;
-    App.m_pResourceManager = new CFailingResourceManager();
+    App.m_pResourceManager = std::make_unique<CFailingResourceManager>();
     App.RegisterInitActions();
     // The system, the main window, the renderer and the input manager come first.
     for (int i = 0; i < 7; ++i)

@@ -39,15 +39,13 @@ public:
     {
         SetLogicalSize(FrameWidth, FrameHeight);
         SetRenderer(&m_Renderer);
-        m_pResourceManager = new Engine::CResourceManager();
     }
     ~CFontApplication() override
     {
-        m_pResourceManager->Shutdown();
-        delete m_pResourceManager;
-        m_pResourceManager = nullptr;
+        m_Manager.Shutdown();
     }
     Engine::CD3D9Renderer m_Renderer;
+    Engine::CResourceManager m_Manager;
 };
 
 class BundledFontTest : public testing::Test
@@ -69,7 +67,7 @@ protected:
         m_App.m_Renderer.Release();
         m_Font = Engine::CTypedResourceHandle<Engine::CZRFont>();
     }
-    Engine::CResourceManager& Manager() { return *m_App.GetResourceManager(); }
+    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
 
     TestSupport::CAssertionRecorder m_Reports;
     CFontApplication m_App;

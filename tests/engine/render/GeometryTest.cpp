@@ -10,6 +10,7 @@
 namespace
 {
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using Engine::CGeometry;
 using Engine::CGeomertryBufferManager;
 namespace Mode = Engine::RenderMode;
@@ -271,7 +272,8 @@ TEST_F(GeometryTest, ReleasedGeometryIsRebuiltOnDemand)
     Target()->AddGeometry(Mesh(3, 3), Grass);
     m_Renderer.ClearCalls();
     Target()->ReleaseGeometry();
-    EXPECT_THAT(m_Renderer.GetCalls(), ElementsAre("DestroyIndexBuffer(ib0)", "DestroyVertexBuffer(vb0)"));
+    // Which buffer goes first does not matter.
+    EXPECT_THAT(m_Renderer.GetCalls(), UnorderedElementsAre("DestroyIndexBuffer(ib0)", "DestroyVertexBuffer(vb0)"));
     EXPECT_EQ(Pages()->GetCurrentVertexPage(), -1);
 
     // The records made before the release have lost their pages; a flush

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,6 @@ namespace RenderTest
 class CTestApplication : public TestSupport::CHostApplication
 {
 public:
-    CTestApplication() { m_pResourceManager = &m_Manager; }
-    ~CTestApplication() override { m_pResourceManager = nullptr; }
     Engine::CResourceManager m_Manager;
 };
 
@@ -86,5 +85,14 @@ protected:
                                   "SetIndexBuffer", "SetMaterial", "SetTransform", "DrawIndexed"});
     }
 
+    // How often each call of a flush was sent, whatever the order: for the
+    // states whose order among themselves is no behaviour.
+    std::map<std::string, size_t> FlushCallCounts() const
+    {
+        std::map<std::string, size_t> Counts;
+        for (const std::string& strCall : FlushCalls())
+            ++Counts[strCall];
+        return Counts;
+    }
 };
 } // namespace RenderTest

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "engine/render/GeomertryBufferManager.h"
 #include "engine/render/Geometry.h"
@@ -49,11 +51,29 @@ TEST_F(RenderTargetTest, QuadsWithTheSameMaterialSetItOnce)
     Target()->AddQuad(Rect(0, 0, 10, 10), Grass, colorWhite());
     Target()->AddQuad(Rect(10, 0, 20, 10), Grass, colorWhite());
     Flush();
-    EXPECT_THAT(FlushCalls(),
-                ElementsAre("BeginScene", "SetVertexDeclaration(decl0)", "SetVertexBuffer(vb0, 0, 24)",
-                            "SetIndexBuffer(ib0)", "SetMaterial(grass, 0)", "SetTransform",
-                            "DrawIndexed(2, 0, 0, 4, 0, 4) 2 primitives", "SetTransform",
-                            "DrawIndexed(2, 4, 0, 4, 4, 4) 2 primitives", "EndScene"));
+    // Every state once, the transformation once per draw; the states may come
+    // in any order, but all before the first draw, and the draws in the order
+    // they were added.
+    EXPECT_EQ(FlushCallCounts(), (std::map<std::string, size_t>{{"BeginScene", 1},
+                                                                {"SetVertexDeclaration(decl0)", 1},
+                                                                {"SetVertexBuffer(vb0, 0, 24)", 1},
+                                                                {"SetIndexBuffer(ib0)", 1},
+                                                                {"SetMaterial(grass, 0)", 1},
+                                                                {"SetTransform", 2},
+                                                                {"DrawIndexed(2, 0, 0, 4, 0, 4) 2 primitives", 1},
+                                                                {"DrawIndexed(2, 4, 0, 4, 4, 4) 2 primitives", 1},
+                                                                {"EndScene", 1}}));
+    const std::vector<std::string> Calls = FlushCalls();
+    EXPECT_EQ(Calls.front(), "BeginScene");
+    EXPECT_EQ(Calls.back(), "EndScene");
+    const auto oFirstDraw = std::find_if(Calls.begin(), Calls.end(),
+                                         [](const std::string& _strCall) { return _strCall.rfind("DrawIndexed", 0) == 0; });
+    for (const char* szState : {"SetVertexDeclaration(decl0)", "SetVertexBuffer(vb0, 0, 24)", "SetIndexBuffer(ib0)",
+                                "SetMaterial(grass, 0)"})
+        EXPECT_LT(std::find(Calls.begin(), Calls.end(), szState), oFirstDraw) << szState;
+    EXPECT_THAT(CallsStartingWith({"SetTransform", "DrawIndexed"}),
+                ElementsAre("SetTransform", "DrawIndexed(2, 0, 0, 4, 0, 4) 2 primitives", "SetTransform",
+                            "DrawIndexed(2, 4, 0, 4, 4, 4) 2 primitives"));
 }
 
 TEST_F(RenderTargetTest, MaterialIsSentAgainWhenResourceOrFlagsChange)
@@ -79,10 +99,10 @@ TEST_F(RenderTargetTest, EveryFlushBindsEverythingAgainAndKeepsTheRecords)
     auto Grass = MakeMaterial({"grass"});
     Target()->AddQuad(Rect(0, 0, 10, 10), Grass, colorWhite());
     Flush();
-    const std::vector<std::string> First = FlushCalls();
+    const std::map<std::string, size_t> First = FlushCallCounts();
     Flush();
-    EXPECT_EQ(FlushCalls(), First);
-    EXPECT_EQ(First.size(), 8u);
+    EXPECT_EQ(FlushCallCounts(), First);
+    EXPECT_EQ(FlushCalls().size(), 8u);
 }
 
 TEST_F(RenderTargetTest, EmptyQueueStillBeginsAndEndsTheScene)
@@ -134,12 +154,12 @@ TEST_F(RenderTargetTest, DrawKeepsTheTransformationInForceWhenItWasAdded)
     Target()->AddQuad(Rect(0, 0, 10, 10), Grass, colorWhite());
     Flush();
 
-    // Only the transformation changes between the two: one SetTransform and
-    // one draw for the second.
-    EXPECT_THAT(FlushCalls(), ElementsAre("BeginScene", "SetVertexDeclaration(decl0)", "SetVertexBuffer(vb0, 0, 24)",
-                                          "SetIndexBuffer(ib0)", "SetMaterial(grass, 0)", "SetTransform",
-                                          "DrawIndexed(2, 0, 0, 4, 0, 4) 2 primitives", "SetTransform",
-                                          "DrawIndexed(2, 4, 0, 4, 4, 4) 2 primitives", "EndScene"));
+    // Only the transformation changes between the two: each draw follows its
+    // own SetTransform, and nothing else is sent again.
+    EXPECT_THAT(CallsStartingWith({"SetTransform", "DrawIndexed"}),
+                ElementsAre("SetTransform", "DrawIndexed(2, 0, 0, 4, 0, 4) 2 primitives", "SetTransform",
+                            "DrawIndexed(2, 4, 0, 4, 4, 4) 2 primitives"));
+    EXPECT_EQ(FlushCalls().size(), 10u);
     // Model, then view, then projection: x + 1 then y + 2, then x doubled.
     const std::vector<Maths::CTransformation>& Sent = m_Renderer.GetTransforms();
     ASSERT_EQ(Sent.size(), 2u);

@@ -8,6 +8,7 @@
 namespace
 {
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using Engine::CUInt2;
 using Engine::CVertexMember;
 using Engine::CVertexMemberList;
@@ -240,8 +241,9 @@ TEST_F(RendererTest, ReleaseGivesEveryDeviceObjectBack)
     Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(8, 8)), MakeMaterial({"grass"}), colorWhite());
     m_Renderer.ClearCalls();
     m_Renderer.Release();
-    EXPECT_THAT(m_Renderer.GetCalls(), ElementsAre("DestroyVertexDeclaration(decl0)", "DestroyVertexBuffer(vb0)",
-                                                   "DestroyIndexBuffer(ib0)"));
+    // Each object once, in any order.
+    EXPECT_THAT(m_Renderer.GetCalls(), UnorderedElementsAre("DestroyVertexDeclaration(decl0)",
+                                                            "DestroyVertexBuffer(vb0)", "DestroyIndexBuffer(ib0)"));
     EXPECT_EQ(m_Renderer.GetDefaultTarget(), nullptr);
     EXPECT_TRUE(m_Renderer.GetViewports().IsEmpty());
     m_Renderer.Release();

@@ -13,19 +13,11 @@
 
 namespace LoaderFixtures
 {
-class CTestManager : public Engine::CResourceManager
-{
-public:
-    // The manager owns the registry from now on.
-    void SetLoaderManager(Engine::CResourceLoaderManager* _pLoaders) { m_pLoaderManager = _pLoaders; }
-};
-
+// The manager runs beside the application, reached as every manager is.
 class CTestApplication : public Engine::CApplication
 {
 public:
-    CTestApplication() { m_pResourceManager = &m_Manager; }
-    ~CTestApplication() override { m_pResourceManager = nullptr; }
-    CTestManager m_Manager;
+    Engine::CResourceManager m_Manager;
 };
 
 // Header from the info (with the data's true length and CRC unless given),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ class CStandInTextureLoader : public Engine::CResourceLoader
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
     {
-        return Engine::GetApplication()->GetResourceManager()->GetNamedResource<Engine::CTexture>(_strName);
+        return Engine::GetResourceManager().GetNamedResource<Engine::CTexture>(_strName);
     }
     void Load(const Engine::CResourceHandle&, Base::CStreamReader&, uint32_t) override {}
 };
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         m_App.SetSize(1024, 768);
-        m_App.m_Manager.SetLoaderManager(new Engine::CResourceLoaderManager(GetLoaderRows()));
+        m_App.m_Manager.SetLoaderManager(std::make_unique<Engine::CResourceLoaderManager>(GetLoaderRows()));
         ASSERT_TRUE(m_App.m_Manager.Init());
     }
     // Every handle a test kept must be gone by now: the shutdown treats a

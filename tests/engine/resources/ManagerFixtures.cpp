@@ -71,7 +71,7 @@ void CTextResource::CLoadedSubscriber::Call()
 
 Engine::CResourceHandle CTextLoader::CreateResource(const Base::CString& _strName)
 {
-    return Engine::GetApplication()->GetResourceManager()->GetNamedResource<CTextResource>(_strName);
+    return Engine::GetResourceManager().GetNamedResource<CTextResource>(_strName);
 }
 
 void CTextLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t /*_uLength*/)
@@ -88,7 +88,7 @@ void CTextLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamRe
     {
         if (strLine.rfind("dep ", 0) == 0)
             Text->m_Dependencies.push_back(
-                Engine::GetApplication()->GetResourceManager()->LoadResource(Base::CFileName(strLine.substr(4))));
+                Engine::GetResourceManager().LoadResource(Base::CFileName(strLine.substr(4))));
         else if (strLine == "throw")
             throw Base::CException("false", "bad text in " + Text->GetName());
     }
@@ -153,8 +153,8 @@ class CTestManager : public Engine::CResourceManager
 public:
     CTestManager()
     {
-        m_pLoaderManager = new Engine::CResourceLoaderManager(kLoaderRows);
-        m_pSaverManager = new Engine::CResourceSaverManager(kSaverRows);
+        SetLoaderManager(std::make_unique<Engine::CResourceLoaderManager>(kLoaderRows));
+        SetSaverManager(std::make_unique<Engine::CResourceSaverManager>(kSaverRows));
     }
 };
 } // namespace
@@ -171,15 +171,14 @@ std::span<const Engine::CResourceTypeRow> GetTestSaverRows()
 
 CTestApplication::CTestApplication()
 {
-    m_pResourceManager = new CTestManager();
+    m_pResourceManager = std::make_unique<CTestManager>();
     Events().clear();
 }
 
 CTestApplication::~CTestApplication()
 {
     ShutdownManager();
-    delete m_pResourceManager;
-    m_pResourceManager = nullptr;
+    m_pResourceManager.reset();
 }
 
 void CTestApplication::ShutdownManager()

@@ -5,7 +5,6 @@
 #include <functional>
 #include <set>
 
-#include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,21 +76,13 @@ public:
     }
 };
 
-class CTestApplication : public Engine::CApplication
-{
-public:
-    CTestApplication() { m_pResourceManager = &m_Manager; }
-    ~CTestApplication() override { m_pResourceManager = nullptr; }
-    CTestManager m_Manager;
-};
-
 class ResourceHandleTest : public ::testing::Test
 {
 protected:
     void SetUp() override { s_Destroyed = 0; }
-    void TearDown() override { EXPECT_EQ(m_App.m_Manager.GetResourceCount(), 0u); }
+    void TearDown() override { EXPECT_EQ(m_Manager.GetResourceCount(), 0u); }
 
-    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
+    Engine::CResourceManager& Manager() { return m_Manager; }
     template <class T>
     Engine::CTypedResourceHandle<T> Get(const char* _szName)
     {
@@ -99,7 +90,8 @@ protected:
     }
     bool IsKnown(const char* _szName) { return Manager().GetLoadedResource(_szName).IsValidHandle(); }
 
-    CTestApplication m_App;
+    // No application: handles reach the manager on their own.
+    CTestManager m_Manager;
     TestSupport::CAssertionRecorder m_Reports;
 };
 
@@ -198,6 +190,44 @@ TEST_F(ResourceHandleTest, AssignmentTakesTheNewReferenceBeforeFreeingTheOld)
     EXPECT_EQ(pY->GetRefCount(), 1u);
 }
 
+TEST_F(ResourceHandleTest, MovesCarryTheReferenceAndLeaveTheSourceInvalid)
+{
+    auto Typed = Get<CTexture>("m");
+    CTexture* pTexture = Typed.Get();
+
+    Engine::CTypedResourceHandle<CTexture> Moved(std::move(Typed));
+    EXPECT_EQ(Moved.Get(), pTexture);
+    EXPECT_FALSE(Typed.IsValidHandle());
+    EXPECT_EQ(Typed.Get(), nullptr);
+    EXPECT_EQ(pTexture->GetRefCount(), 1u);
+
+    // Into the untyped base, and back by assignment.
+    Engine::CResourceHandle Untyped(std::move(Moved));
+    EXPECT_EQ(Moved.Get(), nullptr);
+    EXPECT_EQ(Untyped.GetResource(), pTexture);
+    Typed = Engine::CTypedResourceHandle<CTexture>(std::move(Untyped));
+    EXPECT_FALSE(Untyped.IsValidHandle());
+    EXPECT_EQ(Typed.Get(), pTexture);
+    EXPECT_EQ(pTexture->GetRefCount(), 1u);
+
+    // Self-move keeps the reference.
+    Engine::CTypedResourceHandle<CTexture>& Self = Typed;
+    Typed = std::move(Self);
+    EXPECT_EQ(Typed.Get(), pTexture);
+    EXPECT_EQ(pTexture->GetRefCount(), 1u);
+
+    // Move assignment drops what the target held; the moved resource lives on.
+    auto Other = Get<CTexture>("n");
+    Other = std::move(Typed);
+    EXPECT_EQ(s_Destroyed, 1);
+    EXPECT_FALSE(IsKnown("n"));
+    EXPECT_EQ(Other.Get(), pTexture);
+    EXPECT_EQ(pTexture->GetRefCount(), 1u);
+    Other.Release();
+    EXPECT_EQ(s_Destroyed, 2);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
 TEST_F(ResourceHandleTest, ComparisonAfterRelease)
 {
     Engine::CResourceHandle A = Get<CTexture>("a");
@@ -233,7 +263,7 @@ TEST_F(ResourceHandleTest, ReleaseKeepsANameThatWasPointedElsewhere)
 {
     auto Old = Get<CTexture>("shared");
     auto Imported = Get<CTexture>("imported");
-    m_App.m_Manager.TakeOverName(Imported, "Shared");
+    m_Manager.TakeOverName(Imported, "Shared");
     Old.Release();
     EXPECT_EQ(s_Destroyed, 1);
     auto Found = Manager().GetLoadedResource("SHARED");

@@ -38,7 +38,7 @@ class CTextLoader : public Engine::CResourceLoader
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
     {
-        return Engine::GetApplication()->GetResourceManager()->GetNamedResource<CTextResource>(_strName);
+        return Engine::GetResourceManager().GetNamedResource<CTextResource>(_strName);
     }
     void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
               uint32_t _uLength) override
@@ -282,9 +282,9 @@ class LoadFileTest : public testing::Test
 protected:
     void SetUp() override
     {
-        auto* pLoaders = new Engine::CResourceLoaderManager(kRows);
+        auto pLoaders = std::make_unique<Engine::CResourceLoaderManager>(kRows);
         ASSERT_TRUE(pLoaders->Init());
-        m_App.m_Manager.SetLoaderManager(pLoaders);
+        m_App.m_Manager.SetLoaderManager(std::move(pLoaders));
         Base::CLogger::GetInstance().AddListener(&m_Log);
     }
     void TearDown() override

@@ -10,7 +10,11 @@
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/StreamWriter.h"
+#include "engine/resources/ResourceImporter.h"
+#include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/formats/MasterFileData.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
+#include "engine/resources/ResourceInfo.h"
 #include "tests/engine/resources/ManagerFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -434,6 +438,155 @@ TEST_F(ResourceManagerTest, StreamedFileIsOpenedOnceAndClosedWithItsResource)
     EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
     EXPECT_THROW(Manager().LoadStreamedResource(Base::CFileName("Data/Texts/none.txt")),
                  Base::CFileNotFoundException);
+}
+
+namespace
+{
+// A whole "ahstext" file in memory: header, then the text.
+Base::CBuffer TextFile(const std::string& _strText)
+{
+    Base::CBuffer File;
+    {
+        Base::CStreamWriter Writer(&File);
+        Engine::CResourceInfo Info(Engine::ResourceEncoding::Ascii, "ahs", "text", 1, true, nullptr, nullptr);
+        Engine::CResourceFileHeader Header(false);
+        Header.SetFromInfo(Info);
+        Header.SetDataLength(static_cast<uint32_t>(_strText.size()));
+        Header.SetDataCRC(Base::CCRC32(Base::CCRC32::Compute(_strText.data(), _strText.size())));
+        Header.Write(Writer);
+        Writer.WriteBytes(_strText.data(), static_cast<uint32_t>(_strText.size()));
+    }
+    return File;
+}
+} // namespace
+
+TEST_F(ResourceManagerTest, StreamLoadsAtOnceOrQueuedWithTheirReader)
+{
+    const Base::CCRCString Key("ahstext");
+    Manager().SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+    Base::CBuffer Now = TextFile("now");
+    Base::CBuffer Later = TextFile("later");
+    {
+        Manager().SetDeferredLoading(false);
+        Base::CStreamReader Reader(&Now);
+        auto Text = Engine::CTypedResourceHandle<CTextResource>(Manager().LoadResourceFromStream(
+            "in memory", Base::CFileName("Data/Texts/now.ahstext"), Reader, Key,
+            static_cast<uint32_t>(Now.GetSize())));
+        ASSERT_TRUE(Text.IsValidHandle());
+        EXPECT_TRUE(Text->IsLoaded());
+        EXPECT_EQ(Text->m_strText, "now");
+        EXPECT_EQ(Text->GetName(), "in memory");
+    }
+    Engine::CTypedResourceHandle<CTextResource> Queued;
+    {
+        Manager().SetDeferredLoading(true);
+        // The request keeps its own reader: the caller's may go first.
+        Base::CStreamReader Reader(&Later);
+        Queued = Manager().LoadResourceFromStream("queued", Base::CFileName("Data/Texts/later.ahstext"), Reader,
+                                                  Key, static_cast<uint32_t>(Later.GetSize()));
+        // Asked again while queued: still one request.
+        Manager().LoadResourceFromStream("QUEUED", Base::CFileName("Data/Texts/later.ahstext"), Reader, Key,
+                                         static_cast<uint32_t>(Later.GetSize()));
+    }
+    EXPECT_EQ(Manager().GetQueuedCount(), 1u);
+    EXPECT_FALSE(Queued->IsLoaded());
+    Manager().Update(0.0f);
+    EXPECT_TRUE(Queued->IsLoaded());
+    EXPECT_EQ(Queued->m_strText, "later");
+    EXPECT_EQ(Queued->m_iLoadCount, 1);
+    EXPECT_EQ(Events(), (Strings{"load in memory", "loaded in memory", "load queued", "loaded queued"}));
+
+    // A damaged stream is refused like a damaged file.
+    Manager().SetDeferredLoading(false);
+    Base::CBuffer Damaged = TextFile("damaged");
+    Damaged.GetData()[Damaged.GetSize() - 1] ^= 1;
+    Base::CStreamReader Reader(&Damaged);
+    EXPECT_THROW(Manager().LoadResourceFromStream("damaged", Base::CFileName("Data/Texts/d.ahstext"), Reader, Key,
+                                                  static_cast<uint32_t>(Damaged.GetSize())),
+                 Base::CException);
+
+    // No loader for the key is fatal.
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Recorder;
+    Base::CStreamReader Again(&Now);
+    EXPECT_THROW(Manager().LoadResourceFromStream("odd", Base::CFileName("Data/odd.xyz"), Again,
+                                                  Base::CCRCString("xyz"), 1),
+                 TestSupport::CFatalThrown);
+}
+
+TEST_F(ResourceManagerTest, SavingToAStreamWritesTheWholeFileTheLoaderReads)
+{
+    Manager().SetDeferredLoading(false);
+    Manager().SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+    auto Text = Manager().GetNamedResource<CTextResource>("written");
+    Text->m_strText = "round trip";
+    Base::CBuffer File;
+    {
+        Base::CStreamWriter Writer(&File);
+        Manager().SaveResourceToStream(Text, Writer, Base::CCRCString("ahstext"));
+    }
+    const Base::CBuffer Expected = TextFile("round trip");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(File.GetData()), File.GetSize()),
+              std::string(reinterpret_cast<const char*>(Expected.GetData()), Expected.GetSize()));
+
+    Base::CStreamReader Reader(&File);
+    auto Read = Engine::CTypedResourceHandle<CTextResource>(
+        Manager().LoadResourceFromStream("read", Base::CFileName("Data/Texts/read.ahstext"), Reader,
+                                         Base::CCRCString("ahstext"), static_cast<uint32_t>(File.GetSize())));
+    EXPECT_EQ(Read->m_strText, "round trip");
+
+    // A type without saver throws and writes nothing.
+    Base::CBuffer Nothing;
+    Base::CStreamWriter Writer(&Nothing);
+    EXPECT_THROW(Manager().SaveResourceToStream(Text, Writer, Base::CCRCString("nol")), Base::CException);
+    EXPECT_EQ(Nothing.GetSize(), 0u);
+}
+
+namespace
+{
+// Makes a text resource from the options' file name, under a name of its own.
+class CTextImporter : public Engine::CResourceImporter
+{
+public:
+    Engine::CResourceHandle Import(Engine::CResourceImporterOptions* _pOptions) override
+    {
+        auto Text = Engine::GetResourceManager().GetNamedResource<CTextResource>(
+            "Imported " + _pOptions->m_FileName.GetFileName());
+        Text->m_strText = _pOptions->m_FileName.GetFullFileName();
+        return Text;
+    }
+};
+
+class CTextImporterFactory : public Engine::CResourceImporterFactory
+{
+public:
+    using CResourceImporterFactory::CResourceImporterFactory;
+    Engine::CResourceImporter* Create(const Base::CCRCString&) override { return new CTextImporter(); }
+    void Destroy(Engine::CResourceImporter* _pImporter) override { delete _pImporter; }
+};
+} // namespace
+
+TEST_F(ResourceManagerTest, ImportingGoesThroughTheImporterOfTheSourceExtension)
+{
+    Manager().GetImporterManager()->AddResourceImporterFactory(Base::CCRCString("src"),
+                                                               new CTextImporterFactory(Base::CCRCString("src")));
+    Engine::CResourceImporterOptions Options;
+    Options.m_FileName = Base::CFileName("Data/Texts/a.src");
+    auto Imported = Engine::CTypedResourceHandle<CTextResource>(Manager().ImportResource(&Options));
+    ASSERT_TRUE(Imported.IsValidHandle());
+    EXPECT_EQ(Imported->m_strText, "Data\\Texts\\a.src");
+    // Known under its name afterwards, in any letter case.
+    EXPECT_EQ(Manager().GetLoadedResource("imported A.SRC"), Imported);
+    Imported.Release();
+    EXPECT_EQ(Manager().GetResourceCount(), 0u);
+    Manager().GetImporterManager()->RemoveResourceImporterFactory(Base::CCRCString("src"));
+
+    // No importer for the extension, or no options: fatal.
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Recorder;
+    Options.m_FileName = Base::CFileName("Data/Texts/a.unknown");
+    EXPECT_THROW(Manager().ImportResource(&Options), TestSupport::CFatalThrown);
+    EXPECT_THROW(Manager().ImportResource(nullptr), TestSupport::CFatalThrown);
 }
 
 TEST_F(ResourceManagerTest, RenamingOntoAnotherNameTakesOverItsCount)

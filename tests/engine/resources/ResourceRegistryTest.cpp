@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "engine/resources/ResourceImporter.h"
@@ -8,6 +9,29 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceSaverManager.h"
+#include "engine/resources/data/Ahs2DCollisionLoader.h"
+#include "engine/resources/data/Ahs2DCollisionSaver.h"
+#include "engine/resources/data/AhsAnimationLoader.h"
+#include "engine/resources/data/AhsAnimationSaver.h"
+#include "engine/resources/data/AhsCompositeControllerDataLoader.h"
+#include "engine/resources/data/AhsCompositeControllerDataSaver.h"
+#include "engine/resources/data/AhsFontLoader.h"
+#include "engine/resources/data/AhsFontSaver.h"
+#include "engine/resources/data/AhsMaterialLoader.h"
+#include "engine/resources/data/AhsMaterialSaver.h"
+#include "engine/resources/data/AhsRtcLoader.h"
+#include "engine/resources/data/AhsSkinDataLoader.h"
+#include "engine/resources/data/AhsSkinDataSaver.h"
+#include "engine/resources/data/AhsSoundMixDataLoader.h"
+#include "engine/resources/data/AhsSoundMixDataSaver.h"
+#include "engine/resources/data/AhsTrailLoader.h"
+#include "engine/resources/data/AhsVfxDataLoader.h"
+#include "engine/resources/data/ScriptProjectLoader.h"
+#include "engine/resources/data/ShaderLoaders.h"
+#include "engine/resources/decoders/SoundLoaders.h"
+#include "engine/resources/decoders/TextureLoaders.h"
+#include "engine/resources/formats/BhsMasterFileLoader.h"
+#include "engine/resources/formats/BhsMasterFileSaver.h"
 #include "engine/swf/SwfImporter.h"
 #include "tests/support/TestSupport.h"
 
@@ -392,3 +416,99 @@ TEST_F(ResourceImporterTest, ShutdownDestroysImportersAndReportsLeftFactories)
     m_Importers.RemoveResourceImporterFactory("fla");
 }
 } // namespace
+
+namespace
+{
+// One row of the engine's type table as the registries must hold it.
+struct SEngineType
+{
+    const char* m_szExtension;
+    Engine::ResourceEncoding::Type m_Encoding;
+    const char* m_szFormat;
+    const char* m_szType;
+    uint16_t m_Version;
+    bool m_bHasHeader;
+    Base::CTypeID m_Class;
+};
+
+void ExpectRegistered(const Engine::CResourceInfo* _pInfo, const SEngineType& _Expected, Base::CTypeID _Made)
+{
+    ASSERT_NE(_pInfo, nullptr);
+    EXPECT_EQ(_pInfo->m_strFormat, _Expected.m_szFormat);
+    EXPECT_EQ(_pInfo->m_strType, _Expected.m_szType);
+    EXPECT_EQ(_pInfo->m_Version, _Expected.m_Version);
+    EXPECT_EQ(_pInfo->m_Encoding, _Expected.m_Encoding);
+    EXPECT_EQ(_pInfo->m_bHasHeader, _Expected.m_bHasHeader);
+    EXPECT_TRUE(_Made == _Expected.m_Class);
+}
+} // namespace
+
+TEST(EngineTypeTableTest, EveryLoaderAndSaverRowIsRegisteredWithItsClassAndVersion)
+{
+    using namespace Engine;
+    using ResourceEncoding::Ascii;
+    using ResourceEncoding::Binary;
+    const SEngineType kLoaders[] = {
+        {"bhsproj", Ascii, "bhs", "proj", 1, false, CScriptProjectLoader::GetStaticType()},
+        {"ahsanimation", Ascii, "ahs", "animation", 1, true, CAhsAnimationLoader::GetStaticType()},
+        {"bhsanimation", Binary, "bhs", "animation", 1, true, CBhsAnimationLoader::GetStaticType()},
+        {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,
+         CAhsCompositeControllerDataLoader::GetStaticType()},
+        {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, CAhs2DCollisionLoader::GetStaticType()},
+        {"ahsfont", Ascii, "ahs", "font", 1, true, CAhsFontLoader::GetStaticType()},
+        {"ahsmaterial", Ascii, "ahs", "material", 1, true, CAhsMaterialLoader::GetStaticType()},
+        {"ahsskin", Ascii, "ahs", "skin", 1, true, CAhsSkinDataLoader::GetStaticType()},
+        {"ahsrtc", Ascii, "ahs", "rtc", 1, true, CAhsRtcLoader::GetStaticType()},
+        {"pssource", Ascii, "", "pssource", 1, false, CPixelShaderSourceLoader::GetStaticType()},
+        {"psobject", Binary, "", "psobject", 1, false, CPixelShaderObjectLoader::GetStaticType()},
+        {"vssource", Ascii, "", "vssource", 1, false, CVertexShaderSourceLoader::GetStaticType()},
+        {"vsobject", Binary, "", "vsobject", 1, false, CVertexShaderObjectLoader::GetStaticType()},
+        {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, CAhsSoundMixDataLoader::GetStaticType()},
+        {"ahsvfx", Ascii, "ahs", "vfx", 1, true, CAhsVfxDataLoader::GetStaticType()},
+        {"ahstrail", Ascii, "ahs", "trail", 1, true, CAhsTrailLoader::GetStaticType()},
+        {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, CBhsMasterFileLoader::GetStaticType()},
+        {"wav", Binary, "", "wav", 1, false, CWaveLoader::GetStaticType()},
+        {"ogg", Binary, "", "ogg", 1, false, COggLoader::GetStaticType()},
+        {"bmp", Binary, "", "bmp", 1, false, CBmpLoader::GetStaticType()},
+        {"dds", Binary, "", "dds", 1, false, CDdsLoader::GetStaticType()},
+        {"jpg", Binary, "", "jpg", 1, false, CJpgLoader::GetStaticType()},
+        {"png", Binary, "", "png", 1, false, CPngLoader::GetStaticType()},
+        {"tga", Binary, "", "tga", 1, false, CTgaLoader::GetStaticType()},
+    };
+    const SEngineType kSavers[] = {
+        {"ahsanimation", Ascii, "ahs", "animation", 1, true, CAhsAnimationSaver::GetStaticType()},
+        {"bhsanimation", Binary, "bhs", "animation", 1, true, CBhsAnimationSaver::GetStaticType()},
+        {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,
+         CAhsCompositeControllerDataSaver::GetStaticType()},
+        {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, CAhs2DCollisionSaver::GetStaticType()},
+        {"ahsfont", Ascii, "ahs", "font", 1, true, CAhsFontSaver::GetStaticType()},
+        {"ahsmaterial", Ascii, "ahs", "material", 1, true, CAhsMaterialSaver::GetStaticType()},
+        {"ahsskin", Ascii, "ahs", "skin", 1, true, CAhsSkinDataSaver::GetStaticType()},
+        {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, CAhsSoundMixDataSaver::GetStaticType()},
+        {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, CBhsMasterFileSaver::GetStaticType()},
+    };
+    TestSupport::CAssertionRecorder Reports;
+    CResourceLoaderManager Loaders;
+    CResourceSaverManager Savers;
+    ASSERT_TRUE(Loaders.Init());
+    ASSERT_TRUE(Savers.Init());
+    EXPECT_EQ(Loaders.GetInfoCount(), std::size(kLoaders));
+    EXPECT_EQ(Savers.GetInfoCount(), std::size(kSavers));
+    for (const SEngineType& Row : kLoaders)
+    {
+        SCOPED_TRACE(Row.m_szExtension);
+        const CResourceInfo* pInfo = Loaders.FindInfo(Base::CCRCString(Row.m_szExtension));
+        ExpectRegistered(pInfo, Row, pInfo != nullptr && pInfo->m_pLoader != nullptr ? pInfo->m_pLoader->GetType()
+                                                                                     : Base::CTypeID(nullptr));
+    }
+    for (const SEngineType& Row : kSavers)
+    {
+        SCOPED_TRACE(Row.m_szExtension);
+        const CResourceInfo* pInfo = Savers.FindInfo(Base::CCRCString(Row.m_szExtension));
+        ExpectRegistered(pInfo, Row, pInfo != nullptr && pInfo->m_pSaver != nullptr ? pInfo->m_pSaver->GetType()
+                                                                                    : Base::CTypeID(nullptr));
+    }
+    Savers.Shutdown();
+    Loaders.Shutdown();
+    EXPECT_EQ(Reports.GetCount(), 0u);
+}

@@ -29,7 +29,7 @@ protected:
                                                            const std::string& _strWave)
     {
         Engine::CTypedResourceHandle<Engine::CSound> Sound =
-            m_App.GetResourceManager()->GetNamedResource<Engine::CSound>(_strName);
+            Engine::GetResourceManager().GetNamedResource<Engine::CSound>(_strName);
         Sound->GetBuffer().Assign(_strWave.data(), _strWave.size());
         Sound->SetDecoder(&Engine::CWaveDecoder::GetInstance());
         Sound->SetSoundInfo(std::make_unique<Engine::CSoundInfo>(_Info));

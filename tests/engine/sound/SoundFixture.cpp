@@ -37,20 +37,19 @@ std::string ToString(const std::vector<uint8_t>& _Bytes)
 
 CSoundApplication::CSoundApplication()
 {
-    m_pResourceManager = new Engine::CResourceManager();
+    m_pResourceManager = std::make_unique<Engine::CResourceManager>();
 }
 
 CSoundApplication::~CSoundApplication()
 {
     m_pResourceManager->Shutdown();
-    delete m_pResourceManager;
-    m_pResourceManager = nullptr;
+    m_pResourceManager.reset();
 }
 
 void CSoundFixture::SetUp()
 {
     std::filesystem::create_directories(m_Dir.Join("Sounds"));
-    Engine::CResourceManager& Manager = *m_App.GetResourceManager();
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
     Manager.SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
     ASSERT_TRUE(Manager.Init());
     Manager.SetDeferredLoading(false);
@@ -64,12 +63,12 @@ void CSoundFixture::Write(const std::string& _strName, const std::string& _strBy
 Engine::CTypedResourceHandle<Engine::CSound> CSoundFixture::Load(const std::string& _strName)
 {
     return Engine::CTypedResourceHandle<Engine::CSound>(
-        m_App.GetResourceManager()->LoadResource(Base::CFileName(Base::CString("Data/Sounds/" + _strName))));
+        Engine::GetResourceManager().LoadResource(Base::CFileName(Base::CString("Data/Sounds/" + _strName))));
 }
 
 Engine::CTypedResourceHandle<Engine::CSound> CSoundFixture::Stream(const std::string& _strName)
 {
-    return Engine::CTypedResourceHandle<Engine::CSound>(m_App.GetResourceManager()->LoadStreamedResource(
+    return Engine::CTypedResourceHandle<Engine::CSound>(Engine::GetResourceManager().LoadStreamedResource(
         Base::CFileName(Base::CString("Data/Sounds/" + _strName))));
 }
 

@@ -184,7 +184,7 @@ TEST_F(SoundPlayerTest, MixEntriesComeFromSoundMixData)
     Engine::CSoundMixer& Mixer = *Player().GetSoundMixer();
     Mixer.SetMixEntry("Data\\Sounds\\a.wav", Old);
     Engine::CTypedResourceHandle<Engine::CSoundMixData> Mix =
-        m_App.GetResourceManager()->GetNamedResource<Engine::CSoundMixData>("level.ahssoundmixdata");
+        Engine::GetResourceManager().GetNamedResource<Engine::CSoundMixData>("level.ahssoundmixdata");
     Mix->SetSoundMix("Data\\Sounds\\a.wav", New);
     Mix->SetSoundMix("Data\\Sounds\\b.wav", Other);
     Mixer.AddSoundMix(Mix);
@@ -274,7 +274,7 @@ TEST_F(SoundPlayerTest, InvalidHandlePlaysNothingAndStopAllSoundsEmptiesThePlaye
 TEST_F(SoundPlayerTest, TrackOfALoadingSoundStartsWhenItArrivesEvenAfterPauseAndResume)
 {
     Write("late.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 44100, 8000)));
-    Engine::CResourceManager& Manager = *m_App.GetResourceManager();
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
     Manager.SetDeferredLoading(true);
     Engine::CTypedResourceHandle<Engine::CSound> Late = Load("late.wav");
     ASSERT_FALSE(Late->IsLoaded());

@@ -117,8 +117,7 @@ TEST_F(CollisionDataTest, MalformedBodiesAreReported)
         const char* m_szReport;
         size_t m_uShapes;
     } kCases[] = {
-        // A body cut inside a block is not trusted at all.
-        {"cut inside a block", "ROOT\n{\nRect\n{\nMin 1 2\nMax 3 4\n", "}", 0},
+        // A body cut inside a block is refused (DamagedBodyTest).
         {"three numbers", "ROOT\n{\nDisk\n{\nCenter 1 2 3\n}\n}\n", "params.GetSize() == 2", 1},
         {"one number", "ROOT\n{\nRect\n{\nMin 1\n}\n}\n", "params.GetSize() == 2", 1},
     };

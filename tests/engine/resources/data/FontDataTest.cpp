@@ -89,7 +89,7 @@ TEST_F(FontDataTest, RootAloneGivesTheDefaults)
     EXPECT_FALSE(Font->GetMaterial().IsValidHandle());
 }
 
-TEST_F(FontDataTest, BadCornersAndDamagedBodies)
+TEST_F(FontDataTest, BadCornersAreReported)
 {
     const struct
     {
@@ -101,8 +101,7 @@ TEST_F(FontDataTest, BadCornersAndDamagedBodies)
         {"three numbers", "ROOT\n{\nChars\n{\nChar 66\n{\nRectMax 6 9 12\n}\n}\n}\n", {{0, 0, 6, 9, 66}}},
         // A missing number is reported and its glyph left out.
         {"one number", "ROOT\n{\nChars\n{\nChar 66\n{\nRectMin 6\n}\nChar 67\n}\n}\n", {{0, 0, 0, 0, 67}}},
-        // A body cut inside a block is not trusted at all.
-        {"cut", "ROOT\n{\nSize 12\nChars\n{\nChar 66\n{\nRectMax 6 9\n", {}},
+        // A body cut inside a block is refused (DamagedBodyTest).
     };
     for (const auto& Case : kCases)
     {

@@ -25,7 +25,7 @@ class CTestScriptLoader : public Engine::CScriptLoader
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
     {
-        return Engine::GetApplication()->GetResourceManager()->GetNamedResource<CTypedScript<Form>>(_strName);
+        return Engine::GetResourceManager().GetNamedResource<CTypedScript<Form>>(_strName);
     }
 };
 

@@ -142,12 +142,7 @@ TEST_F(SoundMixDataTest, EdgeBodies)
         EXPECT_EQ(Data->GetSoundMix("y.wav").m_Type, SoundType::FX);
         EXPECT_TRUE(Reports.Contains("MUSIC is an unkown SoundType."));
     }
-    {
-        TestSupport::CAssertionRecorder Reports;
-        CTypedResourceHandle<CSoundMixData> Data = Load("ROOT\n{\nSound z.wav\n{\nVolume 0.5\n", "Cut");
-        EXPECT_TRUE(Data->GetSoundMixes().empty());
-        EXPECT_GT(Reports.GetCount(), 0u);
-    }
+    // A body cut inside a block is refused (DamagedBodyTest).
 }
 
 TEST_F(SoundMixDataTest, SavingAnInvalidHandleIsReportedAndWritesNothing)

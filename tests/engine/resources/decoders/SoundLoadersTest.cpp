@@ -18,13 +18,8 @@ namespace
 class CEngineApplication : public Engine::CApplication
 {
 public:
-    CEngineApplication() { m_pResourceManager = new Engine::CResourceManager(); }
-    ~CEngineApplication() override
-    {
-        m_pResourceManager->Shutdown();
-        delete m_pResourceManager;
-        m_pResourceManager = nullptr;
-    }
+    ~CEngineApplication() override { m_Manager.Shutdown(); }
+    Engine::CResourceManager m_Manager;
 };
 
 void Put16(std::string& _strOut, uint16_t _Value)
@@ -75,7 +70,7 @@ protected:
     {
         std::ofstream(m_Dir.Join(_strName), std::ios::binary) << _strData;
     }
-    Engine::CResourceManager& Manager() { return *m_App.GetResourceManager(); }
+    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
 
     TestSupport::CTempDir m_Dir;
     CEngineApplication m_App;

@@ -28,16 +28,14 @@ public:
         : m_Renderer(nullptr, Engine::CUInt2(64, 48), Engine::CUInt2(64, 48), false)
     {
         m_pRenderer = &m_Renderer;
-        m_pResourceManager = new Engine::CResourceManager();
     }
     ~CTextureApplication() override
     {
-        m_pResourceManager->Shutdown();
-        delete m_pResourceManager;
-        m_pResourceManager = nullptr;
+        m_Manager.Shutdown();
         m_pRenderer = nullptr;
     }
     Engine::CD3D9Renderer m_Renderer;
+    Engine::CResourceManager m_Manager;
 };
 
 class TextureLoadersTest : public testing::Test
@@ -65,7 +63,7 @@ protected:
         std::ofstream(m_Dir.Join(_strName), std::ios::binary)
             .write(reinterpret_cast<const char*>(_Data.data()), std::streamsize(_Data.size()));
     }
-    Engine::CResourceManager& Manager() { return *m_App.GetResourceManager(); }
+    Engine::CResourceManager& Manager() { return m_App.m_Manager; }
 
     Engine::CTypedResourceHandle<Engine::CTexture> Load(const char* _szName)
     {

@@ -1,0 +1,60 @@
+// A body whose ahs text is damaged is refused by every data loader alike: the
+// load reports and throws, and the resource stays requested but not loaded,
+// however much of the text came before the damage.
+#include <gtest/gtest.h>
+
+#include "base/Exception.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+class DamagedBodyTest : public ResourceDataFixtures::CDataFolderTest
+{
+};
+
+TEST_F(DamagedBodyTest, EveryDataLoaderRefusesACutBody)
+{
+    // Each body is whole up to a block that never closes.
+    const struct
+    {
+        const char* m_szFile;
+        const char* m_szBody;
+    } kCases[] = {
+        {"Data/Level.ahssoundmixdata", "ROOT\n{\nSound z.wav\n{\nVolume 0.5\n"},
+        {"Data/Tower.ahs2dcollision", "ROOT\n{\nRect\n{\nMin 1 2\nMax 3 4\n"},
+        {"Data/Fonts/Small.ahsfont", "ROOT\n{\nSize 12\nChars\n{\nChar 66\n{\nRectMax 6 9\n"},
+        {"Data/Cow.ahsanimation", "ROOT\n{\nLength 1\nKeys\n{\n"},
+        {"Data/Cow.ahsmaterial", "ROOT\n{\nDiffuse Data/Cow.png\nUV 0 0 1 1\nFlags\n{\n"},
+        {"Data/Cow.ahsskin", "ROOT\n{\nDiffuse Data/Cow.ahsmaterial\n"},
+        {"Data/Cow.ahscompositecontroller", "ROOT\n{\nChildren\n{\n"},
+        {"Data/Spark.ahstrail", "ROOT\n{\nSampleLifeTime 1\n{\n"},
+        {"Data/Boom.ahsvfx", "ROOT\n{\nAnimation Data/Cow.ahsanimation\n{\n"},
+        {"Data/Intro.ahsrtc", "ROOT\n{\nScenes\n{\n"},
+        {"Data/TYX.bhsproj", "ROOT\n{\nName TYX\n{\n"},
+    };
+    Manager().SetDeferredLoading(true);
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        WriteResource(Case.m_szFile, Case.m_szBody);
+        TestSupport::CAssertionRecorder Reports;
+        const Engine::CResourceHandle Resource = Manager().LoadResource(Base::CFileName(Case.m_szFile));
+        ASSERT_TRUE(Resource.IsValidHandle());
+        try
+        {
+            Manager().Update(0.0f);
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const Base::CException& Exception)
+        {
+            EXPECT_EQ(Exception.GetMessage(), "The ahs text is damaged");
+        }
+        EXPECT_GT(Reports.GetCount(), 0u);
+        EXPECT_TRUE(Resource.GetResource()->IsLoadRequested());
+        EXPECT_FALSE(Resource.GetResource()->IsLoaded());
+        // Nothing the damaged file named was asked for.
+        EXPECT_EQ(Manager().GetQueuedCount(), 0u);
+    }
+}
+} // namespace
