@@ -27,11 +27,25 @@ public:
     const Maths::CCircle& GetDisk(size_t _index) const { return m_Disks[_index]; }
     size_t GetShapeCount() const { return m_Disks.GetSize() + m_Rects.GetSize(); }
 
+    const Maths::CRectangle& GetBoundingRectangle() const;
+
+    // Edges count: a point on a rectangle's side or a disk's circle is inside,
+    // and shapes that only touch intersect.
+    bool ContainsPoint(const CFloat2& _Point) const;
+    bool IntersectsRect(const Maths::CRectangle& _Rect) const;
+    bool IntersectsDisk(const Maths::CCircle& _Disk) const;
+
+    // The first rectangle sets the start whatever its size; later ones of
+    // zero area (lines, points) do not widen it. (0, 0)-(0, 0) when empty.
+    static Maths::CRectangle GetBounds(const Maths::CRectangle* _pRects, size_t _count);
+
 protected:
+    void UpdateBounds() const;
+
     Base::CArray<Maths::CRectangle> m_Rects;
     Base::CArray<Maths::CCircle> m_Disks;
     // Kept for the shape tests, which compute it when it is out of date.
-    Maths::CRectangle m_BoundingRect;
-    bool m_bBoundsValid = false;
+    mutable Maths::CRectangle m_BoundingRect;
+    mutable bool m_bBoundsValid = false;
 };
 } // namespace Engine
