@@ -517,9 +517,9 @@ ResourceCheck::Type CApplication::GetResourceCheck() const
 
 void CApplication::LoadLocalizedTexts(const Base::CFileName& _FileName)
 {
-    if (m_pResourceManager == nullptr || m_pLocalizer == nullptr)
+    if (!HasResourceManager() || m_pLocalizer == nullptr)
         return;
-    const CTypedResourceHandle<CLocalizedTexts> Texts = m_pResourceManager->LoadResource(_FileName);
+    const CTypedResourceHandle<CLocalizedTexts> Texts = GetResourceManager().LoadResource(_FileName);
     m_pLocalizer->SetTexts(Texts);
     if (m_pSystem != nullptr)
         m_pLocalizer->SetLanguage(m_pSystem->GetOSLanguage());

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/app/AhsLocalizedTextLoader.h"
 #include "engine/resources/ResourceImporter.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/ResourceLoader.h"
@@ -464,6 +465,7 @@ TEST(EngineTypeTableTest, EveryLoaderAndSaverRowIsRegisteredWithItsClassAndVersi
         {"vssource", Ascii, "", "vssource", 1, false, CVertexShaderSourceLoader::GetStaticType()},
         {"vsobject", Binary, "", "vsobject", 1, false, CVertexShaderObjectLoader::GetStaticType()},
         {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, CAhsSoundMixDataLoader::GetStaticType()},
+        {"ahslocalizedtexts", Ascii, "ahs", "localizedtexts", 1, true, CAhsLocalizedTextLoader::GetStaticType()},
         {"ahsvfx", Ascii, "ahs", "vfx", 1, true, CAhsVfxDataLoader::GetStaticType()},
         {"ahstrail", Ascii, "ahs", "trail", 1, true, CAhsTrailLoader::GetStaticType()},
         {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, CBhsMasterFileLoader::GetStaticType()},
