@@ -3,12 +3,11 @@
 #pragma once
 
 #include "engine/animation/AnimationPlayer.h"
-#include "engine/resources/ResourceManager.h"
-#include "tests/support/HostApplication.h"
+#include "tests/support/ResourceHostApplication.h"
 
 namespace TestSupport
 {
-class CAnimationHostApplication : public CHostApplication
+class CAnimationHostApplication : public CResourceHostApplication
 {
 public:
     CAnimationHostApplication()
@@ -24,7 +23,6 @@ public:
         m_pAnimationPlayer = nullptr;
     }
 
-    Engine::CResourceManager m_Manager;
     Engine::CAnimationPlayer m_Player;
 };
 } // namespace TestSupport

@@ -6,12 +6,11 @@
 #include <cstdint>
 
 #include "engine/render/D3D9Renderer.h"
-#include "engine/resources/ResourceManager.h"
-#include "tests/support/HostApplication.h"
+#include "tests/support/ResourceHostApplication.h"
 
 namespace TestSupport
 {
-class CDeviceHostApplication : public CHostApplication
+class CDeviceHostApplication : public CResourceHostApplication
 {
 public:
     CDeviceHostApplication(uint32_t _Width, uint32_t _Height)
@@ -24,6 +23,5 @@ public:
     ~CDeviceHostApplication() override { m_Manager.Shutdown(); }
 
     Engine::CD3D9Renderer m_Renderer;
-    Engine::CResourceManager m_Manager;
 };
 } // namespace TestSupport
