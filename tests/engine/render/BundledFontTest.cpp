@@ -18,8 +18,8 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
-#include "tests/engine/render/GoldenImage.h"
 #include "tests/support/DeviceHostApplication.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 namespace
