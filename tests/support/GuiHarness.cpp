@@ -1,6 +1,7 @@
 #include "tests/support/GuiHarness.h"
 
 #include "base/Buffer.h"
+#include "base/DirName.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -125,6 +126,17 @@ std::vector<uint8_t> CGuiHarness::RenderFrame()
         Rgba.push_back(uint8_t(uPixel >> 24));
     }
     return Rgba;
+}
+
+bool CGuiHarness::StartResources(const std::string& _strDataFolder)
+{
+    Engine::CResourceManager& Manager = m_App.m_Manager;
+    Manager.SetDataFolder(Base::CDirName(Base::CString(_strDataFolder)));
+    Manager.SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+    if (!Manager.Init())
+        return false;
+    Manager.SetDeferredLoading(false);
+    return true;
 }
 
 const Engine::CTypedResourceHandle<Engine::CMaterial>& CGuiHarness::GetWhiteMaterial()
