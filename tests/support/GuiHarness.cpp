@@ -33,7 +33,7 @@ CGuiHarness::CGuiHarness(Engine::CUInt2 _WindowSize)
     m_App.SetDisplayMode(false, false);
     m_Renderer.Init();
     m_App.CreateRenderTargets();
-    m_App.m_pCamera2D = new Engine::CCamera2D();
+    m_App.m_pCamera2D = std::make_unique<Engine::CCamera2D>();
 
     m_pGui = std::make_unique<GUI::CGuiManager>();
     m_pGui->SetRenderTarget(m_App.GetGuiRenderTarget());
