@@ -57,6 +57,9 @@ CRtc::~CRtc()
     {
         pData->UnregisterFromEventLoaded(&m_Subscriber);
     }
+    // Whoever still listens is let go with the cut-scene.
+    m_EventRtcEnded.RemoveAllSubscribers();
+    m_EventRtcSceneEnded.RemoveAllSubscribers();
     m_Data.Release();
 }
 
