@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Buffer.h"
 #include "engine/animation/AnimationMessageHandlers.h"
@@ -20,6 +21,7 @@
 #include "engine/render/DisplayTree.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
+#include "platform/d3d9/PngWriter.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
@@ -103,6 +105,18 @@ protected:
         std::filesystem::create_directories(Path.parent_path());
         std::ofstream(Path, std::ios::binary)
             .write(reinterpret_cast<const char*>(_Bytes.GetData()), static_cast<std::streamsize>(_Bytes.GetSize()));
+    }
+
+    // A 2 x 2 opaque picture of one colour.
+    void WritePng(const std::string& _strName, uint8_t _r, uint8_t _g, uint8_t _b)
+    {
+        std::vector<uint8_t> Pixels;
+        for (int i = 0; i < 4; ++i)
+            Pixels.insert(Pixels.end(), {_r, _g, _b, 255});
+        Base::CBuffer Png;
+        ASSERT_TRUE(Platform::D3D9::CPngWriter::Encode(Pixels.data(), 2, 2, 8,
+                                                       Platform::D3D9::CPngWriter::ColorType::RGBA, Png));
+        WriteBytes(_strName, Png);
     }
 
     // Declared first: reports made while the rest is torn down are caught too.

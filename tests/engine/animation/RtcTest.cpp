@@ -7,7 +7,6 @@
 
 #include "engine/animation/CompositeController.h"
 #include "engine/animation/RtcPlayer.h"
-#include "platform/d3d9/PngWriter.h"
 #include "tests/engine/animation/PlayersFixture.h"
 #include "tests/engine/animation/SoftwareFrame.h"
 
@@ -88,17 +87,6 @@ protected:
                       "ROOT\n{\nCompositeController Data/Cut/Actor.ahsskin\nPosition 4 4\nSize 56 32\nScenes\n{\n"
                       "One\n{\nAnimation Data/Cut/One.ahsanimation\nBackground Data/Cut/Sky.ahsmaterial\n}\n"
                       "Two\n{\nAnimation Data/Cut/Two.ahsanimation\nCleanAtEnd true\n}\n}\n}\n");
-    }
-
-    void WritePng(const std::string& _strName, uint8_t _r, uint8_t _g, uint8_t _b)
-    {
-        std::vector<uint8_t> Pixels;
-        for (int i = 0; i < 4; ++i)
-            Pixels.insert(Pixels.end(), {_r, _g, _b, 255});
-        Base::CBuffer Png;
-        ASSERT_TRUE(Platform::D3D9::CPngWriter::Encode(Pixels.data(), 2, 2, 8,
-                                                       Platform::D3D9::CPngWriter::ColorType::RGBA, Png));
-        WriteBytes(_strName, Png);
     }
 
     // The application's display tree, where a playing cut-scene hangs.
