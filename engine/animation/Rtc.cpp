@@ -110,6 +110,11 @@ void CRtc::Play()
 void CRtc::Stop()
 {
     const CBusyScope Busy(m_uBusyDepth);
+    Rewind();
+}
+
+void CRtc::Rewind()
+{
     // Cleared first: stopping the animation reports its end, which must not
     // move on to the next scene.
     m_bPlaying = false;
@@ -149,14 +154,7 @@ void CRtc::OnSceneAnimationEnded()
     const CBusyScope Busy(m_uBusyDepth);
     if (NextScene())
         return;
-    m_bPlaying = false;
-    if (IsStarted())
-    {
-        m_pController->StopAnimation();
-        if (m_pDisplayNode != nullptr)
-            m_pDisplayNode->m_Data = nullptr;
-    }
-    m_uCurrentScene = 0;
+    Rewind();
     CApplication* pApplication = GetApplication();
     if (CRtcPlayer* pPlayer = pApplication != nullptr ? pApplication->GetRtcPlayer() : nullptr)
         pPlayer->DestroyRtc(this);

@@ -68,6 +68,8 @@ private:
     void OnDataLoaded();
     void OnSceneAnimationEnded();
     void PlayCurrentScene();
+    // Not playing, not drawn, back at scene 0.
+    void Rewind();
     bool IsStarted() const { return m_pController != nullptr; }
     // Null when the data has no such scene.
     const CRtcScene* GetCurrentSceneData() const;
