@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,12 +214,13 @@ TEST_F(AnimationPlayerTest, RaisedMessagesReachTheirHandlerThenTheTrackListeners
     }
     EXPECT_EQ(Heard, (std::vector<int32_t>{1, 5, 1, 6}));
 
-    CListeningSoundPlayer Sounds;
-    m_App.SetSoundPlayer(&Sounds);
+    auto pOwnedSounds = std::make_unique<CListeningSoundPlayer>();
+    const CListeningSoundPlayer* pSounds = pOwnedSounds.get();
+    m_App.SetSoundPlayer(std::move(pOwnedSounds));
     pTrack->SetTime(0.0f);
     AnimationPlayer().Update(0.15f);
+    EXPECT_EQ(pSounds->m_Played, (std::vector<std::string>{"Data\\Sounds\\Moo.wav"}));
     m_App.SetSoundPlayer(nullptr);
-    EXPECT_EQ(Sounds.m_Played, (std::vector<std::string>{"Data\\Sounds\\Moo.wav"}));
     pTrack->UnregisterFromEventAnimationMessage(&Listener);
     AnimationPlayer().DestroyTrack(pTrack);
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];

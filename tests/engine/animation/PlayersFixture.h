@@ -21,6 +21,7 @@
 #include "engine/render/DisplayTree.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/SoundPlayer.h"
 #include "platform/d3d9/PngWriter.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/HostApplication.h"
@@ -33,7 +34,7 @@ class CPlayersApplication : public TestSupport::CHostApplication
 public:
     CPlayersApplication()
     {
-        m_pDisplayTree = new Engine::CDisplayTree();
+        m_pDisplayTree = std::make_unique<Engine::CDisplayTree>();
         m_pAnimationPlayer = &m_AnimationPlayer;
         m_AnimationPlayer.Activate();
         Engine::AddEngineMessageHandlers(m_AnimationPlayer);
@@ -57,7 +58,7 @@ public:
         m_pRtcPlayer = nullptr;
         m_AnimationPlayer.DestroyAllChildActors();
     }
-    void SetSoundPlayer(Engine::CSoundPlayer* _pPlayer) { m_pSoundPlayer = _pPlayer; }
+    void SetSoundPlayer(std::unique_ptr<Engine::CSoundPlayer> _pPlayer) { m_pSoundPlayer = std::move(_pPlayer); }
 
     Engine::CResourceManager m_Manager;
     Engine::CAnimationPlayer m_AnimationPlayer;
