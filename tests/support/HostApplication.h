@@ -26,8 +26,10 @@ public:
     using Engine::CApplication::m_pRenderer;
     using Engine::CApplication::m_pResourceManager;
     using Engine::CApplication::m_pRootActor;
+    using Engine::CApplication::m_pRtcPlayer;
     using Engine::CApplication::m_pSceneCamera;
     using Engine::CApplication::m_pSceneRenderTarget;
+    using Engine::CApplication::m_pVfxManager;
 
     // A renderer handed in stays its maker's: the application lets go of it
     // instead of destroying it.
