@@ -121,18 +121,28 @@ void CAngelScriptCompiler::Report(const Base::CString& _strLine)
 
 int GetNestingDepth(const Base::CString& _strText)
 {
-    int iDepth = 0;
+    // Brackets nest, and so do the right-associative operators: each
+    // assignment or "?" of one statement is a level of the parser's
+    // recursion just like a bracket.
+    int iBrackets = 0;
+    int iChain = 0;
     int iDeepest = 0;
     const size_t Size = _strText.size();
+    const auto Deeper = [&] {
+        if (iBrackets + iChain > iDeepest)
+            iDeepest = iBrackets + iChain;
+    };
     for (size_t i = 0; i < Size; ++i)
     {
         const char c = _strText[i];
-        if (c == '/' && i + 1 < Size && _strText[i + 1] == '/')
+        const char Next = i + 1 < Size ? _strText[i + 1] : '\0';
+        const char Previous = i > 0 ? _strText[i - 1] : '\0';
+        if (c == '/' && Next == '/')
         {
             while (i < Size && _strText[i] != '\n')
                 ++i;
         }
-        else if (c == '/' && i + 1 < Size && _strText[i + 1] == '*')
+        else if (c == '/' && Next == '*')
         {
             const size_t End = _strText.find("*/", i + 2);
             i = End == Base::CString::npos ? Size : End + 1;
@@ -152,12 +162,27 @@ int GetNestingDepth(const Base::CString& _strText)
         }
         else if (c == '(' || c == '[' || c == '{')
         {
-            if (++iDepth > iDeepest)
-                iDeepest = iDepth;
+            ++iBrackets;
+            if (c == '{')
+                iChain = 0;
+            Deeper();
         }
-        else if ((c == ')' || c == ']' || c == '}') && iDepth > 0)
+        else if (c == ')' || c == ']' || c == '}')
         {
-            --iDepth;
+            if (iBrackets > 0)
+                --iBrackets;
+            if (c == '}')
+                iChain = 0;
+        }
+        else if (c == ';')
+        {
+            iChain = 0;
+        }
+        else if (c == '?' || (c == '=' && Next != '=' && Previous != '=' && Previous != '!' && Previous != '<' &&
+                              Previous != '>'))
+        {
+            ++iChain;
+            Deeper();
         }
     }
     return iDeepest;

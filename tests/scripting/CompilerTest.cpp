@@ -101,8 +101,22 @@ TEST_F(ScriptCompilerTest, EmptyAndBadSourcesGiveAFailedOrEmptyProgramNeverACras
 
 TEST_F(ScriptCompilerTest, NestingBeyondTheLimitIsRefusedBeforeTheParser)
 {
-    EXPECT_EQ(Scripting::GetNestingDepth("void f() { int a = ((1)); } // ((((((("), 3);
-    EXPECT_EQ(Scripting::GetNestingDepth("/* {{{{ */ CString s = \"((((\"; CString t = '(';"), 0);
+    EXPECT_EQ(Scripting::GetNestingDepth("void f() { int a = ((1)); } // ((((((("), 4);
+    // Assignments and "?" of one statement nest like brackets; comparisons do not.
+    struct SCase
+    {
+        const char* m_szText;
+        int m_iDepth;
+    };
+    const SCase Cases[] = {
+        {"/* {{{{ */ CString s = \"((((\"; CString t = '(';", 1},
+        {"a = b = c; d = 1;", 2},
+        {"x = a ? b : c ? d : e;", 3},
+        {"if (a == b && c <= d && e != f) {}", 1},
+        {"void f() { a = (b = c); }", 4},
+    };
+    for (const SCase& Case : Cases)
+        EXPECT_EQ(Scripting::GetNestingDepth(Case.m_szText), Case.m_iDepth) << Case.m_szText;
     const int iDeep = Scripting::CAngelScriptCompiler::kMaxNesting + 1;
     const std::string strSource = "int f() { return " + std::string(iDeep, '(') + "1" + std::string(iDeep, ')') + "; }";
     Scripting::CAngelScriptProgram* pProgram = Compile(strSource);
