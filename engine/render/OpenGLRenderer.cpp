@@ -345,10 +345,10 @@ void COpenGLRenderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const C
         }
     }
     // Half a pixel right and down puts the pixel centres where Direct3D
-    // has them; a 64th less keeps edges off the centres, so rows and columns
+    // has them; a 256th less keeps edges off the centres, so rows and columns
     // on an edge fall as Direct3D's top-left rule takes them whatever rule
     // the driver has.
-    constexpr float fShift = 2.0f * (0.5f - 1.0f / 64.0f);
+    constexpr float fShift = 2.0f * (0.5f - 1.0f / 256.0f);
     m_afClipFix[5] = fFlip;
     m_afClipFix[10] = 2.0f;
     m_afClipFix[12] = fShift / fWidth;
