@@ -3,6 +3,7 @@
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
+#include "engine/render/CgShaderManager.h"
 #include "engine/render/D3D9GeometryBuffer.h"
 #include "engine/render/D3D9MaterialStates.h"
 #include "engine/render/D3D9Texture.h"
@@ -143,6 +144,9 @@ CD3D9Renderer::CD3D9Renderer(SDL_Window* _hWnd, const CUInt2& _LogicalSize, cons
     SetState(m_pDevice, D3D::RenderState::Lighting, 0);
     m_bUseVertexShader = false;
     m_bUsePixelShader = false;
+    // The shader runtime's context is ready even though shaders stay off;
+    // the base's Release deletes it.
+    m_pShaderManager = new CCgShaderManager();
 }
 
 CD3D9Renderer::~CD3D9Renderer()
