@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/StreamWriter.h"
 #include "engine/render/OpenGLGeometryBuffer.h"
 #include "engine/render/OpenGLTexture.h"
 #include "engine/render/Viewport.h"
@@ -227,6 +228,86 @@ TEST_F(OpenGLRendererTest, FullScreenSwitchesReachTheWindowAtPresent)
     Renderer().Present();
     EXPECT_EQ(SDL_GetWindowFlags(m_Rig.GetWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_EQ(Renderer().GetBackBufferSize(), CUInt2(64, 48));
+}
+
+// A material whose rectangle is empty is not valid: it draws with texturing
+// off, in the vertex colour alone.
+TEST_F(OpenGLRendererTest, InvalidMaterialDrawsUntextured)
+{
+    const std::vector<uint8_t> Red = {255, 0, 0, 255};
+    auto Material = RenderTest::MakePixelMaterial(m_App.m_Manager, "flat", 1, 1, Red, Engine::MaterialFlagNone);
+    Material->SetUVMax(CFloat2(1.0f, 0.0f));
+    ASSERT_FALSE(Material->IsValid());
+    Renderer().BeginFrame();
+    Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+    Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(16, 16)), Material, CColor(0, 1, 0, 1));
+    const std::vector<uint8_t> Frame = EndFrame();
+    const size_t uCentre = (8 * 64 + 8) * 4;
+    EXPECT_EQ(Frame[uCentre], 0);
+    EXPECT_EQ(Frame[uCentre + 1], 255);
+}
+
+// The CPU-side pixels: writes and copies stay inside both images, whatever
+// rectangles they are given; saving writes the raw pixels; saving to a file
+// is not available.
+TEST(OpenGLTextureData, WritesAndCopiesStayInsideTheImages)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::COpenGLTextureData Source;
+    ASSERT_TRUE(Source.Create(CUInt2(3, 2), Engine::TextureFormat::RGB));
+    std::vector<uint8_t> Bytes(18);
+    for (size_t i = 0; i < Bytes.size(); ++i)
+        Bytes[i] = uint8_t(i + 1);
+    EXPECT_TRUE(Source.WritePixels(Engine::CPixelRect{0, 0, 3, 2}, Base::CBuffer(Bytes.data(), Bytes.size())));
+    // Too few pixels, or a rectangle past the image: refused and reported.
+    EXPECT_FALSE(Source.WritePixels(Engine::CPixelRect{0, 0, 3, 2}, Base::CBuffer(Bytes.data(), 17)));
+    EXPECT_FALSE(Source.WritePixels(Engine::CPixelRect{2, 0, 4, 1}, Base::CBuffer(Bytes.data(), 6)));
+    EXPECT_EQ(Reports.GetCount(), 2u);
+    EXPECT_EQ(std::vector<uint8_t>(Source.GetPixels().GetData(), Source.GetPixels().GetData() + 18), Bytes);
+
+    struct CCase
+    {
+        const char* m_szName;
+        Engine::CPixelRect m_Dest;
+        Engine::CPixelRect m_Source;
+        // The destination's 2 x 2 pixels' first bytes afterwards (0 untouched).
+        std::vector<uint8_t> m_Expected;
+        size_t m_uReports;
+    };
+    const CCase Cases[] = {
+        {"corner", {1, 1, 2, 2}, {2, 1, 3, 2}, {0, 0, 0, 16}, 0},
+        {"source wider than destination", {0, 0, 2, 2}, {0, 0, 3, 2}, {1, 4, 10, 13}, 0},
+        {"destination past the image", {1, 0, 5, 9}, {0, 0, 3, 2}, {0, 1, 0, 10}, 1},
+        {"source past the image", {0, 0, 2, 2}, {2, 1, 8, 8}, {16, 0, 0, 0}, 1},
+    };
+    for (const CCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Reports.Clear();
+        Engine::COpenGLTextureData Dest;
+        ASSERT_TRUE(Dest.Create(CUInt2(2, 2), Engine::TextureFormat::RGB));
+        EXPECT_TRUE(Source.CopyRect(&Dest, &Case.m_Dest, &Case.m_Source));
+        const uint8_t* pPixels = Dest.GetPixels().GetData();
+        EXPECT_EQ(std::vector<uint8_t>({pPixels[0], pPixels[3], pPixels[6], pPixels[9]}), Case.m_Expected);
+        EXPECT_EQ(Reports.GetCount(), Case.m_uReports);
+    }
+
+    // Another pixel size is refused.
+    Reports.Clear();
+    Engine::COpenGLTextureData Wide;
+    ASSERT_TRUE(Wide.Create(CUInt2(2, 2), Engine::TextureFormat::ARGB));
+    EXPECT_FALSE(Source.CopyRect(&Wide, nullptr, nullptr));
+    EXPECT_EQ(Reports.GetCount(), 1u);
+
+    Reports.Clear();
+    Base::CBuffer Saved;
+    {
+        Base::CStreamWriter Writer(&Saved);
+        EXPECT_TRUE(Source.Save(&Writer));
+    }
+    EXPECT_EQ(Saved.GetSize(), 18u);
+    EXPECT_FALSE(Source.SaveToFile("picture.png"));
+    EXPECT_TRUE(Reports.Contains("OpenGLTexture data cannot be saved for now"));
 }
 
 void* WithoutBufferObjects(const char* _szName)
