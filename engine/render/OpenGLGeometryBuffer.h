@@ -10,56 +10,37 @@
 
 namespace Engine
 {
-// The part both buffer kinds share; _uTarget is the binding point.
-class COpenGLBufferObject
+// _uTarget is the binding point: the array buffer for vertices, the
+// element-array buffer for indices.
+template <class TBase, uint32_t _uTarget> class COpenGLGeometryBuffer : public TBase
 {
+    BASE_DECLARE_TYPE(COpenGLGeometryBuffer, TBase)
 public:
-    COpenGLBufferObject(uint32_t _uTarget, uint32_t _uSize);
-    ~COpenGLBufferObject();
-    COpenGLBufferObject(const COpenGLBufferObject&) = delete;
-    COpenGLBufferObject& operator=(const COpenGLBufferObject&) = delete;
+    explicit COpenGLGeometryBuffer(uint32_t _uSize);
+    ~COpenGLGeometryBuffer() override;
 
-    void* Lock(uint32_t _uOffset, uint32_t _uSize);
-    void Unlock();
+    // Only locks from offset 0: the unlock replaces everything. A size of 0
+    // asks for the whole buffer as the last unlock left it.
+    void* Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags) override;
+    void Unlock() override;
     uint32_t GetBufferName() const { return m_BufferName; }
 
 private:
-    uint32_t m_uTarget;
-    uint32_t m_uSize;
-    // What the last unlock put into the store.
-    uint32_t m_uStoredSize = 0;
     uint32_t m_BufferName = 0;
     std::vector<uint8_t> m_LockData;
     bool m_bLocked = false;
     uint32_t m_LockSize = 0;
+    // What the last unlock put into the store.
+    uint32_t m_uStoredSize = 0;
 };
 
-class COpenGLVertexBuffer : public CVertexBuffer
-{
-    BASE_DECLARE_TYPE(COpenGLVertexBuffer, CVertexBuffer)
-public:
-    explicit COpenGLVertexBuffer(uint32_t _uSize);
+// The GL binding points, as Platform::GL::Value has them.
+constexpr uint32_t OpenGLArrayBuffer = 0x8892;
+constexpr uint32_t OpenGLElementArrayBuffer = 0x8893;
 
-    // Only whole-buffer locks from offset 0: the unlock replaces everything.
-    void* Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags) override;
-    void Unlock() override;
-    uint32_t GetBufferName() const { return m_Object.GetBufferName(); }
-
-private:
-    COpenGLBufferObject m_Object;
-};
-
-class COpenGLIndexBuffer : public CIndexBuffer
-{
-    BASE_DECLARE_TYPE(COpenGLIndexBuffer, CIndexBuffer)
-public:
-    explicit COpenGLIndexBuffer(uint32_t _uSize);
-
-    void* Lock(uint32_t _uOffset, uint32_t _uSize, uint32_t _uFlags) override;
-    void Unlock() override;
-    uint32_t GetBufferName() const { return m_Object.GetBufferName(); }
-
-private:
-    COpenGLBufferObject m_Object;
-};
+// Both are instantiated once, beside the buffer functions.
+extern template class COpenGLGeometryBuffer<CVertexBuffer, OpenGLArrayBuffer>;
+extern template class COpenGLGeometryBuffer<CIndexBuffer, OpenGLElementArrayBuffer>;
+using COpenGLVertexBuffer = COpenGLGeometryBuffer<CVertexBuffer, OpenGLArrayBuffer>;
+using COpenGLIndexBuffer = COpenGLGeometryBuffer<CIndexBuffer, OpenGLElementArrayBuffer>;
 } // namespace Engine

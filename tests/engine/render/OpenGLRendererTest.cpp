@@ -225,8 +225,18 @@ TEST_F(OpenGLRendererTest, FullScreenSwitchesReachTheWindowAtPresent)
     EXPECT_EQ(Target()->GetSize(), Renderer().GetBackBufferSize());
 
     Renderer().SetFullScreen(false);
+    SDL_SetWindowPosition(m_Rig.GetWindow(), 40, 30);
     Renderer().Present();
     EXPECT_EQ(SDL_GetWindowFlags(m_Rig.GetWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+    // Back in a window, its frame goes to the screen's top-left corner.
+    int iX = -1;
+    int iY = -1;
+    int iTop = 0;
+    int iLeft = 0;
+    SDL_GetWindowPosition(m_Rig.GetWindow(), &iX, &iY);
+    SDL_GetWindowBordersSize(m_Rig.GetWindow(), &iTop, &iLeft, nullptr, nullptr);
+    EXPECT_EQ(iX, iLeft);
+    EXPECT_EQ(iY, iTop);
     EXPECT_EQ(Renderer().GetBackBufferSize(), CUInt2(64, 48));
 }
 
