@@ -8,9 +8,11 @@
 
 #include "base/Exception.h"
 #include "base/Logger.h"
+#include "engine/render/CgShaderManager.h"
 #include "engine/render/D3D9Texture.h"
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/Material.h"
+#include "engine/render/ShaderParameter.h"
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
@@ -319,5 +321,38 @@ TEST_F(D3D9RendererTest, UnhandledMemberTypesAndUsagesAreReported)
     const auto& Elements = pDeclaration->GetDeviceDeclaration()->GetElements();
     ASSERT_EQ(Elements.size(), 3u);
     EXPECT_EQ(Elements[1].m_Type, D3D::DeclType::Float1);
+}
+} // namespace
+
+namespace
+{
+// Shader use is off: no shader is made, and setting or destroying none is
+// harmless. The shader runtime's context is there all the same. Switched on,
+// text the device cannot assemble still gives no shader.
+TEST_F(D3D9RendererTest, ShadersStayOffWithTheRuntimeReady)
+{
+    EXPECT_NE(Base::DynamicCast<Engine::CCgShaderManager>(m_Renderer.GetShaderManager()), nullptr);
+    EXPECT_EQ(m_Renderer.CreateVertexShader("vs_2_0\nmov oPos, v0\n"), nullptr);
+    EXPECT_EQ(m_Renderer.CreatePixelShader("ps_1_1\nmov r0, v0\n"), nullptr);
+    m_Renderer.SetVertexShader(nullptr);
+    m_Renderer.SetPixelShader(nullptr);
+    m_Renderer.DestroyVertexShader(nullptr);
+    m_Renderer.DestroyPixelShader(nullptr);
+    const float afConstants[16] = {};
+    Engine::CShaderParameter Parameter(0);
+    m_Renderer.SetShaderParameter(&Parameter, afConstants);
+
+    struct CShadersOn : CD3D9Renderer
+    {
+        using CD3D9Renderer::CD3D9Renderer;
+        void SwitchOn() { m_bUseVertexShader = m_bUsePixelShader = true; }
+    } Renderer(nullptr, CUInt2(FrameWidth, FrameHeight), CUInt2(FrameWidth, FrameHeight), false,
+               Desktop(CUInt2(1920, 1080)));
+    Renderer.SwitchOn();
+    EXPECT_EQ(Renderer.CreateVertexShader("vs_2_0\nmov oPos, v0\n"), nullptr);
+    Renderer.SetVertexShader(nullptr);
+    Renderer.SetShaderParameter(&Parameter, afConstants);
+    Renderer.Release();
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 } // namespace
