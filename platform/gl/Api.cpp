@@ -39,6 +39,8 @@ void* SdlLoader(const char* _szName)
     return SDL_GL_GetProcAddress(_szName);
 }
 
+CFunctions::ProcLoader s_pDefaultLoader = nullptr;
+
 template <class F> void Fetch(CFunctions::ProcLoader _pLoader, F& _pFunction, const char* _szName,
                               std::vector<std::string>* _pMissing)
 {
@@ -54,10 +56,15 @@ CFunctions& Functions()
     return s_Functions;
 }
 
+void SetDefaultLoader(CFunctions::ProcLoader _pLoader)
+{
+    s_pDefaultLoader = _pLoader;
+}
+
 std::vector<std::string> CFunctions::Load(ProcLoader _pLoader)
 {
     if (_pLoader == nullptr)
-        _pLoader = &SdlLoader;
+        _pLoader = s_pDefaultLoader != nullptr ? s_pDefaultLoader : &SdlLoader;
     std::vector<std::string> Missing;
     std::vector<std::string>* pMissing = &Missing;
     Fetch(_pLoader, GetError, "glGetError", pMissing);

@@ -129,7 +129,7 @@ struct CFunctions
     // Finds an entry point by name in the current context; null when absent.
     using ProcLoader = void* (*)(const char* _szName);
 
-    // Fills every pointer through the loader (the windowing layer's when
+    // Fills every pointer through the loader (the default loader when
     // null). Returns the names of the required entry points that were not
     // found; the framebuffer ones may be missing without being listed.
     std::vector<std::string> Load(ProcLoader _pLoader = nullptr);
@@ -151,4 +151,9 @@ struct CFunctions
 
 // The process-wide table: entry points are looked up once per context.
 CFunctions& Functions();
+
+// Replaces the windowing layer's lookup for every later Load without a
+// loader of its own; null restores it. Lets tests play a driver that lacks
+// entry points.
+void SetDefaultLoader(CFunctions::ProcLoader _pLoader);
 } // namespace Platform::GL
