@@ -144,6 +144,10 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     pAction->SetParams(new CInitActionParams(m_LogSystem));
     AddInitAction(pAction);
 
+    pAction = new CCreateDefaultShadersState();
+    pAction->SetParams(new CInitActionParams(m_LogSystem));
+    AddInitAction(pAction);
+
     pAction = new CCreateInputManagerState();
     pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CInputManager>>(m_LogSystem, &m_pInputManager));
     AddInitAction(pAction);

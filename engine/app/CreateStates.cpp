@@ -157,6 +157,19 @@ const std::vector<int32_t>& CCreateResourceManagerState::GetDependencies() const
     return s_Dependencies;
 }
 
+bool CCreateDefaultShadersState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Finish();
+    return true;
+}
+
+const std::vector<int32_t>& CCreateDefaultShadersState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer, InitActionID::ResourceManager};
+    return s_Dependencies;
+}
+
 bool CCreateCommandInterpreterState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);

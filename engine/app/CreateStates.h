@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/app/InitAction.h"
+#include "engine/resources/ResourceHandle.h"
+#include "engine/resources/data/Script.h"
 
 namespace Engine
 {
@@ -96,6 +98,23 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::ResourceManager; }
+};
+
+// The step that would compile the default shaders. Shader use is switched
+// off, so it completes at once, logging nothing; the two script handles are
+// where the default shader sources would be held.
+class CCreateDefaultShadersState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateDefaultShadersState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::DefaultShaders; }
+
+private:
+    CTypedResourceHandle<CScript> m_VertexShaderSource;
+    CTypedResourceHandle<CScript> m_PixelShaderSource;
 };
 
 // Creates the command interpreter under the main actor.

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/Logger.h"
 #include "engine/app/StackWalker.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/app/Win32Console.h"
 #include "engine/app/Win32InputManager.h"
+#include "engine/render/OpenGLRenderer.h"
+#include "platform/gl/Context.h"
 #include "platform/posix/CrashHandler.h"
 #include "platform/posix/Folders.h"
 #include "platform/posix/Launcher.h"
@@ -126,7 +129,9 @@ void CWin32System::CreateMainWindow(const Base::CString& _strTitle, int32_t _X, 
         Base::AssertMsg(false, "m_MainWindowID == 0", "A main window has already been created", "", 0);
         return;
     }
-    auto* pWindow = new Platform::SDL::CWindow(_strTitle, _X, _Y, _Width, _Height);
+    if (m_bOpenGL)
+        Platform::GL::CContext::SetWindowAttributes();
+    auto* pWindow = new Platform::SDL::CWindow(_strTitle, _X, _Y, _Width, _Height, m_bOpenGL);
     if (!pWindow->IsOpen())
     {
         const Base::CString strMessage = "Cannot create the main window: " + pWindow->GetError();
@@ -158,14 +163,26 @@ CRenderer* CWin32System::CreateRenderer(const Maths::C2DVector<uint32_t>& _Logic
     // A device needs the window it presents into.
     if (GetMainSDLWindow() == nullptr)
         return nullptr;
-    // There is no OpenGL back end yet: asking for it still draws, through
-    // Direct3D 9.
-    if (m_bOpenGL)
-        Base::CLogger::GetInstance().Log("The OpenGL renderer is not available, using Direct3D 9 instead",
-                                         Base::LogLevel::Warning);
     // The renderer places the window itself at its first present, full screen
-    // or framed and centred, after fitting the back buffer to the desktop.
-    CRenderer* pRenderer = new CD3D9Renderer(GetMainSDLWindow(), _LogicalSize, _BackBufferSize, _bFullScreen);
+    // or framed, after fitting the back buffer to the desktop.
+    CRenderer* pRenderer = nullptr;
+    if (m_bOpenGL)
+    {
+        try
+        {
+            pRenderer = new CWOpenGLRenderer(GetMainSDLWindow(), _LogicalSize, _BackBufferSize, _bFullScreen);
+        }
+        catch (const Base::CException& Exception)
+        {
+            // A driver without what the back end needs still gets a picture,
+            // through the default renderer.
+            Base::CLogger::GetInstance().Log("OpenGL renderer unavailable (" + Exception.GetMessage() +
+                                                 "), using Direct3D 9 instead",
+                                             Base::LogLevel::Warning);
+        }
+    }
+    if (pRenderer == nullptr)
+        pRenderer = new CD3D9Renderer(GetMainSDLWindow(), _LogicalSize, _BackBufferSize, _bFullScreen);
     pRenderer->Init();
     return pRenderer;
 }

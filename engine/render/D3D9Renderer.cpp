@@ -1,20 +1,25 @@
 #include "engine/render/D3D9Renderer.h"
 
 #include "base/Assert.h"
+#include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
+#include "engine/render/CgShaderManager.h"
 #include "engine/render/D3D9GeometryBuffer.h"
 #include "engine/render/D3D9MaterialStates.h"
+#include "engine/render/D3D9ShaderWrap.h"
 #include "engine/render/D3D9Texture.h"
 #include "engine/render/D3D9TextureData.h"
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderParameter.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/DeviceBuffer.h"
 #include "platform/d3d9/Factory.h"
+#include "platform/d3d9/Shader.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 #include "platform/d3d9/VertexDeclaration.h"
@@ -143,6 +148,9 @@ CD3D9Renderer::CD3D9Renderer(SDL_Window* _hWnd, const CUInt2& _LogicalSize, cons
     SetState(m_pDevice, D3D::RenderState::Lighting, 0);
     m_bUseVertexShader = false;
     m_bUsePixelShader = false;
+    // The shader runtime's context is ready even though shaders stay off;
+    // the base's Release deletes it.
+    m_pShaderManager = new CCgShaderManager();
 }
 
 CD3D9Renderer::~CD3D9Renderer()
@@ -222,22 +230,75 @@ void CD3D9Renderer::DestroyTextureData(CTextureData* _pData)
     delete _pData;
 }
 
-CLibShaderWrap* CD3D9Renderer::CreateVertexShader(const Base::CString& /*_strCompiledCode*/)
+namespace
 {
-    return nullptr;
+// The device shader made from assembly text; null when the text does not
+// assemble or the device refuses it.
+D3D::CShader* MakeDeviceShader(D3D::CDevice* _pDevice, const Base::CString& _strCode, bool _bVertex)
+{
+    Base::CBuffer Function;
+    if (D3D::CShaderAssembler::Assemble(_strCode.c_str(), 0, Function) != D3D::Results::Ok || Function.IsEmpty())
+        return nullptr;
+    D3D::CShader* pShader = nullptr;
+    const uint32_t* pFunction = reinterpret_cast<const uint32_t*>(Function.GetData());
+    const D3D::Result Made = _bVertex ? _pDevice->CreateVertexShader(pFunction, &pShader)
+                                      : _pDevice->CreatePixelShader(pFunction, &pShader);
+    return Made == D3D::Results::Ok ? pShader : nullptr;
+}
+} // namespace
+
+CLibShaderWrap* CD3D9Renderer::CreateVertexShader(const Base::CString& _strCompiledCode)
+{
+    if (!m_bUseVertexShader)
+        return nullptr;
+    D3D::CShader* pShader = MakeDeviceShader(m_pDevice, _strCompiledCode, true);
+    return pShader != nullptr ? new CD3D9VertexShaderWrap(pShader) : nullptr;
 }
 
-CLibShaderWrap* CD3D9Renderer::CreatePixelShader(const Base::CString& /*_strCompiledCode*/)
+CLibShaderWrap* CD3D9Renderer::CreatePixelShader(const Base::CString& _strCompiledCode)
 {
-    return nullptr;
+    if (!m_bUsePixelShader)
+        return nullptr;
+    D3D::CShader* pShader = MakeDeviceShader(m_pDevice, _strCompiledCode, false);
+    return pShader != nullptr ? new CD3D9PixelShaderWrap(pShader) : nullptr;
 }
 
-// Nothing here ever made a shader wrapper, so there is none to destroy or set.
-void CD3D9Renderer::DestroyVertexShader(CLibShaderWrap* /*_pShader*/) {}
-void CD3D9Renderer::DestroyPixelShader(CLibShaderWrap* /*_pShader*/) {}
-void CD3D9Renderer::SetVertexShader(CLibShaderWrap* /*_pShader*/) {}
-void CD3D9Renderer::SetPixelShader(CLibShaderWrap* /*_pShader*/) {}
-void CD3D9Renderer::SetShaderParameter(CShaderParameter* /*_pParameter*/, const float* /*_pfData*/) {}
+void CD3D9Renderer::DestroyVertexShader(CLibShaderWrap* _pShader)
+{
+    if (_pShader == nullptr)
+        return;
+    delete Base::DynamicCast<CD3D9VertexShaderWrap>(_pShader, true);
+}
+
+void CD3D9Renderer::DestroyPixelShader(CLibShaderWrap* _pShader)
+{
+    if (_pShader == nullptr)
+        return;
+    delete Base::DynamicCast<CD3D9PixelShaderWrap>(_pShader, true);
+}
+
+void CD3D9Renderer::SetVertexShader(CLibShaderWrap* _pShader)
+{
+    if (!m_bUseVertexShader)
+        return;
+    auto* pShader = _pShader != nullptr ? Base::DynamicCast<CD3D9VertexShaderWrap>(_pShader, true) : nullptr;
+    AssertOk(m_pDevice->SetVertexShader(pShader != nullptr ? pShader->GetDeviceShader() : nullptr));
+}
+
+void CD3D9Renderer::SetPixelShader(CLibShaderWrap* _pShader)
+{
+    if (!m_bUsePixelShader)
+        return;
+    auto* pShader = _pShader != nullptr ? Base::DynamicCast<CD3D9PixelShaderWrap>(_pShader, true) : nullptr;
+    m_pDevice->SetPixelShader(pShader != nullptr ? pShader->GetDeviceShader() : nullptr);
+}
+
+void CD3D9Renderer::SetShaderParameter(CShaderParameter* _pParameter, const float* _pfData)
+{
+    if (!m_bUseVertexShader || _pParameter == nullptr)
+        return;
+    m_pDevice->SetVertexShaderConstantF(uint32_t(_pParameter->GetRegisterIndex()), _pfData, 4);
+}
 
 CVertexBuffer* CD3D9Renderer::CreateVertexBuffer(uint32_t _uSize)
 {

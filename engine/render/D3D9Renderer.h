@@ -51,7 +51,8 @@ public:
     CTextureData* CreateTextureData() override;
     void DestroyTextureData(CTextureData* _pData) override;
 
-    // Shader use is switched off: no shader is made, set or fed.
+    // Shader use is switched off: no shader is made, set or fed. With it on,
+    // assembly text becomes a device shader in its stage's wrapper.
     CLibShaderWrap* CreateVertexShader(const Base::CString& _strCompiledCode) override;
     CLibShaderWrap* CreatePixelShader(const Base::CString& _strCompiledCode) override;
     void DestroyVertexShader(CLibShaderWrap* _pShader) override;

@@ -18,7 +18,7 @@ std::vector<CWindow*>& GetWindows()
 } // namespace
 
 CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t _iWidth,
-                 int32_t _iHeight)
+                 int32_t _iHeight, bool _bOpenGL)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
@@ -26,7 +26,8 @@ CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t
         return;
     }
     m_bVideoStarted = true;
-    m_pWindow = SDL_CreateWindow(_strTitle.c_str(), _iX, _iY, _iWidth, _iHeight, SDL_WINDOW_SHOWN);
+    m_pWindow = SDL_CreateWindow(_strTitle.c_str(), _iX, _iY, _iWidth, _iHeight,
+                                 SDL_WINDOW_SHOWN | (_bOpenGL ? SDL_WINDOW_OPENGL : 0));
     if (m_pWindow == nullptr)
     {
         m_strError = SDL_GetError();

@@ -15,8 +15,9 @@ class CWindow
 public:
     // A visible window with a caption and a close box, not resizable, whose
     // client area has the given size. IsOpen tells whether SDL made it.
+    // _bOpenGL makes it a window an OpenGL context can draw into.
     CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t _iWidth,
-            int32_t _iHeight);
+            int32_t _iHeight, bool _bOpenGL = false);
     ~CWindow();
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;

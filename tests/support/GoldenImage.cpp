@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -33,12 +34,14 @@ std::vector<uint8_t> ReadBytes(const std::string& _strPath)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
 }
 
-void ExpectMatchesGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint32_t _uHeight,
-                         const std::string& _strGolden)
+namespace
+{
+void CompareWithGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint32_t _uHeight,
+                       const std::string& _strGolden, int _iTolerance, bool _bExact)
 {
     ASSERT_EQ(_Rgba.size(), size_t(_uWidth) * _uHeight * 4);
     const char* szUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDENS");
-    if (szUpdate != nullptr && std::string(szUpdate) == "1")
+    if (_bExact && szUpdate != nullptr && std::string(szUpdate) == "1")
     {
         Base::CBuffer Png;
         ASSERT_TRUE(Platform::D3D9::CPngWriter::Encode(_Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
@@ -55,8 +58,43 @@ void ExpectMatchesGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, ui
     ASSERT_EQ(Description.m_Height, _uHeight);
     ASSERT_EQ(Golden.GetSize(), _Rgba.size());
     size_t uDiffering = 0;
+    int iWorst = 0;
+    size_t uFirst = 0;
     for (size_t i = 0; i < _Rgba.size(); ++i)
-        uDiffering += _Rgba[i] != Golden.GetData()[i];
-    EXPECT_EQ(uDiffering, 0u) << _strGolden;
+    {
+        if (!_bExact && i % 4 == 3)
+            continue;
+        const int iDifference = std::abs(int(_Rgba[i]) - int(Golden.GetData()[i]));
+        if (iDifference > _iTolerance && uDiffering++ == 0)
+            uFirst = i;
+        iWorst = std::max(iWorst, iDifference);
+    }
+    if (uDiffering != 0 && std::getenv("OSTRAVEL_DUMP_FRAMES") != nullptr)
+    {
+        Base::CBuffer Png;
+        Platform::D3D9::CPngWriter::Encode(_Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
+                                           Platform::D3D9::CPngWriter::ColorType::RGBA, Png);
+        const std::string strPath = std::string(std::getenv("OSTRAVEL_DUMP_FRAMES")) + "/" +
+                                    _strGolden.substr(_strGolden.rfind('/') + 1);
+        std::ofstream(strPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(Png.GetData()), std::streamsize(Png.GetSize()));
+    }
+    EXPECT_EQ(uDiffering, 0u) << _strGolden << ": worst channel off by " << iWorst << ", first at pixel ("
+                              << (uFirst / 4) % _uWidth << ", " << (uFirst / 4) / _uWidth << ")";
+}
+} // namespace
+
+void ExpectMatchesGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint32_t _uHeight,
+                         const std::string& _strGolden)
+{
+    CompareWithGolden(_Rgba, _uWidth, _uHeight, _strGolden, 0, true);
+}
+
+void ExpectNearGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint32_t _uHeight,
+                      const std::string& _strGolden, int _iTolerance)
+{
+    // The goldens come from the software device only: never rewritten here,
+    // and its back buffer's alpha is not compared.
+    CompareWithGolden(_Rgba, _uWidth, _uHeight, _strGolden, _iTolerance, false);
 }
 } // namespace RenderTest

@@ -18,4 +18,10 @@ std::vector<uint8_t> ReadBytes(const std::string& _strPath);
 // Fails the test unless the RGBA frame equals the golden image at the path.
 void ExpectMatchesGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint32_t _uHeight,
                          const std::string& _strGolden);
+
+// The colour channels within _iTolerance: for pictures from another device
+// (OpenGL on a software rasteriser), whose filtering and blending round
+// differently, and whose window may keep no alpha (it is never shown).
+void ExpectNearGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint32_t _uHeight,
+                      const std::string& _strGolden, int _iTolerance);
 } // namespace RenderTest

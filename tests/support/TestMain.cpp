@@ -47,6 +47,9 @@ int main(int argc, char** argv)
     // nowhere, unless the environment already chose.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // OpenGL pictures are compared with the software device's: Mesa's
+    // software rasteriser keeps them the same on every machine.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     CDataHome DataHome;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

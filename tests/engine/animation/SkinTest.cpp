@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/animation/AnimationFixture.h"
+#include "tests/engine/render/OpenGLRig.h"
 #include "tests/support/GoldenImage.h"
 
 using AnimationTest::QuarterTurn;
@@ -40,18 +42,31 @@ std::string GoldenPath(const char* _szName)
 }
 
 // A body with an arm and a hand, one quad each, drawn through the software
-// device: at rest the three lie in a row; half a second in, the arm has
-// turned a quarter down (taking the hand with it) and the hand is tinted.
+// device (or OpenGL): at rest the three lie in a row; half a second in, the
+// arm has turned a quarter down (taking the hand with it) and the hand is
+// tinted.
 class SkinTest : public AnimationTest::AnimationFixture
 {
 protected:
-    SkinTest()
-        : m_Renderer(nullptr, Engine::CUInt2(FrameWidth, FrameHeight), Engine::CUInt2(FrameWidth, FrameHeight),
-                     false, Desktop())
+    explicit SkinTest(bool _bOpenGL = false)
     {
-        m_App.SetRenderer(&m_Renderer);
-        m_Renderer.Init();
-        m_Renderer.Present(); // applies the reset the creation left pending
+        if (_bOpenGL)
+        {
+            m_pOpenGL = std::make_unique<RenderTest::COpenGLRig>(FrameWidth, FrameHeight);
+            m_pRenderer = m_pOpenGL->Get();
+        }
+        else
+        {
+            m_pD3D9 = std::make_unique<Engine::CD3D9Renderer>(nullptr, Engine::CUInt2(FrameWidth, FrameHeight),
+                                                              Engine::CUInt2(FrameWidth, FrameHeight), false,
+                                                              Desktop());
+            m_pRenderer = m_pD3D9.get();
+        }
+        if (m_pRenderer == nullptr)
+            return;
+        m_App.SetRenderer(m_pRenderer);
+        Renderer().Init();
+        Renderer().Present(); // applies the reset the creation left pending
 
         m_Data = m_App.m_Manager.GetNamedResource<CSkinData>("Data/Arm.ahsskin");
         AnimationTest::BuildSkeleton(*m_Data->GetSkeleton(), {{"Body", Translation(0, 0)},
@@ -77,8 +92,16 @@ protected:
     ~SkinTest() override
     {
         // Records hold material references: targets go before the resources.
-        m_Renderer.Release();
+        if (m_pRenderer != nullptr)
+            Renderer().Release();
     }
+    void SetUp() override
+    {
+        if (m_pRenderer == nullptr)
+            GTEST_SKIP() << m_pOpenGL->GetSkipReason();
+    }
+
+    Engine::CRenderer& Renderer() { return *m_pRenderer; }
 
     void AddQuad(Base::CArray<CSkinVertex>& _Vertices, Base::CArray<uint16_t>& _Indices, const char* _szJoint,
                  float _fWidth, float _fHeight, uint32_t _uColor)
@@ -127,19 +150,26 @@ protected:
         return Maths::CTransformation(afValues);
     }
 
-    Engine::CViewport* Target() { return m_Renderer.GetDefaultTarget(); }
+    Engine::CViewport* Target() { return Renderer().GetDefaultTarget(); }
 
     void BeginFrame()
     {
-        m_Renderer.BeginFrame();
+        Renderer().BeginFrame();
         Target()->SetProjectionTransformation(PixelProjection());
     }
 
     std::vector<uint8_t> EndFrame()
     {
-        m_Renderer.RenderTargets();
-        m_Renderer.Present();
-        return RenderTest::ToRgba(m_Renderer.GetDevice()->GetFrontImage());
+        Renderer().RenderTargets();
+        if (m_pOpenGL != nullptr)
+        {
+            // The back buffer, read before the swap leaves it undefined.
+            std::vector<uint8_t> Frame = m_pOpenGL->Get()->ReadBackBuffer();
+            Renderer().Present();
+            return Frame;
+        }
+        Renderer().Present();
+        return RenderTest::ToRgba(m_pD3D9->GetDevice()->GetFrontImage());
     }
 
     std::vector<uint8_t> DrawFrame(CSkin& _Skin)
@@ -168,7 +198,9 @@ protected:
         return EndFrame();
     }
 
-    Engine::CD3D9Renderer m_Renderer;
+    std::unique_ptr<Engine::CD3D9Renderer> m_pD3D9;
+    std::unique_ptr<RenderTest::COpenGLRig> m_pOpenGL;
+    Engine::CRenderer* m_pRenderer = nullptr;
     CTypedResourceHandle<CSkinData> m_Data;
     CTypedResourceHandle<Engine::CAnimation> m_Wave;
 };
@@ -234,9 +266,39 @@ TEST_F(SkinTest, SkinDrawnThroughARenderTextureMatchesTheDirectFrame)
 
     // A device reset keeps the atlas a texture target: the next frames still
     // show the skin.
-    m_Renderer.EnableVSync();
-    m_Renderer.Present();
+    Renderer().EnableVSync();
+    Renderer().Present();
     EXPECT_TRUE(DrawFrameThroughTexture(Skin) == Direct);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+// The same skin through OpenGL: both poses match the software device's
+// pictures, directly and through a render texture, whose atlas a
+// framebuffer object draws into.
+class OpenGLSkinTest : public SkinTest
+{
+protected:
+    OpenGLSkinTest() : SkinTest(true) {}
+};
+
+constexpr int OpenGLTolerance = 3;
+
+TEST_F(OpenGLSkinTest, PosesAndTheRenderTextureMatchTheSoftwareGoldens)
+{
+    CSkin Skin(m_Data);
+    Skin.PlayAnimation(m_Wave, false);
+    RenderTest::ExpectNearGolden(DrawFrame(Skin), FrameWidth, FrameHeight, GoldenPath("SkinAtRest.png"),
+                                 OpenGLTolerance);
+    m_App.m_Player.Update(0.6f);
+    RenderTest::ExpectNearGolden(DrawFrame(Skin), FrameWidth, FrameHeight, GoldenPath("SkinWaving.png"),
+                                 OpenGLTolerance);
+    EXPECT_GE(Renderer().GetNextTargetSlot(), 1);
+    RenderTest::ExpectNearGolden(DrawFrameThroughTexture(Skin), FrameWidth, FrameHeight,
+                                 GoldenPath("SkinWaving.png"), OpenGLTolerance);
+    // The next frame's request lands in the atlas its packer just emptied.
+    RenderTest::ExpectNearGolden(DrawFrameThroughTexture(Skin), FrameWidth, FrameHeight,
+                                 GoldenPath("SkinWaving.png"), OpenGLTolerance);
+    EXPECT_EQ(Renderer().GetAtlases().GetSize(), 1u);
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 

@@ -8,7 +8,7 @@
 #include "engine/render/D3D9Renderer.h"
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
-#include "tests/engine/render/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 
 namespace AnimationTest
 {

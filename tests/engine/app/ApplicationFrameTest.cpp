@@ -367,9 +367,9 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     App.AddInitAction(pWaiting);
     App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
     // System, main window, renderer, input manager, resource manager, the
-    // animation player, the cut-scene player, the effect manager, the
-    // localizer: the frames up to the localizer's step.
-    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+    // default shaders, the animation player, the cut-scene player, the
+    // effect manager, the localizer: the frames up to the localizer's step.
+    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
     App.m_ExitCode = 0;
     Recorder.Clear();
 
@@ -399,6 +399,8 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
         "Stopping Localizer",
         "main actor child deleted",
         "Stopping DebugDisplay",
+        // The renderer's shader runtime goes with it.
+        "Destroying Context",
         "Stopping Resource Manager",
         "resource manager shut down",
         "resource manager deleted",

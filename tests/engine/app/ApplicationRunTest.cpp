@@ -9,6 +9,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Win32System.h"
 #include "engine/render/D3D9Renderer.h"
+#include "engine/render/OpenGLRenderer.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -30,6 +31,13 @@ public:
             m_uPresented = pRenderer->GetDevice()->GetPresentCount();
             m_bWindowed = pRenderer->GetPresentParameters().m_bWindowed;
         }
+        // OpenGL counts no presents: every frame ends with one.
+        if (auto* pOpenGL = Base::DynamicCast<Engine::COpenGLRenderer>(GetRenderer()))
+        {
+            m_bOpenGL = true;
+            ++m_uPresented;
+            m_bWindowed = !pOpenGL->IsFullScreen();
+        }
         auto* pSystem = Base::DynamicCast<Engine::CWin32System>(GetSystem());
         m_bWindowOpen = pSystem != nullptr && pSystem->GetMainSDLWindow() != nullptr;
         if (m_bStarted && ++m_uFramesAfterStart == 4)
@@ -39,6 +47,7 @@ public:
     bool m_bStarted = false;
     bool m_bWindowOpen = false;
     bool m_bWindowed = false;
+    bool m_bOpenGL = false;
     unsigned m_uFramesAfterStart = 0;
     uint32_t m_uPresented = 0;
 
@@ -50,7 +59,7 @@ struct CRunCase
 {
     const char* m_szName;
     const char* m_szCommandLine;
-    bool m_bOpenGLWarning;
+    bool m_bOpenGL;
 };
 
 // Listings show the command line rather than the case's bytes.
@@ -65,12 +74,14 @@ class ApplicationRun : public testing::TestWithParam<CRunCase>
 
 // The window opens, the renderer presents frames into it under the offscreen
 // driver, and Run returns the quit code after releasing everything. Asking
-// for OpenGL, which does not exist yet, warns and draws through Direct3D 9.
+// for OpenGL draws through it, or, where the driver cannot, warns and draws
+// through Direct3D 9.
 TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
 {
     TestSupport::CUserDataScope DataHome;
     TestSupport::CAssertionRecorder Reports;
     TestSupport::CLogRecorder Log;
+    bool bOpenGL = false;
     {
         CRunApplication App;
         const std::string strCommandLine = GetParam().m_szCommandLine;
@@ -80,12 +91,17 @@ TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
         EXPECT_TRUE(App.m_bWindowOpen);
         EXPECT_TRUE(App.m_bWindowed);
         EXPECT_GE(App.m_uPresented, 3u);
+        bOpenGL = App.m_bOpenGL;
         EXPECT_EQ(App.GetRenderer(), nullptr); // released and destroyed
     }
     EXPECT_TRUE(Log.Contains("Renderer Started"));
     EXPECT_TRUE(Log.Contains("Application Started OK"));
     EXPECT_TRUE(Log.Contains("Stopping Application (Release) OK"));
-    EXPECT_EQ(Log.Contains("The OpenGL renderer is not available"), GetParam().m_bOpenGLWarning);
+    const bool bFellBack = Log.Contains("OpenGL renderer unavailable");
+    if (GetParam().m_bOpenGL)
+        EXPECT_NE(bOpenGL, bFellBack);
+    else
+        EXPECT_FALSE(bOpenGL || bFellBack);
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
 }
@@ -120,6 +136,6 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
 
 INSTANTIATE_TEST_SUITE_P(Renderers, ApplicationRun,
                          testing::Values(CRunCase{"Direct3D9", "-windowed", false},
-                                         CRunCase{"OpenGLFallsBack", "-windowed -renderer OpenGL", true}),
+                                         CRunCase{"OpenGL", "-windowed -renderer OpenGL", true}),
                          [](const testing::TestParamInfo<CRunCase>& _Info) { return _Info.param.m_szName; });
 } // namespace

@@ -158,6 +158,7 @@ TEST(InitActionOrder, BuiltStepsMatchTheEngineTable)
         std::make_unique<Engine::CCreateMainWindowState>(),
         std::make_unique<Engine::CCreateInputManagerState>(),
         std::make_unique<Engine::CCreateResourceManagerState>(),
+        std::make_unique<Engine::CCreateDefaultShadersState>(),
         std::make_unique<Engine::CCreateCommandInterpreterState>(),
         std::make_unique<Engine::CCreateDebugDisplayState>(),
         std::make_unique<Engine::CCreateAnimationPlayerState>(),

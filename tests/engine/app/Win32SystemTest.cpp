@@ -1,6 +1,8 @@
 #include "engine/app/Win32System.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,10 +16,13 @@
 #include "base/Logger.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/Win32Console.h"
+#include "engine/render/D3D9Renderer.h"
+#include "platform/gl/Api.h"
 #include "platform/posix/CrashHandler.h"
 #include "platform/posix/Launcher.h"
 #include "platform/sdl/Window.h"
 #include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace AppTest
@@ -35,6 +40,40 @@ TEST(Win32System, OpenGLOnlyByItsExactName)
     EXPECT_FALSE(System.SelectRenderer("opengl"));
     EXPECT_FALSE(System.IsOpenGLSelected());
     EXPECT_FALSE(System.SelectRenderer(""));
+}
+
+void* WithoutBufferObjects(const char* _szName)
+{
+    return std::string(_szName) == "glBindBufferARB" ? nullptr : SDL_GL_GetProcAddress(_szName);
+}
+
+// "-renderer OpenGL" on a driver without the ARB buffer functions: a warning
+// with the reason, and the default renderer draws instead of the program
+// ending.
+TEST(Win32System, OpenGLWithoutBufferFunctionsFallsBackToTheDefaultRenderer)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    TestSupport::CLogRecorder Log;
+    CWin32System System;
+    ASSERT_TRUE(System.SelectRenderer("OpenGL"));
+    System.CreateMainWindow("Main", 0, 0, 160, 120);
+    ASSERT_NE(System.GetMainSDLWindow(), nullptr);
+    EXPECT_NE(SDL_GetWindowFlags(System.GetMainSDLWindow()) & SDL_WINDOW_OPENGL, 0u);
+    Platform::GL::SetDefaultLoader(&WithoutBufferObjects);
+    Engine::CRenderer* pRenderer = System.CreateRenderer({160, 120}, {160, 120}, false);
+    Platform::GL::SetDefaultLoader(nullptr);
+    ASSERT_NE(pRenderer, nullptr);
+    EXPECT_NE(Base::DynamicCast<Engine::CD3D9Renderer>(pRenderer), nullptr);
+    // Where no GL context can be made at all the reason differs, but the
+    // outcome is the same.
+    EXPECT_TRUE(Log.Contains("OpenGL renderer unavailable ("));
+    if (!Log.Contains("context cannot be created"))
+    {
+        EXPECT_TRUE(Log.Contains("Incompatible OpenGL version, try to update your graphic drivers or launch with "
+                                 "DirectX renderer"));
+    }
+    pRenderer->Release();
+    System.DestroyRenderer(pRenderer);
 }
 
 TEST(Win32System, LanguageFromTheLocale)

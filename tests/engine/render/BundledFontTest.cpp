@@ -3,6 +3,7 @@
 // Direct3D 9 back end on the software device) and drawn through the GUI camera.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
-#include "tests/support/DeviceHostApplication.h"
+#include "tests/engine/render/OpenGLRig.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/ResourceHostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -28,19 +30,45 @@ const std::string kDataFolder = std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Da
 constexpr uint32_t FrameWidth = 256;
 constexpr uint32_t FrameHeight = 64;
 
-// A logical screen of the frame's size.
-class CFontApplication : public TestSupport::CDeviceHostApplication
+// A logical screen of the frame's size, drawn by the Direct3D 9 back end on
+// a device without window, or by OpenGL on an offscreen window.
+class CFontApplication : public TestSupport::CResourceHostApplication
 {
 public:
-    CFontApplication() : CDeviceHostApplication(FrameWidth, FrameHeight) {}
+    explicit CFontApplication(bool _bOpenGL)
+    {
+        SetLogicalSize(FrameWidth, FrameHeight);
+        if (_bOpenGL)
+        {
+            m_pOpenGL = std::make_unique<RenderTest::COpenGLRig>(FrameWidth, FrameHeight);
+            m_pBackEnd = m_pOpenGL->Get();
+        }
+        else
+        {
+            m_pD3D9 = std::make_unique<Engine::CD3D9Renderer>(nullptr, Engine::CUInt2(FrameWidth, FrameHeight),
+                                                              Engine::CUInt2(FrameWidth, FrameHeight), false);
+            m_pBackEnd = m_pD3D9.get();
+        }
+        SetRenderer(m_pBackEnd);
+    }
+    // The resources go while the renderer that made their textures is alive.
+    ~CFontApplication() override { m_Manager.Shutdown(); }
+
+    std::unique_ptr<RenderTest::COpenGLRig> m_pOpenGL;
+    std::unique_ptr<Engine::CD3D9Renderer> m_pD3D9;
+    Engine::CRenderer* m_pBackEnd = nullptr;
 };
 
 class BundledFontTest : public testing::Test
 {
 protected:
+    explicit BundledFontTest(bool _bOpenGL = false) : m_App(_bOpenGL) {}
+
     void SetUp() override
     {
-        m_App.m_Renderer.Init();
+        if (m_App.m_pBackEnd == nullptr)
+            GTEST_SKIP() << m_App.m_pOpenGL->GetSkipReason();
+        Renderer().Init();
         Manager().SetDataFolder(Base::CDirName(kDataFolder));
         Manager().SetCheckLevel(Engine::ResourceCheck::CheckHeader);
         ASSERT_TRUE(Manager().Init());
@@ -51,10 +79,41 @@ protected:
     void TearDown() override
     {
         // Draw records hold the material: targets go before the resources.
-        m_App.m_Renderer.Release();
+        if (m_App.m_pBackEnd != nullptr)
+            Renderer().Release();
         m_Font = Engine::CTypedResourceHandle<Engine::CZRFont>();
     }
     Engine::CResourceManager& Manager() { return m_App.m_Manager; }
+    Engine::CRenderer& Renderer() { return *m_App.m_pBackEnd; }
+
+    // The text, in two colours, centred in the frame through the GUI camera;
+    // three frames, so the font's pages settle. The frame before the last
+    // present.
+    std::vector<uint8_t> DrawText()
+    {
+        Engine::CTextColors Colors;
+        Colors.SetDefaultValue(CColor(1.0f, 1.0f, 1.0f, 1.0f));
+        Colors.Insert(0, 4, CColor(1.0f, 0.5f, 0.0f, 1.0f));
+        const Base::CString strText = "Hello, w\xf6rld! \xc7" "a va?\nGr\xfc\xdf" "e \xd7 se\xf1or \x80";
+
+        Engine::CCamera2D Camera;
+        std::vector<uint8_t> Frame;
+        for (int iFrame = 0; iFrame < 3; ++iFrame)
+        {
+            Renderer().BeginFrame();
+            Engine::CRenderTarget* pTarget = Renderer().GetDefaultTarget();
+            Camera.Apply(pTarget);
+            m_Font->DrawText(Maths::CRectangle(CFloat2(8, 8), CFloat2(248, 60)), strText,
+                             GUI::TextAlign::Centered, 0.0f, Colors, pTarget);
+            Renderer().RenderTargets();
+            if (m_App.m_pOpenGL != nullptr)
+                Frame = m_App.m_pOpenGL->Get()->ReadBackBuffer();
+            Renderer().Present();
+            if (m_App.m_pD3D9 != nullptr)
+                Frame = RenderTest::ToRgba(m_App.m_pD3D9->GetDevice()->GetFrontImage());
+        }
+        return Frame;
+    }
 
     TestSupport::CAssertionRecorder m_Reports;
     CFontApplication m_App;
@@ -123,25 +182,9 @@ TEST_F(BundledFontTest, GlyphsAreSeparateRectanglesOfTheTextureAwayFromItsCorner
 // writes the image anew (review it before committing it).
 TEST_F(BundledFontTest, TextThroughTheGuiCameraMatchesTheGolden)
 {
-    Engine::CTextColors Colors;
-    Colors.SetDefaultValue(CColor(1.0f, 1.0f, 1.0f, 1.0f));
-    Colors.Insert(0, 4, CColor(1.0f, 0.5f, 0.0f, 1.0f));
-    const Base::CString strText = "Hello, w\xf6rld! \xc7" "a va?\nGr\xfc\xdf" "e \xd7 se\xf1or \x80";
-
-    Engine::CCamera2D Camera;
-    for (int iFrame = 0; iFrame < 3; ++iFrame)
-    {
-        m_App.m_Renderer.BeginFrame();
-        Engine::CRenderTarget* pTarget = m_App.m_Renderer.GetDefaultTarget();
-        Camera.Apply(pTarget);
-        m_Font->DrawText(Maths::CRectangle(CFloat2(8, 8), CFloat2(248, 60)), strText, GUI::TextAlign::Centered,
-                         0.0f, Colors, pTarget);
-        m_App.m_Renderer.RenderTargets();
-        m_App.m_Renderer.Present();
-    }
+    const std::vector<uint8_t> Frame = DrawText();
     ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 
-    const std::vector<uint8_t> Frame = RenderTest::ToRgba(m_App.m_Renderer.GetDevice()->GetFrontImage());
     ASSERT_EQ(Frame.size(), size_t(FrameWidth) * FrameHeight * 4);
     // The corner stays the cleared black; the text left some light.
     EXPECT_EQ(Frame[0] + Frame[1] + Frame[2], 0);
@@ -152,4 +195,20 @@ TEST_F(BundledFontTest, TextThroughTheGuiCameraMatchesTheGolden)
 
     RenderTest::ExpectMatchesGolden(Frame, FrameWidth, FrameHeight,
                                     std::string(OSTRAVEL_TEST_FIXTURES) + "/render/fixtures/BundledFontText.png");
+}
+
+// The same text through OpenGL, from the same PNG texture, matches the
+// software device's picture.
+class OpenGLBundledFontTest : public BundledFontTest
+{
+protected:
+    OpenGLBundledFontTest() : BundledFontTest(true) {}
+};
+
+TEST_F(OpenGLBundledFontTest, TextMatchesTheSoftwareGolden)
+{
+    const std::vector<uint8_t> Frame = DrawText();
+    ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+    RenderTest::ExpectNearGolden(Frame, FrameWidth, FrameHeight,
+                                 std::string(OSTRAVEL_TEST_FIXTURES) + "/render/fixtures/BundledFontText.png", 3);
 }

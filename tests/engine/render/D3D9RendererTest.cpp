@@ -8,9 +8,11 @@
 
 #include "base/Exception.h"
 #include "base/Logger.h"
+#include "engine/render/CgShaderManager.h"
 #include "engine/render/D3D9Texture.h"
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/Material.h"
+#include "engine/render/ShaderParameter.h"
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
@@ -18,6 +20,7 @@
 #include "platform/d3d9/VertexDeclaration.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/engine/render/RenderFixture.h"
+#include "tests/engine/render/Scenes.h"
 
 namespace
 {
@@ -80,40 +83,18 @@ protected:
     D3D::CDevice* Device() const { return m_Renderer.GetDevice(); }
     Engine::CViewport* Target() { return m_Renderer.GetDefaultTarget(); }
 
-    // A material over a texture the resource manager had the renderer make,
-    // filled from RGBA rows.
     Engine::CTypedResourceHandle<Engine::CMaterial> MakeMaterial(const char* _szName, uint32_t _uWidth,
                                                                  uint32_t _uHeight,
                                                                  const std::vector<uint8_t>& _Rgba,
                                                                  int32_t _Flags)
     {
-        auto Texture = m_App.m_Manager.GetOrCreateTexture(Base::CString(_szName) + ".png");
-        Engine::CTextureDesc Desc;
-        Desc.m_Width = _uWidth;
-        Desc.m_Height = _uHeight;
-        Desc.m_Format = Engine::TextureFormat::RGBA;
-        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
-                                              Base::CBuffer(_Rgba.data(), _Rgba.size())));
-        auto Material = m_App.m_Manager.GetNamedResource<Engine::CMaterial>(_szName);
-        Material->SetUVMin(CFloat2(0.0f, 0.0f));
-        Material->SetUVMax(CFloat2(1.0f, 1.0f));
-        Material->SetFlags(_Flags);
-        Material->SetDiffuse(Texture);
-        return Material;
-    }
-
-    // Logical pixels (origin top left, y down) to clip space.
-    static Maths::CTransformation PixelProjection()
-    {
-        const float afValues[16] = {2.0f / FrameWidth, 0, 0, 0, 0, -2.0f / FrameHeight, 0, 0,
-                                    0,                 0, 1, 0, -1, 1,                  0, 1};
-        return Maths::CTransformation(afValues);
+        return RenderTest::MakePixelMaterial(m_App.m_Manager, _szName, _uWidth, _uHeight, _Rgba, _Flags);
     }
 
     void BeginFrame()
     {
         m_Renderer.BeginFrame();
-        Target()->SetProjectionTransformation(PixelProjection());
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(FrameWidth, FrameHeight));
     }
 
     void EndFrame()
@@ -133,10 +114,6 @@ protected:
     CD3D9Renderer m_Renderer;
 };
 
-const std::vector<uint8_t> Checker = {
-    255, 0,   0,   255, /**/ 0,   255, 0,   255, // red, green
-    0,   0,   255, 255, /**/ 255, 255, 255, 128, // blue, half-transparent white
-};
 const std::vector<uint8_t> Plain = {255, 255, 255, 255};
 
 std::string GoldenPath(const char* _szName)
@@ -150,12 +127,8 @@ std::string GoldenPath(const char* _szName)
 // (review it before committing it).
 TEST_F(D3D9RendererTest, TwoQuadFrameMatchesTheGolden)
 {
-    auto Tiles = MakeMaterial("tiles", 2, 2, Checker, Engine::MaterialFlagNone);
-    auto Glow = MakeMaterial("glow", 1, 1, Plain, Engine::MaterialFlagAdditive);
-
-    BeginFrame();
-    Target()->AddQuad(Maths::CRectangle(CFloat2(8, 8), CFloat2(40, 32)), Tiles, CColor(1, 1, 1, 1));
-    Target()->AddQuad(Maths::CRectangle(CFloat2(24, 16), CFloat2(56, 40)), Glow, CColor(0.25f, 0.5f, 1.0f, 0.5f));
+    static_assert(FrameWidth == RenderTest::TwoQuadWidth && FrameHeight == RenderTest::TwoQuadHeight);
+    RenderTest::RecordTwoQuads(m_Renderer, m_App.m_Manager);
     EndFrame();
     ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 
@@ -348,5 +321,38 @@ TEST_F(D3D9RendererTest, UnhandledMemberTypesAndUsagesAreReported)
     const auto& Elements = pDeclaration->GetDeviceDeclaration()->GetElements();
     ASSERT_EQ(Elements.size(), 3u);
     EXPECT_EQ(Elements[1].m_Type, D3D::DeclType::Float1);
+}
+} // namespace
+
+namespace
+{
+// Shader use is off: no shader is made, and setting or destroying none is
+// harmless. The shader runtime's context is there all the same. Switched on,
+// text the device cannot assemble still gives no shader.
+TEST_F(D3D9RendererTest, ShadersStayOffWithTheRuntimeReady)
+{
+    EXPECT_NE(Base::DynamicCast<Engine::CCgShaderManager>(m_Renderer.GetShaderManager()), nullptr);
+    EXPECT_EQ(m_Renderer.CreateVertexShader("vs_2_0\nmov oPos, v0\n"), nullptr);
+    EXPECT_EQ(m_Renderer.CreatePixelShader("ps_1_1\nmov r0, v0\n"), nullptr);
+    m_Renderer.SetVertexShader(nullptr);
+    m_Renderer.SetPixelShader(nullptr);
+    m_Renderer.DestroyVertexShader(nullptr);
+    m_Renderer.DestroyPixelShader(nullptr);
+    const float afConstants[16] = {};
+    Engine::CShaderParameter Parameter(0);
+    m_Renderer.SetShaderParameter(&Parameter, afConstants);
+
+    struct CShadersOn : CD3D9Renderer
+    {
+        using CD3D9Renderer::CD3D9Renderer;
+        void SwitchOn() { m_bUseVertexShader = m_bUsePixelShader = true; }
+    } Renderer(nullptr, CUInt2(FrameWidth, FrameHeight), CUInt2(FrameWidth, FrameHeight), false,
+               Desktop(CUInt2(1920, 1080)));
+    Renderer.SwitchOn();
+    EXPECT_EQ(Renderer.CreateVertexShader("vs_2_0\nmov oPos, v0\n"), nullptr);
+    Renderer.SetVertexShader(nullptr);
+    Renderer.SetShaderParameter(&Parameter, afConstants);
+    Renderer.Release();
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 } // namespace

@@ -1,0 +1,342 @@
+#include "engine/render/OpenGLRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Buffer.h"
+#include "base/StreamWriter.h"
+#include "engine/render/OpenGLGeometryBuffer.h"
+#include "engine/render/OpenGLTexture.h"
+#include "engine/render/Viewport.h"
+#include "platform/gl/Api.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/engine/render/OpenGLRig.h"
+#include "tests/engine/render/RenderFixture.h"
+#include "tests/engine/render/Scenes.h"
+
+namespace
+{
+using Engine::CUInt2;
+
+// Pictures of llvmpipe against the software device: filtering and blending
+// round a little differently, nothing more.
+constexpr int Tolerance = 3;
+
+std::string GoldenPath(const char* _szName)
+{
+    return std::string(OSTRAVEL_TEST_FIXTURES) + "/render/fixtures/" + _szName;
+}
+
+class OpenGLRendererTest : public ::testing::Test
+{
+protected:
+    OpenGLRendererTest() : m_Rig(RenderTest::TwoQuadWidth, RenderTest::TwoQuadHeight)
+    {
+        if (m_Rig.Get() == nullptr)
+            return;
+        m_App.SetRenderer(m_Rig.Get());
+        m_Rig.Get()->Init();
+    }
+    ~OpenGLRendererTest() override
+    {
+        if (m_Rig.Get() != nullptr)
+            m_Rig.Get()->Release();
+        m_App.m_Manager.Shutdown();
+    }
+    void SetUp() override
+    {
+        if (m_Rig.Get() == nullptr)
+            GTEST_SKIP() << m_Rig.GetSkipReason();
+    }
+
+    Engine::CWOpenGLRenderer& Renderer() { return *m_Rig.Get(); }
+    Engine::CViewport* Target() { return Renderer().GetDefaultTarget(); }
+
+    // Renders the recorded targets and reads the frame before the swap.
+    std::vector<uint8_t> EndFrame()
+    {
+        Renderer().RenderTargets();
+        std::vector<uint8_t> Frame = Renderer().ReadBackBuffer();
+        Renderer().Present();
+        return Frame;
+    }
+
+    RenderTest::COpenGLRig m_Rig;
+    TestSupport::CAssertionRecorder m_Reports;
+    RenderTest::CTestApplication m_App;
+};
+
+// The software device's reviewed two-quad picture, drawn through OpenGL.
+TEST_F(OpenGLRendererTest, TwoQuadFrameMatchesTheSoftwareGolden)
+{
+    RenderTest::RecordTwoQuads(Renderer(), m_App.m_Manager);
+    const std::vector<uint8_t> Frame = EndFrame();
+    ASSERT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+    RenderTest::ExpectNearGolden(Frame, RenderTest::TwoQuadWidth, RenderTest::TwoQuadHeight,
+                                 GoldenPath("D3D9TwoQuads.png"), Tolerance);
+}
+
+// Counts the texture binds that reach GL.
+struct CBindCounter
+{
+    static inline int s_iCount = 0;
+    static inline decltype(Platform::GL::CFunctions::BindTexture) s_pReal = nullptr;
+    static void OSTRAVEL_GL_CALL Bind(Platform::GL::Enum _Target, Platform::GL::Uint _Name)
+    {
+        ++s_iCount;
+        s_pReal(_Target, _Name);
+    }
+    CBindCounter()
+    {
+        s_iCount = 0;
+        s_pReal = Platform::GL::Functions().BindTexture;
+        Platform::GL::Functions().BindTexture = &Bind;
+    }
+    ~CBindCounter() { Platform::GL::Functions().BindTexture = s_pReal; }
+};
+
+// Draws in a row with one material bind its texture once; binding the same
+// texture again issues nothing, another texture one bind.
+TEST_F(OpenGLRendererTest, ConsecutiveDrawsWithOneMaterialBindItOnce)
+{
+    const std::vector<uint8_t> White = {255, 255, 255, 255};
+    auto Plain = RenderTest::MakePixelMaterial(m_App.m_Manager, "plain", 1, 1, White, Engine::MaterialFlagNone);
+    auto Other = RenderTest::MakePixelMaterial(m_App.m_Manager, "other", 1, 1, White, Engine::MaterialFlagNone);
+    Renderer().BeginFrame();
+    Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+    for (int i = 0; i < 4; ++i)
+        Target()->AddQuad(Maths::CRectangle(CFloat2(float(i * 8), 0), CFloat2(float(i * 8 + 6), 6)), Plain,
+                          CColor(1, 1, 1, 1));
+    Renderer().SetTexture(Other->GetDiffuse().Get(), 0);
+    {
+        CBindCounter Counter;
+        Renderer().RenderTargets();
+        EXPECT_EQ(CBindCounter::s_iCount, 1);
+        Renderer().SetTexture(Plain->GetDiffuse().Get(), 0);
+        EXPECT_EQ(CBindCounter::s_iCount, 1);
+        Renderer().SetTexture(Other->GetDiffuse().Get(), 0);
+        EXPECT_EQ(CBindCounter::s_iCount, 2);
+    }
+    Renderer().Present();
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+// RGB rows whose length is no multiple of four, and the devices' 32-bit
+// layout (blue, green, red, alpha in memory), arrive with their colours.
+// Each colour fills a block of 2 x 2 texels, so filtering at a block's
+// centre sees that colour alone.
+TEST_F(OpenGLRendererTest, RgbAndArgbTexturesKeepTheirColours)
+{
+    const uint8_t Colors[6][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}, {255, 255, 0},
+                                  {0, 255, 255}};
+    for (Engine::TextureFormat::Value Format : {Engine::TextureFormat::RGB, Engine::TextureFormat::ARGB})
+    {
+        SCOPED_TRACE(int(Format));
+        std::vector<uint8_t> Pixels;
+        for (uint32_t y = 0; y < 4; ++y)
+        {
+            for (uint32_t x = 0; x < 6; ++x)
+            {
+                const uint8_t* pColor = Colors[(y / 2) * 3 + x / 2];
+                if (Format == Engine::TextureFormat::RGB)
+                    Pixels.insert(Pixels.end(), {pColor[0], pColor[1], pColor[2]});
+                else
+                    Pixels.insert(Pixels.end(), {pColor[2], pColor[1], pColor[0], 255});
+            }
+        }
+        auto Texture = m_App.m_Manager.GetOrCreateTexture(Base::CString::Format("rows%d.png", int(Format)));
+        Engine::CTextureDesc Desc;
+        Desc.m_Width = 6;
+        Desc.m_Height = 4;
+        Desc.m_Format = Format;
+        ASSERT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
+                                              Base::CBuffer(Pixels.data(), Pixels.size())));
+        auto Material =
+            m_App.m_Manager.GetNamedResource<Engine::CMaterial>(Base::CString::Format("rows%d", int(Format)));
+        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        Material->SetDiffuse(Texture);
+
+        Renderer().BeginFrame();
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(48, 32)), Material, CColor(1, 1, 1, 1));
+        const std::vector<uint8_t> Frame = EndFrame();
+        for (uint32_t uBlock = 0; uBlock < 6; ++uBlock)
+        {
+            // Block centres: x 8, 24, 40; y 8, 24.
+            const size_t uPixel = size_t(8 + 16 * (uBlock / 3)) * 64 + 8 + 16 * (uBlock % 3);
+            for (size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(Frame[uPixel * 4 + c], Colors[uBlock][c], 2) << "block " << uBlock << " channel " << c;
+        }
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+// A declaration without colour is reported, and the draw still happens.
+TEST_F(OpenGLRendererTest, DrawWithoutColourIsReported)
+{
+    Engine::CVertexMemberList Members;
+    Members.Add(Engine::CVertexMember(0, Engine::VertexMemberType::Float3, Engine::VertexMemberUsage::Position));
+    Engine::CVertexDeclaration* pDeclaration = Renderer().CreateVertexDeclaration(Members);
+    Engine::CVertexBuffer* pVertices = Renderer().CreateVertexBuffer(36);
+    Engine::CIndexBuffer* pIndices = Renderer().CreateIndexBuffer(6);
+    const float afVertices[9] = {-1, -1, 0, 1, -1, 0, -1, 1, 0};
+    const uint16_t auIndices[3] = {0, 1, 2};
+    pVertices->Write(Base::CBuffer(afVertices, sizeof(afVertices)), 0);
+    pIndices->Write(Base::CBuffer(auIndices, sizeof(auIndices)), 0);
+    Base::CBuffer ReadBack;
+    pVertices->Read(&ReadBack);
+    ASSERT_EQ(ReadBack.GetSize(), sizeof(afVertices));
+    EXPECT_EQ(std::memcmp(ReadBack.GetData(), afVertices, sizeof(afVertices)), 0);
+
+    Renderer().BeginFrame();
+    Renderer().SetMaterial(nullptr, 0);
+    Renderer().SetVertexDeclaration(pDeclaration);
+    Renderer().SetVertexBuffer(pVertices, 0, 12);
+    Renderer().SetIndexBuffer(pIndices);
+    Renderer().SetTransform(Maths::CTransformation());
+    Renderer().DrawIndexed(Engine::RenderMode::TriangleList, 0, 0, 3, 0, 3);
+    EXPECT_TRUE(m_Reports.Contains("m_bUseColor"));
+    const std::vector<uint8_t> Frame = Renderer().ReadBackBuffer();
+    // The lower-left half of the window is covered, in GL's current colour.
+    EXPECT_NE(Frame[(40 * 64 + 4) * 4], 0);
+    Renderer().DestroyVertexBuffer(pVertices);
+    Renderer().DestroyIndexBuffer(pIndices);
+    Renderer().DestroyVertexDeclaration(pDeclaration);
+}
+
+// Switching to full screen waits for the next present, which asks SDL for
+// it; back to a window, the next present frames it again.
+TEST_F(OpenGLRendererTest, FullScreenSwitchesReachTheWindowAtPresent)
+{
+    Renderer().Present(); // the placement the creation left pending
+    EXPECT_FALSE(Renderer().IsResizePending());
+    Renderer().SetFullScreen(true);
+    EXPECT_TRUE(Renderer().IsResizePending());
+    EXPECT_EQ(SDL_GetWindowFlags(m_Rig.GetWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+    Renderer().Present();
+    EXPECT_FALSE(Renderer().IsResizePending());
+    EXPECT_NE(SDL_GetWindowFlags(m_Rig.GetWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+    // Every viewport follows the back buffer.
+    EXPECT_EQ(Target()->GetSize(), Renderer().GetBackBufferSize());
+
+    Renderer().SetFullScreen(false);
+    SDL_SetWindowPosition(m_Rig.GetWindow(), 40, 30);
+    Renderer().Present();
+    EXPECT_EQ(SDL_GetWindowFlags(m_Rig.GetWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
+    // Back in a window, its frame goes to the screen's top-left corner.
+    int iX = -1;
+    int iY = -1;
+    int iTop = 0;
+    int iLeft = 0;
+    SDL_GetWindowPosition(m_Rig.GetWindow(), &iX, &iY);
+    SDL_GetWindowBordersSize(m_Rig.GetWindow(), &iTop, &iLeft, nullptr, nullptr);
+    EXPECT_EQ(iX, iLeft);
+    EXPECT_EQ(iY, iTop);
+    EXPECT_EQ(Renderer().GetBackBufferSize(), CUInt2(64, 48));
+}
+
+// A material whose rectangle is empty is not valid: it draws with texturing
+// off, in the vertex colour alone.
+TEST_F(OpenGLRendererTest, InvalidMaterialDrawsUntextured)
+{
+    const std::vector<uint8_t> Red = {255, 0, 0, 255};
+    auto Material = RenderTest::MakePixelMaterial(m_App.m_Manager, "flat", 1, 1, Red, Engine::MaterialFlagNone);
+    Material->SetUVMax(CFloat2(1.0f, 0.0f));
+    ASSERT_FALSE(Material->IsValid());
+    Renderer().BeginFrame();
+    Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+    Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(16, 16)), Material, CColor(0, 1, 0, 1));
+    const std::vector<uint8_t> Frame = EndFrame();
+    const size_t uCentre = (8 * 64 + 8) * 4;
+    EXPECT_EQ(Frame[uCentre], 0);
+    EXPECT_EQ(Frame[uCentre + 1], 255);
+}
+
+// The CPU-side pixels: writes and copies stay inside both images, whatever
+// rectangles they are given; saving writes the raw pixels; saving to a file
+// is not available.
+TEST(OpenGLTextureData, WritesAndCopiesStayInsideTheImages)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::COpenGLTextureData Source;
+    ASSERT_TRUE(Source.Create(CUInt2(3, 2), Engine::TextureFormat::RGB));
+    std::vector<uint8_t> Bytes(18);
+    for (size_t i = 0; i < Bytes.size(); ++i)
+        Bytes[i] = uint8_t(i + 1);
+    EXPECT_TRUE(Source.WritePixels(Engine::CPixelRect{0, 0, 3, 2}, Base::CBuffer(Bytes.data(), Bytes.size())));
+    // Too few pixels, or a rectangle past the image: refused and reported.
+    EXPECT_FALSE(Source.WritePixels(Engine::CPixelRect{0, 0, 3, 2}, Base::CBuffer(Bytes.data(), 17)));
+    EXPECT_FALSE(Source.WritePixels(Engine::CPixelRect{2, 0, 4, 1}, Base::CBuffer(Bytes.data(), 6)));
+    EXPECT_EQ(Reports.GetCount(), 2u);
+    EXPECT_EQ(std::vector<uint8_t>(Source.GetPixels().GetData(), Source.GetPixels().GetData() + 18), Bytes);
+
+    struct CCase
+    {
+        const char* m_szName;
+        Engine::CPixelRect m_Dest;
+        Engine::CPixelRect m_Source;
+        // The destination's 2 x 2 pixels' first bytes afterwards (0 untouched).
+        std::vector<uint8_t> m_Expected;
+        size_t m_uReports;
+    };
+    const CCase Cases[] = {
+        {"corner", {1, 1, 2, 2}, {2, 1, 3, 2}, {0, 0, 0, 16}, 0},
+        {"source wider than destination", {0, 0, 2, 2}, {0, 0, 3, 2}, {1, 4, 10, 13}, 0},
+        {"destination past the image", {1, 0, 5, 9}, {0, 0, 3, 2}, {0, 1, 0, 10}, 1},
+        {"source past the image", {0, 0, 2, 2}, {2, 1, 8, 8}, {16, 0, 0, 0}, 1},
+    };
+    for (const CCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Reports.Clear();
+        Engine::COpenGLTextureData Dest;
+        ASSERT_TRUE(Dest.Create(CUInt2(2, 2), Engine::TextureFormat::RGB));
+        EXPECT_TRUE(Source.CopyRect(&Dest, &Case.m_Dest, &Case.m_Source));
+        const uint8_t* pPixels = Dest.GetPixels().GetData();
+        EXPECT_EQ(std::vector<uint8_t>({pPixels[0], pPixels[3], pPixels[6], pPixels[9]}), Case.m_Expected);
+        EXPECT_EQ(Reports.GetCount(), Case.m_uReports);
+    }
+
+    // Another pixel size is refused.
+    Reports.Clear();
+    Engine::COpenGLTextureData Wide;
+    ASSERT_TRUE(Wide.Create(CUInt2(2, 2), Engine::TextureFormat::ARGB));
+    EXPECT_FALSE(Source.CopyRect(&Wide, nullptr, nullptr));
+    EXPECT_EQ(Reports.GetCount(), 1u);
+
+    Reports.Clear();
+    Base::CBuffer Saved;
+    {
+        Base::CStreamWriter Writer(&Saved);
+        EXPECT_TRUE(Source.Save(&Writer));
+    }
+    EXPECT_EQ(Saved.GetSize(), 18u);
+    EXPECT_FALSE(Source.SaveToFile("picture.png"));
+    EXPECT_TRUE(Reports.Contains("OpenGLTexture data cannot be saved for now"));
+}
+
+void* WithoutBufferObjects(const char* _szName)
+{
+    if (std::strcmp(_szName, "glGenBuffersARB") == 0)
+        return nullptr;
+    return SDL_GL_GetProcAddress(_szName);
+}
+
+// A driver without the ARB buffer functions is refused with the message
+// that sends the player to the other renderer.
+TEST(OpenGLRendererStart, MissingBufferFunctionsAreAnIncompatibleVersion)
+{
+    RenderTest::COpenGLRig Rig(64, 48, &WithoutBufferObjects);
+    if (Rig.Get() == nullptr && Rig.GetError().find("Incompatible") == std::string::npos)
+        GTEST_SKIP() << Rig.GetSkipReason();
+    EXPECT_EQ(Rig.Get(), nullptr);
+    EXPECT_EQ(Rig.GetError(), "Incompatible OpenGL version, try to update your graphic drivers or launch with "
+                              "DirectX renderer");
+    EXPECT_FALSE(Platform::GL::Functions().m_bContextAlive);
+}
+} // namespace
