@@ -2,7 +2,9 @@
 // application started and run, its result the exit code. Until the game's own
 // application class exists the engine's application runs alone: it opens the
 // window, draws its frames with nothing in them and starts the sound player.
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
@@ -10,6 +12,8 @@
 #include "base/Logger.h"
 #include "base/String.h"
 #include "engine/app/Application.h"
+#include "engine/app/CreateStates.h"
+#include "engine/app/ServiceManager.h"
 #include "engine/sound/DirectSSoundPlayer.h"
 
 namespace
@@ -17,8 +21,17 @@ namespace
 constexpr const char* Version = "1.3.1";
 constexpr const char* Title = "Ostravel - Brackwell Studio 2026 - v1.3.1 Build #3375";
 
-// The engine's application with sound: the sound device's player, or the
-// silent one where no device opens.
+// The web service's host: there is none built in. Empty (the default) turns
+// the service off, and nothing is sent anywhere.
+Base::CString GetServiceHostSetting()
+{
+    const char* szHost = std::getenv("OSTRAVEL_SERVICE_HOST");
+    return szHost != nullptr ? Base::CString(szHost) : Base::CString();
+}
+
+// The engine's application with sound (the sound device's player, or the
+// silent one where no device opens) and the network start-up the game layer
+// adds: the network step, then the web service once started.
 class CProgramApplication : public Engine::CApplication
 {
 public:
@@ -27,6 +40,26 @@ public:
         BASE_ASSERT(!m_pSoundPlayer);
         return Engine::CreateSoundPlayerOrSilent();
     }
+
+    void RegisterInitActions() override
+    {
+        auto* pAction = new Engine::CCreateNetworkManagerState();
+        pAction->SetParams(
+            new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(m_LogSystem, &m_pNetworkManager));
+        AddInitAction(pAction);
+        Engine::CApplication::RegisterInitActions();
+    }
+
+    void OnStarted() override
+    {
+        m_pServiceManager = std::make_unique<Engine::CServiceManager>(
+            GetNetworkManager(), GetServiceHostSetting(), Engine::CServiceManager::DefaultPath);
+        m_pServiceManager->SetTimeout(800);
+        m_pServiceManager->SetProductInfo(GetApplicationName(), GetVersion());
+    }
+
+private:
+    std::unique_ptr<Engine::CServiceManager> m_pServiceManager;
 };
 
 // The rest of the command line as the one text the application parses,
