@@ -81,24 +81,6 @@ CString Trim(const CString& _strText)
     return CString(_strText.substr(Begin, End - Begin));
 }
 
-// Digits only, up to _uMax; false for anything else.
-bool ParseDecimal(const CString& _strText, uint32_t _uMax, uint32_t& _uValue)
-{
-    if (_strText.empty() || _strText.size() > 10)
-        return false;
-    uint64_t Value = 0;
-    for (char c : _strText)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        Value = Value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (Value > _uMax)
-        return false;
-    _uValue = static_cast<uint32_t>(Value);
-    return true;
-}
-
 int HexValue(char _c)
 {
     if (_c >= '0' && _c <= '9')
@@ -124,7 +106,10 @@ public:
         Chunked
     };
 
-    CHttpBodyStream(CStreamReader* _pRaw, CString* _pErrorText) : m_pRaw(_pRaw), m_pErrorText(_pErrorText) {}
+    CHttpBodyStream(CStreamReader* _pRaw, CString* _pErrorText)
+        : m_pRaw(_pRaw), m_pErrorText(_pErrorText)
+    {
+    }
 
     void Start(EMode _eMode, uint32_t _uLength)
     {
@@ -136,7 +121,8 @@ public:
     {
         if (m_bFailed)
             return false;
-        return (m_eMode == EMode::Length && m_uLeft == 0) || (m_eMode == EMode::Chunked && m_bLastChunk);
+        return (m_eMode == EMode::Length && m_uLeft == 0) ||
+               (m_eMode == EMode::Chunked && m_bLastChunk);
     }
 
     uint32_t GetSize() const override { return IsDataAvailable() ? UnknownSize : 0; }
@@ -187,7 +173,8 @@ private:
         const ELine eLine = ReadBoundedLine(*m_pRaw, kMaxChunkLine, strLine);
         if (eLine != ELine::Complete)
         {
-            Fail(eLine == ELine::Ended ? "Error: Reply body cut short" : "Error: Bad chunk in reply body");
+            Fail(eLine == ELine::Ended ? "Error: Reply body cut short"
+                                       : "Error: Bad chunk in reply body");
             return false;
         }
         const CString strSize = Trim(CString(strLine.substr(0, strLine.find(';'))));
@@ -218,8 +205,10 @@ private:
             uint32_t uTrailer = 0;
             for (;;)
             {
-                if (ReadBoundedLine(*m_pRaw, CHttpResponse::MaxLineLength, strLine) != ELine::Complete ||
-                    (uTrailer += static_cast<uint32_t>(strLine.size()) + 2) > CHttpResponse::MaxHeaderSize)
+                if (ReadBoundedLine(*m_pRaw, CHttpResponse::MaxLineLength, strLine) !=
+                        ELine::Complete ||
+                    (uTrailer += static_cast<uint32_t>(strLine.size()) + 2) >
+                        CHttpResponse::MaxHeaderSize)
                 {
                     Fail("Error: Bad chunk in reply body");
                     return false;
@@ -290,7 +279,8 @@ bool CHttpResponse::ReadHeaderLine(CString& _strLine, uint32_t& _uHeaderBytes)
     if (eLine == ELine::Complete && _uHeaderBytes <= MaxHeaderSize)
         return true;
     if (m_ErrorText.empty())
-        m_ErrorText = eLine == ELine::Ended ? "Error: Reply cut short" : "Error: Reply header too long";
+        m_ErrorText =
+            eLine == ELine::Ended ? "Error: Reply cut short" : "Error: Reply header too long";
     return false;
 }
 
@@ -302,8 +292,10 @@ void CHttpResponse::ParseStatusLine(const CString& _strLine)
     const size_t Dot = Slash == CString::npos ? CString::npos : strVersion.find('.', Slash);
     uint32_t uMajor = 0;
     uint32_t uMinor = 0;
-    if (Dot == CString::npos || !ParseDecimal(CString(strVersion.substr(Slash + 1, Dot - Slash - 1)), 255, uMajor) ||
-        !ParseDecimal(CString(strVersion.substr(Dot + 1)), 255, uMinor))
+    if (Dot == CString::npos ||
+        !CHttpClient::ParseDecimal(CString(strVersion.substr(Slash + 1, Dot - Slash - 1)), 255,
+                                   uMajor) ||
+        !CHttpClient::ParseDecimal(CString(strVersion.substr(Dot + 1)), 255, uMinor))
     {
         SetBadHeader("Ill formed version string");
         return;
@@ -311,11 +303,12 @@ void CHttpResponse::ParseStatusLine(const CString& _strLine)
     m_VersionMajor = static_cast<uint8_t>(uMajor);
     m_VersionMinor = static_cast<uint8_t>(uMinor);
 
-    const CString strRest(VersionEnd == CString::npos ? CString() : CString(_strLine.substr(VersionEnd + 1)));
+    const CString strRest(VersionEnd == CString::npos ? CString()
+                                                      : CString(_strLine.substr(VersionEnd + 1)));
     const size_t CodeEnd = strRest.find(' ');
     const CString strCode(strRest.substr(0, CodeEnd));
     uint32_t uCode = 0;
-    if (strCode.size() != 3 || !ParseDecimal(strCode, 999, uCode))
+    if (strCode.size() != 3 || !CHttpClient::ParseDecimal(strCode, 999, uCode))
     {
         SetBadHeader("Ill formed status code");
         return;
@@ -348,7 +341,8 @@ void CHttpResponse::ParseFields(uint32_t& _uHeaderBytes)
         if (strName.IsEqualNoCase("Content-Length"))
         {
             uint32_t uValue = 0;
-            if (!ParseDecimal(strValue, 0xFFFFFFFFu, uValue) || (bHasLength && uValue != uLength))
+            if (!CHttpClient::ParseDecimal(strValue, 0xFFFFFFFFu, uValue) ||
+                (bHasLength && uValue != uLength))
             {
                 m_ErrorText = "Error: Bad HTTP Header Fields";
                 return;
@@ -381,7 +375,7 @@ void CHttpResponse::ParseFields(uint32_t& _uHeaderBytes)
     {
         if (!ReadHeaderLine(strLine, _uHeaderBytes))
             return;
-        if (!ParseDecimal(Trim(strLine), 0xFFFFFFFFu, uLength))
+        if (!CHttpClient::ParseDecimal(Trim(strLine), 0xFFFFFFFFu, uLength))
         {
             m_ErrorText = "Error: Bad HTTP Header Fields";
             return;
@@ -433,7 +427,8 @@ bool CHttpResponse::ReadBody(CString& _strText, uint32_t _uLimit)
     uint8_t Block[4096];
     while (_strText.size() < uWanted)
     {
-        const uint32_t uStep = std::min<uint32_t>(sizeof(Block), uWanted - static_cast<uint32_t>(_strText.size()));
+        const uint32_t uStep =
+            std::min<uint32_t>(sizeof(Block), uWanted - static_cast<uint32_t>(_strText.size()));
         const uint32_t uCount = ReadBoundedBytes(m_Reader, Block, uStep);
         _strText.append(reinterpret_cast<const char*>(Block), uCount);
         if (uCount < uStep)
@@ -457,7 +452,9 @@ bool CHttpResponse::IsBodyAtEnd()
     return m_Reader.EndOfStream();
 }
 
-CHttpClient::CHttpClient(CNetworkManager* _pNetworkManager) : m_pNetworkManager(_pNetworkManager) {}
+CHttpClient::CHttpClient(CNetworkManager* _pNetworkManager) : m_pNetworkManager(_pNetworkManager)
+{
+}
 
 CHttpClient::~CHttpClient()
 {
@@ -503,7 +500,8 @@ bool CHttpClient::Connect(const CString& _strHost)
     if (Colon != CString::npos && _strHost.find(':') == Colon)
     {
         uint32_t uPort = 0;
-        if (!ParseDecimal(CString(_strHost.substr(Colon + 1)), 65535, uPort) || uPort == 0)
+        if (!CHttpClient::ParseDecimal(CString(_strHost.substr(Colon + 1)), 65535, uPort) ||
+            uPort == 0)
             return false;
         strName = CString(_strHost.substr(0, Colon));
         Port = static_cast<int32_t>(uPort);
@@ -526,8 +524,8 @@ void CHttpClient::Get(CHttpResponse& _Response, const CString& _strPath)
     Request(_Response, strText, true);
 }
 
-void CHttpClient::Post(CHttpResponse& _Response, const CString& _strPath, const CArray<CString>& _paramNames,
-                       const CArray<CString>& _paramsValues)
+void CHttpClient::Post(CHttpResponse& _Response, const CString& _strPath,
+                       const CArray<CString>& _paramNames, const CArray<CString>& _paramsValues)
 {
     BASE_ASSERT(_paramNames.GetSize() == _paramsValues.GetSize());
     CString strBody;
@@ -632,6 +630,23 @@ void CHttpClient::Disconnect()
     m_pSocket->Close();
     m_pNetworkManager->ReleaseSocket(m_pSocket);
     m_pSocket = nullptr;
+}
+
+bool CHttpClient::ParseDecimal(const CString& _strText, uint32_t _uMax, uint32_t& _uValue)
+{
+    if (_strText.empty() || _strText.size() > 10)
+        return false;
+    uint64_t Value = 0;
+    for (char c : _strText)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        Value = Value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (Value > _uMax)
+        return false;
+    _uValue = static_cast<uint32_t>(Value);
+    return true;
 }
 
 CString CHttpClient::EncodeFormText(const CString& _strText)

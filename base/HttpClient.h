@@ -118,6 +118,8 @@ public:
     static CString EncodeFormText(const CString& _strText);
     // The reverse; false for a "%" not followed by two hexadecimal digits.
     static bool DecodeFormText(const CString& _strText, CString& _strDecoded);
+    // Decimal digits only, at most _uMax; false for anything else.
+    static bool ParseDecimal(const CString& _strText, uint32_t _uMax, uint32_t& _uValue);
     // True when the text can go into a request line or header field.
     static bool IsSafeRequestText(const CString& _strText, bool _bAllowBlank);
 

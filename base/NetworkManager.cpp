@@ -22,7 +22,9 @@ bool CWin32NetworkManager::Init()
     return true;
 }
 
-void CWin32NetworkManager::Shutdown() {}
+void CWin32NetworkManager::Shutdown()
+{
+}
 
 CSocket* CWin32NetworkManager::CreateSocket(const CString& _strHost, int32_t _Port)
 {

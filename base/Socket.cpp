@@ -1,6 +1,8 @@
 #include "base/Socket.h"
 
+#include <algorithm>
 #include <cerrno>
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,8 +11,6 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
@@ -26,7 +26,8 @@ bool WaitFor(int _Handle, short _Events, int32_t _Milliseconds)
     pollfd Entry{};
     Entry.fd = _Handle;
     Entry.events = _Events;
-    const uint64_t End = GetTimeInMilliseconds() + static_cast<uint64_t>(std::max(_Milliseconds, 0));
+    const uint64_t End =
+        GetTimeInMilliseconds() + static_cast<uint64_t>(std::max(_Milliseconds, 0));
     for (;;)
     {
         const uint64_t Now = GetTimeInMilliseconds();
@@ -59,10 +60,13 @@ int32_t CSocket::GetWaitTime(int32_t _Timeout) const
     const uint64_t Now = GetTimeInMilliseconds();
     if (Now >= m_Deadline)
         return -1;
-    return static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max(_Timeout, 0)), m_Deadline - Now));
+    return static_cast<int32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(std::max(_Timeout, 0)), m_Deadline - Now));
 }
 
-CWin32Socket::CWin32Socket(const CString& _strHost, int32_t _Port) : CSocket(_strHost, _Port) {}
+CWin32Socket::CWin32Socket(const CString& _strHost, int32_t _Port) : CSocket(_strHost, _Port)
+{
+}
 
 CWin32Socket::~CWin32Socket() = default;
 
@@ -90,7 +94,8 @@ bool CWin32Socket::ConnectTo(const void* _pAddress, uint32_t _uAddressLength, in
     // program longer than the connect time-out.
     const int Flags = fcntl(m_Handle, F_GETFL, 0);
     fcntl(m_Handle, F_SETFL, Flags | O_NONBLOCK);
-    bool bConnected = connect(m_Handle, static_cast<const sockaddr*>(_pAddress), _uAddressLength) == 0;
+    bool bConnected =
+        connect(m_Handle, static_cast<const sockaddr*>(_pAddress), _uAddressLength) == 0;
     if (!bConnected && errno == EINPROGRESS)
     {
         const int32_t Wait = GetWaitTime(m_ConnectTimeout);
@@ -98,7 +103,8 @@ bool CWin32Socket::ConnectTo(const void* _pAddress, uint32_t _uAddressLength, in
         {
             int Error = 0;
             socklen_t Length = sizeof(Error);
-            bConnected = getsockopt(m_Handle, SOL_SOCKET, SO_ERROR, &Error, &Length) == 0 && Error == 0;
+            bConnected =
+                getsockopt(m_Handle, SOL_SOCKET, SO_ERROR, &Error, &Length) == 0 && Error == 0;
         }
     }
     if (!bConnected)
@@ -127,11 +133,14 @@ bool CWin32Socket::Connect()
     Hints.ai_socktype = SOCK_STREAM;
     Hints.ai_protocol = IPPROTO_TCP;
     addrinfo* pResult = nullptr;
-    if (getaddrinfo(m_strHost.c_str(), ConvertToString(m_Port).c_str(), &Hints, &pResult) != 0 || pResult == nullptr)
+    if (getaddrinfo(m_strHost.c_str(), ConvertToString(m_Port).c_str(), &Hints, &pResult) != 0 ||
+        pResult == nullptr)
         return false;
     bool bConnected = false;
-    for (const addrinfo* pEntry = pResult; pEntry != nullptr && !bConnected; pEntry = pEntry->ai_next)
-        bConnected = ConnectTo(pEntry->ai_addr, static_cast<uint32_t>(pEntry->ai_addrlen), pEntry->ai_family);
+    for (const addrinfo* pEntry = pResult; pEntry != nullptr && !bConnected;
+         pEntry = pEntry->ai_next)
+        bConnected = ConnectTo(pEntry->ai_addr, static_cast<uint32_t>(pEntry->ai_addrlen),
+                               pEntry->ai_family);
     freeaddrinfo(pResult);
     m_bClosedByPeer = false;
     return bConnected;

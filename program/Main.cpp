@@ -45,7 +45,8 @@ public:
     {
         auto* pAction = new Engine::CCreateNetworkManagerState();
         pAction->SetParams(
-            new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(m_LogSystem, &m_pNetworkManager));
+            new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(
+                m_LogSystem, &m_pNetworkManager));
         AddInitAction(pAction);
         Engine::CApplication::RegisterInitActions();
     }

@@ -37,33 +37,16 @@ Base::CArray<Base::CString> SplitWords(const Base::CString& _strText)
     return Words;
 }
 
-// Digits only; false for anything else or a value over 32 bits.
-bool ParseNumber(const Base::CString& _strText, uint32_t& _uValue)
-{
-    if (_strText.empty() || _strText.size() > 10)
-        return false;
-    uint64_t Value = 0;
-    for (char c : _strText)
-    {
-        if (c < '0' || c > '9')
-            return false;
-        Value = Value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (Value > 0xFFFFFFFFu)
-        return false;
-    _uValue = static_cast<uint32_t>(Value);
-    return true;
-}
-
 uint32_t ParseErrorNumber(const Base::CArray<Base::CString>& _Words, size_t _Index)
 {
     uint32_t uValue = 0;
     if (_Index < _Words.GetSize())
-        ParseNumber(_Words[_Index], uValue);
+        Base::CHttpClient::ParseDecimal(_Words[_Index], 0xFFFFFFFFu, uValue);
     return uValue;
 }
 
-void PostForm(CAutoUpdater* _pUpdater, Base::CHttpResponse& _Reply, std::initializer_list<const char*> _Names,
+void PostForm(CAutoUpdater* _pUpdater, Base::CHttpResponse& _Reply,
+              std::initializer_list<const char*> _Names,
               std::initializer_list<Base::CString> _Values)
 {
     Base::CArray<Base::CString> Names;
@@ -72,7 +55,8 @@ void PostForm(CAutoUpdater* _pUpdater, Base::CHttpResponse& _Reply, std::initial
         Names.Add(Base::CString(szName));
     for (const Base::CString& strValue : _Values)
         Values.Add(strValue);
-    _pUpdater->GetHttpClient()->Post(_Reply, _pUpdater->GetServiceManager()->GetPath(), Names, Values);
+    _pUpdater->GetHttpClient()->Post(_Reply, _pUpdater->GetServiceManager()->GetPath(), Names,
+                                     Values);
 }
 } // namespace
 
@@ -112,7 +96,8 @@ void CAutoUpdater::Start(CServiceManager* _pServiceManager)
     if (pApplication != nullptr)
         m_pHttpClient->SetUserAgent(pApplication->GetApplicationName(), pApplication->GetVersion());
     else
-        m_pHttpClient->SetUserAgent(m_pServiceManager->GetProductName(), m_pServiceManager->GetVersion());
+        m_pHttpClient->SetUserAgent(m_pServiceManager->GetProductName(),
+                                    m_pServiceManager->GetVersion());
     if (!m_pHttpClient->Connect(m_pServiceManager->GetHost()))
     {
         m_pHttpClient.reset();
@@ -138,7 +123,8 @@ void CAutoUpdater::OnStatePushed(Base::CState* _pState)
 
 bool CAutoUpdater::IsSafeFileName(const Base::CString& _strName)
 {
-    if (_strName.empty() || _strName.size() > MaxFileNameLength || _strName == "." || _strName == "..")
+    if (_strName.empty() || _strName.size() > MaxFileNameLength || _strName == "." ||
+        _strName == "..")
         return false;
     for (char c : _strName)
     {
@@ -155,6 +141,22 @@ bool CAutoUpdaterState::Init(const Base::CStateParams* _pParams)
     const CAutoUpdateStateParams& Params = GetParams<CAutoUpdateStateParams>(_pParams);
     m_pUpdater = Params.m_pUpdater;
     m_Code = Params.m_Code;
+    return true;
+}
+
+bool CAutoUpdaterState::CheckReply()
+{
+    if (m_pReply->m_bTimedOut)
+    {
+        m_pUpdater->SetError(CAutoUpdater::TimeoutError, 0);
+        return false;
+    }
+    if (m_pReply->GetStatusClass() != 2 || m_pReply->HasError())
+    {
+        m_pUpdater->SetError(CAutoUpdater::ServiceError,
+                             static_cast<uint32_t>(m_pReply->GetStatusCode()));
+        return false;
+    }
     return true;
 }
 
@@ -180,18 +182,8 @@ void CRequestUpdateState::OnEnter(Base::CState* _pPreviousState)
 bool CRequestUpdateState::Update(float _fDeltaTime)
 {
     CAutoUpdaterState::Update(_fDeltaTime);
-    if (m_pReply == nullptr)
+    if (m_pReply == nullptr || !CheckReply())
         return true;
-    if (m_pReply->m_bTimedOut)
-    {
-        m_pUpdater->SetError(CAutoUpdater::TimeoutError, 0);
-        return true;
-    }
-    if (m_pReply->GetStatusClass() != 2 || m_pReply->HasError())
-    {
-        m_pUpdater->SetError(CAutoUpdater::ServiceError, static_cast<uint32_t>(m_pReply->GetStatusCode()));
-        return true;
-    }
     Base::CString strBody;
     if (!m_pReply->ReadBody(strBody, CServiceManager::MaxReplySize))
     {
@@ -210,14 +202,16 @@ bool CRequestUpdateState::Update(float _fDeltaTime)
     const Base::CString strName = Words.GetSize() > 1 ? Words[1] : Base::CString();
     uint32_t uCrc = 0;
     const uint32_t uNameCrc = Base::CCRCString(strName).GetValue();
-    if (!ParseNumber(Words.GetSize() > 0 ? Words[0] : Base::CString(), uCrc) ||
+    if (!Base::CHttpClient::ParseDecimal(Words.GetSize() > 0 ? Words[0] : Base::CString(),
+                                         0xFFFFFFFFu, uCrc) ||
         !CAutoUpdater::IsSafeFileName(strName) || uNameCrc == 0 || uNameCrc != uCrc)
     {
         m_pUpdater->SetError(CAutoUpdater::ServiceError, 0);
         return true;
     }
     m_pUpdater->SetFileName(Base::CFileName(strName));
-    m_pUpdater->ChangeState<CDownloadUpdateDetailsState>(CAutoUpdateStateParams(m_pUpdater, AutoUpdateState::Download));
+    m_pUpdater->ChangeState<CDownloadUpdateDetailsState>(
+        CAutoUpdateStateParams(m_pUpdater, AutoUpdateState::Download));
     return true;
 }
 
@@ -247,23 +241,16 @@ bool CDownloadUpdateDetailsState::Update(float _fDeltaTime)
         return true;
     if (m_bFirstRead)
     {
-        if (m_pReply->m_bTimedOut)
-        {
-            m_pUpdater->SetError(CAutoUpdater::TimeoutError, 0);
+        if (!CheckReply())
             return true;
-        }
-        if (m_pReply->GetStatusClass() != 2 || m_pReply->HasError())
-        {
-            m_pUpdater->SetError(CAutoUpdater::ServiceError, static_cast<uint32_t>(m_pReply->GetStatusCode()));
-            return true;
-        }
         uint8_t Head[5] = {};
         const uint32_t uCount = m_pReply->ReadBodyBytes(Head, sizeof(Head));
         if (uCount == sizeof(Head) && std::memcmp(Head, "ERROR", sizeof(Head)) == 0)
         {
             Base::CString strRest;
             m_pReply->ReadBody(strRest, CServiceManager::MaxReplySize);
-            m_pUpdater->SetError(CAutoUpdater::ServiceError, ParseErrorNumber(SplitWords(strRest), 0));
+            m_pUpdater->SetError(CAutoUpdater::ServiceError,
+                                 ParseErrorNumber(SplitWords(strRest), 0));
             return true;
         }
         m_Data.Append(Head, uCount);
@@ -278,8 +265,8 @@ bool CDownloadUpdateDetailsState::Update(float _fDeltaTime)
             return true;
         }
         Base::CFile File;
-        File.OpenForCreation(Base::CFileName::Combine(m_pUpdater->GetDownloadFolder(),
-                                                      Base::CFileName(CAutoUpdater::DownloadFileName)));
+        File.OpenForCreation(Base::CFileName::Combine(
+            m_pUpdater->GetDownloadFolder(), Base::CFileName(CAutoUpdater::DownloadFileName)));
         File.Write(m_Data);
         File.Close();
         m_pUpdater->ChangeState<CAutoUpdaterFinishedState>(

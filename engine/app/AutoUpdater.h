@@ -42,7 +42,10 @@ class CAutoUpdateStateParams : public Base::CStateParams
 {
     BASE_DECLARE_TYPE(CAutoUpdateStateParams, Base::CStateParams)
 public:
-    CAutoUpdateStateParams(CAutoUpdater* _pUpdater, int32_t _Code) : m_pUpdater(_pUpdater), m_Code(_Code) {}
+    CAutoUpdateStateParams(CAutoUpdater* _pUpdater, int32_t _Code)
+        : m_pUpdater(_pUpdater), m_Code(_Code)
+    {
+    }
     CAutoUpdater* m_pUpdater = nullptr;
     int32_t m_Code = 0;
 };
@@ -109,6 +112,9 @@ public:
     int32_t GetCode() const { return m_Code; }
 
 protected:
+    // False after recording the error of a reply that came late, malformed
+    // or with a status outside the 200s.
+    bool CheckReply();
     // Drops the reply, then what is left of it on the connection.
     void ReleaseReply();
 

@@ -5,15 +5,17 @@
 
 namespace Engine
 {
-CServiceManager::CServiceManager(Base::CNetworkManager* _pNetworkManager, const Base::CString& _strHost,
-                                 const Base::CString& _strPath)
+CServiceManager::CServiceManager(Base::CNetworkManager* _pNetworkManager,
+                                 const Base::CString& _strHost, const Base::CString& _strPath)
     : m_strHost(_strHost), m_strPath(_strPath), m_pNetworkManager(_pNetworkManager)
 {
     if (!IsEnabled())
-        Base::CLogger::GetInstance().Log("Web service is off: no service host is set", Base::LogLevel::Information);
+        Base::CLogger::GetInstance().Log("Web service is off: no service host is set",
+                                         Base::LogLevel::Information);
 }
 
-void CServiceManager::SetProductInfo(const Base::CString& _strProductName, const Base::CString& _strVersion)
+void CServiceManager::SetProductInfo(const Base::CString& _strProductName,
+                                     const Base::CString& _strVersion)
 {
     m_strProductName = _strProductName;
     m_strVersion = _strVersion;
@@ -33,7 +35,8 @@ Base::CString CServiceManager::GetFirstWord(const Base::CString& _strText)
 }
 
 bool CServiceManager::Call(int32_t _Timeout, const Base::CArray<Base::CString>& _Names,
-                           const Base::CArray<Base::CString>& _Values, Base::CString& _strBody, int32_t& _Elapsed)
+                           const Base::CArray<Base::CString>& _Values, Base::CString& _strBody,
+                           int32_t& _Elapsed)
 {
     if (!IsEnabled())
         return false;
@@ -59,7 +62,8 @@ uint32_t CServiceManager::Ping(int32_t _Timeout)
     Base::CString strBody;
     int32_t Elapsed = 0;
     const int32_t Timeout = _Timeout == -1 ? static_cast<int32_t>(m_Timeout) : _Timeout;
-    if (!Call(Timeout, Names, Values, strBody, Elapsed) || GetFirstWord(strBody) != "Pong" || Elapsed < 0)
+    if (!Call(Timeout, Names, Values, strBody, Elapsed) || GetFirstWord(strBody) != "Pong" ||
+        Elapsed < 0)
         return Failed;
     return static_cast<uint32_t>(Elapsed);
 }

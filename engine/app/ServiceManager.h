@@ -52,7 +52,8 @@ public:
 private:
     // Posts the form; true with the body when a 2xx reply came complete and in time.
     bool Call(int32_t _Timeout, const Base::CArray<Base::CString>& _Names,
-              const Base::CArray<Base::CString>& _Values, Base::CString& _strBody, int32_t& _Elapsed);
+              const Base::CArray<Base::CString>& _Values, Base::CString& _strBody,
+              int32_t& _Elapsed);
 
     uint32_t m_Timeout = 200;
     Base::CString m_strHost;

@@ -1,9 +1,9 @@
 #include "base/HttpClient.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/Buffer.h"
 #include "base/MemoryStream.h"
@@ -33,7 +33,8 @@ CArray<CString> Texts(std::initializer_list<const char*> _Texts)
 // Parses a reply held in memory, as the client would after its first byte.
 struct SParsed
 {
-    explicit SParsed(const std::string& _strReply) : m_Stream(Base::CBuffer(_strReply.data(), _strReply.size()))
+    explicit SParsed(const std::string& _strReply)
+        : m_Stream(Base::CBuffer(_strReply.data(), _strReply.size()))
     {
         m_Response.Open(&m_Stream);
         m_Response.Parse();
@@ -74,7 +75,8 @@ TEST(HttpResponseTest, ReadsTheBodyAsTheReplyFramesIt)
         {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n5\r\nhello", "hello", 5},
         {"HTTP/1.1 200 OK\r\ncontent-length: 3\r\n\r\nabc", "abc", 3},
         {"HTTP/1.0 200 OK\nContent-Length: 2\n\nok", "ok", 2},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n6;x=1\r\npedia \r\nE\r\nin \r\n\r\nchunks."
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n6;x=1\r\npedia "
+         "\r\nE\r\nin \r\n\r\nchunks."
          "\r\n0\r\nTrailer: 1\r\n\r\n",
          "Wikipedia in \r\n\r\nchunks.", -1},
         {"HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n", "", 0},
@@ -107,19 +109,27 @@ TEST(HttpResponseTest, MalformedRepliesEndWithAnErrorAndNoBody)
          "Error: Bad HTTP Response Header - Ill formed version string"},
         {"HTTP/1.x 200 OK\r\n\r\n", "Error: Bad HTTP Response Header - Ill formed version string"},
         {"", "Error: Reply cut short"},
-        {"HTTP/1.1 200 OK\r\nNo colon here\r\nContent-Length: 4\r\n\r\nPong", "Error: Bad HTTP Header Fields"},
-        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nPong", "Error: Bad HTTP Header Fields"},
+        {"HTTP/1.1 200 OK\r\nNo colon here\r\nContent-Length: 4\r\n\r\nPong",
+         "Error: Bad HTTP Header Fields"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nPong",
+         "Error: Bad HTTP Header Fields"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 4x\r\n\r\nPong", "Error: Bad HTTP Header Fields"},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nPong", "Error: Bad HTTP Header Fields"},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nPong", "Error: Reply body over 16 MiB"},
-        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nPong", "Error: Bad HTTP Header Fields"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\nPong",
+         "Error: Bad HTTP Header Fields"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nPong",
+         "Error: Reply body over 16 MiB"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nPong",
+         "Error: Bad HTTP Header Fields"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n", "Error: Reply cut short"},
-        {"HTTP/1.1 200 OK\r\nX: " + strLong + "\r\nContent-Length: 4\r\n\r\nPong", "Error: Reply header too long"},
+        {"HTTP/1.1 200 OK\r\nX: " + strLong + "\r\nContent-Length: 4\r\n\r\nPong",
+         "Error: Reply header too long"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nPong", "Error: Reply body cut short"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nPong\r\n0\r\n\r\n",
          "Error: Bad chunk in reply body"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000001\r\nPong", "Error: Reply body over 16 MiB"},
-        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nPong\r\n", "Error: Reply body cut short"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1000001\r\nPong",
+         "Error: Reply body over 16 MiB"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nPong\r\n",
+         "Error: Reply body cut short"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nPong", "Error: Bad HTTP Header Fields"},
     };
     for (const SCase& Case : Cases)
@@ -213,9 +223,11 @@ TEST_F(HttpLoopbackTest, PostSendsTheFormRequestExactly)
         }
         const std::vector<std::string> Requests = Server.GetRequests();
         ASSERT_EQ(Requests.size(), 1u);
-        EXPECT_EQ(Requests[0], "POST /a/b.py HTTP/1.1\r\nHost: " + Server.GetHost() + "\r\n" + Case.m_szAgentLine +
-                                   "Content-Length: 17\r\nContent-Type:application/x-www-form-urlencoded\r\n\r\n"
-                                   "Function=Ping&X=1");
+        EXPECT_EQ(Requests[0],
+                  "POST /a/b.py HTTP/1.1\r\nHost: " + Server.GetHost() + "\r\n" +
+                      Case.m_szAgentLine +
+                      "Content-Length: 17\r\nContent-Type:application/x-www-form-urlencoded\r\n\r\n"
+                      "Function=Ping&X=1");
     }
 }
 
@@ -231,7 +243,8 @@ TEST_F(HttpLoopbackTest, GetSendsOnlyTheHostField)
         EXPECT_EQ(Response.GetStatusCode(), 200);
     }
     ASSERT_EQ(Server.GetRequests().size(), 1u);
-    EXPECT_EQ(Server.GetRequests()[0], "GET /index.html HTTP/1.1\r\nHost: " + Server.GetHost() + "\r\n\r\n");
+    EXPECT_EQ(Server.GetRequests()[0],
+              "GET /index.html HTTP/1.1\r\nHost: " + Server.GetHost() + "\r\n\r\n");
 }
 
 TEST_F(HttpLoopbackTest, RequestTextsWithLineBreaksAreRefused)
@@ -252,16 +265,20 @@ TEST_F(HttpLoopbackTest, RequestTextsWithLineBreaksAreRefused)
 
 TEST_F(HttpLoopbackTest, AReplyInSeveralPiecesIsReadWhole)
 {
-    CLoopbackServer Server([](CLoopbackConnection& _Connection) {
-        std::string strHeader, strBody;
-        if (!_Connection.ReadRequest(strHeader, strBody))
-            return;
-        for (const char* szPiece : {"HTTP/1.1 20", "0 OK\r\nTransfer-Enc", "oding: chunked\r\n\r\n2\r\nPo", "\r\n2\r\nng\r\n0\r\n\r\n"})
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
         {
-            _Connection.Send(szPiece);
-            CLoopbackConnection::Sleep(30);
-        }
-    });
+            std::string strHeader, strBody;
+            if (!_Connection.ReadRequest(strHeader, strBody))
+                return;
+            for (const char* szPiece :
+                 {"HTTP/1.1 20", "0 OK\r\nTransfer-Enc", "oding: chunked\r\n\r\n2\r\nPo",
+                  "\r\n2\r\nng\r\n0\r\n\r\n"})
+            {
+                _Connection.Send(szPiece);
+                CLoopbackConnection::Sleep(30);
+            }
+        });
     CHttpClient Client(&m_NetworkManager);
     Client.SetTimeout(500);
     ASSERT_TRUE(Client.Connect(Server.GetHost()));
@@ -276,13 +293,15 @@ TEST_F(HttpLoopbackTest, AReplyInSeveralPiecesIsReadWhole)
 
 TEST_F(HttpLoopbackTest, ALateReplyTimesOut)
 {
-    CLoopbackServer Server([](CLoopbackConnection& _Connection) {
-        std::string strHeader, strBody;
-        if (!_Connection.ReadRequest(strHeader, strBody))
-            return;
-        CLoopbackConnection::Sleep(400);
-        _Connection.Send(CLoopbackServer::Ok("Pong"));
-    });
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
+        {
+            std::string strHeader, strBody;
+            if (!_Connection.ReadRequest(strHeader, strBody))
+                return;
+            CLoopbackConnection::Sleep(400);
+            _Connection.Send(CLoopbackServer::Ok("Pong"));
+        });
     for (bool bGet : {false, true})
     {
         CHttpClient Client(&m_NetworkManager);
@@ -304,7 +323,8 @@ TEST_F(HttpLoopbackTest, ALateReplyTimesOut)
 
 TEST_F(HttpLoopbackTest, AServerThatClosesEarlyEndsTheRequestWithAnError)
 {
-    const char* Replies[] = {"", "HTTP/1.1 200 OK\r\nContent-Le", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nPong"};
+    const char* Replies[] = {"", "HTTP/1.1 200 OK\r\nContent-Le",
+                             "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nPong"};
     for (const char* szReply : Replies)
     {
         SCOPED_TRACE(szReply);
@@ -326,17 +346,20 @@ TEST_F(HttpLoopbackTest, AServerThatClosesEarlyEndsTheRequestWithAnError)
 
 TEST_F(HttpLoopbackTest, ASlowDripReplyStopsAtTheReplyTimeLimit)
 {
-    CLoopbackServer Server([](CLoopbackConnection& _Connection) {
-        std::string strHeader, strBody;
-        if (!_Connection.ReadRequest(strHeader, strBody))
-            return;
-        _Connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
-        for (int i = 0; i < 200 && !_Connection.IsStopping(); ++i)
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
         {
-            _Connection.Send("1\r\nx\r\n");
-            CLoopbackConnection::Sleep(20);
-        }
-    }, 3000);
+            std::string strHeader, strBody;
+            if (!_Connection.ReadRequest(strHeader, strBody))
+                return;
+            _Connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (int i = 0; i < 200 && !_Connection.IsStopping(); ++i)
+            {
+                _Connection.Send("1\r\nx\r\n");
+                CLoopbackConnection::Sleep(20);
+            }
+        },
+        3000);
     CHttpClient Client(&m_NetworkManager);
     Client.SetTimeout(200);
     Client.SetReplyTimeLimit(300);
@@ -351,11 +374,13 @@ TEST_F(HttpLoopbackTest, ASlowDripReplyStopsAtTheReplyTimeLimit)
 
 TEST(SocketTest, WaitsOnlyForTheTimeOutAndSeesPendingData)
 {
-    CLoopbackServer Server([](CLoopbackConnection& _Connection) {
-        CLoopbackConnection::Sleep(800);
-        _Connection.Send("x");
-        CLoopbackConnection::Sleep(300);
-    });
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
+        {
+            CLoopbackConnection::Sleep(800);
+            _Connection.Send("x");
+            CLoopbackConnection::Sleep(300);
+        });
     Base::CWin32NetworkManager Manager;
     ASSERT_TRUE(Manager.Init());
     Base::CSocket* pSocket = Manager.CreateSocket("127.0.0.1", Server.GetPort());

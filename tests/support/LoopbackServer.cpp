@@ -1,13 +1,13 @@
 #include "tests/support/LoopbackServer.h"
 
+#include <chrono>
+#include <cstdlib>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 
 namespace TestSupport
 {
@@ -75,7 +75,8 @@ void CLoopbackConnection::Send(const std::string& _strBytes)
     {
         if (!Ready(m_Handle, POLLOUT))
             continue;
-        const ssize_t Count = send(m_Handle, _strBytes.data() + Done, _strBytes.size() - Done, MSG_NOSIGNAL);
+        const ssize_t Count =
+            send(m_Handle, _strBytes.data() + Done, _strBytes.size() - Done, MSG_NOSIGNAL);
         if (Count <= 0)
             return;
         Done += static_cast<size_t>(Count);
@@ -100,7 +101,8 @@ CLoopbackServer::CLoopbackServer(Handler _Handler, int _LifeMilliseconds)
     Address.sin_family = AF_INET;
     Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Address.sin_port = 0;
-    if (m_Listen < 0 || bind(m_Listen, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
+    if (m_Listen < 0 ||
+        bind(m_Listen, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
         listen(m_Listen, 4) != 0)
         std::abort();
     socklen_t Length = sizeof(Address);
@@ -157,7 +159,8 @@ void CLoopbackServer::Run()
 
 CLoopbackServer::Handler CLoopbackServer::Reply(const std::string& _strReply)
 {
-    return [_strReply](CLoopbackConnection& _Connection) {
+    return [_strReply](CLoopbackConnection& _Connection)
+    {
         std::string strHeader, strBody;
         if (_Connection.ReadRequest(strHeader, strBody))
             _Connection.Send(_strReply);
@@ -166,7 +169,7 @@ CLoopbackServer::Handler CLoopbackServer::Reply(const std::string& _strReply)
 
 std::string CLoopbackServer::Ok(const std::string& _strBody, int _Status)
 {
-    return "HTTP/1.1 " + std::to_string(_Status) + " Status\r\nContent-Length: " + std::to_string(_strBody.size()) +
-           "\r\n\r\n" + _strBody;
+    return "HTTP/1.1 " + std::to_string(_Status) +
+           " Status\r\nContent-Length: " + std::to_string(_strBody.size()) + "\r\n\r\n" + _strBody;
 }
 } // namespace TestSupport

@@ -18,7 +18,10 @@ class CLoopbackServer;
 class CLoopbackConnection
 {
 public:
-    CLoopbackConnection(CLoopbackServer& _Server, int _Handle) : m_Server(_Server), m_Handle(_Handle) {}
+    CLoopbackConnection(CLoopbackServer& _Server, int _Handle)
+        : m_Server(_Server), m_Handle(_Handle)
+    {
+    }
     // One request: the header up to its empty line and a Content-Length body.
     // False when the client closed or nothing came before the server stops.
     bool ReadRequest(std::string& _strHeader, std::string& _strBody);

@@ -1,8 +1,3 @@
-#include "engine/app/AutoUpdater.h"
-#include "engine/app/ServiceManager.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/CRC32.h"
 #include "base/NetworkManager.h"
 #include "base/Socket.h"
+#include "engine/app/AutoUpdater.h"
 #include "engine/app/CreateStates.h"
+#include "engine/app/ServiceManager.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
@@ -46,10 +45,11 @@ std::string ReadFile(const std::string& _strPath)
 class WebServiceTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<Engine::CServiceManager> MakeManager(const std::string& _strHost, uint32_t _Timeout = 1000)
+    std::unique_ptr<Engine::CServiceManager> MakeManager(const std::string& _strHost,
+                                                         uint32_t _Timeout = 1000)
     {
-        auto pManager = std::make_unique<Engine::CServiceManager>(&m_Network, _strHost,
-                                                                  Engine::CServiceManager::DefaultPath);
+        auto pManager = std::make_unique<Engine::CServiceManager>(
+            &m_Network, _strHost, Engine::CServiceManager::DefaultPath);
         pManager->SetTimeout(_Timeout);
         pManager->SetProductInfo("Ostravel", "1.3.1");
         return pManager;
@@ -86,7 +86,8 @@ TEST_F(WebServiceTest, PingCountsOnlyAnExactPongThatCameInTime)
         }
         ASSERT_EQ(Server.GetRequests().size(), 1u);
         const std::string strRequest = Server.GetRequests()[0];
-        EXPECT_NE(strRequest.find("POST /games/tyx/services/service.py HTTP/1.1\r\n"), std::string::npos);
+        EXPECT_NE(strRequest.find("POST /games/tyx/services/service.py HTTP/1.1\r\n"),
+                  std::string::npos);
         EXPECT_NE(strRequest.find("User-Agent: Ostravel/1.3.1\r\n"), std::string::npos);
         EXPECT_EQ(strRequest.substr(strRequest.size() - 13), "Function=Ping");
     }
@@ -94,13 +95,15 @@ TEST_F(WebServiceTest, PingCountsOnlyAnExactPongThatCameInTime)
 
 TEST_F(WebServiceTest, ALatePongIsIgnored)
 {
-    CLoopbackServer Server([](CLoopbackConnection& _Connection) {
-        std::string strHeader, strBody;
-        if (!_Connection.ReadRequest(strHeader, strBody))
-            return;
-        CLoopbackConnection::Sleep(300);
-        _Connection.Send(CLoopbackServer::Ok("Pong"));
-    });
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
+        {
+            std::string strHeader, strBody;
+            if (!_Connection.ReadRequest(strHeader, strBody))
+                return;
+            CLoopbackConnection::Sleep(300);
+            _Connection.Send(CLoopbackServer::Ok("Pong"));
+        });
     std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost(), 100);
     EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
 }
@@ -129,7 +132,8 @@ TEST_F(WebServiceTest, OnlyAFalseInAnyCaseMakesTheVersionOutOfDate)
         EXPECT_EQ(pManager->IsUpToDate("1.3 beta&x"), Case.m_bUpToDate);
         ASSERT_EQ(Server.GetRequests().size(), 1u);
         const std::string strRequest = Server.GetRequests()[0];
-        EXPECT_NE(strRequest.find("\r\n\r\nFunction=IsUpToDate&Version=1.3+beta%26x&ProductName=Ostravel"),
+        EXPECT_NE(strRequest.find(
+                      "\r\n\r\nFunction=IsUpToDate&Version=1.3+beta%26x&ProductName=Ostravel"),
                   std::string::npos);
     }
 }
@@ -155,7 +159,8 @@ TEST_F(WebServiceTest, NoConnectionMeansUnavailableAndUpToDate)
         CLoopbackServer Closed(nullptr, 0);
         Port = Closed.GetPort();
     }
-    std::unique_ptr<Engine::CServiceManager> pManager = MakeManager("127.0.0.1:" + std::to_string(Port));
+    std::unique_ptr<Engine::CServiceManager> pManager =
+        MakeManager("127.0.0.1:" + std::to_string(Port));
     EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
     EXPECT_TRUE(pManager->IsUpToDate("1.3.1"));
 
@@ -186,30 +191,33 @@ protected:
     // its result event raised.
     void Run(const SUpdateService& _Service, int _Frames = 400)
     {
-        m_pServer = std::make_unique<CLoopbackServer>([_Service](CLoopbackConnection& _Connection) {
-            std::string strHeader, strBody;
-            while (_Connection.ReadRequest(strHeader, strBody))
+        m_pServer = std::make_unique<CLoopbackServer>(
+            [_Service](CLoopbackConnection& _Connection)
             {
-                if (strBody.find("Function=GetVersionInfo") == 0)
-                    _Connection.Send(_Service.m_strVersionInfo);
-                else if (strBody.find("Function=GetFile") == 0)
+                std::string strHeader, strBody;
+                while (_Connection.ReadRequest(strHeader, strBody))
                 {
-                    _Connection.Send(_Service.m_strFileReply);
-                    if (_Service.m_bCloseAfterFile)
-                        return;
+                    if (strBody.find("Function=GetVersionInfo") == 0)
+                        _Connection.Send(_Service.m_strVersionInfo);
+                    else if (strBody.find("Function=GetFile") == 0)
+                    {
+                        _Connection.Send(_Service.m_strFileReply);
+                        if (_Service.m_bCloseAfterFile)
+                            return;
+                    }
                 }
-            }
-        });
-        m_pManager = std::make_unique<Engine::CServiceManager>(&m_Network, m_pServer->GetHost(),
-                                                               Engine::CServiceManager::DefaultPath);
+            });
+        m_pManager = std::make_unique<Engine::CServiceManager>(
+            &m_Network, m_pServer->GetHost(), Engine::CServiceManager::DefaultPath);
         m_pManager->SetProductInfo("Ostravel", "1.3.1");
         m_pUpdater = std::make_unique<Engine::CAutoUpdater>();
         m_pUpdater->SetDownloadFolder(Base::CDirName(Base::CString(m_Folder.GetPath() + "/")));
         m_Subscriber.Set(this, &AutoUpdaterTest::OnResult);
         m_pUpdater->SubscribeResult(&m_Subscriber);
         m_pUpdater->Start(m_pManager.get());
-        for (int i = 0; i < _Frames && m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Error &&
-                        m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Finished;
+        for (int i = 0;
+             i < _Frames && m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Error &&
+             m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Finished;
              ++i)
             m_pUpdater->Update(0.016f);
         m_pUpdater->UnsubscribeResult(&m_Subscriber);
@@ -227,7 +235,8 @@ protected:
 
     static std::string VersionInfo(const std::string& _strName)
     {
-        return CLoopbackServer::Ok(std::to_string(Base::CCRCString(_strName.c_str()).GetValue()) + " " + _strName);
+        return CLoopbackServer::Ok(std::to_string(Base::CCRCString(_strName.c_str()).GetValue()) +
+                                   " " + _strName);
     }
 
     TestSupport::CTempDir m_Folder;
@@ -251,9 +260,11 @@ TEST_F(AutoUpdaterTest, AMatchingNameIsDownloadedOnceAndRenamedWhenComplete)
     EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
     const std::vector<std::string> Requests = m_pServer->GetRequests();
     ASSERT_EQ(Requests.size(), 2u);
-    EXPECT_NE(Requests[0].find("\r\n\r\nFunction=GetVersionInfo&ProductName=Ostravel"), std::string::npos);
-    EXPECT_NE(Requests[1].find("\r\n\r\nFunction=GetFile&ProductName=Ostravel&FileName=master_2.bhs"),
+    EXPECT_NE(Requests[0].find("\r\n\r\nFunction=GetVersionInfo&ProductName=Ostravel"),
               std::string::npos);
+    EXPECT_NE(
+        Requests[1].find("\r\n\r\nFunction=GetFile&ProductName=Ostravel&FileName=master_2.bhs"),
+        std::string::npos);
 
     // The finished updater writes nothing more.
     std::filesystem::remove(m_Folder.Join("downloaded.bhsmasterfile"));
@@ -282,7 +293,11 @@ TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)
         {"status", {CLoopbackServer::Ok("", 404), ""}, 503, 404, 1},
         {"file error", {VersionInfo("m.bhs"), CLoopbackServer::Ok("ERROR 7")}, 503, 7, 2},
         {"interrupted", {VersionInfo("m.bhs"), strCut, true}, 503, 0, 2},
-        {"over 16 MiB", {VersionInfo("m.bhs"), "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nx"}, 503, 200, 2},
+        {"over 16 MiB",
+         {VersionInfo("m.bhs"), "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nx"},
+         503,
+         200,
+         2},
     };
     for (const SCase& Case : Cases)
     {
@@ -306,7 +321,9 @@ public:
     void AddNetworkAction()
     {
         auto* pAction = new Engine::CCreateNetworkManagerState();
-        pAction->SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(m_LogSystem, &m_pNetworkManager));
+        pAction->SetParams(
+            new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(
+                m_LogSystem, &m_pNetworkManager));
         AddInitAction(pAction);
     }
 };
@@ -330,7 +347,8 @@ TEST(NetworkCreateState, StartsTheNetworkManagerAndWithNoHostTheServiceStaysOff)
     ASSERT_NE(App.GetAutoUpdater(), nullptr);
     EXPECT_FALSE(App.GetAutoUpdater()->IsActive());
 
-    Engine::CServiceManager Manager(App.GetNetworkManager(), "", Engine::CServiceManager::DefaultPath);
+    Engine::CServiceManager Manager(App.GetNetworkManager(), "",
+                                    Engine::CServiceManager::DefaultPath);
     EXPECT_EQ(Manager.Ping(), Engine::CServiceManager::Failed);
     EXPECT_TRUE(Manager.IsUpToDate("1.3.1"));
     EXPECT_EQ(Log.Count("Web service is off"), 1u);
