@@ -54,8 +54,7 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     // Private to the user: saves and the log live here.
     if (!Platform::Posix::CreateFolders(GetPlatformFolder(Folder), 0700))
         Log("Cannot create the user data folder " + Folder.GetPath(), Base::LogLevel::Error);
-    Base::CLogger::GetLogFileName() =
-        Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
+    Base::CLogger::GetLogFileName() = Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
 
     Finish();
     Log("System Started");
@@ -73,9 +72,10 @@ bool CCreateMainWindowState::Update(float _fDeltaTime)
     CInitAction::Update(_fDeltaTime);
     Log("Creating Main Window");
     const CApplication* pApplication = GetApplication();
-    pApplication->GetSystem()->CreateMainWindow(
-        pApplication->GetTitle(), pApplication->GetX(), pApplication->GetY(),
-        pApplication->GetRequestedWidth(), pApplication->GetRequestedHeight());
+    pApplication->GetSystem()->CreateMainWindow(pApplication->GetTitle(), pApplication->GetX(),
+                                                pApplication->GetY(),
+                                                pApplication->GetRequestedWidth(),
+                                                pApplication->GetRequestedHeight());
     Finish();
     Log("Main Window Created");
     return true;
@@ -106,8 +106,7 @@ bool CCreateInputManagerState::Update(float _fDeltaTime)
 
 const std::vector<int32_t>& CCreateInputManagerState::GetDependencies() const
 {
-    static const std::vector<int32_t> s_Dependencies = {InitActionID::System,
-                                                        InitActionID::MainWindow};
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::System, InitActionID::MainWindow};
     return s_Dependencies;
 }
 
@@ -120,8 +119,7 @@ bool CCreateRendererState::Update(float _fDeltaTime)
     CSystem* pSystem = pApplication->GetSystem();
     pRenderer.reset(pSystem->CreateRenderer(
         CUInt2(uint32_t(pApplication->GetWidth()), uint32_t(pApplication->GetHeight())),
-        CUInt2(uint32_t(pApplication->GetRequestedWidth()),
-               uint32_t(pApplication->GetRequestedHeight())),
+        CUInt2(uint32_t(pApplication->GetRequestedWidth()), uint32_t(pApplication->GetRequestedHeight())),
         pApplication->IsFullScreen()));
     pApplication->CreateRenderTargets();
     pSystem->HideSystemCursor();
@@ -250,8 +248,7 @@ bool CCreateNetworkManagerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Network Manager");
-    std::unique_ptr<Base::CNetworkManager>& pManager =
-        *GetTarget<std::unique_ptr<Base::CNetworkManager>>();
+    std::unique_ptr<Base::CNetworkManager>& pManager = *GetTarget<std::unique_ptr<Base::CNetworkManager>>();
     pManager.reset(GetApplication()->GetSystem()->CreateNetworkManager());
     if (pManager != nullptr)
         pManager->Init();
@@ -262,8 +259,7 @@ bool CCreateNetworkManagerState::Update(float _fDeltaTime)
 
 const std::vector<int32_t>& CCreateNetworkManagerState::GetDependencies() const
 {
-    static const std::vector<int32_t> s_Dependencies = {InitActionID::System,
-                                                        InitActionID::MainWindow};
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::System, InitActionID::MainWindow};
     return s_Dependencies;
 }
 
