@@ -137,6 +137,18 @@ uint32_t CStreamReader::GetRemaining() const
     return 0;
 }
 
+uint32_t CStreamReader::ReadBuffered(void* _pDestination, uint32_t _uSize)
+{
+    const CBuffer* pCurrent = GetCurrent();
+    if (pCurrent == nullptr || m_uCursor >= pCurrent->GetSize())
+        return 0;
+    const uint32_t uCount = static_cast<uint32_t>(std::min<size_t>(pCurrent->GetSize() - m_uCursor, _uSize));
+    std::memcpy(_pDestination, pCurrent->GetData() + m_uCursor, uCount);
+    m_uCursor += uCount;
+    m_uPosInStream += uCount;
+    return uCount;
+}
+
 bool CStreamReader::EndOfStream()
 {
     const CBuffer* pCurrent = GetCurrent();

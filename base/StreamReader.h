@@ -64,6 +64,9 @@ public:
     // position leaves the reader where it was.
     void SetPosition(uint32_t _uPosition);
     uint32_t GetRemaining() const;
+    // Copies what the window already holds, up to _uSize bytes, without
+    // asking the stream for more: a connection is never waited on here.
+    uint32_t ReadBuffered(void* _pDestination, uint32_t _uSize);
     bool HasSource() const { return GetCurrent() != nullptr; }
 
 private:

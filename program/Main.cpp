@@ -1,9 +1,11 @@
 // The program's entry: the command line handed over as one text, the
 // application started and run, its result the exit code. Until the game's own
-// application class exists the engine's application runs with the GUI only:
-// it opens the window, starts the GUI manager, draws its frames and starts
-// the sound player.
+// application class exists the engine's application runs with the GUI and
+// the network start-up only: it opens the window, starts the GUI manager,
+// draws its frames, starts the sound player and the (unconfigured) web service.
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
@@ -12,8 +14,10 @@
 #include "base/String.h"
 #include "base/Actor.h"
 #include "engine/app/Application.h"
+#include "engine/app/CreateStates.h"
 #include "engine/app/InitAction.h"
 #include "engine/app/MainActor.h"
+#include "engine/app/ServiceManager.h"
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "game/CreateGuiManagerState.h"
 #include "gui/GuiManager.h"
@@ -23,9 +27,19 @@ namespace
 constexpr const char* Version = "1.3.1";
 constexpr const char* Title = "Ostravel - Brackwell Studio 2026 - v1.3.1 Build #3375";
 
+// The web service's host: there is none built in. Empty (the default) turns
+// the service off, and nothing is sent anywhere.
+Base::CString GetServiceHostSetting()
+{
+    const char* szHost = std::getenv("OSTRAVEL_SERVICE_HOST");
+    return szHost != nullptr ? Base::CString(szHost) : Base::CString();
+}
+
 // The engine's application with sound (the sound device's player, or the
-// silent one where no device opens) and the GUI, which it starts, moves under
-// the main actor once started, and releases before the engine goes.
+// silent one where no device opens), the GUI, which it starts, moves under
+// the main actor once started and releases before the engine goes, and the
+// network start-up the game layer adds: the network step, then the web
+// service once started.
 class CProgramApplication : public Engine::CApplication
 {
 public:
@@ -40,8 +54,22 @@ public:
         AddInitAction(pGuiAction);
         return bResult;
     }
+    void RegisterInitActions() override
+    {
+        auto* pAction = new Engine::CCreateNetworkManagerState();
+        pAction->SetParams(
+            new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(
+                m_LogSystem, &m_pNetworkManager));
+        AddInitAction(pAction);
+        Engine::CApplication::RegisterInitActions();
+    }
     void OnStarted() override
     {
+        m_pServiceManager = std::make_unique<Engine::CServiceManager>(
+            GetNetworkManager(), GetServiceHostSetting(), Engine::CServiceManager::DefaultPath);
+        m_pServiceManager->SetTimeout(800);
+        m_pServiceManager->SetProductInfo(GetApplicationName(), GetVersion());
+
         GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager);
         if (pGui == nullptr)
             return;
@@ -51,6 +79,8 @@ public:
     }
     void Release() override
     {
+        // The service talks through the network manager the engine releases.
+        m_pServiceManager.reset();
         // The main actor deletes its children: the GUI leaves it first and
         // lets its resources go while the resource manager still runs.
         if (GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager))
@@ -68,6 +98,9 @@ public:
         BASE_ASSERT(!m_pSoundPlayer);
         return Engine::CreateSoundPlayerOrSilent();
     }
+
+private:
+    std::unique_ptr<Engine::CServiceManager> m_pServiceManager;
 };
 
 // The rest of the command line as the one text the application parses,

@@ -8,12 +8,14 @@
 #include "base/CommandInterpreter.h"
 #include "base/File.h"
 #include "base/Logger.h"
+#include "base/NetworkManager.h"
 #include "base/StreamReader.h"
 #include "base/Timer.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/RtcPlayer.h"
 #include "engine/animation/VfxManager.h"
 #include "engine/app/AdsManager.h"
+#include "engine/app/AutoUpdater.h"
 #include "engine/app/CreateStates.h"
 #include "engine/app/GuiManager.h"
 #include "engine/app/InitAction.h"
@@ -120,6 +122,9 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     m_pAppInitializer = std::make_unique<CAppInitializer>();
     m_pMainActor = std::make_unique<CMainActor>();
     m_pMainActor->Activate();
+    // A child of the main actor, which deletes it.
+    m_pAutoUpdater = new CAutoUpdater();
+    m_pMainActor->AddChildActor(m_pAutoUpdater);
     m_pRootActor = m_pAppInitializer.get();
 
     m_pDisplayTree = std::make_unique<CDisplayTree>();
@@ -597,6 +602,9 @@ void CApplication::DestroyOwned()
     DestroyAnimationPlayers();
     m_pRootActor = nullptr;
     m_pMainActor.reset();
+    m_pAutoUpdater = nullptr;
+    // After the updater, whose connection it made.
+    m_pNetworkManager.reset();
 
     if (m_pDebugDisplay != nullptr)
     {

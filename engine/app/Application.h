@@ -157,6 +157,11 @@ public:
     CSystem* GetSystem() const { return m_pSystem.get(); }
     CInputManager* GetInputManager() const { return m_pInputManager.get(); }
     IAdsManager* GetAdsManager() const { return m_pAdsManager.get(); }
+    // Null until the game layer's network step ran.
+    Base::CNetworkManager* GetNetworkManager() const { return m_pNetworkManager.get(); }
+    // Created inactive under the main actor, which owns it; nothing in the
+    // game starts it.
+    CAutoUpdater* GetAutoUpdater() const { return m_pAutoUpdater; }
     uint32_t GetLogSystem() const { return m_LogSystem; }
     const Base::CString& GetTitle() const { return m_strTitle; }
     const Base::CString& GetApplicationName() const { return m_strApplicationName; }
@@ -228,7 +233,7 @@ protected:
     std::unique_ptr<CAppInitializer> m_pAppInitializer;
     std::unique_ptr<CMainActor> m_pMainActor;
     std::unique_ptr<IAdsManager> m_pAdsManager;
-    Base::CNetworkManager* m_pNetworkManager = nullptr;
+    std::unique_ptr<Base::CNetworkManager> m_pNetworkManager;
     CMouse m_Mouse;
     uint64_t m_FrameCount = 0;
     uint64_t m_LastTime = 0;

@@ -5,6 +5,7 @@
 #include "base/CommandInterpreter.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
+#include "base/NetworkManager.h"
 #include "engine/animation/AnimationMessageHandlers.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/RtcPlayer.h"
@@ -312,6 +313,25 @@ bool CCreateSoundPlayerState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateSoundPlayerState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
+    return s_Dependencies;
+}
+
+bool CCreateNetworkManagerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Network Manager");
+    std::unique_ptr<Base::CNetworkManager>& pManager = *GetTarget<std::unique_ptr<Base::CNetworkManager>>();
+    pManager.reset(GetApplication()->GetSystem()->CreateNetworkManager());
+    if (pManager != nullptr)
+        pManager->Init();
+    Finish();
+    Log("Network Manager Started");
+    return true;
+}
+
+const std::vector<int32_t>& CCreateNetworkManagerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::System, InitActionID::MainWindow};
     return s_Dependencies;
 }
 

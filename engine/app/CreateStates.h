@@ -197,6 +197,18 @@ public:
     int32_t GetID() const override { return InitActionID::SoundPlayer; }
 };
 
+// Queued by the game layer: has the system make the network manager and
+// starts it.
+class CCreateNetworkManagerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateNetworkManagerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 1; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::NetworkManager; }
+};
+
 // Runs after every other step: the main actor becomes the root of the update.
 class CLastInitAction : public CInitAction
 {

@@ -6,6 +6,7 @@
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
+#include "base/NetworkManager.h"
 #include "engine/app/StackWalker.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/app/Win32Console.h"
@@ -202,7 +203,7 @@ CInputManager* CWin32System::CreateInputManager()
 
 Base::CNetworkManager* CWin32System::CreateNetworkManager()
 {
-    return nullptr;
+    return new Base::CWin32NetworkManager();
 }
 
 int32_t CWin32System::GetDesktopWidth()

@@ -1,0 +1,87 @@
+#include "engine/app/ServiceManager.h"
+
+#include "base/HttpClient.h"
+#include "base/Logger.h"
+
+namespace Engine
+{
+CServiceManager::CServiceManager(Base::CNetworkManager* _pNetworkManager,
+                                 const Base::CString& _strHost, const Base::CString& _strPath)
+    : m_strHost(_strHost), m_strPath(_strPath), m_pNetworkManager(_pNetworkManager)
+{
+    if (!IsEnabled())
+        Base::CLogger::GetInstance().Log("Web service is off: no service host is set",
+                                         Base::LogLevel::Information);
+}
+
+void CServiceManager::SetProductInfo(const Base::CString& _strProductName,
+                                     const Base::CString& _strVersion)
+{
+    m_strProductName = _strProductName;
+    m_strVersion = _strVersion;
+}
+
+Base::CString CServiceManager::GetFirstWord(const Base::CString& _strText)
+{
+    Base::CString strWord;
+    for (char c : _strText)
+    {
+        if (c == ' ' || c == '\n')
+            break;
+        if (c != '\r')
+            strWord += c;
+    }
+    return strWord;
+}
+
+bool CServiceManager::Call(int32_t _Timeout, const Base::CArray<Base::CString>& _Names,
+                           const Base::CArray<Base::CString>& _Values, Base::CString& _strBody,
+                           int32_t& _Elapsed)
+{
+    if (!IsEnabled())
+        return false;
+    Base::CHttpClient Client(m_pNetworkManager);
+    Client.SetTimeout(_Timeout);
+    Client.SetUserAgent(m_strProductName, m_strVersion);
+    if (!Client.Connect(m_strHost))
+        return false;
+    Base::CHttpResponse Response;
+    Client.Post(Response, m_strPath, _Names, _Values);
+    _Elapsed = Response.m_ElapsedTime;
+    if (Response.m_bTimedOut || Response.HasError() || Response.GetStatusClass() != 2)
+        return false;
+    return Response.ReadBody(_strBody, MaxReplySize);
+}
+
+uint32_t CServiceManager::Ping(int32_t _Timeout)
+{
+    Base::CArray<Base::CString> Names;
+    Base::CArray<Base::CString> Values;
+    Names.Add("Function");
+    Values.Add("Ping");
+    Base::CString strBody;
+    int32_t Elapsed = 0;
+    const int32_t Timeout = _Timeout == -1 ? static_cast<int32_t>(m_Timeout) : _Timeout;
+    if (!Call(Timeout, Names, Values, strBody, Elapsed) || GetFirstWord(strBody) != "Pong" ||
+        Elapsed < 0)
+        return Failed;
+    return static_cast<uint32_t>(Elapsed);
+}
+
+bool CServiceManager::IsUpToDate(const Base::CString& _strVersion)
+{
+    Base::CArray<Base::CString> Names;
+    Base::CArray<Base::CString> Values;
+    Names.Add("Function");
+    Values.Add("IsUpToDate");
+    Names.Add("Version");
+    Values.Add(_strVersion);
+    Names.Add("ProductName");
+    Values.Add(m_strProductName);
+    Base::CString strBody;
+    int32_t Elapsed = 0;
+    if (!Call(static_cast<int32_t>(m_Timeout), Names, Values, strBody, Elapsed))
+        return true;
+    return GetFirstWord(strBody).ToUpper() != "FALSE";
+}
+} // namespace Engine

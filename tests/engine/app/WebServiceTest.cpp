@@ -1,0 +1,357 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/CRC32.h"
+#include "base/NetworkManager.h"
+#include "base/Socket.h"
+#include "engine/app/AutoUpdater.h"
+#include "engine/app/CreateStates.h"
+#include "engine/app/ServiceManager.h"
+#include "tests/engine/app/AppTestSupport.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TestSupport.h"
+
+using TestSupport::CLoopbackConnection;
+using TestSupport::CLoopbackServer;
+
+namespace AppTest
+{
+namespace
+{
+// Counts the sockets asked for, so a test can tell nothing was sent.
+class CCountingNetworkManager : public Base::CWin32NetworkManager
+{
+public:
+    Base::CSocket* CreateSocket(const Base::CString& _strHost, int32_t _Port) override
+    {
+        ++m_Created;
+        return CWin32NetworkManager::CreateSocket(_strHost, _Port);
+    }
+    int m_Created = 0;
+};
+
+std::string ReadFile(const std::string& _strPath)
+{
+    std::ifstream File(_strPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+}
+
+class WebServiceTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Engine::CServiceManager> MakeManager(const std::string& _strHost,
+                                                         uint32_t _Timeout = 1000)
+    {
+        auto pManager = std::make_unique<Engine::CServiceManager>(
+            &m_Network, _strHost, Engine::CServiceManager::DefaultPath);
+        pManager->SetTimeout(_Timeout);
+        pManager->SetProductInfo("Ostravel", "1.3.1");
+        return pManager;
+    }
+    CCountingNetworkManager m_Network;
+};
+
+TEST_F(WebServiceTest, PingCountsOnlyAnExactPongThatCameInTime)
+{
+    struct SCase
+    {
+        std::string m_strReply;
+        bool m_bAvailable;
+    };
+    const std::vector<SCase> Cases = {
+        {CLoopbackServer::Ok("Pong"), true},
+        {CLoopbackServer::Ok("Pong\r\nmore"), true},
+        {CLoopbackServer::Ok("pong"), false},
+        {CLoopbackServer::Ok("PONG"), false},
+        {CLoopbackServer::Ok("Pong", 503), false},
+        {CLoopbackServer::Ok(""), false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nPong", false},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_strReply);
+        CLoopbackServer Server(CLoopbackServer::Reply(Case.m_strReply));
+        std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost());
+        const uint32_t Elapsed = pManager->Ping();
+        EXPECT_EQ(Elapsed != Engine::CServiceManager::Failed, Case.m_bAvailable);
+        if (Case.m_bAvailable)
+        {
+            EXPECT_LT(Elapsed, pManager->GetTimeout());
+        }
+        ASSERT_EQ(Server.GetRequests().size(), 1u);
+        const std::string strRequest = Server.GetRequests()[0];
+        EXPECT_NE(strRequest.find("POST /games/tyx/services/service.py HTTP/1.1\r\n"),
+                  std::string::npos);
+        EXPECT_NE(strRequest.find("User-Agent: Ostravel/1.3.1\r\n"), std::string::npos);
+        EXPECT_EQ(strRequest.substr(strRequest.size() - 13), "Function=Ping");
+    }
+}
+
+TEST_F(WebServiceTest, ALatePongIsIgnored)
+{
+    CLoopbackServer Server(
+        [](CLoopbackConnection& _Connection)
+        {
+            std::string strHeader, strBody;
+            if (!_Connection.ReadRequest(strHeader, strBody))
+                return;
+            CLoopbackConnection::Sleep(300);
+            _Connection.Send(CLoopbackServer::Ok("Pong"));
+        });
+    std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost(), 100);
+    EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
+}
+
+TEST_F(WebServiceTest, OnlyAFalseInAnyCaseMakesTheVersionOutOfDate)
+{
+    struct SCase
+    {
+        std::string m_strReply;
+        bool m_bUpToDate;
+    };
+    const std::vector<SCase> Cases = {
+        {CLoopbackServer::Ok("FALSE"), false},
+        {CLoopbackServer::Ok("false\r\nrest of the line"), false},
+        {CLoopbackServer::Ok("FaLsE more"), false},
+        {CLoopbackServer::Ok("TRUE"), true},
+        {CLoopbackServer::Ok(""), true},
+        {CLoopbackServer::Ok("FALSE", 500), true},
+        {"HTTP/1.1 200 OK\r\nBroken\r\n\r\nFALSE", true},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_strReply);
+        CLoopbackServer Server(CLoopbackServer::Reply(Case.m_strReply));
+        std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost());
+        EXPECT_EQ(pManager->IsUpToDate("1.3 beta&x"), Case.m_bUpToDate);
+        ASSERT_EQ(Server.GetRequests().size(), 1u);
+        const std::string strRequest = Server.GetRequests()[0];
+        EXPECT_NE(strRequest.find(
+                      "\r\n\r\nFunction=IsUpToDate&Version=1.3+beta%26x&ProductName=Ostravel"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(WebServiceTest, NoHostMeansNothingIsSent)
+{
+    CLogRecorder Log;
+    std::unique_ptr<Engine::CServiceManager> pManager = MakeManager("");
+    EXPECT_FALSE(pManager->IsEnabled());
+    EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
+    EXPECT_TRUE(pManager->IsUpToDate("1.3.1"));
+    Engine::CAutoUpdater Updater;
+    Updater.Start(pManager.get());
+    EXPECT_EQ(Updater.GetHttpClient(), nullptr);
+    EXPECT_EQ(m_Network.m_Created, 0);
+    EXPECT_EQ(Log.Count("Web service is off: no service host is set"), 1u);
+}
+
+TEST_F(WebServiceTest, NoConnectionMeansUnavailableAndUpToDate)
+{
+    int Port = 0;
+    {
+        CLoopbackServer Closed(nullptr, 0);
+        Port = Closed.GetPort();
+    }
+    std::unique_ptr<Engine::CServiceManager> pManager =
+        MakeManager("127.0.0.1:" + std::to_string(Port));
+    EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
+    EXPECT_TRUE(pManager->IsUpToDate("1.3.1"));
+
+    // The updater stays active without client or state; a second start does nothing.
+    Engine::CAutoUpdater Updater;
+    Updater.Start(pManager.get());
+    EXPECT_TRUE(Updater.IsActive());
+    EXPECT_EQ(Updater.GetHttpClient(), nullptr);
+    EXPECT_EQ(Updater.GetCurrentState(), nullptr);
+    const int Created = m_Network.m_Created;
+    Updater.Start(pManager.get());
+    EXPECT_EQ(m_Network.m_Created, Created);
+}
+
+// A service that answers "GetVersionInfo" and "GetFile" on one connection.
+struct SUpdateService
+{
+    std::string m_strVersionInfo;
+    std::string m_strFileReply;
+    // The connection ends after the file's reply, whole or not.
+    bool m_bCloseAfterFile = false;
+};
+
+class AutoUpdaterTest : public WebServiceTest
+{
+protected:
+    // Runs the updater until it stops changing state, and records the codes
+    // its result event raised.
+    void Run(const SUpdateService& _Service, int _Frames = 400)
+    {
+        m_pServer = std::make_unique<CLoopbackServer>(
+            [_Service](CLoopbackConnection& _Connection)
+            {
+                std::string strHeader, strBody;
+                while (_Connection.ReadRequest(strHeader, strBody))
+                {
+                    if (strBody.find("Function=GetVersionInfo") == 0)
+                        _Connection.Send(_Service.m_strVersionInfo);
+                    else if (strBody.find("Function=GetFile") == 0)
+                    {
+                        _Connection.Send(_Service.m_strFileReply);
+                        if (_Service.m_bCloseAfterFile)
+                            return;
+                    }
+                }
+            });
+        m_pManager = std::make_unique<Engine::CServiceManager>(
+            &m_Network, m_pServer->GetHost(), Engine::CServiceManager::DefaultPath);
+        m_pManager->SetProductInfo("Ostravel", "1.3.1");
+        m_pUpdater = std::make_unique<Engine::CAutoUpdater>();
+        m_pUpdater->SetDownloadFolder(Base::CDirName(Base::CString(m_Folder.GetPath() + "/")));
+        m_Subscriber.Set(this, &AutoUpdaterTest::OnResult);
+        m_pUpdater->SubscribeResult(&m_Subscriber);
+        m_pUpdater->Start(m_pManager.get());
+        for (int i = 0;
+             i < _Frames && m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Error &&
+             m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Finished;
+             ++i)
+            m_pUpdater->Update(0.016f);
+        m_pUpdater->UnsubscribeResult(&m_Subscriber);
+    }
+    void TearDown() override { m_pUpdater.reset(); }
+    void OnResult(int32_t _Code) { m_Codes.push_back(_Code); }
+
+    std::vector<std::string> ListFolder() const
+    {
+        std::vector<std::string> Names;
+        for (const auto& Entry : std::filesystem::directory_iterator(m_Folder.GetPath()))
+            Names.push_back(Entry.path().filename().string());
+        return Names;
+    }
+
+    static std::string VersionInfo(const std::string& _strName)
+    {
+        return CLoopbackServer::Ok(std::to_string(Base::CCRCString(_strName.c_str()).GetValue()) +
+                                   " " + _strName);
+    }
+
+    TestSupport::CTempDir m_Folder;
+    std::unique_ptr<CLoopbackServer> m_pServer;
+    std::unique_ptr<Engine::CServiceManager> m_pManager;
+    std::unique_ptr<Engine::CAutoUpdater> m_pUpdater;
+    std::vector<int32_t> m_Codes;
+    Base::CEventMemberSubscriber<AutoUpdaterTest, void(int32_t)> m_Subscriber;
+};
+
+TEST_F(AutoUpdaterTest, AMatchingNameIsDownloadedOnceAndRenamedWhenComplete)
+{
+    std::string strContent;
+    for (int i = 0; i < 3000; ++i)
+        strContent += static_cast<char>('a' + i % 26);
+    Run({VersionInfo("master_2.bhs"), CLoopbackServer::Ok(strContent)});
+    EXPECT_EQ(m_Codes, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+    EXPECT_EQ(m_pUpdater->GetFileName().GetFullFileName(), "master_2.bhs");
+    EXPECT_EQ(ListFolder(), std::vector<std::string>{"downloaded.bhsmasterfile"});
+    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
+    const std::vector<std::string> Requests = m_pServer->GetRequests();
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_NE(Requests[0].find("\r\n\r\nFunction=GetVersionInfo&ProductName=Ostravel"),
+              std::string::npos);
+    EXPECT_NE(
+        Requests[1].find("\r\n\r\nFunction=GetFile&ProductName=Ostravel&FileName=master_2.bhs"),
+        std::string::npos);
+
+    // The finished updater writes nothing more.
+    std::filesystem::remove(m_Folder.Join("downloaded.bhsmasterfile"));
+    for (int i = 0; i < 5; ++i)
+        m_pUpdater->Update(0.016f);
+    EXPECT_EQ(m_pServer->GetRequests().size(), 2u);
+    EXPECT_TRUE(ListFolder().empty());
+    EXPECT_EQ(m_Codes.size(), 3u);
+}
+
+TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        SUpdateService m_Service;
+        uint32_t m_ErrorCode;
+        uint32_t m_ErrorValue;
+        size_t m_Requests;
+    };
+    std::string strCut = "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(2000, 'x');
+    const std::vector<SCase> Cases = {
+        {"mismatch", {CLoopbackServer::Ok("12345 master.bhs"), ""}, 503, 0, 1},
+        {"unsafe name", {VersionInfo("../master.bhs"), ""}, 503, 0, 1},
+        {"service error", {CLoopbackServer::Ok("error 42"), ""}, 503, 42, 1},
+        {"status", {CLoopbackServer::Ok("", 404), ""}, 503, 404, 1},
+        {"file error", {VersionInfo("m.bhs"), CLoopbackServer::Ok("ERROR 7")}, 503, 7, 2},
+        {"interrupted", {VersionInfo("m.bhs"), strCut, true}, 503, 0, 2},
+        {"over 16 MiB",
+         {VersionInfo("m.bhs"), "HTTP/1.1 200 OK\r\nContent-Length: 16777217\r\n\r\nx"},
+         503,
+         200,
+         2},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        m_Codes.clear();
+        m_pUpdater.reset();
+        Run(Case.m_Service, 200);
+        EXPECT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Error);
+        EXPECT_EQ(m_Codes.back(), Engine::AutoUpdateState::Error);
+        EXPECT_EQ(m_pUpdater->GetErrorCode(), Case.m_ErrorCode);
+        EXPECT_EQ(m_pUpdater->GetErrorValue(), Case.m_ErrorValue);
+        EXPECT_EQ(m_pServer->GetRequests().size(), Case.m_Requests);
+        EXPECT_TRUE(ListFolder().empty());
+    }
+}
+// The game layer's part of start-up: queue the network step, then make the
+// service manager from the settings once started.
+class CNetworkApplication : public CTestApplication
+{
+public:
+    void AddNetworkAction()
+    {
+        auto* pAction = new Engine::CCreateNetworkManagerState();
+        pAction->SetParams(
+            new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(
+                m_LogSystem, &m_pNetworkManager));
+        AddInitAction(pAction);
+    }
+};
+
+TEST(NetworkCreateState, StartsTheNetworkManagerAndWithNoHostTheServiceStaysOff)
+{
+    TestSupport::CUserDataScope DataHome;
+    TestSupport::CAssertionRecorder Recorder;
+    CLogRecorder Log;
+    CNetworkApplication App;
+    App.Init("T", "NetApp", 0, 0, 320, 240, Base::CBuffer());
+    App.AddNetworkAction();
+    App.RegisterInitActions();
+    for (int i = 0; i < 20 && App.GetNetworkManager() == nullptr; ++i)
+        App.Step();
+    ASSERT_NE(App.GetNetworkManager(), nullptr);
+    EXPECT_TRUE(Base::DynamicCast<Base::CWin32NetworkManager>(App.GetNetworkManager()) != nullptr);
+    EXPECT_TRUE(Log.Contains("[System][Information] Starting Network Manager"));
+    EXPECT_TRUE(Log.Contains("[System][Information] Network Manager Started"));
+    // The updater waits, inactive, under the main actor.
+    ASSERT_NE(App.GetAutoUpdater(), nullptr);
+    EXPECT_FALSE(App.GetAutoUpdater()->IsActive());
+
+    Engine::CServiceManager Manager(App.GetNetworkManager(), "",
+                                    Engine::CServiceManager::DefaultPath);
+    EXPECT_EQ(Manager.Ping(), Engine::CServiceManager::Failed);
+    EXPECT_TRUE(Manager.IsUpToDate("1.3.1"));
+    EXPECT_EQ(Log.Count("Web service is off"), 1u);
+}
+} // namespace
+} // namespace AppTest
