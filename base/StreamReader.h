@@ -65,6 +65,9 @@ public:
     void SetPosition(uint32_t _uPosition);
     uint32_t GetRemaining() const;
     bool HasSource() const { return GetCurrent() != nullptr; }
+    // Whether some read asked for bytes or bits beyond the data; lets a
+    // caller that reads a bounded block find out the block was too short.
+    bool HasReadPastEnd() const { return m_bReadPastEnd; }
 
 private:
     CBuffer* GetCurrent() const { return m_pWindow ? m_pWindow.get() : m_pMemory; }
@@ -89,6 +92,7 @@ private:
     void Fetch(uint8_t* _pDestination, uint32_t _uSize);
     template <class T>
     void ReadValue(T& _Value);
+    void NoteReadPastEnd();
 
     std::unique_ptr<CBuffer> m_pWindow;
     CBuffer* m_pMemory = nullptr;
@@ -102,5 +106,6 @@ private:
     // connection, a file cut short): the reader is then at its end, so loops
     // on EndOfStream finish.
     bool m_bDry = false;
+    bool m_bReadPastEnd = false;
 };
 } // namespace Base
