@@ -1,12 +1,17 @@
 // Feeds arbitrary bytes to the SWF reader: the file header, then every tag
-// through the tag manager, as the parser reads them, from memory and from a
-// stream. A tag must never read outside its body, and the loop must end.
+// through the tag manager, from memory and from a stream; then to the
+// animation and mesh parsers with every query they answer. A tag must never
+// read outside its body, and every loop must end.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/Buffer.h"
 #include "base/MemoryStream.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/swf/SwfAnimationParser.h"
+#include "engine/swf/SwfMeshParser.h"
 #include "engine/swf/SwfStreamReader.h"
 #include "engine/swf/SwfTagManager.h"
 #include "engine/swf/SwfTypes.h"
@@ -47,6 +52,45 @@ void ReadMovie(Engine::Swf::CSwfStreamReader& _Reader, size_t _Size)
         }
     }
 }
+
+void ParseMovie(Base::CBuffer& _Data)
+{
+    static Engine::CAnimationPlayer* s_pPlayer = [] {
+        auto* pPlayer = new Engine::CAnimationPlayer();
+        pPlayer->AddMessageHandler(new Engine::CAnimationMessageHandler("DoEvent", 1));
+        return pPlayer;
+    }();
+    {
+        Engine::Swf::CSwfStreamReader Reader(&_Data);
+        Engine::Swf::CSwfAnimationParser Parser(s_pPlayer);
+        if (Parser.Parse(Reader))
+        {
+            std::vector<Engine::CAnimationKey> Keys;
+            Parser.GetKeys(&Keys);
+            std::vector<Engine::CAnimationMessage> Messages;
+            Parser.GetMessages(&Messages);
+        }
+    }
+    Engine::Swf::CSwfStreamReader Reader(&_Data);
+    Engine::Swf::CSwfMeshParser Parser;
+    if (!Parser.Parse(Reader))
+        return;
+    std::vector<uint32_t> Ids;
+    std::vector<Maths::CRectangle> Quads;
+    std::vector<Base::CHierarchicalName> Names;
+    Parser.GetQuadShapeIDs(&Ids);
+    Parser.GetMeshQuads(&Quads);
+    Parser.GetQuadNames(&Names);
+    if (Ids.size() != Quads.size() || Ids.size() != Names.size())
+        __builtin_trap();
+    Base::CDataNode<Base::CHierarchicalName> NameRoot;
+    Base::CDataNode<Maths::CTransformation> TransformationRoot;
+    Parser.GetNameAndTransformationTrees(&NameRoot, &TransformationRoot);
+    NameRoot.DestroyChildren();
+    TransformationRoot.DestroyChildren();
+    std::vector<Engine::Swf::CSwfImageData> Images;
+    Parser.GetImageData(&Images);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
@@ -60,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
     Base::CMemoryStream Stream(Data);
     Engine::Swf::CSwfStreamReader Reader(&Stream);
     ReadMovie(Reader, _Size);
+    ParseMovie(Data);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "engine/swf/SwfTags.h"
 
+#include <algorithm>
+
 #include "base/Assert.h"
 #include "base/CompressionBuffer.h"
 #include "engine/render/TextureData.h"
@@ -29,8 +31,8 @@ void CTag::Read(CSwfStreamReader& _Reader)
 
 bool CTag::ReadBody(CSwfStreamReader& _FileReader)
 {
-    const uint32_t uLength = m_Header.GetLength();
-    if (!m_Header.IsValid() || uLength > _FileReader.GetRemaining())
+    const uint32_t uLength = GetOwnLength();
+    if (!m_Header.IsValid() || m_Header.GetLength() > _FileReader.GetRemaining())
     {
         BASE_ASSERT_MSG(0, "An SWF tag runs past the end of the file");
         _FileReader.Skip(_FileReader.GetRemaining());
@@ -59,6 +61,11 @@ void CDefineShapeTag::Read(CSwfStreamReader& _Reader)
     CCharacterTag::Read(_Reader);
     m_Shapes.m_pShapeTag = this;
     _Reader >> m_ShapeBounds >> m_Shapes;
+}
+
+uint32_t CDefineSpriteTag::GetOwnLength() const
+{
+    return std::min<uint32_t>(m_Header.GetLength(), 4);
 }
 
 void CDefineSpriteTag::Read(CSwfStreamReader& _Reader)

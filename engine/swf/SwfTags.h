@@ -61,6 +61,9 @@ public:
     virtual ~CTag() = default;
     // Reads the body; the plain tag skips it.
     virtual void Read(CSwfStreamReader& _Reader);
+    // The bytes of the body that belong to the tag itself; what follows
+    // them inside the length is read as further tags.
+    virtual uint32_t GetOwnLength() const { return m_Header.GetLength(); }
 
     // Takes the body out of the file and lets Read work on it alone. False
     // when the body runs past the end of the file: the rest of the file is
@@ -116,6 +119,8 @@ class CDefineSpriteTag : public CCharacterTag
 public:
     using CCharacterTag::CCharacterTag;
     void Read(CSwfStreamReader& _Reader) override;
+    // The length covers the control tags as well.
+    uint32_t GetOwnLength() const override;
 
     uint16_t m_uFrameCount = 0;
 };

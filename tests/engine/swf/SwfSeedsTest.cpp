@@ -79,6 +79,22 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
         Writer.Add(SwfTag::End());
         Seeds.emplace_back("compressed.swf", Writer.Build(true));
     }
+    {
+        TestSupport::SSwfPlaceObject2 Body = PlaceBody;
+        Body.m_uCharacterId = 4;
+        Body.m_strName = "Body";
+        TestSupport::SSwfPlaceObject2 Arm = PlaceBody;
+        Arm.m_uCharacterId = 3;
+        TestSupport::CSwfWriter Writer;
+        Writer.Add(SwfTag::DefineBitsLossless2(1, 2, 2, Pixels))
+            .Add(SwfTag::DefineShapeWithBitmap(2, 1, 40, 40))
+            .Add(SwfTag::DefineSprite(3, 1, {SwfTag::PlaceObject2(PlaceBody), SwfTag::ShowFrame()}))
+            .Add(SwfTag::DefineSprite(4, 1, {SwfTag::PlaceObject2(Arm), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Body))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        Seeds.emplace_back("mesh.swf", Writer.Build());
+    }
     return Seeds;
 }
 

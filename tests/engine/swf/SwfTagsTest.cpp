@@ -275,14 +275,10 @@ TEST(SwfTagsTest, SymbolClassAndSprite)
     EXPECT_EQ(Symbols.m_Symbols.at(1), "Villain");
     EXPECT_EQ(Symbols.m_Symbols.at(2), "Tree");
 
-    // The sprite's header only: its control tags follow as ordinary tags,
-    // so the sprite's length does not cover them.
-    CTagHeader Header;
-    Header.Read(*Reader);
-    EXPECT_EQ(Header.GetCode(), Engine::Swf::Tag::DefineSprite);
-    Header.m_Length = 4;
-    std::unique_ptr<CTag> pSprite = Engine::Swf::CSwfTagManager::GetInstance().CreateTag(Header);
-    ASSERT_TRUE(pSprite->ReadBody(*Reader));
+    // The sprite's header only: its control tags, which its length covers,
+    // follow as ordinary tags.
+    const std::unique_ptr<CTag> pSprite = ReadTag(*Reader);
+    EXPECT_EQ(pSprite->GetHeader().GetLength(), 8u);
     const auto& SpriteTag = As<Engine::Swf::CDefineSpriteTag>(pSprite);
     EXPECT_EQ(SpriteTag.GetCharacterID(), 5);
     EXPECT_EQ(SpriteTag.m_uFrameCount, 24);
