@@ -50,28 +50,6 @@ protected:
     int m_PreProcessed = 0;
 };
 
-SSwfPlaceObject2 Place(uint16_t _uDepth, uint16_t _uId, const char* _szName = nullptr)
-{
-    SSwfPlaceObject2 P;
-    P.m_uDepth = _uDepth;
-    P.m_bHasCharacter = true;
-    P.m_uCharacterId = _uId;
-    if (_szName != nullptr)
-    {
-        P.m_bHasName = true;
-        P.m_strName = _szName;
-    }
-    return P;
-}
-
-SSwfPlaceObject2 Move(uint16_t _uDepth)
-{
-    SSwfPlaceObject2 P;
-    P.m_uDepth = _uDepth;
-    P.m_bMove = true;
-    return P;
-}
-
 TEST_F(SwfAnimationParserTest, KeysMessagesAndJointNames)
 {
     SSwfPlaceObject2 Arm = Place(1, 4, "Arm");

@@ -17,20 +17,6 @@ using TestSupport::CSwfWriter;
 using TestSupport::SSwfPlaceObject2;
 namespace SwfTag = TestSupport::SwfTag;
 
-SSwfPlaceObject2 Place(uint16_t _uDepth, uint16_t _uId, const char* _szName = nullptr)
-{
-    SSwfPlaceObject2 P;
-    P.m_uDepth = _uDepth;
-    P.m_bHasCharacter = true;
-    P.m_uCharacterId = _uId;
-    if (_szName != nullptr)
-    {
-        P.m_bHasName = true;
-        P.m_strName = _szName;
-    }
-    return P;
-}
-
 bool Parse(Engine::Swf::CSwfMeshParser& _Parser, CSwfWriter& _Writer)
 {
     CBytesReader Reader(_Writer.Build());

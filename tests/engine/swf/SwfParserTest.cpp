@@ -37,15 +37,6 @@ protected:
     void OnEnd() override { m_Calls.push_back("end"); }
 };
 
-TestSupport::SSwfPlaceObject2 Place(uint16_t _uDepth, uint16_t _uId)
-{
-    TestSupport::SSwfPlaceObject2 P;
-    P.m_uDepth = _uDepth;
-    P.m_bHasCharacter = true;
-    P.m_uCharacterId = _uId;
-    return P;
-}
-
 bool Parse(Engine::Swf::CSwfParser& _Parser, const CBytes& _File)
 {
     CBytesReader Reader(_File);

@@ -24,4 +24,28 @@ private:
     Base::CBuffer m_Buffer;
     Engine::Swf::CSwfStreamReader m_Reader;
 };
+
+// A placement of a character at a depth, named when a name is given.
+inline TestSupport::SSwfPlaceObject2 Place(uint16_t _uDepth, uint16_t _uId, const char* _szName = nullptr)
+{
+    TestSupport::SSwfPlaceObject2 P;
+    P.m_uDepth = _uDepth;
+    P.m_bHasCharacter = true;
+    P.m_uCharacterId = _uId;
+    if (_szName != nullptr)
+    {
+        P.m_bHasName = true;
+        P.m_strName = _szName;
+    }
+    return P;
+}
+
+// A move of whatever stands at the depth, changing nothing yet.
+inline TestSupport::SSwfPlaceObject2 Move(uint16_t _uDepth)
+{
+    TestSupport::SSwfPlaceObject2 P;
+    P.m_uDepth = _uDepth;
+    P.m_bMove = true;
+    return P;
+}
 } // namespace SwfTest
