@@ -24,6 +24,12 @@ void ReportEndOfData()
 
 CStreamReader::CStreamReader() = default;
 
+void CStreamReader::NoteReadPastEnd()
+{
+    m_bReadPastEnd = true;
+    ReportEndOfData();
+}
+
 CStreamReader::CStreamReader(CStream* _pStream) : m_pStream(_pStream)
 {
     BASE_ASSERT_MSG(m_pStream, "NULL Stream passed");
@@ -43,7 +49,8 @@ CStreamReader::CStreamReader(const CStreamReader& _Other)
       m_pWindow(_Other.m_pWindow ? std::make_unique<CBuffer>(*_Other.m_pWindow) : nullptr),
       m_pMemory(_Other.m_pMemory), m_uCursor(_Other.m_uCursor), m_pStream(_Other.m_pStream),
       m_uPosInStream(_Other.m_uPosInStream), m_uWindowSize(_Other.m_uWindowSize),
-      m_BitByte(_Other.m_BitByte), m_uBitsLeft(_Other.m_uBitsLeft), m_bDry(_Other.m_bDry)
+      m_BitByte(_Other.m_BitByte), m_uBitsLeft(_Other.m_uBitsLeft), m_bDry(_Other.m_bDry),
+      m_bReadPastEnd(_Other.m_bReadPastEnd)
 {
     if (m_pStream != nullptr)
         m_pStream->Attach(this);
@@ -67,6 +74,7 @@ CStreamReader& CStreamReader::operator=(const CStreamReader& _Other)
     m_BitByte = _Other.m_BitByte;
     m_uBitsLeft = _Other.m_uBitsLeft;
     m_bDry = _Other.m_bDry;
+    m_bReadPastEnd = _Other.m_bReadPastEnd;
     return *this;
 }
 
@@ -119,7 +127,7 @@ void CStreamReader::Fetch(uint8_t* _pDestination, uint32_t _uSize)
     if (uDone == _uSize)
         return;
     std::memset(_pDestination + uDone, 0, _uSize - uDone);
-    ReportEndOfData();
+    NoteReadPastEnd();
 }
 
 uint32_t CStreamReader::GetRemaining() const
@@ -175,7 +183,7 @@ char CStreamReader::ReadChar()
 {
     uint8_t Byte = 0;
     if (!TakeByte(Byte))
-        ReportEndOfData();
+        NoteReadPastEnd();
     return static_cast<char>(Byte);
 }
 
@@ -190,7 +198,7 @@ CString CStreamReader::ReadLine()
         // A source that claims more data than it delivers ends the line, once.
         if (!TakeByte(Byte))
         {
-            ReportEndOfData();
+            NoteReadPastEnd();
             break;
         }
         if (Byte == '\n')
@@ -209,7 +217,7 @@ CString CStreamReader::ReadWord()
     {
         if (!TakeByte(Byte))
         {
-            ReportEndOfData();
+            NoteReadPastEnd();
             break;
         }
         if (Byte == ' ' || Byte == '\n')
@@ -256,7 +264,7 @@ CString CStreamReader::ReadText(uint32_t _uCount)
         strText.resize(Old + uDone);
         if (uDone < uStep)
         {
-            ReportEndOfData();
+            NoteReadPastEnd();
             break;
         }
         uLeft -= uStep;
@@ -332,7 +340,10 @@ void CStreamReader::ReadValue(T& _Value)
     uint8_t Bytes[sizeof(T)] = {};
     // One report per read: either nothing was left, or the value was cut short.
     if (EndOfStream())
+    {
+        m_bReadPastEnd = true;
         BASE_ASSERT(!EndOfStream());
+    }
     else
         Fetch(Bytes, sizeof(T));
     if constexpr (std::endian::native != std::endian::little)
@@ -348,7 +359,7 @@ CStreamReader& CStreamReader::ReadString(CString& _strValue)
     {
         if (!TakeByte(Byte))
         {
-            ReportEndOfData();
+            NoteReadPastEnd();
             break;
         }
         if (Byte == 0)
@@ -411,6 +422,7 @@ CStreamReader& CStreamReader::Read(uint8_t& _Value)
     if (!TakeByte(_Value))
     {
         _Value = 0;
+        m_bReadPastEnd = true;
         BASE_ASSERT(!EndOfStream());
     }
     return *this;
@@ -529,7 +541,7 @@ uint32_t CStreamReader::ReadBits(uint32_t _uCount)
         uResult = (uResult << 1) | ((m_BitByte >> m_uBitsLeft) & 1u);
     }
     if (bMissing)
-        ReportEndOfData();
+        NoteReadPastEnd();
     return uResult;
 }
 } // namespace Base

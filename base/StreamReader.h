@@ -68,6 +68,9 @@ public:
     // asking the stream for more: a connection is never waited on here.
     uint32_t ReadBuffered(void* _pDestination, uint32_t _uSize);
     bool HasSource() const { return GetCurrent() != nullptr; }
+    // Whether some read asked for bytes or bits beyond the data; lets a
+    // caller that reads a bounded block find out the block was too short.
+    bool HasReadPastEnd() const { return m_bReadPastEnd; }
 
 private:
     CBuffer* GetCurrent() const { return m_pWindow ? m_pWindow.get() : m_pMemory; }
@@ -92,6 +95,7 @@ private:
     void Fetch(uint8_t* _pDestination, uint32_t _uSize);
     template <class T>
     void ReadValue(T& _Value);
+    void NoteReadPastEnd();
 
     std::unique_ptr<CBuffer> m_pWindow;
     CBuffer* m_pMemory = nullptr;
@@ -105,5 +109,6 @@ private:
     // connection, a file cut short): the reader is then at its end, so loops
     // on EndOfStream finish.
     bool m_bDry = false;
+    bool m_bReadPastEnd = false;
 };
 } // namespace Base

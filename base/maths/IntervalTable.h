@@ -7,6 +7,7 @@
 
 #include "base/Array.h"
 #include "base/Assert.h"
+#include "base/maths/Range.h"
 
 namespace Base
 {
@@ -69,6 +70,12 @@ public:
         if (!bInserted)
             Result.Add(SEntry{_lowBound, _highBound, _Value});
         m_Entries = std::move(Result);
+    }
+
+    // The range has checked its own order when it was built.
+    void Insert(const Maths::CRange<uint32_t>& _Range, const V& _Value)
+    {
+        Insert(_Range.GetLowBound(), _Range.GetHighBound(), _Value);
     }
 
     void Clear() { m_Entries.Clear(); }

@@ -236,9 +236,11 @@ TEST_P(StreamReaderTest, ReadsPastTheEndGiveZerosAndReportOncePerCall)
     {
         CSource Reader = Open(CBuffer());
         int32_t Value = 7;
+        EXPECT_FALSE(Reader->HasReadPastEnd());
         Reader->Read(Value);
         EXPECT_EQ(Value, 0);
         EXPECT_EQ(Recorder.GetReports(), (std::vector<std::string>{"!EndOfStream() failed\n  \nin  at line 0"}));
+        EXPECT_TRUE(Reader->HasReadPastEnd());
     }
     struct Case
     {
@@ -279,6 +281,7 @@ TEST_P(StreamReaderTest, ReadsPastTheEndGiveZerosAndReportOncePerCall)
         EXPECT_EQ(Recorder.GetReports(), (std::vector<std::string>{"0 failed\n EOS \nin  at line 0"}))
             << c.m_szWhat;
         EXPECT_TRUE(Reader->EndOfStream()) << c.m_szWhat;
+        EXPECT_TRUE(Reader->HasReadPastEnd()) << c.m_szWhat;
         EXPECT_EQ(Reader->GetPosition(), 2u) << c.m_szWhat;
     }
 }

@@ -1,6 +1,10 @@
 // Rectangles, circles, colour transformations, ranges and the interval table.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/maths/Color.h"
 #include "base/maths/ColorTransformation.h"
 #include "base/maths/IntervalTable.h"
@@ -154,5 +158,42 @@ TEST(IntervalTableTest, LookupAndInsertion)
     Table.Insert(5, 4, 'x');
     EXPECT_EQ(Recorder.GetCount(), 1u);
     EXPECT_EQ(Table.GetValue(4), 'z');
+}
+TEST(IntervalTableTest, RangeInsertions)
+{
+    using CTable = Base::CIntervalTable<char>;
+    using CRange = Maths::CRange<uint32_t>;
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<std::pair<CRange, char>> m_Inserts;
+        // Keys 0 to 16, then 0xFFFFFFFF.
+        const char* m_szExpected;
+        char m_Last;
+        size_t m_uEntries;
+    };
+    const SCase Cases[] = {
+        {"empty", {}, "-----------------", '-', 0},
+        {"two apart", {{CRange(2, 5), 'a'}, {CRange(10, 15), 'b'}}, "--aaaa----bbbbbb-", '-', 2},
+        {"split", {{CRange(0, 10), 'a'}, {CRange(3, 4), 'b'}}, "aaabbaaaaaa------", '-', 3},
+        {"swallow", {{CRange(2, 3), 'a'}, {CRange(5, 6), 'b'}, {CRange(0, 10), 'c'}}, "ccccccccccc------", '-', 1},
+        {"one key", {{CRange(0, 16), 'a'}, {CRange(4, 4), 'b'}}, "aaaabaaaaaaaaaaaa", '-', 3},
+        {"top key", {{CRange(12, 0xFFFFFFFFu), 'a'}}, "------------aaaaa", 'a', 1},
+        {"before first", {{CRange(10, 12), 'a'}, {CRange(1, 2), 'b'}}, "-bb-------aaa----", '-', 2},
+    };
+    for (const SCase& Case : Cases)
+    {
+        CTable Table;
+        Table.SetDefaultValue('-');
+        for (const auto& Insert : Case.m_Inserts)
+            Table.Insert(Insert.first, Insert.second);
+        std::string strValues;
+        for (uint32_t uKey = 0; uKey <= 16; ++uKey)
+            strValues += Table.GetValue(uKey);
+        EXPECT_EQ(strValues, Case.m_szExpected) << Case.m_szName;
+        EXPECT_EQ(Table.GetValue(0xFFFFFFFFu), Case.m_Last) << Case.m_szName;
+        EXPECT_EQ(Table.GetEntries().GetSize(), Case.m_uEntries) << Case.m_szName;
+        EXPECT_EQ(Table.GetDefaultValue(), '-');
+    }
 }
 } // namespace

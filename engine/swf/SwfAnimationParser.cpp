@@ -1,0 +1,190 @@
+#include "engine/swf/SwfAnimationParser.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/Assert.h"
+#include "engine/animation/AnimationPlayer.h"
+
+namespace Engine::Swf
+{
+CSwfAnimationParser::CSwfAnimationParser(const CAnimationPlayer* _pPlayer) : m_pPlayer(_pPlayer) {}
+
+CSwfAnimationParser::~CSwfAnimationParser() = default;
+
+void CSwfAnimationParser::GetKeys(std::vector<CAnimationKey>* _pKeysArray) const
+{
+    BASE_ASSERT(_pKeysArray);
+    if (_pKeysArray != nullptr)
+        *_pKeysArray = m_Keys;
+}
+
+void CSwfAnimationParser::GetMessages(std::vector<CAnimationMessage>* _pMessagesArray) const
+{
+    BASE_ASSERT(_pMessagesArray);
+    if (_pMessagesArray != nullptr)
+        *_pMessagesArray = m_Messages;
+}
+
+void CSwfAnimationParser::OnHeader(const CSwfFileHeader& _Header)
+{
+    m_uFrameCount = _Header.m_FrameCount;
+    m_fFrameRate = _Header.m_fFrameRate;
+    // A rate of 0 or below gives endless or negative times.
+    if (!(m_fFrameRate > 0.0f))
+        throw CSwfException("m_fFrameRate > 0.0f", "The SWF frame rate must be above 0");
+    m_fFrameDuration = 1.0f / m_fFrameRate;
+}
+
+void CSwfAnimationParser::ProcessTag(CTag* _pTag)
+{
+    TrackTag(_pTag);
+    switch (_pTag->GetCode())
+    {
+    case Tag::RemoveObject:
+    case Tag::RemoveObject2:
+        throw CSwfException("0", "An object has been removed, or its name changed in frame #" +
+                                     std::to_string(m_uCurrentFrame));
+    case Tag::PlaceObject2:
+        ProcessPlacement(SwfCast<CPlaceObject2Tag>(_pTag, true));
+        return;
+    case Tag::ShowFrame:
+        ++m_uCurrentFrame;
+        m_uFrameCount = std::max(m_uFrameCount, m_uCurrentFrame);
+        return;
+    case Tag::End:
+        m_uCurrentFrame = 0;
+        return;
+    case Tag::FrameLabel:
+        ProcessLabel(SwfCast<CFrameLabelTag>(_pTag, true));
+        return;
+    default:
+        return;
+    }
+}
+
+void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
+{
+    Base::Assert(!(_pPlace->m_bMove && _pPlace->HasCharacter()),
+                 "!(pPlaceObjTag->m_bMove && pPlaceObjTag->HasCharacter())", "", 0);
+    CCharacterTag* pCharacter = nullptr;
+    if (_pPlace->HasCharacter())
+    {
+        // A character that no earlier tag defined cannot be animated.
+        pCharacter = SwfCast<CCharacterTag>(FindCharacter(_pPlace->GetCharacterID()), false);
+        if (pCharacter == nullptr)
+        {
+            BASE_ASSERT_MSG(0, "An SWF placement names a character that is not defined");
+            return;
+        }
+        if (_pPlace->HasName())
+            m_CharacterName[_pPlace->GetCharacterID()] = Base::CHierarchicalName(_pPlace->GetName());
+    }
+    else if (_pPlace->m_bMove)
+    {
+        const auto DepthIter = m_DepthCharacters.find(_pPlace->m_uDepth);
+        pCharacter = DepthIter == m_DepthCharacters.end()
+                         ? nullptr
+                         : SwfCast<CCharacterTag>(FindCharacter(DepthIter->second), false);
+        BASE_ASSERT_MSG(pCharacter != nullptr, "oIter != m_Dictionnary.End()");
+        if (pCharacter == nullptr)
+            return;
+        const uint16_t uId = pCharacter->GetCharacterID();
+        if (pCharacter->GetCode() != Tag::DefineSprite && m_CharacterName.count(uId) == 0)
+        {
+            const auto ParentIter = m_SpriteParents.find(uId);
+            const int Parent = ParentIter == m_SpriteParents.end() ? 0 : ParentIter->second;
+            const auto NameIter = Parent < 0 ? m_CharacterName.end()
+                                             : m_CharacterName.find(static_cast<uint16_t>(Parent));
+            if (NameIter == m_CharacterName.end())
+                throw CSwfException("oNameIter != m_CharacterName.End()",
+                                    "A clip has changed names between frames or you are trying to animate a clip "
+                                    "that has no parent");
+            m_CharacterName[uId] = NameIter->second;
+        }
+    }
+    else
+        return;
+
+    if (pCharacter->GetCode() != Tag::DefineSprite)
+        return;
+    const uint16_t uId = pCharacter->GetCharacterID();
+    const auto LastIter = m_LastKeys.find(uId);
+    CAnimationKey Key = LastIter == m_LastKeys.end() ? CAnimationKey() : LastIter->second;
+    if (_pPlace->m_bHasMatrix)
+    {
+        const CMatrix& Matrix = _pPlace->m_Matrix;
+        Key.m_Transformation.SetIdentity();
+        if (Matrix.m_bHasScale)
+        {
+            Key.m_Transformation[0] = Matrix.m_fScaleX;
+            Key.m_Transformation[5] = Matrix.m_fScaleY;
+        }
+        if (Matrix.m_bHasRotate)
+        {
+            Key.m_Transformation[1] = Matrix.m_fRotateSkew0;
+            Key.m_Transformation[4] = Matrix.m_fRotateSkew1;
+        }
+        Key.m_Transformation[12] = Matrix.m_fTranslateX;
+        Key.m_Transformation[13] = Matrix.m_fTranslateY;
+    }
+    if (_pPlace->m_bHasColorTransform)
+        Key.m_Color = _pPlace->m_ColorTransform.m_Transformation.Transform(CColor(1.0f, 1.0f, 1.0f, 1.0f));
+    Key.m_fTime = m_fFrameDuration * static_cast<float>(m_uCurrentFrame);
+    m_Keys.push_back(Key);
+    m_KeyCharacters.push_back(uId);
+    m_LastKeys[uId] = Key;
+}
+
+void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
+{
+    const Base::CString& strLabel = _pLabel->GetLabel();
+    if (strLabel.empty())
+        throw CSwfException("!strLabel.m_strString.IsEmpty()",
+                            "Found an empty Frame Label Frame #" + std::to_string(m_uCurrentFrame));
+    Base::CArray<Base::CString> Pieces;
+    strLabel.Split(" ", Pieces);
+    const Base::CString strType = Pieces.GetSize() > 0 ? Pieces[0] : Base::CString();
+    // Looked up here rather than through the player, whose unknown names end
+    // the program: a label comes from the file.
+    CAnimationMessage Message;
+    if (m_pPlayer != nullptr)
+    {
+        for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)
+        {
+            if (m_pPlayer->GetMessageHandler(i)->GetName() == strType)
+            {
+                Message.m_TypeID = m_pPlayer->GetMessageHandler(i)->GetTypeID();
+                break;
+            }
+        }
+    }
+    if (Message.m_TypeID == -1)
+        throw CSwfException("0", "'" + strType + "' is an unknown messageType");
+    Message.m_fTime = m_fFrameDuration * static_cast<float>(m_uCurrentFrame);
+    for (size_t i = 1; i < Pieces.GetSize(); ++i)
+        Message.m_ParamArray.Add(Pieces[i]);
+    for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)
+    {
+        CAnimationMessageHandler* pHandler = m_pPlayer->GetMessageHandler(i);
+        if (pHandler->GetTypeID() == Message.m_TypeID)
+            pHandler->PreProcess(Message);
+    }
+    m_Messages.push_back(Message);
+}
+
+void CSwfAnimationParser::OnEnd()
+{
+    for (size_t i = 0; i < m_Keys.size(); ++i)
+    {
+        const int Character = m_KeyCharacters[i];
+        Base::CHierarchicalName Name = m_CharacterName[static_cast<uint16_t>(Character)];
+        for (int Ancestor : GetSpriteAncestors(Character))
+            Name.Prepend(m_CharacterName[static_cast<uint16_t>(Ancestor)]);
+        m_Keys[i].m_JointName = Name;
+    }
+    std::sort(m_Keys.begin(), m_Keys.end(),
+              [](const CAnimationKey& _A, const CAnimationKey& _B) { return _A.m_fTime < _B.m_fTime; });
+    m_LastKeys.clear();
+}
+} // namespace Engine::Swf

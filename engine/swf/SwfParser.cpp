@@ -1,0 +1,141 @@
+#include "engine/swf/SwfParser.h"
+
+#include <set>
+
+#include "base/Assert.h"
+#include "engine/swf/SwfStreamReader.h"
+#include "engine/swf/SwfTagManager.h"
+
+namespace Engine::Swf
+{
+CSwfParser::~CSwfParser() = default;
+
+bool CSwfParser::ReadHeader(CSwfStreamReader& _Reader)
+{
+    return m_Header.Read(_Reader);
+}
+
+bool CSwfParser::Parse(CSwfStreamReader& _Reader)
+{
+    try
+    {
+        if (!ReadHeader(_Reader))
+            return false;
+        OnHeader(m_Header);
+        do
+        {
+            // A header that claims more bytes than the file has would
+            // otherwise keep reading zeros without moving.
+            if (_Reader.GetRemaining() == 0)
+            {
+                BASE_ASSERT_MSG(0, "The SWF file is truncated: it is shorter than its header says");
+                return false;
+            }
+            CTagHeader Header;
+            Header.Read(_Reader);
+            std::unique_ptr<CTag> pTag = CSwfTagManager::GetInstance().CreateTag(Header);
+            if (!pTag->ReadBody(_Reader))
+                return false;
+            CTag* pRead = pTag.get();
+            m_Tags.push_back(std::move(pTag));
+            // A damaged tag was reported; what it holds cannot be trusted.
+            if (!pRead->IsDamaged())
+                ProcessTag(pRead);
+        } while (_Reader.GetPosition() < m_Header.m_FileLength);
+        OnEnd();
+        return true;
+    }
+    catch (const CSwfException&)
+    {
+        return false;
+    }
+}
+
+CTag* CSwfParser::FindCharacter(int _Id) const
+{
+    const auto Iter = m_Dictionnary.find(_Id);
+    return Iter == m_Dictionnary.end() ? nullptr : Iter->second.m_pTag;
+}
+
+std::vector<int> CSwfParser::GetSpriteAncestors(int _Id, bool* _pbReachesMain) const
+{
+    if (_pbReachesMain != nullptr)
+        *_pbReachesMain = false;
+    std::vector<int> Ancestors;
+    std::set<int> Seen = {_Id};
+    int Current = _Id;
+    if (Current == -1 && _pbReachesMain != nullptr)
+        *_pbReachesMain = true;
+    while (Current != -1)
+    {
+        const auto Iter = m_SpriteParents.find(Current);
+        if (Iter == m_SpriteParents.end())
+        {
+            BASE_ASSERT_MSG(0, "An SWF clip has no known parent");
+            break;
+        }
+        Current = Iter->second;
+        if (Current == -1)
+        {
+            if (_pbReachesMain != nullptr)
+                *_pbReachesMain = true;
+            break;
+        }
+        if (!Seen.insert(Current).second)
+        {
+            BASE_ASSERT_MSG(0, "SWF clips contain each other");
+            break;
+        }
+        Ancestors.push_back(Current);
+    }
+    return Ancestors;
+}
+
+void CSwfParser::TrackTag(CTag* _pTag)
+{
+    const int Code = _pTag->GetCode();
+    switch (Code)
+    {
+    case Tag::End:
+    {
+        // The main timeline's End leaves the main timeline current.
+        const auto Iter = m_SpriteParents.find(m_CurrentSprite);
+        m_CurrentSprite = Iter == m_SpriteParents.end() ? -1 : Iter->second;
+        return;
+    }
+    case Tag::DefineBitsLossless:
+        throw CSwfException("0", "You used textures with no alpha");
+    case Tag::PlaceObject2:
+    {
+        CPlaceObject2Tag* pPlace = SwfCast<CPlaceObject2Tag>(_pTag, true);
+        if (!pPlace->HasCharacter())
+            return;
+        m_DepthCharacters[pPlace->m_uDepth] = pPlace->GetCharacterID();
+        const CTag* pCharacter = FindCharacter(pPlace->GetCharacterID());
+        if (pCharacter != nullptr && pCharacter->GetCode() == Tag::DefineSprite)
+            m_SpriteParents[pPlace->GetCharacterID()] = m_CurrentSprite;
+        return;
+    }
+    case Tag::DefineSprite:
+    case Tag::DefineShape:
+    case Tag::DefineBitsJPEG3:
+    case Tag::DefineBitsLossless2:
+    {
+        CCharacterTag* pCharacter = SwfCast<CCharacterTag>(_pTag, true);
+        const int Id = pCharacter->GetCharacterID();
+        if (Code == Tag::DefineSprite)
+        {
+            // A sprite defined inside itself would nest for ever.
+            if (Id == m_CurrentSprite || m_CurrentSprite != -1)
+                throw CSwfException("m_CurrentSprite == -1", "An SWF sprite is defined inside another sprite");
+            m_SpriteParents[Id] = m_CurrentSprite;
+            m_CurrentSprite = Id;
+        }
+        m_Dictionnary[Id].m_pTag = pCharacter;
+        return;
+    }
+    default:
+        return;
+    }
+}
+} // namespace Engine::Swf
