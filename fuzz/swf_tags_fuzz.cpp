@@ -9,6 +9,7 @@
 
 #include "base/Buffer.h"
 #include "base/MemoryStream.h"
+#include "engine/animation/AnimationMessageHandlers.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/swf/SwfAnimationParser.h"
 #include "engine/swf/SwfMeshParser.h"
@@ -57,7 +58,7 @@ void ParseMovie(Base::CBuffer& _Data)
 {
     static Engine::CAnimationPlayer* s_pPlayer = [] {
         auto* pPlayer = new Engine::CAnimationPlayer();
-        pPlayer->AddMessageHandler(new Engine::CAnimationMessageHandler("DoEvent", 1));
+        pPlayer->AddMessageHandler(new Engine::CDoEventHandler());
         return pPlayer;
     }();
     {

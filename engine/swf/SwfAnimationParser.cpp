@@ -168,7 +168,7 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
     {
         CAnimationMessageHandler* pHandler = m_pPlayer->GetMessageHandler(i);
         if (pHandler->GetTypeID() == Message.m_TypeID)
-            pHandler->PreProcess(Message);
+            pHandler->PreProcess(&Message);
     }
     m_Messages.push_back(Message);
 }

@@ -22,16 +22,19 @@ class CPreProcessCounter : public Engine::CAnimationMessageHandler
 {
 public:
     CPreProcessCounter(const char* _szName, int32_t _TypeID, int* _pCount)
-        : CAnimationMessageHandler(_szName, _TypeID), m_pCount(_pCount)
+        : CAnimationMessageHandler(_TypeID), m_strName(_szName), m_pCount(_pCount)
     {
     }
-    void PreProcess(Engine::CAnimationMessage& _Message) override
+    const Base::CString& GetName() const override { return m_strName; }
+    void Process(const Engine::CAnimationMessage&) override {}
+    void PreProcess(Engine::CAnimationMessage* _pMessage) override
     {
         ++*m_pCount;
-        _Message.m_ParamArray.Add("seen");
+        _pMessage->m_ParamArray.Add("seen");
     }
 
 private:
+    Base::CString m_strName;
     int* m_pCount;
 };
 
