@@ -1,5 +1,7 @@
 #include "gui/StyleLoader.h"
 
+#include <memory>
+
 #include "base/Array.h"
 #include "base/Assert.h"
 #include "base/maths/MathsText.h"
@@ -108,20 +110,22 @@ void CStyleLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamR
     for (const Engine::CAhsNode* pClassNode = pClasses->GetFirstChild(); pClassNode != nullptr;
          pClassNode = pClassNode->GetNextSibling())
     {
+        // Held until the style takes them: a file named inside may fail to
+        // load and refuse the whole style half-way.
         const Base::CCRCString Name(pClassNode->GetName());
-        CStyleClass* pClass = new CStyleClass(Name);
+        auto pClass = std::make_unique<CStyleClass>(Name);
         ReadProperties(*pClassNode, *pClass);
         if (const Engine::CAhsNode* pStates = pClassNode->FindNode("States"))
         {
             for (const Engine::CAhsNode* pStateNode = pStates->GetFirstChild(); pStateNode != nullptr;
                  pStateNode = pStateNode->GetNextSibling())
             {
-                CStyleStateClass* pState = new CStyleStateClass(Name, StatesFromString(pStateNode->GetValue()));
+                auto pState = std::make_unique<CStyleStateClass>(Name, StatesFromString(pStateNode->GetValue()));
                 ReadProperties(*pStateNode, *pState);
-                pClass->AddStateClass(pState);
+                pClass->AddStateClass(pState.release());
             }
         }
-        Style->AddStyleClass(pClass);
+        Style->AddStyleClass(pClass.release());
     }
 }
 
