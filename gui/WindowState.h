@@ -1,6 +1,5 @@
-// The state flags of a window: set by buttons and by scripts, applied to a
-// window and its whole subtree, and read by styles to choose a state class.
-// Bits 0x01 and 0x02 are not used.
+// The state bits a window carries for its style: buttons set them, the style
+// shows the matching look. Bits 0x01 and 0x02 are unused.
 #pragma once
 
 #include <cstdint>

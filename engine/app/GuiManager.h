@@ -1,24 +1,20 @@
-// What the application needs of the GUI layer: it is offered every mouse and
-// keyboard call before the application raises its own events, and draws
-// into the GUI target each frame. The GUI library implements it; the engine
-// never depends on that library.
+// What the application needs of the GUI layer: a drawable rendered into the
+// GUI target after the scene, offered every mouse and keyboard call before
+// the application raises its own events. The GUI library implements it; the
+// engine never depends on that library.
 #pragma once
 
 #include "base/TypeInfo.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Mouse.h"
+#include "engine/render/Renderable.h"
 
 namespace Engine
 {
-class CRenderTarget;
-
-class IGuiManager : public IHandlesMouseEvents, public IHandlesKeyboardEvents
+class IGuiManager : public IRenderable, public IHandlesMouseEvents, public IHandlesKeyboardEvents
 {
-    BASE_DECLARE_ROOT_TYPE(IGuiManager)
+    BASE_DECLARE_TYPE(IGuiManager, IRenderable)
 public:
     ~IGuiManager() override = default;
-    // Draws the modules, the system module and the cursor into the GUI
-    // target, after the scene.
-    virtual void Render(CRenderTarget*& /*_pTarget*/) {}
 };
 } // namespace Engine

@@ -20,8 +20,8 @@ namespace AppTest
 using TestSupport::CLogFileScope;
 using TestSupport::CLogRecorder;
 
-// A GUI manager that takes no input: test managers that only draw derive
-// from it.
+// A GUI manager that takes no input and draws nothing: test managers that
+// only draw derive from it.
 class CIdleGuiManager : public Engine::IGuiManager
 {
 public:
@@ -33,6 +33,7 @@ public:
     bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
     bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
     bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
+    void Render(Engine::CRenderTarget*&) override {}
 };
 
 // Microseconds that move only when the test says so.

@@ -247,6 +247,7 @@ public:
     bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return Record("key up"); }
     bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return Record("key held"); }
     bool OnChar(const Engine::CKeyboard&, unsigned char) override { return Record("char"); }
+    void Render(Engine::CRenderTarget*&) override {}
     bool m_bTake = false;
 };
 

@@ -1,0 +1,263 @@
+#include "gui/GuiManager.h"
+
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "engine/app/Application.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/FocusManager.h"
+#include "gui/GuiModule.h"
+#include "gui/WindowStyle.h"
+
+namespace GUI
+{
+namespace
+{
+const char* const SystemModuleName = "SystemModule";
+// Without an application (tools, some tests) the GUI lays out on the
+// application's default size.
+const Engine::CUInt2 DefaultResolution(1024, 768);
+} // namespace
+
+CGuiManager::CGuiManager()
+{
+    m_StyleLoadedSubscriber.Set(this, &CGuiManager::OnStyleLoaded);
+}
+
+CGuiManager::~CGuiManager()
+{
+    // An owner that forgot Release still gets every module and form freed.
+    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr)
+        Release();
+    if (m_bWaitingForStyle && m_Style.IsValidHandle())
+        m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
+}
+
+bool CGuiManager::Init()
+{
+    m_pFocusManager = std::make_unique<CFocusManager>();
+    m_pSystemModule = std::make_unique<CGuiModule>(Base::CCRCString(SystemModuleName), m_pFocusManager.get());
+    m_pSystemModule->ActivateInputHandle();
+    m_pSystemModule->Activate();
+    return true;
+}
+
+void CGuiManager::Release()
+{
+    if (m_pSystemModule != nullptr)
+    {
+        m_pSystemModule->Clear(true);
+        m_pSystemModule.reset();
+    }
+    // The modules' forms belong to them: they go first, so nothing is left
+    // behind once the modules are deleted.
+    for (CGuiModule* pModule : m_Modules)
+        pModule->Clear(true);
+    DestroyAllChildActors();
+    m_Modules.clear();
+    if (m_bWaitingForStyle && m_Style.IsValidHandle())
+        m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
+    m_bWaitingForStyle = false;
+    m_Style.Release();
+    m_pFocusManager.reset();
+}
+
+bool CGuiManager::Update(float _fDeltaTime)
+{
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    if (m_pSystemModule != nullptr)
+        m_pSystemModule->Update(_fDeltaTime);
+    return true;
+}
+
+void CGuiManager::Render(Engine::CRenderTarget*& _pTarget)
+{
+    for (CGuiModule* pModule : m_Modules)
+        pModule->Render(_pTarget);
+    if (m_pSystemModule != nullptr)
+        m_pSystemModule->Render(_pTarget);
+}
+
+CGuiModule* CGuiManager::CreateModule(const Base::CString& _strName)
+{
+    BASE_FATAL_IF(GetModule(_strName) != nullptr, "!GetModule(_name)",
+                  (Base::CString("A module called '") + _strName + "' already exists").c_str());
+    BASE_ASSERT(m_pFocusManager != nullptr);
+    auto* pModule = new CGuiModule(Base::CCRCString(_strName), m_pFocusManager.get());
+    AddChildActor(pModule);
+    m_Modules.push_back(pModule);
+    return pModule;
+}
+
+void CGuiManager::DestroyModule(CGuiModule* _pModule)
+{
+    if (_pModule == nullptr)
+        return;
+    auto oIter = std::find(m_Modules.begin(), m_Modules.end(), _pModule);
+    if (oIter == m_Modules.end())
+    {
+        BASE_ASSERT_MSG(false, "Not a module of the GUI manager");
+        return;
+    }
+    m_Modules.erase(oIter);
+    // Deferred to the end of the update when one is running.
+    DestroyChildActor(_pModule);
+}
+
+void CGuiManager::AddModule(CGuiModule* _pModule)
+{
+    if (_pModule == nullptr)
+    {
+        BASE_ASSERT(_pModule);
+        return;
+    }
+    AddChildActor(_pModule);
+    m_Modules.push_back(_pModule);
+}
+
+void CGuiManager::RemoveModule(CGuiModule* _pModule)
+{
+    if (_pModule == nullptr)
+        return;
+    auto oIter = std::find(m_Modules.begin(), m_Modules.end(), _pModule);
+    if (oIter == m_Modules.end())
+        return;
+    m_Modules.erase(oIter);
+    RemoveChildActor(_pModule);
+}
+
+CGuiModule* CGuiManager::GetModule(const Base::CString& _strName) const
+{
+    const Base::CCRCString Name(_strName);
+    for (CGuiModule* pModule : m_Modules)
+    {
+        if (pModule->GetName() == Name)
+            return pModule;
+    }
+    return nullptr;
+}
+
+CGuiModule* CGuiManager::GetModule(uint32_t _Index) const
+{
+    if (_Index >= m_Modules.size())
+    {
+        BASE_ASSERT_MSG(_Index < m_Modules.size(), "Index out of bounds");
+        return nullptr;
+    }
+    return m_Modules[_Index];
+}
+
+void CGuiManager::ChangeStyleFromFile(const Base::CFileName& _FileName)
+{
+    if (m_bWaitingForStyle && m_Style.IsValidHandle())
+        m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
+    m_bWaitingForStyle = false;
+    m_Style = Engine::GetResourceManager().LoadResource(_FileName);
+    if (!m_Style.IsValidHandle())
+        return;
+    if (m_Style.GetResource()->IsLoaded())
+    {
+        OnStyleLoaded();
+        return;
+    }
+    m_bWaitingForStyle = true;
+    m_Style.GetResource()->RegisterToEventLoaded(&m_StyleLoadedSubscriber);
+}
+
+bool CGuiManager::IsStyleAvailable() const
+{
+    return m_Style.IsValidHandle() && m_Style.GetResource()->IsLoaded();
+}
+
+void CGuiManager::OnStyleLoaded()
+{
+    if (m_bWaitingForStyle)
+        m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
+    m_bWaitingForStyle = false;
+    for (CGuiModule* pModule : m_Modules)
+        pModule->ApplyStyle(m_Style);
+    if (m_pSystemModule != nullptr)
+        m_pSystemModule->ApplyStyle(m_Style);
+    GetDefaultStyle() = m_Style;
+    StyleLoaded.Call();
+}
+
+template <class TCall>
+bool CGuiManager::OfferToModules(TCall&& _Call)
+{
+    if (m_pSystemModule != nullptr && _Call(m_pSystemModule.get()))
+        return true;
+    // A handler may destroy modules: walk a copy and skip those gone.
+    const std::vector<CGuiModule*> Modules = m_Modules;
+    for (auto oIter = Modules.rbegin(); oIter != Modules.rend(); ++oIter)
+    {
+        if (std::find(m_Modules.begin(), m_Modules.end(), *oIter) == m_Modules.end())
+            continue;
+        if (_Call(*oIter))
+            return true;
+    }
+    return false;
+}
+
+bool CGuiManager::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnMouseButtonDown(_Mouse, _Button); });
+}
+
+bool CGuiManager::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnMouseButtonUp(_Mouse, _Button); });
+}
+
+bool CGuiManager::OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnMouseMove(_Mouse, _Delta); });
+}
+
+bool CGuiManager::OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnMouseWheel(_Mouse, _fDelta); });
+}
+
+bool CGuiManager::OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnKeyDown(_Keyboard, _Key); });
+}
+
+bool CGuiManager::OnKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnKeyUp(_Keyboard, _Key); });
+}
+
+bool CGuiManager::OnKeyHeld(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnKeyHeld(_Keyboard, _Key); });
+}
+
+bool CGuiManager::OnChar(const Engine::CKeyboard& _Keyboard, unsigned char _Char)
+{
+    return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnChar(_Keyboard, _Char); });
+}
+
+CGuiManager* GetGuiManager()
+{
+    Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
+    if (pApplication == nullptr)
+        return nullptr;
+    return Base::DynamicCast<CGuiManager>(pApplication->GetGuiManager(), true);
+}
+
+Engine::CUInt2 GetScreenResolution()
+{
+    static Engine::CUInt2 s_Resolution(0, 0);
+    if (s_Resolution.x != 0 || s_Resolution.y != 0)
+        return s_Resolution;
+    const Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
+    if (pApplication == nullptr || pApplication->GetWidth() <= 0 || pApplication->GetHeight() <= 0)
+        return DefaultResolution;
+    s_Resolution = Engine::CUInt2(uint32_t(pApplication->GetWidth()), uint32_t(pApplication->GetHeight()));
+    return s_Resolution;
+}
+} // namespace GUI
