@@ -6,8 +6,11 @@
 #include "engine/app/Application.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "gui/DefaultStyleManager.h"
 #include "gui/FocusManager.h"
 #include "gui/GuiModule.h"
+#include "gui/StyleLoader.h"
 #include "gui/WindowStyle.h"
 
 namespace GUI
@@ -37,6 +40,14 @@ CGuiManager::~CGuiManager()
 bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
+    // Without a running resource manager (some tools and tests) there is
+    // nothing to load styles with, and no built-in look to make.
+    if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
+    {
+        RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+        m_bStyleLoaderRegistered = true;
+        m_pDefaultStyleManager = std::make_unique<CDefaultStyleManager>();
+    }
     m_pSystemModule = std::make_unique<CGuiModule>(Base::CCRCString(SystemModuleName), m_pFocusManager.get());
     m_pSystemModule->ActivateInputHandle();
     m_pSystemModule->Activate();
@@ -56,6 +67,11 @@ void CGuiManager::Release()
         pModule->Clear(true);
     DestroyAllChildActors();
     m_Modules.clear();
+    m_pDefaultStyleManager.reset();
+    if (m_bStyleLoaderRegistered && Engine::HasResourceManager() &&
+        Engine::GetResourceManager().GetLoaderManager() != nullptr)
+        UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+    m_bStyleLoaderRegistered = false;
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
     m_bWaitingForStyle = false;

@@ -18,6 +18,7 @@
 
 namespace GUI
 {
+class CDefaultStyleManager;
 class CFocusManager;
 class CGuiModule;
 
@@ -54,6 +55,7 @@ public:
     CGuiModule* GetModule(uint32_t _Index) const;
     CGuiModule* GetSystemModule() const { return m_pSystemModule.get(); }
     CFocusManager* GetFocusManager() const { return m_pFocusManager.get(); }
+    CDefaultStyleManager* GetDefaultStyleManager() const { return m_pDefaultStyleManager.get(); }
 
     // Kept only; the GUI draws into the target it is handed each frame.
     void SetRenderTarget(Engine::CRenderTarget* _pTarget) { m_pRenderTarget = _pTarget; }
@@ -92,11 +94,13 @@ private:
     std::vector<CGuiModule*> m_Modules;
     std::unique_ptr<CGuiModule> m_pSystemModule;
     std::unique_ptr<CFocusManager> m_pFocusManager;
+    std::unique_ptr<CDefaultStyleManager> m_pDefaultStyleManager;
     Engine::CResourceHandle m_Style;
     Engine::CRenderTarget* m_pRenderTarget = nullptr;
     std::vector<Engine::CResourceHandle> m_Fonts;
     // Whether the subscriber waits on m_Style's Loaded event.
     bool m_bWaitingForStyle = false;
+    bool m_bStyleLoaderRegistered = false;
 };
 
 // The application's GUI manager; null when there is none, fatal when it is

@@ -9,6 +9,7 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/AhsDocument.h"
+#include "gui/GuiManager.h"
 #include "gui/Style.h"
 #include "gui/StyleClass.h"
 
@@ -53,8 +54,10 @@ void ReadProperties(const Engine::CAhsNode& _ClassNode, CStyleClass& _Class)
 
 // The GUI manager keeps every font a style file loads for the rest of its
 // life, so classes reach them by the names the file gives them.
-void KeepStyleFont(const Engine::CResourceHandle& /*_Font*/)
+void KeepStyleFont(const Engine::CResourceHandle& _Font)
 {
+    if (CGuiManager* pManager = GetGuiManager())
+        pManager->AddFont(_Font);
 }
 
 void ReadFonts(const Engine::CAhsNode& _Fonts)
