@@ -8,6 +8,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "gui/DefaultStyleManager.h"
+#include "gui/FadeForm.h"
 #include "gui/FocusManager.h"
 #include "gui/GuiModule.h"
 #include "gui/StyleLoader.h"
@@ -51,6 +52,9 @@ bool CGuiManager::Init()
     m_pSystemModule = std::make_unique<CGuiModule>(Base::CCRCString(SystemModuleName), m_pFocusManager.get());
     m_pSystemModule->ActivateInputHandle();
     m_pSystemModule->Activate();
+    // The screen starts covered until a script fades out.
+    CFadeForm::GetFadeForm(this);
+    CFadeForm::FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, nullptr, nullptr);
     return true;
 }
 

@@ -1,0 +1,31 @@
+#include "gui/Image.h"
+
+#include "engine/render/RenderTarget.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/StyleClass.h"
+
+namespace GUI
+{
+void CImage::SetImageName(const Base::CFileName& _FileName)
+{
+    m_Image = Engine::GetResourceManager().LoadResource(_FileName);
+}
+
+void CImage::OnStyleChanged()
+{
+    if (m_pStateStyleClass == nullptr)
+        return;
+    m_Image = m_pStateStyleClass->GetImage();
+    m_Color = m_pStateStyleClass->GetForeColor();
+}
+
+void CImage::Render(Engine::CRenderTarget*& _pTarget)
+{
+    if (!IsVisible())
+        return;
+    const Engine::CMaterial* pMaterial = m_Image.Get();
+    if (_pTarget != nullptr && pMaterial != nullptr && pMaterial->IsLoaded() && pMaterial->IsValid())
+        _pTarget->AddQuad(GetAbsoluteRect(), GetScreenRect(), m_Image, m_Color);
+    CWindow::Render(_pTarget);
+}
+} // namespace GUI
