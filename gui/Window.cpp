@@ -269,7 +269,7 @@ bool CWindow::ApplyStyleClass()
 
 bool CWindow::SetStyleClassName(const Base::CCRCString& _StyleClassName)
 {
-    BASE_ASSERT(_StyleClassName != Base::CCRCString::Null());
+    Base::Assert(_StyleClassName != Base::CCRCString::Null(), "_styleClassName != CCRCString::Null()", "", 0);
     const Base::CCRCString Previous = m_StyleClassName;
     m_StyleClassName = _StyleClassName;
     const bool bApplied = ApplyStyleClass();

@@ -13,7 +13,7 @@
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/animation/AnimationFixture.h"
-#include "tests/engine/render/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 
 using AnimationTest::QuarterTurn;
 using AnimationTest::Translation;

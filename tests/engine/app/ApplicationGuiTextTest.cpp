@@ -16,7 +16,7 @@
 #include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/app/AppTestSupport.h"
-#include "tests/engine/render/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 namespace

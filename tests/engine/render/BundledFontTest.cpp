@@ -18,7 +18,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
-#include "tests/engine/render/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 #include "platform/d3d9/VertexDeclaration.h"
-#include "tests/engine/render/GoldenImage.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace

@@ -1,0 +1,134 @@
+// The real GUI manager inside a host application, driven without a window:
+// synthetic mouse and keyboard calls enter through the application's own
+// handlers (the GUI first, then the application's events), and frames are
+// drawn by the software device and read back for golden images.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/Keyboard.h"
+#include "engine/app/Mouse.h"
+#include "engine/render/D3D9Renderer.h"
+#include "engine/render/Material.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/Form.h"
+#include "gui/GuiManager.h"
+#include "tests/support/HostApplication.h"
+
+namespace TestSupport
+{
+// The host application with its resource manager, for the materials.
+class CGuiHostApplication : public CHostApplication
+{
+public:
+    Engine::CResourceManager m_Manager;
+};
+
+class CGuiHarness
+{
+public:
+    // The GUI lays out on the logical screen, read once per run.
+    static constexpr uint32_t LogicalWidth = 1024;
+    static constexpr uint32_t LogicalHeight = 768;
+
+    // The manager is created, started, activated and handed to the
+    // application; the frames are drawn at the window size (a quarter of
+    // the logical screen by default, to keep golden images small).
+    explicit CGuiHarness(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192));
+    // Released and deleted as the game layer does at shutdown.
+    ~CGuiHarness();
+    CGuiHarness(const CGuiHarness&) = delete;
+    CGuiHarness& operator=(const CGuiHarness&) = delete;
+
+    GUI::CGuiManager& Gui() { return *m_pGui; }
+    CGuiHostApplication& App() { return m_App; }
+    const Engine::CMouse& Mouse() const { return m_Mouse; }
+
+    // Logical pixels. Each answers whether the GUI took the call.
+    bool MoveMouse(float _fX, float _fY);
+    bool PressMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    bool ReleaseMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    // Move there, press and release.
+    bool Click(float _fX, float _fY, Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    bool Wheel(float _fDelta);
+    bool KeyDown(Engine::KeyScanCode::Value _Key);
+    bool KeyUp(Engine::KeyScanCode::Value _Key);
+    bool KeyHeld(Engine::KeyScanCode::Value _Key);
+    bool Char(unsigned char _Char);
+
+    // One frame of the GUI's update, as the actor tree runs it.
+    void Update(float _fDeltaTime = 1.0f / 60.0f);
+    // One frame through the application's render (GUI camera, GUI target,
+    // software device); the presented picture as RGBA rows.
+    std::vector<uint8_t> RenderFrame();
+    Engine::CUInt2 GetFrameSize() const { return m_Renderer.GetBackBufferSize(); }
+
+    // A plain white material: tinted by the quad's colour it draws solids.
+    const Engine::CTypedResourceHandle<Engine::CMaterial>& GetWhiteMaterial();
+
+private:
+    CGuiHostApplication m_App;
+    Engine::CD3D9Renderer m_Renderer;
+    std::unique_ptr<GUI::CGuiManager> m_pGui;
+    Engine::CTypedResourceHandle<Engine::CMaterial> m_White;
+    Engine::CMouse m_Mouse;
+    Engine::CKeyboard m_Keyboard;
+};
+
+// A window that fills its pixel rectangle with one colour, so pictures show
+// where windows lie and in which order they are drawn.
+class CSolidWindow : public GUI::CWindow
+{
+public:
+    CSolidWindow(const Base::CCRCString& _Name, CGuiHarness& _Harness, uint32_t _Argb);
+    void Render(Engine::CRenderTarget*& _pTarget) override;
+
+private:
+    CGuiHarness& m_Harness;
+    uint32_t m_Argb;
+};
+
+// A form that fills its rectangle like CSolidWindow and records the calls it
+// is offered; it takes the mouse calls over its rectangle when told to.
+class CProbeForm : public GUI::CForm
+{
+public:
+    CProbeForm(const std::string& _strName, CGuiHarness* _pHarness = nullptr, uint32_t _Argb = 0);
+    void Render(Engine::CRenderTarget*& _pTarget) override;
+
+    bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
+    bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
+    bool OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta) override;
+    bool OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta) override;
+    bool OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key) override;
+    bool OnKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key) override;
+    bool OnKeyHeld(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key) override;
+    bool OnChar(const Engine::CKeyboard& _Keyboard, unsigned char _Char) override;
+    void Update(float _fDeltaTime) override;
+
+    // Takes mouse calls over its rectangle and every keyboard call.
+    bool m_bTakes = false;
+    // Runs inside each offered call, before the answer.
+    std::function<void(CProbeForm*)> m_OnCall;
+    unsigned m_uCalls = 0;
+    unsigned m_uUpdates = 0;
+    // Shared by the probes of a test: the names of the forms offered a call,
+    // in order.
+    std::vector<std::string>* m_pJournal = nullptr;
+
+private:
+    bool Offer(bool _bTake);
+
+    std::string m_strName;
+    CGuiHarness* m_pHarness;
+    uint32_t m_Argb;
+};
+
+// Fills a window's pixel rectangle with a colour into the target.
+void FillRect(Engine::CRenderTarget* _pTarget, const Maths::CRectangle& _Rect, uint32_t _Argb,
+              const Engine::CTypedResourceHandle<Engine::CMaterial>& _Material);
+} // namespace TestSupport
