@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/Form.h"
+
 namespace GUI
 {
 void CFocusManager::OnFocusChanged(CForm* _pForm)
@@ -9,7 +11,9 @@ void CFocusManager::OnFocusChanged(CForm* _pForm)
     if (_pForm == nullptr)
         return;
     RemoveForm(_pForm);
-    m_Forms.push_back(_pForm);
+    // A form that lost the focus (hidden, say) no longer asks for it.
+    if (_pForm->HasFocus())
+        m_Forms.push_back(_pForm);
 }
 
 void CFocusManager::RemoveForm(CForm* _pForm)

@@ -4,6 +4,7 @@
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "gui/FadeForm.h"
 #include "platform/d3d9/Device.h"
 
 namespace TestSupport
@@ -34,11 +35,17 @@ CGuiHarness::CGuiHarness(Engine::CUInt2 _WindowSize)
     m_App.CreateRenderTargets();
     m_App.m_pCamera2D = new Engine::CCamera2D();
 
+    // Started, so the GUI registers its loaders and builds its built-in look.
+    m_App.m_Manager.Init();
+    m_App.m_Manager.SetDeferredLoading(false);
+
     m_pGui = std::make_unique<GUI::CGuiManager>();
     m_pGui->SetRenderTarget(m_App.GetGuiRenderTarget());
     m_pGui->Init();
     m_pGui->Activate();
     m_App.m_pGuiManager = m_pGui.get();
+    // The GUI starts under its black cover; the game's first script lifts it.
+    GUI::CFadeForm::FadeOut(0.0f, nullptr);
 }
 
 CGuiHarness::~CGuiHarness()
@@ -168,6 +175,8 @@ void CSolidWindow::Render(Engine::CRenderTarget*& _pTarget)
 CProbeForm::CProbeForm(const std::string& _strName, CGuiHarness* _pHarness, uint32_t _Argb)
     : GUI::CForm(Base::CCRCString(_strName.c_str())), m_strName(_strName), m_pHarness(_pHarness), m_Argb(_Argb)
 {
+    // Forms start hidden; probes are meant to be offered input at once.
+    Show();
 }
 
 void CProbeForm::Render(Engine::CRenderTarget*& _pTarget)
