@@ -37,39 +37,32 @@ void CForm::OnHide()
     CFrame::OnHide();
 }
 
-// A subscribed key event consumes the key; otherwise it goes on to the next
-// form and to the application.
 bool CForm::OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
 {
-    if (!m_bHasFocus)
-        return false;
-    if (CFrame::OnKeyDown(_Keyboard, _Key))
-        return true;
-    HandleKeyDown(_Keyboard, _Key);
-    KeyDown.Call(_Keyboard, _Key);
-    return KeyDown.HasSubscribers();
+    return m_bHasFocus &&
+           (CFrame::OnKeyDown(_Keyboard, _Key) || RaiseKey(&CForm::HandleKeyDown, KeyDown, _Keyboard, _Key));
 }
 
 bool CForm::OnKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
 {
-    if (!m_bHasFocus)
-        return false;
-    if (CFrame::OnKeyUp(_Keyboard, _Key))
-        return true;
-    HandleKeyUp(_Keyboard, _Key);
-    KeyUp.Call(_Keyboard, _Key);
-    return KeyUp.HasSubscribers();
+    return m_bHasFocus &&
+           (CFrame::OnKeyUp(_Keyboard, _Key) || RaiseKey(&CForm::HandleKeyUp, KeyUp, _Keyboard, _Key));
 }
 
 bool CForm::OnKeyHeld(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
 {
-    if (!m_bHasFocus)
-        return false;
-    if (CFrame::OnKeyHeld(_Keyboard, _Key))
-        return true;
-    HandleKeyHeld(_Keyboard, _Key);
-    KeyHeld.Call(_Keyboard, _Key);
-    return KeyHeld.HasSubscribers();
+    return m_bHasFocus &&
+           (CFrame::OnKeyHeld(_Keyboard, _Key) || RaiseKey(&CForm::HandleKeyHeld, KeyHeld, _Keyboard, _Key));
+}
+
+// A subscribed key event consumes the key; otherwise it goes on to the next
+// form and to the application.
+bool CForm::RaiseKey(KeyHandler _pHandle, KeyEvent& _Event, const Engine::CKeyboard& _Keyboard,
+                     Engine::KeyScanCode::Value _Key)
+{
+    (this->*_pHandle)(_Keyboard, _Key);
+    _Event.Call(_Keyboard, _Key);
+    return _Event.HasSubscribers();
 }
 
 bool CForm::OnChar(const Engine::CKeyboard& _Keyboard, unsigned char _Char)

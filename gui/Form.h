@@ -87,6 +87,12 @@ protected:
     virtual bool HandleMouseWheel(const Engine::CMouse&, float) { return false; }
 
 private:
+    using KeyHandler = bool (CForm::*)(const Engine::CKeyboard&, Engine::KeyScanCode::Value);
+    // The handler (as overridden), then the event; true when the event has
+    // subscribers.
+    bool RaiseKey(KeyHandler _pHandle, KeyEvent& _Event, const Engine::CKeyboard& _Keyboard,
+                  Engine::KeyScanCode::Value _Key);
+
     bool m_bHasFocus = false;
 };
 } // namespace GUI

@@ -53,8 +53,7 @@ bool CGuiManager::Init()
     m_pSystemModule->ActivateInputHandle();
     m_pSystemModule->Activate();
     // The screen starts covered until a script fades out.
-    CFadeForm::GetFadeForm(this);
-    CFadeForm::FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, nullptr, nullptr);
+    FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, nullptr, nullptr);
     return true;
 }
 
@@ -184,6 +183,19 @@ void CGuiManager::ChangeStyleFromFile(const Base::CFileName& _FileName)
     }
     m_bWaitingForStyle = true;
     m_Style.GetResource()->RegisterToEventLoaded(&m_StyleLoadedSubscriber);
+}
+
+void CGuiManager::FadeIn(const CColor& _Color, float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeInEnded,
+                         Base::CEventSubscriber<void()>* _pOnFadeOutEnded)
+{
+    CFadeForm::GetFadeForm(this);
+    CFadeForm::FadeIn(_Color, _fDuration, _pOnFadeInEnded, _pOnFadeOutEnded);
+}
+
+void CGuiManager::FadeOut(float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeOutEnded)
+{
+    CFadeForm::GetFadeForm(this);
+    CFadeForm::FadeOut(_fDuration, _pOnFadeOutEnded);
 }
 
 bool CGuiManager::IsStyleAvailable() const

@@ -12,6 +12,7 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
+#include "base/maths/Color.h"
 #include "engine/app/GuiManager.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/resources/ResourceHandle.h"
@@ -66,6 +67,11 @@ public:
     void ChangeStyleFromFile(const Base::CFileName& _FileName);
     bool IsStyleAvailable() const;
     const Engine::CResourceHandle& GetStyle() const { return m_Style; }
+    // The fade form's cover, for scripts (FadeForm.h); either subscriber may
+    // be null.
+    void FadeIn(const CColor& _Color, float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeInEnded,
+                Base::CEventSubscriber<void()>* _pOnFadeOutEnded);
+    void FadeOut(float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeOutEnded);
     // Fonts a style loads stay until the manager goes.
     void AddFont(const Engine::CResourceHandle& _Font) { m_Fonts.push_back(_Font); }
 

@@ -477,11 +477,12 @@ TEST_F(FadeFormTest, TheShownOverlayTakesPressesAndMovesFromOtherModules)
     auto* pForm = new CCountingForm();
     m_pModule->AddForm(pForm);
     pForm->Show();
-    GUI::CFadeForm::FadeIn(CColor(0, 0, 0, 1), 0.0f, nullptr, nullptr);
+    // Through the manager, as scripts reach it.
+    m_Harness.Gui().FadeIn(CColor(0, 0, 0, 1), 0.0f, nullptr, nullptr);
     EXPECT_TRUE(m_Harness.MoveMouse(300, 300));
     EXPECT_TRUE(m_Harness.PressMouse());
     EXPECT_EQ(pForm->m_uHandled, 0u);
-    GUI::CFadeForm::FadeOut(0.0f, nullptr);
+    m_Harness.Gui().FadeOut(0.0f, nullptr);
     EXPECT_TRUE(m_Harness.PressMouse());
     EXPECT_EQ(pForm->m_uHandled, 1u);
 }
