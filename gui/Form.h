@@ -27,7 +27,27 @@ public:
     bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
     bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
 
-    // Raised with the form when it asks for the focus.
+    // Each raises FocusChanged when the flag changes.
+    bool HasFocus() const { return m_bFocus; }
+    void GainFocus()
+    {
+        if (m_bFocus)
+            return;
+        m_bFocus = true;
+        FocusChanged.Call(this);
+    }
+    void LoseFocus()
+    {
+        if (!m_bFocus)
+            return;
+        m_bFocus = false;
+        FocusChanged.Call(this);
+    }
+
+    // Raised with the form whenever its focus flag changes.
     FocusEvent FocusChanged;
+
+private:
+    bool m_bFocus = false;
 };
 } // namespace GUI

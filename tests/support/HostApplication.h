@@ -23,6 +23,7 @@ public:
     using Engine::CApplication::m_pMainActor;
     using Engine::CApplication::m_pRenderer;
     using Engine::CApplication::m_pResourceManager;
+    using Engine::CApplication::m_pRootActor;
     using Engine::CApplication::m_pSceneCamera;
     using Engine::CApplication::m_pSceneRenderTarget;
 
