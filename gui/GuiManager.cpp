@@ -6,6 +6,9 @@
 #include "engine/app/Application.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/animation/Animation.h"
+#include "engine/resources/data/SkinData.h"
+#include "gui/Cursor.h"
 #include "gui/FocusManager.h"
 #include "gui/GuiModule.h"
 #include "gui/WindowStyle.h"
@@ -28,7 +31,7 @@ CGuiManager::CGuiManager()
 CGuiManager::~CGuiManager()
 {
     // An owner that forgot Release still gets every module and form freed.
-    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr)
+    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr)
         Release();
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
@@ -37,6 +40,7 @@ CGuiManager::~CGuiManager()
 bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
+    m_pCursor = std::make_unique<CCursor>();
     m_pSystemModule = std::make_unique<CGuiModule>(Base::CCRCString(SystemModuleName), m_pFocusManager.get());
     m_pSystemModule->ActivateInputHandle();
     m_pSystemModule->Activate();
@@ -45,6 +49,7 @@ bool CGuiManager::Init()
 
 void CGuiManager::Release()
 {
+    m_pCursor.reset();
     if (m_pSystemModule != nullptr)
     {
         m_pSystemModule->Clear(true);
@@ -78,6 +83,23 @@ void CGuiManager::Render(Engine::CRenderTarget*& _pTarget)
         pModule->Render(_pTarget);
     if (m_pSystemModule != nullptr)
         m_pSystemModule->Render(_pTarget);
+    if (m_pCursor != nullptr)
+        m_pCursor->Render(_pTarget);
+}
+
+void CGuiManager::SetCursorSkin(const Base::CString& _strName)
+{
+    if (m_pCursor == nullptr)
+        return;
+    m_pCursor->SetSkin(Engine::GetResourceManager().LoadResource(Base::CFileName(_strName)).Cast<Engine::CSkinData>());
+}
+
+void CGuiManager::SetCursorAnimation(const Base::CString& _strName)
+{
+    if (m_pCursor == nullptr)
+        return;
+    m_pCursor->SetAnimation(
+        Engine::GetResourceManager().LoadResource(Base::CFileName(_strName)).Cast<Engine::CAnimation>());
 }
 
 CGuiModule* CGuiManager::CreateModule(const Base::CString& _strName)
@@ -213,6 +235,8 @@ bool CGuiManager::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseBut
 
 bool CGuiManager::OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta)
 {
+    if (m_pCursor != nullptr)
+        m_pCursor->SetPosition(_Mouse.GetPosition());
     return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnMouseMove(_Mouse, _Delta); });
 }
 

@@ -18,6 +18,7 @@
 
 namespace GUI
 {
+class CCursor;
 class CFocusManager;
 class CGuiModule;
 
@@ -54,6 +55,10 @@ public:
     CGuiModule* GetModule(uint32_t _Index) const;
     CGuiModule* GetSystemModule() const { return m_pSystemModule.get(); }
     CFocusManager* GetFocusManager() const { return m_pFocusManager.get(); }
+    CCursor* GetCursor() const { return m_pCursor.get(); }
+    // Load the skin data or the animation of that name for the cursor.
+    void SetCursorSkin(const Base::CString& _strName);
+    void SetCursorAnimation(const Base::CString& _strName);
 
     // Kept only; the GUI draws into the target it is handed each frame.
     void SetRenderTarget(Engine::CRenderTarget* _pTarget) { m_pRenderTarget = _pTarget; }
@@ -71,7 +76,7 @@ public:
     void UnregisterFromEventStyleLoaded(StyleLoadedEvent::Subscriber* _pS) { StyleLoaded.RemoveSubscriber(_pS); }
 
     // The system module, then the modules from the newest; the first that
-    // takes the call ends the walk.
+    // takes the call ends the walk. A move places the cursor first.
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
     bool OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta) override;
@@ -91,6 +96,7 @@ private:
     Base::CEventMemberSubscriber<CGuiManager, void()> m_StyleLoadedSubscriber;
     std::vector<CGuiModule*> m_Modules;
     std::unique_ptr<CGuiModule> m_pSystemModule;
+    std::unique_ptr<CCursor> m_pCursor;
     std::unique_ptr<CFocusManager> m_pFocusManager;
     Engine::CResourceHandle m_Style;
     Engine::CRenderTarget* m_pRenderTarget = nullptr;

@@ -107,6 +107,7 @@ bool CGuiHarness::Char(unsigned char _Char)
 
 void CGuiHarness::Update(float _fDeltaTime)
 {
+    m_App.m_Player.Update(_fDeltaTime);
     m_pGui->Update(_fDeltaTime);
 }
 

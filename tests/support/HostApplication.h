@@ -15,6 +15,7 @@ public:
     using Engine::CApplication::Render;
     using Engine::CApplication::m_bHasFocus;
     using Engine::CApplication::m_pAdsManager;
+    using Engine::CApplication::m_pAnimationPlayer;
     using Engine::CApplication::m_pCamera2D;
     using Engine::CApplication::m_pDebugDisplay;
     using Engine::CApplication::m_pDisplayTree;
