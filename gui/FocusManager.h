@@ -1,29 +1,38 @@
-// The one focus of the GUI, shared by every module: the forms that asked for
-// it, the newest on top, so the previous one gets it back when the focused
-// form goes away.
+// The one keyboard focus of the GUI, shared by every module: at most one
+// form has it, and when the focused form goes away the form focused before
+// it, if still shown, gets it back.
 #pragma once
 
 #include <vector>
+
+#include "base/Uncopyable.h"
 
 namespace GUI
 {
 class CForm;
 
-class CFocusManager
+class CFocusManager : public Base::IUncopyable
 {
+    BASE_DECLARE_TYPE(CFocusManager, Base::IUncopyable)
 public:
     CFocusManager() = default;
-    CFocusManager(const CFocusManager&) = delete;
-    CFocusManager& operator=(const CFocusManager&) = delete;
 
-    // A form's FocusChanged reaches here through its module.
+    // Every form's FocusChanged reaches here through its module. Re-entered
+    // from the LoseFocus and GainFocus calls it makes itself.
     void OnFocusChanged(CForm* _pForm);
-    // The form leaves the stack wherever it is.
+    // A form leaving its module: the focus goes back to the previous form
+    // when it was the focused one.
     void RemoveForm(CForm* _pForm);
-    // Null when no form has the focus.
-    CForm* GetFocusedForm() const { return m_Forms.empty() ? nullptr : m_Forms.back(); }
+    void FocusPrevious();
+
+    CForm* GetFocusedForm() const { return m_pFocusedForm; }
+    const std::vector<CForm*>& GetFocusStack() const { return m_FocusStack; }
 
 private:
-    std::vector<CForm*> m_Forms;
+    void MoveToTop(CForm* _pForm);
+
+    // Forms that had the focus and are still shown, the latest last.
+    std::vector<CForm*> m_FocusStack;
+    CForm* m_pFocusedForm = nullptr;
 };
 } // namespace GUI

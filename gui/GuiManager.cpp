@@ -9,6 +9,9 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "gui/DefaultStyleManager.h"
 #include "gui/FadeForm.h"
+#include "engine/animation/Animation.h"
+#include "engine/resources/data/SkinData.h"
+#include "gui/Cursor.h"
 #include "gui/FocusManager.h"
 #include "gui/GuiModule.h"
 #include "gui/StyleLoader.h"
@@ -32,7 +35,7 @@ CGuiManager::CGuiManager()
 CGuiManager::~CGuiManager()
 {
     // An owner that forgot Release still gets every module and form freed.
-    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr)
+    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr)
         Release();
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
@@ -41,6 +44,7 @@ CGuiManager::~CGuiManager()
 bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
+    m_pCursor = std::make_unique<CCursor>();
     // Without a running resource manager (some tools and tests) there is
     // nothing to load styles with, and no built-in look to make.
     if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
@@ -59,6 +63,7 @@ bool CGuiManager::Init()
 
 void CGuiManager::Release()
 {
+    m_pCursor.reset();
     if (m_pSystemModule != nullptr)
     {
         m_pSystemModule->Clear(true);
@@ -97,6 +102,23 @@ void CGuiManager::Render(Engine::CRenderTarget*& _pTarget)
         pModule->Render(_pTarget);
     if (m_pSystemModule != nullptr)
         m_pSystemModule->Render(_pTarget);
+    if (m_pCursor != nullptr)
+        m_pCursor->Render(_pTarget);
+}
+
+void CGuiManager::SetCursorSkin(const Base::CString& _strName)
+{
+    if (m_pCursor == nullptr)
+        return;
+    m_pCursor->SetSkin(Engine::GetResourceManager().LoadResource(Base::CFileName(_strName)).Cast<Engine::CSkinData>());
+}
+
+void CGuiManager::SetCursorAnimation(const Base::CString& _strName)
+{
+    if (m_pCursor == nullptr)
+        return;
+    m_pCursor->SetAnimation(
+        Engine::GetResourceManager().LoadResource(Base::CFileName(_strName)).Cast<Engine::CAnimation>());
 }
 
 CGuiModule* CGuiManager::CreateModule(const Base::CString& _strName)
@@ -245,6 +267,8 @@ bool CGuiManager::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseBut
 
 bool CGuiManager::OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta)
 {
+    if (m_pCursor != nullptr)
+        m_pCursor->SetPosition(_Mouse.GetPosition());
     return OfferToModules([&](CGuiModule* _pModule) { return _pModule->OnMouseMove(_Mouse, _Delta); });
 }
 

@@ -20,6 +20,7 @@
 namespace GUI
 {
 class CDefaultStyleManager;
+class CCursor;
 class CFocusManager;
 class CGuiModule;
 
@@ -57,6 +58,10 @@ public:
     CGuiModule* GetSystemModule() const { return m_pSystemModule.get(); }
     CFocusManager* GetFocusManager() const { return m_pFocusManager.get(); }
     CDefaultStyleManager* GetDefaultStyleManager() const { return m_pDefaultStyleManager.get(); }
+    CCursor* GetCursor() const { return m_pCursor.get(); }
+    // Load the skin data or the animation of that name for the cursor.
+    void SetCursorSkin(const Base::CString& _strName);
+    void SetCursorAnimation(const Base::CString& _strName);
 
     // Kept only; the GUI draws into the target it is handed each frame.
     void SetRenderTarget(Engine::CRenderTarget* _pTarget) { m_pRenderTarget = _pTarget; }
@@ -79,7 +84,7 @@ public:
     void UnregisterFromEventStyleLoaded(StyleLoadedEvent::Subscriber* _pS) { StyleLoaded.RemoveSubscriber(_pS); }
 
     // The system module, then the modules from the newest; the first that
-    // takes the call ends the walk.
+    // takes the call ends the walk. A move places the cursor first.
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
     bool OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta) override;
@@ -99,6 +104,7 @@ private:
     Base::CEventMemberSubscriber<CGuiManager, void()> m_StyleLoadedSubscriber;
     std::vector<CGuiModule*> m_Modules;
     std::unique_ptr<CGuiModule> m_pSystemModule;
+    std::unique_ptr<CCursor> m_pCursor;
     std::unique_ptr<CFocusManager> m_pFocusManager;
     std::unique_ptr<CDefaultStyleManager> m_pDefaultStyleManager;
     Engine::CResourceHandle m_Style;

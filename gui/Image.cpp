@@ -6,6 +6,10 @@
 
 namespace GUI
 {
+CImage::CImage(const Base::CCRCString& _Name) : CWindow(_Name)
+{
+}
+
 void CImage::SetImageName(const Base::CFileName& _FileName)
 {
     m_Image = Engine::GetResourceManager().LoadResource(_FileName);
@@ -24,7 +28,7 @@ void CImage::Render(Engine::CRenderTarget*& _pTarget)
     if (!IsVisible())
         return;
     const Engine::CMaterial* pMaterial = m_Image.Get();
-    if (_pTarget != nullptr && pMaterial != nullptr && pMaterial->IsLoaded() && pMaterial->IsValid())
+    if (pMaterial != nullptr && pMaterial->IsLoaded() && pMaterial->IsValid() && _pTarget != nullptr)
         _pTarget->AddQuad(GetAbsoluteRect(), GetScreenRect(), m_Image, m_Color);
     CWindow::Render(_pTarget);
 }

@@ -1,12 +1,10 @@
-// A window that draws a material over its rectangle, tinted by a colour; the
-// part hidden by its ancestors is cut away, not squeezed. Its look comes from
-// its style class (image and foreground colour) when it has one.
+// A window that draws a material over its rectangle, cut by its ancestors'
+// visible rectangle rather than squeezed into it.
 #pragma once
 
 #include "base/FileName.h"
 #include "base/maths/Color.h"
 #include "engine/render/Material.h"
-#include "engine/resources/ResourceHandle.h"
 #include "gui/Window.h"
 
 namespace GUI
@@ -15,16 +13,20 @@ class CImage : public CWindow
 {
     BASE_DECLARE_TYPE(CImage, CWindow)
 public:
-    explicit CImage(const Base::CCRCString& _Name) : CWindow(_Name) {}
+    explicit CImage(const Base::CCRCString& _Name);
 
-    // Loads the material file.
+    // Requests the material file through the resource manager.
     void SetImageName(const Base::CFileName& _FileName);
     void SetImage(const Engine::CTypedResourceHandle<Engine::CMaterial>& _Image) { m_Image = _Image; }
     Engine::CTypedResourceHandle<Engine::CMaterial> GetImage() const { return m_Image; }
     void SetColor(const CColor& _Color) { m_Color = _Color; }
     const CColor& GetColor() const { return m_Color; }
+    // Kept for the property command; drawing always fills the rectangle.
+    void SetStretch(bool _bStretch) { m_bStretch = _bStretch; }
+    bool IsStretched() const { return m_bStretch; }
 
-    // Draws the material when it is loaded and usable, then the children.
+    // Nothing of its own until the material has loaded; the children are
+    // drawn over it.
     void Render(Engine::CRenderTarget*& _pTarget) override;
 
 protected:
@@ -34,6 +36,7 @@ protected:
 
 private:
     Engine::CTypedResourceHandle<Engine::CMaterial> m_Image;
-    CColor m_Color = CColor(1.0f, 1.0f, 1.0f, 1.0f);
+    CColor m_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_bStretch = true;
 };
 } // namespace GUI

@@ -1,25 +1,15 @@
-// The orientation of gauges and lists, and the text forms that style and
-// creation files use for orientations, text alignments and window states.
+// The text forms that style and creation files use for orientations, text
+// alignments and window states.
 #pragma once
 
 #include <cstdint>
 
 #include "base/String.h"
 #include "engine/render/TextAlign.h"
+#include "gui/Orientation.h"
 
 namespace GUI
 {
-namespace Orientation
-{
-enum Type : int32_t
-{
-    TopToBottom = 0,
-    BottomToTop = 1,
-    LeftToRight = 2,
-    RightToLeft = 3,
-};
-} // namespace Orientation
-
 // Exact names only; any other text is reported and read as LeftToRight.
 Orientation::Type OrientationFromString(const Base::CString& _strText);
 // Any text but the three other names, "LeftAligned" included, is LeftAligned,

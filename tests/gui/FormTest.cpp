@@ -235,21 +235,33 @@ TEST_F(FormTest, InputRules)
     }
 }
 
-// A key no form wants goes from the newest form to the next one.
-TEST_F(FormTest, UnwantedKeyGoesOnToTheNextForm)
+// A key the focused form does not want passes the GUI: the form shown before
+// lost the focus and ignores it too, subscribed or not.
+TEST_F(FormTest, UnwantedKeyPassesToTheApplication)
 {
     auto* pLower = new CCountingForm();
     auto* pUpper = new CCountingForm();
+    Place(pUpper, 0, 0, 100, 100);
     m_pModule->AddForm(pLower);
     m_pModule->AddForm(pUpper);
     pLower->Show();
     pUpper->Show();
+    EXPECT_FALSE(pLower->HasFocus());
     CCounter<void(const Engine::CKeyboard&, Value)> Subscriber;
     pLower->RegisterToEventKeyDown(&Subscriber);
-    EXPECT_TRUE(m_Harness.KeyDown(Engine::KeyScanCode::Value(0x1C)));
+    EXPECT_FALSE(m_Harness.KeyDown(Engine::KeyScanCode::Value(0x1C)));
     EXPECT_EQ(pUpper->m_uHandled, 1u);
-    EXPECT_EQ(pLower->m_uHandled, 1u);
+    EXPECT_EQ(pLower->m_uHandled, 0u);
+    EXPECT_EQ(Subscriber.m_uCalls, 0u);
+    // A press inside the lower form (outside the upper one) gives it the
+    // focus back; its subscribed event then consumes the key.
+    m_Harness.MoveMouse(500, 500);
+    EXPECT_TRUE(m_Harness.PressMouse());
+    EXPECT_TRUE(pLower->HasFocus());
+    EXPECT_FALSE(pUpper->HasFocus());
+    EXPECT_TRUE(m_Harness.KeyDown(Engine::KeyScanCode::Value(0x1C)));
     EXPECT_EQ(Subscriber.m_uCalls, 1u);
+    EXPECT_EQ(pUpper->m_uHandled, 1u);
     pLower->UnregisterFromEventKeyDown(&Subscriber);
 }
 

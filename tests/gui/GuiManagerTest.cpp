@@ -236,7 +236,7 @@ TEST_F(GuiManagerTest, ClearWithoutDestroyLeavesTheFormsAliveAndListening)
     EXPECT_EQ(pModule->GetFormCount(), 0u);
     EXPECT_TRUE(pForm->FocusChanged.HasSubscribers());
     // Still reaches the focus manager through the module.
-    pForm->FocusChanged.Call(pForm);
+    pForm->GainFocus();
     EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), pForm);
     pModule->RemoveForm(pForm);
     EXPECT_FALSE(pForm->FocusChanged.HasSubscribers());

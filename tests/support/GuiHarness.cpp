@@ -114,6 +114,7 @@ bool CGuiHarness::Char(unsigned char _Char)
 
 void CGuiHarness::Update(float _fDeltaTime)
 {
+    m_App.m_Player.Update(_fDeltaTime);
     m_pGui->Update(_fDeltaTime);
 }
 
@@ -175,8 +176,10 @@ void CSolidWindow::Render(Engine::CRenderTarget*& _pTarget)
 CProbeForm::CProbeForm(const std::string& _strName, CGuiHarness* _pHarness, uint32_t _Argb)
     : GUI::CForm(Base::CCRCString(_strName.c_str())), m_strName(_strName), m_pHarness(_pHarness), m_Argb(_Argb)
 {
-    // Forms start hidden; probes are meant to be offered input at once.
+    // Forms start hidden; probes are meant to be offered input at once, and
+    // to take the focus only when a test gives it.
     Show();
+    LoseFocus();
 }
 
 void CProbeForm::Render(Engine::CRenderTarget*& _pTarget)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Mouse.h"
 #include "engine/render/D3D9Renderer.h"
@@ -21,11 +22,24 @@
 
 namespace TestSupport
 {
-// The host application with its resource manager, for the materials.
+// The host application with its resource manager, for the materials, and a
+// running animation player, for the skins.
 class CGuiHostApplication : public CHostApplication
 {
 public:
+    CGuiHostApplication()
+    {
+        m_pAnimationPlayer = &m_Player;
+        m_Player.Activate();
+    }
+    ~CGuiHostApplication() override
+    {
+        m_Player.DestroyAllChildActors();
+        m_pAnimationPlayer = nullptr;
+    }
+
     Engine::CResourceManager m_Manager;
+    Engine::CAnimationPlayer m_Player;
 };
 
 class CGuiHarness
@@ -60,7 +74,8 @@ public:
     bool KeyHeld(Engine::KeyScanCode::Value _Key);
     bool Char(unsigned char _Char);
 
-    // One frame of the GUI's update, as the actor tree runs it.
+    // One frame of the GUI's and the animations' update, as the actor tree
+    // runs them.
     void Update(float _fDeltaTime = 1.0f / 60.0f);
     // One frame through the application's render (GUI camera, GUI target,
     // software device); the presented picture as RGBA rows.

@@ -15,6 +15,7 @@ public:
     using Engine::CApplication::Render;
     using Engine::CApplication::m_bHasFocus;
     using Engine::CApplication::m_pAdsManager;
+    using Engine::CApplication::m_pAnimationPlayer;
     using Engine::CApplication::m_pCamera2D;
     using Engine::CApplication::m_pDebugDisplay;
     using Engine::CApplication::m_pDisplayTree;
@@ -23,6 +24,7 @@ public:
     using Engine::CApplication::m_pMainActor;
     using Engine::CApplication::m_pRenderer;
     using Engine::CApplication::m_pResourceManager;
+    using Engine::CApplication::m_pRootActor;
     using Engine::CApplication::m_pSceneCamera;
     using Engine::CApplication::m_pSceneRenderTarget;
 

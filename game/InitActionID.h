@@ -1,0 +1,15 @@
+// The game layer's start-up steps, numbered after the engine's.
+#pragma once
+
+#include <cstdint>
+
+namespace Game
+{
+namespace InitActionID
+{
+enum Type : int32_t
+{
+    GuiManager = 16,
+};
+} // namespace InitActionID
+} // namespace Game
