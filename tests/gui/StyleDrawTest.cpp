@@ -12,6 +12,7 @@
 #include "gui/GuiModule.h"
 #include "gui/Image.h"
 #include "gui/StyleClass.h"
+#include "gui/Text.h"
 #include "gui/WindowState.h"
 #include "tests/gui/StyleFixtures.h"
 #include "tests/support/GoldenImage.h"
@@ -100,6 +101,32 @@ TEST_F(StyleDrawTest, TwoFontLinesOnOneFileLeaveTheFontUnderTheSecondName)
     const Engine::CResourceHandle Font = m_Harness.App().m_Manager.GetLoadedResource("Second");
     ASSERT_TRUE(Font.IsValidHandle());
     EXPECT_EQ(Style->FindStyleClass("Label")->GetFont().Get(), Font.GetResource());
+}
+
+// Images and texts take their looks from their classes, and from the state
+// class their flags choose.
+TEST_F(StyleDrawTest, WidgetsTakeTheirLooksFromTheirClassesAndStates)
+{
+    m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle));
+    GUI::CText Text(Base::CCRCString("Label"));
+    EXPECT_TRUE(Text.SetStyleClassName(Base::CString("Button.Text")));
+    ASSERT_NE(Text.GetFont().Get(), nullptr);
+    EXPECT_EQ(Text.GetFont()->GetName(), "SystemFont");
+    EXPECT_EQ(Text.GetTextAlign(), GUI::TextAlign::Centered);
+    EXPECT_EQ(Text.GetColor(), CColor(0, 0, 0, 1));
+    EXPECT_EQ(Text.GetFontSize(), -1.0f);
+    Text.AddStates(GUI::WindowState::Disabled);
+    EXPECT_EQ(Text.GetColor(), CColor(0.5f, 0.5f, 0.5f, 1));
+
+    GUI::CImage Image(Base::CCRCString("Box"));
+    Image.SetColor(CColor(1, 0, 0, 1));
+    EXPECT_TRUE(Image.SetStyleClassName(Base::CString("CheckBox.Image")));
+    EXPECT_EQ(Image.GetImage()->GetName(), "DefaultStyleUncheckedImage");
+    EXPECT_EQ(Image.GetColor(), CColor(1, 1, 1, 1));
+    Image.AddStates(GUI::WindowState::Checked);
+    EXPECT_EQ(Image.GetImage()->GetName(), "DefaultStyleCheckedImage");
+    Image.RemoveStates(GUI::WindowState::Checked);
+    EXPECT_EQ(Image.GetImage()->GetName(), "DefaultStyleUncheckedImage");
 }
 
 // Windows made after the style loaded start with it as the default style:
