@@ -18,6 +18,7 @@
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/SkinData.h"
+#include "tests/support/AnimationHostApplication.h"
 #include "tests/support/RecordingRenderer.h"
 
 namespace
@@ -26,24 +27,7 @@ constexpr int SkinCount = 200;
 constexpr int JointCount = 8;
 constexpr float FrameTime = 1.0f / 60.0f;
 
-class CBenchApplication : public Engine::CApplication
-{
-public:
-    CBenchApplication()
-    {
-        m_pAnimationPlayer = &m_Player;
-        m_Player.Activate();
-    }
-    ~CBenchApplication() override
-    {
-        m_Player.DestroyAllChildActors();
-        m_pAnimationPlayer = nullptr;
-        m_pRenderer = nullptr;
-    }
-    void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }
-    Engine::CResourceManager m_Manager;
-    Engine::CAnimationPlayer m_Player;
-};
+using CBenchApplication = TestSupport::CAnimationHostApplication;
 
 Maths::CTransformation Translation(float _x, float _y)
 {

@@ -112,20 +112,20 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     m_RequestedWidth = _Width;
     m_RequestedHeight = _Height;
 
-    m_pAdsManager = new CDummyAdsManager();
+    m_pAdsManager = std::make_unique<CDummyAdsManager>();
 
-    m_pAppInitializer = new CAppInitializer();
-    m_pMainActor = new CMainActor();
+    m_pAppInitializer = std::make_unique<CAppInitializer>();
+    m_pMainActor = std::make_unique<CMainActor>();
     m_pMainActor->Activate();
-    m_pRootActor = m_pAppInitializer;
+    m_pRootActor = m_pAppInitializer.get();
 
-    m_pDisplayTree = new CDisplayTree();
-    m_pCamera2D = new CCamera2D();
+    m_pDisplayTree = std::make_unique<CDisplayTree>();
+    m_pCamera2D = std::make_unique<CCamera2D>();
 
     m_LastTime = Base::GetTimeInMicroseconds();
 
     CInitAction* pAction = new CCreateSystemState();
-    pAction->SetParams(new CTypedInitActionParams<CSystem*>(m_LogSystem, &m_pSystem));
+    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CSystem>>(m_LogSystem, &m_pSystem));
     AddInitAction(pAction);
 
     pAction = new CCreateMainWindowState();
@@ -133,7 +133,7 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     AddInitAction(pAction);
 
     pAction = new CCreateRendererState();
-    pAction->SetParams(new CTypedInitActionParams<CRenderer*>(m_LogSystem, &m_pRenderer));
+    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CRenderer>>(m_LogSystem, &m_pRenderer));
     AddInitAction(pAction);
 
     m_pResourceManager = std::make_unique<CResourceManager>();
@@ -142,24 +142,24 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     AddInitAction(pAction);
 
     pAction = new CCreateInputManagerState();
-    pAction->SetParams(new CTypedInitActionParams<CInputManager*>(m_LogSystem, &m_pInputManager));
+    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CInputManager>>(m_LogSystem, &m_pInputManager));
     AddInitAction(pAction);
 
     pAction = new CCreateCommandInterpreterState();
     pAction->SetParams(
-        new CTypedInitActionParams<Base::CCommandInterpreter*>(m_LogSystem, &m_pCommandInterpreter));
+        new CTypedInitActionParams<std::unique_ptr<Base::CCommandInterpreter>>(m_LogSystem, &m_pCommandInterpreter));
     AddInitAction(pAction);
 
     pAction = new CCreateDebugDisplayState();
-    pAction->SetParams(new CTypedInitActionParams<CDebugDisplay*>(m_LogSystem, &m_pDebugDisplay));
+    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CDebugDisplay>>(m_LogSystem, &m_pDebugDisplay));
     AddInitAction(pAction);
 
     pAction = new CCreateLocalizerState();
-    pAction->SetParams(new CTypedInitActionParams<CLocalizer*>(m_LogSystem, &m_pLocalizer));
+    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CLocalizer>>(m_LogSystem, &m_pLocalizer));
     AddInitAction(pAction);
 
     pAction = new CCreateSoundPlayerState();
-    pAction->SetParams(new CTypedInitActionParams<CSoundPlayer*>(m_LogSystem, &m_pSoundPlayer));
+    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CSoundPlayer>>(m_LogSystem, &m_pSoundPlayer));
     AddInitAction(pAction);
 
     pAction = new CLastInitAction();
@@ -302,7 +302,7 @@ void CApplication::RegisterInitActions()
 
 void CApplication::OnInitActionsDone()
 {
-    m_pRootActor = m_pMainActor;
+    m_pRootActor = m_pMainActor.get();
     OnStarted();
 }
 
@@ -551,110 +551,90 @@ void CApplication::Log(const Base::CString& _strText, int32_t _iLevel) const
 
 void CApplication::Release()
 {
-    DestroySoundPlayer();
     Log("Stopping Application (Release)");
-    delete m_pCamera2D;
-    m_pCamera2D = nullptr;
-    Log("Stopping Localizer");
-    delete m_pLocalizer;
-    m_pLocalizer = nullptr;
+    DestroyOwned();
+    Log("Stopping Application (Release) OK");
+}
 
+void CApplication::DestroyOwned()
+{
+    // Actions that never ran hold typed blocks pointing into this object.
+    for (CInitAction* pAction : m_InitActions)
+        delete pAction;
+    m_InitActions.clear();
+
+    DestroySoundPlayer();
+    m_pCamera2D.reset();
+    if (m_pLocalizer != nullptr)
+    {
+        // Its texts handle goes before the manager that owns the texts.
+        Log("Stopping Localizer");
+        m_pLocalizer.reset();
+    }
+
+    // The main actor deletes its children with it; the interpreter has its
+    // own place below.
     DetachCommandInterpreter();
-    delete m_pMainActor;
-    m_pMainActor = nullptr;
+    m_pRootActor = nullptr;
+    m_pMainActor.reset();
 
-    Log("Stopping DebugDisplay");
     if (m_pDebugDisplay != nullptr)
+    {
+        Log("Stopping DebugDisplay");
         m_pDebugDisplay->Clear();
-    delete m_pDebugDisplay;
-    m_pDebugDisplay = nullptr;
+        m_pDebugDisplay.reset();
+    }
 
     // The targets' draws hold materials: they go before the resources.
     if (m_pRenderer != nullptr)
         m_pRenderer->Release();
 
-    Log("Stopping Resource Manager");
     if (m_pResourceManager != nullptr)
+    {
+        Log("Stopping Resource Manager");
         m_pResourceManager->Shutdown();
-    m_pResourceManager.reset();
+        m_pResourceManager.reset();
+    }
 
     DestroyCommandInterpreter();
     m_pSceneRenderTarget = nullptr;
     m_pGuiRenderTarget = nullptr;
 
     DestroyInputManager();
-
-    delete m_pDisplayTree;
-    m_pDisplayTree = nullptr;
-
-    BASE_ASSERT(m_pRenderer);
+    m_pDisplayTree.reset();
     DestroyRenderer();
     // The main window closes with the system.
-    delete m_pSystem;
-    m_pSystem = nullptr;
+    m_pSystem.reset();
 
     if (m_pAppInitializer != nullptr)
+    {
         m_pAppInitializer->PopAllStates();
-    delete m_pAppInitializer;
-    m_pAppInitializer = nullptr;
-    m_pRootActor = nullptr;
-    delete m_pAdsManager;
-    m_pAdsManager = nullptr;
-
-    Log("Stopping Application (Release) OK");
-}
-
-void CApplication::DestroyOwned()
-{
-    for (CInitAction* pAction : m_InitActions)
-        delete pAction;
-    m_InitActions.clear();
-    DestroySoundPlayer();
-    DetachCommandInterpreter();
-    DestroyCommandInterpreter();
-    DestroyInputManager();
-    delete m_pMainActor;
-    m_pMainActor = nullptr;
-    delete m_pDebugDisplay;
-    m_pDebugDisplay = nullptr;
-    // Its texts handle goes before the manager that owns the texts.
-    delete m_pLocalizer;
-    m_pLocalizer = nullptr;
-    if (m_pRenderer != nullptr)
-        m_pRenderer->Release();
-    m_pResourceManager.reset();
-    DestroyRenderer();
-    delete m_pDisplayTree;
-    m_pDisplayTree = nullptr;
-    delete m_pCamera2D;
-    m_pCamera2D = nullptr;
-    delete m_pAppInitializer;
-    m_pAppInitializer = nullptr;
-    m_pRootActor = nullptr;
-    delete m_pAdsManager;
-    m_pAdsManager = nullptr;
-    delete m_pSystem;
-    m_pSystem = nullptr;
+        m_pAppInitializer.reset();
+    }
+    m_pAdsManager.reset();
 }
 
 void CApplication::DestroySoundPlayer()
 {
     if (m_pSoundPlayer == nullptr)
         return;
-    if (m_pMainActor != nullptr && m_pSoundPlayer->GetParentActor() == m_pMainActor)
-        m_pMainActor->RemoveChildActor(m_pSoundPlayer);
-    delete m_pSoundPlayer;
-    m_pSoundPlayer = nullptr;
+    if (m_pMainActor != nullptr && m_pSoundPlayer->GetParentActor() == m_pMainActor.get())
+        m_pMainActor->RemoveChildActor(m_pSoundPlayer.get());
+    m_pSoundPlayer.reset();
 }
 
 void CApplication::DestroyRenderer()
 {
     if (m_pRenderer == nullptr)
         return;
-    if (m_pSystem != nullptr)
-        m_pSystem->DestroyRenderer(m_pRenderer);
-    delete m_pRenderer;
-    m_pRenderer = nullptr;
+    if (m_pSystem == nullptr)
+    {
+        m_pRenderer.reset();
+        return;
+    }
+    // The system that made it deletes it.
+    CRenderer* pRenderer = m_pRenderer.release();
+    m_pSystem->DestroyRenderer(pRenderer);
 }
 
 void CApplication::DestroyInputManager()
@@ -663,15 +643,14 @@ void CApplication::DestroyInputManager()
         return;
     m_pInputManager->GetMouse().RemoveListener(this);
     m_pInputManager->GetKeyboard().RemoveListener(this);
-    delete m_pInputManager;
-    m_pInputManager = nullptr;
+    m_pInputManager.reset();
 }
 
 void CApplication::DetachCommandInterpreter()
 {
     if (m_pCommandInterpreter != nullptr && m_pMainActor != nullptr &&
-        m_pCommandInterpreter->GetParentActor() == m_pMainActor)
-        m_pMainActor->RemoveChildActor(m_pCommandInterpreter);
+        m_pCommandInterpreter->GetParentActor() == m_pMainActor.get())
+        m_pMainActor->RemoveChildActor(m_pCommandInterpreter.get());
 }
 
 void CApplication::DestroyCommandInterpreter()
@@ -679,8 +658,7 @@ void CApplication::DestroyCommandInterpreter()
     if (m_pCommandInterpreter == nullptr)
         return;
     m_pCommandInterpreter->Release();
-    delete m_pCommandInterpreter;
-    m_pCommandInterpreter = nullptr;
+    m_pCommandInterpreter.reset();
 }
 
 CApplication* GetApplication()

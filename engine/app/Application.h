@@ -75,7 +75,8 @@ public:
     // The newest application becomes the one GetApplication returns, until it
     // is destroyed. A new application starts with the quit flag clear.
     CApplication();
-    // Frees whatever Release did not (a run that ended with a non-zero code).
+    // Frees whatever Release did not (a run that ended with a non-zero code),
+    // in the same order.
     ~CApplication() override;
 
     static CApplication* GetInstance();
@@ -139,23 +140,23 @@ public:
     void UnregisterFromEventMouseWheel(MouseWheelEvent::Subscriber* _pS) { m_MouseWheelEvent.RemoveSubscriber(_pS); }
 
     Base::CActor* GetRootActor() const { return m_pRootActor; }
-    CMainActor* GetMainActor() const { return m_pMainActor; }
-    CAppInitializer* GetAppInitializer() const { return m_pAppInitializer; }
-    CLocalizer* GetLocalizer() const { return m_pLocalizer; }
-    CSoundPlayer* GetSoundPlayer() const { return m_pSoundPlayer; }
-    CDebugDisplay* GetDebugDisplay() const { return m_pDebugDisplay; }
+    CMainActor* GetMainActor() const { return m_pMainActor.get(); }
+    CAppInitializer* GetAppInitializer() const { return m_pAppInitializer.get(); }
+    CLocalizer* GetLocalizer() const { return m_pLocalizer.get(); }
+    CSoundPlayer* GetSoundPlayer() const { return m_pSoundPlayer.get(); }
+    CDebugDisplay* GetDebugDisplay() const { return m_pDebugDisplay.get(); }
     CAnimationPlayer* GetAnimationPlayer() const { return m_pAnimationPlayer; }
     CRtcPlayer* GetRtcPlayer() const { return m_pRtcPlayer; }
     CVfxManager* GetVfxManager() const { return m_pVfxManager; }
     IGuiManager* GetGuiManager() const { return m_pGuiManager; }
-    CRenderer* GetRenderer() const { return m_pRenderer; }
+    CRenderer* GetRenderer() const { return m_pRenderer.get(); }
     CRenderTarget* GetSceneRenderTarget() const { return m_pSceneRenderTarget; }
     CRenderTarget* GetGuiRenderTarget() const { return m_pGuiRenderTarget; }
-    Base::CCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter; }
-    CDisplayTree* GetDisplayTree() const { return m_pDisplayTree; }
-    CSystem* GetSystem() const { return m_pSystem; }
-    CInputManager* GetInputManager() const { return m_pInputManager; }
-    IAdsManager* GetAdsManager() const { return m_pAdsManager; }
+    Base::CCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter.get(); }
+    CDisplayTree* GetDisplayTree() const { return m_pDisplayTree.get(); }
+    CSystem* GetSystem() const { return m_pSystem.get(); }
+    CInputManager* GetInputManager() const { return m_pInputManager.get(); }
+    IAdsManager* GetAdsManager() const { return m_pAdsManager.get(); }
     uint32_t GetLogSystem() const { return m_LogSystem; }
     const Base::CString& GetTitle() const { return m_strTitle; }
     const Base::CString& GetApplicationName() const { return m_strApplicationName; }
@@ -200,30 +201,33 @@ protected:
     void RefreshFrameLines(float _fDeltaTime);
     void Log(const Base::CString& _strText, int32_t _iLevel = 0) const;
 
+    // Not owned: the initializer during start-up, the main actor after it.
     Base::CActor* m_pRootActor = nullptr;
+    // Not owned: the game layer sets and keeps it.
     CCamera* m_pSceneCamera = nullptr;
-    CCamera2D* m_pCamera2D = nullptr;
-    CLocalizer* m_pLocalizer = nullptr;
-    CDebugDisplay* m_pDebugDisplay = nullptr;
+    std::unique_ptr<CCamera2D> m_pCamera2D;
+    std::unique_ptr<CLocalizer> m_pLocalizer;
+    std::unique_ptr<CDebugDisplay> m_pDebugDisplay;
     // Reached by everyone else through Engine::GetResourceManager.
     std::unique_ptr<CResourceManager> m_pResourceManager;
     CAnimationPlayer* m_pAnimationPlayer = nullptr;
     CRtcPlayer* m_pRtcPlayer = nullptr;
     CVfxManager* m_pVfxManager = nullptr;
     uint32_t m_LogSystem = 0;
-    CSystem* m_pSystem = nullptr;
+    std::unique_ptr<CSystem> m_pSystem;
+    // The renderer's: they go with it.
     CRenderTarget* m_pSceneRenderTarget = nullptr;
     CRenderTarget* m_pGuiRenderTarget = nullptr;
-    Base::CCommandInterpreter* m_pCommandInterpreter = nullptr;
-    CRenderer* m_pRenderer = nullptr;
-    CInputManager* m_pInputManager = nullptr;
-    CSoundPlayer* m_pSoundPlayer = nullptr;
+    std::unique_ptr<Base::CCommandInterpreter> m_pCommandInterpreter;
+    std::unique_ptr<CRenderer> m_pRenderer;
+    std::unique_ptr<CInputManager> m_pInputManager;
+    std::unique_ptr<CSoundPlayer> m_pSoundPlayer;
     // Not owned: the game layer deletes it.
     IGuiManager* m_pGuiManager = nullptr;
-    CDisplayTree* m_pDisplayTree = nullptr;
-    CAppInitializer* m_pAppInitializer = nullptr;
-    CMainActor* m_pMainActor = nullptr;
-    IAdsManager* m_pAdsManager = nullptr;
+    std::unique_ptr<CDisplayTree> m_pDisplayTree;
+    std::unique_ptr<CAppInitializer> m_pAppInitializer;
+    std::unique_ptr<CMainActor> m_pMainActor;
+    std::unique_ptr<IAdsManager> m_pAdsManager;
     Base::CNetworkManager* m_pNetworkManager = nullptr;
     CMouse m_Mouse;
     uint64_t m_FrameCount = 0;
@@ -270,6 +274,8 @@ private:
     // Reads a size option's value; 0 and words that are not a number are
     // refused, since every later division by the size would fail.
     void ReadSize(const Base::CString& _strOption, const Base::CString& _strValue, int32_t& _Size);
+    // The one teardown order, shared by Release and the destructor; safe to
+    // run twice, since each step leaves its member empty.
     void DestroyOwned();
     // Its tracks hold sounds: it goes before the resources.
     void DestroySoundPlayer();

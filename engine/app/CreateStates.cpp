@@ -1,5 +1,7 @@
 #include "engine/app/CreateStates.h"
 
+#include <memory>
+
 #include "base/CommandInterpreter.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
@@ -12,6 +14,7 @@
 #include "engine/app/Win32System.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "platform/posix/Folders.h"
@@ -37,8 +40,9 @@ bool CCreateSystemState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting System");
-    CSystem*& pSystem = *GetTarget<CSystem*>();
-    pSystem = new CWin32System();
+    std::unique_ptr<CSystem>& pSystemSlot = *GetTarget<std::unique_ptr<CSystem>>();
+    pSystemSlot = std::make_unique<CWin32System>();
+    CSystem* pSystem = pSystemSlot.get();
     pSystem->CreateConsole();
     CApplication* pApplication = GetApplication();
     pSystem->SelectRenderer(pApplication->GetRendererName());
@@ -86,9 +90,10 @@ bool CCreateInputManagerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Input Manager");
-    CInputManager*& pManager = *GetTarget<CInputManager*>();
+    std::unique_ptr<CInputManager>& pSlot = *GetTarget<std::unique_ptr<CInputManager>>();
     CApplication* pApplication = GetApplication();
-    pManager = pApplication->GetSystem()->CreateInputManager();
+    pSlot.reset(pApplication->GetSystem()->CreateInputManager());
+    CInputManager* pManager = pSlot.get();
     pManager->GetMouse().AddListener(pApplication);
     pManager->GetKeyboard().AddListener(pApplication);
     pManager->AddFocusListener(pApplication);
@@ -108,13 +113,13 @@ bool CCreateRendererState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Renderer");
-    CRenderer*& pRenderer = *GetTarget<CRenderer*>();
+    std::unique_ptr<CRenderer>& pRenderer = *GetTarget<std::unique_ptr<CRenderer>>();
     CApplication* pApplication = GetApplication();
     CSystem* pSystem = pApplication->GetSystem();
-    pRenderer = pSystem->CreateRenderer(
+    pRenderer.reset(pSystem->CreateRenderer(
         CUInt2(uint32_t(pApplication->GetWidth()), uint32_t(pApplication->GetHeight())),
         CUInt2(uint32_t(pApplication->GetRequestedWidth()), uint32_t(pApplication->GetRequestedHeight())),
-        pApplication->IsFullScreen());
+        pApplication->IsFullScreen()));
     pApplication->CreateRenderTargets();
     pSystem->HideSystemCursor();
     Finish();
@@ -152,10 +157,12 @@ bool CCreateCommandInterpreterState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Command Interpreter");
-    Base::CCommandInterpreter*& pInterpreter = *GetTarget<Base::CCommandInterpreter*>();
-    pInterpreter = new Base::CCommandInterpreter();
+    std::unique_ptr<Base::CCommandInterpreter>& pInterpreter =
+        *GetTarget<std::unique_ptr<Base::CCommandInterpreter>>();
+    pInterpreter = std::make_unique<Base::CCommandInterpreter>();
     pInterpreter->Init();
-    GetApplication()->GetMainActor()->AddChildActor(pInterpreter);
+    // A child for its updates; the application keeps ownership.
+    GetApplication()->GetMainActor()->AddChildActor(pInterpreter.get());
     Finish();
     Log("Command Interpreter Started");
     return true;
@@ -173,9 +180,9 @@ bool CCreateDebugDisplayState::Update(float _fDeltaTime)
     Log("Starting Debug Display");
     // A display already in place is kept: replacing it would lose its lines
     // and the old object with them.
-    CDebugDisplay*& pDisplay = *GetTarget<CDebugDisplay*>();
+    std::unique_ptr<CDebugDisplay>& pDisplay = *GetTarget<std::unique_ptr<CDebugDisplay>>();
     if (pDisplay == nullptr)
-        pDisplay = new CDebugDisplay();
+        pDisplay = std::make_unique<CDebugDisplay>();
     if (!pDisplay->Init())
         Log("Cannot start debug Display", Base::LogLevel::CriticalError);
     Finish();
@@ -193,8 +200,8 @@ bool CCreateLocalizerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Localizer");
-    CLocalizer*& pLocalizer = *GetTarget<CLocalizer*>();
-    pLocalizer = new CLocalizer();
+    std::unique_ptr<CLocalizer>& pLocalizer = *GetTarget<std::unique_ptr<CLocalizer>>();
+    pLocalizer = std::make_unique<CLocalizer>();
     const Language::Type Forced = GetApplication()->GetForcedLanguage();
     if (Forced < Language::Count)
         pLocalizer->SetForcedLanguage(Forced);
@@ -213,12 +220,13 @@ bool CCreateSoundPlayerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Sound player");
-    CSoundPlayer*& pPlayer = *GetTarget<CSoundPlayer*>();
+    std::unique_ptr<CSoundPlayer>& pPlayer = *GetTarget<std::unique_ptr<CSoundPlayer>>();
     CApplication* pApplication = GetApplication();
-    pPlayer = pApplication->CreateSoundPlayer();
+    pPlayer.reset(pApplication->CreateSoundPlayer());
     if (pPlayer != nullptr)
     {
-        pApplication->GetMainActor()->AddChildActor(pPlayer);
+        // A child for its updates; the application keeps ownership.
+        pApplication->GetMainActor()->AddChildActor(pPlayer.get());
         pPlayer->Activate();
     }
     else

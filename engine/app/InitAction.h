@@ -23,7 +23,7 @@ public:
     uint32_t m_LogSystem;
 };
 
-// T is the pointer type of the member the action fills. Each T has a type of
+// T is the type of the member the action fills (an owning pointer). Each T has a type of
 // its own, so an action can tell that it was handed the block it expects.
 template <class T>
 class CTypedInitActionParams : public CInitActionParams

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/app/Application.h"
+#include "engine/render/Renderer.h"
 
 namespace TestSupport
 {
@@ -30,14 +31,12 @@ public:
 
     // A renderer handed in stays its maker's: the application lets go of it
     // instead of destroying it.
-    ~CHostApplication() override
-    {
-        if (m_pRenderer == m_pBorrowedRenderer)
-            m_pRenderer = nullptr;
-    }
+    ~CHostApplication() override { LetGoOfRenderer(); }
+    // Null takes the renderer away, as before the start-up step made one.
     void SetRenderer(Engine::CRenderer* _pRenderer)
     {
-        m_pRenderer = _pRenderer;
+        LetGoOfRenderer();
+        m_pRenderer.reset(_pRenderer);
         m_pBorrowedRenderer = _pRenderer;
     }
     void SetLogicalSize(int32_t _Width, int32_t _Height)
@@ -52,6 +51,12 @@ public:
     }
 
 private:
+    void LetGoOfRenderer()
+    {
+        if (m_pRenderer.get() == m_pBorrowedRenderer)
+            static_cast<void>(m_pRenderer.release());
+    }
+
     Engine::CRenderer* m_pBorrowedRenderer = nullptr;
 };
 } // namespace TestSupport

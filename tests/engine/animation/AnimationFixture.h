@@ -13,31 +13,12 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/CompositeControllerData.h"
 #include "engine/resources/data/SkinData.h"
+#include "tests/support/AnimationHostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace AnimationTest
 {
-class CTestApplication : public Engine::CApplication
-{
-public:
-    CTestApplication()
-    {
-        m_pAnimationPlayer = &m_Player;
-        m_Player.Activate();
-    }
-    ~CTestApplication() override
-    {
-        // Tracks left behind (a test ended by a fatal error) give their
-        // animations back while the manager is still reachable.
-        m_Player.DestroyAllChildActors();
-        m_pAnimationPlayer = nullptr;
-        m_pRenderer = nullptr;
-    }
-    void SetRenderer(Engine::CRenderer* _pRenderer) { m_pRenderer = _pRenderer; }
-
-    Engine::CResourceManager m_Manager;
-    Engine::CAnimationPlayer m_Player;
-};
+using CTestApplication = TestSupport::CAnimationHostApplication;
 
 inline Maths::CTransformation Translation(float _x, float _y)
 {

@@ -202,7 +202,7 @@ TEST(ApplicationFrame, FrameLinesAreRefreshedInPlace)
     TestSupport::CAssertionRecorder Recorder;
     CTimedApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
-    App.m_pDebugDisplay = new Engine::CDebugDisplay();
+    App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
     App.m_pDebugDisplay->AddLine("someone else's line");
     App.m_pDebugDisplay->Show();
     App.m_Durations.assign(40, 50000);
@@ -224,7 +224,7 @@ TEST(ApplicationFrame, HiddenDebugDisplayGetsNoLines)
     TestSupport::CAssertionRecorder Recorder;
     CTimedApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
-    App.m_pDebugDisplay = new Engine::CDebugDisplay();
+    App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
     App.m_Durations.assign(10, 50000);
     App.Run();
     EXPECT_EQ(App.m_pDebugDisplay->GetLineCount(), 0u);
@@ -358,15 +358,14 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     CTimedApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
     App.m_pResourceManager = std::make_unique<CCountingResourceManager>();
-    delete App.m_pAdsManager;
-    App.m_pAdsManager = new CRecordingAdsManager();
+    App.m_pAdsManager = std::make_unique<CRecordingAdsManager>();
     auto* pChild = new CRecordingActor("main actor child");
     App.GetMainActor()->AddChildActor(pChild);
     // Behind the command interpreter's step, so that one has run.
     auto* pWaiting = new CWaitingAction(1);
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
-    App.m_pDebugDisplay = new Engine::CDebugDisplay();
+    App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
     // System, main window, renderer, input manager, resource manager,
     // command interpreter, waiting.
     App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000};

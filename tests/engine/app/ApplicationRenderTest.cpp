@@ -57,13 +57,13 @@ protected:
     {
         m_App.m_pSceneRenderTarget = MakeViewport();
         m_App.m_pGuiRenderTarget = MakeViewport();
-        m_App.m_pDisplayTree = new Engine::CDisplayTree();
+        m_App.m_pDisplayTree = std::make_unique<Engine::CDisplayTree>();
         m_App.m_pDisplayTree->GetRoot()->m_Data = &m_Level;
         m_App.m_pDisplayTree->GetRoot()->AddChildOnEnd(&m_ActorNode);
         m_ActorNode.m_Data = &m_Actor;
-        m_App.m_pCamera2D = new Engine::CCamera2D();
+        m_App.m_pCamera2D = std::make_unique<Engine::CCamera2D>();
         m_App.m_pGuiManager = &m_Gui;
-        m_App.m_pDebugDisplay = new Engine::CDebugDisplay();
+        m_App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
         m_App.m_pDebugDisplay->AddLine("Frame # 1");
         m_App.m_pDebugDisplay->Show();
     }
@@ -127,13 +127,13 @@ TEST_F(ApplicationRenderTest, WithoutSceneCameraTheSceneKeepsIdentity)
 
 TEST_F(ApplicationRenderTest, NothingIsDrawnBeforeTheRendererOrTheTargetsExist)
 {
-    m_App.m_pRenderer = nullptr;
+    m_App.SetRenderer(nullptr);
     m_App.Render();
     EXPECT_TRUE(m_Log.empty());
     EXPECT_TRUE(m_Renderer.GetCalls().empty());
 
     // Start-up frames between the renderer and its targets.
-    m_App.m_pRenderer = &m_Renderer;
+    m_App.SetRenderer(&m_Renderer);
     m_App.m_pSceneRenderTarget = nullptr;
     m_App.m_pGuiRenderTarget = nullptr;
     m_App.Render();
@@ -151,10 +151,10 @@ public:
 TEST(ApplicationDebugDisplay, StartUpCreatesTheDisplayOnceAndKeepsOneThatFailsToStart)
 {
     TestSupport::CLogRecorder Log;
-    Engine::CDebugDisplay* pDisplay = nullptr;
+    std::unique_ptr<Engine::CDebugDisplay> pDisplay;
     {
         Engine::CCreateDebugDisplayState Action;
-        Action.SetParams(new Engine::CTypedInitActionParams<Engine::CDebugDisplay*>(0, &pDisplay));
+        Action.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CDebugDisplay>>(0, &pDisplay));
         EXPECT_TRUE(Action.Update(0.0f));
     }
     ASSERT_NE(pDisplay, nullptr);
@@ -162,19 +162,17 @@ TEST(ApplicationDebugDisplay, StartUpCreatesTheDisplayOnceAndKeepsOneThatFailsTo
     EXPECT_TRUE(Log.Contains("Starting Debug Display"));
     EXPECT_TRUE(Log.Contains("Debug Display Started"));
     EXPECT_FALSE(Log.Contains("Cannot start debug Display"));
-    delete pDisplay;
 
-    pDisplay = new CFailingDebugDisplay();
-    Engine::CDebugDisplay* pFailing = pDisplay;
+    pDisplay = std::make_unique<CFailingDebugDisplay>();
+    Engine::CDebugDisplay* pFailing = pDisplay.get();
     {
         Engine::CCreateDebugDisplayState Action;
-        Action.SetParams(new Engine::CTypedInitActionParams<Engine::CDebugDisplay*>(0, &pDisplay));
+        Action.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CDebugDisplay>>(0, &pDisplay));
         EXPECT_TRUE(Action.Update(0.0f));
     }
-    EXPECT_EQ(pDisplay, pFailing);
+    EXPECT_EQ(pDisplay.get(), pFailing);
     EXPECT_EQ(Log.Count("Cannot start debug Display"), 1u);
     EXPECT_EQ(Log.Count("Debug Display Started"), 2u);
-    delete pDisplay;
 }
 
 TEST(ApplicationDebugDisplay, InitMakesTheTreeAndGuiCameraAndReleaseDeletesThem)

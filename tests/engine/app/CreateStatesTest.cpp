@@ -96,7 +96,7 @@ TEST(SystemCreateStates, WrongBlockIsFatal)
     CTestApplication App;
     App.Init("T", "App", 0, 0, 320, 240, Base::CBuffer());
     Engine::CInitAction* pAction = new Engine::CCreateSystemState();
-    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::CRenderer*>(0, nullptr));
+    pAction->SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CRenderer>>(0, nullptr));
     std::unique_ptr<Engine::CInitAction> Owned(pAction);
     EXPECT_THROW(pAction->Update(0.0f), TestSupport::CFatalThrown);
     EXPECT_TRUE(Recorder.Contains("Bad cast, object type is not this one"));

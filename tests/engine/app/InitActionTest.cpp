@@ -8,6 +8,7 @@
 
 #include "engine/app/CreateStates.h"
 #include "engine/app/MainActor.h"
+#include "engine/app/System.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/engine/app/AppTestSupport.h"
@@ -240,7 +241,7 @@ public:
     CTypedFakeAction() : CFakeAction({2, 2, {}}) {}
     bool Update(float /*_fDeltaTime*/) override
     {
-        *GetTarget<Engine::CDebugDisplay*>() = nullptr;
+        GetTarget<std::unique_ptr<Engine::CDebugDisplay>>()->reset();
         return true;
     }
 };
@@ -265,14 +266,14 @@ TEST(InitActionParams, WrongBlockIsFatal)
     }
     {
         CTypedFakeAction Action;
-        Engine::CSystem* pSystem = nullptr;
-        Action.SetParams(new Engine::CTypedInitActionParams<Engine::CSystem*>(0, &pSystem));
+        std::unique_ptr<Engine::CSystem> pSystem;
+        Action.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CSystem>>(0, &pSystem));
         EXPECT_THROW(Action.Update(0.0f), TestSupport::CFatalThrown);
     }
     {
         Engine::CCreateCommandInterpreterState Action;
-        Engine::CSystem* pSystem = nullptr;
-        Action.SetParams(new Engine::CTypedInitActionParams<Engine::CSystem*>(0, &pSystem));
+        std::unique_ptr<Engine::CSystem> pSystem;
+        Action.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CSystem>>(0, &pSystem));
         EXPECT_THROW(Action.Update(0.0f), TestSupport::CFatalThrown);
     }
     {
@@ -282,9 +283,8 @@ TEST(InitActionParams, WrongBlockIsFatal)
     }
     {
         CTypedFakeAction Action;
-        Engine::CDebugDisplay Display;
-        Engine::CDebugDisplay* pDisplay = &Display;
-        Action.SetParams(new Engine::CTypedInitActionParams<Engine::CDebugDisplay*>(0, &pDisplay));
+        auto pDisplay = std::make_unique<Engine::CDebugDisplay>();
+        Action.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CDebugDisplay>>(0, &pDisplay));
         EXPECT_NO_THROW(Action.Update(0.0f));
         EXPECT_EQ(pDisplay, nullptr);
     }

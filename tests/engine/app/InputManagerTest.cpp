@@ -444,7 +444,7 @@ TEST(ApplicationInputManager, FocusAndInputReachTheApplicationThroughItsUpdate)
     pInput->GetMouse().AddListener(&App);
     pInput->GetKeyboard().AddListener(&App);
     pInput->AddFocusListener(&App);
-    App.m_pInputManager = pInput;
+    App.m_pInputManager.reset(pInput);
 
     std::vector<std::string> Log;
     struct CKeys : Base::CEventSubscriber<bool(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)>
@@ -478,7 +478,7 @@ TEST(ApplicationInputManager, DestroyingTheWindowEndsTheRunWithMinusOne)
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
     CScriptedInputManager* pInput = new CScriptedInputManager();
     pInput->Activate();
-    App.m_pInputManager = pInput;
+    App.m_pInputManager.reset(pInput);
     pInput->m_Queue = {Make(Msg::Destroy)};
     EXPECT_EQ(App.Run(), -1);
     EXPECT_TRUE(Engine::CApplication::IsQuitting());

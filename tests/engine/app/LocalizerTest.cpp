@@ -185,14 +185,13 @@ class CLocalizingApplication : public LoaderFixtures::CTestApplication
 public:
     CLocalizingApplication()
     {
-        m_pLocalizer = new CLocalizer();
-        m_pSystem = new Engine::CWin32System();
+        m_pLocalizer = std::make_unique<CLocalizer>();
+        m_pSystem = std::make_unique<Engine::CWin32System>();
     }
     // The localizer's handle goes before the manager that owns the texts.
     ~CLocalizingApplication() override
     {
-        delete m_pLocalizer;
-        m_pLocalizer = nullptr;
+        m_pLocalizer.reset();
         m_Manager.Shutdown();
     }
     void WriteResource(const std::string& _strFolder, const std::string& _strName, const std::string& _strBody)
@@ -256,11 +255,10 @@ TEST(LocalizerStartUpTest, TheCommandLinesForcedLanguageReachesTheLocalizer)
         const std::vector<int32_t> Queued = App.GetQueuedIDs();
         EXPECT_NE(std::find(Queued.begin(), Queued.end(), Engine::InitActionID::Localizer), Queued.end());
 
-        CLocalizer* pLocalizer = nullptr;
+        std::unique_ptr<CLocalizer> pLocalizer;
         Engine::CCreateLocalizerState Step;
-        Step.SetParams(new Engine::CTypedInitActionParams<CLocalizer*>(0, &pLocalizer));
+        Step.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<CLocalizer>>(0, &pLocalizer));
         Step.Update(0.0f);
-        std::unique_ptr<CLocalizer> Owned(pLocalizer);
         ASSERT_NE(pLocalizer, nullptr);
         EXPECT_EQ(pLocalizer->GetForcedLanguage(), Case.m_Forced);
         EXPECT_EQ(pLocalizer->GetLanguage(), Case.m_Language);

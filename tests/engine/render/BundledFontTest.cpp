@@ -18,8 +18,8 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ZRFont.h"
 #include "platform/d3d9/Device.h"
+#include "tests/support/DeviceHostApplication.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -28,24 +28,11 @@ const std::string kDataFolder = std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Da
 constexpr uint32_t FrameWidth = 256;
 constexpr uint32_t FrameHeight = 64;
 
-// A logical screen of the frame's size, drawn by the Direct3D 9 back end on
-// a device without window.
-class CFontApplication : public TestSupport::CHostApplication
+// A logical screen of the frame's size.
+class CFontApplication : public TestSupport::CDeviceHostApplication
 {
 public:
-    CFontApplication()
-        : m_Renderer(nullptr, Engine::CUInt2(FrameWidth, FrameHeight), Engine::CUInt2(FrameWidth, FrameHeight),
-                     false)
-    {
-        SetLogicalSize(FrameWidth, FrameHeight);
-        SetRenderer(&m_Renderer);
-    }
-    ~CFontApplication() override
-    {
-        m_Manager.Shutdown();
-    }
-    Engine::CD3D9Renderer m_Renderer;
-    Engine::CResourceManager m_Manager;
+    CFontApplication() : CDeviceHostApplication(FrameWidth, FrameHeight) {}
 };
 
 class BundledFontTest : public testing::Test

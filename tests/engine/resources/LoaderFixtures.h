@@ -1,24 +1,19 @@
 // Shared by the loader and master file tests: an application with a resource
-// manager, and resource files built in memory (header, then data).
+// manager beside it, and resource files built in memory (header, then data).
 #pragma once
 
 #include <string>
 
 #include "base/Buffer.h"
 #include "base/StreamWriter.h"
-#include "engine/app/Application.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
+#include "tests/support/ResourceHostApplication.h"
 
 namespace LoaderFixtures
 {
-// The manager runs beside the application, reached as every manager is.
-class CTestApplication : public Engine::CApplication
-{
-public:
-    Engine::CResourceManager m_Manager;
-};
+using CTestApplication = TestSupport::CResourceHostApplication;
 
 // Header from the info (with the data's true length and CRC unless given),
 // then the data.

@@ -11,15 +11,15 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/Sound.h"
+#include "tests/support/ResourceHostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace
 {
-class CEngineApplication : public Engine::CApplication
+class CEngineApplication : public TestSupport::CResourceHostApplication
 {
 public:
     ~CEngineApplication() override { m_Manager.Shutdown(); }
-    Engine::CResourceManager m_Manager;
 };
 
 void Put16(std::string& _strOut, uint16_t _Value)

@@ -15,27 +15,17 @@
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 #include "tests/engine/resources/decoders/PngFiles.h"
+#include "tests/support/DeviceHostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace
 {
 // An application whose textures are made by the Direct3D 9 back end on a
 // device without window.
-class CTextureApplication : public Engine::CApplication
+class CTextureApplication : public TestSupport::CDeviceHostApplication
 {
 public:
-    CTextureApplication()
-        : m_Renderer(nullptr, Engine::CUInt2(64, 48), Engine::CUInt2(64, 48), false)
-    {
-        m_pRenderer = &m_Renderer;
-    }
-    ~CTextureApplication() override
-    {
-        m_Manager.Shutdown();
-        m_pRenderer = nullptr;
-    }
-    Engine::CD3D9Renderer m_Renderer;
-    Engine::CResourceManager m_Manager;
+    CTextureApplication() : CDeviceHostApplication(64, 48) {}
 };
 
 class TextureLoadersTest : public testing::Test
