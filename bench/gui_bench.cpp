@@ -12,33 +12,15 @@
 #include "gui/Form.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
+#include "tests/support/CountingRenderer.h"
 #include "tests/support/HostApplication.h"
-#include "tests/support/RecordingRenderer.h"
 
 namespace
 {
 constexpr int FormCount = 200;
 constexpr int ChildCount = 20;
 
-class CCountingRenderer : public Engine::CRecordingRenderer
-{
-public:
-    using Engine::CRecordingRenderer::CRecordingRenderer;
-    void SetMaterial(Engine::CMaterial*, int32_t) override { ++m_uCalls; }
-    void SetVertexBuffer(Engine::CVertexBuffer*, uint32_t, uint32_t) override { ++m_uCalls; }
-    void SetVertexDeclaration(Engine::CVertexDeclaration*) override { ++m_uCalls; }
-    void SetIndexBuffer(Engine::CIndexBuffer*) override { ++m_uCalls; }
-    void SetTransform(const Maths::CTransformation&) override { ++m_uCalls; }
-    void DrawIndexed(Engine::RenderMode::Value, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) override
-    {
-        ++m_uCalls;
-    }
-    void BeginScene() override {}
-    void EndScene() override {}
-    void Set2DStates() override {}
-    void BeginTarget(Engine::CRenderTarget*, bool, const CColor&) override {}
-    uint64_t m_uCalls = 0;
-};
+using Engine::CCountingRenderer;
 
 class CBenchApplication : public TestSupport::CHostApplication
 {

@@ -1,7 +1,8 @@
 // The program's entry: the command line handed over as one text, the
 // application started and run, its result the exit code. Until the game's own
-// application class exists the engine's application runs alone: it opens the
-// window, draws its frames with nothing in them and starts the sound player.
+// application class exists the engine's application runs with the GUI only:
+// it opens the window, starts the GUI manager, draws its frames and starts
+// the sound player.
 #include <exception>
 
 #include "base/Assert.h"
@@ -9,19 +10,59 @@
 #include "base/Exception.h"
 #include "base/Logger.h"
 #include "base/String.h"
+#include "base/Actor.h"
 #include "engine/app/Application.h"
+#include "engine/app/InitAction.h"
+#include "engine/app/MainActor.h"
 #include "engine/sound/DirectSSoundPlayer.h"
+#include "game/CreateGuiManagerState.h"
+#include "gui/GuiManager.h"
 
 namespace
 {
 constexpr const char* Version = "1.3.1";
 constexpr const char* Title = "Ostravel - Brackwell Studio 2026 - v1.3.1 Build #3375";
 
-// The engine's application with sound: the sound device's player, or the
-// silent one where no device opens.
+// The engine's application with sound (the sound device's player, or the
+// silent one where no device opens) and the GUI, which it starts, moves under
+// the main actor once started, and releases before the engine goes.
 class CProgramApplication : public Engine::CApplication
 {
 public:
+    bool Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName, int32_t _X, int32_t _Y,
+              int32_t _Width, int32_t _Height, const Base::CBuffer& _CommandLine) override
+    {
+        const bool bResult =
+            Engine::CApplication::Init(_strTitle, _strApplicationName, _X, _Y, _Width, _Height, _CommandLine);
+        auto* pGuiAction = new Game::CCreateGuiManagerState();
+        pGuiAction->SetParams(
+            new Engine::CTypedInitActionParams<Engine::IGuiManager*>(GetLogSystem(), &m_pGuiManager));
+        AddInitAction(pGuiAction);
+        return bResult;
+    }
+    void OnStarted() override
+    {
+        GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager);
+        if (pGui == nullptr)
+            return;
+        if (Base::CActor* pParent = pGui->GetParentActor())
+            pParent->RemoveChildActor(pGui);
+        GetMainActor()->AddChildActor(pGui);
+    }
+    void Release() override
+    {
+        // The main actor deletes its children: the GUI leaves it first and
+        // lets its resources go while the resource manager still runs.
+        if (GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager))
+        {
+            if (Base::CActor* pParent = pGui->GetParentActor())
+                pParent->RemoveChildActor(pGui);
+            m_pGuiManager = nullptr;
+            pGui->Release();
+            delete pGui;
+        }
+        Engine::CApplication::Release();
+    }
     Engine::CSoundPlayer* CreateSoundPlayer() override
     {
         BASE_ASSERT(!m_pSoundPlayer);

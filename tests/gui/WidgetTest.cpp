@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources/ResourceManager.h"
 #include "gui/Button.h"
 #include "gui/Gauge.h"
 #include "gui/GuiModule.h"
 #include "gui/Image.h"
 #include "gui/Text.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -308,5 +310,42 @@ TEST(Component, MissingChildIsFatalAndSoIsAWrongChild)
     Component.RemoveChild(pText);
     EXPECT_EQ(Component.GetTextComponent(), nullptr);
     delete pText;
+}
+} // namespace
+
+namespace
+{
+// The markup example drawn with the bundled font: "cd" in red between the
+// text's white, the markers gone.
+TEST(Text, ColourMarkupWithTheBundledFontMatchesTheGolden)
+{
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CGuiHarness Harness(Engine::CUInt2(512, 384));
+    ASSERT_TRUE(Harness.StartResources(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+    Engine::CTypedResourceHandle<Engine::CZRFont> Font =
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Fonts/Sans.ahsfont"));
+    ASSERT_NE(Font.Get(), nullptr);
+    ASSERT_TRUE(Font->IsLoaded());
+
+    GUI::CGuiModule* pModule = Harness.Gui().CreateModule("Texts");
+    auto* pForm = new GUI::CForm(Base::CCRCString("form"));
+    auto* pText = new GUI::CText(Base::CCRCString("Text"));
+    pForm->AddChildOnEnd(pText);
+    pText->SetAbsolutePosition(C2DVector<float>(32, 32));
+    pText->SetAbsoluteSize(CSize2f(960, 400));
+    pText->SetFont(Font);
+    pText->SetColor(CColor(1, 1, 1, 1));
+    pText->SetText("ab%1 0 0 1%cd%Default%ef 100%%");
+    EXPECT_EQ(pText->GetText(), "abcdef 100%");
+    pModule->AddForm(pForm);
+
+    Harness.RenderFrame();
+    const std::vector<uint8_t> Frame = Harness.RenderFrame();
+    const Engine::CUInt2 Size = Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/TextMarkup.png");
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+    pModule->Clear(true);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/GuiHarness.h"
 
 #include "base/Buffer.h"
+#include "base/DirName.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
@@ -132,6 +133,19 @@ std::vector<uint8_t> CGuiHarness::RenderFrame()
         Rgba.push_back(uint8_t(uPixel >> 24));
     }
     return Rgba;
+}
+
+bool CGuiHarness::StartResources(const std::string& _strDataFolder)
+{
+    Engine::CResourceManager& Manager = m_App.m_Manager;
+    Manager.SetDataFolder(Base::CDirName(Base::CString(_strDataFolder)));
+    Manager.SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+    // The constructor started the manager already (the GUI's loaders and
+    // built-in look need it); this only points it at the data.
+    if (Manager.GetLoaderManager() == nullptr && !Manager.Init())
+        return false;
+    Manager.SetDeferredLoading(false);
+    return true;
 }
 
 const Engine::CTypedResourceHandle<Engine::CMaterial>& CGuiHarness::GetWhiteMaterial()

@@ -82,6 +82,10 @@ public:
     std::vector<uint8_t> RenderFrame();
     Engine::CUInt2 GetFrameSize() const { return m_Renderer.GetBackBufferSize(); }
 
+    // Starts the resource manager over a data folder, loading at once, for
+    // tests that draw the bundled fonts or skins.
+    bool StartResources(const std::string& _strDataFolder);
+
     // A plain white material: tinted by the quad's colour it draws solids.
     const Engine::CTypedResourceHandle<Engine::CMaterial>& GetWhiteMaterial();
 
