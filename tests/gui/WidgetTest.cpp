@@ -338,6 +338,8 @@ TEST(Text, ColourMarkupWithTheBundledFontMatchesTheGolden)
     pText->SetText("ab%1 0 0 1%cd%Default%ef 100%%");
     EXPECT_EQ(pText->GetText(), "abcdef 100%");
     pModule->AddForm(pForm);
+    // Forms start hidden.
+    pForm->Show();
 
     Harness.RenderFrame();
     const std::vector<uint8_t> Frame = Harness.RenderFrame();

@@ -34,7 +34,7 @@ CGuiHarness::CGuiHarness(Engine::CUInt2 _WindowSize)
     m_App.SetDisplayMode(false, false);
     m_Renderer.Init();
     m_App.CreateRenderTargets();
-    m_App.m_pCamera2D = new Engine::CCamera2D();
+    m_App.m_pCamera2D = std::make_unique<Engine::CCamera2D>();
 
     // Started, so the GUI registers its loaders and builds its built-in look.
     m_App.m_Manager.Init();
