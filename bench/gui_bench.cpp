@@ -13,7 +13,7 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
 #include "tests/support/CountingRenderer.h"
-#include "tests/support/HostApplication.h"
+#include "tests/support/ResourceHostApplication.h"
 
 namespace
 {
@@ -21,12 +21,6 @@ constexpr int FormCount = 200;
 constexpr int ChildCount = 20;
 
 using Engine::CCountingRenderer;
-
-class CBenchApplication : public TestSupport::CHostApplication
-{
-public:
-    Engine::CResourceManager m_Manager;
-};
 
 // A window that draws one quad over its rectangle.
 class CQuadWindow : public GUI::CWindow
@@ -111,7 +105,7 @@ struct CGuiScene
         Renderer.Release();
     }
 
-    CBenchApplication App;
+    TestSupport::CResourceHostApplication App;
     CCountingRenderer Renderer{Engine::CUInt2(1024, 768), Engine::CUInt2(1024, 768)};
     Engine::CTypedResourceHandle<Engine::CMaterial> Material;
     GUI::CGuiManager Gui;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/AnimationPlayer.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Mouse.h"
 #include "engine/render/D3D9Renderer.h"
@@ -18,29 +17,13 @@
 #include "engine/resources/ResourceManager.h"
 #include "gui/Form.h"
 #include "gui/GuiManager.h"
-#include "tests/support/HostApplication.h"
+#include "tests/support/AnimationHostApplication.h"
 
 namespace TestSupport
 {
 // The host application with its resource manager, for the materials, and a
 // running animation player, for the skins.
-class CGuiHostApplication : public CHostApplication
-{
-public:
-    CGuiHostApplication()
-    {
-        m_pAnimationPlayer = &m_Player;
-        m_Player.Activate();
-    }
-    ~CGuiHostApplication() override
-    {
-        m_Player.DestroyAllChildActors();
-        m_pAnimationPlayer = nullptr;
-    }
-
-    Engine::CResourceManager m_Manager;
-    Engine::CAnimationPlayer m_Player;
-};
+using CGuiHostApplication = CAnimationHostApplication;
 
 class CGuiHarness
 {
