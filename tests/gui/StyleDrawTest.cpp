@@ -132,7 +132,7 @@ TEST_F(StyleDrawTest, WidgetsTakeTheirLooksFromTheirClassesAndStates)
 // Windows made after the style loaded start with it as the default style:
 // never given a style of their own, they draw their classes' looks. The
 // built-in texture shows at the bottom through a window without a class.
-TEST_F(StyleDrawTest, WindowsWithoutAStyleDrawWithTheDefaultStyle)
+TEST_F(StyleDrawTest, WindowsWithoutAStyleDrawWithTheDefaultStyleAsTheGolden)
 {
     m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle));
     GUI::CGuiModule* pModule = m_Harness.Gui().CreateModule("Menu");
