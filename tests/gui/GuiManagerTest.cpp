@@ -17,6 +17,7 @@
 #include "gui/GuiModule.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
+#include "tests/support/IdleGuiManager.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -62,19 +63,7 @@ TEST_F(GuiManagerTest, ManagerAnswersItsClassesAndIsTheApplications)
 // Another class in the application's GUI slot is a fatal bad cast.
 TEST_F(GuiManagerTest, ForeignGuiManagerIsFatal)
 {
-    class CForeign : public Engine::IGuiManager
-    {
-    public:
-        bool OnMouseButtonDown(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-        bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-        bool OnMouseMove(const Engine::CMouse&, const Maths::C2DVector<float>&) override { return false; }
-        bool OnMouseWheel(const Engine::CMouse&, float) override { return false; }
-        bool OnKeyDown(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-        bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-        bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-        bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
-        void Render(Engine::CRenderTarget*&) override {}
-    } Foreign;
+    TestSupport::CIdleGuiManager Foreign;
     TestSupport::CAssertionRecorder Reports;
     TestSupport::CFatalThrows Fatal;
     m_Harness.App().m_pGuiManager = &Foreign;

@@ -13,28 +13,15 @@
 #include "engine/app/GuiManager.h"
 #include "engine/app/InitAction.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/IdleGuiManager.h"
 
 namespace AppTest
 {
-// The log helpers live in tests/support now; these names keep working.
+// The log helpers and the idle GUI manager live in tests/support now; these
+// names keep working.
+using TestSupport::CIdleGuiManager;
 using TestSupport::CLogFileScope;
 using TestSupport::CLogRecorder;
-
-// A GUI manager that takes no input and draws nothing: test managers that
-// only draw derive from it.
-class CIdleGuiManager : public Engine::IGuiManager
-{
-public:
-    bool OnMouseButtonDown(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
-    bool OnMouseMove(const Engine::CMouse&, const Maths::C2DVector<float>&) override { return false; }
-    bool OnMouseWheel(const Engine::CMouse&, float) override { return false; }
-    bool OnKeyDown(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnKeyHeld(const Engine::CKeyboard&, Engine::KeyScanCode::Value) override { return false; }
-    bool OnChar(const Engine::CKeyboard&, unsigned char) override { return false; }
-    void Render(Engine::CRenderTarget*&) override {}
-};
 
 // Microseconds that move only when the test says so.
 class CFakeClock
