@@ -76,6 +76,8 @@ struct CGuiScene
         Gui.Init();
         Gui.Activate();
         App.m_pGuiManager = &Gui;
+        // Lift the black cover the GUI starts under, as the game's scripts do.
+        Gui.FadeOut(0.0f, nullptr);
         GUI::CGuiModule* pModule = Gui.CreateModule("Bench");
         pModule->ActivateInputHandle();
         for (int i = 0; i < FormCount; ++i)
@@ -91,6 +93,8 @@ struct CGuiScene
                 pChild->SetAbsoluteSize(CSize2f(10.0f, 12.0f));
             }
             pModule->AddForm(pForm);
+            // Forms start hidden.
+            pForm->Show();
             Forms.push_back(pForm);
         }
     }

@@ -6,11 +6,15 @@
 #include "engine/app/Application.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "gui/DefaultStyleManager.h"
+#include "gui/FadeForm.h"
 #include "engine/animation/Animation.h"
 #include "engine/resources/data/SkinData.h"
 #include "gui/Cursor.h"
 #include "gui/FocusManager.h"
 #include "gui/GuiModule.h"
+#include "gui/StyleLoader.h"
 #include "gui/WindowStyle.h"
 
 namespace GUI
@@ -41,9 +45,19 @@ bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
     m_pCursor = std::make_unique<CCursor>();
+    // Without a running resource manager (some tools and tests) there is
+    // nothing to load styles with, and no built-in look to make.
+    if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
+    {
+        RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+        m_bStyleLoaderRegistered = true;
+        m_pDefaultStyleManager = std::make_unique<CDefaultStyleManager>();
+    }
     m_pSystemModule = std::make_unique<CGuiModule>(Base::CCRCString(SystemModuleName), m_pFocusManager.get());
     m_pSystemModule->ActivateInputHandle();
     m_pSystemModule->Activate();
+    // The screen starts covered until a script fades out.
+    FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), 0.0f, nullptr, nullptr);
     return true;
 }
 
@@ -61,6 +75,11 @@ void CGuiManager::Release()
         pModule->Clear(true);
     DestroyAllChildActors();
     m_Modules.clear();
+    m_pDefaultStyleManager.reset();
+    if (m_bStyleLoaderRegistered && Engine::HasResourceManager() &&
+        Engine::GetResourceManager().GetLoaderManager() != nullptr)
+        UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+    m_bStyleLoaderRegistered = false;
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
     m_bWaitingForStyle = false;
@@ -186,6 +205,19 @@ void CGuiManager::ChangeStyleFromFile(const Base::CFileName& _FileName)
     }
     m_bWaitingForStyle = true;
     m_Style.GetResource()->RegisterToEventLoaded(&m_StyleLoadedSubscriber);
+}
+
+void CGuiManager::FadeIn(const CColor& _Color, float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeInEnded,
+                         Base::CEventSubscriber<void()>* _pOnFadeOutEnded)
+{
+    CFadeForm::GetFadeForm(this);
+    CFadeForm::FadeIn(_Color, _fDuration, _pOnFadeInEnded, _pOnFadeOutEnded);
+}
+
+void CGuiManager::FadeOut(float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeOutEnded)
+{
+    CFadeForm::GetFadeForm(this);
+    CFadeForm::FadeOut(_fDuration, _pOnFadeOutEnded);
 }
 
 bool CGuiManager::IsStyleAvailable() const

@@ -12,12 +12,14 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
+#include "base/maths/Color.h"
 #include "engine/app/GuiManager.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace GUI
 {
+class CDefaultStyleManager;
 class CCursor;
 class CFocusManager;
 class CGuiModule;
@@ -55,6 +57,7 @@ public:
     CGuiModule* GetModule(uint32_t _Index) const;
     CGuiModule* GetSystemModule() const { return m_pSystemModule.get(); }
     CFocusManager* GetFocusManager() const { return m_pFocusManager.get(); }
+    CDefaultStyleManager* GetDefaultStyleManager() const { return m_pDefaultStyleManager.get(); }
     CCursor* GetCursor() const { return m_pCursor.get(); }
     // Load the skin data or the animation of that name for the cursor.
     void SetCursorSkin(const Base::CString& _strName);
@@ -69,6 +72,11 @@ public:
     void ChangeStyleFromFile(const Base::CFileName& _FileName);
     bool IsStyleAvailable() const;
     const Engine::CResourceHandle& GetStyle() const { return m_Style; }
+    // The fade form's cover, for scripts (FadeForm.h); either subscriber may
+    // be null.
+    void FadeIn(const CColor& _Color, float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeInEnded,
+                Base::CEventSubscriber<void()>* _pOnFadeOutEnded);
+    void FadeOut(float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeOutEnded);
     // Fonts a style loads stay until the manager goes.
     void AddFont(const Engine::CResourceHandle& _Font) { m_Fonts.push_back(_Font); }
 
@@ -98,11 +106,13 @@ private:
     std::unique_ptr<CGuiModule> m_pSystemModule;
     std::unique_ptr<CCursor> m_pCursor;
     std::unique_ptr<CFocusManager> m_pFocusManager;
+    std::unique_ptr<CDefaultStyleManager> m_pDefaultStyleManager;
     Engine::CResourceHandle m_Style;
     Engine::CRenderTarget* m_pRenderTarget = nullptr;
     std::vector<Engine::CResourceHandle> m_Fonts;
     // Whether the subscriber waits on m_Style's Loaded event.
     bool m_bWaitingForStyle = false;
+    bool m_bStyleLoaderRegistered = false;
 };
 
 // The application's GUI manager; null when there is none, fatal when it is

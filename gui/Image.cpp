@@ -2,6 +2,7 @@
 
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
+#include "gui/StyleClass.h"
 
 namespace GUI
 {
@@ -12,6 +13,14 @@ CImage::CImage(const Base::CCRCString& _Name) : CWindow(_Name)
 void CImage::SetImageName(const Base::CFileName& _FileName)
 {
     m_Image = Engine::GetResourceManager().LoadResource(_FileName);
+}
+
+void CImage::OnStyleChanged()
+{
+    if (m_pStateStyleClass == nullptr)
+        return;
+    m_Image = m_pStateStyleClass->GetImage();
+    m_Color = m_pStateStyleClass->GetForeColor();
 }
 
 void CImage::Render(Engine::CRenderTarget*& _pTarget)

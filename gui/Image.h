@@ -29,6 +29,11 @@ public:
     // drawn over it.
     void Render(Engine::CRenderTarget*& _pTarget) override;
 
+protected:
+    // The class's image (even none) and foreground colour replace the
+    // image's own.
+    void OnStyleChanged() override;
+
 private:
     Engine::CTypedResourceHandle<Engine::CMaterial> m_Image;
     CColor m_Color{1.0f, 1.0f, 1.0f, 1.0f};

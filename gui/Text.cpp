@@ -1,6 +1,7 @@
 #include "gui/Text.h"
 
 #include "base/maths/MathsText.h"
+#include "gui/StyleClass.h"
 
 namespace GUI
 {
@@ -57,6 +58,16 @@ void CText::ParseColorMarkup()
         bHasColor = true;
         uStart = i;
     }
+}
+
+void CText::OnStyleChanged()
+{
+    if (m_pStateStyleClass == nullptr)
+        return;
+    m_Font = m_pStateStyleClass->GetFont();
+    m_Colors.SetDefaultValue(m_pStateStyleClass->GetForeColor());
+    m_fFontSize = m_pStateStyleClass->GetFontSize();
+    m_TextAlign = m_pStateStyleClass->GetTextAlign();
 }
 
 void CText::Render(Engine::CRenderTarget*& _pTarget)

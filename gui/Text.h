@@ -32,6 +32,11 @@ public:
 
     void Render(Engine::CRenderTarget*& _pTarget) override;
 
+protected:
+    // The class's font, foreground colour (as the default colour), font size
+    // and alignment replace the text's own.
+    void OnStyleChanged() override;
+
 private:
     void ParseColorMarkup();
 

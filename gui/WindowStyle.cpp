@@ -1,20 +1,19 @@
 #include "gui/WindowStyle.h"
 
+#include "gui/StyleClass.h"
+
 namespace GUI
 {
-CStyleClass* FindStyleClass(const Engine::CResourceHandle& /*_Style*/, const Base::CCRCString& /*_Name*/)
+CStyleClass* FindStyleClass(const Engine::CResourceHandle& _Style, const Base::CCRCString& _Name)
 {
-    return nullptr;
+    if (!_Style.IsValidHandle())
+        return nullptr;
+    const CStyle* pStyle = Base::DynamicCast<CStyle>(_Style.GetResource());
+    return pStyle != nullptr ? pStyle->FindStyleClass(_Name) : nullptr;
 }
 
-CStyleClass* GetStateClass(CStyleClass* _pClass, uint32_t /*_States*/)
+CStyleClass* GetStateClass(CStyleClass* _pClass, uint32_t _States)
 {
-    return _pClass;
-}
-
-Engine::CResourceHandle& GetDefaultStyle()
-{
-    static Engine::CResourceHandle s_DefaultStyle;
-    return s_DefaultStyle;
+    return _pClass != nullptr ? _pClass->GetStateClass(_States) : nullptr;
 }
 } // namespace GUI

@@ -66,6 +66,8 @@ protected:
         m_pButton->AddChildOnEnd(new GUI::CImage(Base::CCRCString("Image")));
         m_pForm->m_pButton = m_pButton;
         pModule->AddForm(m_pForm);
+        // Forms start hidden.
+        m_pForm->Show();
         m_pButton->RegisterToEventClick(&m_Clicks);
     }
     ~ButtonTest() override { m_pButton->UnregisterFromEventClick(&m_Clicks); }
@@ -336,6 +338,8 @@ TEST(Text, ColourMarkupWithTheBundledFontMatchesTheGolden)
     pText->SetText("ab%1 0 0 1%cd%Default%ef 100%%");
     EXPECT_EQ(pText->GetText(), "abcdef 100%");
     pModule->AddForm(pForm);
+    // Forms start hidden.
+    pForm->Show();
 
     Harness.RenderFrame();
     const std::vector<uint8_t> Frame = Harness.RenderFrame();

@@ -5,6 +5,7 @@
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "gui/FadeForm.h"
 #include "platform/d3d9/Device.h"
 
 namespace TestSupport
@@ -35,11 +36,17 @@ CGuiHarness::CGuiHarness(Engine::CUInt2 _WindowSize)
     m_App.CreateRenderTargets();
     m_App.m_pCamera2D = std::make_unique<Engine::CCamera2D>();
 
+    // Started, so the GUI registers its loaders and builds its built-in look.
+    m_App.m_Manager.Init();
+    m_App.m_Manager.SetDeferredLoading(false);
+
     m_pGui = std::make_unique<GUI::CGuiManager>();
     m_pGui->SetRenderTarget(m_App.GetGuiRenderTarget());
     m_pGui->Init();
     m_pGui->Activate();
     m_App.m_pGuiManager = m_pGui.get();
+    // The GUI starts under its black cover; the game's first script lifts it.
+    GUI::CFadeForm::FadeOut(0.0f, nullptr);
 }
 
 CGuiHarness::~CGuiHarness()
@@ -133,7 +140,9 @@ bool CGuiHarness::StartResources(const std::string& _strDataFolder)
     Engine::CResourceManager& Manager = m_App.m_Manager;
     Manager.SetDataFolder(Base::CDirName(Base::CString(_strDataFolder)));
     Manager.SetCheckLevel(Engine::ResourceCheck::CheckHeader);
-    if (!Manager.Init())
+    // The constructor started the manager already (the GUI's loaders and
+    // built-in look need it); this only points it at the data.
+    if (Manager.GetLoaderManager() == nullptr && !Manager.Init())
         return false;
     Manager.SetDeferredLoading(false);
     return true;
@@ -181,6 +190,10 @@ void CSolidWindow::Render(Engine::CRenderTarget*& _pTarget)
 CProbeForm::CProbeForm(const std::string& _strName, CGuiHarness* _pHarness, uint32_t _Argb)
     : GUI::CForm(Base::CCRCString(_strName.c_str())), m_strName(_strName), m_pHarness(_pHarness), m_Argb(_Argb)
 {
+    // Forms start hidden; probes are meant to be offered input at once, and
+    // to take the focus only when a test gives it.
+    Show();
+    LoseFocus();
 }
 
 void CProbeForm::Render(Engine::CRenderTarget*& _pTarget)

@@ -1,0 +1,42 @@
+// The style loader ("ahszriss") on arbitrary bodies behind a true header:
+// damaged text must end in a report or a Base::CException, names read from
+// the input must never open a file outside the empty data folder, and
+// nothing the load made may stay alive once its handle is gone.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
+#include "fuzz/FuzzApplication.h"
+#include "fuzz/FuzzSupport.h"
+#include "gui/StyleLoader.h"
+
+OSTRAVEL_FUZZ_MAX_LEN(16384)
+
+namespace
+{
+// Registered once beside the engine's types, removed before the manager
+// goes at exit (constructed after it, so destroyed first).
+class CStyleRegistration
+{
+public:
+    CStyleRegistration()
+    {
+        GUI::RegisterLoaderType(*FuzzSupport::GetResourceManager().GetLoaderManager(), GUI::GetStyleLoaderType());
+    }
+    ~CStyleRegistration()
+    {
+        GUI::UnregisterLoaderType(*FuzzSupport::GetResourceManager().GetLoaderManager(),
+                                  GUI::GetStyleLoaderType());
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
+{
+    FuzzSupport::BeginInput();
+    static CStyleRegistration s_Registration;
+    const Base::CString strFile = FuzzSupport::WithHeader("ahszriss", _pData, _Size);
+    FuzzSupport::LoadFromStream("ahszriss", strFile.data(), strFile.size());
+    return 0;
+}
