@@ -366,10 +366,11 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
     App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
-    // System, main window, renderer, input manager, resource manager, the
-    // default shaders, the animation player, the cut-scene player, the
-    // effect manager, the localizer: the frames up to the localizer's step.
-    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+    // One frame for each engine step queued before the waiting action (the
+    // system, main window, renderer, input manager, resource manager, default
+    // shaders, animation and cut-scene players, effect manager, localizer and
+    // command interpreter, in their priority order).
+    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
     App.m_ExitCode = 0;
     Recorder.Clear();
 
