@@ -31,7 +31,7 @@ void CEventBase::AddEntry(void* _pSubscriber)
     m_pTail = pEntry;
 }
 
-void CEventBase::RemoveEntry(void* _pSubscriber)
+bool CEventBase::RemoveEntry(void* _pSubscriber)
 {
     SEntry* pPrevious = nullptr;
     for (SEntry* pEntry = m_pHead; pEntry != nullptr; pPrevious = pEntry, pEntry = pEntry->m_pNext)
@@ -42,7 +42,7 @@ void CEventBase::RemoveEntry(void* _pSubscriber)
         if (m_uCallDepth > 0)
         {
             pEntry->m_State = StateRemoved;
-            return;
+            return true;
         }
         if (pPrevious != nullptr)
             pPrevious->m_pNext = pEntry->m_pNext;
@@ -51,8 +51,9 @@ void CEventBase::RemoveEntry(void* _pSubscriber)
         if (m_pTail == pEntry)
             m_pTail = pPrevious;
         delete pEntry;
-        return;
+        return true;
     }
+    return false;
 }
 
 void CEventBase::RemoveAllEntries()

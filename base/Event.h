@@ -39,7 +39,8 @@ protected:
     ~CEventBase();
 
     void AddEntry(void* _pSubscriber);
-    void RemoveEntry(void* _pSubscriber);
+    // Whether an entry of that subscriber was found.
+    bool RemoveEntry(void* _pSubscriber);
     void RemoveAllEntries();
     // A raise from inside a subscriber of the same event is nested: only the
     // outermost raise activates new entries and frees removed ones.
@@ -69,8 +70,8 @@ public:
     CEvent() = default;
 
     void AddSubscriber(Subscriber* _pSubscriber) { AddEntry(_pSubscriber); }
-    // Removes the first entry of that subscriber; nothing when there is none.
-    void RemoveSubscriber(Subscriber* _pSubscriber) { RemoveEntry(_pSubscriber); }
+    // Removes the first entry of that subscriber; false when there is none.
+    bool RemoveSubscriber(Subscriber* _pSubscriber) { return RemoveEntry(_pSubscriber); }
     void RemoveAllSubscribers() { RemoveAllEntries(); }
 
     // The subscribers' answers are ignored: a boolean event answers false.

@@ -1,0 +1,190 @@
+#include "scripting/AngelScriptCompiler.h"
+
+#include <string>
+
+#include "base/Assert.h"
+#include "base/Logger.h"
+#include "scripting/AngelScriptClass.h"
+#include "scripting/AngelScriptProgram.h"
+#include "scripting/ExecuteContext.h"
+
+using namespace AngelScript;
+
+namespace Scripting
+{
+namespace
+{
+// A script that recurses without end raises "Stack overflow" instead of
+// taking all memory.
+constexpr asPWORD kMaxStackBytes = 1024 * 1024;
+// The engine grows its list of call levels step by step: deep recursion
+// would take quadratic time long before the byte limit.
+constexpr asPWORD kMaxCallLevels = 2000;
+} // namespace
+
+CAngelScriptCompiler::~CAngelScriptCompiler()
+{
+    CAngelScriptCompiler::Shutdown();
+    Detail::ForgetCompiler(this);
+}
+
+bool CAngelScriptCompiler::Init()
+{
+    if (!CBaseScriptCompiler::Init())
+        return false;
+    m_pEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    int res = m_pEngine != nullptr ? 0 : asERROR;
+    if (res >= 0)
+        res = m_pEngine->SetMessageCallback(asMETHOD(CAngelScriptCompiler, OnMessage), this, asCALL_THISCALL);
+    if (res < 0)
+    {
+        BASE_ASSERT(res >= 0);
+        if (m_pEngine != nullptr)
+            m_pEngine->ShutDownAndRelease();
+        m_pEngine = nullptr;
+        return false;
+    }
+    m_pEngine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxStackBytes);
+    m_pEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallLevels);
+    return true;
+}
+
+void CAngelScriptCompiler::Shutdown()
+{
+    if (m_pEngine != nullptr)
+    {
+        // Programs keep their own reference until their own shutdown; the
+        // engine must not call back into a compiler that is gone.
+        m_pEngine->ClearMessageCallback();
+        ReleaseEngine(m_pEngine);
+        m_pEngine = nullptr;
+    }
+    CBaseScriptCompiler::Shutdown();
+}
+
+Engine::CProgram* CAngelScriptCompiler::CreateProgram(const Base::CString& _strName,
+                                                      const Base::CString& _strEntryPoint)
+{
+    if (m_pEngine == nullptr)
+    {
+        BASE_ASSERT(m_pEngine);
+        return nullptr;
+    }
+    auto* pProgram = new CAngelScriptProgram(_strName, _strEntryPoint, m_pEngine);
+    pProgram->Init();
+    return pProgram;
+}
+
+void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
+{
+    m_strBuffer.clear();
+    for (const auto& Entry : m_PendingScripts)
+    {
+        CAngelScriptProgram* pProgram = Base::DynamicCast<CAngelScriptProgram>(_pProgram, true);
+        const Engine::CScript* pScript = Entry.second.Get();
+        if (pScript == nullptr || pProgram->GetModule() == nullptr)
+            continue;
+        const Base::CString strSection = pScript->GetFileName().GetFullFileName().empty()
+                                             ? pScript->GetName()
+                                             : Base::CString(pScript->GetFileName().GetFileName());
+        m_strBuffer = pScript->GetContent();
+        if (GetNestingDepth(m_strBuffer) > kMaxNesting)
+        {
+            Report(strSection + " (0, 0): ERROR: nesting deeper than " + Base::CString(std::to_string(kMaxNesting)) +
+                   " levels");
+            pProgram->RefuseBuild();
+            continue;
+        }
+        m_pEngine->SetEngineProperty(asEP_COPY_SCRIPT_SECTIONS, 1);
+        pProgram->GetModule()->AddScriptSection(strSection.c_str(), m_strBuffer.c_str(), m_strBuffer.size(), 0);
+    }
+    m_strBuffer.clear();
+}
+
+void CAngelScriptCompiler::OnMessage(const asSMessageInfo* _pMessage)
+{
+    const char* szKind = "ERROR: ";
+    if (_pMessage->type == asMSGTYPE_INFORMATION)
+        szKind = "INFO: ";
+    else if (_pMessage->type == asMSGTYPE_WARNING)
+        szKind = "WARNING: ";
+    Report(Base::CString(_pMessage->section != nullptr ? _pMessage->section : "") + " (" +
+           Base::CString(std::to_string(_pMessage->row)) + ", " + Base::CString(std::to_string(_pMessage->col)) + "): " + szKind +
+           (_pMessage->message != nullptr ? _pMessage->message : ""));
+}
+
+void CAngelScriptCompiler::Report(const Base::CString& _strLine)
+{
+    m_EventMessage.Call(_strLine);
+    Base::CLogger::GetInstance().Log(_strLine, Base::LogLevel::Information);
+}
+
+int GetNestingDepth(const Base::CString& _strText)
+{
+    // Brackets nest, and so do the right-associative operators: each
+    // assignment or "?" of one statement is a level of the parser's
+    // recursion just like a bracket.
+    int iBrackets = 0;
+    int iChain = 0;
+    int iDeepest = 0;
+    const size_t Size = _strText.size();
+    const auto Deeper = [&] {
+        if (iBrackets + iChain > iDeepest)
+            iDeepest = iBrackets + iChain;
+    };
+    for (size_t i = 0; i < Size; ++i)
+    {
+        const char c = _strText[i];
+        const char Next = i + 1 < Size ? _strText[i + 1] : '\0';
+        const char Previous = i > 0 ? _strText[i - 1] : '\0';
+        if (c == '/' && Next == '/')
+        {
+            while (i < Size && _strText[i] != '\n')
+                ++i;
+        }
+        else if (c == '/' && Next == '*')
+        {
+            const size_t End = _strText.find("*/", i + 2);
+            i = End == Base::CString::npos ? Size : End + 1;
+        }
+        else if (c == '"' && _strText.compare(i, 3, "\"\"\"") == 0)
+        {
+            const size_t End = _strText.find("\"\"\"", i + 3);
+            i = End == Base::CString::npos ? Size : End + 2;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            for (++i; i < Size && _strText[i] != c && _strText[i] != '\n'; ++i)
+            {
+                if (_strText[i] == '\\')
+                    ++i;
+            }
+        }
+        else if (c == '(' || c == '[' || c == '{')
+        {
+            ++iBrackets;
+            if (c == '{')
+                iChain = 0;
+            Deeper();
+        }
+        else if (c == ')' || c == ']' || c == '}')
+        {
+            if (iBrackets > 0)
+                --iBrackets;
+            if (c == '}')
+                iChain = 0;
+        }
+        else if (c == ';')
+        {
+            iChain = 0;
+        }
+        else if (c == '?' || (c == '=' && Next != '=' && Previous != '=' && Previous != '!' && Previous != '<' &&
+                              Previous != '>'))
+        {
+            ++iChain;
+            Deeper();
+        }
+    }
+    return iDeepest;
+}
+} // namespace Scripting

@@ -1,0 +1,61 @@
+// The script compiler the game uses: it owns the AngelScript engine, writes
+// the engine's compiler messages to the log, one line each, and feeds script
+// sources into AngelScript programs as sections of one module.
+#pragma once
+
+#include "base/Event.h"
+#include "base/String.h"
+#include "engine/resources/data/ScriptCompiler.h"
+#include "scripting/AngelScript.h"
+
+namespace Scripting
+{
+// The script layer of the compilers, with no behaviour of its own.
+class CBaseScriptCompiler : public Engine::CScriptCompiler
+{
+    BASE_DECLARE_TYPE(CBaseScriptCompiler, Engine::CScriptCompiler)
+};
+
+class CAngelScriptCompiler : public CBaseScriptCompiler
+{
+    BASE_DECLARE_TYPE(CAngelScriptCompiler, CBaseScriptCompiler)
+public:
+    // Deepest bracket nesting a script may use: the engine's parser recurses
+    // once per level, and script files are outside input.
+    static constexpr int kMaxNesting = 256;
+
+    CAngelScriptCompiler() = default;
+    ~CAngelScriptCompiler() override;
+
+    bool Init() override;
+    void Shutdown() override;
+
+    AngelScript::asIScriptEngine* GetASEngine() const { return m_pEngine; }
+
+    // Every formatted compiler message, as logged.
+    void RegisterToEventMessage(Base::CEventSubscriber<void(const Base::CString&)>* _pSubscriber)
+    {
+        m_EventMessage.AddSubscriber(_pSubscriber);
+    }
+    void UnregisterFromEventMessage(Base::CEventSubscriber<void(const Base::CString&)>* _pSubscriber)
+    {
+        m_EventMessage.RemoveSubscriber(_pSubscriber);
+    }
+
+protected:
+    void AddScriptsToProgram(Engine::CProgram* _pProgram) override;
+    Engine::CProgram* CreateProgram(const Base::CString& _strName, const Base::CString& _strEntryPoint) override;
+
+private:
+    void OnMessage(const AngelScript::asSMessageInfo* _pMessage);
+    void Report(const Base::CString& _strLine);
+
+    AngelScript::asIScriptEngine* m_pEngine = nullptr;
+    Base::CEvent<void(const Base::CString&)> m_EventMessage;
+    Base::CString m_strBuffer;
+};
+
+// The deepest nesting of (), [] and {} in a script text, outside strings and
+// comments.
+int GetNestingDepth(const Base::CString& _strText);
+} // namespace Scripting

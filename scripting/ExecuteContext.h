@@ -1,0 +1,50 @@
+// Running one prepared script call, and the contexts calls run in. Contexts
+// are taken from a small pool per script engine and handed back unprepared,
+// so an event delivered thousands of times a second allocates nothing; a call
+// made while another runs (a handler raising an event) gets a context of its
+// own.
+#pragma once
+
+#include "base/Array.h"
+#include "engine/resources/data/ScriptParameter.h"
+#include "scripting/AngelScript.h"
+
+namespace Scripting
+{
+// Sets argument i from parameter i, then executes. True when the call
+// finished. A script exception is reported with the script's call stack and
+// ends the program; any other unfinished run reports its call stack and
+// answers false. With both keep flags the object the call returned keeps one
+// more reference.
+bool ExecuteContext(AngelScript::asIScriptContext* _pContext, const Base::CArray<Engine::CScriptParameter>& _Parameters,
+                    bool _bKeepReturn, bool _bKeepReturnObject);
+
+// A context of the engine, from its pool when one is free.
+AngelScript::asIScriptContext* AcquireContext(AngelScript::asIScriptEngine* _pEngine);
+// Unprepares the context and keeps it for the next call.
+void ReturnContext(AngelScript::asIScriptContext* _pContext);
+// Drops the engine reference of an owner (compiler or program). When the only
+// references left are those of the pooled contexts, the pool goes first, so
+// the engine is not kept alive by its own spare contexts.
+void ReleaseEngine(AngelScript::asIScriptEngine* _pEngine);
+// For measurements: false makes every call create and release its context.
+void SetContextPooling(bool _bPooling);
+
+// Hands the context back however the call ends (a fatal report may unwind).
+class CPooledContext
+{
+public:
+    explicit CPooledContext(AngelScript::asIScriptEngine* _pEngine) : m_pContext(AcquireContext(_pEngine)) {}
+    ~CPooledContext()
+    {
+        if (m_pContext != nullptr)
+            ReturnContext(m_pContext);
+    }
+    CPooledContext(const CPooledContext&) = delete;
+    CPooledContext& operator=(const CPooledContext&) = delete;
+    AngelScript::asIScriptContext* Get() const { return m_pContext; }
+
+private:
+    AngelScript::asIScriptContext* m_pContext;
+};
+} // namespace Scripting
