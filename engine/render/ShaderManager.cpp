@@ -93,13 +93,27 @@ void CShaderManager::SetPixelCompiler(CShaderCompiler* _pCompiler)
     SetCompiler(m_pPSCompiler, _pCompiler, "!m_pPSCompiler");
 }
 
+bool CShaderManager::CreateDefaultShaders(const CTypedResourceHandle<CScript>& _VertexSource, bool _bVertex,
+                                          const CTypedResourceHandle<CScript>& _PixelSource, bool _bPixel)
+{
+    if (_bVertex && m_pDefaultVertexShader == nullptr)
+        m_pDefaultVertexShader = CreateVertexShader("DefaultVertexShader", _VertexSource);
+    if (_bPixel && m_pDefaultPixelShader == nullptr)
+        m_pDefaultPixelShader = CreatePixelShader("DefaultPixelShader", _PixelSource);
+    return (!_bVertex || m_pDefaultVertexShader != nullptr) && (!_bPixel || m_pDefaultPixelShader != nullptr);
+}
+
 void CShaderManager::DestroyVertexCompiler()
 {
+    DestroyVertexShader(m_pDefaultVertexShader);
+    m_pDefaultVertexShader = nullptr;
     m_pVSCompiler.reset();
 }
 
 void CShaderManager::DestroyPixelCompiler()
 {
+    DestroyPixelShader(m_pDefaultPixelShader);
+    m_pDefaultPixelShader = nullptr;
     m_pPSCompiler.reset();
 }
 } // namespace Engine

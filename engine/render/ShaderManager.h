@@ -38,10 +38,19 @@ public:
     void DestroyVertexShader(CVertexShader* _pShader);
     void DestroyPixelShader(CPixelShader* _pShader);
 
+    // The default shaders of the stages asked for, made from the given
+    // sources through the compilers and kept until their compiler goes.
+    // False when a stage asked for gives no shader.
+    bool CreateDefaultShaders(const CTypedResourceHandle<CScript>& _VertexSource, bool _bVertex,
+                              const CTypedResourceHandle<CScript>& _PixelSource, bool _bPixel);
+    CVertexShader* GetDefaultVertexShader() const { return m_pDefaultVertexShader; }
+    CPixelShader* GetDefaultPixelShader() const { return m_pDefaultPixelShader; }
+
     // Takes ownership; a second compiler of a kind is reported, then
     // replaces the first.
     void SetVertexCompiler(CShaderCompiler* _pCompiler);
     void SetPixelCompiler(CShaderCompiler* _pCompiler);
+    // Each destroys its stage's default shader first.
     void DestroyVertexCompiler();
     void DestroyPixelCompiler();
     CShaderCompiler* GetVertexCompiler() const { return m_pVSCompiler.get(); }
@@ -50,5 +59,7 @@ public:
 private:
     std::unique_ptr<CShaderCompiler> m_pVSCompiler;
     std::unique_ptr<CShaderCompiler> m_pPSCompiler;
+    CVertexShader* m_pDefaultVertexShader = nullptr;
+    CPixelShader* m_pDefaultPixelShader = nullptr;
 };
 } // namespace Engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/app/CreateStates.h"
 #include "engine/render/CgShaderManager.h"
 #include "engine/render/ShaderCompiler.h"
 #include "engine/render/ShaderParameter.h"
@@ -12,6 +13,7 @@
 #include "platform/cg/Cg.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/ResourceHostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -218,5 +220,59 @@ TEST_F(ShaderTest, MisuseIsReported)
     m_Manager.SetPixelCompiler(new Engine::CD3D9PixelShaderCompiler());
     EXPECT_TRUE(m_Reports.Contains("!m_pPSCompiler"));
     EXPECT_NE(m_Manager.GetPixelCompiler(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// A recording renderer that can have both shader stages on, with a Cg
+// shader manager of its own as the Direct3D 9 renderer keeps one.
+class CShaderStagesRenderer : public Engine::CRecordingRenderer
+{
+public:
+    explicit CShaderStagesRenderer(bool _bShadersOn) : CRecordingRenderer(Engine::CUInt2(64, 64), Engine::CUInt2(64, 64))
+    {
+        m_bUseVertexShader = _bShadersOn;
+        m_bUsePixelShader = _bShadersOn;
+        m_pShaderManager = new Engine::CCgShaderManager();
+        m_pShaderManager->SetVertexCompiler(new Engine::CD3D9VertexShaderCompiler());
+        m_pShaderManager->SetPixelCompiler(new Engine::CD3D9PixelShaderCompiler());
+    }
+};
+
+// The create step makes the default shaders through the manager only for
+// the stages the renderer uses; with shaders off, as in every back end, it
+// finishes at once, logging nothing and compiling nothing.
+TEST(DefaultShadersStep, MakesTheDefaultShadersOnlyForStagesInUse)
+{
+    TestSupport::CAssertionRecorder Reports;
+    for (const bool bOn : {false, true})
+    {
+        SCOPED_TRACE(bOn);
+        TestSupport::CResourceHostApplication App;
+        CShaderStagesRenderer Renderer(bOn);
+        App.SetRenderer(&Renderer);
+        Renderer.Init();
+        Engine::CShaderManager* pManager = Renderer.GetShaderManager();
+        {
+            TestSupport::CLogRecorder Log;
+            Engine::CCreateDefaultShadersState State;
+            EXPECT_TRUE(State.Update(0.0f));
+            EXPECT_EQ(Log.Count("Compiling"), bOn ? 2u : 0u);
+        }
+        EXPECT_EQ(pManager->GetVertexCompiler()->GetProgramCount(), bOn ? 1u : 0u);
+        EXPECT_EQ(pManager->GetPixelCompiler()->GetProgramCount(), bOn ? 1u : 0u);
+        ASSERT_EQ(pManager->GetDefaultVertexShader() != nullptr, bOn);
+        ASSERT_EQ(pManager->GetDefaultPixelShader() != nullptr, bOn);
+        if (bOn)
+        {
+            EXPECT_EQ(pManager->GetDefaultVertexShader()->GetProgram()->GetName(), "DefaultVertexShader");
+            EXPECT_TRUE(pManager->GetDefaultVertexShader()->GetProgram()->IsCompiled());
+            EXPECT_TRUE(pManager->GetDefaultPixelShader()->GetProgram()->IsCompiled());
+        }
+        // The shaders go with their compilers, before the runtime context.
+        Renderer.Release();
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u);
 }
 } // namespace
