@@ -20,6 +20,8 @@
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/resources/data/Script.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "platform/posix/Folders.h"
@@ -158,9 +160,34 @@ const std::vector<int32_t>& CCreateResourceManagerState::GetDependencies() const
     return s_Dependencies;
 }
 
+namespace
+{
+CTypedResourceHandle<CScript> MakeShaderSource(const Base::CString& _strName, const Base::CBuffer& _Text)
+{
+    CTypedResourceHandle<CTypedScript<ScriptForm::Source>> Script =
+        GetResourceManager().GetNamedResource<CTypedScript<ScriptForm::Source>>(_strName);
+    if (CTypedScript<ScriptForm::Source>* pScript = Script.Get())
+        pScript->SetContent(Base::CString(reinterpret_cast<const char*>(_Text.GetData()), _Text.GetSize()));
+    return Script;
+}
+} // namespace
+
 bool CCreateDefaultShadersState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
+    CApplication* pApplication = GetApplication();
+    CRenderer* pRenderer = pApplication != nullptr ? pApplication->GetRenderer() : nullptr;
+    CShaderManager* pManager = pRenderer != nullptr ? pRenderer->GetShaderManager() : nullptr;
+    const bool bVertex = pRenderer != nullptr && pRenderer->IsVertexShaderUsed();
+    const bool bPixel = pRenderer != nullptr && pRenderer->IsPixelShaderUsed();
+    if (pManager != nullptr && (bVertex || bPixel))
+    {
+        if (bVertex)
+            m_VertexShaderSource = MakeShaderSource("DefaultVertexShader", pManager->GetDefaultVertexShaderSource());
+        if (bPixel)
+            m_PixelShaderSource = MakeShaderSource("DefaultPixelShader", pManager->GetDefaultPixelShaderSource());
+        pManager->CreateDefaultShaders(m_VertexShaderSource, bVertex, m_PixelShaderSource, bPixel);
+    }
     Finish();
     return true;
 }

@@ -100,9 +100,10 @@ public:
     int32_t GetID() const override { return InitActionID::ResourceManager; }
 };
 
-// The step that would compile the default shaders. Shader use is switched
-// off, so it completes at once, logging nothing; the two script handles are
-// where the default shader sources would be held.
+// The step that makes the default shaders through the renderer's shader
+// manager for the stages the renderer uses. Shader use is switched off, so
+// it completes at once, logging nothing; the two script handles hold the
+// default sources when a stage is on.
 class CCreateDefaultShadersState : public CInitAction
 {
     BASE_DECLARE_TYPE(CCreateDefaultShadersState, CInitAction)

@@ -56,6 +56,9 @@ CCgShaderManager::CCgShaderManager()
 
 CCgShaderManager::~CCgShaderManager()
 {
+    // The compilers' programs belong to the context: they go first.
+    DestroyVertexCompiler();
+    DestroyPixelCompiler();
     if (CurrentContext() == m_Context)
         CurrentContext() = nullptr;
     Cg::DestroyContext(m_Context);

@@ -13,6 +13,8 @@
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderCompiler.h"
+#include "engine/render/ShaderManager.h"
 #include "engine/render/ShaderParameter.h"
 #include "engine/render/TextureAtlas.h"
 #include "engine/render/Viewport.h"
@@ -148,9 +150,11 @@ CD3D9Renderer::CD3D9Renderer(SDL_Window* _hWnd, const CUInt2& _LogicalSize, cons
     SetState(m_pDevice, D3D::RenderState::Lighting, 0);
     m_bUseVertexShader = false;
     m_bUsePixelShader = false;
-    // The shader runtime's context is ready even though shaders stay off;
-    // the base's Release deletes it.
+    // The shader runtime's context and both compilers are ready even though
+    // shaders stay off; Release deletes them.
     m_pShaderManager = new CCgShaderManager();
+    m_pShaderManager->SetVertexCompiler(new CD3D9VertexShaderCompiler());
+    m_pShaderManager->SetPixelCompiler(new CD3D9PixelShaderCompiler());
 }
 
 CD3D9Renderer::~CD3D9Renderer()
@@ -165,6 +169,11 @@ CD3D9Renderer::~CD3D9Renderer()
 
 void CD3D9Renderer::Release()
 {
+    if (m_pShaderManager != nullptr)
+    {
+        m_pShaderManager->DestroyVertexCompiler();
+        m_pShaderManager->DestroyPixelCompiler();
+    }
     CRenderer::Release();
 }
 

@@ -120,6 +120,8 @@ public:
     const CUInt2& GetAtlasSize() const { return m_AtlasSize; }
     CViewport* GetDefaultTarget() const { return m_pDefaultTarget; }
     CShaderManager* GetShaderManager() const { return m_pShaderManager; }
+    bool IsVertexShaderUsed() const { return m_bUseVertexShader; }
+    bool IsPixelShaderUsed() const { return m_bUsePixelShader; }
     const Base::CArray<CViewport*>& GetViewports() const { return m_Viewports; }
 
     // Owned by the renderer; drawn in creation order.

@@ -9,6 +9,7 @@
 #include "base/Exception.h"
 #include "base/Logger.h"
 #include "engine/render/CgShaderManager.h"
+#include "engine/render/ShaderCompiler.h"
 #include "engine/render/D3D9Texture.h"
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/Material.h"
@@ -331,7 +332,11 @@ namespace
 // text the device cannot assemble still gives no shader.
 TEST_F(D3D9RendererTest, ShadersStayOffWithTheRuntimeReady)
 {
-    EXPECT_NE(Base::DynamicCast<Engine::CCgShaderManager>(m_Renderer.GetShaderManager()), nullptr);
+    Engine::CShaderManager* pManager = m_Renderer.GetShaderManager();
+    EXPECT_NE(Base::DynamicCast<Engine::CCgShaderManager>(pManager), nullptr);
+    ASSERT_NE(pManager, nullptr);
+    EXPECT_NE(Base::DynamicCast<Engine::CD3D9VertexShaderCompiler>(pManager->GetVertexCompiler()), nullptr);
+    EXPECT_NE(Base::DynamicCast<Engine::CD3D9PixelShaderCompiler>(pManager->GetPixelCompiler()), nullptr);
     EXPECT_EQ(m_Renderer.CreateVertexShader("vs_2_0\nmov oPos, v0\n"), nullptr);
     EXPECT_EQ(m_Renderer.CreatePixelShader("ps_1_1\nmov r0, v0\n"), nullptr);
     m_Renderer.SetVertexShader(nullptr);
