@@ -1,6 +1,11 @@
 #include "engine/swf/SwfImporter.h"
 
+#include <algorithm>
+#include <string>
+
+#include "base/2DBinPacker.h"
 #include "base/Assert.h"
+#include "base/Buffer.h"
 #include "base/File.h"
 #include "base/TypeInfo.h"
 #include "engine/animation/Animation.h"
@@ -8,6 +13,10 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/CompositeControllerData.h"
 #include "engine/resources/data/SkinData.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/swf/SwfMeshParser.h"
+#include "platform/d3d9/PngWriter.h"
 #include "engine/swf/SwfAnimationParser.h"
 #include "engine/swf/SwfImporterOptions.h"
 #include "engine/swf/SwfParser.h"
@@ -161,6 +170,231 @@ CTypedResourceHandle<CAnimation> CSwfImporter::ImportAnimation(CSwfAnimationImpo
     for (const CAnimationMessage& Message : Messages)
         Animation->AddMessage(Message);
     return Animation;
+}
+
+Base::CFileName CSwfImporter::MakeOutputName(const Base::CDirName& _Directory, const Base::CFileName& _SwfFile,
+                                             const Base::CExtension& _Extension)
+{
+    return Base::CFileName(_Directory.GetPath() + _SwfFile.GetFileNameNoExt() + "." + _Extension.GetText());
+}
+
+namespace
+{
+// The largest quad count whose vertices 16-bit indices can address.
+constexpr size_t kMaxQuads = 16384;
+constexpr uint32_t kMaxPageSize = 1024;
+
+void CheckOutputName(const Base::CFileName& _FileName)
+{
+    if (!_FileName.IsValid() || !CResourceManager::IsConfinedName(_FileName, "ImportResource"))
+        throw Swf::CSwfException("IsConfinedName(FileName)",
+                                 "Cannot write " + _FileName.GetFullFileName() + " outside the data folder");
+}
+
+// Writes the page, held as A, R, G, B texels, as an RGBA PNG file; the file
+// appears whole or not at all.
+void WritePagePng(const Base::CBuffer& _Page, uint32_t _uWidth, uint32_t _uHeight, const Base::CFileName& _FileName)
+{
+    std::vector<uint8_t> Rgba(static_cast<size_t>(_uWidth) * _uHeight * 4);
+    const uint8_t* pSrc = _Page.GetData();
+    for (size_t i = 0; i < Rgba.size(); i += 4)
+    {
+        Rgba[i + 0] = pSrc[i + 1];
+        Rgba[i + 1] = pSrc[i + 2];
+        Rgba[i + 2] = pSrc[i + 3];
+        Rgba[i + 3] = pSrc[i + 0];
+    }
+    Base::CBuffer Png;
+    if (!Platform::D3D9::CPngWriter::Encode(Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
+                                            Platform::D3D9::CPngWriter::ColorType::RGBA, Png))
+        throw Swf::CSwfException("CPngWriter::Encode", "Cannot encode the page " + _FileName.GetFullFileName());
+    Base::CFile File;
+    File.OpenForCreation(GetResourceManager().MapToDataFolder(_FileName));
+    File.Write(Png);
+    File.Close();
+}
+} // namespace
+
+uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pVertices,
+                                              std::vector<uint16_t>* _pIndices, CSwfImporterOptions* _pOptions,
+                                              bool _bRetrieveSubMaterials)
+{
+    Base::AssertMsg(!_bRetrieveSubMaterials || _pOptions->IsTypeOf(CSwfTexturedImporterOptions::GetStaticType()),
+                    "!_bRetrieveSubMaterials || _pOptions->IsTypeOf(CSwfTexturedImporterOptions::GetStaticType())",
+                    "Trying to retrieve submaterials from a non textured element", "", 0);
+    BASE_ASSERT(_pVertices);
+    BASE_ASSERT(_pIndices);
+
+    std::vector<Maths::CRectangle> Quads;
+    std::vector<Base::CHierarchicalName> QuadNames;
+    std::vector<uint32_t> QuadIDs;
+    std::vector<Swf::CSwfImageData> Images;
+    {
+        Base::CFile File;
+        OpenSwfFile(File, _pOptions->m_FileName);
+        Swf::CSwfStreamReader Reader(&File);
+        Swf::CSwfMeshParser Parser;
+        if (!Parser.Parse(Reader))
+            throw Swf::CSwfException("Parser.Parse(Reader)",
+                                     "Cannot import the mesh " + _pOptions->m_FileName.GetFullFileName());
+        Parser.GetMeshQuads(&Quads);
+        Parser.GetQuadNames(&QuadNames);
+        if (_bRetrieveSubMaterials)
+        {
+            Parser.GetQuadShapeIDs(&QuadIDs);
+            if (!Parser.GetImageData(&Images))
+                throw Swf::CSwfException("Parser.GetImageData(&Images)",
+                                         "Cannot import the bitmaps of " + _pOptions->m_FileName.GetFullFileName());
+        }
+    }
+    if (_bRetrieveSubMaterials)
+    {
+        // An image is used by every placement of its shape, so a reserved
+        // placement does not take it from an ordinary one.
+        for (Swf::CSwfImageData& Image : Images)
+            Image.m_UseCount = static_cast<uint32_t>(std::count(QuadIDs.begin(), QuadIDs.end(), Image.m_ShapeID));
+    }
+
+    for (size_t i = 0; i < Quads.size();)
+    {
+        if (!IsReservedName(QuadNames[i].GetName()))
+        {
+            ++i;
+            continue;
+        }
+        Quads.erase(Quads.begin() + static_cast<std::ptrdiff_t>(i));
+        QuadNames.erase(QuadNames.begin() + static_cast<std::ptrdiff_t>(i));
+        if (_bRetrieveSubMaterials && i < QuadIDs.size())
+        {
+            const uint32_t uShapeID = QuadIDs[i];
+            QuadIDs.erase(QuadIDs.begin() + static_cast<std::ptrdiff_t>(i));
+            for (size_t j = 0; j < Images.size(); ++j)
+            {
+                if (Images[j].m_ShapeID != uShapeID)
+                    continue;
+                if (Images[j].m_UseCount > 0)
+                    --Images[j].m_UseCount;
+                if (Images[j].m_UseCount == 0)
+                    Images.erase(Images.begin() + static_cast<std::ptrdiff_t>(j));
+                break;
+            }
+        }
+    }
+    if (Quads.size() > kMaxQuads)
+        throw Swf::CSwfException("Quads.size() <= 16384", "The SWF file " + _pOptions->m_FileName.GetFullFileName() +
+                                                              " places more shapes than 16-bit indices address");
+
+    std::vector<Maths::CRectangle> UVs(Quads.size(), Maths::CRectangle());
+    if (_bRetrieveSubMaterials)
+    {
+        CSwfTexturedImporterOptions* pOptions = Base::DynamicCast<CSwfTexturedImporterOptions>(_pOptions, true);
+        const Base::CFileName PageName =
+            MakeOutputName(pOptions->m_TextureDirectory, pOptions->m_FileName, pOptions->m_TextureExtension);
+        const Base::CFileName MaterialName =
+            MakeOutputName(pOptions->m_MaterialDirectory, pOptions->m_FileName, pOptions->m_MaterialExtension);
+        CheckOutputName(PageName);
+        CheckOutputName(MaterialName);
+
+        Base::C2DBinPacker Packer(pOptions->m_TextureSize[0], pOptions->m_TextureSize[1]);
+        Packer.SetMaxBinSize(kMaxPageSize, kMaxPageSize);
+        Packer.SetPadding(3, 1, 1);
+        // Largest first; equal areas keep the file's order.
+        std::stable_sort(Images.begin(), Images.end(), [](const Swf::CSwfImageData& _A, const Swf::CSwfImageData& _B) {
+            return _A.m_Width * _A.m_Height > _B.m_Width * _B.m_Height;
+        });
+        bool bAllPlaced = true;
+        for (size_t j = 0; j < Images.size(); ++j)
+            bAllPlaced = Packer.Insert(static_cast<int32_t>(j), Images[j].m_Width, Images[j].m_Height) && bAllPlaced;
+        // A bitmap too large for any page is as unusable as one needing a
+        // second page: the file is refused before anything is written.
+        if (Packer.GetBinCount() != 1 || !bAllPlaced)
+            throw Swf::CSwfException("packer.GetBinCount() == 1",
+                                     "More than one (or none) 1024 has been created on import, this case is not handled");
+        const Base::C2DBin* pBin = Packer.GetBin(0);
+        const uint32_t uPageWidth = pBin->GetSize().m_uWidth;
+        const uint32_t uPageHeight = pBin->GetSize().m_uHeight;
+
+        Base::CBuffer Page(static_cast<size_t>(uPageWidth) * uPageHeight * 4);
+        for (size_t j = 0; j < Images.size(); ++j)
+        {
+            Base::C2DBinRect Rect;
+            pBin->GetElementRect(static_cast<int32_t>(j), &Rect);
+            const Swf::CSwfImageData& Image = Images[j];
+            const size_t RowBytes = static_cast<size_t>(Image.m_Width) * 4;
+            if (Image.m_Pixels.GetSize() < RowBytes * Image.m_Height)
+                throw Swf::CSwfException("m_Pixels.GetSize() == w * h * 4", "A bitmap of " +
+                                                                                 _pOptions->m_FileName.GetFullFileName() +
+                                                                                 " lacks pixels");
+            const uint8_t* pSrc = Image.m_Pixels.GetData();
+            uint8_t* pDst = Page.GetData();
+            for (uint32_t y = 0; y < Image.m_Height; ++y)
+                std::copy_n(pSrc + y * RowBytes, RowBytes,
+                            pDst + (static_cast<size_t>(Rect.m_uY0 + y) * uPageWidth + Rect.m_uX0) * 4);
+        }
+
+        if (QuadIDs.size() != Quads.size())
+            Base::AssertMsg(false, "quadIDs.GetSize() == quadsArray.GetSize()", "", "", 0);
+        for (size_t i = 0; i < Quads.size() && i < QuadIDs.size(); ++i)
+        {
+            size_t j = 0;
+            while (j < Images.size() && Images[j].m_ShapeID != QuadIDs[i])
+                ++j;
+            if (j >= Images.size())
+            {
+                // Shown with the page's first texel rather than with a
+                // rectangle that was never placed.
+                Base::AssertMsg(false, "j < imgDataArray.GetSize()", "", "", 0);
+                continue;
+            }
+            Base::C2DBinRect Rect;
+            pBin->GetElementRect(static_cast<int32_t>(j), &Rect);
+            UVs[i].m_Min.x = static_cast<float>(Rect.m_uX0) / static_cast<float>(uPageWidth);
+            UVs[i].m_Min.y = static_cast<float>(Rect.m_uY0) / static_cast<float>(uPageHeight);
+            UVs[i].m_Max.x = static_cast<float>(Rect.m_uX1) / static_cast<float>(uPageWidth);
+            UVs[i].m_Max.y = static_cast<float>(Rect.m_uY1) / static_cast<float>(uPageHeight);
+        }
+
+        WritePagePng(Page, uPageWidth, uPageHeight, PageName);
+
+        CResourceManager& Manager = GetResourceManager();
+        CTypedResourceHandle<CMaterial> Material = Manager.GetNamedResource<CMaterial>(MaterialName.GetFullFileName());
+        if (!Material.IsValidHandle())
+            throw Swf::CSwfException("Material.IsValidHandle()",
+                                     "The name " + MaterialName.GetFullFileName() + " is held by another class");
+        // The page is needed now, not at some later frame.
+        const bool bDeferred = Manager.IsDeferredLoading();
+        Manager.SetDeferredLoading(false);
+        CTypedResourceHandle<CTexture> Diffuse(Manager.LoadResource(PageName));
+        Manager.SetDeferredLoading(bDeferred);
+        if (!Diffuse.IsValidHandle() || !Diffuse->IsCreated())
+            throw Swf::CSwfException("pDiffuse->IsValid()",
+                                     "The page " + PageName.GetFullFileName() + " is no texture of the renderer");
+        Material->SetUVMin(Maths::C2DVector<float>(0.0f, 0.0f));
+        Material->SetUVMax(Maths::C2DVector<float>(1.0f, 1.0f));
+        Material->SetDiffuse(Diffuse);
+        Manager.SaveResource(Material, MaterialName);
+    }
+
+    for (size_t q = 0; q < Quads.size(); ++q)
+    {
+        const Maths::CRectangle& Quad = Quads[q];
+        const Maths::CRectangle& UV = UVs[q];
+        _pVertices->push_back({Quad.m_Min.x, Quad.m_Min.y, 0.0f, 0xFFFFFFFFu, UV.m_Min.x, UV.m_Min.y});
+        _pVertices->push_back({Quad.m_Max.x, Quad.m_Min.y, 0.0f, 0xFFFFFFFFu, UV.m_Max.x, UV.m_Min.y});
+        _pVertices->push_back({Quad.m_Min.x, Quad.m_Max.y, 0.0f, 0xFFFFFFFFu, UV.m_Min.x, UV.m_Max.y});
+        _pVertices->push_back({Quad.m_Max.x, Quad.m_Max.y, 0.0f, 0xFFFFFFFFu, UV.m_Max.x, UV.m_Max.y});
+        const uint16_t uBase = static_cast<uint16_t>(4 * q);
+        for (uint16_t uOffset : {0, 1, 2, 1, 3, 2})
+            _pIndices->push_back(static_cast<uint16_t>(uBase + uOffset));
+    }
+    return static_cast<uint32_t>(2 * Quads.size());
+}
+
+CTypedResourceHandle<CMaterial> CSwfImporter::LoadMaterial(CSwfTexturedImporterOptions* _pOptions)
+{
+    const Base::CFileName MaterialName =
+        MakeOutputName(_pOptions->m_MaterialDirectory, _pOptions->m_FileName, _pOptions->m_MaterialExtension);
+    return CTypedResourceHandle<CMaterial>(GetResourceManager().LoadResource(MaterialName));
 }
 
 CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions* _pOptions)

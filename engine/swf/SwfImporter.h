@@ -3,7 +3,9 @@
 // skins, animations or composite controllers.
 #pragma once
 
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/String.h"
@@ -16,10 +18,27 @@ class CFile;
 
 namespace Engine
 {
+namespace Swf
+{
+// One vertex of an imported mesh; z is 0 and the colour opaque white.
+struct CMeshVertex
+{
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fZ = 0.0f;
+    uint32_t m_uColor = 0xFFFFFFFFu;
+    float m_fU = 0.0f;
+    float m_fV = 0.0f;
+};
+} // namespace Swf
+
 class CAnimation;
+class CMaterial;
+class CSwfTexturedImporterOptions;
 class CCompositeControllerData;
 class CSkinData;
 class CSwfAnimationImporterOptions;
+class CSwfImporterOptions;
 class CSwfCompositeControllerImporterOptions;
 class CSwfSkinImporterOptions;
 
@@ -43,6 +62,19 @@ public:
     CTypedResourceHandle<CSkinData> ImportSkin(CSwfSkinImporterOptions* _pOptions);
     CTypedResourceHandle<CCompositeControllerData>
     ImportCompositeController(CSwfCompositeControllerImporterOptions* _pOptions);
+
+    // One quad of two triangles for every shape placed outside a reserved
+    // clip. With _bRetrieveSubMaterials the bitmaps are packed into one page,
+    // written as an image file beside a material that shows it, and the
+    // vertices get each quad's part of the page. Returns the triangle count.
+    uint32_t ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pVertices, std::vector<uint16_t>* _pIndices,
+                                    CSwfImporterOptions* _pOptions, bool _bRetrieveSubMaterials);
+    // The material written by ImportTexturedMaterial for the options' file.
+    CTypedResourceHandle<CMaterial> LoadMaterial(CSwfTexturedImporterOptions* _pOptions);
+
+    // The directory's path, the SWF file's name, ".", the extension.
+    static Base::CFileName MakeOutputName(const Base::CDirName& _Directory, const Base::CFileName& _SwfFile,
+                                          const Base::CExtension& _Extension);
 
     // Opens an SWF file named by data for reading: the name must stay below
     // the data folder, where it is looked for. Throws Swf::CSwfException for

@@ -8,10 +8,16 @@
 
 #include "base/Exception.h"
 #include "engine/animation/Animation.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/decoders/ImageDescription.h"
+#include "engine/resources/decoders/PngDecoder.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/swf/SwfImporterOptions.h"
+#include "engine/swf/SwfParser.h"
 #include "tests/engine/swf/SwfTestSupport.h"
 #include "tests/support/AnimationHostApplication.h"
+#include "tests/support/DeviceHostApplication.h"
 #include "tests/support/TestSupport.h"
 
 namespace SwfTest
@@ -216,6 +222,159 @@ TEST_F(SwfImporterTest, MissingFilesThrow)
 {
     Engine::CSwfAnimationImporterOptions Options = AnimationOptions("Data/none.swf");
     EXPECT_THROW(ImportAnimation(Options), Base::CFileNotFoundException);
+}
+// A shape of _W x _H texels filled with the bitmap.
+CBytes BitmapShape(uint16_t _uId, uint16_t _uBitmap, int32_t _W, int32_t _H)
+{
+    return SwfTag::DefineShapeWithBitmap(_uId, _uBitmap, _W * 20, _H * 20);
+}
+
+// Every texel A, R, G, B = FF, 10 + _uSeed, 20, 30.
+CBytes Texels(uint32_t _uCount, uint8_t _uSeed)
+{
+    CBytes Pixels;
+    for (uint32_t i = 0; i < _uCount; ++i)
+        Pixels.insert(Pixels.end(), {0xFF, static_cast<uint8_t>(0x10 + _uSeed), 0x20, 0x30});
+    return Pixels;
+}
+
+class SwfTexturedImportTest : public ::testing::Test
+{
+protected:
+    SwfTexturedImportTest()
+    {
+        m_App.m_Manager.SetDataFolder(Base::CDirName(m_Data.GetPath() + "/"));
+        m_App.m_Manager.SetDeferredLoading(false);
+        EXPECT_TRUE(m_App.m_Manager.Init());
+        m_Options.m_TextureDirectory = Base::CDirName("Data/");
+        m_Options.m_TextureExtension = "png";
+        m_Options.m_MaterialDirectory = Base::CDirName("Data/");
+        m_Options.m_MaterialExtension = "ahsmaterial";
+        m_Options.m_TextureSize[0] = 128;
+        m_Options.m_TextureSize[1] = 64;
+    }
+
+    void WriteFile(const std::string& _strName, const CBytes& _Bytes)
+    {
+        std::ofstream File(m_Data.Join(_strName), std::ios::binary);
+        File.write(reinterpret_cast<const char*>(_Bytes.data()), static_cast<std::streamsize>(_Bytes.size()));
+    }
+
+    // Bitmaps i of _Sizes[i], each in a shape placed in a clip of the name.
+    void WriteMesh(const std::string& _strName, const std::vector<std::pair<uint16_t, uint16_t>>& _Sizes,
+                   const std::vector<std::string>& _Clips)
+    {
+        CSwfWriter Writer;
+        for (size_t i = 0; i < _Sizes.size(); ++i)
+        {
+            const uint16_t uId = static_cast<uint16_t>(10 * (i + 1));
+            Writer.Add(SwfTag::DefineBitsLossless2(uId, _Sizes[i].first, _Sizes[i].second,
+                                                   Texels(uint32_t(_Sizes[i].first) * _Sizes[i].second,
+                                                          static_cast<uint8_t>(i))));
+            Writer.Add(BitmapShape(uId + 1, uId, _Sizes[i].first, _Sizes[i].second));
+        }
+        for (size_t c = 0; c < _Clips.size(); ++c)
+        {
+            const uint16_t uShape = static_cast<uint16_t>(10 * ((c % _Sizes.size()) + 1) + 1);
+            const uint16_t uSprite = static_cast<uint16_t>(100 + c);
+            Writer.Add(SwfTag::DefineSprite(uSprite, 1, {SwfTag::PlaceObject2(Place(1, uShape)), SwfTag::ShowFrame()}));
+            Writer.Add(SwfTag::PlaceObject2(Place(static_cast<uint16_t>(c + 1), uSprite, _Clips[c].c_str())));
+        }
+        Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+        WriteFile(_strName, Writer.Build());
+    }
+
+    uint32_t Import(const char* _szFile)
+    {
+        m_Options.m_FileName = Base::CFileName(_szFile);
+        return m_Importer.ImportTexturedMaterial(&m_Vertices, &m_Indices, &m_Options, true);
+    }
+
+    TestSupport::CTempDir m_Data;
+    TestSupport::CDeviceHostApplication m_App{64, 64};
+    Engine::CSwfImporter m_Importer;
+    Engine::CSwfSkinImporterOptions m_Options;
+    std::vector<Engine::Swf::CMeshVertex> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+};
+
+TEST_F(SwfTexturedImportTest, OneBitmapFillsItsPartOfThePageAndTheMaterialLoadsBack)
+{
+    WriteMesh("hero.swf", {{64, 32}}, {"Body", "Body2"});
+    EXPECT_EQ(Import("Data/hero.swf"), 4u);
+    ASSERT_EQ(m_Vertices.size(), 8u);
+    EXPECT_EQ(m_Indices, (std::vector<uint16_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
+    // Both placements show the same part of the page: the bitmap's 64 x 32
+    // texels, one texel in from the page's corner (the packer's margin),
+    // half the page wide and high.
+    for (size_t q = 0; q < 2; ++q)
+    {
+        const Engine::Swf::CMeshVertex* pQuad = &m_Vertices[4 * q];
+        EXPECT_FLOAT_EQ(pQuad[0].m_fU, 1.0f / 128.0f);
+        EXPECT_FLOAT_EQ(pQuad[0].m_fV, 1.0f / 64.0f);
+        EXPECT_FLOAT_EQ(pQuad[3].m_fU - pQuad[0].m_fU, 0.5f);
+        EXPECT_FLOAT_EQ(pQuad[3].m_fV - pQuad[0].m_fV, 0.5f);
+        EXPECT_FLOAT_EQ(pQuad[1].m_fU, pQuad[3].m_fU);
+        EXPECT_FLOAT_EQ(pQuad[1].m_fV, pQuad[0].m_fV);
+        EXPECT_FLOAT_EQ(pQuad[3].m_fX, 64.0f);
+        EXPECT_FLOAT_EQ(pQuad[3].m_fY, 32.0f);
+        EXPECT_EQ(pQuad[1].m_uColor, 0xFFFFFFFFu);
+        EXPECT_EQ(pQuad[2].m_fZ, 0.0f);
+    }
+
+    // The page decodes as 128 x 64 RGBA with the bitmap in its place and
+    // transparent black elsewhere.
+    std::ifstream File(m_Data.Join("hero.png"), std::ios::binary);
+    const std::string strBytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    Engine::CImageDescription Description;
+    Base::CBuffer Pixels;
+    ASSERT_TRUE(Engine::DecodePng(Base::CBuffer(strBytes.data(), strBytes.size()), Description, Pixels));
+    EXPECT_EQ(Description.m_Width, 128u);
+    EXPECT_EQ(Description.m_Height, 64u);
+    const uint8_t* pTexels = Pixels.GetData();
+    EXPECT_EQ(CBytes(pTexels, pTexels + 4), (CBytes{0, 0, 0, 0}));
+    const size_t uFirst = (1 * 128 + 1) * 4;
+    EXPECT_EQ(CBytes(pTexels + uFirst, pTexels + uFirst + 4), (CBytes{0x10, 0x20, 0x30, 0xFF}));
+    const size_t uLast = (63 * 128 + 127) * 4;
+    EXPECT_EQ(CBytes(pTexels + uLast, pTexels + uLast + 4), (CBytes{0, 0, 0, 0}));
+
+    // Saved with its header, the material loads back through its loader.
+    Engine::CTypedResourceHandle<Engine::CMaterial> Material = m_Importer.LoadMaterial(&m_Options);
+    ASSERT_TRUE(Material.IsValidHandle());
+    EXPECT_EQ(Material->GetUVMin(), Maths::C2DVector<float>(0.0f, 0.0f));
+    ASSERT_TRUE(Material->GetDiffuse().IsValidHandle());
+    EXPECT_TRUE(Material->GetDiffuse()->IsCreated());
+}
+
+TEST_F(SwfTexturedImportTest, LargestBitmapsArePackedFirstAndReservedClipsGiveNothing)
+{
+    // Areas 400, 3000, 5000: packed 100 x 50 first, in the page's corner;
+    // the reserved clips (shapes of the first two bitmaps) add no quad.
+    WriteMesh("parts.swf", {{20, 20}, {300, 10}, {100, 50}}, {"A", "B", "C", "Arm/COL_BOX", "Body/PivotLeft"});
+    EXPECT_EQ(Import("Data/parts.swf"), 6u);
+    ASSERT_EQ(m_Vertices.size(), 12u);
+    EXPECT_EQ(m_Indices.size(), 18u);
+    EXPECT_FLOAT_EQ(m_Vertices[8 + 3].m_fX, 100.0f);
+    for (size_t q = 0; q < 2; ++q)
+    {
+        EXPECT_LE(m_Vertices[8].m_fU, m_Vertices[4 * q].m_fU);
+        EXPECT_LE(m_Vertices[8].m_fV, m_Vertices[4 * q].m_fV);
+        EXPECT_FALSE(m_Vertices[8].m_fU == m_Vertices[4 * q].m_fU && m_Vertices[8].m_fV == m_Vertices[4 * q].m_fV);
+    }
+    // Still placed by ordinary clips, the first two bitmaps keep their part.
+    EXPECT_GT(m_Vertices[3].m_fU, m_Vertices[0].m_fU);
+    EXPECT_GT(m_Vertices[7].m_fU, m_Vertices[4].m_fU);
+}
+
+TEST_F(SwfTexturedImportTest, BitmapsThatDoNotFitOnePageAreRefusedBeforeAnythingIsWritten)
+{
+    WriteMesh("huge.swf", {{1000, 1000}, {1000, 1000}}, {"A", "B"});
+    TestSupport::CAssertionRecorder Reports;
+    EXPECT_THROW(Import("Data/huge.swf"), Engine::Swf::CSwfException);
+    EXPECT_TRUE(Reports.Contains("More than one (or none) 1024 has been created on import"));
+    EXPECT_FALSE(std::ifstream(m_Data.Join("huge.png")).good());
+    EXPECT_FALSE(std::ifstream(m_Data.Join("huge.ahsmaterial")).good());
+    EXPECT_TRUE(m_Vertices.empty());
 }
 } // namespace
 } // namespace SwfTest
