@@ -1,6 +1,8 @@
 #include "engine/swf/SwfImporter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <string>
 
 #include "base/2DBinPacker.h"
@@ -9,6 +11,8 @@
 #include "base/File.h"
 #include "base/TypeInfo.h"
 #include "engine/animation/Animation.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/CompositeControllerData.h"
@@ -397,21 +401,192 @@ CTypedResourceHandle<CMaterial> CSwfImporter::LoadMaterial(CSwfTexturedImporterO
     return CTypedResourceHandle<CMaterial>(GetResourceManager().LoadResource(MaterialName));
 }
 
+namespace
+{
+// Copies the shape of a tree onto a joint tree, breadth first, giving each
+// joint its node's value; joints beyond a node's children stay as they are.
+template <class T, class FSet>
+void CopyTreeToJoints(const Base::CDataNode<T>& _Root, CJoint* _pDestRoot, FSet _Set)
+{
+    BASE_ASSERT(_pDestRoot != NULL);
+    if (_pDestRoot == nullptr)
+        return;
+    _Set(_pDestRoot, _Root.m_Data);
+    std::vector<std::pair<const Base::CDataNode<T>*, CJoint*>> Queue{{&_Root, _pDestRoot}};
+    for (size_t i = 0; i < Queue.size(); ++i)
+    {
+        const auto [pNode, pJoint] = Queue[i];
+        CJoint* pJointChild = pJoint->GetFirstChild();
+        for (const Base::CDataNode<T>* pChild = pNode->GetFirstChild(); pChild != nullptr;
+             pChild = pChild->GetNextSibling())
+        {
+            if (pJointChild == nullptr)
+                pJointChild = pJoint->CreateChild();
+            _Set(pJointChild, pChild->m_Data);
+            Queue.emplace_back(pChild, pJointChild);
+            pJointChild = pJointChild->GetNextSibling();
+        }
+    }
+}
+
+// The joint of a quad: a shape on the main timeline (no name) follows the
+// root; a name no joint has is reported and gives null.
+CJoint* FindQuadJoint(CJoint* _pRoot, const Base::CHierarchicalName& _Name)
+{
+    if (_Name.IsEmpty())
+        return _pRoot;
+    CJoint* pJoint = _pRoot->FindJointByPath(_Name);
+    if (pJoint == nullptr)
+        Base::AssertMsg(false, "pJoint", ("No joint is named " + _Name.GetName()).c_str(), "", 0);
+    return pJoint;
+}
+
+Maths::CRectangle SkinRectangle(CJoint* _pJoint, const Maths::CRectangle& _Quad)
+{
+    const Maths::CTransformation& World = _pJoint->GetWorldTransformation();
+    Maths::CRectangle Rect;
+    Rect.m_Min.x = World[12] + _Quad.m_Min.x;
+    Rect.m_Min.y = World[13] + _Quad.m_Min.y;
+    Rect.m_Max.x = Rect.m_Min.x + (_Quad.m_Max.x - _Quad.m_Min.x) * World[0];
+    Rect.m_Max.y = Rect.m_Min.y + (_Quad.m_Max.y - _Quad.m_Min.y) * World[5];
+    return Rect;
+}
+} // namespace
+
+void CSwfImporter::BuildSkeleton(const Base::CFileName& _FileName, CCompositeControllerData& _Data,
+                                 std::vector<Base::CHierarchicalName>* _pQuadNames,
+                                 std::vector<Maths::CRectangle>* _pQuads)
+{
+    Base::CDataNode<Base::CHierarchicalName> NameRoot;
+    Base::CDataNode<Maths::CTransformation> TransformationRoot;
+    {
+        Base::CFile File;
+        OpenSwfFile(File, _FileName);
+        Swf::CSwfStreamReader Reader(&File);
+        Swf::CSwfMeshParser Parser;
+        if (!Parser.Parse(Reader))
+            throw Swf::CSwfException("Parser.Parse(Reader)", "Cannot import the skeleton of " +
+                                                                 _FileName.GetFullFileName());
+        Parser.GetNameAndTransformationTrees(&NameRoot, &TransformationRoot);
+        if (_pQuadNames != nullptr)
+            Parser.GetQuadNames(_pQuadNames);
+        if (_pQuads != nullptr)
+            Parser.GetMeshQuads(_pQuads);
+    }
+    CJoint* pRoot = _Data.GetSkeleton()->GetRoot();
+    CopyTreeToJoints(NameRoot, pRoot,
+                     [](CJoint* _pJoint, const Base::CHierarchicalName& _Name) { _pJoint->SetName(_Name); });
+    CopyTreeToJoints(TransformationRoot, pRoot, [](CJoint* _pJoint, const Maths::CTransformation& _Transformation) {
+        _pJoint->SetLocalTransformation(_Transformation);
+    });
+    NameRoot.DestroyChildren();
+    TransformationRoot.DestroyChildren();
+}
+
 CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions* _pOptions)
 {
-    Base::CFile File;
-    OpenSwfFile(File, _pOptions->m_FileName);
-    throw Swf::CSwfException("0", "Skin import of " + _pOptions->m_FileName.GetFullFileName() +
-                                      " is not available yet");
+    const CImportScope Scope(*this, _pOptions->m_FileName);
+    CResourceManager& Manager = GetResourceManager();
+    CTypedResourceHandle<CSkinData> Skin = Manager.GetNamedResource<CSkinData>(_pOptions->m_FileName.GetFullFileName());
+    if (!Skin.IsValidHandle())
+        throw Swf::CSwfException("Skin.IsValidHandle()", "The name " + _pOptions->m_FileName.GetFullFileName() +
+                                                              " is held by a resource of another class");
+    std::vector<Base::CHierarchicalName> QuadNames;
+    std::vector<Maths::CRectangle> Quads;
+    BuildSkeleton(_pOptions->m_FileName, *Skin, &QuadNames, &Quads);
+    CJoint* pRoot = Skin->GetSkeleton()->GetRoot();
+
+    const Base::CFileName CollisionName =
+        MakeOutputName(_pOptions->m_CollisionDirectory, _pOptions->m_FileName, _pOptions->m_CollisionExtension);
+    _pOptions->m_CollisionData = Manager.GetNamedResource<C2DCollisionData>(CollisionName.GetFullFileName());
+    if (!_pOptions->m_CollisionData.IsValidHandle())
+        throw Swf::CSwfException("m_CollisionData.IsValidHandle()",
+                                 "The name " + CollisionName.GetFullFileName() + " is held by another class");
+
+    for (size_t q = 0; q < Quads.size() && q < QuadNames.size(); ++q)
+    {
+        const Base::CString& strName = QuadNames[q].GetName();
+        CJoint* pJoint = FindQuadJoint(pRoot, QuadNames[q]);
+        if (pJoint == nullptr)
+            continue;
+        const Maths::CRectangle Rect = SkinRectangle(pJoint, Quads[q]);
+        if (strName.find("COL_BOX") != Base::CString::npos)
+        {
+            _pOptions->m_CollisionData->AddRect(Rect);
+            continue;
+        }
+        const float fWidth = Rect.m_Max.x - Rect.m_Min.x;
+        const float fHeight = Rect.m_Max.y - Rect.m_Min.y;
+        const bool bSized = std::fabs(fWidth) >= 0.000001f || std::fabs(fHeight) >= 0.000001f;
+        CJoint* pParent = pJoint->GetParent();
+        if (strName.find("DUMMY_") == Base::CString::npos || !bSized || pJoint == pRoot || pParent == nullptr)
+            continue;
+        const float Offsets[4][2] = {{0.0f, 0.0f}, {fWidth, 0.0f}, {0.0f, fHeight}, {fWidth, fHeight}};
+        for (int c = 0; c < 4; ++c)
+        {
+            CJoint* pCorner = new CJoint();
+            Base::CString strCorner = strName;
+            strCorner += "_";
+            strCorner += static_cast<char>('0' + c);
+            pCorner->SetName(Base::CHierarchicalName(strCorner));
+            pCorner->SetLocalTransformation(pJoint->GetLocalTransformation());
+            pCorner->Translate(Offsets[c][0], Offsets[c][1], 0.0f);
+            if (c == 0)
+                pParent->AddChildOnFront(pCorner);
+            else
+                pParent->AddChildOnEnd(pCorner);
+        }
+        pParent->DestroyChild(pJoint);
+    }
+
+    std::erase_if(QuadNames, [](const Base::CHierarchicalName& _Name) { return IsReservedName(_Name.GetName()); });
+
+    std::vector<Swf::CMeshVertex> MeshVertices;
+    std::vector<uint16_t> MeshIndices;
+    ImportTexturedMaterial(&MeshVertices, &MeshIndices, _pOptions, true);
+
+    Base::CArray<CSkinVertex> Vertices;
+    for (size_t k = 0; k < MeshVertices.size(); ++k)
+    {
+        const Swf::CMeshVertex& Mesh = MeshVertices[k];
+        CSkinVertex Vertex;
+        Vertex.m_Position = CFloat3(Mesh.m_fX, Mesh.m_fY, Mesh.m_fZ);
+        Vertex.m_Normal = CFloat3(0.0f, 0.0f, 0.0f);
+        Vertex.m_uColor = Mesh.m_uColor;
+        Vertex.m_UV = CFloat2(Mesh.m_fU, Mesh.m_fV);
+        Vertex.m_fWeight = 1.0f;
+        // A quad without a joint of its own stays with the root.
+        Vertex.m_pJoint = k / 4 < QuadNames.size() ? FindQuadJoint(pRoot, QuadNames[k / 4]) : nullptr;
+        if (Vertex.m_pJoint == nullptr)
+            Vertex.m_pJoint = pRoot;
+        Vertices.Add(Vertex);
+    }
+    Base::CArray<uint16_t> Indices;
+    for (uint16_t uIndex : MeshIndices)
+        Indices.Add(uIndex);
+    Skin->SetIndices(Indices);
+    Skin->SetVertices(Vertices, true, true, Skin->UsesNormals());
+
+    const CTypedResourceHandle<CMaterial> Material = LoadMaterial(_pOptions);
+    Skin->SetMaterial(Material);
+    if (!Material.IsValidHandle())
+        throw Swf::CSwfException("_pMaterial.IsValidHandle()", "The material of " +
+                                                                   _pOptions->m_FileName.GetFullFileName() +
+                                                                   " does not load");
+    return Skin;
 }
 
 CTypedResourceHandle<CCompositeControllerData>
 CSwfImporter::ImportCompositeController(CSwfCompositeControllerImporterOptions* _pOptions)
 {
-    Base::CFile File;
-    OpenSwfFile(File, _pOptions->m_FileName);
-    throw Swf::CSwfException("0", "Composite controller import of " + _pOptions->m_FileName.GetFullFileName() +
-                                      " is not available yet");
+    const CImportScope Scope(*this, _pOptions->m_FileName);
+    CTypedResourceHandle<CCompositeControllerData> Data =
+        GetResourceManager().GetNamedResource<CCompositeControllerData>(_pOptions->m_FileName.GetFullFileName());
+    if (!Data.IsValidHandle())
+        throw Swf::CSwfException("Data.IsValidHandle()", "The name " + _pOptions->m_FileName.GetFullFileName() +
+                                                              " is held by a resource of another class");
+    BuildSkeleton(_pOptions->m_FileName, *Data, nullptr, nullptr);
+    return Data;
 }
 
 CResourceImporter* CSwfImporterFactory::Create(const Base::CCRCString& /*_Extension*/)

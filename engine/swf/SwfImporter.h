@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/Array.h"
+#include "base/HierarchicalName.h"
+#include "base/maths/Rectangle.h"
 #include "base/String.h"
 #include "engine/resources/ResourceImporter.h"
 
@@ -82,6 +84,12 @@ public:
     static void OpenSwfFile(Base::CFile& _File, const Base::CFileName& _FileName);
 
 private:
+    // Parses the file and copies its clip names and transformations onto the
+    // data's skeleton; hands back the quad names and quads when asked.
+    static void BuildSkeleton(const Base::CFileName& _FileName, CCompositeControllerData& _Data,
+                              std::vector<Base::CHierarchicalName>* _pQuadNames,
+                              std::vector<Maths::CRectangle>* _pQuads);
+
     // The files whose import is running, upper-cased: an animation that leads
     // back to one of them would import it again without end.
     class CImportScope

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
 #include "engine/animation/Animation.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/resources/data/SkinData.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/decoders/ImageDescription.h"
@@ -26,6 +30,7 @@ namespace
 {
 using TestSupport::CBytes;
 using TestSupport::CSwfWriter;
+using TestSupport::SSwfPlaceObject2;
 namespace SwfTag = TestSupport::SwfTag;
 
 // Options of a class the importer does not know.
@@ -375,6 +380,113 @@ TEST_F(SwfTexturedImportTest, BitmapsThatDoNotFitOnePageAreRefusedBeforeAnything
     EXPECT_FALSE(std::ifstream(m_Data.Join("huge.png")).good());
     EXPECT_FALSE(std::ifstream(m_Data.Join("huge.ahsmaterial")).good());
     EXPECT_TRUE(m_Vertices.empty());
+}
+// Body holds a shape, Arm (with a shape), a collision box scaled by 2 at
+// (100, 50) and a 10 x 4 dummy.
+CBytes CharacterMovie()
+{
+    SSwfPlaceObject2 Box = Place(3, 11, "COL_BOX");
+    Box.m_bHasMatrix = true;
+    Box.m_Matrix.m_bHasScale = true;
+    Box.m_Matrix.m_dScaleX = Box.m_Matrix.m_dScaleY = 2.0;
+    Box.m_Matrix.m_TranslateX = 100 * 20;
+    Box.m_Matrix.m_TranslateY = 50 * 20;
+    SSwfPlaceObject2 Arm = Place(2, 10, "Arm");
+    Arm.m_bHasMatrix = true;
+    Arm.m_Matrix.m_TranslateX = 8 * 20;
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 8, 8, Texels(64, 0)))
+        .Add(BitmapShape(2, 1, 8, 8))
+        .Add(SwfTag::DefineBitsLossless2(3, 40, 20, Texels(800, 1)))
+        .Add(BitmapShape(4, 3, 40, 20))
+        .Add(SwfTag::DefineBitsLossless2(5, 10, 4, Texels(40, 2)))
+        .Add(BitmapShape(6, 5, 10, 4))
+        .Add(SwfTag::DefineSprite(10, 1, {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(11, 1, {SwfTag::PlaceObject2(Place(1, 4)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(12, 1, {SwfTag::PlaceObject2(Place(1, 6)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(13, 1,
+                                  {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::PlaceObject2(Arm), SwfTag::PlaceObject2(Box),
+                                   SwfTag::PlaceObject2(Place(4, 12, "Hand_DUMMY_")), SwfTag::ShowFrame()}))
+        .Add(SwfTag::PlaceObject2(Place(1, 13, "Body")))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    return Writer.Build();
+}
+
+std::vector<std::string> ChildNames(const Engine::CJoint* _pJoint)
+{
+    std::vector<std::string> Names;
+    for (const Engine::CJoint* pChild = _pJoint->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+        Names.push_back(pChild->GetName().GetName());
+    return Names;
+}
+
+TEST_F(SwfTexturedImportTest, SkinsGetJointsCollisionBoxesCornerJointsAndBoundVertices)
+{
+    WriteFile("hero.swf", CharacterMovie());
+    m_Options.m_FileName = Base::CFileName("Data/hero.swf");
+    m_Options.m_CollisionDirectory = Base::CDirName("Data/");
+    m_Options.m_CollisionExtension = "ahscollision";
+    Engine::CTypedResourceHandle<Engine::CSkinData> Skin(m_App.m_Manager.ImportResource(&m_Options));
+    ASSERT_TRUE(Skin.IsValidHandle());
+
+    Engine::CJoint* pRoot = Skin->GetSkeleton()->GetRoot();
+    EXPECT_EQ(pRoot->GetName().GetName(), "Root");
+    ASSERT_EQ(ChildNames(pRoot), (std::vector<std::string>{"Body"}));
+    Engine::CJoint* pBody = pRoot->GetFirstChild();
+    // The dummy's first corner comes first, the others after Body's other
+    // children (in the parser's order).
+    std::vector<std::string> Children = ChildNames(pBody);
+    ASSERT_EQ(Children.size(), 6u);
+    EXPECT_EQ(Children[0], "Body/Hand_DUMMY__0");
+    std::sort(Children.begin() + 1, Children.begin() + 3);
+    EXPECT_EQ(Children, (std::vector<std::string>{"Body/Hand_DUMMY__0", "Body/Arm", "Body/COL_BOX",
+                                                  "Body/Hand_DUMMY__1", "Body/Hand_DUMMY__2", "Body/Hand_DUMMY__3"}));
+    const Engine::CJoint* pCorner3 = pBody->GetLastChild();
+    EXPECT_FLOAT_EQ(pCorner3->GetLocalTransformation()[12], 10.0f);
+    EXPECT_FLOAT_EQ(pCorner3->GetLocalTransformation()[13], 4.0f);
+
+    ASSERT_TRUE(m_Options.m_CollisionData.IsValidHandle());
+    ASSERT_EQ(m_Options.m_CollisionData->GetRectCount(), 1u);
+    const Maths::CRectangle& Box = m_Options.m_CollisionData->GetRect(0);
+    EXPECT_FLOAT_EQ(Box.m_Min.x, 100.0f);
+    EXPECT_FLOAT_EQ(Box.m_Min.y, 50.0f);
+    EXPECT_FLOAT_EQ(Box.m_Max.x, 180.0f);
+    EXPECT_FLOAT_EQ(Box.m_Max.y, 90.0f);
+
+    // Two ordinary shapes: Body's and Arm's, four vertices each.
+    const Base::CArray<Engine::CSkinVertex>& Vertices = Skin->GetVertices();
+    ASSERT_EQ(Vertices.GetSize(), 8u);
+    EXPECT_EQ(Skin->GetIndices().GetSize(), 12u);
+    const Engine::CJoint* pArm = pBody->FindJointByPath(Base::CHierarchicalName("Body/Arm"));
+    ASSERT_NE(Vertices[0].m_pJoint, Vertices[4].m_pJoint);
+    for (uint32_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ(Vertices[k].m_pJoint, Vertices[k / 4 * 4].m_pJoint);
+        EXPECT_TRUE(Vertices[k].m_pJoint == pBody || Vertices[k].m_pJoint == pArm);
+        EXPECT_EQ(Vertices[k].m_fWeight, 1.0f);
+        EXPECT_EQ(Vertices[k].m_Normal.x, 0.0f);
+    }
+    EXPECT_TRUE(Skin->UsesVertexColor());
+    EXPECT_TRUE(Skin->UsesUVs());
+    EXPECT_FALSE(Skin->UsesNormals());
+    ASSERT_TRUE(Skin->GetMaterial().IsValidHandle());
+    EXPECT_TRUE(Skin->GetMaterial()->GetDiffuse()->IsCreated());
+
+    // The composite controller of the same file: the clips' skeleton alone.
+    Engine::CSwfCompositeControllerImporterOptions Controller;
+    Controller.m_FileName = Base::CFileName("Data/Hero2.swf");
+    WriteFile("Hero2.swf", CharacterMovie());
+    Engine::CTypedResourceHandle<Engine::CCompositeControllerData> Data(m_App.m_Manager.ImportResource(&Controller));
+    ASSERT_TRUE(Data.IsValidHandle());
+    const Engine::CJoint* pDataBody = Data->GetSkeleton()->GetRoot()->GetFirstChild();
+    ASSERT_NE(pDataBody, nullptr);
+    std::vector<std::string> DataChildren = ChildNames(pDataBody);
+    std::sort(DataChildren.begin(), DataChildren.end());
+    EXPECT_EQ(DataChildren, (std::vector<std::string>{"Body/Arm", "Body/COL_BOX", "Body/Hand_DUMMY_"}));
+    const Engine::CJoint* pDataArm = pDataBody->FindJointByPath(Base::CHierarchicalName("Body/Arm"));
+    ASSERT_NE(pDataArm, nullptr);
+    EXPECT_FLOAT_EQ(pDataArm->GetLocalTransformation()[12], 8.0f);
 }
 } // namespace
 } // namespace SwfTest
