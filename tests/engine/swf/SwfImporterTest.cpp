@@ -9,6 +9,7 @@
 
 #include "base/Exception.h"
 #include "engine/animation/Animation.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
 #include "engine/resources/data/SkinData.h"
@@ -243,6 +244,26 @@ CBytes Texels(uint32_t _uCount, uint8_t _uSeed)
     return Pixels;
 }
 
+// A device host with a player whose Import and SetAnimation handlers
+// resolve nothing, for animations that name skins.
+class CSkinHostApplication : public TestSupport::CDeviceHostApplication
+{
+public:
+    CSkinHostApplication() : CDeviceHostApplication(64, 64)
+    {
+        m_Player.AddMessageHandler(new Engine::CAnimationMessageHandler("Import", 2));
+        m_Player.AddMessageHandler(new Engine::CAnimationMessageHandler("SetAnimation", 4));
+        m_pAnimationPlayer = &m_Player;
+        m_Player.Activate();
+    }
+    ~CSkinHostApplication() override
+    {
+        m_Player.DestroyAllChildActors();
+        m_pAnimationPlayer = nullptr;
+    }
+    Engine::CAnimationPlayer m_Player;
+};
+
 class SwfTexturedImportTest : public ::testing::Test
 {
 protected:
@@ -296,7 +317,7 @@ protected:
     }
 
     TestSupport::CTempDir m_Data;
-    TestSupport::CDeviceHostApplication m_App{64, 64};
+    CSkinHostApplication m_App;
     Engine::CSwfImporter m_Importer;
     Engine::CSwfSkinImporterOptions m_Options;
     std::vector<Engine::Swf::CMeshVertex> m_Vertices;
@@ -472,6 +493,27 @@ TEST_F(SwfTexturedImportTest, SkinsGetJointsCollisionBoxesCornerJointsAndBoundVe
     EXPECT_FALSE(Skin->UsesNormals());
     ASSERT_TRUE(Skin->GetMaterial().IsValidHandle());
     EXPECT_TRUE(Skin->GetMaterial()->GetDiffuse()->IsCreated());
+
+    // An animation naming the file (any letter case) imports it as a skin
+    // with its embedded skin options; the text of the message is kept.
+    {
+        CSwfWriter Writer;
+        Writer.SetFrameCount(1);
+        Writer.Add(SwfTag::FrameLabel("Import Data/hero.SWF")).Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+        WriteFile("wave.swf", Writer.Build());
+        Engine::CSwfAnimationImporterOptions Animation;
+        Animation.m_FileName = Base::CFileName("Data/wave.swf");
+        Animation.m_AnimationExtension = "swf";
+        Animation.m_SkinExtension = "swf";
+        Animation.m_SkinOptions = m_Options;
+        Engine::CTypedResourceHandle<Engine::CAnimation> Wave(m_App.m_Manager.ImportResource(&Animation));
+        ASSERT_TRUE(Wave.IsValidHandle());
+        ASSERT_EQ(Wave->GetMessageCount(), 1u);
+        EXPECT_EQ(Wave->GetMessage(0).m_ParamArray[0], "Data/hero.SWF");
+        EXPECT_EQ(Wave->GetMessage(0).m_ResourceUsed.GetResource(), Skin.GetResource());
+        EXPECT_EQ(Animation.m_SkinOptions.m_FileName.GetFullFileName(),
+                  Base::CFileName("Data/hero.swf").GetFullFileName());
+    }
 
     // The composite controller of the same file: the clips' skeleton alone.
     Engine::CSwfCompositeControllerImporterOptions Controller;
