@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <string>
 
@@ -249,6 +250,26 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
             if (!Parser.GetImageData(&Images))
                 throw Swf::CSwfException("Parser.GetImageData(&Images)",
                                          "Cannot import the bitmaps of " + _pOptions->m_FileName.GetFullFileName());
+            // Shapes that share a bitmap share its one image, which carries the
+            // first such shape's ID: every quad is looked up under that ID.
+            std::map<uint32_t, int> ShapeBitmaps;
+            for (const auto& Shape : Parser.GetShapes())
+            {
+                const auto Entry = Parser.GetDictionary().find(Shape.first);
+                const Swf::CDefineShapeTag* pShape = Entry != Parser.GetDictionary().end()
+                                                         ? Swf::SwfCast<Swf::CDefineShapeTag>(Entry->second.m_pTag, false)
+                                                         : nullptr;
+                if (pShape != nullptr && pShape->GetCurrentFillStyle().HasBitmap())
+                    ShapeBitmaps[static_cast<uint32_t>(Shape.first)] = pShape->GetCurrentFillStyle().GetBitmapID();
+            }
+            std::map<int, uint32_t> BitmapImages;
+            for (const Swf::CSwfImageData& Image : Images)
+                if (const auto Found = ShapeBitmaps.find(Image.m_ShapeID); Found != ShapeBitmaps.end())
+                    BitmapImages[Found->second] = Image.m_ShapeID;
+            for (uint32_t& uQuadID : QuadIDs)
+                if (const auto Found = ShapeBitmaps.find(uQuadID); Found != ShapeBitmaps.end())
+                    if (const auto Image = BitmapImages.find(Found->second); Image != BitmapImages.end())
+                        uQuadID = Image->second;
         }
     }
     if (_bRetrieveSubMaterials)

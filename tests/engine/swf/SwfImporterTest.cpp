@@ -392,6 +392,34 @@ TEST_F(SwfTexturedImportTest, LargestBitmapsArePackedFirstAndReservedClipsGiveNo
     EXPECT_GT(m_Vertices[7].m_fU, m_Vertices[4].m_fU);
 }
 
+TEST_F(SwfTexturedImportTest, ShapesSharingABitmapShowTheSamePartOfThePage)
+{
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 16, 16, Texels(256, 0)))
+        .Add(SwfTag::DefineBitsLossless2(2, 32, 32, Texels(1024, 1)))
+        .Add(BitmapShape(3, 2, 32, 32))
+        .Add(BitmapShape(4, 1, 16, 16))
+        .Add(BitmapShape(5, 1, 8, 8))
+        .Add(SwfTag::DefineSprite(10, 1,
+                                  {SwfTag::PlaceObject2(Place(1, 3)), SwfTag::PlaceObject2(Place(2, 4)),
+                                   SwfTag::PlaceObject2(Place(3, 5)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::PlaceObject2(Place(1, 10, "Body")))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    WriteFile("shared.swf", Writer.Build());
+    TestSupport::CAssertionRecorder Reports;
+    EXPECT_EQ(Import("Data/shared.swf"), 6u);
+    EXPECT_EQ(Reports.GetCount(), 0u);
+    ASSERT_EQ(m_Vertices.size(), 12u);
+    // The quads of shapes 4 and 5 show bitmap 1, the other one bitmap 2.
+    std::vector<std::pair<float, float>> Corners;
+    for (size_t q = 0; q < 3; ++q)
+        Corners.emplace_back(m_Vertices[4 * q].m_fU, m_Vertices[4 * q].m_fV);
+    std::sort(Corners.begin(), Corners.end());
+    EXPECT_NE(Corners[0], Corners[2]);
+    EXPECT_TRUE(Corners[0] == Corners[1] || Corners[1] == Corners[2]);
+}
+
 TEST_F(SwfTexturedImportTest, BitmapsThatDoNotFitOnePageAreRefusedBeforeAnythingIsWritten)
 {
     WriteMesh("huge.swf", {{1000, 1000}, {1000, 1000}}, {"A", "B"});
