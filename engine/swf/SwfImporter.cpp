@@ -42,6 +42,17 @@ bool NamesSwfFile(const CAnimationMessage& _Message, Base::CFileName* _pFileName
     *_pFileName = Base::CFileName(_Message.m_ParamArray[0]);
     return _pFileName->GetExtension().GetText().ToUpper() == "SWF";
 }
+// The resource registered under the name, or a new empty one; a name held
+// by a resource of another class refuses the import.
+template <class T>
+CTypedResourceHandle<T> GetNamedOrRefuse(const Base::CFileName& _FileName)
+{
+    CTypedResourceHandle<T> Resource = GetResourceManager().GetNamedResource<T>(_FileName.GetFullFileName());
+    if (!Resource.IsValidHandle())
+        throw Swf::CSwfException("Resource.IsValidHandle()",
+                                 "The name " + _FileName.GetFullFileName() + " is held by a resource of another class");
+    return Resource;
+}
 } // namespace
 
 const Base::CArray<Base::CString>& CSwfImporter::GetReservedNames()
@@ -119,12 +130,7 @@ CTypedResourceHandle<CAnimation> CSwfImporter::ImportAnimation(CSwfAnimationImpo
 {
     const CImportScope Scope(*this, _pOptions->m_FileName);
     CResourceManager& Manager = GetResourceManager();
-    CTypedResourceHandle<CAnimation> Animation =
-        Manager.GetNamedResource<CAnimation>(_pOptions->m_FileName.GetFullFileName());
-    if (!Animation.IsValidHandle())
-        throw Swf::CSwfException("Animation.IsValidHandle()", "The name " +
-                                                                  _pOptions->m_FileName.GetFullFileName() +
-                                                                  " is held by a resource of another class");
+    CTypedResourceHandle<CAnimation> Animation = GetNamedOrRefuse<CAnimation>(_pOptions->m_FileName);
 
     std::vector<CAnimationKey> Keys;
     std::vector<CAnimationMessage> Messages;
@@ -382,10 +388,7 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
         WritePagePng(Page, uPageWidth, uPageHeight, PageName);
 
         CResourceManager& Manager = GetResourceManager();
-        CTypedResourceHandle<CMaterial> Material = Manager.GetNamedResource<CMaterial>(MaterialName.GetFullFileName());
-        if (!Material.IsValidHandle())
-            throw Swf::CSwfException("Material.IsValidHandle()",
-                                     "The name " + MaterialName.GetFullFileName() + " is held by another class");
+        CTypedResourceHandle<CMaterial> Material = GetNamedOrRefuse<CMaterial>(MaterialName);
         // The page is needed now, not at some later frame.
         const bool bDeferred = Manager.IsDeferredLoading();
         Manager.SetDeferredLoading(false);
@@ -507,11 +510,7 @@ void CSwfImporter::BuildSkeleton(const Base::CFileName& _FileName, CCompositeCon
 CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions* _pOptions)
 {
     const CImportScope Scope(*this, _pOptions->m_FileName);
-    CResourceManager& Manager = GetResourceManager();
-    CTypedResourceHandle<CSkinData> Skin = Manager.GetNamedResource<CSkinData>(_pOptions->m_FileName.GetFullFileName());
-    if (!Skin.IsValidHandle())
-        throw Swf::CSwfException("Skin.IsValidHandle()", "The name " + _pOptions->m_FileName.GetFullFileName() +
-                                                              " is held by a resource of another class");
+    CTypedResourceHandle<CSkinData> Skin = GetNamedOrRefuse<CSkinData>(_pOptions->m_FileName);
     std::vector<Base::CHierarchicalName> QuadNames;
     std::vector<Maths::CRectangle> Quads;
     BuildSkeleton(_pOptions->m_FileName, *Skin, &QuadNames, &Quads);
@@ -519,10 +518,7 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
 
     const Base::CFileName CollisionName =
         MakeOutputName(_pOptions->m_CollisionDirectory, _pOptions->m_FileName, _pOptions->m_CollisionExtension);
-    _pOptions->m_CollisionData = Manager.GetNamedResource<C2DCollisionData>(CollisionName.GetFullFileName());
-    if (!_pOptions->m_CollisionData.IsValidHandle())
-        throw Swf::CSwfException("m_CollisionData.IsValidHandle()",
-                                 "The name " + CollisionName.GetFullFileName() + " is held by another class");
+    _pOptions->m_CollisionData = GetNamedOrRefuse<C2DCollisionData>(CollisionName);
 
     for (size_t q = 0; q < Quads.size() && q < QuadNames.size(); ++q)
     {
@@ -602,10 +598,7 @@ CSwfImporter::ImportCompositeController(CSwfCompositeControllerImporterOptions* 
 {
     const CImportScope Scope(*this, _pOptions->m_FileName);
     CTypedResourceHandle<CCompositeControllerData> Data =
-        GetResourceManager().GetNamedResource<CCompositeControllerData>(_pOptions->m_FileName.GetFullFileName());
-    if (!Data.IsValidHandle())
-        throw Swf::CSwfException("Data.IsValidHandle()", "The name " + _pOptions->m_FileName.GetFullFileName() +
-                                                              " is held by a resource of another class");
+        GetNamedOrRefuse<CCompositeControllerData>(_pOptions->m_FileName);
     BuildSkeleton(_pOptions->m_FileName, *Data, nullptr, nullptr);
     return Data;
 }
