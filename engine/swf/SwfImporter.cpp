@@ -180,6 +180,8 @@ CTypedResourceHandle<CAnimation> CSwfImporter::ImportAnimation(CSwfAnimationImpo
         Animation->AddKey(Key);
     for (const CAnimationMessage& Message : Messages)
         Animation->AddMessage(Message);
+    // Complete now, as a loaded one would be: players and skins use it.
+    Animation->SetLoaded();
     return Animation;
 }
 
@@ -400,6 +402,7 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
         Material->SetUVMin(Maths::C2DVector<float>(0.0f, 0.0f));
         Material->SetUVMax(Maths::C2DVector<float>(1.0f, 1.0f));
         Material->SetDiffuse(Diffuse);
+        Material->SetLoaded();
         Manager.SaveResource(Material, MaterialName);
     }
 
@@ -590,6 +593,8 @@ CTypedResourceHandle<CSkinData> CSwfImporter::ImportSkin(CSwfSkinImporterOptions
         throw Swf::CSwfException("_pMaterial.IsValidHandle()", "The material of " +
                                                                    _pOptions->m_FileName.GetFullFileName() +
                                                                    " does not load");
+    _pOptions->m_CollisionData->SetLoaded();
+    Skin->SetLoaded();
     return Skin;
 }
 
@@ -600,6 +605,7 @@ CSwfImporter::ImportCompositeController(CSwfCompositeControllerImporterOptions* 
     CTypedResourceHandle<CCompositeControllerData> Data =
         GetNamedOrRefuse<CCompositeControllerData>(_pOptions->m_FileName);
     BuildSkeleton(_pOptions->m_FileName, *Data, nullptr, nullptr);
+    Data->SetLoaded();
     return Data;
 }
 
