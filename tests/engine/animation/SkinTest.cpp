@@ -17,7 +17,7 @@
 #include "platform/d3d9/Device.h"
 #include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/render/GoldenImage.h"
-#include "tests/support/SwfWriter.h"
+#include "tests/engine/swf/SwfTestSupport.h"
 
 using AnimationTest::QuarterTurn;
 using AnimationTest::Translation;
@@ -274,16 +274,7 @@ TestSupport::CBytes ArmMovie()
         return Pixels;
     };
     auto Place = [](uint16_t _uDepth, uint16_t _uId, const char* _szName) {
-        TestSupport::SSwfPlaceObject2 P;
-        P.m_uDepth = _uDepth;
-        P.m_bHasCharacter = true;
-        P.m_uCharacterId = _uId;
-        if (_szName != nullptr)
-        {
-            P.m_bHasName = true;
-            P.m_strName = _szName;
-        }
-        return SwfTag::PlaceObject2(P);
+        return SwfTag::PlaceObject2(SwfTest::Place(_uDepth, _uId, _szName));
     };
     TestSupport::CSwfWriter Writer;
     Writer.Add(SwfTag::DefineBitsLossless2(1, 16, 12, Solid(16 * 12, 0xFF8040)))
