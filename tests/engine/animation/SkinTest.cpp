@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 #include "engine/render/Geometry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Viewport.h"
+#include "engine/swf/SwfImporterOptions.h"
 #include "platform/d3d9/Device.h"
 #include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/render/OpenGLRig.h"
+#include "tests/engine/swf/SwfTestSupport.h"
 #include "tests/support/GoldenImage.h"
 
 using AnimationTest::QuarterTurn;
@@ -317,3 +321,96 @@ TEST_F(SkinTest, ScaleMultipliesAndScalesTheRootOnly)
               std::vector<float>(Maths::CTransformation::Identity().GetData(), Maths::CTransformation::Identity().GetData() + 16));
 }
 } // namespace
+
+namespace
+{
+// The fixture's skin as an SWF movie: Body holds a 16 x 12 bitmap and Arm,
+// Arm a 12 x 8 one and Hand, Hand an 8 x 8 one, each of one colour.
+TestSupport::CBytes ArmMovie()
+{
+    namespace SwfTag = TestSupport::SwfTag;
+    auto Solid = [](uint32_t _uCount, uint32_t _uRgb) {
+        TestSupport::CBytes Pixels;
+        for (uint32_t i = 0; i < _uCount; ++i)
+            Pixels.insert(Pixels.end(), {0xFF, uint8_t(_uRgb >> 16), uint8_t(_uRgb >> 8), uint8_t(_uRgb)});
+        return Pixels;
+    };
+    auto Place = [](uint16_t _uDepth, uint16_t _uId, const char* _szName) {
+        return SwfTag::PlaceObject2(SwfTest::Place(_uDepth, _uId, _szName));
+    };
+    TestSupport::CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 16, 12, Solid(16 * 12, 0xFF8040)))
+        .Add(SwfTag::DefineShapeWithBitmap(2, 1, 16 * 20, 12 * 20))
+        .Add(SwfTag::DefineBitsLossless2(3, 12, 8, Solid(12 * 8, 0x40FF80)))
+        .Add(SwfTag::DefineShapeWithBitmap(4, 3, 12 * 20, 8 * 20))
+        .Add(SwfTag::DefineBitsLossless2(5, 8, 8, Solid(8 * 8, 0x8080FF)))
+        .Add(SwfTag::DefineShapeWithBitmap(6, 5, 8 * 20, 8 * 20))
+        .Add(SwfTag::DefineSprite(10, 1, {Place(1, 6, nullptr), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(11, 1, {Place(1, 4, nullptr), Place(2, 10, "Hand"), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(12, 1, {Place(1, 2, nullptr), Place(2, 11, "Arm"), SwfTag::ShowFrame()}))
+        .Add(Place(1, 12, "Body"))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    return Writer.Build();
+}
+} // namespace
+
+// Imported, the movie's skin draws as the fixture's skin does once that one
+// shows its vertex colours on plain white, but for the quads' filtered edges.
+TEST_F(SkinTest, SkinImportedFromAnSwfMovieDrawsLikeTheSkinBuiltByHand)
+{
+    TestSupport::CTempDir Data;
+    m_App.m_Manager.SetDataFolder(Base::CDirName(Data.GetPath() + "/"));
+    m_App.m_Manager.SetDeferredLoading(false);
+    ASSERT_TRUE(m_App.m_Manager.Init());
+    {
+        const TestSupport::CBytes Movie = ArmMovie();
+        std::ofstream File(Data.Join("Arm.swf"), std::ios::binary);
+        File.write(reinterpret_cast<const char*>(Movie.data()), std::streamsize(Movie.size()));
+    }
+    Engine::CSwfSkinImporterOptions Options;
+    Options.m_FileName = Base::CFileName("Data/Arm.swf");
+    Options.m_TextureDirectory = Options.m_MaterialDirectory = Options.m_CollisionDirectory = Base::CDirName("Data/");
+    Options.m_TextureExtension = "png";
+    Options.m_MaterialExtension = "ahsmaterial";
+    Options.m_CollisionExtension = "ahscollision";
+    Options.m_TextureSize[0] = Options.m_TextureSize[1] = 64;
+    CTypedResourceHandle<CSkinData> Imported(m_App.m_Manager.ImportResource(&Options));
+    ASSERT_TRUE(Imported.IsValidHandle());
+
+    const std::vector<uint8_t> White(2 * 2 * 4, 255);
+    auto Texture = m_App.m_Manager.GetOrCreateTexture("White.png");
+    Engine::CTextureDesc Desc;
+    Desc.m_Width = Desc.m_Height = 2;
+    Desc.m_Format = Engine::TextureFormat::RGBA;
+    ASSERT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default, Base::CBuffer(White.data(), White.size())));
+    auto Plain = m_App.m_Manager.GetNamedResource<Engine::CMaterial>("White");
+    Plain->SetUVMin(CFloat2(0.0f, 0.0f));
+    Plain->SetUVMax(CFloat2(1.0f, 1.0f));
+    Plain->SetDiffuse(Texture);
+    m_Data->SetMaterial(Plain);
+
+    CSkin ByHand(m_Data);
+    ByHand.PlayAnimation(m_Wave, false);
+    CSkin FromMovie(Imported);
+    FromMovie.PlayAnimation(m_Wave, false);
+    const std::vector<uint8_t> Expected = DrawFrame(ByHand);
+    const std::vector<uint8_t> Frame = DrawFrame(FromMovie);
+    RenderTest::ExpectMatchesGolden(Frame, FrameWidth, FrameHeight, GoldenPath("SwfSkinAtRest.png"));
+    // The page's texel edges are the quads' edges, so the filtering of each
+    // quad's top row and left column reaches the page's transparent margin;
+    // every other pixel is the hand-built skin's.
+    ASSERT_EQ(Frame.size(), Expected.size());
+    uint32_t uDiffering = 0;
+    for (uint32_t y = 0; y < FrameHeight; ++y)
+        for (uint32_t x = 0; x < FrameWidth; ++x)
+        {
+            const size_t uAt = (size_t(y) * FrameWidth + x) * 4;
+            if (std::equal(Frame.begin() + long(uAt), Frame.begin() + long(uAt) + 4, Expected.begin() + long(uAt)))
+                continue;
+            ++uDiffering;
+            EXPECT_TRUE(y == 8 || x == 8 || x == 24 || x == 36) << x << ", " << y;
+        }
+    EXPECT_GT(uDiffering, 0u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}

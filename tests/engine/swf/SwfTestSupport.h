@@ -4,11 +4,27 @@
 #include <memory>
 
 #include "base/Buffer.h"
+#include "base/String.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/swf/SwfStreamReader.h"
 #include "tests/support/SwfWriter.h"
 
 namespace SwfTest
 {
+// A handler that knows its type's name and leaves its messages as they are,
+// so what the importer itself resolves shows.
+class CInertHandler : public Engine::CAnimationMessageHandler
+{
+public:
+    CInertHandler(const char* _szName, int32_t _TypeID) : CAnimationMessageHandler(_TypeID), m_strName(_szName) {}
+    const Base::CString& GetName() const override { return m_strName; }
+    void Process(const Engine::CAnimationMessage& /*_Message*/) override {}
+    void PreProcess(Engine::CAnimationMessage* /*_pMessage*/) override {}
+
+private:
+    Base::CString m_strName;
+};
+
 // Owns the bytes and a reader over them.
 class CBytesReader
 {

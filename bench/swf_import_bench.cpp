@@ -1,0 +1,105 @@
+// Importing a character skin from an SWF file: 30 bitmaps of 128 x 128
+// texels, 500 placed shapes in 50 clips, through the resource manager's
+// import (parse, skeleton, packing, page PNG, material save and reload) on
+// the software Direct3D 9 device. Reported as the median of 10 runs.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/D3D9Renderer.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/swf/SwfImporterOptions.h"
+#include "tests/support/DeviceHostApplication.h"
+#include "tests/support/SwfWriter.h"
+
+namespace
+{
+using TestSupport::CBytes;
+namespace SwfTag = TestSupport::SwfTag;
+
+constexpr int BitmapCount = 30;
+constexpr int ClipCount = 50;
+constexpr int ShapesPerClip = 10;
+
+CBytes Movie()
+{
+    TestSupport::CSwfWriter Writer;
+    for (int b = 0; b < BitmapCount; ++b)
+    {
+        CBytes Pixels;
+        for (int i = 0; i < 128 * 128; ++i)
+            Pixels.insert(Pixels.end(), {0xFF, static_cast<uint8_t>(b * 8), static_cast<uint8_t>(i), 0x40});
+        const uint16_t uBitmap = static_cast<uint16_t>(1 + 2 * b);
+        Writer.Add(SwfTag::DefineBitsLossless2(uBitmap, 128, 128, Pixels));
+        Writer.Add(SwfTag::DefineShapeWithBitmap(static_cast<uint16_t>(uBitmap + 1), uBitmap, 128 * 20, 128 * 20));
+    }
+    for (int c = 0; c < ClipCount; ++c)
+    {
+        std::vector<CBytes> Inner;
+        for (int s = 0; s < ShapesPerClip; ++s)
+        {
+            TestSupport::SSwfPlaceObject2 Place;
+            Place.m_uDepth = static_cast<uint16_t>(s + 1);
+            Place.m_bHasCharacter = true;
+            Place.m_uCharacterId = static_cast<uint16_t>(2 + 2 * ((c * ShapesPerClip + s) % BitmapCount));
+            Inner.push_back(SwfTag::PlaceObject2(Place));
+        }
+        Inner.push_back(SwfTag::ShowFrame());
+        Writer.Add(SwfTag::DefineSprite(static_cast<uint16_t>(1000 + c), 1, Inner));
+        TestSupport::SSwfPlaceObject2 Clip;
+        Clip.m_uDepth = static_cast<uint16_t>(c + 1);
+        Clip.m_bHasCharacter = true;
+        Clip.m_uCharacterId = static_cast<uint16_t>(1000 + c);
+        Clip.m_bHasName = true;
+        Clip.m_strName = "Part" + std::to_string(c);
+        Writer.Add(SwfTag::PlaceObject2(Clip));
+    }
+    Writer.Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    return Writer.Build();
+}
+
+void BM_ImportSkin(benchmark::State& _State)
+{
+    const std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("swf_import_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Folder);
+    {
+        const CBytes Bytes = Movie();
+        std::ofstream File(Folder / "crowd.swf", std::ios::binary);
+        File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    }
+    {
+        TestSupport::CDeviceHostApplication App(64, 64);
+        App.m_Manager.SetDataFolder(Base::CDirName(Folder.string() + "/"));
+        App.m_Manager.SetDeferredLoading(false);
+        App.m_Manager.Init();
+        Engine::CSwfSkinImporterOptions Options;
+        Options.m_FileName = Base::CFileName("Data/crowd.swf");
+        Options.m_TextureDirectory = Base::CDirName("Data/");
+        Options.m_TextureExtension = "png";
+        Options.m_MaterialDirectory = Base::CDirName("Data/");
+        Options.m_MaterialExtension = "ahsmaterial";
+        Options.m_CollisionDirectory = Base::CDirName("Data/");
+        Options.m_CollisionExtension = "ahscollision";
+        Options.m_TextureSize[0] = 512;
+        Options.m_TextureSize[1] = 512;
+        for (auto _ : _State)
+        {
+            Engine::CResourceHandle Skin = App.m_Manager.ImportResource(&Options);
+            if (!Skin.IsValidHandle())
+                _State.SkipWithError("the import was refused");
+            Options.m_CollisionData = Engine::CTypedResourceHandle<Engine::C2DCollisionData>();
+        }
+    }
+    std::filesystem::remove_all(Folder);
+}
+BENCHMARK(BM_ImportSkin)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+} // namespace
+
+BENCHMARK_MAIN();
