@@ -61,6 +61,14 @@ public:
         }
     }
 
+    bool DoesContain(const T& _Value) const
+    {
+        for (const T& Element : m_Data)
+            if (Element == _Value)
+                return true;
+        return false;
+    }
+
     iterator begin() { return m_Data.begin(); }
     iterator end() { return m_Data.end(); }
     const_iterator begin() const { return m_Data.begin(); }

@@ -14,6 +14,21 @@
 
 namespace Engine
 {
+// The type ids of animation messages; the game's own types start at
+// FirstGameType.
+namespace AnimationMessageType
+{
+enum Type : int32_t
+{
+    PlaySound = 1,
+    Import = 2,
+    Destroy = 3,
+    SetAnimation = 4,
+    DoEvent = 5,
+    FirstGameType = 6,
+};
+} // namespace AnimationMessageType
+
 class CAnimationKey
 {
 public:

@@ -67,14 +67,25 @@ void CAnimationPlayer::SetTrackAnimation(CAnimationTrack* _pTrack, const CTypedR
 
 void CAnimationPlayer::OnAnimationMessage(CAnimationTrack* /*_pTrack*/, const CAnimationMessage& _Message)
 {
-    for (size_t i = 0; i < m_Handlers.GetSize(); ++i)
-    {
-        if (m_Handlers[i]->GetTypeID() == _Message.m_TypeID)
-        {
-            m_Handlers[i]->Process(_Message);
-            return;
-        }
-    }
+    // A type without handler only reaches the track's other subscribers.
+    if (CAnimationMessageHandler* pHandler = FindMessageHandler(_Message.m_TypeID))
+        pHandler->Process(_Message);
+}
+
+CAnimationMessageHandler* CAnimationPlayer::FindMessageHandler(const Base::CString& _strName) const
+{
+    for (CAnimationMessageHandler* pHandler : m_Handlers)
+        if (pHandler->GetName() == _strName)
+            return pHandler;
+    return nullptr;
+}
+
+CAnimationMessageHandler* CAnimationPlayer::FindMessageHandler(int32_t _TypeID) const
+{
+    for (CAnimationMessageHandler* pHandler : m_Handlers)
+        if (pHandler->GetTypeID() == _TypeID)
+            return pHandler;
+    return nullptr;
 }
 
 void CAnimationPlayer::AddMessageHandler(CAnimationMessageHandler* _pHandler)
@@ -86,18 +97,16 @@ void CAnimationPlayer::AddMessageHandler(CAnimationMessageHandler* _pHandler)
 
 int32_t CAnimationPlayer::GetMessageTypeID(const Base::CString& _strName) const
 {
-    for (size_t i = 0; i < m_Handlers.GetSize(); ++i)
-        if (m_Handlers[i]->GetName() == _strName)
-            return m_Handlers[i]->GetTypeID();
+    if (const CAnimationMessageHandler* pHandler = FindMessageHandler(_strName))
+        return pHandler->GetTypeID();
     const Base::CString strMessage = "'" + _strName + "' is an unknown messageType";
     Base::FatalError("0", strMessage.c_str());
 }
 
 const Base::CString& CAnimationPlayer::GetMessageTypeName(int32_t _TypeID) const
 {
-    for (size_t i = 0; i < m_Handlers.GetSize(); ++i)
-        if (m_Handlers[i]->GetTypeID() == _TypeID)
-            return m_Handlers[i]->GetName();
+    if (const CAnimationMessageHandler* pHandler = FindMessageHandler(_TypeID))
+        return pHandler->GetName();
     const Base::CString strMessage = "Type " + Base::ConvertToString(_TypeID) + " is an unknown message Type ID";
     Base::FatalError("0", strMessage.c_str());
 }

@@ -10,6 +10,7 @@
 #include "base/Array.h"
 #include "base/EventSubscriber.h"
 #include "base/String.h"
+#include "base/Uncopyable.h"
 #include "engine/animation/Animation.h"
 
 namespace Engine
@@ -17,26 +18,26 @@ namespace Engine
 class CAnimationTrack;
 class CJoint;
 
-class CAnimationMessageHandler
+// Gives one message type its name and id, prepares the messages of that type
+// as animations load and carries them out as tracks raise them.
+class CAnimationMessageHandler : public Base::IUncopyable
 {
+    BASE_DECLARE_TYPE(CAnimationMessageHandler, Base::IUncopyable)
 public:
-    CAnimationMessageHandler(const Base::CString& _strName, int32_t _TypeID)
-        : m_strName(_strName), m_TypeID(_TypeID)
-    {
-    }
-    virtual ~CAnimationMessageHandler() = default;
-    CAnimationMessageHandler(const CAnimationMessageHandler&) = delete;
-    CAnimationMessageHandler& operator=(const CAnimationMessageHandler&) = delete;
+    explicit CAnimationMessageHandler(int32_t _TypeID) : m_TypeID(_TypeID) {}
+    ~CAnimationMessageHandler() override = default;
 
-    virtual const Base::CString& GetName() const { return m_strName; }
     int32_t GetTypeID() const { return m_TypeID; }
-    // Called once for each loaded message of this handler's type.
-    virtual void PreProcess(CAnimationMessage& /*_Message*/) {}
+    // The type's name as animation files spell it (letter case counts).
+    virtual const Base::CString& GetName() const = 0;
     // Called when a track raises a message of this handler's type.
-    virtual void Process(const CAnimationMessage& /*_Message*/) {}
+    virtual void Process(const CAnimationMessage& _Message) = 0;
+    // Called once for each loaded message of this handler's type, before the
+    // message joins its animation. The message comes from a file: one that
+    // cannot be prepared refuses the file with Base::CException.
+    virtual void PreProcess(CAnimationMessage* _pMessage) = 0;
 
 private:
-    Base::CString m_strName;
     int32_t m_TypeID;
 };
 
@@ -56,6 +57,10 @@ public:
     // Of the first handler with that name or id; an unknown one is fatal.
     int32_t GetMessageTypeID(const Base::CString& _strName) const;
     const Base::CString& GetMessageTypeName(int32_t _TypeID) const;
+    // The first handler with that name (exactly) or id; null when none has
+    // it, for callers that refuse unknown types from data themselves.
+    CAnimationMessageHandler* FindMessageHandler(const Base::CString& _strName) const;
+    CAnimationMessageHandler* FindMessageHandler(int32_t _TypeID) const;
 
     // A new stopped track on that root joint, updated as a child of the
     // player, whose messages reach the handlers.

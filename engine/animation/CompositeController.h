@@ -27,8 +27,8 @@ class CCompositeController : public IRenderable
     BASE_DECLARE_TYPE(CCompositeController, IRenderable)
 public:
     // The message types a controller carries out itself.
-    static constexpr int32_t ImportMessageType = 2;
-    static constexpr int32_t SetAnimationMessageType = 4;
+    static constexpr int32_t ImportMessageType = AnimationMessageType::Import;
+    static constexpr int32_t SetAnimationMessageType = AnimationMessageType::SetAnimation;
 
     explicit CCompositeController(const CTypedResourceHandle<CCompositeControllerData>& _Data);
     ~CCompositeController() override;
@@ -61,6 +61,9 @@ public:
     // Null when no imported child bears the name.
     CCompositeController* GetNamedChild(const Base::CString& _strName) const;
     bool IsDestroyedAtEnd() const { return m_bDestroyAtEnd; }
+    // Unplugs and deletes every imported child (a cut-scene cleans up its
+    // scene this way).
+    void RemoveAllChildren();
 
     void RegisterToEventAnimationEnded(Base::CEventSubscriber<void()>* _pSubscriber)
     {
@@ -98,7 +101,6 @@ private:
     void SetChildAnimation(const CTypedResourceHandle<CAnimation>& _pAnimationHandle, bool _bLoop,
                            bool _bDestroyAtEnd, const Base::CString& _strInstanceName);
     void RemoveChild(CCompositeController* _pChild);
-    void RemoveAllChildren();
 
     CSkeleton* m_pSkeleton = nullptr;
     CAnimationTrack* m_pAnimationTrack = nullptr;

@@ -10,6 +10,9 @@
 #include "base/Logger.h"
 #include "base/StreamReader.h"
 #include "base/Timer.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/animation/VfxManager.h"
 #include "engine/app/AdsManager.h"
 #include "engine/app/CreateStates.h"
 #include "engine/app/GuiManager.h"
@@ -152,6 +155,18 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
 
     pAction = new CCreateDebugDisplayState();
     pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CDebugDisplay>>(m_LogSystem, &m_pDebugDisplay));
+    AddInitAction(pAction);
+
+    pAction = new CCreateAnimationPlayerState();
+    pAction->SetParams(new CTypedInitActionParams<CAnimationPlayer*>(m_LogSystem, &m_pAnimationPlayer));
+    AddInitAction(pAction);
+
+    pAction = new CCreateRtcPlayerState();
+    pAction->SetParams(new CTypedInitActionParams<CRtcPlayer*>(m_LogSystem, &m_pRtcPlayer));
+    AddInitAction(pAction);
+
+    pAction = new CCreateVfxManagerState();
+    pAction->SetParams(new CTypedInitActionParams<CVfxManager*>(m_LogSystem, &m_pVfxManager));
     AddInitAction(pAction);
 
     pAction = new CCreateLocalizerState();
@@ -575,6 +590,7 @@ void CApplication::DestroyOwned()
     // The main actor deletes its children with it; the interpreter has its
     // own place below.
     DetachCommandInterpreter();
+    DestroyAnimationPlayers();
     m_pRootActor = nullptr;
     m_pMainActor.reset();
 
@@ -621,6 +637,23 @@ void CApplication::DestroySoundPlayer()
     if (m_pMainActor != nullptr && m_pSoundPlayer->GetParentActor() == m_pMainActor.get())
         m_pMainActor->RemoveChildActor(m_pSoundPlayer.get());
     m_pSoundPlayer.reset();
+}
+
+void CApplication::DestroyAnimationPlayers()
+{
+    // Effects and cut-scenes hand their tracks back to the animation player:
+    // they go first.
+    const auto Destroy = [this](auto*& _pActor) {
+        if (_pActor == nullptr)
+            return;
+        if (m_pMainActor != nullptr && _pActor->GetParentActor() == m_pMainActor.get())
+            m_pMainActor->RemoveChildActor(_pActor);
+        delete _pActor;
+        _pActor = nullptr;
+    };
+    Destroy(m_pVfxManager);
+    Destroy(m_pRtcPlayer);
+    Destroy(m_pAnimationPlayer);
 }
 
 void CApplication::DestroyRenderer()

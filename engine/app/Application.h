@@ -279,6 +279,8 @@ private:
     void DestroyOwned();
     // Its tracks hold sounds: it goes before the resources.
     void DestroySoundPlayer();
+    // The effect manager, the cut-scene player, then the animation player.
+    void DestroyAnimationPlayers();
     // Through the system that made it, when there is one.
     void DestroyRenderer();
     // The main actor deletes its children with it; the interpreter has its

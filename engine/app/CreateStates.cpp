@@ -5,6 +5,10 @@
 #include "base/CommandInterpreter.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
+#include "engine/animation/AnimationMessageHandlers.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/animation/VfxManager.h"
 #include "engine/app/Application.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/Keyboard.h"
@@ -193,6 +197,61 @@ bool CCreateDebugDisplayState::Update(float _fDeltaTime)
 const std::vector<int32_t>& CCreateDebugDisplayState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::Renderer};
+    return s_Dependencies;
+}
+
+bool CCreateAnimationPlayerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Animation Player");
+    CAnimationPlayer*& pPlayer = *GetTarget<CAnimationPlayer*>();
+    pPlayer = new CAnimationPlayer();
+    pPlayer->Activate();
+    GetApplication()->GetMainActor()->AddChildActor(pPlayer);
+    AddEngineMessageHandlers(*pPlayer);
+    Log("Animation Player Started");
+    Finish();
+    return true;
+}
+
+const std::vector<int32_t>& CCreateAnimationPlayerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
+    return s_Dependencies;
+}
+
+bool CCreateRtcPlayerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    Log("Starting Rtc Player");
+    CRtcPlayer*& pPlayer = *GetTarget<CRtcPlayer*>();
+    pPlayer = new CRtcPlayer();
+    pPlayer->Activate();
+    GetApplication()->GetMainActor()->AddChildActor(pPlayer);
+    Finish();
+    return true;
+}
+
+const std::vector<int32_t>& CCreateRtcPlayerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
+    return s_Dependencies;
+}
+
+bool CCreateVfxManagerState::Update(float _fDeltaTime)
+{
+    CInitAction::Update(_fDeltaTime);
+    CVfxManager*& pManager = *GetTarget<CVfxManager*>();
+    pManager = new CVfxManager();
+    pManager->Activate();
+    GetApplication()->GetMainActor()->AddChildActor(pManager);
+    Finish();
+    return true;
+}
+
+const std::vector<int32_t>& CCreateVfxManagerState::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
     return s_Dependencies;
 }
 

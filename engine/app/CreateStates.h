@@ -120,6 +120,40 @@ public:
     int32_t GetID() const override { return InitActionID::DebugDisplay; }
 };
 
+// Creates the animation player under the main actor with the engine's
+// message handlers, before any animation loads.
+class CCreateAnimationPlayerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateAnimationPlayerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::AnimationPlayer; }
+};
+
+// Creates the cut-scene player under the main actor.
+class CCreateRtcPlayerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateRtcPlayerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::RtcPlayer; }
+};
+
+// Creates the effect manager under the main actor.
+class CCreateVfxManagerState : public CInitAction
+{
+    BASE_DECLARE_TYPE(CCreateVfxManagerState, CInitAction)
+public:
+    bool Update(float _fDeltaTime) override;
+    int32_t GetPriority() const override { return 3; }
+    const std::vector<int32_t>& GetDependencies() const override;
+    int32_t GetID() const override { return InitActionID::VfxManager; }
+};
+
 // Creates the localizer before any texts exist, with the command line's
 // forced language; the game's scripts load the texts later.
 class CCreateLocalizerState : public CInitAction

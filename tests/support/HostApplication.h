@@ -16,6 +16,7 @@ public:
     using Engine::CApplication::Render;
     using Engine::CApplication::m_bHasFocus;
     using Engine::CApplication::m_pAdsManager;
+    using Engine::CApplication::m_pAnimationPlayer;
     using Engine::CApplication::m_pCamera2D;
     using Engine::CApplication::m_pDebugDisplay;
     using Engine::CApplication::m_pDisplayTree;
@@ -24,8 +25,10 @@ public:
     using Engine::CApplication::m_pMainActor;
     using Engine::CApplication::m_pRenderer;
     using Engine::CApplication::m_pResourceManager;
+    using Engine::CApplication::m_pRtcPlayer;
     using Engine::CApplication::m_pSceneCamera;
     using Engine::CApplication::m_pSceneRenderTarget;
+    using Engine::CApplication::m_pVfxManager;
 
     // A renderer handed in stays its maker's: the application lets go of it
     // instead of destroying it.

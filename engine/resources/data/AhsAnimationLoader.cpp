@@ -27,14 +27,6 @@ CAnimationKey ReadKey(const CAhsNode& _KeyNode)
     return Key;
 }
 
-bool IsKnownMessageType(const CAnimationPlayer& _Player, const Base::CString& _strName)
-{
-    for (uint32_t i = 0; i < _Player.GetMessageHandlerCount(); ++i)
-        if (_Player.GetMessageHandler(i)->GetName() == _strName)
-            return true;
-    return false;
-}
-
 CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlayer& _Player)
 {
     CAnimationMessage Message;
@@ -42,21 +34,19 @@ CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlay
     _MessageNode.GetValue().Split(" ", Pieces);
     if (Pieces.GetSize() == 0 || Pieces[0].empty())
         throw Base::CException("!pMessageNode->GetValue().IsEmpty()", "An animation message needs a type");
-    // An unknown type is the player's fatal error; from a file it only
-    // refuses that file.
-    if (!IsKnownMessageType(_Player, Pieces[0]))
+    // An unknown type (letter case counts) is the player's fatal error; from
+    // a file it only refuses that file.
+    CAnimationMessageHandler* pHandler = _Player.FindMessageHandler(Pieces[0]);
+    if (pHandler == nullptr)
         throw Base::CException("0", "'" + Pieces[0] + "' is an unknown messageType");
-    Message.m_TypeID = _Player.GetMessageTypeID(Pieces[0]);
+    Message.m_TypeID = pHandler->GetTypeID();
     if (Pieces.GetSize() >= 2)
         Pieces[1].Split(",", Message.m_ParamArray);
     if (const CAhsNode* pTime = _MessageNode.FindNode("Time"))
         Message.m_fTime = Base::ConvertToFloat(pTime->GetValue());
-    for (uint32_t i = 0; i < _Player.GetMessageHandlerCount(); ++i)
-    {
-        CAnimationMessageHandler* pHandler = _Player.GetMessageHandler(i);
-        if (pHandler->GetTypeID() == Message.m_TypeID)
-            pHandler->PreProcess(Message);
-    }
+    // Completes the parameters and loads what the message names; a message
+    // it cannot prepare refuses the file.
+    pHandler->PreProcess(&Message);
     return Message;
 }
 } // namespace

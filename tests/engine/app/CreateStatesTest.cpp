@@ -9,6 +9,13 @@
 #include <string>
 
 #include "base/Logger.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/animation/CompositeController.h"
+#include "engine/animation/Rtc.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/animation/Vfx.h"
+#include "engine/animation/VfxManager.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/Win32System.h"
 #include "tests/engine/app/AppTestSupport.h"
@@ -101,6 +108,79 @@ TEST(SystemCreateStates, WrongBlockIsFatal)
     EXPECT_THROW(pAction->Update(0.0f), TestSupport::CFatalThrown);
     EXPECT_TRUE(Recorder.Contains("Bad cast, object type is not this one"));
     EXPECT_EQ(App.GetSystem(), nullptr);
+}
+
+TEST(AnimationCreateStates, PlayersJoinTheMainActorAndGoBeforeItWithWhatTheyHold)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    TestSupport::CLogRecorder Log;
+    CTestApplication App;
+    App.Init("T", "App", 0, 0, 320, 240, Base::CBuffer());
+    Engine::CCreateAnimationPlayerState AnimationStep;
+    AnimationStep.SetParams(
+        new Engine::CTypedInitActionParams<Engine::CAnimationPlayer*>(0, &App.m_pAnimationPlayer));
+    AnimationStep.Update(0.0f);
+    Engine::CCreateRtcPlayerState RtcStep;
+    RtcStep.SetParams(new Engine::CTypedInitActionParams<Engine::CRtcPlayer*>(0, &App.m_pRtcPlayer));
+    RtcStep.Update(0.0f);
+    Engine::CCreateVfxManagerState VfxStep;
+    VfxStep.SetParams(new Engine::CTypedInitActionParams<Engine::CVfxManager*>(0, &App.m_pVfxManager));
+    VfxStep.Update(0.0f);
+
+    const Base::CActor* const apActors[] = {App.GetAnimationPlayer(), App.GetRtcPlayer(), App.GetVfxManager()};
+    for (const Base::CActor* pActor : apActors)
+    {
+        ASSERT_NE(pActor, nullptr);
+        EXPECT_EQ(pActor->GetParentActor(), App.GetMainActor());
+        EXPECT_TRUE(pActor->IsActive());
+    }
+    const std::vector<std::string> Expected = {"PlaySound", "Import", "SetAnimation", "DoEvent", "Destroy"};
+    std::vector<std::string> Names;
+    for (uint32_t i = 0; i < App.GetAnimationPlayer()->GetMessageHandlerCount(); ++i)
+        Names.push_back(App.GetAnimationPlayer()->GetMessageHandler(i)->GetName());
+    EXPECT_EQ(Names, Expected);
+    for (const char* szLine : {"Starting Animation Player", "Animation Player Started", "Starting Rtc Player"})
+        EXPECT_TRUE(Log.Contains(szLine)) << szLine;
+
+    // A playing cut-scene and effect: their tracks go back to the animation
+    // player before it goes.
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    auto Controller = Manager.GetNamedResource<Engine::CCompositeControllerData>("Data/Stage.ahscompositecontroller");
+    Controller->SetLoaded();
+    auto Animation = Manager.GetNamedResource<Engine::CAnimation>("Data/Long.ahsanimation");
+    Animation->SetLength(10.0f);
+    Animation->SetLoaded();
+    auto Rtc = Manager.GetNamedResource<Engine::CRtcData>("Data/Intro.ahsrtc");
+    Rtc->SetCompositeController(Controller);
+    Engine::CRtcScene Scene;
+    Scene.m_Animation = Animation;
+    Rtc->AddScene(Scene);
+    Rtc->SetLoaded();
+    auto Vfx = Manager.GetNamedResource<Engine::CVfxData>("Data/Spark.ahsvfx");
+    Vfx->SetCompositeController(Controller);
+    Vfx->SetAnimation(Animation);
+    Vfx->SetLoaded();
+    App.GetRtcPlayer()->CreateRtc(Rtc)->Play();
+    (new Engine::CVfx(Vfx))->Play();
+    EXPECT_EQ(App.GetAnimationPlayer()->GetNode()->GetChildCount(), 2u);
+    Controller.Release();
+    Animation.Release();
+    Rtc.Release();
+    Vfx.Release();
+    EXPECT_EQ(Recorder.GetCount(), 0u) << Recorder.GetReports()[0];
+}
+
+TEST(AnimationCreateStates, WrongBlockIsFatal)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    TestSupport::CFatalThrows Fatal;
+    CTestApplication App;
+    App.Init("T", "App", 0, 0, 320, 240, Base::CBuffer());
+    Engine::CCreateAnimationPlayerState Step;
+    Step.SetParams(new Engine::CTypedInitActionParams<Engine::CRtcPlayer*>(0, &App.m_pRtcPlayer));
+    EXPECT_THROW(Step.Update(0.0f), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Recorder.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(App.GetAnimationPlayer(), nullptr);
 }
 } // namespace
 } // namespace AppTest

@@ -22,10 +22,13 @@ class CCountingHandler : public Engine::CAnimationMessageHandler
 {
 public:
     CCountingHandler(const char* _szName, int32_t _TypeID, int* _pCount)
-        : CAnimationMessageHandler(_szName, _TypeID), m_pCount(_pCount)
+        : CAnimationMessageHandler(_TypeID), m_strName(_szName), m_pCount(_pCount)
     {
     }
-    void PreProcess(CAnimationMessage& /*_Message*/) override { ++*m_pCount; }
+    const Base::CString& GetName() const override { return m_strName; }
+    void Process(const CAnimationMessage& /*_Message*/) override {}
+    void PreProcess(CAnimationMessage* /*_pMessage*/) override { ++*m_pCount; }
+    Base::CString m_strName;
     int* m_pCount;
 };
 
@@ -205,19 +208,5 @@ TEST_F(AnimationDataTest, MessagesNeedThePlayerToLoadAndToSave)
     EXPECT_THROW(Load("ahsanimation", "Length 1\nMessages\n{\n M Destroy\n}\n"), Base::CException);
     // Without messages the player is not needed.
     EXPECT_NO_THROW(Load("ahsanimation", "Length 1\nMessages\n"));
-}
-
-TEST(AnimationPlayerTest, UnknownTypesAreFatal)
-{
-    Engine::CAnimationPlayer Player;
-    Player.AddMessageHandler(new Engine::CAnimationMessageHandler("Destroy", 5));
-    EXPECT_EQ(Player.GetMessageTypeID("Destroy"), 5);
-    EXPECT_EQ(Player.GetMessageTypeName(5), "Destroy");
-    TestSupport::CFatalThrows Fatal;
-    TestSupport::CAssertionRecorder Reports;
-    EXPECT_THROW(Player.GetMessageTypeID("Dance"), TestSupport::CFatalThrown);
-    EXPECT_TRUE(Reports.Contains("'Dance' is an unknown messageType"));
-    EXPECT_THROW(Player.GetMessageTypeName(7), TestSupport::CFatalThrown);
-    EXPECT_TRUE(Reports.Contains("Type 7 is an unknown message Type ID"));
 }
 } // namespace

@@ -1,0 +1,236 @@
+#include "engine/animation/AnimationPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+#include "engine/animation/AnimationMessageHandlers.h"
+#include "engine/animation/AnimationTrack.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundPlayer.h"
+#include "tests/engine/animation/PlayersFixture.h"
+#include "tests/engine/sound/WaveFiles.h"
+#include "tests/support/AppFixture.h"
+
+using Engine::CAnimation;
+using Engine::CAnimationMessage;
+using Engine::CTypedResourceHandle;
+
+namespace
+{
+// Hears which sounds the handler asks for; plays none.
+class CListeningSoundPlayer : public Engine::CSoundPlayer
+{
+public:
+    Engine::CSoundTrack* CreateTrack(const CTypedResourceHandle<Engine::CSound>& _Sound) override
+    {
+        m_Played.push_back(_Sound->GetName());
+        return nullptr;
+    }
+    std::vector<std::string> m_Played;
+};
+
+std::vector<std::string> Params(const CAnimationMessage& _Message)
+{
+    std::vector<std::string> Result;
+    for (const Base::CString& strParam : _Message.m_ParamArray)
+        Result.push_back(strParam);
+    return Result;
+}
+
+std::string AnimationBody(float _fLength, const std::vector<std::string>& _Messages)
+{
+    std::string strBody = "ROOT\n{\nLength " + std::to_string(_fLength) + "\nMessages\n{\n";
+    for (size_t i = 0; i < _Messages.size(); ++i)
+        strBody += "M" + std::to_string(i) + " " + _Messages[i] + "\n{\nTime " + std::to_string(0.1 * double(i)) +
+                   "\n}\n";
+    return strBody + "}\n}\n";
+}
+
+class AnimationPlayerTest : public AnimationTest::PlayersFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayersFixture::SetUp();
+        const std::vector<int16_t> Samples = TestWave::MakeSine(1, 8000, 800, 1000);
+        const std::string strWave = TestWave::MakeWave(1, 8000, 16, Samples);
+        WriteBytes("Data/Sounds/Moo.wav", Base::CBuffer(strWave.data(), strWave.size()));
+        WriteResource("Data/Parts/Hat.ahscompositecontroller",
+                      "ROOT\n{\nSkeleton\n{\nBody 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n}\n");
+        WriteResource("Data/Anims/Child.ahsanimation", AnimationBody(1.0f, {}));
+    }
+
+    CTypedResourceHandle<CAnimation> Load(const std::string& _strName, const std::vector<std::string>& _Messages,
+                                          float _fLength = 1.0f)
+    {
+        WriteResource(_strName, AnimationBody(_fLength, _Messages));
+        return Manager().LoadResource(Base::CFileName(_strName));
+    }
+};
+
+TEST_F(AnimationPlayerTest, EngineHandlersNameTheirTypesInRegistrationOrder)
+{
+    const struct
+    {
+        const char* m_szName;
+        int32_t m_TypeID;
+    } kRows[] = {{"PlaySound", 1}, {"Import", 2}, {"SetAnimation", 4}, {"DoEvent", 5}, {"Destroy", 3}};
+    ASSERT_EQ(AnimationPlayer().GetMessageHandlerCount(), 5u);
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(kRows[i].m_szName);
+        EXPECT_EQ(AnimationPlayer().GetMessageHandler(i)->GetName(), kRows[i].m_szName);
+        EXPECT_EQ(AnimationPlayer().GetMessageHandler(i)->GetTypeID(), kRows[i].m_TypeID);
+        EXPECT_EQ(AnimationPlayer().GetMessageTypeID(kRows[i].m_szName), kRows[i].m_TypeID);
+        EXPECT_EQ(AnimationPlayer().GetMessageTypeName(kRows[i].m_TypeID), kRows[i].m_szName);
+    }
+
+    // Names are compared with their letter case; the game's own type 6 is
+    // not the engine's.
+    TestSupport::CFatalThrows Fatal;
+    EXPECT_THROW(AnimationPlayer().GetMessageTypeID("playSound"), TestSupport::CFatalThrown);
+    EXPECT_TRUE(m_Reports.Contains("'playSound' is an unknown messageType"));
+    EXPECT_THROW(AnimationPlayer().GetMessageTypeName(6), TestSupport::CFatalThrown);
+    EXPECT_TRUE(m_Reports.Contains("Type 6 is an unknown message Type ID"));
+}
+
+TEST_F(AnimationPlayerTest, LoadedMessagesGetTheirMissingParametersAndTheirResources)
+{
+    CTypedResourceHandle<CAnimation> Animation =
+        Load("Data/Anims/Main.ahsanimation", {"PlaySound Data/Sounds/Moo.wav", "Import Data/Parts/Hat.ahscompositecontroller,Body",
+                                              "Import Data/Parts/Hat.ahscompositecontroller,Body,Hat",
+                                              "SetAnimation Data/Anims/Child.ahsanimation",
+                                              "SetAnimation Data/Anims/Child.ahsanimation,true",
+                                              "SetAnimation Data/Anims/Child.ahsanimation,true,false,Hat", "DoEvent Boom",
+                                              "Destroy"});
+    ASSERT_NE(Animation.Get(), nullptr);
+    ASSERT_EQ(Animation->GetMessageCount(), 8u);
+    const struct
+    {
+        int32_t m_TypeID;
+        std::vector<std::string> m_Params;
+        Base::CTypeID m_Resource;
+    } kExpected[] = {
+        {1, {"Data/Sounds/Moo.wav"}, Engine::CSound::GetStaticType()},
+        {2, {"Data/Parts/Hat.ahscompositecontroller", "Body", ""}, Engine::CCompositeControllerData::GetStaticType()},
+        {2, {"Data/Parts/Hat.ahscompositecontroller", "Body", "Hat"}, Engine::CCompositeControllerData::GetStaticType()},
+        {4, {"Data/Anims/Child.ahsanimation", "false", "true", ""}, CAnimation::GetStaticType()},
+        {4, {"Data/Anims/Child.ahsanimation", "true", "true", ""}, CAnimation::GetStaticType()},
+        {4, {"Data/Anims/Child.ahsanimation", "true", "false", "Hat"}, CAnimation::GetStaticType()},
+        {5, {"Boom"}, Base::CTypeID()},
+        {3, {}, Base::CTypeID()},
+    };
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE(i);
+        const CAnimationMessage& Message = Animation->GetMessage(i);
+        EXPECT_EQ(Message.m_TypeID, kExpected[i].m_TypeID);
+        EXPECT_EQ(Params(Message), kExpected[i].m_Params);
+        if (kExpected[i].m_Resource == Base::CTypeID())
+        {
+            EXPECT_FALSE(Message.m_ResourceUsed.IsValidHandle());
+            continue;
+        }
+        ASSERT_TRUE(Message.m_ResourceUsed.IsValidHandle());
+        EXPECT_TRUE(Message.m_ResourceUsed.GetResource()->IsTypeOf(kExpected[i].m_Resource));
+        EXPECT_TRUE(Message.m_ResourceUsed.GetResource()->IsLoaded());
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+TEST_F(AnimationPlayerTest, MessagesThatCannotBePreparedRefuseTheirAnimation)
+{
+    const struct
+    {
+        const char* m_szMessage;
+        const char* m_szError;
+    } kCases[] = {
+        {"playsound Data/Sounds/Moo.wav", "'playsound' is an unknown messageType"},
+        {"PlaySound", "PlaySound message param should be <Relative Sound Path>"},
+        {"PlaySound Data/Sounds/Moo.wav,Data/Sounds/Moo.wav", "PlaySound message param should be"},
+        {"Import Data/Parts/Hat.ahscompositecontroller", "Import message params should be <Data to import>"},
+        {"SetAnimation", "SetAnimation message param should be <Relative Animation Path>"},
+        {"PlaySound Data/Sounds/Missing.wav", "Missing.wav"},
+        {"PlaySound ../../Outside.wav", "Resource '../../Outside.wav' referenced in animation message not found"},
+        {"Import Data/Anims/Child.ahsanimation,Body", "referenced in animation message is of the wrong type"},
+        {"SetAnimation Data/Sounds/Moo.wav", "referenced in animation message is of the wrong type"},
+    };
+    int iCase = 0;
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szMessage);
+        // Each case its own file: a refused file stays refused under its name.
+        const std::string strName = "Data/Anims/Bad" + std::to_string(iCase++) + ".ahsanimation";
+        try
+        {
+            Load(strName, {Case.m_szMessage});
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const Base::CException& Error)
+        {
+            EXPECT_NE(Error.GetMessage().find(Case.m_szError), std::string::npos) << Error.GetMessage();
+        }
+    }
+    // A name that leaves the data folder never reaches the file system.
+    EXPECT_TRUE(m_Reports.Contains("../../Outside.wav"));
+}
+
+TEST_F(AnimationPlayerTest, RaisedMessagesReachTheirHandlerThenTheTrackListeners)
+{
+    CTypedResourceHandle<CAnimation> Animation =
+        Load("Data/Anims/Moo.ahsanimation", {"PlaySound Data/Sounds/Moo.wav", "DoEvent Boom", "PlaySound Data/Sounds/Moo.wav"});
+    // A type the engine has no handler for goes to the listeners only.
+    CAnimationMessage GameMessage;
+    GameMessage.m_fTime = 0.25f;
+    GameMessage.m_TypeID = Engine::AnimationMessageType::FirstGameType;
+    Animation->AddMessage(GameMessage);
+
+    Engine::CSkeleton Skeleton;
+    Engine::CAnimationTrack* pTrack = AnimationPlayer().CreateTrack(Skeleton.GetRoot(), Animation);
+    std::vector<int32_t> Heard;
+    struct CListener : Engine::CAnimationTrack::MessageSubscriber
+    {
+        std::vector<int32_t>* m_pHeard;
+        void Call(Engine::CAnimationTrack*, const CAnimationMessage& _Message) override
+        {
+            m_pHeard->push_back(_Message.m_TypeID);
+        }
+    } Listener;
+    Listener.m_pHeard = &Heard;
+    pTrack->RegisterToEventAnimationMessage(&Listener);
+
+    // Without a sound player nothing plays, and that is said once.
+    {
+        TestSupport::CLogRecorder Log;
+        pTrack->Play(false);
+        AnimationPlayer().Update(0.5f);
+        EXPECT_EQ(Log.Count("PlaySound animation messages are ignored: there is no sound player"), 1u);
+    }
+    EXPECT_EQ(Heard, (std::vector<int32_t>{1, 5, 1, 6}));
+
+    auto pOwnedSounds = std::make_unique<CListeningSoundPlayer>();
+    const CListeningSoundPlayer* pSounds = pOwnedSounds.get();
+    m_App.SetSoundPlayer(std::move(pOwnedSounds));
+    pTrack->SetTime(0.0f);
+    AnimationPlayer().Update(0.15f);
+    EXPECT_EQ(pSounds->m_Played, (std::vector<std::string>{"Data\\Sounds\\Moo.wav"}));
+    m_App.SetSoundPlayer(nullptr);
+    pTrack->UnregisterFromEventAnimationMessage(&Listener);
+    AnimationPlayer().DestroyTrack(pTrack);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+
+    // Carrying out a message that was never prepared is the program's fault.
+    TestSupport::CFatalThrows Fatal;
+    CAnimationMessage Unprepared;
+    Unprepared.m_TypeID = Engine::AnimationMessageType::Import;
+    EXPECT_THROW(AnimationPlayer().FindMessageHandler(Unprepared.m_TypeID)->Process(Unprepared),
+                 TestSupport::CFatalThrown);
+    EXPECT_TRUE(m_Reports.Contains("PreProcess has not been called"));
+}
+} // namespace
