@@ -5,7 +5,10 @@
 
 #include "base/maths/Color.h"
 #include "base/maths/Vector2.h"
+#include "engine/animation/Rtc.h"
+#include "engine/animation/RtcPlayer.h"
 #include "engine/app/Localizer.h"
+#include "engine/app/Mouse.h"
 #include "engine/app/LocalizedTexts.h"
 #include "engine/sound/SoundMixer.h"
 #include "scripting/EngineScriptApi.h"
@@ -18,6 +21,8 @@ namespace
 {
 Engine::CLocalizer* g_pLocalizer = nullptr;
 Engine::CSoundMixer* g_pMixer = nullptr;
+Engine::CRtcPlayer* g_pRtcPlayer = nullptr;
+Engine::CMouse* g_pMouse = nullptr;
 
 // The engine's script API as the game registers it, plus the test's record
 // functions and accessors to the objects a game would hand out.
@@ -37,6 +42,10 @@ protected:
                                                       +[]() { return g_pLocalizer; }));
         ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "CSoundMixer@ GetMixer()",
                                                       +[]() { return g_pMixer; }));
+        ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "CRtcPlayer@ GetRtcPlayer()",
+                                                      +[]() { return g_pRtcPlayer; }));
+        ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "CMouseInfo@ GetMouse()",
+                                                      +[]() { return g_pMouse; }));
     }
 
     // Runs "void main()" of the source; false when it did not build or run to
@@ -232,5 +241,65 @@ TEST_F(EngineScriptApiTest, SoundVolumesAndGlobals)
     g_pMixer = nullptr;
     EXPECT_EQ(Records(), (std::vector<std::string>{"0.250000", "1.000000"}));
     EXPECT_FLOAT_EQ(Mixer.GetGeneralVolume(Engine::SoundType::Music), 0.25f);
+}
+TEST_F(EngineScriptApiTest, CutSceneFromScriptAndAHandleKeptPastItsEnd)
+{
+    Engine::CRtcPlayer Player;
+    g_pRtcPlayer = &Player;
+    WriteResource("Data/Cut/Intro.ahsrtc", "ROOT\n{\nScenes\n{\n}\n}\n");
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatcher : IEventHandler { void OnEnded(CRtc@ r) { Record("ended"); } }
+CRtc@ g_Rtc;
+CWatcher g_Watcher;
+void main()
+{
+    CFileName f; f.Set("Data/Cut/Intro.ahsrtc");
+    @g_Rtc = GetRtcPlayer().CreateRtcFromFile(f);
+    RecordInt(g_Rtc is null ? 0 : 1);
+    CFileName none;
+    RecordInt(GetRtcPlayer().CreateRtcFromFile(none) is null ? 1 : 0);
+    // Dropped by the script, kept by its subscription.
+    CRtcEventHandler h; h.SetCallback(g_Watcher, RtcEvent(g_Watcher.OnEnded));
+    g_Rtc.RegisterToEventRtcEnded(h);
+    g_Rtc.Play();
+    RecordInt(g_Rtc.NextScene() ? 1 : 0);
+}
+void Destroy() { GetRtcPlayer().DestroyRtc(null); GetRtcPlayer().DestroyRtc(g_Rtc); }
+void Use() { g_Rtc.Stop(); Record("after"); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    // The cut-scene's data stays unloaded: the cut-scene waits for it.
+    Manager().SetDeferredLoading(true);
+    EXPECT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(Records(), (std::vector<std::string>{"1", "1", "0"}));
+    ASSERT_EQ(Player.GetRtcList().GetSize(), 1u);
+    Engine::CRtc* pRtc = Player.GetRtcList()[0];
+    Records().clear();
+    pRtc->GetEventRtcEnded().Call(pRtc);
+    EXPECT_EQ(Records(), (std::vector<std::string>{"ended"}));
+
+    pProgram->SetEntryPoint("Destroy");
+    EXPECT_TRUE(pProgram->Execute({}));
+    Player.Update(0.1f);
+    EXPECT_FALSE(Engine::CRtc::IsAlive(pRtc));
+    // The script still holds the handle: its use is an exception, not a
+    // read of the freed cut-scene.
+    TestSupport::CFatalThrows Fatal;
+    Records().clear();
+    pProgram->SetEntryPoint("Use");
+    EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Records().empty());
+    g_pRtcPlayer = nullptr;
+}
+
+TEST_F(EngineScriptApiTest, MousePosition)
+{
+    Engine::CMouse Mouse;
+    Mouse.SetPosition(CFloat2(3.0f, 4.0f));
+    g_pMouse = &Mouse;
+    EXPECT_TRUE(Run("void main() { CFloat2 p = GetMouse().GetPosition(); RecordFloat(p.x); RecordFloat(p.y);"
+                    " RecordInt(LeftButton); RecordInt(MiddleButton); RecordInt(Escape); RecordInt(RightControl); }"));
+    g_pMouse = nullptr;
+    EXPECT_EQ(Records(), (std::vector<std::string>{"3.000000", "4.000000", "1", "2", "1", "157"}));
 }
 } // namespace
