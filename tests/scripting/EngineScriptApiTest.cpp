@@ -10,7 +10,9 @@
 #include "engine/app/Localizer.h"
 #include "engine/app/Mouse.h"
 #include "engine/app/LocalizedTexts.h"
+#include "engine/sound/Sound.h"
 #include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
 #include "scripting/EngineScriptApi.h"
 #include "tests/scripting/ScriptFixture.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +21,18 @@ using ScriptFixture::Records;
 
 namespace
 {
+// Records what it is asked to play; makes no tracks.
+class CRecordingSoundPlayer : public Engine::CSoundPlayer
+{
+public:
+    Engine::CSoundTrack* CreateTrack(const Engine::CTypedResourceHandle<Engine::CSound>& _Sound) override
+    {
+        m_Requests.push_back(_Sound->GetFileName().GetFileName());
+        return nullptr;
+    }
+    std::vector<std::string> m_Requests;
+};
+
 Engine::CLocalizer* g_pLocalizer = nullptr;
 Engine::CSoundMixer* g_pMixer = nullptr;
 Engine::CRtcPlayer* g_pRtcPlayer = nullptr;
@@ -301,5 +315,24 @@ TEST_F(EngineScriptApiTest, MousePosition)
                     " RecordInt(LeftButton); RecordInt(MiddleButton); RecordInt(Escape); RecordInt(RightControl); }"));
     g_pMouse = nullptr;
     EXPECT_EQ(Records(), (std::vector<std::string>{"3.000000", "4.000000", "1", "2", "1", "157"}));
+}
+TEST_F(EngineScriptApiTest, SoundGlobalsAskTheApplicationsPlayer)
+{
+    auto pOwnedPlayer = std::make_unique<CRecordingSoundPlayer>();
+    CRecordingSoundPlayer* pPlayer = pOwnedPlayer.get();
+    m_App.m_pSoundPlayer = std::move(pOwnedPlayer);
+    Scripting::CAngelScriptProgram* pProgram = Compile(
+        "void main() { CFileName m; m.Set(\"Data/Sounds/Theme.ogg\"); CFileName s; s.Set(\"Data/Sounds/Beep.wav\");"
+        " PlayMusic(m, true); PlaySound(s, false); PauseAllSounds(FX); ResumeAllSounds(FX); StopAllSounds();"
+        " RecordFloat(GetMixer() is null ? -1 : 0); }");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    // Requests stay pending: the files are never decoded.
+    WriteResource("Data/Sounds/Theme.ogg", "not decoded");
+    WriteResource("Data/Sounds/Beep.wav", "not decoded");
+    Manager().SetDeferredLoading(true);
+    EXPECT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(pPlayer->m_Requests, (std::vector<std::string>{"Theme.ogg", "Beep.wav"}));
+    ReleasePrograms();
+    m_App.m_pSoundPlayer.reset();
 }
 } // namespace
