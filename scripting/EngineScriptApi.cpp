@@ -120,7 +120,8 @@ void RegisterString(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
         }
         return (*_pThis)[static_cast<size_t>(_iIndex)];
     });
-    ObjectFunction(_pEngine, szType, "CString opAdd(const CString&in)",
+    // Const: literals are const texts, and "text" + x must build.
+    ObjectFunction(_pEngine, szType, "CString opAdd(const CString&in) const",
                    [](const CString* _pThis, const CString& _strOther) { return *_pThis + _strOther; });
     ObjectFunction(_pEngine, szType, "CString& opAddAssign(const CString&in)",
                    [](CString* _pThis, const CString& _strOther) -> CString& { return *_pThis += _strOther; });

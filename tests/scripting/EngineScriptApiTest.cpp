@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,19 @@ TEST_F(EngineScriptApiTest, EveryRegistrationIsAcceptedAndScriptsStillBuild)
     EXPECT_EQ(Records(), (std::vector<std::string>{"6", "235", "4", "1", "7", "0"}));
 }
 
+// The fuzz seed that uses the whole API must keep building as the API moves,
+// or the fuzzer starts from a text the compiler refuses early.
+TEST_F(EngineScriptApiTest, TheApiFuzzSeedBuilds)
+{
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/seed-engine-api");
+    ASSERT_TRUE(File.good());
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    Scripting::CAngelScriptProgram* pProgram = Compile(Text.str());
+    ASSERT_NE(pProgram, nullptr);
+    EXPECT_TRUE(pProgram->IsCompiled());
+}
+
 TEST_F(EngineScriptApiTest, Maths)
 {
     RunCases({
@@ -151,8 +166,8 @@ TEST_F(EngineScriptApiTest, Strings)
          " RecordInt(s.IsEmpty() ? 1 : 0); s.Clear(); RecordInt(s.IsEmpty() ? 1 : 0);",
          {"1", "0", "0", "1"}},
         {"CString a = \"ab\"; CString b = \"ac\"; RecordInt(a < b ? 1 : 0); RecordInt(a == \"ab\" ? 1 : 0);"
-         " RecordInt(a.opCmp(a)); RecordInt(b.opCmp(a)); Record(a + b); a += \"!\"; Record(a);",
-         {"1", "1", "0", "1", "abac", "ab!"}},
+         " RecordInt(a.opCmp(a)); RecordInt(b.opCmp(a)); Record(a + b); a += \"!\"; Record(a); Record(\"<\" + a);",
+         {"1", "1", "0", "1", "abac", "ab!", "<ab!"}},
         {"CString s = \"cat\"; s[0] = 98; RecordInt(s[2]); Record(s);", {"116", "bat"}},
     });
 }
