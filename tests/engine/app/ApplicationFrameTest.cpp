@@ -365,9 +365,10 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
     App.m_pDebugDisplay = std::make_unique<Engine::CDebugDisplay>();
-    // System, main window, renderer, input manager, resource manager,
-    // command interpreter, waiting.
-    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000};
+    // System, main window, renderer, input manager, resource manager, the
+    // animation player, the cut-scene player, the effect manager, the
+    // localizer: the frames up to the localizer's step.
+    App.m_Durations = {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
     App.m_ExitCode = 0;
     Recorder.Clear();
 
