@@ -1,6 +1,7 @@
 // Script texts through the AngelScript compiler: the input is one source
-// file. It is compiled into a program and the program's classes are
-// described; nothing is run, so an endless loop in the text stays text.
+// file. It is compiled against the engine's script API into a program and
+// the program's classes are described; nothing is run, so an endless loop in
+// the text stays text.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
+#include "scripting/EngineScriptApi.h"
 #include "scripting/StringType.h"
 
 namespace
@@ -21,9 +23,11 @@ Scripting::CAngelScriptCompiler& GetCompiler()
     static Scripting::CAngelScriptCompiler* s_pCompiler = [] {
         auto* pCompiler = new Scripting::CAngelScriptCompiler();
         pCompiler->Init();
+        // The declarations game scripts see, so texts that use them reach the
+        // compiler's type and overload checks.
         Scripting::RegisterStringType(pCompiler);
-        Scripting::RegisterTrace(pCompiler);
-        pCompiler->GetASEngine()->RegisterInterface("IEventHandler");
+        Scripting::RegisterEngineScriptAPI(pCompiler);
+        Scripting::RegisterSoundScriptAPI(pCompiler);
         return pCompiler;
     }();
     return *s_pCompiler;

@@ -27,7 +27,9 @@ inline CColor Modulate(const CColor& _A, const CColor& _B)
     return CColor(_A.r * _B.r, _A.g * _B.g, _A.b * _B.b, _A.a * _B.a);
 }
 
-// The shared constants, built on first use (scripts see them by these names).
+// The shared colours, built on first use. Scripts see them by these names
+// and may assign to them, which changes them for the whole program, so the
+// objects themselves are not const.
 const CColor& colorWhite();
 const CColor& colorBlack();
 const CColor& colorRed();

@@ -123,7 +123,8 @@ template <class T> C2DVector<T> operator*(float _f, const C2DVector<T>& _v)
 
 using CFloat2 = Maths::C2DVector<float>;
 
-// The shared constants, built on first use (scripts see them by these names).
+// The shared vectors, built on first use. Scripts see them by these names
+// and may assign to them, so the objects themselves are not const.
 const CFloat2& float2_Null();
 const CFloat2& float2_XAxis();
 const CFloat2& float2_YAxis();

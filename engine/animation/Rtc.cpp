@@ -1,5 +1,7 @@
 #include "engine/animation/Rtc.h"
 
+#include <unordered_set>
+
 #include "base/Assert.h"
 #include "engine/animation/AnimationTrack.h"
 #include "engine/animation/CompositeController.h"
@@ -11,6 +13,12 @@ namespace Engine
 {
 namespace
 {
+std::unordered_set<const CRtc*>& LiveRtcs()
+{
+    static std::unordered_set<const CRtc*> s_Live;
+    return s_Live;
+}
+
 // Marks the cut-scene busy while one of its callbacks runs.
 class CBusyScope
 {
@@ -27,6 +35,7 @@ private:
 
 CRtc::CRtc(const CTypedResourceHandle<CRtcData>& _Data) : m_Data(_Data)
 {
+    LiveRtcs().insert(this);
     m_Subscriber.Set(this, &CRtc::OnDataLoaded);
     m_pDisplayNode = new CDisplayTree::CDisplayNode();
     CApplication* pApplication = GetApplication();
@@ -43,8 +52,15 @@ CRtc::CRtc(const CTypedResourceHandle<CRtcData>& _Data) : m_Data(_Data)
         pData->RegisterToEventLoaded(&m_Subscriber);
 }
 
+bool CRtc::IsAlive(const CRtc* _pRtc)
+{
+    return _pRtc != nullptr && LiveRtcs().count(_pRtc) != 0;
+}
+
 CRtc::~CRtc()
 {
+    m_EventRtcDestroyed.Call(this);
+    LiveRtcs().erase(this);
     if (m_pDisplayNode != nullptr)
         RemoveFromDisplayTree();
     if (m_pController != nullptr)

@@ -58,6 +58,16 @@ public:
     {
         m_EventRtcSceneEnded.RemoveSubscriber(_pS);
     }
+    // For holders that keep their own subscription lists.
+    RtcEvent& GetEventRtcEnded() { return m_EventRtcEnded; }
+    RtcEvent& GetEventRtcSceneEnded() { return m_EventRtcSceneEnded; }
+    // Raised first thing in the destructor, while the other events still
+    // exist: holders of subscriptions drop them there.
+    void RegisterToEventRtcDestroyed(RtcEvent::Subscriber* _pS) { m_EventRtcDestroyed.AddSubscriber(_pS); }
+    void UnregisterFromEventRtcDestroyed(RtcEvent::Subscriber* _pS) { m_EventRtcDestroyed.RemoveSubscriber(_pS); }
+    // Whether the object at that address is a cut-scene not yet destroyed:
+    // scripts keep handles past DestroyRtc, and their calls check first.
+    static bool IsAlive(const CRtc* _pRtc);
 
     // For owners that draw the cut-scene themselves.
     void RemoveFromDisplayTree();
@@ -83,6 +93,7 @@ private:
     CDisplayTree::CDisplayNode* m_pDisplayNode = nullptr;
     RtcEvent m_EventRtcEnded;
     RtcEvent m_EventRtcSceneEnded;
+    RtcEvent m_EventRtcDestroyed;
     bool m_bPlaying = false;
     uint32_t m_uBusyDepth = 0;
 };

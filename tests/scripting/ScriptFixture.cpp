@@ -36,11 +36,21 @@ void CScriptTest::SetUp()
     ASSERT_TRUE(m_pCompiler->Init());
     m_pCompiler->RegisterToEventMessage(&m_Messages);
     Scripting::RegisterStringType(m_pCompiler.get());
+    RegisterScriptApi();
+}
+
+void RegisterRecordFunctions(Scripting::CAngelScriptCompiler* _pCompiler)
+{
+    ASSERT_TRUE(Scripting::RegisterGlobalFunction(_pCompiler, "void Record(const CString&in)", &Record));
+    ASSERT_TRUE(Scripting::RegisterGlobalFunction(_pCompiler, "void RecordInt(int64)", &RecordInt));
+    ASSERT_TRUE(Scripting::RegisterGlobalFunction(_pCompiler, "void RecordFloat(float)", &RecordFloat));
+}
+
+void CScriptTest::RegisterScriptApi()
+{
     Scripting::RegisterTrace(m_pCompiler.get());
     ASSERT_GE(Engine()->RegisterInterface("IEventHandler"), 0);
-    ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "void Record(const CString&in)", &Record));
-    ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "void RecordInt(int64)", &RecordInt));
-    ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "void RecordFloat(float)", &RecordFloat));
+    RegisterRecordFunctions(m_pCompiler.get());
     Scripting::CAngelScriptClass<CThing> Thing(m_pCompiler.get(), "CThing");
     Thing.RegisterRefType().Method("int GetValue() const", &CThing::GetValue).Method("int GetKind() const", &CThing::GetKind);
     Scripting::CAngelScriptClass<CSpecialThing>(m_pCompiler.get(), "CSpecialThing")

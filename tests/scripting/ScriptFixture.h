@@ -83,12 +83,17 @@ public:
 
 // What scripts recorded through Record, RecordInt and RecordFloat.
 std::vector<std::string>& Records();
+// "Record", "RecordInt" and "RecordFloat".
+void RegisterRecordFunctions(Scripting::CAngelScriptCompiler* _pCompiler);
 
 class CScriptTest : public ResourceDataFixtures::CDataFolderTest
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What scripts may use besides the text type: by default "Trace", the
+    // record functions and the test's program classes.
+    virtual void RegisterScriptApi();
 
     Scripting::CAngelScriptCompiler& Compiler() { return *m_pCompiler; }
     AngelScript::asIScriptEngine* Engine() { return m_pCompiler->GetASEngine(); }
