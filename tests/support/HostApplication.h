@@ -30,6 +30,7 @@ public:
     using Engine::CApplication::m_pSceneCamera;
     using Engine::CApplication::m_pSceneRenderTarget;
     using Engine::CApplication::m_pSoundPlayer;
+    using Engine::CApplication::m_pSystem;
     using Engine::CApplication::m_pVfxManager;
 
     // A renderer handed in stays its maker's: the application lets go of it
