@@ -3,6 +3,8 @@
 // wheel driven through the harness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "gui/Form.h"
@@ -228,7 +230,6 @@ TEST_F(SliderTest, WheelMovesByTheStep)
         m_pSlider->Enable();
         if (Case.m_bDisabled)
             m_pSlider->Disable();
-        Engine::CMouse Mouse;
         // Straight to the slider: the harness's form may take what it leaves.
         m_Harness.MoveMouse(Case.m_bInside ? vInside.x : 600, vInside.y);
         EXPECT_EQ(m_pSlider->OnMouseWheel(m_Harness.Mouse(), Case.m_fDelta), Case.m_bTaken);
