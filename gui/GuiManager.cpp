@@ -13,6 +13,7 @@
 #include "engine/resources/data/SkinData.h"
 #include "gui/Cursor.h"
 #include "gui/FocusManager.h"
+#include "gui/GuiCommandInterpreter.h"
 #include "gui/GuiModule.h"
 #include "gui/StyleLoader.h"
 #include "gui/WindowStyle.h"
@@ -35,7 +36,8 @@ CGuiManager::CGuiManager()
 CGuiManager::~CGuiManager()
 {
     // An owner that forgot Release still gets every module and form freed.
-    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr)
+    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr ||
+        m_pCommandInterpreter != nullptr)
         Release();
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
@@ -45,6 +47,12 @@ bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
     m_pCursor = std::make_unique<CCursor>();
+    m_pCommandInterpreter = std::make_unique<CGuiCommandInterpreter>();
+    if (!m_pCommandInterpreter->Init())
+    {
+        m_pCommandInterpreter.reset();
+        return false;
+    }
     // Without a running resource manager (some tools and tests) there is
     // nothing to load styles with, and no built-in look to make.
     if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
@@ -85,6 +93,11 @@ void CGuiManager::Release()
     m_bWaitingForStyle = false;
     m_Style.Release();
     m_pFocusManager.reset();
+    if (m_pCommandInterpreter != nullptr)
+    {
+        m_pCommandInterpreter->Release();
+        m_pCommandInterpreter.reset();
+    }
 }
 
 bool CGuiManager::Update(float _fDeltaTime)
