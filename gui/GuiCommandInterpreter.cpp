@@ -1,5 +1,6 @@
 #include "gui/GuiCommandInterpreter.h"
 
+#include "gui/CreationCommands.h"
 #include "gui/PropertyCommands.h"
 
 namespace GUI
@@ -19,6 +20,7 @@ struct SRegistration
 };
 
 #define GUI_PROPERTY_ROW(_Word) {#_Word, &MakeFactory<C##_Word##PropertyCommandFactory>}
+#define GUI_CREATION_ROW(_Word) {#_Word, &MakeFactory<C##_Word##CreationCommandFactory>}
 
 // Registered in this order; a later word of the same CRC would replace an
 // earlier one in the registry.
@@ -44,8 +46,18 @@ const SRegistration s_Registrations[] = {
     GUI_PROPERTY_ROW(GaugeMaxValue),
     GUI_PROPERTY_ROW(GaugeStep),
     GUI_PROPERTY_ROW(GaugeOrientation),
+    GUI_CREATION_ROW(Button),
+    GUI_CREATION_ROW(Image),
+    GUI_CREATION_ROW(Form),
+    GUI_CREATION_ROW(LinkedForm),
+    GUI_CREATION_ROW(Text),
+    GUI_CREATION_ROW(Gauge),
+    GUI_CREATION_ROW(Frame),
+    GUI_CREATION_ROW(Component),
+    {"GenericCreationCommand", &MakeFactory<CGenericCreationCommandFactory>},
 };
 
+#undef GUI_CREATION_ROW
 #undef GUI_PROPERTY_ROW
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "gui/FadeForm.h"
 #include "engine/animation/Animation.h"
 #include "engine/resources/data/SkinData.h"
+#include "gui/ComponentFactory.h"
 #include "gui/Cursor.h"
 #include "gui/FocusManager.h"
 #include "gui/GuiCommandInterpreter.h"
@@ -37,7 +38,7 @@ CGuiManager::~CGuiManager()
 {
     // An owner that forgot Release still gets every module and form freed.
     if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr ||
-        m_pCommandInterpreter != nullptr)
+        m_pCommandInterpreter != nullptr || m_pComponentFactory != nullptr)
         Release();
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
@@ -47,6 +48,12 @@ bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
     m_pCursor = std::make_unique<CCursor>();
+    m_pComponentFactory = std::make_unique<CComponentFactory>();
+    if (!m_pComponentFactory->Init())
+    {
+        m_pComponentFactory.reset();
+        return false;
+    }
     m_pCommandInterpreter = std::make_unique<CGuiCommandInterpreter>();
     if (!m_pCommandInterpreter->Init())
     {
@@ -97,6 +104,11 @@ void CGuiManager::Release()
     {
         m_pCommandInterpreter->Release();
         m_pCommandInterpreter.reset();
+    }
+    if (m_pComponentFactory != nullptr)
+    {
+        m_pComponentFactory->Clear();
+        m_pComponentFactory.reset();
     }
 }
 

@@ -24,6 +24,7 @@ class CCursor;
 class CFocusManager;
 class CGuiModule;
 class CGuiCommandInterpreter;
+class CComponentFactory;
 
 class CGuiManager : public Base::CActor, public Engine::IGuiManager
 {
@@ -61,6 +62,7 @@ public:
     CDefaultStyleManager* GetDefaultStyleManager() const { return m_pDefaultStyleManager.get(); }
     CCursor* GetCursor() const { return m_pCursor.get(); }
     CGuiCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter.get(); }
+    CComponentFactory* GetComponentFactory() const { return m_pComponentFactory.get(); }
     // Load the skin data or the animation of that name for the cursor.
     void SetCursorSkin(const Base::CString& _strName);
     void SetCursorAnimation(const Base::CString& _strName);
@@ -109,6 +111,7 @@ private:
     std::unique_ptr<CCursor> m_pCursor;
     std::unique_ptr<CFocusManager> m_pFocusManager;
     std::unique_ptr<CDefaultStyleManager> m_pDefaultStyleManager;
+    std::unique_ptr<CComponentFactory> m_pComponentFactory;
     std::unique_ptr<CGuiCommandInterpreter> m_pCommandInterpreter;
     Engine::CResourceHandle m_Style;
     Engine::CRenderTarget* m_pRenderTarget = nullptr;
