@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/Assert.h"
+#include "gui/ComponentCreationInstructionSet.h"
 #include "gui/CreationCommands.h"
 #include "gui/GuiCommandContext.h"
 #include "gui/Window.h"
@@ -102,7 +103,8 @@ bool CComponentFactory::Init()
     return true;
 }
 
-bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root)
+bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
+                                               CComponentCreationInstructionSet* _pOwner)
 {
     if (m_CreateInstructions.count(_Name) != 0)
         return false;
@@ -111,6 +113,8 @@ bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, co
         _pDest->m_Data = _pSource->m_Data;
     });
     m_CreateInstructions[_Name] = pCopy;
+    if (_pOwner != nullptr)
+        m_Owners[_Name] = _pOwner;
     return true;
 }
 
@@ -124,6 +128,7 @@ void CComponentFactory::RemoveCreationInstruction(const Base::CCRCString& _Name)
     }
     DestroyTree(oIter->second);
     m_CreateInstructions.erase(oIter);
+    m_Owners.erase(_Name);
 }
 
 CCreationNode* CComponentFactory::GetCreationInstruction(const Base::CCRCString& _Name) const
@@ -142,9 +147,25 @@ void CComponentFactory::Clear()
     while (!m_CreateInstructions.empty())
     {
         const auto oIter = m_CreateInstructions.begin();
+        const Base::CCRCString Name = oIter->first;
         CCreationNode* pRoot = oIter->second;
         m_CreateInstructions.erase(oIter);
-        delete pRoot->m_Data;
+        const auto oOwner = m_Owners.find(Name);
+        if (oOwner == m_Owners.end())
+        {
+            delete pRoot->m_Data;
+        }
+        else
+        {
+            // A set still alive (a resource held past the GUI) loses its
+            // types here and must not reach this factory again.
+            oOwner->second->ForgetCreationInstruction(Name);
+            m_Owners.erase(oOwner);
+            pRoot->VisitPreOrder([](CCreationNode* _pNode) {
+                delete _pNode->m_Data;
+                return true;
+            });
+        }
         DestroyTree(pRoot);
     }
 }

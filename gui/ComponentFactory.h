@@ -12,6 +12,7 @@
 namespace GUI
 {
 class CWindow;
+class CComponentCreationInstructionSet;
 
 // A creation tree: each node holds one command and never owns it; whoever
 // registered the tree deletes its commands.
@@ -31,7 +32,10 @@ public:
     // Stores a copy of the tree's nodes (the commands are shared) unless the
     // name is registered already: the first registration wins, and the result
     // tells the caller whether its commands are now in use here.
-    bool AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root);
+    // A set that registers says so: should the factory be cleared first, it
+    // deletes that set's commands and tells the set its types are gone.
+    bool AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
+                                CComponentCreationInstructionSet* _pOwner = nullptr);
     // The stored nodes go; the commands stay with their owner.
     void RemoveCreationInstruction(const Base::CCRCString& _Name);
     // Null when the name is not registered.
@@ -52,6 +56,7 @@ private:
     static void DestroyTree(CCreationNode* _pRoot);
 
     std::map<Base::CCRCString, CCreationNode*> m_CreateInstructions;
+    std::map<Base::CCRCString, CComponentCreationInstructionSet*> m_Owners;
     // Types whose build is in progress: a type met again inside its own
     // build would recurse for ever.
     std::set<Base::CCRCString> m_TypesInProgress;

@@ -11,6 +11,7 @@
 #include "gui/FadeForm.h"
 #include "engine/animation/Animation.h"
 #include "engine/resources/data/SkinData.h"
+#include "gui/ComponentCreationInstructionSet.h"
 #include "gui/ComponentFactory.h"
 #include "gui/Cursor.h"
 #include "gui/FocusManager.h"
@@ -65,6 +66,7 @@ bool CGuiManager::Init()
     if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
     {
         RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+        RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetCreationInstructionsLoaderType());
         m_bStyleLoaderRegistered = true;
         m_pDefaultStyleManager = std::make_unique<CDefaultStyleManager>();
     }
@@ -93,7 +95,10 @@ void CGuiManager::Release()
     m_pDefaultStyleManager.reset();
     if (m_bStyleLoaderRegistered && Engine::HasResourceManager() &&
         Engine::GetResourceManager().GetLoaderManager() != nullptr)
+    {
         UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+        UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetCreationInstructionsLoaderType());
+    }
     m_bStyleLoaderRegistered = false;
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
