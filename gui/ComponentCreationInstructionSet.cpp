@@ -150,9 +150,22 @@ void CComponentCreationInstructionsLoader::Load(const Engine::CResourceHandle& _
         Base::CArray<Base::CString> params;
         pType->GetValue().Split(" ", params);
         CCreationNode Root;
+        bool bBuilt = false;
+        try
+        {
+            bBuilt = BuildTree(*pInterpreter, *pType, strResourceName, Root);
+        }
+        catch (...)
+        {
+            // A fatal line (a word of another kind of command) that returns
+            // by throwing leaves nothing of the tree behind.
+            DeleteCommands(Root);
+            Root.DestroyChildren();
+            throw;
+        }
         // A type line without a name and a base registers nothing (reported
         // while its command was made).
-        if (!BuildTree(*pInterpreter, *pType, strResourceName, Root) || params.GetSize() < 2)
+        if (!bBuilt || params.GetSize() < 2)
         {
             DeleteCommands(Root);
             Root.DestroyChildren();

@@ -186,7 +186,18 @@ CWindow* CComponentFactory::CreateComponent(const Base::CCRCString& _TypeName,
         return nullptr;
     }
     CComponentCreationVisitor Visitor(_ComponentName);
-    oIter->second->VisitPreOrder([&Visitor](CCreationNode* _pNode) { return Visitor.Visit(_pNode); });
+    try
+    {
+        oIter->second->VisitPreOrder([&Visitor](CCreationNode* _pNode) { return Visitor.Visit(_pNode); });
+    }
+    catch (...)
+    {
+        // A fatal case that returns by throwing (tools, tests) leaves no
+        // half-built window and no type marked as in progress.
+        m_TypesInProgress.erase(_TypeName);
+        DestroyComponent(Visitor.GetComponent());
+        throw;
+    }
     m_TypesInProgress.erase(_TypeName);
     CWindow* pComponent = Visitor.GetComponent();
     if (pComponent != nullptr)
