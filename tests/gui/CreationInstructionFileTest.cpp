@@ -10,9 +10,13 @@
 #include "engine/resources/ResourceManager.h"
 #include "gui/ComponentCreationInstructionSet.h"
 #include "gui/ComponentFactory.h"
+#include "gui/Form.h"
+#include "gui/Gauge.h"
 #include "gui/GuiManager.h"
+#include "gui/GuiModule.h"
 #include "gui/Text.h"
 #include "tests/gui/StyleFixtures.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -107,4 +111,44 @@ TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBad
     EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Panel"), Base::CCRCString("p")), nullptr);
     EXPECT_TRUE(Reports.Contains("oIter != m_CreateInstructions.End()"));
     EXPECT_TRUE(Factory.HasCreationInstruction(Base::CCRCString("Button")));
+}
+
+// The shipped style loads the shipped creation instructions with it; a
+// button, a gauge and a text built from them draw in the style's looks.
+TEST(CreationInstructionFile, ShippedTypesDrawAsTheGolden)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    Harness.App().m_Manager.SetDataFolder(Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
+    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+
+    GUI::CGuiModule* pModule = Harness.Gui().CreateModule("Menu");
+    auto* pForm = static_cast<GUI::CForm*>(Factory.CreateComponent(Base::CCRCString("DefaultForm"),
+                                                                   Base::CCRCString("Form")));
+    ASSERT_NE(pForm, nullptr);
+    pModule->AddForm(pForm);
+    pForm->Show();
+    auto Place = [&](const char* _szType, float _fX, float _fY, float _fW, float _fH) {
+        GUI::CWindow* pWindow = Factory.CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szType));
+        EXPECT_NE(pWindow, nullptr) << _szType;
+        pForm->AddChildOnEnd(pWindow);
+        pWindow->SetAbsolutePosition(Maths::C2DVector<float>(_fX, _fY));
+        pWindow->SetAbsoluteSize(CSize2f(_fW, _fH));
+        return pWindow;
+    };
+    static_cast<GUI::CComponent*>(Place("DefaultButton", 64, 64, 320, 96))->SetText("Play");
+    auto* pGauge = static_cast<GUI::CGauge*>(Place("DefaultGauge", 64, 256, 512, 64));
+    pGauge->SetMaxValue(100.0f);
+    pGauge->SetValue(40.0f);
+    static_cast<GUI::CText*>(Place("DefaultText", 64, 400, 512, 64))->SetText("Built from a file");
+    Place("DefaultImage", 640, 64, 256, 256);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+
+    const std::vector<uint8_t> Frame = Harness.RenderFrame();
+    const Engine::CUInt2 Size = Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiCreationInstructions.png");
 }
