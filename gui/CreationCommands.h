@@ -48,14 +48,6 @@ public:
     }
 };
 
-template <class TCommand>
-class TCreationCommandFactory : public CGuiCommandFactory
-{
-public:
-    explicit TCreationCommandFactory(const Base::CCRCString& _Name) : CGuiCommandFactory(_Name) {}
-    Base::CCommand* CreateCommand(const Base::CCRCString& _Name) override { return new TCommand(_Name); }
-    void ReleaseCommand(Base::CCommand* _pCommand) override { delete _pCommand; }
-};
 
 #define GUI_CREATION_COMMAND(_Word)                                                                \
     class C##_Word##CreationCommand final : public TCreationCommand<C##_Word>                      \
@@ -65,11 +57,11 @@ public:
         using TCreationCommand::TCreationCommand;                                                  \
     };                                                                                             \
     class C##_Word##CreationCommandFactory final                                                   \
-        : public TCreationCommandFactory<C##_Word##CreationCommand>                                \
+        : public TGuiCommandFactory<C##_Word##CreationCommand>                                     \
     {                                                                                              \
         BASE_DECLARE_TYPE(C##_Word##CreationCommandFactory, CGuiCommandFactory)                    \
     public:                                                                                        \
-        using TCreationCommandFactory::TCreationCommandFactory;                                    \
+        using TGuiCommandFactory::TGuiCommandFactory;                                              \
     };
 
 GUI_CREATION_COMMAND(Button)
@@ -108,10 +100,10 @@ private:
     Base::CCRCString m_WindowName;
 };
 
-class CGenericCreationCommandFactory final : public TCreationCommandFactory<CGenericCreationCommand>
+class CGenericCreationCommandFactory final : public TGuiCommandFactory<CGenericCreationCommand>
 {
     BASE_DECLARE_TYPE(CGenericCreationCommandFactory, CGuiCommandFactory)
 public:
-    using TCreationCommandFactory::TCreationCommandFactory;
+    using TGuiCommandFactory::TGuiCommandFactory;
 };
 } // namespace GUI

@@ -76,17 +76,9 @@ protected:
     TValue m_Value{};
 };
 
-template <class TCommand>
-class TPropertyCommandFactory : public CGuiCommandFactory
-{
-public:
-    explicit TPropertyCommandFactory(const Base::CCRCString& _Name) : CGuiCommandFactory(_Name) {}
-    Base::CCommand* CreateCommand(const Base::CCRCString& _Name) override { return new TCommand(_Name); }
-    void ReleaseCommand(Base::CCommand* _pCommand) override { delete _pCommand; }
-};
 
-#define GUI_PROPERTY_COMMAND(_Word, _Value, _Convert, _Window)                                      \
-    class C##_Word##PropertyCommand final : public TPropertyCommand<_Value, _Window>                \
+#define GUI_PROPERTY_COMMAND(_Word, _Value, _Convert, _Window)                                     \
+    class C##_Word##PropertyCommand final : public TPropertyCommand<_Value, _Window>               \
     {                                                                                              \
         BASE_DECLARE_TYPE(C##_Word##PropertyCommand, CGuiCommand)                                  \
     public:                                                                                        \
@@ -103,11 +95,11 @@ public:
         void Apply(_Window& _Target) override;                                                     \
     };                                                                                             \
     class C##_Word##PropertyCommandFactory final                                                   \
-        : public TPropertyCommandFactory<C##_Word##PropertyCommand>                                \
+        : public TGuiCommandFactory<C##_Word##PropertyCommand>                                     \
     {                                                                                              \
         BASE_DECLARE_TYPE(C##_Word##PropertyCommandFactory, CGuiCommandFactory)                    \
     public:                                                                                        \
-        using TPropertyCommandFactory::TPropertyCommandFactory;                                    \
+        using TGuiCommandFactory::TGuiCommandFactory;                                              \
     };
 
 GUI_PROPERTY_COMMAND(WindowPosition, Maths::C2DVector<float>, ToVector, CWindow)

@@ -11,6 +11,7 @@
 #include "gui/ComponentCreationInstructionSet.h"
 #include "gui/ComponentFactory.h"
 #include "gui/Form.h"
+#include "gui/Frame.h"
 #include "gui/Gauge.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
@@ -104,6 +105,18 @@ TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBad
     GUI::CWindow* pButton = Factory.CreateComponent(Base::CCRCString("Button"), Base::CCRCString("b"));
     EXPECT_TRUE(pButton->IsVisible());
     GUI::CComponentFactory::DestroyComponent(pButton);
+
+    // A second file that loses "Panel" to the first neither records it nor
+    // takes it away when freed (its own commands go at once).
+    {
+        SetHandle Second = LoadSet("ROOT\n{\n\tType Panel Text\n\t{\n\t\tTextText other\n\t}\n}\n",
+                                   "Data/GUI/Second.ahszrcci");
+        ASSERT_NE(Second.Get(), nullptr);
+        EXPECT_TRUE(Second->GetInstructionNames().empty());
+    }
+    GUI::CWindow* pStill = Factory.CreateComponent(Base::CCRCString("Panel"), Base::CCRCString("p"));
+    EXPECT_NE(Base::DynamicCast<GUI::CFrame>(pStill), nullptr);
+    GUI::CComponentFactory::DestroyComponent(pStill);
 
     // Freed, the set takes its types away and leaves the built-in one.
     Set.Release();
