@@ -26,14 +26,26 @@ public:
     }
     ~CFuzzApplication() override = default;
 
+    void SetGui(Engine::IGuiManager* _pGuiManager) { m_pGuiManager = _pGuiManager; }
+
     Engine::CResourceManager m_Manager;
 };
+
+CFuzzApplication& GetApplication()
+{
+    static CFuzzApplication s_Application;
+    return s_Application;
+}
 } // namespace
 
 Engine::CResourceManager& GetResourceManager()
 {
-    static CFuzzApplication s_Application;
-    return s_Application.m_Manager;
+    return GetApplication().m_Manager;
+}
+
+void SetGuiManager(Engine::IGuiManager* _pGuiManager)
+{
+    GetApplication().SetGui(_pGuiManager);
 }
 
 void CheckNothingLeft()

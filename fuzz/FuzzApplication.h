@@ -12,12 +12,17 @@
 namespace Engine
 {
 class CResourceManager;
+class IGuiManager;
 } // namespace Engine
 
 namespace FuzzSupport
 {
 // Made on first use; lives for the run.
 Engine::CResourceManager& GetResourceManager();
+
+// The application's GUI manager, for targets that load GUI data; null
+// detaches it.
+void SetGuiManager(Engine::IGuiManager* _pGuiManager);
 
 // Resources an input left behind (held by each other, say) are a finding:
 // traps when the manager still lists any.

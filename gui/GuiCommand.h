@@ -25,4 +25,15 @@ class CGuiCommandFactory : public Base::CCommandFactory
 public:
     explicit CGuiCommandFactory(const Base::CCRCString& _Name) : Base::CCommandFactory(_Name) {}
 };
+
+// The factory of one GUI command class: a new command carrying the name it
+// is asked for; disposing deletes it.
+template <class TCommand>
+class TGuiCommandFactory : public CGuiCommandFactory
+{
+public:
+    explicit TGuiCommandFactory(const Base::CCRCString& _Name) : CGuiCommandFactory(_Name) {}
+    Base::CCommand* CreateCommand(const Base::CCRCString& _Name) override { return new TCommand(_Name); }
+    void ReleaseCommand(Base::CCommand* _pCommand) override { delete _pCommand; }
+};
 } // namespace GUI

@@ -11,8 +11,11 @@
 #include "gui/FadeForm.h"
 #include "engine/animation/Animation.h"
 #include "engine/resources/data/SkinData.h"
+#include "gui/ComponentCreationInstructionSet.h"
+#include "gui/ComponentFactory.h"
 #include "gui/Cursor.h"
 #include "gui/FocusManager.h"
+#include "gui/GuiCommandInterpreter.h"
 #include "gui/GuiModule.h"
 #include "gui/StyleLoader.h"
 #include "gui/WindowStyle.h"
@@ -35,7 +38,8 @@ CGuiManager::CGuiManager()
 CGuiManager::~CGuiManager()
 {
     // An owner that forgot Release still gets every module and form freed.
-    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr)
+    if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr ||
+        m_pCommandInterpreter != nullptr || m_pComponentFactory != nullptr)
         Release();
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
@@ -45,11 +49,24 @@ bool CGuiManager::Init()
 {
     m_pFocusManager = std::make_unique<CFocusManager>();
     m_pCursor = std::make_unique<CCursor>();
+    m_pComponentFactory = std::make_unique<CComponentFactory>();
+    if (!m_pComponentFactory->Init())
+    {
+        m_pComponentFactory.reset();
+        return false;
+    }
+    m_pCommandInterpreter = std::make_unique<CGuiCommandInterpreter>();
+    if (!m_pCommandInterpreter->Init())
+    {
+        m_pCommandInterpreter.reset();
+        return false;
+    }
     // Without a running resource manager (some tools and tests) there is
     // nothing to load styles with, and no built-in look to make.
     if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
     {
         RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+        RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetCreationInstructionsLoaderType());
         m_bStyleLoaderRegistered = true;
         m_pDefaultStyleManager = std::make_unique<CDefaultStyleManager>();
     }
@@ -78,13 +95,26 @@ void CGuiManager::Release()
     m_pDefaultStyleManager.reset();
     if (m_bStyleLoaderRegistered && Engine::HasResourceManager() &&
         Engine::GetResourceManager().GetLoaderManager() != nullptr)
+    {
         UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
+        UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetCreationInstructionsLoaderType());
+    }
     m_bStyleLoaderRegistered = false;
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
     m_bWaitingForStyle = false;
     m_Style.Release();
     m_pFocusManager.reset();
+    if (m_pCommandInterpreter != nullptr)
+    {
+        m_pCommandInterpreter->Release();
+        m_pCommandInterpreter.reset();
+    }
+    if (m_pComponentFactory != nullptr)
+    {
+        m_pComponentFactory->Clear();
+        m_pComponentFactory.reset();
+    }
 }
 
 bool CGuiManager::Update(float _fDeltaTime)

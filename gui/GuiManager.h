@@ -23,6 +23,8 @@ class CDefaultStyleManager;
 class CCursor;
 class CFocusManager;
 class CGuiModule;
+class CGuiCommandInterpreter;
+class CComponentFactory;
 
 class CGuiManager : public Base::CActor, public Engine::IGuiManager
 {
@@ -59,6 +61,8 @@ public:
     CFocusManager* GetFocusManager() const { return m_pFocusManager.get(); }
     CDefaultStyleManager* GetDefaultStyleManager() const { return m_pDefaultStyleManager.get(); }
     CCursor* GetCursor() const { return m_pCursor.get(); }
+    CGuiCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter.get(); }
+    CComponentFactory* GetComponentFactory() const { return m_pComponentFactory.get(); }
     // Load the skin data or the animation of that name for the cursor.
     void SetCursorSkin(const Base::CString& _strName);
     void SetCursorAnimation(const Base::CString& _strName);
@@ -107,6 +111,8 @@ private:
     std::unique_ptr<CCursor> m_pCursor;
     std::unique_ptr<CFocusManager> m_pFocusManager;
     std::unique_ptr<CDefaultStyleManager> m_pDefaultStyleManager;
+    std::unique_ptr<CComponentFactory> m_pComponentFactory;
+    std::unique_ptr<CGuiCommandInterpreter> m_pCommandInterpreter;
     Engine::CResourceHandle m_Style;
     Engine::CRenderTarget* m_pRenderTarget = nullptr;
     std::vector<Engine::CResourceHandle> m_Fonts;

@@ -28,10 +28,11 @@ public:
     Engine::CResourceManager m_Manager;
 };
 
-// The style file of a body: its header (true length and CRC), then the body.
-inline std::string MakeStyleFile(const std::string& _strBody)
+// The style file of a body (or, with "zrcci", the creation-instruction file):
+// its header (true length and CRC), then the body.
+inline std::string MakeStyleFile(const std::string& _strBody, const char* _szType = "zriss")
 {
-    Engine::CResourceInfo Info(Engine::ResourceEncoding::Ascii, "ahs", "zriss", 1, true, nullptr, nullptr);
+    Engine::CResourceInfo Info(Engine::ResourceEncoding::Ascii, "ahs", _szType, 1, true, nullptr, nullptr);
     Base::CBuffer File;
     {
         Base::CStreamWriter Writer(&File);

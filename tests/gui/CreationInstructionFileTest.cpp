@@ -1,0 +1,167 @@
+// Creation-instruction files: types with inheritance and nested children
+// built into windows, bad lines refused one by one, a name owned by someone
+// else left alone, and the types gone with the set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Buffer.h"
+#include "base/StreamReader.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/ComponentCreationInstructionSet.h"
+#include "gui/ComponentFactory.h"
+#include "gui/Form.h"
+#include "gui/Frame.h"
+#include "gui/Gauge.h"
+#include "gui/GuiManager.h"
+#include "gui/GuiModule.h"
+#include "gui/Text.h"
+#include "tests/gui/StyleFixtures.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using SetHandle = Engine::CTypedResourceHandle<GUI::CComponentCreationInstructionSet>;
+
+SetHandle LoadSet(const std::string& _strBody, const char* _szName)
+{
+    const std::string strFile = StyleFixtures::MakeStyleFile(_strBody, "zrcci");
+    Base::CBuffer File(strFile.data(), strFile.size());
+    Base::CStreamReader Reader(&File);
+    return SetHandle(Engine::GetResourceManager().LoadResourceFromStream(
+        _szName, Base::CFileName(_szName), Reader, Base::CCRCString("ahszrcci"), uint32_t(strFile.size())));
+}
+
+const char* const kPanelFile = R"(ROOT
+{
+	Type DefaultText Text
+	{
+		WindowStyleClassName Text
+		TextText hello  there
+	}
+	Type Panel Frame
+	{
+		WindowAbsoluteSize 300 200
+		Child DefaultText Title
+		{
+			WindowAbsoluteSize 100 20
+		}
+		Child Image
+		WindwoVisible false
+		Child Image Icon
+		{
+			WindowAbsolutePosition 10
+			ImageImageNam x
+		}
+	}
+	Type WidePanel Panel
+	{
+		WindowAbsoluteWidth 400
+	}
+	Type Short
+	Type Button Frame
+	{
+		WindowVisible false
+	}
+}
+)";
+} // namespace
+
+TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBadLines)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+    SetHandle Set = LoadSet(kPanelFile, "Data/GUI/Test.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    EXPECT_TRUE(Reports.Contains("params.GetSize() == 2"));
+    EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'WindwoVisible' false in Data/GUI/Test.ahszrcci"));
+    EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'ImageImageNam' x in Data/GUI/Test.ahszrcci"));
+    EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'Type' Short in Data/GUI/Test.ahszrcci"));
+    // "Button" stays the built-in type and is not recorded by the set.
+    EXPECT_EQ(Set->GetInstructionNames().size(), 3u);
+    EXPECT_EQ(Set->GetInstructionNames().count(Base::CCRCString("Button")), 0u);
+
+    GUI::CWindow* pPanel = Factory.CreateComponent(Base::CCRCString("WidePanel"), Base::CCRCString("Main"));
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_EQ(pPanel->GetName(), Base::CCRCString("Main"));
+    EXPECT_FLOAT_EQ(pPanel->GetAbsoluteSize().width, 400.0f);
+    EXPECT_FLOAT_EQ(pPanel->GetAbsoluteSize().height, 200.0f);
+    ASSERT_EQ(pPanel->GetChildCount(), 2u);
+    auto* pTitle = Base::DynamicCast<GUI::CText>(pPanel->GetFirstChild());
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_EQ(pTitle->GetName(), Base::CCRCString("Title"));
+    EXPECT_EQ(pTitle->GetText(), "hello  there");
+    // The derived type widens the panel after the base built its children,
+    // which follow their parent: 100 of 300 becomes a third of 400.
+    EXPECT_FLOAT_EQ(pTitle->GetAbsoluteSize().width, 400.0f / 3.0f);
+    GUI::CWindow* pIcon = pPanel->GetLastChild();
+    EXPECT_EQ(pIcon->GetName(), Base::CCRCString("Icon"));
+    EXPECT_FLOAT_EQ(pIcon->GetAbsolutePosition().x, 10.0f * 400.0f / 300.0f);
+    GUI::CComponentFactory::DestroyComponent(pPanel);
+
+    GUI::CWindow* pButton = Factory.CreateComponent(Base::CCRCString("Button"), Base::CCRCString("b"));
+    EXPECT_TRUE(pButton->IsVisible());
+    GUI::CComponentFactory::DestroyComponent(pButton);
+
+    // A second file that loses "Panel" to the first neither records it nor
+    // takes it away when freed (its own commands go at once).
+    {
+        SetHandle Second = LoadSet("ROOT\n{\n\tType Panel Text\n\t{\n\t\tTextText other\n\t}\n}\n",
+                                   "Data/GUI/Second.ahszrcci");
+        ASSERT_NE(Second.Get(), nullptr);
+        EXPECT_TRUE(Second->GetInstructionNames().empty());
+    }
+    GUI::CWindow* pStill = Factory.CreateComponent(Base::CCRCString("Panel"), Base::CCRCString("p"));
+    EXPECT_NE(Base::DynamicCast<GUI::CFrame>(pStill), nullptr);
+    GUI::CComponentFactory::DestroyComponent(pStill);
+
+    // Freed, the set takes its types away and leaves the built-in one.
+    Set.Release();
+    Reports.Clear();
+    EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Panel"), Base::CCRCString("p")), nullptr);
+    EXPECT_TRUE(Reports.Contains("oIter != m_CreateInstructions.End()"));
+    EXPECT_TRUE(Factory.HasCreationInstruction(Base::CCRCString("Button")));
+}
+
+// The shipped style loads the shipped creation instructions with it; a
+// button, a gauge and a text built from them draw in the style's looks.
+TEST(CreationInstructionFile, ShippedTypesDrawAsTheGolden)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    Harness.App().m_Manager.SetDataFolder(Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
+    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+
+    GUI::CGuiModule* pModule = Harness.Gui().CreateModule("Menu");
+    auto* pForm = static_cast<GUI::CForm*>(Factory.CreateComponent(Base::CCRCString("DefaultForm"),
+                                                                   Base::CCRCString("Form")));
+    ASSERT_NE(pForm, nullptr);
+    pModule->AddForm(pForm);
+    pForm->Show();
+    auto Place = [&](const char* _szType, float _fX, float _fY, float _fW, float _fH) {
+        GUI::CWindow* pWindow = Factory.CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szType));
+        EXPECT_NE(pWindow, nullptr) << _szType;
+        pForm->AddChildOnEnd(pWindow);
+        pWindow->SetAbsolutePosition(Maths::C2DVector<float>(_fX, _fY));
+        pWindow->SetAbsoluteSize(CSize2f(_fW, _fH));
+        return pWindow;
+    };
+    static_cast<GUI::CComponent*>(Place("DefaultButton", 64, 64, 320, 96))->SetText("Play");
+    auto* pGauge = static_cast<GUI::CGauge*>(Place("DefaultGauge", 64, 256, 512, 64));
+    pGauge->SetMaxValue(100.0f);
+    pGauge->SetValue(40.0f);
+    static_cast<GUI::CText*>(Place("DefaultText", 64, 400, 512, 64))->SetText("Built from a file");
+    Place("DefaultImage", 640, 64, 256, 256);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+
+    const std::vector<uint8_t> Frame = Harness.RenderFrame();
+    const Engine::CUInt2 Size = Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiCreationInstructions.png");
+}
