@@ -31,6 +31,8 @@ const SBuiltInType s_BuiltInTypes[] = {
     {"Image", &MakeBuiltIn<CImageCreationCommand>},
     {"Form", &MakeBuiltIn<CFormCreationCommand>},
     {"LinkedForm", &MakeBuiltIn<CLinkedFormCreationCommand>},
+    {"MessageBox", &MakeBuiltIn<CMessageBoxCreationCommand>},
+    {"PopupForm", &MakeBuiltIn<CPopupFormCreationCommand>},
     {"Text", &MakeBuiltIn<CTextCreationCommand>},
     {"Gauge", &MakeBuiltIn<CGaugeCreationCommand>},
     {"Frame", &MakeBuiltIn<CFrameCreationCommand>},

@@ -13,6 +13,8 @@
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
 #include "gui/LinkedForm.h"
+#include "gui/MessageBox.h"
+#include "gui/PopupForm.h"
 #include "gui/Text.h"
 
 namespace GUI
@@ -68,6 +70,8 @@ GUI_CREATION_COMMAND(Button)
 GUI_CREATION_COMMAND(Image)
 GUI_CREATION_COMMAND(Form)
 GUI_CREATION_COMMAND(LinkedForm)
+GUI_CREATION_COMMAND(MessageBox)
+GUI_CREATION_COMMAND(PopupForm)
 GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)

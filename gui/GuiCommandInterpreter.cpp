@@ -50,6 +50,8 @@ const SRegistration s_Registrations[] = {
     GUI_CREATION_ROW(Image),
     GUI_CREATION_ROW(Form),
     GUI_CREATION_ROW(LinkedForm),
+    GUI_CREATION_ROW(MessageBox),
+    GUI_CREATION_ROW(PopupForm),
     GUI_CREATION_ROW(Text),
     GUI_CREATION_ROW(Gauge),
     GUI_CREATION_ROW(Frame),
