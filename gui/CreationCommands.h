@@ -16,6 +16,7 @@
 #include "gui/MessageBox.h"
 #include "gui/PopupForm.h"
 #include "gui/Text.h"
+#include "gui/TextBox.h"
 
 namespace GUI
 {
@@ -76,6 +77,7 @@ GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)
 GUI_CREATION_COMMAND(Component)
+GUI_CREATION_COMMAND(TextBox)
 
 #undef GUI_CREATION_COMMAND
 
