@@ -31,6 +31,7 @@ const SBuiltInType s_BuiltInTypes[] = {
     {"Image", &MakeBuiltIn<CImageCreationCommand>},
     {"Form", &MakeBuiltIn<CFormCreationCommand>},
     {"LinkedForm", &MakeBuiltIn<CLinkedFormCreationCommand>},
+    {"InputBox", &MakeBuiltIn<CInputBoxCreationCommand>},
     {"MessageBox", &MakeBuiltIn<CMessageBoxCreationCommand>},
     {"PopupForm", &MakeBuiltIn<CPopupFormCreationCommand>},
     {"Text", &MakeBuiltIn<CTextCreationCommand>},

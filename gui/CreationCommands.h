@@ -12,6 +12,7 @@
 #include "gui/GuiCommand.h"
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
+#include "gui/InputBox.h"
 #include "gui/LinkedForm.h"
 #include "gui/MessageBox.h"
 #include "gui/PopupForm.h"
@@ -71,6 +72,7 @@ GUI_CREATION_COMMAND(Button)
 GUI_CREATION_COMMAND(Image)
 GUI_CREATION_COMMAND(Form)
 GUI_CREATION_COMMAND(LinkedForm)
+GUI_CREATION_COMMAND(InputBox)
 GUI_CREATION_COMMAND(MessageBox)
 GUI_CREATION_COMMAND(PopupForm)
 GUI_CREATION_COMMAND(Text)

@@ -51,6 +51,7 @@ const SRegistration s_Registrations[] = {
     GUI_CREATION_ROW(Image),
     GUI_CREATION_ROW(Form),
     GUI_CREATION_ROW(LinkedForm),
+    GUI_CREATION_ROW(InputBox),
     GUI_CREATION_ROW(MessageBox),
     GUI_CREATION_ROW(PopupForm),
     GUI_CREATION_ROW(Text),

@@ -17,9 +17,11 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
 #include "gui/Image.h"
+#include "gui/InputBox.h"
 #include "gui/MessageBox.h"
 #include "gui/PopupForm.h"
 #include "gui/Text.h"
+#include "gui/TextBox.h"
 #include "tests/gui/StyleFixtures.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
@@ -39,6 +41,8 @@ public:
     std::vector<std::tuple<std::decay_t<Args>...>> m_Calls;
 };
 using CMessageRecorder = CRecorder<MessageResult>;
+using InputResult = GUI::InputBox::Result::Type;
+using CInputRecorder = CRecorder<InputResult, const Base::CString&>;
 
 // Types that lack one child each, or have one of the wrong class, over the
 // shipped ones.
@@ -66,6 +70,25 @@ const char* const kBrokenTypes = R"(ROOT
 	Type BoxWithTwoOks MessageBox
 	{
 		Child DefaultButton Ok
+		Child DefaultButton Ok
+	}
+	Type InputWithoutInput InputBox
+	{
+		Child DefaultButton Ok
+	}
+	Type InputWithoutOk InputBox
+	{
+		Child TextBox Input
+		{
+			Child Text Text
+		}
+	}
+	Type InputWithoutCancel InputBox
+	{
+		Child TextBox Input
+		{
+			Child Text Text
+		}
 		Child DefaultButton Ok
 	}
 	Type PopupWithoutChildren PopupForm
@@ -272,6 +295,93 @@ TEST_F(DialogTest, MessageBoxTypesWithoutTheNeededChildStopTheRun)
     EXPECT_TRUE(Answers.m_Calls.empty());
     pBox->GetOkButton()->Click.Call(pBox->GetOkButton());
     EXPECT_EQ(Answers.m_Calls.size(), 1u);
+}
+
+TEST_F(DialogTest, InputBoxReportsTheWholeTypedTextOnceWithItsAnswer)
+{
+    CInputRecorder Answers;
+    GUI::CInputBox* pBox =
+        GUI::CInputBox::ShowInputBox("DefaultInputBox", "Name", "Who are you?", "Ann", "Fine", "Back", &Answers);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(Held<GUI::CInputBox>("InputBox"), pBox);
+    EXPECT_TRUE(pBox->HasFocus());
+    EXPECT_EQ(pBox->GetOkButton()->GetText(), "Fine");
+    EXPECT_EQ(pBox->GetCancelButton()->GetText(), "Back");
+    GUI::CTextBox* pInput = pBox->GetInput();
+    ASSERT_NE(pInput, nullptr);
+    EXPECT_EQ(pInput->GetText(), "Ann");
+
+    // Typed after the initial text, far past what the entry shows.
+    ClickOn(pInput);
+    Harness.KeyDown(Engine::KeyScanCode::End);
+    std::string strTyped;
+    for (int i = 0; i < 12; ++i)
+        strTyped += " and others";
+    for (char c : strTyped)
+        Harness.Char(static_cast<unsigned char>(c));
+    EXPECT_GT(pInput->GetFirstVisible(), 0u);
+    EXPECT_TRUE(Answers.m_Calls.empty());
+    EXPECT_TRUE(ClickOn(pBox->GetOkButton()));
+    ASSERT_EQ(Answers.m_Calls.size(), 1u);
+    EXPECT_EQ(std::get<0>(Answers.m_Calls[0]), InputResult::Ok);
+    EXPECT_EQ(std::get<1>(Answers.m_Calls[0]), "Ann" + strTyped);
+    Harness.Update();
+    EXPECT_EQ(DialogCount(), 0u);
+
+    // Without a Cancel text the button keeps the type's own and answers
+    // Cancel; hidden by a script, the box answers Cancel with its text.
+    for (bool bClick : {true, false})
+    {
+        SCOPED_TRACE(bClick);
+        CInputRecorder Others;
+        pBox = GUI::CInputBox::ShowInputBox("DefaultInputBox", "", "", "Bob", "Ok", "", &Others);
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->GetCancelButton()->GetText(), "Cancel");
+        EXPECT_TRUE(pBox->GetCancelButton()->IsVisible());
+        if (bClick)
+        {
+            EXPECT_TRUE(ClickOn(pBox->GetCancelButton()));
+        }
+        else
+        {
+            pBox->Hide();
+        }
+        ASSERT_EQ(Others.m_Calls.size(), 1u);
+        EXPECT_EQ(std::get<0>(Others.m_Calls[0]), InputResult::Cancel);
+        EXPECT_EQ(std::get<1>(Others.m_Calls[0]), "Bob");
+        Harness.Update();
+        EXPECT_EQ(DialogCount(), 0u);
+    }
+}
+
+TEST_F(DialogTest, InputBoxTypesWithoutTheNeededChildStopTheRun)
+{
+    LoadBrokenTypes();
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CFatalThrows Fatal;
+    const std::tuple<const char*, const char*, const char*> aCases[] = {
+        {"InputWithoutInput", "Back",
+         "InputText texbox is not defined. Please define it in the ZRCCI with 'Input' as name"},
+        {"InputWithoutOk", "Back",
+         "InputText Ok button is not defined. Please define it in the ZRCCI with 'Ok' as name"},
+        {"InputWithoutCancel", "Back",
+         "InputText Cancel button is not defined. Please define it in the ZRCCI with 'Cancel' as name, or use "
+         "another button combination"},
+        {"DefaultMessageBox", "", "Bad cast, object type is not this one"},
+    };
+    for (const auto& [szType, szCancel, szReport] : aCases)
+    {
+        SCOPED_TRACE(szType);
+        Reports.Clear();
+        EXPECT_THROW(GUI::CInputBox::ShowInputBox(szType, "", "", "", "Ok", szCancel, nullptr),
+                     TestSupport::CFatalThrown);
+        EXPECT_TRUE(Reports.Contains(szReport));
+        EXPECT_EQ(DialogCount(), 0u);
+    }
+    // Without a Cancel text no Cancel button is needed; an unknown type
+    // shows nothing.
+    EXPECT_NE(GUI::CInputBox::ShowInputBox("InputWithoutCancel", "", "", "", "Ok", "", nullptr), nullptr);
+    EXPECT_EQ(GUI::CInputBox::ShowInputBox("NoSuchBox", "", "", "", "Ok", "", nullptr), nullptr);
 }
 
 // The form's state after each update: shown or not, and its text.
