@@ -10,6 +10,7 @@
 #include "base/EventSubscriber.h"
 #include "gui/Button.h"
 #include "gui/ComponentFactory.h"
+#include "gui/Form.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
 #include "gui/Window.h"
@@ -56,6 +57,55 @@ TDialog* Create(const Base::CString& _strType, const char* _szDefaultType, const
     CComponentFactory::DestroyComponent(_pDialog);
     Base::FatalError(_szExpression, _szMessage);
 }
+// The names dialogs find their children by.
+struct SChildNames
+{
+    Base::CCRCString m_Title{"Title"};
+    Base::CCRCString m_Text{"Text"};
+    Base::CCRCString m_Input{"Input"};
+    Base::CCRCString m_Image{"Image"};
+    Base::CCRCString m_Yes{"Yes"};
+    Base::CCRCString m_No{"No"};
+    Base::CCRCString m_Ok{"Ok"};
+    Base::CCRCString m_Cancel{"Cancel"};
+};
+
+inline const SChildNames& ChildNames()
+{
+    static const SChildNames s_Names;
+    return s_Names;
+}
+
+// A child of that name must be of the slot's class (fatal otherwise); true
+// when the name matched.
+template <class TWindow>
+bool Bind(CWindow* _pChild, const Base::CCRCString& _Name, TWindow*& _pSlot)
+{
+    if (_pChild->GetName() != _Name)
+        return false;
+    _pSlot = Base::DynamicCast<TWindow>(_pChild, true);
+    return true;
+}
+
+// True when the child was the one in the slot, now cleared.
+template <class TWindow>
+bool Unbind(const CWindow* _pChild, TWindow*& _pSlot)
+{
+    if (_pSlot == nullptr || _pChild != _pSlot)
+        return false;
+    _pSlot = nullptr;
+    return true;
+}
+
+// An answered dialog of the system module is destroyed at the module's next
+// update; one held elsewhere belongs to its holder.
+inline void HandBack(CForm* _pDialog)
+{
+    CGuiModule* pModule = GetSystemModule();
+    if (pModule != nullptr && pModule->HoldsForm(_pDialog))
+        pModule->DestroyForm(_pDialog);
+}
+
 using ClickSubscriber = Base::CEventSubscriber<void(CButton*)>;
 
 // A button child found by name: a second one of the same name is reported

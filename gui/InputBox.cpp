@@ -8,24 +8,6 @@
 
 namespace GUI
 {
-namespace
-{
-struct SNames
-{
-    Base::CCRCString m_Title{"Title"};
-    Base::CCRCString m_Text{"Text"};
-    Base::CCRCString m_Input{"Input"};
-    Base::CCRCString m_Ok{"Ok"};
-    Base::CCRCString m_Cancel{"Cancel"};
-};
-
-const SNames& Names()
-{
-    static const SNames s_Names;
-    return s_Names;
-}
-} // namespace
-
 CInputBox::CInputBox(const Base::CCRCString& _Name) : CForm(_Name)
 {
     m_OkClicked.Set(this, &CInputBox::OnOkClicked);
@@ -81,28 +63,21 @@ CInputBox* CInputBox::ShowInputBox(const Base::CString& _strType, const Base::CS
 void CInputBox::OnChildAdded(CWindow* _pChild)
 {
     CForm::OnChildAdded(_pChild);
+    const Dialog::SChildNames& Names = Dialog::ChildNames();
     const Base::CCRCString& Name = _pChild->GetName();
-    if (Name == Names().m_Title)
-        m_pTitle = Base::DynamicCast<CText>(_pChild, true);
-    else if (Name == Names().m_Text)
-        m_pText = Base::DynamicCast<CText>(_pChild, true);
-    else if (Name == Names().m_Input)
-        m_pInputText = Base::DynamicCast<CTextBox>(_pChild, true);
-    else if (Name == Names().m_Ok)
+    if (Dialog::Bind(_pChild, Names.m_Title, m_pTitle) || Dialog::Bind(_pChild, Names.m_Text, m_pText) ||
+        Dialog::Bind(_pChild, Names.m_Input, m_pInputText))
+        return;
+    if (Name == Names.m_Ok)
         Dialog::BindButton(_pChild, m_pOkButton, m_OkClicked, "!m_pOkButton");
-    else if (Name == Names().m_Cancel)
+    else if (Name == Names.m_Cancel)
         Dialog::BindButton(_pChild, m_pCancelButton, m_CancelClicked, "!m_pCancelButton");
 }
 
 void CInputBox::OnChildRemoved(CWindow* _pChild)
 {
-    if (_pChild == m_pTitle)
-        m_pTitle = nullptr;
-    else if (_pChild == m_pText)
-        m_pText = nullptr;
-    else if (_pChild == m_pInputText)
-        m_pInputText = nullptr;
-    else if (!Dialog::UnbindButton(_pChild, m_pOkButton, m_OkClicked))
+    if (!Dialog::Unbind(_pChild, m_pTitle) && !Dialog::Unbind(_pChild, m_pText) &&
+        !Dialog::Unbind(_pChild, m_pInputText) && !Dialog::UnbindButton(_pChild, m_pOkButton, m_OkClicked))
         Dialog::UnbindButton(_pChild, m_pCancelButton, m_CancelClicked);
     CForm::OnChildRemoved(_pChild);
 }
@@ -115,10 +90,7 @@ void CInputBox::OnHide()
         m_pInputText != nullptr ? static_cast<const IHasText*>(m_pInputText)->GetText() : Base::CString();
     ResultEvent.Call(m_Result, strText);
     ResultEvent.RemoveAllSubscribers();
-    // Only the system module's boxes are its to destroy.
-    CGuiModule* pModule = Dialog::GetSystemModule();
-    if (pModule != nullptr && pModule->HoldsForm(this))
-        pModule->DestroyForm(this);
+    Dialog::HandBack(this);
 }
 
 void CInputBox::OnOkClicked(CButton* /*_pButton*/)

@@ -9,22 +9,6 @@ namespace GUI
 {
 namespace
 {
-struct SNames
-{
-    Base::CCRCString m_Title{"Title"};
-    Base::CCRCString m_Text{"Text"};
-    Base::CCRCString m_Yes{"Yes"};
-    Base::CCRCString m_No{"No"};
-    Base::CCRCString m_Ok{"Ok"};
-    Base::CCRCString m_Cancel{"Cancel"};
-};
-
-const SNames& Names()
-{
-    static const SNames s_Names;
-    return s_Names;
-}
-
 // An empty text hides the button (when there is one); any other text needs
 // the button, shows it and names it.
 void SetButton(CMessageBox* _pBox, CButton* _pButton, const Base::CString& _strText, const char* _szExpression,
@@ -94,30 +78,26 @@ void CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CStr
 void CMessageBox::OnChildAdded(CWindow* _pChild)
 {
     CForm::OnChildAdded(_pChild);
+    const Dialog::SChildNames& Names = Dialog::ChildNames();
     const Base::CCRCString& Name = _pChild->GetName();
-    if (Name == Names().m_Title)
-        m_pTitle = Base::DynamicCast<CText>(_pChild, true);
-    else if (Name == Names().m_Text)
-        m_pText = Base::DynamicCast<CText>(_pChild, true);
-    else if (Name == Names().m_Yes)
+    if (Dialog::Bind(_pChild, Names.m_Title, m_pTitle) || Dialog::Bind(_pChild, Names.m_Text, m_pText))
+        return;
+    if (Name == Names.m_Yes)
         Dialog::BindButton(_pChild, m_pYesButton, m_YesClicked, "!m_pYesButton");
-    else if (Name == Names().m_No)
+    else if (Name == Names.m_No)
         Dialog::BindButton(_pChild, m_pNoButton, m_NoClicked, "!m_pNoButton");
-    else if (Name == Names().m_Ok)
+    else if (Name == Names.m_Ok)
         Dialog::BindButton(_pChild, m_pOkButton, m_OkClicked, "!m_pOkButton");
-    else if (Name == Names().m_Cancel)
+    else if (Name == Names.m_Cancel)
         Dialog::BindButton(_pChild, m_pCancelButton, m_CancelClicked, "!m_pCancelButton");
 }
 
 void CMessageBox::OnChildRemoved(CWindow* _pChild)
 {
-    if (_pChild == m_pTitle)
-        m_pTitle = nullptr;
-    else if (_pChild == m_pText)
-        m_pText = nullptr;
-    else if (!Dialog::UnbindButton(_pChild, m_pYesButton, m_YesClicked) &&
-             !Dialog::UnbindButton(_pChild, m_pNoButton, m_NoClicked) &&
-             !Dialog::UnbindButton(_pChild, m_pOkButton, m_OkClicked))
+    if (!Dialog::Unbind(_pChild, m_pTitle) && !Dialog::Unbind(_pChild, m_pText) &&
+        !Dialog::UnbindButton(_pChild, m_pYesButton, m_YesClicked) &&
+        !Dialog::UnbindButton(_pChild, m_pNoButton, m_NoClicked) &&
+        !Dialog::UnbindButton(_pChild, m_pOkButton, m_OkClicked))
         Dialog::UnbindButton(_pChild, m_pCancelButton, m_CancelClicked);
     CForm::OnChildRemoved(_pChild);
 }
@@ -127,10 +107,7 @@ void CMessageBox::OnHide()
     CForm::OnHide();
     ResultEvent.Call(m_Result);
     ResultEvent.RemoveAllSubscribers();
-    // Only the system module's boxes are its to destroy.
-    CGuiModule* pModule = Dialog::GetSystemModule();
-    if (pModule != nullptr && pModule->HoldsForm(this))
-        pModule->DestroyForm(this);
+    Dialog::HandBack(this);
 }
 
 void CMessageBox::Answer(MessageBox::Result::Type _Result)

@@ -7,21 +7,6 @@
 
 namespace GUI
 {
-namespace
-{
-const Base::CCRCString& ImageName()
-{
-    static const Base::CCRCString s_Name("Image");
-    return s_Name;
-}
-
-const Base::CCRCString& TextName()
-{
-    static const Base::CCRCString s_Name("Text");
-    return s_Name;
-}
-} // namespace
-
 CPopupForm::CPopupForm(const Base::CCRCString& _Name) : CForm(_Name)
 {
 }
@@ -64,18 +49,14 @@ void CPopupForm::ShowFront()
 void CPopupForm::OnChildAdded(CWindow* _pChild)
 {
     CForm::OnChildAdded(_pChild);
-    if (_pChild->GetName() == ImageName())
-        m_pImage = Base::DynamicCast<CImage>(_pChild, true);
-    else if (_pChild->GetName() == TextName())
-        m_pText = Base::DynamicCast<CText>(_pChild, true);
+    if (!Dialog::Bind(_pChild, Dialog::ChildNames().m_Image, m_pImage))
+        Dialog::Bind(_pChild, Dialog::ChildNames().m_Text, m_pText);
 }
 
 void CPopupForm::OnChildRemoved(CWindow* _pChild)
 {
-    if (_pChild == m_pImage)
-        m_pImage = nullptr;
-    else if (_pChild == m_pText)
-        m_pText = nullptr;
+    if (!Dialog::Unbind(_pChild, m_pImage))
+        Dialog::Unbind(_pChild, m_pText);
     CForm::OnChildRemoved(_pChild);
 }
 
