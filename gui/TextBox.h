@@ -22,8 +22,9 @@ public:
 
     explicit CTextBox(const Base::CCRCString& _Name);
 
-    // The Text child shows the whole new text until the next edit or click
-    // scrolls it; the caret keeps its index, limited to the new length.
+    // The Text child shows the whole new text, from its first character,
+    // until the next edit or click scrolls it; the caret keeps its index,
+    // limited to the new length.
     void SetText(const Base::CString& _strText) override;
     // The whole text, not only the part the box shows: an input box reports
     // what was typed even when it no longer fits.
