@@ -164,7 +164,7 @@ TEST_F(TextBoxTest, KeySequencesEditScrollAndPlaceTheCaret)
         m_Harness.KeyDown(KeyScanCode::Home);
         m_pBox->SetMaxLength(Case.m_iMaxLength);
         Run(Case.m_szInput);
-        // The whole text, not only the part shown.
+        // The whole text, not only what is shown.
         EXPECT_EQ(m_pBox->GetText(), Case.m_szText);
         EXPECT_EQ(m_pBox->GetCaret(), Case.m_uCaret);
         EXPECT_EQ(m_pBox->GetFirstVisible(), Case.m_uFirstVisible);
