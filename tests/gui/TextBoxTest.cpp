@@ -4,6 +4,7 @@
 // shipped default text box drawn with its caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,5 +355,22 @@ TEST(TextBox, ShippedDefaultTextBoxWithItsCaretMatchesTheGolden)
     const Engine::CUInt2 Size = Harness.GetFrameSize();
     RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
                                     std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/TextBoxCaret.png");
+
+    // The caret's column, halfway down the line: dark while shown, the
+    // background once the caret blinks off, and again when the box is left.
+    // The quad may land on the pixel after the one its left edge is in.
+    const GUI::CText* pText = pBox->GetTextComponent();
+    const uint32_t uX = static_cast<uint32_t>(pText->GetScreenPosition().x + pBox->GetCaretX());
+    const uint32_t uY = static_cast<uint32_t>(pText->GetScreenPosition().y + pText->GetAbsoluteHeight() * 0.5f);
+    auto Red = [&](const std::vector<uint8_t>& _Frame) {
+        return std::min(_Frame[(uY * Size.x + uX) * 4], _Frame[(uY * Size.x + uX + 1) * 4]);
+    };
+    EXPECT_LT(Red(Frame), 64);
+    Harness.Update(0.5f);
+    EXPECT_GT(Red(Harness.RenderFrame()), 192);
+    Harness.Update(0.5f);
+    EXPECT_LT(Red(Harness.RenderFrame()), 64);
+    Harness.Click(800, 600);
+    EXPECT_GT(Red(Harness.RenderFrame()), 192);
 }
 } // namespace
