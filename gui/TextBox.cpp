@@ -29,6 +29,9 @@ void CTextBox::SetText(const Base::CString& _strText)
     CComponent::SetText(_strText);
     m_strText = _strText;
     m_uiCaret = std::min<uint32_t>(m_uiCaret, static_cast<uint32_t>(m_strText.size()));
+    // The Text child now shows the text from its start; an index left from
+    // a longer text would blank the box at the next edit.
+    m_uiFirstVisible = 0;
 }
 
 const Base::CString& CTextBox::GetText() const

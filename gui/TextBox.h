@@ -1,6 +1,6 @@
 // The one-line text entry: it keeps the whole text itself, edits it from
 // typed characters and a few editing keys, and shows through its "Text" child
-// only the part from the first visible character on, scrolled so the blinking
+// only the text from the first visible character on, scrolled so the blinking
 // caret stays on screen. Everything is measured with the Text child's font.
 #pragma once
 
@@ -22,10 +22,11 @@ public:
 
     explicit CTextBox(const Base::CCRCString& _Name);
 
-    // The Text child shows the whole new text until the next edit or click
-    // scrolls it; the caret keeps its index, limited to the new length.
+    // The Text child shows the whole new text, from its first character,
+    // until the next edit or click scrolls it; the caret keeps its index,
+    // limited to the new length.
     void SetText(const Base::CString& _strText) override;
-    // The whole text, not only the part the box shows: an input box reports
+    // The whole text, not only what the box shows: an input box reports
     // what was typed even when it no longer fits.
     const Base::CString& GetText() const override;
 
