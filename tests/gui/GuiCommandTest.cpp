@@ -70,8 +70,8 @@ TEST(GuiCommandInterpreter, RegistersEveryWordAsAGuiCommandFactory)
         "WindowAbsoluteHeight", "WindowAbsoluteWidth", "WindowVisible", "WindowName",
         "WindowStyleClassName", "WindowResizeWithParent", "ComponentText", "TextText", "TextColor",
         "TextTextAlign", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue", "GaugeMaxValue",
-        "GaugeStep", "GaugeOrientation", "Button", "Image", "Form", "LinkedForm", "Text", "Gauge", "Frame",
-        "Component", "GenericCreationCommand"};
+        "GaugeStep", "GaugeOrientation", "ScrollBarScrollStep", "Button", "Image", "Form", "LinkedForm",
+        "Text", "Gauge", "Frame", "ScrollableFrame", "Component", "ScrollBar", "GenericCreationCommand"};
     const auto& Words = GUI::CGuiCommandInterpreter::GetCommandWords();
     ASSERT_EQ(Words.GetSize(), std::size(aszWords));
     CInterpreterScope Scope;
