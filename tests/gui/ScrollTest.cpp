@@ -51,7 +51,8 @@ private:
 class ScrollTest : public ::testing::Test
 {
 protected:
-    explicit ScrollTest(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192)) : m_Harness(_WindowSize)
+    explicit ScrollTest(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192))
+        : m_Harness(_WindowSize)
     {
         GUI::CGuiModule* pModule = m_Harness.Gui().CreateModule("Scroll");
         pModule->ActivateInputHandle();
