@@ -16,6 +16,8 @@
 #include "gui/LinkedForm.h"
 #include "gui/MessageBox.h"
 #include "gui/PopupForm.h"
+#include "gui/ScrollBar.h"
+#include "gui/ScrollableFrame.h"
 #include "gui/Text.h"
 #include "gui/TextBox.h"
 
@@ -78,8 +80,10 @@ GUI_CREATION_COMMAND(PopupForm)
 GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)
+GUI_CREATION_COMMAND(ScrollableFrame)
 GUI_CREATION_COMMAND(Component)
 GUI_CREATION_COMMAND(TextBox)
+GUI_CREATION_COMMAND(ScrollBar)
 
 #undef GUI_CREATION_COMMAND
 

@@ -70,8 +70,9 @@ TEST(GuiCommandInterpreter, RegistersEveryWordAsAGuiCommandFactory)
         "WindowAbsoluteHeight", "WindowAbsoluteWidth", "WindowVisible", "WindowName",
         "WindowStyleClassName", "WindowResizeWithParent", "ComponentText", "TextText", "TextColor",
         "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue",
-        "GaugeMaxValue", "GaugeStep", "GaugeOrientation", "Button", "Image", "Form", "LinkedForm", "InputBox",
-        "MessageBox", "PopupForm", "Text", "Gauge", "Frame", "Component", "TextBox", "GenericCreationCommand"};
+        "GaugeMaxValue", "GaugeStep", "GaugeOrientation", "ScrollBarScrollStep", "Button", "Image", "Form",
+        "LinkedForm", "InputBox", "MessageBox", "PopupForm", "Text", "Gauge", "Frame", "ScrollableFrame",
+        "Component", "TextBox", "ScrollBar", "GenericCreationCommand"};
     const auto& Words = GUI::CGuiCommandInterpreter::GetCommandWords();
     ASSERT_EQ(Words.GetSize(), std::size(aszWords));
     CInterpreterScope Scope;
