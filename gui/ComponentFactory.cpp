@@ -28,13 +28,19 @@ struct SBuiltInType
 
 const SBuiltInType s_BuiltInTypes[] = {
     {"Button", &MakeBuiltIn<CButtonCreationCommand>},
+    {"URLButton", &MakeBuiltIn<CURLButtonCreationCommand>},
+    {"RadioButton", &MakeBuiltIn<CRadioButtonCreationCommand>},
+    {"CheckBox", &MakeBuiltIn<CCheckBoxCreationCommand>},
     {"Image", &MakeBuiltIn<CImageCreationCommand>},
+    {"BackImage", &MakeBuiltIn<CBackImageCreationCommand>},
     {"Form", &MakeBuiltIn<CFormCreationCommand>},
     {"LinkedForm", &MakeBuiltIn<CLinkedFormCreationCommand>},
     {"Text", &MakeBuiltIn<CTextCreationCommand>},
     {"Gauge", &MakeBuiltIn<CGaugeCreationCommand>},
     {"Frame", &MakeBuiltIn<CFrameCreationCommand>},
     {"Component", &MakeBuiltIn<CComponentCreationCommand>},
+    {"SkinDisplay", &MakeBuiltIn<CSkinDisplayCreationCommand>},
+    {"Slider", &MakeBuiltIn<CSliderCreationCommand>},
 };
 
 // One build: the windows each node created, so a child attaches to its

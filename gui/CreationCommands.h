@@ -4,7 +4,9 @@
 #pragma once
 
 #include "base/Assert.h"
+#include "gui/BackImage.h"
 #include "gui/Button.h"
+#include "gui/CheckBox.h"
 #include "gui/Component.h"
 #include "gui/Form.h"
 #include "gui/Frame.h"
@@ -13,7 +15,11 @@
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
 #include "gui/LinkedForm.h"
+#include "gui/RadioButton.h"
+#include "gui/SkinDisplay.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
+#include "gui/URLButton.h"
 
 namespace GUI
 {
@@ -65,13 +71,19 @@ public:
     };
 
 GUI_CREATION_COMMAND(Button)
+GUI_CREATION_COMMAND(URLButton)
+GUI_CREATION_COMMAND(RadioButton)
+GUI_CREATION_COMMAND(CheckBox)
 GUI_CREATION_COMMAND(Image)
+GUI_CREATION_COMMAND(BackImage)
 GUI_CREATION_COMMAND(Form)
 GUI_CREATION_COMMAND(LinkedForm)
 GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)
 GUI_CREATION_COMMAND(Component)
+GUI_CREATION_COMMAND(SkinDisplay)
+GUI_CREATION_COMMAND(Slider)
 
 #undef GUI_CREATION_COMMAND
 

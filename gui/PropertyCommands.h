@@ -11,12 +11,14 @@
 #include "base/maths/Color.h"
 #include "base/maths/Vector2.h"
 #include "engine/render/TextAlign.h"
+#include "gui/BackImage.h"
 #include "gui/GuiCommand.h"
 #include "gui/Component.h"
 #include "gui/Gauge.h"
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
 #include "gui/Orientation.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
 #include "gui/Window.h"
 
@@ -118,11 +120,19 @@ GUI_PROPERTY_COMMAND(TextColor, CColor, ToColor, CText)
 GUI_PROPERTY_COMMAND(TextTextAlign, TextAlign::Type, ToTextAlign, CText)
 GUI_PROPERTY_COMMAND(ImageStretch, bool, ToBool, CImage)
 GUI_PROPERTY_COMMAND(ImageImageName, Base::CFileName, ToFileName, CImage)
+GUI_PROPERTY_COMMAND(BackImageImageName, Base::CFileName, ToFileName, CBackImage)
 GUI_PROPERTY_COMMAND(GaugeValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeMinValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeMaxValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeStep, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeOrientation, Orientation::Type, ToOrientation, CGauge)
+GUI_PROPERTY_COMMAND(SliderValue, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMinValue, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMaxValue, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderStep, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMinAbsoluteOffset, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMaxAbsoluteOffset, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderOrientation, Orientation::Type, ToOrientation, CSlider)
 
 #undef GUI_PROPERTY_COMMAND
 } // namespace GUI
