@@ -28,7 +28,11 @@ struct SBuiltInType
 
 const SBuiltInType s_BuiltInTypes[] = {
     {"Button", &MakeBuiltIn<CButtonCreationCommand>},
+    {"URLButton", &MakeBuiltIn<CURLButtonCreationCommand>},
+    {"RadioButton", &MakeBuiltIn<CRadioButtonCreationCommand>},
+    {"CheckBox", &MakeBuiltIn<CCheckBoxCreationCommand>},
     {"Image", &MakeBuiltIn<CImageCreationCommand>},
+    {"BackImage", &MakeBuiltIn<CBackImageCreationCommand>},
     {"Form", &MakeBuiltIn<CFormCreationCommand>},
     {"LinkedForm", &MakeBuiltIn<CLinkedFormCreationCommand>},
     {"InputBox", &MakeBuiltIn<CInputBoxCreationCommand>},
@@ -39,6 +43,8 @@ const SBuiltInType s_BuiltInTypes[] = {
     {"Frame", &MakeBuiltIn<CFrameCreationCommand>},
     {"ScrollableFrame", &MakeBuiltIn<CScrollableFrameCreationCommand>},
     {"Component", &MakeBuiltIn<CComponentCreationCommand>},
+    {"SkinDisplay", &MakeBuiltIn<CSkinDisplayCreationCommand>},
+    {"Slider", &MakeBuiltIn<CSliderCreationCommand>},
     {"TextBox", &MakeBuiltIn<CTextBoxCreationCommand>},
     {"ScrollBar", &MakeBuiltIn<CScrollBarCreationCommand>},
 };

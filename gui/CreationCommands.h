@@ -4,7 +4,9 @@
 #pragma once
 
 #include "base/Assert.h"
+#include "gui/BackImage.h"
 #include "gui/Button.h"
+#include "gui/CheckBox.h"
 #include "gui/Component.h"
 #include "gui/Form.h"
 #include "gui/Frame.h"
@@ -16,10 +18,14 @@
 #include "gui/LinkedForm.h"
 #include "gui/MessageBox.h"
 #include "gui/PopupForm.h"
+#include "gui/RadioButton.h"
 #include "gui/ScrollBar.h"
 #include "gui/ScrollableFrame.h"
+#include "gui/SkinDisplay.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
 #include "gui/TextBox.h"
+#include "gui/URLButton.h"
 
 namespace GUI
 {
@@ -71,7 +77,11 @@ public:
     };
 
 GUI_CREATION_COMMAND(Button)
+GUI_CREATION_COMMAND(URLButton)
+GUI_CREATION_COMMAND(RadioButton)
+GUI_CREATION_COMMAND(CheckBox)
 GUI_CREATION_COMMAND(Image)
+GUI_CREATION_COMMAND(BackImage)
 GUI_CREATION_COMMAND(Form)
 GUI_CREATION_COMMAND(LinkedForm)
 GUI_CREATION_COMMAND(InputBox)
@@ -82,6 +92,8 @@ GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)
 GUI_CREATION_COMMAND(ScrollableFrame)
 GUI_CREATION_COMMAND(Component)
+GUI_CREATION_COMMAND(SkinDisplay)
+GUI_CREATION_COMMAND(Slider)
 GUI_CREATION_COMMAND(TextBox)
 GUI_CREATION_COMMAND(ScrollBar)
 

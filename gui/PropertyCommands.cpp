@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "base/maths/MathsText.h"
+#include "gui/BackImage.h"
 #include "gui/Component.h"
 #include "gui/Gauge.h"
 #include "gui/Image.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
 #include "gui/TextBox.h"
 #include "gui/Window.h"
@@ -189,6 +191,11 @@ void CImageImageNamePropertyCommand::Apply(CImage& _Target)
     _Target.SetImageName(m_Value);
 }
 
+void CBackImageImageNamePropertyCommand::Apply(CBackImage& _Target)
+{
+    _Target.SetImageName(m_Value);
+}
+
 void CGaugeValuePropertyCommand::Apply(CGauge& _Target)
 {
     _Target.SetValue(m_Value);
@@ -210,6 +217,41 @@ void CGaugeStepPropertyCommand::Apply(CGauge& _Target)
 }
 
 void CGaugeOrientationPropertyCommand::Apply(CGauge& _Target)
+{
+    _Target.SetOrientation(m_Value);
+}
+
+void CSliderValuePropertyCommand::Apply(CSlider& _Target)
+{
+    _Target.SetValue(m_Value);
+}
+
+void CSliderMinValuePropertyCommand::Apply(CSlider& _Target)
+{
+    _Target.SetMinValue(m_Value);
+}
+
+void CSliderMaxValuePropertyCommand::Apply(CSlider& _Target)
+{
+    _Target.SetMaxValue(m_Value);
+}
+
+void CSliderStepPropertyCommand::Apply(CSlider& _Target)
+{
+    _Target.SetStep(m_Value);
+}
+
+void CSliderMinAbsoluteOffsetPropertyCommand::Apply(CSlider& _Target)
+{
+    _Target.SetMinAbsoluteOffset(m_Value);
+}
+
+void CSliderMaxAbsoluteOffsetPropertyCommand::Apply(CSlider& _Target)
+{
+    _Target.SetMaxAbsoluteOffset(m_Value);
+}
+
+void CSliderOrientationPropertyCommand::Apply(CSlider& _Target)
 {
     _Target.SetOrientation(m_Value);
 }

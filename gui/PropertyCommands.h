@@ -11,6 +11,7 @@
 #include "base/maths/Color.h"
 #include "base/maths/Vector2.h"
 #include "engine/render/TextAlign.h"
+#include "gui/BackImage.h"
 #include "gui/GuiCommand.h"
 #include "gui/Component.h"
 #include "gui/Gauge.h"
@@ -18,6 +19,7 @@
 #include "gui/Image.h"
 #include "gui/Orientation.h"
 #include "gui/ScrollBar.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
 #include "gui/TextBox.h"
 #include "gui/Window.h"
@@ -121,11 +123,19 @@ GUI_PROPERTY_COMMAND(TextTextAlign, TextAlign::Type, ToTextAlign, CText)
 GUI_PROPERTY_COMMAND(TextBoxMaxLength, uint32_t, ToUInt, CTextBox)
 GUI_PROPERTY_COMMAND(ImageStretch, bool, ToBool, CImage)
 GUI_PROPERTY_COMMAND(ImageImageName, Base::CFileName, ToFileName, CImage)
+GUI_PROPERTY_COMMAND(BackImageImageName, Base::CFileName, ToFileName, CBackImage)
 GUI_PROPERTY_COMMAND(GaugeValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeMinValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeMaxValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeStep, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeOrientation, Orientation::Type, ToOrientation, CGauge)
+GUI_PROPERTY_COMMAND(SliderValue, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMinValue, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMaxValue, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderStep, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMinAbsoluteOffset, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderMaxAbsoluteOffset, float, ToFloat, CSlider)
+GUI_PROPERTY_COMMAND(SliderOrientation, Orientation::Type, ToOrientation, CSlider)
 GUI_PROPERTY_COMMAND(ScrollBarScrollStep, float, ToFloat, CScrollBar)
 
 #undef GUI_PROPERTY_COMMAND

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "base/Exception.h"
 #include "base/FileName.h"
 #include "base/String.h"
 #include "base/maths/Color.h"
@@ -130,6 +131,14 @@ void RegisterString(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
                        return _pThis->ReplaceAll(_strToReplace, _strReplacement);
                    });
     (void)_pCompiler;
+}
+
+// A script's file name sits on the script stack at a 4-byte boundary; the
+// engine's code (checked for alignment in sanitized builds) gets a copy made
+// here, where that check is off.
+Base::CFileName AlignedFileName(const Base::CFileName& _ScriptValue)
+{
+    return _ScriptValue;
 }
 
 void RegisterFileName(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
@@ -383,7 +392,8 @@ void RegisterRtc(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Player.RegisterRefType();
     ObjectFunction(_pEngine, "CRtcPlayer", "CRtc@ CreateRtcFromFile(const CFileName&in)",
                    [](CRtcPlayer* _pThis, const Base::CFileName& _FileName) {
-                       return _FileName.IsValid() ? _pThis->CreateRtcFromFile(_FileName) : nullptr;
+                       const Base::CFileName FileName = AlignedFileName(_FileName);
+                       return FileName.IsValid() ? _pThis->CreateRtcFromFile(FileName) : nullptr;
                    });
     ObjectFunction(_pEngine, "CRtcPlayer", "void DestroyRtc(CRtc@)", [](CRtcPlayer* _pThis, CRtc* _pRtc) {
         if (CRtc::IsAlive(_pRtc))
@@ -449,6 +459,23 @@ void PlayTrack(const Engine::CResourceHandle& _Resource, bool _bLoop)
         return;
     const Engine::CTypedResourceHandle<Engine::CSound> Sound(_Resource);
     pPlayer->PlaySound(Sound, _bLoop, 0.0f);
+}
+
+// A file that cannot be read ends the script with the loader's own words
+// (which file, and why); the engine would otherwise hand the script engine an
+// exception it can only call "an exception from the application".
+void PlayFile(const Base::CFileName& _ScriptFileName, bool _bLoop, bool _bStreamed)
+{
+    const Base::CFileName FileName = AlignedFileName(_ScriptFileName);
+    try
+    {
+        Engine::CResourceManager& Manager = Engine::GetResourceManager();
+        PlayTrack(_bStreamed ? Manager.LoadStreamedResource(FileName) : Manager.LoadResource(FileName), _bLoop);
+    }
+    catch (const Base::CException& Failure)
+    {
+        RaiseScriptException(Failure.GetMessage().c_str());
+    }
 }
 
 Engine::CSoundPlayer* GetSoundPlayer()
@@ -705,10 +732,10 @@ void RegisterSoundScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     CAngelScriptEnum(pCompiler, "SoundType").AddValue("FX", Engine::SoundType::FX).AddValue("Music", Engine::SoundType::Music);
 
     GlobalFunction(pCompiler, "void PlayMusic(const CFileName&in, bool)", [](const Base::CFileName& _FileName, bool _bLoop) {
-        PlayTrack(Engine::GetResourceManager().LoadStreamedResource(_FileName), _bLoop);
+        PlayFile(_FileName, _bLoop, true);
     });
     GlobalFunction(pCompiler, "void PlaySound(const CFileName&in, bool)", [](const Base::CFileName& _FileName, bool _bLoop) {
-        PlayTrack(Engine::GetResourceManager().LoadResource(_FileName), _bLoop);
+        PlayFile(_FileName, _bLoop, false);
     });
     GlobalFunction(pCompiler, "void StopAllSounds()", []() {
         if (Engine::CSoundPlayer* pPlayer = GetSoundPlayer())

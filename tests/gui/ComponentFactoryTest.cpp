@@ -72,6 +72,22 @@ TEST(ComponentFactory, BuildsBuiltInTypesAndGenericCommandsNameThem)
     EXPECT_EQ(pButton->GetChildCount(), 0u);
     GUI::CComponentFactory::DestroyComponent(pButton);
 
+    // Each built-in type makes its own class, with no children.
+    const std::pair<const char*, Base::CTypeID> aTypes[] = {
+        {"URLButton", GUI::CURLButton::GetStaticType()},     {"RadioButton", GUI::CRadioButton::GetStaticType()},
+        {"CheckBox", GUI::CCheckBox::GetStaticType()},       {"BackImage", GUI::CBackImage::GetStaticType()},
+        {"SkinDisplay", GUI::CSkinDisplay::GetStaticType()}, {"Slider", GUI::CSlider::GetStaticType()},
+    };
+    for (const auto& [szType, Type] : aTypes)
+    {
+        GUI::CWindow* pWindow = F.Build(szType, szType);
+        ASSERT_NE(pWindow, nullptr) << szType;
+        EXPECT_TRUE(pWindow->IsTypeOf(Type)) << szType;
+        EXPECT_EQ(pWindow->GetName(), Base::CCRCString(szType));
+        EXPECT_EQ(pWindow->GetChildCount(), 0u) << szType;
+        GUI::CComponentFactory::DestroyComponent(pWindow);
+    }
+
     EXPECT_EQ(F.Build("NoSuchType", "x"), nullptr);
     EXPECT_TRUE(Reports.Contains("oIter != m_CreateInstructions.End()"));
 

@@ -8,6 +8,8 @@
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "engine/resources/ResourceManager.h"
+#include "gui/BackImage.h"
+#include "gui/CheckBox.h"
 #include "gui/ComponentCreationInstructionSet.h"
 #include "gui/ComponentFactory.h"
 #include "gui/Form.h"
@@ -15,7 +17,11 @@
 #include "gui/Gauge.h"
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
+#include "gui/RadioButton.h"
+#include "gui/SkinDisplay.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
+#include "gui/URLButton.h"
 #include "tests/gui/StyleFixtures.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
@@ -67,6 +73,74 @@ const char* const kPanelFile = R"(ROOT
 	}
 }
 )";
+
+// The slider's lines come before its cursor, which arrives already sized,
+// so the cursor is placed on the final value and offsets.
+const char* const kWidgetsFile = R"(ROOT
+{
+	Type Knob Image
+	{
+		WindowAbsoluteSize 20 10
+	}
+	Type Volume Slider
+	{
+		WindowAbsoluteSize 200 30
+		SliderMaxValue 100
+		SliderStep 5
+		SliderValue 52
+		SliderMinAbsoluteOffset 10.0f
+		SliderMaxAbsoluteOffset 10
+		SliderOrientation LeftToRight
+		Child Knob Cursor
+	}
+	Type Options BackImage
+	{
+		BackImageImageName Data/Fonts/Sans.ahsmaterial
+		Child Volume Volume
+		Child CheckBox Sound
+		Child RadioButton Easy
+		Child RadioButton Hard
+		Child URLButton Site
+		Child SkinDisplay Hero
+	}
+}
+)";
+
+// The shipped style, its creation instructions and an open form to place
+// components on.
+struct CShippedStyle
+{
+    TestSupport::CGuiHarness Harness;
+    GUI::CComponentFactory* pFactory = nullptr;
+    GUI::CForm* pForm = nullptr;
+
+    explicit CShippedStyle(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192)) : Harness(_WindowSize)
+    {
+        Harness.App().m_Manager.SetDataFolder(
+            Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+        Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
+        pFactory = Harness.Gui().GetComponentFactory();
+        GUI::CGuiModule* pModule = Harness.Gui().CreateModule("Menu");
+        pForm = static_cast<GUI::CForm*>(
+            pFactory->CreateComponent(Base::CCRCString("DefaultForm"), Base::CCRCString("Form")));
+        if (pForm == nullptr)
+            return;
+        pModule->AddForm(pForm);
+        pForm->Show();
+    }
+
+    GUI::CWindow* Place(const char* _szType, float _fX, float _fY, float _fW, float _fH)
+    {
+        GUI::CWindow* pWindow = pFactory->CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szType));
+        EXPECT_NE(pWindow, nullptr) << _szType;
+        if (pWindow == nullptr)
+            return nullptr;
+        pForm->AddChildOnEnd(pWindow);
+        pWindow->SetAbsolutePosition(Maths::C2DVector<float>(_fX, _fY));
+        pWindow->SetAbsoluteSize(CSize2f(_fW, _fH));
+        return pWindow;
+    }
+};
 } // namespace
 
 TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBadLines)
@@ -130,27 +204,13 @@ TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBad
 // button, a gauge and a text built from them draw in the style's looks.
 TEST(CreationInstructionFile, ShippedTypesDrawAsTheGolden)
 {
-    TestSupport::CGuiHarness Harness;
     TestSupport::CAssertionRecorder Reports;
-    Harness.App().m_Manager.SetDataFolder(Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
-    Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
-    ASSERT_TRUE(Harness.Gui().IsStyleAvailable());
+    CShippedStyle Shipped;
+    ASSERT_TRUE(Shipped.Harness.Gui().IsStyleAvailable());
+    ASSERT_NE(Shipped.pForm, nullptr);
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
-    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
-
-    GUI::CGuiModule* pModule = Harness.Gui().CreateModule("Menu");
-    auto* pForm = static_cast<GUI::CForm*>(Factory.CreateComponent(Base::CCRCString("DefaultForm"),
-                                                                   Base::CCRCString("Form")));
-    ASSERT_NE(pForm, nullptr);
-    pModule->AddForm(pForm);
-    pForm->Show();
     auto Place = [&](const char* _szType, float _fX, float _fY, float _fW, float _fH) {
-        GUI::CWindow* pWindow = Factory.CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szType));
-        EXPECT_NE(pWindow, nullptr) << _szType;
-        pForm->AddChildOnEnd(pWindow);
-        pWindow->SetAbsolutePosition(Maths::C2DVector<float>(_fX, _fY));
-        pWindow->SetAbsoluteSize(CSize2f(_fW, _fH));
-        return pWindow;
+        return Shipped.Place(_szType, _fX, _fY, _fW, _fH);
     };
     static_cast<GUI::CComponent*>(Place("DefaultButton", 64, 64, 320, 96))->SetText("Play");
     auto* pGauge = static_cast<GUI::CGauge*>(Place("DefaultGauge", 64, 256, 512, 64));
@@ -160,8 +220,88 @@ TEST(CreationInstructionFile, ShippedTypesDrawAsTheGolden)
     Place("DefaultImage", 640, 64, 256, 256);
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 
-    const std::vector<uint8_t> Frame = Harness.RenderFrame();
-    const Engine::CUInt2 Size = Harness.GetFrameSize();
+    const std::vector<uint8_t> Frame = Shipped.Harness.RenderFrame();
+    const Engine::CUInt2 Size = Shipped.Harness.GetFrameSize();
     RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
                                     std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiCreationInstructions.png");
+}
+
+TEST(CreationInstructionFile, BuildsTheWidgetsWithTheirProperties)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    Harness.App().m_Manager.SetDataFolder(Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+    SetHandle Set = LoadSet(kWidgetsFile, "Data/GUI/Widgets.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    GUI::CWindow* pOptions =
+        Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString("Options"), Base::CCRCString("Options"));
+    auto* pBack = Base::DynamicCast<GUI::CBackImage>(pOptions);
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetBackImage().Get(), nullptr);
+    EXPECT_TRUE(pBack->GetBackImage()->IsLoaded());
+
+    const std::pair<const char*, Base::CTypeID> aChildren[] = {
+        {"Volume", GUI::CSlider::GetStaticType()},   {"Sound", GUI::CCheckBox::GetStaticType()},
+        {"Easy", GUI::CRadioButton::GetStaticType()}, {"Hard", GUI::CRadioButton::GetStaticType()},
+        {"Site", GUI::CURLButton::GetStaticType()},   {"Hero", GUI::CSkinDisplay::GetStaticType()},
+    };
+    ASSERT_EQ(pOptions->GetChildCount(), std::size(aChildren));
+    GUI::CWindow* pChild = pOptions->GetFirstChild();
+    for (const auto& [szName, Type] : aChildren)
+    {
+        EXPECT_EQ(pChild->GetName(), Base::CCRCString(szName)) << szName;
+        EXPECT_TRUE(pChild->IsTypeOf(Type)) << szName;
+        pChild = pChild->GetNextSibling();
+    }
+
+    auto* pSlider = static_cast<GUI::CSlider*>(pOptions->GetFirstChild());
+    EXPECT_FLOAT_EQ(pSlider->GetMaxValue(), 100.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetStep(), 5.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetValue(), 50.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetMinAbsoluteOffset(), 10.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetMaxAbsoluteOffset(), 10.0f);
+    // 50 of 0..100 over the 180 pixels between the offsets centres the
+    // 20 x 10 cursor 100 pixels along a track 30 high.
+    ASSERT_NE(pSlider->GetCursor(), nullptr);
+    EXPECT_EQ(pSlider->GetCursor()->GetName(), Base::CCRCString("Cursor"));
+    EXPECT_FLOAT_EQ(pSlider->GetCursor()->GetAbsolutePosition().x, 90.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetCursor()->GetAbsolutePosition().y, 10.0f);
+    GUI::CComponentFactory::DestroyComponent(pOptions);
+}
+
+// The shipped look of the check box, the radio buttons, the slider and the
+// URL button: each binds its parts and draws in the style's states.
+TEST(CreationInstructionFile, ShippedWidgetsDrawAsTheGolden)
+{
+    TestSupport::CAssertionRecorder Reports;
+    CShippedStyle Shipped(Engine::CUInt2(512, 384));
+    ASSERT_NE(Shipped.pForm, nullptr);
+    auto* pOn = static_cast<GUI::CCheckBox*>(Shipped.Place("DefaultCheckBox", 32, 32, 320, 32));
+    auto* pOff = static_cast<GUI::CCheckBox*>(Shipped.Place("DefaultCheckBox", 32, 80, 320, 32));
+    auto* pEasy = static_cast<GUI::CRadioButton*>(Shipped.Place("DefaultRadioButton", 32, 144, 320, 32));
+    auto* pHard = static_cast<GUI::CRadioButton*>(Shipped.Place("DefaultRadioButton", 32, 192, 320, 32));
+    auto* pSlider = static_cast<GUI::CSlider*>(Shipped.Place("DefaultSlider", 32, 272, 512, 32));
+    auto* pLink = static_cast<GUI::CURLButton*>(Shipped.Place("DefaultURLButton", 32, 352, 320, 64));
+    ASSERT_TRUE(pOn && pOff && pEasy && pHard && pSlider && pLink);
+    for (GUI::CComponent* pComponent : {static_cast<GUI::CComponent*>(pOn), static_cast<GUI::CComponent*>(pOff),
+                                        static_cast<GUI::CComponent*>(pEasy), static_cast<GUI::CComponent*>(pHard),
+                                        static_cast<GUI::CComponent*>(pSlider), static_cast<GUI::CComponent*>(pLink)})
+        EXPECT_NE(pComponent->GetImageComponent(), nullptr);
+    pOn->SetText("Sound");
+    pOff->SetText("Music");
+    pOn->Check();
+    pEasy->SetText("Easy");
+    pHard->SetText("Hard");
+    pHard->Select();
+    EXPECT_EQ(pSlider->GetCursor()->GetName(), Base::CCRCString("Cursor"));
+    pSlider->SetMaxValue(100.0f);
+    pSlider->SetValue(25.0f);
+    pLink->SetText("Web site");
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+
+    const std::vector<uint8_t> Frame = Shipped.Harness.RenderFrame();
+    const Engine::CUInt2 Size = Shipped.Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiShippedWidgets.png");
 }

@@ -11,12 +11,24 @@
 #include "gui/GuiCommandInterpreter.h"
 #include "gui/Image.h"
 #include "gui/PropertyCommands.h"
+#include "gui/Slider.h"
 #include "gui/Text.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
 
 namespace
 {
+// Checks the stored value of one command class, whatever kind of value.
+template <class TCommand, class TValue>
+std::function<void(GUI::CGuiCommand&)> ValueIs(TValue _Expected)
+{
+    return [=](GUI::CGuiCommand& _Command) {
+        auto* pCommand = Base::DynamicCast<TCommand>(&_Command);
+        ASSERT_NE(pCommand, nullptr);
+        EXPECT_EQ(pCommand->GetValue(), _Expected);
+    };
+}
+
 // An interpreter alive for one test; releasing it frees the factories unless
 // another interpreter still counts.
 class CInterpreterScope
@@ -69,10 +81,13 @@ TEST(GuiCommandInterpreter, RegistersEveryWordAsAGuiCommandFactory)
         "WindowPosition", "WindowSize", "WindowAbsolutePosition", "WindowAbsoluteSize",
         "WindowAbsoluteHeight", "WindowAbsoluteWidth", "WindowVisible", "WindowName",
         "WindowStyleClassName", "WindowResizeWithParent", "ComponentText", "TextText", "TextColor",
-        "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue",
-        "GaugeMaxValue", "GaugeStep", "GaugeOrientation", "ScrollBarScrollStep", "Button", "Image", "Form",
+        "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "BackImageImageName", "GaugeValue",
+        "GaugeMinValue", "GaugeMaxValue", "GaugeStep", "GaugeOrientation", "SliderValue", "SliderMinValue",
+        "SliderMaxValue", "SliderStep", "SliderMinAbsoluteOffset", "SliderMaxAbsoluteOffset", "SliderOrientation",
+        "ScrollBarScrollStep", "Button", "URLButton", "RadioButton", "CheckBox", "Image", "BackImage", "Form",
         "LinkedForm", "InputBox", "MessageBox", "PopupForm", "Text", "Gauge", "Frame", "ScrollableFrame",
-        "Component", "TextBox", "ScrollBar", "GenericCreationCommand"};
+        "Component", "SkinDisplay", "Slider", "TextBox", "ScrollBar", "GenericCreationCommand"};
+    static_assert(std::size(aszWords) == 52);
     const auto& Words = GUI::CGuiCommandInterpreter::GetCommandWords();
     ASSERT_EQ(Words.GetSize(), std::size(aszWords));
     CInterpreterScope Scope;
@@ -201,6 +216,20 @@ TEST(PropertyCommands, ConvertTheirArgumentWhenTheLineIsRead)
         {"GaugeOrientation Upwards", Orient(GUI::Orientation::LeftToRight), "Upwards : Unknown Orientation"},
         {"ImageImageName Data/Materials/GUI/Shared/Cursor.ahsmaterial",
          File("Data/Materials/GUI/Shared/Cursor.ahsmaterial"), nullptr},
+        {"BackImageImageName Data/Menus/Back.ahsmaterial",
+         ValueIs<GUI::CBackImageImageNamePropertyCommand>(Base::CFileName::FromString("Data/Menus/Back.ahsmaterial")),
+         nullptr},
+        {"SliderValue 52.5", ValueIs<GUI::CSliderValuePropertyCommand>(52.5f), nullptr},
+        {"SliderMinValue -10", ValueIs<GUI::CSliderMinValuePropertyCommand>(-10.0f), nullptr},
+        {"SliderMaxValue 100", ValueIs<GUI::CSliderMaxValuePropertyCommand>(100.0f), nullptr},
+        {"SliderStep 2.5", ValueIs<GUI::CSliderStepPropertyCommand>(2.5f), nullptr},
+        {"SliderMinAbsoluteOffset 25.0f", ValueIs<GUI::CSliderMinAbsoluteOffsetPropertyCommand>(25.0f), nullptr},
+        {"SliderMaxAbsoluteOffset x", ValueIs<GUI::CSliderMaxAbsoluteOffsetPropertyCommand>(0.0f), nullptr},
+        {"SliderOrientation RightToLeft",
+         ValueIs<GUI::CSliderOrientationPropertyCommand>(GUI::Orientation::RightToLeft), nullptr},
+        {"SliderOrientation topToBottom",
+         ValueIs<GUI::CSliderOrientationPropertyCommand>(GUI::Orientation::LeftToRight),
+         "topToBottom : Unknown Orientation"},
     };
     for (const SRow& Row : aRows)
     {
@@ -259,4 +288,39 @@ TEST(PropertyCommands, ApplyToTheCurrentWindowOnly)
     auto pTextLine = Scope.Make<GUI::CGuiCommand>("TextText hello");
     EXPECT_THROW(pTextLine->ApplyToContext(Context), TestSupport::CFatalThrown);
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+}
+
+TEST(PropertyCommands, SliderLinesSnapToTheStepAndRefuseAPlainGauge)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CFatalThrows Fatal;
+    CInterpreterScope Scope;
+    GUI::CSlider Slider(Base::CCRCString("slider"));
+    GUI::CGuiCommandContext Context;
+    Context.m_pCurrentWindow = &Slider;
+    auto Apply = [&](const char* _szLine) { Scope.Make<GUI::CGuiCommand>(_szLine)->ApplyToContext(Context); };
+    Apply("SliderMaxValue 10");
+    Apply("SliderStep 2");
+    Apply("SliderValue 3.1");
+    EXPECT_FLOAT_EQ(Slider.GetValue(), 4.0f);
+    // The gauge's line reaches the slider's own rounding.
+    Apply("GaugeValue 9.5");
+    EXPECT_FLOAT_EQ(Slider.GetValue(), 10.0f);
+    Apply("SliderMinValue -2");
+    EXPECT_FLOAT_EQ(Slider.GetMinValue(), -2.0f);
+    Apply("SliderMinAbsoluteOffset 25.0f");
+    Apply("SliderMaxAbsoluteOffset 5");
+    EXPECT_FLOAT_EQ(Slider.GetMinAbsoluteOffset(), 25.0f);
+    EXPECT_FLOAT_EQ(Slider.GetMaxAbsoluteOffset(), 5.0f);
+    Apply("SliderOrientation BottomToTop");
+    EXPECT_EQ(Slider.GetOrientation(), GUI::Orientation::BottomToTop);
+    EXPECT_EQ(Reports.GetCount(), 0u);
+
+    GUI::CGauge Gauge(Base::CCRCString("gauge"));
+    Context.m_pCurrentWindow = &Gauge;
+    auto pStep = Scope.Make<GUI::CGuiCommand>("SliderStep 1");
+    EXPECT_THROW(pStep->ApplyToContext(Context), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_FLOAT_EQ(Gauge.GetStep(), 0.1f);
 }

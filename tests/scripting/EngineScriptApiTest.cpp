@@ -12,12 +12,17 @@
 #include "engine/app/Localizer.h"
 #include "engine/app/Mouse.h"
 #include "engine/app/LocalizedTexts.h"
+#include "engine/sound/DirectSSoundPlayer.h"
+#include "engine/sound/DirectSSoundTrack.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
+#include "platform/dsound/SoundBuffer.h"
 #include "scripting/EngineScriptApi.h"
+#include "tests/engine/sound/WaveFiles.h"
 #include "tests/scripting/ScriptFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualAudioOutput.h"
 
 using ScriptFixture::Records;
 
@@ -347,6 +352,96 @@ TEST_F(EngineScriptApiTest, SoundGlobalsAskTheApplicationsPlayer)
     Manager().SetDeferredLoading(true);
     EXPECT_TRUE(pProgram->Execute({}));
     EXPECT_EQ(pPlayer->m_Requests, (std::vector<std::string>{"Theme.ogg", "Beep.wav"}));
+    ReleasePrograms();
+    m_App.m_pSoundPlayer.reset();
+}
+
+// Music streamed from its file, effects loaded whole, both heard through the
+// real player on a virtual device clock; pausing and resuming from script
+// touch only the named type.
+TEST_F(EngineScriptApiTest, StreamedMusicAndWholeSoundsPauseAndResumeByType)
+{
+    auto pOutput = std::make_unique<TestSupport::CVirtualAudioOutput>();
+    TestSupport::CVirtualAudioOutput& Output = *pOutput;
+    auto pOwnedPlayer = std::make_unique<Engine::CDirectSSoundPlayer>(std::move(pOutput));
+    Engine::CDirectSSoundPlayer& Player = *pOwnedPlayer;
+    Player.Activate();
+    m_App.m_pSoundPlayer = std::move(pOwnedPlayer);
+    const std::string strWave = TestWave::MakeWave(2, 44100, 16, TestWave::MakeSine(2, 44100, 88200, 8000));
+    WriteResource("Data/Sounds/Theme.wav", strWave);
+    WriteResource("Data/Sounds/Click.wav", strWave);
+    Engine::CSoundMixEntry MusicEntry;
+    MusicEntry.m_Type = Engine::SoundType::Music;
+    Player.GetSoundMixer()->SetMixEntry(Base::CFileName("Data/Sounds/Theme.wav").GetFullFileName(), MusicEntry);
+
+    ASSERT_TRUE(Run("void main() { CFileName m; m.Set(\"Data/Sounds/Theme.wav\"); PlayMusic(m, true);"
+                    " CFileName s; s.Set(\"Data/Sounds/Click.wav\"); PlaySound(s, false); }"));
+    ASSERT_EQ(Player.GetTrackCount(), 2u);
+    Engine::CSoundTrack* pMusic = Player.GetTrack(0);
+    Engine::CSoundTrack* pClick = Player.GetTrack(1);
+    EXPECT_TRUE(pMusic->GetSound()->IsStreamedSound());
+    EXPECT_FALSE(pClick->GetSound()->IsStreamedSound());
+    EXPECT_EQ(pMusic->GetSoundType(), Engine::SoundType::Music);
+    EXPECT_EQ(pClick->GetSoundType(), Engine::SoundType::FX);
+    EXPECT_TRUE(pMusic->IsLooping());
+    EXPECT_FALSE(pClick->IsLooping());
+
+    // Whether each track's play cursor moves over a few frames.
+    auto Moves = [&](Engine::CSoundTrack* _pTrack) {
+        auto Cursor = [_pTrack]() {
+            uint32_t uPlay = 0;
+            static_cast<Engine::CDirectSSoundTrack*>(_pTrack)->GetBuffer()->GetCurrentPosition(&uPlay, nullptr);
+            return uPlay;
+        };
+        const uint32_t uBefore = Cursor();
+        for (int i = 0; i < 4; ++i)
+        {
+            Output.Advance(1.0 / 32.0);
+            Player.Update(1.0f / 32.0f);
+        }
+        return Cursor() != uBefore;
+    };
+    struct SStep
+    {
+        const char* m_szBody;
+        bool m_bMusicMoves;
+        bool m_bClickMoves;
+    };
+    const SStep aSteps[] = {
+        {"", true, true},
+        {"PauseAllSounds(Music);", false, true},
+        {"PauseAllSounds(FX);", false, false},
+        {"ResumeAllSounds(Music);", true, false},
+        {"PauseAllSounds(Music); ResumeAllSounds(FX);", false, true},
+        {"ResumeAllSounds(Music);", true, true},
+    };
+    for (const SStep& Step : aSteps)
+    {
+        SCOPED_TRACE(Step.m_szBody);
+        ASSERT_TRUE(Run(std::string("void main() { ") + Step.m_szBody + " }"));
+        // Both cursors are read over the same frames.
+        const bool bMusic = Moves(pMusic);
+        EXPECT_EQ(bMusic, Step.m_bMusicMoves);
+        EXPECT_EQ(static_cast<Engine::CDirectSSoundTrack*>(pClick)->GetBuffer()->IsPlaying(), Step.m_bClickMoves);
+    }
+    ASSERT_TRUE(Run("void main() { StopAllSounds(); }"));
+    Player.Update(0.0f);
+    EXPECT_EQ(Player.GetTrackCount(), 0u);
+
+    // A missing file ends the run as any failed load does, and says which.
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Reports;
+    for (const char* szCall : {"PlayMusic", "PlaySound"})
+    {
+        Reports.Clear();
+        EXPECT_THROW(Run(std::string("void main() { CFileName m; m.Set(\"Data/Sounds/Missing.wav\"); ") + szCall +
+                         "(m, true); Record(\"on\"); }"),
+                     TestSupport::CFatalThrown)
+            << szCall;
+        EXPECT_TRUE(Reports.Contains("Missing.wav for read.")) << szCall;
+        EXPECT_TRUE(Records().empty()) << szCall;
+    }
+    EXPECT_EQ(Player.GetTrackCount(), 0u);
     ReleasePrograms();
     m_App.m_pSoundPlayer.reset();
 }
