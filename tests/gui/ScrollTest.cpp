@@ -429,16 +429,7 @@ TEST_F(ScrollGoldenTest, ShippedScrollableFrameDrawsScrolledContentAsTheGolden)
     m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
     ASSERT_TRUE(m_Harness.Gui().IsStyleAvailable());
     GUI::CComponentFactory& Factory = *m_Harness.Gui().GetComponentFactory();
-    // The scroll area is a slider; a build whose built-in types lack the
-    // slider gets it here, made by the same kind of creation command.
-    if (!Factory.HasCreationInstruction(Base::CCRCString("Slider")))
-    {
-        using CSliderCommand = GUI::TCreationCommand<GUI::CSlider>;
-        GUI::CCreationNode Root;
-        Root.m_Data = new CSliderCommand(Base::CCRCString("Slider"));
-        if (!Factory.AddCreationInstruction(Base::CCRCString("Slider"), Root))
-            delete Root.m_Data;
-    }
+    ASSERT_TRUE(Factory.HasCreationInstruction(Base::CCRCString("Slider")));
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 
     auto* pFrame = static_cast<GUI::CScrollableFrame*>(Factory.CreateComponent(
