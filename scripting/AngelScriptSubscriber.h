@@ -86,11 +86,13 @@ void ClearUnsetArguments(AngelScript::asIScriptContext* _pContext, const AngelSc
                          unsigned _uSet);
 } // namespace Detail
 
-template <class Sig>
+// Tag tells apart two handler types of one signature: each script type
+// needs a class of its own.
+template <class Sig, class Tag = void>
 class CAngelScriptSubscriber;
 
-template <class R, class... Args>
-class CAngelScriptSubscriber<R(Args...)> : public Base::CEventSubscriber<R(Args...)>
+template <class R, class... Args, class Tag>
+class CAngelScriptSubscriber<R(Args...), Tag> : public Base::CEventSubscriber<R(Args...)>
 {
 public:
     using Class = CAngelScriptClass<CAngelScriptSubscriber>;

@@ -629,7 +629,8 @@ void RegisterInput(CAngelScriptCompiler* _pCompiler)
 
     CAngelScriptSubscriber<void(const Engine::CKeyboard*, uint8_t, bool)>::RegisterEvent(
         _pCompiler, "void KeyEvent (const CKeyboardInfo@, uint8, bool)", "CKeyEventHandler");
-    CAngelScriptSubscriber<bool(const Engine::CMouse*, Engine::MouseButton::Type)>::RegisterEvent(
+    // The forms' own signature, so the handler joins their events as it is.
+    CAngelScriptSubscriber<bool(const Engine::CMouse&, Engine::MouseButton::Type)>::RegisterEvent(
         _pCompiler, "bool MouseButtonEvent (const CMouseInfo@, MouseButton)", "CMouseButtonEventHandler");
 }
 } // namespace
