@@ -54,6 +54,7 @@ void AddInstruction(GUI::CComponentFactory& _Factory, const char* _szName)
 class GuiScriptApiTest : public ::testing::Test
 {
 protected:
+    explicit GuiScriptApiTest(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192)) : m_Harness(_WindowSize) {}
     void SetUp() override { Start(m_Dir.GetPath() + "/"); }
 
     void Start(const std::string& _strDataFolder)
@@ -529,5 +530,42 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
         EXPECT_EQ(Records(), Step.m_Expected) << Step.m_szWhat;
     }
     EXPECT_TRUE(Call(pProgram, "End"));
+}
+
+// The shipped demo project: its script builds a form, a synthetic click on its
+// button runs the script's handler, which changes the status text.
+class GuiScriptDemoTest : public GuiScriptApiTest
+{
+protected:
+    GuiScriptDemoTest() : GuiScriptApiTest(Engine::CUInt2(512, 384)) {}
+    void SetUp() override { Start(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"); }
+};
+
+TEST_F(GuiScriptDemoTest, TheShippedDemoChangesItsTextWhenItsButtonIsClicked)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Scripting::CAngelScriptProgram* pProgram = Load("Data/Scripts/GuiDemo.bhsproj");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    GUI::CGuiModule* pModule = m_Harness.Gui().GetModule("Demo");
+    ASSERT_NE(pModule, nullptr);
+    GUI::CForm* pForm = pModule->GetForm("DemoForm");
+    ASSERT_NE(pForm, nullptr);
+    auto* pStatus = Base::DynamicCast<GUI::CText>(pForm->GetChild(Base::CString("Status")));
+    ASSERT_NE(pStatus, nullptr);
+    EXPECT_EQ(pStatus->GetText(), "Waiting");
+
+    // The button lies at (128, 144) in the form at (256, 192).
+    m_Harness.Click(256 + 256, 192 + 184);
+    EXPECT_EQ(pStatus->GetText(), "Pressed");
+    m_Harness.MoveMouse(0, 0);
+    m_Harness.Update();
+    m_Harness.RenderFrame();
+    const std::vector<uint8_t> Frame = m_Harness.RenderFrame();
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiDemoPressed.png");
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
 }
 } // namespace
