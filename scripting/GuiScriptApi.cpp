@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,27 @@ void RaiseScriptException(const char* _szMessage)
 }
 
 // ---- Liveness ----
+// Windows a script destroyed while a handler ran wait under one of these
+// forms for the GUI's next update (see DestroyComponent); for scripts they
+// are gone already.
+std::unordered_set<const CWindow*>& PendingHolders()
+{
+    static auto* s_pHolders = new std::unordered_set<const CWindow*>();
+    return *s_pHolders;
+}
+
+bool IsPendingDestruction(const CWindow* _pWindow)
+{
+    if (PendingHolders().empty())
+        return false;
+    for (const CWindow* pWindow = _pWindow; pWindow != nullptr; pWindow = pWindow->GetParent())
+    {
+        if (PendingHolders().count(pWindow) != 0)
+            return true;
+    }
+    return false;
+}
+
 // A script handle is a plain address. Before anything is read through it,
 // the window must still live and be of the handle's class: an address
 // reused by another window of another class is refused as well.
@@ -56,7 +78,7 @@ template <class T>
 T* LiveWindow(T* _pWindow)
 {
     const CWindow* pWindow = _pWindow;
-    if (CWindow::IsAlive(pWindow) && pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()))
+    if (CWindow::IsAlive(pWindow) && pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()) && !IsPendingDestruction(pWindow))
         return _pWindow;
     RaiseScriptException("The window was destroyed");
     return nullptr;
@@ -220,6 +242,7 @@ public:
 
     static void OnWindowDestroyed(CWindow* _pWindow)
     {
+        PendingHolders().erase(_pWindow);
         CGuiSubscriptions& Self = Get();
         std::vector<SEntry> Gone;
         for (size_t i = 0; i < Self.m_Entries.size();)
@@ -363,6 +386,24 @@ void RegisterCastPair(const SType& _Type, const char* _szBaseName)
     Base.Function(strExplicit.c_str(), &RefCast<T, B>);
 }
 
+void DestroyComponent(CWindow* _pWindow);
+
+// Inside a handler the children go as DestroyComponent lets them go.
+template <class T>
+void DestroyAllComponents(T* _pThis)
+{
+    T* pThis = LiveWindow(_pThis);
+    if (pThis == nullptr)
+        return;
+    if (GetRunningHandlerCount() == 0)
+    {
+        pThis->DestroyAllComponents();
+        return;
+    }
+    while (CWindow* pChild = pThis->GetFirstChild())
+        DestroyComponent(pChild);
+}
+
 // ---- Registration levels ----
 template <class T>
 void RegisterWindowMethods(const SType& _Type)
@@ -482,7 +523,7 @@ template <class T>
 void RegisterFormMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
-    _Type.Bind<T, &GUI::CFrame::DestroyAllComponents>("void DestroyAllComponents()");
+    _Type.Function("void DestroyAllComponents()", &DestroyAllComponents<T>);
     using GUI::CForm;
     _Type.Function("void RegisterToEventMouseButtonDown(CMouseButtonEventHandler@+)",
                    &SWindowEvent<T, &CForm::MouseButtonDown>::Register);
@@ -626,7 +667,7 @@ template <class T>
 void RegisterFrameMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
-    _Type.Bind<T, &GUI::CFrame::DestroyAllComponents>("void DestroyAllComponents()");
+    _Type.Function("void DestroyAllComponents()", &DestroyAllComponents<T>);
 }
 
 // ---- Factories and the destroyer ----
@@ -669,6 +710,23 @@ void DestroyComponent(CWindow* _pWindow)
             if (pManager->GetSystemModule() != nullptr && pManager->GetSystemModule()->HoldsForm(pForm))
                 pManager->GetSystemModule()->RemoveForm(pForm);
         }
+    }
+    // Inside a handler some window may be raising the event that runs it,
+    // perhaps this one or a child (a dialog's button closing the dialog):
+    // deleting it now would pull the event from under its own raise. The
+    // window leaves its parent at once and goes at the system module's next
+    // update.
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
+    if (GetRunningHandlerCount() > 0 && pSystemModule != nullptr)
+    {
+        if (CWindow* pParent = _pWindow->GetParent())
+            pParent->RemoveChild(_pWindow);
+        auto* pHolder = new GUI::CForm(Base::CCRCString("DestroyedByScript"));
+        pHolder->AddChildOnEnd(_pWindow);
+        PendingHolders().insert(pHolder);
+        pSystemModule->DestroyForm(pHolder);
+        return;
     }
     GUI::CComponentFactory::DestroyComponent(_pWindow);
 }

@@ -532,6 +532,47 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
     EXPECT_TRUE(Call(pProgram, "End"));
 }
 
+// A handler that destroys the form holding the button being clicked: the
+// button's event is still being raised, so the windows go at the GUI's next
+// update; scripts lose them at once.
+TEST_F(GuiScriptApiTest, AClickHandlerMayDestroyTheFormOfItsOwnButton)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CClose : IEventHandler
+{
+    void OnClick(CButton@ b) { g_Form.DestroyAllComponents(); RecordInt(g_Form.GetChildCount()); DestroyComponent(g_Form); Record("closed"); }
+}
+CClose g_Close;
+CForm@ g_Form;
+CButton@ g_Button;
+void main()
+{
+    @g_Form = CreateForm("Form", "Dialog");
+    @g_Button = CreateButton("Button", "Close");
+    g_Form.AddChildOnEnd(g_Button);
+    CSize2f s; s.width = 100; s.height = 100; g_Button.SetAbsoluteSize(s);
+    CGuiModule@ m = GetGuiManager().CreateModule("Dialogs");
+    m.ActivateInputHandle(); m.AddForm(g_Form); g_Form.Show();
+    CButtonEventHandler h; h.SetCallback(g_Close, ButtonEvent(g_Close.OnClick));
+    g_Button.RegisterToEventClick(h); g_Button.RegisterToEventClick(h);
+}
+void UseButton() { g_Button.Show(); Record("after"); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    Records().clear();
+    {
+        // The second handler's call finds the button gone for scripts.
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(m_Harness.Click(50, 50), TestSupport::CFatalThrown);
+    }
+    EXPECT_EQ(Records(), (Strings{"0", "closed"}));
+    EXPECT_EQ(m_Harness.Gui().GetModule("Dialogs")->GetFormCount(), 0u);
+    m_Harness.Update();
+    TestSupport::CFatalThrows Fatal;
+    EXPECT_THROW(Call(pProgram, "UseButton"), TestSupport::CFatalThrown);
+}
+
 // The shipped demo project: its script builds a form, a synthetic click on its
 // button runs the script's handler, which changes the status text.
 class GuiScriptDemoTest : public GuiScriptApiTest
