@@ -4,6 +4,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,16 @@ TEST_F(GuiScriptApiTest, EveryRegistrationIsAcceptedAndTheEnumerationsKeepTheirV
                     " RecordInt(TopToBottom); RecordInt(LeftToRight); RecordInt(RightToLeft);"
                     " RecordInt(RightAligned); RecordInt(Justified); RecordInt(GetGuiManager() is null ? 0 : 1); }"));
     EXPECT_EQ(Records(), (Strings{"0", "2", "3", "1", "3", "1"}));
+}
+
+// The fuzz seed that uses the GUI's API must keep building as the API moves.
+TEST_F(GuiScriptApiTest, TheGuiApiFuzzSeedBuilds)
+{
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/seed-gui-api");
+    ASSERT_TRUE(File.good());
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    EXPECT_TRUE(Builds(Text.str()));
 }
 
 // Each type built by its factory, passed on as a "CWindow", narrowed back,
