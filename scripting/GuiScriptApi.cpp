@@ -265,7 +265,29 @@ public:
         }
     }
 
-    size_t GetCount() const { return m_Entries.size(); }
+    // The script engine goes: every handler is let go, and taken out of the
+    // events of the objects that still live.
+    static void Forget(const CAngelScriptCompiler* _pCompiler)
+    {
+        CGuiSubscriptions& Self = Get();
+        if (_pCompiler != Self.m_pCompiler)
+            return;
+        Self.m_pCompiler = nullptr;
+        std::vector<SEntry> Entries;
+        Entries.swap(Self.m_Entries);
+        const void* pManager = GUI::GetGuiManager();
+        for (const SEntry& Entry : Entries)
+        {
+            if (Entry.m_pOwner == pManager || CWindow::IsAlive(static_cast<const CWindow*>(Entry.m_pOwner)))
+                Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
+            Entry.m_pRelease(Entry.m_pHandler);
+        }
+    }
+    void SetCompiler(const CAngelScriptCompiler* _pCompiler)
+    {
+        m_pCompiler = _pCompiler;
+        Detail::RememberStatics(&Forget);
+    }
 
 private:
     struct SEntry
@@ -289,6 +311,7 @@ private:
     }
 
     std::vector<SEntry> m_Entries;
+    const CAngelScriptCompiler* m_pCompiler = nullptr;
 };
 
 template <class Member>
@@ -908,6 +931,7 @@ void RegisterGuiScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     if (pEngine == nullptr)
         return;
     CWindow::SetDestroyListener(&CGuiSubscriptions::OnWindowDestroyed);
+    CGuiSubscriptions::Get().SetCompiler(pCompiler);
 
     // 1. The base of every window, its handler and its destroyer.
     CAngelScriptClass<CWindow>(pCompiler, "CWindow").RegisterRefType();

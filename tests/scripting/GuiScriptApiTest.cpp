@@ -92,11 +92,6 @@ protected:
             for (const std::string& strLine : m_Messages.m_Lines)
                 std::printf("compiler: %s\n", strLine.c_str());
         }
-        // The windows go while the script engine that their handlers
-        // belong to still runs.
-        GUI::CGuiManager& Gui = m_Harness.Gui();
-        while (Gui.GetModuleCount() > 0)
-            Gui.DestroyModule(Gui.GetModule(0u));
         for (Engine::CProgram* pProgram : m_Programs)
             m_pCompiler->ReleaseProgram(pProgram);
         m_Programs.clear();
@@ -486,6 +481,7 @@ void main()
     GetGuiManager().RegisterToEventStyleLoaded(g_Style);
 }
 void ShowForm() { g_Form.Show(); }
+void CheckTwice() { g_Check.SetChecked(true); g_Check.SetChecked(true); g_Check.Check(); }
 void Gauge() { g_Gauge.SetValue(0.25f); g_Gauge.Increment(); }
 void StopUnselected() { g_Radio1.UnregisterFromEventUnselected(g_Unselected); g_Radio2.UnregisterFromEventUnselected(g_Unselected); }
 void Style() { CFileName f; f.Set("Data/GUI/Default.ahszriss"); GetGuiManager().ChangeStyleFromFile(f); }
@@ -525,6 +521,7 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
         {"unregistered", [&]() { Entry("StopUnselected")(); H.Click(140, 120); }, {"Selected 3"}},
         {"check", [&]() { H.Click(340, 120); }, {"Checked 5 on"}},
         {"uncheck", [&]() { H.Click(340, 120); }, {"Checked 5 off"}},
+        {"no change", Entry("CheckTwice"), {"Checked 5 on"}},
         // The slider does not take the release: the form reports it.
         {"slider", [&]() { H.Click(440, 120); }, {"Value 6", "0.500000", "Up", "1"}},
         {"gauge", Entry("Gauge"), {"Value 7", "0.250000", "Value 7", "0.350000"}},
