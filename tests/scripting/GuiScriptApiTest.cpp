@@ -87,16 +87,7 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure())
-        {
-            for (const std::string& strLine : m_Messages.m_Lines)
-                std::printf("compiler: %s\n", strLine.c_str());
-        }
-        for (Engine::CProgram* pProgram : m_Programs)
-            m_pCompiler->ReleaseProgram(pProgram);
-        m_Programs.clear();
-        m_pCompiler->UnregisterFromEventMessage(&m_Messages);
-        m_pCompiler.reset();
+        ScriptFixture::EndCompiler(m_pCompiler, m_Messages, m_Programs, HasFailure());
         Scripting::RemoveScriptLoaders(*Engine::GetResourceManager().GetLoaderManager());
     }
 
