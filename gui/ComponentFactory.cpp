@@ -35,6 +35,7 @@ const SBuiltInType s_BuiltInTypes[] = {
     {"Gauge", &MakeBuiltIn<CGaugeCreationCommand>},
     {"Frame", &MakeBuiltIn<CFrameCreationCommand>},
     {"Component", &MakeBuiltIn<CComponentCreationCommand>},
+    {"TextBox", &MakeBuiltIn<CTextBoxCreationCommand>},
 };
 
 // One build: the windows each node created, so a child attaches to its

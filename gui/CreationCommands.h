@@ -14,6 +14,7 @@
 #include "gui/Image.h"
 #include "gui/LinkedForm.h"
 #include "gui/Text.h"
+#include "gui/TextBox.h"
 
 namespace GUI
 {
@@ -72,6 +73,7 @@ GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)
 GUI_CREATION_COMMAND(Component)
+GUI_CREATION_COMMAND(TextBox)
 
 #undef GUI_CREATION_COMMAND
 

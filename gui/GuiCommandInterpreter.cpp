@@ -39,6 +39,7 @@ const SRegistration s_Registrations[] = {
     GUI_PROPERTY_ROW(TextText),
     GUI_PROPERTY_ROW(TextColor),
     GUI_PROPERTY_ROW(TextTextAlign),
+    GUI_PROPERTY_ROW(TextBoxMaxLength),
     GUI_PROPERTY_ROW(ImageStretch),
     GUI_PROPERTY_ROW(ImageImageName),
     GUI_PROPERTY_ROW(GaugeValue),
@@ -54,6 +55,7 @@ const SRegistration s_Registrations[] = {
     GUI_CREATION_ROW(Gauge),
     GUI_CREATION_ROW(Frame),
     GUI_CREATION_ROW(Component),
+    GUI_CREATION_ROW(TextBox),
     {"GenericCreationCommand", &MakeFactory<CGenericCreationCommandFactory>},
 };
 

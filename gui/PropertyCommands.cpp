@@ -1,10 +1,14 @@
 #include "gui/PropertyCommands.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/maths/MathsText.h"
 #include "gui/Component.h"
 #include "gui/Gauge.h"
 #include "gui/Image.h"
 #include "gui/Text.h"
+#include "gui/TextBox.h"
 #include "gui/Window.h"
 
 namespace GUI
@@ -166,6 +170,13 @@ void CTextColorPropertyCommand::Apply(CText& _Target)
 void CTextTextAlignPropertyCommand::Apply(CText& _Target)
 {
     _Target.SetTextAlign(m_Value);
+}
+
+void CTextBoxMaxLengthPropertyCommand::Apply(CTextBox& _Target)
+{
+    // The box keeps a signed maximum: a larger number means no practical
+    // limit rather than a negative one that would refuse every character.
+    _Target.SetMaxLength(static_cast<int32_t>(std::min<uint32_t>(m_Value, INT32_MAX)));
 }
 
 void CImageStretchPropertyCommand::Apply(CImage& _Target)

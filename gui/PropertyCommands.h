@@ -18,6 +18,7 @@
 #include "gui/Image.h"
 #include "gui/Orientation.h"
 #include "gui/Text.h"
+#include "gui/TextBox.h"
 #include "gui/Window.h"
 
 namespace GUI
@@ -116,6 +117,7 @@ GUI_PROPERTY_COMMAND(ComponentText, Base::CString, ToText, CComponent)
 GUI_PROPERTY_COMMAND(TextText, Base::CString, ToText, CText)
 GUI_PROPERTY_COMMAND(TextColor, CColor, ToColor, CText)
 GUI_PROPERTY_COMMAND(TextTextAlign, TextAlign::Type, ToTextAlign, CText)
+GUI_PROPERTY_COMMAND(TextBoxMaxLength, uint32_t, ToUInt, CTextBox)
 GUI_PROPERTY_COMMAND(ImageStretch, bool, ToBool, CImage)
 GUI_PROPERTY_COMMAND(ImageImageName, Base::CFileName, ToFileName, CImage)
 GUI_PROPERTY_COMMAND(GaugeValue, float, ToFloat, CGauge)

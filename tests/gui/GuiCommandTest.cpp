@@ -69,9 +69,9 @@ TEST(GuiCommandInterpreter, RegistersEveryWordAsAGuiCommandFactory)
         "WindowPosition", "WindowSize", "WindowAbsolutePosition", "WindowAbsoluteSize",
         "WindowAbsoluteHeight", "WindowAbsoluteWidth", "WindowVisible", "WindowName",
         "WindowStyleClassName", "WindowResizeWithParent", "ComponentText", "TextText", "TextColor",
-        "TextTextAlign", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue", "GaugeMaxValue",
+        "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue", "GaugeMaxValue",
         "GaugeStep", "GaugeOrientation", "Button", "Image", "Form", "LinkedForm", "Text", "Gauge", "Frame",
-        "Component", "GenericCreationCommand"};
+        "Component", "TextBox", "GenericCreationCommand"};
     const auto& Words = GUI::CGuiCommandInterpreter::GetCommandWords();
     ASSERT_EQ(Words.GetSize(), std::size(aszWords));
     CInterpreterScope Scope;
