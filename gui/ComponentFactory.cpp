@@ -34,8 +34,10 @@ const SBuiltInType s_BuiltInTypes[] = {
     {"Text", &MakeBuiltIn<CTextCreationCommand>},
     {"Gauge", &MakeBuiltIn<CGaugeCreationCommand>},
     {"Frame", &MakeBuiltIn<CFrameCreationCommand>},
+    {"ScrollableFrame", &MakeBuiltIn<CScrollableFrameCreationCommand>},
     {"Component", &MakeBuiltIn<CComponentCreationCommand>},
     {"TextBox", &MakeBuiltIn<CTextBoxCreationCommand>},
+    {"ScrollBar", &MakeBuiltIn<CScrollBarCreationCommand>},
 };
 
 // One build: the windows each node created, so a child attaches to its

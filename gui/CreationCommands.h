@@ -13,6 +13,8 @@
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
 #include "gui/LinkedForm.h"
+#include "gui/ScrollBar.h"
+#include "gui/ScrollableFrame.h"
 #include "gui/Text.h"
 #include "gui/TextBox.h"
 
@@ -72,8 +74,10 @@ GUI_CREATION_COMMAND(LinkedForm)
 GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)
+GUI_CREATION_COMMAND(ScrollableFrame)
 GUI_CREATION_COMMAND(Component)
 GUI_CREATION_COMMAND(TextBox)
+GUI_CREATION_COMMAND(ScrollBar)
 
 #undef GUI_CREATION_COMMAND
 

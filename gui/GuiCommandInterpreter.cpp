@@ -47,6 +47,7 @@ const SRegistration s_Registrations[] = {
     GUI_PROPERTY_ROW(GaugeMaxValue),
     GUI_PROPERTY_ROW(GaugeStep),
     GUI_PROPERTY_ROW(GaugeOrientation),
+    GUI_PROPERTY_ROW(ScrollBarScrollStep),
     GUI_CREATION_ROW(Button),
     GUI_CREATION_ROW(Image),
     GUI_CREATION_ROW(Form),
@@ -54,8 +55,10 @@ const SRegistration s_Registrations[] = {
     GUI_CREATION_ROW(Text),
     GUI_CREATION_ROW(Gauge),
     GUI_CREATION_ROW(Frame),
+    GUI_CREATION_ROW(ScrollableFrame),
     GUI_CREATION_ROW(Component),
     GUI_CREATION_ROW(TextBox),
+    GUI_CREATION_ROW(ScrollBar),
     {"GenericCreationCommand", &MakeFactory<CGenericCreationCommandFactory>},
 };
 

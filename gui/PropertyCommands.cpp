@@ -213,4 +213,9 @@ void CGaugeOrientationPropertyCommand::Apply(CGauge& _Target)
 {
     _Target.SetOrientation(m_Value);
 }
+
+void CScrollBarScrollStepPropertyCommand::Apply(CScrollBar& _Target)
+{
+    _Target.SetScrollStep(m_Value);
+}
 } // namespace GUI

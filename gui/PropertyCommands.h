@@ -17,6 +17,7 @@
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
 #include "gui/Orientation.h"
+#include "gui/ScrollBar.h"
 #include "gui/Text.h"
 #include "gui/TextBox.h"
 #include "gui/Window.h"
@@ -125,6 +126,7 @@ GUI_PROPERTY_COMMAND(GaugeMinValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeMaxValue, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeStep, float, ToFloat, CGauge)
 GUI_PROPERTY_COMMAND(GaugeOrientation, Orientation::Type, ToOrientation, CGauge)
+GUI_PROPERTY_COMMAND(ScrollBarScrollStep, float, ToFloat, CScrollBar)
 
 #undef GUI_PROPERTY_COMMAND
 } // namespace GUI

@@ -69,9 +69,10 @@ TEST(GuiCommandInterpreter, RegistersEveryWordAsAGuiCommandFactory)
         "WindowPosition", "WindowSize", "WindowAbsolutePosition", "WindowAbsoluteSize",
         "WindowAbsoluteHeight", "WindowAbsoluteWidth", "WindowVisible", "WindowName",
         "WindowStyleClassName", "WindowResizeWithParent", "ComponentText", "TextText", "TextColor",
-        "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue", "GaugeMaxValue",
-        "GaugeStep", "GaugeOrientation", "Button", "Image", "Form", "LinkedForm", "Text", "Gauge", "Frame",
-        "Component", "TextBox", "GenericCreationCommand"};
+        "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue",
+        "GaugeMaxValue", "GaugeStep", "GaugeOrientation", "ScrollBarScrollStep", "Button", "Image", "Form",
+        "LinkedForm", "Text", "Gauge", "Frame", "ScrollableFrame", "Component", "TextBox", "ScrollBar",
+        "GenericCreationCommand"};
     const auto& Words = GUI::CGuiCommandInterpreter::GetCommandWords();
     ASSERT_EQ(Words.GetSize(), std::size(aszWords));
     CInterpreterScope Scope;
