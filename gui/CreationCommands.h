@@ -12,7 +12,10 @@
 #include "gui/GuiCommand.h"
 #include "gui/GuiCommandContext.h"
 #include "gui/Image.h"
+#include "gui/InputBox.h"
 #include "gui/LinkedForm.h"
+#include "gui/MessageBox.h"
+#include "gui/PopupForm.h"
 #include "gui/ScrollBar.h"
 #include "gui/ScrollableFrame.h"
 #include "gui/Text.h"
@@ -71,6 +74,9 @@ GUI_CREATION_COMMAND(Button)
 GUI_CREATION_COMMAND(Image)
 GUI_CREATION_COMMAND(Form)
 GUI_CREATION_COMMAND(LinkedForm)
+GUI_CREATION_COMMAND(InputBox)
+GUI_CREATION_COMMAND(MessageBox)
+GUI_CREATION_COMMAND(PopupForm)
 GUI_CREATION_COMMAND(Text)
 GUI_CREATION_COMMAND(Gauge)
 GUI_CREATION_COMMAND(Frame)

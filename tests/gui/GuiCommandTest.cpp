@@ -71,8 +71,8 @@ TEST(GuiCommandInterpreter, RegistersEveryWordAsAGuiCommandFactory)
         "WindowStyleClassName", "WindowResizeWithParent", "ComponentText", "TextText", "TextColor",
         "TextTextAlign", "TextBoxMaxLength", "ImageStretch", "ImageImageName", "GaugeValue", "GaugeMinValue",
         "GaugeMaxValue", "GaugeStep", "GaugeOrientation", "ScrollBarScrollStep", "Button", "Image", "Form",
-        "LinkedForm", "Text", "Gauge", "Frame", "ScrollableFrame", "Component", "TextBox", "ScrollBar",
-        "GenericCreationCommand"};
+        "LinkedForm", "InputBox", "MessageBox", "PopupForm", "Text", "Gauge", "Frame", "ScrollableFrame",
+        "Component", "TextBox", "ScrollBar", "GenericCreationCommand"};
     const auto& Words = GUI::CGuiCommandInterpreter::GetCommandWords();
     ASSERT_EQ(Words.GetSize(), std::size(aszWords));
     CInterpreterScope Scope;
