@@ -110,6 +110,7 @@ class CAngelScriptSubscriber<R(Args...), Tag> : public Base::CEventSubscriber<R(
 {
 public:
     using Class = CAngelScriptClass<CAngelScriptSubscriber>;
+    using Signature = R(Args...);
 
     CAngelScriptSubscriber() = default;
     ~CAngelScriptSubscriber() override { ReleaseCallback(); }

@@ -24,12 +24,18 @@
 #include "gui/GuiManager.h"
 #include "gui/GuiModule.h"
 #include "gui/Image.h"
+#include "gui/InputBox.h"
 #include "gui/LinkedForm.h"
+#include "gui/MessageBox.h"
 #include "gui/Orientation.h"
+#include "gui/PopupForm.h"
 #include "gui/RadioButton.h"
+#include "gui/ScrollBar.h"
+#include "gui/ScrollableFrame.h"
 #include "gui/SkinDisplay.h"
 #include "gui/Slider.h"
 #include "gui/Text.h"
+#include "gui/TextBox.h"
 #include "gui/URLButton.h"
 #include "gui/Window.h"
 #include "scripting/AngelScriptClass.h"
@@ -347,31 +353,40 @@ void BindEvent(const SType& _Type, const char* _szRegister, const char* _szUnreg
     _Type.Function(_szUnregister, &SWindowEvent<T, Event>::Unregister);
 }
 
-// A fade's handler is told once, then the fade empties its event: the relay
-// holds the script handler until then. A fade dropped before its end keeps
-// the relay (and the handler) for the rest of the run.
-using FadeSig = void();
-struct SFadeTag;
-using CFadeHandler = CAngelScriptSubscriber<FadeSig, SFadeTag>;
-class CFadeRelay : public Base::CEventSubscriber<FadeSig>
+// A fade or a dialog tells its handler once and then empties its event: the
+// relay holds the script handler until then. One dropped before it is told
+// keeps the handler for the rest of the run.
+template <class Handler, class Sig = typename Handler::Signature>
+class COneShotRelay;
+
+template <class Handler, class... Args>
+class COneShotRelay<Handler, void(Args...)> : public Base::CEventSubscriber<void(Args...)>
 {
 public:
-    static CFadeRelay* For(CFadeHandler* _pHandler)
+    static COneShotRelay* For(Handler* _pHandler) { return _pHandler != nullptr ? new COneShotRelay(_pHandler) : nullptr; }
+    void Call(Args... _Args) override
     {
-        return _pHandler != nullptr ? new CFadeRelay(_pHandler) : nullptr;
-    }
-    void Call() override
-    {
-        CFadeHandler* pHandler = m_pHandler;
+        Handler* pHandler = m_pHandler;
         delete this;
-        pHandler->Call();
+        pHandler->Call(_Args...);
         pHandler->Release();
+    }
+    // Nothing will tell it.
+    void Drop()
+    {
+        m_pHandler->Release();
+        delete this;
     }
 
 private:
-    explicit CFadeRelay(CFadeHandler* _pHandler) : m_pHandler(_pHandler) { m_pHandler->AddRef(); }
-    CFadeHandler* m_pHandler;
+    explicit COneShotRelay(Handler* _pHandler) : m_pHandler(_pHandler) { m_pHandler->AddRef(); }
+    Handler* m_pHandler;
 };
+
+using FadeSig = void();
+struct SFadeTag;
+using CFadeHandler = CAngelScriptSubscriber<FadeSig, SFadeTag>;
+using CFadeRelay = COneShotRelay<CFadeHandler>;
 
 // ---- Casts ----
 template <class T>
@@ -792,12 +807,19 @@ std::vector<SWindowType> WindowTypes()
         WindowType<CBackImage, &RegisterWindowMethods<CBackImage>>("CBackImage", "CreateBackImage"),
         WindowType<CForm, &RegisterFormMethods<CForm>>("CForm", "CreateForm"),
         WindowType<CLinkedForm, &RegisterLinkedFormMethods<CLinkedForm>>("CLinkedForm", "CreateLinkedForm"),
+        WindowType<CInputBox, &RegisterFormMethods<CInputBox>>("CInputBox", "CreateInputBox"),
+        WindowType<CMessageBox, &RegisterFormMethods<CMessageBox>>("CMessageBox", "CreateMessageBox"),
+        WindowType<CPopupForm, &RegisterFormMethods<CPopupForm>>("CPopupForm", "CreatePopupForm"),
         WindowType<CText, &RegisterTextMethods<CText>>("CText", "CreateText"),
         WindowType<CGauge, &RegisterGaugeMethods<CGauge>>("CGauge", "CreateGauge"),
         WindowType<CFrame, &RegisterFrameMethods<CFrame>>("CFrame", "CreateFrame"),
+        WindowType<CScrollableFrame, &RegisterFrameMethods<CScrollableFrame>>("CScrollableFrame",
+                                                                              "CreateScrollableFrame"),
         WindowType<CComponent, &RegisterComponentMethods<CComponent>>("CComponent", "CreateComponent"),
         WindowType<CSkinDisplay, &RegisterSkinDisplayMethods<CSkinDisplay>>("CSkinDisplay", "CreateSkinDisplay"),
         WindowType<CSlider, &RegisterSliderMethods<CSlider>>("CSlider", "CreateSlider"),
+        WindowType<CTextBox, &RegisterComponentMethods<CTextBox>>("CTextBox", "CreateTextBox"),
+        WindowType<CScrollBar, &RegisterWindowMethods<CScrollBar>>("CScrollBar", "CreateScrollBar"),
     };
 }
 
@@ -922,6 +944,107 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
     const bool b = RegisterGlobalFunction(_pCompiler, "CGuiManager@ GetGuiManager()", &GUI::GetGuiManager);
     BASE_ASSERT(b);
 }
+// ---- Dialogs ----
+using InputBoxSig = void(GUI::InputBox::Result::Type, const Base::CString&);
+using CInputBoxHandler = CAngelScriptSubscriber<InputBoxSig>;
+using MessageBoxSig = void(GUI::MessageBox::Result::Type);
+using CMessageBoxHandler = CAngelScriptSubscriber<MessageBoxSig>;
+
+GUI::CInputBox* ShowInputBox(const Base::CString& _strType, const Base::CString& _strTitle, const Base::CString& _strText,
+                             const Base::CString& _strInput, const Base::CString& _strOk,
+                             const Base::CString& _strCancel, CInputBoxHandler* _pHandler)
+{
+    auto* pRelay = COneShotRelay<CInputBoxHandler>::For(_pHandler);
+    GUI::CInputBox* pBox =
+        GUI::CInputBox::ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, _strCancel, pRelay);
+    // No box, no answer.
+    if (pBox == nullptr && pRelay != nullptr)
+        pRelay->Drop();
+    return pBox;
+}
+
+void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle, const Base::CString& _strText,
+                    const Base::CString& _strOk, const Base::CString& _strYes, const Base::CString& _strNo,
+                    const Base::CString& _strCancel, CMessageBoxHandler* _pHandler)
+{
+    // A type that builds nothing shows no box, which would never answer.
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CComponentFactory* pFactory = pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
+    const bool bShows =
+        pFactory != nullptr && pFactory->HasCreationInstruction(Base::CCRCString(_strType.empty() ? "MessageBox" : _strType));
+    GUI::CMessageBox::ShowMessageBox(_strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel,
+                                     bShows ? COneShotRelay<CMessageBoxHandler>::For(_pHandler) : nullptr);
+}
+
+void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
+{
+    using Base::CString;
+    CAngelScriptEnum(_pCompiler, "InputBoxResult")
+        .AddValue("Ok", GUI::InputBox::Result::Ok)
+        .AddValue("Cancel", GUI::InputBox::Result::Cancel);
+    bool b = CInputBoxHandler::RegisterEvent(_pCompiler, "void InputBoxEvent(InputBoxResult, const CString&in)",
+                                             "CInputBoxEventHandler");
+    BASE_ASSERT(b);
+    b = RegisterGlobalFunction(_pCompiler,
+                               "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
+                               "CString&in, const CString&in, CInputBoxEventHandler@+)",
+                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+                                   const CString& _strInput, const CString& _strOk, CInputBoxHandler* _pHandler) {
+                                   return ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, CString(),
+                                                       _pHandler);
+                               });
+    BASE_ASSERT(b);
+    b = RegisterGlobalFunction(_pCompiler,
+                               "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
+                               "CString&in, const CString&in, const CString&in, CInputBoxEventHandler@+)",
+                               &ShowInputBox);
+    BASE_ASSERT(b);
+
+    // Registered in this order, values as the program's.
+    CAngelScriptEnum(_pCompiler, "MessageBoxResult")
+        .AddValue("Ok", GUI::MessageBox::Result::Ok)
+        .AddValue("Cancel", GUI::MessageBox::Result::Cancel)
+        .AddValue("Yes", GUI::MessageBox::Result::Yes)
+        .AddValue("No", GUI::MessageBox::Result::No);
+    b = CMessageBoxHandler::RegisterEvent(_pCompiler, "void MessageBoxEvent(MessageBoxResult)", "CMessageBoxEventHandler");
+    BASE_ASSERT(b);
+    b = RegisterGlobalFunction(_pCompiler,
+                               "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
+                               "CString&in, const CString&in, const CString&in, CMessageBoxEventHandler@+)",
+                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+                                   const CString& _strYes, const CString& _strNo, const CString& _strCancel,
+                                   CMessageBoxHandler* _pHandler) {
+                                   ShowMessageBox(_strType, _strTitle, _strText, CString(), _strYes, _strNo,
+                                                  _strCancel, _pHandler);
+                               });
+    BASE_ASSERT(b);
+    b = RegisterGlobalFunction(_pCompiler,
+                               "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
+                               "CString&in, const CString&in, CMessageBoxEventHandler@+)",
+                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+                                   const CString& _strYes, const CString& _strNo, CMessageBoxHandler* _pHandler) {
+                                   ShowMessageBox(_strType, _strTitle, _strText, CString(), _strYes, _strNo, CString(),
+                                                  _pHandler);
+                               });
+    BASE_ASSERT(b);
+    b = RegisterGlobalFunction(_pCompiler,
+                               "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
+                               "CString&in, CMessageBoxEventHandler@+)",
+                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+                                   const CString& _strOk, CMessageBoxHandler* _pHandler) {
+                                   ShowMessageBox(_strType, _strTitle, _strText, _strOk, CString(), CString(),
+                                                  CString(), _pHandler);
+                               });
+    BASE_ASSERT(b);
+    b = RegisterGlobalFunction(_pCompiler,
+                               "void ShowPopup(const CString&in _strType, const CString&in _strFormName, const "
+                               "CString&in _strText, const CMaterial&in _image, float _fTimeShown)",
+                               +[](const CString& _strType, const CString& _strFormName, const CString& _strText,
+                                   const void* _pImage, float _fTimeShown) {
+                                   GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown);
+                               });
+    BASE_ASSERT(b);
+}
 } // namespace
 
 void RegisterGuiScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
@@ -1002,5 +1125,7 @@ void RegisterGuiScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     // 6., 7. Modules and the manager.
     RegisterModule(pCompiler, pEngine);
     RegisterManager(pCompiler, pEngine);
+    // 8., 9. The dialogs' results, handlers and entry points.
+    RegisterDialogs(pCompiler);
 }
 } // namespace Scripting

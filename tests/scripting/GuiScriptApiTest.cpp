@@ -12,6 +12,9 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/ScriptProject.h"
 #include "gui/ComponentFactory.h"
+#include "gui/InputBox.h"
+#include "gui/MessageBox.h"
+#include "gui/PopupForm.h"
 #include "gui/CreationCommands.h"
 #include "gui/GuiModule.h"
 #include "gui/RadioButton.h"
@@ -151,6 +154,7 @@ TEST_F(GuiScriptApiTest, EveryRegistrationIsAcceptedAndTheEnumerationsKeepTheirV
     EXPECT_EQ(m_RegistrationReports, Strings{});
     EXPECT_TRUE(Run("void main() { CWindowEventHandler a; CButtonEventHandler b; CRadioButtonEventHandler c;"
                     " CCheckBoxEventHandler d; CGaugeEventHandler e; CStyleLoadedEventHandler f; CFadeEventHandler g;"
+                    " CInputBoxEventHandler i; CMessageBoxEventHandler j;"
                     " RecordInt(TopToBottom); RecordInt(LeftToRight); RecordInt(RightToLeft);"
                     " RecordInt(RightAligned); RecordInt(Justified); RecordInt(GetGuiManager() is null ? 0 : 1); }"));
     EXPECT_EQ(Records(), (Strings{"0", "2", "3", "1", "3", "1"}));
@@ -199,6 +203,14 @@ TEST_F(GuiScriptApiTest, EachWindowTypeIsCreatedCastDrivenAndDestroyed)
         {"CSlider", "Slider", "w.SetMaxAbsoluteOffset(4); RecordFloat(w.GetMaxAbsoluteOffset());"
                               " w.SetStep(0); RecordInt(w.IsSmooth() ? 1 : 0);",
          {"4.000000", "1"}},
+        {"CInputBox", "InputBox", "CForm@ f = w; RecordInt(cast<CInputBox>(f) is w ? 1 : 0);", {"1"}},
+        {"CMessageBox", "MessageBox", "CForm@ f = w; RecordInt(cast<CPopupForm>(f) is null ? 1 : 0);", {"1"}},
+        {"CPopupForm", "PopupForm", "w.DestroyAllComponents();", {}},
+        {"CScrollableFrame", "ScrollableFrame", "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
+                                                " RecordInt(w.GetChildCount());",
+         {"0"}},
+        {"CTextBox", "TextBox", "RecordInt(w.GetTextComponent() is null ? 1 : 0);", {"1"}},
+        {"CScrollBar", "ScrollBar", "RecordInt(w.GetChildCount());", {"0"}},
     };
     for (const SCase& Case : Cases)
     {
@@ -570,6 +582,118 @@ void UseButton() { g_Button.Show(); Record("after"); }
     m_Harness.Update();
     TestSupport::CFatalThrows Fatal;
     EXPECT_THROW(Call(pProgram, "UseButton"), TestSupport::CFatalThrown);
+}
+
+// The shipped dialogs from script, answered with the mouse.
+class GuiScriptDialogTest : public GuiScriptApiTest
+{
+protected:
+    void SetUp() override
+    {
+        Start(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/");
+        // The shipped style brings the dialogs' creation instructions.
+        m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
+        ASSERT_TRUE(m_Harness.Gui().IsStyleAvailable());
+    }
+    GUI::CGuiModule& System() { return *m_Harness.Gui().GetSystemModule(); }
+    void ClickOn(const GUI::CWindow* _pWindow)
+    {
+        const Maths::CRectangle Rect = _pWindow->GetScreenRect();
+        m_Harness.Click((Rect.m_Min.x + Rect.m_Max.x) / 2, (Rect.m_Min.y + Rect.m_Max.y) / 2);
+    }
+};
+
+TEST_F(GuiScriptDialogTest, DialogsAnswerTheirScriptHandlersOnce)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CAnswers : IEventHandler
+{
+    void OnBox(MessageBoxResult r) { Record("box"); RecordInt(r); }
+    void OnInput(InputBoxResult r, const CString&in t) { Record("input"); RecordInt(r); Record(t); }
+}
+CAnswers g_Answers;
+CInputBox@ g_Input;
+CMessageBoxEventHandler@ Box() { CMessageBoxEventHandler h; h.SetCallback(g_Answers, MessageBoxEvent(g_Answers.OnBox)); return h; }
+CInputBoxEventHandler@ Input() { CInputBoxEventHandler h; h.SetCallback(g_Answers, InputBoxEvent(g_Answers.OnInput)); return h; }
+void OkOnly() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Fine", Box()); }
+void YesNo() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Sure", "Never", Box()); }
+void YesNoCancel() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Sure", "Never", "Back", Box()); }
+void Unanswered() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Fine", null); }
+void Missing() { ShowMessageBox("NoSuchBox", "Title", "Text", "Fine", Box()); RecordInt(ShowInputBox("NoSuchBox", "", "", "", "Ok", Input()) is null ? 1 : 0); }
+void AskShort() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Ann", "Fine", Input()); RecordInt(GetGuiManager().GetSystemModule().GetForm("InputBox") is g_Input ? 1 : 0); }
+void Ask() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Bob", "Fine", "Back", Input()); }
+void UseInput() { g_Input.Show(); Record("after"); }
+void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f); RecordInt(MessageBoxResult::Cancel); RecordInt(InputBoxResult::Cancel); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    struct SCase
+    {
+        const char* m_szEntry;
+        // The buttons shown, in the order Ok, Yes, No, Cancel.
+        std::vector<bool> m_Shown;
+        const char* m_szClicked;
+        Strings m_Expected;
+    };
+    const SCase Cases[] = {
+        {"OkOnly", {true, false, false, false}, "Ok", {"box", "0"}},
+        {"YesNo", {false, true, true, false}, "No", {"box", "2"}},
+        {"YesNoCancel", {false, true, true, true}, "Cancel", {"box", "3"}},
+        {"Unanswered", {true, false, false, false}, "Ok", {}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szEntry);
+        ASSERT_TRUE(Call(pProgram, Case.m_szEntry));
+        pProgram->GarbageCollect();
+        auto* pBox = Base::DynamicCast<GUI::CMessageBox>(System().GetForm("MessageBox"));
+        ASSERT_NE(pBox, nullptr);
+        const GUI::CButton* Buttons[] = {pBox->GetOkButton(), pBox->GetYesButton(), pBox->GetNoButton(),
+                                         pBox->GetCancelButton()};
+        const GUI::CButton* pClicked = nullptr;
+        for (size_t i = 0; i < std::size(Buttons); ++i)
+        {
+            EXPECT_EQ(Buttons[i]->IsVisible(), Case.m_Shown[i]) << i;
+            if (Buttons[i]->GetName() == Base::CCRCString(Case.m_szClicked))
+                pClicked = Buttons[i];
+        }
+        ASSERT_NE(pClicked, nullptr);
+        ClickOn(pClicked);
+        EXPECT_EQ(Records(), Case.m_Expected);
+        m_Harness.Update();
+        EXPECT_EQ(System().GetForm("MessageBox"), nullptr);
+    }
+
+    ASSERT_TRUE(Call(pProgram, "Missing"));
+    EXPECT_EQ(Records(), Strings{"1"});
+
+    // Answered with the text the entry holds, Ok or Cancel.
+    ASSERT_TRUE(Call(pProgram, "AskShort"));
+    EXPECT_EQ(Records(), Strings{"1"});
+    auto* pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetInput());
+    m_Harness.Char('e');
+    Records().clear();
+    ClickOn(pInput->GetOkButton());
+    // Typed at the caret, which the initial text left at its start.
+    EXPECT_EQ(Records(), (Strings{"input", "0", "eAnn"}));
+    m_Harness.Update();
+    {
+        // The handle the script kept is spent with its box.
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "UseInput"), TestSupport::CFatalThrown);
+        EXPECT_EQ(Records(), Strings{});
+    }
+    ASSERT_TRUE(Call(pProgram, "Ask"));
+    pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetCancelButton());
+    EXPECT_EQ(Records(), (Strings{"input", "1", "Bob"}));
+    m_Harness.Update();
+
+    ASSERT_TRUE(Call(pProgram, "Popup"));
+    EXPECT_EQ(Records(), (Strings{"3", "1"}));
+    EXPECT_NE(Base::DynamicCast<GUI::CPopupForm>(System().GetForm("Notice")), nullptr);
 }
 
 // The shipped demo project: its script builds a form, a synthetic click on its
