@@ -80,19 +80,18 @@ bool IsPendingDestruction(const CWindow* _pWindow)
 // A script handle is a plain address. Before anything is read through it,
 // the window must still live and be of the handle's class: an address
 // reused by another window of another class is refused as well.
-template <class T>
-T* LiveWindow(T* _pWindow)
+template <class T> T* LiveWindow(T* _pWindow)
 {
     const CWindow* pWindow = _pWindow;
-    if (CWindow::IsAlive(pWindow) && pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()) && !IsPendingDestruction(pWindow))
+    if (CWindow::IsAlive(pWindow) && pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()) &&
+        !IsPendingDestruction(pWindow))
         return _pWindow;
     RaiseScriptException("The window was destroyed");
     return nullptr;
 }
 
 // A window argument: null passes, a destroyed one stops the script.
-template <class T>
-bool IsUsableArgument(T* _pWindow)
+template <class T> bool IsUsableArgument(T* _pWindow)
 {
     return _pWindow == nullptr || LiveWindow(_pWindow) != nullptr;
 }
@@ -124,8 +123,7 @@ GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
 }
 
 // What a call on a dead object answers; the script stops right after.
-template <class R>
-R Nothing()
+template <class R> R Nothing()
 {
     if constexpr (std::is_void_v<R>)
         return;
@@ -139,8 +137,7 @@ R Nothing()
 }
 
 // A method of the window's class (or of a base) called on a live window.
-template <class T, auto Method, class = decltype(Method)>
-struct SWindowCall;
+template <class T, auto Method, class = decltype(Method)> struct SWindowCall;
 
 template <class T, auto Method, class C, class R, class... A>
 struct SWindowCall<T, Method, R (C::*)(A...)>
@@ -174,17 +171,15 @@ struct SType
     asIScriptEngine* m_pEngine;
     const char* m_szName;
 
-    template <class F>
-    const SType& Function(const char* _szDeclaration, F _Function) const
+    template <class F> const SType& Function(const char* _szDeclaration, F _Function) const
     {
-        const int r = m_pEngine->RegisterObjectMethod(m_szName, _szDeclaration, asFunctionPtr(+_Function),
-                                                      asCALL_CDECL_OBJFIRST);
+        const int r = m_pEngine->RegisterObjectMethod(
+            m_szName, _szDeclaration, asFunctionPtr(+_Function), asCALL_CDECL_OBJFIRST);
         const bool b = Detail::Check(r);
         BASE_ASSERT(b);
         return *this;
     }
-    template <class T, auto Method>
-    const SType& Bind(const char* _szDeclaration) const
+    template <class T, auto Method> const SType& Bind(const char* _szDeclaration) const
     {
         return Function(_szDeclaration, &SWindowCall<T, Method>::Call);
     }
@@ -218,7 +213,8 @@ public:
     }
 
     template <class Sig>
-    void Subscribe(const void* _pOwner, Base::CEvent<Sig>& _Event, CAngelScriptSubscriber<Sig>* _pHandler)
+    void Subscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
+                   CAngelScriptSubscriber<Sig>* _pHandler)
     {
         if (_pHandler == nullptr)
             return;
@@ -229,14 +225,16 @@ public:
 
     // One entry per call; nothing when the handler is not listed there.
     template <class Sig>
-    void Unsubscribe(const void* _pOwner, Base::CEvent<Sig>& _Event, CAngelScriptSubscriber<Sig>* _pHandler)
+    void Unsubscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
+                     CAngelScriptSubscriber<Sig>* _pHandler)
     {
         if (_pHandler == nullptr)
             return;
         for (size_t i = 0; i < m_Entries.size(); ++i)
         {
             const SEntry& Entry = m_Entries[i];
-            if (Entry.m_pOwner == _pOwner && Entry.m_pEvent == &_Event && Entry.m_pHandler == _pHandler)
+            if (Entry.m_pOwner == _pOwner && Entry.m_pEvent == &_Event &&
+                Entry.m_pHandler == _pHandler)
             {
                 m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
                 _Event.RemoveSubscriber(_pHandler);
@@ -284,7 +282,8 @@ public:
         const void* pManager = GUI::GetGuiManager();
         for (const SEntry& Entry : Entries)
         {
-            if (Entry.m_pOwner == pManager || CWindow::IsAlive(static_cast<const CWindow*>(Entry.m_pOwner)))
+            if (Entry.m_pOwner == pManager ||
+                CWindow::IsAlive(static_cast<const CWindow*>(Entry.m_pOwner)))
                 Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
             Entry.m_pRelease(Entry.m_pHandler);
         }
@@ -305,13 +304,12 @@ private:
         void (*m_pRelease)(void* _pHandler);
     };
 
-    template <class Sig>
-    static void Remove(void* _pEvent, void* _pHandler)
+    template <class Sig> static void Remove(void* _pEvent, void* _pHandler)
     {
-        static_cast<Base::CEvent<Sig>*>(_pEvent)->RemoveSubscriber(static_cast<CAngelScriptSubscriber<Sig>*>(_pHandler));
+        static_cast<Base::CEvent<Sig>*>(_pEvent)->RemoveSubscriber(
+            static_cast<CAngelScriptSubscriber<Sig>*>(_pHandler));
     }
-    template <class Sig>
-    static void Release(void* _pHandler)
+    template <class Sig> static void Release(void* _pHandler)
     {
         static_cast<CAngelScriptSubscriber<Sig>*>(_pHandler)->Release();
     }
@@ -320,29 +318,28 @@ private:
     const CAngelScriptCompiler* m_pCompiler = nullptr;
 };
 
-template <class Member>
-struct SEventOf;
-template <class C, class Sig>
-struct SEventOf<Base::CEvent<Sig> C::*>
+template <class Member> struct SEventOf;
+template <class C, class Sig> struct SEventOf<Base::CEvent<Sig> C::*>
 {
     using Signature = Sig;
     using Handler = CAngelScriptSubscriber<Sig>;
 };
 
 // The register and unregister methods of one event member of the window.
-template <class T, auto Event>
-struct SWindowEvent
+template <class T, auto Event> struct SWindowEvent
 {
     using Handler = typename SEventOf<decltype(Event)>::Handler;
     static void Register(T* _pThis, Handler* _pHandler)
     {
         if (T* pThis = LiveWindow(_pThis))
-            CGuiSubscriptions::Get().Subscribe(static_cast<CWindow*>(pThis), pThis->*Event, _pHandler);
+            CGuiSubscriptions::Get().Subscribe(static_cast<CWindow*>(pThis), pThis->*Event,
+                                               _pHandler);
     }
     static void Unregister(T* _pThis, Handler* _pHandler)
     {
         if (T* pThis = LiveWindow(_pThis))
-            CGuiSubscriptions::Get().Unsubscribe(static_cast<CWindow*>(pThis), pThis->*Event, _pHandler);
+            CGuiSubscriptions::Get().Unsubscribe(static_cast<CWindow*>(pThis), pThis->*Event,
+                                                 _pHandler);
     }
 };
 
@@ -356,14 +353,16 @@ void BindEvent(const SType& _Type, const char* _szRegister, const char* _szUnreg
 // A fade or a dialog tells its handler once and then empties its event: the
 // relay holds the script handler until then. One dropped before it is told
 // keeps the handler for the rest of the run.
-template <class Handler, class Sig = typename Handler::Signature>
-class COneShotRelay;
+template <class Handler, class Sig = typename Handler::Signature> class COneShotRelay;
 
 template <class Handler, class... Args>
 class COneShotRelay<Handler, void(Args...)> : public Base::CEventSubscriber<void(Args...)>
 {
 public:
-    static COneShotRelay* For(Handler* _pHandler) { return _pHandler != nullptr ? new COneShotRelay(_pHandler) : nullptr; }
+    static COneShotRelay* For(Handler* _pHandler)
+    {
+        return _pHandler != nullptr ? new COneShotRelay(_pHandler) : nullptr;
+    }
     void Call(Args... _Args) override
     {
         Handler* pHandler = m_pHandler;
@@ -389,15 +388,13 @@ using CFadeHandler = CAngelScriptSubscriber<FadeSig, SFadeTag>;
 using CFadeRelay = COneShotRelay<CFadeHandler>;
 
 // ---- Casts ----
-template <class T>
-CWindow* UpCast(T* _pWindow)
+template <class T> CWindow* UpCast(T* _pWindow)
 {
     return _pWindow;
 }
 
 // Null for a window of another class, a script exception for a destroyed one.
-template <class T, class B>
-T* RefCast(B* _pBase)
+template <class T, class B> T* RefCast(B* _pBase)
 {
     if (_pBase == nullptr)
         return nullptr;
@@ -405,18 +402,17 @@ T* RefCast(B* _pBase)
     return pBase != nullptr ? Base::DynamicCast<T>(pBase) : nullptr;
 }
 
-template <class T, class B>
-T* ImplicitCast(B* _pObject)
+template <class T, class B> T* ImplicitCast(B* _pObject)
 {
     return _pObject;
 }
 
 // The handle of T converts implicitly to B's; B's narrows explicitly to T's.
-template <class T, class B>
-void RegisterCastPair(const SType& _Type, const char* _szBaseName)
+template <class T, class B> void RegisterCastPair(const SType& _Type, const char* _szBaseName)
 {
     const Base::CString strImplicit = Base::CString(_szBaseName) + "@ opImplCast()";
-    const Base::CString strConstImplicit = Base::CString("const ") + _szBaseName + "@ opImplCast() const";
+    const Base::CString strConstImplicit =
+        Base::CString("const ") + _szBaseName + "@ opImplCast() const";
     _Type.Function(strImplicit.c_str(), &ImplicitCast<B, T>);
     _Type.Function(strConstImplicit.c_str(), &ImplicitCast<B, T>);
     const SType Base{_Type.m_pCompiler, _Type.m_pEngine, _szBaseName};
@@ -427,8 +423,7 @@ void RegisterCastPair(const SType& _Type, const char* _szBaseName)
 void DestroyComponent(CWindow* _pWindow);
 
 // Inside a handler the children go as DestroyComponent lets them go.
-template <class T>
-void DestroyAllComponents(T* _pThis)
+template <class T> void DestroyAllComponents(T* _pThis)
 {
     T* pThis = LiveWindow(_pThis);
     if (pThis == nullptr)
@@ -443,13 +438,13 @@ void DestroyAllComponents(T* _pThis)
 }
 
 // ---- Registration levels ----
-template <class T>
-void RegisterWindowMethods(const SType& _Type)
+template <class T> void RegisterWindowMethods(const SType& _Type)
 {
     using GUI::CWindow;
     _Type.Bind<T, &CWindow::GetPosition>("const CFloat2& GetPosition()const")
         .template Bind<T, &CWindow::GetSize>("const CSize2f& GetSize()const")
-        .template Bind<T, &CWindow::GetAbsolutePosition>("const CFloat2& GetAbsolutePosition()const")
+        .template Bind<T, &CWindow::GetAbsolutePosition>(
+            "const CFloat2& GetAbsolutePosition()const")
         .template Bind<T, &CWindow::GetAbsoluteSize>("const CSize2f& GetAbsoluteSize()const")
         .template Bind<T, &CWindow::SetPosition>("void SetPosition(const CFloat2&in)")
         .template Bind<T, &CWindow::SetPosX>("void SetPosX(float)")
@@ -469,7 +464,8 @@ void RegisterWindowMethods(const SType& _Type)
         .template Bind<T, &CWindow::GetAbsoluteWidth>("float GetAbsoluteWidth()")
         .template Bind<T, &CWindow::GetAbsoluteHeight>("float GetAbsoluteHeight()")
         .template Bind<T, &CWindow::SetSize>("void SetSize(const CSize2f&in )")
-        .template Bind<T, &CWindow::SetAbsolutePosition>("void SetAbsolutePosition(const CFloat2&in )")
+        .template Bind<T, &CWindow::SetAbsolutePosition>(
+            "void SetAbsolutePosition(const CFloat2&in )")
         .template Bind<T, &CWindow::SetAbsoluteSize>("void SetAbsoluteSize(const CSize2f&in )")
         .template Bind<T, &CWindow::SetTag>("void SetTag(uint)")
         .template Bind<T, &CWindow::GetTag>("uint GetTag()const")
@@ -477,33 +473,48 @@ void RegisterWindowMethods(const SType& _Type)
         .template Bind<T, &CWindow::Hide>("void Hide()")
         .template Bind<T, &CWindow::IsVisible>("bool IsVisible()const")
         .template Bind<T, &CWindow::SetVisible>("void SetVisible(bool)");
-    _Type.Function("void AddChildOnFront(CWindow@)", [](T* _pThis, CWindow* _pChild) {
-        if (T* pThis = LiveWindow(_pThis); pThis != nullptr && IsUsableArgument(_pChild))
-            pThis->AddChildOnFront(_pChild);
-    });
-    _Type.Function("void AddChildOnEnd(CWindow@)", [](T* _pThis, CWindow* _pChild) {
-        if (T* pThis = LiveWindow(_pThis); pThis != nullptr && IsUsableArgument(_pChild))
-            pThis->AddChildOnEnd(_pChild);
-    });
-    _Type.Function("void RemoveChild(CWindow@)", [](T* _pThis, CWindow* _pChild) {
-        if (T* pThis = LiveWindow(_pThis); pThis != nullptr && IsUsableArgument(_pChild))
-            pThis->RemoveChild(_pChild);
-    });
-    _Type.Function("void SetStyleClassName(const CString&in)", [](T* _pThis, const Base::CString& _strName) {
-        if (T* pThis = LiveWindow(_pThis))
-            pThis->SetStyleClassName(_strName);
-    });
+    _Type.Function("void AddChildOnFront(CWindow@)",
+                   [](T* _pThis, CWindow* _pChild)
+                   {
+                       if (T* pThis = LiveWindow(_pThis);
+                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis->AddChildOnFront(_pChild);
+                   });
+    _Type.Function("void AddChildOnEnd(CWindow@)",
+                   [](T* _pThis, CWindow* _pChild)
+                   {
+                       if (T* pThis = LiveWindow(_pThis);
+                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis->AddChildOnEnd(_pChild);
+                   });
+    _Type.Function("void RemoveChild(CWindow@)",
+                   [](T* _pThis, CWindow* _pChild)
+                   {
+                       if (T* pThis = LiveWindow(_pThis);
+                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis->RemoveChild(_pChild);
+                   });
+    _Type.Function("void SetStyleClassName(const CString&in)",
+                   [](T* _pThis, const Base::CString& _strName)
+                   {
+                       if (T* pThis = LiveWindow(_pThis))
+                           pThis->SetStyleClassName(_strName);
+                   });
     _Type.template Bind<T, &CWindow::GetParent>("CWindow@ GetParent() const")
         .template Bind<T, &CWindow::GetFirstChild>("CWindow@ GetFirstChild() const")
         .template Bind<T, &CWindow::GetNextSibling>("CWindow@ GetNextSibling() const");
-    _Type.Function("CWindow@ GetChild(uint) const", [](T* _pThis, uint32_t _uIndex) -> CWindow* {
-        T* pThis = LiveWindow(_pThis);
-        return pThis != nullptr ? pThis->GetChild(_uIndex) : nullptr;
-    });
-    _Type.Function("CWindow@ GetChild(const CString&in)", [](T* _pThis, const Base::CString& _strName) -> CWindow* {
-        T* pThis = LiveWindow(_pThis);
-        return pThis != nullptr ? pThis->GetChild(_strName) : nullptr;
-    });
+    _Type.Function("CWindow@ GetChild(uint) const",
+                   [](T* _pThis, uint32_t _uIndex) -> CWindow*
+                   {
+                       T* pThis = LiveWindow(_pThis);
+                       return pThis != nullptr ? pThis->GetChild(_uIndex) : nullptr;
+                   });
+    _Type.Function("CWindow@ GetChild(const CString&in)",
+                   [](T* _pThis, const Base::CString& _strName) -> CWindow*
+                   {
+                       T* pThis = LiveWindow(_pThis);
+                       return pThis != nullptr ? pThis->GetChild(_strName) : nullptr;
+                   });
     _Type.template Bind<T, &CWindow::GetChildCount>("uint GetChildCount() const");
     BindEvent<T, &CWindow::Showed>(_Type, "void RegisterToEventShowed(CWindowEventHandler@+)",
                                    "void UnregisterFromEventShowed(CWindowEventHandler@+)");
@@ -513,28 +524,30 @@ void RegisterWindowMethods(const SType& _Type)
         RegisterCastPair<T, CWindow>(_Type, "CWindow");
 }
 
-template <class T>
-void RegisterComponentMethods(const SType& _Type)
+template <class T> void RegisterComponentMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
     // Through the interfaces, so each component's own implementation runs.
     _Type.Bind<T, &GUI::IHasText::SetText>("void SetText(const CString&in)")
         .template Bind<T, &GUI::IHasText::GetText>("const CString& GetText()const");
-    _Type.Function("void SetImage(const CMaterial&in)", [](T* _pThis, const void* _pMaterial) {
-        if (T* pThis = LiveWindow(_pThis))
-            static_cast<GUI::IHasImage*>(pThis)->SetImage(ReadMaterial(_pMaterial));
-    });
-    _Type.Function("void SetImageName(const CFileName&in)", [](T* _pThis, const Base::CFileName& _FileName) {
-        T* pThis = LiveWindow(_pThis);
-        if (pThis != nullptr && _FileName.IsValid())
-            static_cast<GUI::IHasImage*>(pThis)->SetImageName(_FileName);
-    });
+    _Type.Function("void SetImage(const CMaterial&in)",
+                   [](T* _pThis, const void* _pMaterial)
+                   {
+                       if (T* pThis = LiveWindow(_pThis))
+                           static_cast<GUI::IHasImage*>(pThis)->SetImage(ReadMaterial(_pMaterial));
+                   });
+    _Type.Function("void SetImageName(const CFileName&in)",
+                   [](T* _pThis, const Base::CFileName& _FileName)
+                   {
+                       T* pThis = LiveWindow(_pThis);
+                       if (pThis != nullptr && _FileName.IsValid())
+                           static_cast<GUI::IHasImage*>(pThis)->SetImageName(_FileName);
+                   });
     _Type.template Bind<T, &GUI::IHasImage::GetImageComponent>("CImage@ GetImageComponent() const")
         .template Bind<T, &GUI::IHasText::GetTextComponent>("CText@ GetTextComponent() const");
 }
 
-template <class T>
-void RegisterButtonBaseMethods(const SType& _Type)
+template <class T> void RegisterButtonBaseMethods(const SType& _Type)
 {
     using GUI::CButtonBase;
     RegisterComponentMethods<T>(_Type);
@@ -547,18 +560,17 @@ void RegisterButtonBaseMethods(const SType& _Type)
         .template Bind<T, &CButtonBase::Unlock>("void Unlock()");
 }
 
-template <class T>
-void RegisterButtonMethods(const SType& _Type)
+template <class T> void RegisterButtonMethods(const SType& _Type)
 {
     RegisterButtonBaseMethods<T>(_Type);
-    BindEvent<T, &GUI::CButton::Click>(_Type, "void RegisterToEventClick(const CButtonEventHandler@+)",
+    BindEvent<T, &GUI::CButton::Click>(_Type,
+                                       "void RegisterToEventClick(const CButtonEventHandler@+)",
                                        "void UnregisterFromEventClick(CButtonEventHandler@+)");
     if constexpr (!std::is_same_v<T, GUI::CButton>)
         RegisterCastPair<T, GUI::CButton>(_Type, "CButton");
 }
 
-template <class T>
-void RegisterFormMethods(const SType& _Type)
+template <class T> void RegisterFormMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
     _Type.Function("void DestroyAllComponents()", &DestroyAllComponents<T>);
@@ -575,16 +587,17 @@ void RegisterFormMethods(const SType& _Type)
         RegisterCastPair<T, CForm>(_Type, "CForm");
 }
 
-template <class T>
-void RegisterGaugeMethods(const SType& _Type)
+template <class T> void RegisterGaugeMethods(const SType& _Type)
 {
     using GUI::CGauge;
     RegisterComponentMethods<T>(_Type);
-    _Type.Function("void SetValue(float _fValue)", [](T* _pThis, float _fValue) {
-        // The virtual setter: a slider's own rules apply.
-        if (T* pThis = LiveWindow(_pThis))
-            static_cast<CGauge*>(pThis)->SetValue(_fValue);
-    });
+    _Type.Function("void SetValue(float _fValue)",
+                   [](T* _pThis, float _fValue)
+                   {
+                       // The virtual setter: a slider's own rules apply.
+                       if (T* pThis = LiveWindow(_pThis))
+                           static_cast<CGauge*>(pThis)->SetValue(_fValue);
+                   });
     _Type.template Bind<T, &CGauge::GetValue>("float GetValue() const")
         .template Bind<T, &CGauge::Increment>("void Increment()")
         .template Bind<T, &CGauge::SetStep>("void SetStep(float _fStep)")
@@ -594,26 +607,29 @@ void RegisterGaugeMethods(const SType& _Type)
         .template Bind<T, &CGauge::GetMinValue>("float GetMinValue() const")
         .template Bind<T, &CGauge::GetMaxValue>("float GetMaxValue() const")
         .template Bind<T, &CGauge::SetOrientation>("void SetOrientation(Orientation)");
-    BindEvent<T, &CGauge::ValueChanged>(_Type, "void RegisterToEventValueChanged(CGaugeEventHandler@+)",
-                                        "void UnregisterFromEventValueChanged(CGaugeEventHandler@+)");
+    BindEvent<T, &CGauge::ValueChanged>(
+        _Type, "void RegisterToEventValueChanged(CGaugeEventHandler@+)",
+        "void UnregisterFromEventValueChanged(CGaugeEventHandler@+)");
 }
 
-template <class T>
-void RegisterImageMethods(const SType& _Type)
+template <class T> void RegisterImageMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
-    _Type.Function("void SetImageName(const CFileName&in)", [](T* _pThis, const Base::CFileName& _FileName) {
-        if (T* pThis = LiveWindow(_pThis))
-            pThis->SetImageName(_FileName);
-    });
-    _Type.Function("void SetImage(const CMaterial&in)", [](T* _pThis, const void* _pMaterial) {
-        if (T* pThis = LiveWindow(_pThis))
-            pThis->SetImage(ReadMaterial(_pMaterial));
-    });
+    _Type.Function("void SetImageName(const CFileName&in)",
+                   [](T* _pThis, const Base::CFileName& _FileName)
+                   {
+                       if (T* pThis = LiveWindow(_pThis))
+                           pThis->SetImageName(_FileName);
+                   });
+    _Type.Function("void SetImage(const CMaterial&in)",
+                   [](T* _pThis, const void* _pMaterial)
+                   {
+                       if (T* pThis = LiveWindow(_pThis))
+                           pThis->SetImage(ReadMaterial(_pMaterial));
+                   });
 }
 
-template <class T>
-void RegisterTextMethods(const SType& _Type)
+template <class T> void RegisterTextMethods(const SType& _Type)
 {
     using GUI::CText;
     RegisterWindowMethods<T>(_Type);
@@ -623,71 +639,76 @@ void RegisterTextMethods(const SType& _Type)
         .template Bind<T, &CText::SetTextAlign>("void SetTextAlign(TextAlign)");
 }
 
-template <class T>
-void RegisterSkinDisplayMethods(const SType& _Type)
+template <class T> void RegisterSkinDisplayMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
     _Type.Bind<T, &GUI::CSkinDisplay::SetScale>("void SetScale(float _fValue)")
-        .template Bind<T, &GUI::CSkinDisplay::SetSkinName>("void SetSkinName(const CFileName&in _fileName)");
-    _Type.Function("void SetAnimationName(const CFileName&in _fileName)", [](T* _pThis, const Base::CFileName& _FileName) {
-        if (T* pThis = LiveWindow(_pThis))
-            pThis->SetAnimationName(_FileName);
-    });
+        .template Bind<T, &GUI::CSkinDisplay::SetSkinName>(
+            "void SetSkinName(const CFileName&in _fileName)");
+    _Type.Function("void SetAnimationName(const CFileName&in _fileName)",
+                   [](T* _pThis, const Base::CFileName& _FileName)
+                   {
+                       if (T* pThis = LiveWindow(_pThis))
+                           pThis->SetAnimationName(_FileName);
+                   });
 }
 
-template <class T>
-void RegisterRadioButtonMethods(const SType& _Type)
+template <class T> void RegisterRadioButtonMethods(const SType& _Type)
 {
     using GUI::CRadioButton;
     RegisterButtonBaseMethods<T>(_Type);
-    BindEvent<T, &CRadioButton::Selected>(_Type, "void RegisterToEventSelected(const CRadioButtonEventHandler@+)",
-                                          "void UnregisterFromEventSelected(const CRadioButtonEventHandler@+)");
-    BindEvent<T, &CRadioButton::Unselected>(_Type, "void RegisterToEventUnselected(const CRadioButtonEventHandler@+)",
-                                            "void UnregisterFromEventUnselected(const CRadioButtonEventHandler@+)");
+    BindEvent<T, &CRadioButton::Selected>(
+        _Type, "void RegisterToEventSelected(const CRadioButtonEventHandler@+)",
+        "void UnregisterFromEventSelected(const CRadioButtonEventHandler@+)");
+    BindEvent<T, &CRadioButton::Unselected>(
+        _Type, "void RegisterToEventUnselected(const CRadioButtonEventHandler@+)",
+        "void UnregisterFromEventUnselected(const CRadioButtonEventHandler@+)");
     _Type.Bind<T, &CRadioButton::Select>("void Select()")
         .template Bind<T, &CRadioButton::Unselect>("void Unselect()")
         .template Bind<T, &CRadioButton::IsSelected>("bool IsSelected() const");
 }
 
-template <class T>
-void RegisterCheckBoxMethods(const SType& _Type)
+template <class T> void RegisterCheckBoxMethods(const SType& _Type)
 {
     using GUI::CCheckBox;
     RegisterButtonBaseMethods<T>(_Type);
-    BindEvent<T, &CCheckBox::CheckedChanged>(_Type, "void RegisterToEventCheckedChanged(const CCheckBoxEventHandler@+)",
-                                             "void UnregisterFromEventCheckedChanged(const CCheckBoxEventHandler@+)");
+    BindEvent<T, &CCheckBox::CheckedChanged>(
+        _Type, "void RegisterToEventCheckedChanged(const CCheckBoxEventHandler@+)",
+        "void UnregisterFromEventCheckedChanged(const CCheckBoxEventHandler@+)");
     _Type.Bind<T, &CCheckBox::Check>("void Check()")
         .template Bind<T, &CCheckBox::Uncheck>("void Uncheck()")
         .template Bind<T, &CCheckBox::IsChecked>("bool IsChecked() const")
         .template Bind<T, &CCheckBox::SetChecked>("void SetChecked(bool)");
 }
 
-template <class T>
-void RegisterURLButtonMethods(const SType& _Type)
+template <class T> void RegisterURLButtonMethods(const SType& _Type)
 {
     RegisterButtonMethods<T>(_Type);
     _Type.Bind<T, &GUI::CURLButton::SetURL>("void SetURL(const CString&in)")
         .template Bind<T, &GUI::CURLButton::GoToURL>("void GoToURL()");
 }
 
-template <class T>
-void RegisterLinkedFormMethods(const SType& _Type)
+template <class T> void RegisterLinkedFormMethods(const SType& _Type)
 {
     using GUI::CLinkedForm;
     RegisterFormMethods<T>(_Type);
-    _Type.Function("void SetNext(CLinkedForm@, float)", [](T* _pThis, CLinkedForm* _pNext, float _fDelay) {
-        if (T* pThis = LiveWindow(_pThis); pThis != nullptr && IsUsableArgument(_pNext))
-            pThis->SetNext(_pNext, _fDelay);
-    });
+    _Type.Function("void SetNext(CLinkedForm@, float)",
+                   [](T* _pThis, CLinkedForm* _pNext, float _fDelay)
+                   {
+                       if (T* pThis = LiveWindow(_pThis);
+                           pThis != nullptr && IsUsableArgument(_pNext))
+                           pThis->SetNext(_pNext, _fDelay);
+                   });
     _Type.Function("void SetNext(CLinkedForm@, MouseButton)",
-                   [](T* _pThis, CLinkedForm* _pNext, Engine::MouseButton::Type _Button) {
-                       if (T* pThis = LiveWindow(_pThis); pThis != nullptr && IsUsableArgument(_pNext))
+                   [](T* _pThis, CLinkedForm* _pNext, Engine::MouseButton::Type _Button)
+                   {
+                       if (T* pThis = LiveWindow(_pThis);
+                           pThis != nullptr && IsUsableArgument(_pNext))
                            pThis->SetNext(_pNext, _Button);
                    });
 }
 
-template <class T>
-void RegisterSliderMethods(const SType& _Type)
+template <class T> void RegisterSliderMethods(const SType& _Type)
 {
     using GUI::CSlider;
     RegisterGaugeMethods<T>(_Type);
@@ -701,8 +722,7 @@ void RegisterSliderMethods(const SType& _Type)
         .template Bind<T, &CSlider::IsSmooth>("bool IsSmooth() const");
 }
 
-template <class T>
-void RegisterFrameMethods(const SType& _Type)
+template <class T> void RegisterFrameMethods(const SType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
     _Type.Function("void DestroyAllComponents()", &DestroyAllComponents<T>);
@@ -715,10 +735,12 @@ template <class T>
 T* CreateGuiComponent(const Base::CString& _strType, const Base::CString& _strName)
 {
     GUI::CGuiManager* pManager = GUI::GetGuiManager();
-    GUI::CComponentFactory* pFactory = pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
+    GUI::CComponentFactory* pFactory =
+        pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
     if (pFactory == nullptr)
         return nullptr;
-    CWindow* pWindow = pFactory->CreateComponent(Base::CCRCString(_strType), Base::CCRCString(_strName));
+    CWindow* pWindow =
+        pFactory->CreateComponent(Base::CCRCString(_strType), Base::CCRCString(_strName));
     if (pWindow == nullptr)
         return nullptr;
     if (!pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()))
@@ -745,7 +767,8 @@ void DestroyComponent(CWindow* _pWindow)
                 if (pManager->GetModule(i)->HoldsForm(pForm))
                     pManager->GetModule(i)->RemoveForm(pForm);
             }
-            if (pManager->GetSystemModule() != nullptr && pManager->GetSystemModule()->HoldsForm(pForm))
+            if (pManager->GetSystemModule() != nullptr &&
+                pManager->GetSystemModule()->HoldsForm(pForm))
                 pManager->GetSystemModule()->RemoveForm(pForm);
         }
     }
@@ -784,13 +807,14 @@ template <class T, void (*Level)(const SType&)>
 SWindowType WindowType(const char* _szName, const char* _szFactory)
 {
     return {_szName, _szFactory, Level,
-            [](CAngelScriptCompiler* _pCompiler, const char* _szDeclaration) {
-                const bool b = RegisterGlobalFunction(_pCompiler, _szDeclaration, &CreateGuiComponent<T>);
+            [](CAngelScriptCompiler* _pCompiler, const char* _szDeclaration)
+            {
+                const bool b =
+                    RegisterGlobalFunction(_pCompiler, _szDeclaration, &CreateGuiComponent<T>);
                 BASE_ASSERT(b);
             },
-            [](CAngelScriptCompiler* _pCompiler, const char* _szName) {
-                CAngelScriptClass<T>(_pCompiler, _szName).RegisterRefType();
-            }};
+            [](CAngelScriptCompiler* _pCompiler, const char* _szName)
+            { CAngelScriptClass<T>(_pCompiler, _szName).RegisterRefType(); }};
 }
 
 // The window types after "CWindow", in their registration order. A class
@@ -800,23 +824,29 @@ std::vector<SWindowType> WindowTypes()
     using namespace GUI;
     return {
         WindowType<CButton, &RegisterButtonMethods<CButton>>("CButton", "CreateButton"),
-        WindowType<CURLButton, &RegisterURLButtonMethods<CURLButton>>("CURLButton", "CreateURLButton"),
-        WindowType<CRadioButton, &RegisterRadioButtonMethods<CRadioButton>>("CRadioButton", "CreateRadioButton"),
+        WindowType<CURLButton, &RegisterURLButtonMethods<CURLButton>>("CURLButton",
+                                                                      "CreateURLButton"),
+        WindowType<CRadioButton, &RegisterRadioButtonMethods<CRadioButton>>("CRadioButton",
+                                                                            "CreateRadioButton"),
         WindowType<CCheckBox, &RegisterCheckBoxMethods<CCheckBox>>("CCheckBox", "CreateCheckBox"),
         WindowType<CImage, &RegisterImageMethods<CImage>>("CImage", "CreateImage"),
         WindowType<CBackImage, &RegisterWindowMethods<CBackImage>>("CBackImage", "CreateBackImage"),
         WindowType<CForm, &RegisterFormMethods<CForm>>("CForm", "CreateForm"),
-        WindowType<CLinkedForm, &RegisterLinkedFormMethods<CLinkedForm>>("CLinkedForm", "CreateLinkedForm"),
+        WindowType<CLinkedForm, &RegisterLinkedFormMethods<CLinkedForm>>("CLinkedForm",
+                                                                         "CreateLinkedForm"),
         WindowType<CInputBox, &RegisterFormMethods<CInputBox>>("CInputBox", "CreateInputBox"),
-        WindowType<CMessageBox, &RegisterFormMethods<CMessageBox>>("CMessageBox", "CreateMessageBox"),
+        WindowType<CMessageBox, &RegisterFormMethods<CMessageBox>>("CMessageBox",
+                                                                   "CreateMessageBox"),
         WindowType<CPopupForm, &RegisterFormMethods<CPopupForm>>("CPopupForm", "CreatePopupForm"),
         WindowType<CText, &RegisterTextMethods<CText>>("CText", "CreateText"),
         WindowType<CGauge, &RegisterGaugeMethods<CGauge>>("CGauge", "CreateGauge"),
         WindowType<CFrame, &RegisterFrameMethods<CFrame>>("CFrame", "CreateFrame"),
-        WindowType<CScrollableFrame, &RegisterFrameMethods<CScrollableFrame>>("CScrollableFrame",
-                                                                              "CreateScrollableFrame"),
-        WindowType<CComponent, &RegisterComponentMethods<CComponent>>("CComponent", "CreateComponent"),
-        WindowType<CSkinDisplay, &RegisterSkinDisplayMethods<CSkinDisplay>>("CSkinDisplay", "CreateSkinDisplay"),
+        WindowType<CScrollableFrame, &RegisterFrameMethods<CScrollableFrame>>(
+            "CScrollableFrame", "CreateScrollableFrame"),
+        WindowType<CComponent, &RegisterComponentMethods<CComponent>>("CComponent",
+                                                                      "CreateComponent"),
+        WindowType<CSkinDisplay, &RegisterSkinDisplayMethods<CSkinDisplay>>("CSkinDisplay",
+                                                                            "CreateSkinDisplay"),
         WindowType<CSlider, &RegisterSliderMethods<CSlider>>("CSlider", "CreateSlider"),
         WindowType<CTextBox, &RegisterComponentMethods<CTextBox>>("CTextBox", "CreateTextBox"),
         WindowType<CScrollBar, &RegisterWindowMethods<CScrollBar>>("CScrollBar", "CreateScrollBar"),
@@ -830,46 +860,68 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     using GUI::CGuiModule;
     CAngelScriptClass<CGuiModule>(_pCompiler, "CGuiModule").RegisterRefType();
     const SType Module{_pCompiler, _pEngine, "CGuiModule"};
-    Module.Function("void AddForm(CForm@)", [](CGuiModule* _pThis, CForm* _pForm) {
-        if (CGuiModule* pThis = LiveModule(_pThis); pThis != nullptr && _pForm != nullptr && IsUsableArgument(_pForm))
-            pThis->AddForm(_pForm);
-    });
-    Module.Function("void RemoveForm(CForm@)", [](CGuiModule* _pThis, CForm* _pForm) {
-        if (CGuiModule* pThis = LiveModule(_pThis); pThis != nullptr && _pForm != nullptr && IsUsableArgument(_pForm))
-            pThis->RemoveForm(_pForm);
-    });
-    Module.Function("void Clear(bool)", [](CGuiModule* _pThis, bool _bDestroy) {
-        if (CGuiModule* pThis = LiveModule(_pThis))
-            pThis->Clear(_bDestroy);
-    });
-    Module.Function("void ActivateInputHandle()", [](CGuiModule* _pThis) {
-        if (CGuiModule* pThis = LiveModule(_pThis))
-            pThis->ActivateInputHandle();
-    });
-    Module.Function("void DeactivateInputHandle()", [](CGuiModule* _pThis) {
-        if (CGuiModule* pThis = LiveModule(_pThis))
-            pThis->DeactivateInputHandle();
-    });
-    Module.Function("bool DoesHandleInputs()const", [](CGuiModule* _pThis) {
-        CGuiModule* pThis = LiveModule(_pThis);
-        return pThis != nullptr && pThis->DoesHandleInputs();
-    });
-    Module.Function("void Hide()", [](CGuiModule* _pThis) {
-        if (CGuiModule* pThis = LiveModule(_pThis))
-            pThis->Hide();
-    });
-    Module.Function("void Show()", [](CGuiModule* _pThis) {
-        if (CGuiModule* pThis = LiveModule(_pThis))
-            pThis->Show();
-    });
-    Module.Function("bool IsVisible()const", [](CGuiModule* _pThis) {
-        CGuiModule* pThis = LiveModule(_pThis);
-        return pThis != nullptr && pThis->IsVisible();
-    });
-    Module.Function("CForm@ GetForm(const CString&in)", [](CGuiModule* _pThis, const Base::CString& _strName) -> CForm* {
-        CGuiModule* pThis = LiveModule(_pThis);
-        return pThis != nullptr ? pThis->GetForm(_strName) : nullptr;
-    });
+    Module.Function("void AddForm(CForm@)",
+                    [](CGuiModule* _pThis, CForm* _pForm)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis);
+                            pThis != nullptr && _pForm != nullptr && IsUsableArgument(_pForm))
+                            pThis->AddForm(_pForm);
+                    });
+    Module.Function("void RemoveForm(CForm@)",
+                    [](CGuiModule* _pThis, CForm* _pForm)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis);
+                            pThis != nullptr && _pForm != nullptr && IsUsableArgument(_pForm))
+                            pThis->RemoveForm(_pForm);
+                    });
+    Module.Function("void Clear(bool)",
+                    [](CGuiModule* _pThis, bool _bDestroy)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis))
+                            pThis->Clear(_bDestroy);
+                    });
+    Module.Function("void ActivateInputHandle()",
+                    [](CGuiModule* _pThis)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis))
+                            pThis->ActivateInputHandle();
+                    });
+    Module.Function("void DeactivateInputHandle()",
+                    [](CGuiModule* _pThis)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis))
+                            pThis->DeactivateInputHandle();
+                    });
+    Module.Function("bool DoesHandleInputs()const",
+                    [](CGuiModule* _pThis)
+                    {
+                        CGuiModule* pThis = LiveModule(_pThis);
+                        return pThis != nullptr && pThis->DoesHandleInputs();
+                    });
+    Module.Function("void Hide()",
+                    [](CGuiModule* _pThis)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis))
+                            pThis->Hide();
+                    });
+    Module.Function("void Show()",
+                    [](CGuiModule* _pThis)
+                    {
+                        if (CGuiModule* pThis = LiveModule(_pThis))
+                            pThis->Show();
+                    });
+    Module.Function("bool IsVisible()const",
+                    [](CGuiModule* _pThis)
+                    {
+                        CGuiModule* pThis = LiveModule(_pThis);
+                        return pThis != nullptr && pThis->IsVisible();
+                    });
+    Module.Function("CForm@ GetForm(const CString&in)",
+                    [](CGuiModule* _pThis, const Base::CString& _strName) -> CForm*
+                    {
+                        CGuiModule* pThis = LiveModule(_pThis);
+                        return pThis != nullptr ? pThis->GetForm(_strName) : nullptr;
+                    });
 }
 
 using StyleLoadedSig = void();
@@ -882,66 +934,86 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
     // One signature, two script types: the fade's handler has a class of its
     // own (SFadeTag).
     {
-        const bool b = CAngelScriptSubscriber<StyleLoadedSig>::RegisterEvent(_pCompiler, "void StyleLoadedEvent ()",
-                                                                             "CStyleLoadedEventHandler");
+        const bool b = CAngelScriptSubscriber<StyleLoadedSig>::RegisterEvent(
+            _pCompiler, "void StyleLoadedEvent ()", "CStyleLoadedEventHandler");
         BASE_ASSERT(b);
     }
     {
-        const bool b = CFadeHandler::RegisterEvent(_pCompiler, "void FadeEvent ()", "CFadeEventHandler");
+        const bool b =
+            CFadeHandler::RegisterEvent(_pCompiler, "void FadeEvent ()", "CFadeEventHandler");
         BASE_ASSERT(b);
     }
     const SType Manager{_pCompiler, _pEngine, "CGuiManager"};
     Manager.Function("CGuiModule@ CreateModule(const CString&in)",
-                     [](CGuiManager* _pThis, const Base::CString& _strName) -> CGuiModule* {
+                     [](CGuiManager* _pThis, const Base::CString& _strName) -> CGuiModule*
+                     {
                          CGuiManager* pThis = LiveManager(_pThis);
                          return pThis != nullptr ? pThis->CreateModule(_strName) : nullptr;
                      });
-    Manager.Function("void DestroyModule(CGuiModule@)", [](CGuiManager* _pThis, CGuiModule* _pModule) {
-        CGuiManager* pThis = LiveManager(_pThis);
-        if (pThis != nullptr && _pModule != nullptr && LiveModule(_pModule) != nullptr)
-            pThis->DestroyModule(_pModule);
-    });
-    Manager.Function("void ChangeStyleFromFile(const CFileName&in)", [](CGuiManager* _pThis, const Base::CFileName& _FileName) {
-        if (CGuiManager* pThis = LiveManager(_pThis))
-            pThis->ChangeStyleFromFile(_FileName);
-    });
-    Manager.Function("bool IsStyleAvailable()const", [](CGuiManager* _pThis) {
-        CGuiManager* pThis = LiveManager(_pThis);
-        return pThis != nullptr && pThis->IsStyleAvailable();
-    });
+    Manager.Function("void DestroyModule(CGuiModule@)",
+                     [](CGuiManager* _pThis, CGuiModule* _pModule)
+                     {
+                         CGuiManager* pThis = LiveManager(_pThis);
+                         if (pThis != nullptr && _pModule != nullptr &&
+                             LiveModule(_pModule) != nullptr)
+                             pThis->DestroyModule(_pModule);
+                     });
+    Manager.Function("void ChangeStyleFromFile(const CFileName&in)",
+                     [](CGuiManager* _pThis, const Base::CFileName& _FileName)
+                     {
+                         if (CGuiManager* pThis = LiveManager(_pThis))
+                             pThis->ChangeStyleFromFile(_FileName);
+                     });
+    Manager.Function("bool IsStyleAvailable()const",
+                     [](CGuiManager* _pThis)
+                     {
+                         CGuiManager* pThis = LiveManager(_pThis);
+                         return pThis != nullptr && pThis->IsStyleAvailable();
+                     });
     Manager.Function("CGuiModule@ GetModule(const CString&in)",
-                     [](CGuiManager* _pThis, const Base::CString& _strName) -> CGuiModule* {
+                     [](CGuiManager* _pThis, const Base::CString& _strName) -> CGuiModule*
+                     {
                          CGuiManager* pThis = LiveManager(_pThis);
                          return pThis != nullptr ? pThis->GetModule(_strName) : nullptr;
                      });
-    Manager.Function("CGuiModule@ GetSystemModule()", [](CGuiManager* _pThis) -> CGuiModule* {
-        CGuiManager* pThis = LiveManager(_pThis);
-        return pThis != nullptr ? pThis->GetSystemModule() : nullptr;
-    });
-    Manager.Function("void FadeIn(const CColor&in, float, CFadeEventHandler@+, CFadeEventHandler@+)",
-                     [](CGuiManager* _pThis, const CColor& _Color, float _fDuration, CFadeHandler* _pOnFadeInEnded,
-                        CFadeHandler* _pOnFadeOutEnded) {
-                         if (CGuiManager* pThis = LiveManager(_pThis))
-                             pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
-                                           CFadeRelay::For(_pOnFadeOutEnded));
+    Manager.Function("CGuiModule@ GetSystemModule()",
+                     [](CGuiManager* _pThis) -> CGuiModule*
+                     {
+                         CGuiManager* pThis = LiveManager(_pThis);
+                         return pThis != nullptr ? pThis->GetSystemModule() : nullptr;
                      });
+    Manager.Function(
+        "void FadeIn(const CColor&in, float, CFadeEventHandler@+, CFadeEventHandler@+)",
+        [](CGuiManager* _pThis, const CColor& _Color, float _fDuration,
+           CFadeHandler* _pOnFadeInEnded, CFadeHandler* _pOnFadeOutEnded)
+        {
+            if (CGuiManager* pThis = LiveManager(_pThis))
+                pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
+                              CFadeRelay::For(_pOnFadeOutEnded));
+        });
     Manager.Function("void FadeOut(float, CFadeEventHandler@+)",
-                     [](CGuiManager* _pThis, float _fDuration, CFadeHandler* _pOnFadeOutEnded) {
+                     [](CGuiManager* _pThis, float _fDuration, CFadeHandler* _pOnFadeOutEnded)
+                     {
                          if (CGuiManager* pThis = LiveManager(_pThis))
                              pThis->FadeOut(_fDuration, CFadeRelay::For(_pOnFadeOutEnded));
                      });
     using CStyleHandler = CAngelScriptSubscriber<StyleLoadedSig>;
     Manager.Function("void RegisterToEventStyleLoaded(CStyleLoadedEventHandler@+)",
-                     [](CGuiManager* _pThis, CStyleHandler* _pHandler) {
+                     [](CGuiManager* _pThis, CStyleHandler* _pHandler)
+                     {
                          if (CGuiManager* pThis = LiveManager(_pThis))
-                             CGuiSubscriptions::Get().Subscribe(pThis, pThis->StyleLoaded, _pHandler);
+                             CGuiSubscriptions::Get().Subscribe(pThis, pThis->StyleLoaded,
+                                                                _pHandler);
                      });
     Manager.Function("void UnregisterFromEventStyleLoaded(CStyleLoadedEventHandler@+)",
-                     [](CGuiManager* _pThis, CStyleHandler* _pHandler) {
+                     [](CGuiManager* _pThis, CStyleHandler* _pHandler)
+                     {
                          if (CGuiManager* pThis = LiveManager(_pThis))
-                             CGuiSubscriptions::Get().Unsubscribe(pThis, pThis->StyleLoaded, _pHandler);
+                             CGuiSubscriptions::Get().Unsubscribe(pThis, pThis->StyleLoaded,
+                                                                  _pHandler);
                      });
-    const bool b = RegisterGlobalFunction(_pCompiler, "CGuiManager@ GetGuiManager()", &GUI::GetGuiManager);
+    const bool b =
+        RegisterGlobalFunction(_pCompiler, "CGuiManager@ GetGuiManager()", &GUI::GetGuiManager);
     BASE_ASSERT(b);
 }
 // ---- Dialogs ----
@@ -950,30 +1022,34 @@ using CInputBoxHandler = CAngelScriptSubscriber<InputBoxSig>;
 using MessageBoxSig = void(GUI::MessageBox::Result::Type);
 using CMessageBoxHandler = CAngelScriptSubscriber<MessageBoxSig>;
 
-GUI::CInputBox* ShowInputBox(const Base::CString& _strType, const Base::CString& _strTitle, const Base::CString& _strText,
-                             const Base::CString& _strInput, const Base::CString& _strOk,
-                             const Base::CString& _strCancel, CInputBoxHandler* _pHandler)
+GUI::CInputBox* ShowInputBox(const Base::CString& _strType, const Base::CString& _strTitle,
+                             const Base::CString& _strText, const Base::CString& _strInput,
+                             const Base::CString& _strOk, const Base::CString& _strCancel,
+                             CInputBoxHandler* _pHandler)
 {
     auto* pRelay = COneShotRelay<CInputBoxHandler>::For(_pHandler);
-    GUI::CInputBox* pBox =
-        GUI::CInputBox::ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, _strCancel, pRelay);
+    GUI::CInputBox* pBox = GUI::CInputBox::ShowInputBox(_strType, _strTitle, _strText, _strInput,
+                                                        _strOk, _strCancel, pRelay);
     // No box, no answer.
     if (pBox == nullptr && pRelay != nullptr)
         pRelay->Drop();
     return pBox;
 }
 
-void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle, const Base::CString& _strText,
-                    const Base::CString& _strOk, const Base::CString& _strYes, const Base::CString& _strNo,
+void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
+                    const Base::CString& _strText, const Base::CString& _strOk,
+                    const Base::CString& _strYes, const Base::CString& _strNo,
                     const Base::CString& _strCancel, CMessageBoxHandler* _pHandler)
 {
     // A type that builds nothing shows no box, which would never answer.
     GUI::CGuiManager* pManager = GUI::GetGuiManager();
-    GUI::CComponentFactory* pFactory = pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
-    const bool bShows =
-        pFactory != nullptr && pFactory->HasCreationInstruction(Base::CCRCString(_strType.empty() ? "MessageBox" : _strType));
-    GUI::CMessageBox::ShowMessageBox(_strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel,
-                                     bShows ? COneShotRelay<CMessageBoxHandler>::For(_pHandler) : nullptr);
+    GUI::CComponentFactory* pFactory =
+        pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
+    const bool bShows = pFactory != nullptr && pFactory->HasCreationInstruction(Base::CCRCString(
+                                                   _strType.empty() ? "MessageBox" : _strType));
+    GUI::CMessageBox::ShowMessageBox(
+        _strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel,
+        bShows ? COneShotRelay<CMessageBoxHandler>::For(_pHandler) : nullptr);
 }
 
 void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
@@ -982,22 +1058,25 @@ void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
     CAngelScriptEnum(_pCompiler, "InputBoxResult")
         .AddValue("Ok", GUI::InputBox::Result::Ok)
         .AddValue("Cancel", GUI::InputBox::Result::Cancel);
-    bool b = CInputBoxHandler::RegisterEvent(_pCompiler, "void InputBoxEvent(InputBoxResult, const CString&in)",
+    bool b = CInputBoxHandler::RegisterEvent(_pCompiler,
+                                             "void InputBoxEvent(InputBoxResult, const CString&in)",
                                              "CInputBoxEventHandler");
     BASE_ASSERT(b);
-    b = RegisterGlobalFunction(_pCompiler,
-                               "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
-                               "CString&in, const CString&in, CInputBoxEventHandler@+)",
-                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
-                                   const CString& _strInput, const CString& _strOk, CInputBoxHandler* _pHandler) {
-                                   return ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, CString(),
-                                                       _pHandler);
-                               });
+    b = RegisterGlobalFunction(
+        _pCompiler,
+        "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
+        "CString&in, const CString&in, CInputBoxEventHandler@+)",
+        +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+            const CString& _strInput, const CString& _strOk, CInputBoxHandler* _pHandler) {
+            return ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, CString(),
+                                _pHandler);
+        });
     BASE_ASSERT(b);
-    b = RegisterGlobalFunction(_pCompiler,
-                               "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
-                               "CString&in, const CString&in, const CString&in, CInputBoxEventHandler@+)",
-                               &ShowInputBox);
+    b = RegisterGlobalFunction(
+        _pCompiler,
+        "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
+        "CString&in, const CString&in, const CString&in, CInputBoxEventHandler@+)",
+        &ShowInputBox);
     BASE_ASSERT(b);
 
     // Registered in this order, values as the program's.
@@ -1006,43 +1085,50 @@ void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
         .AddValue("Cancel", GUI::MessageBox::Result::Cancel)
         .AddValue("Yes", GUI::MessageBox::Result::Yes)
         .AddValue("No", GUI::MessageBox::Result::No);
-    b = CMessageBoxHandler::RegisterEvent(_pCompiler, "void MessageBoxEvent(MessageBoxResult)", "CMessageBoxEventHandler");
+    b = CMessageBoxHandler::RegisterEvent(_pCompiler, "void MessageBoxEvent(MessageBoxResult)",
+                                          "CMessageBoxEventHandler");
     BASE_ASSERT(b);
-    b = RegisterGlobalFunction(_pCompiler,
-                               "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
-                               "CString&in, const CString&in, const CString&in, CMessageBoxEventHandler@+)",
-                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
-                                   const CString& _strYes, const CString& _strNo, const CString& _strCancel,
-                                   CMessageBoxHandler* _pHandler) {
-                                   ShowMessageBox(_strType, _strTitle, _strText, CString(), _strYes, _strNo,
-                                                  _strCancel, _pHandler);
-                               });
+    b = RegisterGlobalFunction(
+        _pCompiler,
+        "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
+        "CString&in, const CString&in, const CString&in, CMessageBoxEventHandler@+)",
+        +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+            const CString& _strYes, const CString& _strNo, const CString& _strCancel,
+            CMessageBoxHandler* _pHandler)
+        {
+            ShowMessageBox(_strType, _strTitle, _strText, CString(), _strYes, _strNo, _strCancel,
+                           _pHandler);
+        });
     BASE_ASSERT(b);
-    b = RegisterGlobalFunction(_pCompiler,
-                               "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
-                               "CString&in, const CString&in, CMessageBoxEventHandler@+)",
-                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
-                                   const CString& _strYes, const CString& _strNo, CMessageBoxHandler* _pHandler) {
-                                   ShowMessageBox(_strType, _strTitle, _strText, CString(), _strYes, _strNo, CString(),
-                                                  _pHandler);
-                               });
+    b = RegisterGlobalFunction(
+        _pCompiler,
+        "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
+        "CString&in, const CString&in, CMessageBoxEventHandler@+)",
+        +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+            const CString& _strYes, const CString& _strNo, CMessageBoxHandler* _pHandler)
+        {
+            ShowMessageBox(_strType, _strTitle, _strText, CString(), _strYes, _strNo, CString(),
+                           _pHandler);
+        });
     BASE_ASSERT(b);
-    b = RegisterGlobalFunction(_pCompiler,
-                               "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
-                               "CString&in, CMessageBoxEventHandler@+)",
-                               +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
-                                   const CString& _strOk, CMessageBoxHandler* _pHandler) {
-                                   ShowMessageBox(_strType, _strTitle, _strText, _strOk, CString(), CString(),
-                                                  CString(), _pHandler);
-                               });
+    b = RegisterGlobalFunction(
+        _pCompiler,
+        "void ShowMessageBox(const CString&in, const CString&in, const CString&in, const "
+        "CString&in, CMessageBoxEventHandler@+)",
+        +[](const CString& _strType, const CString& _strTitle, const CString& _strText,
+            const CString& _strOk, CMessageBoxHandler* _pHandler)
+        {
+            ShowMessageBox(_strType, _strTitle, _strText, _strOk, CString(), CString(), CString(),
+                           _pHandler);
+        });
     BASE_ASSERT(b);
-    b = RegisterGlobalFunction(_pCompiler,
-                               "void ShowPopup(const CString&in _strType, const CString&in _strFormName, const "
-                               "CString&in _strText, const CMaterial&in _image, float _fTimeShown)",
-                               +[](const CString& _strType, const CString& _strFormName, const CString& _strText,
-                                   const void* _pImage, float _fTimeShown) {
-                                   GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown);
-                               });
+    b = RegisterGlobalFunction(
+        _pCompiler,
+        "void ShowPopup(const CString&in _strType, const CString&in _strFormName, const "
+        "CString&in _strText, const CMaterial&in _image, float _fTimeShown)",
+        +[](const CString& _strType, const CString& _strFormName, const CString& _strText,
+            const void* _pImage, float _fTimeShown)
+        { GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown); });
     BASE_ASSERT(b);
 }
 } // namespace
@@ -1059,19 +1145,22 @@ void RegisterGuiScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     // 1. The base of every window, its handler and its destroyer.
     CAngelScriptClass<CWindow>(pCompiler, "CWindow").RegisterRefType();
     {
-        const bool b =
-            CAngelScriptSubscriber<void(CWindow*)>::RegisterEvent(pCompiler, "void WindowEvent(CWindow@)", "CWindowEventHandler");
+        const bool b = CAngelScriptSubscriber<void(CWindow*)>::RegisterEvent(
+            pCompiler, "void WindowEvent(CWindow@)", "CWindowEventHandler");
         BASE_ASSERT(b);
     }
     const SType Window{pCompiler, pEngine, "CWindow"};
     RegisterWindowMethods<CWindow>(Window);
     {
-        const bool b = RegisterGlobalFunction(pCompiler, "void DestroyComponent(CWindow@)", &DestroyComponent);
+        const bool b =
+            RegisterGlobalFunction(pCompiler, "void DestroyComponent(CWindow@)", &DestroyComponent);
         BASE_ASSERT(b);
     }
 
     // 2. The GUI's own enumerations, their values those of the program.
-    const auto Enum = [pEngine](const char* _szName, const std::vector<std::pair<const char*, int>>& _Values) {
+    const auto Enum =
+        [pEngine](const char* _szName, const std::vector<std::pair<const char*, int>>& _Values)
+    {
         bool b = pEngine->RegisterEnum(_szName) >= 0;
         BASE_ASSERT(b);
         for (const auto& Value : _Values)
@@ -1096,17 +1185,17 @@ void RegisterGuiScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
 
     // 4. The handlers of the widgets' events.
     {
-        bool b = CAngelScriptSubscriber<void(GUI::CButton*)>::RegisterEvent(pCompiler, "void ButtonEvent (CButton@)",
-                                                                           "CButtonEventHandler");
+        bool b = CAngelScriptSubscriber<void(GUI::CButton*)>::RegisterEvent(
+            pCompiler, "void ButtonEvent (CButton@)", "CButtonEventHandler");
         BASE_ASSERT(b);
         b = CAngelScriptSubscriber<void(GUI::CRadioButton*)>::RegisterEvent(
             pCompiler, "void RadioButtonEvent (CRadioButton@)", "CRadioButtonEventHandler");
         BASE_ASSERT(b);
-        b = CAngelScriptSubscriber<void(GUI::CCheckBox*)>::RegisterEvent(pCompiler, "void CheckBoxEvent (CCheckBox@)",
-                                                                        "CCheckBoxEventHandler");
+        b = CAngelScriptSubscriber<void(GUI::CCheckBox*)>::RegisterEvent(
+            pCompiler, "void CheckBoxEvent (CCheckBox@)", "CCheckBoxEventHandler");
         BASE_ASSERT(b);
-        b = CAngelScriptSubscriber<void(GUI::CGauge*)>::RegisterEvent(pCompiler, "void GaugeEvent (CGauge@)",
-                                                                     "CGaugeEventHandler");
+        b = CAngelScriptSubscriber<void(GUI::CGauge*)>::RegisterEvent(
+            pCompiler, "void GaugeEvent (CGauge@)", "CGaugeEventHandler");
         BASE_ASSERT(b);
     }
 
@@ -1117,7 +1206,8 @@ void RegisterGuiScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
         const Base::CString strFactory = Base::CString(Type.m_szName) + "@ " + Type.m_szFactory +
                                          "(const CString&in, const CString&in)";
         Type.m_pRegisterFactory(pCompiler, strFactory.c_str());
-        const Base::CString strDestroyer = Base::CString("void DestroyComponent(") + Type.m_szName + "@)";
+        const Base::CString strDestroyer =
+            Base::CString("void DestroyComponent(") + Type.m_szName + "@)";
         const bool b = RegisterGlobalFunction(pCompiler, strDestroyer.c_str(), &DestroyComponent);
         BASE_ASSERT(b);
     }

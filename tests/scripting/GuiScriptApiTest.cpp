@@ -1,34 +1,35 @@
-#include <gtest/gtest.h>
+#include "scripting/GuiScriptApi.h"
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/DirName.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/ScriptProject.h"
+#include "gui/BackImage.h"
+#include "gui/CheckBox.h"
 #include "gui/ComponentFactory.h"
+#include "gui/CreationCommands.h"
+#include "gui/GuiModule.h"
 #include "gui/InputBox.h"
 #include "gui/MessageBox.h"
 #include "gui/PopupForm.h"
-#include "gui/CreationCommands.h"
-#include "gui/GuiModule.h"
 #include "gui/RadioButton.h"
 #include "gui/SkinDisplay.h"
 #include "gui/Slider.h"
 #include "gui/Text.h"
 #include "gui/URLButton.h"
-#include "gui/CheckBox.h"
-#include "gui/BackImage.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptLoaders.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/EngineScriptApi.h"
-#include "scripting/GuiScriptApi.h"
 #include "scripting/StringType.h"
 #include "tests/scripting/ScriptFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -42,8 +43,7 @@ namespace
 {
 // The widgets the GUI has no built-in creation instruction for yet get one
 // named after their type, as the built-in ones are.
-template <class TWindow>
-void AddInstruction(GUI::CComponentFactory& _Factory, const char* _szName)
+template <class TWindow> void AddInstruction(GUI::CComponentFactory& _Factory, const char* _szName)
 {
     const Base::CCRCString Name(_szName);
     if (_Factory.HasCreationInstruction(Name))
@@ -58,7 +58,10 @@ void AddInstruction(GUI::CComponentFactory& _Factory, const char* _szName)
 class GuiScriptApiTest : public ::testing::Test
 {
 protected:
-    explicit GuiScriptApiTest(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192)) : m_Harness(_WindowSize) {}
+    explicit GuiScriptApiTest(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192))
+        : m_Harness(_WindowSize)
+    {
+    }
     void SetUp() override { Start(m_Dir.GetPath() + "/"); }
 
     void Start(const std::string& _strDataFolder)
@@ -99,8 +102,9 @@ protected:
     {
         const std::string strName = "Game" + std::to_string(m_Programs.size());
         Write("Scripts/" + strName + ".zrass", _strSource);
-        Write("Scripts/" + strName + ".bhsproj",
-              "ROOT\n{\n Name " + strName + "\n Files\n {\n  F Data/Scripts/" + strName + ".zrass\n }\n}\n");
+        Write("Scripts/" + strName + ".bhsproj", "ROOT\n{\n Name " + strName +
+                                                     "\n Files\n {\n  F Data/Scripts/" + strName +
+                                                     ".zrass\n }\n}\n");
         return Load("Data/Scripts/" + strName + ".bhsproj");
     }
     Scripting::CAngelScriptProgram* Load(const std::string& _strProject)
@@ -111,6 +115,14 @@ protected:
         if (pProgram != nullptr)
             m_Programs.push_back(pProgram);
         return Base::DynamicCast<Scripting::CAngelScriptProgram>(pProgram);
+    }
+    // The shipped style with its creation instructions and font, into the
+    // test's own data folder.
+    void CopyShippedLook()
+    {
+        for (const char* szFolder : {"GUI", "Fonts"})
+            std::filesystem::copy(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/" + szFolder,
+                                  m_strDataFolder + szFolder);
     }
     void Write(const std::string& _strName, const std::string& _strText)
     {
@@ -152,18 +164,22 @@ protected:
 TEST_F(GuiScriptApiTest, EveryRegistrationIsAcceptedAndTheEnumerationsKeepTheirValues)
 {
     EXPECT_EQ(m_RegistrationReports, Strings{});
-    EXPECT_TRUE(Run("void main() { CWindowEventHandler a; CButtonEventHandler b; CRadioButtonEventHandler c;"
-                    " CCheckBoxEventHandler d; CGaugeEventHandler e; CStyleLoadedEventHandler f; CFadeEventHandler g;"
-                    " CInputBoxEventHandler i; CMessageBoxEventHandler j;"
-                    " RecordInt(TopToBottom); RecordInt(LeftToRight); RecordInt(RightToLeft);"
-                    " RecordInt(RightAligned); RecordInt(Justified); RecordInt(GetGuiManager() is null ? 0 : 1); }"));
+    EXPECT_TRUE(Run(
+        "void main() { CWindowEventHandler a; CButtonEventHandler b; CRadioButtonEventHandler c;"
+        " CCheckBoxEventHandler d; CGaugeEventHandler e; CStyleLoadedEventHandler f; "
+        "CFadeEventHandler g;"
+        " CInputBoxEventHandler i; CMessageBoxEventHandler j;"
+        " RecordInt(TopToBottom); RecordInt(LeftToRight); RecordInt(RightToLeft);"
+        " RecordInt(RightAligned); RecordInt(Justified); RecordInt(GetGuiManager() is null ? 0 : "
+        "1); }"));
     EXPECT_EQ(Records(), (Strings{"0", "2", "3", "1", "3", "1"}));
 }
 
 // The fuzz seed that uses the GUI's API must keep building as the API moves.
 TEST_F(GuiScriptApiTest, TheGuiApiFuzzSeedBuilds)
 {
-    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/seed-gui-api");
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) +
+                       "/../../fuzz/corpus/script_compile/seed-gui-api");
     ASSERT_TRUE(File.good());
     std::ostringstream Text;
     Text << File.rdbuf();
@@ -182,32 +198,55 @@ TEST_F(GuiScriptApiTest, EachWindowTypeIsCreatedCastDrivenAndDestroyed)
         Strings m_Expected;
     };
     const SCase Cases[] = {
-        {"CButton", "Button", "w.Disable(); RecordInt(w.IsEnabled() ? 1 : 0); RecordInt(w.GetImageComponent() is null ? 1 : 0);",
+        {"CButton",
+         "Button",
+         "w.Disable(); RecordInt(w.IsEnabled() ? 1 : 0); RecordInt(w.GetImageComponent() is null ? "
+         "1 : 0);",
          {"0", "1"}},
-        {"CURLButton", "URLButton", "w.SetURL(\"http://example.invalid/\"); w.Lock(); RecordInt(w.IsLocked() ? 1 : 0);",
+        {"CURLButton",
+         "URLButton",
+         "w.SetURL(\"http://example.invalid/\"); w.Lock(); RecordInt(w.IsLocked() ? 1 : 0);",
          {"1"}},
         {"CRadioButton", "RadioButton", "w.Select(); RecordInt(w.IsSelected() ? 1 : 0);", {"1"}},
         {"CCheckBox", "CheckBox", "w.SetChecked(true); RecordInt(w.IsChecked() ? 1 : 0);", {"1"}},
         {"CImage", "Image", "CMaterial m; w.SetImage(m);", {}},
         {"CBackImage", "BackImage", "", {}},
-        {"CForm", "Form", "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
-                          " RecordInt(w.GetChildCount());",
+        {"CForm",
+         "Form",
+         "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
+         " RecordInt(w.GetChildCount());",
          {"0"}},
         {"CLinkedForm", "LinkedForm", "w.SetNext(null, 2.0f);", {}},
-        {"CText", "Text", "w.SetText(\"a%1 0 0 1%b\"); Record(w.GetText()); w.SetTextAlign(Centered);", {"ab"}},
-        {"CGauge", "Gauge", "w.SetValue(0.5f); w.Increment(); RecordFloat(w.GetValue()); w.SetOrientation(BottomToTop);",
+        {"CText",
+         "Text",
+         "w.SetText(\"a%1 0 0 1%b\"); Record(w.GetText()); w.SetTextAlign(Centered);",
+         {"ab"}},
+        {"CGauge",
+         "Gauge",
+         "w.SetValue(0.5f); w.Increment(); RecordFloat(w.GetValue()); "
+         "w.SetOrientation(BottomToTop);",
          {"0.600000"}},
         {"CFrame", "Frame", "w.DestroyAllComponents();", {}},
         {"CComponent", "Component", "RecordInt(w.GetTextComponent() is null ? 1 : 0);", {"1"}},
         {"CSkinDisplay", "SkinDisplay", "w.SetScale(2.0f);", {}},
-        {"CSlider", "Slider", "w.SetMaxAbsoluteOffset(4); RecordFloat(w.GetMaxAbsoluteOffset());"
-                              " w.SetStep(0); RecordInt(w.IsSmooth() ? 1 : 0);",
+        {"CSlider",
+         "Slider",
+         "w.SetMaxAbsoluteOffset(4); RecordFloat(w.GetMaxAbsoluteOffset());"
+         " w.SetStep(0); RecordInt(w.IsSmooth() ? 1 : 0);",
          {"4.000000", "1"}},
-        {"CInputBox", "InputBox", "CForm@ f = w; RecordInt(cast<CInputBox>(f) is w ? 1 : 0);", {"1"}},
-        {"CMessageBox", "MessageBox", "CForm@ f = w; RecordInt(cast<CPopupForm>(f) is null ? 1 : 0);", {"1"}},
+        {"CInputBox",
+         "InputBox",
+         "CForm@ f = w; RecordInt(cast<CInputBox>(f) is w ? 1 : 0);",
+         {"1"}},
+        {"CMessageBox",
+         "MessageBox",
+         "CForm@ f = w; RecordInt(cast<CPopupForm>(f) is null ? 1 : 0);",
+         {"1"}},
         {"CPopupForm", "PopupForm", "w.DestroyAllComponents();", {}},
-        {"CScrollableFrame", "ScrollableFrame", "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
-                                                " RecordInt(w.GetChildCount());",
+        {"CScrollableFrame",
+         "ScrollableFrame",
+         "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
+         " RecordInt(w.GetChildCount());",
          {"0"}},
         {"CTextBox", "TextBox", "RecordInt(w.GetTextComponent() is null ? 1 : 0);", {"1"}},
         {"CScrollBar", "ScrollBar", "RecordInt(w.GetChildCount());", {"0"}},
@@ -216,13 +255,18 @@ TEST_F(GuiScriptApiTest, EachWindowTypeIsCreatedCastDrivenAndDestroyed)
     {
         const std::string strType = Case.m_szType;
         const std::string strFactory = "Create" + strType.substr(1);
-        const std::string strSource =
-            "void main() { " + strType + "@ w = " + strFactory + "(\"" + Case.m_szInstruction + "\", \"Made\");"
-            " if (w is null) { Record(\"null\"); return; }"
-            " CWindow@ b = w; " + strType + "@ back = cast<" + strType + ">(b); RecordInt(back is w ? 1 : 0);"
-            " Record(b.GetParent() is null ? \"root\" : \"child\");"
-            " w.SetTag(7); RecordInt(w.GetTag()); w.SetAbsoluteX(12); RecordFloat(w.GetAbsoluteX());"
-            " w.Hide(); RecordInt(w.IsVisible() ? 1 : 0); " + Case.m_szDrive + " DestroyComponent(w); }";
+        const std::string strSource = "void main() { " + strType + "@ w = " + strFactory + "(\"" +
+                                      Case.m_szInstruction +
+                                      "\", \"Made\");"
+                                      " if (w is null) { Record(\"null\"); return; }"
+                                      " CWindow@ b = w; " +
+                                      strType + "@ back = cast<" + strType +
+                                      ">(b); RecordInt(back is w ? 1 : 0);"
+                                      " Record(b.GetParent() is null ? \"root\" : \"child\");"
+                                      " w.SetTag(7); RecordInt(w.GetTag()); w.SetAbsoluteX(12); "
+                                      "RecordFloat(w.GetAbsoluteX());"
+                                      " w.Hide(); RecordInt(w.IsVisible() ? 1 : 0); " +
+                                      Case.m_szDrive + " DestroyComponent(w); }";
         Strings Expected = {"1", "root", "7", "12.000000", "0"};
         Expected.insert(Expected.end(), Case.m_Expected.begin(), Case.m_Expected.end());
         EXPECT_TRUE(Run(strSource)) << strType;
@@ -254,8 +298,9 @@ TEST_F(GuiScriptApiTest, NarrowingCastsGiveTheWindowOnlyWhenItIsOfThatClass)
     };
     for (const SCase& Case : Cases)
     {
-        const std::string strSource = std::string("void main() { CWindow@ w = ") + Case.m_szMake + "; " +
-                                      Case.m_szTarget + "@ c = cast<" + Case.m_szTarget + ">(w);"
+        const std::string strSource = std::string("void main() { CWindow@ w = ") + Case.m_szMake +
+                                      "; " + Case.m_szTarget + "@ c = cast<" + Case.m_szTarget +
+                                      ">(w);"
                                       " RecordInt(c is null ? 0 : 1); DestroyComponent(w); }";
         EXPECT_TRUE(Run(strSource)) << strSource;
         EXPECT_EQ(Records(), Strings{Case.m_bGivesIt ? "1" : "0"}) << strSource;
@@ -280,19 +325,23 @@ TEST_F(GuiScriptApiTest, FactoriesWithAMissingOrWrongInstruction)
 {
     {
         TestSupport::CAssertionRecorder Reports;
-        EXPECT_TRUE(Run("void main() { RecordInt(CreateButton(\"NoSuchThing\", \"b\") is null ? 1 : 0);"
-                        " CComponent@ c = CreateComponent(\"Button\", \"b\"); CWindow@ w = c;"
-                        " RecordInt(cast<CButton>(w) is null ? 0 : 1); DestroyComponent(c); CWindow@ n; DestroyComponent(n); }"));
+        EXPECT_TRUE(
+            Run("void main() { RecordInt(CreateButton(\"NoSuchThing\", \"b\") is null ? 1 : 0);"
+                " CComponent@ c = CreateComponent(\"Button\", \"b\"); CWindow@ w = c;"
+                " RecordInt(cast<CButton>(w) is null ? 0 : 1); DestroyComponent(c); CWindow@ n; "
+                "DestroyComponent(n); }"));
         EXPECT_EQ(Records(), (Strings{"1", "1"}));
     }
     TestSupport::CFatalThrows Fatal;
     TestSupport::CAssertionRecorder Reports;
-    Scripting::CAngelScriptProgram* pProgram = Compile("void main() { CButton@ b = CreateButton(\"Image\", \"i\"); }");
+    Scripting::CAngelScriptProgram* pProgram =
+        Compile("void main() { CButton@ b = CreateButton(\"Image\", \"i\"); }");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
     EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
     bool bBadCast = false;
     for (const std::string& strReport : Reports.GetReports())
-        bBadCast = bBadCast || strReport.find("Bad cast, object type is not this one") != std::string::npos;
+        bBadCast = bBadCast ||
+                   strReport.find("Bad cast, object type is not this one") != std::string::npos;
     EXPECT_TRUE(bBadCast);
 }
 
@@ -320,11 +369,13 @@ TEST_F(GuiScriptApiTest, TreeAndGeometry)
 }
 CSize2f CSize2f_(float w, float h) { CSize2f s; s.width = w; s.height = h; return s; }
 )"));
-    EXPECT_EQ(Records(), (Strings{"1", "1", "1", "1", "0.250000", "128.000000", "96.000000", "1", "1"}));
+    EXPECT_EQ(Records(),
+              (Strings{"1", "1", "1", "1", "0.250000", "128.000000", "96.000000", "1", "1"}));
 
     // An index past the children asserts and gives null.
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_TRUE(Run("void main() { CFrame@ f = CreateFrame(\"Frame\", \"f\"); f.AddChildOnEnd(CreateText(\"Text\", \"t\"));"
+    EXPECT_TRUE(Run("void main() { CFrame@ f = CreateFrame(\"Frame\", \"f\"); "
+                    "f.AddChildOnEnd(CreateText(\"Text\", \"t\"));"
                     " RecordInt(f.GetChild(5) is null ? 1 : 0); DestroyComponent(f); }"));
     EXPECT_EQ(Records(), Strings{"1"});
     EXPECT_GE(Reports.GetCount(), 1u);
@@ -357,7 +408,8 @@ void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSyst
     EXPECT_TRUE(pProgram->Execute({}));
     {
         TestSupport::CFatalThrows Fatal;
-        for (const char* szEntry : {"UseButton", "CastWindow", "UseChild", "PassChild", "DestroyAgain"})
+        for (const char* szEntry :
+             {"UseButton", "CastWindow", "UseChild", "PassChild", "DestroyAgain"})
         {
             EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
             EXPECT_EQ(Records(), Strings{}) << szEntry;
@@ -502,9 +554,7 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
     ASSERT_TRUE(pProgram->Execute({}));
     pProgram->GarbageCollect();
     // The shipped style, for the style's event.
-    for (const char* szFolder : {"GUI", "Fonts"})
-        std::filesystem::copy(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/" + szFolder,
-                              m_strDataFolder + szFolder);
+    CopyShippedLook();
 
     struct SStep
     {
@@ -513,22 +563,28 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
         Strings m_Expected;
     };
     TestSupport::CGuiHarness& H = m_Harness;
-    auto Entry = [pProgram](const char* _szEntry) {
-        return [pProgram, _szEntry]() { EXPECT_TRUE(Call(pProgram, _szEntry)) << _szEntry; };
-    };
+    auto Entry = [pProgram](const char* _szEntry)
+    { return [pProgram, _szEntry]() { EXPECT_TRUE(Call(pProgram, _szEntry)) << _szEntry; }; };
     const SStep Steps[] = {
         {"shown", Entry("ShowForm"), {"Showed 1"}},
         {"click", [&]() { H.Click(40, 120); }, {"Click 2", "Click 2"}},
         {"select", [&]() { H.Click(140, 120); }, {"Selected 3"}},
         {"select the sibling", [&]() { H.Click(240, 120); }, {"Unselected 3", "Selected 4"}},
-        {"unregistered", [&]() { Entry("StopUnselected")(); H.Click(140, 120); }, {"Selected 3"}},
+        {"unregistered",
+         [&]()
+         {
+             Entry("StopUnselected")();
+             H.Click(140, 120);
+         },
+         {"Selected 3"}},
         {"check", [&]() { H.Click(340, 120); }, {"Checked 5 on"}},
         {"uncheck", [&]() { H.Click(340, 120); }, {"Checked 5 off"}},
         {"no change", Entry("CheckTwice"), {"Checked 5 on"}},
         // The slider does not take the release: the form reports it.
         {"slider", [&]() { H.Click(440, 120); }, {"Value 6", "0.500000", "Up", "1"}},
         {"gauge", Entry("Gauge"), {"Value 7", "0.250000", "Value 7", "0.350000"}},
-        {"form press and release", [&]() { H.Click(700, 500, Engine::MouseButton::RightButton); },
+        {"form press and release",
+         [&]() { H.Click(700, 500, Engine::MouseButton::RightButton); },
          {"Down", "4", "700.000000", "Up", "4"}},
         {"style", Entry("Style"), {"Style"}},
         {"fade", Entry("Fade"), {"FadeIn", "-", "FadeOut"}},
@@ -590,7 +646,8 @@ class GuiScriptDialogTest : public GuiScriptApiTest
 protected:
     void SetUp() override
     {
-        Start(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/");
+        GuiScriptApiTest::SetUp();
+        CopyShippedLook();
         // The shipped style brings the dialogs' creation instructions.
         m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
         ASSERT_TRUE(m_Harness.Gui().IsStyleAvailable());
@@ -647,8 +704,8 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
         pProgram->GarbageCollect();
         auto* pBox = Base::DynamicCast<GUI::CMessageBox>(System().GetForm("MessageBox"));
         ASSERT_NE(pBox, nullptr);
-        const GUI::CButton* Buttons[] = {pBox->GetOkButton(), pBox->GetYesButton(), pBox->GetNoButton(),
-                                         pBox->GetCancelButton()};
+        const GUI::CButton* Buttons[] = {pBox->GetOkButton(), pBox->GetYesButton(),
+                                         pBox->GetNoButton(), pBox->GetCancelButton()};
         const GUI::CButton* pClicked = nullptr;
         for (size_t i = 0; i < std::size(Buttons); ++i)
         {
@@ -728,7 +785,8 @@ TEST_F(GuiScriptDemoTest, TheShippedDemoChangesItsTextWhenItsButtonIsClicked)
     const std::vector<uint8_t> Frame = m_Harness.RenderFrame();
     const Engine::CUInt2 Size = m_Harness.GetFrameSize();
     RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
-                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiDemoPressed.png");
+                                    std::string(OSTRAVEL_TEST_FIXTURES) +
+                                        "/fixtures/GuiDemoPressed.png");
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
 }
