@@ -877,8 +877,23 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Module.Function("void Clear(bool)",
                     [](CGuiModule* _pThis, bool _bDestroy)
                     {
-                        if (CGuiModule* pThis = LiveModule(_pThis))
+                        CGuiModule* pThis = LiveModule(_pThis);
+                        if (pThis == nullptr)
+                            return;
+                        if (GetRunningHandlerCount() == 0)
+                        {
                             pThis->Clear(_bDestroy);
+                            return;
+                        }
+                        // Inside a handler the forms go as DestroyComponent
+                        // lets them go.
+                        while (pThis->GetFormCount() > 0)
+                        {
+                            GUI::CForm* pForm = pThis->GetForm(0u);
+                            pThis->RemoveForm(pForm);
+                            if (_bDestroy)
+                                DestroyComponent(pForm);
+                        }
                     });
     Module.Function("void ActivateInputHandle()",
                     [](CGuiModule* _pThis)

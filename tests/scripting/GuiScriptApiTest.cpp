@@ -604,40 +604,66 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
 // update; scripts lose them at once.
 TEST_F(GuiScriptApiTest, AClickHandlerMayDestroyTheFormOfItsOwnButton)
 {
-    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+    struct SCase
+    {
+        const char* m_szClose;
+        // Whether the second call of the handler meets the button's form gone.
+        bool m_bSecondCallFails;
+        Strings m_Expected;
+    };
+    const SCase Cases[] = {
+        {"g_Form.DestroyAllComponents(); RecordInt(g_Form.GetChildCount()); "
+         "DestroyComponent(g_Form);",
+         true,
+         {"0", "closed"}},
+        {"GetGuiManager().GetModule(g_strModule).Clear(true);", false, {"closed", "closed"}},
+    };
+    int iCase = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szClose);
+        const std::string strModule = "Dialogs" + std::to_string(iCase++);
+        Scripting::CAngelScriptProgram* pProgram = Compile(std::string(R"(
 class CClose : IEventHandler
 {
-    void OnClick(CButton@ b) { g_Form.DestroyAllComponents(); RecordInt(g_Form.GetChildCount()); DestroyComponent(g_Form); Record("closed"); }
+    void OnClick(CButton@ b) { )") + Case.m_szClose + R"( Record("closed"); }
 }
 CClose g_Close;
 CForm@ g_Form;
 CButton@ g_Button;
+CString g_strModule = ")" + strModule + R"(";
 void main()
 {
     @g_Form = CreateForm("Form", "Dialog");
     @g_Button = CreateButton("Button", "Close");
     g_Form.AddChildOnEnd(g_Button);
     CSize2f s; s.width = 100; s.height = 100; g_Button.SetAbsoluteSize(s);
-    CGuiModule@ m = GetGuiManager().CreateModule("Dialogs");
+    CGuiModule@ m = GetGuiManager().CreateModule(g_strModule);
     m.ActivateInputHandle(); m.AddForm(g_Form); g_Form.Show();
     CButtonEventHandler h; h.SetCallback(g_Close, ButtonEvent(g_Close.OnClick));
     g_Button.RegisterToEventClick(h); g_Button.RegisterToEventClick(h);
 }
 void UseButton() { g_Button.Show(); Record("after"); }
 )");
-    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
-    ASSERT_TRUE(pProgram->Execute({}));
-    Records().clear();
-    {
-        // The second handler's call finds the button gone for scripts.
+        ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+        ASSERT_TRUE(pProgram->Execute({}));
+        Records().clear();
+        if (Case.m_bSecondCallFails)
+        {
+            TestSupport::CFatalThrows Fatal;
+            EXPECT_THROW(m_Harness.Click(50, 50), TestSupport::CFatalThrown);
+        }
+        else
+        {
+            m_Harness.Click(50, 50);
+        }
+        EXPECT_EQ(Records(), Case.m_Expected);
+        EXPECT_EQ(m_Harness.Gui().GetModule(strModule)->GetFormCount(), 0u);
+        m_Harness.Update();
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(m_Harness.Click(50, 50), TestSupport::CFatalThrown);
+        EXPECT_THROW(Call(pProgram, "UseButton"), TestSupport::CFatalThrown);
+        m_Harness.Gui().DestroyModule(m_Harness.Gui().GetModule(strModule));
     }
-    EXPECT_EQ(Records(), (Strings{"0", "closed"}));
-    EXPECT_EQ(m_Harness.Gui().GetModule("Dialogs")->GetFormCount(), 0u);
-    m_Harness.Update();
-    TestSupport::CFatalThrows Fatal;
-    EXPECT_THROW(Call(pProgram, "UseButton"), TestSupport::CFatalThrown);
 }
 
 // The shipped dialogs from script, answered with the mouse.
