@@ -56,9 +56,9 @@ void RaiseScriptException(const char* _szMessage)
 }
 
 // ---- Liveness ----
-// Windows a script destroyed while a handler ran wait under one of these
-// forms for the GUI's next update (see DestroyComponent); for scripts they
-// are gone already.
+// Forms a script destroyed, and windows it destroyed while a handler ran
+// (under a form of their own), wait for the GUI's next update (see
+// DestroyComponent); for scripts they are gone already.
 std::unordered_set<const CWindow*>& PendingHolders()
 {
     static auto* s_pHolders = new std::unordered_set<const CWindow*>();
@@ -757,36 +757,38 @@ void DestroyComponent(CWindow* _pWindow)
 {
     if (_pWindow == nullptr || LiveWindow(_pWindow) == nullptr)
         return;
-    // A module would keep a deleted form.
-    if (auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow))
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
+    auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
+    if (pForm != nullptr && pManager != nullptr)
     {
-        if (GUI::CGuiManager* pManager = GUI::GetGuiManager())
+        // A module would keep a deleted form.
+        for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
         {
-            for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
-            {
-                if (pManager->GetModule(i)->HoldsForm(pForm))
-                    pManager->GetModule(i)->RemoveForm(pForm);
-            }
-            if (pManager->GetSystemModule() != nullptr &&
-                pManager->GetSystemModule()->HoldsForm(pForm))
-                pManager->GetSystemModule()->RemoveForm(pForm);
+            if (pManager->GetModule(i)->HoldsForm(pForm))
+                pManager->GetModule(i)->RemoveForm(pForm);
         }
+        if (pSystemModule != nullptr && pSystemModule->HoldsForm(pForm))
+            pSystemModule->RemoveForm(pForm);
     }
     // Inside a handler some window may be raising the event that runs it,
     // perhaps this one or a child (a dialog's button closing the dialog):
-    // deleting it now would pull the event from under its own raise. The
-    // window leaves its parent at once and goes at the system module's next
-    // update.
-    GUI::CGuiManager* pManager = GUI::GetGuiManager();
-    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
-    if (GetRunningHandlerCount() > 0 && pSystemModule != nullptr)
+    // deleting it now would pull the event from under its own raise. And a
+    // dialog that has answered is already waiting in the system module to
+    // be deleted. So forms, and inside a handler every window, leave their
+    // parent at once, are gone for scripts at once and are deleted at the
+    // system module's next update, once however often they are handed in.
+    if (pSystemModule != nullptr && (pForm != nullptr || GetRunningHandlerCount() > 0))
     {
         if (CWindow* pParent = _pWindow->GetParent())
             pParent->RemoveChild(_pWindow);
-        auto* pHolder = new GUI::CForm(Base::CCRCString("DestroyedByScript"));
-        pHolder->AddChildOnEnd(_pWindow);
-        PendingHolders().insert(pHolder);
-        pSystemModule->DestroyForm(pHolder);
+        if (pForm == nullptr)
+        {
+            pForm = new GUI::CForm(Base::CCRCString("DestroyedByScript"));
+            pForm->AddChildOnEnd(_pWindow);
+        }
+        PendingHolders().insert(pForm);
+        pSystemModule->DestroyForm(pForm);
         return;
     }
     GUI::CComponentFactory::DestroyComponent(_pWindow);

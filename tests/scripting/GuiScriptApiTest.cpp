@@ -693,6 +693,9 @@ class CAnswers : IEventHandler
 {
     void OnBox(MessageBoxResult r) { Record("box"); RecordInt(r); }
     void OnInput(InputBoxResult r, const CString&in t) { Record("input"); RecordInt(r); Record(t); }
+    // The box has answered and waits to be deleted: destroying it as well
+    // deletes it once.
+    void OnInputClose(InputBoxResult r, const CString&in t) { Record("close"); DestroyComponent(g_Input); }
 }
 CAnswers g_Answers;
 CInputBox@ g_Input;
@@ -705,6 +708,8 @@ void Unanswered() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Fine",
 void Missing() { ShowMessageBox("NoSuchBox", "Title", "Text", "Fine", Box()); RecordInt(ShowInputBox("NoSuchBox", "", "", "", "Ok", Input()) is null ? 1 : 0); }
 void AskShort() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Ann", "Fine", Input()); RecordInt(GetGuiManager().GetSystemModule().GetForm("InputBox") is g_Input ? 1 : 0); }
 void Ask() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Bob", "Fine", "Back", Input()); }
+void AskAndClose() { CInputBoxEventHandler h; h.SetCallback(g_Answers, InputBoxEvent(g_Answers.OnInputClose)); @g_Input = ShowInputBox("DefaultInputBox", "", "", "", "Ok", h); }
+void CloseAgain() { DestroyComponent(g_Input); }
 void UseInput() { g_Input.Show(); Record("after"); }
 void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f); RecordInt(MessageBoxResult::Cancel); RecordInt(InputBoxResult::Cancel); }
 )");
@@ -773,6 +778,17 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
     ClickOn(pInput->GetCancelButton());
     EXPECT_EQ(Records(), (Strings{"input", "1", "Bob"}));
     m_Harness.Update();
+
+    ASSERT_TRUE(Call(pProgram, "AskAndClose"));
+    pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetOkButton());
+    EXPECT_EQ(Records(), Strings{"close"});
+    m_Harness.Update();
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "CloseAgain"), TestSupport::CFatalThrown);
+    }
 
     ASSERT_TRUE(Call(pProgram, "Popup"));
     EXPECT_EQ(Records(), (Strings{"3", "1"}));
