@@ -18,6 +18,7 @@
 #include "gui/CheckBox.h"
 #include "gui/Component.h"
 #include "gui/ComponentFactory.h"
+#include "gui/FadeForm.h"
 #include "gui/Form.h"
 #include "gui/Frame.h"
 #include "gui/Gauge.h"
@@ -1004,15 +1005,23 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
         [](CGuiManager* _pThis, const CColor& _Color, float _fDuration,
            CFadeHandler* _pOnFadeInEnded, CFadeHandler* _pOnFadeOutEnded)
         {
-            if (CGuiManager* pThis = LiveManager(_pThis))
-                pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
-                              CFadeRelay::For(_pOnFadeOutEnded));
+            CGuiManager* pThis = LiveManager(_pThis);
+            // A fade that ignores the call would never tell the relays.
+            GUI::CFadeForm* pFade = pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
+            if (pFade == nullptr || pFade->IsFadingIn())
+                return;
+            pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
+                          CFadeRelay::For(_pOnFadeOutEnded));
         });
     Manager.Function("void FadeOut(float, CFadeEventHandler@+)",
                      [](CGuiManager* _pThis, float _fDuration, CFadeHandler* _pOnFadeOutEnded)
                      {
-                         if (CGuiManager* pThis = LiveManager(_pThis))
-                             pThis->FadeOut(_fDuration, CFadeRelay::For(_pOnFadeOutEnded));
+                         CGuiManager* pThis = LiveManager(_pThis);
+                         GUI::CFadeForm* pFade =
+                             pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
+                         if (pFade == nullptr || pFade->IsFadingOut())
+                             return;
+                         pThis->FadeOut(_fDuration, CFadeRelay::For(_pOnFadeOutEnded));
                      });
     using CStyleHandler = CAngelScriptSubscriber<StyleLoadedSig>;
     Manager.Function("void RegisterToEventStyleLoaded(CStyleLoadedEventHandler@+)",
