@@ -303,6 +303,26 @@ public:
         }
         return *pEntry;
     }
+    // Handlers go while their script engine can still take them.
+    void SetCompiler(const CAngelScriptCompiler* _pCompiler)
+    {
+        m_pCompiler = _pCompiler;
+        Detail::RememberStatics(&Forget);
+    }
+    static void Forget(const CAngelScriptCompiler* _pCompiler)
+    {
+        CRtcSubscriptions& Self = Get();
+        if (_pCompiler != Self.m_pCompiler)
+            return;
+        Self.m_pCompiler = nullptr;
+        std::map<Engine::CRtc*, std::unique_ptr<CScriptSubscriptions>> Entries;
+        Entries.swap(Self.m_Entries);
+        for (auto& Entry : Entries)
+        {
+            Entry.first->UnregisterFromEventRtcDestroyed(&Self);
+            Entry.second->Clear();
+        }
+    }
     void Call(Engine::CRtc* _pRtc) override
     {
         auto oIter = m_Entries.find(_pRtc);
@@ -315,6 +335,7 @@ public:
 
 private:
     std::map<Engine::CRtc*, std::unique_ptr<CScriptSubscriptions>> m_Entries;
+    const CAngelScriptCompiler* m_pCompiler = nullptr;
 };
 
 // A handle kept past DestroyRtc reaches a deleted object: refused.
@@ -340,6 +361,7 @@ void RegisterRtc(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     using Engine::CRtc;
     CAngelScriptClass<CRtc> Rtc(_pCompiler, "CRtc");
     Rtc.RegisterRefType();
+    CRtcSubscriptions::Get().SetCompiler(_pCompiler);
     Rtc.Event<RtcSig>("void RtcEvent(CRtc@)", "CRtcEventHandler");
     ObjectFunction(_pEngine, "CRtc", "void Play()", [](CRtc* _pThis) {
         if (CRtc* pRtc = LiveRtc(_pThis))
