@@ -1,7 +1,7 @@
 // Script texts through the AngelScript compiler: the input is one source
-// file. It is compiled against the engine's script API into a program and
-// the program's classes are described; nothing is run, so an endless loop in
-// the text stays text.
+// file. It is compiled against the engine's and the GUI's script API into a
+// program and the program's classes are described; nothing is run, so an
+// endless loop in the text stays text.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +14,7 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/EngineScriptApi.h"
+#include "scripting/GuiScriptApi.h"
 #include "scripting/StringType.h"
 
 namespace
@@ -27,6 +28,7 @@ Scripting::CAngelScriptCompiler& GetCompiler()
         // compiler's type and overload checks.
         Scripting::RegisterStringType(pCompiler);
         Scripting::RegisterEngineScriptAPI(pCompiler);
+        Scripting::RegisterGuiScriptAPI(pCompiler);
         Scripting::RegisterSoundScriptAPI(pCompiler);
         return pCompiler;
     }();

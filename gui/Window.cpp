@@ -1,6 +1,7 @@
 #include "gui/Window.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "base/Assert.h"
 #include "gui/GuiManager.h"
@@ -12,6 +13,18 @@ namespace
 {
 // A window's own relative geometry still untouched since construction.
 constexpr float InitialGeometryTolerance = 0.000001f;
+
+std::unordered_set<const CWindow*>& LiveWindows()
+{
+    static std::unordered_set<const CWindow*> s_Windows;
+    return s_Windows;
+}
+
+CWindow::DestroyListener& TheDestroyListener()
+{
+    static CWindow::DestroyListener s_pListener = nullptr;
+    return s_pListener;
+}
 
 CSize2f GetScreenSize()
 {
@@ -30,9 +43,25 @@ float Fraction(float _fPixels, float _fReference)
 CWindow::CWindow(const Base::CCRCString& _Name)
     : m_vAbsSize(GetScreenSize()), m_Style(GetDefaultStyle()), m_Name(_Name)
 {
+    LiveWindows().insert(this);
 }
 
-CWindow::~CWindow() = default;
+CWindow::~CWindow()
+{
+    if (TheDestroyListener() != nullptr)
+        TheDestroyListener()(this);
+    LiveWindows().erase(this);
+}
+
+bool CWindow::IsAlive(const CWindow* _pWindow)
+{
+    return _pWindow != nullptr && LiveWindows().count(_pWindow) != 0;
+}
+
+void CWindow::SetDestroyListener(DestroyListener _pListener)
+{
+    TheDestroyListener() = _pListener;
+}
 
 CSize2f CWindow::GetReferenceSize() const
 {

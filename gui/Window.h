@@ -32,6 +32,14 @@ public:
     // Leaves the children alone: DestroyWindow takes a whole subtree.
     ~CWindow() override;
 
+    // Scripts hold plain pointers to windows: they ask whether one still
+    // lives before they use it, and the one listener hears of each window's
+    // end while the window's own events still exist (those of derived
+    // classes are gone by then).
+    using DestroyListener = void (*)(CWindow* _pWindow);
+    static bool IsAlive(const CWindow* _pWindow);
+    static void SetDestroyListener(DestroyListener _pListener);
+
     // Geometry. Setting one of a pair derives the other from the reference:
     // the parent's pixel size, or the screen for a window without parent.
     const Maths::C2DVector<float>& GetPosition() const { return m_vPosition; }

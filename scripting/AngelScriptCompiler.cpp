@@ -53,6 +53,9 @@ void CAngelScriptCompiler::Shutdown()
 {
     if (m_pEngine != nullptr)
     {
+        // What holds script objects for this engine (handlers kept by
+        // subscriptions) lets them go while the engine can still take them.
+        Detail::ForgetCompiler(this);
         // Programs keep their own reference until their own shutdown; the
         // engine must not call back into a compiler that is gone.
         m_pEngine->ClearMessageCallback();

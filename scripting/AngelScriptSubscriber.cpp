@@ -6,6 +6,12 @@ namespace Scripting
 {
 namespace Detail
 {
+unsigned& RunningHandlers()
+{
+    static unsigned s_uCount = 0;
+    return s_uCount;
+}
+
 void ClearUnsetArguments(asIScriptContext* _pContext, const asIScriptFunction* _pFunction, unsigned _uSet)
 {
     for (asUINT i = _uSet; i < _pFunction->GetParamCount(); ++i)
@@ -45,4 +51,9 @@ void ClearUnsetArguments(asIScriptContext* _pContext, const asIScriptFunction* _
     }
 }
 } // namespace Detail
+
+unsigned GetRunningHandlerCount()
+{
+    return Detail::RunningHandlers();
+}
 } // namespace Scripting

@@ -84,16 +84,33 @@ Engine::CScriptParameter MakeParameter(const std::remove_reference_t<A>& _Value,
 // zero (false, 0, null) rather than whatever the engine left there.
 void ClearUnsetArguments(AngelScript::asIScriptContext* _pContext, const AngelScript::asIScriptFunction* _pFunction,
                          unsigned _uSet);
+
+unsigned& RunningHandlers();
+class CRunningHandler
+{
+public:
+    CRunningHandler() { ++RunningHandlers(); }
+    ~CRunningHandler() { --RunningHandlers(); }
+    CRunningHandler(const CRunningHandler&) = delete;
+    CRunningHandler& operator=(const CRunningHandler&) = delete;
+};
 } // namespace Detail
 
-template <class Sig>
+// How many script handlers are running: above 0, some program event is being
+// raised, and the object that raises it must outlive the handler's call.
+unsigned GetRunningHandlerCount();
+
+// Tag tells apart two handler types of one signature: each script type
+// needs a class of its own.
+template <class Sig, class Tag = void>
 class CAngelScriptSubscriber;
 
-template <class R, class... Args>
-class CAngelScriptSubscriber<R(Args...)> : public Base::CEventSubscriber<R(Args...)>
+template <class R, class... Args, class Tag>
+class CAngelScriptSubscriber<R(Args...), Tag> : public Base::CEventSubscriber<R(Args...)>
 {
 public:
     using Class = CAngelScriptClass<CAngelScriptSubscriber>;
+    using Signature = R(Args...);
 
     CAngelScriptSubscriber() = default;
     ~CAngelScriptSubscriber() override { ReleaseCallback(); }
@@ -119,6 +136,7 @@ public:
         }
         // The handler may unsubscribe (and so release) itself while it runs.
         CSelfReference Keep(this);
+        Detail::CRunningHandler Running;
         uint64_t Slots[sizeof...(Args) + 1] = {};
         (void)Slots;
         Base::CArray<Engine::CScriptParameter> Parameters;

@@ -312,6 +312,26 @@ public:
         }
         return *pEntry;
     }
+    // Handlers go while their script engine can still take them.
+    void SetCompiler(const CAngelScriptCompiler* _pCompiler)
+    {
+        m_pCompiler = _pCompiler;
+        Detail::RememberStatics(&Forget);
+    }
+    static void Forget(const CAngelScriptCompiler* _pCompiler)
+    {
+        CRtcSubscriptions& Self = Get();
+        if (_pCompiler != Self.m_pCompiler)
+            return;
+        Self.m_pCompiler = nullptr;
+        std::map<Engine::CRtc*, std::unique_ptr<CScriptSubscriptions>> Entries;
+        Entries.swap(Self.m_Entries);
+        for (auto& Entry : Entries)
+        {
+            Entry.first->UnregisterFromEventRtcDestroyed(&Self);
+            Entry.second->Clear();
+        }
+    }
     void Call(Engine::CRtc* _pRtc) override
     {
         auto oIter = m_Entries.find(_pRtc);
@@ -324,6 +344,7 @@ public:
 
 private:
     std::map<Engine::CRtc*, std::unique_ptr<CScriptSubscriptions>> m_Entries;
+    const CAngelScriptCompiler* m_pCompiler = nullptr;
 };
 
 // A handle kept past DestroyRtc reaches a deleted object: refused.
@@ -349,6 +370,7 @@ void RegisterRtc(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     using Engine::CRtc;
     CAngelScriptClass<CRtc> Rtc(_pCompiler, "CRtc");
     Rtc.RegisterRefType();
+    CRtcSubscriptions::Get().SetCompiler(_pCompiler);
     Rtc.Event<RtcSig>("void RtcEvent(CRtc@)", "CRtcEventHandler");
     ObjectFunction(_pEngine, "CRtc", "void Play()", [](CRtc* _pThis) {
         if (CRtc* pRtc = LiveRtc(_pThis))
@@ -656,7 +678,8 @@ void RegisterInput(CAngelScriptCompiler* _pCompiler)
 
     CAngelScriptSubscriber<void(const Engine::CKeyboard*, uint8_t, bool)>::RegisterEvent(
         _pCompiler, "void KeyEvent (const CKeyboardInfo@, uint8, bool)", "CKeyEventHandler");
-    CAngelScriptSubscriber<bool(const Engine::CMouse*, Engine::MouseButton::Type)>::RegisterEvent(
+    // The forms' own signature, so the handler joins their events as it is.
+    CAngelScriptSubscriber<bool(const Engine::CMouse&, Engine::MouseButton::Type)>::RegisterEvent(
         _pCompiler, "bool MouseButtonEvent (const CMouseInfo@, MouseButton)", "CMouseButtonEventHandler");
 }
 } // namespace

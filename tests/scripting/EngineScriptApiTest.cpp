@@ -326,6 +326,37 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     g_pRtcPlayer = nullptr;
 }
 
+// The script engine goes first: the cut-scene's subscriptions let their
+// handlers go with it, not when the cut-scene ends later.
+TEST_F(EngineScriptApiTest, ACutSceneOutlivingTheScriptEngineKeepsNoHandler)
+{
+    Engine::CRtcPlayer Player;
+    g_pRtcPlayer = &Player;
+    WriteResource("Data/Cut/Intro.ahsrtc", "ROOT\n{\nScenes\n{\n}\n}\n");
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatcher : IEventHandler { void OnEnded(CRtc@ r) { Record("ended"); } }
+CWatcher g_Watcher;
+void main()
+{
+    CFileName f; f.Set("Data/Cut/Intro.ahsrtc");
+    CRtcEventHandler h; h.SetCallback(g_Watcher, RtcEvent(g_Watcher.OnEnded));
+    GetRtcPlayer().CreateRtcFromFile(f).RegisterToEventRtcEnded(h);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    // The cut-scene waits for its data.
+    Manager().SetDeferredLoading(true);
+    EXPECT_TRUE(pProgram->Execute({}));
+    ASSERT_EQ(Player.GetRtcList().GetSize(), 1u);
+    ReleasePrograms();
+    m_pCompiler.reset();
+    Engine::CRtc* pRtc = Player.GetRtcList()[0];
+    Records().clear();
+    pRtc->GetEventRtcEnded().Call(pRtc);
+    EXPECT_EQ(Records(), std::vector<std::string>{});
+    g_pRtcPlayer = nullptr;
+}
+
 TEST_F(EngineScriptApiTest, MousePosition)
 {
     Engine::CMouse Mouse;

@@ -61,19 +61,25 @@ void CScriptTest::RegisterScriptApi()
     Scripting::CAngelScriptClass<COther>(m_pCompiler.get(), "COther").RegisterRefType();
 }
 
-void CScriptTest::TearDown()
+void EndCompiler(std::unique_ptr<Scripting::CAngelScriptCompiler>& _pCompiler, CLines& _Messages,
+                 std::vector<Engine::CProgram*>& _Programs, bool _bShowMessages)
 {
-    if (HasFailure())
+    if (_bShowMessages)
     {
-        for (const std::string& strLine : m_Messages.m_Lines)
+        for (const std::string& strLine : _Messages.m_Lines)
             std::printf("compiler: %s\n", strLine.c_str());
     }
-    for (Engine::CProgram* pProgram : m_Programs)
-        m_pCompiler->ReleaseProgram(pProgram);
-    m_Programs.clear();
-    if (m_pCompiler)
-        m_pCompiler->UnregisterFromEventMessage(&m_Messages);
-    m_pCompiler.reset();
+    for (Engine::CProgram* pProgram : _Programs)
+        _pCompiler->ReleaseProgram(pProgram);
+    _Programs.clear();
+    if (_pCompiler)
+        _pCompiler->UnregisterFromEventMessage(&_Messages);
+    _pCompiler.reset();
+}
+
+void CScriptTest::TearDown()
+{
+    EndCompiler(m_pCompiler, m_Messages, m_Programs, HasFailure());
     Scripting::RemoveScriptLoaders(*Manager().GetLoaderManager());
     CDataFolderTest::TearDown();
 }

@@ -86,6 +86,11 @@ std::vector<std::string>& Records();
 // "Record", "RecordInt" and "RecordFloat".
 void RegisterRecordFunctions(Scripting::CAngelScriptCompiler* _pCompiler);
 
+// Releases the programs and the compiler, after printing what the compiler
+// said when asked (a failed test).
+void EndCompiler(std::unique_ptr<Scripting::CAngelScriptCompiler>& _pCompiler, CLines& _Messages,
+                 std::vector<Engine::CProgram*>& _Programs, bool _bShowMessages);
+
 class CScriptTest : public ResourceDataFixtures::CDataFolderTest
 {
 protected:

@@ -1,0 +1,835 @@
+#include "scripting/GuiScriptApi.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/DirName.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/ScriptProject.h"
+#include "gui/BackImage.h"
+#include "gui/CheckBox.h"
+#include "gui/ComponentFactory.h"
+#include "gui/CreationCommands.h"
+#include "gui/GuiModule.h"
+#include "gui/InputBox.h"
+#include "gui/MessageBox.h"
+#include "gui/PopupForm.h"
+#include "gui/RadioButton.h"
+#include "gui/SkinDisplay.h"
+#include "gui/Slider.h"
+#include "gui/Text.h"
+#include "gui/URLButton.h"
+#include "scripting/AngelScriptCompiler.h"
+#include "scripting/AngelScriptLoaders.h"
+#include "scripting/AngelScriptProgram.h"
+#include "scripting/EngineScriptApi.h"
+#include "scripting/StringType.h"
+#include "tests/scripting/ScriptFixture.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
+
+using ScriptFixture::Records;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+// The widgets the GUI has no built-in creation instruction for yet get one
+// named after their type, as the built-in ones are.
+template <class TWindow> void AddInstruction(GUI::CComponentFactory& _Factory, const char* _szName)
+{
+    const Base::CCRCString Name(_szName);
+    if (_Factory.HasCreationInstruction(Name))
+        return;
+    GUI::CCreationNode Root(new GUI::TCreationCommand<TWindow>(Name));
+    if (!_Factory.AddCreationInstruction(Name, Root))
+        delete Root.m_Data;
+}
+
+// The real GUI in its harness, and a compiler with the engine's and the GUI's
+// script API as the game registers them.
+class GuiScriptApiTest : public ::testing::Test
+{
+protected:
+    explicit GuiScriptApiTest(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192))
+        : m_Harness(_WindowSize)
+    {
+    }
+    void SetUp() override { Start(m_Dir.GetPath() + "/"); }
+
+    void Start(const std::string& _strDataFolder)
+    {
+        m_strDataFolder = _strDataFolder;
+        ASSERT_TRUE(m_Harness.StartResources(_strDataFolder));
+        Scripting::AddScriptLoaders(*Engine::GetResourceManager().GetLoaderManager());
+        GUI::CComponentFactory& Factory = *m_Harness.Gui().GetComponentFactory();
+        AddInstruction<GUI::CURLButton>(Factory, "URLButton");
+        AddInstruction<GUI::CRadioButton>(Factory, "RadioButton");
+        AddInstruction<GUI::CCheckBox>(Factory, "CheckBox");
+        AddInstruction<GUI::CBackImage>(Factory, "BackImage");
+        AddInstruction<GUI::CSkinDisplay>(Factory, "SkinDisplay");
+        AddInstruction<GUI::CSlider>(Factory, "Slider");
+        Records().clear();
+        m_pCompiler = std::make_unique<Scripting::CAngelScriptCompiler>();
+        ASSERT_TRUE(m_pCompiler->Init());
+        m_pCompiler->RegisterToEventMessage(&m_Messages);
+        Scripting::RegisterStringType(m_pCompiler.get());
+        {
+            TestSupport::CAssertionRecorder Assertions;
+            Scripting::RegisterEngineScriptAPI(m_pCompiler.get());
+            Scripting::RegisterGuiScriptAPI(m_pCompiler.get());
+            Scripting::RegisterSoundScriptAPI(m_pCompiler.get());
+            m_RegistrationReports = Assertions.GetReports();
+        }
+        ScriptFixture::RegisterRecordFunctions(m_pCompiler.get());
+    }
+
+    void TearDown() override
+    {
+        ScriptFixture::EndCompiler(m_pCompiler, m_Messages, m_Programs, HasFailure());
+        Scripting::RemoveScriptLoaders(*Engine::GetResourceManager().GetLoaderManager());
+    }
+
+    // The program of a project whose only source is the text.
+    Scripting::CAngelScriptProgram* Compile(const std::string& _strSource)
+    {
+        const std::string strName = "Game" + std::to_string(m_Programs.size());
+        Write("Scripts/" + strName + ".zrass", _strSource);
+        Write("Scripts/" + strName + ".bhsproj", "ROOT\n{\n Name " + strName +
+                                                     "\n Files\n {\n  F Data/Scripts/" + strName +
+                                                     ".zrass\n }\n}\n");
+        return Load("Data/Scripts/" + strName + ".bhsproj");
+    }
+    Scripting::CAngelScriptProgram* Load(const std::string& _strProject)
+    {
+        Engine::CTypedResourceHandle<Engine::CScriptProject> Project =
+            Engine::GetResourceManager().LoadResource(Base::CFileName(_strProject));
+        Engine::CProgram* pProgram = m_pCompiler->GetProgram(Project);
+        if (pProgram != nullptr)
+            m_Programs.push_back(pProgram);
+        return Base::DynamicCast<Scripting::CAngelScriptProgram>(pProgram);
+    }
+    // The shipped style with its creation instructions and font, into the
+    // test's own data folder.
+    void CopyShippedLook()
+    {
+        for (const char* szFolder : {"GUI", "Fonts"})
+            std::filesystem::copy(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/" + szFolder,
+                                  m_strDataFolder + szFolder);
+    }
+    void Write(const std::string& _strName, const std::string& _strText)
+    {
+        const std::filesystem::path Path = std::filesystem::path(m_strDataFolder) / _strName;
+        std::filesystem::create_directories(Path.parent_path());
+        std::ofstream(Path, std::ios::binary) << _strText;
+    }
+
+    // Runs "void main()" of the source; false when it did not build or run to
+    // its end.
+    bool Run(const std::string& _strSource)
+    {
+        Records().clear();
+        Scripting::CAngelScriptProgram* pProgram = Compile(_strSource);
+        return pProgram != nullptr && pProgram->IsCompiled() && pProgram->Execute({});
+    }
+    bool Builds(const std::string& _strSource)
+    {
+        Scripting::CAngelScriptProgram* pProgram = Compile(_strSource);
+        return pProgram != nullptr && pProgram->IsCompiled();
+    }
+    // Runs another entry point of a built program.
+    static bool Call(Scripting::CAngelScriptProgram* _pProgram, const char* _szFunction)
+    {
+        Records().clear();
+        _pProgram->SetEntryPoint(_szFunction);
+        return _pProgram->Execute({});
+    }
+
+    TestSupport::CTempDir m_Dir;
+    TestSupport::CGuiHarness m_Harness;
+    std::string m_strDataFolder;
+    std::unique_ptr<Scripting::CAngelScriptCompiler> m_pCompiler;
+    ScriptFixture::CLines m_Messages;
+    std::vector<Engine::CProgram*> m_Programs;
+    std::vector<std::string> m_RegistrationReports;
+};
+
+TEST_F(GuiScriptApiTest, EveryRegistrationIsAcceptedAndTheEnumerationsKeepTheirValues)
+{
+    EXPECT_EQ(m_RegistrationReports, Strings{});
+    EXPECT_TRUE(Run(
+        "void main() { CWindowEventHandler a; CButtonEventHandler b; CRadioButtonEventHandler c;"
+        " CCheckBoxEventHandler d; CGaugeEventHandler e; CStyleLoadedEventHandler f; "
+        "CFadeEventHandler g;"
+        " CInputBoxEventHandler i; CMessageBoxEventHandler j;"
+        " RecordInt(TopToBottom); RecordInt(LeftToRight); RecordInt(RightToLeft);"
+        " RecordInt(RightAligned); RecordInt(Justified); RecordInt(GetGuiManager() is null ? 0 : "
+        "1); }"));
+    EXPECT_EQ(Records(), (Strings{"0", "2", "3", "1", "3", "1"}));
+}
+
+// The fuzz seed that uses the GUI's API must keep building as the API moves.
+TEST_F(GuiScriptApiTest, TheGuiApiFuzzSeedBuilds)
+{
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) +
+                       "/../../fuzz/corpus/script_compile/seed-gui-api");
+    ASSERT_TRUE(File.good());
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    EXPECT_TRUE(Builds(Text.str()));
+}
+
+// Each type built by its factory, passed on as a "CWindow", narrowed back,
+// driven through its own level and destroyed.
+TEST_F(GuiScriptApiTest, EachWindowTypeIsCreatedCastDrivenAndDestroyed)
+{
+    struct SCase
+    {
+        const char* m_szType;
+        const char* m_szInstruction;
+        const char* m_szDrive;
+        Strings m_Expected;
+    };
+    const SCase Cases[] = {
+        {"CButton",
+         "Button",
+         "w.Disable(); RecordInt(w.IsEnabled() ? 1 : 0); RecordInt(w.GetImageComponent() is null ? "
+         "1 : 0);",
+         {"0", "1"}},
+        {"CURLButton",
+         "URLButton",
+         "w.SetURL(\"http://example.invalid/\"); w.Lock(); RecordInt(w.IsLocked() ? 1 : 0);",
+         {"1"}},
+        {"CRadioButton", "RadioButton", "w.Select(); RecordInt(w.IsSelected() ? 1 : 0);", {"1"}},
+        {"CCheckBox", "CheckBox", "w.SetChecked(true); RecordInt(w.IsChecked() ? 1 : 0);", {"1"}},
+        {"CImage", "Image", "CMaterial m; w.SetImage(m);", {}},
+        {"CBackImage", "BackImage", "", {}},
+        {"CForm",
+         "Form",
+         "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
+         " RecordInt(w.GetChildCount());",
+         {"0"}},
+        {"CLinkedForm", "LinkedForm", "w.SetNext(null, 2.0f);", {}},
+        {"CText",
+         "Text",
+         "w.SetText(\"a%1 0 0 1%b\"); Record(w.GetText()); w.SetTextAlign(Centered);",
+         {"ab"}},
+        {"CGauge",
+         "Gauge",
+         "w.SetValue(0.5f); w.Increment(); RecordFloat(w.GetValue()); "
+         "w.SetOrientation(BottomToTop);",
+         {"0.600000"}},
+        {"CFrame", "Frame", "w.DestroyAllComponents();", {}},
+        {"CComponent", "Component", "RecordInt(w.GetTextComponent() is null ? 1 : 0);", {"1"}},
+        {"CSkinDisplay", "SkinDisplay", "w.SetScale(2.0f);", {}},
+        {"CSlider",
+         "Slider",
+         "w.SetMaxAbsoluteOffset(4); RecordFloat(w.GetMaxAbsoluteOffset());"
+         " w.SetStep(0); RecordInt(w.IsSmooth() ? 1 : 0);",
+         {"4.000000", "1"}},
+        {"CInputBox",
+         "InputBox",
+         "CForm@ f = w; RecordInt(cast<CInputBox>(f) is w ? 1 : 0);",
+         {"1"}},
+        {"CMessageBox",
+         "MessageBox",
+         "CForm@ f = w; RecordInt(cast<CPopupForm>(f) is null ? 1 : 0);",
+         {"1"}},
+        {"CPopupForm", "PopupForm", "w.DestroyAllComponents();", {}},
+        {"CScrollableFrame",
+         "ScrollableFrame",
+         "w.AddChildOnEnd(CreateText(\"Text\", \"t\")); w.DestroyAllComponents();"
+         " RecordInt(w.GetChildCount());",
+         {"0"}},
+        {"CTextBox", "TextBox", "RecordInt(w.GetTextComponent() is null ? 1 : 0);", {"1"}},
+        {"CScrollBar", "ScrollBar", "RecordInt(w.GetChildCount());", {"0"}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        const std::string strType = Case.m_szType;
+        const std::string strFactory = "Create" + strType.substr(1);
+        const std::string strSource = "void main() { " + strType + "@ w = " + strFactory + "(\"" +
+                                      Case.m_szInstruction +
+                                      "\", \"Made\");"
+                                      " if (w is null) { Record(\"null\"); return; }"
+                                      " CWindow@ b = w; " +
+                                      strType + "@ back = cast<" + strType +
+                                      ">(b); RecordInt(back is w ? 1 : 0);"
+                                      " Record(b.GetParent() is null ? \"root\" : \"child\");"
+                                      " w.SetTag(7); RecordInt(w.GetTag()); w.SetAbsoluteX(12); "
+                                      "RecordFloat(w.GetAbsoluteX());"
+                                      " w.Hide(); RecordInt(w.IsVisible() ? 1 : 0); " +
+                                      Case.m_szDrive + " DestroyComponent(w); }";
+        Strings Expected = {"1", "root", "7", "12.000000", "0"};
+        Expected.insert(Expected.end(), Case.m_Expected.begin(), Case.m_Expected.end());
+        EXPECT_TRUE(Run(strSource)) << strType;
+        EXPECT_EQ(Records(), Expected) << strType;
+    }
+}
+
+TEST_F(GuiScriptApiTest, NarrowingCastsGiveTheWindowOnlyWhenItIsOfThatClass)
+{
+    struct SCase
+    {
+        const char* m_szMake;
+        const char* m_szTarget;
+        bool m_bGivesIt;
+    };
+    const SCase Cases[] = {
+        {"CreateCheckBox(\"CheckBox\", \"x\")", "CButton", false},
+        {"CreateURLButton(\"URLButton\", \"x\")", "CButton", true},
+        {"CreateURLButton(\"URLButton\", \"x\")", "CURLButton", true},
+        {"CreateButton(\"Button\", \"x\")", "CURLButton", false},
+        {"CreateLinkedForm(\"LinkedForm\", \"x\")", "CForm", true},
+        {"CreateForm(\"Form\", \"x\")", "CLinkedForm", false},
+        {"CreateSlider(\"Slider\", \"x\")", "CSlider", true},
+        {"CreateGauge(\"Gauge\", \"x\")", "CSlider", false},
+        {"CreateSlider(\"Slider\", \"x\")", "CGauge", true},
+        {"CreateButton(\"Button\", \"x\")", "CComponent", true},
+        {"CreateText(\"Text\", \"x\")", "CImage", false},
+        {"CreateFrame(\"Frame\", \"x\")", "CForm", false},
+    };
+    for (const SCase& Case : Cases)
+    {
+        const std::string strSource = std::string("void main() { CWindow@ w = ") + Case.m_szMake +
+                                      "; " + Case.m_szTarget + "@ c = cast<" + Case.m_szTarget +
+                                      ">(w);"
+                                      " RecordInt(c is null ? 0 : 1); DestroyComponent(w); }";
+        EXPECT_TRUE(Run(strSource)) << strSource;
+        EXPECT_EQ(Records(), Strings{Case.m_bGivesIt ? "1" : "0"}) << strSource;
+    }
+    EXPECT_TRUE(Run("void main() { CWindow@ w; RecordInt(cast<CButton>(w) is null ? 1 : 0); }"));
+    EXPECT_EQ(Records(), Strings{"1"});
+
+    // Implicit conversions only towards "CWindow", "CButton" and "CForm".
+    const std::pair<const char*, bool> Passes[] = {
+        {"void f(CButton@ b) {} void main() { f(CreateURLButton(\"URLButton\", \"x\")); }", true},
+        {"void f(CForm@ b) {} void main() { f(CreateLinkedForm(\"LinkedForm\", \"x\")); }", true},
+        {"void f(CWindow@ b) {} void main() { f(CreateSlider(\"Slider\", \"x\")); }", true},
+        {"void f(CGauge@ b) {} void main() { f(CreateSlider(\"Slider\", \"x\")); }", false},
+        {"void f(CComponent@ b) {} void main() { f(CreateSlider(\"Slider\", \"x\")); }", false},
+        {"void f(CButton@ b) {} void main() { f(CreateCheckBox(\"CheckBox\", \"x\")); }", false},
+    };
+    for (const auto& Pass : Passes)
+        EXPECT_EQ(Builds(Pass.first), Pass.second) << Pass.first;
+}
+
+TEST_F(GuiScriptApiTest, FactoriesWithAMissingOrWrongInstruction)
+{
+    {
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_TRUE(
+            Run("void main() { RecordInt(CreateButton(\"NoSuchThing\", \"b\") is null ? 1 : 0);"
+                " CComponent@ c = CreateComponent(\"Button\", \"b\"); CWindow@ w = c;"
+                " RecordInt(cast<CButton>(w) is null ? 0 : 1); DestroyComponent(c); CWindow@ n; "
+                "DestroyComponent(n); }"));
+        EXPECT_EQ(Records(), (Strings{"1", "1"}));
+    }
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Reports;
+    Scripting::CAngelScriptProgram* pProgram =
+        Compile("void main() { CButton@ b = CreateButton(\"Image\", \"i\"); }");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+    bool bBadCast = false;
+    for (const std::string& strReport : Reports.GetReports())
+        bBadCast = bBadCast ||
+                   strReport.find("Bad cast, object type is not this one") != std::string::npos;
+    EXPECT_TRUE(bBadCast);
+}
+
+TEST_F(GuiScriptApiTest, TreeAndGeometry)
+{
+    EXPECT_TRUE(Run(R"(void main()
+{
+    CFrame@ f = CreateFrame("Frame", "root");
+    CFrame@ a = CreateFrame("Frame", "a");
+    CText@ deep = CreateText("Text", "deep");
+    CText@ second = CreateText("Text", "deep");
+    f.AddChildOnEnd(a); a.AddChildOnEnd(deep); f.AddChildOnEnd(second);
+    RecordInt(f.GetChild("deep") is deep ? 1 : 0);
+    RecordInt(f.GetChild(1) is second ? 1 : 0);
+    RecordInt(f.GetFirstChild().GetNextSibling() is second ? 1 : 0);
+    RecordInt(f.GetChild("none") is null ? 1 : 0);
+    f.SetAbsoluteSize(CSize2f_(512, 384));
+    a.SetSize(CSize2f_(0.5f, 0.25f));
+    a.SetWidth(0.25f);
+    RecordFloat(a.GetHeight()); RecordFloat(a.GetAbsoluteWidth()); RecordFloat(a.GetAbsoluteHeight());
+    f.RemoveChild(a);
+    RecordInt(a.GetParent() is null ? 1 : 0);
+    RecordInt(f.GetChildCount());
+    DestroyComponent(a); DestroyComponent(f);
+}
+CSize2f CSize2f_(float w, float h) { CSize2f s; s.width = w; s.height = h; return s; }
+)"));
+    EXPECT_EQ(Records(),
+              (Strings{"1", "1", "1", "1", "0.250000", "128.000000", "96.000000", "1", "1"}));
+
+    // An index past the children asserts and gives null.
+    TestSupport::CAssertionRecorder Reports;
+    EXPECT_TRUE(Run("void main() { CFrame@ f = CreateFrame(\"Frame\", \"f\"); "
+                    "f.AddChildOnEnd(CreateText(\"Text\", \"t\"));"
+                    " RecordInt(f.GetChild(5) is null ? 1 : 0); DestroyComponent(f); }"));
+    EXPECT_EQ(Records(), Strings{"1"});
+    EXPECT_GE(Reports.GetCount(), 1u);
+}
+
+// A handle kept past the window's end: every use is a script exception.
+TEST_F(GuiScriptApiTest, AHandleToADestroyedWindowIsAScriptExceptionNotAUseAfterFree)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CButton@ g_Button;
+CWindow@ g_Window;
+CText@ g_Child;
+CForm@ g_Form;
+void main()
+{
+    @g_Button = CreateButton("Button", "b"); @g_Window = g_Button;
+    @g_Form = CreateForm("Form", "f"); @g_Child = CreateText("Text", "t"); g_Form.AddChildOnEnd(g_Child);
+    GetGuiManager().GetSystemModule().AddForm(g_Form);
+    DestroyComponent(g_Button);
+    g_Form.DestroyAllComponents();
+}
+void UseButton() { g_Button.Show(); Record("after"); }
+void CastWindow() { CButton@ b = cast<CButton>(g_Window); Record("after"); }
+void UseChild() { Record(g_Child.GetText()); }
+void PassChild() { g_Form.AddChildOnEnd(g_Child); Record("after"); }
+void DestroyAgain() { DestroyComponent(g_Button); Record("after"); }
+void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSystemModule().GetForm("f") is null ? 1 : 0); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    EXPECT_TRUE(pProgram->Execute({}));
+    {
+        TestSupport::CFatalThrows Fatal;
+        for (const char* szEntry :
+             {"UseButton", "CastWindow", "UseChild", "PassChild", "DestroyAgain"})
+        {
+            EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
+            EXPECT_EQ(Records(), Strings{}) << szEntry;
+        }
+    }
+    // The module lets go of a form destroyed from script.
+    const uint32_t uForms = m_Harness.Gui().GetSystemModule()->GetFormCount();
+    EXPECT_TRUE(Call(pProgram, "DestroyForm"));
+    EXPECT_EQ(Records(), Strings{"1"});
+    EXPECT_EQ(m_Harness.Gui().GetSystemModule()->GetFormCount(), uForms - 1);
+}
+
+TEST_F(GuiScriptApiTest, ModulesAndTheManager)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CGuiModule@ g_Module;
+void main()
+{
+    CGuiManager@ m = GetGuiManager();
+    @g_Module = m.CreateModule("Menu");
+    RecordInt(m.GetModule("Menu") is g_Module ? 1 : 0);
+    RecordInt(m.GetModule("Other") is null ? 1 : 0);
+    RecordInt(g_Module.DoesHandleInputs() ? 1 : 0);
+    g_Module.ActivateInputHandle(); RecordInt(g_Module.DoesHandleInputs() ? 1 : 0);
+    g_Module.Hide(); RecordInt(g_Module.IsVisible() ? 1 : 0); g_Module.Show();
+    CForm@ f = CreateForm("Form", "Main");
+    g_Module.AddForm(f);
+    RecordInt(g_Module.GetForm("Main") is f ? 1 : 0);
+    g_Module.RemoveForm(f);
+    RecordInt(g_Module.GetForm("Main") is null ? 1 : 0);
+    g_Module.AddForm(f);
+    g_Module.Clear(true);
+    RecordInt(m.IsStyleAvailable() ? 1 : 0);
+    m.DestroyModule(g_Module);
+}
+void UseModule() { g_Module.Show(); Record("after"); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    EXPECT_TRUE(pProgram->Execute({}));
+    // No style file in this data folder.
+    EXPECT_EQ(Records(), (Strings{"1", "1", "0", "1", "0", "1", "1", "0"}));
+    TestSupport::CFatalThrows Fatal;
+    EXPECT_THROW(Call(pProgram, "UseModule"), TestSupport::CFatalThrown);
+    EXPECT_EQ(Records(), Strings{});
+}
+
+// Every event of the GUI reaching a script handler, driven by synthetic
+// input where a player would cause it.
+TEST_F(GuiScriptApiTest, EveryGuiEventReachesItsScriptHandlerWithItsArguments)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatch : IEventHandler
+{
+    void OnShowed(CWindow@ w) { Record("Showed " + ConvertToString(w.GetTag())); }
+    void OnHidden(CWindow@ w) { Record("Hidden " + ConvertToString(w.GetTag())); }
+    void OnClick(CButton@ b) { Record("Click " + ConvertToString(b.GetTag())); }
+    void OnSelected(CRadioButton@ r) { Record("Selected " + ConvertToString(r.GetTag())); }
+    void OnUnselected(CRadioButton@ r) { Record("Unselected " + ConvertToString(r.GetTag())); }
+    void OnChecked(CCheckBox@ c) { Record("Checked " + ConvertToString(c.GetTag()) + (c.IsChecked() ? " on" : " off")); }
+    void OnValue(CGauge@ g) { Record("Value " + ConvertToString(g.GetTag())); RecordFloat(g.GetValue()); }
+    bool OnDown(const CMouseInfo@ m, MouseButton b) { Record("Down"); RecordInt(b); RecordFloat(m.GetPosition().x); return true; }
+    bool OnUp(const CMouseInfo@ m, MouseButton b) { Record("Up"); RecordInt(b); return true; }
+    void OnStyle() { Record("Style"); }
+    void OnFadeIn() { Record("FadeIn"); }
+    void OnFadeOut() { Record("FadeOut"); }
+}
+CWatch g_Watch;
+CForm@ g_Form;
+CButton@ g_Button;
+CRadioButton@ g_Radio1;
+CRadioButton@ g_Radio2;
+CCheckBox@ g_Check;
+CSlider@ g_Slider;
+CGauge@ g_Gauge;
+CRadioButtonEventHandler@ g_Unselected;
+CStyleLoadedEventHandler@ g_Style;
+
+CWindow@ Place(CWindow@ w, uint tag, float x)
+{
+    w.SetTag(tag); g_Form.AddChildOnEnd(w);
+    CFloat2 p; p.x = x; p.y = 100; w.SetAbsolutePosition(p);
+    CSize2f s; s.width = 80; s.height = 40; w.SetAbsoluteSize(s);
+    return w;
+}
+
+// The handlers are made here and dropped: their subscriptions keep them.
+void main()
+{
+    @g_Form = CreateForm("Form", "Events");
+    g_Form.SetTag(1);
+    CSize2f s; s.width = 1024; s.height = 768; g_Form.SetAbsoluteSize(s);
+    GetGuiManager().CreateModule("Events").AddForm(g_Form);
+    GetGuiManager().GetModule("Events").ActivateInputHandle();
+    CWindowEventHandler shown; shown.SetCallback(g_Watch, WindowEvent(g_Watch.OnShowed));
+    CWindowEventHandler hidden; hidden.SetCallback(g_Watch, WindowEvent(g_Watch.OnHidden));
+    g_Form.RegisterToEventShowed(shown); g_Form.RegisterToEventHidden(hidden);
+
+    @g_Button = cast<CButton>(Place(CreateButton("Button", "b"), 2, 0));
+    CButtonEventHandler click; click.SetCallback(g_Watch, ButtonEvent(g_Watch.OnClick));
+    // Listed twice, told twice.
+    g_Button.RegisterToEventClick(click); g_Button.RegisterToEventClick(click);
+
+    @g_Radio1 = cast<CRadioButton>(Place(CreateRadioButton("RadioButton", "r1"), 3, 100));
+    @g_Radio2 = cast<CRadioButton>(Place(CreateRadioButton("RadioButton", "r2"), 4, 200));
+    CRadioButtonEventHandler selected; selected.SetCallback(g_Watch, RadioButtonEvent(g_Watch.OnSelected));
+    @g_Unselected = CRadioButtonEventHandler(); g_Unselected.SetCallback(g_Watch, RadioButtonEvent(g_Watch.OnUnselected));
+    g_Radio1.RegisterToEventSelected(selected); g_Radio2.RegisterToEventSelected(selected);
+    g_Radio1.RegisterToEventUnselected(g_Unselected); g_Radio2.RegisterToEventUnselected(g_Unselected);
+
+    @g_Check = cast<CCheckBox>(Place(CreateCheckBox("CheckBox", "c"), 5, 300));
+    CCheckBoxEventHandler checked; checked.SetCallback(g_Watch, CheckBoxEvent(g_Watch.OnChecked));
+    g_Check.RegisterToEventCheckedChanged(checked);
+
+    @g_Slider = cast<CSlider>(Place(CreateSlider("Slider", "s"), 6, 400));
+    @g_Gauge = cast<CGauge>(Place(CreateGauge("Gauge", "g"), 7, 500));
+    CGaugeEventHandler value; value.SetCallback(g_Watch, GaugeEvent(g_Watch.OnValue));
+    g_Slider.RegisterToEventValueChanged(value); g_Gauge.RegisterToEventValueChanged(value);
+
+    CMouseButtonEventHandler down; down.SetCallback(g_Watch, MouseButtonEvent(g_Watch.OnDown));
+    CMouseButtonEventHandler up; up.SetCallback(g_Watch, MouseButtonEvent(g_Watch.OnUp));
+    g_Form.RegisterToEventMouseButtonDown(down); g_Form.RegisterToEventMouseButtonUp(up);
+
+    @g_Style = CStyleLoadedEventHandler(); g_Style.SetCallback(g_Watch, StyleLoadedEvent(g_Watch.OnStyle));
+    GetGuiManager().RegisterToEventStyleLoaded(g_Style);
+}
+void ShowForm() { g_Form.Show(); }
+void CheckTwice() { g_Check.SetChecked(true); g_Check.SetChecked(true); g_Check.Check(); }
+void Gauge() { g_Gauge.SetValue(0.25f); g_Gauge.Increment(); }
+void StopUnselected() { g_Radio1.UnregisterFromEventUnselected(g_Unselected); g_Radio2.UnregisterFromEventUnselected(g_Unselected); }
+void Style() { CFileName f; f.Set("Data/GUI/Default.ahszriss"); GetGuiManager().ChangeStyleFromFile(f); }
+void Fade()
+{
+    CFadeEventHandler fadeIn; fadeIn.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeIn));
+    CFadeEventHandler fadeOut; fadeOut.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeOut));
+    GetGuiManager().FadeIn(colorBlack, 0, fadeIn, fadeOut);
+    Record("-");
+    GetGuiManager().FadeOut(0, null);
+}
+void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyComponent(g_Form); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    pProgram->GarbageCollect();
+    // The shipped style, for the style's event.
+    CopyShippedLook();
+
+    struct SStep
+    {
+        const char* m_szWhat;
+        std::function<void()> m_Drive;
+        Strings m_Expected;
+    };
+    TestSupport::CGuiHarness& H = m_Harness;
+    auto Entry = [pProgram](const char* _szEntry)
+    { return [pProgram, _szEntry]() { EXPECT_TRUE(Call(pProgram, _szEntry)) << _szEntry; }; };
+    const SStep Steps[] = {
+        {"shown", Entry("ShowForm"), {"Showed 1"}},
+        {"click", [&]() { H.Click(40, 120); }, {"Click 2", "Click 2"}},
+        {"select", [&]() { H.Click(140, 120); }, {"Selected 3"}},
+        {"select the sibling", [&]() { H.Click(240, 120); }, {"Unselected 3", "Selected 4"}},
+        {"unregistered",
+         [&]()
+         {
+             Entry("StopUnselected")();
+             H.Click(140, 120);
+         },
+         {"Selected 3"}},
+        {"check", [&]() { H.Click(340, 120); }, {"Checked 5 on"}},
+        {"uncheck", [&]() { H.Click(340, 120); }, {"Checked 5 off"}},
+        {"no change", Entry("CheckTwice"), {"Checked 5 on"}},
+        // The slider does not take the release: the form reports it.
+        {"slider", [&]() { H.Click(440, 120); }, {"Value 6", "0.500000", "Up", "1"}},
+        {"gauge", Entry("Gauge"), {"Value 7", "0.250000", "Value 7", "0.350000"}},
+        {"form press and release",
+         [&]() { H.Click(700, 500, Engine::MouseButton::RightButton); },
+         {"Down", "4", "700.000000", "Up", "4"}},
+        {"style", Entry("Style"), {"Style"}},
+        {"fade", Entry("Fade"), {"FadeIn", "-", "FadeOut"}},
+        {"hidden", [&]() { H.Gui().GetModule("Events")->GetForm("Events")->Hide(); }, {"Hidden 1"}},
+    };
+    for (const SStep& Step : Steps)
+    {
+        Records().clear();
+        Step.m_Drive();
+        EXPECT_EQ(Records(), Step.m_Expected) << Step.m_szWhat;
+    }
+    EXPECT_TRUE(Call(pProgram, "End"));
+}
+
+// A handler that destroys the form holding the button being clicked: the
+// button's event is still being raised, so the windows go at the GUI's next
+// update; scripts lose them at once.
+TEST_F(GuiScriptApiTest, AClickHandlerMayDestroyTheFormOfItsOwnButton)
+{
+    struct SCase
+    {
+        const char* m_szClose;
+        // Whether the second call of the handler meets the button's form gone.
+        bool m_bSecondCallFails;
+        Strings m_Expected;
+    };
+    const SCase Cases[] = {
+        {"g_Form.DestroyAllComponents(); RecordInt(g_Form.GetChildCount()); "
+         "DestroyComponent(g_Form);",
+         true,
+         {"0", "closed"}},
+        {"GetGuiManager().GetModule(g_strModule).Clear(true);", false, {"closed", "closed"}},
+    };
+    int iCase = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szClose);
+        const std::string strModule = "Dialogs" + std::to_string(iCase++);
+        Scripting::CAngelScriptProgram* pProgram = Compile(std::string(R"(
+class CClose : IEventHandler
+{
+    void OnClick(CButton@ b) { )") + Case.m_szClose + R"( Record("closed"); }
+}
+CClose g_Close;
+CForm@ g_Form;
+CButton@ g_Button;
+CString g_strModule = ")" + strModule + R"(";
+void main()
+{
+    @g_Form = CreateForm("Form", "Dialog");
+    @g_Button = CreateButton("Button", "Close");
+    g_Form.AddChildOnEnd(g_Button);
+    CSize2f s; s.width = 100; s.height = 100; g_Button.SetAbsoluteSize(s);
+    CGuiModule@ m = GetGuiManager().CreateModule(g_strModule);
+    m.ActivateInputHandle(); m.AddForm(g_Form); g_Form.Show();
+    CButtonEventHandler h; h.SetCallback(g_Close, ButtonEvent(g_Close.OnClick));
+    g_Button.RegisterToEventClick(h); g_Button.RegisterToEventClick(h);
+}
+void UseButton() { g_Button.Show(); Record("after"); }
+)");
+        ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+        ASSERT_TRUE(pProgram->Execute({}));
+        Records().clear();
+        if (Case.m_bSecondCallFails)
+        {
+            TestSupport::CFatalThrows Fatal;
+            EXPECT_THROW(m_Harness.Click(50, 50), TestSupport::CFatalThrown);
+        }
+        else
+        {
+            m_Harness.Click(50, 50);
+        }
+        EXPECT_EQ(Records(), Case.m_Expected);
+        EXPECT_EQ(m_Harness.Gui().GetModule(strModule)->GetFormCount(), 0u);
+        m_Harness.Update();
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "UseButton"), TestSupport::CFatalThrown);
+        m_Harness.Gui().DestroyModule(m_Harness.Gui().GetModule(strModule));
+    }
+}
+
+// The shipped dialogs from script, answered with the mouse.
+class GuiScriptDialogTest : public GuiScriptApiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiScriptApiTest::SetUp();
+        CopyShippedLook();
+        // The shipped style brings the dialogs' creation instructions.
+        m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
+        ASSERT_TRUE(m_Harness.Gui().IsStyleAvailable());
+    }
+    GUI::CGuiModule& System() { return *m_Harness.Gui().GetSystemModule(); }
+    void ClickOn(const GUI::CWindow* _pWindow)
+    {
+        const Maths::CRectangle Rect = _pWindow->GetScreenRect();
+        m_Harness.Click((Rect.m_Min.x + Rect.m_Max.x) / 2, (Rect.m_Min.y + Rect.m_Max.y) / 2);
+    }
+};
+
+TEST_F(GuiScriptDialogTest, DialogsAnswerTheirScriptHandlersOnce)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CAnswers : IEventHandler
+{
+    void OnBox(MessageBoxResult r) { Record("box"); RecordInt(r); }
+    void OnInput(InputBoxResult r, const CString&in t) { Record("input"); RecordInt(r); Record(t); }
+    // The box has answered and waits to be deleted: destroying it as well
+    // deletes it once.
+    void OnInputClose(InputBoxResult r, const CString&in t) { Record("close"); DestroyComponent(g_Input); }
+}
+CAnswers g_Answers;
+CInputBox@ g_Input;
+CMessageBoxEventHandler@ Box() { CMessageBoxEventHandler h; h.SetCallback(g_Answers, MessageBoxEvent(g_Answers.OnBox)); return h; }
+CInputBoxEventHandler@ Input() { CInputBoxEventHandler h; h.SetCallback(g_Answers, InputBoxEvent(g_Answers.OnInput)); return h; }
+void OkOnly() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Fine", Box()); }
+void YesNo() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Sure", "Never", Box()); }
+void YesNoCancel() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Sure", "Never", "Back", Box()); }
+void Unanswered() { ShowMessageBox("DefaultMessageBox", "Title", "Text", "Fine", null); }
+void Missing() { ShowMessageBox("NoSuchBox", "Title", "Text", "Fine", Box()); RecordInt(ShowInputBox("NoSuchBox", "", "", "", "Ok", Input()) is null ? 1 : 0); }
+void AskShort() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Ann", "Fine", Input()); RecordInt(GetGuiManager().GetSystemModule().GetForm("InputBox") is g_Input ? 1 : 0); }
+void Ask() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Bob", "Fine", "Back", Input()); }
+void AskAndClose() { CInputBoxEventHandler h; h.SetCallback(g_Answers, InputBoxEvent(g_Answers.OnInputClose)); @g_Input = ShowInputBox("DefaultInputBox", "", "", "", "Ok", h); }
+void CloseAgain() { DestroyComponent(g_Input); }
+void UseInput() { g_Input.Show(); Record("after"); }
+void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f); RecordInt(MessageBoxResult::Cancel); RecordInt(InputBoxResult::Cancel); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    struct SCase
+    {
+        const char* m_szEntry;
+        // The buttons shown, in the order Ok, Yes, No, Cancel.
+        std::vector<bool> m_Shown;
+        const char* m_szClicked;
+        Strings m_Expected;
+    };
+    const SCase Cases[] = {
+        {"OkOnly", {true, false, false, false}, "Ok", {"box", "0"}},
+        {"YesNo", {false, true, true, false}, "No", {"box", "2"}},
+        {"YesNoCancel", {false, true, true, true}, "Cancel", {"box", "3"}},
+        {"Unanswered", {true, false, false, false}, "Ok", {}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szEntry);
+        ASSERT_TRUE(Call(pProgram, Case.m_szEntry));
+        pProgram->GarbageCollect();
+        auto* pBox = Base::DynamicCast<GUI::CMessageBox>(System().GetForm("MessageBox"));
+        ASSERT_NE(pBox, nullptr);
+        const GUI::CButton* Buttons[] = {pBox->GetOkButton(), pBox->GetYesButton(),
+                                         pBox->GetNoButton(), pBox->GetCancelButton()};
+        const GUI::CButton* pClicked = nullptr;
+        for (size_t i = 0; i < std::size(Buttons); ++i)
+        {
+            EXPECT_EQ(Buttons[i]->IsVisible(), Case.m_Shown[i]) << i;
+            if (Buttons[i]->GetName() == Base::CCRCString(Case.m_szClicked))
+                pClicked = Buttons[i];
+        }
+        ASSERT_NE(pClicked, nullptr);
+        ClickOn(pClicked);
+        EXPECT_EQ(Records(), Case.m_Expected);
+        m_Harness.Update();
+        EXPECT_EQ(System().GetForm("MessageBox"), nullptr);
+    }
+
+    ASSERT_TRUE(Call(pProgram, "Missing"));
+    EXPECT_EQ(Records(), Strings{"1"});
+
+    // Answered with the text the entry holds, Ok or Cancel.
+    ASSERT_TRUE(Call(pProgram, "AskShort"));
+    EXPECT_EQ(Records(), Strings{"1"});
+    auto* pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetInput());
+    m_Harness.Char('e');
+    Records().clear();
+    ClickOn(pInput->GetOkButton());
+    // Typed at the caret, which the initial text left at its start.
+    EXPECT_EQ(Records(), (Strings{"input", "0", "eAnn"}));
+    m_Harness.Update();
+    {
+        // The handle the script kept is spent with its box.
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "UseInput"), TestSupport::CFatalThrown);
+        EXPECT_EQ(Records(), Strings{});
+    }
+    ASSERT_TRUE(Call(pProgram, "Ask"));
+    pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetCancelButton());
+    EXPECT_EQ(Records(), (Strings{"input", "1", "Bob"}));
+    m_Harness.Update();
+
+    ASSERT_TRUE(Call(pProgram, "AskAndClose"));
+    pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetOkButton());
+    EXPECT_EQ(Records(), Strings{"close"});
+    m_Harness.Update();
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "CloseAgain"), TestSupport::CFatalThrown);
+    }
+
+    ASSERT_TRUE(Call(pProgram, "Popup"));
+    EXPECT_EQ(Records(), (Strings{"3", "1"}));
+    EXPECT_NE(Base::DynamicCast<GUI::CPopupForm>(System().GetForm("Notice")), nullptr);
+}
+
+// The shipped demo project: its script builds a form, a synthetic click on its
+// button runs the script's handler, which changes the status text.
+class GuiScriptDemoTest : public GuiScriptApiTest
+{
+protected:
+    GuiScriptDemoTest() : GuiScriptApiTest(Engine::CUInt2(512, 384)) {}
+    void SetUp() override { Start(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"); }
+};
+
+TEST_F(GuiScriptDemoTest, TheShippedDemoChangesItsTextWhenItsButtonIsClicked)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Scripting::CAngelScriptProgram* pProgram = Load("Data/Scripts/GuiDemo.bhsproj");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    GUI::CGuiModule* pModule = m_Harness.Gui().GetModule("Demo");
+    ASSERT_NE(pModule, nullptr);
+    GUI::CForm* pForm = pModule->GetForm("DemoForm");
+    ASSERT_NE(pForm, nullptr);
+    auto* pStatus = Base::DynamicCast<GUI::CText>(pForm->GetChild(Base::CString("Status")));
+    ASSERT_NE(pStatus, nullptr);
+    EXPECT_EQ(pStatus->GetText(), "Waiting");
+
+    // The button lies at (128, 144) in the form at (256, 192).
+    m_Harness.Click(256 + 256, 192 + 184);
+    EXPECT_EQ(pStatus->GetText(), "Pressed");
+    m_Harness.MoveMouse(0, 0);
+    m_Harness.Update();
+    m_Harness.RenderFrame();
+    const std::vector<uint8_t> Frame = m_Harness.RenderFrame();
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) +
+                                        "/fixtures/GuiDemoPressed.png");
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+}
+} // namespace
