@@ -90,6 +90,7 @@ void CGuiManager::Release()
     // behind once the modules are deleted.
     for (CGuiModule* pModule : m_Modules)
         pModule->Clear(true);
+    DestroyPendingModules();
     DestroyAllChildActors();
     m_Modules.clear();
     m_pDefaultStyleManager.reset();
@@ -173,6 +174,12 @@ void CGuiManager::DestroyModule(CGuiModule* _pModule)
         return;
     }
     m_Modules.erase(oIter);
+    if (m_iOfferingInput > 0)
+    {
+        _pModule->DeactivateInputHandle();
+        m_ModulesToDestroy.push_back(_pModule);
+        return;
+    }
     // Deferred to the end of the update when one is running.
     DestroyChildActor(_pModule);
 }
@@ -271,6 +278,16 @@ void CGuiManager::OnStyleLoaded()
 template <class TCall>
 bool CGuiManager::OfferToModules(TCall&& _Call)
 {
+    ++m_iOfferingInput;
+    const bool bTaken = OfferToEachModule(_Call);
+    if (--m_iOfferingInput == 0)
+        DestroyPendingModules();
+    return bTaken;
+}
+
+template <class TCall>
+bool CGuiManager::OfferToEachModule(TCall& _Call)
+{
     if (m_pSystemModule != nullptr && _Call(m_pSystemModule.get()))
         return true;
     // A handler may destroy modules: walk a copy and skip those gone.
@@ -283,6 +300,14 @@ bool CGuiManager::OfferToModules(TCall&& _Call)
             return true;
     }
     return false;
+}
+
+void CGuiManager::DestroyPendingModules()
+{
+    std::vector<CGuiModule*> Pending;
+    Pending.swap(m_ModulesToDestroy);
+    for (CGuiModule* pModule : Pending)
+        DestroyChildActor(pModule);
 }
 
 bool CGuiManager::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)

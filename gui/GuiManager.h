@@ -103,10 +103,17 @@ public:
 private:
     template <class TCall>
     bool OfferToModules(TCall&& _Call);
+    template <class TCall>
+    bool OfferToEachModule(TCall& _Call);
+    void DestroyPendingModules();
     void OnStyleLoaded();
 
     Base::CEventMemberSubscriber<CGuiManager, void()> m_StyleLoadedSubscriber;
     std::vector<CGuiModule*> m_Modules;
+    // Modules destroyed while input is being offered: a handler inside one may
+    // still be running, so they are deleted once the offer returns.
+    std::vector<CGuiModule*> m_ModulesToDestroy;
+    int m_iOfferingInput = 0;
     std::unique_ptr<CGuiModule> m_pSystemModule;
     std::unique_ptr<CCursor> m_pCursor;
     std::unique_ptr<CFocusManager> m_pFocusManager;

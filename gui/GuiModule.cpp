@@ -177,6 +177,10 @@ bool CGuiModule::OfferToForms(TCall&& _Call)
     const std::vector<CForm*> Forms = m_Forms;
     for (auto oIter = Forms.rbegin(); oIter != Forms.rend(); ++oIter)
     {
+        // A handler may have switched the module's input off, or destroyed
+        // the module (whose deletion waits for this offer to return).
+        if (!m_bHandlesInputs)
+            return false;
         CForm* pForm = *oIter;
         if (!HoldsForm(pForm) || !pForm->IsVisible())
             continue;

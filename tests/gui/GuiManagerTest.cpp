@@ -274,6 +274,31 @@ TEST_F(GuiManagerTest, ModuleDestroyedDuringInputIsNotAskedAgain)
     EXPECT_EQ(m_Gui.GetModuleCount(), 1u);
 }
 
+// A form's handler destroying its own module: the module is still on the
+// call stack, so it goes once the input has been offered, not under it.
+TEST_F(GuiManagerTest, ModuleDestroyedByItsOwnFormGoesAfterTheInput)
+{
+    GUI::CGuiModule* pModule = m_Gui.CreateModule("Menu");
+    pModule->ActivateInputHandle();
+    CProbeForm* pBelow = AddProbe(pModule, "below");
+    CProbeForm* pForm = AddProbe(pModule, "menu");
+    pForm->m_OnCall = [this, pModule](CProbeForm*) {
+        m_Gui.DestroyModule(pModule);
+        EXPECT_EQ(m_Gui.GetModuleCount(), 0u);
+    };
+    m_Harness.PressMouse();
+    EXPECT_EQ(m_Journal, std::vector<std::string>{"menu"});
+    EXPECT_EQ(m_Gui.GetModule(Base::CString("Menu")), nullptr);
+    EXPECT_FALSE(m_Harness.PressMouse());
+    EXPECT_EQ(m_Journal.size(), 1u);
+    // The module's forms are not its to delete.
+    for (CProbeForm* pProbe : {pBelow, pForm})
+    {
+        m_Gui.GetFocusManager()->RemoveForm(pProbe);
+        delete pProbe;
+    }
+}
+
 // Modules from the oldest, then the system module: later forms lie on top;
 // hidden forms and hidden modules draw nothing.
 TEST_F(GuiManagerTest, DrawOrderMatchesTheGolden)

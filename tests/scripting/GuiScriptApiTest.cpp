@@ -41,18 +41,6 @@ using Strings = std::vector<std::string>;
 
 namespace
 {
-// The widgets the GUI has no built-in creation instruction for yet get one
-// named after their type, as the built-in ones are.
-template <class TWindow> void AddInstruction(GUI::CComponentFactory& _Factory, const char* _szName)
-{
-    const Base::CCRCString Name(_szName);
-    if (_Factory.HasCreationInstruction(Name))
-        return;
-    GUI::CCreationNode Root(new GUI::TCreationCommand<TWindow>(Name));
-    if (!_Factory.AddCreationInstruction(Name, Root))
-        delete Root.m_Data;
-}
-
 // The real GUI in its harness, and a compiler with the engine's and the GUI's
 // script API as the game registers them.
 class GuiScriptApiTest : public ::testing::Test
@@ -69,13 +57,6 @@ protected:
         m_strDataFolder = _strDataFolder;
         ASSERT_TRUE(m_Harness.StartResources(_strDataFolder));
         Scripting::AddScriptLoaders(*Engine::GetResourceManager().GetLoaderManager());
-        GUI::CComponentFactory& Factory = *m_Harness.Gui().GetComponentFactory();
-        AddInstruction<GUI::CURLButton>(Factory, "URLButton");
-        AddInstruction<GUI::CRadioButton>(Factory, "RadioButton");
-        AddInstruction<GUI::CCheckBox>(Factory, "CheckBox");
-        AddInstruction<GUI::CBackImage>(Factory, "BackImage");
-        AddInstruction<GUI::CSkinDisplay>(Factory, "SkinDisplay");
-        AddInstruction<GUI::CSlider>(Factory, "Slider");
         Records().clear();
         m_pCompiler = std::make_unique<Scripting::CAngelScriptCompiler>();
         ASSERT_TRUE(m_pCompiler->Init());
