@@ -105,18 +105,27 @@ void CScrollBar::OnChildAdded(CWindow* _pChild)
 {
     CWindow::OnChildAdded(_pChild);
     const Base::CCRCString& Name = _pChild->GetName();
+    // A second part of the same name takes the place of the first, which
+    // must stop driving the bar: it stays a child and may outlive its
+    // successor.
     if (Name == IncreaseName())
     {
+        if (m_pIncreaseButton != nullptr)
+            m_pIncreaseButton->UnregisterFromEventClick(&m_IncreaseSubscriber);
         m_pIncreaseButton = Base::DynamicCast<CButton>(_pChild, true);
         m_pIncreaseButton->RegisterToEventClick(&m_IncreaseSubscriber);
     }
     else if (Name == DecreaseName())
     {
+        if (m_pDecreaseButton != nullptr)
+            m_pDecreaseButton->UnregisterFromEventClick(&m_DecreaseSubscriber);
         m_pDecreaseButton = Base::DynamicCast<CButton>(_pChild, true);
         m_pDecreaseButton->RegisterToEventClick(&m_DecreaseSubscriber);
     }
     else if (Name == ScrollAreaName())
     {
+        if (m_pScrollArea != nullptr)
+            m_pScrollArea->UnregisterFromEventValueChanged(&m_ScrollAreaSubscriber);
         m_pScrollArea = Base::DynamicCast<CSlider>(_pChild, true);
         m_pScrollArea->SetMinValue(0.0f);
         m_pScrollArea->SetValue(m_fScrollValue);

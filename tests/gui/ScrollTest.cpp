@@ -247,6 +247,27 @@ TEST_F(ScrollTest, PartsAreBoundByNameAndClassAndLetGoWhenRemoved)
     delete pWrongBar;
 }
 
+TEST_F(ScrollTest, ASecondPartOfTheSameNameTakesThePlaceOfTheFirst)
+{
+    GUI::CScrollBar* pBar = AddBar(m_pForm, "bar", 0, 0, 200);
+    pBar->SetMaxScroll(10);
+    GUI::CSlider* pFirstArea = pBar->GetScrollArea();
+    GUI::CButton* pFirstIncrease = pBar->GetIncreaseButton();
+    auto* pSecondArea = Add<GUI::CSlider>(pBar, "ScrollArea", 0, 40, 20, 160);
+    auto* pSecondIncrease = Add<GUI::CButton>(pBar, "IncreaseScroll", 0, 20, 20, 20);
+    EXPECT_EQ(pBar->GetScrollArea(), pSecondArea);
+
+    // The replaced parts no longer drive the bar, even once their successors
+    // are gone.
+    pBar->RemoveChild(pSecondArea);
+    pBar->RemoveChild(pSecondIncrease);
+    delete pSecondArea;
+    delete pSecondIncrease;
+    pFirstArea->SetValue(5);
+    pFirstIncrease->Click.Call(pFirstIncrease);
+    EXPECT_FLOAT_EQ(pBar->GetScrollValue(), 0.0f);
+}
+
 TEST_F(ScrollTest, OverflowGivesTheRangeAndBarsHideWhenTheContentFits)
 {
     // A frame 400 x 400 at a place on the screen, its content window ending
