@@ -123,6 +123,50 @@ GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
     return nullptr;
 }
 
+// A module lists its forms as roots, each once: a form it holds goes with no
+// other window's subtree, and a module never keeps a form that did.
+bool IsHeldByAModule(const GUI::CForm* _pForm)
+{
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    if (pManager == nullptr)
+        return false;
+    if (pManager->GetSystemModule() != nullptr && pManager->GetSystemModule()->HoldsForm(_pForm))
+        return true;
+    for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
+    {
+        if (pManager->GetModule(i)->HoldsForm(_pForm))
+            return true;
+    }
+    return false;
+}
+
+// The child of a new link: null and the window itself are the tree's own
+// refusals; an ancestor would close a loop, a module's form would be deleted
+// with its new parent behind the module's back.
+bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild)
+{
+    if (_pChild == nullptr)
+        return true;
+    if (!IsUsableArgument(_pChild))
+        return false;
+    for (const CWindow* pWindow = _pParent->GetParent(); pWindow != nullptr;
+         pWindow = pWindow->GetParent())
+    {
+        if (pWindow == _pChild)
+        {
+            RaiseScriptException("A window cannot become a child of its own subtree");
+            return false;
+        }
+    }
+    const auto* pForm = Base::DynamicCast<GUI::CForm>(_pChild);
+    if (pForm != nullptr && IsHeldByAModule(pForm))
+    {
+        RaiseScriptException("A form held by a GUI module cannot become a child window");
+        return false;
+    }
+    return true;
+}
+
 // What a call on a dead object answers; the script stops right after.
 template <class R> R Nothing()
 {
@@ -478,14 +522,14 @@ template <class T> void RegisterWindowMethods(const SType& _Type)
                    [](T* _pThis, CWindow* _pChild)
                    {
                        if (T* pThis = LiveWindow(_pThis);
-                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis != nullptr && IsLinkableChild(pThis, _pChild))
                            pThis->AddChildOnFront(_pChild);
                    });
     _Type.Function("void AddChildOnEnd(CWindow@)",
                    [](T* _pThis, CWindow* _pChild)
                    {
                        if (T* pThis = LiveWindow(_pThis);
-                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis != nullptr && IsLinkableChild(pThis, _pChild))
                            pThis->AddChildOnEnd(_pChild);
                    });
     _Type.Function("void RemoveChild(CWindow@)",
@@ -866,9 +910,19 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Module.Function("void AddForm(CForm@)",
                     [](CGuiModule* _pThis, CForm* _pForm)
                     {
-                        if (CGuiModule* pThis = LiveModule(_pThis);
-                            pThis != nullptr && _pForm != nullptr && IsUsableArgument(_pForm))
-                            pThis->AddForm(_pForm);
+                        CGuiModule* pThis = LiveModule(_pThis);
+                        if (pThis == nullptr || _pForm == nullptr || !IsUsableArgument(_pForm) ||
+                            pThis->HoldsForm(_pForm))
+                            return;
+                        // See IsHeldByAModule.
+                        if (_pForm->GetParent() != nullptr || IsHeldByAModule(_pForm))
+                        {
+                            RaiseScriptException(
+                                "A form with a parent window or of another GUI module cannot "
+                                "be added to a GUI module");
+                            return;
+                        }
+                        pThis->AddForm(_pForm);
                     });
     Module.Function("void RemoveForm(CForm@)",
                     [](CGuiModule* _pThis, CForm* _pForm)

@@ -403,6 +403,63 @@ void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSyst
     EXPECT_EQ(m_Harness.Gui().GetSystemModule()->GetFormCount(), uForms - 1);
 }
 
+// Links that would make a window its own ancestor, or leave a module holding
+// a form that goes with some other window's subtree or is listed twice.
+TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
+{
+    struct SCase
+    {
+        const char* m_szBody;
+        bool m_bRefused;
+    };
+    const SCase Cases[] = {
+        {"@a = CreateFrame(\"Frame\", \"a\"); @b = CreateFrame(\"Frame\", \"b\");"
+         " a.AddChildOnEnd(b); b.AddChildOnFront(a); DestroyComponent(a);",
+         true},
+        {"m.AddForm(f); m.AddForm(f); DestroyComponent(f); @f = null;", false},
+        {"m.AddForm(f); @p = CreateFrame(\"Frame\", \"p\"); p.AddChildOnEnd(f);"
+         " DestroyComponent(p);",
+         true},
+        {"@p = CreateFrame(\"Frame\", \"p\"); p.AddChildOnEnd(f); m.AddForm(f);"
+         " DestroyComponent(p);",
+         true},
+        {"m.AddForm(f); GetGuiManager().GetSystemModule().AddForm(f); m.Clear(true);", true},
+    };
+    int iCase = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szBody);
+        const std::string strModule = "Links" + std::to_string(iCase++);
+        Scripting::CAngelScriptProgram* pProgram =
+            Compile("CFrame@ a; CFrame@ b; CFrame@ p; CForm@ f;\n"
+                    "void main() { CGuiModule@ m = GetGuiManager().CreateModule(\"" +
+                    strModule + "\"); @f = CreateForm(\"Form\", \"f\"); " + Case.m_szBody +
+                    " Record(\"after\"); }\n"
+                    // What a refused link left behind, children before their parents.
+                    "void Drop(CWindow@ w) { if (w !is null && w.GetParent() is null) "
+                    "DestroyComponent(w); }\n"
+                    "void CleanUp() { Drop(b); Drop(f); Drop(a); Drop(p); }");
+        ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+        Records().clear();
+        if (Case.m_bRefused)
+        {
+            TestSupport::CFatalThrows Fatal;
+            EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+            EXPECT_EQ(Records(), Strings{});
+        }
+        else
+        {
+            EXPECT_TRUE(pProgram->Execute({}));
+            EXPECT_EQ(Records(), Strings{"after"});
+        }
+        m_Harness.Update();
+        m_Harness.Update();
+        m_Harness.RenderFrame();
+        EXPECT_TRUE(Call(pProgram, "CleanUp"));
+        m_Harness.Gui().DestroyModule(m_Harness.Gui().GetModule(strModule));
+    }
+}
+
 TEST_F(GuiScriptApiTest, ModulesAndTheManager)
 {
     Scripting::CAngelScriptProgram* pProgram = Compile(R"(
