@@ -66,13 +66,22 @@ std::unordered_set<const CWindow*>& PendingHolders()
     return *s_pHolders;
 }
 
+// So are the dialogs that have answered: the system module deletes them at
+// its next update, whatever a script links them to meanwhile.
+bool IsAnsweredDialog(const CWindow* _pWindow)
+{
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
+    const GUI::CForm* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
+    return pSystemModule != nullptr && pForm != nullptr &&
+           pSystemModule->IsWaitingForDeletion(pForm);
+}
+
 bool IsPendingDestruction(const CWindow* _pWindow)
 {
-    if (PendingHolders().empty())
-        return false;
     for (const CWindow* pWindow = _pWindow; pWindow != nullptr; pWindow = pWindow->GetParent())
     {
-        if (PendingHolders().count(pWindow) != 0)
+        if (PendingHolders().count(pWindow) != 0 || IsAnsweredDialog(pWindow))
             return true;
     }
     return false;

@@ -748,6 +748,9 @@ void AskShort() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "An
 void Ask() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Bob", "Fine", "Back", Input()); }
 void AskAndClose() { CInputBoxEventHandler h; h.SetCallback(g_Answers, InputBoxEvent(g_Answers.OnInputClose)); @g_Input = ShowInputBox("DefaultInputBox", "", "", "", "Ok", h); }
 void CloseAgain() { DestroyComponent(g_Input); }
+// Until then it may not be handed to a module again, which would keep it past
+// its deletion.
+void Keep() { GetGuiManager().GetSystemModule().AddForm(g_Input); Record("kept"); }
 void UseInput() { g_Input.Show(); Record("after"); }
 void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f); RecordInt(MessageBoxResult::Cancel); RecordInt(InputBoxResult::Cancel); }
 )");
@@ -827,6 +830,18 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
         TestSupport::CFatalThrows Fatal;
         EXPECT_THROW(Call(pProgram, "CloseAgain"), TestSupport::CFatalThrown);
     }
+    ASSERT_TRUE(Call(pProgram, "Ask"));
+    pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetOkButton());
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "Keep"), TestSupport::CFatalThrown);
+    }
+    EXPECT_EQ(Records(), Strings{});
+    m_Harness.Update();
+    m_Harness.Update();
+    EXPECT_EQ(System().GetForm("InputBox"), nullptr);
 
     ASSERT_TRUE(Call(pProgram, "Popup"));
     EXPECT_EQ(Records(), (Strings{"3", "1"}));
