@@ -1,5 +1,6 @@
 #include "scripting/GuiScriptApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <unordered_set>
@@ -251,6 +252,8 @@ CMaterialHandle ReadMaterial(const void* _pScriptMaterial)
     return *reinterpret_cast<const CMaterialHandle*>(Bytes);
 }
 
+void ForgetFadeOutRelays();
+
 // ---- Subscriptions ----
 // Each script handler subscribed to a GUI object's event holds one reference,
 // dropped when it is unsubscribed or when the object goes. A window's end is
@@ -331,6 +334,7 @@ public:
         if (_pCompiler != Self.m_pCompiler)
             return;
         Self.m_pCompiler = nullptr;
+        ForgetFadeOutRelays();
         std::vector<SEntry> Entries;
         Entries.swap(Self.m_Entries);
         const void* pManager = GUI::GetGuiManager();
@@ -420,6 +424,7 @@ public:
     void Call(Args... _Args) override
     {
         Handler* pHandler = m_pHandler;
+        Untrack();
         delete this;
         pHandler->Call(_Args...);
         pHandler->Release();
@@ -427,19 +432,58 @@ public:
     // Nothing will tell it.
     void Drop()
     {
+        Untrack();
         m_pHandler->Release();
         delete this;
+    }
+    // Listed until it is told or dropped.
+    void TrackIn(std::vector<COneShotRelay*>& _List)
+    {
+        m_pList = &_List;
+        _List.push_back(this);
     }
 
 private:
     explicit COneShotRelay(Handler* _pHandler) : m_pHandler(_pHandler) { m_pHandler->AddRef(); }
+    void Untrack()
+    {
+        if (m_pList == nullptr)
+            return;
+        auto oIter = std::find(m_pList->begin(), m_pList->end(), this);
+        if (oIter != m_pList->end())
+            m_pList->erase(oIter);
+    }
     Handler* m_pHandler;
+    std::vector<COneShotRelay*>* m_pList = nullptr;
 };
 
 using FadeSig = void();
 struct SFadeTag;
 using CFadeHandler = CAngelScriptSubscriber<FadeSig, SFadeTag>;
 using CFadeRelay = COneShotRelay<CFadeHandler>;
+
+// The relays waiting for the end of a fade-out. A fade-in empties that event
+// without telling it, so it lets them go first.
+std::vector<CFadeRelay*>& FadeOutRelays()
+{
+    static auto* s_pRelays = new std::vector<CFadeRelay*>();
+    return *s_pRelays;
+}
+
+// Their handlers go with the script engine: the relays are left untouched, as
+// any relay still waiting is.
+void ForgetFadeOutRelays()
+{
+    FadeOutRelays().clear();
+}
+
+CFadeRelay* FadeOutRelay(CFadeHandler* _pHandler)
+{
+    CFadeRelay* pRelay = CFadeRelay::For(_pHandler);
+    if (pRelay != nullptr)
+        pRelay->TrackIn(FadeOutRelays());
+    return pRelay;
+}
 
 // ---- Casts ----
 template <class T> CWindow* UpCast(T* _pWindow)
@@ -1073,8 +1117,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
             GUI::CFadeForm* pFade = pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
             if (pFade == nullptr || pFade->IsFadingIn())
                 return;
+            while (!FadeOutRelays().empty())
+                FadeOutRelays().back()->Drop();
             pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
-                          CFadeRelay::For(_pOnFadeOutEnded));
+                          FadeOutRelay(_pOnFadeOutEnded));
         });
     Manager.Function("void FadeOut(float, CFadeEventHandler@+)",
                      [](CGuiManager* _pThis, float _fDuration, CFadeHandler* _pOnFadeOutEnded)
@@ -1084,7 +1130,7 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                              pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
                          if (pFade == nullptr || pFade->IsFadingOut())
                              return;
-                         pThis->FadeOut(_fDuration, CFadeRelay::For(_pOnFadeOutEnded));
+                         pThis->FadeOut(_fDuration, FadeOutRelay(_pOnFadeOutEnded));
                      });
     using CStyleHandler = CAngelScriptSubscriber<StyleLoadedSig>;
     Manager.Function("void RegisterToEventStyleLoaded(CStyleLoadedEventHandler@+)",

@@ -586,6 +586,15 @@ void Fade()
     Record("-");
     GetGuiManager().FadeOut(0, null);
 }
+// A fade-in drops the handlers waiting for the end of a fade-out, untold: they
+// must not stay alive for the rest of the run.
+void FadeInTwice()
+{
+    CFadeEventHandler fadeOut; fadeOut.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeOut));
+    GetGuiManager().FadeIn(colorBlack, 0, null, fadeOut);
+    GetGuiManager().FadeIn(colorBlack, 0, null, null);
+    GetGuiManager().FadeOut(0, null);
+}
 void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyComponent(g_Form); }
 )");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
@@ -626,6 +635,7 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
          {"Down", "4", "700.000000", "Up", "4"}},
         {"style", Entry("Style"), {"Style"}},
         {"fade", Entry("Fade"), {"FadeIn", "-", "FadeOut"}},
+        {"fade-out handler dropped", Entry("FadeInTwice"), {}},
         {"hidden", [&]() { H.Gui().GetModule("Events")->GetForm("Events")->Hide(); }, {"Hidden 1"}},
     };
     for (const SStep& Step : Steps)
