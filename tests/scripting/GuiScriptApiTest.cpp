@@ -424,6 +424,11 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
          " DestroyComponent(p);",
          true},
         {"m.AddForm(f); GetGuiManager().GetSystemModule().AddForm(f); m.Clear(true);", true},
+        // The form a linked form leads to may go first.
+        {"DestroyComponent(f); CLinkedForm@ l = CreateLinkedForm(\"LinkedForm\", \"l\"); @f = l;"
+         " CLinkedForm@ n = CreateLinkedForm(\"LinkedForm\", \"n\"); l.SetNext(n, 0.02f);"
+         " m.AddForm(l); l.Show(); DestroyComponent(n);",
+         false},
     };
     int iCase = 0;
     for (const SCase& Case : Cases)
