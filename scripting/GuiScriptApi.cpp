@@ -860,13 +860,11 @@ void DestroyComponent(CWindow* _pWindow)
     auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
     if (pForm != nullptr && pManager != nullptr)
     {
-        // A module would keep a deleted form.
+        // A module would keep a deleted form, also one it dropped with
+        // Clear(false): it still listens to it.
         for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
-        {
-            if (pManager->GetModule(i)->HoldsForm(pForm))
-                pManager->GetModule(i)->RemoveForm(pForm);
-        }
-        if (pSystemModule != nullptr && pSystemModule->HoldsForm(pForm))
+            pManager->GetModule(i)->RemoveForm(pForm);
+        if (pSystemModule != nullptr)
             pSystemModule->RemoveForm(pForm);
     }
     // Inside a handler some window may be raising the event that runs it,

@@ -429,6 +429,11 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
          " CLinkedForm@ n = CreateLinkedForm(\"LinkedForm\", \"n\"); l.SetNext(n, 0.02f);"
          " m.AddForm(l); l.Show(); DestroyComponent(n);",
          false},
+        // A form its module dropped but still listens to.
+        {"m.AddForm(f); f.Show(); m.Clear(false); DestroyComponent(f); @f = null;"
+         " @g = CreateForm(\"Form\", \"g\"); GetGuiManager().GetSystemModule().AddForm(g); "
+         "g.Show();",
+         false},
     };
     int iCase = 0;
     for (const SCase& Case : Cases)
@@ -436,14 +441,14 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
         SCOPED_TRACE(Case.m_szBody);
         const std::string strModule = "Links" + std::to_string(iCase++);
         Scripting::CAngelScriptProgram* pProgram =
-            Compile("CFrame@ a; CFrame@ b; CFrame@ p; CForm@ f;\n"
+            Compile("CFrame@ a; CFrame@ b; CFrame@ p; CForm@ f; CForm@ g;\n"
                     "void main() { CGuiModule@ m = GetGuiManager().CreateModule(\"" +
                     strModule + "\"); @f = CreateForm(\"Form\", \"f\"); " + Case.m_szBody +
                     " Record(\"after\"); }\n"
                     // What a refused link left behind, children before their parents.
                     "void Drop(CWindow@ w) { if (w !is null && w.GetParent() is null) "
                     "DestroyComponent(w); }\n"
-                    "void CleanUp() { Drop(b); Drop(f); Drop(a); Drop(p); }");
+                    "void CleanUp() { Drop(b); Drop(f); Drop(a); Drop(p); Drop(g); }");
         ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
         Records().clear();
         if (Case.m_bRefused)
