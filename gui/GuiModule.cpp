@@ -163,6 +163,11 @@ bool CGuiModule::HoldsForm(const CForm* _pForm) const
     return Contains(m_Forms, _pForm);
 }
 
+bool CGuiModule::IsWaitingForDeletion(const CForm* _pForm) const
+{
+    return Contains(m_FormsToDestroy, _pForm);
+}
+
 void CGuiModule::ApplyStyle(const Engine::CResourceHandle& _Style)
 {
     for (CForm* pForm : m_Forms)

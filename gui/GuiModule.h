@@ -56,6 +56,8 @@ public:
     uint32_t GetFormCount() const { return uint32_t(m_Forms.size()); }
     CForm* GetForm(uint32_t _Index) const;
     bool HoldsForm(const CForm* _pForm) const;
+    // Destroyed, to be deleted at the next update.
+    bool IsWaitingForDeletion(const CForm* _pForm) const;
     void ApplyStyle(const Engine::CResourceHandle& _Style);
 
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);

@@ -18,6 +18,9 @@ void CLinkedForm::SetNext(CLinkedForm* _pNext, Engine::MouseButton::Type _Button
 void CLinkedForm::Advance()
 {
     Hide();
+    // The next form may have been destroyed since it was set.
+    if (m_pNext != nullptr && !IsAlive(m_pNext))
+        m_pNext = nullptr;
     if (m_pNext != nullptr)
         m_pNext->Show();
 }

@@ -1,5 +1,6 @@
 #include "scripting/GuiScriptApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <unordered_set>
@@ -66,13 +67,22 @@ std::unordered_set<const CWindow*>& PendingHolders()
     return *s_pHolders;
 }
 
+// So are the dialogs that have answered: the system module deletes them at
+// its next update, whatever a script links them to meanwhile.
+bool IsAnsweredDialog(const CWindow* _pWindow)
+{
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
+    const GUI::CForm* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
+    return pSystemModule != nullptr && pForm != nullptr &&
+           pSystemModule->IsWaitingForDeletion(pForm);
+}
+
 bool IsPendingDestruction(const CWindow* _pWindow)
 {
-    if (PendingHolders().empty())
-        return false;
     for (const CWindow* pWindow = _pWindow; pWindow != nullptr; pWindow = pWindow->GetParent())
     {
-        if (PendingHolders().count(pWindow) != 0)
+        if (PendingHolders().count(pWindow) != 0 || IsAnsweredDialog(pWindow))
             return true;
     }
     return false;
@@ -121,6 +131,50 @@ GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
     }
     RaiseScriptException("The GUI module was destroyed");
     return nullptr;
+}
+
+// A module lists its forms as roots, each once: a form it holds goes with no
+// other window's subtree, and a module never keeps a form that did.
+bool IsHeldByAModule(const GUI::CForm* _pForm)
+{
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    if (pManager == nullptr)
+        return false;
+    if (pManager->GetSystemModule() != nullptr && pManager->GetSystemModule()->HoldsForm(_pForm))
+        return true;
+    for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
+    {
+        if (pManager->GetModule(i)->HoldsForm(_pForm))
+            return true;
+    }
+    return false;
+}
+
+// The child of a new link: null and the window itself are the tree's own
+// refusals; an ancestor would close a loop, a module's form would be deleted
+// with its new parent behind the module's back.
+bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild)
+{
+    if (_pChild == nullptr)
+        return true;
+    if (!IsUsableArgument(_pChild))
+        return false;
+    for (const CWindow* pWindow = _pParent->GetParent(); pWindow != nullptr;
+         pWindow = pWindow->GetParent())
+    {
+        if (pWindow == _pChild)
+        {
+            RaiseScriptException("A window cannot become a child of its own subtree");
+            return false;
+        }
+    }
+    const auto* pForm = Base::DynamicCast<GUI::CForm>(_pChild);
+    if (pForm != nullptr && IsHeldByAModule(pForm))
+    {
+        RaiseScriptException("A form held by a GUI module cannot become a child window");
+        return false;
+    }
+    return true;
 }
 
 // What a call on a dead object answers; the script stops right after.
@@ -197,6 +251,8 @@ CMaterialHandle ReadMaterial(const void* _pScriptMaterial)
     std::memcpy(Bytes, _pScriptMaterial, sizeof(CMaterialHandle));
     return *reinterpret_cast<const CMaterialHandle*>(Bytes);
 }
+
+void ForgetFadeOutRelays();
 
 // ---- Subscriptions ----
 // Each script handler subscribed to a GUI object's event holds one reference,
@@ -278,6 +334,7 @@ public:
         if (_pCompiler != Self.m_pCompiler)
             return;
         Self.m_pCompiler = nullptr;
+        ForgetFadeOutRelays();
         std::vector<SEntry> Entries;
         Entries.swap(Self.m_Entries);
         const void* pManager = GUI::GetGuiManager();
@@ -367,6 +424,7 @@ public:
     void Call(Args... _Args) override
     {
         Handler* pHandler = m_pHandler;
+        Untrack();
         delete this;
         pHandler->Call(_Args...);
         pHandler->Release();
@@ -374,19 +432,58 @@ public:
     // Nothing will tell it.
     void Drop()
     {
+        Untrack();
         m_pHandler->Release();
         delete this;
+    }
+    // Listed until it is told or dropped.
+    void TrackIn(std::vector<COneShotRelay*>& _List)
+    {
+        m_pList = &_List;
+        _List.push_back(this);
     }
 
 private:
     explicit COneShotRelay(Handler* _pHandler) : m_pHandler(_pHandler) { m_pHandler->AddRef(); }
+    void Untrack()
+    {
+        if (m_pList == nullptr)
+            return;
+        auto oIter = std::find(m_pList->begin(), m_pList->end(), this);
+        if (oIter != m_pList->end())
+            m_pList->erase(oIter);
+    }
     Handler* m_pHandler;
+    std::vector<COneShotRelay*>* m_pList = nullptr;
 };
 
 using FadeSig = void();
 struct SFadeTag;
 using CFadeHandler = CAngelScriptSubscriber<FadeSig, SFadeTag>;
 using CFadeRelay = COneShotRelay<CFadeHandler>;
+
+// The relays waiting for the end of a fade-out. A fade-in empties that event
+// without telling it, so it lets them go first.
+std::vector<CFadeRelay*>& FadeOutRelays()
+{
+    static auto* s_pRelays = new std::vector<CFadeRelay*>();
+    return *s_pRelays;
+}
+
+// Their handlers go with the script engine: the relays are left untouched, as
+// any relay still waiting is.
+void ForgetFadeOutRelays()
+{
+    FadeOutRelays().clear();
+}
+
+CFadeRelay* FadeOutRelay(CFadeHandler* _pHandler)
+{
+    CFadeRelay* pRelay = CFadeRelay::For(_pHandler);
+    if (pRelay != nullptr)
+        pRelay->TrackIn(FadeOutRelays());
+    return pRelay;
+}
 
 // ---- Casts ----
 template <class T> CWindow* UpCast(T* _pWindow)
@@ -478,14 +575,14 @@ template <class T> void RegisterWindowMethods(const SType& _Type)
                    [](T* _pThis, CWindow* _pChild)
                    {
                        if (T* pThis = LiveWindow(_pThis);
-                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis != nullptr && IsLinkableChild(pThis, _pChild))
                            pThis->AddChildOnFront(_pChild);
                    });
     _Type.Function("void AddChildOnEnd(CWindow@)",
                    [](T* _pThis, CWindow* _pChild)
                    {
                        if (T* pThis = LiveWindow(_pThis);
-                           pThis != nullptr && IsUsableArgument(_pChild))
+                           pThis != nullptr && IsLinkableChild(pThis, _pChild))
                            pThis->AddChildOnEnd(_pChild);
                    });
     _Type.Function("void RemoveChild(CWindow@)",
@@ -763,13 +860,11 @@ void DestroyComponent(CWindow* _pWindow)
     auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
     if (pForm != nullptr && pManager != nullptr)
     {
-        // A module would keep a deleted form.
+        // A module would keep a deleted form, also one it dropped with
+        // Clear(false): it still listens to it.
         for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
-        {
-            if (pManager->GetModule(i)->HoldsForm(pForm))
-                pManager->GetModule(i)->RemoveForm(pForm);
-        }
-        if (pSystemModule != nullptr && pSystemModule->HoldsForm(pForm))
+            pManager->GetModule(i)->RemoveForm(pForm);
+        if (pSystemModule != nullptr)
             pSystemModule->RemoveForm(pForm);
     }
     // Inside a handler some window may be raising the event that runs it,
@@ -866,9 +961,19 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Module.Function("void AddForm(CForm@)",
                     [](CGuiModule* _pThis, CForm* _pForm)
                     {
-                        if (CGuiModule* pThis = LiveModule(_pThis);
-                            pThis != nullptr && _pForm != nullptr && IsUsableArgument(_pForm))
-                            pThis->AddForm(_pForm);
+                        CGuiModule* pThis = LiveModule(_pThis);
+                        if (pThis == nullptr || _pForm == nullptr || !IsUsableArgument(_pForm) ||
+                            pThis->HoldsForm(_pForm))
+                            return;
+                        // See IsHeldByAModule.
+                        if (_pForm->GetParent() != nullptr || IsHeldByAModule(_pForm))
+                        {
+                            RaiseScriptException(
+                                "A form with a parent window or of another GUI module cannot "
+                                "be added to a GUI module");
+                            return;
+                        }
+                        pThis->AddForm(_pForm);
                     });
     Module.Function("void RemoveForm(CForm@)",
                     [](CGuiModule* _pThis, CForm* _pForm)
@@ -1010,8 +1115,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
             GUI::CFadeForm* pFade = pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
             if (pFade == nullptr || pFade->IsFadingIn())
                 return;
+            while (!FadeOutRelays().empty())
+                FadeOutRelays().back()->Drop();
             pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
-                          CFadeRelay::For(_pOnFadeOutEnded));
+                          FadeOutRelay(_pOnFadeOutEnded));
         });
     Manager.Function("void FadeOut(float, CFadeEventHandler@+)",
                      [](CGuiManager* _pThis, float _fDuration, CFadeHandler* _pOnFadeOutEnded)
@@ -1021,7 +1128,7 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                              pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
                          if (pFade == nullptr || pFade->IsFadingOut())
                              return;
-                         pThis->FadeOut(_fDuration, CFadeRelay::For(_pOnFadeOutEnded));
+                         pThis->FadeOut(_fDuration, FadeOutRelay(_pOnFadeOutEnded));
                      });
     using CStyleHandler = CAngelScriptSubscriber<StyleLoadedSig>;
     Manager.Function("void RegisterToEventStyleLoaded(CStyleLoadedEventHandler@+)",

@@ -403,6 +403,73 @@ void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSyst
     EXPECT_EQ(m_Harness.Gui().GetSystemModule()->GetFormCount(), uForms - 1);
 }
 
+// Links that would make a window its own ancestor, or leave a module holding
+// a form that goes with some other window's subtree or is listed twice.
+TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
+{
+    struct SCase
+    {
+        const char* m_szBody;
+        bool m_bRefused;
+    };
+    const SCase Cases[] = {
+        {"@a = CreateFrame(\"Frame\", \"a\"); @b = CreateFrame(\"Frame\", \"b\");"
+         " a.AddChildOnEnd(b); b.AddChildOnFront(a); DestroyComponent(a);",
+         true},
+        {"m.AddForm(f); m.AddForm(f); DestroyComponent(f); @f = null;", false},
+        {"m.AddForm(f); @p = CreateFrame(\"Frame\", \"p\"); p.AddChildOnEnd(f);"
+         " DestroyComponent(p);",
+         true},
+        {"@p = CreateFrame(\"Frame\", \"p\"); p.AddChildOnEnd(f); m.AddForm(f);"
+         " DestroyComponent(p);",
+         true},
+        {"m.AddForm(f); GetGuiManager().GetSystemModule().AddForm(f); m.Clear(true);", true},
+        // The form a linked form leads to may go first.
+        {"DestroyComponent(f); CLinkedForm@ l = CreateLinkedForm(\"LinkedForm\", \"l\"); @f = l;"
+         " CLinkedForm@ n = CreateLinkedForm(\"LinkedForm\", \"n\"); l.SetNext(n, 0.02f);"
+         " m.AddForm(l); l.Show(); DestroyComponent(n);",
+         false},
+        // A form its module dropped but still listens to.
+        {"m.AddForm(f); f.Show(); m.Clear(false); DestroyComponent(f); @f = null;"
+         " @g = CreateForm(\"Form\", \"g\"); GetGuiManager().GetSystemModule().AddForm(g); "
+         "g.Show();",
+         false},
+    };
+    int iCase = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szBody);
+        const std::string strModule = "Links" + std::to_string(iCase++);
+        Scripting::CAngelScriptProgram* pProgram =
+            Compile("CFrame@ a; CFrame@ b; CFrame@ p; CForm@ f; CForm@ g;\n"
+                    "void main() { CGuiModule@ m = GetGuiManager().CreateModule(\"" +
+                    strModule + "\"); @f = CreateForm(\"Form\", \"f\"); " + Case.m_szBody +
+                    " Record(\"after\"); }\n"
+                    // What a refused link left behind, children before their parents.
+                    "void Drop(CWindow@ w) { if (w !is null && w.GetParent() is null) "
+                    "DestroyComponent(w); }\n"
+                    "void CleanUp() { Drop(b); Drop(f); Drop(a); Drop(p); Drop(g); }");
+        ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+        Records().clear();
+        if (Case.m_bRefused)
+        {
+            TestSupport::CFatalThrows Fatal;
+            EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+            EXPECT_EQ(Records(), Strings{});
+        }
+        else
+        {
+            EXPECT_TRUE(pProgram->Execute({}));
+            EXPECT_EQ(Records(), Strings{"after"});
+        }
+        m_Harness.Update();
+        m_Harness.Update();
+        m_Harness.RenderFrame();
+        EXPECT_TRUE(Call(pProgram, "CleanUp"));
+        m_Harness.Gui().DestroyModule(m_Harness.Gui().GetModule(strModule));
+    }
+}
+
 TEST_F(GuiScriptApiTest, ModulesAndTheManager)
 {
     Scripting::CAngelScriptProgram* pProgram = Compile(R"(
@@ -529,6 +596,15 @@ void Fade()
     Record("-");
     GetGuiManager().FadeOut(0, null);
 }
+// A fade-in drops the handlers waiting for the end of a fade-out, untold: they
+// must not stay alive for the rest of the run.
+void FadeInTwice()
+{
+    CFadeEventHandler fadeOut; fadeOut.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeOut));
+    GetGuiManager().FadeIn(colorBlack, 0, null, fadeOut);
+    GetGuiManager().FadeIn(colorBlack, 0, null, null);
+    GetGuiManager().FadeOut(0, null);
+}
 void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyComponent(g_Form); }
 )");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
@@ -569,6 +645,7 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
          {"Down", "4", "700.000000", "Up", "4"}},
         {"style", Entry("Style"), {"Style"}},
         {"fade", Entry("Fade"), {"FadeIn", "-", "FadeOut"}},
+        {"fade-out handler dropped", Entry("FadeInTwice"), {}},
         {"hidden", [&]() { H.Gui().GetModule("Events")->GetForm("Events")->Hide(); }, {"Hidden 1"}},
     };
     for (const SStep& Step : Steps)
@@ -691,6 +768,9 @@ void AskShort() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "An
 void Ask() { @g_Input = ShowInputBox("DefaultInputBox", "Name", "Who?", "Bob", "Fine", "Back", Input()); }
 void AskAndClose() { CInputBoxEventHandler h; h.SetCallback(g_Answers, InputBoxEvent(g_Answers.OnInputClose)); @g_Input = ShowInputBox("DefaultInputBox", "", "", "", "Ok", h); }
 void CloseAgain() { DestroyComponent(g_Input); }
+// Until then it may not be handed to a module again, which would keep it past
+// its deletion.
+void Keep() { GetGuiManager().GetSystemModule().AddForm(g_Input); Record("kept"); }
 void UseInput() { g_Input.Show(); Record("after"); }
 void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f); RecordInt(MessageBoxResult::Cancel); RecordInt(InputBoxResult::Cancel); }
 )");
@@ -770,6 +850,18 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
         TestSupport::CFatalThrows Fatal;
         EXPECT_THROW(Call(pProgram, "CloseAgain"), TestSupport::CFatalThrown);
     }
+    ASSERT_TRUE(Call(pProgram, "Ask"));
+    pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
+    ASSERT_NE(pInput, nullptr);
+    ClickOn(pInput->GetOkButton());
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "Keep"), TestSupport::CFatalThrown);
+    }
+    EXPECT_EQ(Records(), Strings{});
+    m_Harness.Update();
+    m_Harness.Update();
+    EXPECT_EQ(System().GetForm("InputBox"), nullptr);
 
     ASSERT_TRUE(Call(pProgram, "Popup"));
     EXPECT_EQ(Records(), (Strings{"3", "1"}));
