@@ -115,20 +115,27 @@ GUI::CGuiManager* LiveManager(GUI::CGuiManager* _pManager)
     return nullptr;
 }
 
+// The system module, then every other module, until one answers true.
+template <class TVisit> bool AnyModule(TVisit&& _Visit)
+{
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    if (pManager == nullptr)
+        return false;
+    if (pManager->GetSystemModule() != nullptr && _Visit(pManager->GetSystemModule()))
+        return true;
+    for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
+    {
+        if (_Visit(pManager->GetModule(i)))
+            return true;
+    }
+    return false;
+}
+
 // Modules die with DestroyModule; a handle kept past it is refused.
 GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
 {
-    GUI::CGuiManager* pManager = GUI::GetGuiManager();
-    if (pManager != nullptr && _pModule != nullptr)
-    {
-        if (pManager->GetSystemModule() == _pModule)
-            return _pModule;
-        for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
-        {
-            if (pManager->GetModule(i) == _pModule)
-                return _pModule;
-        }
-    }
+    if (_pModule != nullptr && AnyModule([_pModule](GUI::CGuiModule* _pEach) { return _pEach == _pModule; }))
+        return _pModule;
     RaiseScriptException("The GUI module was destroyed");
     return nullptr;
 }
@@ -137,17 +144,7 @@ GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
 // other window's subtree, and a module never keeps a form that did.
 bool IsHeldByAModule(const GUI::CForm* _pForm)
 {
-    GUI::CGuiManager* pManager = GUI::GetGuiManager();
-    if (pManager == nullptr)
-        return false;
-    if (pManager->GetSystemModule() != nullptr && pManager->GetSystemModule()->HoldsForm(_pForm))
-        return true;
-    for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
-    {
-        if (pManager->GetModule(i)->HoldsForm(_pForm))
-            return true;
-    }
-    return false;
+    return AnyModule([_pForm](GUI::CGuiModule* _pModule) { return _pModule->HoldsForm(_pForm); });
 }
 
 // The child of a new link: null and the window itself are the tree's own
@@ -858,14 +855,14 @@ void DestroyComponent(CWindow* _pWindow)
     GUI::CGuiManager* pManager = GUI::GetGuiManager();
     GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
     auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
-    if (pForm != nullptr && pManager != nullptr)
+    if (pForm != nullptr)
     {
         // A module would keep a deleted form, also one it dropped with
         // Clear(false): it still listens to it.
-        for (uint32_t i = 0; i < pManager->GetModuleCount(); ++i)
-            pManager->GetModule(i)->RemoveForm(pForm);
-        if (pSystemModule != nullptr)
-            pSystemModule->RemoveForm(pForm);
+        AnyModule([pForm](GUI::CGuiModule* _pModule) {
+            _pModule->RemoveForm(pForm);
+            return false;
+        });
     }
     // Inside a handler some window may be raising the event that runs it,
     // perhaps this one or a child (a dialog's button closing the dialog):
