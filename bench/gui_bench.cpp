@@ -9,9 +9,9 @@
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
-#include "gui/Form.h"
-#include "gui/GuiManager.h"
-#include "gui/GuiModule.h"
+#include "gui/forms/Form.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
 #include "tests/support/CountingRenderer.h"
 #include "tests/support/ResourceHostApplication.h"
 

@@ -13,9 +13,9 @@
 #include "engine/resources/ResourceManager.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
-#include "gui/ComponentCreationInstructionSet.h"
-#include "gui/ComponentFactory.h"
-#include "gui/GuiManager.h"
+#include "gui/creation/ComponentCreationInstructionSet.h"
+#include "gui/creation/ComponentFactory.h"
+#include "gui/core/GuiManager.h"
 
 OSTRAVEL_FUZZ_MAX_LEN(16384)
 

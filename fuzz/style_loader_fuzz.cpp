@@ -9,7 +9,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
-#include "gui/StyleLoader.h"
+#include "gui/style/StyleLoader.h"
 
 OSTRAVEL_FUZZ_MAX_LEN(16384)
 

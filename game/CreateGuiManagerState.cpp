@@ -4,7 +4,7 @@
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/CreateStates.h"
-#include "gui/GuiManager.h"
+#include "gui/core/GuiManager.h"
 
 namespace Game
 {

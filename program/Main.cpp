@@ -20,7 +20,7 @@
 #include "engine/app/ServiceManager.h"
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "game/CreateGuiManagerState.h"
-#include "gui/GuiManager.h"
+#include "gui/core/GuiManager.h"
 
 namespace
 {

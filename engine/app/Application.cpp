@@ -17,7 +17,7 @@
 #include "engine/app/AdsManager.h"
 #include "engine/app/AutoUpdater.h"
 #include "engine/app/CreateStates.h"
-#include "engine/app/GuiManager.h"
+#include "engine/app/IGuiManager.h"
 #include "engine/app/InitAction.h"
 #include "engine/app/InputManager.h"
 #include "engine/app/Localizer.h"

@@ -5,7 +5,7 @@
 #include "engine/render/Camera2D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
-#include "gui/FadeForm.h"
+#include "gui/forms/FadeForm.h"
 #include "platform/d3d9/Device.h"
 
 namespace TestSupport

@@ -15,8 +15,8 @@
 #include "engine/render/D3D9Renderer.h"
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceManager.h"
-#include "gui/Form.h"
-#include "gui/GuiManager.h"
+#include "gui/forms/Form.h"
+#include "gui/core/GuiManager.h"
 #include "tests/support/AnimationHostApplication.h"
 
 namespace TestSupport

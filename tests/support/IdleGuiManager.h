@@ -2,7 +2,7 @@
 // only draw or only watch derive from it.
 #pragma once
 
-#include "engine/app/GuiManager.h"
+#include "engine/app/IGuiManager.h"
 
 namespace TestSupport
 {

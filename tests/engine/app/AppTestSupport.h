@@ -10,7 +10,7 @@
 #include "base/Logger.h"
 #include "base/Timer.h"
 #include "engine/app/Application.h"
-#include "engine/app/GuiManager.h"
+#include "engine/app/IGuiManager.h"
 #include "engine/app/InitAction.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/IdleGuiManager.h"

@@ -8,7 +8,7 @@
 #include "engine/app/AdsManager.h"
 #include "engine/app/Application.h"
 #include "engine/app/CreateStates.h"
-#include "engine/app/GuiManager.h"
+#include "engine/app/IGuiManager.h"
 #include "engine/app/MainActor.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/resources/ResourceManager.h"

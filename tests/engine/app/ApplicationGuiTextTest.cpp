@@ -10,7 +10,7 @@
 
 #include "base/FileName.h"
 #include "engine/app/Application.h"
-#include "engine/app/GuiManager.h"
+#include "engine/app/IGuiManager.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ZRFont.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/app/CreateStates.h"
-#include "engine/app/GuiManager.h"
+#include "engine/app/IGuiManager.h"
 #include "engine/render/Camera2D.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/DisplayTree.h"

@@ -1,0 +1,237 @@
+#include "gui/core/GuiModule.h"
+
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "gui/forms/Form.h"
+
+namespace GUI
+{
+namespace
+{
+bool Contains(const std::vector<CForm*>& _Forms, const CForm* _pForm)
+{
+    return std::find(_Forms.begin(), _Forms.end(), _pForm) != _Forms.end();
+}
+
+void Erase(std::vector<CForm*>& _Forms, const CForm* _pForm)
+{
+    auto oIter = std::find(_Forms.begin(), _Forms.end(), _pForm);
+    if (oIter != _Forms.end())
+        _Forms.erase(oIter);
+}
+} // namespace
+
+CGuiModule::CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusManager)
+    : m_pFocusManager(_pFocusManager), m_Name(_Name)
+{
+    Activate();
+    m_FocusSubscriber.Set(_pFocusManager, &CFocusManager::OnFocusChanged);
+}
+
+CGuiModule::~CGuiModule()
+{
+    for (CForm* pForm : m_Forms)
+        pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+    for (CForm* pForm : m_DroppedForms)
+        pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+    DeleteFormsToDestroy();
+}
+
+bool CGuiModule::Update(float _fDeltaTime)
+{
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    // A form's update may remove or destroy forms: the walk goes over a copy
+    // and skips the forms no longer held.
+    const std::vector<CForm*> Forms = m_Forms;
+    for (CForm* pForm : Forms)
+    {
+        if (HoldsForm(pForm))
+            pForm->Update(_fDeltaTime);
+    }
+    DeleteFormsToDestroy();
+    return true;
+}
+
+void CGuiModule::Render(Engine::CRenderTarget*& _pTarget)
+{
+    if (!m_bVisible)
+        return;
+    for (CForm* pForm : m_Forms)
+        pForm->Render(_pTarget);
+}
+
+void CGuiModule::AddForm(CForm* _pForm)
+{
+    if (_pForm == nullptr)
+    {
+        BASE_ASSERT(_pForm);
+        return;
+    }
+    // A form dropped by Clear(false) still lists the subscriber: one entry
+    // is enough.
+    if (Contains(m_DroppedForms, _pForm))
+        Erase(m_DroppedForms, _pForm);
+    else
+        _pForm->FocusChanged.AddSubscriber(&m_FocusSubscriber);
+    m_Forms.push_back(_pForm);
+}
+
+void CGuiModule::Unsubscribe(CForm* _pForm)
+{
+    _pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+    Erase(m_Forms, _pForm);
+    Erase(m_DroppedForms, _pForm);
+    m_pFocusManager->RemoveForm(_pForm);
+}
+
+void CGuiModule::RemoveForm(CForm* _pForm)
+{
+    if (_pForm == nullptr)
+        return;
+    Unsubscribe(_pForm);
+}
+
+void CGuiModule::DestroyForm(CForm* _pForm)
+{
+    if (_pForm == nullptr)
+        return;
+    RemoveForm(_pForm);
+    if (!Contains(m_FormsToDestroy, _pForm))
+        m_FormsToDestroy.push_back(_pForm);
+}
+
+void CGuiModule::Clear(bool _bDestroy)
+{
+    if (_bDestroy)
+    {
+        while (!m_Forms.empty())
+        {
+            CForm* pForm = m_Forms.front();
+            Unsubscribe(pForm);
+            DestroyWindow(pForm);
+        }
+    }
+    DeleteFormsToDestroy();
+    for (CForm* pForm : m_Forms)
+    {
+        if (!Contains(m_DroppedForms, pForm))
+            m_DroppedForms.push_back(pForm);
+    }
+    m_Forms.clear();
+}
+
+void CGuiModule::DeleteFormsToDestroy()
+{
+    // A destroyed form's destructor may queue more: take the list first.
+    while (!m_FormsToDestroy.empty())
+    {
+        std::vector<CForm*> Forms;
+        Forms.swap(m_FormsToDestroy);
+        for (CForm* pForm : Forms)
+        {
+            Erase(m_DroppedForms, pForm);
+            DestroyWindow(pForm);
+        }
+    }
+}
+
+CForm* CGuiModule::GetForm(const Base::CString& _strName) const
+{
+    const Base::CCRCString Name(_strName);
+    for (CForm* pForm : m_Forms)
+    {
+        if (pForm->GetName() == Name)
+            return pForm;
+    }
+    return nullptr;
+}
+
+CForm* CGuiModule::GetForm(uint32_t _Index) const
+{
+    if (_Index >= m_Forms.size())
+    {
+        BASE_ASSERT_MSG(_Index < m_Forms.size(), "Index out of bounds");
+        return nullptr;
+    }
+    return m_Forms[_Index];
+}
+
+bool CGuiModule::HoldsForm(const CForm* _pForm) const
+{
+    return Contains(m_Forms, _pForm);
+}
+
+bool CGuiModule::IsWaitingForDeletion(const CForm* _pForm) const
+{
+    return Contains(m_FormsToDestroy, _pForm);
+}
+
+void CGuiModule::ApplyStyle(const Engine::CResourceHandle& _Style)
+{
+    for (CForm* pForm : m_Forms)
+        pForm->SetStyle(_Style);
+}
+
+template <class TCall>
+bool CGuiModule::OfferToForms(TCall&& _Call)
+{
+    if (!m_bHandlesInputs || !m_bVisible)
+        return false;
+    const std::vector<CForm*> Forms = m_Forms;
+    for (auto oIter = Forms.rbegin(); oIter != Forms.rend(); ++oIter)
+    {
+        // A handler may have switched the module's input off, or destroyed
+        // the module (whose deletion waits for this offer to return).
+        if (!m_bHandlesInputs)
+            return false;
+        CForm* pForm = *oIter;
+        if (!HoldsForm(pForm) || !pForm->IsVisible())
+            continue;
+        if (_Call(pForm))
+            return true;
+    }
+    return false;
+}
+
+bool CGuiModule::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnMouseButtonDown(_Mouse, _Button); });
+}
+
+bool CGuiModule::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnMouseButtonUp(_Mouse, _Button); });
+}
+
+bool CGuiModule::OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnMouseMove(_Mouse, _Delta); });
+}
+
+bool CGuiModule::OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnMouseWheel(_Mouse, _fDelta); });
+}
+
+bool CGuiModule::OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnKeyDown(_Keyboard, _Key); });
+}
+
+bool CGuiModule::OnKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnKeyUp(_Keyboard, _Key); });
+}
+
+bool CGuiModule::OnKeyHeld(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnKeyHeld(_Keyboard, _Key); });
+}
+
+bool CGuiModule::OnChar(const Engine::CKeyboard& _Keyboard, unsigned char _Char)
+{
+    return OfferToForms([&](CForm* _pForm) { return _pForm->OnChar(_Keyboard, _Char); });
+}
+} // namespace GUI

@@ -1,0 +1,90 @@
+// A named layer of forms. Modules are drawn in the order they were created and
+// asked for input the other way round; inside a module the form added last
+// is asked first. A module only takes input once it is told to.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Actor.h"
+#include "base/CRC32.h"
+#include "base/EventSubscriber.h"
+#include "engine/app/Keyboard.h"
+#include "engine/app/Mouse.h"
+#include "engine/render/Renderable.h"
+#include "engine/resources/ResourceHandle.h"
+#include "gui/core/FocusManager.h"
+
+namespace GUI
+{
+class CForm;
+
+class CGuiModule : public Base::CActor, public Engine::IRenderable
+{
+    BASE_DECLARE_TYPE(CGuiModule, Base::CActor)
+public:
+    // Active, visible and deaf to input.
+    CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusManager);
+    // Leaves no subscription on a form that outlives it, the forms dropped by
+    // Clear(false) included.
+    ~CGuiModule() override;
+
+    // Updates the forms, then deletes those destroyed meanwhile.
+    bool Update(float _fDeltaTime) override;
+    void Render(Engine::CRenderTarget*& _pTarget) override;
+
+    // Adding a form does not show it.
+    void AddForm(CForm* _pForm);
+    // The form is handed back to the caller, not deleted.
+    void RemoveForm(CForm* _pForm);
+    // Removed at once, deleted at the next update: safe from inside the
+    // form's own event.
+    void DestroyForm(CForm* _pForm);
+    // With _bDestroy every form is unsubscribed and deleted; without, the
+    // forms are only dropped from the list.
+    void Clear(bool _bDestroy);
+
+    void ActivateInputHandle() { m_bHandlesInputs = true; }
+    void DeactivateInputHandle() { m_bHandlesInputs = false; }
+    bool DoesHandleInputs() const { return m_bHandlesInputs; }
+    void Show() { m_bVisible = true; }
+    void Hide() { m_bVisible = false; }
+    bool IsVisible() const { return m_bVisible; }
+
+    const Base::CCRCString& GetName() const { return m_Name; }
+    CForm* GetForm(const Base::CString& _strName) const;
+    uint32_t GetFormCount() const { return uint32_t(m_Forms.size()); }
+    CForm* GetForm(uint32_t _Index) const;
+    bool HoldsForm(const CForm* _pForm) const;
+    // Destroyed, to be deleted at the next update.
+    bool IsWaitingForDeletion(const CForm* _pForm) const;
+    void ApplyStyle(const Engine::CResourceHandle& _Style);
+
+    bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);
+    bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);
+    bool OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta);
+    bool OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta);
+    bool OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key);
+    bool OnKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key);
+    bool OnKeyHeld(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key);
+    bool OnChar(const Engine::CKeyboard& _Keyboard, unsigned char _Char);
+
+private:
+    // Visible forms from the last added to the first until one takes the
+    // call; forms removed by a handler meanwhile are skipped.
+    template <class TCall>
+    bool OfferToForms(TCall&& _Call);
+    void Unsubscribe(CForm* _pForm);
+    void DeleteFormsToDestroy();
+
+    Base::CEventMemberSubscriber<CFocusManager, void(CForm*)> m_FocusSubscriber;
+    CFocusManager* m_pFocusManager;
+    std::vector<CForm*> m_Forms;
+    std::vector<CForm*> m_FormsToDestroy;
+    // Forms Clear(false) dropped while they still list the subscriber.
+    std::vector<CForm*> m_DroppedForms;
+    Base::CCRCString m_Name;
+    bool m_bHandlesInputs = false;
+    bool m_bVisible = true;
+};
+} // namespace GUI

@@ -1,0 +1,236 @@
+#include "gui/creation/ComponentFactory.h"
+
+#include <map>
+
+#include "base/Assert.h"
+#include "gui/creation/ComponentCreationInstructionSet.h"
+#include "gui/creation/CreationCommands.h"
+#include "gui/creation/GuiCommandContext.h"
+#include "gui/core/Window.h"
+
+namespace GUI
+{
+namespace
+{
+// The built-in types in registration order, each made by the creation
+// command of its own word.
+template <class TCommand>
+CGuiCommand* MakeBuiltIn(const Base::CCRCString& _Name)
+{
+    return new TCommand(_Name);
+}
+
+struct SBuiltInType
+{
+    const char* m_szName;
+    CGuiCommand* (*m_pMake)(const Base::CCRCString& _Name);
+};
+
+const SBuiltInType s_BuiltInTypes[] = {
+    {"Button", &MakeBuiltIn<CButtonCreationCommand>},
+    {"URLButton", &MakeBuiltIn<CURLButtonCreationCommand>},
+    {"RadioButton", &MakeBuiltIn<CRadioButtonCreationCommand>},
+    {"CheckBox", &MakeBuiltIn<CCheckBoxCreationCommand>},
+    {"Image", &MakeBuiltIn<CImageCreationCommand>},
+    {"BackImage", &MakeBuiltIn<CBackImageCreationCommand>},
+    {"Form", &MakeBuiltIn<CFormCreationCommand>},
+    {"LinkedForm", &MakeBuiltIn<CLinkedFormCreationCommand>},
+    {"InputBox", &MakeBuiltIn<CInputBoxCreationCommand>},
+    {"MessageBox", &MakeBuiltIn<CMessageBoxCreationCommand>},
+    {"PopupForm", &MakeBuiltIn<CPopupFormCreationCommand>},
+    {"Text", &MakeBuiltIn<CTextCreationCommand>},
+    {"Gauge", &MakeBuiltIn<CGaugeCreationCommand>},
+    {"Frame", &MakeBuiltIn<CFrameCreationCommand>},
+    {"ScrollableFrame", &MakeBuiltIn<CScrollableFrameCreationCommand>},
+    {"Component", &MakeBuiltIn<CComponentCreationCommand>},
+    {"SkinDisplay", &MakeBuiltIn<CSkinDisplayCreationCommand>},
+    {"Slider", &MakeBuiltIn<CSliderCreationCommand>},
+    {"TextBox", &MakeBuiltIn<CTextBoxCreationCommand>},
+    {"ScrollBar", &MakeBuiltIn<CScrollBarCreationCommand>},
+};
+
+// One build: the windows each node created, so a child attaches to its
+// parent node's window whatever the current window is.
+class CComponentCreationVisitor
+{
+public:
+    explicit CComponentCreationVisitor(const Base::CCRCString& _ComponentName) : m_ComponentName(_ComponentName) {}
+
+    bool Visit(CCreationNode* _pNode)
+    {
+        m_InnerContext.m_Name = m_ComponentName;
+        CWindow* pPrevious = m_InnerContext.m_pCurrentWindow;
+        if (_pNode->m_Data != nullptr)
+            _pNode->m_Data->ApplyToContext(m_InnerContext);
+        CWindow* pCurrent = m_InnerContext.m_pCurrentWindow;
+        BASE_ASSERT(m_InnerContext.m_pCurrentWindow);
+        if (pCurrent == nullptr || pCurrent == pPrevious)
+            // A root that made no window leaves nothing to build on.
+            return _pNode->GetParent() != nullptr;
+        m_CreatedWindows[_pNode] = pCurrent;
+        const auto oParent = m_CreatedWindows.find(_pNode->GetParent());
+        if (oParent != m_CreatedWindows.end())
+        {
+            oParent->second->AddChildOnEnd(pCurrent);
+            return true;
+        }
+        BASE_ASSERT(!m_pComponent);
+        if (m_pComponent != nullptr)
+        {
+            // A window under a node that made none has nowhere to go; the
+            // component built so far stays the result.
+            m_CreatedWindows.erase(_pNode);
+            m_InnerContext.m_pCurrentWindow = nullptr;
+            CComponentFactory::DestroyComponent(pCurrent);
+            return true;
+        }
+        m_pComponent = pCurrent;
+        return true;
+    }
+
+    CWindow* GetComponent() const { return m_pComponent; }
+
+private:
+    std::map<const CCreationNode*, CWindow*> m_CreatedWindows;
+    CWindow* m_pComponent = nullptr;
+    CGuiCommandContext m_InnerContext;
+    Base::CCRCString m_ComponentName;
+};
+} // namespace
+
+CComponentFactory::~CComponentFactory()
+{
+    Clear();
+}
+
+bool CComponentFactory::Init()
+{
+    for (const SBuiltInType& Type : s_BuiltInTypes)
+    {
+        const Base::CCRCString Name(Type.m_szName);
+        CCreationNode Root(Type.m_pMake(Name));
+        if (!AddCreationInstruction(Name, Root))
+            delete Root.m_Data;
+    }
+    return true;
+}
+
+bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
+                                               CComponentCreationInstructionSet* _pOwner)
+{
+    if (m_CreateInstructions.count(_Name) != 0)
+        return false;
+    auto* pCopy = new CCreationNode();
+    _Root.CopyStructureTo(pCopy, [](CCreationNode* _pDest, const CCreationNode* _pSource) {
+        _pDest->m_Data = _pSource->m_Data;
+    });
+    m_CreateInstructions[_Name] = pCopy;
+    if (_pOwner != nullptr)
+        m_Owners[_Name] = _pOwner;
+    return true;
+}
+
+void CComponentFactory::RemoveCreationInstruction(const Base::CCRCString& _Name)
+{
+    const auto oIter = m_CreateInstructions.find(_Name);
+    if (oIter == m_CreateInstructions.end())
+    {
+        Base::Assert(false, "oIter != m_CreateInstructions.End()", "", 0);
+        return;
+    }
+    DestroyTree(oIter->second);
+    m_CreateInstructions.erase(oIter);
+    m_Owners.erase(_Name);
+}
+
+CCreationNode* CComponentFactory::GetCreationInstruction(const Base::CCRCString& _Name) const
+{
+    const auto oIter = m_CreateInstructions.find(_Name);
+    return oIter != m_CreateInstructions.end() ? oIter->second : nullptr;
+}
+
+bool CComponentFactory::HasCreationInstruction(const Base::CCRCString& _Name) const
+{
+    return m_CreateInstructions.count(_Name) != 0;
+}
+
+void CComponentFactory::Clear()
+{
+    while (!m_CreateInstructions.empty())
+    {
+        const auto oIter = m_CreateInstructions.begin();
+        const Base::CCRCString Name = oIter->first;
+        CCreationNode* pRoot = oIter->second;
+        m_CreateInstructions.erase(oIter);
+        const auto oOwner = m_Owners.find(Name);
+        if (oOwner == m_Owners.end())
+        {
+            delete pRoot->m_Data;
+        }
+        else
+        {
+            // A set still alive (a resource held past the GUI) loses its
+            // types here and must not reach this factory again.
+            oOwner->second->ForgetCreationInstruction(Name);
+            m_Owners.erase(oOwner);
+            pRoot->VisitPreOrder([](CCreationNode* _pNode) {
+                delete _pNode->m_Data;
+                return true;
+            });
+        }
+        DestroyTree(pRoot);
+    }
+}
+
+CWindow* CComponentFactory::CreateComponent(const Base::CCRCString& _TypeName,
+                                            const Base::CCRCString& _ComponentName)
+{
+    const auto oIter = m_CreateInstructions.find(_TypeName);
+    if (oIter == m_CreateInstructions.end())
+    {
+        Base::Assert(false, "oIter != m_CreateInstructions.End()", "", 0);
+        return nullptr;
+    }
+    if (!m_TypesInProgress.insert(_TypeName).second)
+    {
+        Base::AssertMsg(false, "!IsTypeInProgress(_TypeName)",
+                        "The creation instruction leads back to its own type", "", 0);
+        return nullptr;
+    }
+    CComponentCreationVisitor Visitor(_ComponentName);
+    try
+    {
+        oIter->second->VisitPreOrder([&Visitor](CCreationNode* _pNode) { return Visitor.Visit(_pNode); });
+    }
+    catch (...)
+    {
+        // A fatal case that returns by throwing (tools, tests) leaves no
+        // half-built window and no type marked as in progress.
+        m_TypesInProgress.erase(_TypeName);
+        DestroyComponent(Visitor.GetComponent());
+        throw;
+    }
+    m_TypesInProgress.erase(_TypeName);
+    CWindow* pComponent = Visitor.GetComponent();
+    if (pComponent != nullptr)
+        pComponent->SetName(_ComponentName);
+    return pComponent;
+}
+
+void CComponentFactory::DestroyComponent(CWindow* _pWindow)
+{
+    if (_pWindow == nullptr)
+        return;
+    if (_pWindow->GetParent() != nullptr)
+        _pWindow->GetParent()->RemoveChild(_pWindow);
+    while (_pWindow->GetFirstChild() != nullptr)
+        DestroyComponent(_pWindow->GetFirstChild());
+    delete _pWindow;
+}
+
+void CComponentFactory::DestroyTree(CCreationNode* _pRoot)
+{
+    _pRoot->DestroyChildren();
+    delete _pRoot;
+}
+} // namespace GUI

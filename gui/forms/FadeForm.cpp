@@ -1,0 +1,137 @@
+#include "gui/forms/FadeForm.h"
+
+#include "gui/style/DefaultStyleManager.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/widgets/Image.h"
+
+namespace GUI
+{
+namespace
+{
+// Cleared by the form's destructor, so a GUI manager released and made
+// again (tests, tools) gets a new fade form instead of a dangling one.
+CFadeForm* s_pFadeForm = nullptr;
+} // namespace
+
+CFadeForm::CFadeForm(CGuiManager* _pManager) : CForm(Base::CCRCString("FadeForm"))
+{
+    // Built directly: the overlay is the GUI's own and needs no creation
+    // instructions.
+    m_pFadeImage = new CImage(Base::CCRCString("FadeImage"));
+    if (_pManager != nullptr && _pManager->GetDefaultStyleManager() != nullptr)
+        m_pFadeImage->SetImage(_pManager->GetDefaultStyleManager()->GetMaterial("DefaultMaterial"));
+    AddChildOnEnd(m_pFadeImage);
+}
+
+CFadeForm::~CFadeForm()
+{
+    if (s_pFadeForm == this)
+        s_pFadeForm = nullptr;
+    FadeInEnded.RemoveAllSubscribers();
+    FadeOutEnded.RemoveAllSubscribers();
+}
+
+CFadeForm* CFadeForm::GetFadeForm(CGuiManager* _pManager)
+{
+    if (s_pFadeForm != nullptr)
+        return s_pFadeForm;
+    CGuiManager* pManager = _pManager != nullptr ? _pManager : GetGuiManager();
+    if (pManager == nullptr || pManager->GetSystemModule() == nullptr)
+        return nullptr;
+    s_pFadeForm = new CFadeForm(pManager);
+    pManager->GetSystemModule()->AddForm(s_pFadeForm);
+    return s_pFadeForm;
+}
+
+void CFadeForm::SetAlpha(float _fAlpha)
+{
+    CColor Color = m_pFadeImage->GetColor();
+    Color.a = _fAlpha;
+    m_pFadeImage->SetColor(Color);
+}
+
+void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _pOnFadeInEnded,
+                       FadeSubscriber* _pOnFadeOutEnded)
+{
+    CFadeForm* pForm = GetFadeForm();
+    if (pForm == nullptr || pForm->m_bFadingIn)
+        return;
+    CColor Target = _Color;
+    Target.a = 0.0f;
+    pForm->m_fDuration = pForm->m_fTimeLeft = _fDuration;
+    pForm->m_bFadingIn = true;
+    pForm->m_bFadingOut = false;
+    pForm->FadeOutEnded.RemoveAllSubscribers();
+    if (_fDuration > 0.0f)
+    {
+        if (_pOnFadeInEnded != nullptr)
+            pForm->FadeInEnded.AddSubscriber(_pOnFadeInEnded);
+    }
+    else
+    {
+        pForm->m_bFadingIn = false;
+        pForm->m_fDuration = pForm->m_fTimeLeft = -1.0f;
+        Target.a = 1.0f;
+        if (_pOnFadeInEnded != nullptr)
+            _pOnFadeInEnded->Call();
+    }
+    pForm->m_pFadeImage->SetColor(Target);
+    if (_pOnFadeOutEnded != nullptr)
+        pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
+    pForm->Show();
+}
+
+void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
+{
+    CFadeForm* pForm = GetFadeForm();
+    if (pForm == nullptr || pForm->m_bFadingOut)
+        return;
+    if (pForm->m_bFadingIn)
+        pForm->FadeInEnded.Call();
+    pForm->m_fDuration = pForm->m_fTimeLeft = _fDuration;
+    pForm->m_bFadingIn = false;
+    pForm->m_bFadingOut = true;
+    pForm->FadeInEnded.RemoveAllSubscribers();
+    if (_pOnFadeOutEnded != nullptr)
+        pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
+    if (_fDuration <= 0.0f)
+        pForm->EndFadeOut();
+}
+
+void CFadeForm::EndFadeOut()
+{
+    m_fTimeLeft = -1.0f;
+    SetAlpha(0.0f);
+    FadeOutEnded.Call();
+    FadeOutEnded.RemoveAllSubscribers();
+    m_bFadingOut = false;
+    Hide();
+}
+
+void CFadeForm::Update(float _fDeltaTime)
+{
+    CForm::Update(_fDeltaTime);
+    if (!(m_fTimeLeft > 0.0f))
+        return;
+    m_fTimeLeft -= _fDeltaTime;
+    if (m_fTimeLeft <= 0.0f)
+    {
+        m_fTimeLeft = -1.0f;
+        if (m_bFadingIn)
+        {
+            SetAlpha(1.0f);
+            m_bFadingIn = false;
+            FadeInEnded.Call();
+            FadeInEnded.RemoveAllSubscribers();
+        }
+        else if (m_bFadingOut)
+            EndFadeOut();
+        return;
+    }
+    if (m_bFadingIn)
+        SetAlpha(1.0f - m_fTimeLeft / m_fDuration);
+    else if (m_bFadingOut)
+        SetAlpha(m_fTimeLeft / m_fDuration);
+}
+} // namespace GUI

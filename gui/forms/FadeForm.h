@@ -1,0 +1,61 @@
+// The one full-screen colour overlay of the run, in the system module: FadeIn
+// covers the screen with a colour over a time, FadeOut uncovers it. Only the
+// overlay's alpha moves; the end of each fade is raised as an event.
+#pragma once
+
+#include "base/Event.h"
+#include "base/EventSubscriber.h"
+#include "base/maths/Color.h"
+#include "gui/forms/Form.h"
+
+namespace GUI
+{
+class CGuiManager;
+class CImage;
+
+class CFadeForm : public CForm
+{
+    BASE_DECLARE_TYPE(CFadeForm, CForm)
+public:
+    using FadeEvent = Base::CEvent<void()>;
+    using FadeSubscriber = Base::CEventSubscriber<void()>;
+
+    // Its overlay shows the built-in white material of the manager's default
+    // style manager.
+    explicit CFadeForm(CGuiManager* _pManager);
+    ~CFadeForm() override;
+
+    // The one fade form, made and added to the manager's system module on
+    // first use (the application's GUI manager unless one is given). Null
+    // while there is no GUI manager to hold it.
+    static CFadeForm* GetFadeForm(CGuiManager* _pManager = nullptr);
+    // Either subscriber may be null. A fade-in while one runs is ignored,
+    // its subscribers included; a duration of 0 or less covers at once and
+    // calls _pOnFadeInEnded inside the call.
+    static void FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _pOnFadeInEnded,
+                       FadeSubscriber* _pOnFadeOutEnded);
+    // A fade-out while one runs is ignored. An interrupted fade-in reports
+    // its end first.
+    static void FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded);
+
+    void Update(float _fDeltaTime) override;
+
+    bool IsFadingIn() const { return m_bFadingIn; }
+    bool IsFadingOut() const { return m_bFadingOut; }
+    float GetTimeLeft() const { return m_fTimeLeft; }
+    CImage* GetFadeImage() const { return m_pFadeImage; }
+
+    FadeEvent FadeInEnded;
+    FadeEvent FadeOutEnded;
+
+private:
+    void SetAlpha(float _fAlpha);
+    void EndFadeOut();
+
+    CImage* m_pFadeImage = nullptr;
+    float m_fDuration = -1.0f;
+    float m_fTimeLeft = -1.0f;
+    bool m_bFadingIn = false;
+    bool m_bFadingOut = false;
+};
+} // namespace GUI

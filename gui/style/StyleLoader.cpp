@@ -1,0 +1,155 @@
+#include "gui/style/StyleLoader.h"
+
+#include <memory>
+
+#include "base/Array.h"
+#include "base/Assert.h"
+#include "base/maths/MathsText.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceLoading.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "gui/core/GuiManager.h"
+#include "gui/style/Style.h"
+#include "gui/style/StyleClass.h"
+
+namespace GUI
+{
+namespace
+{
+const Engine::CResourceTypeRow kStyleRow = {
+    "ahszriss", Engine::ResourceEncoding::Ascii, "ahs", "zriss", 1, true,
+    &Engine::NewLoaderFactory<CStyleLoaderFactory>, nullptr};
+
+// A resource made in memory (or loaded before) is found by its name;
+// otherwise the value is its file.
+Engine::CResourceHandle Resolve(const Engine::CAhsNode& _Node)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Engine::CResourceHandle Resource = Manager.GetLoadedResource(_Node.GetValue());
+    if (!Resource.IsValidHandle())
+        Resource = Manager.LoadResource(_Node.GetValueAsFileName());
+    return Resource;
+}
+
+// Only direct children of the class node count: a state class's own
+// properties below "States" never leak into its class.
+void ReadProperties(const Engine::CAhsNode& _ClassNode, CStyleClass& _Class)
+{
+    if (const Engine::CAhsNode* pImage = _ClassNode.FindChild("Image"))
+        _Class.SetImage(Engine::CTypedResourceHandle<Engine::CMaterial>(Resolve(*pImage)));
+    if (const Engine::CAhsNode* pFont = _ClassNode.FindChild("Font"))
+        _Class.SetFont(Engine::CTypedResourceHandle<Engine::CFont>(Resolve(*pFont)));
+    if (const Engine::CAhsNode* pOrientation = _ClassNode.FindChild("Orientation"))
+        _Class.SetOrientation(OrientationFromString(pOrientation->GetValue()));
+    if (const Engine::CAhsNode* pSize = _ClassNode.FindChild("FontSize"))
+        _Class.SetFontSize(Base::ConvertToFloat(pSize->GetValue()));
+    if (const Engine::CAhsNode* pAlign = _ClassNode.FindChild("TextAlign"))
+        _Class.SetTextAlign(TextAlignFromString(pAlign->GetValue()));
+    if (const Engine::CAhsNode* pFore = _ClassNode.FindChild("ForeColor"))
+        _Class.SetForeColor(Base::ConvertToColor(pFore->GetValue()));
+    if (const Engine::CAhsNode* pBack = _ClassNode.FindChild("BackColor"))
+        _Class.SetBackColor(Base::ConvertToColor(pBack->GetValue()));
+}
+
+// The GUI manager keeps every font a style file loads for the rest of its
+// life, so classes reach them by the names the file gives them.
+void KeepStyleFont(const Engine::CResourceHandle& _Font)
+{
+    if (CGuiManager* pManager = GetGuiManager())
+        pManager->AddFont(_Font);
+}
+
+void ReadFonts(const Engine::CAhsNode& _Fonts)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    for (const Engine::CAhsNode* pLine = _Fonts.GetFirstChild(); pLine != nullptr; pLine = pLine->GetNextSibling())
+    {
+        Base::CArray<Base::CString> params;
+        pLine->GetValue().Split(" ", params);
+        BASE_ASSERT(params.GetSize() == 2);
+        // A line without a name and a file names nothing to load.
+        if (params.GetSize() < 2)
+            continue;
+        Engine::CResourceHandle Font = Manager.GetLoadedResource(params[1]);
+        if (!Font.IsValidHandle())
+            Font = Manager.LoadResource(Base::CFileName(params[1]));
+        if (!Font.IsValidHandle())
+            continue;
+        Manager.RenameResource(Font, params[0]);
+        KeepStyleFont(Font);
+    }
+}
+} // namespace
+
+Engine::CResourceHandle CStyleLoader::CreateResource(const Base::CString& _strName)
+{
+    return Engine::CreateNamedResource<CStyle>(_strName);
+}
+
+void CStyleLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    Engine::CAhsDocument Document;
+    Engine::ParseBody(Document, _Reader, _uLength);
+    Engine::CTypedResourceHandle<CStyle> Style(_Resource);
+    if (Style.Get() == nullptr)
+        return;
+    const Engine::CAhsNode* pRoot = Document.GetRoot();
+
+    // "StyleName" is read past: nothing uses it.
+    const Engine::CAhsNode* pSet = pRoot->FindNode("CreationInstructionSet");
+    BASE_ASSERT_MSG(pSet, "Style file without CreationInstructionSet");
+    if (pSet != nullptr)
+        Style->SetCreationInstructionSet(
+            Engine::CTypedResourceHandle<CComponentCreationInstructionSet>(Resolve(*pSet)));
+
+    if (const Engine::CAhsNode* pFonts = pRoot->FindNode("Fonts"))
+        ReadFonts(*pFonts);
+
+    const Engine::CAhsNode* pClasses = pRoot->FindNode("Classes");
+    BASE_ASSERT_MSG(pClasses, "Style file without Classes");
+    if (pClasses == nullptr)
+        return;
+    for (const Engine::CAhsNode* pClassNode = pClasses->GetFirstChild(); pClassNode != nullptr;
+         pClassNode = pClassNode->GetNextSibling())
+    {
+        // Held until the style takes them: a file named inside may fail to
+        // load and refuse the whole style half-way.
+        const Base::CCRCString Name(pClassNode->GetName());
+        auto pClass = std::make_unique<CStyleClass>(Name);
+        ReadProperties(*pClassNode, *pClass);
+        if (const Engine::CAhsNode* pStates = pClassNode->FindNode("States"))
+        {
+            for (const Engine::CAhsNode* pStateNode = pStates->GetFirstChild(); pStateNode != nullptr;
+                 pStateNode = pStateNode->GetNextSibling())
+            {
+                auto pState = std::make_unique<CStyleStateClass>(Name, StatesFromString(pStateNode->GetValue()));
+                ReadProperties(*pStateNode, *pState);
+                pClass->AddStateClass(pState.release());
+            }
+        }
+        Style->AddStyleClass(pClass.release());
+    }
+}
+
+const Engine::CResourceTypeRow& GetStyleLoaderType()
+{
+    return kStyleRow;
+}
+
+void RegisterLoaderType(Engine::CResourceLoaderManager& _Loaders, const Engine::CResourceTypeRow& _Row)
+{
+    const Base::CCRCString Extension(_Row.m_szExtension);
+    Engine::CResourceLoaderFactory* pFactory = _Row.m_pNewLoaderFactory(Extension);
+    Engine::CResourceLoader* pLoader = pFactory->Create(Extension);
+    delete pFactory;
+    _Loaders.AddResourceLoaderFactory(
+        Extension, new Engine::CResourceInfo(_Row.m_Encoding, _Row.m_szFormat, _Row.m_szType, _Row.m_Version,
+                                             _Row.m_bHasHeader, pLoader, nullptr));
+}
+
+void UnregisterLoaderType(Engine::CResourceLoaderManager& _Loaders, const Engine::CResourceTypeRow& _Row)
+{
+    _Loaders.RemoveResourceLoaderFactory(Base::CCRCString(_Row.m_szExtension));
+}
+} // namespace GUI

@@ -1,0 +1,101 @@
+#include "gui/widgets/Gauge.h"
+
+#include <cmath>
+
+#include "base/Assert.h"
+#include "gui/widgets/Image.h"
+#include "gui/widgets/Text.h"
+
+namespace GUI
+{
+void CGauge::SetValue(float _fValue)
+{
+    float fValue = _fValue;
+    if (fValue > m_fMaxValue)
+        fValue = m_fMaxValue;
+    else if (fValue < m_fMinValue)
+        fValue = m_fMinValue;
+    if (fValue == m_fValue && !m_bImageGeometryPending)
+        return;
+    m_fValue = fValue;
+    OnValueChanged();
+    ValueChanged.Call(this);
+}
+
+void CGauge::SetMinValue(float _fMinValue)
+{
+    Base::Assert(_fMinValue <= m_fMaxValue && _fMinValue <= m_fValue,
+                 "_fMinValue <= m_fMaxValue && _fMinValue <= m_fValue", "", 0);
+    m_fMinValue = _fMinValue;
+    OnMinValueChanged();
+}
+
+void CGauge::SetMaxValue(float _fMaxValue)
+{
+    if (_fMaxValue == m_fMaxValue)
+        return;
+    Base::Assert(_fMaxValue >= m_fMinValue && _fMaxValue >= m_fValue,
+                 "_fMaxValue >= m_fMinValue && _fMaxValue >= m_fValue", "", 0);
+    m_fMaxValue = _fMaxValue;
+    OnMaxValueChanged();
+}
+
+void CGauge::SetStep(float _fStep)
+{
+    Base::Assert(std::fabs(_fStep) < (m_fMaxValue - m_fMinValue), "Maths::Abs(_fStep) < (m_fMaxValue - m_fMinValue)",
+                 "", 0);
+    m_fStep = _fStep;
+    OnStepChanged();
+}
+
+void CGauge::SetOrientation(Orientation::Type _Orientation)
+{
+    m_Orientation = _Orientation;
+    RefreshLayout();
+}
+
+void CGauge::OnImageAdded(CImage* _pImage)
+{
+    m_vImageSize = _pImage->GetSize();
+    m_vImagePosition = _pImage->GetPosition();
+}
+
+void CGauge::RefreshLayout()
+{
+    const float fRange = m_fMaxValue - m_fMinValue;
+    // The value over the range, the minimum not taken off first.
+    const float fRatio = fRange != 0.0f ? m_fValue / fRange : 0.0f;
+    if (CText* pText = GetTextComponent())
+        pText->SetText(Base::ConvertToString(fRatio * 100.0f) + " %");
+    if (CImage* pImage = GetImageComponent())
+    {
+        if (m_bImageGeometryPending)
+        {
+            m_vImageSize = pImage->GetSize();
+            m_vImagePosition = pImage->GetPosition();
+            m_bImageGeometryPending = false;
+        }
+        switch (m_Orientation)
+        {
+        case Orientation::TopToBottom:
+            pImage->SetHeight(m_vImageSize.height * fRatio);
+            break;
+        case Orientation::BottomToTop:
+            pImage->SetHeight(m_vImageSize.height * fRatio);
+            pImage->SetPosY(m_vImagePosition.y + m_vImageSize.height - m_vImageSize.height * fRatio);
+            break;
+        case Orientation::LeftToRight:
+            pImage->SetWidth(m_vImageSize.width * fRatio);
+            break;
+        case Orientation::RightToLeft:
+            pImage->SetWidth(m_vImageSize.width * fRatio);
+            pImage->SetPosX(m_vImageSize.width - m_vImageSize.width * fRatio + m_vImagePosition.x);
+            break;
+        default:
+            Base::AssertMsg(false, "0", "UnHandled orientation", "", 0);
+            break;
+        }
+    }
+    OnLayoutRefreshed();
+}
+} // namespace GUI

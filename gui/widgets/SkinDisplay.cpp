@@ -1,0 +1,42 @@
+#include "gui/widgets/SkinDisplay.h"
+
+#include "base/Assert.h"
+#include "engine/resources/ResourceManager.h"
+
+namespace GUI
+{
+CSkinDisplay::CSkinDisplay(const Base::CCRCString& _Name) : CWindow(_Name)
+{
+}
+
+CSkinDisplay::~CSkinDisplay() = default;
+
+void CSkinDisplay::SetSkinName(const Base::CFileName& _FileName)
+{
+    m_pSkin.reset();
+    const Engine::CTypedResourceHandle<Engine::CSkinData> SkinData =
+        Engine::GetResourceManager().LoadResource(_FileName).Cast<Engine::CSkinData>();
+    m_pSkin = std::make_unique<Engine::CSkin>(SkinData);
+    m_pSkin->Scale(m_fScale);
+}
+
+bool CSkinDisplay::SetAnimationName(const Base::CFileName& _FileName)
+{
+    if (!_FileName.IsValid())
+        return false;
+    if (m_pSkin == nullptr)
+        Base::FatalError("m_pSkin", "SetAnim done without skin");
+    m_pAnimation = Engine::GetResourceManager().LoadResource(_FileName).Cast<Engine::CAnimation>();
+    m_pSkin->PlayAnimation(m_pAnimation, true);
+    return m_pAnimation.IsValidHandle();
+}
+
+void CSkinDisplay::Render(Engine::CRenderTarget*& _pTarget)
+{
+    if (m_pSkin == nullptr)
+        return;
+    const Maths::C2DVector<float> vScreen = GetScreenPosition();
+    m_pSkin->SetPosition(vScreen.x, vScreen.y, 0.0f);
+    m_pSkin->Render(_pTarget);
+}
+} // namespace GUI

@@ -1,0 +1,50 @@
+// The game layer's start-up step for the GUI: it makes the manager, hands it
+// to the application with the GUI target and puts it, started and active,
+// under the actor the application updates.
+#include <gtest/gtest.h>
+
+#include "base/Actor.h"
+#include "base/Logger.h"
+#include "engine/app/CreateStates.h"
+#include "game/CreateGuiManagerState.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "tests/support/AppFixture.h"
+
+namespace
+{
+TEST(CreateGuiManagerState, StartsTheManagerUnderTheRootActor)
+{
+    TestSupport::CLogRecorder Log;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CHostApplication App;
+    Base::CActor Initializer;
+    Initializer.Activate();
+    App.m_pRootActor = &Initializer;
+
+    auto* pAction = new Game::CCreateGuiManagerState();
+    EXPECT_EQ(pAction->GetID(), 16);
+    EXPECT_EQ(pAction->GetPriority(), 4);
+    EXPECT_EQ(pAction->GetDependencies(), std::vector<int32_t>{Engine::InitActionID::ResourceManager});
+    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::IGuiManager*>(App.GetLogSystem(), &App.m_pGuiManager));
+    Initializer.PushState(pAction);
+    Initializer.Update(0.016f);
+
+    GUI::CGuiManager* pGui = GUI::GetGuiManager();
+    ASSERT_NE(pGui, nullptr);
+    EXPECT_EQ(App.GetGuiManager(), pGui);
+    EXPECT_EQ(pGui->GetParentActor(), &Initializer);
+    EXPECT_TRUE(pGui->IsActive());
+    EXPECT_NE(pGui->GetSystemModule(), nullptr);
+    EXPECT_EQ(Initializer.GetCurrentState(), nullptr);
+    EXPECT_TRUE(Log.Contains("Starting GuiManager"));
+    EXPECT_EQ(Reports.GetCount(), 0u);
+
+    // What the game layer does at shutdown.
+    Initializer.RemoveChildActor(pGui);
+    App.m_pGuiManager = nullptr;
+    App.m_pRootActor = nullptr;
+    pGui->Release();
+    delete pGui;
+}
+} // namespace

@@ -1,0 +1,102 @@
+// The focus stack: one focused form, the previous one focused again when the
+// focused form is hidden, removed from its module or destroyed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/core/FocusManager.h"
+#include "gui/core/GuiModule.h"
+#include "tests/support/GuiHarness.h"
+
+namespace
+{
+using GUI::CForm;
+
+class FocusManagerTest : public ::testing::Test
+{
+protected:
+    FocusManagerTest()
+    {
+        m_pModule = m_Harness.Gui().CreateModule("Forms");
+        for (const char* szName : {"A", "B", "C"})
+        {
+            auto* pForm = new CForm(Base::CCRCString(szName));
+            m_pModule->AddForm(pForm);
+            m_Forms.push_back(pForm);
+        }
+    }
+    // The form side of showing and hiding: a shown form takes the focus, a
+    // hidden one gives it up.
+    static void Show(CForm* _pForm)
+    {
+        _pForm->Show();
+        _pForm->GainFocus();
+    }
+    static void Hide(CForm* _pForm)
+    {
+        _pForm->Hide();
+        _pForm->LoseFocus();
+    }
+    GUI::CFocusManager& Focus() { return *m_Harness.Gui().GetFocusManager(); }
+
+    TestSupport::CGuiHarness m_Harness;
+    GUI::CGuiModule* m_pModule;
+    std::vector<CForm*> m_Forms;
+};
+
+TEST_F(FocusManagerTest, ShowingFocusesHidingGivesTheFocusBack)
+{
+    CForm* pA = m_Forms[0];
+    CForm* pB = m_Forms[1];
+    Show(pA);
+    Show(pB);
+    EXPECT_EQ(Focus().GetFocusedForm(), pB);
+    EXPECT_FALSE(pA->HasFocus());
+    EXPECT_EQ(Focus().GetFocusStack(), (std::vector<CForm*>{pA, pB}));
+
+    Hide(pB);
+    EXPECT_EQ(Focus().GetFocusedForm(), pA);
+    EXPECT_TRUE(pA->HasFocus());
+    EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
+
+    Hide(pA);
+    EXPECT_EQ(Focus().GetFocusedForm(), nullptr);
+    EXPECT_TRUE(Focus().GetFocusStack().empty());
+}
+
+// A form hidden without the focus is not told about (its flag does not
+// change); it must still never get the focus back.
+TEST_F(FocusManagerTest, HidingAnUnfocusedFormKeepsTheFocusAndItNeverComesBack)
+{
+    CForm* pA = m_Forms[0];
+    CForm* pB = m_Forms[1];
+    Show(pA);
+    Show(pB);
+    Hide(pA);
+    EXPECT_EQ(Focus().GetFocusedForm(), pB);
+    Hide(pB);
+    EXPECT_EQ(Focus().GetFocusedForm(), nullptr);
+    EXPECT_FALSE(pA->HasFocus());
+    EXPECT_TRUE(Focus().GetFocusStack().empty());
+}
+
+TEST_F(FocusManagerTest, RemovedOrDestroyedFocusedFormGivesTheFocusBack)
+{
+    CForm* pA = m_Forms[0];
+    CForm* pB = m_Forms[1];
+    CForm* pC = m_Forms[2];
+    Show(pA);
+    Show(pB);
+    Show(pC);
+    m_pModule->RemoveForm(pC);
+    EXPECT_EQ(Focus().GetFocusedForm(), pB);
+    EXPECT_TRUE(pB->HasFocus());
+    delete pC;
+
+    m_pModule->DestroyForm(pB);
+    EXPECT_EQ(Focus().GetFocusedForm(), pA);
+    m_Harness.Update();
+    EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
+    EXPECT_EQ(m_pModule->GetFormCount(), 1u);
+}
+} // namespace

@@ -1,0 +1,307 @@
+// Creation-instruction files: types with inheritance and nested children
+// built into windows, bad lines refused one by one, a name owned by someone
+// else left alone, and the types gone with the set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Buffer.h"
+#include "base/StreamReader.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/widgets/BackImage.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/creation/ComponentCreationInstructionSet.h"
+#include "gui/creation/ComponentFactory.h"
+#include "gui/forms/Form.h"
+#include "gui/forms/Frame.h"
+#include "gui/widgets/Gauge.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/widgets/RadioButton.h"
+#include "gui/widgets/SkinDisplay.h"
+#include "gui/widgets/Slider.h"
+#include "gui/widgets/Text.h"
+#include "gui/widgets/URLButton.h"
+#include "tests/gui/style/StyleFixtures.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using SetHandle = Engine::CTypedResourceHandle<GUI::CComponentCreationInstructionSet>;
+
+SetHandle LoadSet(const std::string& _strBody, const char* _szName)
+{
+    const std::string strFile = StyleFixtures::MakeStyleFile(_strBody, "zrcci");
+    Base::CBuffer File(strFile.data(), strFile.size());
+    Base::CStreamReader Reader(&File);
+    return SetHandle(Engine::GetResourceManager().LoadResourceFromStream(
+        _szName, Base::CFileName(_szName), Reader, Base::CCRCString("ahszrcci"), uint32_t(strFile.size())));
+}
+
+const char* const kPanelFile = R"(ROOT
+{
+	Type DefaultText Text
+	{
+		WindowStyleClassName Text
+		TextText hello  there
+	}
+	Type Panel Frame
+	{
+		WindowAbsoluteSize 300 200
+		Child DefaultText Title
+		{
+			WindowAbsoluteSize 100 20
+		}
+		Child Image
+		WindwoVisible false
+		Child Image Icon
+		{
+			WindowAbsolutePosition 10
+			ImageImageNam x
+		}
+	}
+	Type WidePanel Panel
+	{
+		WindowAbsoluteWidth 400
+	}
+	Type Short
+	Type Button Frame
+	{
+		WindowVisible false
+	}
+}
+)";
+
+// The slider's lines come before its cursor, which arrives already sized,
+// so the cursor is placed on the final value and offsets.
+const char* const kWidgetsFile = R"(ROOT
+{
+	Type Knob Image
+	{
+		WindowAbsoluteSize 20 10
+	}
+	Type Volume Slider
+	{
+		WindowAbsoluteSize 200 30
+		SliderMaxValue 100
+		SliderStep 5
+		SliderValue 52
+		SliderMinAbsoluteOffset 10.0f
+		SliderMaxAbsoluteOffset 10
+		SliderOrientation LeftToRight
+		Child Knob Cursor
+	}
+	Type Options BackImage
+	{
+		BackImageImageName Data/Fonts/Sans.ahsmaterial
+		Child Volume Volume
+		Child CheckBox Sound
+		Child RadioButton Easy
+		Child RadioButton Hard
+		Child URLButton Site
+		Child SkinDisplay Hero
+	}
+}
+)";
+
+// The shipped style, its creation instructions and an open form to place
+// components on.
+struct CShippedStyle
+{
+    TestSupport::CGuiHarness Harness;
+    GUI::CComponentFactory* pFactory = nullptr;
+    GUI::CForm* pForm = nullptr;
+
+    explicit CShippedStyle(Engine::CUInt2 _WindowSize = Engine::CUInt2(256, 192)) : Harness(_WindowSize)
+    {
+        Harness.App().m_Manager.SetDataFolder(
+            Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+        Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Default.ahszriss"));
+        pFactory = Harness.Gui().GetComponentFactory();
+        GUI::CGuiModule* pModule = Harness.Gui().CreateModule("Menu");
+        pForm = static_cast<GUI::CForm*>(
+            pFactory->CreateComponent(Base::CCRCString("DefaultForm"), Base::CCRCString("Form")));
+        if (pForm == nullptr)
+            return;
+        pModule->AddForm(pForm);
+        pForm->Show();
+    }
+
+    GUI::CWindow* Place(const char* _szType, float _fX, float _fY, float _fW, float _fH)
+    {
+        GUI::CWindow* pWindow = pFactory->CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szType));
+        EXPECT_NE(pWindow, nullptr) << _szType;
+        if (pWindow == nullptr)
+            return nullptr;
+        pForm->AddChildOnEnd(pWindow);
+        pWindow->SetAbsolutePosition(Maths::C2DVector<float>(_fX, _fY));
+        pWindow->SetAbsoluteSize(CSize2f(_fW, _fH));
+        return pWindow;
+    }
+};
+} // namespace
+
+TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBadLines)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+    SetHandle Set = LoadSet(kPanelFile, "Data/GUI/Test.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    EXPECT_TRUE(Reports.Contains("params.GetSize() == 2"));
+    EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'WindwoVisible' false in Data/GUI/Test.ahszrcci"));
+    EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'ImageImageNam' x in Data/GUI/Test.ahszrcci"));
+    EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'Type' Short in Data/GUI/Test.ahszrcci"));
+    // "Button" stays the built-in type and is not recorded by the set.
+    EXPECT_EQ(Set->GetInstructionNames().size(), 3u);
+    EXPECT_EQ(Set->GetInstructionNames().count(Base::CCRCString("Button")), 0u);
+
+    GUI::CWindow* pPanel = Factory.CreateComponent(Base::CCRCString("WidePanel"), Base::CCRCString("Main"));
+    ASSERT_NE(pPanel, nullptr);
+    EXPECT_EQ(pPanel->GetName(), Base::CCRCString("Main"));
+    EXPECT_FLOAT_EQ(pPanel->GetAbsoluteSize().width, 400.0f);
+    EXPECT_FLOAT_EQ(pPanel->GetAbsoluteSize().height, 200.0f);
+    ASSERT_EQ(pPanel->GetChildCount(), 2u);
+    auto* pTitle = Base::DynamicCast<GUI::CText>(pPanel->GetFirstChild());
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_EQ(pTitle->GetName(), Base::CCRCString("Title"));
+    EXPECT_EQ(pTitle->GetText(), "hello  there");
+    // The derived type widens the panel after the base built its children,
+    // which follow their parent: 100 of 300 becomes a third of 400.
+    EXPECT_FLOAT_EQ(pTitle->GetAbsoluteSize().width, 400.0f / 3.0f);
+    GUI::CWindow* pIcon = pPanel->GetLastChild();
+    EXPECT_EQ(pIcon->GetName(), Base::CCRCString("Icon"));
+    EXPECT_FLOAT_EQ(pIcon->GetAbsolutePosition().x, 10.0f * 400.0f / 300.0f);
+    GUI::CComponentFactory::DestroyComponent(pPanel);
+
+    GUI::CWindow* pButton = Factory.CreateComponent(Base::CCRCString("Button"), Base::CCRCString("b"));
+    EXPECT_TRUE(pButton->IsVisible());
+    GUI::CComponentFactory::DestroyComponent(pButton);
+
+    // A second file that loses "Panel" to the first neither records it nor
+    // takes it away when freed (its own commands go at once).
+    {
+        SetHandle Second = LoadSet("ROOT\n{\n\tType Panel Text\n\t{\n\t\tTextText other\n\t}\n}\n",
+                                   "Data/GUI/Second.ahszrcci");
+        ASSERT_NE(Second.Get(), nullptr);
+        EXPECT_TRUE(Second->GetInstructionNames().empty());
+    }
+    GUI::CWindow* pStill = Factory.CreateComponent(Base::CCRCString("Panel"), Base::CCRCString("p"));
+    EXPECT_NE(Base::DynamicCast<GUI::CFrame>(pStill), nullptr);
+    GUI::CComponentFactory::DestroyComponent(pStill);
+
+    // Freed, the set takes its types away and leaves the built-in one.
+    Set.Release();
+    Reports.Clear();
+    EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Panel"), Base::CCRCString("p")), nullptr);
+    EXPECT_TRUE(Reports.Contains("oIter != m_CreateInstructions.End()"));
+    EXPECT_TRUE(Factory.HasCreationInstruction(Base::CCRCString("Button")));
+}
+
+// The shipped style loads the shipped creation instructions with it; a
+// button, a gauge and a text built from them draw in the style's looks.
+TEST(CreationInstructionFile, ShippedTypesDrawAsTheGolden)
+{
+    TestSupport::CAssertionRecorder Reports;
+    CShippedStyle Shipped;
+    ASSERT_TRUE(Shipped.Harness.Gui().IsStyleAvailable());
+    ASSERT_NE(Shipped.pForm, nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    auto Place = [&](const char* _szType, float _fX, float _fY, float _fW, float _fH) {
+        return Shipped.Place(_szType, _fX, _fY, _fW, _fH);
+    };
+    static_cast<GUI::CComponent*>(Place("DefaultButton", 64, 64, 320, 96))->SetText("Play");
+    auto* pGauge = static_cast<GUI::CGauge*>(Place("DefaultGauge", 64, 256, 512, 64));
+    pGauge->SetMaxValue(100.0f);
+    pGauge->SetValue(40.0f);
+    static_cast<GUI::CText*>(Place("DefaultText", 64, 400, 512, 64))->SetText("Built from a file");
+    Place("DefaultImage", 640, 64, 256, 256);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+
+    const std::vector<uint8_t> Frame = Shipped.Harness.RenderFrame();
+    const Engine::CUInt2 Size = Shipped.Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiCreationInstructions.png");
+}
+
+TEST(CreationInstructionFile, BuildsTheWidgetsWithTheirProperties)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    Harness.App().m_Manager.SetDataFolder(Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/"));
+    SetHandle Set = LoadSet(kWidgetsFile, "Data/GUI/Widgets.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    GUI::CWindow* pOptions =
+        Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString("Options"), Base::CCRCString("Options"));
+    auto* pBack = Base::DynamicCast<GUI::CBackImage>(pOptions);
+    ASSERT_NE(pBack, nullptr);
+    ASSERT_NE(pBack->GetBackImage().Get(), nullptr);
+    EXPECT_TRUE(pBack->GetBackImage()->IsLoaded());
+
+    const std::pair<const char*, Base::CTypeID> aChildren[] = {
+        {"Volume", GUI::CSlider::GetStaticType()},   {"Sound", GUI::CCheckBox::GetStaticType()},
+        {"Easy", GUI::CRadioButton::GetStaticType()}, {"Hard", GUI::CRadioButton::GetStaticType()},
+        {"Site", GUI::CURLButton::GetStaticType()},   {"Hero", GUI::CSkinDisplay::GetStaticType()},
+    };
+    ASSERT_EQ(pOptions->GetChildCount(), std::size(aChildren));
+    GUI::CWindow* pChild = pOptions->GetFirstChild();
+    for (const auto& [szName, Type] : aChildren)
+    {
+        EXPECT_EQ(pChild->GetName(), Base::CCRCString(szName)) << szName;
+        EXPECT_TRUE(pChild->IsTypeOf(Type)) << szName;
+        pChild = pChild->GetNextSibling();
+    }
+
+    auto* pSlider = static_cast<GUI::CSlider*>(pOptions->GetFirstChild());
+    EXPECT_FLOAT_EQ(pSlider->GetMaxValue(), 100.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetStep(), 5.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetValue(), 50.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetMinAbsoluteOffset(), 10.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetMaxAbsoluteOffset(), 10.0f);
+    // 50 of 0..100 over the 180 pixels between the offsets centres the
+    // 20 x 10 cursor 100 pixels along a track 30 high.
+    ASSERT_NE(pSlider->GetCursor(), nullptr);
+    EXPECT_EQ(pSlider->GetCursor()->GetName(), Base::CCRCString("Cursor"));
+    EXPECT_FLOAT_EQ(pSlider->GetCursor()->GetAbsolutePosition().x, 90.0f);
+    EXPECT_FLOAT_EQ(pSlider->GetCursor()->GetAbsolutePosition().y, 10.0f);
+    GUI::CComponentFactory::DestroyComponent(pOptions);
+}
+
+// The shipped look of the check box, the radio buttons, the slider and the
+// URL button: each binds its parts and draws in the style's states.
+TEST(CreationInstructionFile, ShippedWidgetsDrawAsTheGolden)
+{
+    TestSupport::CAssertionRecorder Reports;
+    CShippedStyle Shipped(Engine::CUInt2(512, 384));
+    ASSERT_NE(Shipped.pForm, nullptr);
+    auto* pOn = static_cast<GUI::CCheckBox*>(Shipped.Place("DefaultCheckBox", 32, 32, 320, 32));
+    auto* pOff = static_cast<GUI::CCheckBox*>(Shipped.Place("DefaultCheckBox", 32, 80, 320, 32));
+    auto* pEasy = static_cast<GUI::CRadioButton*>(Shipped.Place("DefaultRadioButton", 32, 144, 320, 32));
+    auto* pHard = static_cast<GUI::CRadioButton*>(Shipped.Place("DefaultRadioButton", 32, 192, 320, 32));
+    auto* pSlider = static_cast<GUI::CSlider*>(Shipped.Place("DefaultSlider", 32, 272, 512, 32));
+    auto* pLink = static_cast<GUI::CURLButton*>(Shipped.Place("DefaultURLButton", 32, 352, 320, 64));
+    ASSERT_TRUE(pOn && pOff && pEasy && pHard && pSlider && pLink);
+    for (GUI::CComponent* pComponent : {static_cast<GUI::CComponent*>(pOn), static_cast<GUI::CComponent*>(pOff),
+                                        static_cast<GUI::CComponent*>(pEasy), static_cast<GUI::CComponent*>(pHard),
+                                        static_cast<GUI::CComponent*>(pSlider), static_cast<GUI::CComponent*>(pLink)})
+        EXPECT_NE(pComponent->GetImageComponent(), nullptr);
+    pOn->SetText("Sound");
+    pOff->SetText("Music");
+    pOn->Check();
+    pEasy->SetText("Easy");
+    pHard->SetText("Hard");
+    pHard->Select();
+    EXPECT_EQ(pSlider->GetCursor()->GetName(), Base::CCRCString("Cursor"));
+    pSlider->SetMaxValue(100.0f);
+    pSlider->SetValue(25.0f);
+    pLink->SetText("Web site");
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+
+    const std::vector<uint8_t> Frame = Shipped.Harness.RenderFrame();
+    const Engine::CUInt2 Size = Shipped.Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiShippedWidgets.png");
+}
