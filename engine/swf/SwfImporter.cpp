@@ -10,6 +10,7 @@
 #include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/File.h"
+#include "base/PngWriter.h"
 #include "base/TypeInfo.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Joint.h"
@@ -21,7 +22,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/swf/SwfMeshParser.h"
-#include "platform/d3d9/PngWriter.h"
 #include "engine/swf/SwfAnimationParser.h"
 #include "engine/swf/SwfImporterOptions.h"
 #include "engine/swf/SwfParser.h"
@@ -218,8 +218,8 @@ void WritePagePng(const Base::CBuffer& _Page, uint32_t _uWidth, uint32_t _uHeigh
         Rgba[i + 3] = pSrc[i + 0];
     }
     Base::CBuffer Png;
-    if (!Platform::D3D9::CPngWriter::Encode(Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
-                                            Platform::D3D9::CPngWriter::ColorType::RGBA, Png))
+    if (!Base::CPngWriter::Encode(Rgba.data(), _uWidth, _uHeight, _uWidth * 4, Base::CPngWriter::ColorType::RGBA,
+                                  Png))
         throw Swf::CSwfException("CPngWriter::Encode", "Cannot encode the page " + _FileName.GetFullFileName());
     Base::CFile File;
     File.OpenForCreation(GetResourceManager().MapToDataFolder(_FileName));

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/PngWriter.h"
 #include "platform/d3d9/Device.h"
-#include "platform/d3d9/PngWriter.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"
 
@@ -156,8 +156,9 @@ Result CSurfaceTools::SaveSurfaceToMemory(Base::CBuffer& _Out, ImageFileFormat _
             if (bAlpha)
                 *p++ = uint8_t(uColor >> 24);
         }
-    if (!CPngWriter::Encode(Rows.data(), uWidth, uHeight, uWidth * uBpp,
-                            bAlpha ? CPngWriter::ColorType::RGBA : CPngWriter::ColorType::RGB, _Out))
+    if (!Base::CPngWriter::Encode(Rows.data(), uWidth, uHeight, uWidth * uBpp,
+                                  bAlpha ? Base::CPngWriter::ColorType::RGBA : Base::CPngWriter::ColorType::RGB,
+                                  _Out))
         return Results::InvalidCall;
     return Results::Ok;
 }

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "base/Buffer.h"
+#include "base/PngWriter.h"
 #include "engine/resources/decoders/PngDecoder.h"
-#include "platform/d3d9/PngWriter.h"
 
 namespace RenderTest
 {
@@ -44,8 +44,8 @@ void CompareWithGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint
     if (_bExact && szUpdate != nullptr && std::string(szUpdate) == "1")
     {
         Base::CBuffer Png;
-        ASSERT_TRUE(Platform::D3D9::CPngWriter::Encode(_Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
-                                                       Platform::D3D9::CPngWriter::ColorType::RGBA, Png));
+        ASSERT_TRUE(Base::CPngWriter::Encode(_Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
+                                             Base::CPngWriter::ColorType::RGBA, Png));
         std::ofstream(_strGolden, std::ios::binary)
             .write(reinterpret_cast<const char*>(Png.GetData()), std::streamsize(Png.GetSize()));
         GTEST_SKIP() << "golden written to " << _strGolden;
@@ -72,8 +72,8 @@ void CompareWithGolden(const std::vector<uint8_t>& _Rgba, uint32_t _uWidth, uint
     if (uDiffering != 0 && std::getenv("OSTRAVEL_DUMP_FRAMES") != nullptr)
     {
         Base::CBuffer Png;
-        Platform::D3D9::CPngWriter::Encode(_Rgba.data(), _uWidth, _uHeight, _uWidth * 4,
-                                           Platform::D3D9::CPngWriter::ColorType::RGBA, Png);
+        Base::CPngWriter::Encode(_Rgba.data(), _uWidth, _uHeight, _uWidth * 4, Base::CPngWriter::ColorType::RGBA,
+                                 Png);
         const std::string strPath = std::string(std::getenv("OSTRAVEL_DUMP_FRAMES")) + "/" +
                                     _strGolden.substr(_strGolden.rfind('/') + 1);
         std::ofstream(strPath, std::ios::binary)

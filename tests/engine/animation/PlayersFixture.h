@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/PngWriter.h"
 #include "engine/animation/AnimationMessageHandlers.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/RtcPlayer.h"
@@ -22,7 +23,6 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
-#include "platform/d3d9/PngWriter.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
@@ -115,8 +115,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             Pixels.insert(Pixels.end(), {_r, _g, _b, 255});
         Base::CBuffer Png;
-        ASSERT_TRUE(Platform::D3D9::CPngWriter::Encode(Pixels.data(), 2, 2, 8,
-                                                       Platform::D3D9::CPngWriter::ColorType::RGBA, Png));
+        ASSERT_TRUE(Base::CPngWriter::Encode(Pixels.data(), 2, 2, 8, Base::CPngWriter::ColorType::RGBA, Png));
         WriteBytes(_strName, Png);
     }
 

@@ -1,5 +1,6 @@
 // Encodes 8-bit RGB and RGBA images as PNG files (zlib deflate, a filter
-// chosen per row). Used to save surfaces as screenshots.
+// chosen per row). The graphics device saves surfaces with it and the SWF
+// importer its rasterised pages, so it sits below both.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,7 @@
 namespace Base
 {
 class CBuffer;
-}
 
-namespace Platform::D3D9
-{
 class CPngWriter
 {
 public:
@@ -24,8 +22,8 @@ public:
     // _uWidth pixels of 3 (RGB) or 4 (RGBA) bytes in R, G, B(, A) order.
     // False (and _Out unchanged) for an empty or oversized image.
     static bool Encode(const uint8_t* _pPixels, uint32_t _uWidth, uint32_t _uHeight, uint32_t _uPitch,
-                       ColorType _Type, Base::CBuffer& _Out);
+                       ColorType _Type, CBuffer& _Out);
 
     static constexpr uint32_t MaxSize = 1u << 16;
 };
-} // namespace Platform::D3D9
+} // namespace Base

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/PngWriter.h"
 #include "engine/resources/decoders/PngDecoder.h"
-#include "platform/d3d9/PngWriter.h"
 
 namespace
 {
-using Platform::D3D9::CPngWriter;
+using Base::CPngWriter;
 
 // Decodes with libpng into packed rows of the given channel count; false
 // when libpng refuses the file.

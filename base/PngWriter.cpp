@@ -1,4 +1,4 @@
-#include "platform/d3d9/PngWriter.h"
+#include "base/PngWriter.h"
 
 #include <zlib.h>
 
@@ -11,7 +11,7 @@
 #include "base/Buffer.h"
 #include "base/CRC32.h"
 
-namespace Platform::D3D9
+namespace Base
 {
 namespace
 {
@@ -30,7 +30,7 @@ void AppendChunk(std::vector<uint8_t>& _Out, const char* _szType, const uint8_t*
     _Out.insert(_Out.end(), _szType, _szType + 4);
     if (_Length)
         _Out.insert(_Out.end(), _pData, _pData + _Length);
-    AppendBigEndian(_Out, Base::CCRC32::Compute(_Out.data() + TypeAt, 4 + _Length));
+    AppendBigEndian(_Out, CCRC32::Compute(_Out.data() + TypeAt, 4 + _Length));
 }
 
 uint8_t Paeth(int _A, int _B, int _C)
@@ -95,7 +95,7 @@ void FilterRow(const uint8_t* _pRow, const uint8_t* _pPrevious, size_t _Length, 
 } // namespace
 
 bool CPngWriter::Encode(const uint8_t* _pPixels, uint32_t _uWidth, uint32_t _uHeight, uint32_t _uPitch,
-                        ColorType _Type, Base::CBuffer& _Out)
+                        ColorType _Type, CBuffer& _Out)
 {
     const unsigned uBpp = _Type == ColorType::RGBA ? 4 : 3;
     if (!_pPixels || _uWidth == 0 || _uHeight == 0 || _uWidth > MaxSize || _uHeight > MaxSize ||
@@ -133,4 +133,4 @@ bool CPngWriter::Encode(const uint8_t* _pPixels, uint32_t _uWidth, uint32_t _uHe
     _Out.Assign(File.data(), File.size());
     return true;
 }
-} // namespace Platform::D3D9
+} // namespace Base
