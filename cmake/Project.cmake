@@ -39,6 +39,17 @@ endif()
 # The crash reporter prints symbol names from backtrace().
 add_link_options(-rdynamic)
 
+# LLVM's linker joins the sanitized, debug-heavy test and fuzz programs
+# several times faster than the default one; the output is the same.
+option(OSTRAVEL_LLD "Link with lld when the compiler accepts it" ON)
+if(OSTRAVEL_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld OSTRAVEL_HAVE_LLD)
+  if(OSTRAVEL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # ostravel_library(NAME DIRS dir... [DEPS lib...]): one static library from every
 # source below the given folders. New files are picked up at the next build.
 function(ostravel_library name)
