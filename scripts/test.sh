@@ -7,8 +7,12 @@ build="${BUILD_DIR:-$root/build/checked}"
 bash "$root/scripts/install-deps.sh"
 # Compiler cache keys relative to the clone, so clones in other folders share it.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# CI reads sanitizer reports, never a debugger: line tables (-g1) name every
+# frame's file and line at about a fifth less compile time than full debug
+# information. Elsewhere the build keeps -g for the debugger.
+if [ -n "${CI:-}" ]; then debug_info=-g1; else debug_info=-g; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DOSTRAVEL_SANITIZE=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug_info" -DOSTRAVEL_SANITIZE=ON
 cmake --build "$build"
 # Headless everywhere: the tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
