@@ -510,6 +510,7 @@ bool CHttpClient::Connect(const CString& _strHost)
     if (m_pSocket == nullptr)
         return false;
     m_pSocket->SetTimeout(m_Timeout);
+    m_pSocket->SetDeadline(m_Deadline);
     return m_pSocket->Connect();
 }
 
@@ -524,10 +525,13 @@ void CHttpClient::Get(CHttpResponse& _Response, const CString& _strPath)
     Request(_Response, strText, true);
 }
 
-void CHttpClient::Post(CHttpResponse& _Response, const CString& _strPath,
-                       const CArray<CString>& _paramNames, const CArray<CString>& _paramsValues)
+CString CHttpClient::MakePost(const CString& _strPath, const CArray<CString>& _paramNames,
+                              const CArray<CString>& _paramsValues) const
 {
     BASE_ASSERT(_paramNames.GetSize() == _paramsValues.GetSize());
+    if (!IsSafeRequestText(_strPath, false) || !IsSafeRequestText(m_UserAgent, true) ||
+        !IsSafeRequestText(m_Product, true))
+        return CString();
     CString strBody;
     const size_t Count = std::min(_paramNames.GetSize(), _paramsValues.GetSize());
     for (size_t i = 0; i < Count; ++i)
@@ -547,13 +551,65 @@ void CHttpClient::Post(CHttpResponse& _Response, const CString& _strPath,
     strText += "Content-Length: " + ConvertToString(static_cast<uint32_t>(strBody.size())) + "\r\n";
     strText += "Content-Type:application/x-www-form-urlencoded\r\n\r\n";
     strText += strBody;
-    if (!IsSafeRequestText(_strPath, false) || !IsSafeRequestText(m_UserAgent, true) ||
-        !IsSafeRequestText(m_Product, true))
+    return strText;
+}
+
+void CHttpClient::Post(CHttpResponse& _Response, const CString& _strPath,
+                       const CArray<CString>& _paramNames, const CArray<CString>& _paramsValues)
+{
+    const CString strText = MakePost(_strPath, _paramNames, _paramsValues);
+    if (strText.empty())
     {
         _Response.m_ErrorText = "Error: Bad request text";
         return;
     }
     Request(_Response, strText, false);
+}
+
+bool CHttpClient::SendPost(const CString& _strPath, const CArray<CString>& _paramNames,
+                           const CArray<CString>& _paramsValues)
+{
+    const CString strText = MakePost(_strPath, _paramNames, _paramsValues);
+    if (m_pSocket == nullptr || strText.empty())
+        return false;
+    CBuffer Request(reinterpret_cast<const uint8_t*>(strText.data()), strText.size());
+    return m_pSocket->Send(Request) == static_cast<int32_t>(strText.size());
+}
+
+uint32_t CHttpClient::ReceiveReady(CBuffer& _Data, uint32_t _uMax)
+{
+    if (m_pSocket == nullptr)
+        return 0;
+    // Readiness is tested without a wait: the caller comes back next frame.
+    const int32_t Timeout = m_pSocket->GetTimeout();
+    const uint64_t Deadline = m_pSocket->GetDeadline();
+    m_pSocket->SetTimeout(0);
+    m_pSocket->SetDeadline(0);
+    uint32_t uDone = 0;
+    CBuffer Piece;
+    while (uDone < _uMax && !m_pSocket->IsClosedByPeer() && m_pSocket->IsDataAvailable())
+    {
+        const int32_t Received = m_pSocket->Receive(&Piece, std::min<uint32_t>(_uMax - uDone, 65536));
+        if (Received <= 0)
+            break;
+        _Data.Append(Piece.GetData(), static_cast<size_t>(Received));
+        uDone += static_cast<uint32_t>(Received);
+    }
+    m_pSocket->SetTimeout(Timeout);
+    m_pSocket->SetDeadline(Deadline);
+    return uDone;
+}
+
+bool CHttpClient::IsClosedByPeer() const
+{
+    return m_pSocket == nullptr || m_pSocket->IsClosedByPeer();
+}
+
+uint64_t CHttpClient::GetReplyDeadline() const
+{
+    const uint64_t Reply = GetTimeInMilliseconds() + static_cast<uint64_t>(std::max(m_Timeout, 0)) +
+                           static_cast<uint64_t>(std::max(m_ReplyTimeLimit, 0));
+    return m_Deadline != 0 && m_Deadline < Reply ? m_Deadline : Reply;
 }
 
 void CHttpClient::Request(CHttpResponse& _Response, const CString& _strText, bool _bGet)
@@ -571,8 +627,7 @@ void CHttpClient::Request(CHttpResponse& _Response, const CString& _strText, boo
 
     const uint64_t Start = GetTimeInMilliseconds();
     // The whole reply, header and body, must come within the limit.
-    m_pSocket->SetDeadline(Start + static_cast<uint64_t>(std::max(m_Timeout, 0)) +
-                           static_cast<uint64_t>(std::max(m_ReplyTimeLimit, 0)));
+    m_pSocket->SetDeadline(GetReplyDeadline());
     _Response.Open(m_pSocket);
     for (;;)
     {
@@ -608,8 +663,7 @@ void CHttpClient::DiscardPendingData()
 {
     if (m_pSocket == nullptr)
         return;
-    m_pSocket->SetDeadline(GetTimeInMilliseconds() + static_cast<uint64_t>(std::max(m_Timeout, 0)) +
-                           static_cast<uint64_t>(std::max(m_ReplyTimeLimit, 0)));
+    m_pSocket->SetDeadline(GetReplyDeadline());
     CStreamReader Reader(m_pSocket);
     uint32_t uThrown = 0;
     // As much as a whole reply may hold, then no more.

@@ -18,6 +18,7 @@
 
 namespace Base
 {
+class CBuffer;
 class CNetworkManager;
 class CSocket;
 class CHttpBodyStream;
@@ -101,6 +102,9 @@ public:
     void SetTimeout(int32_t _Timeout);
     int32_t GetTimeout() const { return m_Timeout; }
     void SetReplyTimeLimit(int32_t _Limit) { m_ReplyTimeLimit = _Limit; }
+    // A GetTimeInMilliseconds value after which nothing the client does
+    // waits, connecting included: a caller's whole time-out. 0 for none.
+    void SetDeadline(uint64_t _Deadline) { m_Deadline = _Deadline; }
     void SetUserAgent(const CString& _strUserAgent, const CString& _strProduct);
     // The host may end in ":port"; port 80 otherwise. A host with blanks or
     // control characters is refused without a lookup.
@@ -110,6 +114,15 @@ public:
     void Get(CHttpResponse& _Response, const CString& _strPath);
     void Post(CHttpResponse& _Response, const CString& _strPath, const CArray<CString>& _paramNames,
               const CArray<CString>& _paramsValues);
+    // The form request alone, without waiting for anything: a caller that
+    // must not wait takes the answer with ReceiveReady. False when it could
+    // not be sent.
+    bool SendPost(const CString& _strPath, const CArray<CString>& _paramNames, const CArray<CString>& _paramsValues);
+    // Appends to _Data, without waiting, at most _uMax bytes of what has
+    // arrived; answers how many.
+    uint32_t ReceiveReady(CBuffer& _Data, uint32_t _uMax);
+    // True once the server closed the connection.
+    bool IsClosedByPeer() const;
     void DiscardPendingData();
     void Disconnect();
 
@@ -126,6 +139,11 @@ public:
 private:
     // Sends the request and waits for the first byte of the answer.
     void Request(CHttpResponse& _Response, const CString& _strText, bool _bGet);
+    // The text of a form request, or empty when a part of it is unsafe.
+    CString MakePost(const CString& _strPath, const CArray<CString>& _paramNames,
+                     const CArray<CString>& _paramsValues) const;
+    // The reply's deadline from now, cut at the caller's.
+    uint64_t GetReplyDeadline() const;
 
     int32_t m_Timeout = DefaultTimeout;
     CString m_Host;
@@ -134,5 +152,6 @@ private:
     CNetworkManager* m_pNetworkManager = nullptr;
     CSocket* m_pSocket = nullptr;
     int32_t m_ReplyTimeLimit = DefaultReplyTimeLimit;
+    uint64_t m_Deadline = 0;
 };
 } // namespace Base

@@ -58,12 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
     }
 
     Engine::CLocalizedTextArray Records;
-    uint32_t Index = 0;
-    while (Texts->GetTextRecords(Index, &Records) == Language::Count)
+    // Past the last record the answer is the record count, which may equal
+    // the language count: the count is asked for once and bounds the walk.
+    const uint32_t uRecords = Texts->GetTextRecords(UINT32_MAX, &Records);
+    for (uint32_t Index = 0; Index < uRecords; ++Index)
     {
+        Texts->GetTextRecords(Index, &Records);
         for (int32_t i = 0; i < Language::Count; ++i)
             Texts->GetText(static_cast<Language::Type>(i), Index);
-        ++Index;
     }
     Texts->LocalizeText(Language::None, "Play");
 

@@ -7,6 +7,7 @@
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/ExecuteContext.h"
+#include "scripting/ScriptLimits.h"
 
 using namespace AngelScript;
 
@@ -46,6 +47,8 @@ bool CAngelScriptCompiler::Init()
     }
     m_pEngine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxStackBytes);
     m_pEngine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallLevels);
+    ReadLimitSettings();
+    WatchEngineCalls(m_pEngine);
     return true;
 }
 
@@ -59,6 +62,9 @@ void CAngelScriptCompiler::Shutdown()
         // Programs keep their own reference until their own shutdown; the
         // engine must not call back into a compiler that is gone.
         m_pEngine->ClearMessageCallback();
+        // The engine's last release may run script destructors: it must use
+        // contexts of its own then, not take references on itself.
+        m_pEngine->SetContextCallbacks(nullptr, nullptr, nullptr);
         ReleaseEngine(m_pEngine);
         m_pEngine = nullptr;
     }

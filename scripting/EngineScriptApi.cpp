@@ -31,6 +31,7 @@
 #include "engine/sound/SoundType.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptSubscriber.h"
+#include "scripting/ScriptLimits.h"
 #include "scripting/StringType.h"
 
 using namespace AngelScript;
@@ -123,12 +124,12 @@ void RegisterString(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     });
     // Const: literals are const texts, and "text" + x must build.
     ObjectFunction(_pEngine, szType, "CString opAdd(const CString&in) const",
-                   [](const CString* _pThis, const CString& _strOther) { return *_pThis + _strOther; });
+                   [](const CString* _pThis, const CString& _strOther) { return AddTexts(*_pThis, _strOther); });
     ObjectFunction(_pEngine, szType, "CString& opAddAssign(const CString&in)",
-                   [](CString* _pThis, const CString& _strOther) -> CString& { return *_pThis += _strOther; });
+                   [](CString* _pThis, const CString& _strOther) -> CString& { return AppendText(*_pThis, _strOther); });
     ObjectFunction(_pEngine, szType, "bool ReplaceAll(const CString&in, const CString&in)",
                    [](CString* _pThis, const CString& _strToReplace, const CString& _strReplacement) {
-                       return _pThis->ReplaceAll(_strToReplace, _strReplacement);
+                       return ReplaceAllInText(*_pThis, _strToReplace, _strReplacement);
                    });
     (void)_pCompiler;
 }

@@ -5,6 +5,8 @@
 
 #include "base/Assert.h"
 #include "base/Logger.h"
+#include "base/Timer.h"
+#include "scripting/ScriptLimits.h"
 
 using namespace AngelScript;
 
@@ -17,7 +19,65 @@ constexpr asPWORD kPoolUserData = 0x4F535450; // "OSTP"
 // More than a few nested calls at once is rare; contexts beyond it are released.
 constexpr size_t kMaxPooled = 8;
 constexpr asUINT kMaxReportedLevels = 64;
+// Context user-data slot set when the time budget stopped the context's run.
+constexpr asPWORD kTimedOutUserData = 0x4F535442; // "OSTB"
+// Reading the clock on every statement would slow every script down; a
+// statement is well under a microsecond, so this many make no late stop.
+constexpr unsigned kLinesPerClockRead = 32;
 bool g_bPooling = true;
+// When the outermost running call must end (GetTimeInMilliseconds), 0 for no
+// call running. A nested call keeps the earlier of its own and its caller's
+// deadline: the budget bounds what the engine waits for, not each level.
+uint64_t g_Deadline = 0;
+unsigned g_uLinesSinceClock = 0;
+// The deadlines the contexts the script engine asked for replaced, innermost
+// last.
+std::vector<uint64_t> g_EngineCallDeadlines;
+
+uint64_t StartBudget()
+{
+    const uint64_t Previous = g_Deadline;
+    const uint64_t Mine = Base::GetTimeInMilliseconds() + static_cast<uint64_t>(GetTimeBudget());
+    g_Deadline = Previous != 0 && Previous < Mine ? Previous : Mine;
+    g_uLinesSinceClock = 0;
+    return Previous;
+}
+
+class CCallBudget
+{
+public:
+    CCallBudget() : m_Previous(StartBudget()) {}
+    ~CCallBudget() { g_Deadline = m_Previous; }
+    CCallBudget(const CCallBudget&) = delete;
+    CCallBudget& operator=(const CCallBudget&) = delete;
+
+private:
+    uint64_t m_Previous;
+};
+
+void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
+{
+    if (++g_uLinesSinceClock < kLinesPerClockRead)
+        return;
+    g_uLinesSinceClock = 0;
+    if (g_Deadline == 0 || Base::GetTimeInMilliseconds() < g_Deadline)
+        return;
+    _pContext->SetUserData(reinterpret_cast<void*>(1), kTimedOutUserData);
+    _pContext->Abort();
+}
+
+bool IsTimedOut(asIScriptContext* _pContext)
+{
+    return _pContext->GetUserData(kTimedOutUserData) != nullptr;
+}
+
+asIScriptContext* CreateContext(asIScriptEngine* _pEngine)
+{
+    asIScriptContext* pContext = _pEngine->CreateContext();
+    if (pContext != nullptr)
+        pContext->SetLineCallback(asFUNCTION(OnLine), nullptr, asCALL_CDECL);
+    return pContext;
+}
 
 struct CContextPool
 {
@@ -55,6 +115,80 @@ Base::CString SectionOf(const char* _szSection)
 {
     return _szSection != nullptr ? Base::CString(_szSection) : Base::CString();
 }
+
+// Logs why a run did not finish, with the script's call stack, and answers
+// the exception's text; empty when no exception stopped the run (suspended,
+// or aborted by the program), for a time-out counts as one.
+Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult)
+{
+    Base::CLogger& Logger = Base::CLogger::GetInstance();
+    Base::CString strException;
+    const char* szSection = nullptr;
+    int iLine = 0;
+    if (_iResult == asEXECUTION_EXCEPTION)
+    {
+        const char* szText = _pContext->GetExceptionString();
+        strException = szText != nullptr && szText[0] != '\0' ? szText : "Script exception";
+        iLine = _pContext->GetExceptionLineNumber(nullptr, &szSection);
+    }
+    else if (_iResult == asEXECUTION_ABORTED && IsTimedOut(_pContext))
+    {
+        // The time budget stops a run as an exception would, where it was.
+        strException = "Script ran past its time budget (" + Base::CString(std::to_string(GetTimeBudget())) + " ms)";
+        iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection) : 0;
+    }
+    if (!strException.empty())
+    {
+        Logger.Log("An exception occurred in the script\n" + strException, Base::LogLevel::Error);
+        Logger.Log("file: " + SectionOf(szSection), Base::LogLevel::Error);
+        Logger.Log("line: " + Base::CString(std::to_string(iLine)), Base::LogLevel::Error);
+        Logger.Log("desc: " + strException, Base::LogLevel::Error);
+    }
+    Logger.Log("Call Stack", Base::LogLevel::Error);
+    // A runaway recursion leaves many thousand levels: the innermost tell
+    // the story, the rest are counted.
+    const asUINT uLevels = _pContext->GetCallstackSize();
+    for (asUINT uLevel = 0; uLevel < uLevels; ++uLevel)
+    {
+        if (uLevel == kMaxReportedLevels)
+        {
+            Logger.Log("... " + Base::CString(std::to_string(uLevels - uLevel)) + " more levels", Base::LogLevel::Error);
+            break;
+        }
+        const asIScriptFunction* pFunction = _pContext->GetFunction(uLevel);
+        const char* szLevelSection = nullptr;
+        const int iLevelLine = _pContext->GetLineNumber(uLevel, nullptr, &szLevelSection);
+        Logger.Log(SectionOf(szLevelSection) + "(" + Base::CString(std::to_string(iLevelLine)) + ") : " +
+                       (pFunction != nullptr ? pFunction->GetDeclaration(true) : ""),
+                   Base::LogLevel::Error);
+    }
+    return strException;
+}
+
+// The script engine runs global initialisers, constructors and destructors
+// in contexts it asks for here: they run under the same budget, and the
+// engine reports their failure as it does any script exception there.
+asIScriptContext* RequestEngineContext(asIScriptEngine* _pEngine, void* /*_pParam*/)
+{
+    asIScriptContext* pContext = AcquireContext(_pEngine);
+    if (pContext != nullptr)
+        g_EngineCallDeadlines.push_back(StartBudget());
+    return pContext;
+}
+
+void ReturnEngineContext(asIScriptEngine* /*_pEngine*/, asIScriptContext* _pContext, void* /*_pParam*/)
+{
+    if (_pContext == nullptr)
+        return;
+    if (_pContext->GetState() == asEXECUTION_ABORTED && IsTimedOut(_pContext))
+        ReportUnfinishedRun(_pContext, asEXECUTION_ABORTED);
+    if (!g_EngineCallDeadlines.empty())
+    {
+        g_Deadline = g_EngineCallDeadlines.back();
+        g_EngineCallDeadlines.pop_back();
+    }
+    ReturnContext(_pContext);
+}
 } // namespace
 
 asIScriptContext* AcquireContext(asIScriptEngine* _pEngine)
@@ -71,7 +205,7 @@ asIScriptContext* AcquireContext(asIScriptEngine* _pEngine)
             return pContext;
         }
     }
-    return _pEngine->CreateContext();
+    return CreateContext(_pEngine);
 }
 
 void ReturnContext(asIScriptContext* _pContext)
@@ -79,6 +213,7 @@ void ReturnContext(asIScriptContext* _pContext)
     if (_pContext == nullptr)
         return;
     _pContext->Unprepare();
+    _pContext->SetUserData(nullptr, kTimedOutUserData);
     if (g_bPooling)
     {
         CContextPool* pPool = GetPool(_pContext->GetEngine(), true);
@@ -143,7 +278,11 @@ bool ExecuteContext(asIScriptContext* _pContext, const Base::CArray<Engine::CScr
             _pContext->SetArgQWord(uArg, ReadValue<asQWORD>(Parameter.m_pValue));
     }
 
-    const int iResult = _pContext->Execute();
+    int iResult = asEXECUTION_ERROR;
+    {
+        CCallBudget Budget;
+        iResult = _pContext->Execute();
+    }
     if (iResult == asEXECUTION_FINISHED)
     {
         if (_bKeepReturn && _bKeepReturnObject)
@@ -159,40 +298,17 @@ bool ExecuteContext(asIScriptContext* _pContext, const Base::CArray<Engine::CScr
         return true;
     }
 
-    Base::CLogger& Logger = Base::CLogger::GetInstance();
-    const char* szException = iResult == asEXECUTION_EXCEPTION ? _pContext->GetExceptionString() : nullptr;
-    if (iResult == asEXECUTION_EXCEPTION)
-    {
-        const char* szSection = nullptr;
-        const int iLine = _pContext->GetExceptionLineNumber(nullptr, &szSection);
-        const Base::CString strText = szException != nullptr ? szException : "";
-        Logger.Log("An exception occurred in the script\n" + strText, Base::LogLevel::Error);
-        Logger.Log("file: " + SectionOf(szSection), Base::LogLevel::Error);
-        Logger.Log("line: " + Base::CString(std::to_string(iLine)), Base::LogLevel::Error);
-        Logger.Log("desc: " + strText, Base::LogLevel::Error);
-    }
-    Logger.Log("Call Stack", Base::LogLevel::Error);
-    // A runaway recursion leaves many thousand levels: the innermost tell
-    // the story, the rest are counted.
-    const asUINT uLevels = _pContext->GetCallstackSize();
-    for (asUINT uLevel = 0; uLevel < uLevels; ++uLevel)
-    {
-        if (uLevel == kMaxReportedLevels)
-        {
-            Logger.Log("... " + Base::CString(std::to_string(uLevels - uLevel)) + " more levels", Base::LogLevel::Error);
-            break;
-        }
-        const asIScriptFunction* pFunction = _pContext->GetFunction(uLevel);
-        const char* szSection = nullptr;
-        const int iLine = _pContext->GetLineNumber(uLevel, nullptr, &szSection);
-        Logger.Log(SectionOf(szSection) + "(" + Base::CString(std::to_string(iLine)) + ") : " +
-                       (pFunction != nullptr ? pFunction->GetDeclaration(true) : ""),
-                   Base::LogLevel::Error);
-    }
-    if (szException == nullptr)
+    const Base::CString strException = ReportUnfinishedRun(_pContext, iResult);
+    if (strException.empty())
         return false;
     const Base::CString strMessage =
-        Base::CString("An error occurred. Please correct the code and try again.\n") + szException;
+        Base::CString("An error occurred. Please correct the code and try again.\n") + strException;
     Base::FatalError("r == AngelScript::asEXECUTION_FINISHED", strMessage.c_str());
+}
+
+void WatchEngineCalls(asIScriptEngine* _pEngine)
+{
+    if (_pEngine != nullptr)
+        _pEngine->SetContextCallbacks(&RequestEngineContext, &ReturnEngineContext, nullptr);
 }
 } // namespace Scripting

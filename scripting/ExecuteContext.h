@@ -11,10 +11,11 @@
 
 namespace Scripting
 {
-// Sets argument i from parameter i, then executes. True when the call
-// finished. A script exception is reported with the script's call stack and
-// ends the program; any other unfinished run reports its call stack and
-// answers false. With both keep flags the object the call returned keeps one
+// Sets argument i from parameter i, then executes within the time budget
+// (ScriptLimits.h). True when the call finished. A script exception, or a run
+// past the budget, is reported with the script's call stack and ends the
+// program as the fatal handler does; any other unfinished run reports its
+// call stack and answers false. With both keep flags the object the call returned keeps one
 // more reference.
 bool ExecuteContext(AngelScript::asIScriptContext* _pContext, const Base::CArray<Engine::CScriptParameter>& _Parameters,
                     bool _bKeepReturn, bool _bKeepReturnObject);
@@ -27,6 +28,9 @@ void ReturnContext(AngelScript::asIScriptContext* _pContext);
 // references left are those of the pooled contexts, the pool goes first, so
 // the engine is not kept alive by its own spare contexts.
 void ReleaseEngine(AngelScript::asIScriptEngine* _pEngine);
+// Runs the contexts the engine itself asks for (global initialisers,
+// constructors) from the pool and under the time budget.
+void WatchEngineCalls(AngelScript::asIScriptEngine* _pEngine);
 // For measurements: false makes every call create and release its context.
 void SetContextPooling(bool _bPooling);
 

@@ -1,5 +1,6 @@
 #include "engine/app/AutoUpdater.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -7,6 +8,8 @@
 #include "base/CRC32.h"
 #include "base/File.h"
 #include "base/HttpClient.h"
+#include "base/MemoryStream.h"
+#include "base/Timer.h"
 #include "engine/app/Application.h"
 #include "engine/app/ServiceManager.h"
 
@@ -45,18 +48,25 @@ uint32_t ParseErrorNumber(const Base::CArray<Base::CString>& _Words, size_t _Ind
     return uValue;
 }
 
-void PostForm(CAutoUpdater* _pUpdater, Base::CHttpResponse& _Reply,
-              std::initializer_list<const char*> _Names,
-              std::initializer_list<Base::CString> _Values)
+// Where a header ends: just past the empty line after it, or 0 when it has
+// not come yet. The search goes on from _From, which it moves on.
+size_t FindHeaderEnd(const Base::CBuffer& _Data, size_t& _From)
 {
-    Base::CArray<Base::CString> Names;
-    Base::CArray<Base::CString> Values;
-    for (const char* szName : _Names)
-        Names.Add(Base::CString(szName));
-    for (const Base::CString& strValue : _Values)
-        Values.Add(strValue);
-    _pUpdater->GetHttpClient()->Post(_Reply, _pUpdater->GetServiceManager()->GetPath(), Names,
-                                     Values);
+    const uint8_t* pData = _Data.GetData();
+    const size_t Size = _Data.GetSize();
+    for (size_t i = _From; i < Size; ++i)
+    {
+        // A line ends at LF (the CR before it is dropped), so the empty line
+        // is LF LF or LF CR LF.
+        if (pData[i] != '\n')
+            continue;
+        if (i + 1 < Size && pData[i + 1] == '\n')
+            return i + 2;
+        if (i + 2 < Size && pData[i + 1] == '\r' && pData[i + 2] == '\n')
+            return i + 3;
+    }
+    _From = Size > 2 ? Size - 2 : 0;
+    return 0;
 }
 } // namespace
 
@@ -135,6 +145,12 @@ bool CAutoUpdater::IsSafeFileName(const Base::CString& _strName)
     return true;
 }
 
+CAutoUpdaterState::~CAutoUpdaterState()
+{
+    // The reply reads from its bytes: it goes first.
+    m_pReply.reset();
+}
+
 bool CAutoUpdaterState::Init(const Base::CStateParams* _pParams)
 {
     CState::Init(_pParams);
@@ -142,6 +158,115 @@ bool CAutoUpdaterState::Init(const Base::CStateParams* _pParams)
     m_pUpdater = Params.m_pUpdater;
     m_Code = Params.m_Code;
     return true;
+}
+
+void CAutoUpdaterState::PostForm(std::initializer_list<const char*> _Names,
+                                 std::initializer_list<Base::CString> _Values)
+{
+    Base::CArray<Base::CString> Names;
+    Base::CArray<Base::CString> Values;
+    for (const char* szName : _Names)
+        Names.Add(Base::CString(szName));
+    for (const Base::CString& strValue : _Values)
+        Values.Add(strValue);
+    m_pReply.reset();
+    m_pReplyBytes.reset();
+    m_Received.Clear();
+    m_HeaderScan = 0;
+    m_HeaderEnd = 0;
+    m_bHeaderParsed = false;
+    m_BodyLength = -1;
+    m_RequestTime = Base::GetTimeInMilliseconds();
+    m_bSent = m_pUpdater->GetHttpClient()->SendPost(m_pUpdater->GetServiceManager()->GetPath(), Names, Values);
+}
+
+bool CAutoUpdaterState::MayBeComplete()
+{
+    if (m_HeaderEnd == 0)
+    {
+        m_HeaderEnd = FindHeaderEnd(m_Received, m_HeaderScan);
+        // A header too long to be one is parsed now, and refused.
+        if (m_HeaderEnd == 0)
+            return m_Received.GetSize() > Base::CHttpResponse::MaxHeaderSize;
+    }
+    if (!m_bHeaderParsed)
+        return true;
+    const size_t Size = m_Received.GetSize();
+    if (m_BodyLength >= 0)
+        return Size >= m_HeaderEnd + static_cast<size_t>(m_BodyLength);
+    // Chunks end with an empty line.
+    const uint8_t* pData = m_Received.GetData();
+    return Size >= 2 && pData[Size - 1] == '\n' && (pData[Size - 2] == '\n' || pData[Size - 2] == '\r');
+}
+
+bool CAutoUpdaterState::TryParse(bool _bFinal)
+{
+    auto pBytes = std::make_unique<Base::CMemoryStream>(m_Received);
+    auto pReply = std::make_unique<Base::CHttpResponse>();
+    pReply->Open(pBytes.get());
+    pReply->Parse();
+    const bool bHeaderCut = pReply->HasError() && pReply->m_ErrorText == "Error: Reply cut short";
+    if (bHeaderCut && !_bFinal)
+        return false;
+    if (!pReply->HasError() && !m_bHeaderParsed)
+    {
+        m_bHeaderParsed = true;
+        m_BodyLength = pReply->m_ContentLength;
+    }
+    // The body is read here only to tell whether all of it came; the state
+    // reads it again from the start.
+    if (!pReply->HasError() && !_bFinal)
+    {
+        Base::CMemoryStream Copy(m_Received);
+        Base::CHttpResponse Probe;
+        Probe.Open(&Copy);
+        Probe.Parse();
+        uint8_t Block[4096];
+        while (Probe.ReadBodyBytes(Block, sizeof(Block)) == sizeof(Block))
+        {
+        }
+        if (!Probe.IsBodyComplete())
+            return false;
+    }
+    m_pReply.reset();
+    m_pReplyBytes = std::move(pBytes);
+    m_pReply = std::move(pReply);
+    return true;
+}
+
+CAutoUpdaterState::EReply CAutoUpdaterState::PumpReply()
+{
+    if (m_pReply != nullptr)
+        return EReply::Arrived;
+    Base::CHttpClient* pClient = m_pUpdater->GetHttpClient();
+    if (!m_bSent || pClient == nullptr)
+    {
+        m_pUpdater->SetError(CAutoUpdater::ServiceError, 0);
+        return EReply::Failed;
+    }
+    const uint32_t uLimit = Base::CHttpResponse::MaxHeaderSize + Base::CHttpResponse::MaxBodySize + 2;
+    const uint32_t uRoom = uLimit - static_cast<uint32_t>(std::min<size_t>(m_Received.GetSize(), uLimit));
+    const uint32_t uCame = pClient->ReceiveReady(m_Received, std::min(uRoom, CAutoUpdater::MaxBytesPerFrame));
+    const bool bClosed = pClient->IsClosedByPeer();
+    const uint64_t Elapsed = Base::GetTimeInMilliseconds() - m_RequestTime;
+    const bool bLate = m_Received.IsEmpty() ? Elapsed >= static_cast<uint64_t>(CAutoUpdater::ClientTimeout)
+                                            : Elapsed >= static_cast<uint64_t>(CAutoUpdater::DownloadTimeLimit);
+    if (bLate && !bClosed)
+    {
+        m_pUpdater->SetError(CAutoUpdater::TimeoutError, 0);
+        return EReply::Failed;
+    }
+    // More than any reply may hold, or the end of the connection: what came
+    // is the reply, and its parse tells what is wrong with it.
+    const bool bFinal = bClosed || m_Received.GetSize() >= uLimit;
+    if (m_Received.IsEmpty() && bClosed)
+    {
+        m_pUpdater->SetError(CAutoUpdater::ServiceError, 0);
+        return EReply::Failed;
+    }
+    if (!bFinal && (uCame == 0 || !MayBeComplete()))
+        return EReply::Waiting;
+    return TryParse(bFinal) ? EReply::Arrived : EReply::Waiting;
 }
 
 bool CAutoUpdaterState::CheckReply()
@@ -162,11 +287,11 @@ bool CAutoUpdaterState::CheckReply()
 
 void CAutoUpdaterState::ReleaseReply()
 {
-    if (m_pReply == nullptr)
-        return;
+    // Nothing is left on the connection to drop: the reply was read to its
+    // end, or the update is over.
     m_pReply.reset();
-    if (m_pUpdater->GetHttpClient() != nullptr)
-        m_pUpdater->GetHttpClient()->DiscardPendingData();
+    m_pReplyBytes.reset();
+    m_Received.Clear();
 }
 
 CRequestUpdateState::~CRequestUpdateState() = default;
@@ -174,15 +299,14 @@ CRequestUpdateState::~CRequestUpdateState() = default;
 void CRequestUpdateState::OnEnter(Base::CState* _pPreviousState)
 {
     CAutoUpdaterState::OnEnter(_pPreviousState);
-    m_pReply = std::make_unique<Base::CHttpResponse>();
-    PostForm(m_pUpdater, *m_pReply, {"Function", "ProductName"},
+    PostForm({"Function", "ProductName"},
              {Base::CString("GetVersionInfo"), m_pUpdater->GetServiceManager()->GetProductName()});
 }
 
 bool CRequestUpdateState::Update(float _fDeltaTime)
 {
     CAutoUpdaterState::Update(_fDeltaTime);
-    if (m_pReply == nullptr || !CheckReply())
+    if (PumpReply() != EReply::Arrived || !CheckReply())
         return true;
     Base::CString strBody;
     if (!m_pReply->ReadBody(strBody, CServiceManager::MaxReplySize))
@@ -226,56 +350,43 @@ CDownloadUpdateDetailsState::~CDownloadUpdateDetailsState() = default;
 void CDownloadUpdateDetailsState::OnEnter(Base::CState* _pPreviousState)
 {
     CAutoUpdaterState::OnEnter(_pPreviousState);
-    m_pReply = std::make_unique<Base::CHttpResponse>();
-    PostForm(m_pUpdater, *m_pReply, {"Function", "ProductName", "FileName"},
+    PostForm({"Function", "ProductName", "FileName"},
              {Base::CString("GetFile"), m_pUpdater->GetServiceManager()->GetProductName(),
               m_pUpdater->GetFileName().GetFullFileName()});
-    m_bFirstRead = true;
-    m_Data.Clear();
 }
 
 bool CDownloadUpdateDetailsState::Update(float _fDeltaTime)
 {
     CAutoUpdaterState::Update(_fDeltaTime);
-    if (m_pReply == nullptr)
+    if (PumpReply() != EReply::Arrived || !CheckReply())
         return true;
-    if (m_bFirstRead)
+    uint8_t Head[5] = {};
+    const uint32_t uCount = m_pReply->ReadBodyBytes(Head, sizeof(Head));
+    if (uCount == sizeof(Head) && std::memcmp(Head, "ERROR", sizeof(Head)) == 0)
     {
-        if (!CheckReply())
-            return true;
-        uint8_t Head[5] = {};
-        const uint32_t uCount = m_pReply->ReadBodyBytes(Head, sizeof(Head));
-        if (uCount == sizeof(Head) && std::memcmp(Head, "ERROR", sizeof(Head)) == 0)
-        {
-            Base::CString strRest;
-            m_pReply->ReadBody(strRest, CServiceManager::MaxReplySize);
-            m_pUpdater->SetError(CAutoUpdater::ServiceError,
-                                 ParseErrorNumber(SplitWords(strRest), 0));
-            return true;
-        }
-        m_Data.Append(Head, uCount);
-        m_bFirstRead = false;
-    }
-    if (m_pReply->IsBodyAtEnd())
-    {
-        // A body that broke off is dropped: no file is written from it.
-        if (!m_pReply->IsBodyComplete())
-        {
-            m_pUpdater->SetError(CAutoUpdater::ServiceError, 0);
-            return true;
-        }
-        Base::CFile File;
-        File.OpenForCreation(Base::CFileName::Combine(
-            m_pUpdater->GetDownloadFolder(), Base::CFileName(CAutoUpdater::DownloadFileName)));
-        File.Write(m_Data);
-        File.Close();
-        m_pUpdater->ChangeState<CAutoUpdaterFinishedState>(
-            CAutoUpdateStateParams(m_pUpdater, AutoUpdateState::Finished));
+        Base::CString strRest;
+        m_pReply->ReadBody(strRest, CServiceManager::MaxReplySize);
+        m_pUpdater->SetError(CAutoUpdater::ServiceError, ParseErrorNumber(SplitWords(strRest), 0));
         return true;
     }
-    uint8_t Piece[PieceSize];
-    const uint32_t uCount = m_pReply->ReadBodyBytes(Piece, PieceSize);
-    m_Data.Append(Piece, uCount);
+    Base::CBuffer Data;
+    Data.Append(Head, uCount);
+    uint8_t Block[4096];
+    for (uint32_t uRead = 0; (uRead = m_pReply->ReadBodyBytes(Block, sizeof(Block))) > 0;)
+        Data.Append(Block, uRead);
+    // A body that broke off is dropped: no file is written from it.
+    if (!m_pReply->IsBodyComplete())
+    {
+        m_pUpdater->SetError(CAutoUpdater::ServiceError, 0);
+        return true;
+    }
+    Base::CFile File;
+    File.OpenForCreation(Base::CFileName::Combine(m_pUpdater->GetDownloadFolder(),
+                                                  Base::CFileName(CAutoUpdater::DownloadFileName)));
+    File.Write(Data);
+    File.Close();
+    m_pUpdater->ChangeState<CAutoUpdaterFinishedState>(
+        CAutoUpdateStateParams(m_pUpdater, AutoUpdateState::Finished));
     return true;
 }
 

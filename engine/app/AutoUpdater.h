@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "base/Actor.h"
@@ -16,6 +17,7 @@
 
 namespace Base
 {
+class CMemoryStream;
 class CHttpClient;
 class CHttpResponse;
 } // namespace Base
@@ -60,6 +62,9 @@ public:
     static constexpr int32_t ClientTimeout = 500;
     // A download may take this long from the request to its last byte.
     static constexpr int32_t DownloadTimeLimit = 600000;
+    // The most of a reply taken in one frame: reading never waits, and the
+    // copy stays short.
+    static constexpr uint32_t MaxBytesPerFrame = 256u << 10;
     static constexpr uint32_t TimeoutError = 10060;
     static constexpr uint32_t ServiceError = 503;
     static constexpr uint32_t MaxFileNameLength = 128;
@@ -104,23 +109,58 @@ private:
     Base::CDirName m_DownloadFolder;
 };
 
+// The states that talk to the service send a request and then, frame by
+// frame, take only what has arrived: no frame waits on the network. The reply
+// is read once it is all there, from memory.
 class CAutoUpdaterState : public Base::CState
 {
     BASE_DECLARE_TYPE(CAutoUpdaterState, Base::CState)
 public:
+    ~CAutoUpdaterState() override;
     bool Init(const Base::CStateParams* _pParams) override;
     int32_t GetCode() const { return m_Code; }
 
 protected:
+    enum class EReply
+    {
+        Waiting,
+        // m_pReply holds the parsed reply, complete or as far as it came.
+        Arrived,
+        // The error is recorded (the state has changed).
+        Failed,
+    };
+
+    // Sends the form; a request that cannot be sent is an error at the next
+    // frame.
+    void PostForm(std::initializer_list<const char*> _Names, std::initializer_list<Base::CString> _Values);
+    // Takes what arrived this frame and tells whether the reply is there.
+    EReply PumpReply();
     // False after recording the error of a reply that came late, malformed
     // or with a status outside the 200s.
     bool CheckReply();
-    // Drops the reply, then what is left of it on the connection.
     void ReleaseReply();
 
     CAutoUpdater* m_pUpdater = nullptr;
     int32_t m_Code = 0;
     std::unique_ptr<Base::CHttpResponse> m_pReply;
+
+private:
+    // True when the bytes so far may hold the whole reply: worth parsing.
+    bool MayBeComplete();
+    bool TryParse(bool _bFinal);
+
+    bool m_bSent = false;
+    uint64_t m_RequestTime = 0;
+    Base::CBuffer m_Received;
+    // The reply's bytes as parsed, which m_pReply reads from.
+    std::unique_ptr<Base::CMemoryStream> m_pReplyBytes;
+    // Where the search for the header's end goes on, and where it ended
+    // (0 until found).
+    size_t m_HeaderScan = 0;
+    size_t m_HeaderEnd = 0;
+    // From the header, once parsed: the body's length, or -1 for chunks.
+    bool m_bHeaderParsed = false;
+    int64_t m_BodyLength = -1;
 };
 
 class CAutoUpdaterErrorState : public CAutoUpdaterState
@@ -144,20 +184,14 @@ public:
     void OnLeave(Base::CState* _pNextState) override;
 };
 
-// Downloads that file, a piece per frame.
+// Downloads that file, what has arrived each frame.
 class CDownloadUpdateDetailsState : public CAutoUpdaterState
 {
     BASE_DECLARE_TYPE(CDownloadUpdateDetailsState, CAutoUpdaterState)
 public:
-    static constexpr uint32_t PieceSize = 1024;
-
     ~CDownloadUpdateDetailsState() override;
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
     void OnLeave(Base::CState* _pNextState) override;
-
-private:
-    bool m_bFirstRead = true;
-    Base::CBuffer m_Data;
 };
 } // namespace Engine

@@ -1,7 +1,10 @@
 #include "engine/app/ServiceManager.h"
 
+#include <algorithm>
+
 #include "base/HttpClient.h"
 #include "base/Logger.h"
+#include "base/Timer.h"
 
 namespace Engine
 {
@@ -42,6 +45,9 @@ bool CServiceManager::Call(int32_t _Timeout, const Base::CArray<Base::CString>& 
         return false;
     Base::CHttpClient Client(m_pNetworkManager);
     Client.SetTimeout(_Timeout);
+    // A reply dripping in byte by byte would otherwise hold the caller for
+    // the client's whole reply limit.
+    Client.SetDeadline(Base::GetTimeInMilliseconds() + static_cast<uint64_t>(std::max(_Timeout, 0)) + CallMargin);
     Client.SetUserAgent(m_strProductName, m_strVersion);
     if (!Client.Connect(m_strHost))
         return false;

@@ -24,6 +24,9 @@ public:
     // A service reply is a few words: anything longer is refused.
     static constexpr uint32_t MaxReplySize = 4096;
     static constexpr uint32_t Failed = 0xFFFFFFFFu;
+    // A call, connecting and the whole reply included, ends at most this long
+    // after its time-out.
+    static constexpr uint32_t CallMargin = 100;
 
     // With an empty host the service is off, which is logged here once.
     CServiceManager(Base::CNetworkManager* _pNetworkManager, const Base::CString& _strHost,
@@ -34,7 +37,8 @@ public:
     void SetProductInfo(const Base::CString& _strProductName, const Base::CString& _strVersion);
 
     // Milliseconds until the reply began when it came in time and said "Pong";
-    // Failed otherwise. -1 takes the manager's time-out.
+    // Failed otherwise. -1 takes the manager's time-out. Returns within the
+    // time-out and CallMargin however slowly the reply comes.
     uint32_t Ping(int32_t _Timeout = -1);
     // False only when the service answered in time that this version is out of date.
     bool IsUpToDate(const Base::CString& _strVersion);

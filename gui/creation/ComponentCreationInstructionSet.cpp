@@ -95,11 +95,11 @@ bool BuildTree(CGuiCommandInterpreter& _Interpreter, const Engine::CAhsNode& _Ty
 } // namespace
 
 void CComponentCreationInstructionSet::AddCreationInstruction(const Base::CCRCString& _Name,
-                                                              const CCreationNode& _Root)
+                                                              const CCreationNode& _Root, const Base::CString& _strName)
 {
     CComponentFactory* pFactory = m_pFactory != nullptr ? m_pFactory : GetComponentFactory();
     BASE_ASSERT(pFactory);
-    if (pFactory != nullptr && pFactory->AddCreationInstruction(_Name, _Root, this))
+    if (pFactory != nullptr && pFactory->AddCreationInstruction(_Name, _Root, this, _strName))
     {
         m_pFactory = pFactory;
         m_InstructionNames.insert(_Name);
@@ -108,6 +108,18 @@ void CComponentCreationInstructionSet::AddCreationInstruction(const Base::CCRCSt
     // Not taken: the commands are this set's alone.
     CCreationNode& Root = const_cast<CCreationNode&>(_Root);
     DeleteCommands(Root);
+}
+
+void CComponentCreationInstructionSet::RemoveCreationInstruction(const Base::CCRCString& _Name)
+{
+    CCreationNode* pRoot = m_pFactory != nullptr && m_InstructionNames.count(_Name) != 0
+                               ? m_pFactory->GetCreationInstruction(_Name)
+                               : nullptr;
+    if (pRoot == nullptr)
+        return;
+    DeleteCommands(*pRoot);
+    m_pFactory->RemoveCreationInstruction(_Name);
+    m_InstructionNames.erase(_Name);
 }
 
 void CComponentCreationInstructionSet::Clear()
@@ -171,9 +183,25 @@ void CComponentCreationInstructionsLoader::Load(const Engine::CResourceHandle& _
             Root.DestroyChildren();
             continue;
         }
-        Set->AddCreationInstruction(Base::CCRCString(params[0]), Root);
+        Set->AddCreationInstruction(Base::CCRCString(params[0]), Root, params[0]);
         Root.DestroyChildren();
     }
+    // Types may use types further down the file: each is counted once all
+    // are in, and one that would build too many windows is refused now, with
+    // its report, rather than at its first use.
+    CComponentFactory* pFactory = GetComponentFactory();
+    if (pFactory == nullptr)
+        return;
+    // All are counted before any goes, so a type's count never depends on
+    // which of its parts were refused first.
+    std::vector<Base::CCRCString> Refused;
+    for (const Base::CCRCString& Name : Set->GetInstructionNames())
+    {
+        if (!pFactory->CheckWindowCount(Name))
+            Refused.push_back(Name);
+    }
+    for (const Base::CCRCString& Name : Refused)
+        Set->RemoveCreationInstruction(Name);
 }
 
 const Engine::CResourceTypeRow& GetCreationInstructionsLoaderType()

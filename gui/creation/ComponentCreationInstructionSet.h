@@ -24,7 +24,10 @@ public:
     // the tree's commands: when another owner registered the name first the
     // commands are deleted at once and the name is not recorded, so Clear
     // never touches that owner's type.
-    void AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root);
+    void AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
+                                const Base::CString& _strName = Base::CString());
+    // Takes back one of this set's types from the factory, with its commands.
+    void RemoveCreationInstruction(const Base::CCRCString& _Name);
     // Removes the types this set registered and deletes their commands.
     void Clear();
 

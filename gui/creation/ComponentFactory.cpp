@@ -1,5 +1,6 @@
 #include "gui/creation/ComponentFactory.h"
 
+#include <algorithm>
 #include <map>
 
 #include "base/Assert.h"
@@ -116,7 +117,8 @@ bool CComponentFactory::Init()
 }
 
 bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
-                                               CComponentCreationInstructionSet* _pOwner)
+                                               CComponentCreationInstructionSet* _pOwner,
+                                               const Base::CString& _strName)
 {
     if (m_CreateInstructions.count(_Name) != 0)
         return false;
@@ -127,6 +129,8 @@ bool CComponentFactory::AddCreationInstruction(const Base::CCRCString& _Name, co
     m_CreateInstructions[_Name] = pCopy;
     if (_pOwner != nullptr)
         m_Owners[_Name] = _pOwner;
+    if (!_strName.empty())
+        m_Names[_Name] = _strName;
     return true;
 }
 
@@ -141,6 +145,7 @@ void CComponentFactory::RemoveCreationInstruction(const Base::CCRCString& _Name)
     DestroyTree(oIter->second);
     m_CreateInstructions.erase(oIter);
     m_Owners.erase(_Name);
+    m_Names.erase(_Name);
 }
 
 CCreationNode* CComponentFactory::GetCreationInstruction(const Base::CCRCString& _Name) const
@@ -180,6 +185,7 @@ void CComponentFactory::Clear()
         }
         DestroyTree(pRoot);
     }
+    m_Names.clear();
 }
 
 CWindow* CComponentFactory::CreateComponent(const Base::CCRCString& _TypeName,
@@ -191,6 +197,10 @@ CWindow* CComponentFactory::CreateComponent(const Base::CCRCString& _TypeName,
         Base::Assert(false, "oIter != m_CreateInstructions.End()", "", 0);
         return nullptr;
     }
+    // The outermost build counts for every nested one, before any window is
+    // made: refusing part-way would first spend the time and memory.
+    if (m_TypesInProgress.empty() && !CheckWindowCount(_TypeName))
+        return nullptr;
     if (!m_TypesInProgress.insert(_TypeName).second)
     {
         Base::AssertMsg(false, "!IsTypeInProgress(_TypeName)",
@@ -215,6 +225,59 @@ CWindow* CComponentFactory::CreateComponent(const Base::CCRCString& _TypeName,
     if (pComponent != nullptr)
         pComponent->SetName(_ComponentName);
     return pComponent;
+}
+
+uint64_t CComponentFactory::CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit) const
+{
+    std::map<Base::CCRCString, uint64_t> Counted;
+    std::set<Base::CCRCString> InProgress;
+    return CountWindows(_TypeName, _uLimit, Counted, InProgress);
+}
+
+uint64_t CComponentFactory::CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit,
+                                         std::map<Base::CCRCString, uint64_t>& _Counted,
+                                         std::set<Base::CCRCString>& _InProgress) const
+{
+    const auto oCounted = _Counted.find(_TypeName);
+    if (oCounted != _Counted.end())
+        return oCounted->second;
+    const auto oIter = m_CreateInstructions.find(_TypeName);
+    // Unknown types and cycles build nothing: the build itself reports them.
+    if (oIter == m_CreateInstructions.end() || !_InProgress.insert(_TypeName).second)
+        return 0;
+    // Each type is counted once however often it is used, and the sum stops
+    // just past the limit, so the count stays quick and cannot overflow.
+    uint64_t uTotal = 0;
+    oIter->second->VisitPreOrder([&](CCreationNode* _pNode) {
+        uint64_t uNode = 0;
+        if (const auto* pGeneric = Base::DynamicCast<CGenericCreationCommand>(_pNode->m_Data))
+            uNode = CountWindows(pGeneric->GetTypeName(), _uLimit, _Counted, _InProgress);
+        else if (Base::DynamicCast<CCreationCommand>(_pNode->m_Data) != nullptr)
+            uNode = 1;
+        uTotal = std::min(uTotal + uNode, _uLimit + 1);
+        return uTotal <= _uLimit;
+    });
+    _InProgress.erase(_TypeName);
+    _Counted[_TypeName] = uTotal;
+    return uTotal;
+}
+
+bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName) const
+{
+    if (CountWindows(_TypeName, m_uMaxWindowsPerBuild) <= m_uMaxWindowsPerBuild)
+        return true;
+    const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) + "' builds more than " +
+                                     Base::ConvertToString(m_uMaxWindowsPerBuild) + " windows";
+    Base::AssertMsg(false, "CountWindows(_TypeName) <= m_uMaxWindowsPerBuild", strMessage.c_str(), "", 0);
+    return false;
+}
+
+Base::CString CComponentFactory::GetTypeText(const Base::CCRCString& _TypeName) const
+{
+    const auto oName = m_Names.find(_TypeName);
+    if (oName != m_Names.end())
+        return oName->second;
+    return Base::CString::Format("0x%08X", _TypeName.GetValue());
 }
 
 void CComponentFactory::DestroyComponent(CWindow* _pWindow)

@@ -2,6 +2,7 @@
 // window with its children) from a type name, and destroys components.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -21,6 +22,11 @@ using CCreationNode = Base::CDataNode<CGuiCommand*>;
 class CComponentFactory
 {
 public:
+    // The most windows one build may make, nested types included: creation
+    // instructions are data, and ten children of ten children... would
+    // otherwise build millions.
+    static constexpr uint64_t DefaultMaxWindowsPerBuild = 100000;
+
     CComponentFactory() = default;
     ~CComponentFactory();
     CComponentFactory(const CComponentFactory&) = delete;
@@ -34,8 +40,10 @@ public:
     // tells the caller whether its commands are now in use here.
     // A set that registers says so: should the factory be cleared first, it
     // deletes that set's commands and tells the set its types are gone.
+    // _strName, the name's text when known, is what reports call the type.
     bool AddCreationInstruction(const Base::CCRCString& _Name, const CCreationNode& _Root,
-                                CComponentCreationInstructionSet* _pOwner = nullptr);
+                                CComponentCreationInstructionSet* _pOwner = nullptr,
+                                const Base::CString& _strName = Base::CString());
     // The stored nodes go; the commands stay with their owner.
     void RemoveCreationInstruction(const Base::CCRCString& _Name);
     // Null when the name is not registered.
@@ -46,19 +54,36 @@ public:
     // game types own nothing else).
     void Clear();
 
-    // Null when the type is unknown, its build makes no root window or the
-    // type leads back to itself through its base types or children.
+    // Null when the type is unknown, its build makes no root window, the
+    // type leads back to itself through its base types or children, or it
+    // would make more windows than the limit (refused before any is made).
     CWindow* CreateComponent(const Base::CCRCString& _TypeName, const Base::CCRCString& _ComponentName);
     // Unlinks the window from its parent and deletes it, children first.
     static void DestroyComponent(CWindow* _pWindow);
 
+    void SetMaxWindowsPerBuild(uint64_t _uMax) { m_uMaxWindowsPerBuild = _uMax; }
+    uint64_t GetMaxWindowsPerBuild() const { return m_uMaxWindowsPerBuild; }
+    // The windows a build of the type would make at most (every node of its
+    // tree, nested types expanded), counted up to one past _uLimit.
+    uint64_t CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit) const;
+    // True when a build of the type stays within the limit; otherwise
+    // reports the type and answers false.
+    bool CheckWindowCount(const Base::CCRCString& _TypeName) const;
+    // The name's text as registered, or its CRC in hexadecimal.
+    Base::CString GetTypeText(const Base::CCRCString& _TypeName) const;
+
 private:
     static void DestroyTree(CCreationNode* _pRoot);
+    uint64_t CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit,
+                          std::map<Base::CCRCString, uint64_t>& _Counted,
+                          std::set<Base::CCRCString>& _InProgress) const;
 
     std::map<Base::CCRCString, CCreationNode*> m_CreateInstructions;
     std::map<Base::CCRCString, CComponentCreationInstructionSet*> m_Owners;
+    std::map<Base::CCRCString, Base::CString> m_Names;
     // Types whose build is in progress: a type met again inside its own
     // build would recurse for ever.
     std::set<Base::CCRCString> m_TypesInProgress;
+    uint64_t m_uMaxWindowsPerBuild = DefaultMaxWindowsPerBuild;
 };
 } // namespace GUI

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +110,66 @@ TEST_F(WebServiceTest, ALatePongIsIgnored)
     EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
 }
 
+// Sends _strReply a byte at a time, _Every milliseconds apart, until the
+// reply is out or the server stops.
+CLoopbackServer::Handler Drip(const std::string& _strReply, int _Every)
+{
+    return [_strReply, _Every](CLoopbackConnection& _Connection)
+    {
+        std::string strHeader, strBody;
+        if (!_Connection.ReadRequest(strHeader, strBody))
+            return;
+        for (size_t i = 0; i < _strReply.size() && !_Connection.IsStopping(); ++i)
+        {
+            _Connection.Send(_strReply.substr(i, 1));
+            CLoopbackConnection::Sleep(_Every);
+        }
+    };
+}
+
+int64_t MillisecondsSince(std::chrono::steady_clock::time_point _Start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - _Start)
+        .count();
+}
+
+TEST_F(WebServiceTest, PingOnASlowDripReplyReturnsWithinItsTimeOutAndTheMargin)
+{
+    // The header dripping, then only the body.
+    const std::string strPong = CLoopbackServer::Ok("Pong" + std::string(200, ' '));
+    const std::vector<CLoopbackServer::Handler> Servers = {
+        Drip(strPong, 40),
+        [strPong](CLoopbackConnection& _Connection)
+        {
+            std::string strHeader, strBody;
+            if (!_Connection.ReadRequest(strHeader, strBody))
+                return;
+            const size_t Body = strPong.find("\r\n\r\n") + 4;
+            _Connection.Send(strPong.substr(0, Body));
+            for (size_t i = Body; i < strPong.size() && !_Connection.IsStopping(); ++i)
+            {
+                _Connection.Send(strPong.substr(i, 1));
+                CLoopbackConnection::Sleep(40);
+            }
+        },
+    };
+    constexpr uint32_t kTimeout = 300;
+    // Scheduling on a loaded machine under the sanitizers.
+    constexpr int64_t kSlack = 150;
+    for (const CLoopbackServer::Handler& Handler : Servers)
+    {
+        CLoopbackServer Server(Handler);
+        std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost(), kTimeout);
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_EQ(pManager->Ping(), Engine::CServiceManager::Failed);
+        EXPECT_LT(MillisecondsSince(Start), kTimeout + Engine::CServiceManager::CallMargin + kSlack);
+        // The time-out given to the call wins over the manager's.
+        const auto Again = std::chrono::steady_clock::now();
+        EXPECT_EQ(pManager->Ping(100), Engine::CServiceManager::Failed);
+        EXPECT_LT(MillisecondsSince(Again), 100 + Engine::CServiceManager::CallMargin + kSlack);
+    }
+}
+
 TEST_F(WebServiceTest, OnlyAFalseInAnyCaseMakesTheVersionOutOfDate)
 {
     struct SCase
@@ -182,6 +244,8 @@ struct SUpdateService
     std::string m_strFileReply;
     // The connection ends after the file's reply, whole or not.
     bool m_bCloseAfterFile = false;
+    // Milliseconds between the file reply's bytes; 0 sends it at once.
+    int m_iDripEvery = 0;
 };
 
 class AutoUpdaterTest : public WebServiceTest
@@ -189,7 +253,7 @@ class AutoUpdaterTest : public WebServiceTest
 protected:
     // Runs the updater until it stops changing state, and records the codes
     // its result event raised.
-    void Run(const SUpdateService& _Service, int _Frames = 400)
+    void Run(const SUpdateService& _Service, int _TimeLimit = 10000)
     {
         m_pServer = std::make_unique<CLoopbackServer>(
             [_Service](CLoopbackConnection& _Connection)
@@ -201,7 +265,15 @@ protected:
                         _Connection.Send(_Service.m_strVersionInfo);
                     else if (strBody.find("Function=GetFile") == 0)
                     {
-                        _Connection.Send(_Service.m_strFileReply);
+                        for (size_t i = 0; _Service.m_iDripEvery > 0 && i < _Service.m_strFileReply.size() &&
+                                           !_Connection.IsStopping();
+                             ++i)
+                        {
+                            _Connection.Send(_Service.m_strFileReply.substr(i, 1));
+                            CLoopbackConnection::Sleep(_Service.m_iDripEvery);
+                        }
+                        if (_Service.m_iDripEvery == 0)
+                            _Connection.Send(_Service.m_strFileReply);
                         if (_Service.m_bCloseAfterFile)
                             return;
                     }
@@ -215,11 +287,24 @@ protected:
         m_Subscriber.Set(this, &AutoUpdaterTest::OnResult);
         m_pUpdater->SubscribeResult(&m_Subscriber);
         m_pUpdater->Start(m_pManager.get());
-        for (int i = 0;
-             i < _Frames && m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Error &&
-             m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Finished;
-             ++i)
+        // Frames never wait on the network: between them the server has
+        // time to answer, as it would while the game draws.
+        const auto Start = std::chrono::steady_clock::now();
+        m_SlowestFrame = 0;
+        m_SlowFrames = 0;
+        m_Frames = 0;
+        while (MillisecondsSince(Start) < _TimeLimit &&
+               m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Error &&
+               m_pUpdater->GetStateCode() != Engine::AutoUpdateState::Finished)
+        {
+            const auto Frame = std::chrono::steady_clock::now();
             m_pUpdater->Update(0.016f);
+            const int64_t Took = MillisecondsSince(Frame);
+            m_SlowestFrame = std::max(m_SlowestFrame, Took);
+            m_SlowFrames += Took >= 10 ? 1 : 0;
+            ++m_Frames;
+            CLoopbackConnection::Sleep(2);
+        }
         m_pUpdater->UnsubscribeResult(&m_Subscriber);
     }
     void TearDown() override { m_pUpdater.reset(); }
@@ -240,6 +325,9 @@ protected:
     }
 
     TestSupport::CTempDir m_Folder;
+    int64_t m_SlowestFrame = 0;
+    int m_SlowFrames = 0;
+    int m_Frames = 0;
     std::unique_ptr<CLoopbackServer> m_pServer;
     std::unique_ptr<Engine::CServiceManager> m_pManager;
     std::unique_ptr<Engine::CAutoUpdater> m_pUpdater;
@@ -275,6 +363,23 @@ TEST_F(AutoUpdaterTest, AMatchingNameIsDownloadedOnceAndRenamedWhenComplete)
     EXPECT_EQ(m_Codes.size(), 3u);
 }
 
+TEST_F(AutoUpdaterTest, FramesStayShortWhileTheDownloadTrickles)
+{
+    SUpdateService Service{VersionInfo("m.bhs"), ""};
+    const std::string strContent = "trickled master file";
+    Service.m_strFileReply = CLoopbackServer::Ok(strContent);
+    Service.m_iDripEvery = 25;
+    Run(Service);
+    ASSERT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Finished);
+    EXPECT_EQ(ReadFile(m_Folder.Join("downloaded.bhsmasterfile")), strContent);
+    // The reply took more than a second and a half; a frame that waited for
+    // it would take as long. Under a loaded machine's scheduler a frame may
+    // lose the processor for a while: a few may pass 10 ms, none by much.
+    EXPECT_GT(m_Frames, 100);
+    EXPECT_LE(m_SlowFrames, m_Frames / 50);
+    EXPECT_LT(m_SlowestFrame, 100);
+}
+
 TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)
 {
     struct SCase
@@ -304,7 +409,7 @@ TEST_F(AutoUpdaterTest, FailuresEndInTheErrorStateWithoutAFile)
         SCOPED_TRACE(Case.m_szName);
         m_Codes.clear();
         m_pUpdater.reset();
-        Run(Case.m_Service, 200);
+        Run(Case.m_Service);
         EXPECT_EQ(m_pUpdater->GetStateCode(), Engine::AutoUpdateState::Error);
         EXPECT_EQ(m_Codes.back(), Engine::AutoUpdateState::Error);
         EXPECT_EQ(m_pUpdater->GetErrorCode(), Case.m_ErrorCode);

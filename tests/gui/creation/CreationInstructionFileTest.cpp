@@ -3,7 +3,11 @@
 // else left alone, and the types gone with the set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
@@ -304,4 +308,71 @@ TEST(CreationInstructionFile, ShippedWidgetsDrawAsTheGolden)
     const Engine::CUInt2 Size = Shipped.Harness.GetFrameSize();
     RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
                                     std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiShippedWidgets.png");
+}
+
+namespace
+{
+// Eight types, each holding ten children of the next: built, Level1 would
+// make more than ten million windows.
+std::string FanOutFile()
+{
+    std::string strFile = "ROOT\n{\n";
+    for (int iLevel = 1; iLevel < 8; ++iLevel)
+    {
+        strFile += "\tType Level" + std::to_string(iLevel) + " Frame\n\t{\n";
+        for (int iChild = 0; iChild < 10; ++iChild)
+            strFile += "\t\tChild Level" + std::to_string(iLevel + 1) + " Part" + std::to_string(iChild) + "\n";
+        strFile += "\t}\n";
+    }
+    return strFile + "\tType Level8 Text\n}\n";
+}
+
+long PeakKilobytes()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss;
+}
+} // namespace
+
+TEST(CreationInstructionFile, FanOutPastTheWindowLimitIsRefusedAtOnceWithItsReport)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+    const long PeakBefore = PeakKilobytes();
+    const auto Start = std::chrono::steady_clock::now();
+    SetHandle Set = LoadSet(FanOutFile(), "Data/GUI/FanOut.ahszrcci");
+    const auto Elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    ASSERT_NE(Set.Get(), nullptr);
+    EXPECT_LT(Elapsed, 500);
+    EXPECT_LT(PeakKilobytes() - PeakBefore, 100 * 1024);
+    // Level3 makes 111,111 windows, Level4 11,111: the first three go.
+    for (const char* szType : {"Level1", "Level2", "Level3"})
+    {
+        EXPECT_TRUE(Reports.Contains(std::string("The creation instruction '") + szType +
+                                     "' builds more than 100000 windows"))
+            << szType;
+        EXPECT_FALSE(Factory.HasCreationInstruction(Base::CCRCString(szType))) << szType;
+    }
+    EXPECT_EQ(std::count_if(Reports.GetReports().begin(), Reports.GetReports().end(),
+                            [](const std::string& _strReport) {
+                                return _strReport.find("builds more than") != std::string::npos;
+                            }),
+              3);
+    EXPECT_EQ(Set->GetInstructionNames().size(), 5u);
+
+    // A lower limit is met at the build, by the type asked for, before any
+    // window is made; nested types within it still build.
+    Reports.Clear();
+    Factory.SetMaxWindowsPerBuild(1000);
+    EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Level5"), Base::CCRCString("Five")), nullptr);
+    EXPECT_TRUE(Reports.Contains("The creation instruction 'Level5' builds more than 1000 windows"));
+    GUI::CWindow* pSix = Factory.CreateComponent(Base::CCRCString("Level6"), Base::CCRCString("Six"));
+    ASSERT_NE(pSix, nullptr);
+    EXPECT_EQ(pSix->GetChildCount(), 10u);
+    EXPECT_EQ(pSix->GetFirstChild()->GetChildCount(), 10u);
+    GUI::CComponentFactory::DestroyComponent(pSix);
+    Factory.SetMaxWindowsPerBuild(GUI::CComponentFactory::DefaultMaxWindowsPerBuild);
 }

@@ -1,0 +1,129 @@
+#include "scripting/ScriptLimits.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "base/Logger.h"
+#include "scripting/AngelScript.h"
+
+using namespace AngelScript;
+
+namespace Scripting
+{
+namespace
+{
+int64_t g_TimeBudget = kDefaultTimeBudget;
+int64_t g_TextCap = kDefaultTextCap;
+
+void Refuse(const char* _szWhat, const Base::CString& _strValue, int64_t _Kept)
+{
+    Base::CLogger::GetInstance().Log(Base::CString("Refused ") + _szWhat + " '" + _strValue +
+                                         "': it must be a whole number above 0; keeping " +
+                                         Base::CString(std::to_string(_Kept)),
+                                     Base::LogLevel::Error);
+}
+
+bool SetPositive(int64_t& _Setting, int64_t _Value, const char* _szWhat)
+{
+    if (_Value <= 0)
+    {
+        Refuse(_szWhat, Base::CString(std::to_string(_Value)), _Setting);
+        return false;
+    }
+    _Setting = _Value;
+    return true;
+}
+
+void ReadSetting(const char* _szVariable, int64_t& _Setting, int64_t _Default, const char* _szWhat)
+{
+    const char* szValue = std::getenv(_szVariable);
+    if (szValue == nullptr)
+        return;
+    char* pEnd = nullptr;
+    errno = 0;
+    const long long Value = std::strtoll(szValue, &pEnd, 10);
+    if (pEnd == szValue || *pEnd != '\0' || errno != 0 || Value <= 0)
+    {
+        _Setting = _Default;
+        Refuse(_szWhat, szValue, _Default);
+        return;
+    }
+    _Setting = Value;
+}
+
+// False, with the script stopped, when a text of _Size bytes would pass the cap.
+bool FitsCap(uint64_t _Size)
+{
+    if (_Size <= static_cast<uint64_t>(g_TextCap))
+        return true;
+    if (asIScriptContext* pContext = asGetActiveContext())
+    {
+        const std::string strMessage = "Text longer than the script text cap (" + std::to_string(g_TextCap) + " bytes)";
+        pContext->SetException(strMessage.c_str());
+    }
+    return false;
+}
+} // namespace
+
+bool SetTimeBudget(int64_t _Milliseconds)
+{
+    return SetPositive(g_TimeBudget, _Milliseconds, "script time budget");
+}
+
+int64_t GetTimeBudget()
+{
+    return g_TimeBudget;
+}
+
+bool SetTextCap(int64_t _Bytes)
+{
+    return SetPositive(g_TextCap, _Bytes, "script text cap");
+}
+
+int64_t GetTextCap()
+{
+    return g_TextCap;
+}
+
+void ReadLimitSettings()
+{
+    ReadSetting("OSTRAVEL_SCRIPT_TIME_BUDGET", g_TimeBudget, kDefaultTimeBudget, "script time budget");
+    ReadSetting("OSTRAVEL_SCRIPT_TEXT_CAP", g_TextCap, kDefaultTextCap, "script text cap");
+}
+
+Base::CString AddTexts(const Base::CString& _strLeft, const Base::CString& _strRight)
+{
+    if (!FitsCap(uint64_t(_strLeft.size()) + _strRight.size()))
+        return Base::CString();
+    return _strLeft + _strRight;
+}
+
+Base::CString& AppendText(Base::CString& _strText, const Base::CString& _strMore)
+{
+    if (FitsCap(uint64_t(_strText.size()) + _strMore.size()))
+        _strText += _strMore;
+    return _strText;
+}
+
+bool ReplaceAllInText(Base::CString& _strText, const Base::CString& _strToReplace,
+                      const Base::CString& _strReplacement)
+{
+    // The occurrences there now tell most growth before any is built; what
+    // the replacements make anew is checked on the result.
+    if (!_strToReplace.empty() && _strReplacement.size() > _strToReplace.size())
+    {
+        uint64_t Count = 0;
+        for (size_t Found = _strText.find(_strToReplace); Found != Base::CString::npos;
+             Found = _strText.find(_strToReplace, Found + _strToReplace.size()))
+            ++Count;
+        if (!FitsCap(_strText.size() + Count * (_strReplacement.size() - _strToReplace.size())))
+            return false;
+    }
+    Base::CString strResult = _strText;
+    if (!strResult.ReplaceAll(_strToReplace, _strReplacement) || !FitsCap(strResult.size()))
+        return false;
+    _strText.swap(strResult);
+    return true;
+}
+} // namespace Scripting

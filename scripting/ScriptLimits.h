@@ -1,0 +1,37 @@
+// The bounds every script runs under. Levels and menus are game data: one
+// endless loop or runaway text in them must end as a script exception, not
+// freeze the frame loop or take all the machine's memory. Each call the
+// engine makes into a script (its own or the script engine's: global
+// initialisers, constructors) has a time budget; each script text has a
+// length cap. Both come from the environment until the game has a settings
+// store: OSTRAVEL_SCRIPT_TIME_BUDGET (milliseconds) and OSTRAVEL_SCRIPT_TEXT_CAP
+// (bytes).
+#pragma once
+
+#include <cstdint>
+
+#include "base/String.h"
+
+namespace Scripting
+{
+// Far above any honest call: a frame's script work takes microseconds.
+constexpr int64_t kDefaultTimeBudget = 5000;
+// Far above any text a game script builds, far below the machine's memory.
+constexpr int64_t kDefaultTextCap = 16 << 20;
+
+// A budget or cap of 0 or less is refused with a message and the value kept.
+bool SetTimeBudget(int64_t _Milliseconds);
+int64_t GetTimeBudget();
+bool SetTextCap(int64_t _Bytes);
+int64_t GetTextCap();
+// Applies the environment's settings that are present; one that is not a
+// positive whole number is refused with a message and the default kept.
+void ReadLimitSettings();
+
+// Text operations scripts call: past the cap they raise a script exception
+// and leave the text as it was.
+Base::CString AddTexts(const Base::CString& _strLeft, const Base::CString& _strRight);
+Base::CString& AppendText(Base::CString& _strText, const Base::CString& _strMore);
+bool ReplaceAllInText(Base::CString& _strText, const Base::CString& _strToReplace,
+                      const Base::CString& _strReplacement);
+} // namespace Scripting

@@ -1,0 +1,247 @@
+// Scripts that never end or grow a text without end: each call the engine
+// makes ends as a script exception within the time budget, a text stops at
+// its cap, and the next call runs as usual. Bad settings keep the defaults.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Event.h"
+#include "scripting/AngelScriptSubscriber.h"
+#include "scripting/EngineScriptApi.h"
+#include "scripting/ScriptLimits.h"
+#include "tests/scripting/ScriptFixture.h"
+#include "tests/support/TestSupport.h"
+
+using ScriptFixture::CLogLines;
+using ScriptFixture::Records;
+
+namespace
+{
+using PlainSig = void();
+
+class CTicker
+{
+public:
+    void RegisterToEventTick(Scripting::CAngelScriptSubscriber<PlainSig>* _p) { m_Subscriptions.Subscribe(m_Tick, _p); }
+    Base::CEvent<PlainSig> m_Tick;
+    // Last, so it leaves the event before it goes.
+    Scripting::CScriptSubscriptions m_Subscriptions;
+};
+
+// Short limits so a runaway script ends quickly; the defaults come back after.
+constexpr int64_t kBudget = 300;
+constexpr int64_t kCap = 1 << 20;
+// Scheduling on a loaded machine under the sanitizers, on top of the budget.
+constexpr int64_t kSlack = 1500;
+
+class ScriptLimitsTest : public ScriptFixture::CScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        CScriptTest::SetUp();
+        ASSERT_TRUE(Scripting::SetTimeBudget(kBudget));
+        ASSERT_TRUE(Scripting::SetTextCap(kCap));
+    }
+    void TearDown() override
+    {
+        m_pTicker.reset();
+        Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget);
+        Scripting::SetTextCap(Scripting::kDefaultTextCap);
+        CScriptTest::TearDown();
+    }
+    void RegisterScriptApi() override
+    {
+        Scripting::CAngelScriptCompiler* pCompiler = m_pCompiler.get();
+        {
+            TestSupport::CAssertionRecorder Quiet;
+            Scripting::RegisterEngineScriptAPI(pCompiler);
+        }
+        ScriptFixture::RegisterRecordFunctions(pCompiler);
+        EXPECT_TRUE(Scripting::CAngelScriptSubscriber<PlainSig>::RegisterEvent(pCompiler, "void TickEvent()",
+                                                                                "CTickEventHandler"));
+        Scripting::CAngelScriptClass<CTicker>(pCompiler, "CTicker")
+            .RegisterRefType()
+            .Method("void RegisterToEventTick(CTickEventHandler@+)", &CTicker::RegisterToEventTick);
+        m_pTicker = std::make_unique<CTicker>();
+        EXPECT_TRUE(Scripting::RegisterGlobalProperty(pCompiler, "CTicker Ticker", m_pTicker.get()));
+    }
+
+    // Runs _Call, which must end in the fatal handler; answers how long it took.
+    template <class F>
+    int64_t EndsAsScriptException(F _Call, const char* _szException)
+    {
+        TestSupport::CFatalThrows Fatal;
+        TestSupport::CAssertionRecorder Reports;
+        CLogLines Log;
+        const auto Start = std::chrono::steady_clock::now();
+        EXPECT_THROW(_Call(), TestSupport::CFatalThrown);
+        const auto Elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+        EXPECT_TRUE(Log.Contains(std::string("An exception occurred in the script\n") + _szException));
+        EXPECT_TRUE(Log.Contains("Call Stack"));
+        EXPECT_TRUE(Reports.Contains(std::string("An error occurred. Please correct the code and try again.\n") +
+                                     _szException));
+        return Elapsed;
+    }
+
+    std::unique_ptr<CTicker> m_pTicker;
+};
+
+const char* const kOverBudget = "Script ran past its time budget (300 ms)";
+
+TEST_F(ScriptLimitsTest, EndlessLoopsInAnEntryPointEndWithinTheBudgetAndTheNextCallRuns)
+{
+    // Loops without a call inside, with one, and without a body.
+    const char* const Loops[] = {
+        "while (true) {}",
+        "for (;;) { Spin(); }",
+        "do { int n = 1; n++; } while (true);",
+    };
+    for (const char* szLoop : Loops)
+    {
+        Scripting::CAngelScriptProgram* pProgram = Compile(std::string("void Spin() {}\nvoid Done() { Record(\"done\"); }\n"
+                                                                       "void main()\n{\n") +
+                                                           szLoop + "\n}\n");
+        ASSERT_TRUE(pProgram->IsCompiled()) << szLoop;
+        CLogLines Log;
+        const int64_t Elapsed = EndsAsScriptException([&] { pProgram->Execute({}); }, kOverBudget);
+        // The two clocks round apart by a millisecond or so.
+        EXPECT_GE(Elapsed, kBudget - 5) << szLoop;
+        EXPECT_LT(Elapsed, kBudget + kSlack) << szLoop;
+        EXPECT_TRUE(Log.Contains("file: Main.zrass")) << szLoop;
+        EXPECT_TRUE(Log.Contains("Main.zrass(5) : void main()")) << szLoop;
+        // The budget is per call: the next one starts with all of it.
+        Records().clear();
+        pProgram->SetEntryPoint("Done");
+        EXPECT_TRUE(pProgram->Execute({})) << szLoop;
+        EXPECT_EQ(Records(), std::vector<std::string>{"done"});
+        Release(pProgram);
+        m_Programs.clear();
+    }
+}
+
+TEST_F(ScriptLimitsTest, EndlessLoopInAnEventHandlerEndsWithinTheBudgetAndLaterEventsRun)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class Listener : IEventHandler
+{
+    CTickEventHandler@ tick;
+    int ticks = 0;
+    Listener()
+    {
+        @tick = CTickEventHandler();
+        tick.SetCallback(this, TickEvent(this.OnTick));
+    }
+    void OnTick()
+    {
+        ++ticks;
+        RecordInt(ticks);
+        while (ticks == 1) {}
+    }
+}
+Listener@ g_Listener;
+void main() { @g_Listener = Listener(); Ticker.RegisterToEventTick(g_Listener.tick); }
+)");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    CLogLines Log;
+    const int64_t Elapsed = EndsAsScriptException([&] { m_pTicker->m_Tick.Call(); }, kOverBudget);
+    EXPECT_LT(Elapsed, kBudget + kSlack);
+    EXPECT_TRUE(Log.Contains("void Listener::OnTick()"));
+    m_pTicker->m_Tick.Call();
+    EXPECT_EQ(Records(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(ScriptLimitsTest, EndlessLoopInAnInitialiserEndsWithinTheBudgetAndTheBuildFails)
+{
+    CLogLines Log;
+    const auto Start = std::chrono::steady_clock::now();
+    Scripting::CAngelScriptProgram* pProgram =
+        Compile("int Forever()\n{\n    while (true) {}\n    return 1;\n}\nint g_Value = Forever();\nvoid main() {}\n");
+    const auto Elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+    // A script exception in an initialiser fails the build: so does this one.
+    EXPECT_FALSE(pProgram->IsCompiled());
+    EXPECT_TRUE(m_Messages.Contains("Failed to initialize global variable 'g_Value'"));
+    EXPECT_LT(Elapsed, kBudget + kSlack);
+    EXPECT_TRUE(Log.Contains(std::string("An exception occurred in the script\n") + kOverBudget));
+    EXPECT_TRUE(Log.Contains("Main.zrass(3) : int Forever()"));
+    Release(pProgram);
+    m_Programs.clear();
+    // So does a constructor the engine runs for the program.
+    pProgram = Compile("class Stuck { Stuck() { while (true) {} } }\nvoid main() { Record(\"ran\"); }\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    EXPECT_EQ(pProgram->CreateObject("Stuck"), nullptr);
+    EXPECT_EQ(Log.Count(std::string("An exception occurred in the script\n") + kOverBudget), 2u);
+    ASSERT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(Records(), std::vector<std::string>{"ran"});
+}
+
+TEST_F(ScriptLimitsTest, GrowingTextStopsAtTheCapWithAScriptException)
+{
+    // Rewriting a megabyte takes a while under the sanitizers: the cap, not
+    // the clock, must stop these.
+    ASSERT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+    const char* const Growths[] = {
+        "text += text;",
+        "text = text + text;",
+        "text.ReplaceAll(\"a\", \"bb\"); text.ReplaceAll(\"b\", \"aa\");",
+    };
+    for (const char* szGrowth : Growths)
+    {
+        Scripting::CAngelScriptProgram* pProgram =
+            Compile(std::string("void main()\n{\n    CString text = \"a\";\n    while (true)\n    {\n"
+                                "        RecordInt(text.GetLength());\n        ") +
+                    szGrowth + "\n    }\n}\n");
+        ASSERT_TRUE(pProgram->IsCompiled()) << szGrowth;
+        Records().clear();
+        EndsAsScriptException([&] { pProgram->Execute({}); }, "Text longer than the script text cap (1048576 bytes)");
+        // Growing by powers of two from one byte: the last text within the cap
+        // is the cap.
+        ASSERT_FALSE(Records().empty());
+        EXPECT_EQ(Records().back(), std::to_string(kCap)) << szGrowth;
+        Release(pProgram);
+        m_Programs.clear();
+    }
+}
+
+TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
+{
+    struct SCase
+    {
+        const char* m_szValue;
+        int64_t m_Expected;
+    };
+    const SCase Cases[] = {
+        {"0", Scripting::kDefaultTimeBudget}, {"-20", Scripting::kDefaultTimeBudget},
+        {"abc", Scripting::kDefaultTimeBudget}, {"12ms", Scripting::kDefaultTimeBudget},
+        {"", Scripting::kDefaultTimeBudget},   {"250", 250},
+    };
+    for (const SCase& Case : Cases)
+    {
+        TestSupport::CScopedEnvironment Budget("OSTRAVEL_SCRIPT_TIME_BUDGET", Case.m_szValue);
+        TestSupport::CScopedEnvironment Cap("OSTRAVEL_SCRIPT_TEXT_CAP", Case.m_szValue);
+        CLogLines Log;
+        Scripting::ReadLimitSettings();
+        EXPECT_EQ(Scripting::GetTimeBudget(), Case.m_Expected) << Case.m_szValue;
+        EXPECT_EQ(Scripting::GetTextCap(), Case.m_Expected == 250 ? 250 : Scripting::kDefaultTextCap)
+            << Case.m_szValue;
+        EXPECT_EQ(Log.Contains("Refused script time budget"), Case.m_Expected != 250) << Case.m_szValue;
+        EXPECT_EQ(Log.Contains("Refused script text cap"), Case.m_Expected != 250) << Case.m_szValue;
+    }
+    // Set in code, a bad value leaves the one in force.
+    CLogLines Log;
+    EXPECT_FALSE(Scripting::SetTimeBudget(0));
+    EXPECT_FALSE(Scripting::SetTimeBudget(-1));
+    EXPECT_FALSE(Scripting::SetTextCap(0));
+    EXPECT_EQ(Scripting::GetTimeBudget(), 250);
+    EXPECT_EQ(Scripting::GetTextCap(), 250);
+    EXPECT_EQ(Log.Count("Refused"), 3u);
+    EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+    EXPECT_TRUE(Scripting::SetTextCap(Scripting::kDefaultTextCap));
+}
+} // namespace
