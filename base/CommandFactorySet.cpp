@@ -1,5 +1,6 @@
 #include "base/CommandFactorySet.h"
 
+#include <iterator>
 #include <map>
 #include <set>
 

@@ -29,14 +29,19 @@ public:
     }
 };
 
+// Another library's loader of the same extension.
+class CRivalLevelTextLoader : public CLevelTextLoader
+{
+    BASE_DECLARE_TYPE(CRivalLevelTextLoader, CLevelTextLoader)
+};
+
 const Engine::CResourceTypeRow kLevelRows[] = {
     {"ahsleveltext", Engine::ResourceEncoding::Ascii, "ahs", "leveltext", 1, true,
      Engine::kLoaderOf<CLevelTextLoader>, nullptr},
 };
-// Another library's type under the same extension.
 const Engine::CResourceTypeRow kClashingRow = {
     "ahsleveltext", Engine::ResourceEncoding::Ascii, "ahs", "leveltext", 1, true,
-    Engine::kLoaderOf<Engine::CScriptLoader>, nullptr};
+    Engine::kLoaderOf<CRivalLevelTextLoader>, nullptr};
 
 class GameLayerResourceTypeTest : public ResourceDataFixtures::CDataFolderTest
 {

@@ -77,7 +77,7 @@ public:
 class CLoaderFactory : public Engine::CResourceLoaderFactory
 {
 public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
+    using Engine::CResourceLoaderFactory::CResourceLoaderFactory;
     Engine::CResourceLoader* Create(const Base::CCRCString& _Extension) override
     {
         return new CCountedLoader(_Extension.GetValue());
@@ -88,7 +88,7 @@ public:
 class CSaverFactory : public Engine::CResourceSaverFactory
 {
 public:
-    using CResourceSaverFactory::CResourceSaverFactory;
+    using Engine::CResourceSaverFactory::CResourceSaverFactory;
     Engine::CResourceSaver* Create(const Base::CCRCString&) override { return new CCountedSaver; }
     void Destroy(Engine::CResourceSaver* _pSaver) override { delete _pSaver; }
 };
@@ -96,7 +96,7 @@ public:
 class CImporterFactory : public Engine::CResourceImporterFactory
 {
 public:
-    using CResourceImporterFactory::CResourceImporterFactory;
+    using Engine::CResourceImporterFactory::CResourceImporterFactory;
     Engine::CResourceImporter* Create(const Base::CCRCString&) override
     {
         return new CCountedImporter;
