@@ -1,13 +1,12 @@
 #include "base/CommandInterpreter.h"
 
+#include "base/CommandFactorySet.h"
 #include "base/Logger.h"
 
 namespace Base
 {
 namespace
 {
-unsigned s_uInitializedInterpreters = 0;
-
 // The registry's factory of that name, without a report.
 CCommandFactory* FindFactory(const CCRCString& _Name)
 {
@@ -30,32 +29,13 @@ CCommandInterpreter::~CCommandInterpreter()
 bool CCommandInterpreter::Init()
 {
     m_LogSystem = CLogger::GetInstance().AddSystem("Command interpreter");
-    if (!m_bInitialized)
-    {
-        m_bInitialized = true;
-        ++s_uInitializedInterpreters;
-    }
     return true;
 }
 
 void CCommandInterpreter::Release()
 {
+    // The factories stay: each belongs to the layer that registered it.
     ReleaseQueuedCommands();
-    // A second Release, or one without Init, neither makes the count wrap nor
-    // deletes factories that initialised interpreters still use.
-    if (!m_bInitialized)
-        return;
-    m_bInitialized = false;
-    --s_uInitializedInterpreters;
-    if (s_uInitializedInterpreters != 0)
-        return;
-    // Taken out first: a factory's destructor may reach the registry.
-    CArray<CCommandFactory*> Factories;
-    for (const auto& Entry : CommandsFactories())
-        Factories.Add(Entry.second);
-    CommandsFactories().clear();
-    for (CCommandFactory* pFactory : Factories)
-        delete pFactory;
 }
 
 void CCommandInterpreter::AddCommandFactory(CCommandFactory* _pFactory)
@@ -97,6 +77,14 @@ void CCommandInterpreter::DeleteCommandFactory(const CCRCString& _Name)
         return;
     CCommandFactory* pFactory = oIter->second;
     CommandsFactories().erase(oIter);
+    if (CCommandFactorySet::IsOwned(pFactory))
+    {
+        // Its set deletes it at the layer's release; deleting it here too
+        // would free it twice.
+        AssertMsg(false, "!CCommandFactorySet::IsOwned(pFactory)",
+                  "This command factory belongs to a layer; only taken out of the registry", "", 0);
+        return;
+    }
     delete pFactory;
 }
 

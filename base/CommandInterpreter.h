@@ -1,7 +1,8 @@
 // Turns one-line texts ("Name word word ...") into commands through the
 // process-wide registry of command factories, and runs the queued ones one
 // per update. The application keeps one under its main actor; the GUI has its
-// own subclass that registers the GUI's factories.
+// own subclass. Each layer registers its factories through a
+// CCommandFactorySet that its release step empties.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,9 @@
 
 namespace Base
 {
-// Ordered by the name's CRC. A registered factory belongs to the registry until
-// RemoveCommandFactory hands it back; Release and DeleteCommandFactory delete it.
+// Ordered by the name's CRC. The registry only points at factories: a set
+// (CommandFactorySet.h) owns those its layer registered, and whoever added
+// one by hand deletes it (DeleteCommandFactory does both steps).
 using CCommandFactoryMap = std::map<CCRCString, CCommandFactory*>;
 CCommandFactoryMap& CommandsFactories();
 
@@ -32,11 +34,10 @@ public:
     // nothing was queued. The interpreter has no states nor children to run.
     bool Update(float _fDeltaTime) override;
 
-    // Registers the "Command interpreter" log system and counts this
-    // interpreter among the initialised ones.
+    // Registers the "Command interpreter" log system.
     virtual bool Init();
-    // Hands the queued commands back unrun; the last initialised interpreter
-    // to be released deletes every factory still registered.
+    // Hands the queued commands back unrun. The factories stay registered:
+    // they belong to the layers that brought them.
     virtual void Release();
 
     // An existing entry of the same name is replaced (its factory is not deleted).
@@ -45,9 +46,9 @@ public:
     static CCommandFactory* GetCommandFactory(const CCRCString& _type);
     // The factory is not deleted: its owner does that.
     static void RemoveCommandFactory(const CCRCString& _Name);
-    // Takes the factory of that name out of the registry and deletes it, as the
-    // last interpreter's Release would; nothing happens when none is
-    // registered (that Release may have deleted it already).
+    // Takes the factory of that name out of the registry and deletes it;
+    // nothing happens when none is registered. A factory a set owns is only
+    // taken out, with a report: its set deletes it.
     static void DeleteCommandFactory(const CCRCString& _Name);
 
     // A new command with its parameters set, or null (empty text, unknown name).
@@ -66,6 +67,5 @@ private:
 
     std::deque<CCommand*> m_Commands;
     uint32_t m_LogSystem = 0;
-    bool m_bInitialized = false;
 };
 } // namespace Base

@@ -20,14 +20,10 @@ namespace
 class CStyleRegistration
 {
 public:
-    CStyleRegistration()
-    {
-        GUI::RegisterLoaderType(*FuzzSupport::GetResourceManager().GetLoaderManager(), GUI::GetStyleLoaderType());
-    }
+    CStyleRegistration() { FuzzSupport::GetResourceManager().GetLoaderManager()->Register(GUI::GetStyleLoaderType()); }
     ~CStyleRegistration()
     {
-        GUI::UnregisterLoaderType(*FuzzSupport::GetResourceManager().GetLoaderManager(),
-                                  GUI::GetStyleLoaderType());
+        FuzzSupport::GetResourceManager().GetLoaderManager()->Unregister(GUI::GetStyleLoaderType());
     }
 };
 } // namespace

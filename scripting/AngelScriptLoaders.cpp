@@ -1,6 +1,5 @@
 #include "scripting/AngelScriptLoaders.h"
 
-#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/data/Script.h"
@@ -9,15 +8,13 @@ namespace Scripting
 {
 namespace
 {
-template <class Factory>
-void AddLoader(Engine::CResourceLoaderManager& _Loaders, const char* _szExtension)
-{
-    const Base::CCRCString Extension(_szExtension);
-    Factory LoaderFactory(Extension);
-    _Loaders.AddResourceLoaderFactory(Extension,
-                                      new Engine::CResourceInfo(Engine::ResourceEncoding::Ascii, "", _szExtension, 1,
-                                                                false, LoaderFactory.Create(Extension), nullptr));
-}
+// Plain text without header; the type names are the extensions.
+const Engine::CResourceTypeRow kScriptRows[] = {
+    {"zrass", Engine::ResourceEncoding::Ascii, "", "zrass", 1, false, Engine::kLoaderOf<CAngelScriptSourceLoader>,
+     nullptr},
+    {"zraso", Engine::ResourceEncoding::Ascii, "", "zraso", 1, false, Engine::kLoaderOf<CAngelScriptObjectLoader>,
+     nullptr},
+};
 } // namespace
 
 Engine::CResourceHandle CAngelScriptSourceLoader::CreateResource(const Base::CString& _strName)
@@ -32,13 +29,11 @@ Engine::CResourceHandle CAngelScriptObjectLoader::CreateResource(const Base::CSt
 
 void AddScriptLoaders(Engine::CResourceLoaderManager& _Loaders)
 {
-    AddLoader<CAngelScriptSourceLoaderFactory>(_Loaders, "zrass");
-    AddLoader<CAngelScriptObjectLoaderFactory>(_Loaders, "zraso");
+    _Loaders.Register(kScriptRows);
 }
 
 void RemoveScriptLoaders(Engine::CResourceLoaderManager& _Loaders)
 {
-    _Loaders.RemoveResourceLoaderFactory(Base::CCRCString("zrass"));
-    _Loaders.RemoveResourceLoaderFactory(Base::CCRCString("zraso"));
+    _Loaders.Unregister(kScriptRows);
 }
 } // namespace Scripting

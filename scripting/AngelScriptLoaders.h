@@ -28,19 +28,6 @@ public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override;
 };
 
-template <class Loader>
-class CAngelScriptLoaderFactory : public Engine::CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAngelScriptLoaderFactory, Engine::CResourceLoaderFactory)
-public:
-    using Engine::CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new Loader(); }
-    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
-};
-
-using CAngelScriptSourceLoaderFactory = CAngelScriptLoaderFactory<CAngelScriptSourceLoader>;
-using CAngelScriptObjectLoaderFactory = CAngelScriptLoaderFactory<CAngelScriptObjectLoader>;
-
 // "zrass" and "zraso" as text files without header (format family empty,
 // type names as the extensions, version 1).
 void AddScriptLoaders(Engine::CResourceLoaderManager& _Loaders);

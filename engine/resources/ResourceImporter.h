@@ -6,6 +6,7 @@
 #include "base/CRC32.h"
 #include "base/FileName.h"
 #include "base/Uncopyable.h"
+#include "engine/resources/ResourceFactory.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace Engine
@@ -31,26 +32,4 @@ public:
     virtual CResourceHandle Import(CResourceImporterOptions* _pOptions) = 0;
 };
 
-class CResourceImporterFactory
-{
-    BASE_DECLARE_ROOT_TYPE(CResourceImporterFactory)
-public:
-    explicit CResourceImporterFactory(const Base::CCRCString& _Extension)
-        : m_Extension(_Extension)
-    {
-    }
-    virtual ~CResourceImporterFactory() = default;
-    CResourceImporterFactory(const CResourceImporterFactory&) = delete;
-    CResourceImporterFactory& operator=(const CResourceImporterFactory&) = delete;
-
-    // The caller owns the new importer.
-    virtual CResourceImporter* Create(const Base::CCRCString& _Extension) = 0;
-    // Null is ignored.
-    virtual void Destroy(CResourceImporter* _pImporter) = 0;
-
-    const Base::CCRCString& GetExtension() const { return m_Extension; }
-
-protected:
-    Base::CCRCString m_Extension;
-};
 } // namespace Engine

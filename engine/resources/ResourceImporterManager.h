@@ -7,11 +7,11 @@
 
 #include "base/CRC32.h"
 #include "base/Uncopyable.h"
+#include "engine/resources/ResourceFactory.h"
 
 namespace Engine
 {
 class CResourceImporter;
-class CResourceImporterFactory;
 class CResourceImporterOptions;
 
 class CResourceImporterManager : public Base::IUncopyable

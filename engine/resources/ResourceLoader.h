@@ -1,4 +1,4 @@
-// The base of every loader, and the base of the factories that make them.
+// The base of every loader (ResourceFactory.h makes them).
 // One loader exists per registered extension, owned by the loader registry's
 // entry and deleted through this class. The base opens the file, reads and
 // checks the header and the data's CRC; a type's loader only creates its
@@ -9,6 +9,7 @@
 
 #include "base/CRC32.h"
 #include "base/Uncopyable.h"
+#include "engine/resources/ResourceFactory.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace Base
@@ -81,25 +82,4 @@ private:
                         const Base::CFileNotFoundException& _NotFound);
 };
 
-// A registration constructs the factory with the extension key, creates one
-// loader and lets the factory go.
-class CResourceLoaderFactory
-{
-    BASE_DECLARE_ROOT_TYPE(CResourceLoaderFactory)
-public:
-    explicit CResourceLoaderFactory(const Base::CCRCString& _Extension) : m_Extension(_Extension) {}
-    virtual ~CResourceLoaderFactory() = default;
-    CResourceLoaderFactory(const CResourceLoaderFactory&) = delete;
-    CResourceLoaderFactory& operator=(const CResourceLoaderFactory&) = delete;
-
-    // The caller owns the new loader.
-    virtual CResourceLoader* Create(const Base::CCRCString& _Extension) = 0;
-    // Null is ignored.
-    virtual void Destroy(CResourceLoader* _pLoader) = 0;
-
-    const Base::CCRCString& GetExtension() const { return m_Extension; }
-
-protected:
-    Base::CCRCString m_Extension;
-};
 } // namespace Engine

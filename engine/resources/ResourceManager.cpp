@@ -619,17 +619,14 @@ void CResourceManager::RegisterLoadCommand()
 {
     if (m_bLoadCommandRegistered)
         return;
-    Base::CCommandInterpreter::AddCommandFactory(new CLoadResourceCommandFactory());
-    m_bLoadCommandRegistered = true;
+    m_bLoadCommandRegistered = m_Commands.Add(std::make_unique<CLoadResourceCommandFactory>());
 }
 
 void CResourceManager::UnregisterLoadCommand()
 {
     if (!m_bLoadCommandRegistered)
         return;
-    // The registry owns the factory; an interpreter released first has
-    // deleted it already, and then there is nothing left to take back.
-    Base::CCommandInterpreter::DeleteCommandFactory(Base::CCRCString(CLoadResourceCommandFactory::kName));
+    m_Commands.Release();
     m_bLoadCommandRegistered = false;
 }
 } // namespace Engine

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/CRC32.h"
+#include "base/CommandFactorySet.h"
 #include "base/DirName.h"
 #include "base/FileName.h"
 #include "base/StreamReader.h"
@@ -233,8 +234,9 @@ protected:
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
     CTypedResourceHandle<CMasterFileData> m_MasterFile;
     Base::CFileName m_MasterFileName;
-    // The factory itself belongs to the command registry.
     bool m_bLoadCommandRegistered = false;
+    // The "LoadResource" factory, out of the command registry at Shutdown.
+    Base::CCommandFactorySet m_Commands;
     // Counts requests put in front of a running one, to tell whether it
     // asked for anything.
     uint64_t m_uFrontInsertions = 0;

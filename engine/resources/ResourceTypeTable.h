@@ -1,18 +1,18 @@
-// The rows the loader and saver registries register at start and remove at
-// shutdown: one file extension each, with what its type description holds and
-// the factory that makes its loader or saver.
+// A row of a resource type table: one file extension, what its type
+// description holds and the factory that makes its loader or saver. The
+// engine's tables are registered by the registries' Init; every other library
+// hands its own rows to CResourceTypeRegistry::Register.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "base/CRC32.h"
+#include "engine/resources/ResourceFactory.h"
 #include "engine/resources/ResourceInfo.h"
 
 namespace Engine
 {
-class CResourceLoaderFactory;
-class CResourceSaverFactory;
 
 struct CResourceTypeRow
 {
@@ -38,6 +38,12 @@ CResourceSaverFactory* NewSaverFactory(const Base::CCRCString& _Extension)
 {
     return new Factory(_Extension);
 }
+
+// The factory field of a row whose class is made with its default constructor.
+template <class Loader>
+constexpr auto kLoaderOf = &NewLoaderFactory<CResourceLoaderFactoryOf<Loader>>;
+template <class Saver>
+constexpr auto kSaverOf = &NewSaverFactory<CResourceSaverFactoryOf<Saver>>;
 
 // The engine's own types, in registration order.
 std::span<const CResourceTypeRow> GetEngineLoaderTypes();

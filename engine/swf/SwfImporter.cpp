@@ -609,13 +609,4 @@ CSwfImporter::ImportCompositeController(CSwfCompositeControllerImporterOptions* 
     return Data;
 }
 
-CResourceImporter* CSwfImporterFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CSwfImporter();
-}
-
-void CSwfImporterFactory::Destroy(CResourceImporter* _pImporter)
-{
-    delete _pImporter;
-}
 } // namespace Engine

@@ -108,15 +108,5 @@ private:
     std::set<Base::CString> m_Importing;
 };
 
-class CSwfImporterFactory : public CResourceImporterFactory
-{
-    BASE_DECLARE_TYPE(CSwfImporterFactory, CResourceImporterFactory)
-public:
-    explicit CSwfImporterFactory(const Base::CCRCString& _Extension)
-        : CResourceImporterFactory(_Extension)
-    {
-    }
-    CResourceImporter* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceImporter* _pImporter) override;
-};
+using CSwfImporterFactory = CResourceImporterFactoryOf<CSwfImporter>;
 } // namespace Engine

@@ -65,8 +65,8 @@ bool CGuiManager::Init()
     // nothing to load styles with, and no built-in look to make.
     if (Engine::HasResourceManager() && Engine::GetResourceManager().GetLoaderManager() != nullptr)
     {
-        RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
-        RegisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetCreationInstructionsLoaderType());
+        Engine::GetResourceManager().GetLoaderManager()->Register(GetStyleLoaderType());
+        Engine::GetResourceManager().GetLoaderManager()->Register(GetCreationInstructionsLoaderType());
         m_bStyleLoaderRegistered = true;
         m_pDefaultStyleManager = std::make_unique<CDefaultStyleManager>();
     }
@@ -97,8 +97,8 @@ void CGuiManager::Release()
     if (m_bStyleLoaderRegistered && Engine::HasResourceManager() &&
         Engine::GetResourceManager().GetLoaderManager() != nullptr)
     {
-        UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetStyleLoaderType());
-        UnregisterLoaderType(*Engine::GetResourceManager().GetLoaderManager(), GetCreationInstructionsLoaderType());
+        Engine::GetResourceManager().GetLoaderManager()->Unregister(GetStyleLoaderType());
+        Engine::GetResourceManager().GetLoaderManager()->Unregister(GetCreationInstructionsLoaderType());
     }
     m_bStyleLoaderRegistered = false;
     if (m_bWaitingForStyle && m_Style.IsValidHandle())

@@ -54,17 +54,7 @@ public:
     void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CComponentCreationInstructionsLoaderFactory : public Engine::CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CComponentCreationInstructionsLoaderFactory, Engine::CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override
-    {
-        return new CComponentCreationInstructionsLoader();
-    }
-    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CComponentCreationInstructionsLoaderFactory = Engine::CResourceLoaderFactoryOf<CComponentCreationInstructionsLoader>;
 
 // "ahszrcci": ahs text with a header, type "zrcci", version 1.
 const Engine::CResourceTypeRow& GetCreationInstructionsLoaderType();

@@ -87,13 +87,13 @@ bool CGuiCommandInterpreter::Init()
 {
     if (!Base::CCommandInterpreter::Init())
         return false;
+    // A second Init keeps the factories of the first.
+    if (m_Factories.GetCount() != 0)
+        return true;
     for (const SRegistration& Row : s_Registrations)
     {
         const Base::CCRCString Name(Row.m_szWord);
-        // A second GUI manager's interpreter registers the same words; the
-        // factory it replaces would otherwise never be freed.
-        DeleteCommandFactory(Name);
-        AddCommandFactory(Row.m_pMake(Name));
+        m_Factories.Add(std::unique_ptr<Base::CCommandFactory>(Row.m_pMake(Name)));
     }
     return true;
 }
@@ -101,6 +101,7 @@ bool CGuiCommandInterpreter::Init()
 void CGuiCommandInterpreter::Release()
 {
     Base::CCommandInterpreter::Release();
+    m_Factories.Release();
 }
 
 CGuiCommand* CGuiCommandInterpreter::CreateGuiCommand(const Base::CString& _strLine)

@@ -3,6 +3,7 @@
 // object once, and building a component replays the stored objects.
 #pragma once
 
+#include "base/CommandFactorySet.h"
 #include "base/CommandInterpreter.h"
 #include "gui/creation/GuiCommand.h"
 
@@ -15,6 +16,7 @@ public:
     // The base's Init, then one factory per GUI command word. The registry is
     // process-wide, so the application's own interpreter knows them too.
     bool Init() override;
+    // The base's Release, then the GUI's factories leave the registry.
     void Release() override;
 
     // A command of a GUI word with its parameters set; null with a warning for
@@ -23,5 +25,8 @@ public:
 
     // The GUI command words in the order Init registers them.
     static const Base::CArray<Base::CString>& GetCommandWords();
+
+private:
+    Base::CCommandFactorySet m_Factories;
 };
 } // namespace GUI

@@ -6,7 +6,6 @@
 #include "base/Assert.h"
 #include "base/maths/MathsText.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "gui/core/GuiManager.h"
@@ -135,21 +134,5 @@ void CStyleLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamR
 const Engine::CResourceTypeRow& GetStyleLoaderType()
 {
     return kStyleRow;
-}
-
-void RegisterLoaderType(Engine::CResourceLoaderManager& _Loaders, const Engine::CResourceTypeRow& _Row)
-{
-    const Base::CCRCString Extension(_Row.m_szExtension);
-    Engine::CResourceLoaderFactory* pFactory = _Row.m_pNewLoaderFactory(Extension);
-    Engine::CResourceLoader* pLoader = pFactory->Create(Extension);
-    delete pFactory;
-    _Loaders.AddResourceLoaderFactory(
-        Extension, new Engine::CResourceInfo(_Row.m_Encoding, _Row.m_szFormat, _Row.m_szType, _Row.m_Version,
-                                             _Row.m_bHasHeader, pLoader, nullptr));
-}
-
-void UnregisterLoaderType(Engine::CResourceLoaderManager& _Loaders, const Engine::CResourceTypeRow& _Row)
-{
-    _Loaders.RemoveResourceLoaderFactory(Base::CCRCString(_Row.m_szExtension));
 }
 } // namespace GUI

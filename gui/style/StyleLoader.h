@@ -6,11 +6,6 @@
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceTypeTable.h"
 
-namespace Engine
-{
-class CResourceLoaderManager;
-}
-
 namespace GUI
 {
 class CStyleLoader : public Engine::CResourceLoader
@@ -23,20 +18,9 @@ public:
     void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CStyleLoaderFactory : public Engine::CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CStyleLoaderFactory, Engine::CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CStyleLoader(); }
-    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CStyleLoaderFactory = Engine::CResourceLoaderFactoryOf<CStyleLoader>;
 
 // The style files' entry: "ahszriss", ahs text with a header, type "zriss",
 // version 1.
 const Engine::CResourceTypeRow& GetStyleLoaderType();
-// Adds the row's entry to the registry (the factory lives only while it
-// makes the loader); Unregister removes and deletes it.
-void RegisterLoaderType(Engine::CResourceLoaderManager& _Loaders, const Engine::CResourceTypeRow& _Row);
-void UnregisterLoaderType(Engine::CResourceLoaderManager& _Loaders, const Engine::CResourceTypeRow& _Row);
 } // namespace GUI

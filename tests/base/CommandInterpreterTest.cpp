@@ -1,6 +1,9 @@
 #include "base/CommandInterpreter.h"
 
+#include "base/CommandFactorySet.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,8 +83,8 @@ private:
     CRecord& m_Record;
 };
 
-// Registers "Echo" with an initialised interpreter; the registry is shared
-// by the process, so every test leaves it empty.
+// Registers "Echo" by hand with an initialised interpreter; the registry is
+// shared by the process, so every test leaves it empty.
 class CommandInterpreterTest : public testing::Test
 {
 protected:
@@ -94,6 +97,9 @@ protected:
     ~CommandInterpreterTest() override
     {
         m_Interpreter.Release();
+        // Added by hand, so taken back by hand (the tests that deleted it
+        // themselves left nothing to find).
+        CCommandInterpreter::DeleteCommandFactory("Echo");
         EXPECT_TRUE(Base::CommandsFactories().empty());
     }
 
@@ -239,26 +245,24 @@ TEST_F(CommandInterpreterTest, Registry)
     delete pSecond;
 }
 
-TEST_F(CommandInterpreterTest, LastReleaseDeletesTheFactories)
+TEST_F(CommandInterpreterTest, ReleaseHandsBackCommandsAndLeavesTheFactories)
 {
     CCommandInterpreter Second;
     Second.Init();
     EXPECT_EQ(Second.GetLogSystem(), m_Interpreter.GetLogSystem());
     Second.PushCommand("Echo queued");
     Second.Release();
-    // Handed back unrun; the other interpreter still needs the registry.
+    // Handed back unrun.
     EXPECT_EQ(m_Record.m_iReleased, 1);
     EXPECT_TRUE(m_Record.m_Executed.empty());
-    EXPECT_EQ(m_Record.m_iFactoriesDeleted, 0);
-    EXPECT_EQ(Base::CommandsFactories().size(), 1u);
-    Second.Release(); // a second release does not count twice
-    EXPECT_EQ(m_Record.m_iFactoriesDeleted, 0);
+    Second.Release();
 
+    // Even the last interpreter leaves the factory to whoever registered it.
     m_Interpreter.PushCommand("Echo left");
     m_Interpreter.Release();
     EXPECT_EQ(m_Record.m_iReleased, 2);
-    EXPECT_EQ(m_Record.m_iFactoriesDeleted, 1);
-    EXPECT_TRUE(Base::CommandsFactories().empty());
+    EXPECT_EQ(m_Record.m_iFactoriesDeleted, 0);
+    EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Echo"), m_pFactory);
 }
 
 TEST_F(CommandInterpreterTest, CommandsOutlivingTheirFactory)
@@ -282,6 +286,123 @@ TEST(CommandInterpreterIdentityTest, IsAnActor)
     EXPECT_TRUE(Interpreter.IsTypeOf(Base::CActor::GetStaticType()));
     EXPECT_TRUE(Interpreter.IsTypeOf(Base::CStateMachine::GetStaticType()));
     // An interpreter that was never initialised does not touch the count.
+    Interpreter.Release();
+}
+// Two layers' sets, as two GUI managers register the same words; "Other"
+// stands for a factory some code added by hand.
+class CommandFactorySetTest : public testing::Test
+{
+protected:
+    CRecordingFactory* AddTo(Base::CCommandFactorySet& _Set, const char* _szName, CRecord& _Record)
+    {
+        auto pFactory = std::make_unique<CRecordingFactory>(_szName, _Record);
+        CRecordingFactory* pRaw = pFactory.get();
+        EXPECT_TRUE(_Set.Add(std::move(pFactory)));
+        return pRaw;
+    }
+    ~CommandFactorySetTest() override
+    {
+        m_First.Release();
+        m_Second.Release();
+        EXPECT_TRUE(Base::CommandsFactories().empty());
+    }
+
+    CRecord m_FirstRecord;
+    CRecord m_SecondRecord;
+    Base::CCommandFactorySet m_First;
+    Base::CCommandFactorySet m_Second;
+    TestSupport::CAssertionRecorder m_Reports;
+};
+
+TEST_F(CommandFactorySetTest, ReleaseTakesBackExactlyItsOwnFactories)
+{
+    CRecord HandRecord;
+    CRecordingFactory Other("Other", HandRecord);
+    CCommandInterpreter::AddCommandFactory(&Other);
+    CRecordingFactory* pEcho = AddTo(m_First, "Echo", m_FirstRecord);
+    AddTo(m_First, "Load", m_FirstRecord);
+    EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Echo"), pEcho);
+    EXPECT_TRUE(m_First.Contains("Load"));
+    EXPECT_TRUE(Base::CCommandFactorySet::IsOwned(pEcho));
+    EXPECT_FALSE(Base::CCommandFactorySet::IsOwned(&Other));
+
+    m_First.Release();
+    EXPECT_EQ(m_FirstRecord.m_iFactoriesDeleted, 2);
+    EXPECT_EQ(m_First.GetCount(), 0u);
+    EXPECT_EQ(Base::CommandsFactories().size(), 1u);
+    EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Other"), &Other);
+    m_First.Release(); // a second release finds nothing
+    EXPECT_EQ(m_FirstRecord.m_iFactoriesDeleted, 2);
+    CCommandInterpreter::RemoveCommandFactory("Other");
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(CommandFactorySetTest, ALaterSetHidesAnEarlierOneUntilItIsReleased)
+{
+    struct Case
+    {
+        const char* m_szLabel;
+        bool m_bLaterGoesFirst;
+    };
+    for (const Case& c : {Case{"later released first", true}, Case{"earlier released first", false}})
+    {
+        SCOPED_TRACE(c.m_szLabel);
+        m_FirstRecord = CRecord();
+        m_SecondRecord = CRecord();
+        CRecordingFactory* pEarlier = AddTo(m_First, "Echo", m_FirstRecord);
+        CRecordingFactory* pLater = AddTo(m_Second, "Echo", m_SecondRecord);
+        EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Echo"), pLater);
+        if (c.m_bLaterGoesFirst)
+        {
+            m_Second.Release();
+            EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Echo"), pEarlier);
+        }
+        else
+        {
+            m_First.Release();
+            EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Echo"), pLater);
+        }
+        m_First.Release();
+        m_Second.Release();
+        EXPECT_TRUE(Base::CommandsFactories().empty());
+        EXPECT_EQ(m_FirstRecord.m_iFactoriesDeleted, 1);
+        EXPECT_EQ(m_SecondRecord.m_iFactoriesDeleted, 1);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(CommandFactorySetTest, BadRegistrationsAreReportedAndNeverFreedTwice)
+{
+    EXPECT_FALSE(m_First.Add(nullptr));
+    EXPECT_TRUE(m_Reports.Contains("Try to add NULL CommandFactory"));
+
+    CRecordingFactory* pEcho = AddTo(m_First, "Echo", m_FirstRecord);
+    m_Reports.Clear();
+    EXPECT_FALSE(m_First.Add(std::make_unique<CRecordingFactory>("Echo", m_SecondRecord)));
+    EXPECT_TRUE(m_Reports.Contains("This layer registered a command factory of that name already"));
+    EXPECT_EQ(m_SecondRecord.m_iFactoriesDeleted, 1);
+    EXPECT_EQ(CCommandInterpreter::GetCommandFactory("Echo"), pEcho);
+
+    // Deleting by name what a set owns only takes it out of the registry.
+    m_Reports.Clear();
+    CCommandInterpreter::DeleteCommandFactory("Echo");
+    EXPECT_TRUE(m_Reports.Contains("This command factory belongs to a layer"));
+    EXPECT_EQ(m_FirstRecord.m_iFactoriesDeleted, 0);
+    EXPECT_TRUE(Base::CommandsFactories().empty());
+    m_First.Release();
+    EXPECT_EQ(m_FirstRecord.m_iFactoriesDeleted, 1);
+}
+
+TEST_F(CommandFactorySetTest, QueuedCommandsOutliveTheirSet)
+{
+    AddTo(m_First, "Echo", m_FirstRecord);
+    CCommandInterpreter Interpreter;
+    Interpreter.Init();
+    Interpreter.PushCommand("Echo later");
+    m_First.Release();
+    // Run and deleted without its factory (the sanitizers check the rest).
+    EXPECT_TRUE(Interpreter.Update(0.0f));
+    EXPECT_EQ(m_FirstRecord.m_Executed, std::vector<std::string>{"later"});
     Interpreter.Release();
 }
 } // namespace

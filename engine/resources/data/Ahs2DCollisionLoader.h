@@ -14,12 +14,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhs2DCollisionLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhs2DCollisionLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhs2DCollisionLoader(); }
-    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CAhs2DCollisionLoaderFactory = CResourceLoaderFactoryOf<CAhs2DCollisionLoader>;
 } // namespace Engine

@@ -13,12 +13,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CAhs2DCollisionSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhs2DCollisionSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhs2DCollisionSaver(); }
-    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
-};
+using CAhs2DCollisionSaverFactory = CResourceSaverFactoryOf<CAhs2DCollisionSaver>;
 } // namespace Engine

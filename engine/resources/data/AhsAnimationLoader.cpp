@@ -86,23 +86,4 @@ void CAhsAnimationLoader::Load(const CResourceHandle& _Resource, Base::CStreamRe
     }
 }
 
-CResourceLoader* CAhsAnimationLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CAhsAnimationLoader();
-}
-
-void CAhsAnimationLoaderFactory::Destroy(CResourceLoader* _pLoader)
-{
-    delete _pLoader;
-}
-
-CResourceLoader* CBhsAnimationLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CBhsAnimationLoader();
-}
-
-void CBhsAnimationLoaderFactory::Destroy(CResourceLoader* _pLoader)
-{
-    delete _pLoader;
-}
 } // namespace Engine

@@ -22,21 +22,7 @@ class CBhsAnimationLoader : public CAhsAnimationLoader
     BASE_DECLARE_TYPE(CBhsAnimationLoader, CAhsAnimationLoader)
 };
 
-class CAhsAnimationLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsAnimationLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CAhsAnimationLoaderFactory = CResourceLoaderFactoryOf<CAhsAnimationLoader>;
 
-class CBhsAnimationLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CBhsAnimationLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CBhsAnimationLoaderFactory = CResourceLoaderFactoryOf<CBhsAnimationLoader>;
 } // namespace Engine

@@ -58,23 +58,4 @@ void CAhsAnimationSaver::Save(const CResourceHandle& _Resource, Base::CStreamWri
     Document.Write(_Writer);
 }
 
-CResourceSaver* CAhsAnimationSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CAhsAnimationSaver();
-}
-
-void CAhsAnimationSaverFactory::Destroy(CResourceSaver* _pSaver)
-{
-    delete _pSaver;
-}
-
-CResourceSaver* CBhsAnimationSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CBhsAnimationSaver();
-}
-
-void CBhsAnimationSaverFactory::Destroy(CResourceSaver* _pSaver)
-{
-    delete _pSaver;
-}
 } // namespace Engine

@@ -20,21 +20,7 @@ class CBhsAnimationSaver : public CAhsAnimationSaver
     BASE_DECLARE_TYPE(CBhsAnimationSaver, CAhsAnimationSaver)
 };
 
-class CAhsAnimationSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhsAnimationSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceSaver* _pSaver) override;
-};
+using CAhsAnimationSaverFactory = CResourceSaverFactoryOf<CAhsAnimationSaver>;
 
-class CBhsAnimationSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CBhsAnimationSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceSaver* _pSaver) override;
-};
+using CBhsAnimationSaverFactory = CResourceSaverFactoryOf<CBhsAnimationSaver>;
 } // namespace Engine

@@ -22,13 +22,4 @@ void CAhsCompositeControllerDataLoader::Load(const CResourceHandle& _Resource, B
     ReadSkeleton(*Document.GetRoot(), *Data->GetSkeleton());
 }
 
-CResourceLoader* CAhsCompositeControllerDataLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CAhsCompositeControllerDataLoader();
-}
-
-void CAhsCompositeControllerDataLoaderFactory::Destroy(CResourceLoader* _pLoader)
-{
-    delete _pLoader;
-}
 } // namespace Engine

@@ -15,12 +15,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhsCompositeControllerDataLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsCompositeControllerDataLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CAhsCompositeControllerDataLoaderFactory = CResourceLoaderFactoryOf<CAhsCompositeControllerDataLoader>;
 } // namespace Engine

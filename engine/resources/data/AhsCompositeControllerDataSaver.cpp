@@ -17,13 +17,4 @@ void CAhsCompositeControllerDataSaver::Save(const CResourceHandle& _Resource, Ba
     Document.Write(_Writer);
 }
 
-CResourceSaver* CAhsCompositeControllerDataSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CAhsCompositeControllerDataSaver();
-}
-
-void CAhsCompositeControllerDataSaverFactory::Destroy(CResourceSaver* _pSaver)
-{
-    delete _pSaver;
-}
 } // namespace Engine

@@ -12,12 +12,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CAhsCompositeControllerDataSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhsCompositeControllerDataSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceSaver* _pSaver) override;
-};
+using CAhsCompositeControllerDataSaverFactory = CResourceSaverFactoryOf<CAhsCompositeControllerDataSaver>;
 } // namespace Engine

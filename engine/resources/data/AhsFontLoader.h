@@ -16,12 +16,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhsFontLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsFontLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsFontLoader(); }
-    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CAhsFontLoaderFactory = CResourceLoaderFactoryOf<CAhsFontLoader>;
 } // namespace Engine

@@ -15,12 +15,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CAhsFontSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhsFontSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsFontSaver(); }
-    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
-};
+using CAhsFontSaverFactory = CResourceSaverFactoryOf<CAhsFontSaver>;
 } // namespace Engine

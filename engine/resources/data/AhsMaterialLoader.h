@@ -18,12 +18,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhsMaterialLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsMaterialLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsMaterialLoader(); }
-    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CAhsMaterialLoaderFactory = CResourceLoaderFactoryOf<CAhsMaterialLoader>;
 } // namespace Engine

@@ -15,12 +15,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CAhsMaterialSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhsMaterialSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsMaterialSaver(); }
-    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
-};
+using CAhsMaterialSaverFactory = CResourceSaverFactoryOf<CAhsMaterialSaver>;
 } // namespace Engine

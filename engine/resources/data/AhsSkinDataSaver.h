@@ -15,12 +15,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CAhsSkinDataSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhsSkinDataSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsSkinDataSaver(); }
-    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
-};
+using CAhsSkinDataSaverFactory = CResourceSaverFactoryOf<CAhsSkinDataSaver>;
 } // namespace Engine

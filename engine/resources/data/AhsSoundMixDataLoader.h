@@ -14,12 +14,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhsSoundMixDataLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsSoundMixDataLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsSoundMixDataLoader(); }
-    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CAhsSoundMixDataLoaderFactory = CResourceLoaderFactoryOf<CAhsSoundMixDataLoader>;
 } // namespace Engine

@@ -14,12 +14,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CAhsSoundMixDataSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CAhsSoundMixDataSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsSoundMixDataSaver(); }
-    void Destroy(CResourceSaver* _pSaver) override { delete _pSaver; }
-};
+using CAhsSoundMixDataSaverFactory = CResourceSaverFactoryOf<CAhsSoundMixDataSaver>;
 } // namespace Engine

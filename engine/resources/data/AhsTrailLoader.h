@@ -18,12 +18,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhsTrailLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsTrailLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsTrailLoader(); }
-    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CAhsTrailLoaderFactory = CResourceLoaderFactoryOf<CAhsTrailLoader>;
 } // namespace Engine

@@ -17,12 +17,5 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CAhsVfxDataLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CAhsVfxDataLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override { return new CAhsVfxDataLoader(); }
-    void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }
-};
+using CAhsVfxDataLoaderFactory = CResourceLoaderFactoryOf<CAhsVfxDataLoader>;
 } // namespace Engine

@@ -35,22 +35,8 @@ public:
     CResourceHandle CreateResource(const Base::CString& _strName) override;
 };
 
-#define ENGINE_SHADER_LOADER_FACTORY(_Loader)                                                      \
-    class _Loader##Factory : public CResourceLoaderFactory                                         \
-    {                                                                                              \
-        BASE_DECLARE_TYPE(_Loader##Factory, CResourceLoaderFactory)                                \
-    public:                                                                                        \
-        using CResourceLoaderFactory::CResourceLoaderFactory;                                      \
-        CResourceLoader* Create(const Base::CCRCString& /*_Extension*/) override                   \
-        {                                                                                          \
-            return new _Loader();                                                                  \
-        }                                                                                          \
-        void Destroy(CResourceLoader* _pLoader) override { delete _pLoader; }                      \
-    };
-
-ENGINE_SHADER_LOADER_FACTORY(CPixelShaderSourceLoader)
-ENGINE_SHADER_LOADER_FACTORY(CPixelShaderObjectLoader)
-ENGINE_SHADER_LOADER_FACTORY(CVertexShaderSourceLoader)
-ENGINE_SHADER_LOADER_FACTORY(CVertexShaderObjectLoader)
-#undef ENGINE_SHADER_LOADER_FACTORY
+using CPixelShaderSourceLoaderFactory = CResourceLoaderFactoryOf<CPixelShaderSourceLoader>;
+using CPixelShaderObjectLoaderFactory = CResourceLoaderFactoryOf<CPixelShaderObjectLoader>;
+using CVertexShaderSourceLoaderFactory = CResourceLoaderFactoryOf<CVertexShaderSourceLoader>;
+using CVertexShaderObjectLoaderFactory = CResourceLoaderFactoryOf<CVertexShaderObjectLoader>;
 } // namespace Engine

@@ -57,23 +57,4 @@ CSoundDecoder& COggLoader::GetDecoder()
     return COggDecoder::GetInstance();
 }
 
-CResourceLoader* CWaveLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CWaveLoader();
-}
-
-void CWaveLoaderFactory::Destroy(CResourceLoader* _pLoader)
-{
-    delete _pLoader;
-}
-
-CResourceLoader* COggLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new COggLoader();
-}
-
-void COggLoaderFactory::Destroy(CResourceLoader* _pLoader)
-{
-    delete _pLoader;
-}
 } // namespace Engine

@@ -36,21 +36,7 @@ protected:
     CSoundDecoder& GetDecoder() override;
 };
 
-class CWaveLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CWaveLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CWaveLoaderFactory = CResourceLoaderFactoryOf<CWaveLoader>;
 
-class COggLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(COggLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using COggLoaderFactory = CResourceLoaderFactoryOf<COggLoader>;
 } // namespace Engine

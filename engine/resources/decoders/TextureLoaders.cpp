@@ -40,22 +40,4 @@ void CPngLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Re
     Desc.m_Format = Image.m_Format == ImageFormatRGB ? TextureFormat::RGB : TextureFormat::RGBA;
     Texture->CreateWithPixels(Desc, TextureUsage::Default, Pixels);
 }
-
-#define ENGINE_TEXTURE_LOADER_FACTORY(_Name)                                                                  \
-    CResourceLoader* C##_Name##LoaderFactory::Create(const Base::CCRCString& /*_Extension*/)                 \
-    {                                                                                                        \
-        return new C##_Name##Loader();                                                                       \
-    }                                                                                                        \
-    void C##_Name##LoaderFactory::Destroy(CResourceLoader* _pLoader)                                         \
-    {                                                                                                        \
-        delete _pLoader;                                                                                     \
-    }
-
-ENGINE_TEXTURE_LOADER_FACTORY(Bmp)
-ENGINE_TEXTURE_LOADER_FACTORY(Dds)
-ENGINE_TEXTURE_LOADER_FACTORY(Jpg)
-ENGINE_TEXTURE_LOADER_FACTORY(Png)
-ENGINE_TEXTURE_LOADER_FACTORY(Tga)
-
-#undef ENGINE_TEXTURE_LOADER_FACTORY
 } // namespace Engine

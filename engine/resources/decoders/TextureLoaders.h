@@ -48,48 +48,13 @@ public:
     void Load(const CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
 };
 
-class CBmpLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CBmpLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CBmpLoaderFactory = CResourceLoaderFactoryOf<CBmpLoader>;
 
-class CDdsLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CDdsLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CDdsLoaderFactory = CResourceLoaderFactoryOf<CDdsLoader>;
 
-class CJpgLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CJpgLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CJpgLoaderFactory = CResourceLoaderFactoryOf<CJpgLoader>;
 
-class CPngLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CPngLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CPngLoaderFactory = CResourceLoaderFactoryOf<CPngLoader>;
 
-class CTgaLoaderFactory : public CResourceLoaderFactory
-{
-    BASE_DECLARE_TYPE(CTgaLoaderFactory, CResourceLoaderFactory)
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    CResourceLoader* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceLoader* _pLoader) override;
-};
+using CTgaLoaderFactory = CResourceLoaderFactoryOf<CTgaLoader>;
 } // namespace Engine

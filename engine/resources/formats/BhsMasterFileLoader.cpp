@@ -56,13 +56,4 @@ void CBhsMasterFileLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
     }
 }
 
-CResourceLoader* CBhsMasterFileLoaderFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CBhsMasterFileLoader();
-}
-
-void CBhsMasterFileLoaderFactory::Destroy(CResourceLoader* _pLoader)
-{
-    delete _pLoader;
-}
 } // namespace Engine

@@ -26,13 +26,4 @@ void CBhsMasterFileSaver::Save(const CResourceHandle& _Resource, Base::CStreamWr
     Document.Write(_Writer);
 }
 
-CResourceSaver* CBhsMasterFileSaverFactory::Create(const Base::CCRCString& /*_Extension*/)
-{
-    return new CBhsMasterFileSaver();
-}
-
-void CBhsMasterFileSaverFactory::Destroy(CResourceSaver* _pSaver)
-{
-    delete _pSaver;
-}
 } // namespace Engine

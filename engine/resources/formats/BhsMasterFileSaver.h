@@ -13,12 +13,5 @@ public:
     void Save(const CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
-class CBhsMasterFileSaverFactory : public CResourceSaverFactory
-{
-    BASE_DECLARE_TYPE(CBhsMasterFileSaverFactory, CResourceSaverFactory)
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    CResourceSaver* Create(const Base::CCRCString& _Extension) override;
-    void Destroy(CResourceSaver* _pSaver) override;
-};
+using CBhsMasterFileSaverFactory = CResourceSaverFactoryOf<CBhsMasterFileSaver>;
 } // namespace Engine

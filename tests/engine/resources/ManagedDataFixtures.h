@@ -33,14 +33,6 @@ public:
     void Load(const Engine::CResourceHandle&, Base::CStreamReader&, uint32_t) override {}
 };
 
-class CStandInTextureLoaderFactory : public Engine::CResourceLoaderFactory
-{
-public:
-    using Engine::CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString&) override { return new CStandInTextureLoader(); }
-    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
-};
-
 // The engine's rows with "png" read by the stand-in.
 inline std::span<const Engine::CResourceTypeRow> GetLoaderRows()
 {
@@ -50,7 +42,7 @@ inline std::span<const Engine::CResourceTypeRow> GetLoaderRows()
             if (std::string(Row.m_szExtension) != "png")
                 All.push_back(Row);
         All.push_back({"png", Engine::ResourceEncoding::Binary, "", "png", 1, false,
-                       &Engine::NewLoaderFactory<CStandInTextureLoaderFactory>, nullptr});
+                       Engine::kLoaderOf<CStandInTextureLoader>, nullptr});
         return All;
     }();
     return Rows;

@@ -115,21 +115,8 @@ void CTextSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWri
 
 namespace
 {
-class CTextLoaderFactory : public Engine::CResourceLoaderFactory
-{
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString&) override { return new CTextLoader(); }
-    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
-};
-
-class CTextSaverFactory : public Engine::CResourceSaverFactory
-{
-public:
-    using CResourceSaverFactory::CResourceSaverFactory;
-    Engine::CResourceSaver* Create(const Base::CCRCString&) override { return new CTextSaver(); }
-    void Destroy(Engine::CResourceSaver* _pSaver) override { delete _pSaver; }
-};
+using CTextLoaderFactory = Engine::CResourceLoaderFactoryOf<CTextLoader>;
+using CTextSaverFactory = Engine::CResourceSaverFactoryOf<CTextSaver>;
 
 using Engine::ResourceEncoding::Ascii;
 using Engine::ResourceEncoding::Binary;

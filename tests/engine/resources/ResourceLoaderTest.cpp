@@ -254,15 +254,7 @@ TEST_F(ResourceLoaderTest, SaverPutsTheHeaderInFrontOfTheBodyAndReturnsTheBodysC
 
 namespace
 {
-class CTextLoaderFactory : public Engine::CResourceLoaderFactory
-{
-public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
-    Engine::CResourceLoader* Create(const Base::CCRCString&) override { return new CTextLoader; }
-    void Destroy(Engine::CResourceLoader* _pLoader) override { delete _pLoader; }
-};
-
-constexpr auto kTextFactory = &Engine::NewLoaderFactory<CTextLoaderFactory>;
+constexpr auto kTextFactory = Engine::kLoaderOf<CTextLoader>;
 // Two formats of one type, and a type of its own.
 const Engine::CResourceTypeRow kRows[] = {
     {"ahsanimation", Engine::ResourceEncoding::Ascii, "ahs", "animation", 1, true, kTextFactory, nullptr},

@@ -557,13 +557,7 @@ public:
     }
 };
 
-class CTextImporterFactory : public Engine::CResourceImporterFactory
-{
-public:
-    using CResourceImporterFactory::CResourceImporterFactory;
-    Engine::CResourceImporter* Create(const Base::CCRCString&) override { return new CTextImporter(); }
-    void Destroy(Engine::CResourceImporter* _pImporter) override { delete _pImporter; }
-};
+using CTextImporterFactory = Engine::CResourceImporterFactoryOf<CTextImporter>;
 } // namespace
 
 TEST_F(ResourceManagerTest, ImportingGoesThroughTheImporterOfTheSourceExtension)

@@ -77,7 +77,7 @@ public:
 class CLoaderFactory : public Engine::CResourceLoaderFactory
 {
 public:
-    using CResourceLoaderFactory::CResourceLoaderFactory;
+    using Engine::CResourceLoaderFactory::CResourceLoaderFactory;
     Engine::CResourceLoader* Create(const Base::CCRCString& _Extension) override
     {
         return new CCountedLoader(_Extension.GetValue());
@@ -88,7 +88,7 @@ public:
 class CSaverFactory : public Engine::CResourceSaverFactory
 {
 public:
-    using CResourceSaverFactory::CResourceSaverFactory;
+    using Engine::CResourceSaverFactory::CResourceSaverFactory;
     Engine::CResourceSaver* Create(const Base::CCRCString&) override { return new CCountedSaver; }
     void Destroy(Engine::CResourceSaver* _pSaver) override { delete _pSaver; }
 };
@@ -96,7 +96,7 @@ public:
 class CImporterFactory : public Engine::CResourceImporterFactory
 {
 public:
-    using CResourceImporterFactory::CResourceImporterFactory;
+    using Engine::CResourceImporterFactory::CResourceImporterFactory;
     Engine::CResourceImporter* Create(const Base::CCRCString&) override
     {
         return new CCountedImporter;
@@ -323,6 +323,69 @@ TEST_F(ResourceRegistryTest, ShutdownSkipsEngineEntriesAlreadyGone)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
     EXPECT_EQ(m_Loaders.GetInfoCount(), 0u);
     EXPECT_EQ(m_Savers.GetInfoCount(), 0u);
+}
+
+// The public registration any library uses, on both registries: a row makes
+// one entry with its own loader or saver, and only that row removes it.
+TEST_F(ResourceRegistryTest, RowsRegisterAndUnregisterInEitherRegistry)
+{
+    const Engine::CResourceTypeRow kRows[] = {
+        {"ahsdeck", Ascii, "ahs", "deck", 2, true, L, S},
+        {"bhsdeck", Binary, "bhs", "deck", 2, true, L, S},
+    };
+    struct Case
+    {
+        const char* m_szName;
+        Engine::CResourceTypeRegistry* m_pRegistry;
+        size_t m_EngineCount;
+    };
+    for (const Case& c : {Case{"loaders", &m_Loaders, 5u}, Case{"savers", &m_Savers, 2u}})
+    {
+        SCOPED_TRACE(c.m_szName);
+        const int LiveBefore = s_LiveObjects;
+        ASSERT_TRUE(c.m_pRegistry->Register(kRows));
+        EXPECT_EQ(s_LiveObjects, LiveBefore + 2);
+        const Engine::CResourceInfo* pInfo = c.m_pRegistry->FindInfo(Base::CFileName("Data/Decks/Start.bhsdeck"));
+        ASSERT_NE(pInfo, nullptr);
+        EXPECT_EQ(pInfo->m_Version, 2);
+        EXPECT_EQ(pInfo->m_Encoding, Binary);
+        EXPECT_EQ(pInfo->m_pLoader != nullptr,
+                  c.m_pRegistry->GetKind() == Engine::CResourceTypeRegistry::Kind::Loader);
+        EXPECT_EQ(pInfo->m_pSaver != nullptr,
+                  c.m_pRegistry->GetKind() == Engine::CResourceTypeRegistry::Kind::Saver);
+        EXPECT_TRUE(c.m_pRegistry->Unregister(kRows[0]));
+        EXPECT_TRUE(c.m_pRegistry->Unregister(kRows[1]));
+        EXPECT_EQ(s_LiveObjects, LiveBefore);
+        EXPECT_EQ(c.m_pRegistry->GetInfoCount(), c.m_EngineCount);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(ResourceRegistryTest, RowsTheRegistryCannotTakeAreReportedAndSkipped)
+{
+    const Engine::CResourceTypeRow kSaverOnly[] = {
+        {"ahsdeck", Ascii, "ahs", "deck", 1, true, nullptr, S},
+        {"ahsslot", Ascii, "ahs", "slot", 1, true, L, S},
+    };
+    EXPECT_FALSE(m_Loaders.Register(kSaverOnly));
+    EXPECT_TRUE(m_Reports.Contains("The row has no factory for this registry (ahsdeck)"));
+    EXPECT_EQ(m_Loaders.FindInfo(Key("ahsdeck")), nullptr);
+    // The rest of the table still registers.
+    EXPECT_NE(m_Loaders.FindInfo(Key("ahsslot")), nullptr);
+
+    // An engine row registered again keeps the engine's entry, which
+    // Shutdown still removes; a hand-added info is not a row's to remove.
+    m_Reports.Clear();
+    const Engine::CResourceInfo* pEngine = m_Loaders.FindInfo(Key("png"));
+    EXPECT_FALSE(m_Loaders.Register(kLoaderRows[4]));
+    EXPECT_TRUE(m_Reports.Contains("Loader for this extension already exists! (png)"));
+    EXPECT_EQ(m_Loaders.FindInfo(Key("png")), pEngine);
+    m_Loaders.AddResourceLoaderFactory("ahsdeck", NewLoaderInfo("ahs", "deck"));
+    m_Reports.Clear();
+    EXPECT_FALSE(m_Loaders.Unregister(kSaverOnly[0]));
+    EXPECT_TRUE(m_Reports.Contains("This extension was registered by someone else (ahsdeck)"));
+    m_Loaders.RemoveResourceLoaderFactory("ahsdeck");
+    EXPECT_TRUE(m_Loaders.Unregister(kSaverOnly[1]));
 }
 
 TEST(ResourceInfoTest, Validity)

@@ -54,7 +54,7 @@ protected:
         Manager().SetDataFolder(Base::CDirName(std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/"));
         ASSERT_TRUE(Manager().Init());
         Manager().SetDeferredLoading(false);
-        GUI::RegisterLoaderType(*Manager().GetLoaderManager(), GUI::GetStyleLoaderType());
+        Manager().GetLoaderManager()->Register(GUI::GetStyleLoaderType());
         m_Set = Manager().GetNamedResource<GUI::CComponentCreationInstructionSet>("TestCCI");
         m_Button = Manager().GetNamedResource<Engine::CMaterial>("ButtonMaterial");
         m_ButtonDown = Manager().GetNamedResource<Engine::CMaterial>("ButtonDownMaterial");
@@ -64,7 +64,7 @@ protected:
         m_Set.Release();
         m_Button.Release();
         m_ButtonDown.Release();
-        GUI::UnregisterLoaderType(*Manager().GetLoaderManager(), GUI::GetStyleLoaderType());
+        Manager().GetLoaderManager()->Unregister(GUI::GetStyleLoaderType());
         Manager().Shutdown();
     }
 
