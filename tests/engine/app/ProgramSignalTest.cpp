@@ -169,9 +169,12 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
     const Clock::time_point Signalled = Clock::now();
     ASSERT_EQ(kill(Run.GetPid(), Case.m_iSignal), 0);
     // The program's own way out: the loop ends and the chain releases within
-    // a second. The exit itself may wait for a sanitizer's leak scan.
-    EXPECT_TRUE(WaitForText(Run.GetLogName(), ReleasedLine, std::chrono::seconds(1)))
-        << "no release within 1 s of the signal\n"
+    // a second. The exit itself may wait for a sanitizer's leak scan. During
+    // start-up a step already under way (a driver starting, slow in a
+    // sanitized build) finishes first.
+    const int iReleaseLimit = Case.m_bDuringStartUp ? 5 : 1;
+    EXPECT_TRUE(WaitForText(Run.GetLogName(), ReleasedLine, std::chrono::seconds(iReleaseLimit)))
+        << "no release within " << iReleaseLimit << " s of the signal\n"
         << Run.Describe();
     int iStatus = 0;
     ASSERT_TRUE(WaitForExit(Run.GetPid(), std::chrono::seconds(20), iStatus)) << Run.Describe();
