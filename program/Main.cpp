@@ -21,6 +21,7 @@
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "game/CreateGuiManagerState.h"
 #include "gui/core/GuiManager.h"
+#include "platform/posix/QuitSignals.h"
 
 namespace
 {
@@ -120,6 +121,9 @@ Base::CBuffer JoinArguments(int _iCount, char** _ppArguments)
 
 int main(int argc, char** argv)
 {
+    // Before anything that takes time: a signal during start-up is then a
+    // quit request like one during frames.
+    Platform::Posix::InstallQuitSignals();
     try
     {
         const Base::CBuffer CommandLine = JoinArguments(argc, argv);

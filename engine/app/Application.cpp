@@ -31,6 +31,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "platform/posix/Folders.h"
+#include "platform/posix/QuitSignals.h"
 
 namespace Engine
 {
@@ -334,7 +335,18 @@ int32_t CApplication::Run()
 {
     RegisterInitActions();
     while (!s_bQuit)
+    {
+        // A termination signal is a quit like any other: the loop ends and
+        // the release chain runs, even while the start-up actions are still
+        // at work.
+        if (const int iSignal = Platform::Posix::GetQuitSignal(); iSignal != 0)
+        {
+            Log(Base::CString::Format("Quit requested by signal %d", iSignal));
+            Quit(0);
+            break;
+        }
         Step();
+    }
     if (s_ExitCode == 0)
         Release();
     return s_ExitCode;

@@ -458,7 +458,7 @@ CWOpenGLRenderer::CWOpenGLRenderer(SDL_Window* _hWnd, const CUInt2& _LogicalSize
         throw Base::CException("m_RC", "OpenGL context cannot be created: " + Base::CString(strError.c_str()));
     }
     m_RC->MakeCurrent();
-    m_RC->SetSwapInterval(0);
+    ApplySwapInterval();
 
     GL::CFunctions& Functions = GL::Functions();
     Functions = GL::CFunctions();
@@ -520,10 +520,74 @@ void CWOpenGLRenderer::ApplyDisplayMode()
         pViewport->SetWindowSize(m_BackBufferSize);
 }
 
+void CWOpenGLRenderer::EnableVSync()
+{
+    m_bVSync = true;
+    ApplySwapInterval();
+}
+
+void CWOpenGLRenderer::DisableVSync()
+{
+    m_bVSync = false;
+    ApplySwapInterval();
+}
+
+void CWOpenGLRenderer::ApplySwapInterval()
+{
+    if (m_RC == nullptr)
+        return;
+    const bool bAccepted = m_RC->SetSwapInterval(m_bVSync ? 1 : 0);
+    m_uQuickSwaps = 0;
+    m_bSelfPaced = false;
+    if (m_bVSync && (!bAccepted || !GL::CContext::HasDisplaySync()))
+        PaceFramesItself();
+}
+
+void CWOpenGLRenderer::PaceFramesItself()
+{
+    m_bSelfPaced = true;
+    if (m_bToldSelfPaced)
+        return;
+    m_bToldSelfPaced = true;
+    Base::CLogger::GetInstance().Log("The OpenGL driver cannot sync frames to the display: the renderer paces "
+                                     "them to the display's refresh itself",
+                                     Base::LogLevel::Warning);
+}
+
+void CWOpenGLRenderer::WaitForRefresh()
+{
+    const double fRefreshHz = Platform::D3D9::CWindowPlacement::QueryRefreshRate(m_hWnd);
+    if (m_bSelfPaced)
+    {
+        m_Pacer.Wait(fRefreshHz);
+        return;
+    }
+    // A swap the driver really syncs waits for the display; a run of swaps
+    // each back well within a refresh means the interval is not honoured.
+    constexpr uint32_t QuickSwapsToGiveUp = 30;
+    const auto Now = std::chrono::steady_clock::now();
+    const double fPeriod = 1.0 / (fRefreshHz >= 1.0 ? fRefreshHz : 60.0);
+    if (std::chrono::duration<double>(Now - m_LastSwap).count() < fPeriod / 2)
+        ++m_uQuickSwaps;
+    else
+        m_uQuickSwaps = 0;
+    m_LastSwap = Now;
+    if (m_uQuickSwaps >= QuickSwapsToGiveUp)
+        PaceFramesItself();
+}
+
 void CWOpenGLRenderer::Present()
 {
     if (m_RC != nullptr)
+    {
         m_RC->Swap();
+        // Drivers queue frames without limit when nothing waits for them:
+        // memory grows, and closing waits for the whole backlog.
+        if (Gl().Finish != nullptr)
+            Gl().Finish();
+        if (m_bVSync)
+            WaitForRefresh();
+    }
     if (!m_bResizePending)
         return;
     m_bResizePending = false;

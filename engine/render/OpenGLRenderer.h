@@ -5,10 +5,12 @@
 // their atlas textures through framebuffer objects where the driver has them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "platform/d3d9/FramePacer.h"
 
 struct SDL_Window;
 
@@ -53,7 +55,7 @@ public:
     void DestroyIndexBuffer(CIndexBuffer* _pBuffer) override;
     void DestroyVertexDeclaration(CVertexDeclaration* _pDeclaration) override;
 
-    // Vertical sync is chosen when the context is made, never after.
+    // Without a window there is nothing to sync with.
     void EnableVSync() override {}
     void DisableVSync() override {}
 
@@ -123,19 +125,37 @@ public:
                      ProcLoader _pLoader = nullptr);
     ~CWOpenGLRenderer() override;
 
-    // Swaps, then places the window when the display mode changed.
+    // Swaps and waits for the driver to draw the frame, so frames never pile
+    // up in it; then places the window when the display mode changed.
     void Present() override;
     void ApplyDisplayMode() override;
+    // The swap interval follows: 1 with vertical sync, 0 without. Where the
+    // driver cannot honour it (refused, no display, or swaps that plainly
+    // do not wait) the renderer says so once and paces the frames itself.
+    void EnableVSync() override;
+    void DisableVSync() override;
 
     bool IsResizePending() const { return m_bResizePending; }
+    bool IsSelfPaced() const { return m_bSelfPaced; }
 
 private:
     void ComputeDisplayMode();
     void DestroyContext();
+    void ApplySwapInterval();
+    void PaceFramesItself();
+    void WaitForRefresh();
 
     SDL_Window* m_hWnd;
     Platform::GL::CContext* m_RC = nullptr;
     bool m_bResizePending = false;
     CUInt2 m_FrameExtra;
+
+    bool m_bVSync = false;
+    bool m_bSelfPaced = false;
+    bool m_bToldSelfPaced = false;
+    // Swaps in a row that came back well within one refresh.
+    uint32_t m_uQuickSwaps = 0;
+    std::chrono::steady_clock::time_point m_LastSwap;
+    Platform::D3D9::CFramePacer m_Pacer;
 };
 } // namespace Engine

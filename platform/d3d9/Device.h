@@ -53,6 +53,9 @@ public:
     // depend on it. OSTRAVEL_DEVICE_THREADS sets the starting value.
     void SetDrawThreads(uint32_t _uThreads) { m_Tiles.SetThreadCount(_uThreads); }
     uint32_t GetDrawThreads() const { return m_Tiles.GetThreadCount(); }
+    // Bands of rows the last drawn scene was shared out in (1: drawn by the
+    // calling thread alone).
+    uint32_t GetLastDrawBands() const { return m_Tiles.GetLastBandCount(); }
 
     Result BeginScene();
     Result EndScene();

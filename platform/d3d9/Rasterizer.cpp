@@ -485,6 +485,37 @@ void CRasterizer::ShadeSpan(const CRasterizer& _Self, const CSpan& _Span)
     auto UAt = [&](int32_t _i) { return WrapAdd(_Span.m_U, int64_t(uint64_t(_Span.m_DU) * uint64_t(_i))); };
     auto VAt = [&](int32_t _i) { return WrapAdd(_Span.m_V, int64_t(uint64_t(_Span.m_DV) * uint64_t(_i))); };
 
+    // True, with the texel, when every texel a sample of the span may read
+    // holds the same value; only small footprints are looked at.
+    auto UniformTexel = [&](__m128i& _Texel) {
+        constexpr int64_t MostTexels = 16;
+        const int64_t SA = UAt(0) >> 24, SB = UAt(Count - 1) >> 24;
+        const int64_t TA = VAt(0) >> 24, TB = VAt(Count - 1) >> 24;
+        int64_t X0 = std::min(SA, SB) >> 8, X1 = (std::max(SA, SB) >> 8) + 1;
+        int64_t Y0 = std::min(TA, TB) >> 8, Y1 = (std::max(TA, TB) >> 8) + 1;
+        // Clamped edges read the edge texel; a footprint that wraps is left
+        // to the general path.
+        if (bClampU)
+        {
+            X0 = std::clamp<int64_t>(X0, 0, W - 1);
+            X1 = std::clamp<int64_t>(X1, 0, W - 1);
+        }
+        if (bClampV)
+        {
+            Y0 = std::clamp<int64_t>(Y0, 0, H - 1);
+            Y1 = std::clamp<int64_t>(Y1, 0, H - 1);
+        }
+        if (X0 < 0 || Y0 < 0 || X1 >= W || Y1 >= H || (X1 - X0 + 1) * (Y1 - Y0 + 1) > MostTexels)
+            return false;
+        const uint32_t uFirst = Fetch(int32_t(X0), int32_t(Y0));
+        for (int64_t y = Y0; y <= Y1; ++y)
+            for (int64_t x = X0; x <= X1; ++x)
+                if (Fetch(int32_t(x), int32_t(y)) != uFirst)
+                    return false;
+        _Texel = Unpack(uFirst);
+        return true;
+    };
+
     // Pixels [_Begin, _End) one at a time, every case.
     auto Generic = [&](int32_t _Begin, int32_t _End) {
         if (_Begin >= _End)
@@ -513,6 +544,36 @@ void CRasterizer::ShadeSpan(const CRasterizer& _Self, const CSpan& _Span)
         }
     };
 
+    if constexpr (!Gouraud)
+    {
+        // One colour over the whole span (untextured, or every texel the
+        // span's samples can reach alike; filtering equal texels gives that
+        // texel back): shaded once. Covers and fades are drawn like this,
+        // often over the whole screen, and an opaque or invisible one needs
+        // no blending at all; round(x * 255 / 255) is x, so the results are
+        // those of blending every pixel.
+        __m128i Texel = Max;
+        if (!Textured || UniformTexel(Texel))
+        {
+            const __m128i Src = Stage(_mm_unpacklo_epi64(Texel, Texel), Diffuse);
+            const int32_t Alpha = _mm_extract_epi16(Src, 3);
+            if (Mode == BlendMode::Replace || (Mode == BlendMode::Lerp && Alpha == 255))
+            {
+                const __m128i Result = BlendPixels<Mode>(Src, Zero, SrcFactor, DestFactor);
+                std::fill_n(pDstBegin, Count, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(Result, Zero))));
+                return;
+            }
+            if (Mode == BlendMode::Lerp && Alpha == 0)
+                return;
+            uint32_t* pDst = pDstBegin;
+            int32_t i = 0;
+            for (; i + 2 <= Count; i += 2, pDst += 2)
+                Store2(pDst, Src);
+            if (i < Count)
+                Store1(pDst, Src);
+            return;
+        }
+    }
     if constexpr (Textured && !Gouraud)
     {
         if (uBytes == 4 && _Span.m_DV == 0 && _Span.m_DU == (int64_t(1) << 32))

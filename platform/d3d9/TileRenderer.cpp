@@ -13,7 +13,10 @@ namespace
 // ordinary frame, large enough that a sprite is set up only a few times.
 constexpr int32_t BandRows = 16;
 constexpr uint32_t MostThreads = 64;
-constexpr size_t SmallQueue = 64;
+// Pixels a queue must cover before waking the workers pays: below it, the
+// calling thread alone is done sooner. Commands count by the area they may
+// touch, not by their number, so a few large quads still go to every core.
+constexpr uint64_t SmallArea = 32 * 1024;
 
 uint32_t DefaultThreads()
 {
@@ -71,9 +74,11 @@ void CTileRenderer::Use(CSurface* _pSurface, uint32_t _uUse)
     _pSurface->SetPendingWork(this, _uUse);
 }
 
-void CTileRenderer::Push(Kind _Kind, int32_t _Top, int32_t _Bottom, uint32_t _uIndex, bool _bOddWinding)
+void CTileRenderer::Push(Kind _Kind, int32_t _Top, int32_t _Bottom, uint32_t _uIndex, uint64_t _uArea,
+                         bool _bOddWinding)
 {
     m_Commands.push_back({_Kind, _bOddWinding, _Top, _Bottom, _uIndex});
+    m_uArea += _uArea;
     if (_Bottom != INT_MAX)
         m_Bottom = std::max(m_Bottom, _Bottom + 1);
 }
@@ -98,7 +103,7 @@ void CTileRenderer::SetState(const CPipelineState& _State)
     m_Front.Begin(_State);
     m_States.push_back(_State);
     m_bHasState = true;
-    Push(Kind::State, INT_MIN, INT_MAX, uint32_t(m_States.size() - 1));
+    Push(Kind::State, INT_MIN, INT_MAX, uint32_t(m_States.size() - 1), 0);
 }
 
 void CTileRenderer::AddTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C,
@@ -120,7 +125,13 @@ void CTileRenderer::AddTriangle(const CClipVertex& _A, const CClipVertex& _B, co
         const int32_t Bottom = std::min(ToRow(std::ceil(double(fBottom))) + 1, State.m_ClipBottom - 1);
         if (Top > Bottom)
             continue;
-        Push(Kind::Triangle, Top, Bottom, uint32_t(m_ScreenVertices.size()), _bOddWinding);
+        const float fLeft = std::min({V[0]->m_X, V[1]->m_X, V[2]->m_X});
+        const float fRight = std::max({V[0]->m_X, V[1]->m_X, V[2]->m_X});
+        // Half the bounding box: a triangle covers half of it, or less.
+        double fWidth = double(fRight) - double(fLeft) + 1.0;
+        fWidth = fWidth >= 1.0 ? std::min(fWidth, 1.0e6) : 1.0; // NaN too
+        const uint64_t uArea = uint64_t(fWidth * double(Bottom - Top + 1) / 2);
+        Push(Kind::Triangle, Top, Bottom, uint32_t(m_ScreenVertices.size()), uArea, _bOddWinding);
         for (const CRasterizer::CScreenVertex* pVertex : V)
             m_ScreenVertices.push_back(*pVertex);
     }
@@ -131,7 +142,8 @@ void CTileRenderer::AddLine(const CClipVertex& _A, const CClipVertex& _B)
     if (!m_bHasState)
         return;
     const CPipelineState& State = m_States.back();
-    Push(Kind::Line, State.m_ClipTop, State.m_ClipBottom - 1, uint32_t(m_ClipVertices.size()));
+    // Lines are cheap whatever rows they may cross.
+    Push(Kind::Line, State.m_ClipTop, State.m_ClipBottom - 1, uint32_t(m_ClipVertices.size()), 1);
     m_ClipVertices.push_back(_A);
     m_ClipVertices.push_back(_B);
 }
@@ -141,7 +153,7 @@ void CTileRenderer::AddPoint(const CClipVertex& _A)
     if (!m_bHasState)
         return;
     const CPipelineState& State = m_States.back();
-    Push(Kind::Point, State.m_ClipTop, State.m_ClipBottom - 1, uint32_t(m_ClipVertices.size()));
+    Push(Kind::Point, State.m_ClipTop, State.m_ClipBottom - 1, uint32_t(m_ClipVertices.size()), 1);
     m_ClipVertices.push_back(_A);
 }
 
@@ -150,7 +162,8 @@ void CTileRenderer::AddFill(CSurface* _pTarget, const CRect& _Rect, uint32_t _uC
     if (_Rect.m_Left >= _Rect.m_Right || _Rect.m_Top >= _Rect.m_Bottom)
         return;
     Use(_pTarget, Drawn);
-    Push(Kind::Fill, _Rect.m_Top, _Rect.m_Bottom - 1, uint32_t(m_Fills.size()));
+    Push(Kind::Fill, _Rect.m_Top, _Rect.m_Bottom - 1, uint32_t(m_Fills.size()),
+         uint64_t(_Rect.m_Right - _Rect.m_Left) * uint64_t(_Rect.m_Bottom - _Rect.m_Top));
     m_Fills.push_back({_pTarget, _Rect, _uColor});
 }
 
@@ -164,6 +177,7 @@ void CTileRenderer::Clear()
     m_bHasState = false;
     m_bOneBand = false;
     m_Bottom = 0;
+    m_uArea = 0;
     for (CSurface* pSurface : m_Surfaces)
     {
         pSurface->SetPendingWork(nullptr, 0);
@@ -179,11 +193,11 @@ void CTileRenderer::Finish()
     m_bFinishing = true;
     if (!m_Commands.empty())
     {
-        // Waking the workers costs more than a few primitives take to draw.
-        const bool bSmall = m_Commands.size() < SmallQueue;
+        const bool bSmall = m_uArea < SmallArea;
         m_BandHeight = (m_bOneBand || m_uThreads <= 1 || bSmall) ? std::max(m_Bottom, 1) : BandRows;
         m_BandCount = (m_Bottom + m_BandHeight - 1) / m_BandHeight;
         m_NextBand.store(0, std::memory_order_relaxed);
+        m_uLastBands = uint32_t(std::max(m_BandCount, 1));
         if (m_BandCount <= 1)
             RunBands();
         else

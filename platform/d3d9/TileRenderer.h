@@ -32,6 +32,9 @@ public:
     // 0 picks the machine's cores. Finishes what is queued first.
     void SetThreadCount(uint32_t _uThreads);
     uint32_t GetThreadCount() const { return m_uThreads; }
+    // The bands the last queue run was cut into: 1 when the calling thread
+    // drew it alone.
+    uint32_t GetLastBandCount() const { return m_uLastBands; }
 
     // Recording. Primitives use the state set last.
     void SetState(const CPipelineState& _State);
@@ -77,7 +80,9 @@ private:
     // Marks a surface as used by the queue, finishing the queue first when
     // the new use would see the result of an earlier one.
     void Use(CSurface* _pSurface, uint32_t _uUse);
-    void Push(Kind _Kind, int32_t _Top, int32_t _Bottom, uint32_t _uIndex, bool _bOddWinding = false);
+    // _uArea: about how many pixels the command may touch.
+    void Push(Kind _Kind, int32_t _Top, int32_t _Bottom, uint32_t _uIndex, uint64_t _uArea,
+              bool _bOddWinding = false);
     void Clear();
     void RunBands();
     void RunBand(int32_t _Top, int32_t _Bottom);
@@ -97,6 +102,7 @@ private:
     // queue then runs as one band, in one thread.
     bool m_bOneBand = false;
     int32_t m_Bottom = 0; // below the lowest row any command touches
+    uint64_t m_uArea = 0;  // pixels the commands may touch, summed
     // Clips and maps primitives to the screen while recording.
     CRasterizer m_Front;
     bool m_bFinishing = false;
@@ -111,5 +117,6 @@ private:
     bool m_bQuit = false;
     std::atomic<int32_t> m_NextBand{0};
     int32_t m_BandCount = 0, m_BandHeight = 0;
+    uint32_t m_uLastBands = 0;
 };
 } // namespace Platform::D3D9

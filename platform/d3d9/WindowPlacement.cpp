@@ -28,6 +28,19 @@ CWindowMetrics CWindowPlacement::Query(SDL_Window* _pWindow)
     return Metrics;
 }
 
+double CWindowPlacement::QueryRefreshRate(SDL_Window* _pWindow)
+{
+    if (!_pWindow)
+        return 0.0;
+    SDL_DisplayMode Mode;
+    if (SDL_GetWindowDisplayMode(_pWindow, &Mode) == 0 && Mode.refresh_rate > 0)
+        return Mode.refresh_rate;
+    const int Display = SDL_GetWindowDisplayIndex(_pWindow);
+    if (Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 && Mode.refresh_rate > 0)
+        return Mode.refresh_rate;
+    return 0.0;
+}
+
 void CWindowPlacement::Place(SDL_Window* _pWindow, bool _bFullScreen, int32_t _X, int32_t _Y, uint32_t _uWidth,
                              uint32_t _uHeight)
 {

@@ -26,6 +26,8 @@ public:
     // window). A system without a video subsystem answers a zero desktop;
     // a frame the windowing system does not report counts as none.
     static CWindowMetrics Query(SDL_Window* _pWindow);
+    // The refresh of the window's display in hertz, 0 when unknown.
+    static double QueryRefreshRate(SDL_Window* _pWindow);
 
     // Full screen: the window covers its display in the desktop's mode.
     // Windowed: framed, client area _uWidth x _uHeight with its frame's

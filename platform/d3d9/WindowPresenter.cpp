@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/d3d9/Surface.h"
+#include "platform/d3d9/WindowPlacement.h"
 
 namespace Platform::D3D9
 {
@@ -45,15 +46,7 @@ bool CWindowPresenter::CheckWindow()
 
 double CWindowPresenter::GetRefreshRate() const
 {
-    if (!m_pWindow)
-        return 0.0;
-    SDL_DisplayMode Mode;
-    if (SDL_GetWindowDisplayMode(m_pWindow, &Mode) == 0 && Mode.refresh_rate > 0)
-        return Mode.refresh_rate;
-    const int Display = SDL_GetWindowDisplayIndex(m_pWindow);
-    if (Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 && Mode.refresh_rate > 0)
-        return Mode.refresh_rate;
-    return 0.0;
+    return CWindowPlacement::QueryRefreshRate(m_pWindow);
 }
 
 bool CWindowPresenter::Present(const CSurface& _BackBuffer)

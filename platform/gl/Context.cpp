@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace Platform::GL
 {
 void CContext::SetWindowAttributes()
@@ -58,4 +60,9 @@ bool CContext::SetSwapInterval(int _iInterval)
     return SDL_GL_SetSwapInterval(_iInterval) == 0;
 }
 
+bool CContext::HasDisplaySync()
+{
+    const char* szDriver = SDL_GetCurrentVideoDriver();
+    return szDriver != nullptr && std::strcmp(szDriver, "offscreen") != 0 && std::strcmp(szDriver, "dummy") != 0;
+}
 } // namespace Platform::GL

@@ -27,6 +27,9 @@ public:
     void Swap();
     // 0 turns vertical sync off; false when the driver refuses.
     bool SetSwapInterval(int _iInterval);
+    // False where no display paces the swaps, whatever the swap interval
+    // says: the offscreen and dummy video drivers swap at once.
+    static bool HasDisplaySync();
     SDL_Window* GetWindow() const { return m_pWindow; }
 
 private:

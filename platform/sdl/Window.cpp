@@ -34,12 +34,16 @@ CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t
         return;
     }
     m_uID = SDL_GetWindowID(m_pWindow);
+    m_bOpenGL = _bOpenGL;
     GetWindows().push_back(this);
 }
 
 CWindow::~CWindow()
 {
     Destroy();
+    if (m_pClosedWindow != nullptr)
+        SDL_DestroyWindow(m_pClosedWindow);
+    m_pClosedWindow = nullptr;
     std::vector<CWindow*>& Windows = GetWindows();
     Windows.erase(std::remove(Windows.begin(), Windows.end(), this), Windows.end());
     if (m_bVideoStarted)
@@ -50,6 +54,17 @@ void CWindow::Destroy()
 {
     if (m_pWindow == nullptr)
         return;
+    if (m_bOpenGL)
+    {
+        // An OpenGL context may still draw into the window: destroying the
+        // window under it leaves the driver a dangling surface (a crash, or
+        // a hang while it works off what it queued). Closed, the window is
+        // only hidden; it goes with this object, after the context.
+        SDL_HideWindow(m_pWindow);
+        m_pClosedWindow = m_pWindow;
+        m_pWindow = nullptr;
+        return;
+    }
     // SDL keeps a window's renderer alive after the window, pointing at a
     // drawing context that no longer exists: whoever presented into it would
     // crash on the next frame. The renderer goes first; presenters notice the

@@ -29,7 +29,9 @@ public:
     // SDL's words on why the window did not open.
     const std::string& GetError() const { return m_strError; }
 
-    // Closes the window; the object stays, and so does its id.
+    // Closes the window; the object stays, and so does its id. A window made
+    // for OpenGL is hidden instead and destroyed with the object, so the
+    // context drawing into it can be released first.
     void Destroy();
     // Puts the outer frame's corner at the position, as far as the window
     // manager says how large the frame is.
@@ -49,7 +51,10 @@ public:
 
 private:
     SDL_Window* m_pWindow = nullptr;
+    // A closed OpenGL window, still alive under its context.
+    SDL_Window* m_pClosedWindow = nullptr;
     uint32_t m_uID = 0;
+    bool m_bOpenGL = false;
     bool m_bVideoStarted = false;
     std::string m_strError;
 };

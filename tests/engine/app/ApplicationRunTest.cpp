@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,13 +42,26 @@ public:
         auto* pSystem = Base::DynamicCast<Engine::CWin32System>(GetSystem());
         m_bWindowOpen = pSystem != nullptr && pSystem->GetMainSDLWindow() != nullptr;
         if (m_bStarted && ++m_uFramesAfterStart == 4)
-            Quit(0);
+        {
+            if (!m_bCloseInstead)
+                Quit(0);
+            else
+            {
+                // What the desktop sends when the close box is clicked.
+                SDL_Event Event = {};
+                Event.type = SDL_QUIT;
+                SDL_PushEvent(&Event);
+            }
+        }
+        if (m_uFramesAfterStart > 200)
+            Quit(1);
     }
 
     bool m_bStarted = false;
     bool m_bWindowOpen = false;
     bool m_bWindowed = false;
     bool m_bOpenGL = false;
+    bool m_bCloseInstead = false;
     unsigned m_uFramesAfterStart = 0;
     uint32_t m_uPresented = 0;
 
@@ -102,6 +116,29 @@ TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
         EXPECT_NE(bOpenGL, bFellBack);
     else
         EXPECT_FALSE(bOpenGL || bFellBack);
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+}
+
+// Closing the window ends the run with the window procedure's -1, and the
+// frame that saw the close still draws and presents: the window must outlive
+// what draws into it, an OpenGL context included, until the objects go in
+// order. A window destroyed under its context crashed or hung here.
+TEST_P(ApplicationRun, ClosingTheWindowEndsTheRunAndReleasesInOrder)
+{
+    TestSupport::CUserDataScope DataHome;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CLogRecorder Log;
+    {
+        CRunApplication App;
+        App.m_bCloseInstead = true;
+        ASSERT_TRUE(App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine(GetParam().m_szCommandLine)));
+        EXPECT_EQ(App.Run(), -1);
+        EXPECT_TRUE(App.m_bStarted);
+        EXPECT_FALSE(App.m_bWindowOpen);
+        EXPECT_LT(App.m_uFramesAfterStart, 10u);
+    }
+    EXPECT_TRUE(Log.Contains("Application Started OK"));
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
 }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/render/OpenGLTexture.h"
 #include "engine/render/Viewport.h"
 #include "platform/gl/Api.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/engine/render/OpenGLRig.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -238,6 +240,30 @@ TEST_F(OpenGLRendererTest, FullScreenSwitchesReachTheWindowAtPresent)
     EXPECT_EQ(iX, iLeft);
     EXPECT_EQ(iY, iTop);
     EXPECT_EQ(Renderer().GetBackBufferSize(), CUInt2(64, 48));
+}
+
+// Headless, nothing paces the swaps whatever the swap interval: asked for
+// vertical sync, the renderer says so once and holds each frame to the
+// display's refresh itself (60 Hz when unknown); without it, frames run free.
+TEST_F(OpenGLRendererTest, VerticalSyncWithoutADisplayIsPacedByTheRenderer)
+{
+    TestSupport::CLogRecorder Log;
+    EXPECT_FALSE(Renderer().IsSelfPaced());
+    Renderer().EnableVSync();
+    EXPECT_TRUE(Renderer().IsSelfPaced());
+    Renderer().DisableVSync();
+    EXPECT_FALSE(Renderer().IsSelfPaced());
+    Renderer().EnableVSync();
+    EXPECT_EQ(Log.Count("cannot sync frames to the display"), 1u);
+
+    Renderer().Present();
+    const auto Start = std::chrono::steady_clock::now();
+    constexpr int Frames = 6;
+    for (int i = 0; i < Frames; ++i)
+        Renderer().Present();
+    const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    // Only a lower bound: a busy machine makes frames later, never sooner.
+    EXPECT_GE(fSeconds, (Frames - 1) / 60.0);
 }
 
 // A material whose rectangle is empty is not valid: it draws with texturing

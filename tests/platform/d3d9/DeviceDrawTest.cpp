@@ -151,6 +151,25 @@ TEST_F(DeviceDraw, VertexColourModulatesTheTexture)
         EXPECT_EQ(Pixel(x, 0), 0xFF000000u | (x * 16)) << x;
 }
 
+// A texel stretched over many pixels is one colour only where its filter
+// neighbours hold the same value: a differing neighbour still shades the
+// pixels that reach it, an equal one leaves every pixel that colour.
+TEST_F(DeviceDraw, StretchedTexelsShadeWithTheirNeighbours)
+{
+    for (const uint32_t uNeighbour : {0xFFFFFFFFu, 0xFF000000u})
+    {
+        m_pDevice->SetTexture(0, MakeTexture(2, 1, {0xFF000000u, uNeighbour}));
+        ClearTarget(0xFF204060u);
+        DrawQuad(Quad(0, 0, 16, 1, 0xFFFFFFFFu, 0, 0, 0.5f, 1));
+        EXPECT_EQ(Pixel(0, 0), 0xFF000000u);
+        EXPECT_EQ(Pixel(7, 0), 0xFF000000u);
+        if (uNeighbour == 0xFF000000u)
+            EXPECT_EQ(Pixel(15, 0), 0xFF000000u);
+        else
+            EXPECT_GT(Pixel(15, 0) & 0xFFu, 0x40u) << std::hex << Pixel(15, 0);
+    }
+}
+
 struct CBlendCase
 {
     const char* m_szName;

@@ -126,6 +126,56 @@ TEST_F(DeviceThreads, TheSceneIsBitIdenticalOnOneThreadAndOnMany)
     }
 }
 
+// Work is shared out by the area a scene covers, not by how many draws it
+// has: two quads over the whole target go to every thread, a hundred specks
+// stay with the caller. Either way the picture is the one thread's.
+TEST_F(DeviceThreads, ScenesAreSharedOutByTheAreaTheyCover)
+{
+    CTexture* pTexture = MakeTexture(2, 2, {0xFFFF0000u, 0x8000FF00u, 0x400000FFu, 0xFFFFFFFFu});
+    const struct
+    {
+        const char* m_szName;
+        bool m_bShared;
+        std::vector<std::vector<TVertex>> m_Quads;
+    } Scenes[] = {
+        {"two full quads", true,
+         {Quad(-0.5f, -0.5f, 202.5f, 156.5f, 0xFF808080u), Quad(0.25f, 0.75f, 203.0f, 157.0f, 0x80FFFFFFu)}},
+        {"a hundred specks", false,
+         [] {
+             std::vector<std::vector<TVertex>> Quads;
+             for (int i = 0; i < 100; ++i)
+                 Quads.push_back(Quad(float(i * 2 % 200), float(i), float(i * 2 % 200) + 2.5f, float(i) + 2.5f));
+             return Quads;
+         }()},
+    };
+    for (const auto& Scene : Scenes)
+    {
+        std::vector<uint32_t> Pictures[2];
+        for (const uint32_t uThreads : {1u, 4u})
+        {
+            m_pDevice->SetDrawThreads(uThreads);
+            Set2DStates();
+            // Cleared in a scene of its own, so only the quads count below.
+            ClearTarget(0xFF203040u);
+            ASSERT_EQ(m_pDevice->Present(), Results::Ok);
+            m_pDevice->SetTexture(0, pTexture);
+            m_pDevice->SetRenderState(RenderState::SrcBlend, uint32_t(Blend::SrcAlpha));
+            m_pDevice->SetRenderState(RenderState::DestBlend, uint32_t(Blend::InvSrcAlpha));
+            for (const std::vector<TVertex>& QuadVertices : Scene.m_Quads)
+                DrawQuad(QuadVertices);
+            ASSERT_EQ(m_pDevice->Present(), Results::Ok);
+            if (uThreads == 1)
+                EXPECT_EQ(m_pDevice->GetLastDrawBands(), 1u) << Scene.m_szName;
+            else if (Scene.m_bShared)
+                EXPECT_GT(m_pDevice->GetLastDrawBands(), 4u) << Scene.m_szName;
+            else
+                EXPECT_EQ(m_pDevice->GetLastDrawBands(), 1u) << Scene.m_szName;
+            Pictures[uThreads == 1 ? 0 : 1] = m_pDevice->GetFrontImage();
+        }
+        EXPECT_EQ(Pictures[0], Pictures[1]) << Scene.m_szName;
+    }
+}
+
 TEST_F(DeviceThreads, EachDrawSeesItsTextureAsItWasWhenTheDrawWasIssued)
 {
     m_pDevice->SetDrawThreads(4);

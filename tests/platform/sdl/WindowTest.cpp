@@ -40,6 +40,31 @@ TEST(Window, OpensWithTheClientSizeAndIsFoundByItsID)
     EXPECT_EQ(Platform::SDL::CWindow::GetMainID(), 0u);
 }
 
+// Closed, a window for OpenGL counts as gone but stays alive, hidden, until
+// its object goes: the context drawing into it is released first. Any other
+// window is destroyed at once.
+TEST(Window, ClosedOpenGLWindowLivesHiddenUntilItsObjectGoes)
+{
+    for (const bool bOpenGL : {false, true})
+    {
+        uint32_t uID = 0;
+        {
+            Platform::SDL::CWindow Window("Closing", 0, 0, 64, 48, bOpenGL);
+            ASSERT_TRUE(Window.IsOpen()) << Window.GetError();
+            uID = Window.GetID();
+            SDL_Window* pWindow = Window.GetSDLWindow();
+            Window.Destroy();
+            EXPECT_FALSE(Window.IsOpen());
+            EXPECT_EQ(Window.GetSDLWindow(), nullptr);
+            EXPECT_EQ(Platform::SDL::CWindow::Find(uID), nullptr);
+            EXPECT_EQ(SDL_GetWindowFromID(uID), bOpenGL ? pWindow : nullptr) << bOpenGL;
+            if (bOpenGL)
+                EXPECT_NE(SDL_GetWindowFlags(pWindow) & SDL_WINDOW_HIDDEN, 0u);
+        }
+        EXPECT_EQ(SDL_GetWindowFromID(uID), nullptr) << bOpenGL;
+    }
+}
+
 TEST(MessageBox, ShownOnlyWithADisplayOutsideCI)
 {
     const struct

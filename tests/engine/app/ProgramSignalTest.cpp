@@ -1,0 +1,208 @@
+// The built program, run headless on the bundled data, asked to stop by a
+// termination signal: it must take the signal as an ordinary quit, run the
+// release chain, finish its log and exit 0, promptly, with either renderer,
+// whether the signal comes during frames or while it is still starting.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace AppTest
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* StartedLine = "Application Started OK";
+constexpr const char* ReleasedLine = "Stopping Application (Release) OK";
+
+std::string ReadText(const std::string& _strFileName)
+{
+    std::ifstream File(_strFileName, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+// Polls until the file holds the text; false once the time is up.
+bool WaitForText(const std::string& _strFileName, const std::string& _strText, Clock::duration _Limit)
+{
+    const Clock::time_point End = Clock::now() + _Limit;
+    while (ReadText(_strFileName).find(_strText) == std::string::npos)
+    {
+        if (Clock::now() > End)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The process's status once it has ended; false when it outlives the limit.
+bool WaitForExit(pid_t _Pid, Clock::duration _Limit, int& _iStatus)
+{
+    const Clock::time_point End = Clock::now() + _Limit;
+    for (;;)
+    {
+        const pid_t Done = waitpid(_Pid, &_iStatus, WNOHANG);
+        if (Done == _Pid)
+            return true;
+        if (Done < 0 || Clock::now() > End)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// A headless run of the program in a user folder of its own, its output kept
+// for the failure message. Killed if a test leaves it running.
+class CProgramRun
+{
+public:
+    CProgramRun(const std::vector<std::string>& _Arguments)
+    {
+        std::vector<std::string> Environment;
+        for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry)
+        {
+            const std::string strEntry = *ppEntry;
+            const std::string strName = strEntry.substr(0, strEntry.find('='));
+            if (strName != "XDG_DATA_HOME" && strName != "SDL_VIDEODRIVER" && strName != "SDL_AUDIODRIVER" &&
+                strName != "LIBGL_ALWAYS_SOFTWARE")
+                Environment.push_back(strEntry);
+        }
+        Environment.push_back("XDG_DATA_HOME=" + m_DataHome.GetPath());
+        Environment.push_back("SDL_VIDEODRIVER=offscreen");
+        Environment.push_back("SDL_AUDIODRIVER=dummy");
+        Environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+
+        std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed"};
+        Arguments.insert(Arguments.end(), _Arguments.begin(), _Arguments.end());
+
+        std::vector<char*> Argv, Envp;
+        for (std::string& strArgument : Arguments)
+            Argv.push_back(strArgument.data());
+        Argv.push_back(nullptr);
+        for (std::string& strEntry : Environment)
+            Envp.push_back(strEntry.data());
+        Envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t Actions;
+        posix_spawn_file_actions_init(&Actions);
+        // Resource names are relative to the folder that holds Data/.
+        posix_spawn_file_actions_addchdir_np(&Actions, OSTRAVEL_SOURCE_DIR);
+        m_strOutput = m_DataHome.Join("output.txt");
+        posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, m_strOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&m_Pid, OSTRAVEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&Actions);
+        m_strLog = m_DataHome.GetPath() + "/Brackwell Studio/Ostravel/event.log";
+    }
+    ~CProgramRun()
+    {
+        int iStatus = 0;
+        if (m_Pid > 0 && waitpid(m_Pid, &iStatus, WNOHANG) == 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, &iStatus, 0);
+        }
+    }
+    CProgramRun(const CProgramRun&) = delete;
+    CProgramRun& operator=(const CProgramRun&) = delete;
+
+    pid_t GetPid() const { return m_Pid; }
+    const std::string& GetLogName() const { return m_strLog; }
+    std::string Describe() const { return "log:\n" + ReadText(m_strLog) + "\noutput:\n" + ReadText(m_strOutput); }
+
+private:
+    TestSupport::CTempDir m_DataHome;
+    std::string m_strLog;
+    std::string m_strOutput;
+    pid_t m_Pid = -1;
+};
+
+struct SSignalCase
+{
+    const char* m_szName;
+    std::vector<std::string> m_Arguments;
+    int m_iSignal;
+    // Signalled as soon as the log exists, before the start-up actions are
+    // through; otherwise once the application says it has started.
+    bool m_bDuringStartUp;
+};
+
+void PrintTo(const SSignalCase& _Case, std::ostream* _pStream)
+{
+    *_pStream << _Case.m_szName;
+}
+
+class ProgramSignal : public testing::TestWithParam<SSignalCase>
+{
+};
+
+TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
+{
+    const SSignalCase& Case = GetParam();
+    CProgramRun Run(Case.m_Arguments);
+    ASSERT_GT(Run.GetPid(), 0) << std::strerror(errno);
+    // A sanitized build on a busy machine starts slowly.
+    const Clock::duration StartLimit = std::chrono::seconds(60);
+    ASSERT_TRUE(WaitForText(Run.GetLogName(), Case.m_bDuringStartUp ? "Starting Application" : StartedLine,
+                            StartLimit))
+        << Run.Describe();
+
+    const Clock::time_point Signalled = Clock::now();
+    ASSERT_EQ(kill(Run.GetPid(), Case.m_iSignal), 0);
+    // The program's own way out: the loop ends and the chain releases within
+    // a second. The exit itself may wait for a sanitizer's leak scan. During
+    // start-up a step already under way (a driver starting, slow in a
+    // sanitized build) finishes first.
+    const int iReleaseLimit = Case.m_bDuringStartUp ? 5 : 1;
+    EXPECT_TRUE(WaitForText(Run.GetLogName(), ReleasedLine, std::chrono::seconds(iReleaseLimit)))
+        << "no release within " << iReleaseLimit << " s of the signal\n"
+        << Run.Describe();
+    int iStatus = 0;
+    ASSERT_TRUE(WaitForExit(Run.GetPid(), std::chrono::seconds(20), iStatus)) << Run.Describe();
+    const double fSeconds = std::chrono::duration<double>(Clock::now() - Signalled).count();
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus) << "\n" << Run.Describe();
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << Run.Describe();
+
+    const std::string strLog = ReadText(Run.GetLogName());
+    const size_t uRequest = strLog.find("Quit requested by signal " + std::to_string(Case.m_iSignal));
+    const size_t uRelease = strLog.find("Stopping Application (Release)");
+    const size_t uReleased = strLog.find(ReleasedLine);
+    ASSERT_NE(uRequest, std::string::npos) << strLog;
+    ASSERT_NE(uRelease, std::string::npos) << strLog;
+    ASSERT_NE(uReleased, std::string::npos) << strLog;
+    EXPECT_LT(uRequest, uRelease);
+    EXPECT_LT(uRelease, uReleased);
+    // The release line is the last thing the run writes.
+    EXPECT_EQ(strLog.find('\n', uReleased), strLog.size() - 1) << strLog;
+    RecordProperty("seconds_to_exit", std::to_string(fSeconds));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRenderer, ProgramSignal,
+    testing::Values(SSignalCase{"Direct3D9Term", {}, SIGTERM, false},
+                    SSignalCase{"Direct3D9Interrupt", {}, SIGINT, false},
+                    SSignalCase{"OpenGLTerm", {"-renderer", "OpenGL"}, SIGTERM, false},
+                    SSignalCase{"Direct3D9TermWhileStarting", {}, SIGTERM, true},
+                    SSignalCase{"OpenGLTermWhileStarting", {"-renderer", "OpenGL"}, SIGTERM, true}),
+    [](const testing::TestParamInfo<SSignalCase>& _Info) { return std::string(_Info.param.m_szName); });
+} // namespace
+} // namespace AppTest
