@@ -67,7 +67,9 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
     switch (_Message.m_uMessage)
     {
     case Msg::Destroy:
-        CApplication::Quit(-1);
+        // Closing the window is the player's normal way out: the release
+        // chain runs and the shell sees success.
+        CApplication::Quit(0);
         break;
     case Msg::Activate:
     {

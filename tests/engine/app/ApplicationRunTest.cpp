@@ -120,7 +120,7 @@ TEST_P(ApplicationRun, OpensTheWindowPresentsFramesAndQuits)
         ADD_FAILURE() << strReport;
 }
 
-// Closing the window ends the run with the window procedure's -1, and the
+// Closing the window ends the run as a normal quit (0), and the
 // frame that saw the close still draws and presents: the window must outlive
 // what draws into it, an OpenGL context included, until the objects go in
 // order. A window destroyed under its context crashed or hung here.
@@ -133,7 +133,7 @@ TEST_P(ApplicationRun, ClosingTheWindowEndsTheRunAndReleasesInOrder)
         CRunApplication App;
         App.m_bCloseInstead = true;
         ASSERT_TRUE(App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine(GetParam().m_szCommandLine)));
-        EXPECT_EQ(App.Run(), -1);
+        EXPECT_EQ(App.Run(), 0);
         EXPECT_TRUE(App.m_bStarted);
         EXPECT_FALSE(App.m_bWindowOpen);
         EXPECT_LT(App.m_uFramesAfterStart, 10u);

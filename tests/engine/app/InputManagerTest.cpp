@@ -472,7 +472,7 @@ TEST(ApplicationInputManager, FocusAndInputReachTheApplicationThroughItsUpdate)
     // The application deletes the manager it was given.
 }
 
-TEST(ApplicationInputManager, DestroyingTheWindowEndsTheRunWithMinusOne)
+TEST(ApplicationInputManager, DestroyingTheWindowEndsTheRunCleanly)
 {
     CInputApplication App;
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
@@ -480,7 +480,7 @@ TEST(ApplicationInputManager, DestroyingTheWindowEndsTheRunWithMinusOne)
     pInput->Activate();
     App.m_pInputManager.reset(pInput);
     pInput->m_Queue = {Make(Msg::Destroy)};
-    EXPECT_EQ(App.Run(), -1);
+    EXPECT_EQ(App.Run(), 0);
     EXPECT_TRUE(Engine::CApplication::IsQuitting());
 }
 } // namespace
