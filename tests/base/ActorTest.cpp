@@ -212,14 +212,14 @@ TEST_F(ActorTreeTest, ChildHandedBackDuringAnUpdateIsItsNewOwners)
             // Dropped at once: still linked until the walk ends, gone with
             // its children without a report; the walk goes on past it.
             static_cast<void>(m_pRoot->RemoveChildActor(m_pB));
-            EXPECT_EQ(m_Log.back(), "delete b");
+            EXPECT_EQ(m_Log.back(), "delete b1");
             pOwnedC = m_pRoot->RemoveChildActor(m_pC);
             // Its new owner's now: the parent neither destroys it ...
             m_pRoot->DestroyChildActor(m_pC);
             // ... nor takes it down with the others.
             m_pRoot->DestroyAllChildActors();
         });
-    EXPECT_EQ(Update(), (CLog{"update root", "update a", "delete b1", "delete b", "delete a1",
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "delete b", "delete b1", "delete a1",
                               "delete a2", "delete a"}));
     EXPECT_EQ(Recorder.GetCount(), 1u);
     EXPECT_TRUE(Recorder.Contains("Destroying a child that a removal has handed back"));

@@ -74,8 +74,8 @@ TEST(ReleaseChain, StepsAddedWhileReleasingJoinTheChain)
 class CLayerStep : public Engine::CInitAction
 {
 public:
-    CLayerStep(std::string _strName, int32_t _ID, std::vector<int32_t> _Dependencies)
-        : m_strName(std::move(_strName)), m_ID(_ID), m_Dependencies(std::move(_Dependencies))
+    CLayerStep(std::string _strName, int32_t _ID, int32_t _Priority, std::vector<int32_t> _Dependencies)
+        : m_strName(std::move(_strName)), m_ID(_ID), m_Priority(_Priority), m_Dependencies(std::move(_Dependencies))
     {
     }
     bool Update(float _fDeltaTime) override
@@ -85,7 +85,7 @@ public:
         Finish();
         return true;
     }
-    int32_t GetPriority() const override { return 1; }
+    int32_t GetPriority() const override { return m_Priority; }
     const std::vector<int32_t>& GetDependencies() const override { return m_Dependencies; }
     int32_t GetID() const override { return m_ID; }
 
@@ -98,10 +98,11 @@ protected:
 private:
     std::string m_strName;
     int32_t m_ID;
+    int32_t m_Priority;
     std::vector<int32_t> m_Dependencies;
 };
 
-// Quits with 0 once the named step has started.
+// Quits with 0 once the named step has started, with -1 when it does not.
 class CLayeredApplication : public AppTest::CTestApplication
 {
 public:
@@ -113,7 +114,10 @@ public:
             if (strEvent == m_strLastStep)
                 Quit(0);
         }
+        if (++m_uFrames == 100)
+            Quit(-1);
     }
+    unsigned m_uFrames = 0;
     std::string m_strLastStep;
 };
 
@@ -125,22 +129,23 @@ TEST(ApplicationRelease, LayerStepsAreUndoneInMirrorOrderBeforeTheEngine)
     CLayeredApplication App;
     ASSERT_TRUE(App.Init("T", "App", 0, 0, 320, 240, Base::CBuffer()));
     const int32_t FirstID = Engine::InitActionID::FirstGameAction + 20;
-    // Queued in another order than they start: the second depends on the
-    // third, and the last never runs, since the application quits before.
+    // Queued in another order than they start (a higher priority starts
+    // earlier); the last one never runs, since the application quits before.
     const struct
     {
         const char* m_szName;
         int32_t m_ID;
+        int32_t m_Priority;
         std::vector<int32_t> m_Dependencies;
     } kSteps[] = {
-        {"settings", FirstID, {Engine::InitActionID::ResourceManager}},
-        {"profiles", FirstID + 2, {Engine::InitActionID::ResourceManager}},
-        {"saves", FirstID + 1, {FirstID + 2}},
-        {"never", FirstID + 3, {FirstID + 1}},
+        {"saves", FirstID, 1, {Engine::InitActionID::ResourceManager}},
+        {"settings", FirstID + 1, 3, {Engine::InitActionID::ResourceManager}},
+        {"profiles", FirstID + 2, 2, {Engine::InitActionID::ResourceManager}},
+        {"never", FirstID + 3, 0, {FirstID}},
     };
     for (const auto& Step : kSteps)
     {
-        auto* pStep = new CLayerStep(Step.m_szName, Step.m_ID, Step.m_Dependencies);
+        auto* pStep = new CLayerStep(Step.m_szName, Step.m_ID, Step.m_Priority, Step.m_Dependencies);
         pStep->SetParams(new Engine::CInitActionParams(App.GetLogSystem()));
         App.AddInitAction(pStep);
     }
@@ -173,6 +178,7 @@ TEST(ApplicationRelease, LayerStepsAreUndoneInMirrorOrderBeforeTheEngine)
             Announced = i;
     }
     ASSERT_EQ(Started, (std::vector<std::string>{"settings", "profiles", "saves"}));
+    // Mirror of what ran, not of the order the steps were queued in.
     EXPECT_EQ(Undone, (std::vector<std::string>{"saves", "profiles", "settings"}));
     // The layers let go first, while the engine still runs.
     EXPECT_LT(LastUndo, Announced);
