@@ -12,13 +12,20 @@ CActor::~CActor()
     CActor* pParent = GetParentActor();
     if (pParent != nullptr)
     {
-        AssertMsg(false, "GetParentActor() == NULL", "Deleting an actor that still has a parent",
-                  "", 0);
+        // One handed back by a removal during its parent's update stays linked
+        // until that update ends; its new owner may delete it before then.
+        if (!pParent->IsQueuedForRemoval(this))
+        {
+            AssertMsg(false, "GetParentActor() == NULL", "Deleting an actor that still has a parent",
+                      "", 0);
+        }
         pParent->m_ChildrenToRemove.Remove(this);
         pParent->m_pNode->RemoveChild(m_pNode);
     }
-    // Not running any more: every child goes at once.
+    // Not running any more: every child goes at once, those handed back by a
+    // removal excepted.
     m_bUpdatingChildren = false;
+    ApplyDeferredRemovals();
     DestroyAllChildActors();
     m_pNode->m_Data = nullptr;
     delete m_pNode;
@@ -42,38 +49,53 @@ bool CActor::IsChild(const CActor* _pChild, bool _bReport) const
     return false;
 }
 
-void CActor::AddChildActor(CActor* _pChild)
+bool CActor::IsQueuedForRemoval(const CActor* _pChild) const
+{
+    for (const CActor* pQueued : m_ChildrenToRemove)
+    {
+        if (pQueued == _pChild)
+            return true;
+    }
+    return false;
+}
+
+CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
 {
     if (_pChild == nullptr)
     {
         AssertMsg(false, "_pChild != NULL", "Can't add NULL child", "", 0);
-        return;
+        return nullptr;
     }
-    CActor* pPreviousParent = _pChild->GetParentActor();
+    CActor* pChild = _pChild.release();
+    CActor* pPreviousParent = pChild->GetParentActor();
     const uint32_t uCount = m_pNode->GetChildCount();
-    m_pNode->AddChildOnEnd(_pChild->m_pNode);
-    // The node refuses a child that still has a parent (it reports why).
+    m_pNode->AddChildOnEnd(pChild->m_pNode);
+    // The node refuses a child that still has a parent, or this actor itself
+    // (it reports why): either way the actor is someone else's, so it is let
+    // go rather than deleted.
     if (m_pNode->GetChildCount() == uCount)
-        return;
-    _pChild->OnParentChanged(pPreviousParent);
-    OnChildAdded(_pChild);
+        return nullptr;
+    pChild->OnParentChanged(pPreviousParent);
+    OnChildAdded(pChild);
+    return pChild;
 }
 
-void CActor::RemoveChildActor(CActor* _pChild)
+std::unique_ptr<CActor> CActor::RemoveChildActor(CActor* _pChild)
 {
     if (_pChild == nullptr)
-        return;
+        return nullptr;
     // Refused for an actor of another parent: queuing it here would switch
     // off, and possibly delete, an actor this one does not own.
     if (!IsChild(_pChild, true))
-        return;
+        return nullptr;
+    bool bHandedBack = true;
     if (m_bUpdatingChildren)
     {
         _pChild->Deactivate();
-        bool bQueued = false;
-        for (CActor* pQueued : m_ChildrenToRemove)
-            bQueued = bQueued || pQueued == _pChild;
-        if (!bQueued)
+        // Queued already: it was handed back, or is being destroyed, before.
+        if (IsQueuedForRemoval(_pChild))
+            bHandedBack = false;
+        else
             m_ChildrenToRemove.Add(_pChild);
     }
     else
@@ -82,22 +104,34 @@ void CActor::RemoveChildActor(CActor* _pChild)
     }
     _pChild->OnParentChanged(this);
     OnChildRemoved(_pChild);
+    return bHandedBack ? std::unique_ptr<CActor>(_pChild) : nullptr;
 }
 
 void CActor::DestroyChildActor(CActor* _pChild)
 {
     if (_pChild == nullptr || !IsChild(_pChild, true))
         return;
-    RemoveChildActor(_pChild);
-    _pChild->DestroyAllChildActors();
-    if (m_bUpdatingChildren)
+    if (IsQueuedForRemoval(_pChild))
     {
-        _pChild->PopAllStates();
-        _pChild->Deactivate();
-        _pChild->m_bToDelete = true;
+        // Already on its way out, or handed to the caller of an earlier
+        // removal, who deletes it: deleting it here too would free it twice.
+        if (!_pChild->m_bToDelete)
+        {
+            AssertMsg(false, "!IsQueuedForRemoval(_pChild)",
+                      "Destroying a child that a removal has handed back", "", 0);
+        }
         return;
     }
-    delete _pChild;
+    std::unique_ptr<CActor> pChild = RemoveChildActor(_pChild);
+    pChild->DestroyAllChildActors();
+    if (m_bUpdatingChildren)
+    {
+        pChild->PopAllStates();
+        pChild->Deactivate();
+        // The removals applied after the update delete it.
+        pChild->m_bToDelete = true;
+        static_cast<void>(pChild.release());
+    }
 }
 
 void CActor::DestroyAllChildActors()
@@ -105,10 +139,14 @@ void CActor::DestroyAllChildActors()
     if (m_bUpdatingChildren)
     {
         // The children stay linked until the update ends: walk a copy.
+        // Those a removal handed back are their new owners' to delete.
         CArray<CActor*> Children;
         for (CActorNode* pNode = m_pNode->GetFirstChild(); pNode != nullptr;
              pNode = pNode->GetNextSibling())
-            Children.Add(pNode->m_Data);
+        {
+            if (!IsQueuedForRemoval(pNode->m_Data))
+                Children.Add(pNode->m_Data);
+        }
         for (CActor* pChild : Children)
             DestroyChildActor(pChild);
         return;

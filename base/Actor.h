@@ -1,7 +1,10 @@
 // The unit of the frame update: a state machine with a place in a tree of
 // actors. Updating an actor runs its own state machine, then each child in
 // order; children removed or destroyed meanwhile are detached afterwards.
+// The tree owns what it updates: a parent deletes its children.
 #pragma once
+
+#include <memory>
 
 #include "base/Array.h"
 #include "base/DataNode.h"
@@ -17,9 +20,10 @@ public:
 
     // A new actor is inactive, without parent or children.
     CActor();
-    // Actors are destroyed by their parent's DestroyChildActor, or are roots.
-    // One deleted otherwise is still detached from its parent (reported) and
-    // takes its children with it, so no node is left pointing at freed memory.
+    // Actors are destroyed by their parent's DestroyChildActor, by whoever a
+    // removal handed them to, or are roots. One deleted otherwise is still
+    // detached from its parent (reported) and takes its children with it, so
+    // no node is left pointing at freed memory.
     ~CActor() override;
 
     // False when inactive (the children are then not updated either).
@@ -29,11 +33,21 @@ public:
     CActor* GetParentActor() const;
 
     // Appended at once, even during an update: a child added while this actor
-    // updates its children is updated in the same pass.
-    void AddChildActor(CActor* _pChild);
-    // During this actor's update the child is switched off at once and
-    // unlinked after the last child has been updated.
-    void RemoveChildActor(CActor* _pChild);
+    // updates its children is updated in the same pass. Returns the child, or
+    // null when the tree refuses it (reported): an actor that still has a
+    // parent stays that parent's, so a refused one is let go, never deleted.
+    CActor* AddChildActor(std::unique_ptr<CActor> _pChild);
+    template <class T>
+    T* AddChildActor(std::unique_ptr<T> _pChild)
+    {
+        T* pChild = _pChild.get();
+        return AddChildActor(std::unique_ptr<CActor>(std::move(_pChild))) != nullptr ? pChild : nullptr;
+    }
+    // Hands the child back to the caller. During this actor's update the
+    // child is switched off at once and unlinked after the last child has been
+    // updated; it may be deleted meanwhile. A child already removed in this
+    // update, or not this actor's (reported), gives null.
+    [[nodiscard]] std::unique_ptr<CActor> RemoveChildActor(CActor* _pChild);
     // Detaches the child and deletes it with its whole subtree; the deletion
     // waits for the end of the update when one is running.
     void DestroyChildActor(CActor* _pChild);
@@ -49,6 +63,7 @@ protected:
 
 private:
     bool IsChild(const CActor* _pChild, bool _bReport) const;
+    bool IsQueuedForRemoval(const CActor* _pChild) const;
     void ApplyDeferredRemovals();
 
     CActorNode* m_pNode;

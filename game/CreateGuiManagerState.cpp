@@ -1,9 +1,13 @@
 #include "game/CreateGuiManagerState.h"
 
+#include <memory>
+#include <utility>
+
 #include "base/Actor.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/CreateStates.h"
+#include "engine/app/ReleaseChain.h"
 #include "gui/core/GuiManager.h"
 
 namespace Game
@@ -14,8 +18,8 @@ bool CCreateGuiManagerState::Update(float _fDeltaTime)
     Log("Starting GuiManager");
     Engine::IGuiManager*& pTarget = *GetTarget<Engine::IGuiManager*>();
     Engine::CApplication* pApplication = Engine::GetApplication();
-    auto* pGui = new GUI::CGuiManager();
-    pTarget = pGui;
+    auto pGui = std::make_unique<GUI::CGuiManager>();
+    pTarget = pGui.get();
     pGui->SetRenderTarget(pApplication->GetGuiRenderTarget());
     if (!pGui->Init())
     {
@@ -24,13 +28,27 @@ bool CCreateGuiManagerState::Update(float _fDeltaTime)
         // half started in the application.
         pTarget = nullptr;
         pGui->Release();
-        delete pGui;
         return false;
     }
     pGui->Activate();
-    pApplication->GetRootActor()->AddChildActor(pGui);
+    pApplication->GetRootActor()->AddChildActor(std::move(pGui));
     Finish();
     return true;
+}
+
+void CCreateGuiManagerState::AddReleaseSteps(Engine::CReleaseChain& _Chain)
+{
+    Engine::IGuiManager** pTarget = GetTarget<Engine::IGuiManager*>();
+    _Chain.Add(Engine::ReleaseStage::Layers, [pTarget] {
+        auto* pGui = Base::DynamicCast<GUI::CGuiManager>(std::exchange(*pTarget, nullptr));
+        Base::CActor* pParent = pGui != nullptr ? pGui->GetParentActor() : nullptr;
+        if (pParent == nullptr)
+            return;
+        // Out of the tree first, so nothing updates it half released; its
+        // resources go while the resource manager still runs.
+        const std::unique_ptr<Base::CActor> pOwned = pParent->RemoveChildActor(pGui);
+        pGui->Release();
+    });
 }
 
 const std::vector<int32_t>& CCreateGuiManagerState::GetDependencies() const

@@ -1,6 +1,8 @@
 // The start-up step that brings up the GUI: the manager is made, handed the
-// application's GUI target, started, switched on and put in the actor tree.
-// One that cannot start is thrown away and the step runs again next frame.
+// application's GUI target, started, switched on and put in the actor tree,
+// which owns it. One that cannot start is thrown away and the step runs again
+// next frame. Its release step, among the layers' first, takes the manager
+// out of the tree and releases it.
 #pragma once
 
 #include <vector>
@@ -19,5 +21,8 @@ public:
     int32_t GetPriority() const override { return 4; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::GuiManager; }
+
+protected:
+    void AddReleaseSteps(Engine::CReleaseChain& _Chain) override;
 };
 } // namespace Game

@@ -17,6 +17,7 @@
 #include "engine/app/CreateStates.h"
 #include "engine/app/InitAction.h"
 #include "engine/app/MainActor.h"
+#include "engine/app/ReleaseChain.h"
 #include "engine/app/ServiceManager.h"
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "game/CreateGuiManagerState.h"
@@ -37,10 +38,11 @@ Base::CString GetServiceHostSetting()
 }
 
 // The engine's application with sound (the sound device's player, or the
-// silent one where no device opens), the GUI, which it starts, moves under
-// the main actor once started and releases before the engine goes, and the
-// network start-up the game layer adds: the network step, then the web
-// service once started.
+// silent one where no device opens), the GUI, which it starts and moves under
+// the main actor once started, and the network start-up the game layer adds:
+// the network step, then the web service once started. What it adds brings
+// its release step: the web service goes first, then the GUI, both before
+// the engine's parts.
 class CProgramApplication : public Engine::CApplication
 {
 public:
@@ -66,42 +68,25 @@ public:
     }
     void OnStarted() override
     {
-        m_pServiceManager = std::make_unique<Engine::CServiceManager>(
+        auto pServiceManager = std::make_shared<Engine::CServiceManager>(
             GetNetworkManager(), GetServiceHostSetting(), Engine::CServiceManager::DefaultPath);
-        m_pServiceManager->SetTimeout(800);
-        m_pServiceManager->SetProductInfo(GetApplicationName(), GetVersion());
+        pServiceManager->SetTimeout(800);
+        pServiceManager->SetProductInfo(GetApplicationName(), GetVersion());
+        // The service talks through the network manager the engine releases:
+        // its step holds it until then.
+        GetReleaseChain().Add(Engine::ReleaseStage::Layers,
+                              [pServiceManager]() mutable { pServiceManager.reset(); });
 
         GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager);
-        if (pGui == nullptr)
-            return;
-        if (Base::CActor* pParent = pGui->GetParentActor())
-            pParent->RemoveChildActor(pGui);
-        GetMainActor()->AddChildActor(pGui);
-    }
-    void Release() override
-    {
-        // The service talks through the network manager the engine releases.
-        m_pServiceManager.reset();
-        // The main actor deletes its children: the GUI leaves it first and
-        // lets its resources go while the resource manager still runs.
-        if (GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager))
-        {
-            if (Base::CActor* pParent = pGui->GetParentActor())
-                pParent->RemoveChildActor(pGui);
-            m_pGuiManager = nullptr;
-            pGui->Release();
-            delete pGui;
-        }
-        Engine::CApplication::Release();
+        Base::CActor* pParent = pGui != nullptr ? pGui->GetParentActor() : nullptr;
+        if (pParent != nullptr)
+            GetMainActor()->AddChildActor(pParent->RemoveChildActor(pGui));
     }
     Engine::CSoundPlayer* CreateSoundPlayer() override
     {
         BASE_ASSERT(!m_pSoundPlayer);
         return Engine::CreateSoundPlayerOrSilent();
     }
-
-private:
-    std::unique_ptr<Engine::CServiceManager> m_pServiceManager;
 };
 
 // The rest of the command line as the one text the application parses,

@@ -26,8 +26,7 @@ CAnimationPlayer::~CAnimationPlayer()
 
 CAnimationTrack* CAnimationPlayer::CreateTrack(CJoint* _pRootJoint, const CTypedResourceHandle<CAnimation>& _Animation)
 {
-    auto* pTrack = new CAnimationTrack(_pRootJoint, _Animation);
-    AddChildActor(pTrack);
+    CAnimationTrack* pTrack = AddChildActor(std::make_unique<CAnimationTrack>(_pRootJoint, _Animation));
     pTrack->RegisterToEventAnimationMessage(&m_AnimationMessageSubscriber);
     return pTrack;
 }

@@ -5,15 +5,11 @@
 #include <vector>
 
 #include "base/Assert.h"
-#include "base/CommandInterpreter.h"
 #include "base/File.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
 #include "base/StreamReader.h"
 #include "base/Timer.h"
-#include "engine/animation/AnimationPlayer.h"
-#include "engine/animation/RtcPlayer.h"
-#include "engine/animation/VfxManager.h"
 #include "engine/app/AdsManager.h"
 #include "engine/app/AutoUpdater.h"
 #include "engine/app/CreateStates.h"
@@ -29,7 +25,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/sound/SoundPlayer.h"
 #include "platform/posix/Folders.h"
 #include "platform/posix/QuitSignals.h"
 
@@ -75,11 +70,12 @@ CApplication::CApplication() : m_pPrevious(s_pApplication)
     s_bQuit = false;
     s_ExitCode = 0;
     m_LogSystem = Base::CLogger::GetInstance().AddSystem("System");
+    AddOwnReleaseSteps();
 }
 
 CApplication::~CApplication()
 {
-    DestroyOwned();
+    m_ReleaseChain.Run();
     if (s_pApplication == this)
         s_pApplication = m_pPrevious;
 }
@@ -124,8 +120,7 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     m_pMainActor = std::make_unique<CMainActor>();
     m_pMainActor->Activate();
     // A child of the main actor, which deletes it.
-    m_pAutoUpdater = new CAutoUpdater();
-    m_pMainActor->AddChildActor(m_pAutoUpdater);
+    m_pAutoUpdater = m_pMainActor->AddChildActor(std::make_unique<CAutoUpdater>());
     m_pRootActor = m_pAppInitializer.get();
 
     m_pDisplayTree = std::make_unique<CDisplayTree>();
@@ -159,8 +154,7 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     AddInitAction(pAction);
 
     pAction = new CCreateCommandInterpreterState();
-    pAction->SetParams(
-        new CTypedInitActionParams<std::unique_ptr<Base::CCommandInterpreter>>(m_LogSystem, &m_pCommandInterpreter));
+    pAction->SetParams(new CTypedInitActionParams<Base::CCommandInterpreter*>(m_LogSystem, &m_pCommandInterpreter));
     AddInitAction(pAction);
 
     pAction = new CCreateDebugDisplayState();
@@ -184,7 +178,7 @@ bool CApplication::Init(const Base::CString& _strTitle, const Base::CString& _st
     AddInitAction(pAction);
 
     pAction = new CCreateSoundPlayerState();
-    pAction->SetParams(new CTypedInitActionParams<std::unique_ptr<CSoundPlayer>>(m_LogSystem, &m_pSoundPlayer));
+    pAction->SetParams(new CTypedInitActionParams<CSoundPlayer*>(m_LogSystem, &m_pSoundPlayer));
     AddInitAction(pAction);
 
     pAction = new CLastInitAction();
@@ -587,135 +581,56 @@ void CApplication::Log(const Base::CString& _strText, int32_t _iLevel) const
 
 void CApplication::Release()
 {
+    m_ReleaseChain.RunBefore(ReleaseStage::GuiCamera);
     Log("Stopping Application (Release)");
-    DestroyOwned();
+    m_ReleaseChain.Run();
     Log("Stopping Application (Release) OK");
 }
 
-void CApplication::DestroyOwned()
+void CApplication::ForgetRenderTargets()
 {
-    // Actions that never ran hold typed blocks pointing into this object.
-    for (CInitAction* pAction : m_InitActions)
-        delete pAction;
-    m_InitActions.clear();
+    m_pSceneRenderTarget = nullptr;
+    m_pGuiRenderTarget = nullptr;
+}
 
-    DestroySoundPlayer();
-    m_pCamera2D.reset();
-    if (m_pLocalizer != nullptr)
-    {
-        // Its texts handle goes before the manager that owns the texts.
-        Log("Stopping Localizer");
-        m_pLocalizer.reset();
-    }
-
-    // The main actor deletes its children with it; the interpreter has its
-    // own place below.
-    DetachCommandInterpreter();
-    DestroyAnimationPlayers();
-    m_pRootActor = nullptr;
-    m_pMainActor.reset();
-    m_pAutoUpdater = nullptr;
-    // After the updater, whose connection it made.
-    m_pNetworkManager.reset();
-
-    if (m_pDebugDisplay != nullptr)
-    {
+void CApplication::AddOwnReleaseSteps()
+{
+    m_ReleaseChain.Add(ReleaseStage::GuiCamera, [this] { m_pCamera2D.reset(); });
+    m_ReleaseChain.Add(ReleaseStage::MainActor, [this] {
+        // Its children go with it: the auto-updater and whatever no release
+        // step took out before.
+        m_pRootActor = nullptr;
+        m_pMainActor.reset();
+        m_pAutoUpdater = nullptr;
+    });
+    // Its step keeps a display already in place: it is released as the
+    // application's own, whoever made it.
+    m_ReleaseChain.Add(ReleaseStage::DebugDisplay, [this] {
+        if (m_pDebugDisplay == nullptr)
+            return;
         Log("Stopping DebugDisplay");
         m_pDebugDisplay->Clear();
         m_pDebugDisplay.reset();
-    }
-
-    // The targets' draws hold materials: they go before the resources.
-    if (m_pRenderer != nullptr)
-        m_pRenderer->Release();
-
-    if (m_pResourceManager != nullptr)
-    {
+    });
+    m_ReleaseChain.Add(ReleaseStage::ResourceManager, [this] {
+        if (m_pResourceManager == nullptr)
+            return;
         Log("Stopping Resource Manager");
         m_pResourceManager->Shutdown();
         m_pResourceManager.reset();
-    }
-
-    DestroyCommandInterpreter();
-    m_pSceneRenderTarget = nullptr;
-    m_pGuiRenderTarget = nullptr;
-
-    DestroyInputManager();
-    m_pDisplayTree.reset();
-    DestroyRenderer();
-    // The main window closes with the system.
-    m_pSystem.reset();
-
-    if (m_pAppInitializer != nullptr)
-    {
+    });
+    m_ReleaseChain.Add(ReleaseStage::DisplayTree, [this] { m_pDisplayTree.reset(); });
+    m_ReleaseChain.Add(ReleaseStage::Initializer, [this] {
+        // Actions that never ran hold typed blocks pointing into this object.
+        for (CInitAction* pAction : m_InitActions)
+            delete pAction;
+        m_InitActions.clear();
+        if (m_pAppInitializer == nullptr)
+            return;
         m_pAppInitializer->PopAllStates();
         m_pAppInitializer.reset();
-    }
-    m_pAdsManager.reset();
-}
-
-void CApplication::DestroySoundPlayer()
-{
-    if (m_pSoundPlayer == nullptr)
-        return;
-    if (m_pMainActor != nullptr && m_pSoundPlayer->GetParentActor() == m_pMainActor.get())
-        m_pMainActor->RemoveChildActor(m_pSoundPlayer.get());
-    m_pSoundPlayer.reset();
-}
-
-void CApplication::DestroyAnimationPlayers()
-{
-    // Effects and cut-scenes hand their tracks back to the animation player:
-    // they go first.
-    const auto Destroy = [this](auto*& _pActor) {
-        if (_pActor == nullptr)
-            return;
-        if (m_pMainActor != nullptr && _pActor->GetParentActor() == m_pMainActor.get())
-            m_pMainActor->RemoveChildActor(_pActor);
-        delete _pActor;
-        _pActor = nullptr;
-    };
-    Destroy(m_pVfxManager);
-    Destroy(m_pRtcPlayer);
-    Destroy(m_pAnimationPlayer);
-}
-
-void CApplication::DestroyRenderer()
-{
-    if (m_pRenderer == nullptr)
-        return;
-    if (m_pSystem == nullptr)
-    {
-        m_pRenderer.reset();
-        return;
-    }
-    // The system that made it deletes it.
-    CRenderer* pRenderer = m_pRenderer.release();
-    m_pSystem->DestroyRenderer(pRenderer);
-}
-
-void CApplication::DestroyInputManager()
-{
-    if (m_pInputManager == nullptr)
-        return;
-    m_pInputManager->GetMouse().RemoveListener(this);
-    m_pInputManager->GetKeyboard().RemoveListener(this);
-    m_pInputManager.reset();
-}
-
-void CApplication::DetachCommandInterpreter()
-{
-    if (m_pCommandInterpreter != nullptr && m_pMainActor != nullptr &&
-        m_pCommandInterpreter->GetParentActor() == m_pMainActor.get())
-        m_pMainActor->RemoveChildActor(m_pCommandInterpreter.get());
-}
-
-void CApplication::DestroyCommandInterpreter()
-{
-    if (m_pCommandInterpreter == nullptr)
-        return;
-    m_pCommandInterpreter->Release();
-    m_pCommandInterpreter.reset();
+    });
+    m_ReleaseChain.Add(ReleaseStage::AdsManager, [this] { m_pAdsManager.reset(); });
 }
 
 CApplication* GetApplication()

@@ -1,7 +1,8 @@
 // The one application object: it owns the engine's managers, queues the
 // start-up steps, reads the command line, runs the frame loop and passes the
-// window's input first to the GUI and then to its own events. The game layer
-// derives from it and extends its virtual operations.
+// window's input first to the GUI and then to its own events. Each part that
+// start-up makes brings its release step to the application's release chain.
+// The game layer derives from it and extends its virtual operations.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/Language.h"
 #include "engine/app/Mouse.h"
+#include "engine/app/ReleaseChain.h"
 
 namespace Base
 {
@@ -76,7 +78,7 @@ public:
     // is destroyed. A new application starts with the quit flag clear.
     CApplication();
     // Frees whatever Release did not (a run that ended with a non-zero code),
-    // in the same order.
+    // in the same order: the rest of the release chain.
     ~CApplication() override;
 
     static CApplication* GetInstance();
@@ -90,6 +92,8 @@ public:
     virtual bool Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName,
                       int32_t _X, int32_t _Y, int32_t _Width, int32_t _Height,
                       const Base::CBuffer& _CommandLine);
+    // Runs the release chain: the layers' steps and the sound player's, the
+    // announcement, then everything else in its stage's order.
     virtual void Release();
     virtual CSoundPlayer* CreateSoundPlayer();
     virtual void ParseCommandLine(const Base::CBuffer& _CommandLine);
@@ -110,6 +114,11 @@ public:
     // back buffer when that differs), then the renderer's full-screen and
     // vertical-sync settings from the command line.
     void CreateRenderTargets();
+    // The renderer's own: the renderer's release step lets go of them.
+    void ForgetRenderTargets();
+    // Where start-up steps, and the layers above the engine, leave what undoes
+    // their work.
+    CReleaseChain& GetReleaseChain() { return m_ReleaseChain; }
 
     // Input from the devices: the GUI sees each call first, then the
     // application's event is raised with whether the GUI took it.
@@ -143,7 +152,7 @@ public:
     CMainActor* GetMainActor() const { return m_pMainActor.get(); }
     CAppInitializer* GetAppInitializer() const { return m_pAppInitializer.get(); }
     CLocalizer* GetLocalizer() const { return m_pLocalizer.get(); }
-    CSoundPlayer* GetSoundPlayer() const { return m_pSoundPlayer.get(); }
+    CSoundPlayer* GetSoundPlayer() const { return m_pSoundPlayer; }
     CDebugDisplay* GetDebugDisplay() const { return m_pDebugDisplay.get(); }
     CAnimationPlayer* GetAnimationPlayer() const { return m_pAnimationPlayer; }
     CRtcPlayer* GetRtcPlayer() const { return m_pRtcPlayer; }
@@ -152,7 +161,7 @@ public:
     CRenderer* GetRenderer() const { return m_pRenderer.get(); }
     CRenderTarget* GetSceneRenderTarget() const { return m_pSceneRenderTarget; }
     CRenderTarget* GetGuiRenderTarget() const { return m_pGuiRenderTarget; }
-    Base::CCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter.get(); }
+    Base::CCommandInterpreter* GetCommandInterpreter() const { return m_pCommandInterpreter; }
     CDisplayTree* GetDisplayTree() const { return m_pDisplayTree.get(); }
     CSystem* GetSystem() const { return m_pSystem.get(); }
     CInputManager* GetInputManager() const { return m_pInputManager.get(); }
@@ -210,30 +219,35 @@ protected:
     Base::CActor* m_pRootActor = nullptr;
     // Not owned: the game layer sets and keeps it.
     CCamera* m_pSceneCamera = nullptr;
-    std::unique_ptr<CCamera2D> m_pCamera2D;
-    std::unique_ptr<CLocalizer> m_pLocalizer;
-    std::unique_ptr<CDebugDisplay> m_pDebugDisplay;
+    // Declared in start-up order: whatever no release step took is destroyed
+    // in the release order too.
+    std::unique_ptr<IAdsManager> m_pAdsManager;
+    std::unique_ptr<CAppInitializer> m_pAppInitializer;
+    std::unique_ptr<CSystem> m_pSystem;
+    std::unique_ptr<CRenderer> m_pRenderer;
+    std::unique_ptr<CDisplayTree> m_pDisplayTree;
+    std::unique_ptr<CInputManager> m_pInputManager;
     // Reached by everyone else through Engine::GetResourceManager.
     std::unique_ptr<CResourceManager> m_pResourceManager;
+    std::unique_ptr<CDebugDisplay> m_pDebugDisplay;
+    std::unique_ptr<Base::CNetworkManager> m_pNetworkManager;
+    std::unique_ptr<CMainActor> m_pMainActor;
+    std::unique_ptr<CLocalizer> m_pLocalizer;
+    std::unique_ptr<CCamera2D> m_pCamera2D;
+    // Not owned: the main actor's children, deleted by their release steps
+    // or with it.
     CAnimationPlayer* m_pAnimationPlayer = nullptr;
     CRtcPlayer* m_pRtcPlayer = nullptr;
     CVfxManager* m_pVfxManager = nullptr;
+    Base::CCommandInterpreter* m_pCommandInterpreter = nullptr;
+    CSoundPlayer* m_pSoundPlayer = nullptr;
+    // Not owned: the actor tree holds it, the game layer's release step
+    // takes it out.
+    IGuiManager* m_pGuiManager = nullptr;
     uint32_t m_LogSystem = 0;
-    std::unique_ptr<CSystem> m_pSystem;
     // The renderer's: they go with it.
     CRenderTarget* m_pSceneRenderTarget = nullptr;
     CRenderTarget* m_pGuiRenderTarget = nullptr;
-    std::unique_ptr<Base::CCommandInterpreter> m_pCommandInterpreter;
-    std::unique_ptr<CRenderer> m_pRenderer;
-    std::unique_ptr<CInputManager> m_pInputManager;
-    std::unique_ptr<CSoundPlayer> m_pSoundPlayer;
-    // Not owned: the game layer deletes it.
-    IGuiManager* m_pGuiManager = nullptr;
-    std::unique_ptr<CDisplayTree> m_pDisplayTree;
-    std::unique_ptr<CAppInitializer> m_pAppInitializer;
-    std::unique_ptr<CMainActor> m_pMainActor;
-    std::unique_ptr<IAdsManager> m_pAdsManager;
-    std::unique_ptr<Base::CNetworkManager> m_pNetworkManager;
     CMouse m_Mouse;
     uint64_t m_FrameCount = 0;
     uint64_t m_LastTime = 0;
@@ -279,23 +293,11 @@ private:
     // Reads a size option's value; 0 and words that are not a number are
     // refused, since every later division by the size would fail.
     void ReadSize(const Base::CString& _strOption, const Base::CString& _strValue, int32_t& _Size);
-    // The one teardown order, shared by Release and the destructor; safe to
-    // run twice, since each step leaves its member empty.
-    void DestroyOwned();
-    // Its tracks hold sounds: it goes before the resources.
-    void DestroySoundPlayer();
-    // The effect manager, the cut-scene player, then the animation player.
-    void DestroyAnimationPlayers();
-    // Through the system that made it, when there is one.
-    void DestroyRenderer();
-    // The main actor deletes its children with it; the interpreter has its
-    // own place in the release order.
-    void DetachCommandInterpreter();
-    void DestroyCommandInterpreter();
-    // Takes the application off the devices' listeners first.
-    void DestroyInputManager();
+    // The release steps of what the application makes itself.
+    void AddOwnReleaseSteps();
 
     CApplication* m_pPrevious = nullptr;
+    CReleaseChain m_ReleaseChain;
 };
 
 // Null while no application exists.

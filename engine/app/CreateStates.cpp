@@ -1,6 +1,7 @@
 #include "engine/app/CreateStates.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/CommandInterpreter.h"
 #include "base/FileName.h"
@@ -16,6 +17,7 @@
 #include "engine/app/Localizer.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/Mouse.h"
+#include "engine/app/ReleaseChain.h"
 #include "engine/app/Win32System.h"
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/RenderTypes.h"
@@ -41,6 +43,17 @@ std::string GetPlatformFolder(const Base::CDirName& _Folder)
     }
     return strPath;
 }
+
+// The actor leaves the tree that owns it, and so is deleted; one outside any
+// tree is someone else's and only forgotten.
+template <class T>
+void DeleteFromActorTree(T*& _pActor)
+{
+    T* pActor = std::exchange(_pActor, nullptr);
+    Base::CActor* pParent = pActor != nullptr ? pActor->GetParentActor() : nullptr;
+    if (pParent != nullptr)
+        pParent->RemoveChildActor(pActor).reset();
+}
 } // namespace
 
 bool CCreateSystemState::Update(float _fDeltaTime)
@@ -65,6 +78,12 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     Finish();
     Log("System Started");
     return true;
+}
+
+void CCreateSystemState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    std::unique_ptr<CSystem>* pSystem = GetTarget<std::unique_ptr<CSystem>>();
+    _Chain.Add(ReleaseStage::System, [pSystem] { pSystem->reset(); });
 }
 
 const std::vector<int32_t>& CCreateSystemState::GetDependencies() const
@@ -110,6 +129,19 @@ bool CCreateInputManagerState::Update(float _fDeltaTime)
     return true;
 }
 
+void CCreateInputManagerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    std::unique_ptr<CInputManager>* pManager = GetTarget<std::unique_ptr<CInputManager>>();
+    CApplication* pApplication = GetApplication();
+    _Chain.Add(ReleaseStage::InputManager, [pManager, pApplication] {
+        if (*pManager == nullptr)
+            return;
+        (*pManager)->GetMouse().RemoveListener(pApplication);
+        (*pManager)->GetKeyboard().RemoveListener(pApplication);
+        pManager->reset();
+    });
+}
+
 const std::vector<int32_t>& CCreateInputManagerState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::System, InitActionID::MainWindow};
@@ -132,6 +164,30 @@ bool CCreateRendererState::Update(float _fDeltaTime)
     Finish();
     Log("Renderer Started");
     return true;
+}
+
+void CCreateRendererState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    std::unique_ptr<CRenderer>* pRenderer = GetTarget<std::unique_ptr<CRenderer>>();
+    CApplication* pApplication = GetApplication();
+    _Chain.Add(ReleaseStage::RendererResources, [pRenderer] {
+        if (*pRenderer != nullptr)
+            (*pRenderer)->Release();
+    });
+    _Chain.Add(ReleaseStage::Renderer, [pRenderer, pApplication] {
+        pApplication->ForgetRenderTargets();
+        if (*pRenderer == nullptr)
+            return;
+        CSystem* pSystem = pApplication->GetSystem();
+        if (pSystem == nullptr)
+        {
+            pRenderer->reset();
+            return;
+        }
+        // The system that made it deletes it.
+        CRenderer* pOwned = pRenderer->release();
+        pSystem->DestroyRenderer(pOwned);
+    });
 }
 
 const std::vector<int32_t>& CCreateRendererState::GetDependencies() const
@@ -202,15 +258,32 @@ bool CCreateCommandInterpreterState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Command Interpreter");
-    std::unique_ptr<Base::CCommandInterpreter>& pInterpreter =
-        *GetTarget<std::unique_ptr<Base::CCommandInterpreter>>();
-    pInterpreter = std::make_unique<Base::CCommandInterpreter>();
+    Base::CCommandInterpreter*& pSlot = *GetTarget<Base::CCommandInterpreter*>();
+    auto pInterpreter = std::make_unique<Base::CCommandInterpreter>();
     pInterpreter->Init();
-    // A child for its updates; the application keeps ownership.
-    GetApplication()->GetMainActor()->AddChildActor(pInterpreter.get());
+    pSlot = GetApplication()->GetMainActor()->AddChildActor(std::move(pInterpreter));
     Finish();
     Log("Command Interpreter Started");
     return true;
+}
+
+void CCreateCommandInterpreterState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    Base::CCommandInterpreter** pSlot = GetTarget<Base::CCommandInterpreter*>();
+    // Held between its two steps.
+    auto pHeld = std::make_shared<std::unique_ptr<Base::CActor>>();
+    _Chain.Add(ReleaseStage::LeaveActorTree, [pSlot, pHeld] {
+        Base::CActor* pParent = *pSlot != nullptr ? (*pSlot)->GetParentActor() : nullptr;
+        if (pParent != nullptr)
+            *pHeld = pParent->RemoveChildActor(*pSlot);
+    });
+    _Chain.Add(ReleaseStage::CommandInterpreter, [pSlot, pHeld] {
+        Base::CCommandInterpreter* pInterpreter = std::exchange(*pSlot, nullptr);
+        if (*pHeld == nullptr)
+            return;
+        pInterpreter->Release();
+        pHeld->reset();
+    });
 }
 
 const std::vector<int32_t>& CCreateCommandInterpreterState::GetDependencies() const
@@ -246,13 +319,19 @@ bool CCreateAnimationPlayerState::Update(float _fDeltaTime)
     CInitAction::Update(_fDeltaTime);
     Log("Starting Animation Player");
     CAnimationPlayer*& pPlayer = *GetTarget<CAnimationPlayer*>();
-    pPlayer = new CAnimationPlayer();
-    pPlayer->Activate();
-    GetApplication()->GetMainActor()->AddChildActor(pPlayer);
+    auto pNew = std::make_unique<CAnimationPlayer>();
+    pNew->Activate();
+    pPlayer = GetApplication()->GetMainActor()->AddChildActor(std::move(pNew));
     AddEngineMessageHandlers(*pPlayer);
     Log("Animation Player Started");
     Finish();
     return true;
+}
+
+void CCreateAnimationPlayerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    CAnimationPlayer** pPlayer = GetTarget<CAnimationPlayer*>();
+    _Chain.Add(ReleaseStage::AnimationPlayers, [pPlayer] { DeleteFromActorTree(*pPlayer); });
 }
 
 const std::vector<int32_t>& CCreateAnimationPlayerState::GetDependencies() const
@@ -266,11 +345,17 @@ bool CCreateRtcPlayerState::Update(float _fDeltaTime)
     CInitAction::Update(_fDeltaTime);
     Log("Starting Rtc Player");
     CRtcPlayer*& pPlayer = *GetTarget<CRtcPlayer*>();
-    pPlayer = new CRtcPlayer();
-    pPlayer->Activate();
-    GetApplication()->GetMainActor()->AddChildActor(pPlayer);
+    auto pNew = std::make_unique<CRtcPlayer>();
+    pNew->Activate();
+    pPlayer = GetApplication()->GetMainActor()->AddChildActor(std::move(pNew));
     Finish();
     return true;
+}
+
+void CCreateRtcPlayerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    CRtcPlayer** pPlayer = GetTarget<CRtcPlayer*>();
+    _Chain.Add(ReleaseStage::AnimationPlayers, [pPlayer] { DeleteFromActorTree(*pPlayer); });
 }
 
 const std::vector<int32_t>& CCreateRtcPlayerState::GetDependencies() const
@@ -283,11 +368,17 @@ bool CCreateVfxManagerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     CVfxManager*& pManager = *GetTarget<CVfxManager*>();
-    pManager = new CVfxManager();
-    pManager->Activate();
-    GetApplication()->GetMainActor()->AddChildActor(pManager);
+    auto pNew = std::make_unique<CVfxManager>();
+    pNew->Activate();
+    pManager = GetApplication()->GetMainActor()->AddChildActor(std::move(pNew));
     Finish();
     return true;
+}
+
+void CCreateVfxManagerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    CVfxManager** pManager = GetTarget<CVfxManager*>();
+    _Chain.Add(ReleaseStage::AnimationPlayers, [pManager] { DeleteFromActorTree(*pManager); });
 }
 
 const std::vector<int32_t>& CCreateVfxManagerState::GetDependencies() const
@@ -310,6 +401,18 @@ bool CCreateLocalizerState::Update(float _fDeltaTime)
     return true;
 }
 
+void CCreateLocalizerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    std::unique_ptr<CLocalizer>* pLocalizer = GetTarget<std::unique_ptr<CLocalizer>>();
+    const uint32_t LogSystem = GetLogSystem();
+    _Chain.Add(ReleaseStage::Localizer, [pLocalizer, LogSystem] {
+        if (*pLocalizer == nullptr)
+            return;
+        Base::CLogger::GetInstance().Log("Stopping Localizer", 0, LogSystem);
+        pLocalizer->reset();
+    });
+}
+
 const std::vector<int32_t>& CCreateLocalizerState::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {InitActionID::ResourceManager};
@@ -320,14 +423,13 @@ bool CCreateSoundPlayerState::Update(float _fDeltaTime)
 {
     CInitAction::Update(_fDeltaTime);
     Log("Starting Sound player");
-    std::unique_ptr<CSoundPlayer>& pPlayer = *GetTarget<std::unique_ptr<CSoundPlayer>>();
+    CSoundPlayer*& pSlot = *GetTarget<CSoundPlayer*>();
     CApplication* pApplication = GetApplication();
-    pPlayer.reset(pApplication->CreateSoundPlayer());
+    std::unique_ptr<CSoundPlayer> pPlayer(pApplication->CreateSoundPlayer());
     if (pPlayer != nullptr)
     {
-        // A child for its updates; the application keeps ownership.
-        pApplication->GetMainActor()->AddChildActor(pPlayer.get());
-        pPlayer->Activate();
+        pSlot = pApplication->GetMainActor()->AddChildActor(std::move(pPlayer));
+        pSlot->Activate();
     }
     else
     {
@@ -335,6 +437,12 @@ bool CCreateSoundPlayerState::Update(float _fDeltaTime)
     }
     Finish();
     return true;
+}
+
+void CCreateSoundPlayerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    CSoundPlayer** pPlayer = GetTarget<CSoundPlayer*>();
+    _Chain.Add(ReleaseStage::SoundPlayer, [pPlayer] { DeleteFromActorTree(*pPlayer); });
 }
 
 const std::vector<int32_t>& CCreateSoundPlayerState::GetDependencies() const
@@ -354,6 +462,12 @@ bool CCreateNetworkManagerState::Update(float _fDeltaTime)
     Finish();
     Log("Network Manager Started");
     return true;
+}
+
+void CCreateNetworkManagerState::AddReleaseSteps(CReleaseChain& _Chain)
+{
+    std::unique_ptr<Base::CNetworkManager>* pManager = GetTarget<std::unique_ptr<Base::CNetworkManager>>();
+    _Chain.Add(ReleaseStage::NetworkManager, [pManager] { pManager->reset(); });
 }
 
 const std::vector<int32_t>& CCreateNetworkManagerState::GetDependencies() const

@@ -1,6 +1,7 @@
 // The engine's own start-up steps. Each creates or starts one subsystem into
-// the application member its parameter block points at; the ids are shared
-// with the game layer's steps and each is unique.
+// the application member its parameter block points at, and brings the step
+// that releases it at its stage; the ids are shared with the game layer's
+// steps and each is unique.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
     int32_t GetPriority() const override { return 4; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::System; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Opens the main window at the application's position and requested size.
@@ -73,6 +77,9 @@ public:
     int32_t GetPriority() const override { return 4; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::InputManager; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Has the system make the renderer for the main window, then the
@@ -86,6 +93,9 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::Renderer; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Starts the resource manager the application created; a manager that fails
@@ -118,7 +128,9 @@ private:
     CTypedResourceHandle<CScript> m_PixelShaderSource;
 };
 
-// Creates the command interpreter under the main actor.
+// Creates the command interpreter under the main actor, which owns it; its
+// queues are released after the resource manager, so it leaves the tree
+// before the main actor goes.
 class CCreateCommandInterpreterState : public CInitAction
 {
     BASE_DECLARE_TYPE(CCreateCommandInterpreterState, CInitAction)
@@ -127,9 +139,14 @@ public:
     int32_t GetPriority() const override { return 2; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::CommandInterpreter; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
-// Creates the debug display; one that fails to start is reported and kept.
+// Creates the debug display; one that fails to start is reported and kept,
+// and so is one already in place. The application releases it with its own
+// parts, whoever made it.
 class CCreateDebugDisplayState : public CInitAction
 {
     BASE_DECLARE_TYPE(CCreateDebugDisplayState, CInitAction)
@@ -150,6 +167,9 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::AnimationPlayer; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Creates the cut-scene player under the main actor.
@@ -161,6 +181,9 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::RtcPlayer; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Creates the effect manager under the main actor.
@@ -172,6 +195,9 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::VfxManager; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Creates the localizer before any texts exist, with the command line's
@@ -184,10 +210,13 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::Localizer; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
-// Has the application create its sound player under the main actor; without
-// one the program goes on silent.
+// Has the application create its sound player under the main actor, which
+// owns it; without one the program goes on silent.
 class CCreateSoundPlayerState : public CInitAction
 {
     BASE_DECLARE_TYPE(CCreateSoundPlayerState, CInitAction)
@@ -196,6 +225,9 @@ public:
     int32_t GetPriority() const override { return 3; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::SoundPlayer; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Queued by the game layer: has the system make the network manager and
@@ -208,6 +240,9 @@ public:
     int32_t GetPriority() const override { return 1; }
     const std::vector<int32_t>& GetDependencies() const override;
     int32_t GetID() const override { return InitActionID::NetworkManager; }
+
+protected:
+    void AddReleaseSteps(CReleaseChain& _Chain) override;
 };
 
 // Runs after every other step: the main actor becomes the root of the update.

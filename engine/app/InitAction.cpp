@@ -1,5 +1,7 @@
 #include "engine/app/InitAction.h"
 
+#include "engine/app/Application.h"
+
 #include "base/Logger.h"
 #include "base/StateMachine.h"
 
@@ -39,6 +41,9 @@ void CInitAction::Log(const Base::CString& _strText, int32_t _iLevel) const
 
 void CInitAction::Finish()
 {
+    // Before the pop, which lets the block go.
+    if (CApplication* pApplication = GetApplication())
+        AddReleaseSteps(pApplication->GetReleaseChain());
     if (GetStateMachine() != nullptr)
         GetStateMachine()->PopState();
 }

@@ -1,7 +1,9 @@
 // One step of the start-up queue: a state with an id, a priority and the ids
 // it must follow. The application orders the queue as actions are added; each
 // action pops itself from the initializer once its work is done, so at most
-// one finishes per frame and one that waits simply returns.
+// one finishes per frame and one that waits simply returns. Finishing hands
+// the step's release steps to the application's release chain, so teardown
+// mirrors what start-up actually did.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 
 namespace Engine
 {
+class CReleaseChain;
+
 // Every action logs under the application's "System" logger system.
 class CInitActionParams : public Base::CStateParams
 {
@@ -61,6 +65,11 @@ public:
     const CInitActionParams* GetParams() const { return m_pParams; }
 
 protected:
+    // What undoes this step's work, added to the chain when the step
+    // finishes. Steps act on the member the block points at, not on the
+    // object made, so what a later hand put there is released in its place.
+    virtual void AddReleaseSteps(CReleaseChain& /*_Chain*/) {}
+
     // The member a typed block points at. A missing block or one of another
     // type is fatal.
     template <class T>
@@ -73,7 +82,8 @@ protected:
 
     uint32_t GetLogSystem() const { return m_pParams != nullptr ? m_pParams->m_LogSystem : 0; }
     void Log(const Base::CString& _strText, int32_t _iLevel = 0) const;
-    // Leaves the initializer's stack; the action is deleted after the update.
+    // Hands the release steps to the application, when there is one, and
+    // leaves the initializer's stack; the action is deleted after the update.
     void Finish();
 
 private:

@@ -1,7 +1,7 @@
 // The two roots of the frame update. The application initializer is the
 // root during start-up: its state stack is the queue of init actions. The
 // main actor takes over once the last action has run and carries the
-// engine's managers and the game as its children.
+// engine's managers and the game as its children, which it owns.
 #pragma once
 
 #include "base/Actor.h"

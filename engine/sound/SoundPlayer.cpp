@@ -26,8 +26,7 @@ CSoundPlayer::~CSoundPlayer()
         Base::CActor* pChild = pNode->m_Data;
         if (CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pChild))
             pTrack->StopOutput();
-        RemoveChildActor(pChild);
-        delete pChild;
+        RemoveChildActor(pChild).reset();
     }
     delete m_pMixer;
 }

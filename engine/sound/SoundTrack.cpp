@@ -50,7 +50,8 @@ bool CSoundTrack::Play(bool _bLoop, float _fFadeInTime)
         SetOutputVolume(GetGeneralVolume() * 0.0f);
     }
     m_bLoop = _bLoop;
-    m_pPlayer->AddChildActor(this);
+    // The player owns its playing tracks.
+    m_pPlayer->AddChildActor(std::unique_ptr<CSoundTrack>(this));
     if (!IsSoundReady())
     {
         m_bStartPending = true;

@@ -157,8 +157,8 @@ CGuiModule* CGuiManager::CreateModule(const Base::CString& _strName)
     BASE_FATAL_IF(GetModule(_strName) != nullptr, "!GetModule(_name)",
                   (Base::CString("A module called '") + _strName + "' already exists").c_str());
     BASE_ASSERT(m_pFocusManager != nullptr);
-    auto* pModule = new CGuiModule(Base::CCRCString(_strName), m_pFocusManager.get());
-    AddChildActor(pModule);
+    CGuiModule* pModule =
+        AddChildActor(std::make_unique<CGuiModule>(Base::CCRCString(_strName), m_pFocusManager.get()));
     m_Modules.push_back(pModule);
     return pModule;
 }
@@ -191,7 +191,9 @@ void CGuiManager::AddModule(CGuiModule* _pModule)
         BASE_ASSERT(_pModule);
         return;
     }
-    AddChildActor(_pModule);
+    // The manager owns what it updates, as if it had made the module.
+    if (AddChildActor(std::unique_ptr<CGuiModule>(_pModule)) == nullptr)
+        return;
     m_Modules.push_back(_pModule);
 }
 
@@ -203,7 +205,8 @@ void CGuiManager::RemoveModule(CGuiModule* _pModule)
     if (oIter == m_Modules.end())
         return;
     m_Modules.erase(oIter);
-    RemoveChildActor(_pModule);
+    // Handed back: the caller owns it again.
+    static_cast<void>(RemoveChildActor(_pModule).release());
 }
 
 CGuiModule* CGuiManager::GetModule(const Base::CString& _strName) const

@@ -1,6 +1,7 @@
 #include "base/Actor.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,7 @@ protected:
 
     CTestActor* Add(CTestActor* _pParent, const std::string& _strName)
     {
-        CTestActor* pChild = new CTestActor(m_Log, _strName);
-        _pParent->AddChildActor(pChild);
-        return pChild;
+        return _pParent->AddChildActor(std::make_unique<CTestActor>(m_Log, _strName));
     }
 
     std::vector<std::string> Children(CActor* _pParent)
@@ -182,11 +181,13 @@ TEST_F(ActorTreeTest, GrandchildDestroysItsParent)
 
 TEST_F(ActorTreeTest, SiblingRemovedTwiceIsQueuedOnce)
 {
+    std::unique_ptr<CActor> pOwnedB;
     m_pA->OnNextUpdate(
         [&]
         {
-            m_pRoot->RemoveChildActor(m_pB);
-            m_pRoot->RemoveChildActor(m_pB);
+            pOwnedB = m_pRoot->RemoveChildActor(m_pB);
+            // Handed back once only.
+            EXPECT_EQ(m_pRoot->RemoveChildActor(m_pB), nullptr);
             EXPECT_EQ(m_pB->GetParentActor(), m_pRoot);
         });
     EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update c"}));
@@ -196,8 +197,36 @@ TEST_F(ActorTreeTest, SiblingRemovedTwiceIsQueuedOnce)
     EXPECT_FALSE(m_pB->IsActive());
     EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a", "c"}));
     // Removed, not destroyed: it belongs to the caller now.
-    m_pRoot->AddChildActor(m_pB);
+    EXPECT_EQ(pOwnedB.get(), m_pB);
+    EXPECT_EQ(m_pRoot->AddChildActor(std::move(pOwnedB)), m_pB);
     EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST_F(ActorTreeTest, ChildHandedBackDuringAnUpdateIsItsNewOwners)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    std::unique_ptr<CActor> pOwnedC;
+    m_pA->OnNextUpdate(
+        [&]
+        {
+            // Dropped at once: still linked until the walk ends, gone with
+            // its children without a report; the walk goes on past it.
+            static_cast<void>(m_pRoot->RemoveChildActor(m_pB));
+            EXPECT_EQ(m_Log.back(), "delete b1");
+            pOwnedC = m_pRoot->RemoveChildActor(m_pC);
+            // Its new owner's now: the parent neither destroys it ...
+            m_pRoot->DestroyChildActor(m_pC);
+            // ... nor takes it down with the others.
+            m_pRoot->DestroyAllChildActors();
+        });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "delete b", "delete b1", "delete a1",
+                              "delete a2", "delete a"}));
+    EXPECT_EQ(Recorder.GetCount(), 1u);
+    EXPECT_TRUE(Recorder.Contains("Destroying a child that a removal has handed back"));
+    EXPECT_EQ(m_pRoot->GetNode()->GetChildCount(), 0u);
+    ASSERT_EQ(pOwnedC.get(), m_pC);
+    EXPECT_EQ(m_pC->GetParentActor(), nullptr);
+    EXPECT_FALSE(m_pC->IsActive());
 }
 
 TEST_F(ActorTreeTest, ActorsAddedDuringAnUpdate)
@@ -227,17 +256,17 @@ TEST_F(ActorTreeTest, DestroyAllDuringAnUpdate)
 
 TEST_F(ActorTreeTest, RemovalOutsideAnUpdate)
 {
-    m_pRoot->RemoveChildActor(m_pC);
+    const std::unique_ptr<CActor> pOwnedC = m_pRoot->RemoveChildActor(m_pC);
+    EXPECT_EQ(pOwnedC.get(), m_pC);
     EXPECT_EQ(m_pC->GetParentActor(), nullptr);
     EXPECT_TRUE(m_pC->IsActive());
     EXPECT_EQ(m_pRoot->m_iChildRemoved, 1);
-    m_pRoot->RemoveChildActor(nullptr);
+    EXPECT_EQ(m_pRoot->RemoveChildActor(nullptr), nullptr);
     EXPECT_EQ(m_pRoot->m_iChildRemoved, 1);
 
     m_pRoot->DestroyChildActor(m_pB);
     EXPECT_EQ(m_Log, (CLog{"delete b1", "delete b"}));
     EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a"}));
-    delete m_pC;
 }
 
 TEST_F(ActorTreeTest, MisuseIsReportedAndRefused)
@@ -245,14 +274,15 @@ TEST_F(ActorTreeTest, MisuseIsReportedAndRefused)
     TestSupport::CAssertionRecorder Recorder;
     // Not this actor's child: neither removed nor destroyed.
     m_pRoot->DestroyChildActor(m_pA1);
-    m_pB->RemoveChildActor(m_pA1);
+    EXPECT_EQ(m_pB->RemoveChildActor(m_pA1), nullptr);
     EXPECT_EQ(m_pA1->GetParentActor(), m_pA);
     EXPECT_TRUE(m_pA1->IsActive());
     EXPECT_EQ(Recorder.GetCount(), 2u);
     EXPECT_TRUE(Recorder.Contains("Removing a child that does not belong to current hierarchy"));
 
-    // Still has a parent: refused by the tree, no hooks.
-    m_pB->AddChildActor(m_pA1);
+    // Still has a parent: refused by the tree, no hooks, and left to that
+    // parent rather than deleted.
+    EXPECT_EQ(m_pB->AddChildActor(std::unique_ptr<CActor>(m_pA1)), nullptr);
     EXPECT_EQ(m_pA1->GetParentActor(), m_pA);
     EXPECT_EQ(m_pB->m_iChildAdded, 1);
     EXPECT_TRUE(Recorder.Contains("Add a child that already belong to another hierarchy"));

@@ -371,7 +371,7 @@ TEST_F(EngineScriptApiTest, SoundGlobalsAskTheApplicationsPlayer)
 {
     auto pOwnedPlayer = std::make_unique<CRecordingSoundPlayer>();
     CRecordingSoundPlayer* pPlayer = pOwnedPlayer.get();
-    m_App.m_pSoundPlayer = std::move(pOwnedPlayer);
+    m_App.m_pSoundPlayer = pOwnedPlayer.get();
     Scripting::CAngelScriptProgram* pProgram = Compile(
         "void main() { CFileName m; m.Set(\"Data/Sounds/Theme.ogg\"); CFileName s; s.Set(\"Data/Sounds/Beep.wav\");"
         " PlayMusic(m, true); PlaySound(s, false); PauseAllSounds(FX); ResumeAllSounds(FX); StopAllSounds();"
@@ -384,7 +384,8 @@ TEST_F(EngineScriptApiTest, SoundGlobalsAskTheApplicationsPlayer)
     EXPECT_TRUE(pProgram->Execute({}));
     EXPECT_EQ(pPlayer->m_Requests, (std::vector<std::string>{"Theme.ogg", "Beep.wav"}));
     ReleasePrograms();
-    m_App.m_pSoundPlayer.reset();
+    m_App.m_pSoundPlayer = nullptr;
+    pOwnedPlayer.reset();
 }
 
 // Music streamed from its file, effects loaded whole, both heard through the
@@ -397,7 +398,7 @@ TEST_F(EngineScriptApiTest, StreamedMusicAndWholeSoundsPauseAndResumeByType)
     auto pOwnedPlayer = std::make_unique<Engine::CDirectSSoundPlayer>(std::move(pOutput));
     Engine::CDirectSSoundPlayer& Player = *pOwnedPlayer;
     Player.Activate();
-    m_App.m_pSoundPlayer = std::move(pOwnedPlayer);
+    m_App.m_pSoundPlayer = pOwnedPlayer.get();
     const std::string strWave = TestWave::MakeWave(2, 44100, 16, TestWave::MakeSine(2, 44100, 88200, 8000));
     WriteResource("Data/Sounds/Theme.wav", strWave);
     WriteResource("Data/Sounds/Click.wav", strWave);
@@ -474,6 +475,7 @@ TEST_F(EngineScriptApiTest, StreamedMusicAndWholeSoundsPauseAndResumeByType)
     }
     EXPECT_EQ(Player.GetTrackCount(), 0u);
     ReleasePrograms();
-    m_App.m_pSoundPlayer.reset();
+    m_App.m_pSoundPlayer = nullptr;
+    pOwnedPlayer.reset();
 }
 } // namespace

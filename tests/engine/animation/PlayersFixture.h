@@ -58,12 +58,17 @@ public:
         m_pRtcPlayer = nullptr;
         m_AnimationPlayer.DestroyAllChildActors();
     }
-    void SetSoundPlayer(std::unique_ptr<Engine::CSoundPlayer> _pPlayer) { m_pSoundPlayer = std::move(_pPlayer); }
+    void SetSoundPlayer(std::unique_ptr<Engine::CSoundPlayer> _pPlayer)
+    {
+        m_pOwnedSoundPlayer = std::move(_pPlayer);
+        m_pSoundPlayer = m_pOwnedSoundPlayer.get();
+    }
 
     Engine::CResourceManager m_Manager;
     Engine::CAnimationPlayer m_AnimationPlayer;
     std::unique_ptr<Engine::CRtcPlayer> m_pOwnedRtcPlayer = std::make_unique<Engine::CRtcPlayer>();
     std::unique_ptr<Engine::CVfxManager> m_pOwnedVfxManager = std::make_unique<Engine::CVfxManager>();
+    std::unique_ptr<Engine::CSoundPlayer> m_pOwnedSoundPlayer;
 };
 
 class PlayersFixture : public ::testing::Test

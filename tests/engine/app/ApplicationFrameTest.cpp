@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -145,9 +146,8 @@ TEST(ApplicationFrame, WithoutFocusOnlyInputLoadsAndDrawingGoOn)
     auto* pWaiting = new CWaitingAction();
     pWaiting->SetParams(new Engine::CInitActionParams(0));
     App.AddInitAction(pWaiting);
-    auto* pChild = new CRecordingActor("child");
+    auto* pChild = App.GetMainActor()->AddChildActor(std::make_unique<CRecordingActor>("child"));
     pChild->Activate();
-    App.GetMainActor()->AddChildActor(pChild);
     App.RegisterInitActions();
     // The system's step is first; the waiting one follows it.
     auto* pFirst = static_cast<Engine::CInitAction*>(App.GetAppInitializer()->GetCurrentState());
@@ -359,8 +359,7 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     App.Init("T", "App", 0, 0, 1024, 768, Base::CBuffer());
     App.m_pResourceManager = std::make_unique<CCountingResourceManager>();
     App.m_pAdsManager = std::make_unique<CRecordingAdsManager>();
-    auto* pChild = new CRecordingActor("main actor child");
-    App.GetMainActor()->AddChildActor(pChild);
+    App.GetMainActor()->AddChildActor(std::make_unique<CRecordingActor>("main actor child"));
     // Behind the command interpreter's step, so that one has run.
     auto* pWaiting = new CWaitingAction(1);
     pWaiting->SetParams(new Engine::CInitActionParams(0));

@@ -249,13 +249,15 @@ TEST(LocalizerStartUpTest, TheCommandLinesForcedLanguageReachesTheLocalizer)
         SCOPED_TRACE(Case.m_szCommandLine);
         TestSupport::CAssertionRecorder Reports;
         AppTest::CLogRecorder Log;
+        // The step's release joins the application's chain: the member it
+        // fills outlives the application.
+        std::unique_ptr<CLocalizer> pLocalizer;
         AppTest::CTestApplication App;
         App.Init("T", "App", 0, 0, 320, 240, AppTest::MakeCommandLine(Case.m_szCommandLine));
         // The localizer's step is queued by the application.
         const std::vector<int32_t> Queued = App.GetQueuedIDs();
         EXPECT_NE(std::find(Queued.begin(), Queued.end(), Engine::InitActionID::Localizer), Queued.end());
 
-        std::unique_ptr<CLocalizer> pLocalizer;
         Engine::CCreateLocalizerState Step;
         Step.SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<CLocalizer>>(0, &pLocalizer));
         Step.Update(0.0f);

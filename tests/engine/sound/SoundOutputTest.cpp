@@ -177,7 +177,7 @@ TEST(SoundPlayerStartUp, StepPutsThePlayerUnderTheMainActorOrGoesOnWithout)
         CSoundStartApplication App(Case.m_Device);
         Base::CStateMachine Initializer;
         auto* pAction = new Engine::CCreateSoundPlayerState();
-        pAction->SetParams(new Engine::CTypedInitActionParams<std::unique_ptr<Engine::CSoundPlayer>>(0, &App.m_pSoundPlayer));
+        pAction->SetParams(new Engine::CTypedInitActionParams<Engine::CSoundPlayer*>(0, &App.m_pSoundPlayer));
         Initializer.PushState(pAction);
         Initializer.Activate();
         Initializer.Update(0.0f);

@@ -3,9 +3,12 @@
 // under the actor the application updates.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/Actor.h"
 #include "base/Logger.h"
 #include "engine/app/CreateStates.h"
+#include "engine/app/ReleaseChain.h"
 #include "game/CreateGuiManagerState.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -41,10 +44,32 @@ TEST(CreateGuiManagerState, StartsTheManagerUnderTheRootActor)
     EXPECT_EQ(Reports.GetCount(), 0u);
 
     // What the game layer does at shutdown.
-    Initializer.RemoveChildActor(pGui);
+    const std::unique_ptr<Base::CActor> pOwned = Initializer.RemoveChildActor(pGui);
     App.m_pGuiManager = nullptr;
     App.m_pRootActor = nullptr;
     pGui->Release();
-    delete pGui;
+}
+
+// The step brings its release: among the layers' steps, ahead of the engine's,
+// it takes the manager out of the tree that owns it and releases it.
+TEST(CreateGuiManagerState, ReleaseStepTakesTheManagerOutOfTheTree)
+{
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CHostApplication App;
+    Base::CActor Initializer;
+    Initializer.Activate();
+    App.m_pRootActor = &Initializer;
+    auto* pAction = new Game::CCreateGuiManagerState();
+    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::IGuiManager*>(App.GetLogSystem(), &App.m_pGuiManager));
+    Initializer.PushState(pAction);
+    Initializer.Update(0.016f);
+    ASSERT_NE(App.GetGuiManager(), nullptr);
+    EXPECT_EQ(Initializer.GetNode()->GetChildCount(), 1u);
+
+    App.GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
+    EXPECT_EQ(App.GetGuiManager(), nullptr);
+    EXPECT_EQ(Initializer.GetNode()->GetChildCount(), 0u);
+    App.m_pRootActor = nullptr;
+    EXPECT_EQ(Reports.GetCount(), 0u);
 }
 } // namespace
