@@ -237,15 +237,14 @@ void RegisterVectors(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
 }
 
 // ---- Maths ----
+// True ceiling and floor: whole negative numbers stay as they are.
 int Ceil(float _f)
 {
-    const int i = static_cast<int>(_f);
-    return _f < 0.0f ? i + 1 : i;
+    return static_cast<int>(std::ceil(_f));
 }
 int Floor(float _f)
 {
-    const int i = static_cast<int>(_f);
-    return _f < 0.0f ? i - 1 : i;
+    return static_cast<int>(std::floor(_f));
 }
 float Trunc(float _f)
 {

@@ -135,8 +135,8 @@ TEST_F(EngineScriptApiTest, TheApiFuzzSeedBuilds)
 TEST_F(EngineScriptApiTest, Maths)
 {
     RunCases({
-        {"RecordInt(Ceil(2.5)); RecordInt(Ceil(-2.5)); RecordInt(Ceil(-2.0)); RecordInt(Ceil(0));", {"2", "-1", "-1", "0"}},
-        {"RecordInt(Floor(-2.0)); RecordInt(Floor(2.9)); RecordInt(Floor(-0.5));", {"-3", "2", "-1"}},
+        {"RecordInt(Ceil(2.5)); RecordInt(Ceil(-2.5)); RecordInt(Ceil(-2.0)); RecordInt(Ceil(0));", {"3", "-2", "-2", "0"}},
+        {"RecordInt(Floor(-2.0)); RecordInt(Floor(2.9)); RecordInt(Floor(-0.5));", {"-2", "2", "-1"}},
         {"RecordFloat(Round(2.5)); RecordFloat(Round(-2.5)); RecordFloat(Round(-0.4)); RecordFloat(Trunc(-1.7));",
          {"3.000000", "-3.000000", "0.000000", "-1.000000"}},
         // The arc cosine of -1 is pi, not 0.
