@@ -308,6 +308,7 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     EXPECT_EQ(Records(), (std::vector<std::string>{"1", "1", "0"}));
     ASSERT_EQ(Player.GetRtcList().GetSize(), 1u);
     Engine::CRtc* pRtc = Player.GetRtcList()[0];
+    const Base::CHandle<Engine::CRtc> Rtc(pRtc);
     Records().clear();
     pRtc->GetEventRtcEnded().Call(pRtc);
     EXPECT_EQ(Records(), (std::vector<std::string>{"ended"}));
@@ -315,7 +316,7 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     pProgram->SetEntryPoint("Destroy");
     EXPECT_TRUE(pProgram->Execute({}));
     Player.Update(0.1f);
-    EXPECT_FALSE(Engine::CRtc::IsAlive(pRtc));
+    EXPECT_FALSE(Rtc.IsAlive());
     // The script still holds the handle: its use is an exception, not a
     // read of the freed cut-scene.
     TestSupport::CFatalThrows Fatal;
@@ -351,6 +352,7 @@ void main()
     ReleasePrograms();
     m_pCompiler.reset();
     Engine::CRtc* pRtc = Player.GetRtcList()[0];
+    const Base::CHandle<Engine::CRtc> Rtc(pRtc);
     Records().clear();
     pRtc->GetEventRtcEnded().Call(pRtc);
     EXPECT_EQ(Records(), std::vector<std::string>{});
