@@ -55,7 +55,9 @@ public:
     }
 
 protected:
-    CHandled() : m_HandleId(HandleTable::Acquire(static_cast<TFamily*>(this), GetFamilyTag())) {}
+    // The table keeps this base's address: the family's object is not built
+    // yet, so it is reached from the base only when an id resolves.
+    CHandled() : m_HandleId(HandleTable::Acquire(this, GetFamilyTag())) {}
     CHandled(const CHandled&) : CHandled() {}
     CHandled& operator=(const CHandled&) { return *this; }
     ~CHandled() { ReleaseHandleId(); }
@@ -93,9 +95,10 @@ public:
 
     T* Get() const
     {
-        auto* pRoot = static_cast<Family*>(HandleTable::Resolve(m_Id, CHandled<Family>::GetFamilyTag()));
-        if (pRoot == nullptr)
+        auto* pHandled = static_cast<CHandled<Family>*>(HandleTable::Resolve(m_Id, CHandled<Family>::GetFamilyTag()));
+        if (pHandled == nullptr)
             return nullptr;
+        Family* pRoot = static_cast<Family*>(pHandled);
         if constexpr (std::is_same_v<T, Family>)
             return pRoot;
         else

@@ -110,7 +110,7 @@ public:
         using namespace AngelScript;
         asIScriptEngine* pEngine = GetEngine();
         int r = pEngine != nullptr ? pEngine->RegisterObjectType(m_szName, sizeof(T), asOBJ_REF) : asERROR;
-        if constexpr (HandledClass<T>)
+        if constexpr (ScriptHandled<T>)
         {
             if (r >= 0)
                 RegisterHandleBehaviours(pEngine, m_szName);

@@ -95,7 +95,7 @@ private:
 };
 
 template <class T>
-    requires HandledClass<std::remove_cv_t<T>>
+    requires ScriptHandled<std::remove_cv_t<T>>
 class CEventArgument<T*>
 {
 public:

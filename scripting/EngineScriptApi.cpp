@@ -37,9 +37,11 @@ using namespace AngelScript;
 
 namespace Scripting
 {
+// Cut-scenes die with DestroyRtc while scripts hold them.
 template <>
 struct SScriptLiveness<Engine::CRtc>
 {
+    template <class T> static constexpr bool bCovers = true;
     static bool IsUsable(const Engine::CRtc* /*_pRtc*/) { return true; }
     static const char* GoneMessage() { return "The cut-scene was destroyed"; }
 };

@@ -56,6 +56,7 @@ bool IsPendingDestruction(const GUI::CWindow* _pWindow);
 template <>
 struct SScriptLiveness<GUI::CWindow>
 {
+    template <class T> static constexpr bool bCovers = true;
     static bool IsUsable(const GUI::CWindow* _pWindow) { return !GuiBinding::IsPendingDestruction(_pWindow); }
     static const char* GoneMessage() { return "The window was destroyed"; }
 };

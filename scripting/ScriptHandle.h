@@ -52,18 +52,24 @@ private:
 // Stops the running script with _szMessage; nothing outside a script.
 void RaiseScriptException(const char* _szMessage);
 
-template <class T>
-concept HandledClass = requires { typename T::HandleFamily; };
-
-// What a family adds to "the object still lives and is of the handle's
-// class" before scripts may use one (the GUI: not waiting for deletion), and
-// what the script is told otherwise.
+// Which classes of a handled family scripts hold through cells
+// (bCovers<T>), what the family adds to "the object still lives and is of
+// the handle's class" before scripts may use one (the GUI: not waiting for
+// deletion), and what the script is told otherwise. A family opts in by
+// specialising this where its script types are bound, for every file that
+// binds them; other classes of the family (the engine's players are actors)
+// stay plain program-owned pointers.
 template <class TFamily>
 struct SScriptLiveness
 {
+    template <class T> static constexpr bool bCovers = false;
     static bool IsUsable(const TFamily* /*_pObject*/) { return true; }
     static const char* GoneMessage() { return "The object was destroyed"; }
 };
+
+template <class T>
+concept ScriptHandled = requires { typename T::HandleFamily; } &&
+                        SScriptLiveness<typename T::HandleFamily>::template bCovers<T>;
 
 namespace Detail
 {
@@ -96,7 +102,7 @@ struct SScriptSide<void>
 };
 
 template <class T>
-    requires HandledClass<std::remove_cv_t<T>>
+    requires ScriptHandled<std::remove_cv_t<T>>
 struct SScriptSide<T*>
 {
     using Plain = std::remove_cv_t<T>;

@@ -5,6 +5,7 @@
 
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,20 @@ private:
     int m_iSteps = 0;
 };
 
+} // namespace
+
+// Walkers are held through cells, as the game's actors will be; the
+// engine's own actors (players, managers) stay plain pointers.
+template <>
+struct Scripting::SScriptLiveness<Base::CActor>
+{
+    template <class T> static constexpr bool bCovers = std::is_base_of_v<CWalker, T>;
+    static bool IsUsable(const Base::CActor* /*_pActor*/) { return true; }
+    static const char* GoneMessage() { return "The actor was destroyed"; }
+};
+
+namespace
+{
 CWalker* g_pWalker = nullptr;
 
 struct SGetWalker
