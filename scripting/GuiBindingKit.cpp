@@ -25,7 +25,8 @@ bool IsAnsweredDialog(const CWindow* _pWindow)
     GUI::CGuiManager* pManager = GUI::GetGuiManager();
     GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
     const GUI::CForm* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
-    return pSystemModule != nullptr && pForm != nullptr && pSystemModule->IsWaitingForDeletion(pForm);
+    return pSystemModule != nullptr && pForm != nullptr &&
+           pSystemModule->IsWaitingForDeletion(pForm);
 }
 } // namespace
 
@@ -51,7 +52,8 @@ GUI::CGuiManager* LiveManager(GUI::CGuiManager* _pManager)
 // Modules die with DestroyModule; a handle kept past it is refused.
 GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
 {
-    if (_pModule != nullptr && AnyModule([_pModule](GUI::CGuiModule* _pEach) { return _pEach == _pModule; }))
+    if (_pModule != nullptr &&
+        AnyModule([_pModule](GUI::CGuiModule* _pEach) { return _pEach == _pModule; }))
         return _pModule;
     RaiseScriptException("The GUI module was destroyed");
     return nullptr;
@@ -66,7 +68,8 @@ bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild)
 {
     if (_pChild == nullptr)
         return true;
-    for (const CWindow* pWindow = _pParent->GetParent(); pWindow != nullptr; pWindow = pWindow->GetParent())
+    for (const CWindow* pWindow = _pParent->GetParent(); pWindow != nullptr;
+         pWindow = pWindow->GetParent())
     {
         if (pWindow == _pChild)
         {
@@ -110,10 +113,12 @@ void DestroyComponent(CWindow* _pWindow)
     {
         // A module would keep a deleted form, also one it dropped with
         // Clear(false): it still listens to it.
-        AnyModule([pForm](GUI::CGuiModule* _pModule) {
-            _pModule->RemoveForm(pForm);
-            return false;
-        });
+        AnyModule(
+            [pForm](GUI::CGuiModule* _pModule)
+            {
+                _pModule->RemoveForm(pForm);
+                return false;
+            });
     }
     // Inside a handler some window may be raising the event that runs it,
     // perhaps this one or a child (a dialog's button closing the dialog):
@@ -204,23 +209,26 @@ void DeclareWindowTypes(CAngelScriptCompiler* _pCompiler, const std::vector<SWin
         Type.m_pRegisterType(_pCompiler, Type.m_szName);
 }
 
-void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler, const std::vector<SWindowType>& _Types)
+void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler,
+                               const std::vector<SWindowType>& _Types)
 {
     AngelScript::asIScriptEngine* pEngine = _pCompiler->GetASEngine();
     for (const SWindowType& Type : _Types)
     {
         Type.m_pRegisterMethods(SScriptType{_pCompiler, pEngine, Type.m_szName});
-        const Base::CString strFactory =
-            Base::CString(Type.m_szName) + "@ " + Type.m_szFactory + "(const CString&in, const CString&in)";
+        const Base::CString strFactory = Base::CString(Type.m_szName) + "@ " + Type.m_szFactory +
+                                         "(const CString&in, const CString&in)";
         Type.m_pRegisterFactory(_pCompiler, strFactory.c_str());
-        const Base::CString strDestroyer = Base::CString("void DestroyComponent(") + Type.m_szName + "@)";
+        const Base::CString strDestroyer =
+            Base::CString("void DestroyComponent(") + Type.m_szName + "@)";
         const bool b = RegisterCheckedGlobal(_pCompiler, strDestroyer.c_str(),
                                              [](CWindow* _pWindow) { DestroyComponent(_pWindow); });
         BASE_ASSERT(b);
     }
 }
 
-void AddWindowTypes(Engine::CScriptCompiler* _pScriptCompiler, const std::vector<SWindowType>& _Types)
+void AddWindowTypes(Engine::CScriptCompiler* _pScriptCompiler,
+                    const std::vector<SWindowType>& _Types)
 {
     CAngelScriptCompiler* pCompiler = CheckScriptCompiler(_pScriptCompiler);
     if (pCompiler == nullptr || pCompiler->GetASEngine() == nullptr)

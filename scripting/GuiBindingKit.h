@@ -53,11 +53,13 @@ namespace GuiBinding
 bool IsPendingDestruction(const GUI::CWindow* _pWindow);
 } // namespace GuiBinding
 
-template <>
-struct SScriptLiveness<GUI::CWindow>
+template <> struct SScriptLiveness<GUI::CWindow>
 {
     template <class T> static constexpr bool bCovers = true;
-    static bool IsUsable(const GUI::CWindow* _pWindow) { return !GuiBinding::IsPendingDestruction(_pWindow); }
+    static bool IsUsable(const GUI::CWindow* _pWindow)
+    {
+        return !GuiBinding::IsPendingDestruction(_pWindow);
+    }
     static const char* GoneMessage() { return "The window was destroyed"; }
 };
 
@@ -85,7 +87,8 @@ struct SScriptType
     // Unchecked: the function takes the script's handle cells itself.
     template <class F> const SScriptType& Raw(const char* _szDeclaration, F* _pFunction) const
     {
-        const int r = m_pEngine->RegisterObjectMethod(m_szName, _szDeclaration, AngelScript::asFunctionPtr(_pFunction),
+        const int r = m_pEngine->RegisterObjectMethod(m_szName, _szDeclaration,
+                                                      AngelScript::asFunctionPtr(_pFunction),
                                                       AngelScript::asCALL_CDECL_OBJFIRST);
         const bool b = Detail::Check(r);
         BASE_ASSERT(b);
@@ -94,7 +97,8 @@ struct SScriptType
 };
 
 // A global function through the checked wrapper (a lambda without captures).
-template <class F> bool RegisterCheckedGlobal(CAngelScriptCompiler* _pCompiler, const char* _szDeclaration, F)
+template <class F>
+bool RegisterCheckedGlobal(CAngelScriptCompiler* _pCompiler, const char* _szDeclaration, F)
 {
     return RegisterGlobalFunction(_pCompiler, _szDeclaration, CheckedFunction<F, false>());
 }
@@ -157,8 +161,8 @@ public:
 
     // _pOwner: the GUI manager or a window (then _OwnerId is its id).
     template <class Sig>
-    void Subscribe(const void* _pOwner, Base::CEvent<Sig>& _Event, CAngelScriptSubscriber<Sig>* _pHandler,
-                   Base::SHandleId _OwnerId = {})
+    void Subscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
+                   CAngelScriptSubscriber<Sig>* _pHandler, Base::SHandleId _OwnerId = {})
     {
         if (_pHandler == nullptr)
             return;
@@ -169,14 +173,16 @@ public:
 
     // One entry per call; nothing when the handler is not listed there.
     template <class Sig>
-    void Unsubscribe(const void* _pOwner, Base::CEvent<Sig>& _Event, CAngelScriptSubscriber<Sig>* _pHandler)
+    void Unsubscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
+                     CAngelScriptSubscriber<Sig>* _pHandler)
     {
         if (_pHandler == nullptr)
             return;
         for (size_t i = 0; i < m_Entries.size(); ++i)
         {
             const SEntry& Entry = m_Entries[i];
-            if (Entry.m_pOwner == _pOwner && Entry.m_pEvent == &_Event && Entry.m_pHandler == _pHandler)
+            if (Entry.m_pOwner == _pOwner && Entry.m_pEvent == &_Event &&
+                Entry.m_pHandler == _pHandler)
             {
                 m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
                 _Event.RemoveSubscriber(_pHandler);
@@ -205,7 +211,8 @@ private:
 
     template <class Sig> static void Remove(void* _pEvent, void* _pHandler)
     {
-        static_cast<Base::CEvent<Sig>*>(_pEvent)->RemoveSubscriber(static_cast<CAngelScriptSubscriber<Sig>*>(_pHandler));
+        static_cast<Base::CEvent<Sig>*>(_pEvent)->RemoveSubscriber(
+            static_cast<CAngelScriptSubscriber<Sig>*>(_pHandler));
     }
     template <class Sig> static void Release(void* _pHandler)
     {
@@ -228,13 +235,19 @@ template <class T, auto Event>
 void BindEvent(const SScriptType& _Type, const char* _szRegister, const char* _szUnregister)
 {
     using Handler = typename SEventOf<decltype(Event)>::Handler;
-    _Type.Function(_szRegister, [](T* _pThis, Handler* _pHandler)
+    _Type.Function(_szRegister,
+                   [](T* _pThis, Handler* _pHandler)
                    {
-                       CGuiSubscriptions::Get().Subscribe(static_cast<CWindow*>(_pThis), _pThis->*Event, _pHandler,
+                       CGuiSubscriptions::Get().Subscribe(static_cast<CWindow*>(_pThis),
+                                                          _pThis->*Event, _pHandler,
                                                           _pThis->GetHandleId());
                    });
-    _Type.Function(_szUnregister, [](T* _pThis, Handler* _pHandler)
-                   { CGuiSubscriptions::Get().Unsubscribe(static_cast<CWindow*>(_pThis), _pThis->*Event, _pHandler); });
+    _Type.Function(_szUnregister,
+                   [](T* _pThis, Handler* _pHandler)
+                   {
+                       CGuiSubscriptions::Get().Unsubscribe(static_cast<CWindow*>(_pThis),
+                                                            _pThis->*Event, _pHandler);
+                   });
 }
 
 // A fade or a dialog tells its handler once and then empties its event: the
@@ -246,7 +259,10 @@ template <class Handler, class... Args>
 class COneShotRelay<Handler, void(Args...)> : public Base::CEventSubscriber<void(Args...)>
 {
 public:
-    static COneShotRelay* For(Handler* _pHandler) { return _pHandler != nullptr ? new COneShotRelay(_pHandler) : nullptr; }
+    static COneShotRelay* For(Handler* _pHandler)
+    {
+        return _pHandler != nullptr ? new COneShotRelay(_pHandler) : nullptr;
+    }
     void Call(Args... _Args) override
     {
         Handler* pHandler = m_pHandler;
@@ -290,12 +306,14 @@ CScriptHandle* SameHandle(CScriptHandle* _pHandle);
 template <class T, class B> void RegisterCastPair(const SScriptType& _Type, const char* _szBaseName)
 {
     const Base::CString strImplicit = Base::CString(_szBaseName) + "@ opImplCast()";
-    const Base::CString strConstImplicit = Base::CString("const ") + _szBaseName + "@ opImplCast() const";
+    const Base::CString strConstImplicit =
+        Base::CString("const ") + _szBaseName + "@ opImplCast() const";
     _Type.Raw(strImplicit.c_str(), &SameHandle);
     _Type.Raw(strConstImplicit.c_str(), &SameHandle);
     const SScriptType Base{_Type.m_pCompiler, _Type.m_pEngine, _szBaseName};
     const Base::CString strExplicit = Base::CString(_Type.m_szName) + "@ opCast()";
-    Base.Function(strExplicit.c_str(), [](B* _pBase) -> T* { return Base::DynamicCast<T>(_pBase); });
+    Base.Function(strExplicit.c_str(),
+                  [](B* _pBase) -> T* { return Base::DynamicCast<T>(_pBase); });
 }
 
 // ---- Registration levels ----
@@ -349,28 +367,19 @@ template <class T> void RegisterWindowMethods(const SScriptType& _Type)
                            _pThis->AddChildOnEnd(_pChild);
                    });
     _Type.Function("void RemoveChild(CWindow@)",
-                   [](T* _pThis, CWindow* _pChild)
-                   {
-                       _pThis->RemoveChild(_pChild);
-                   });
+                   [](T* _pThis, CWindow* _pChild) { _pThis->RemoveChild(_pChild); });
     _Type.Function("void SetStyleClassName(const CString&in)",
                    [](T* _pThis, const Base::CString& _strName)
-                   {
-                       _pThis->SetStyleClassName(_strName);
-                   });
+                   { _pThis->SetStyleClassName(_strName); });
     _Type.template Bind<T, &CWindow::GetParent>("CWindow@ GetParent() const")
         .template Bind<T, &CWindow::GetFirstChild>("CWindow@ GetFirstChild() const")
         .template Bind<T, &CWindow::GetNextSibling>("CWindow@ GetNextSibling() const");
     _Type.Function("CWindow@ GetChild(uint) const",
                    [](T* _pThis, uint32_t _uIndex) -> CWindow*
-                   {
-                       return _pThis->GetChild(_uIndex);
-                   });
+                   { return _pThis->GetChild(_uIndex); });
     _Type.Function("CWindow@ GetChild(const CString&in)",
                    [](T* _pThis, const Base::CString& _strName) -> CWindow*
-                   {
-                       return _pThis->GetChild(_strName);
-                   });
+                   { return _pThis->GetChild(_strName); });
     _Type.template Bind<T, &CWindow::GetChildCount>("uint GetChildCount() const");
     BindEvent<T, &CWindow::Showed>(_Type, "void RegisterToEventShowed(CWindowEventHandler@+)",
                                    "void UnregisterFromEventShowed(CWindowEventHandler@+)");
@@ -386,11 +395,8 @@ template <class T> void RegisterComponentMethods(const SScriptType& _Type)
     // Through the interfaces, so each component's own implementation runs.
     _Type.Bind<T, &GUI::IHasText::SetText>("void SetText(const CString&in)")
         .template Bind<T, &GUI::IHasText::GetText>("const CString& GetText()const");
-    _Type.Function("void SetImage(const CMaterial&in)",
-                   [](T* _pThis, const void* _pMaterial)
-                   {
-                       static_cast<GUI::IHasImage*>(_pThis)->SetImage(ReadMaterial(_pMaterial));
-                   });
+    _Type.Function("void SetImage(const CMaterial&in)", [](T* _pThis, const void* _pMaterial)
+                   { static_cast<GUI::IHasImage*>(_pThis)->SetImage(ReadMaterial(_pMaterial)); });
     _Type.Function("void SetImageName(const CFileName&in)",
                    [](T* _pThis, const Base::CFileName& _FileName)
                    {
@@ -432,9 +438,9 @@ template <class T> void RegisterFormMethods(const SScriptType& _Type)
     BindEvent<T, &CForm::MouseButtonDown>(
         _Type, "void RegisterToEventMouseButtonDown(CMouseButtonEventHandler@+)",
         "void UnregisterFromEventMouseButtonDown(CMouseButtonEventHandler@+)");
-    BindEvent<T, &CForm::MouseButtonUp>(_Type,
-                                        "void RegisterToEventMouseButtonUp(CMouseButtonEventHandler@+)",
-                                        "void UnregisterFromEventMouseButtonUp(CMouseButtonEventHandler@+)");
+    BindEvent<T, &CForm::MouseButtonUp>(
+        _Type, "void RegisterToEventMouseButtonUp(CMouseButtonEventHandler@+)",
+        "void UnregisterFromEventMouseButtonUp(CMouseButtonEventHandler@+)");
     if constexpr (!std::is_same_v<T, CForm>)
         RegisterCastPair<T, CForm>(_Type, "CForm");
 }
@@ -468,14 +474,9 @@ template <class T> void RegisterImageMethods(const SScriptType& _Type)
     RegisterWindowMethods<T>(_Type);
     _Type.Function("void SetImageName(const CFileName&in)",
                    [](T* _pThis, const Base::CFileName& _FileName)
-                   {
-                       _pThis->SetImageName(_FileName);
-                   });
-    _Type.Function("void SetImage(const CMaterial&in)",
-                   [](T* _pThis, const void* _pMaterial)
-                   {
-                       _pThis->SetImage(ReadMaterial(_pMaterial));
-                   });
+                   { _pThis->SetImageName(_FileName); });
+    _Type.Function("void SetImage(const CMaterial&in)", [](T* _pThis, const void* _pMaterial)
+                   { _pThis->SetImage(ReadMaterial(_pMaterial)); });
 }
 
 template <class T> void RegisterTextMethods(const SScriptType& _Type)
@@ -496,9 +497,7 @@ template <class T> void RegisterSkinDisplayMethods(const SScriptType& _Type)
             "void SetSkinName(const CFileName&in _fileName)");
     _Type.Function("void SetAnimationName(const CFileName&in _fileName)",
                    [](T* _pThis, const Base::CFileName& _FileName)
-                   {
-                       _pThis->SetAnimationName(_FileName);
-                   });
+                   { _pThis->SetAnimationName(_FileName); });
 }
 
 template <class T> void RegisterRadioButtonMethods(const SScriptType& _Type)
@@ -542,14 +541,10 @@ template <class T> void RegisterLinkedFormMethods(const SScriptType& _Type)
     RegisterFormMethods<T>(_Type);
     _Type.Function("void SetNext(CLinkedForm@, float)",
                    [](T* _pThis, CLinkedForm* _pNext, float _fDelay)
-                   {
-                       _pThis->SetNext(_pNext, _fDelay);
-                   });
+                   { _pThis->SetNext(_pNext, _fDelay); });
     _Type.Function("void SetNext(CLinkedForm@, MouseButton)",
                    [](T* _pThis, CLinkedForm* _pNext, Engine::MouseButton::Type _Button)
-                   {
-                       _pThis->SetNext(_pNext, _Button);
-                   });
+                   { _pThis->SetNext(_pNext, _Button); });
 }
 
 template <class T> void RegisterSliderMethods(const SScriptType& _Type)
@@ -579,10 +574,12 @@ template <class T>
 T* CreateGuiComponent(const Base::CString& _strType, const Base::CString& _strName)
 {
     GUI::CGuiManager* pManager = GUI::GetGuiManager();
-    GUI::CComponentFactory* pFactory = pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
+    GUI::CComponentFactory* pFactory =
+        pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
     if (pFactory == nullptr)
         return nullptr;
-    CWindow* pWindow = pFactory->CreateComponent(Base::CCRCString(_strType), Base::CCRCString(_strName));
+    CWindow* pWindow =
+        pFactory->CreateComponent(Base::CCRCString(_strType), Base::CCRCString(_strName));
     if (pWindow == nullptr)
         return nullptr;
     if (!pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()))
@@ -622,8 +619,8 @@ SWindowType WindowType(const char* _szName, const char* _szFactory)
     return {_szName, _szFactory, Level,
             [](CAngelScriptCompiler* _pCompiler, const char* _szDeclaration)
             {
-                const bool b = RegisterGlobalFunction(_pCompiler, _szDeclaration,
-                                                      CheckedFunction<SCreateComponent<T>, false>());
+                const bool b = RegisterGlobalFunction(
+                    _pCompiler, _szDeclaration, CheckedFunction<SCreateComponent<T>, false>());
                 BASE_ASSERT(b);
             },
             [](CAngelScriptCompiler* _pCompiler, const char* _szName)
@@ -634,12 +631,14 @@ SWindowType WindowType(const char* _szName, const char* _szFactory)
 // factories and DestroyComponent overloads: the declarations may name one
 // another. Once the GUI's script API is registered on that compiler (the
 // types name its window types and events).
-void AddWindowTypes(Engine::CScriptCompiler* _pScriptCompiler, const std::vector<SWindowType>& _Types);
+void AddWindowTypes(Engine::CScriptCompiler* _pScriptCompiler,
+                    const std::vector<SWindowType>& _Types);
 
 // The pieces of AddWindowTypes, for the GUI's own registration, which
 // declares its widgets' handler types between them.
 void DeclareWindowTypes(CAngelScriptCompiler* _pCompiler, const std::vector<SWindowType>& _Types);
-void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler, const std::vector<SWindowType>& _Types);
+void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler,
+                               const std::vector<SWindowType>& _Types);
 
 // Parts of the GUI's script API kept in their own files.
 void ForgetFadeOutRelays();

@@ -62,7 +62,7 @@ void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
         "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
         "CString&in, const CString&in, CInputBoxEventHandler@+)",
         [](const CString& _strType, const CString& _strTitle, const CString& _strText,
-            const CString& _strInput, const CString& _strOk, CInputBoxHandler* _pHandler) {
+           const CString& _strInput, const CString& _strOk, CInputBoxHandler* _pHandler) {
             return ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, CString(),
                                 _pHandler);
         });
@@ -71,9 +71,12 @@ void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
         _pCompiler,
         "CInputBox@ ShowInputBox(const CString&in, const CString&in, const CString&in, const "
         "CString&in, const CString&in, const CString&in, CInputBoxEventHandler@+)",
-        [](const CString& _strType, const CString& _strTitle, const CString& _strText, const CString& _strInput,
-           const CString& _strOk, const CString& _strCancel, CInputBoxHandler* _pHandler)
-        { return ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, _strCancel, _pHandler); });
+        [](const CString& _strType, const CString& _strTitle, const CString& _strText,
+           const CString& _strInput, const CString& _strOk, const CString& _strCancel,
+           CInputBoxHandler* _pHandler) {
+            return ShowInputBox(_strType, _strTitle, _strText, _strInput, _strOk, _strCancel,
+                                _pHandler);
+        });
     BASE_ASSERT(b);
 
     // Registered in this order, values as the program's.

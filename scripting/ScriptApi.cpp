@@ -21,7 +21,8 @@ void RegisterText(Engine::CScriptCompiler* _pScriptCompiler)
 
 auto Named(const char* _szName)
 {
-    return [_szName](const SScriptApiStep& _Step) { return std::strcmp(_Step.m_szName, _szName) == 0; };
+    return [_szName](const SScriptApiStep& _Step)
+    { return std::strcmp(_Step.m_szName, _szName) == 0; };
 }
 } // namespace
 
@@ -33,7 +34,8 @@ std::vector<SScriptApiStep> GetScriptApiSteps()
             {"Sound", &RegisterSoundScriptAPI}};
 }
 
-bool InsertScriptApiStep(std::vector<SScriptApiStep>& _Steps, const char* _szBefore, const SScriptApiStep& _Step)
+bool InsertScriptApiStep(std::vector<SScriptApiStep>& _Steps, const char* _szBefore,
+                         const SScriptApiStep& _Step)
 {
     const auto oBefore = std::find_if(_Steps.begin(), _Steps.end(), Named(_szBefore));
     const bool bKnown = oBefore != _Steps.end();
@@ -46,7 +48,8 @@ bool InsertScriptApiStep(std::vector<SScriptApiStep>& _Steps, const char* _szBef
     return true;
 }
 
-void RegisterScriptApi(Engine::CScriptCompiler* _pScriptCompiler, const std::vector<SScriptApiStep>& _Steps)
+void RegisterScriptApi(Engine::CScriptCompiler* _pScriptCompiler,
+                       const std::vector<SScriptApiStep>& _Steps)
 {
     for (const SScriptApiStep& Step : _Steps)
         Step.m_pRegister(_pScriptCompiler);

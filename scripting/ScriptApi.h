@@ -24,7 +24,8 @@ struct SScriptApiStep
 std::vector<SScriptApiStep> GetScriptApiSteps();
 // Before the step of that name; false (reported, nothing inserted) when
 // there is none, or when a step of the new step's name is listed already.
-bool InsertScriptApiStep(std::vector<SScriptApiStep>& _Steps, const char* _szBefore, const SScriptApiStep& _Step);
+bool InsertScriptApiStep(std::vector<SScriptApiStep>& _Steps, const char* _szBefore,
+                         const SScriptApiStep& _Step);
 // Each step in order. A compiler that is not an AngelScript compiler is fatal.
 void RegisterScriptApi(Engine::CScriptCompiler* _pScriptCompiler,
                        const std::vector<SScriptApiStep>& _Steps = GetScriptApiSteps());

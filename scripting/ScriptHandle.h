@@ -59,8 +59,7 @@ void RaiseScriptException(const char* _szMessage);
 // specialising this where its script types are bound, for every file that
 // binds them; other classes of the family (the engine's players are actors)
 // stay plain program-owned pointers.
-template <class TFamily>
-struct SScriptLiveness
+template <class TFamily> struct SScriptLiveness
 {
     template <class T> static constexpr bool bCovers = false;
     static bool IsUsable(const TFamily* /*_pObject*/) { return true; }
@@ -68,15 +67,17 @@ struct SScriptLiveness
 };
 
 template <class T>
-concept ScriptHandled = requires { typename T::HandleFamily; } &&
-                        SScriptLiveness<typename T::HandleFamily>::template bCovers<T>;
+concept ScriptHandled = requires
+{
+    typename T::HandleFamily;
+}
+&&SScriptLiveness<typename T::HandleFamily>::template bCovers<T>;
 
 namespace Detail
 {
 // How a native type crosses into and out of a script call. Pointers to
 // handled classes become cells; everything else passes as it is.
-template <class A>
-struct SScriptSide
+template <class A> struct SScriptSide
 {
     using Type = A;
     static A In(Type _Value, bool& /*_bOk*/) { return static_cast<A>(_Value); }
@@ -94,15 +95,14 @@ struct SScriptSide
     }
 };
 
-template <>
-struct SScriptSide<void>
+template <> struct SScriptSide<void>
 {
     using Type = void;
     static void Nothing() {}
 };
 
 template <class T>
-    requires ScriptHandled<std::remove_cv_t<T>>
+requires ScriptHandled<std::remove_cv_t<T>>
 struct SScriptSide<T*>
 {
     using Plain = std::remove_cv_t<T>;
@@ -136,15 +136,12 @@ struct SScriptSide<T*>
     static CScriptHandle* Nothing() { return nullptr; }
 };
 
-template <class R, class... A>
-struct SSignature
+template <class R, class... A> struct SSignature
 {
 };
 
-template <class F>
-struct SSignatureOf;
-template <class C, class R, class... A>
-struct SSignatureOf<R (C::*)(A...) const>
+template <class F> struct SSignatureOf;
+template <class C, class R, class... A> struct SSignatureOf<R (C::*)(A...) const>
 {
     using Type = SSignature<R, A...>;
 };
@@ -152,8 +149,7 @@ struct SSignatureOf<R (C::*)(A...) const>
 // The wrapper of one native callable F (a stateless lambda or a function
 // object) with the script's side of each type. _bObjFirst: the first
 // parameter is the object the method is called on, which the script lends.
-template <class F, bool bObjFirst, class Sig>
-struct SCheckedCall;
+template <class F, bool bObjFirst, class Sig> struct SCheckedCall;
 
 template <class F, bool bObjFirst, class R, class... A>
 struct SCheckedCall<F, bObjFirst, SSignature<R, A...>>
@@ -183,25 +179,29 @@ private:
     }
 };
 
-template <class T, auto Method, class M = decltype(Method)>
-struct SMethodFunction;
+template <class T, auto Method, class M = decltype(Method)> struct SMethodFunction;
 template <class T, auto Method, class C, class R, class... A>
 struct SMethodFunction<T, Method, R (C::*)(A...)>
 {
-    R operator()(T* _pThis, A... _Args) const { return (_pThis->*Method)(std::forward<A>(_Args)...); }
+    R operator()(T* _pThis, A... _Args) const
+    {
+        return (_pThis->*Method)(std::forward<A>(_Args)...);
+    }
 };
 template <class T, auto Method, class C, class R, class... A>
 struct SMethodFunction<T, Method, R (C::*)(A...) const>
 {
-    R operator()(T* _pThis, A... _Args) const { return (_pThis->*Method)(std::forward<A>(_Args)...); }
+    R operator()(T* _pThis, A... _Args) const
+    {
+        return (_pThis->*Method)(std::forward<A>(_Args)...);
+    }
 };
 } // namespace Detail
 
 // The checked function for a stateless function object F (a lambda without
 // captures): its native parameters and result, the script's handles at the
 // call. ObjFirst for object methods.
-template <class F, bool bObjFirst = true>
-constexpr auto CheckedFunction(F = {})
+template <class F, bool bObjFirst = true> constexpr auto CheckedFunction(F = {})
 {
     using Sig = typename Detail::SSignatureOf<decltype(&F::operator())>::Type;
     return &Detail::SCheckedCall<F, bObjFirst, Sig>::Call;
@@ -209,8 +209,7 @@ constexpr auto CheckedFunction(F = {})
 
 // The checked function for a member function of T (or of a base of T)
 // called on a T.
-template <class T, auto Method>
-constexpr auto CheckedMethod()
+template <class T, auto Method> constexpr auto CheckedMethod()
 {
     using Caller = Detail::SMethodFunction<T, Method>;
     using Sig = typename Detail::SSignatureOf<decltype(&Caller::operator())>::Type;

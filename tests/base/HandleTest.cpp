@@ -34,11 +34,13 @@ class CToken : public Base::CHandled<CToken>
 
 // One slot of storage that every new object takes: the next object of the
 // class gets the address of the last one, as a pool allocator would give it.
-template <class T>
-class CReusedSlot
+template <class T> class CReusedSlot
 {
 public:
-    template <class... A> T* Make(A&&... _Args) { return new (m_Storage) T(std::forward<A>(_Args)...); }
+    template <class... A> T* Make(A&&... _Args)
+    {
+        return new (m_Storage) T(std::forward<A>(_Args)...);
+    }
     static void Free(T* _pObject) { _pObject->~T(); }
 
 private:

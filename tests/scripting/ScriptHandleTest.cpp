@@ -35,8 +35,7 @@ private:
 
 // Walkers are held through cells, as the game's actors will be; the
 // engine's own actors (players, managers) stay plain pointers.
-template <>
-struct Scripting::SScriptLiveness<Base::CActor>
+template <> struct Scripting::SScriptLiveness<Base::CActor>
 {
     template <class T> static constexpr bool bCovers = std::is_base_of_v<CWalker, T>;
     static bool IsUsable(const Base::CActor* /*_pActor*/) { return true; }
@@ -62,16 +61,19 @@ protected:
         CScriptTest::RegisterScriptApi();
         Scripting::CAngelScriptClass<CWalker>(m_pCompiler.get(), "CWalker").RegisterRefType();
         using namespace AngelScript;
-        ASSERT_GE(Engine()->RegisterObjectMethod("CWalker", "void Step()",
-                                                 asFunctionPtr(Scripting::CheckedMethod<CWalker, &CWalker::Step>()),
-                                                 asCALL_CDECL_OBJFIRST),
+        ASSERT_GE(Engine()->RegisterObjectMethod(
+                      "CWalker", "void Step()",
+                      asFunctionPtr(Scripting::CheckedMethod<CWalker, &CWalker::Step>()),
+                      asCALL_CDECL_OBJFIRST),
                   0);
-        ASSERT_GE(Engine()->RegisterObjectMethod("CWalker", "int GetSteps() const",
-                                                 asFunctionPtr(Scripting::CheckedMethod<CWalker, &CWalker::GetSteps>()),
-                                                 asCALL_CDECL_OBJFIRST),
+        ASSERT_GE(Engine()->RegisterObjectMethod(
+                      "CWalker", "int GetSteps() const",
+                      asFunctionPtr(Scripting::CheckedMethod<CWalker, &CWalker::GetSteps>()),
+                      asCALL_CDECL_OBJFIRST),
                   0);
-        ASSERT_TRUE(Scripting::RegisterGlobalFunction(m_pCompiler.get(), "CWalker@ GetWalker()",
-                                                      Scripting::CheckedFunction<SGetWalker, false>()));
+        ASSERT_TRUE(
+            Scripting::RegisterGlobalFunction(m_pCompiler.get(), "CWalker@ GetWalker()",
+                                              Scripting::CheckedFunction<SGetWalker, false>()));
     }
     bool Call(Scripting::CAngelScriptProgram* _pProgram, const char* _szFunction)
     {
