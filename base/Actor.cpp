@@ -9,6 +9,7 @@ CActor::CActor() : m_pNode(new CActorNode())
 
 CActor::~CActor()
 {
+    ReleaseHandleId();
     CActor* pParent = GetParentActor();
     if (pParent != nullptr)
     {

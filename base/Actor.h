@@ -5,14 +5,16 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "base/Array.h"
 #include "base/DataNode.h"
+#include "base/Handle.h"
 #include "base/StateMachine.h"
 
 namespace Base
 {
-class CActor : public CStateMachine
+class CActor : public CStateMachine, public CHandled<CActor>
 {
     BASE_DECLARE_TYPE(CActor, CStateMachine)
 public:
@@ -23,7 +25,8 @@ public:
     // Actors are destroyed by their parent's DestroyChildActor, by whoever a
     // removal handed them to, or are roots. One deleted otherwise is still
     // detached from its parent (reported) and takes its children with it, so
-    // no node is left pointing at freed memory.
+    // no node is left pointing at freed memory. Its handle (CHandle<CActor>)
+    // stops resolving as the destruction starts.
     ~CActor() override;
 
     // False when inactive (the children are then not updated either).

@@ -13,9 +13,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
-#include "scripting/EngineScriptApi.h"
-#include "scripting/GuiScriptApi.h"
-#include "scripting/StringType.h"
+#include "scripting/ScriptApi.h"
 
 namespace
 {
@@ -26,10 +24,7 @@ Scripting::CAngelScriptCompiler& GetCompiler()
         pCompiler->Init();
         // The declarations game scripts see, so texts that use them reach the
         // compiler's type and overload checks.
-        Scripting::RegisterStringType(pCompiler);
-        Scripting::RegisterEngineScriptAPI(pCompiler);
-        Scripting::RegisterGuiScriptAPI(pCompiler);
-        Scripting::RegisterSoundScriptAPI(pCompiler);
+        Scripting::RegisterScriptApi(pCompiler);
         return pCompiler;
     }();
     return *s_pCompiler;

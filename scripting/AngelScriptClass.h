@@ -14,6 +14,7 @@
 #include "engine/resources/data/ScriptCompiler.h"
 #include "scripting/AngelScript.h"
 #include "scripting/AngelScriptCompiler.h"
+#include "scripting/ScriptHandle.h"
 
 namespace Scripting
 {
@@ -100,12 +101,22 @@ public:
     }
 
     // A reference type owned by the program: scripts only borrow handles, so
-    // counting references does nothing and scripts cannot create one.
+    // counting references does nothing and scripts cannot create one. A
+    // handled class (one that may die while scripts hold it) is held through
+    // counted cells instead (ScriptHandle.h): every function that takes or
+    // gives one is bound through CheckedFunction or CheckedMethod.
     CAngelScriptClass& RegisterRefType()
     {
         using namespace AngelScript;
         asIScriptEngine* pEngine = GetEngine();
         int r = pEngine != nullptr ? pEngine->RegisterObjectType(m_szName, sizeof(T), asOBJ_REF) : asERROR;
+        if constexpr (ScriptHandled<T>)
+        {
+            if (r >= 0)
+                RegisterHandleBehaviours(pEngine, m_szName);
+            SetScriptName(m_szName);
+            return *this;
+        }
         if (r >= 0)
             r = pEngine->RegisterObjectBehaviour(m_szName, asBEHAVE_ADDREF, "void f()",
                                                  asFUNCTION(&Detail::EmptyFunction), asCALL_CDECL_OBJFIRST);

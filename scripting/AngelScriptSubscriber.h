@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -80,6 +81,41 @@ Engine::CScriptParameter MakeParameter(const std::remove_reference_t<A>& _Value,
     return Parameter;
 }
 
+// An event argument as the script receives it: a handled object goes as its
+// cell (ScriptHandle.h), held for the length of the call.
+template <class A>
+class CEventArgument
+{
+public:
+    explicit CEventArgument(const std::remove_reference_t<A>& _Value) : m_Value(_Value) {}
+    Engine::CScriptParameter MakeParameter(uint64_t& _uSlot) const { return Detail::MakeParameter<A>(m_Value, _uSlot); }
+
+private:
+    const std::remove_reference_t<A>& m_Value;
+};
+
+template <class T>
+    requires ScriptHandled<std::remove_cv_t<T>>
+class CEventArgument<T*>
+{
+public:
+    explicit CEventArgument(T* _pObject) : m_pHandle(CScriptHandle::For<std::remove_cv_t<T>>(_pObject)) {}
+    ~CEventArgument()
+    {
+        if (m_pHandle != nullptr)
+            m_pHandle->Release();
+    }
+    CEventArgument(const CEventArgument&) = delete;
+    CEventArgument& operator=(const CEventArgument&) = delete;
+    Engine::CScriptParameter MakeParameter(uint64_t& _uSlot) const
+    {
+        return Detail::MakeParameter<CScriptHandle*>(m_pHandle, _uSlot);
+    }
+
+private:
+    CScriptHandle* m_pHandle;
+};
+
 // Parameters of the script function beyond the event's arguments receive
 // zero (false, 0, null) rather than whatever the engine left there.
 void ClearUnsetArguments(AngelScript::asIScriptContext* _pContext, const AngelScript::asIScriptFunction* _pFunction,
@@ -142,7 +178,9 @@ public:
         Base::CArray<Engine::CScriptParameter> Parameters;
         Parameters.Reserve(sizeof...(Args));
         size_t uIndex = 0;
-        (Parameters.Add(Detail::MakeParameter<Args>(_Args, Slots[uIndex++])), ...);
+        const std::tuple<Detail::CEventArgument<Args>...> Arguments{_Args...};
+        std::apply([&](const auto&... _Argument) { (Parameters.Add(_Argument.MakeParameter(Slots[uIndex++])), ...); },
+                   Arguments);
         {
             CPooledContext Context(m_pMethod->GetEngine());
             AngelScript::asIScriptContext* pContext = Context.Get();

@@ -38,6 +38,15 @@ using namespace AngelScript;
 
 namespace Scripting
 {
+// Cut-scenes die with DestroyRtc while scripts hold them.
+template <>
+struct SScriptLiveness<Engine::CRtc>
+{
+    template <class T> static constexpr bool bCovers = true;
+    static bool IsUsable(const Engine::CRtc* /*_pRtc*/) { return true; }
+    static const char* GoneMessage() { return "The cut-scene was destroyed"; }
+};
+
 namespace
 {
 constexpr uint32_t NotFound = 0xFFFFFFFFu;
@@ -52,12 +61,6 @@ size_t FromScriptIndex(uint32_t _uIndex)
     return _uIndex == NotFound ? Base::CString::npos : _uIndex;
 }
 
-void RaiseScriptException(const char* _szMessage)
-{
-    if (asIScriptContext* pContext = asGetActiveContext())
-        pContext->SetException(_szMessage);
-}
-
 // A method bound to a plain function that takes the object first.
 template <class F>
 void ObjectFunction(asIScriptEngine* _pEngine, const char* _szType, const char* _szDeclaration, F _Function)
@@ -65,6 +68,18 @@ void ObjectFunction(asIScriptEngine* _pEngine, const char* _szType, const char* 
     const int r = _pEngine != nullptr ? _pEngine->RegisterObjectMethod(_szType, _szDeclaration, asFunctionPtr(+_Function),
                                                                        asCALL_CDECL_OBJFIRST)
                                       : asERROR;
+    Detail::Check(r);
+}
+
+// The same through the checked wrapper: handled objects (cut-scenes) are
+// taken and given as script handles, checked before the call.
+template <class F>
+void CheckedObjectFunction(asIScriptEngine* _pEngine, const char* _szType, const char* _szDeclaration, F _Function)
+{
+    const int r = _pEngine != nullptr
+                      ? _pEngine->RegisterObjectMethod(_szType, _szDeclaration,
+                                                       asFunctionPtr(CheckedFunction(_Function)), asCALL_CDECL_OBJFIRST)
+                      : asERROR;
     Detail::Check(r);
 }
 
@@ -238,15 +253,14 @@ void RegisterVectors(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
 }
 
 // ---- Maths ----
+// True ceiling and floor: whole negative numbers stay as they are.
 int Ceil(float _f)
 {
-    const int i = static_cast<int>(_f);
-    return _f < 0.0f ? i + 1 : i;
+    return static_cast<int>(std::ceil(_f));
 }
 int Floor(float _f)
 {
-    const int i = static_cast<int>(_f);
-    return _f < 0.0f ? i - 1 : i;
+    return static_cast<int>(std::floor(_f));
 }
 float Trunc(float _f)
 {
@@ -348,15 +362,6 @@ private:
     const CAngelScriptCompiler* m_pCompiler = nullptr;
 };
 
-// A handle kept past DestroyRtc reaches a deleted object: refused.
-Engine::CRtc* LiveRtc(Engine::CRtc* _pRtc)
-{
-    if (Engine::CRtc::IsAlive(_pRtc))
-        return _pRtc;
-    RaiseScriptException("The cut-scene was destroyed");
-    return nullptr;
-}
-
 Base::CEvent<RtcSig>& RtcEnded(Engine::CRtc* _pRtc)
 {
     return _pRtc->GetEventRtcEnded();
@@ -373,55 +378,41 @@ void RegisterRtc(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Rtc.RegisterRefType();
     CRtcSubscriptions::Get().SetCompiler(_pCompiler);
     Rtc.Event<RtcSig>("void RtcEvent(CRtc@)", "CRtcEventHandler");
-    ObjectFunction(_pEngine, "CRtc", "void Play()", [](CRtc* _pThis) {
-        if (CRtc* pRtc = LiveRtc(_pThis))
-            pRtc->Play();
-    });
-    ObjectFunction(_pEngine, "CRtc", "void Stop()", [](CRtc* _pThis) {
-        if (CRtc* pRtc = LiveRtc(_pThis))
-            pRtc->Stop();
-    });
-    ObjectFunction(_pEngine, "CRtc", "bool NextScene()", [](CRtc* _pThis) {
-        CRtc* pRtc = LiveRtc(_pThis);
-        return pRtc != nullptr && pRtc->NextScene();
-    });
-    ObjectFunction(_pEngine, "CRtc", "bool IsLastScene() const", [](CRtc* _pThis) {
-        CRtc* pRtc = LiveRtc(_pThis);
-        return pRtc != nullptr && pRtc->IsLastScene();
-    });
-    ObjectFunction(_pEngine, "CRtc", "void RegisterToEventRtcEnded(CRtcEventHandler@+)",
-                   [](CRtc* _pThis, CRtcHandler* _pHandler) {
-                       if (CRtc* pRtc = LiveRtc(_pThis))
-                           CRtcSubscriptions::Get().For(pRtc).Subscribe(RtcEnded(pRtc), _pHandler);
-                   });
-    ObjectFunction(_pEngine, "CRtc", "void RegisterToEventRtcSceneEnded(CRtcEventHandler@+)",
-                   [](CRtc* _pThis, CRtcHandler* _pHandler) {
-                       if (CRtc* pRtc = LiveRtc(_pThis))
-                           CRtcSubscriptions::Get().For(pRtc).Subscribe(RtcSceneEnded(pRtc), _pHandler);
-                   });
-    ObjectFunction(_pEngine, "CRtc", "void UnregisterFromEventRtcEnded(CRtcEventHandler@+)",
-                   [](CRtc* _pThis, CRtcHandler* _pHandler) {
-                       if (CRtc* pRtc = LiveRtc(_pThis))
-                           CRtcSubscriptions::Get().For(pRtc).Unsubscribe(RtcEnded(pRtc), _pHandler);
-                   });
-    ObjectFunction(_pEngine, "CRtc", "void UnregisterFromEventRtcSceneEnded(CRtcEventHandler@+)",
-                   [](CRtc* _pThis, CRtcHandler* _pHandler) {
-                       if (CRtc* pRtc = LiveRtc(_pThis))
-                           CRtcSubscriptions::Get().For(pRtc).Unsubscribe(RtcSceneEnded(pRtc), _pHandler);
-                   });
+    // Every call goes through the cut-scene's handle: one kept past
+    // DestroyRtc raises a script exception (SScriptLiveness<CRtc>).
+    CheckedObjectFunction(_pEngine, "CRtc", "void Play()", [](CRtc* _pThis) { _pThis->Play(); });
+    CheckedObjectFunction(_pEngine, "CRtc", "void Stop()", [](CRtc* _pThis) { _pThis->Stop(); });
+    CheckedObjectFunction(_pEngine, "CRtc", "bool NextScene()", [](CRtc* _pThis) { return _pThis->NextScene(); });
+    CheckedObjectFunction(_pEngine, "CRtc", "bool IsLastScene() const",
+                          [](CRtc* _pThis) { return _pThis->IsLastScene(); });
+    CheckedObjectFunction(_pEngine, "CRtc", "void RegisterToEventRtcEnded(CRtcEventHandler@+)",
+                          [](CRtc* _pThis, CRtcHandler* _pHandler)
+                          { CRtcSubscriptions::Get().For(_pThis).Subscribe(RtcEnded(_pThis), _pHandler); });
+    CheckedObjectFunction(_pEngine, "CRtc", "void RegisterToEventRtcSceneEnded(CRtcEventHandler@+)",
+                          [](CRtc* _pThis, CRtcHandler* _pHandler)
+                          { CRtcSubscriptions::Get().For(_pThis).Subscribe(RtcSceneEnded(_pThis), _pHandler); });
+    CheckedObjectFunction(_pEngine, "CRtc", "void UnregisterFromEventRtcEnded(CRtcEventHandler@+)",
+                          [](CRtc* _pThis, CRtcHandler* _pHandler)
+                          { CRtcSubscriptions::Get().For(_pThis).Unsubscribe(RtcEnded(_pThis), _pHandler); });
+    CheckedObjectFunction(_pEngine, "CRtc", "void UnregisterFromEventRtcSceneEnded(CRtcEventHandler@+)",
+                          [](CRtc* _pThis, CRtcHandler* _pHandler)
+                          { CRtcSubscriptions::Get().For(_pThis).Unsubscribe(RtcSceneEnded(_pThis), _pHandler); });
 
     using Engine::CRtcPlayer;
     CAngelScriptClass<CRtcPlayer> Player(_pCompiler, "CRtcPlayer");
     Player.RegisterRefType();
-    ObjectFunction(_pEngine, "CRtcPlayer", "CRtc@ CreateRtcFromFile(const CFileName&in)",
-                   [](CRtcPlayer* _pThis, const Base::CFileName& _FileName) {
-                       const Base::CFileName FileName = AlignedFileName(_FileName);
-                       return FileName.IsValid() ? _pThis->CreateRtcFromFile(FileName) : nullptr;
-                   });
-    ObjectFunction(_pEngine, "CRtcPlayer", "void DestroyRtc(CRtc@)", [](CRtcPlayer* _pThis, CRtc* _pRtc) {
-        if (CRtc::IsAlive(_pRtc))
-            _pThis->DestroyRtc(_pRtc);
-    });
+    CheckedObjectFunction(_pEngine, "CRtcPlayer", "CRtc@ CreateRtcFromFile(const CFileName&in)",
+                          [](CRtcPlayer* _pThis, const Base::CFileName& _FileName) -> CRtc*
+                          {
+                              const Base::CFileName FileName = AlignedFileName(_FileName);
+                              return FileName.IsValid() ? _pThis->CreateRtcFromFile(FileName) : nullptr;
+                          });
+    CheckedObjectFunction(_pEngine, "CRtcPlayer", "void DestroyRtc(CRtc@)",
+                          [](CRtcPlayer* _pThis, CRtc* _pRtc)
+                          {
+                              if (_pRtc != nullptr)
+                                  _pThis->DestroyRtc(_pRtc);
+                          });
 }
 
 // ---- Materials ----

@@ -1,9 +1,8 @@
 // What game scripts may use of the engine: value types (colour, text, file
 // name, size, vectors, material), maths and conversions, logging, the
 // localizer, ads, cut-scenes, mouse and keyboard information, and sound. The
-// game's script API registers the GUI and the game layer's types between the
-// two halves, on the same compiler, after the compiler side has registered
-// the text type (RegisterStringType).
+// two halves are the "Engine" and "Sound" steps of the script API
+// (ScriptApi.h), with the GUI and the game layer's types between them.
 #pragma once
 
 namespace Engine

@@ -1,6 +1,5 @@
 #include "engine/animation/Rtc.h"
 
-#include <unordered_set>
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationTrack.h"
@@ -13,12 +12,6 @@ namespace Engine
 {
 namespace
 {
-std::unordered_set<const CRtc*>& LiveRtcs()
-{
-    static std::unordered_set<const CRtc*> s_Live;
-    return s_Live;
-}
-
 // Marks the cut-scene busy while one of its callbacks runs.
 class CBusyScope
 {
@@ -35,7 +28,6 @@ private:
 
 CRtc::CRtc(const CTypedResourceHandle<CRtcData>& _Data) : m_Data(_Data)
 {
-    LiveRtcs().insert(this);
     m_Subscriber.Set(this, &CRtc::OnDataLoaded);
     m_pDisplayNode = new CDisplayTree::CDisplayNode();
     CApplication* pApplication = GetApplication();
@@ -52,15 +44,10 @@ CRtc::CRtc(const CTypedResourceHandle<CRtcData>& _Data) : m_Data(_Data)
         pData->RegisterToEventLoaded(&m_Subscriber);
 }
 
-bool CRtc::IsAlive(const CRtc* _pRtc)
-{
-    return _pRtc != nullptr && LiveRtcs().count(_pRtc) != 0;
-}
-
 CRtc::~CRtc()
 {
+    ReleaseHandleId();
     m_EventRtcDestroyed.Call(this);
-    LiveRtcs().erase(this);
     if (m_pDisplayNode != nullptr)
         RemoveFromDisplayTree();
     if (m_pController != nullptr)

@@ -10,6 +10,7 @@
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "engine/render/DisplayTree.h"
 #include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
@@ -19,7 +20,7 @@ namespace Engine
 {
 class CCompositeController;
 
-class CRtc : public IRenderable
+class CRtc : public IRenderable, public Base::CHandled<CRtc>
 {
     BASE_DECLARE_TYPE(CRtc, IRenderable)
 public:
@@ -65,9 +66,8 @@ public:
     // exist: holders of subscriptions drop them there.
     void RegisterToEventRtcDestroyed(RtcEvent::Subscriber* _pS) { m_EventRtcDestroyed.AddSubscriber(_pS); }
     void UnregisterFromEventRtcDestroyed(RtcEvent::Subscriber* _pS) { m_EventRtcDestroyed.RemoveSubscriber(_pS); }
-    // Whether the object at that address is a cut-scene not yet destroyed:
-    // scripts keep handles past DestroyRtc, and their calls check first.
-    static bool IsAlive(const CRtc* _pRtc);
+    // Scripts keep handles past DestroyRtc: they hold a Base::CHandle,
+    // which stops resolving as the destruction starts.
 
     // For owners that draw the cut-scene themselves.
     void RemoveFromDisplayTree();

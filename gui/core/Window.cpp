@@ -1,7 +1,6 @@
 #include "gui/core/Window.h"
 
 #include <cmath>
-#include <unordered_set>
 
 #include "base/Assert.h"
 #include "gui/core/GuiManager.h"
@@ -13,12 +12,6 @@ namespace
 {
 // A window's own relative geometry still untouched since construction.
 constexpr float InitialGeometryTolerance = 0.000001f;
-
-std::unordered_set<const CWindow*>& LiveWindows()
-{
-    static std::unordered_set<const CWindow*> s_Windows;
-    return s_Windows;
-}
 
 CWindow::DestroyListener& TheDestroyListener()
 {
@@ -43,19 +36,14 @@ float Fraction(float _fPixels, float _fReference)
 CWindow::CWindow(const Base::CCRCString& _Name)
     : m_vAbsSize(GetScreenSize()), m_Style(GetDefaultStyle()), m_Name(_Name)
 {
-    LiveWindows().insert(this);
 }
 
 CWindow::~CWindow()
 {
+    // Derived parts are gone already: no holder may reach the window now.
+    ReleaseHandleId();
     if (TheDestroyListener() != nullptr)
         TheDestroyListener()(this);
-    LiveWindows().erase(this);
-}
-
-bool CWindow::IsAlive(const CWindow* _pWindow)
-{
-    return _pWindow != nullptr && LiveWindows().count(_pWindow) != 0;
 }
 
 void CWindow::SetDestroyListener(DestroyListener _pListener)
@@ -374,5 +362,10 @@ void DestroyWindow(CWindow* _pWindow)
     if (CWindow* pParent = _pWindow->GetParent())
         pParent->RemoveChild(_pWindow);
     delete _pWindow;
+}
+
+bool DestroyWindow(Base::CHandle<CWindow>& _Window)
+{
+    return Base::DestroyThroughHandle(_Window, [](CWindow* _pWindow) { DestroyWindow(_pWindow); });
 }
 } // namespace GUI

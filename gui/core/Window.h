@@ -9,6 +9,7 @@
 
 #include "base/CRC32.h"
 #include "base/Event.h"
+#include "base/Handle.h"
 #include "base/Node.h"
 #include "base/maths/Rectangle.h"
 #include "base/maths/Size2f.h"
@@ -21,7 +22,7 @@ namespace GUI
 {
 class CStyleClass;
 
-class CWindow : public Base::CNode<CWindow>, public Engine::IRenderable
+class CWindow : public Base::CNode<CWindow>, public Engine::IRenderable, public Base::CHandled<CWindow>
 {
     BASE_DECLARE_TYPE2(CWindow, Base::CNode<CWindow>, Engine::IRenderable)
 public:
@@ -32,12 +33,11 @@ public:
     // Leaves the children alone: DestroyWindow takes a whole subtree.
     ~CWindow() override;
 
-    // Scripts hold plain pointers to windows: they ask whether one still
-    // lives before they use it, and the one listener hears of each window's
-    // end while the window's own events still exist (those of derived
-    // classes are gone by then).
+    // Holders that may outlive a window keep a Base::CHandle to it. The one
+    // listener (the script interface) hears of each window's end while the
+    // window's own events still exist (those of derived classes are gone by
+    // then); the window's handle no longer resolves by then.
     using DestroyListener = void (*)(CWindow* _pWindow);
-    static bool IsAlive(const CWindow* _pWindow);
     static void SetDestroyListener(DestroyListener _pListener);
 
     // Geometry. Setting one of a pair derives the other from the reference:
@@ -163,4 +163,7 @@ private:
 // Deletes the window with its whole subtree, deepest windows first, after
 // detaching it from its parent.
 void DestroyWindow(CWindow* _pWindow);
+// The same through a handle, which is emptied: a window already gone is
+// reported (false) and nothing is freed.
+bool DestroyWindow(Base::CHandle<CWindow>& _Window);
 } // namespace GUI

@@ -5,13 +5,13 @@ namespace GUI
 void CLinkedForm::SetNext(CLinkedForm* _pNext, float _fDelay)
 {
     m_fDelay = _fDelay;
-    m_pNext = _pNext;
+    m_Next = Base::CHandle<CLinkedForm>(_pNext);
 }
 
 void CLinkedForm::SetNext(CLinkedForm* _pNext, Engine::MouseButton::Type _Button)
 {
     m_fDelay = -1.0f;
-    m_pNext = _pNext;
+    m_Next = Base::CHandle<CLinkedForm>(_pNext);
     m_AdvanceButton = _Button;
 }
 
@@ -19,10 +19,8 @@ void CLinkedForm::Advance()
 {
     Hide();
     // The next form may have been destroyed since it was set.
-    if (m_pNext != nullptr && !IsAlive(m_pNext))
-        m_pNext = nullptr;
-    if (m_pNext != nullptr)
-        m_pNext->Show();
+    if (CLinkedForm* pNext = m_Next.Get())
+        pNext->Show();
 }
 
 void CLinkedForm::Update(float _fDeltaTime)

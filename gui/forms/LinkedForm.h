@@ -19,7 +19,8 @@ public:
     // Advances on the release of the button; no timer.
     void SetNext(CLinkedForm* _pNext, Engine::MouseButton::Type _Button);
 
-    CLinkedForm* GetNext() const { return m_pNext; }
+    // Null once the next form was destroyed.
+    CLinkedForm* GetNext() const { return m_Next.Get(); }
     float GetDelay() const { return m_fDelay; }
     float GetElapsed() const { return m_fElapsed; }
 
@@ -32,7 +33,7 @@ protected:
 private:
     void Advance();
 
-    CLinkedForm* m_pNext = nullptr;
+    Base::CHandle<CLinkedForm> m_Next;
     // -1: no timer.
     float m_fDelay = -1.0f;
     float m_fElapsed = 0.0f;

@@ -135,8 +135,8 @@ TEST_F(EngineScriptApiTest, TheApiFuzzSeedBuilds)
 TEST_F(EngineScriptApiTest, Maths)
 {
     RunCases({
-        {"RecordInt(Ceil(2.5)); RecordInt(Ceil(-2.5)); RecordInt(Ceil(-2.0)); RecordInt(Ceil(0));", {"2", "-1", "-1", "0"}},
-        {"RecordInt(Floor(-2.0)); RecordInt(Floor(2.9)); RecordInt(Floor(-0.5));", {"-3", "2", "-1"}},
+        {"RecordInt(Ceil(2.5)); RecordInt(Ceil(-2.5)); RecordInt(Ceil(-2.0)); RecordInt(Ceil(0));", {"3", "-2", "-2", "0"}},
+        {"RecordInt(Floor(-2.0)); RecordInt(Floor(2.9)); RecordInt(Floor(-0.5));", {"-2", "2", "-1"}},
         {"RecordFloat(Round(2.5)); RecordFloat(Round(-2.5)); RecordFloat(Round(-0.4)); RecordFloat(Trunc(-1.7));",
          {"3.000000", "-3.000000", "0.000000", "-1.000000"}},
         // The arc cosine of -1 is pi, not 0.
@@ -308,6 +308,7 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     EXPECT_EQ(Records(), (std::vector<std::string>{"1", "1", "0"}));
     ASSERT_EQ(Player.GetRtcList().GetSize(), 1u);
     Engine::CRtc* pRtc = Player.GetRtcList()[0];
+    const Base::CHandle<Engine::CRtc> Rtc(pRtc);
     Records().clear();
     pRtc->GetEventRtcEnded().Call(pRtc);
     EXPECT_EQ(Records(), (std::vector<std::string>{"ended"}));
@@ -315,7 +316,7 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     pProgram->SetEntryPoint("Destroy");
     EXPECT_TRUE(pProgram->Execute({}));
     Player.Update(0.1f);
-    EXPECT_FALSE(Engine::CRtc::IsAlive(pRtc));
+    EXPECT_FALSE(Rtc.IsAlive());
     // The script still holds the handle: its use is an exception, not a
     // read of the freed cut-scene.
     TestSupport::CFatalThrows Fatal;
@@ -351,6 +352,7 @@ void main()
     ReleasePrograms();
     m_pCompiler.reset();
     Engine::CRtc* pRtc = Player.GetRtcList()[0];
+    const Base::CHandle<Engine::CRtc> Rtc(pRtc);
     Records().clear();
     pRtc->GetEventRtcEnded().Call(pRtc);
     EXPECT_EQ(Records(), std::vector<std::string>{});

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptLoaders.h"
 #include "scripting/AngelScriptProgram.h"
-#include "scripting/EngineScriptApi.h"
-#include "scripting/StringType.h"
+#include "scripting/GuiBindingKit.h"
+#include "scripting/ScriptApi.h"
+#include "scripting/ScriptHandle.h"
 #include "tests/scripting/ScriptFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
@@ -61,16 +63,16 @@ protected:
         m_pCompiler = std::make_unique<Scripting::CAngelScriptCompiler>();
         ASSERT_TRUE(m_pCompiler->Init());
         m_pCompiler->RegisterToEventMessage(&m_Messages);
-        Scripting::RegisterStringType(m_pCompiler.get());
         {
             TestSupport::CAssertionRecorder Assertions;
-            Scripting::RegisterEngineScriptAPI(m_pCompiler.get());
-            Scripting::RegisterGuiScriptAPI(m_pCompiler.get());
-            Scripting::RegisterSoundScriptAPI(m_pCompiler.get());
+            Scripting::RegisterScriptApi(m_pCompiler.get(), ScriptApiSteps());
             m_RegistrationReports = Assertions.GetReports();
         }
         ScriptFixture::RegisterRecordFunctions(m_pCompiler.get());
     }
+
+    // The steps as the game lists them; a test adds its own window types.
+    virtual std::vector<Scripting::SScriptApiStep> ScriptApiSteps() const { return Scripting::GetScriptApiSteps(); }
 
     void TearDown() override
     {
@@ -904,5 +906,98 @@ TEST_F(GuiScriptDemoTest, TheShippedDemoChangesItsTextWhenItsButtonIsClicked)
                                         "/fixtures/GuiDemoPressed.png");
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
+}
+
+// A window class of a layer above the GUI, bound through the kit from here,
+// as the game binds its slots.
+class CTestSlot : public GUI::CForm
+{
+    BASE_DECLARE_TYPE(CTestSlot, GUI::CForm)
+public:
+    CTestSlot() : GUI::CForm(Base::CCRCString("TestSlot")) {}
+    void SetCount(int _iCount) { m_iCount = _iCount; }
+    int GetCount() const { return m_iCount; }
+
+private:
+    int m_iCount = 0;
+};
+
+CTestSlot* g_pTestSlot = nullptr;
+
+struct SGetTestSlot
+{
+    CTestSlot* operator()() const { return g_pTestSlot; }
+};
+
+template <class T> void RegisterTestSlotMethods(const Scripting::GuiBinding::SScriptType& _Type)
+{
+    Scripting::GuiBinding::RegisterFormMethods<T>(_Type);
+    _Type.Bind<T, &CTestSlot::SetCount>("void SetCount(int)")
+        .template Bind<T, &CTestSlot::GetCount>("int GetCount() const");
+}
+
+void RegisterTestSlots(Engine::CScriptCompiler* _pScriptCompiler)
+{
+    using namespace Scripting::GuiBinding;
+    AddWindowTypes(_pScriptCompiler,
+                   {WindowType<CTestSlot, &RegisterTestSlotMethods<CTestSlot>>("CTestSlot", "CreateTestSlot")});
+    auto* pCompiler = static_cast<Scripting::CAngelScriptCompiler*>(_pScriptCompiler);
+    const bool b = Scripting::RegisterGlobalFunction(pCompiler, "CTestSlot@ GetTestSlot()",
+                                                     Scripting::CheckedFunction<SGetTestSlot, false>());
+    EXPECT_TRUE(b);
+}
+
+class GuiScriptWindowTypeTest : public GuiScriptApiTest
+{
+protected:
+    std::vector<Scripting::SScriptApiStep> ScriptApiSteps() const override
+    {
+        std::vector<Scripting::SScriptApiStep> Steps = Scripting::GetScriptApiSteps();
+        Scripting::InsertScriptApiStep(Steps, "Sound", {"TestSlots", &RegisterTestSlots});
+        return Steps;
+    }
+};
+
+TEST_F(GuiScriptWindowTypeTest, AWindowTypeAddedFromOutsideIsDrivenAndItsStaleHandleRefused)
+{
+    EXPECT_EQ(m_RegistrationReports, Strings{});
+    // One slot of storage for every test slot, as a pool allocator gives it.
+    alignas(CTestSlot) unsigned char Storage[sizeof(CTestSlot)];
+    g_pTestSlot = new (Storage) CTestSlot();
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CTestSlot@ g_Slot;
+void main()
+{
+    @g_Slot = GetTestSlot(); g_Slot.SetCount(3); RecordInt(g_Slot.GetCount());
+    CForm@ f = g_Slot; CTestSlot@ back = cast<CTestSlot>(f);
+    RecordInt(back is g_Slot ? 1 : 0);
+    RecordInt(cast<CButton>(cast<CWindow>(f)) is null ? 1 : 0);
+    RecordInt(CreateTestSlot("Missing", "s") is null ? 1 : 0);
+}
+void Use() { g_Slot.SetCount(5); Record("after"); }
+void Cast() { CWindow@ w = g_Slot; CForm@ f = cast<CForm>(w); Record("after"); }
+void Destroy() { DestroyComponent(g_Slot); Record("after"); }
+void Fresh() { RecordInt(GetTestSlot().GetCount()); RecordInt(GetTestSlot() is g_Slot ? 1 : 0); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    EXPECT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(Records(), (Strings{"3", "1", "1", "1"}));
+    EXPECT_EQ(g_pTestSlot->GetCount(), 3);
+
+    g_pTestSlot->~CTestSlot();
+    g_pTestSlot = new (Storage) CTestSlot();
+    {
+        TestSupport::CFatalThrows Fatal;
+        for (const char* szEntry : {"Use", "Cast", "Destroy"})
+        {
+            EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
+            EXPECT_EQ(Records(), Strings{}) << szEntry;
+        }
+    }
+    EXPECT_EQ(g_pTestSlot->GetCount(), 0);
+    EXPECT_TRUE(Call(pProgram, "Fresh"));
+    EXPECT_EQ(Records(), (Strings{"0", "0"}));
+    g_pTestSlot->~CTestSlot();
+    g_pTestSlot = nullptr;
 }
 } // namespace

@@ -3,6 +3,7 @@
 // state bits and the refused style class.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -347,5 +348,59 @@ TEST_F(WindowTest, BadSizesAreReportedAndKept)
     EXPECT_TRUE(Reports.Contains("_vSize.width >= 0.0f"));
     EXPECT_TRUE(Reports.Contains("_vAbsSize.height > 0"));
     ExpectSize(pWindow->GetAbsoluteSize(), 100, 0);
+}
+} // namespace
+
+namespace
+{
+// A window of another class, to show a handle's class is checked too.
+class CPanel : public CWindow
+{
+    BASE_DECLARE_TYPE(CPanel, CWindow)
+public:
+    CPanel() : CWindow(Base::CCRCString("Panel")) {}
+};
+
+TEST_F(WindowTest, AStaleHandleIsRefusedWhenANewWindowTakesTheAddress)
+{
+    // One slot of storage for every window, as a pool allocator gives it.
+    alignas(CPanel) unsigned char Storage[sizeof(CPanel)];
+    auto* pFirst = new (Storage) CPanel();
+    const Base::CHandle<CPanel> First(pFirst);
+    const Base::CHandle<CWindow> FirstAsWindow(pFirst);
+    EXPECT_EQ(First.Get(), pFirst);
+    pFirst->~CPanel();
+
+    auto* pSecond = new (Storage) CPanel();
+    ASSERT_EQ(static_cast<void*>(pSecond), static_cast<void*>(pFirst));
+    EXPECT_EQ(First.Get(), nullptr);
+    EXPECT_EQ(FirstAsWindow.Get(), nullptr);
+    EXPECT_EQ(Base::CHandle<CPanel>(pSecond).Get(), pSecond);
+    pSecond->~CPanel();
+
+    // A plain window is no panel.
+    CWindow* pPlain = Make("plain");
+    EXPECT_EQ(Base::CHandle<CPanel>::FromId(pPlain->GetHandleId()).Get(), nullptr);
+    EXPECT_EQ(Base::CHandle<CWindow>::FromId(pPlain->GetHandleId()).Get(), pPlain);
+}
+
+TEST_F(WindowTest, DestroyingAWindowTwiceThroughItsHandleIsReportedAndFreesOnce)
+{
+    auto* pRoot = new CWindow(Base::CCRCString("root"));
+    CWindow* pChild = new CWindow(Base::CCRCString("child"));
+    pRoot->AddChildOnEnd(pChild);
+    Base::CHandle<CWindow> Root(pRoot);
+    Base::CHandle<CWindow> SameRoot = Root;
+    Base::CHandle<CWindow> Child(pChild);
+
+    TestSupport::CAssertionRecorder Assertions;
+    EXPECT_TRUE(GUI::DestroyWindow(Root));
+    EXPECT_TRUE(Root.IsNull());
+    // The subtree went with it.
+    EXPECT_FALSE(Child.IsAlive());
+    EXPECT_EQ(Assertions.GetCount(), 0u);
+    EXPECT_FALSE(GUI::DestroyWindow(SameRoot));
+    EXPECT_FALSE(GUI::DestroyWindow(Child));
+    EXPECT_EQ(Assertions.GetCount(), 2u);
 }
 } // namespace

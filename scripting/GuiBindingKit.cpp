@@ -1,0 +1,239 @@
+#include "scripting/GuiBindingKit.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "scripting/AngelScriptCompiler.h"
+
+namespace Scripting::GuiBinding
+{
+namespace
+{
+// Forms a script destroyed, and windows it destroyed while a handler ran
+// (under a form of their own), wait for the GUI's next update (see
+// DestroyComponent).
+std::unordered_set<const CWindow*>& PendingHolders()
+{
+    static auto* s_pHolders = new std::unordered_set<const CWindow*>();
+    return *s_pHolders;
+}
+
+// So are the dialogs that have answered: the system module deletes them at
+// its next update, whatever a script links them to meanwhile.
+bool IsAnsweredDialog(const CWindow* _pWindow)
+{
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
+    const GUI::CForm* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
+    return pSystemModule != nullptr && pForm != nullptr &&
+           pSystemModule->IsWaitingForDeletion(pForm);
+}
+} // namespace
+
+// ---- Liveness ----
+bool IsPendingDestruction(const CWindow* _pWindow)
+{
+    for (const CWindow* pWindow = _pWindow; pWindow != nullptr; pWindow = pWindow->GetParent())
+    {
+        if (PendingHolders().count(pWindow) != 0 || IsAnsweredDialog(pWindow))
+            return true;
+    }
+    return false;
+}
+
+GUI::CGuiManager* LiveManager(GUI::CGuiManager* _pManager)
+{
+    if (_pManager != nullptr && _pManager == GUI::GetGuiManager())
+        return _pManager;
+    RaiseScriptException("The GUI manager is gone");
+    return nullptr;
+}
+
+// Modules die with DestroyModule; a handle kept past it is refused.
+GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
+{
+    if (_pModule != nullptr &&
+        AnyModule([_pModule](GUI::CGuiModule* _pEach) { return _pEach == _pModule; }))
+        return _pModule;
+    RaiseScriptException("The GUI module was destroyed");
+    return nullptr;
+}
+
+bool IsHeldByAModule(const GUI::CForm* _pForm)
+{
+    return AnyModule([_pForm](GUI::CGuiModule* _pModule) { return _pModule->HoldsForm(_pForm); });
+}
+
+bool IsLinkableChild(const CWindow* _pParent, CWindow* _pChild)
+{
+    if (_pChild == nullptr)
+        return true;
+    for (const CWindow* pWindow = _pParent->GetParent(); pWindow != nullptr;
+         pWindow = pWindow->GetParent())
+    {
+        if (pWindow == _pChild)
+        {
+            RaiseScriptException("A window cannot become a child of its own subtree");
+            return false;
+        }
+    }
+    const auto* pForm = Base::DynamicCast<GUI::CForm>(_pChild);
+    if (pForm != nullptr && IsHeldByAModule(pForm))
+    {
+        RaiseScriptException("A form held by a GUI module cannot become a child window");
+        return false;
+    }
+    return true;
+}
+
+CScriptHandle* SameHandle(CScriptHandle* _pHandle)
+{
+    if (_pHandle != nullptr)
+        _pHandle->AddRef();
+    return _pHandle;
+}
+
+Engine::CTypedResourceHandle<Engine::CMaterial> ReadMaterial(const void* _pScriptMaterial)
+{
+    using CMaterialHandle = Engine::CTypedResourceHandle<Engine::CMaterial>;
+    alignas(CMaterialHandle) unsigned char Bytes[sizeof(CMaterialHandle)];
+    std::memcpy(Bytes, _pScriptMaterial, sizeof(CMaterialHandle));
+    return *reinterpret_cast<const CMaterialHandle*>(Bytes);
+}
+
+// ---- The destroyer ----
+void DestroyComponent(CWindow* _pWindow)
+{
+    if (_pWindow == nullptr)
+        return;
+    GUI::CGuiManager* pManager = GUI::GetGuiManager();
+    GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
+    auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);
+    if (pForm != nullptr)
+    {
+        // A module would keep a deleted form, also one it dropped with
+        // Clear(false): it still listens to it.
+        AnyModule(
+            [pForm](GUI::CGuiModule* _pModule)
+            {
+                _pModule->RemoveForm(pForm);
+                return false;
+            });
+    }
+    // Inside a handler some window may be raising the event that runs it,
+    // perhaps this one or a child (a dialog's button closing the dialog):
+    // deleting it now would pull the event from under its own raise. And a
+    // dialog that has answered is already waiting in the system module to
+    // be deleted. So forms, and inside a handler every window, leave their
+    // parent at once, are gone for scripts at once and are deleted at the
+    // system module's next update, once however often they are handed in.
+    if (pSystemModule != nullptr && (pForm != nullptr || GetRunningHandlerCount() > 0))
+    {
+        if (CWindow* pParent = _pWindow->GetParent())
+            pParent->RemoveChild(_pWindow);
+        if (pForm == nullptr)
+        {
+            pForm = new GUI::CForm(Base::CCRCString("DestroyedByScript"));
+            pForm->AddChildOnEnd(_pWindow);
+        }
+        PendingHolders().insert(pForm);
+        pSystemModule->DestroyForm(pForm);
+        return;
+    }
+    GUI::CComponentFactory::DestroyComponent(_pWindow);
+}
+
+// Every script type of a window class: the script name, its factory's name
+
+// ---- Subscriptions ----
+CGuiSubscriptions& CGuiSubscriptions::Get()
+{
+    // Never destroyed: entries left at exit belong to objects already gone.
+    static CGuiSubscriptions* s_pSubscriptions = new CGuiSubscriptions();
+    return *s_pSubscriptions;
+}
+
+void CGuiSubscriptions::OnWindowDestroyed(CWindow* _pWindow)
+{
+    PendingHolders().erase(_pWindow);
+    CGuiSubscriptions& Self = Get();
+    std::vector<SEntry> Gone;
+    for (size_t i = 0; i < Self.m_Entries.size();)
+    {
+        if (Self.m_Entries[i].m_pOwner == _pWindow)
+        {
+            Gone.push_back(Self.m_Entries[i]);
+            Self.m_Entries.erase(Self.m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+    // Released after the list is consistent: a handler's end may reach
+    // other subscriptions.
+    for (const SEntry& Entry : Gone)
+    {
+        if (Entry.m_pEvent == &_pWindow->Showed || Entry.m_pEvent == &_pWindow->Hidden)
+            Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
+        Entry.m_pRelease(Entry.m_pHandler);
+    }
+}
+
+void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
+{
+    CGuiSubscriptions& Self = Get();
+    if (_pCompiler != Self.m_pCompiler)
+        return;
+    Self.m_pCompiler = nullptr;
+    ForgetFadeOutRelays();
+    std::vector<SEntry> Entries;
+    Entries.swap(Self.m_Entries);
+    const void* pManager = GUI::GetGuiManager();
+    for (const SEntry& Entry : Entries)
+    {
+        if (Entry.m_pOwner == pManager || Base::CHandle<CWindow>::FromId(Entry.m_OwnerId).IsAlive())
+            Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
+        Entry.m_pRelease(Entry.m_pHandler);
+    }
+}
+
+void CGuiSubscriptions::SetCompiler(const CAngelScriptCompiler* _pCompiler)
+{
+    m_pCompiler = _pCompiler;
+    Detail::RememberStatics(&Forget);
+}
+
+// ---- Window types ----
+void DeclareWindowTypes(CAngelScriptCompiler* _pCompiler, const std::vector<SWindowType>& _Types)
+{
+    for (const SWindowType& Type : _Types)
+        Type.m_pRegisterType(_pCompiler, Type.m_szName);
+}
+
+void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler,
+                               const std::vector<SWindowType>& _Types)
+{
+    AngelScript::asIScriptEngine* pEngine = _pCompiler->GetASEngine();
+    for (const SWindowType& Type : _Types)
+    {
+        Type.m_pRegisterMethods(SScriptType{_pCompiler, pEngine, Type.m_szName});
+        const Base::CString strFactory = Base::CString(Type.m_szName) + "@ " + Type.m_szFactory +
+                                         "(const CString&in, const CString&in)";
+        Type.m_pRegisterFactory(_pCompiler, strFactory.c_str());
+        const Base::CString strDestroyer =
+            Base::CString("void DestroyComponent(") + Type.m_szName + "@)";
+        const bool b = RegisterCheckedGlobal(_pCompiler, strDestroyer.c_str(),
+                                             [](CWindow* _pWindow) { DestroyComponent(_pWindow); });
+        BASE_ASSERT(b);
+    }
+}
+
+void AddWindowTypes(Engine::CScriptCompiler* _pScriptCompiler,
+                    const std::vector<SWindowType>& _Types)
+{
+    CAngelScriptCompiler* pCompiler = CheckScriptCompiler(_pScriptCompiler);
+    if (pCompiler == nullptr || pCompiler->GetASEngine() == nullptr)
+        return;
+    DeclareWindowTypes(pCompiler, _Types);
+    RegisterWindowTypeMethods(pCompiler, _Types);
+}
+} // namespace Scripting::GuiBinding
