@@ -9,6 +9,8 @@
 
 namespace Engine
 {
+class CAhsNode;
+
 class CAhsArena
 {
 public:
@@ -20,11 +22,22 @@ public:
     // Aligned for any object; valid until the arena goes.
     void* Allocate(size_t _Size);
 
+    // What the document needs to let its parsed nodes go without destroying
+    // them one by one: the nodes whose texts were too long to be held in
+    // place (their memory must be freed), and whether the tree changed after
+    // the parse (then nothing is assumed and the whole tree is walked).
+    void NoteOutsideTexts(CAhsNode* _pNode) { m_TextOwners.push_back(_pNode); }
+    const std::vector<CAhsNode*>& GetTextOwners() const { return m_TextOwners; }
+    void NoteTreeChanged() { m_bTreeChanged = true; }
+    bool HasTreeChanged() const { return m_bTreeChanged; }
+
 private:
     static constexpr size_t kBlockSize = 64 * 1024;
 
     std::vector<void*> m_Blocks;
     char* m_pNext = nullptr;
     size_t m_Left = 0;
+    std::vector<CAhsNode*> m_TextOwners;
+    bool m_bTreeChanged = false;
 };
 } // namespace Engine
