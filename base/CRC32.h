@@ -60,6 +60,8 @@ public:
     CCRCString() = default;
     CCRCString(const CString& _strText);
     CCRCString(const char* _szText);
+    // The key of _Length bytes of text, which need not end with a NUL.
+    CCRCString(const char* _pText, size_t _Length) { m_Value = Compute(_pText, _Length); }
     CCRCString(const CCRCString& _Other) = default;
     CCRCString& operator=(const CCRCString& _Other) = default;
 

@@ -594,8 +594,8 @@ SDifference Compare(const CPicture& _A, const CPicture& _B, int _Slack)
 bool CheckPictures()
 {
     constexpr int Slack = 4;
-    constexpr double MostFringe = 0.01; // of the screen's pixels
-    constexpr double MostMean = 1.0;
+    constexpr double MostFringe = 0.001; // of the screen's pixels
+    constexpr double MostMean = 0.5;
     bool bAllSame = true;
     size_t Checked = 0;
     for (const char* szScene : SceneNames)
@@ -615,6 +615,8 @@ bool CheckPictures()
         {
             ++Checked;
             const SDifference Difference = Compare(*pReference, *pDeviceDefault, 0);
+            std::printf("%-10s device on its default threads against one thread: %s\n", szScene,
+                        Difference.m_Pixels == 0 ? "bit-identical" : "DIFFERENT");
             if (Difference.m_Pixels != 0)
             {
                 std::printf("%s: the device's picture on its default threads differs from one "

@@ -20,7 +20,16 @@ public:
     CAhsArena& operator=(const CAhsArena&) = delete;
 
     // Aligned for any object; valid until the arena goes.
-    void* Allocate(size_t _Size);
+    void* Allocate(size_t _Size)
+    {
+        _Size = (_Size + kAlignment - 1) & ~(kAlignment - 1);
+        if (_Size > m_Left)
+            return AllocateBlock(_Size);
+        void* pResult = m_pNext;
+        m_pNext += _Size;
+        m_Left -= _Size;
+        return pResult;
+    }
 
     // What the document needs to let its parsed nodes go without destroying
     // them one by one: the nodes whose texts were too long to be held in
@@ -33,6 +42,10 @@ public:
 
 private:
     static constexpr size_t kBlockSize = 64 * 1024;
+    static constexpr size_t kAlignment = alignof(std::max_align_t);
+
+    // Starts a new block and takes _Size (already aligned) from it.
+    void* AllocateBlock(size_t _Size);
 
     std::vector<void*> m_Blocks;
     char* m_pNext = nullptr;

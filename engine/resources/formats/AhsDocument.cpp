@@ -141,14 +141,25 @@ private:
         Next();
         while ((ClassOf(Current()) & kBlank) != 0)
             Next();
-        const char* pStart = m_pText;
-        SkipUntil(kEndsValue);
-        // Tabs become spaces and trailing spaces go, so trailing tabs go too.
-        const char* pStop = m_pText;
-        while (pStop != pStart && (pStop[-1] == ' ' || pStop[-1] == '\t'))
-            --pStop;
-        for (const char* p = pStart; p != pStop; ++p)
-            *_pbTab |= *p == '\t';
+        // One pass finds the end, the last byte that is not a blank (tabs
+        // become spaces and trailing spaces go, so trailing tabs go too), and
+        // whether there are tabs at all.
+        const char* const pStart = m_pText;
+        const char* pStop = pStart;
+        const char* p = pStart;
+        bool bTab = false;
+        for (; p != m_pEnd; ++p)
+        {
+            const uint8_t Class = ClassOf(*p);
+            if ((Class & kEndsValue) != 0)
+                break;
+            if ((Class & kBlank) == 0)
+                pStop = p + 1;
+            bTab |= *p == '\t';
+        }
+        m_pText = p;
+        // A trailing tab alone makes a needless copy, nothing else.
+        *_pbTab = bTab;
         return std::string_view(pStart, static_cast<size_t>(pStop - pStart));
     }
 

@@ -91,14 +91,15 @@ private:
     };
     CAhsNode(SParsed, std::string_view _Name, std::string_view _Value);
 
+    // Set on a document's root when its children end with the arena. First,
+    // so it fills the padding at the end of the tree links.
+    bool m_bChildrenGoWithArena = false;
     Base::CCRCString m_ID;
     Base::CString m_strName;
     Base::CString m_strValue;
     // The arena of the document whose tree this node was parsed into (the
     // document's root included), else null.
     CAhsArena* m_pArena = nullptr;
-    // Set on a document's root when its children end with the arena.
-    bool m_bChildrenGoWithArena = false;
 
     friend class CAhsDocument;
 };
