@@ -348,15 +348,20 @@ void BM_SoftwareDevice(benchmark::State& _State)
     pFactory->Release();
     CloseWindow(pWindow);
 }
-// Arguments: the scene, then the threads (0: the machine's cores).
-BENCHMARK(BM_SoftwareDevice)
-    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
-    ->ArgNames({"scene", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(Repetitions)
-    ->DisplayAggregatesOnly();
+// Every side runs every scene on its default threads and on one (0: the
+// machine's cores, 1: one thread), repeated; wall-clock time, with the
+// process's processor time beside it.
+void SceneRuns(benchmark::internal::Benchmark* _pRuns)
+{
+    _pRuns->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
+        ->ArgNames({"scene", "threads"})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Repetitions(Repetitions)
+        ->DisplayAggregatesOnly();
+}
+BENCHMARK(BM_SoftwareDevice)->Apply(SceneRuns);
 
 // The clip-space corner of a sprite's point (_fX, _fY) under its transform.
 void TransformCorner(const CMatrix& _M, float _fX, float _fY, float& _fOutX, float& _fOutY)
@@ -535,27 +540,13 @@ void BM_Llvmpipe(benchmark::State& _State)
 {
     RunLlvmpipe(_State, false);
 }
-BENCHMARK(BM_Llvmpipe)
-    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
-    ->ArgNames({"scene", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(Repetitions)
-    ->DisplayAggregatesOnly();
+BENCHMARK(BM_Llvmpipe)->Apply(SceneRuns);
 
 void BM_LlvmpipeBatched(benchmark::State& _State)
 {
     RunLlvmpipe(_State, true);
 }
-BENCHMARK(BM_LlvmpipeBatched)
-    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
-    ->ArgNames({"scene", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(Repetitions)
-    ->DisplayAggregatesOnly();
+BENCHMARK(BM_LlvmpipeBatched)->Apply(SceneRuns);
 
 // Differences between two pictures, per colour channel.
 struct SDifference

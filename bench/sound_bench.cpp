@@ -306,8 +306,6 @@ bool CompareMixes()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (s_EngineMix.empty() || s_MixerMix.empty())
