@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/Buffer.h"
+#include "base/CRC32Paths.h"
 #include "base/String.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -260,13 +261,13 @@ bool HasClmul512()
 constexpr size_t kLeastClmul = 64;
 constexpr size_t kLeastClmul512 = 256;
 
-uint32_t UpdateRegister(CCRC32::EPath _Path, uint32_t _Reg, const uint8_t* _p, size_t _Length)
+uint32_t UpdateRegister(ECRC32Path _Path, uint32_t _Reg, const uint8_t* _p, size_t _Length)
 {
 #ifdef BASE_CRC_HAS_CLMUL
     size_t Used = 0;
-    if (_Path == CCRC32::EPath::Clmul512 && _Length >= kLeastClmul512 && HasClmul512())
+    if (_Path == ECRC32Path::Clmul512 && _Length >= kLeastClmul512 && HasClmul512())
         _Reg = UpdateClmul512(_Reg, _p, _Length, &Used);
-    else if (_Path != CCRC32::EPath::Table && _Length >= kLeastClmul && HasClmul())
+    else if (_Path != ECRC32Path::Table && _Length >= kLeastClmul && HasClmul())
         _Reg = UpdateClmul(_Reg, _p, _Length, &Used);
     _p += Used;
     _Length -= Used;
@@ -276,26 +277,25 @@ uint32_t UpdateRegister(CCRC32::EPath _Path, uint32_t _Reg, const uint8_t* _p, s
     return UpdateTable(_Reg, _p, _Length);
 }
 
-CCRC32::EPath BestPath()
+ECRC32Path BestPath()
 {
-    static const CCRC32::EPath s_Path =
-        CCRC32::HasPath(CCRC32::EPath::Clmul512)   ? CCRC32::EPath::Clmul512
-        : CCRC32::HasPath(CCRC32::EPath::Clmul128) ? CCRC32::EPath::Clmul128
-                                                   : CCRC32::EPath::Table;
+    static const ECRC32Path s_Path = HasCRC32Path(ECRC32Path::Clmul512)   ? ECRC32Path::Clmul512
+                                     : HasCRC32Path(ECRC32Path::Clmul128) ? ECRC32Path::Clmul128
+                                                                          : ECRC32Path::Table;
     return s_Path;
 }
 } // namespace
 
-bool CCRC32::HasPath(EPath _Path)
+bool HasCRC32Path(ECRC32Path _Path)
 {
     switch (_Path)
     {
-    case EPath::Table:
+    case ECRC32Path::Table:
         return true;
 #ifdef BASE_CRC_HAS_CLMUL
-    case EPath::Clmul128:
+    case ECRC32Path::Clmul128:
         return HasClmul();
-    case EPath::Clmul512:
+    case ECRC32Path::Clmul512:
         return HasClmul512();
 #endif
     default:
@@ -303,7 +303,7 @@ bool CCRC32::HasPath(EPath _Path)
     }
 }
 
-uint32_t CCRC32::UpdateOn(EPath _Path, uint32_t _Crc, const void* _pData, size_t _Length)
+uint32_t UpdateCRC32On(ECRC32Path _Path, uint32_t _Crc, const void* _pData, size_t _Length)
 {
     if (_pData == nullptr || _Length == 0)
         return _Crc;
@@ -317,7 +317,7 @@ uint32_t CCRC32::Update(uint32_t _Crc, const void* _pData, size_t _Length)
         return _pData == nullptr
                    ? _Crc
                    : ~UpdateTable(~_Crc, static_cast<const uint8_t*>(_pData), _Length);
-    return UpdateOn(BestPath(), _Crc, _pData, _Length);
+    return UpdateCRC32On(BestPath(), _Crc, _pData, _Length);
 }
 
 uint32_t CCRC32::Compute(const void* _pData, size_t _Length)

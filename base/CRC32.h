@@ -33,22 +33,8 @@ public:
     static const CCRC32& Null();
     // The CRC-32 of a block of bytes.
     static uint32_t Compute(const void* _pData, size_t _Length);
-    // Continues a CRC-32 over more bytes (zlib's crc32(_Crc, data, length)),
-    // on the fastest path the processor offers.
+    // Continues a CRC-32 over more bytes (zlib's crc32(_Crc, data, length)).
     static uint32_t Update(uint32_t _Crc, const void* _pData, size_t _Length);
-
-    // The ways Update can run, chosen at run time; every one gives the same
-    // values. Named so that tests and benchmarks can run each one the machine
-    // has.
-    enum class EPath
-    {
-        Table,    // slicing-by-8, any processor
-        Clmul128, // carry-less multiplication on 128-bit lanes (PCLMULQDQ)
-        Clmul512, // the same on 512-bit lanes (VPCLMULQDQ with AVX-512)
-    };
-    static bool HasPath(EPath _Path);
-    // Update on that path alone; a path the processor lacks gives the table's.
-    static uint32_t UpdateOn(EPath _Path, uint32_t _Crc, const void* _pData, size_t _Length);
 
 protected:
     uint32_t m_Value;
@@ -60,8 +46,6 @@ public:
     CCRCString() = default;
     CCRCString(const CString& _strText);
     CCRCString(const char* _szText);
-    // The key of _Length bytes of text, which need not end with a NUL.
-    CCRCString(const char* _pText, size_t _Length) { m_Value = Compute(_pText, _Length); }
     CCRCString(const CCRCString& _Other) = default;
     CCRCString& operator=(const CCRCString& _Other) = default;
 

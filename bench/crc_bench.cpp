@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "base/CRC32.h"
+#include "base/CRC32Paths.h"
 
 namespace
 {
@@ -38,11 +39,11 @@ void BM_OursLarge(benchmark::State& _State)
 }
 
 // One path alone, registered for the paths the processor has.
-void BM_OursLargeOnPath(benchmark::State& _State, Base::CCRC32::EPath Path)
+void BM_OursLargeOnPath(benchmark::State& _State, Base::ECRC32Path Path)
 {
     const auto& Bytes = Data();
     for (auto _ : _State)
-        benchmark::DoNotOptimize(Base::CCRC32::UpdateOn(Path, 0, Bytes.data(), Bytes.size()));
+        benchmark::DoNotOptimize(Base::UpdateCRC32On(Path, 0, Bytes.data(), Bytes.size()));
     _State.SetBytesProcessed(int64_t(_State.iterations()) * int64_t(Bytes.size()));
 }
 
@@ -97,13 +98,13 @@ bool BothSidesAgree()
         for (size_t Offset = 0; Offset < 16 && bAgree; ++Offset)
             bAgree = Base::CCRC32::Compute(Bytes.data() + Offset, Length) ==
                      crc32(0, Bytes.data() + Offset, static_cast<uInt>(Length));
-    using EPath = Base::CCRC32::EPath;
+    using EPath = Base::ECRC32Path;
     for (const EPath Path : {EPath::Table, EPath::Clmul128, EPath::Clmul512})
     {
-        bAgree = bAgree && Base::CCRC32::UpdateOn(Path, 0, Bytes.data(), Bytes.size()) ==
+        bAgree = bAgree && Base::UpdateCRC32On(Path, 0, Bytes.data(), Bytes.size()) ==
                                crc32(0, Bytes.data(), static_cast<uInt>(Bytes.size()));
         for (size_t Length = 0; Length <= 600 && bAgree; Length += 7)
-            bAgree = Base::CCRC32::UpdateOn(Path, 0, Bytes.data() + Length % 64, Length) ==
+            bAgree = Base::UpdateCRC32On(Path, 0, Bytes.data() + Length % 64, Length) ==
                      crc32(0, Bytes.data() + Length % 64, static_cast<uInt>(Length));
     }
     return bAgree;
@@ -116,12 +117,12 @@ int main(int argc, char** argv)
         std::printf("our CRC-32 and zlib's crc32 disagree: nothing to compare\n");
         return 1;
     }
-    using EPath = Base::CCRC32::EPath;
+    using EPath = Base::ECRC32Path;
     const std::pair<EPath, const char*> Paths[] = {
         {EPath::Table, "table"}, {EPath::Clmul128, "clmul128"}, {EPath::Clmul512, "clmul512"}};
     for (const auto& [Path, szName] : Paths)
     {
-        if (Base::CCRC32::HasPath(Path))
+        if (Base::HasCRC32Path(Path))
             benchmark::RegisterBenchmark((std::string("BM_OursLargeOnPath/") + szName).c_str(),
                                          BM_OursLargeOnPath, Path)
                 ->Unit(benchmark::kMillisecond);
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     std::printf("64 MiB: ours %.0f MB/s, zlib %.0f MB/s, ratio %.2f\n", fMB / fOurs, fMB / fZlib,
                 fZlib / fOurs);
     // The wide path against the 128-bit one, interleaved so both see the same load.
-    if (Base::CCRC32::HasPath(EPath::Clmul512))
+    if (Base::HasCRC32Path(EPath::Clmul512))
     {
         double f128 = 0.0;
         double f512 = 0.0;
@@ -152,10 +153,10 @@ int main(int argc, char** argv)
         {
             f128 += Time(
                 [&]
-                { return Base::CCRC32::UpdateOn(EPath::Clmul128, 0, Bytes.data(), Bytes.size()); });
+                { return Base::UpdateCRC32On(EPath::Clmul128, 0, Bytes.data(), Bytes.size()); });
             f512 += Time(
                 [&]
-                { return Base::CCRC32::UpdateOn(EPath::Clmul512, 0, Bytes.data(), Bytes.size()); });
+                { return Base::UpdateCRC32On(EPath::Clmul512, 0, Bytes.data(), Bytes.size()); });
         }
         std::printf("64 MiB: 512-bit path %.0f MB/s, 128-bit path %.0f MB/s, ratio %.2f\n",
                     4.0 * fMB / f512, 4.0 * fMB / f128, f128 / f512);

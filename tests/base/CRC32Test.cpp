@@ -8,10 +8,13 @@
 #include <zlib.h>
 
 #include "base/Buffer.h"
+#include "base/CRC32Paths.h"
 #include "base/String.h"
 
 using Base::CCRC32;
 using Base::CCRCString;
+using Base::HasCRC32Path;
+using Base::UpdateCRC32On;
 
 namespace
 {
@@ -67,7 +70,7 @@ TEST(CRC32Test, UpdateContinuesAcrossPieces)
 // continuing from random registers so the seed's entry is checked too.
 TEST(CRC32Test, EveryAvailablePathEqualsTheTable)
 {
-    using EPath = CCRC32::EPath;
+    using EPath = Base::ECRC32Path;
     std::mt19937 Random(4711);
     std::vector<uint8_t> Bytes(70000);
     for (uint8_t& b : Bytes)
@@ -75,7 +78,7 @@ TEST(CRC32Test, EveryAvailablePathEqualsTheTable)
     int Tested = 0;
     for (const EPath Path : {EPath::Clmul128, EPath::Clmul512})
     {
-        if (!CCRC32::HasPath(Path))
+        if (!HasCRC32Path(Path))
             continue;
         ++Tested;
         for (int i = 0; i < 3000; ++i)
@@ -84,22 +87,21 @@ TEST(CRC32Test, EveryAvailablePathEqualsTheTable)
             // Mostly around the step sizes, sometimes long.
             const size_t Length = i % 10 == 0 ? Random() % (Bytes.size() - 64) : Random() % 1200;
             const uint32_t uSeed = i % 2 == 0 ? 0u : static_cast<uint32_t>(Random());
-            ASSERT_EQ(CCRC32::UpdateOn(Path, uSeed, Bytes.data() + Offset, Length),
-                      CCRC32::UpdateOn(EPath::Table, uSeed, Bytes.data() + Offset, Length))
+            ASSERT_EQ(UpdateCRC32On(Path, uSeed, Bytes.data() + Offset, Length),
+                      UpdateCRC32On(EPath::Table, uSeed, Bytes.data() + Offset, Length))
                 << "path " << static_cast<int>(Path) << " offset " << Offset << " length "
                 << Length;
         }
         // Exact multiples of the steps and one byte either side.
         for (const size_t Length : {size_t(63), size_t(64), size_t(65), size_t(255), size_t(256),
                                     size_t(257), size_t(320), size_t(512), size_t(65536)})
-            EXPECT_EQ(CCRC32::UpdateOn(Path, 0, Bytes.data(), Length),
-                      ZlibCrc(Bytes.data(), Length))
+            EXPECT_EQ(UpdateCRC32On(Path, 0, Bytes.data(), Length), ZlibCrc(Bytes.data(), Length))
                 << "path " << static_cast<int>(Path) << " length " << Length;
     }
-    EXPECT_TRUE(CCRC32::HasPath(EPath::Table));
+    EXPECT_TRUE(HasCRC32Path(EPath::Table));
     // A path the processor lacks still answers, through the table.
     for (const EPath Path : {EPath::Clmul128, EPath::Clmul512})
-        EXPECT_EQ(CCRC32::UpdateOn(Path, 0, "123456789", 9), 0xCBF43926u);
+        EXPECT_EQ(UpdateCRC32On(Path, 0, "123456789", 9), 0xCBF43926u);
     RecordProperty("PathsTested", Tested);
 }
 

@@ -67,8 +67,9 @@ CAhsNode::CAhsNode(Base::CString&& _strName, Base::CString&& _strValue)
 }
 
 CAhsNode::CAhsNode(SParsed, std::string_view _Name, std::string_view _Value)
-    : m_ID(_Name.data(), _Name.size()), m_strName(_Name), m_strValue(_Value)
+    : m_strName(_Name), m_strValue(_Value)
 {
+    m_ID = m_strName;
 }
 
 CAhsNode* CAhsNode::CreateParsed(CAhsArena& _Arena, std::string_view _Name, std::string_view _Value)
