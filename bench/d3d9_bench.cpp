@@ -7,23 +7,32 @@
 // driver where there is no display). Both sides run with their default
 // threads (the device: the machine's cores; llvmpipe: its own default) and
 // on one thread. Besides the wall-clock rate ("fps"), "cpu_fps" counts frames
-// per second of process CPU time. A table at the end sets the rates side by
-// side.
+// per second of process CPU time. A table at the end sets the median rates of
+// the repetitions side by side.
+// llvmpipe is measured twice: as the renderer replays (one draw per quad) and
+// batched the way a GL renderer would at best (every quad transformed on the
+// processor into one vertex buffer, one draw call).
+// The rates only count if both sides drew the same picture: each run keeps
+// the frame it drew, and the program fails when the device's pictures differ
+// between thread counts at all, or from llvmpipe's by more than a small
+// tolerance (sampling and blending round differently on the two).
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
-
-#include <SDL.h>
-#include <SDL_opengl.h>
-
+// The vertex buffer calls of OpenGL 1.5, for the batched peer.
+#define GL_GLEXT_PROTOTYPES 1
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <SDL_opengl.h>
 
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/DeviceBuffer.h"
@@ -38,6 +47,8 @@ using namespace Platform::D3D9;
 constexpr uint32_t ScreenWidth = 1024, ScreenHeight = 768;
 constexpr int QuadCount = 2000;
 constexpr float QuadSize = 32.0f;
+// Each run is repeated; the table reports the median repetition.
+constexpr int Repetitions = 3;
 
 struct TVertex
 {
@@ -68,7 +79,8 @@ std::vector<CSprite> MakeScene(int64_t _Scene)
     std::vector<CSprite> Sprites;
     for (int i = 0; i < QuadCount; ++i)
     {
-        CSprite Sprite = {float(Random() % (ScreenWidth - 32)), float(Random() % (ScreenHeight - 32)), 1.0f, 0.0f, 0};
+        CSprite Sprite = {float(Random() % (ScreenWidth - 32)),
+                          float(Random() % (ScreenHeight - 32)), 1.0f, 0.0f, 0};
         if (_Scene != Whole)
         {
             Sprite.x += float(Random() % 256) / 256.0f;
@@ -92,7 +104,8 @@ std::vector<uint32_t> MakeSpritePixels()
         for (int x = 0; x < 32; ++x)
         {
             const float dx = x - 15.5f, dy = y - 15.5f;
-            const float d = std::min(1.0f, std::max(0.0f, (16.0f - std::sqrt(dx * dx + dy * dy)) / 4.0f));
+            const float d =
+                std::min(1.0f, std::max(0.0f, (16.0f - std::sqrt(dx * dx + dy * dy)) / 4.0f));
             const uint32_t a = uint32_t(d * 255.0f);
             Pixels[y * 32 + x] = a << 24 | uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8 | 0x80u;
         }
@@ -108,8 +121,10 @@ double ProcessSeconds()
 
 void SetRates(benchmark::State& _State, double _fCpuSeconds)
 {
-    _State.counters["fps"] = benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
-    _State.counters["cpu_fps"] = _fCpuSeconds > 0 ? double(_State.iterations()) / _fCpuSeconds : 0.0;
+    _State.counters["fps"] =
+        benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
+    _State.counters["cpu_fps"] =
+        _fCpuSeconds > 0 ? double(_State.iterations()) / _fCpuSeconds : 0.0;
 }
 
 // Sprite pixels to clip space (row vectors): scaled and turned about the
@@ -118,7 +133,8 @@ void SetRates(benchmark::State& _State, double _fCpuSeconds)
 CMatrix SpriteTransform(const CSprite& _Sprite, float _fShift)
 {
     const float fHalf = QuadSize / 2;
-    const float fCos = std::cos(_Sprite.angle) * _Sprite.scale, fSin = std::sin(_Sprite.angle) * _Sprite.scale;
+    const float fCos = std::cos(_Sprite.angle) * _Sprite.scale,
+                fSin = std::sin(_Sprite.angle) * _Sprite.scale;
     const float fCentreX = _Sprite.x + fHalf + _fShift, fCentreY = _Sprite.y + fHalf + _fShift;
     // Screen X = cx + cos (px - h) - sin (py - h); Y = cy + sin (px - h) + cos (py - h).
     CMatrix M = CMatrix::Identity();
@@ -131,19 +147,79 @@ CMatrix SpriteTransform(const CSprite& _Sprite, float _fShift)
     return M;
 }
 
-// Frames per second of each run, for the table at the end.
-std::map<std::string, double>& Rates()
+// Frames per second of each repetition of each run, for the table at the end.
+std::map<std::string, std::vector<double>>& Rates()
 {
-    static std::map<std::string, double> s_Rates;
+    static std::map<std::string, std::vector<double>> s_Rates;
     return s_Rates;
 }
 
-void Record(benchmark::State& _State, const char* _szSide, double _fWallSeconds)
+// A frame as 0x00RRGGBB words, top row first.
+using CPicture = std::vector<uint32_t>;
+
+// The last picture each run drew, under the same keys as the rates.
+std::map<std::string, CPicture>& Pictures()
 {
-    const std::string strKey = std::string(SceneNames[_State.range(0)]) + "/" + _szSide + "/" +
-                               (_State.range(1) == 0 ? "default" : "one");
+    static std::map<std::string, CPicture> s_Pictures;
+    return s_Pictures;
+}
+
+std::string Key(const char* _szScene, const char* _szSide, const char* _szThreads)
+{
+    return std::string(_szScene) + "/" + _szSide + "/" + _szThreads;
+}
+
+void Record(benchmark::State& _State, const char* _szSide, double _fWallSeconds,
+            CPicture&& _Picture)
+{
+    const std::string strKey =
+        Key(SceneNames[_State.range(0)], _szSide, _State.range(1) == 0 ? "default" : "one");
     if (_fWallSeconds > 0)
-        Rates()[strKey] = double(_State.iterations()) / _fWallSeconds;
+        Rates()[strKey].push_back(double(_State.iterations()) / _fWallSeconds);
+    if (_Picture.size() != size_t(ScreenWidth) * ScreenHeight)
+        _State.SkipWithError("no picture to check");
+    Pictures()[strKey] = std::move(_Picture);
+}
+
+double Median(std::vector<double> _Values)
+{
+    if (_Values.empty())
+        return 0.0;
+    std::sort(_Values.begin(), _Values.end());
+    const size_t Half = _Values.size() / 2;
+    return _Values.size() % 2 != 0 ? _Values[Half] : 0.5 * (_Values[Half - 1] + _Values[Half]);
+}
+
+// The device's back buffer as it stands.
+CPicture ReadBackBuffer(CDevice* _pDevice)
+{
+    CSurface* pSurface = nullptr;
+    if (_pDevice->GetBackBuffer(0, 0, &pSurface) != Results::Ok || pSurface == nullptr)
+        return CPicture();
+    CPicture Picture;
+    if (pSurface->GetWidth() == ScreenWidth && pSurface->GetHeight() == ScreenHeight)
+    {
+        Picture.resize(size_t(ScreenWidth) * ScreenHeight);
+        for (uint32_t y = 0; y < ScreenHeight; ++y)
+            for (uint32_t x = 0; x < ScreenWidth; ++x)
+                Picture[size_t(y) * ScreenWidth + x] = pSurface->ReadPixel(x, y) & 0x00FFFFFFu;
+    }
+    pSurface->Release();
+    return Picture;
+}
+
+// The GL frame buffer, turned so its top row comes first.
+CPicture ReadGlFrame()
+{
+    CPicture Rows(size_t(ScreenWidth) * ScreenHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, ScreenWidth, ScreenHeight, GL_BGRA, GL_UNSIGNED_BYTE, Rows.data());
+    CPicture Picture(Rows.size());
+    for (uint32_t y = 0; y < ScreenHeight; ++y)
+        for (uint32_t x = 0; x < ScreenWidth; ++x)
+            Picture[size_t(y) * ScreenWidth + x] =
+                Rows[size_t(ScreenHeight - 1 - y) * ScreenWidth + x] & 0x00FFFFFFu;
+    return Picture;
 }
 
 double WallSeconds()
@@ -159,7 +235,8 @@ SDL_Window* OpenWindow(uint32_t _uFlags)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
-    SDL_Window* pWindow = SDL_CreateWindow("bench", 0, 0, ScreenWidth, ScreenHeight, _uFlags | SDL_WINDOW_HIDDEN);
+    SDL_Window* pWindow =
+        SDL_CreateWindow("bench", 0, 0, ScreenWidth, ScreenHeight, _uFlags | SDL_WINDOW_HIDDEN);
     if (!pWindow)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return pWindow;
@@ -203,9 +280,10 @@ void BM_SoftwareDevice(benchmark::State& _State)
 
     CVertexBuffer* pVertices = nullptr;
     CIndexBuffer* pIndices = nullptr;
-    pDevice->CreateVertexBuffer(QuadCount * 4 * sizeof(TVertex), Usage::Dynamic | Usage::WriteOnly, 0, Pool::Default,
-                                &pVertices);
-    pDevice->CreateIndexBuffer(12, Usage::Dynamic | Usage::WriteOnly, Format::Index16, Pool::Default, &pIndices);
+    pDevice->CreateVertexBuffer(QuadCount * 4 * sizeof(TVertex), Usage::Dynamic | Usage::WriteOnly,
+                                0, Pool::Default, &pVertices);
+    pDevice->CreateIndexBuffer(12, Usage::Dynamic | Usage::WriteOnly, Format::Index16,
+                               Pool::Default, &pIndices);
     void* pData = nullptr;
     pIndices->Lock(0, 0, &pData, LockFlags::Discard);
     const uint16_t Indices[] = {0, 1, 2, 2, 1, 3};
@@ -227,8 +305,7 @@ void BM_SoftwareDevice(benchmark::State& _State)
     pDevice->SetFVF(Fvf::Xyz | Fvf::Diffuse | Fvf::Tex1);
     pDevice->SetTexture(0, pTexture);
 
-    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
-    for (auto _ : _State)
+    auto DrawFrame = [&]
     {
         // The renderer rewrites its dynamic pages every frame.
         pVertices->Lock(0, 0, &pData, LockFlags::Discard);
@@ -252,10 +329,18 @@ void BM_SoftwareDevice(benchmark::State& _State)
             pDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, i * 4, 0, 4, 0, 2);
         }
         pDevice->EndScene();
+    };
+    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
+    for (auto _ : _State)
+    {
+        DrawFrame();
         pDevice->Present();
     }
     SetRates(_State, ProcessSeconds() - fStart);
-    Record(_State, "device", WallSeconds() - fWallStart);
+    const double fWallSeconds = WallSeconds() - fWallStart;
+    // One more frame, untimed, whose picture is checked.
+    DrawFrame();
+    Record(_State, "device", fWallSeconds, ReadBackBuffer(pDevice));
     pVertices->Release();
     pIndices->Release();
     pTexture->Release();
@@ -263,16 +348,31 @@ void BM_SoftwareDevice(benchmark::State& _State)
     pFactory->Release();
     CloseWindow(pWindow);
 }
-// Arguments: the scene, then the threads (0: the machine's cores).
-BENCHMARK(BM_SoftwareDevice)
-    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
-    ->ArgNames({"scene", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+// Every side runs every scene on its default threads and on one (0: the
+// machine's cores, 1: one thread), repeated; wall-clock time, with the
+// process's processor time beside it.
+void SceneRuns(benchmark::internal::Benchmark* _pRuns)
+{
+    _pRuns->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
+        ->ArgNames({"scene", "threads"})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Repetitions(Repetitions)
+        ->DisplayAggregatesOnly();
+}
+BENCHMARK(BM_SoftwareDevice)->Apply(SceneRuns);
 
-// The same scene through OpenGL 1.x fixed function on llvmpipe.
-void BM_Llvmpipe(benchmark::State& _State)
+// The clip-space corner of a sprite's point (_fX, _fY) under its transform.
+void TransformCorner(const CMatrix& _M, float _fX, float _fY, float& _fOutX, float& _fOutY)
+{
+    _fOutX = _fX * _M.m[0][0] + _fY * _M.m[1][0] + _M.m[3][0];
+    _fOutY = _fX * _M.m[0][1] + _fY * _M.m[1][1] + _M.m[3][1];
+}
+
+// The same scene through OpenGL fixed function on llvmpipe: one draw per quad
+// as the renderer replays, or batched into one vertex buffer and one draw.
+void RunLlvmpipe(benchmark::State& _State, bool _bBatched)
 {
     const std::vector<CSprite> Sprites = MakeScene(_State.range(0));
     // llvmpipe reads its thread count when the video system loads it: 0
@@ -299,7 +399,8 @@ void BM_Llvmpipe(benchmark::State& _State)
     static bool s_bPrinted = false;
     if (!s_bPrinted)
     {
-        std::printf("OpenGL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        std::printf("OpenGL renderer: %s\n",
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         s_bPrinted = true;
     }
 
@@ -329,10 +430,61 @@ void BM_Llvmpipe(benchmark::State& _State)
 
     std::vector<TVertex> Vertices(size_t(QuadCount) * 4);
     const GLushort Indices[] = {0, 1, 2, 2, 1, 3};
-    uint32_t uProbe = 0;
-    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
-    for (auto _ : _State)
+    // The batched peer: one buffer of every quad's vertices, already in clip
+    // space, and a fixed index buffer for all the quads.
+    GLuint Buffers[2] = {0, 0};
+    if (_bBatched)
     {
+        std::vector<GLushort> AllIndices;
+        for (int i = 0; i < QuadCount; ++i)
+            for (const GLushort Index : Indices)
+                AllIndices.push_back(GLushort(i * 4 + Index));
+        glGenBuffers(2, Buffers);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(AllIndices.size() * sizeof(GLushort)),
+                     AllIndices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, Buffers[0]);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+    }
+    uint32_t uProbe = 0;
+    auto DrawBatchedFrame = [&]
+    {
+        TVertex* pVertex = Vertices.data();
+        for (const CSprite& Sprite : Sprites)
+        {
+            const uint32_t c = Sprite.color;
+            const uint32_t uRgba = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
+            const CMatrix M = SpriteTransform(Sprite, 0.0f);
+            for (const float fCorner : {0.0f, 1.0f, 2.0f, 3.0f})
+            {
+                const float fU = fCorner == 1.0f || fCorner == 3.0f ? 1.0f : 0.0f;
+                const float fV = fCorner >= 2.0f ? 1.0f : 0.0f;
+                TVertex Vertex = {0, 0, 0, uRgba, fU, fV};
+                TransformCorner(M, fU * QuadSize, fV * QuadSize, Vertex.x, Vertex.y);
+                *pVertex++ = Vertex;
+            }
+        }
+        glClearColor(0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // A fresh store each frame, as a streaming renderer orphans its buffer.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Vertices.size() * sizeof(TVertex)),
+                     Vertices.data(), GL_STREAM_DRAW);
+        glVertexPointer(3, GL_FLOAT, sizeof(TVertex),
+                        reinterpret_cast<const void*>(offsetof(TVertex, x)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TVertex),
+                       reinterpret_cast<const void*>(offsetof(TVertex, color)));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex),
+                          reinterpret_cast<const void*>(offsetof(TVertex, u)));
+        glDrawElements(GL_TRIANGLES, QuadCount * 6, GL_UNSIGNED_SHORT, nullptr);
+    };
+    auto DrawFrame = [&]
+    {
+        if (_bBatched)
+        {
+            DrawBatchedFrame();
+            return;
+        }
         TVertex* pVertex = Vertices.data();
         for (const CSprite& Sprite : Sprites)
         {
@@ -358,23 +510,135 @@ void BM_Llvmpipe(benchmark::State& _State)
             glTexCoordPointer(2, GL_FLOAT, sizeof(TVertex), &pQuad->u);
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, Indices);
         }
+    };
+    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
+    for (auto _ : _State)
+    {
+        DrawFrame();
         // Reading a pixel waits for the frame to finish.
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &uProbe);
         SDL_GL_SwapWindow(pWindow);
     }
     SetRates(_State, ProcessSeconds() - fStart);
-    Record(_State, "llvmpipe", WallSeconds() - fWallStart);
+    const double fWallSeconds = WallSeconds() - fWallStart;
     benchmark::DoNotOptimize(uProbe);
+    // One more frame, untimed, whose picture is checked.
+    DrawFrame();
+    Record(_State, _bBatched ? "batched" : "llvmpipe", fWallSeconds, ReadGlFrame());
+    if (_bBatched)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDeleteBuffers(2, Buffers);
+    }
     glDeleteTextures(1, &Texture);
     SDL_GL_DeleteContext(Context);
     CloseWindow(pWindow);
 }
-BENCHMARK(BM_Llvmpipe)
-    ->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
-    ->ArgNames({"scene", "threads"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+
+void BM_Llvmpipe(benchmark::State& _State)
+{
+    RunLlvmpipe(_State, false);
+}
+BENCHMARK(BM_Llvmpipe)->Apply(SceneRuns);
+
+void BM_LlvmpipeBatched(benchmark::State& _State)
+{
+    RunLlvmpipe(_State, true);
+}
+BENCHMARK(BM_LlvmpipeBatched)->Apply(SceneRuns);
+
+// Differences between two pictures, per colour channel.
+struct SDifference
+{
+    size_t m_Pixels = 0;  // pixels with any channel off by more than the rounding slack
+    int m_Largest = 0;    // largest channel difference
+    double m_fMean = 0.0; // mean channel difference
+};
+
+SDifference Compare(const CPicture& _A, const CPicture& _B, int _Slack)
+{
+    SDifference Difference;
+    double fSum = 0.0;
+    for (size_t i = 0; i < _A.size() && i < _B.size(); ++i)
+    {
+        int Largest = 0;
+        for (int Shift = 0; Shift < 24; Shift += 8)
+        {
+            const int d = std::abs(int(_A[i] >> Shift & 0xFFu) - int(_B[i] >> Shift & 0xFFu));
+            Largest = std::max(Largest, d);
+            fSum += d;
+        }
+        Difference.m_Largest = std::max(Difference.m_Largest, Largest);
+        Difference.m_Pixels += Largest > _Slack;
+    }
+    Difference.m_fMean = _A.empty() ? 0.0 : fSum / (3.0 * double(_A.size()));
+    if (_A.size() != _B.size())
+        Difference.m_Pixels = std::max(_A.size(), _B.size());
+    return Difference;
+}
+
+// The device on every thread count must draw exactly what it draws on one;
+// llvmpipe (either way of drawing) may differ by the rounding of its own
+// sampling and blending: a channel off by a few steps, and a thin fringe of
+// pixels along the sprites' soft edges.
+bool CheckPictures()
+{
+    constexpr int Slack = 4;
+    constexpr double MostFringe = 0.001; // of the screen's pixels
+    constexpr double MostMean = 0.5;
+    bool bAllSame = true;
+    size_t Checked = 0;
+    for (const char* szScene : SceneNames)
+    {
+        const auto Find = [&](const char* _szSide, const char* _szThreads) -> const CPicture*
+        {
+            const auto Found = Pictures().find(Key(szScene, _szSide, _szThreads));
+            return Found == Pictures().end() ? nullptr : &Found->second;
+        };
+        const CPicture* pReference = Find("device", "one");
+        if (pReference == nullptr)
+            pReference = Find("device", "default");
+        if (pReference == nullptr)
+            continue;
+        const CPicture* pDeviceDefault = Find("device", "default");
+        if (pDeviceDefault != nullptr && pDeviceDefault != pReference)
+        {
+            ++Checked;
+            const SDifference Difference = Compare(*pReference, *pDeviceDefault, 0);
+            std::printf("%-10s device on its default threads against one thread: %s\n", szScene,
+                        Difference.m_Pixels == 0 ? "bit-identical" : "DIFFERENT");
+            if (Difference.m_Pixels != 0)
+            {
+                std::printf("%s: the device's picture on its default threads differs from one "
+                            "thread's in %zu "
+                            "pixels\n",
+                            szScene, Difference.m_Pixels);
+                bAllSame = false;
+            }
+        }
+        for (const char* szSide : {"llvmpipe", "batched"})
+            for (const char* szThreads : {"default", "one"})
+            {
+                const CPicture* pPeer = Find(szSide, szThreads);
+                if (pPeer == nullptr)
+                    continue;
+                ++Checked;
+                const SDifference Difference = Compare(*pReference, *pPeer, Slack);
+                const bool bClose =
+                    double(Difference.m_Pixels) <= MostFringe * ScreenWidth * ScreenHeight &&
+                    Difference.m_fMean <= MostMean;
+                std::printf("%-10s device against %s/%s: %zu pixels off by more than %d, mean "
+                            "%.3f, largest %d%s\n",
+                            szScene, szSide, szThreads, Difference.m_Pixels, Slack,
+                            Difference.m_fMean, Difference.m_Largest,
+                            bClose ? "" : "  <- NOT THE SAME PICTURE");
+                bAllSame = bAllSame && bClose;
+            }
+    }
+    std::printf("%zu picture comparisons\n", Checked);
+    return bAllSame;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -383,16 +647,26 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-11s %8s %8s %8s %8s %8s\n", "fps", "device", "llvmpipe", "ratio", "dev/1", "llvm/1");
+    std::printf("\nmedian fps  %8s %8s %8s %8s %8s %8s %8s %8s\n", "device", "llvmpipe", "ratio",
+                "batched", "ratio", "dev/1", "llvm/1", "batch/1");
     for (const char* szScene : SceneNames)
     {
-        auto Rate = [&](const char* _szSide, const char* _szThreads) {
-            const auto Found = Rates().find(std::string(szScene) + "/" + _szSide + "/" + _szThreads);
-            return Found == Rates().end() ? 0.0 : Found->second;
+        auto Rate = [&](const char* _szSide, const char* _szThreads)
+        {
+            const auto Found = Rates().find(Key(szScene, _szSide, _szThreads));
+            return Found == Rates().end() ? 0.0 : Median(Found->second);
         };
-        const double fDevice = Rate("device", "default"), fLlvmpipe = Rate("llvmpipe", "default");
-        std::printf("%-11s %8.1f %8.1f %8.2f %8.1f %8.1f\n", szScene, fDevice, fLlvmpipe,
-                    fLlvmpipe > 0 ? fDevice / fLlvmpipe : 0.0, Rate("device", "one"), Rate("llvmpipe", "one"));
+        const double fDevice = Rate("device", "default"), fLlvmpipe = Rate("llvmpipe", "default"),
+                     fBatched = Rate("batched", "default");
+        std::printf("%-11s %8.1f %8.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", szScene, fDevice,
+                    fLlvmpipe, fLlvmpipe > 0 ? fDevice / fLlvmpipe : 0.0, fBatched,
+                    fBatched > 0 ? fDevice / fBatched : 0.0, Rate("device", "one"),
+                    Rate("llvmpipe", "one"), Rate("batched", "one"));
+    }
+    if (!CheckPictures())
+    {
+        std::printf("the sides did not draw the same pictures: the rates compare nothing\n");
+        return 1;
     }
     return 0;
 }

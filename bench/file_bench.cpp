@@ -1,13 +1,16 @@
 // What durability costs: one log line (open, append, close, as every line
 // reaches the disk at once) and one saved file (temporary file, fsync,
-// rename) of a save's size, each against a plain fopen/fwrite/fclose.
-#include <benchmark/benchmark.h>
-
+// rename) of a save's size, each against a plain fopen/fwrite/fclose that
+// syncs exactly as ours does: the log line is not synced on either side, the
+// plain save is flushed and fsynced before it is closed. What remains between
+// the saves is the cost of the temporary file, the rename and the folder's
+// sync.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include "base/File.h"
@@ -78,8 +81,20 @@ void BM_PlainOverwrite(benchmark::State& _State)
     for (auto _ : _State)
     {
         std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-        std::fwrite(strData.data(), 1, strData.size(), pFile);
-        std::fclose(pFile);
+        if (pFile == nullptr)
+        {
+            _State.SkipWithError("cannot create the plain file");
+            return;
+        }
+        bool bWritten = std::fwrite(strData.data(), 1, strData.size(), pFile) == strData.size();
+        bWritten = std::fflush(pFile) == 0 && bWritten;
+        bWritten = fsync(fileno(pFile)) == 0 && bWritten;
+        bWritten = std::fclose(pFile) == 0 && bWritten;
+        if (!bWritten)
+        {
+            _State.SkipWithError("the plain file was not written");
+            return;
+        }
     }
     _State.SetBytesProcessed(_State.iterations() * _State.range(0));
 }

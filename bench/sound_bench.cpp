@@ -8,15 +8,18 @@
 // SDL_mixer mixes on SDL's disk driver without delay, into /dev/null, so it
 // runs as fast as it can; the engine's device is driven by a clock that jumps
 // one frame of 1/60 s at a time.
-#include <benchmark/benchmark.h>
-
-#include <SDL.h>
-#include <SDL_mixer.h>
-
+//
+// Both sides keep the first seconds they mix in their first run; the program
+// ends by comparing the two (lined up on their first sound) and fails when
+// they differ by more than a small tolerance: the times only mean something
+// if both sides made the same sound.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <benchmark/benchmark.h>
 
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
@@ -39,6 +46,21 @@ constexpr int TrackCount = 8;
 constexpr uint32_t Rate = 44100;
 constexpr double Seconds = 60.0;
 constexpr double FrameTime = 1.0 / 60.0;
+// Interleaved stereo samples each side keeps for the comparison.
+constexpr size_t ComparedSamples = size_t(Rate) * 2 * 5;
+
+// The first seconds of each side's mix (16-bit stereo).
+std::vector<int16_t> s_EngineMix;
+std::vector<int16_t> s_MixerMix;
+
+void Keep(std::vector<int16_t>& _Mix, const void* _pData, size_t _Bytes)
+{
+    const size_t Samples =
+        std::min(_Bytes / 2, ComparedSamples - std::min(ComparedSamples, _Mix.size()));
+    const size_t Start = _Mix.size();
+    _Mix.resize(Start + Samples);
+    std::memcpy(_Mix.data() + Start, _pData, Samples * 2);
+}
 
 double ProcessSeconds()
 {
@@ -59,8 +81,8 @@ public:
         const std::vector<uint8_t> Ogg = TestOgg::EncodeSine(2, Rate, long(Rate * Seconds), 0.1f);
         std::ofstream(m_strFolder + "/Sounds/tune.ogg", std::ios::binary)
             .write(reinterpret_cast<const char*>(Ogg.data()), std::streamsize(Ogg.size()));
-        std::ofstream(m_strFolder + "/Sounds/noise.wav", std::ios::binary)
-            << TestWave::MakeWave(2, Rate, 16, TestWave::MakeSine(2, Rate, uint32_t(Rate * Seconds), 3000));
+        std::ofstream(m_strFolder + "/Sounds/noise.wav", std::ios::binary) << TestWave::MakeWave(
+            2, Rate, 16, TestWave::MakeSine(2, Rate, uint32_t(Rate * Seconds), 3000));
     }
     ~CFiles() { std::filesystem::remove_all(m_strFolder); }
     static const CFiles& Get()
@@ -95,6 +117,8 @@ public:
     }
     void Queue(const void* _pData, uint32_t _uBytes) override
     {
+        if (m_pKept != nullptr)
+            Keep(*m_pKept, _pData, _uBytes);
         m_uBytes += _uBytes;
         m_uCheck += static_cast<const uint8_t*>(_pData)[_uBytes / 2];
     }
@@ -102,6 +126,7 @@ public:
     uint32_t m_uFrameBytes = 4;
     uint64_t m_uBytes = 0;
     uint64_t m_uCheck = 0;
+    std::vector<int16_t>* m_pKept = nullptr;
 };
 
 void EnginePlayer(benchmark::State& _State)
@@ -122,6 +147,8 @@ void EnginePlayer(benchmark::State& _State)
         {
             auto pOutput = std::make_unique<CFrameOutput>();
             CFrameOutput* pFrames = pOutput.get();
+            if (s_EngineMix.empty())
+                pFrames->m_pKept = &s_EngineMix;
             Engine::CDirectSSoundPlayer Player(std::move(pOutput));
             Player.Activate();
             Engine::CTypedResourceHandle<Engine::CSound> Ogg(
@@ -158,8 +185,12 @@ void EnginePlayer(benchmark::State& _State)
 
 std::atomic<uint64_t> s_MixedBytes{0};
 
-void CountMixed(void*, Uint8*, int _Length)
+// On SDL's audio thread; the main thread reads the kept mix only after the
+// device is closed.
+void CountMixed(void* _pKeep, Uint8* _pStream, int _Length)
 {
+    if (_pKeep != nullptr)
+        Keep(*static_cast<std::vector<int16_t>*>(_pKeep), _pStream, size_t(_Length));
     s_MixedBytes += uint64_t(_Length);
 }
 
@@ -194,14 +225,16 @@ void SdlMixer(benchmark::State& _State)
             bLoaded = bLoaded && pChunk != nullptr;
         if (bLoaded)
         {
-            // The count starts with the tracks.
+            // The count starts with the tracks, all in the same mixed block.
+            SDL_LockAudio();
             s_MixedBytes = 0;
-            Mix_SetPostMix(&CountMixed, nullptr);
+            Mix_SetPostMix(&CountMixed, s_MixerMix.empty() ? &s_MixerMix : nullptr);
             for (int i = 0; i < TrackCount; ++i)
             {
                 Mix_PlayChannel(2 * i, Chunks[size_t(i)], 0);
                 Mix_PlayChannel(2 * i + 1, pWave, 0);
             }
+            SDL_UnlockAudio();
             while (s_MixedBytes < uTarget)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             Mix_SetPostMix(nullptr, nullptr);
@@ -226,6 +259,64 @@ void SdlMixer(benchmark::State& _State)
 
 BENCHMARK(EnginePlayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SdlMixer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+size_t FirstSound(const std::vector<int16_t>& _Mix)
+{
+    size_t i = 0;
+    while (i < _Mix.size() && std::abs(int(_Mix[i])) < 64)
+        ++i;
+    return i & ~size_t(1); // a whole stereo frame
+}
+
+// Lines both mixes up on their first sound, then the root mean square of the
+// difference against that of SDL_mixer's mix. False when they differ by more
+// than 1 % of the signal, or when a side made no sound.
+bool CompareMixes()
+{
+    const size_t EngineStart = FirstSound(s_EngineMix);
+    const size_t MixerStart = FirstSound(s_MixerMix);
+    const size_t Length =
+        std::min(s_EngineMix.size() - EngineStart, s_MixerMix.size() - MixerStart);
+    if (Length < size_t(Rate))
+    {
+        std::printf("sound: too little sound to compare (engine %zu samples, SDL_mixer %zu)\n",
+                    s_EngineMix.size() - EngineStart, s_MixerMix.size() - MixerStart);
+        return false;
+    }
+    double fSignal = 0.0;
+    double fError = 0.0;
+    int Largest = 0;
+    for (size_t i = 0; i < Length; ++i)
+    {
+        const int Reference = s_MixerMix[MixerStart + i];
+        const int Difference = int(s_EngineMix[EngineStart + i]) - Reference;
+        fSignal += double(Reference) * Reference;
+        fError += double(Difference) * Difference;
+        Largest = std::max(Largest, std::abs(Difference));
+    }
+    const double fRelative = fSignal > 0 ? std::sqrt(fError / fSignal) : 1.0;
+    std::printf(
+        "sound: %.2f s compared, difference %.3f %% of the signal (largest %d), first sound at "
+        "frame %zu (engine) and %zu (SDL_mixer)\n",
+        double(Length) / (2.0 * Rate), 100.0 * fRelative, Largest, EngineStart / 2, MixerStart / 2);
+    return fRelative <= 0.01;
+}
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (s_EngineMix.empty() || s_MixerMix.empty())
+    {
+        std::printf("sound: one side did not run, nothing compared\n");
+        return 0;
+    }
+    if (!CompareMixes())
+    {
+        std::printf("sound: the engine and SDL_mixer did not make the same sound\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,17 +1,20 @@
 #include "base/CRC32.h"
 
-#include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <map>
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
 #include "base/Buffer.h"
+#include "base/CRC32Paths.h"
 #include "base/String.h"
 
 using Base::CCRC32;
 using Base::CCRCString;
+using Base::HasCRC32Path;
+using Base::UpdateCRC32On;
 
 namespace
 {
@@ -60,6 +63,46 @@ TEST(CRC32Test, UpdateContinuesAcrossPieces)
     CCRC32 Crc;
     Crc.Compute(Buffer);
     EXPECT_EQ(Crc.GetValue(), uCrc);
+}
+
+// Every path the processor has against the plain table, at random lengths up
+// to past the widest path's step and at every alignment within 64 bytes,
+// continuing from random registers so the seed's entry is checked too.
+TEST(CRC32Test, EveryAvailablePathEqualsTheTable)
+{
+    using EPath = Base::ECRC32Path;
+    std::mt19937 Random(4711);
+    std::vector<uint8_t> Bytes(70000);
+    for (uint8_t& b : Bytes)
+        b = static_cast<uint8_t>(Random());
+    int Tested = 0;
+    for (const EPath Path : {EPath::Clmul128, EPath::Clmul512})
+    {
+        if (!HasCRC32Path(Path))
+            continue;
+        ++Tested;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const size_t Offset = Random() % 64;
+            // Mostly around the step sizes, sometimes long.
+            const size_t Length = i % 10 == 0 ? Random() % (Bytes.size() - 64) : Random() % 1200;
+            const uint32_t uSeed = i % 2 == 0 ? 0u : static_cast<uint32_t>(Random());
+            ASSERT_EQ(UpdateCRC32On(Path, uSeed, Bytes.data() + Offset, Length),
+                      UpdateCRC32On(EPath::Table, uSeed, Bytes.data() + Offset, Length))
+                << "path " << static_cast<int>(Path) << " offset " << Offset << " length "
+                << Length;
+        }
+        // Exact multiples of the steps and one byte either side.
+        for (const size_t Length : {size_t(63), size_t(64), size_t(65), size_t(255), size_t(256),
+                                    size_t(257), size_t(320), size_t(512), size_t(65536)})
+            EXPECT_EQ(UpdateCRC32On(Path, 0, Bytes.data(), Length), ZlibCrc(Bytes.data(), Length))
+                << "path " << static_cast<int>(Path) << " length " << Length;
+    }
+    EXPECT_TRUE(HasCRC32Path(EPath::Table));
+    // A path the processor lacks still answers, through the table.
+    for (const EPath Path : {EPath::Clmul128, EPath::Clmul512})
+        EXPECT_EQ(UpdateCRC32On(Path, 0, "123456789", 9), 0xCBF43926u);
+    RecordProperty("PathsTested", Tested);
 }
 
 TEST(CRCStringTest, KeysFromEveryFormAreEqual)

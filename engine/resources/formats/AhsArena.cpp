@@ -7,8 +7,6 @@ namespace Engine
 {
 namespace
 {
-constexpr size_t kAlignment = alignof(std::max_align_t);
-
 // Blocks a finished document leaves for the next one on the same thread:
 // loading parses many documents in a row, and reusing their memory keeps the
 // heap from being trimmed and refilled between them (fresh pages cost more
@@ -43,10 +41,8 @@ CAhsArena::~CAhsArena()
     }
 }
 
-void* CAhsArena::Allocate(size_t _Size)
+void* CAhsArena::AllocateBlock(size_t _Size)
 {
-    _Size = (_Size + kAlignment - 1) & ~(kAlignment - 1);
-    if (_Size > m_Left)
     {
         // Objects larger than a block get a block of their own.
         const size_t BlockSize = _Size > kBlockSize ? _Size : kBlockSize;

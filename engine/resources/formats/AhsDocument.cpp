@@ -1,5 +1,6 @@
 #include "engine/resources/formats/AhsDocument.h"
 
+#include <string_view>
 #include <utility>
 
 #include "base/Assert.h"
@@ -26,6 +27,48 @@ bool IsBrace(char _c)
     return _c == '{' || _c == '}';
 }
 
+// What each byte is to the parser, looked up once per byte instead of a chain
+// of comparisons: the scanning loops below run over every byte of the body.
+enum : uint8_t
+{
+    kNul = 1,
+    kBlank = 2,   // space or tab
+    kLineEnd = 4, // CR or LF
+    kOpen = 8,
+    kClose = 16,
+    kAlnum = 32,
+    kSpace = kBlank | kLineEnd,
+    kBrace = kOpen | kClose,
+    kEndsName = kNul | kSpace | kBrace,
+    kEndsValue = kNul | kLineEnd | kBrace,
+};
+
+struct CCharClasses
+{
+    uint8_t m_Class[256] = {};
+
+    constexpr CCharClasses()
+    {
+        m_Class[0] = kNul;
+        m_Class[uint8_t(' ')] = m_Class[uint8_t('\t')] = kBlank;
+        m_Class[uint8_t('\r')] = m_Class[uint8_t('\n')] = kLineEnd;
+        m_Class[uint8_t('{')] = kOpen;
+        m_Class[uint8_t('}')] = kClose;
+        for (int c = 0; c < 256; ++c)
+        {
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+                m_Class[c] = kAlnum;
+        }
+    }
+};
+
+constexpr CCharClasses kClasses;
+
+inline uint8_t ClassOf(char _c)
+{
+    return kClasses.m_Class[static_cast<uint8_t>(_c)];
+}
+
 // Works on the body taken from the reader in one piece: one copy of the text
 // costs far less than a virtual peek and skip per character. The end of the
 // text and a NUL byte inside it both read as 0 and end the text.
@@ -33,8 +76,8 @@ class CAhsParser
 {
 public:
     CAhsParser(const Base::CBuffer& _Body, CAhsNode* _pRoot, CAhsArena& _Arena)
-        : m_pText(reinterpret_cast<const char*>(_Body.GetData())), m_pEnd(m_pText + _Body.GetSize()),
-          m_pRoot(_pRoot), m_Arena(_Arena)
+        : m_pText(reinterpret_cast<const char*>(_Body.GetData())),
+          m_pEnd(m_pText + _Body.GetSize()), m_pRoot(_pRoot), m_Arena(_Arena)
     {
     }
 
@@ -42,8 +85,8 @@ public:
     {
         ParseNodes(nullptr, 0);
         if (!m_bDamaged && m_pText != m_pEnd && *m_pText == 0)
-            Base::AssertMsg(false, "c != 0", "ahs text ends at a NUL byte before the end of the data",
-                            "", 0);
+            Base::AssertMsg(false, "c != 0",
+                            "ahs text ends at a NUL byte before the end of the data", "", 0);
         return !m_bDamaged;
     }
 
@@ -57,70 +100,73 @@ private:
     }
     bool AtEnd() const { return Current() == 0; }
 
-    Base::CString ReadName()
+    // Moves on while the bytes have none of the classes in _Stop; a NUL stops
+    // every scan, so _Stop always holds kNul.
+    void SkipUntil(uint8_t _Stop)
+    {
+        const char* p = m_pText;
+        while (p != m_pEnd && (ClassOf(*p) & _Stop) == 0)
+            ++p;
+        m_pText = p;
+    }
+
+    // The name's bytes; empty when the line holds none.
+    std::string_view ReadName()
     {
         char c = Current();
         if (c == 0 || IsBrace(c))
-            return Base::CString();
-        if (!IsAlnum(c))
+            return std::string_view();
+        if ((ClassOf(c) & kAlnum) == 0)
         {
             Next();
-            while (IsSpace(Current()))
+            while ((ClassOf(Current()) & kSpace) != 0)
                 Next();
             c = Current();
             if (c == 0 || IsBrace(c))
-                return Base::CString();
+                return std::string_view();
         }
-        // Stops at a NUL, as Next() does.
         const char* pStart = m_pText;
-        while (m_pText != m_pEnd && *m_pText != 0 && !IsSpace(*m_pText) && !IsBrace(*m_pText))
-            ++m_pText;
-        return Base::CString(pStart, static_cast<size_t>(m_pText - pStart));
+        SkipUntil(kEndsName);
+        return std::string_view(pStart, static_cast<size_t>(m_pText - pStart));
     }
 
-    static bool EndsValue(char _c) { return _c == 0 || _c == '\r' || _c == '\n' || IsBrace(_c); }
-
-    Base::CString ReadValue()
+    // The value's bytes without the blanks around it; *_pbTab tells whether
+    // tabs inside it must become spaces.
+    std::string_view ReadValue(bool* _pbTab)
     {
+        *_pbTab = false;
         // The blank that ended the name is dropped with the ones after it.
-        if (EndsValue(Current()))
-            return Base::CString();
+        if ((ClassOf(Current()) & kEndsValue) != 0)
+            return std::string_view();
         Next();
-        char c = Current();
-        while (c == ' ' || c == '\t')
-        {
+        while ((ClassOf(Current()) & kBlank) != 0)
             Next();
-            c = Current();
-        }
-        const char* pStart = m_pText;
+        // One pass finds the end, the last byte that is not a blank (tabs
+        // become spaces and trailing spaces go, so trailing tabs go too), and
+        // whether there are tabs at all.
+        const char* const pStart = m_pText;
+        const char* pStop = pStart;
+        const char* p = pStart;
         bool bTab = false;
-        while (m_pText != m_pEnd && !EndsValue(*m_pText))
+        for (; p != m_pEnd; ++p)
         {
-            bTab |= *m_pText == '\t';
-            ++m_pText;
+            const uint8_t Class = ClassOf(*p);
+            if ((Class & kEndsValue) != 0)
+                break;
+            if ((Class & kBlank) == 0)
+                pStop = p + 1;
+            bTab |= *p == '\t';
         }
-        Base::CString strValue(pStart, static_cast<size_t>(m_pText - pStart));
-        if (bTab)
-        {
-            for (char& cValue : strValue)
-                cValue = cValue == '\t' ? ' ' : cValue;
-        }
-        size_t Length = strValue.size();
-        while (Length > 0 && strValue[Length - 1] == ' ')
-            --Length;
-        strValue.resize(Length);
-        return strValue;
+        m_pText = p;
+        // A trailing tab alone makes a needless copy, nothing else.
+        *_pbTab = bTab;
+        return std::string_view(pStart, static_cast<size_t>(pStop - pStart));
     }
 
     bool ReadOpenBrace()
     {
-        char c = Current();
-        while (c != 0 && !IsAlnum(c) && !IsBrace(c))
-        {
-            Next();
-            c = Current();
-        }
-        if (c != '{')
+        SkipUntil(kNul | kAlnum | kBrace);
+        if (Current() != '{')
             return false;
         Next();
         return true;
@@ -129,16 +175,19 @@ private:
     // A stray "{" is skipped here.
     bool ReadCloseBrace()
     {
-        char c = Current();
-        while (c != 0 && !IsAlnum(c) && c != '}')
-        {
-            Next();
-            c = Current();
-        }
-        if (c != '}')
+        SkipUntil(kNul | kAlnum | kClose);
+        if (Current() != '}')
             return false;
         Next();
         return true;
+    }
+
+    static Base::CString TabsToSpaces(std::string_view _Value)
+    {
+        Base::CString strValue(_Value);
+        for (char& c : strValue)
+            c = c == '\t' ? ' ' : c;
+        return strValue;
     }
 
     void ReportDamage(const char* _szExpression, const char* _szMessage)
@@ -154,26 +203,29 @@ private:
         if (AtEnd())
         {
             if (_pParent != nullptr)
-                ReportDamage("ReadCloseBrace()", "ahs text ends inside a block: a \"}\" is missing");
+                ReportDamage("ReadCloseBrace()",
+                             "ahs text ends inside a block: a \"}\" is missing");
             return;
         }
         for (;;)
         {
-            Base::CString strName = ReadName();
-            if (!strName.empty())
+            const std::string_view Name = ReadName();
+            if (!Name.empty())
             {
-                Base::CString strValue = ReadValue();
+                bool bTab = false;
+                const std::string_view Value = ReadValue(&bTab);
                 CAhsNode* pCurrent = m_pRoot;
                 if (_pParent == nullptr)
                 {
                     // Several top-level nodes all merge into the root.
-                    Base::AssertMsg(strName == "ROOT", "_pParent != NULL || strName == \"ROOT\"",
+                    Base::AssertMsg(Name == "ROOT", "_pParent != NULL || strName == \"ROOT\"",
                                     "Wrong format", "", 0);
-                    m_pRoot->SetValue(strValue);
+                    m_pRoot->SetValue(bTab ? TabsToSpaces(Value) : Base::CString(Value));
                 }
                 else
                 {
-                    pCurrent = new (m_Arena) CAhsNode(std::move(strName), std::move(strValue));
+                    pCurrent = CAhsNode::CreateParsed(
+                        m_Arena, Name, bTab ? std::string_view(TabsToSpaces(Value)) : Value);
                     _pParent->AddChildOnEnd(pCurrent);
                 }
                 if (ReadOpenBrace())
@@ -217,6 +269,9 @@ private:
     bool m_bStopped = false;
 };
 
+constexpr size_t kMostKeptBody = 16u << 20;
+thread_local Base::CBuffer t_Body;
+
 // A name must read back as itself: it starts with a letter or a digit and
 // holds no blank, line end, brace or NUL.
 bool IsWritableName(const Base::CString& _strName)
@@ -249,9 +304,9 @@ bool CheckWritable(const CAhsNode* _pRoot)
     {
         if (!IsWritableName(pNode->GetName()))
         {
-            Base::AssertMsg(false, "IsWritableName(strName)",
-                            ("ahs node name cannot be written: \"" + pNode->GetName() + "\"").c_str(),
-                            "", 0);
+            Base::AssertMsg(
+                false, "IsWritableName(strName)",
+                ("ahs node name cannot be written: \"" + pNode->GetName() + "\"").c_str(), "", 0);
             return false;
         }
         if (!IsWritableValue(pNode->GetValue()))
@@ -301,10 +356,14 @@ void WriteNode(const CAhsNode* _pNode, Base::CStreamWriter& _Writer, uint32_t _D
 }
 } // namespace
 
-CAhsDocument::CAhsDocument() : m_pRoot(new CAhsNode("ROOT", "")) {}
+CAhsDocument::CAhsDocument() : m_pRoot(new CAhsNode("ROOT", ""))
+{
+    m_pRoot->m_pArena = &m_Arena;
+}
 
 CAhsDocument::~CAhsDocument()
 {
+    CAhsNode::ReleaseArenaTree(m_pRoot, m_Arena);
     delete m_pRoot;
 }
 
@@ -312,9 +371,16 @@ bool CAhsDocument::Parse(Base::CStreamReader& _Reader, uint32_t /*_DataSize*/)
 {
     Base::AssertMsg(m_pRoot->GetChildCount() == 0, "m_pRoot->GetChildCount() == 0",
                     "you called a second parse before calling release on the first parse", "", 0);
-    Base::CBuffer Body;
+    // The copy's memory is kept for the thread's next parse, as the arena's
+    // blocks are: a large body in fresh memory pays its page faults again on
+    // every parse. Taken out while in use, so a parse inside a parse is safe.
+    Base::CBuffer Body = std::move(t_Body);
+    Body.Clear();
     _Reader.ReadAll(Body);
-    return CAhsParser(Body, m_pRoot, m_Arena).Run();
+    const bool bParsed = CAhsParser(Body, m_pRoot, m_Arena).Run();
+    if (Body.GetCapacity() <= kMostKeptBody)
+        t_Body = std::move(Body);
+    return bParsed;
 }
 
 bool CAhsDocument::Write(Base::CStreamWriter& _Writer) const

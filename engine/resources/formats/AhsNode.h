@@ -5,10 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/CRC32.h"
-#include "base/Node.h"
 #include "base/FileName.h"
+#include "base/Node.h"
 #include "base/String.h"
 #include "base/maths/Vector2.h"
 
@@ -16,7 +17,7 @@ namespace Engine
 {
 class CAhsArena;
 
-class CAhsNode : public Base::CNode<CAhsNode>
+class CAhsNode final : public Base::CNode<CAhsNode>
 {
     BASE_DECLARE_TYPE(CAhsNode, Base::CNode<CAhsNode>)
 public:
@@ -32,8 +33,8 @@ public:
     const Base::CCRCString& GetID() const { return m_ID; }
 
     const Base::CString& GetValue() const { return m_strValue; }
-    void SetValue(const Base::CString& _strValue) { m_strValue = _strValue; }
-    void SetValue(const char* _szValue) { m_strValue = _szValue; }
+    void SetValue(const Base::CString& _strValue);
+    void SetValue(const char* _szValue);
     void SetValue(bool _bValue);
     void SetValue(uint32_t _Value);
     void SetValue(float _fValue);
@@ -48,7 +49,10 @@ public:
     // Depth first over the descendants (not this node): a child's subtree is
     // searched before the child's next sibling. Null when nothing matches.
     CAhsNode* FindNode(const Base::CCRCString& _ID) const;
-    CAhsNode* FindNode(const Base::CString& _strName) const { return FindNode(Base::CCRCString(_strName)); }
+    CAhsNode* FindNode(const Base::CString& _strName) const
+    {
+        return FindNode(Base::CCRCString(_strName));
+    }
     CAhsNode* FindNode(const char* _szName) const { return FindNode(Base::CCRCString(_szName)); }
     // The first direct child with that key.
     CAhsNode* FindChild(const Base::CCRCString& _ID) const;
@@ -60,9 +64,43 @@ public:
     static void operator delete(void* _pNode);
     static void operator delete(void* _pNode, CAhsArena& _Arena);
 
+    // A node the parser read, made in its document's arena straight from the
+    // text's bytes.
+    static CAhsNode* CreateParsed(CAhsArena& _Arena, std::string_view _Name,
+                                  std::string_view _Value);
+    // Before a document deletes its root: when every node below the root came
+    // from the document's arena, their texts are freed and the root lets them
+    // go without destroying them one by one (their memory goes with the
+    // arena), which costs a fraction of unlinking and deleting each node. A
+    // tree that also holds nodes from elsewhere is left whole, for the root's
+    // ordinary deletion. Unless the tree changed after the parse, only the
+    // nodes the arena noted are touched.
+    static void ReleaseArenaTree(CAhsNode* _pRoot, CAhsArena& _Arena);
+
+protected:
+    // Changes to a parsed tree's shape are noted in its arena.
+    void OnChildAdded(CAhsNode* _pChild) override;
+    void OnChildRemoved(CAhsNode* _pChild) override;
+
 private:
+    // Notes in the node's arena, if it has one, that the parsed tree changed.
+    void NoteChange();
+
+    struct SParsed
+    {
+    };
+    CAhsNode(SParsed, std::string_view _Name, std::string_view _Value);
+
+    // Set on a document's root when its children end with the arena. First,
+    // so it fills the padding at the end of the tree links.
+    bool m_bChildrenGoWithArena = false;
     Base::CCRCString m_ID;
     Base::CString m_strName;
     Base::CString m_strValue;
+    // The arena of the document whose tree this node was parsed into (the
+    // document's root included), else null.
+    CAhsArena* m_pArena = nullptr;
+
+    friend class CAhsDocument;
 };
 } // namespace Engine

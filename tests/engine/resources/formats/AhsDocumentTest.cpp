@@ -1,9 +1,9 @@
 #include "engine/resources/formats/AhsDocument.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
@@ -72,8 +72,7 @@ TEST(AhsDocumentTest, ExampleParsesAndWritesBackByteForByte)
     TestSupport::CAssertionRecorder Reports;
     CAhsDocument Document;
     ASSERT_TRUE(Parse(Document, kExample));
-    EXPECT_EQ(Dump(Document.GetRoot()),
-              "ROOT=[Speed=2.5,Enabled=true,Block=[Name=First entry]]");
+    EXPECT_EQ(Dump(Document.GetRoot()), "ROOT=[Speed=2.5,Enabled=true,Block=[Name=First entry]]");
     EXPECT_EQ(Write(Document), kExample);
     EXPECT_EQ(Reports.GetCount(), 0u);
 
@@ -142,10 +141,8 @@ TEST(AhsDocumentTest, DamagedTextIsReportedAndParsingStops)
         {"missing close at once", "ROOT {", false, "a \"}\" is missing", "ROOT="},
         {"extra close", "ROOT {\nA 1\n}\n}\nROOT {\nX 1\n}", false, "without its \"{\"",
          "ROOT=[A=1]"},
-        {"NUL after the tree", "ROOT {\nA 1\n}\0ROOT {B 2}"s, true, "NUL byte",
-         "ROOT=[A=1]"},
-        {"NUL inside a block", "ROOT {\nA 1\0B 2\n}"s, false, "is missing",
-         "ROOT=[A=1]"},
+        {"NUL after the tree", "ROOT {\nA 1\n}\0ROOT {B 2}"s, true, "NUL byte", "ROOT=[A=1]"},
+        {"NUL inside a block", "ROOT {\nA 1\0B 2\n}"s, false, "is missing", "ROOT=[A=1]"},
         {"top level not ROOT", "BASE {A 1}", true, "Wrong format", "ROOT=[A=1]"},
     };
     for (const Case& c : Cases)
@@ -190,7 +187,8 @@ TEST(AhsDocumentTest, SecondParseIsReportedAndAppends)
     Parse(Document, "ROOT {A 1}");
     Parse(Document, "ROOT {B 2}");
     EXPECT_TRUE(Reports.Contains("m_pRoot->GetChildCount() == 0"));
-    EXPECT_TRUE(Reports.Contains("you called a second parse before calling release on the first parse"));
+    EXPECT_TRUE(
+        Reports.Contains("you called a second parse before calling release on the first parse"));
     EXPECT_EQ(Dump(Document.GetRoot()), "ROOT=[A=1,B=2]");
 }
 
@@ -203,7 +201,8 @@ TEST(AhsDocumentTest, ParsedTreesCanBeEditedAndFreed)
         CAhsDocument Document;
         std::string strText = "ROOT {\n";
         for (int i = 0; i < 3000; ++i)
-            strText += "N" + std::to_string(i) + " a value long enough not to fit in place " + std::to_string(i) + "\n";
+            strText += "N" + std::to_string(i) + " a value long enough not to fit in place " +
+                       std::to_string(i) + "\n";
         ASSERT_TRUE(Parse(Document, strText + "}\n"));
         CAhsNode* pFirst = Document.GetRoot()->GetFirstChild();
         ASSERT_NE(pFirst, nullptr);
@@ -212,8 +211,70 @@ TEST(AhsDocumentTest, ParsedTreesCanBeEditedAndFreed)
         Document.GetRoot()->AddChild("Last")->AddChild("Deeper");
         EXPECT_EQ(Document.GetRoot()->GetChildCount(), 3000u);
         EXPECT_EQ(Document.GetRoot()->FindNode("Added")->GetValue(), "by a saver");
-        EXPECT_EQ(Document.GetRoot()->FindNode("N2999")->GetValue(), "a value long enough not to fit in place 2999");
+        EXPECT_EQ(Document.GetRoot()->FindNode("N2999")->GetValue(),
+                  "a value long enough not to fit in place 2999");
         EXPECT_EQ(Document.GetRoot()->FindNode("N1"), nullptr);
+    }
+}
+
+// A parsed tree is let go without destroying its nodes one by one unless it
+// changed: each kind of change below must leave nothing behind and free
+// nothing twice (the sanitizer builds check), and the tree must read as
+// changed before it goes. Long names and values live outside the nodes.
+TEST(AhsDocumentTest, EveryKindOfChangeToAParsedTreeIsReleased)
+{
+    const std::string strLong(40, 'v');
+    const std::string strText = "ROOT root value\n{\nA " + strLong + "\n{\nLongName" + strLong +
+                                " x\nB\ty\t\n}\nC " + strLong + "\nD short\n}\n";
+    struct SCase
+    {
+        const char* m_szName;
+        void (*m_Change)(CAhsNode* _pRoot, const std::string& _strLong);
+        const char* m_szTree; // after the change; "~" stands for the long text
+    };
+    const SCase Cases[] = {
+        {"unchanged", [](CAhsNode*, const std::string&) {},
+         "ROOT=root value[A=~[LongName~=x,B=y],C=~,D=short]"},
+        {"long value set on a parsed node",
+         [](CAhsNode* _pRoot, const std::string& _strLong)
+         { _pRoot->FindNode("D")->SetValue(_strLong + "2"); },
+         "ROOT=root value[A=~[LongName~=x,B=y],C=~,D=~2]"},
+        {"long name set on a parsed node",
+         [](CAhsNode* _pRoot, const std::string& _strLong)
+         { _pRoot->FindNode("D")->SetName("E" + _strLong); },
+         "ROOT=root value[A=~[LongName~=x,B=y],C=~,E~=short]"},
+        {"node added under a parsed node",
+         [](CAhsNode* _pRoot, const std::string& _strLong)
+         { _pRoot->FindNode("B")->AddChild(_strLong)->SetValue(_strLong); },
+         "ROOT=root value[A=~[LongName~=x,B=y[~=~]],C=~,D=short]"},
+        {"node added under the root",
+         [](CAhsNode* _pRoot, const std::string& _strLong)
+         { _pRoot->AddChild("F")->SetValue(_strLong); },
+         "ROOT=root value[A=~[LongName~=x,B=y],C=~,D=short,F=~]"},
+        {"parsed node destroyed",
+         [](CAhsNode* _pRoot, const std::string&) { _pRoot->DestroyChild(_pRoot->FindNode("A")); },
+         "ROOT=root value[C=~,D=short]"},
+        {"parsed node moved",
+         [](CAhsNode* _pRoot, const std::string&)
+         {
+             CAhsNode* pC = _pRoot->FindNode("C");
+             _pRoot->RemoveChild(pC);
+             _pRoot->FindNode("B")->AddChildOnEnd(pC);
+         },
+         "ROOT=root value[A=~[LongName~=x,B=y[C=~]],D=short]"},
+        {"root value set",
+         [](CAhsNode* _pRoot, const std::string& _strLong) { _pRoot->SetValue(_strLong); },
+         "ROOT=~[A=~[LongName~=x,B=y],C=~,D=short]"},
+    };
+    for (const SCase& Case : Cases)
+    {
+        CAhsDocument Document;
+        ASSERT_TRUE(Parse(Document, strText)) << Case.m_szName;
+        Case.m_Change(Document.GetRoot(), strLong);
+        std::string strTree = Dump(Document.GetRoot());
+        for (size_t At = strTree.find(strLong); At != std::string::npos; At = strTree.find(strLong))
+            strTree.replace(At, strLong.size(), "~");
+        EXPECT_EQ(strTree, Case.m_szTree) << Case.m_szName;
     }
 }
 
@@ -251,9 +312,15 @@ TEST(AhsDocumentTest, UnwritableTreesAreRefused)
         std::string m_strValue;
     };
     const Case Cases[] = {
-        {"Line", "a\r\nb"}, {"Feed", "a\nb"},  {"Open", "a{b"}, {"Close", "b}"},
-        {"Nul", std::string("a\0b", 3)},      {"two words", "x"}, {"", "x"},
-        {"#name", "x"},     {"Bra{ce", "x"},
+        {"Line", "a\r\nb"},
+        {"Feed", "a\nb"},
+        {"Open", "a{b"},
+        {"Close", "b}"},
+        {"Nul", std::string("a\0b", 3)},
+        {"two words", "x"},
+        {"", "x"},
+        {"#name", "x"},
+        {"Bra{ce", "x"},
     };
     for (const Case& c : Cases)
     {
@@ -316,7 +383,8 @@ TEST(AhsDocumentTest, GeneratedTreeRoundTrips)
     std::mt19937 Random(12345);
     const char kNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-";
     const char kValueChars[] = "abcXYZ019 .,;:-+_/\\\"'#()[]<>=!?*&%$@~";
-    auto RandomText = [&](const char* _szChars, size_t _Count, size_t _Length) {
+    auto RandomText = [&](const char* _szChars, size_t _Count, size_t _Length)
+    {
         std::string strText;
         for (size_t i = 0; i < _Length; ++i)
             strText += _szChars[Random() % _Count];
@@ -328,7 +396,8 @@ TEST(AhsDocumentTest, GeneratedTreeRoundTrips)
     while (Bytes < 2u << 20)
     {
         CAhsNode* pParent = Open[Random() % Open.size()];
-        std::string strName = RandomText(kNameChars, 62, 1) + RandomText(kNameChars, 65, Random() % 12);
+        std::string strName =
+            RandomText(kNameChars, 62, 1) + RandomText(kNameChars, 65, Random() % 12);
         // Values read back unchanged when they neither begin nor end with a blank.
         std::string strValue = RandomText(kValueChars, sizeof(kValueChars) - 1, Random() % 40);
         while (!strValue.empty() && strValue.back() == ' ')
