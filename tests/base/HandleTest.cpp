@@ -112,8 +112,7 @@ TEST(HandleTest, ACopiedObjectHasItsOwnId)
 TEST(HandleTest, DestroyingTwiceThroughHandlesIsReportedAndFreesOnce)
 {
     CActor Root;
-    auto* pChild = new CWalker();
-    Root.AddChildActor(pChild);
+    CActor* pChild = Root.AddChildActor(std::make_unique<CWalker>());
     CHandle<CActor> Holder(pChild);
     CHandle<CActor> OtherHolder = Holder;
     const auto Destroy = [&Root](CActor* _pActor) { Root.DestroyChildActor(_pActor); };
