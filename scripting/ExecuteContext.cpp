@@ -21,6 +21,8 @@ constexpr size_t kMaxPooled = 8;
 constexpr asUINT kMaxReportedLevels = 64;
 // Context user-data slot set when the time budget stopped the context's run.
 constexpr asPWORD kTimedOutUserData = 0x4F535442; // "OSTB"
+// Context user-data slot set when the memory cap stopped the context's run.
+constexpr asPWORD kOverMemoryUserData = 0x4F53544D; // "OSTM"
 // Reading the clock on every statement would slow every script down; a
 // statement is well under a microsecond, so this many make no late stop.
 constexpr unsigned kLinesPerClockRead = 32;
@@ -30,6 +32,11 @@ bool g_bPooling = true;
 // deadline: the budget bounds what the engine waits for, not each level.
 uint64_t g_Deadline = 0;
 unsigned g_uLinesSinceClock = 0;
+// The heap when the outermost running call started. Asking the allocator
+// costs microseconds, so it is asked at most once a millisecond: a script
+// cannot copy much more than ten megabytes in that time.
+uint64_t g_HeapAtStart = 0;
+uint64_t g_LastHeapCheck = 0;
 // The deadlines the contexts the script engine asked for replaced, innermost
 // last.
 std::vector<uint64_t> g_EngineCallDeadlines;
@@ -37,7 +44,13 @@ std::vector<uint64_t> g_EngineCallDeadlines;
 uint64_t StartBudget()
 {
     const uint64_t Previous = g_Deadline;
-    const uint64_t Mine = Base::GetTimeInMilliseconds() + static_cast<uint64_t>(GetTimeBudget());
+    const uint64_t Now = Base::GetTimeInMilliseconds();
+    const uint64_t Mine = Now + static_cast<uint64_t>(GetTimeBudget());
+    if (Previous == 0)
+    {
+        g_HeapAtStart = GetHeapInUse();
+        g_LastHeapCheck = Now;
+    }
     g_Deadline = Previous != 0 && Previous < Mine ? Previous : Mine;
     g_uLinesSinceClock = 0;
     return Previous;
@@ -60,10 +73,29 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
     if (++g_uLinesSinceClock < kLinesPerClockRead)
         return;
     g_uLinesSinceClock = 0;
-    if (g_Deadline == 0 || Base::GetTimeInMilliseconds() < g_Deadline)
+    if (g_Deadline == 0)
         return;
-    _pContext->SetUserData(reinterpret_cast<void*>(1), kTimedOutUserData);
-    _pContext->Abort();
+    const uint64_t Now = Base::GetTimeInMilliseconds();
+    if (Now >= g_Deadline)
+    {
+        _pContext->SetUserData(reinterpret_cast<void*>(1), kTimedOutUserData);
+        _pContext->Abort();
+        return;
+    }
+    if (Now == g_LastHeapCheck)
+        return;
+    g_LastHeapCheck = Now;
+    const uint64_t Heap = GetHeapInUse();
+    if (Heap > g_HeapAtStart && Heap - g_HeapAtStart > static_cast<uint64_t>(GetMemoryCap()))
+    {
+        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverMemoryUserData);
+        _pContext->Abort();
+    }
+}
+
+bool IsOverMemory(asIScriptContext* _pContext)
+{
+    return _pContext->GetUserData(kOverMemoryUserData) != nullptr;
 }
 
 bool IsTimedOut(asIScriptContext* _pContext)
@@ -137,6 +169,11 @@ Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult)
         strException = "Script ran past its time budget (" + Base::CString(std::to_string(GetTimeBudget())) + " ms)";
         iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection) : 0;
     }
+    else if (_iResult == asEXECUTION_ABORTED && IsOverMemory(_pContext))
+    {
+        strException = "Script grew the memory past its cap (" + Base::CString(std::to_string(GetMemoryCap())) + " bytes)";
+        iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection) : 0;
+    }
     if (!strException.empty())
     {
         Logger.Log("An exception occurred in the script\n" + strException, Base::LogLevel::Error);
@@ -180,7 +217,7 @@ void ReturnEngineContext(asIScriptEngine* /*_pEngine*/, asIScriptContext* _pCont
 {
     if (_pContext == nullptr)
         return;
-    if (_pContext->GetState() == asEXECUTION_ABORTED && IsTimedOut(_pContext))
+    if (_pContext->GetState() == asEXECUTION_ABORTED && (IsTimedOut(_pContext) || IsOverMemory(_pContext)))
         ReportUnfinishedRun(_pContext, asEXECUTION_ABORTED);
     if (!g_EngineCallDeadlines.empty())
     {
@@ -214,6 +251,7 @@ void ReturnContext(asIScriptContext* _pContext)
         return;
     _pContext->Unprepare();
     _pContext->SetUserData(nullptr, kTimedOutUserData);
+    _pContext->SetUserData(nullptr, kOverMemoryUserData);
     if (g_bPooling)
     {
         CContextPool* pPool = GetPool(_pContext->GetEngine(), true);

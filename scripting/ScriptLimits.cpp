@@ -1,8 +1,23 @@
 #include "scripting/ScriptLimits.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTRAVEL_ASAN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTRAVEL_ASAN_HEAP 1
+#endif
+#endif
+#ifdef OSTRAVEL_ASAN_HEAP
+// The sanitizers' allocator counts what it hands out; g++ ships no header
+// for the call.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "base/Logger.h"
 #include "scripting/AngelScript.h"
@@ -15,6 +30,7 @@ namespace
 {
 int64_t g_TimeBudget = kDefaultTimeBudget;
 int64_t g_TextCap = kDefaultTextCap;
+int64_t g_MemoryCap = kDefaultMemoryCap;
 
 void Refuse(const char* _szWhat, const Base::CString& _strValue, int64_t _Kept)
 {
@@ -86,10 +102,31 @@ int64_t GetTextCap()
     return g_TextCap;
 }
 
+bool SetMemoryCap(int64_t _Bytes)
+{
+    return SetPositive(g_MemoryCap, _Bytes, "script memory cap");
+}
+
+int64_t GetMemoryCap()
+{
+    return g_MemoryCap;
+}
+
+uint64_t GetHeapInUse()
+{
+#ifdef OSTRAVEL_ASAN_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 Info = mallinfo2();
+    return uint64_t(Info.uordblks) + uint64_t(Info.hblkhd);
+#endif
+}
+
 void ReadLimitSettings()
 {
     ReadSetting("OSTRAVEL_SCRIPT_TIME_BUDGET", g_TimeBudget, kDefaultTimeBudget, "script time budget");
     ReadSetting("OSTRAVEL_SCRIPT_TEXT_CAP", g_TextCap, kDefaultTextCap, "script text cap");
+    ReadSetting("OSTRAVEL_SCRIPT_MEMORY_CAP", g_MemoryCap, kDefaultMemoryCap, "script memory cap");
 }
 
 Base::CString AddTexts(const Base::CString& _strLeft, const Base::CString& _strRight)

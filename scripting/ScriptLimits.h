@@ -3,9 +3,10 @@
 // freeze the frame loop or take all the machine's memory. Each call the
 // engine makes into a script (its own or the script engine's: global
 // initialisers, constructors) has a time budget; each script text has a
-// length cap. Both come from the environment until the game has a settings
-// store: OSTRAVEL_SCRIPT_TIME_BUDGET (milliseconds) and OSTRAVEL_SCRIPT_TEXT_CAP
-// (bytes).
+// length cap; the memory the heap gains during one outermost call has a cap.
+// They come from the environment until the game has a settings store:
+// OSTRAVEL_SCRIPT_TIME_BUDGET (milliseconds), OSTRAVEL_SCRIPT_TEXT_CAP and
+// OSTRAVEL_SCRIPT_MEMORY_CAP (bytes).
 #pragma once
 
 #include <cstdint>
@@ -18,12 +19,20 @@ namespace Scripting
 constexpr int64_t kDefaultTimeBudget = 5000;
 // Far above any text a game script builds, far below the machine's memory.
 constexpr int64_t kDefaultTextCap = 16 << 20;
+// Many texts each within their cap, held in a script's own objects, must
+// still not take the machine: what one call may add to the heap.
+constexpr int64_t kDefaultMemoryCap = int64_t(512) << 20;
 
 // A budget or cap of 0 or less is refused with a message and the value kept.
 bool SetTimeBudget(int64_t _Milliseconds);
 int64_t GetTimeBudget();
 bool SetTextCap(int64_t _Bytes);
 int64_t GetTextCap();
+bool SetMemoryCap(int64_t _Bytes);
+int64_t GetMemoryCap();
+// The bytes the program's heap holds now (the sanitizers' allocator when it
+// stands in for the C library's).
+uint64_t GetHeapInUse();
 // Applies the environment's settings that are present; one that is not a
 // positive whole number is refused with a message and the default kept.
 void ReadLimitSettings();

@@ -209,6 +209,35 @@ TEST_F(ScriptLimitsTest, GrowingTextStopsAtTheCapWithAScriptException)
     }
 }
 
+TEST_F(ScriptLimitsTest, ManyTextsHeldByScriptObjectsStopAtTheMemoryCap)
+{
+    // Every text stays under its own cap; only their sum can take the
+    // machine. The clock must not be what stops it.
+    ASSERT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+    constexpr int64_t kMemoryCap = 64 << 20;
+    ASSERT_TRUE(Scripting::SetMemoryCap(kMemoryCap));
+    Scripting::CAngelScriptProgram* pProgram = Compile(
+        "class Node\n{\n    Node@ next;\n    CString text;\n}\n"
+        "void main()\n{\n    CString chunk = \"a\";\n"
+        "    while (chunk.GetLength() < 262144)\n        chunk += chunk;\n"
+        "    Node@ head = null;\n    int count = 0;\n    while (true)\n    {\n"
+        "        Node@ node = Node();\n        node.text = chunk + \"b\";\n"
+        "        @node.next = head;\n        @head = node;\n        count++;\n"
+        "        RecordInt(count);\n    }\n}\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    Records().clear();
+    EndsAsScriptException([&] { pProgram->Execute({}); }, "Script grew the memory past its cap (67108864 bytes)");
+    // A quarter of a megabyte a node: the cap, give or take what a
+    // millisecond between two looks at the heap lets through.
+    ASSERT_FALSE(Records().empty());
+    const int iNodes = std::stoi(Records().back());
+    EXPECT_GE(iNodes, 200);
+    EXPECT_LE(iNodes, 1024);
+    Release(pProgram);
+    m_Programs.clear();
+    EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
+}
+
 TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
 {
     struct SCase
@@ -225,6 +254,7 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
     {
         TestSupport::CScopedEnvironment Budget("OSTRAVEL_SCRIPT_TIME_BUDGET", Case.m_szValue);
         TestSupport::CScopedEnvironment Cap("OSTRAVEL_SCRIPT_TEXT_CAP", Case.m_szValue);
+        TestSupport::CScopedEnvironment Memory("OSTRAVEL_SCRIPT_MEMORY_CAP", Case.m_szValue);
         CLogLines Log;
         Scripting::ReadLimitSettings();
         EXPECT_EQ(Scripting::GetTimeBudget(), Case.m_Expected) << Case.m_szValue;
@@ -232,16 +262,22 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
             << Case.m_szValue;
         EXPECT_EQ(Log.Contains("Refused script time budget"), Case.m_Expected != 250) << Case.m_szValue;
         EXPECT_EQ(Log.Contains("Refused script text cap"), Case.m_Expected != 250) << Case.m_szValue;
+        EXPECT_EQ(Scripting::GetMemoryCap(), Case.m_Expected == 250 ? 250 : Scripting::kDefaultMemoryCap)
+            << Case.m_szValue;
+        EXPECT_EQ(Log.Contains("Refused script memory cap"), Case.m_Expected != 250) << Case.m_szValue;
     }
     // Set in code, a bad value leaves the one in force.
     CLogLines Log;
     EXPECT_FALSE(Scripting::SetTimeBudget(0));
     EXPECT_FALSE(Scripting::SetTimeBudget(-1));
     EXPECT_FALSE(Scripting::SetTextCap(0));
+    EXPECT_FALSE(Scripting::SetMemoryCap(-5));
     EXPECT_EQ(Scripting::GetTimeBudget(), 250);
     EXPECT_EQ(Scripting::GetTextCap(), 250);
-    EXPECT_EQ(Log.Count("Refused"), 3u);
+    EXPECT_EQ(Scripting::GetMemoryCap(), 250);
+    EXPECT_EQ(Log.Count("Refused"), 4u);
     EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
     EXPECT_TRUE(Scripting::SetTextCap(Scripting::kDefaultTextCap));
+    EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
 }
 } // namespace
