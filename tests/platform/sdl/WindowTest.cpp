@@ -59,7 +59,9 @@ TEST(Window, ClosedOpenGLWindowLivesHiddenUntilItsObjectGoes)
             EXPECT_EQ(Platform::SDL::CWindow::Find(uID), nullptr);
             EXPECT_EQ(SDL_GetWindowFromID(uID), bOpenGL ? pWindow : nullptr) << bOpenGL;
             if (bOpenGL)
+            {
                 EXPECT_NE(SDL_GetWindowFlags(pWindow) & SDL_WINDOW_HIDDEN, 0u);
+            }
         }
         EXPECT_EQ(SDL_GetWindowFromID(uID), nullptr) << bOpenGL;
     }
