@@ -23,6 +23,21 @@ using TestSupport::CIdleGuiManager;
 using TestSupport::CLogFileScope;
 using TestSupport::CLogRecorder;
 
+// Log lines appended to a list the test's fakes also write to, so one list
+// shows the order of both; the listener goes with the scope.
+class CLogInto : public Base::CLogger::CListener
+{
+public:
+    explicit CLogInto(std::vector<std::string>& _Lines) : m_Lines(_Lines) { Base::CLogger::GetInstance().AddListener(this); }
+    ~CLogInto() { Base::CLogger::GetInstance().RemoveListener(this); }
+    CLogInto(const CLogInto&) = delete;
+    CLogInto& operator=(const CLogInto&) = delete;
+    void Call(const Base::CString& _strLine) override { m_Lines.push_back(_strLine); }
+
+private:
+    std::vector<std::string>& m_Lines;
+};
+
 // Microseconds that move only when the test says so.
 class CFakeClock
 {

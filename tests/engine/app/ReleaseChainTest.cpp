@@ -151,14 +151,11 @@ TEST(ApplicationRelease, LayerStepsAreUndoneInMirrorOrderBeforeTheEngine)
     }
     App.m_strLastStep = "start saves";
 
-    struct CForward : Base::CLogger::CListener
-    {
-        void Call(const Base::CString& _strLine) override { Events().push_back(_strLine); }
-    } Forward;
-    Base::CLogger::GetInstance().AddListener(&Forward);
     Events().clear();
-    EXPECT_EQ(App.Run(), 0);
-    Base::CLogger::GetInstance().RemoveListener(&Forward);
+    {
+        AppTest::CLogInto Forward(Events());
+        EXPECT_EQ(App.Run(), 0);
+    }
 
     std::vector<std::string> Started;
     std::vector<std::string> Undone;
