@@ -7,7 +7,7 @@
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 

@@ -17,7 +17,7 @@
 #include "base/StreamReader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoader.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"

@@ -1,6 +1,6 @@
 #include "scripting/AngelScriptLoaders.h"
 
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/data/Script.h"
 

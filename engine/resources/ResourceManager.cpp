@@ -19,9 +19,8 @@
 #include "engine/resources/ResourceImporter.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceSaver.h"
-#include "engine/resources/ResourceSaverManager.h"
 
 namespace Engine
 {

@@ -89,4 +89,65 @@ private:
     std::span<const CResourceTypeRow> m_EngineTypes;
     std::map<Base::CCRCString, CEntry> m_Entries;
 };
+
+// The resource manager's two registries under the names their callers use;
+// each offers only the calls of its own kind.
+template <CResourceTypeRegistry::Kind K>
+class CResourceKindRegistry : public CResourceTypeRegistry
+{
+public:
+    // The rows Init registers and Shutdown removes: the engine's own by default.
+    explicit CResourceKindRegistry(std::span<const CResourceTypeRow> _EngineTypes = EngineTypes())
+        : CResourceTypeRegistry(K, _EngineTypes)
+    {
+    }
+    static std::span<const CResourceTypeRow> EngineTypes()
+    {
+        if constexpr (K == Kind::Loader)
+            return GetEngineLoaderTypes();
+        else
+            return GetEngineSaverTypes();
+    }
+
+    // The registry owns the info from now on.
+    void AddResourceLoaderFactory(const Base::CCRCString& _Extension, CResourceInfo* _pInfo)
+        requires(K == Kind::Loader)
+    {
+        Add(_Extension, _pInfo);
+    }
+    void RemoveResourceLoaderFactory(const Base::CCRCString& _Extension)
+        requires(K == Kind::Loader)
+    {
+        Remove(_Extension);
+    }
+    // Appends every info of the type name (exact case), in ascending key order.
+    void FindInfosByType(const Base::CString& _strType, Base::CArray<CResourceInfo*>& _Infos) const
+        requires(K == Kind::Loader)
+    {
+        FindByType(_strType, _Infos);
+    }
+    void AddResourceSaverFactory(const Base::CCRCString& _Extension, CResourceInfo* _pInfo)
+        requires(K == Kind::Saver)
+    {
+        Add(_Extension, _pInfo);
+    }
+    void RemoveResourceSaverFactory(const Base::CCRCString& _Extension)
+        requires(K == Kind::Saver)
+    {
+        Remove(_Extension);
+    }
+};
+
+// File extension -> type description with the loader that reads such files.
+class CResourceLoaderManager : public CResourceKindRegistry<CResourceTypeRegistry::Kind::Loader>
+{
+public:
+    using CResourceKindRegistry::CResourceKindRegistry;
+};
+// File extension -> type description with the saver that writes such files.
+class CResourceSaverManager : public CResourceKindRegistry<CResourceTypeRegistry::Kind::Saver>
+{
+public:
+    using CResourceKindRegistry::CResourceKindRegistry;
+};
 } // namespace Engine

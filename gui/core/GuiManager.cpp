@@ -6,7 +6,7 @@
 #include "engine/app/Application.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "gui/style/DefaultStyleManager.h"
 #include "gui/forms/FadeForm.h"
 #include "engine/animation/Animation.h"

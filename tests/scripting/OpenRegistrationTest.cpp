@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "base/CommandFactorySet.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/Script.h"
 #include "engine/resources/data/ScriptLoader.h"
 #include "gui/creation/ComponentFactory.h"

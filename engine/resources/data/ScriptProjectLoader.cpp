@@ -7,7 +7,7 @@
 #include "engine/resources/data/ScriptLoader.h"
 #include "engine/resources/data/ScriptProject.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Engine

@@ -20,7 +20,7 @@
 #include "engine/animation/RtcPlayer.h"
 #include "engine/animation/VfxManager.h"
 #include "engine/render/DisplayTree.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "tests/engine/resources/LoaderFixtures.h"

@@ -11,7 +11,7 @@
 
 #include "engine/app/CreateStates.h"
 #include "engine/app/Win32System.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"

@@ -15,9 +15,8 @@
 #include "base/StreamWriter.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ResourceLoader.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceSaver.h"
-#include "engine/resources/ResourceSaverManager.h"
 #include "engine/resources/ResourceTypeTable.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 

@@ -12,10 +12,9 @@
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceLoader.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceSaver.h"
-#include "engine/resources/ResourceSaverManager.h"
 #include "engine/resources/ResourceTypeTable.h"
 
 namespace ManagerFixtures

@@ -18,8 +18,7 @@
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceSaver.h"
-#include "engine/resources/ResourceLoaderManager.h"
-#include "engine/resources/ResourceSaverManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 

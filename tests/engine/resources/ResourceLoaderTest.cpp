@@ -9,7 +9,7 @@
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceTypeTable.h"
 #include "tests/engine/resources/LoaderFixtures.h"

@@ -13,7 +13,7 @@
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
 #include "engine/render/Material.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "gui/creation/ComponentCreationInstructionSet.h"

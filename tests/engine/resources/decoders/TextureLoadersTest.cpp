@@ -10,7 +10,7 @@
 #include "engine/render/D3D9Renderer.h"
 #include "engine/render/D3D9Texture.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/d3d9/Surface.h"
 #include "platform/d3d9/Texture.h"

@@ -13,8 +13,7 @@
 #include "engine/resources/formats/BhsDocument.h"
 #include "engine/resources/formats/BhsMasterFileLoader.h"
 #include "engine/resources/formats/BhsMasterFileSaver.h"
-#include "engine/resources/ResourceLoaderManager.h"
-#include "engine/resources/ResourceSaverManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 
