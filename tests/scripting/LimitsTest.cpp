@@ -212,8 +212,9 @@ TEST_F(ScriptLimitsTest, GrowingTextStopsAtTheCapWithAScriptException)
 TEST_F(ScriptLimitsTest, ManyTextsHeldByScriptObjectsStopAtTheMemoryCap)
 {
     // Every text stays under its own cap; only their sum can take the
-    // machine. The clock must not be what stops it.
-    ASSERT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+    // machine. The clock must not be what stops it, also on a machine so
+    // busy that the default budget would run out first.
+    ASSERT_TRUE(Scripting::SetTimeBudget(10 * 60 * 1000));
     constexpr int64_t kMemoryCap = 64 << 20;
     ASSERT_TRUE(Scripting::SetMemoryCap(kMemoryCap));
     Scripting::CAngelScriptProgram* pProgram = Compile(
@@ -236,6 +237,7 @@ TEST_F(ScriptLimitsTest, ManyTextsHeldByScriptObjectsStopAtTheMemoryCap)
     Release(pProgram);
     m_Programs.clear();
     EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
+    EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
 }
 
 TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
