@@ -8,6 +8,7 @@
 
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceSaverManager.h"
+#include "game/modifiers/AhsModifierLoader.h"
 #include "game/params/GameParamsLoaders.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 
@@ -20,9 +21,13 @@ protected:
     {
         ResourceDataFixtures::CDataFolderTest::SetUp();
         ASSERT_TRUE(Manager().GetLoaderManager()->Register(Game::GetGameParamsLoaderTypes()));
+        ASSERT_TRUE(Manager().GetLoaderManager()->Register(Game::GetModifierLoaderTypes()));
+        ASSERT_TRUE(Manager().GetSaverManager()->Register(Game::GetModifierSaverTypes()));
     }
     void TearDown() override
     {
+        EXPECT_TRUE(Manager().GetSaverManager()->Unregister(Game::GetModifierSaverTypes()));
+        EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(Game::GetModifierLoaderTypes()));
         EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(Game::GetGameParamsLoaderTypes()));
         ResourceDataFixtures::CDataFolderTest::TearDown();
     }
