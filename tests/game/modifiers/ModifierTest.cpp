@@ -8,6 +8,7 @@
 
 #include "game/modifiers/ModifierFactory.h"
 #include "tests/game/params/GameDataFixture.h"
+#include "tests/game/skills/AlterableTargets.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CTypedResourceHandle;
@@ -17,30 +18,10 @@ using Game::CModifierFactoryManager;
 
 namespace
 {
-// An actor's two values as modifiers see them. Like a creep, it can restore
-// its current values from the base values before its modifiers run.
-class CTarget : public Game::IHasAlterableLife, public Game::IHasAlterableSpeed
-{
-    BASE_DECLARE_TYPE2(CTarget, Game::IHasAlterableLife, Game::IHasAlterableSpeed)
-public:
-    // Both interfaces name their operations alike; the modifier tests give
-    // each kind its own target object, so one value serves for both.
-    float GetValue() const override { return m_fValue; }
-    float GetBaseValue() const override { return m_fBase; }
-    void SetValue(float _fValue) override { m_fValue = _fValue; }
-
-    float m_fValue = 0.0f;
-    float m_fBase = 0.0f;
-};
-
-class CLifeOnly : public Game::IHasAlterableLife
-{
-    BASE_DECLARE_TYPE(CLifeOnly, Game::IHasAlterableLife)
-public:
-    float GetValue() const override { return 0.0f; }
-    float GetBaseValue() const override { return 0.0f; }
-    void SetValue(float) override {}
-};
+// Like a creep, the target may restore its current values from the base
+// values before its modifiers run.
+using CTarget = AlterableTargets::CLifeAndSpeed;
+using AlterableTargets::CLifeOnly;
 
 struct SData
 {
@@ -70,7 +51,7 @@ protected:
     {
         std::unique_ptr<CModifier> pModifier(CModifierFactoryManager::GetInstance().CreateModifier(_Data));
         if (pModifier != nullptr && _pTarget != nullptr)
-            pModifier->SetTarget(static_cast<Game::IHasAlterableLife*>(_pTarget));
+            pModifier->SetTarget(_pTarget->AsAlterable());
         return pModifier;
     }
 };
@@ -143,8 +124,8 @@ TEST_F(ModifierTest, TheEndComesOnceForATimedModifierAndOnEveryUpdateForAPermane
     Target.m_fValue = 100.0f;
     CCountingLifeDot Timed(MakeData("Timed", {"LifeDot", 10.0f, 2.0f, true}));
     CCountingLifeDot Permanent(MakeData("Permanent", {"LifeDot", 1.0f, -1.0f, true, true, true}));
-    Timed.SetTarget(static_cast<Game::IHasAlterableLife*>(&Target));
-    Permanent.SetTarget(static_cast<Game::IHasAlterableLife*>(&Target));
+    Timed.SetTarget(Target.AsAlterable());
+    Permanent.SetTarget(Target.AsAlterable());
     for (int i = 0; i < 6; ++i)
     {
         Timed.Update(0.5f);

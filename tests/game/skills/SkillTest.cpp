@@ -7,6 +7,7 @@
 
 #include "base/EventSubscriber.h"
 #include "game/skills/Alterable.h"
+#include "tests/game/skills/AlterableTargets.h"
 #include "tests/support/TestSupport.h"
 
 using Game::CSkill;
@@ -129,27 +130,11 @@ TEST(SkillTest, UsingRestartsTheCooldownAndEndCoolDownSkipsIt)
     EXPECT_EQ(Skill.m_Journal, (std::vector<std::string>{"activate", "event", "used"}));
 }
 
+using AlterableTargets::CLifeAndSpeed;
+using AlterableTargets::CLifeOnly;
+
 namespace
 {
-class CLifeOnly : public Game::IHasAlterableLife
-{
-    BASE_DECLARE_TYPE(CLifeOnly, Game::IHasAlterableLife)
-public:
-    float GetValue() const override { return 1.0f; }
-    float GetBaseValue() const override { return 2.0f; }
-    void SetValue(float) override {}
-};
-
-class CLifeAndSpeed : public Game::IHasAlterableLife, public Game::IHasAlterableSpeed
-{
-    BASE_DECLARE_TYPE2(CLifeAndSpeed, Game::IHasAlterableLife, Game::IHasAlterableSpeed)
-public:
-    // Both interfaces share these names; the object gives one value for both.
-    float GetValue() const override { return 3.0f; }
-    float GetBaseValue() const override { return 4.0f; }
-    void SetValue(float) override {}
-};
-
 class CNeither : public Game::IAlterable
 {
     BASE_DECLARE_TYPE(CNeither, Game::IAlterable)
@@ -160,6 +145,7 @@ TEST(AlterableTest, IdentitiesAndCrossCasts)
 {
     CLifeOnly Life;
     CLifeAndSpeed Both;
+    Both.m_fBase = 4.0f;
     CNeither Neither;
     const struct
     {
