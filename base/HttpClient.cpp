@@ -485,7 +485,7 @@ bool CHttpClient::IsSafeRequestText(const CString& _strText, bool _bAllowBlank)
     return true;
 }
 
-bool CHttpClient::Connect(const CString& _strHost)
+bool CHttpClient::MakeSocket(const CString& _strHost)
 {
     BASE_ASSERT_MSG(m_pSocket == nullptr, "Already connected");
     if (m_pSocket != nullptr || m_pNetworkManager == nullptr)
@@ -511,7 +511,24 @@ bool CHttpClient::Connect(const CString& _strHost)
         return false;
     m_pSocket->SetTimeout(m_Timeout);
     m_pSocket->SetDeadline(m_Deadline);
-    return m_pSocket->Connect();
+    if (m_ConnectTimeout > 0)
+        m_pSocket->SetConnectTimeout(m_ConnectTimeout);
+    return true;
+}
+
+bool CHttpClient::Connect(const CString& _strHost)
+{
+    return MakeSocket(_strHost) && m_pSocket->Connect();
+}
+
+bool CHttpClient::BeginConnect(const CString& _strHost)
+{
+    return MakeSocket(_strHost) && m_pSocket->BeginConnect();
+}
+
+CSocket::EConnection CHttpClient::PollConnect()
+{
+    return m_pSocket != nullptr ? m_pSocket->PollConnect() : CSocket::EConnection::Failed;
 }
 
 void CHttpClient::Get(CHttpResponse& _Response, const CString& _strPath)

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/Array.h"
+#include "base/Socket.h"
 #include "base/Stream.h"
 #include "base/StreamReader.h"
 #include "base/String.h"
@@ -20,7 +21,6 @@ namespace Base
 {
 class CBuffer;
 class CNetworkManager;
-class CSocket;
 class CHttpBodyStream;
 
 class CHttpResponse
@@ -109,6 +109,13 @@ public:
     // The host may end in ":port"; port 80 otherwise. A host with blanks or
     // control characters is refused without a lookup.
     bool Connect(const CString& _strHost);
+    // The same host, but nothing waits for the peer: PollConnect, without
+    // waiting, tells how the connection goes. False when it failed at once.
+    bool BeginConnect(const CString& _strHost);
+    CSocket::EConnection PollConnect();
+    // How long one address may take to answer a connection; the socket's
+    // own default unless set.
+    void SetConnectTimeout(int32_t _Timeout) { m_ConnectTimeout = _Timeout; }
     bool IsConnected() const { return m_pSocket != nullptr; }
     // _strPath without its leading slash.
     void Get(CHttpResponse& _Response, const CString& _strPath);
@@ -137,6 +144,8 @@ public:
     static bool IsSafeRequestText(const CString& _strText, bool _bAllowBlank);
 
 private:
+    // The socket for the host, not yet connected.
+    bool MakeSocket(const CString& _strHost);
     // Sends the request and waits for the first byte of the answer.
     void Request(CHttpResponse& _Response, const CString& _strText, bool _bGet);
     // The text of a form request, or empty when a part of it is unsafe.
@@ -153,5 +162,6 @@ private:
     CSocket* m_pSocket = nullptr;
     int32_t m_ReplyTimeLimit = DefaultReplyTimeLimit;
     uint64_t m_Deadline = 0;
+    int32_t m_ConnectTimeout = 0;
 };
 } // namespace Base

@@ -68,7 +68,13 @@ CWin32Socket::CWin32Socket(const CString& _strHost, int32_t _Port) : CSocket(_st
 {
 }
 
-CWin32Socket::~CWin32Socket() = default;
+CWin32Socket::~CWin32Socket()
+{
+    // A connection still being made is the socket's own: no owner has it yet.
+    if (m_Connection == EConnection::Pending)
+        DropAttempt();
+    FreeAddresses();
+}
 
 uint32_t CWin32Socket::GetSize() const
 {
@@ -85,35 +91,35 @@ bool CWin32Socket::IsDataAvailable() const
     return WaitFor(m_Handle, POLLIN, Wait);
 }
 
-bool CWin32Socket::ConnectTo(const void* _pAddress, uint32_t _uAddressLength, int _Family)
+CWin32Socket::EConnection CWin32Socket::StartNextAttempt()
 {
-    m_Handle = socket(_Family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (m_Handle < 0)
-        return false;
-    // Non-blocking only while connecting, so a silent host cannot hold the
-    // program longer than the connect time-out.
-    const int Flags = fcntl(m_Handle, F_GETFL, 0);
-    fcntl(m_Handle, F_SETFL, Flags | O_NONBLOCK);
-    bool bConnected =
-        connect(m_Handle, static_cast<const sockaddr*>(_pAddress), _uAddressLength) == 0;
-    if (!bConnected && errno == EINPROGRESS)
+    for (auto* pEntry = static_cast<const addrinfo*>(m_pNextAddress); pEntry != nullptr; pEntry = pEntry->ai_next)
     {
-        const int32_t Wait = GetWaitTime(m_ConnectTimeout);
-        if (Wait >= 0 && WaitFor(m_Handle, POLLOUT, Wait))
+        m_pNextAddress = pEntry->ai_next;
+        m_Handle = socket(pEntry->ai_family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (m_Handle < 0)
+            continue;
+        // Non-blocking only while connecting: a silent host holds no one.
+        m_BlockingFlags = fcntl(m_Handle, F_GETFL, 0);
+        fcntl(m_Handle, F_SETFL, m_BlockingFlags | O_NONBLOCK);
+        m_AttemptStart = GetTimeInMilliseconds();
+        if (connect(m_Handle, pEntry->ai_addr, pEntry->ai_addrlen) == 0)
         {
-            int Error = 0;
-            socklen_t Length = sizeof(Error);
-            bConnected =
-                getsockopt(m_Handle, SOL_SOCKET, SO_ERROR, &Error, &Length) == 0 && Error == 0;
+            FinishConnect();
+            return EConnection::Connected;
         }
+        if (errno == EINPROGRESS)
+            return EConnection::Pending;
+        DropAttempt();
     }
-    if (!bConnected)
-    {
-        close(m_Handle);
-        m_Handle = -1;
-        return false;
-    }
-    fcntl(m_Handle, F_SETFL, Flags & ~O_NONBLOCK);
+    FreeAddresses();
+    return EConnection::Failed;
+}
+
+void CWin32Socket::FinishConnect()
+{
+    FreeAddresses();
+    fcntl(m_Handle, F_SETFL, m_BlockingFlags & ~O_NONBLOCK);
     // A peer that stops reading cannot block a send for ever.
     timeval SendLimit{};
     SendLimit.tv_sec = m_ConnectTimeout / 1000;
@@ -121,37 +127,95 @@ bool CWin32Socket::ConnectTo(const void* _pAddress, uint32_t _uAddressLength, in
     setsockopt(m_Handle, SOL_SOCKET, SO_SNDTIMEO, &SendLimit, sizeof(SendLimit));
     const int NoDelay = 1;
     setsockopt(m_Handle, IPPROTO_TCP, TCP_NODELAY, &NoDelay, sizeof(NoDelay));
-    return true;
 }
 
-bool CWin32Socket::Connect()
+void CWin32Socket::DropAttempt()
 {
-    if (m_Handle >= 0 || m_Port <= 0 || m_Port > 65535)
+    if (m_Handle >= 0)
+        close(m_Handle);
+    m_Handle = -1;
+}
+
+void CWin32Socket::FreeAddresses()
+{
+    if (m_pAddresses != nullptr)
+        freeaddrinfo(static_cast<addrinfo*>(m_pAddresses));
+    m_pAddresses = nullptr;
+    m_pNextAddress = nullptr;
+}
+
+int32_t CWin32Socket::GetAttemptWait() const
+{
+    const uint64_t Elapsed = GetTimeInMilliseconds() - m_AttemptStart;
+    const uint64_t Limit = static_cast<uint64_t>(std::max(m_ConnectTimeout, 0));
+    if (Elapsed >= Limit)
+        return -1;
+    return GetWaitTime(static_cast<int32_t>(Limit - Elapsed));
+}
+
+bool CWin32Socket::BeginConnect()
+{
+    if (m_Handle >= 0 || m_pAddresses != nullptr || m_Port <= 0 || m_Port > 65535)
         return false;
     addrinfo Hints{};
     Hints.ai_family = AF_UNSPEC;
     Hints.ai_socktype = SOCK_STREAM;
     Hints.ai_protocol = IPPROTO_TCP;
     addrinfo* pResult = nullptr;
+    m_bClosedByPeer = false;
     if (getaddrinfo(m_strHost.c_str(), ConvertToString(m_Port).c_str(), &Hints, &pResult) != 0 ||
         pResult == nullptr)
+    {
+        m_Connection = EConnection::Failed;
         return false;
-    bool bConnected = false;
-    for (const addrinfo* pEntry = pResult; pEntry != nullptr && !bConnected;
-         pEntry = pEntry->ai_next)
-        bConnected = ConnectTo(pEntry->ai_addr, static_cast<uint32_t>(pEntry->ai_addrlen),
-                               pEntry->ai_family);
-    freeaddrinfo(pResult);
-    m_bClosedByPeer = false;
-    return bConnected;
+    }
+    m_pAddresses = pResult;
+    m_pNextAddress = pResult;
+    m_Connection = StartNextAttempt();
+    return m_Connection != EConnection::Failed;
+}
+
+CWin32Socket::EConnection CWin32Socket::PollConnect()
+{
+    while (m_Connection == EConnection::Pending)
+    {
+        if (!WaitFor(m_Handle, POLLOUT, 0))
+        {
+            if (GetAttemptWait() >= 0)
+                return m_Connection;
+        }
+        else
+        {
+            int Error = 0;
+            socklen_t Length = sizeof(Error);
+            if (getsockopt(m_Handle, SOL_SOCKET, SO_ERROR, &Error, &Length) == 0 && Error == 0)
+            {
+                FinishConnect();
+                m_Connection = EConnection::Connected;
+                return m_Connection;
+            }
+        }
+        // Refused or silent for too long: the next address, if any.
+        DropAttempt();
+        m_Connection = StartNextAttempt();
+    }
+    return m_Connection;
+}
+
+bool CWin32Socket::Connect()
+{
+    if (!BeginConnect())
+        return false;
+    while (PollConnect() == EConnection::Pending)
+        WaitFor(m_Handle, POLLOUT, std::max(GetAttemptWait(), 0));
+    return m_Connection == EConnection::Connected;
 }
 
 void CWin32Socket::Close()
 {
-    if (m_Handle < 0)
-        return;
-    close(m_Handle);
-    m_Handle = -1;
+    FreeAddresses();
+    m_Connection = EConnection::Failed;
+    DropAttempt();
 }
 
 int32_t CWin32Socket::Receive(CBuffer* _pBuffer, uint32_t _uSize)

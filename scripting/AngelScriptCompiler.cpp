@@ -1,12 +1,15 @@
 #include "scripting/AngelScriptCompiler.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/Logger.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/ExecuteContext.h"
+#include "scripting/FoldingCheck.h"
 #include "scripting/ScriptLimits.h"
 
 using namespace AngelScript;
@@ -86,28 +89,54 @@ Engine::CProgram* CAngelScriptCompiler::CreateProgram(const Base::CString& _strN
 
 void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
 {
-    m_strBuffer.clear();
+    CAngelScriptProgram* pProgram = Base::DynamicCast<CAngelScriptProgram>(_pProgram, true);
+    if (pProgram->GetModule() == nullptr)
+        return;
+    // Every section is read before any is added: a constant one declares is
+    // seen by the others, and the check must know them all.
+    std::vector<Base::CString> Names;
+    std::vector<std::string_view> Texts;
     for (const auto& Entry : m_PendingScripts)
     {
-        CAngelScriptProgram* pProgram = Base::DynamicCast<CAngelScriptProgram>(_pProgram, true);
         const Engine::CScript* pScript = Entry.second.Get();
-        if (pScript == nullptr || pProgram->GetModule() == nullptr)
+        if (pScript == nullptr)
             continue;
-        const Base::CString strSection = pScript->GetFileName().GetFullFileName().empty()
-                                             ? pScript->GetName()
-                                             : Base::CString(pScript->GetFileName().GetFileName());
-        m_strBuffer = pScript->GetContent();
-        if (GetNestingDepth(m_strBuffer) > kMaxNesting)
-        {
-            Report(strSection + " (0, 0): ERROR: nesting deeper than " + Base::CString(std::to_string(kMaxNesting)) +
-                   " levels");
-            pProgram->RefuseBuild();
-            continue;
-        }
-        m_pEngine->SetEngineProperty(asEP_COPY_SCRIPT_SECTIONS, 1);
-        pProgram->GetModule()->AddScriptSection(strSection.c_str(), m_strBuffer.c_str(), m_strBuffer.size(), 0);
+        Names.push_back(pScript->GetFileName().GetFullFileName().empty() ? pScript->GetName()
+                                                                         : Base::CString(pScript->GetFileName().GetFileName()));
+        Texts.push_back(pScript->GetContent());
     }
-    m_strBuffer.clear();
+    bool bRefused = false;
+    for (size_t i = 0; i < Texts.size(); ++i)
+    {
+        if (GetNestingDepth(Texts[i]) > kMaxNesting)
+        {
+            Report(Names[i] + " (0, 0): ERROR: nesting deeper than " + Base::CString(std::to_string(kMaxNesting)) +
+                   " levels");
+            bRefused = true;
+        }
+    }
+    // The folding check reads expressions by recursion: only texts within the
+    // nesting limit reach it.
+    if (!bRefused)
+    {
+        const std::vector<SFoldingFault> Faults = FindFoldingFaults(*m_pEngine, Texts);
+        for (size_t i = 0; i < Faults.size(); ++i)
+        {
+            if (Faults[i].m_szMessage == nullptr)
+                continue;
+            Report(Names[i] + " (" + Base::CString(std::to_string(Faults[i].m_iRow)) + ", " +
+                   Base::CString(std::to_string(Faults[i].m_iColumn)) + "): ERROR: " + Faults[i].m_szMessage);
+            bRefused = true;
+        }
+    }
+    if (bRefused)
+    {
+        pProgram->RefuseBuild();
+        return;
+    }
+    m_pEngine->SetEngineProperty(asEP_COPY_SCRIPT_SECTIONS, 1);
+    for (size_t i = 0; i < Texts.size(); ++i)
+        pProgram->GetModule()->AddScriptSection(Names[i].c_str(), Texts[i].data(), Texts[i].size(), 0);
 }
 
 void CAngelScriptCompiler::OnMessage(const asSMessageInfo* _pMessage)
@@ -128,7 +157,7 @@ void CAngelScriptCompiler::Report(const Base::CString& _strLine)
     Base::CLogger::GetInstance().Log(_strLine, Base::LogLevel::Information);
 }
 
-int GetNestingDepth(const Base::CString& _strText)
+int GetNestingDepth(std::string_view _strText)
 {
     // Brackets nest, and so do the right-associative operators: each
     // assignment or "?" of one statement is a level of the parser's
@@ -154,12 +183,12 @@ int GetNestingDepth(const Base::CString& _strText)
         else if (c == '/' && Next == '*')
         {
             const size_t End = _strText.find("*/", i + 2);
-            i = End == Base::CString::npos ? Size : End + 1;
+            i = End == std::string_view::npos ? Size : End + 1;
         }
         else if (c == '"' && _strText.compare(i, 3, "\"\"\"") == 0)
         {
             const size_t End = _strText.find("\"\"\"", i + 3);
-            i = End == Base::CString::npos ? Size : End + 2;
+            i = End == std::string_view::npos ? Size : End + 2;
         }
         else if (c == '"' || c == '\'')
         {

@@ -3,6 +3,8 @@
 // sources into AngelScript programs as sections of one module.
 #pragma once
 
+#include <string_view>
+
 #include "base/Event.h"
 #include "base/String.h"
 #include "engine/resources/data/ScriptCompiler.h"
@@ -52,10 +54,9 @@ private:
 
     AngelScript::asIScriptEngine* m_pEngine = nullptr;
     Base::CEvent<void(const Base::CString&)> m_EventMessage;
-    Base::CString m_strBuffer;
 };
 
 // The deepest nesting of (), [] and {} in a script text, outside strings and
 // comments.
-int GetNestingDepth(const Base::CString& _strText);
+int GetNestingDepth(std::string_view _strText);
 } // namespace Scripting

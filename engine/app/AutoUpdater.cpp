@@ -108,7 +108,31 @@ void CAutoUpdater::Start(CServiceManager* _pServiceManager)
     else
         m_pHttpClient->SetUserAgent(m_pServiceManager->GetProductName(),
                                     m_pServiceManager->GetVersion());
-    if (!m_pHttpClient->Connect(m_pServiceManager->GetHost()))
+    m_pHttpClient->SetConnectTimeout(m_ConnectTimeLimit);
+    if (!m_pHttpClient->BeginConnect(m_pServiceManager->GetHost()))
+    {
+        m_pHttpClient.reset();
+        return;
+    }
+    m_bConnecting = true;
+    // A connection made or refused at once is known before the first frame.
+    PollConnection();
+}
+
+bool CAutoUpdater::Update(float _fDeltaTime)
+{
+    if (m_bConnecting && IsActive())
+        PollConnection();
+    return CActor::Update(_fDeltaTime);
+}
+
+void CAutoUpdater::PollConnection()
+{
+    const Base::CSocket::EConnection Connection = m_pHttpClient->PollConnect();
+    if (Connection == Base::CSocket::EConnection::Pending)
+        return;
+    m_bConnecting = false;
+    if (Connection == Base::CSocket::EConnection::Failed)
     {
         m_pHttpClient.reset();
         return;

@@ -68,6 +68,8 @@ public:
     static constexpr uint32_t TimeoutError = 10060;
     static constexpr uint32_t ServiceError = 503;
     static constexpr uint32_t MaxFileNameLength = 128;
+    // How long the service may take to accept the connection.
+    static constexpr int32_t ConnectTimeLimit = 5000;
 
     CAutoUpdater();
     ~CAutoUpdater() override;
@@ -75,9 +77,18 @@ public:
     virtual void SubscribeResult(ResultEvent::Subscriber* _pSubscriber);
     virtual void UnsubscribeResult(ResultEvent::Subscriber* _pSubscriber);
 
-    // Nothing when already active. A failed connection leaves the updater
-    // active without a state.
+    // Nothing when already active. The connection is made over the next
+    // frames, tested without waiting; a failed one leaves the updater active
+    // without a state or a client.
     void Start(CServiceManager* _pServiceManager);
+    bool Update(float _fDeltaTime) override;
+    bool IsConnecting() const { return m_bConnecting; }
+    // For a start that follows; 0 or less keeps the limit.
+    void SetConnectTimeLimit(int32_t _Milliseconds)
+    {
+        if (_Milliseconds > 0)
+            m_ConnectTimeLimit = _Milliseconds;
+    }
     void SetError(uint32_t _ErrorCode, uint32_t _ErrorValue);
 
     const Base::CFileName& GetFileName() const { return m_FileName; }
@@ -99,6 +110,8 @@ protected:
     void OnStatePushed(Base::CState* _pState) override;
 
 private:
+    void PollConnection();
+
     ResultEvent m_ResultEvent;
     CServiceManager* m_pServiceManager = nullptr;
     int32_t m_StateCode = AutoUpdateState::None;
@@ -107,6 +120,8 @@ private:
     uint32_t m_ErrorCode = 0;
     uint32_t m_ErrorValue = 0;
     Base::CDirName m_DownloadFolder;
+    int32_t m_ConnectTimeLimit = ConnectTimeLimit;
+    bool m_bConnecting = false;
 };
 
 // The states that talk to the service send a request and then, frame by

@@ -14,6 +14,19 @@ namespace
 {
 class ScriptCompilerTest : public ScriptFixture::CScriptTest
 {
+protected:
+    // A program of its own for each text (a project already built is not
+    // built again), with only its own messages kept.
+    Engine::CProgram* CompileAlone(const std::string& _strSource)
+    {
+        m_Messages.m_Lines.clear();
+        Engine::CProgram* pProgram =
+            Compiler().GetProgram(WriteProject("Alone" + std::to_string(m_iAlone++), {{"Main.zrass", _strSource}}));
+        if (pProgram != nullptr)
+            m_Programs.push_back(pProgram);
+        return pProgram;
+    }
+    int m_iAlone = 0;
 };
 
 TEST_F(ScriptCompilerTest, SameProjectTwiceIsOneProgramFreedByTheLastRelease)
@@ -123,6 +136,92 @@ TEST_F(ScriptCompilerTest, NestingBeyondTheLimitIsRefusedBeforeTheParser)
     ASSERT_NE(pProgram, nullptr);
     EXPECT_FALSE(pProgram->IsCompiled());
     EXPECT_TRUE(m_Messages.Contains("Main.zrass (0, 0): ERROR: nesting deeper than 256 levels"));
+}
+
+TEST_F(ScriptCompilerTest, ConstantsTheEngineCannotFoldAreRefusedBeforeItSeesThem)
+{
+    // Each of these ends the process inside the engine (an assertion, or a
+    // read through null) when it reaches the engine's compiler.
+    struct SCase
+    {
+        const char* m_szText;
+        const char* m_szWhere;
+        bool m_bNull;
+    };
+    const SCase Cases[] = {
+        {"int x = (\"a\" & 1);", "(1, 14)", false},
+        {"int x = (1 | \"a\");", "(1, 12)", false},
+        {"int x = 1 << 'a';", "(1, 11)", false},
+        {"uint x = uint8(1) >> \"\"\"a\"\"\";", "(1, 19)", false},
+        {"int x = 2;\nint y = true ^ 1;", "(2, 14)", false},
+        {"int64 x = int64(1) >>> false;", "(1, 20)", false},
+        {"uint64 x = uint64(1) & true;", "(1, 22)", false},
+        {"int x = (1 < 2) & 1;", "(1, 17)", false},
+        {"int x = (not true) | 1;", "(1, 20)", false},
+        {"int x = (true and false) & 1;", "(1, 26)", false},
+        {"enum E { A = 1 }\nint x = \"a\" | E::A;", "(2, 13)", false},
+        {"enum E { A = \"a\" & 1 }", "(1, 18)", false},
+        {"const bool b = true;\nint x = b & 1;", "(2, 11)", false},
+        {"int x = 1 & b;\nconst bool b = true;", "(1, 11)", false},
+        {"const bool a = true, b = false;\nint x = 1 | b;", "(2, 11)", false},
+        {"namespace N { const bool b = true; }\nint x = N::b & 1;", "(2, 14)", false},
+        {"typedef bool B;\nconst B b = true;\nint x = 1 | b;", "(3, 11)", false},
+        {"void f()\n{\n    const auto b = 1 < 2;\n    int x = 1 | b;\n}", "(4, 15)", false},
+        {"void f()\n{\n    const bool b = true;\n    if (true) { int x = b & 1; }\n}", "(4, 27)", false},
+        {"int x = -null;", "(1, 9)", true},
+        {"int x = ~((@null));", "(1, 9)", true},
+        {"void f() { (null)++; }", "(1, 18)", true},
+        {"void f() { --null; }", "(1, 12)", true},
+        {"void f() { int y = null[0]; }", "(1, 24)", true},
+        {"void f() { int y = null.length; }", "(1, 24)", true},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szText);
+        Engine::CProgram* pProgram = CompileAlone(Case.m_szText);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_FALSE(pProgram->IsCompiled());
+        const std::string strExpected =
+            std::string("Main.zrass ") + Case.m_szWhere + ": ERROR: " +
+            (Case.m_bNull ? "arithmetic, increment, index or member operator on null"
+                          : "bitwise operator on a bool or text constant");
+        EXPECT_TRUE(m_Messages.Contains(strExpected)) << strExpected;
+    }
+
+    // A constant declared in one file of a project counts in the others.
+    auto Project = WriteProject("Split", {{"Main.zrass", "int x = 1 | kFlag;"}, {"Flags.zrass", "const bool kFlag = true;"}});
+    m_Messages.m_Lines.clear();
+    Engine::CProgram* pSplit = Compiler().GetProgram(Project);
+    m_Programs.push_back(pSplit);
+    EXPECT_FALSE(pSplit->IsCompiled());
+    EXPECT_TRUE(m_Messages.Contains("Main.zrass (1, 11): ERROR: bitwise operator on a bool or text constant"));
+}
+
+TEST_F(ScriptCompilerTest, BitwiseAndNullFormsTheEngineFoldsSafelyStillBuild)
+{
+    const char* const Sources[] = {
+        "const int kA = 1;\nconst uint kB = 2;\nenum E { C = 4 }\n"
+        "int x = kA | kB | C | (1 << 3) ^ ~0 & 0xFF >> 1 >>> 2;\nconst bool kOn = (kA & 1) != 0;",
+        "void f(const CString &in s, int &out n) { n = 3 & 1; }",
+        "void f() { const bool flag = true; int flags = 3; int y = flags & 1; y &= 3; y <<= 1; y = y >> 1; }",
+        "bool b = !(1 < 2) || true && (1 | 2) == 3;\nint x = -(1 + 2) * 5 & 0x7F;\nuint y = ~uint(3);",
+        "class Foo {}\nvoid g() { Foo@ f = null; if (f is null) {} @f = null; }",
+        "int f(int a) { return a & 0xF0 | a >> 4; }\nint x = f(3) ^ f(4) << 1;",
+        "// int x = \"a\" & 1; -null\nCString s = \"a & true\";\n/* 1 | true */",
+        // A bool constant's name counts only in its own block; parameters
+        // are never folded.
+        "void f() { const bool v = true; }\nint g(int v) { return v & 1; }\n"
+        "void h(const bool value) {}\nint k(int value) { return value | 2; }",
+    };
+    for (const char* szSource : Sources)
+    {
+        SCOPED_TRACE(szSource);
+        Engine::CProgram* pProgram = CompileAlone(szSource);
+        ASSERT_NE(pProgram, nullptr);
+        EXPECT_TRUE(pProgram->IsCompiled());
+        for (const std::string& strLine : m_Messages.m_Lines)
+            ADD_FAILURE() << strLine;
+    }
 }
 
 TEST_F(ScriptCompilerTest, RunawayRecursionIsAScriptExceptionNotACrash)

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "base/CRC32.h"
 #include "base/NetworkManager.h"
 #include "base/Socket.h"
@@ -235,6 +240,94 @@ TEST_F(WebServiceTest, NoConnectionMeansUnavailableAndUpToDate)
     const int Created = m_Network.m_Created;
     Updater.Start(pManager.get());
     EXPECT_EQ(m_Network.m_Created, Created);
+}
+
+// A listener on loopback that never accepts, its queue already full: the
+// system drops a further connection's request, so that connection is
+// neither made nor refused, as with a host that does not answer.
+class CSilentListener
+{
+public:
+    CSilentListener()
+    {
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socklen_t Length = sizeof(Address);
+        if (m_Listener < 0 || bind(m_Listener, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
+            listen(m_Listener, 0) != 0 || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
+            return;
+        m_Port = ntohs(Address.sin_port);
+        // A queue of length 0 holds one connection; the others wait unanswered.
+        for (int i = 0; i < 3; ++i)
+        {
+            const int Client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            connect(Client, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+            m_Clients.push_back(Client);
+        }
+        CLoopbackConnection::Sleep(50);
+    }
+    ~CSilentListener()
+    {
+        for (int Client : m_Clients)
+            close(Client);
+        if (m_Listener >= 0)
+            close(m_Listener);
+    }
+    CSilentListener(const CSilentListener&) = delete;
+    CSilentListener& operator=(const CSilentListener&) = delete;
+
+    int GetPort() const { return m_Port; }
+
+private:
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::vector<int> m_Clients;
+};
+
+TEST_F(WebServiceTest, TheUpdaterConnectsOverFramesAndGivesUpAtItsLimit)
+{
+    CSilentListener Silent;
+    ASSERT_NE(Silent.GetPort(), 0);
+    std::unique_ptr<Engine::CServiceManager> pManager =
+        MakeManager("127.0.0.1:" + std::to_string(Silent.GetPort()));
+    Engine::CAutoUpdater Updater;
+    constexpr int32_t kLimit = 500;
+    Updater.SetConnectTimeLimit(kLimit);
+    Updater.SetConnectTimeLimit(0);
+    Updater.SetConnectTimeLimit(-5);
+    const auto Start = std::chrono::steady_clock::now();
+    Updater.Start(pManager.get());
+    const int64_t StartTook = MillisecondsSince(Start);
+    EXPECT_LT(StartTook, 100);
+    ASSERT_TRUE(Updater.IsConnecting());
+    int64_t Slowest = StartTook;
+    int Frames = 0;
+    int SlowFrames = 0;
+    while (Updater.IsConnecting() && MillisecondsSince(Start) < 10 * kLimit)
+    {
+        const auto Frame = std::chrono::steady_clock::now();
+        Updater.Update(0.016f);
+        const int64_t Took = MillisecondsSince(Frame);
+        Slowest = std::max(Slowest, Took);
+        SlowFrames += Took >= 10 ? 1 : 0;
+        ++Frames;
+        CLoopbackConnection::Sleep(2);
+    }
+    const int64_t Elapsed = MillisecondsSince(Start);
+    // The limit holds, set once: a limit of 0 or less was refused.
+    EXPECT_FALSE(Updater.IsConnecting());
+    EXPECT_GE(Elapsed, kLimit);
+    EXPECT_LT(Elapsed, kLimit + 300);
+    EXPECT_EQ(Updater.GetHttpClient(), nullptr);
+    EXPECT_EQ(Updater.GetCurrentState(), nullptr);
+    EXPECT_TRUE(Updater.IsActive());
+    // Waiting in one frame would have taken the whole limit. Under a loaded
+    // machine's scheduler a frame may lose the processor for a while.
+    EXPECT_GT(Frames, 20);
+    EXPECT_LE(SlowFrames, std::max(1, Frames / 50));
+    EXPECT_LT(Slowest, 100);
 }
 
 // A service that answers "GetVersionInfo" and "GetFile" on one connection.
