@@ -515,6 +515,22 @@ uint32_t CStreamReader::ReadAll(CBuffer& _Buffer)
     return uDone;
 }
 
+bool CStreamReader::TakeInPlace(const uint8_t*& _pBytes, uint32_t& _uSize)
+{
+    _pBytes = nullptr;
+    _uSize = 0;
+    if (m_pWindow != nullptr || m_pMemory == nullptr)
+        return false;
+    const size_t Size = m_pMemory->GetSize();
+    if (m_uCursor >= Size)
+        return true;
+    _uSize = static_cast<uint32_t>(Size - m_uCursor);
+    _pBytes = m_pMemory->GetData() + m_uCursor;
+    m_uCursor += _uSize;
+    m_uPosInStream += _uSize;
+    return true;
+}
+
 uint32_t CStreamReader::ReadBits(uint32_t _uCount)
 {
     if (_uCount >= 32)

@@ -67,6 +67,11 @@ public:
     // Copies what the window already holds, up to _uSize bytes, without
     // asking the stream for more: a connection is never waited on here.
     uint32_t ReadBuffered(void* _pDestination, uint32_t _uSize);
+    // Over a buffer read in place: the bytes from the cursor to the buffer's
+    // end, without a copy (null when there are none), and the cursor moves
+    // past them, as ReadAll. Over a stream: false, and nothing moves. The
+    // bytes stay valid while the buffer is left unchanged.
+    bool TakeInPlace(const uint8_t*& _pBytes, uint32_t& _uSize);
     bool HasSource() const { return GetCurrent() != nullptr; }
     // Whether some read asked for bytes or bits beyond the data; lets a
     // caller that reads a bounded block find out the block was too short.

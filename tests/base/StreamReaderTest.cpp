@@ -407,6 +407,39 @@ TEST(StreamReaderSourceTest, MemoryReaderSeesAppendedBytesAndNoStream)
     EXPECT_EQ(Empty.ReadBytes(nullptr, 4), 0u);
 }
 
+// A memory reader hands out the rest of its buffer without a copy and ends up
+// where ReadAll would leave it; a stream reader has nothing to hand out and
+// stays where it was.
+TEST(StreamReaderSourceTest, OnlyMemoryReadersGiveTheirBytesInPlace)
+{
+    CBuffer Memory = Text("header body", 11);
+    CStreamReader Reader(&Memory);
+    Reader.Skip(7);
+    const uint8_t* pBytes = nullptr;
+    uint32_t uSize = 0;
+    ASSERT_TRUE(Reader.TakeInPlace(pBytes, uSize));
+    EXPECT_EQ(pBytes, Memory.GetData() + 7);
+    EXPECT_EQ(uSize, 4u);
+    EXPECT_EQ(Reader.GetPosition(), 11u);
+    EXPECT_TRUE(Reader.EndOfStream());
+    EXPECT_FALSE(Reader.HasReadPastEnd());
+    // At the end: no bytes, still in place.
+    EXPECT_TRUE(Reader.TakeInPlace(pBytes, uSize));
+    EXPECT_EQ(pBytes, nullptr);
+    EXPECT_EQ(uSize, 0u);
+
+    CRecordingStream Stream(Text("header body", 11));
+    CStreamReader StreamReader(&Stream);
+    StreamReader.Skip(7);
+    EXPECT_FALSE(StreamReader.TakeInPlace(pBytes, uSize));
+    EXPECT_EQ(uSize, 0u);
+    EXPECT_EQ(StreamReader.GetPosition(), 7u);
+    EXPECT_EQ(StreamReader.ReadText(4), "body");
+
+    CStreamReader Empty;
+    EXPECT_FALSE(Empty.TakeInPlace(pBytes, uSize));
+}
+
 TEST(StreamReaderSourceTest, CopiesAttachAndReadOnTheirOwn)
 {
     CRecordingStream Stream(Pattern(5000));

@@ -3,6 +3,10 @@
 #include <string_view>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
@@ -69,15 +73,109 @@ inline uint8_t ClassOf(char _c)
     return kClasses.m_Class[static_cast<uint8_t>(_c)];
 }
 
-// Works on the body taken from the reader in one piece: one copy of the text
-// costs far less than a virtual peek and skip per character. The end of the
-// text and a NUL byte inside it both read as 0 and end the text.
+#ifdef __SSE2__
+// Where in the 16 bytes at _p a byte is at most _Most (unsigned) or a brace:
+// every byte that can end a name or a value is one of these, and few others
+// are, so a scan looks at 16 bytes at a time and checks only the candidates.
+inline unsigned Candidates(const char* _p, __m128i _Most)
+{
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_p));
+    const __m128i Low = _mm_cmpeq_epi8(_mm_min_epu8(Bytes, _Most), Bytes);
+    const __m128i Open = _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('{'));
+    const __m128i Close = _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('}'));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(Low, _mm_or_si128(Open, Close))));
+}
+#endif
+
+// The first byte from _p on (or _pEnd) that ends a name.
+inline const char* FindNameEnd(const char* _p, const char* _pEnd)
+{
+#ifdef __SSE2__
+    const __m128i Most = _mm_set1_epi8(' ');
+    for (; _pEnd - _p >= 16; _p += 16)
+    {
+        for (unsigned Mask = Candidates(_p, Most); Mask != 0; Mask &= Mask - 1)
+        {
+            const char* p = _p + __builtin_ctz(Mask);
+            if ((ClassOf(*p) & kEndsName) != 0)
+                return p;
+        }
+    }
+#endif
+    while (_p != _pEnd && (ClassOf(*_p) & kEndsName) == 0)
+        ++_p;
+    return _p;
+}
+
+// The first byte from _p on (or _pEnd) with a class in _Stop, which holds
+// neither kBlank nor kLineEnd.
+inline const char* FindFirstOf(const char* _p, const char* _pEnd, uint8_t _Stop)
+{
+    // Often there is nothing to skip (a name follows at once).
+    if (_p != _pEnd && (ClassOf(*_p) & _Stop) != 0)
+        return _p;
+#ifdef __SSE2__
+    // Blanks, line ends and the rarer control bytes are skipped 16 at a time.
+    const __m128i One = _mm_set1_epi8(1);
+    const __m128i Most = _mm_set1_epi8(' ' - 1);
+    for (; _pEnd - _p >= 16; _p += 16)
+    {
+        // b - 1 (wrapping) is at most 0x1F exactly for 1 <= b <= 0x20.
+        const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_p));
+        const __m128i Less = _mm_sub_epi8(Bytes, One);
+        const __m128i Skipped = _mm_cmpeq_epi8(_mm_min_epu8(Less, Most), Less);
+        for (unsigned Mask = ~static_cast<unsigned>(_mm_movemask_epi8(Skipped)) & 0xFFFFu;
+             Mask != 0; Mask &= Mask - 1)
+        {
+            const char* p = _p + __builtin_ctz(Mask);
+            if ((ClassOf(*p) & _Stop) != 0)
+                return p;
+        }
+    }
+#endif
+    while (_p != _pEnd && (ClassOf(*_p) & _Stop) == 0)
+        ++_p;
+    return _p;
+}
+
+// The first byte from _p on (or _pEnd) that ends a value; *_pbTab is set
+// when a tab comes before it.
+inline const char* FindValueEnd(const char* _p, const char* _pEnd, bool* _pbTab)
+{
+#ifdef __SSE2__
+    // Tabs, line ends and NUL are all below 14.
+    const __m128i Most = _mm_set1_epi8(13);
+    for (; _pEnd - _p >= 16; _p += 16)
+    {
+        for (unsigned Mask = Candidates(_p, Most); Mask != 0; Mask &= Mask - 1)
+        {
+            const char* p = _p + __builtin_ctz(Mask);
+            if ((ClassOf(*p) & kEndsValue) != 0)
+                return p;
+            *_pbTab |= *p == '\t';
+        }
+    }
+#endif
+    for (; _p != _pEnd; ++_p)
+    {
+        if ((ClassOf(*_p) & kEndsValue) != 0)
+            break;
+        *_pbTab |= *_p == '\t';
+    }
+    return _p;
+}
+
+// Works on the body in one piece (the reader's own buffer, or one copy of a
+// stream's bytes): a virtual peek and skip per character would cost far more.
+// The end of the text and a NUL byte inside it both read as 0 and end the
+// text.
 class CAhsParser
 {
 public:
-    CAhsParser(const Base::CBuffer& _Body, CAhsNode* _pRoot, CAhsArena& _Arena)
-        : m_pText(reinterpret_cast<const char*>(_Body.GetData())),
-          m_pEnd(m_pText + _Body.GetSize()), m_pRoot(_pRoot), m_Arena(_Arena)
+    CAhsParser(const uint8_t* _pBody, size_t _Size, CAhsNode* _pRoot, CAhsArena& _Arena)
+        : m_pText(reinterpret_cast<const char*>(_pBody)), m_pEnd(m_pText + _Size),
+          m_pRoot(_pRoot), m_Arena(_Arena)
     {
     }
 
@@ -101,13 +199,11 @@ private:
     bool AtEnd() const { return Current() == 0; }
 
     // Moves on while the bytes have none of the classes in _Stop; a NUL stops
-    // every scan, so _Stop always holds kNul.
+    // every scan, so _Stop always holds kNul. Blanks and line ends never stop
+    // it: it skips the line ends and indents between entries.
     void SkipUntil(uint8_t _Stop)
     {
-        const char* p = m_pText;
-        while (p != m_pEnd && (ClassOf(*p) & _Stop) == 0)
-            ++p;
-        m_pText = p;
+        m_pText = FindFirstOf(m_pText, m_pEnd, _Stop);
     }
 
     // The name's bytes; empty when the line holds none.
@@ -126,7 +222,7 @@ private:
                 return std::string_view();
         }
         const char* pStart = m_pText;
-        SkipUntil(kEndsName);
+        m_pText = FindNameEnd(m_pText, m_pEnd);
         return std::string_view(pStart, static_cast<size_t>(m_pText - pStart));
     }
 
@@ -141,23 +237,13 @@ private:
         Next();
         while ((ClassOf(Current()) & kBlank) != 0)
             Next();
-        // One pass finds the end, the last byte that is not a blank (tabs
-        // become spaces and trailing spaces go, so trailing tabs go too), and
-        // whether there are tabs at all.
+        // Tabs become spaces and trailing spaces go, so trailing tabs go too.
         const char* const pStart = m_pText;
-        const char* pStop = pStart;
-        const char* p = pStart;
         bool bTab = false;
-        for (; p != m_pEnd; ++p)
-        {
-            const uint8_t Class = ClassOf(*p);
-            if ((Class & kEndsValue) != 0)
-                break;
-            if ((Class & kBlank) == 0)
-                pStop = p + 1;
-            bTab |= *p == '\t';
-        }
-        m_pText = p;
+        m_pText = FindValueEnd(pStart, m_pEnd, &bTab);
+        const char* pStop = m_pText;
+        while (pStop != pStart && (ClassOf(pStop[-1]) & kBlank) != 0)
+            --pStop;
         // A trailing tab alone makes a needless copy, nothing else.
         *_pbTab = bTab;
         return std::string_view(pStart, static_cast<size_t>(pStop - pStart));
@@ -212,6 +298,12 @@ private:
             const std::string_view Name = ReadName();
             if (!Name.empty())
             {
+                uint32_t NameHash = 0;
+                if (_pParent != nullptr)
+                {
+                    NameHash = CAhsArena::HashName(Name);
+                    m_Arena.PrefetchName(NameHash);
+                }
                 bool bTab = false;
                 const std::string_view Value = ReadValue(&bTab);
                 CAhsNode* pCurrent = m_pRoot;
@@ -225,7 +317,8 @@ private:
                 else
                 {
                     pCurrent = CAhsNode::CreateParsed(
-                        m_Arena, Name, bTab ? std::string_view(TabsToSpaces(Value)) : Value);
+                        m_Arena, Name, NameHash,
+                        bTab ? std::string_view(TabsToSpaces(Value)) : Value);
                     _pParent->AddChildOnEnd(pCurrent);
                 }
                 if (ReadOpenBrace())
@@ -371,13 +464,19 @@ bool CAhsDocument::Parse(Base::CStreamReader& _Reader, uint32_t /*_DataSize*/)
 {
     Base::AssertMsg(m_pRoot->GetChildCount() == 0, "m_pRoot->GetChildCount() == 0",
                     "you called a second parse before calling release on the first parse", "", 0);
+    // A buffer in memory is parsed where it is; a stream's bytes are copied
+    // once.
+    const uint8_t* pInPlace = nullptr;
+    uint32_t uInPlace = 0;
+    if (_Reader.TakeInPlace(pInPlace, uInPlace))
+        return CAhsParser(pInPlace, uInPlace, m_pRoot, m_Arena).Run();
     // The copy's memory is kept for the thread's next parse, as the arena's
     // blocks are: a large body in fresh memory pays its page faults again on
     // every parse. Taken out while in use, so a parse inside a parse is safe.
     Base::CBuffer Body = std::move(t_Body);
     Body.Clear();
     _Reader.ReadAll(Body);
-    const bool bParsed = CAhsParser(Body, m_pRoot, m_Arena).Run();
+    const bool bParsed = CAhsParser(Body.GetData(), Body.GetSize(), m_pRoot, m_Arena).Run();
     if (Body.GetCapacity() <= kMostKeptBody)
         t_Body = std::move(Body);
     return bParsed;

@@ -10,75 +10,79 @@ namespace Engine
 {
 namespace
 {
-// Each node is preceded by the arena it came from, null for the heap.
-constexpr size_t kHeader = alignof(std::max_align_t);
-
-void* WithHeader(void* _pMemory, CAhsArena* _pArena)
+// A CCRCString holding a key computed elsewhere.
+class CKey : public Base::CCRCString
 {
-    *static_cast<CAhsArena**>(_pMemory) = _pArena;
-    return static_cast<char*>(_pMemory) + kHeader;
-}
-
-const size_t kInPlace = Base::CString().capacity();
-
-// Frees a text's memory unless it is held in place.
-void FreeText(Base::CString& _strText)
-{
-    if (_strText.capacity() > kInPlace)
-        Base::CString().swap(_strText);
-}
+public:
+    explicit CKey(uint32_t _Key) { m_Value = _Key; }
+};
 } // namespace
 
 void* CAhsNode::operator new(size_t _Size)
 {
-    return WithHeader(::operator new(_Size + kHeader), nullptr);
+    return ::operator new(_Size);
 }
 
 void* CAhsNode::operator new(size_t _Size, CAhsArena& _Arena)
 {
-    return WithHeader(_Arena.Allocate(_Size + kHeader), &_Arena);
+    return _Arena.Allocate(_Size);
+}
+
+void CAhsNode::operator delete(CAhsNode* _pNode, std::destroying_delete_t)
+{
+    const bool bInArena = _pNode->m_bInArena;
+    _pNode->~CAhsNode();
+    if (!bInArena)
+        ::operator delete(_pNode);
 }
 
 void CAhsNode::operator delete(void* _pNode)
 {
-    if (_pNode == nullptr)
-        return;
-    void* pMemory = static_cast<char*>(_pNode) - kHeader;
-    if (*static_cast<CAhsArena**>(pMemory) == nullptr)
-        ::operator delete(pMemory);
+    ::operator delete(_pNode);
 }
 
 void CAhsNode::operator delete(void* /*_pNode*/, CAhsArena& /*_Arena*/)
 {
 }
 
-CAhsNode::CAhsNode() : m_ID("")
+CAhsNode::CAhsNode() : m_pName(&Base::CString::GetEmpty()), m_pValue(&Base::CString::GetEmpty())
 {
 }
 
 CAhsNode::CAhsNode(const Base::CString& _strName, const Base::CString& _strValue)
-    : m_ID(_strName), m_strName(_strName), m_strValue(_strValue)
+    : m_Key(Base::CCRC32::Compute(_strName.data(), _strName.size())), m_bOwnName(true),
+      m_bOwnValue(true), m_pName(new Base::CString(_strName)),
+      m_pValue(new Base::CString(_strValue))
 {
 }
 
 CAhsNode::CAhsNode(Base::CString&& _strName, Base::CString&& _strValue)
-    : m_ID(_strName), m_strName(std::move(_strName)), m_strValue(std::move(_strValue))
+    : m_Key(Base::CCRC32::Compute(_strName.data(), _strName.size())), m_bOwnName(true),
+      m_bOwnValue(true), m_pName(new Base::CString(std::move(_strName))),
+      m_pValue(new Base::CString(std::move(_strValue)))
 {
 }
 
-CAhsNode::CAhsNode(SParsed, std::string_view _Name, std::string_view _Value)
-    : m_strName(_Name), m_strValue(_Value)
+CAhsNode::CAhsNode(SParsed, const Base::CString* _pName, uint32_t _Key,
+                   const Base::CString* _pValue)
+    : m_Key(_Key), m_bInArena(true), m_pName(_pName), m_pValue(_pValue)
 {
-    m_ID = m_strName;
 }
 
-CAhsNode* CAhsNode::CreateParsed(CAhsArena& _Arena, std::string_view _Name, std::string_view _Value)
+CAhsNode* CAhsNode::CreateParsed(CAhsArena& _Arena, std::string_view _Name, uint32_t _NameHash,
+                                 std::string_view _Value)
 {
-    CAhsNode* pNode = new (_Arena) CAhsNode(SParsed(), _Name, _Value);
+    uint32_t Key = 0;
+    const Base::CString* pName = _Arena.GetName(_Name, _NameHash, &Key);
+    const Base::CString* pValue = _Arena.GetValue(_Value);
+    CAhsNode* pNode = new (_Arena) CAhsNode(SParsed(), pName, Key, pValue);
     pNode->m_pArena = &_Arena;
-    if (_Name.size() > kInPlace || _Value.size() > kInPlace)
-        _Arena.NoteOutsideTexts(pNode);
     return pNode;
+}
+
+Base::CCRCString CAhsNode::GetID() const
+{
+    return CKey(m_Key);
 }
 
 void CAhsNode::OnChildAdded(CAhsNode* _pChild)
@@ -110,20 +114,6 @@ void CAhsNode::ReleaseArenaTree(CAhsNode* _pRoot, CAhsArena& _Arena)
     if (!_Arena.HasTreeChanged())
     {
         // Every node below the root is the parser's, as the parser made it.
-        // The nodes are far apart in memory: each is asked for a few turns
-        // before it is reached, so the waits for memory overlap.
-        const std::vector<CAhsNode*>& Owners = _Arena.GetTextOwners();
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < Owners.size(); ++i)
-        {
-            if (i + kAhead < Owners.size())
-            {
-                __builtin_prefetch(&Owners[i + kAhead]->m_strName, 1);
-                __builtin_prefetch(&Owners[i + kAhead]->m_strValue, 1);
-            }
-            FreeText(Owners[i]->m_strName);
-            FreeText(Owners[i]->m_strValue);
-        }
         _pRoot->m_bChildrenGoWithArena = true;
         return;
     }
@@ -138,9 +128,8 @@ void CAhsNode::ReleaseArenaTree(CAhsNode* _pRoot, CAhsArena& _Arena)
                 bOnlyArena = false;
                 return false;
             }
-            // Emptied texts are harmless should the nodes be deleted after all.
-            FreeText(_pNode->m_strName);
-            FreeText(_pNode->m_strValue);
+            // Shared texts are harmless should the nodes be deleted after all.
+            _pNode->ReleaseOwnTexts();
             return true;
         });
     _pRoot->m_bChildrenGoWithArena = bOnlyArena;
@@ -150,54 +139,79 @@ CAhsNode::~CAhsNode()
 {
     if (!m_bChildrenGoWithArena)
         DestroyChildren();
+    ReleaseOwnTexts();
+}
+
+void CAhsNode::ReleaseOwnTexts()
+{
+    if (m_bOwnName)
+        delete m_pName;
+    if (m_bOwnValue)
+        delete m_pValue;
+    m_pName = &Base::CString::GetEmpty();
+    m_pValue = &Base::CString::GetEmpty();
+    m_bOwnName = false;
+    m_bOwnValue = false;
+}
+
+Base::CString& CAhsNode::OwnValue()
+{
+    NoteChange();
+    if (!m_bOwnValue)
+    {
+        m_pValue = new Base::CString();
+        m_bOwnValue = true;
+    }
+    // Made by this node, so it may be changed.
+    return *const_cast<Base::CString*>(m_pValue);
 }
 
 void CAhsNode::SetName(const Base::CString& _strName)
 {
     NoteChange();
-    m_strName = _strName;
-    m_ID = _strName;
+    if (m_bOwnName)
+        *const_cast<Base::CString*>(m_pName) = _strName;
+    else
+    {
+        m_pName = new Base::CString(_strName);
+        m_bOwnName = true;
+    }
+    m_Key = Base::CCRC32::Compute(_strName.data(), _strName.size());
 }
 
 void CAhsNode::SetValue(const Base::CString& _strValue)
 {
-    NoteChange();
-    m_strValue = _strValue;
+    OwnValue() = _strValue;
 }
 
 void CAhsNode::SetValue(const char* _szValue)
 {
-    NoteChange();
-    m_strValue = _szValue;
+    OwnValue() = _szValue;
 }
 
 void CAhsNode::SetValue(bool _bValue)
 {
-    NoteChange();
-    m_strValue = _bValue ? "true" : "false";
+    OwnValue() = _bValue ? "true" : "false";
 }
 
 void CAhsNode::SetValue(uint32_t _Value)
 {
-    NoteChange();
-    m_strValue = Base::ConvertToString(_Value);
+    OwnValue() = Base::ConvertToString(_Value);
 }
 
 void CAhsNode::SetValue(float _fValue)
 {
-    NoteChange();
-    m_strValue = Base::ConvertToString(_fValue);
+    OwnValue() = Base::ConvertToString(_fValue);
 }
 
 void CAhsNode::SetValue(const CFloat2& _Value)
 {
-    NoteChange();
-    m_strValue = Base::ConvertToString(_Value);
+    OwnValue() = Base::ConvertToString(_Value);
 }
 
 CFloat2 CAhsNode::GetValueAsFloat2() const
 {
-    return CFloat2::FromString(m_strValue);
+    return CFloat2::FromString(*m_pValue);
 }
 
 CAhsNode* CAhsNode::AddChild(const Base::CString& _strName)
@@ -215,7 +229,7 @@ CAhsNode* CAhsNode::FindNode(const Base::CCRCString& _ID) const
     const CAhsNode* pNode = GetFirstChild();
     while (pNode != nullptr)
     {
-        if (pNode->m_ID.GetValue() == Key)
+        if (pNode->m_Key == Key)
             return const_cast<CAhsNode*>(pNode);
         if (pNode->GetFirstChild() != nullptr)
         {
@@ -233,7 +247,7 @@ CAhsNode* CAhsNode::FindChild(const Base::CCRCString& _ID) const
 {
     for (CAhsNode* pChild = GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
     {
-        if (pChild->m_ID.GetValue() == _ID.GetValue())
+        if (pChild->m_Key == _ID.GetValue())
             return pChild;
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Buffer.h"
+#include "base/MemoryStream.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "tests/support/TestSupport.h"
@@ -276,6 +277,97 @@ TEST(AhsDocumentTest, EveryKindOfChangeToAParsedTreeIsReleased)
             strTree.replace(At, strLong.size(), "~");
         EXPECT_EQ(strTree, Case.m_szTree) << Case.m_szName;
     }
+}
+
+// Names and values end wherever they fall in the data: at every offset from
+// the start of a block of bytes, at the very end of the data, and past bytes
+// that look like ends to a quick scan but are not (other control bytes, high
+// bytes).
+TEST(AhsDocumentTest, EveryEndIsFoundWhereverItFalls)
+{
+    for (size_t Length = 1; Length <= 40; ++Length)
+    {
+        const std::string strName = "N" + std::string(Length - 1, 'n');
+        const std::string strValue = std::string(Length, 'v') + "\x01\x1f\xe9" + std::string(Length, 'w');
+        const std::string strTree = "ROOT=[" + strName + "=" + strValue + "," + strName + "=" +
+                                    strValue + " x]";
+        for (const char* szEnd : {"", "\n", "\t \r\n", "}"})
+        {
+            SCOPED_TRACE(std::to_string(Length) + " then " + testing::PrintToString(szEnd));
+            CAhsDocument Document;
+            const std::string strText = "ROOT {\n" + strName + "\t " + strValue + "\n" + strName +
+                                        " " + strValue + "\tx \t" + szEnd;
+            TestSupport::CAssertionRecorder Reports;
+            EXPECT_EQ(Parse(Document, strText), szEnd == std::string("}"));
+            EXPECT_EQ(Dump(Document.GetRoot()), strTree);
+            EXPECT_EQ(Reports.GetCount(), szEnd == std::string("}") ? 0u : 1u);
+        }
+    }
+    CAhsDocument Document;
+    EXPECT_TRUE(Parse(Document, "ROOT {\nA\x01\x7f\xff b\x02\x0b\x0c\x1f\n}"));
+    EXPECT_EQ(Dump(Document.GetRoot()), "ROOT=[A\x01\x7f\xff=b\x02\x0b\x0c\x1f]");
+}
+
+// A body in memory is parsed where it lies, from the reader's position on; a
+// stream's body is read first. Both give the same tree and leave the reader
+// at the end.
+TEST(AhsDocumentTest, BodiesInMemoryAndInStreamsReadTheSame)
+{
+    const std::string strText = std::string("HEADER") + kExample;
+    const Base::CBuffer Content(strText.data(), strText.size());
+    Base::CBuffer Memory = Content;
+    Base::CMemoryStream Stream(Content);
+    Base::CStreamReader FromMemory(&Memory);
+    Base::CStreamReader FromStream(&Stream);
+    CAhsDocument InMemory;
+    CAhsDocument InStream;
+    for (Base::CStreamReader* pReader : {&FromMemory, &FromStream})
+        pReader->Skip(6);
+    ASSERT_TRUE(InMemory.Parse(FromMemory));
+    ASSERT_TRUE(InStream.Parse(FromStream));
+    EXPECT_EQ(Dump(InMemory.GetRoot()), Dump(InStream.GetRoot()));
+    EXPECT_EQ(Write(InMemory), kExample);
+    for (Base::CStreamReader* pReader : {&FromMemory, &FromStream})
+    {
+        EXPECT_EQ(pReader->GetPosition(), strText.size());
+        EXPECT_TRUE(pReader->EndOfStream());
+    }
+}
+
+// Equal names and equal long values read from one document share their texts:
+// changing one node must leave the others as they were, and every node keeps
+// its key, also past the number of names the document shares.
+TEST(AhsDocumentTest, SharedTextsChangeNodeByNode)
+{
+    const std::string strPath = "Data/Textures/A long shared path.png";
+    std::string strText = "ROOT {\n";
+    for (int i = 0; i < 6000; ++i)
+        strText += "Name" + std::to_string(i % 5000) + " " + strPath + "\nShort " + strPath + "\n";
+    CAhsDocument Document;
+    ASSERT_TRUE(Parse(Document, strText + "}"));
+    CAhsNode* pRoot = Document.GetRoot();
+    ASSERT_EQ(pRoot->GetChildCount(), 12000u);
+    CAhsNode* pFirst = pRoot->GetFirstChild();
+    CAhsNode* pSecond = pFirst->GetNextSibling();
+    pFirst->SetName("Renamed");
+    pSecond->SetValue("changed");
+    EXPECT_EQ(pRoot->FindNode("Renamed"), pFirst);
+    EXPECT_EQ(pFirst->GetValue(), strPath);
+    EXPECT_EQ(pSecond->GetName(), "Short");
+    EXPECT_EQ(pSecond->GetNextSibling()->GetValue(), strPath);
+    EXPECT_EQ(pRoot->FindChild(Base::CCRCString("Short")), pSecond);
+    size_t Renamed = 0;
+    for (CAhsNode* pNode = pRoot->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+    {
+        EXPECT_EQ(pNode->GetID(), Base::CCRCString(pNode->GetName())) << pNode->GetName();
+        Renamed += pNode->GetName() == "Renamed";
+    }
+    EXPECT_EQ(Renamed, 1u);
+    // A name read after the shared ones ran out, and the twin of the renamed
+    // node.
+    EXPECT_EQ(pRoot->FindNode("Name4999")->GetValue(), strPath);
+    EXPECT_EQ(pRoot->FindNode("Name0")->GetValue(), strPath);
+    EXPECT_NE(pRoot->FindNode("Name0"), pFirst);
 }
 
 TEST(AhsDocumentTest, SaversBuildTreesThatWriteAndSearch)
