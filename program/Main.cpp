@@ -89,6 +89,18 @@ public:
     }
 };
 
+// The first code of the program's own to run: the dynamic loader calls the
+// executable's pre-initialisers after mapping the libraries and before any
+// library's constructors, so a termination signal is a quit request from
+// there on, through everything before main. Earlier than that only the
+// loader itself runs.
+void InstallQuitSignalsAtLoad(int /*_iCount*/, char** /*_ppArguments*/, char** /*_ppEnvironment*/)
+{
+    Platform::Posix::InstallQuitSignals();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*const s_pInstallQuitSignals)(int, char**, char**) =
+    &InstallQuitSignalsAtLoad;
+
 // The rest of the command line as the one text the application parses,
 // words separated by blanks.
 Base::CBuffer JoinArguments(int _iCount, char** _ppArguments)
@@ -106,8 +118,8 @@ Base::CBuffer JoinArguments(int _iCount, char** _ppArguments)
 
 int main(int argc, char** argv)
 {
-    // Before anything that takes time: a signal during start-up is then a
-    // quit request like one during frames.
+    // Installed at load already; again here (it is idempotent) for a loader
+    // that skipped the pre-initialisers.
     Platform::Posix::InstallQuitSignals();
     try
     {

@@ -6,6 +6,7 @@
 #include "engine/app/HandlesFocusEvents.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Mouse.h"
+#include "engine/render/Renderer.h"
 #include "platform/sdl/WindowMessage.h"
 
 namespace Engine
@@ -82,6 +83,13 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
     }
     case Msg::KillFocus:
         NotifyFocus(false);
+        break;
+    case Msg::Paint:
+        // A renderer that keeps unchanged frames would otherwise leave the
+        // damage on screen until something moves.
+        if (CApplication* pApplication = GetApplication(); pApplication != nullptr &&
+                                                           pApplication->GetRenderer() != nullptr)
+            pApplication->GetRenderer()->RequestRedraw();
         break;
     case Msg::KeyDown:
     case Msg::SysKeyDown:

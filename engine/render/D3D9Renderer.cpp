@@ -346,7 +346,13 @@ void CD3D9Renderer::DestroyVertexDeclaration(CVertexDeclaration* _pDeclaration)
 
 void CD3D9Renderer::Present()
 {
-    const D3D::Result Presented = m_pDevice->Present();
+    D3D::Result Presented = D3D::Results::Ok;
+    if (!IsFrameKept())
+        Presented = m_pDevice->Present();
+    else if (m_pDevice->TestCooperativeLevel() == D3D::Results::Ok)
+        m_pDevice->WaitForRefresh();
+    else
+        Presented = D3D::Results::DeviceLost;
     if (m_bResetPending)
     {
         m_bResetPending = false;
@@ -393,6 +399,8 @@ void CD3D9Renderer::Reset(bool _bResize)
     Logger.Log(m_PresentParameters.m_bWindowed ? "true" : "false", Base::LogLevel::Information);
     Logger.Log("Reset", Base::LogLevel::Information);
     AssertOk(m_pDevice->Reset(m_PresentParameters));
+    // A reset device starts from an empty back buffer.
+    RequestRedraw();
 
     D3D::CSurface* pBackBuffer = nullptr;
     m_pDevice->GetBackBuffer(0, 0, &pBackBuffer);

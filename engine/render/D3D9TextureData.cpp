@@ -47,6 +47,7 @@ bool CD3D9TextureData::Create(const CUInt2& _Size, TextureFormat::Value _Format)
 
 void CD3D9TextureData::Clear()
 {
+    CTexture::NotePixelChange();
     D3D::CLockedRect Locked{};
     if (m_pData == nullptr || m_pData->LockRect(&Locked, nullptr, 0) != D3D::Results::Ok)
     {
@@ -63,6 +64,7 @@ void CD3D9TextureData::Clear()
 
 bool CD3D9TextureData::CopyRect(CTextureData* _pDest, const CPixelRect* _pDestRect, const CPixelRect* _pSrcRect)
 {
+    CTexture::NotePixelChange();
     CD3D9TextureData* pDest = Base::DynamicCast<CD3D9TextureData>(_pDest);
     const bool bHasSurface = pDest != nullptr && pDest->m_pData != nullptr;
     Base::Assert(bHasSurface, "SafeObjectCast<CD3D9TextureData>(_pDest)->m_pData", "", 0);
@@ -89,6 +91,7 @@ bool CD3D9TextureData::CopyRect(CTextureData* _pDest, const CPixelRect* _pDestRe
 
 bool CD3D9TextureData::WritePixels(const CPixelRect& _Rect, const Base::CBuffer& _Pixels)
 {
+    CTexture::NotePixelChange();
     if (m_pData == nullptr || _Rect.x1 <= _Rect.x0 || _Rect.y1 <= _Rect.y0)
     {
         return false;
@@ -156,6 +159,7 @@ bool CD3D9TextureData::SaveToFile(const Base::CString& _strFileName)
 
 bool CD3D9TextureData::Attach(D3D::CSurface* _pData)
 {
+    CTexture::NotePixelChange();
     Base::Assert(_pData != nullptr, "_pData", "", 0);
     if (_pData == nullptr)
     {

@@ -578,7 +578,14 @@ void CWOpenGLRenderer::WaitForRefresh()
 
 void CWOpenGLRenderer::Present()
 {
-    if (m_RC != nullptr)
+    if (m_RC != nullptr && IsFrameKept())
+    {
+        // Nothing was swapped, so nothing here blocks: the wait is the
+        // renderer's own whether or not the driver syncs its swaps.
+        if (m_bVSync)
+            m_Pacer.Wait(Platform::D3D9::CWindowPlacement::QueryRefreshRate(m_hWnd));
+    }
+    else if (m_RC != nullptr)
     {
         m_RC->Swap();
         // Drivers queue frames without limit when nothing waits for them:
@@ -593,5 +600,7 @@ void CWOpenGLRenderer::Present()
     m_bResizePending = false;
     // Windowed, the frame goes to the screen's top-left corner.
     Platform::D3D9::CWindowPlacement::Place(m_hWnd, m_bFullScreen, 0, 0, m_BackBufferSize.x, m_BackBufferSize.y);
+    // A window of another size shows nothing of the last picture.
+    RequestRedraw();
 }
 } // namespace Engine

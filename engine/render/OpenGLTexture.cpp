@@ -44,12 +44,14 @@ bool COpenGLTextureData::Create(const CUInt2& _Size, TextureFormat::Value _Forma
 
 void COpenGLTextureData::Clear()
 {
+    CTexture::NotePixelChange();
     if (!m_Pixels.IsEmpty())
         std::memset(m_Pixels.GetData(), 0, m_Pixels.GetSize());
 }
 
 bool COpenGLTextureData::WritePixels(const CPixelRect& _Rect, const Base::CBuffer& _Pixels)
 {
+    CTexture::NotePixelChange();
     if (m_Pixels.IsEmpty() || _Rect.x1 <= _Rect.x0 || _Rect.y1 <= _Rect.y0)
         return false;
     const size_t uBytesPerPixel = GetBytesPerPixel();
@@ -70,6 +72,7 @@ bool COpenGLTextureData::WritePixels(const CPixelRect& _Rect, const Base::CBuffe
 
 bool COpenGLTextureData::CopyRect(CTextureData* _pDest, const CPixelRect* _pDestRect, const CPixelRect* _pSrcRect)
 {
+    CTexture::NotePixelChange();
     Base::Assert(_pDest != nullptr, "_pDest", "", 0);
     COpenGLTextureData* pDest = _pDest != nullptr ? Base::DynamicCast<COpenGLTextureData>(_pDest, true) : nullptr;
     if (pDest == nullptr || m_Pixels.IsEmpty() || pDest->m_Pixels.IsEmpty())
@@ -178,6 +181,7 @@ bool COpenGLTexture::CreateWithPixels(const CTextureDesc& _Desc, TextureUsage::V
 
 void COpenGLTexture::Upload()
 {
+    CTexture::NotePixelChange();
     const GL::CFunctions& Gl = GL::Functions();
     if (m_pData == nullptr || m_Name == NoName || !Gl.m_bContextAlive)
         return;

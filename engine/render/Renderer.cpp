@@ -53,6 +53,7 @@ void CRenderer::Release()
     for (CTextureAtlas* pAtlas : m_Atlases)
         delete pAtlas;
     m_Atlases.Clear();
+    m_FrameRecord.Forget();
 }
 
 void CRenderer::BeginFrame()
@@ -72,12 +73,36 @@ void CRenderer::PrepareTargets()
     }
     for (CViewport* pViewport : m_Viewports)
         pViewport->Clear();
-    if (m_pDefaultTarget != nullptr)
+    // A frame that may be kept clears the window only once it is known to
+    // be drawn: nothing draws there before the flush.
+    if (m_pDefaultTarget != nullptr && !m_bKeepUnchangedFrames)
         BeginTarget(m_pDefaultTarget, true, m_pDefaultTarget->GetClearColor());
+}
+
+void CRenderer::SetKeepUnchangedFrames(bool _bKeep)
+{
+    m_bKeepUnchangedFrames = _bKeep;
+    m_bFrameKept = false;
+    m_FrameRecord.Forget();
 }
 
 void CRenderer::RenderTargets()
 {
+    m_bFrameKept = false;
+    if (m_bKeepUnchangedFrames)
+    {
+        // Recorded even when a redraw is due, so the frame after it compares
+        // with what is on screen.
+        const bool bSame = m_FrameRecord.Update(*this);
+        if (bSame && !m_bRedrawRequested)
+        {
+            m_bFrameKept = true;
+            return;
+        }
+        m_bRedrawRequested = false;
+        if (m_pDefaultTarget != nullptr)
+            BeginTarget(m_pDefaultTarget, true, m_pDefaultTarget->GetClearColor());
+    }
     // The atlases get their pictures before the viewports that show them.
     for (CRenderTexture* pTexture : m_RenderTextures)
     {

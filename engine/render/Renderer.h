@@ -12,6 +12,7 @@
 #include "base/Uncopyable.h"
 #include "base/maths/Color.h"
 #include "base/maths/Transformation.h"
+#include "engine/render/FrameRecord.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/VertexDeclaration.h"
 
@@ -138,7 +139,23 @@ public:
     const Base::CArray<CRenderTexture*>& GetRenderTextures() const { return m_RenderTextures; }
 
     void PrepareTargets();
+    // Flushes every target, unless frames are kept and this one draws what
+    // the last one drew: then nothing reaches the device and the frame is
+    // marked kept.
     void RenderTargets();
+
+    // A frame whose draws, materials and texture pixels are all those of
+    // the last frame drawn is then not drawn again: the picture on screen
+    // stays, and the back end's Present only waits for the display. Off by
+    // default, since readers of the back buffer and counters of device calls
+    // expect every frame drawn.
+    void SetKeepUnchangedFrames(bool _bKeep);
+    bool IsKeepingUnchangedFrames() const { return m_bKeepUnchangedFrames; }
+    // The next frame is drawn whatever it holds: the picture on screen was
+    // damaged (the window exposed or resized) or lost with the device.
+    void RequestRedraw() { m_bRedrawRequested = true; }
+    // Set by RenderTargets for a frame that drew nothing.
+    bool IsFrameKept() const { return m_bFrameKept; }
 
     // Primitives drawn by _uIndexCount indices in _Mode; an unknown mode is
     // reported and draws none. The back ends share it.
@@ -167,5 +184,11 @@ protected:
     Base::CArray<CRenderTexture*> m_RenderTextures;
     Base::CArray<CTextureAtlas*> m_Atlases;
     bool m_bFullScreen;
+
+private:
+    CFrameRecord m_FrameRecord;
+    bool m_bKeepUnchangedFrames = false;
+    bool m_bRedrawRequested = false;
+    bool m_bFrameKept = false;
 };
 } // namespace Engine

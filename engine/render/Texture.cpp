@@ -4,8 +4,24 @@
 
 namespace Engine
 {
+namespace
+{
+uint64_t s_uPixelSerial = 0;
+} // namespace
+
+uint64_t CTexture::GetPixelSerial()
+{
+    return s_uPixelSerial;
+}
+
+void CTexture::NotePixelChange()
+{
+    ++s_uPixelSerial;
+}
+
 void CTexture::InitDesc(const CTextureDesc& _Desc, TextureUsage::Value _Usage)
 {
+    NotePixelChange();
     m_Desc = _Desc;
     m_Usage = _Usage;
     SetLoaded();

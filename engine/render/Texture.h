@@ -69,6 +69,13 @@ public:
     bool InitFromData(CTextureData* _pData, TextureUsage::Value _Usage);
     TextureUsage::Value GetUsage() const { return m_Usage; }
 
+    // Counts every change to the pixels of any texture or texture data
+    // (creation, writes, copies, clears, a level handed out for writing):
+    // a frame that repeats the last one's draws under the same count shows
+    // the same picture.
+    static uint64_t GetPixelSerial();
+    static void NotePixelChange();
+
 protected:
     CTextureDesc m_Desc;
     TextureUsage::Value m_Usage = TextureUsage::Default;

@@ -272,9 +272,14 @@ Result CDevice::Present()
     ++m_uPresentCount;
     // Nothing below blocks until the display refreshes, so the device waits
     // itself: a program asking for vertical sync sleeps instead of spinning.
+    WaitForRefresh();
+    return Results::Ok;
+}
+
+void CDevice::WaitForRefresh()
+{
     if (m_Params.m_PresentationInterval == PresentInterval::One)
         m_Pacer.Wait(m_pPresenter ? m_pPresenter->GetRefreshRate() : 0.0);
-    return Results::Ok;
 }
 
 Result CDevice::BeginScene()

@@ -38,6 +38,9 @@ public:
     // one). With presentation interval one it then waits for the display's
     // next refresh, as a flip does.
     Result Present();
+    // What Present waits for under presentation interval one, without
+    // showing anything: for a program that keeps the last frame on screen.
+    void WaitForRefresh();
     const CPresentParams& GetPresentParams() const { return m_Params; }
     // The last presented frame, 0xAARRGGBB, rows top first.
     const std::vector<uint32_t>& GetFrontImage() const { return m_FrontImage; }

@@ -20,6 +20,9 @@ void OnQuitSignal(int _iSignal)
 
 void InstallQuitSignals()
 {
+    // After a first signal the default action stays for the second.
+    if (s_iSignal != 0)
+        return;
     struct sigaction Action = {};
     Action.sa_handler = &OnQuitSignal;
     sigemptyset(&Action.sa_mask);

@@ -7,8 +7,9 @@
 
 namespace Platform::Posix
 {
-// Idempotent; install it before anything else so a signal during start-up is
-// already a request. SDL keeps a handler it finds installed.
+// Idempotent, and nothing once a signal has come; install it before anything
+// else so a signal during start-up is already a request. SDL keeps a handler
+// it finds installed.
 void InstallQuitSignals();
 // Back to the default action, and the record cleared.
 void UninstallQuitSignals();

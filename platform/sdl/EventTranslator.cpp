@@ -139,6 +139,10 @@ void TranslateWindowEvent(const SDL_WindowEvent& _Window, std::vector<SWindowMes
         Message.m_uMessage = Message::Close;
         _Messages.push_back(Message);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        Message.m_uMessage = Message::Paint;
+        _Messages.push_back(Message);
+        break;
     default:
         break;
     }

@@ -15,6 +15,7 @@ enum Type : uint32_t
     Destroy = 0x0002,
     Activate = 0x0006,    // wParam low word: 0 inactive, 1 active, 2 click-active
     KillFocus = 0x0008,
+    Paint = 0x000F,       // the window's picture was damaged (uncovered) and must be drawn again
     Close = 0x0010,       // default processing destroys the window
     KeyDown = 0x0100,     // lParam: bits 16-23 make code, bit 24 extended, bit 30 previous state
     KeyUp = 0x0101,

@@ -10,6 +10,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/Mouse.h"
 #include "platform/sdl/WindowMessage.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -470,6 +471,32 @@ TEST(ApplicationInputManager, FocusAndInputReachTheApplicationThroughItsUpdate)
     EXPECT_TRUE(App.HasFocus());
     App.UnregisterFromEventKeyDown(&Keys);
     // The application deletes the manager it was given.
+}
+
+// The window's picture was damaged: the renderer draws the next frame even
+// though it repeats the last one, and keeps the one after.
+TEST(ApplicationInputManager, PaintHasTheNextFrameDrawnAgain)
+{
+    CInputApplication App;
+    Engine::CRecordingRenderer Renderer(Engine::CUInt2(64, 48), Engine::CUInt2(64, 48));
+    App.SetRenderer(&Renderer);
+    Renderer.Init();
+    Renderer.SetKeepUnchangedFrames(true);
+    CScriptedInputManager* pInput = new CScriptedInputManager();
+    pInput->Activate();
+    App.m_pInputManager.reset(pInput);
+    auto FrameKept = [&] {
+        App.Update(0.016f);
+        Renderer.BeginFrame();
+        Renderer.RenderTargets();
+        return Renderer.IsFrameKept();
+    };
+    EXPECT_FALSE(FrameKept());
+    EXPECT_TRUE(FrameKept());
+    pInput->m_Queue = {Make(Msg::Paint)};
+    EXPECT_FALSE(FrameKept());
+    EXPECT_TRUE(FrameKept());
+    Renderer.Release();
 }
 
 TEST(ApplicationInputManager, DestroyingTheWindowEndsTheRunCleanly)

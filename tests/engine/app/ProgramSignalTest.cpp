@@ -1,7 +1,8 @@
 // The built program, run headless on the bundled data, asked to stop by a
 // termination signal: it must take the signal as an ordinary quit, run the
 // release chain, finish its log and exit 0, promptly, with either renderer,
-// whether the signal comes during frames or while it is still starting.
+// whether the signal comes during frames, while it is still starting, or
+// before it has written anything (then there may be no log at all).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -108,6 +109,7 @@ public:
         posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, m_strOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
+        m_SpawnTime = Clock::now();
         if (posix_spawn(&m_Pid, OSTRAVEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()) != 0)
             m_Pid = -1;
         posix_spawn_file_actions_destroy(&Actions);
@@ -126,6 +128,8 @@ public:
     CProgramRun& operator=(const CProgramRun&) = delete;
 
     pid_t GetPid() const { return m_Pid; }
+    // Just before the program was started.
+    Clock::time_point GetSpawnTime() const { return m_SpawnTime; }
     const std::string& GetLogName() const { return m_strLog; }
     std::string Describe() const { return "log:\n" + ReadText(m_strLog) + "\noutput:\n" + ReadText(m_strOutput); }
 
@@ -134,6 +138,35 @@ private:
     std::string m_strLog;
     std::string m_strOutput;
     pid_t m_Pid = -1;
+    Clock::time_point m_SpawnTime;
+};
+
+// True once the process catches the signal: its handler is installed.
+bool CatchesSignal(pid_t _Pid, int _iSignal)
+{
+    std::istringstream Status(ReadText("/proc/" + std::to_string(_Pid) + "/status"));
+    std::string strLine;
+    while (std::getline(Status, strLine))
+    {
+        if (strLine.rfind("SigCgt:", 0) == 0)
+            return ((std::stoull(strLine.substr(7), nullptr, 16) >> (_iSignal - 1)) & 1u) != 0;
+    }
+    return false;
+}
+
+bool FileExists(const std::string& _strFileName)
+{
+    return access(_strFileName.c_str(), F_OK) == 0;
+}
+
+enum class Moment
+{
+    // Once the application says it has started.
+    Running,
+    // As soon as the log exists, before the start-up actions are through.
+    StartingUp,
+    // 10 ms after the program was started, before it has written anything.
+    AtLoad,
 };
 
 struct SSignalCase
@@ -141,9 +174,7 @@ struct SSignalCase
     const char* m_szName;
     std::vector<std::string> m_Arguments;
     int m_iSignal;
-    // Signalled as soon as the log exists, before the start-up actions are
-    // through; otherwise once the application says it has started.
-    bool m_bDuringStartUp;
+    Moment m_Moment;
 };
 
 void PrintTo(const SSignalCase& _Case, std::ostream* _pStream)
@@ -162,25 +193,58 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
     ASSERT_GT(Run.GetPid(), 0) << std::strerror(errno);
     // A sanitized build on a busy machine starts slowly.
     const Clock::duration StartLimit = std::chrono::seconds(60);
-    ASSERT_TRUE(WaitForText(Run.GetLogName(), Case.m_bDuringStartUp ? "Starting Application" : StartedLine,
-                            StartLimit))
-        << Run.Describe();
+    if (Case.m_Moment == Moment::AtLoad)
+    {
+        // The handlers come before anything the program writes. A machine
+        // too busy to load the program within 10 ms only delays the signal:
+        // one before the handlers would end it the system's way, whatever
+        // the program does.
+        const Clock::time_point Spawned = Run.GetSpawnTime();
+        const Clock::time_point End = Spawned + StartLimit;
+        while (!CatchesSignal(Run.GetPid(), Case.m_iSignal) && Clock::now() < End)
+            std::this_thread::yield();
+        ASSERT_TRUE(CatchesSignal(Run.GetPid(), Case.m_iSignal)) << Run.Describe();
+        RecordProperty("milliseconds_to_handlers",
+                       std::to_string(std::chrono::duration<double, std::milli>(Clock::now() - Spawned).count()));
+        EXPECT_FALSE(FileExists(Run.GetLogName())) << "the log was written before the handlers were installed";
+        std::this_thread::sleep_until(Spawned + std::chrono::milliseconds(10));
+    }
+    else
+    {
+        ASSERT_TRUE(WaitForText(Run.GetLogName(),
+                                Case.m_Moment == Moment::StartingUp ? "Starting Application" : StartedLine,
+                                StartLimit))
+            << Run.Describe();
+    }
 
     const Clock::time_point Signalled = Clock::now();
     ASSERT_EQ(kill(Run.GetPid(), Case.m_iSignal), 0);
-    // The program's own way out: the loop ends and the chain releases within
-    // a second. The exit itself may wait for a sanitizer's leak scan. During
-    // start-up a step already under way (a driver starting, slow in a
-    // sanitized build) finishes first.
-    const int iReleaseLimit = Case.m_bDuringStartUp ? 5 : 1;
-    EXPECT_TRUE(WaitForText(Run.GetLogName(), ReleasedLine, std::chrono::seconds(iReleaseLimit)))
-        << "no release within " << iReleaseLimit << " s of the signal\n"
-        << Run.Describe();
     int iStatus = 0;
-    ASSERT_TRUE(WaitForExit(Run.GetPid(), std::chrono::seconds(20), iStatus)) << Run.Describe();
+    if (Case.m_Moment == Moment::AtLoad)
+    {
+        // Start-up may not have named the log yet: then there is none, and
+        // only the exit tells.
+        ASSERT_TRUE(WaitForExit(Run.GetPid(), std::chrono::seconds(20), iStatus)) << Run.Describe();
+        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus) << "\n" << Run.Describe();
+        EXPECT_EQ(WEXITSTATUS(iStatus), 0) << Run.Describe();
+        if (!FileExists(Run.GetLogName()))
+            return;
+    }
+    else
+    {
+        // The program's own way out: the loop ends and the chain releases
+        // within a second. The exit itself may wait for a sanitizer's leak
+        // scan. During start-up a step already under way (a driver starting,
+        // slow in a sanitized build) finishes first.
+        const int iReleaseLimit = Case.m_Moment == Moment::StartingUp ? 5 : 1;
+        EXPECT_TRUE(WaitForText(Run.GetLogName(), ReleasedLine, std::chrono::seconds(iReleaseLimit)))
+            << "no release within " << iReleaseLimit << " s of the signal\n"
+            << Run.Describe();
+        ASSERT_TRUE(WaitForExit(Run.GetPid(), std::chrono::seconds(20), iStatus)) << Run.Describe();
+        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus) << "\n" << Run.Describe();
+        EXPECT_EQ(WEXITSTATUS(iStatus), 0) << Run.Describe();
+    }
     const double fSeconds = std::chrono::duration<double>(Clock::now() - Signalled).count();
-    ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus) << "\n" << Run.Describe();
-    EXPECT_EQ(WEXITSTATUS(iStatus), 0) << Run.Describe();
 
     const std::string strLog = ReadText(Run.GetLogName());
     const size_t uRequest = strLog.find("Quit requested by signal " + std::to_string(Case.m_iSignal));
@@ -198,11 +262,13 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
 
 INSTANTIATE_TEST_SUITE_P(
     EachRenderer, ProgramSignal,
-    testing::Values(SSignalCase{"Direct3D9Term", {}, SIGTERM, false},
-                    SSignalCase{"Direct3D9Interrupt", {}, SIGINT, false},
-                    SSignalCase{"OpenGLTerm", {"-renderer", "OpenGL"}, SIGTERM, false},
-                    SSignalCase{"Direct3D9TermWhileStarting", {}, SIGTERM, true},
-                    SSignalCase{"OpenGLTermWhileStarting", {"-renderer", "OpenGL"}, SIGTERM, true}),
+    testing::Values(SSignalCase{"Direct3D9Term", {}, SIGTERM, Moment::Running},
+                    SSignalCase{"Direct3D9Interrupt", {}, SIGINT, Moment::Running},
+                    SSignalCase{"OpenGLTerm", {"-renderer", "OpenGL"}, SIGTERM, Moment::Running},
+                    SSignalCase{"Direct3D9TermWhileStarting", {}, SIGTERM, Moment::StartingUp},
+                    SSignalCase{"OpenGLTermWhileStarting", {"-renderer", "OpenGL"}, SIGTERM, Moment::StartingUp},
+                    SSignalCase{"Direct3D9TermAtLoad", {}, SIGTERM, Moment::AtLoad},
+                    SSignalCase{"OpenGLTermAtLoad", {"-renderer", "OpenGL"}, SIGTERM, Moment::AtLoad}),
     [](const testing::TestParamInfo<SSignalCase>& _Info) { return std::string(_Info.param.m_szName); });
 } // namespace
 } // namespace AppTest

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/render/D3D9Texture.h"
 #include "engine/render/D3D9VertexDeclaration.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/TextureData.h"
 #include "engine/render/ShaderParameter.h"
 #include "engine/render/Viewport.h"
 #include "platform/d3d9/Device.h"
@@ -358,6 +361,180 @@ TEST_F(D3D9RendererTest, ShadersStayOffWithTheRuntimeReady)
     Renderer.SetVertexShader(nullptr);
     Renderer.SetShaderParameter(&Parameter, afConstants);
     Renderer.Release();
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+namespace FrameSteps
+{
+// What one frame shows; each step of a sequence changes one thing in it, or nothing.
+struct SScene
+{
+    Maths::CRectangle m_Quad = Maths::CRectangle(CFloat2(8, 8), CFloat2(24, 20));
+    CColor m_Color = CColor(1, 1, 1, 1);
+    int32_t m_Flags = Engine::MaterialFlagNone;
+    CColor m_Clear = CColor(0, 0, 0, 1);
+    uint8_t m_uTexel = 200;
+    float m_fShiftX = 0.0f;
+    bool m_bSecondQuad = false;
+    bool m_bSecondFirst = false;
+    CColor m_InnerColor = CColor(0, 1, 0, 1);
+    bool m_bRedraw = false;
+};
+
+struct SStep
+{
+    const char* m_szName;
+    std::function<void(SScene&)> m_Change;
+    bool m_bDrawn;
+};
+
+const std::vector<SStep>& Steps()
+{
+    static const std::vector<SStep> s_Steps = {
+        {"first frame", [](SScene&) {}, true},
+        {"the same again", [](SScene&) {}, false},
+        {"and again", [](SScene&) {}, false},
+        {"quad one pixel right", [](SScene& _Scene) { _Scene.m_Quad.m_Min.x += 1.0f; }, true},
+        {"unchanged after a move", [](SScene&) {}, false},
+        {"vertex colour", [](SScene& _Scene) { _Scene.m_Color = CColor(1, 0.5f, 1, 1); }, true},
+        {"material flags", [](SScene& _Scene) { _Scene.m_Flags = Engine::MaterialFlagAdditive; }, true},
+        {"texel rewritten", [](SScene& _Scene) { _Scene.m_uTexel = 90; }, true},
+        {"unchanged after a texel", [](SScene&) {}, false},
+        {"clear colour", [](SScene& _Scene) { _Scene.m_Clear = CColor(0, 0, 0.5f, 1); }, true},
+        {"view shifted", [](SScene& _Scene) { _Scene.m_fShiftX = 3.0f; }, true},
+        {"a second quad", [](SScene& _Scene) { _Scene.m_bSecondQuad = true; }, true},
+        {"the quads' order", [](SScene& _Scene) { _Scene.m_bSecondFirst = true; }, true},
+        {"render texture's content", [](SScene& _Scene) { _Scene.m_InnerColor = CColor(1, 0, 0, 1); }, true},
+        {"unchanged with a render texture", [](SScene&) {}, false},
+        {"redraw asked for", [](SScene& _Scene) { _Scene.m_bRedraw = true; }, true},
+        {"unchanged after the redraw", [](SScene& _Scene) { _Scene.m_bRedraw = false; }, false},
+    };
+    return s_Steps;
+}
+} // namespace FrameSteps
+
+class D3D9KeptFramesTest : public D3D9RendererTest
+{
+protected:
+    D3D9KeptFramesTest()
+    {
+        m_Tile = MakeMaterial("tile", 1, 1, {200, 200, 200, 255}, Engine::MaterialFlagNone);
+        m_Glow = MakeMaterial("glow", 1, 1, Plain, Engine::MaterialFlagNone);
+    }
+
+    void WriteTexel(uint8_t _uValue)
+    {
+        Engine::CTextureData* pData = m_Renderer.CreateTextureData();
+        m_Tile->GetDiffuse()->GetLevelData(0, pData);
+        const uint8_t aPixel[4] = {_uValue, _uValue, _uValue, 255};
+        EXPECT_TRUE(pData->WritePixels(Engine::CPixelRect{0, 0, 1, 1}, Base::CBuffer(aPixel, 4)));
+        m_Renderer.DestroyTextureData(pData);
+    }
+
+    void Draw(const FrameSteps::SScene& _Scene)
+    {
+        m_Tile->SetFlags(_Scene.m_Flags);
+        if (_Scene.m_uTexel != m_uTexel)
+        {
+            WriteTexel(_Scene.m_uTexel);
+            m_uTexel = _Scene.m_uTexel;
+        }
+        if (_Scene.m_bRedraw)
+            m_Renderer.RequestRedraw();
+        Target()->SetClearColor(_Scene.m_Clear);
+        BeginFrame();
+        Maths::CTransformation View;
+        View.SetTranslationMatrix(CFloat3(_Scene.m_fShiftX, 0.0f, 0.0f));
+        Target()->SetViewTransformation(View);
+
+        Engine::CRenderTexture* pInner = m_Renderer.CreateRenderTexture(Engine::CPixelRect{0, 0, 8, 8});
+        ASSERT_NE(pInner, nullptr);
+        pInner->AddQuad(Maths::CRectangle(CFloat2(2, 2), CFloat2(6, 6)), m_Glow, _Scene.m_InnerColor);
+
+        const Maths::CRectangle Second(CFloat2(16, 12), CFloat2(40, 30));
+        const CColor HalfBlue(0.2f, 0.4f, 1.0f, 0.5f);
+        if (_Scene.m_bSecondQuad && _Scene.m_bSecondFirst)
+            Target()->AddQuad(Second, m_Glow, HalfBlue);
+        Target()->AddQuad(_Scene.m_Quad, m_Tile, _Scene.m_Color);
+        if (_Scene.m_bSecondQuad && !_Scene.m_bSecondFirst)
+            Target()->AddQuad(Second, m_Glow, HalfBlue);
+        Target()->AddQuad(Maths::CRectangle(CFloat2(44, 30), CFloat2(60, 46)), pInner->GetMaterial(),
+                          CColor(1, 1, 1, 1));
+        EndFrame();
+    }
+
+    // The front image after each step, and whether the step presented.
+    void Run(bool _bKeep, std::vector<std::vector<uint32_t>>& _Frames, std::vector<bool>& _Presented)
+    {
+        m_Renderer.SetKeepUnchangedFrames(_bKeep);
+        FrameSteps::SScene Scene;
+        for (const FrameSteps::SStep& Step : FrameSteps::Steps())
+        {
+            Step.m_Change(Scene);
+            const uint32_t uPresents = Device()->GetPresentCount();
+            Draw(Scene);
+            _Frames.push_back(Device()->GetFrontImage());
+            _Presented.push_back(Device()->GetPresentCount() != uPresents);
+        }
+    }
+
+    Engine::CTypedResourceHandle<Engine::CMaterial> m_Tile;
+    Engine::CTypedResourceHandle<Engine::CMaterial> m_Glow;
+    uint8_t m_uTexel = 200;
+};
+
+// A renderer that keeps unchanged frames presents only the frames where
+// something changed, and after every step the window shows exactly what
+// drawing every frame shows.
+TEST_F(D3D9KeptFramesTest, OnlyChangedFramesAreDrawnAndEveryPictureIsTheSame)
+{
+    std::vector<std::vector<uint32_t>> EveryFrame, KeepFrames;
+    std::vector<bool> EveryPresented, KeptPresented;
+    Run(false, EveryFrame, EveryPresented);
+    // The same steps from the same start, the texel included.
+    WriteTexel(200);
+    m_uTexel = 200;
+    Run(true, KeepFrames, KeptPresented);
+
+    const std::vector<FrameSteps::SStep>& Steps = FrameSteps::Steps();
+    ASSERT_EQ(KeepFrames.size(), Steps.size());
+    for (size_t i = 0; i < Steps.size(); ++i)
+    {
+        SCOPED_TRACE(Steps[i].m_szName);
+        EXPECT_TRUE(EveryPresented[i]);
+        EXPECT_EQ(KeptPresented[i], Steps[i].m_bDrawn);
+        EXPECT_TRUE(KeepFrames[i] == EveryFrame[i]) << "the picture differs from the one drawn every frame";
+    }
+    // The steps change what they say: a repeat would hide a kept change.
+    for (size_t i = 1; i < Steps.size(); ++i)
+    {
+        if (Steps[i].m_bDrawn && std::string(Steps[i].m_szName) != "redraw asked for")
+            EXPECT_FALSE(EveryFrame[i] == EveryFrame[i - 1]) << Steps[i].m_szName;
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
+// A device lost while a frame is kept is reset, and the same frame is then
+// drawn again rather than left to the emptied back buffer.
+TEST_F(D3D9KeptFramesTest, FrameKeptAcrossADeviceLossIsDrawnAfterTheReset)
+{
+    m_Renderer.SetKeepUnchangedFrames(true);
+    const FrameSteps::SScene Scene;
+    Draw(Scene);
+    Draw(Scene);
+    ASSERT_TRUE(m_Renderer.IsFrameKept());
+    const std::vector<uint32_t> Picture = Device()->GetFrontImage();
+    const uint32_t uPresents = Device()->GetPresentCount();
+
+    Device()->InjectDeviceLoss(true);
+    Draw(Scene);
+    EXPECT_TRUE(m_Renderer.IsFrameKept());
+    EXPECT_EQ(Device()->TestCooperativeLevel(), D3D::Results::Ok);
+    Draw(Scene);
+    EXPECT_FALSE(m_Renderer.IsFrameKept());
+    EXPECT_EQ(Device()->GetPresentCount(), uPresents + 1);
+    EXPECT_TRUE(Device()->GetFrontImage() == Picture);
+    Draw(Scene);
+    EXPECT_TRUE(m_Renderer.IsFrameKept());
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 } // namespace

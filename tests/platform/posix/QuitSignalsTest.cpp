@@ -22,5 +22,18 @@ TEST(QuitSignals, TheFirstSignalIsARequestTheSecondEndsTheProcess)
         EXPECT_EQ(Platform::Posix::GetQuitSignal(), 0);
     }
 }
+
+// The program installs the handlers at load and again in main: an
+// installation after the first signal must not turn the second into a
+// request as well.
+TEST(QuitSignals, InstallingAgainAfterASignalKeepsTheSecondFatal)
+{
+    Platform::Posix::InstallQuitSignals();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    Platform::Posix::InstallQuitSignals();
+    EXPECT_EQ(Platform::Posix::GetQuitSignal(), SIGTERM);
+    EXPECT_EXIT(raise(SIGTERM), testing::KilledBySignal(SIGTERM), "");
+    Platform::Posix::UninstallQuitSignals();
+}
 } // namespace
 } // namespace PosixTest

@@ -251,6 +251,17 @@ TEST_F(EventPump, FocusChangesAndCloseRequest)
     EXPECT_FALSE(m_pWindow->IsOpen());
 }
 
+// Uncovered, the window needs its picture again: a renderer that keeps
+// unchanged frames must draw the next one.
+TEST_F(EventPump, ExposedWindowAsksForAPaint)
+{
+    Push(Window(SDL_WINDOWEVENT_EXPOSED));
+    const std::vector<SReceived> Received = Pump();
+    ASSERT_EQ(Received.size(), 1u);
+    EXPECT_EQ(Received[0].m_Message.m_uMessage, Message::Paint);
+    EXPECT_EQ(Received[0].m_uWindowID, m_pWindow->GetID());
+}
+
 TEST_F(EventPump, ProcedureThatTakesCloseKeepsTheWindow)
 {
     m_Procedure.m_uTakenMessage = Message::Close;
