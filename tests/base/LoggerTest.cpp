@@ -193,9 +193,8 @@ TEST_F(LoggerTest, UnwritableFolderKeepsLinesAndWarnsOnce)
 
     // The failure's own reports are not added to the pending lines.
     EXPECT_EQ(m_Logger.GetPendingCount(), 2u);
-    EXPECT_EQ(strErrors, "Warning: cannot write the log file " +
-                             std::string(Base::CLogger::GetLogFileName().GetFullFileName()) +
-                             "; its lines are kept in memory.\n");
+    // The path as the system writes it, with forward slashes.
+    EXPECT_EQ(strErrors, "Warning: cannot write the log file " + strFolder + "/event.log; its lines are kept in memory.\n");
 
     fs::create_directory(strFolder);
     m_Logger.Log("three", 0, 0);
