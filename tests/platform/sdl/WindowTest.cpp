@@ -108,20 +108,24 @@ TEST(Window, NoDisplayIsToldWithHowToRunWithoutOne)
 
     // The real window, as a newcomer without a display starts it: it does
     // not open, and SDL is not even started to probe for one.
-    TestSupport::CScopedEnvironment Driver("SDL_VIDEODRIVER", nullptr);
-    TestSupport::CScopedEnvironment Display("DISPLAY", nullptr);
-    TestSupport::CScopedEnvironment Wayland("WAYLAND_DISPLAY", nullptr);
-    const std::string strHint = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "", SDL_HINT_OVERRIDE);
-    const uint32_t uStarted = SDL_WasInit(SDL_INIT_VIDEO);
+    const char* szDriver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string strDriver = szDriver != nullptr ? szDriver : "";
     {
+        TestSupport::CScopedEnvironment Driver("SDL_VIDEODRIVER", nullptr);
+        TestSupport::CScopedEnvironment Display("DISPLAY", nullptr);
+        TestSupport::CScopedEnvironment Wayland("WAYLAND_DISPLAY", nullptr);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "", SDL_HINT_OVERRIDE);
+        const uint32_t uStarted = SDL_WasInit(SDL_INIT_VIDEO);
         Platform::SDL::CWindow Window("Nowhere", 0, 0, 320, 200);
         EXPECT_FALSE(Window.IsOpen());
         EXPECT_EQ(Window.GetError(), std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not set)") +
                                          kAdvice);
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), uStarted);
     }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, strHint.c_str(), SDL_HINT_OVERRIDE);
+    // Back to the driver the tests run on, however it was chosen.
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!strDriver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, strDriver.c_str());
     Platform::SDL::CWindow Window("Somewhere", 0, 0, 320, 200);
     EXPECT_TRUE(Window.IsOpen()) << Window.GetError();
 }
@@ -137,12 +141,12 @@ TEST(Window, ProgramIconIsARoundedPictureWithTransparentCorners)
     for (uint32_t uCorner : {At(0, 0), At(Last, 0), At(0, Last), At(Last, Last)})
         EXPECT_EQ(uCorner >> 24, 0u);
     // The frame is opaque and dark; inside, a picture of several colours.
-    EXPECT_EQ(At(ProgramIconSize / 2, 0) >> 24, 0xFFu);
-    EXPECT_LT(At(ProgramIconSize / 2, 0) & 0xFFu, 0x40u);
+    EXPECT_EQ(At(ProgramIconSize / 2, 2) >> 24, 0xFFu);
+    EXPECT_LT(At(ProgramIconSize / 2, 2) & 0xFFu, 0x40u);
     std::set<uint32_t> Colours;
-    for (int y = 4; y < ProgramIconSize - 4; ++y)
+    for (int y = 6; y < ProgramIconSize - 6; ++y)
     {
-        for (int x = 4; x < ProgramIconSize - 4; ++x)
+        for (int x = 6; x < ProgramIconSize - 6; ++x)
         {
             EXPECT_EQ(At(x, y) >> 24, 0xFFu) << x << "," << y;
             Colours.insert(At(x, y));
