@@ -1,7 +1,10 @@
 #include "base/Assert.h"
+#include "base/AssertReport.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "base/Logger.h"
@@ -13,20 +16,32 @@ namespace
 {
 constexpr unsigned kReportSize = 4096;
 
+// What FormatAssertion writes after the message, and its form when the
+// caller did not say where it was.
+constexpr const char* kMessageStart = " failed\n ";
+constexpr const char* kUnknownLocation = " \nin  at line 0";
+
+bool EndsWith(const std::string& _strText, const char* _szEnd)
+{
+    const size_t Length = std::strlen(_szEnd);
+    return _strText.size() >= Length && _strText.compare(_strText.size() - Length, Length, _szEnd) == 0;
+}
+
 // Every report reaches "event.log", under the logger's unnamed first system.
 void LoggerSink(const char* _szReport)
 {
-    CLogger::GetInstance().Log(_szReport, LogLevel::Error, CLogger::AssertionMask);
+    CLogger::GetInstance().Log(GetReportForLog(_szReport).c_str(), LogLevel::Error, CLogger::AssertionMask);
 }
 
 void DefaultFatalHandler(const char* _szReport)
 {
     // The box blocks until the player answers: never under CI, where stderr
     // is the only witness besides the log.
+    const std::string strText = GetReportForUser(_szReport);
     if (std::getenv("CI") == nullptr)
-        ShowErrorBox(_szReport);
+        ShowErrorBox(strText.c_str());
     else
-        std::fprintf(stderr, "%s\n", _szReport);
+        std::fprintf(stderr, "%s\n", strText.c_str());
     std::fflush(nullptr);
     _exit(255);
 }
@@ -54,6 +69,32 @@ void FormatAssertion(char* _pBuffer, unsigned _uSize, const char* _szExpression,
     std::snprintf(_pBuffer, _uSize, "%s failed\n %s \nin %s at line %u",
                   _szExpression ? _szExpression : "", _szMessage ? _szMessage : "",
                   _szFile ? _szFile : "", _uLine);
+}
+
+std::string GetReportForLog(const char* _szReport)
+{
+    std::string strReport = _szReport != nullptr ? _szReport : "";
+    if (!EndsWith(strReport, kUnknownLocation))
+        return strReport;
+    strReport.resize(strReport.size() - std::strlen(kUnknownLocation));
+    // No message either: the expression alone says what failed.
+    if (EndsWith(strReport, " failed\n "))
+        strReport.resize(strReport.size() - 2);
+    return strReport;
+}
+
+std::string GetReportForUser(const char* _szReport)
+{
+    const std::string strReport = GetReportForLog(_szReport);
+    // The message is the sentence written for a reader; the expression only
+    // means something to whoever reads the code.
+    const size_t Start = strReport.find(kMessageStart);
+    if (Start == std::string::npos || Start + std::strlen(kMessageStart) >= strReport.size())
+        return strReport;
+    std::string strMessage = strReport.substr(Start + std::strlen(kMessageStart));
+    if (strMessage.find("\nin ") == std::string::npos)
+        return strMessage;
+    return strReport;
 }
 
 void ReportAssertion(bool _bCondition, const char* _szExpression, const char* _szMessage,

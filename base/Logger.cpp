@@ -163,7 +163,7 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
         if (!m_bWarned)
         {
             std::fprintf(stderr, "Warning: cannot write the log file %s; its lines are kept in memory.\n",
-                         _FileName.GetFullFileName().c_str());
+                         CFile::GetPlatformPath(_FileName).c_str());
             m_bWarned = true;
         }
         return;
@@ -188,14 +188,14 @@ CString CLogger::FormatRecord(const CLog& _Log) const
 {
     // Names are looked up without reports: a report here would log, and
     // format, again.
+    // A system without a name (the assertions' own, or a bit never
+    // registered) adds nothing: an empty "[]" only puzzles the reader.
     CString strLine;
     if (_Log.m_uSystemMask != 0)
     {
         const size_t Bit = 31u - static_cast<size_t>(std::countl_zero(_Log.m_uSystemMask));
-        strLine += "[";
-        if (Bit < m_SystemNames.GetSize())
-            strLine += m_SystemNames[Bit];
-        strLine += "]";
+        if (Bit < m_SystemNames.GetSize() && !m_SystemNames[Bit].empty())
+            strLine += "[" + m_SystemNames[Bit] + "]";
     }
     strLine += "[";
     if (_Log.m_iLevel >= 0 && _Log.m_iLevel < kLevelCount)

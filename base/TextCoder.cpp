@@ -1,6 +1,7 @@
 #include "base/TextCoder.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
@@ -141,15 +142,18 @@ bool CTextCoder::Decode(CBuffer* _pDest, const char* _szText) const
     }
     _pDest->Clear();
     const size_t Length = std::strlen(_szText);
+    // The result is made whole in a buffer of its final size and then moved
+    // in: growing the emptied destination in place copies its old bytes,
+    // which the optimiser cannot tell are none.
     if (Length == 0)
     {
-        _pDest->Resize(2);
+        *_pDest = CBuffer(2);
         return true;
     }
     // Every byte touched, then one zero byte.
     const uint64_t uBitCount = uint64_t(Length) * m_BitsEncodingSize;
-    _pDest->Resize(static_cast<size_t>((uBitCount + 7) / 8 + 1));
-    uint8_t* pOut = _pDest->GetData();
+    CBuffer Decoded(static_cast<size_t>((uBitCount + 7) / 8 + 1));
+    uint8_t* pOut = Decoded.GetData();
     const uint32_t uBits = m_BitsEncodingSize;
     uint32_t uPending = 0;
     uint32_t uPendingCount = 0;
@@ -159,7 +163,6 @@ bool CTextCoder::Decode(CBuffer* _pDest, const char* _szText) const
         if (Position < 0)
         {
             ReportAssertion(false, "false", "Character not found", "", 0);
-            _pDest->Clear();
             return false;
         }
         uPending = (uPending << uBits) | static_cast<uint32_t>(Position);
@@ -174,6 +177,7 @@ bool CTextCoder::Decode(CBuffer* _pDest, const char* _szText) const
     // Bits left over become the top of one more, partial byte.
     if (uPendingCount > 0)
         *pOut = static_cast<uint8_t>(uPending << (8 - uPendingCount));
+    *_pDest = std::move(Decoded);
     return true;
 }
 

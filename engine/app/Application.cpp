@@ -1,5 +1,6 @@
 #include "engine/app/Application.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/Timer.h"
 #include "engine/app/AdsManager.h"
 #include "engine/app/AutoUpdater.h"
+#include "engine/app/CommandLineOptions.h"
 #include "engine/app/CreateStates.h"
 #include "engine/app/IGuiManager.h"
 #include "engine/app/InitAction.h"
@@ -61,6 +63,13 @@ bool ReadArgumentsFile(const Base::CString& _strFileName, Base::CString& _strTex
     File.seekg(0);
     _strText.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
     return !File.bad();
+}
+// A command-line problem is said on stderr as well, in one line: the log is a
+// file in a folder a newcomer does not know yet.
+void ReportCommandLine(const Base::CString& _strText, uint32_t _LogSystem)
+{
+    Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Warning, _LogSystem);
+    std::fprintf(stderr, "Warning: %s\n", _strText.c_str());
 }
 } // namespace
 
@@ -216,8 +225,10 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
     }
 
     bool bUnsafe = false;
+    bool bHelp = false;
     // Said once, so a mistyped option does not pass unnoticed.
     Base::CString strUnknown;
+    const CCommandLineOptions& Options = GetCommandLineOptions();
     while (!Reader.EndOfStream())
     {
         const Base::CString strWord = Reader.ReadWord();
@@ -230,7 +241,15 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         else if (strWord == "-height")
             ReadSize(strWord, Reader.ReadWord(), m_RequestedHeight);
         else if (strWord == "-renderer")
+        {
             m_strRendererName = Reader.ReadWord();
+            // Only the exact name selects OpenGL; a near miss would quietly
+            // give the other renderer.
+            if (m_strRendererName != "OpenGL" && m_strRendererName.IsEqualNoCase("OpenGL"))
+                ReportCommandLine("-renderer \"" + m_strRendererName +
+                                      "\" is not \"OpenGL\" (names are case-sensitive): using Direct3D 9",
+                                  m_LogSystem);
+        }
         else if (strWord == "-windowed")
             m_bFullScreen = false;
         else if (strWord == "-vsync")
@@ -241,18 +260,52 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         {
             const Base::CString strFolder = Reader.ReadWord();
             const Base::CDirName DataFolder(strFolder);
+            if (strFolder.empty())
+            {
+                // An empty folder would take the first part off every data
+                // name: the data stay where they are.
+                ReportCommandLine("-datadir needs a folder after it: reading the data from \"Data\"", m_LogSystem);
+                continue;
+            }
             if (!Base::CFile::IsFolder(DataFolder))
-                Log("-datadir: there is no folder \"" + strFolder + "\"", Base::LogLevel::Warning);
+                ReportCommandLine("-datadir: there is no folder \"" + strFolder + "\"", m_LogSystem);
             if (m_pResourceManager != nullptr)
                 m_pResourceManager->SetDataFolder(DataFolder);
         }
         else if (strWord == "-forcelanguage")
-            m_ForcedLanguage = Language::FromString(Reader.ReadWord());
+        {
+            const Base::CString strName = Reader.ReadWord();
+            m_ForcedLanguage = Language::FromString(strName);
+            if (m_ForcedLanguage == Language::None)
+                ReportCommandLine("-forcelanguage: \"" + strName + "\" is not a language the program knows: "
+                                                                   "using the system's language",
+                                  m_LogSystem);
+        }
+        else if (CCommandLineOptions::IsHelpRequest(strWord))
+            bHelp = true;
+        else if (const CCommandLineOptions::SOption* pOption = Options.Find(strWord))
+        {
+            // A layer above reads it from the same text; its value is not a
+            // word of its own.
+            if (!pOption->m_strValue.empty())
+                Reader.ReadWord();
+        }
         else
             strUnknown += (strUnknown.empty() ? "" : " ") + strWord;
     }
     if (!strUnknown.empty())
-        Log("Unknown command-line words ignored: " + strUnknown, Base::LogLevel::Warning);
+        ReportCommandLine("Unknown command-line words ignored: " + strUnknown + " (--help lists the options)",
+                          m_LogSystem);
+    if (bHelp)
+    {
+        // Asked for, so it goes to stdout; nothing starts.
+        std::fputs(Options.GetUsage(m_strApplicationName.empty() ? Base::CString("the program") : m_strApplicationName)
+                       .c_str(),
+                   stdout);
+        std::fflush(stdout);
+        Log("Usage asked for on the command line: quitting");
+        Quit(0);
+    }
 
     if (bUnsafe)
         Base::CLogger::GetInstance().Log("Unsafe launch", Base::LogLevel::Information, 0);
@@ -269,9 +322,9 @@ void CApplication::ReadSize(const Base::CString& _strOption, const Base::CString
     const int32_t Value = bValid ? static_cast<int32_t>(Base::ConvertToUInt(_strValue)) : 0;
     if (Value <= 0)
     {
-        Log(_strOption + " ignored: \"" + _strValue + "\" is not a size above 0, keeping " +
-                Base::ConvertToString(_Size),
-            Base::LogLevel::Warning);
+        ReportCommandLine(_strOption + " ignored: \"" + _strValue + "\" is not a size above 0, keeping " +
+                              Base::ConvertToString(_Size),
+                          m_LogSystem);
         return;
     }
     _Size = Value;

@@ -72,7 +72,7 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     pApplication->SetUserDataFolder(Folder.GetPath());
     // Private to the user: saves and the log live here.
     if (!Platform::Posix::CreateFolders(GetPlatformFolder(Folder), 0700))
-        Log("Cannot create the user data folder " + Folder.GetPath(), Base::LogLevel::Error);
+        Log("Cannot create the user data folder " + Base::CString(GetPlatformFolder(Folder)), Base::LogLevel::Error);
     Base::CLogger::GetLogFileName() = Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
 
     Finish();

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -18,6 +19,7 @@
 #include "platform/posix/Launcher.h"
 #include "platform/posix/Locale.h"
 #include "platform/sdl/MessageBox.h"
+#include "platform/sdl/ProgramIcon.h"
 #include "platform/sdl/Window.h"
 
 namespace Engine
@@ -135,7 +137,9 @@ void CWin32System::CreateMainWindow(const Base::CString& _strTitle, int32_t _X, 
     auto* pWindow = new Platform::SDL::CWindow(_strTitle, _X, _Y, _Width, _Height, m_bOpenGL);
     if (!pWindow->IsOpen())
     {
-        const Base::CString strMessage = "Cannot create the main window: " + pWindow->GetError();
+        const Base::CString strMessage =
+            Base::CString::Format("The window could not be opened at %dx%d: ", _Width, _Height) +
+            Base::CString(pWindow->GetError());
         Base::CLogger::GetInstance().Log(strMessage, Base::LogLevel::CriticalError, 0);
         delete pWindow;
         // Nothing draws, reads input or quits on a close without the window:
@@ -144,9 +148,8 @@ void CWin32System::CreateMainWindow(const Base::CString& _strTitle, int32_t _X, 
     }
     m_pMainWindow = pWindow;
     m_MainWindowID = pWindow->GetID();
-    // The program's icon lives beside it; without the file the desktop's
-    // default icon stays.
-    m_pMainWindow->SetIconFromFile(Platform::Posix::GetProgramFolder() + "icon.bmp");
+    const std::vector<uint32_t> Icon = Platform::SDL::MakeProgramIcon(Platform::SDL::ProgramIconSize);
+    m_pMainWindow->SetIcon(Icon.data(), Platform::SDL::ProgramIconSize, Platform::SDL::ProgramIconSize);
     m_pMainWindow->MoveFrameTo(0, 0);
 }
 

@@ -33,9 +33,24 @@ namespace D3D = Platform::D3D9;
 
 namespace
 {
-void AssertOk(D3D::Result _Result)
+// The report names the call the device refused: "hr == S_OK failed" alone
+// does not tell the reader of the log where to look.
+void AssertOk(D3D::Result _Result, const char* _szCall)
 {
-    Base::Assert(_Result == D3D::Results::Ok, "hr == S_OK", "", 0);
+    if (_Result == D3D::Results::Ok)
+        return;
+    const Base::CString strMessage = Base::CString("The Direct3D 9 device refused ") + _szCall;
+    Base::AssertMsg(false, "hr == S_OK", strMessage.c_str(), "", 0);
+}
+
+void SetViewport(D3D::CDevice* _pDevice, const D3D::CViewport& _Viewport, const D3D::CSurface* _pSurface)
+{
+    if (_pDevice->SetViewport(&_Viewport) == D3D::Results::Ok)
+        return;
+    const Base::CString strMessage = Base::CString::Format(
+        "The Direct3D 9 device refused the viewport %ux%u at (%u, %u) on a %ux%u render target", _Viewport.m_Width,
+        _Viewport.m_Height, _Viewport.m_X, _Viewport.m_Y, _pSurface->GetWidth(), _pSurface->GetHeight());
+    Base::AssertMsg(false, "hr == S_OK", strMessage.c_str(), "", 0);
 }
 
 void SetState(D3D::CDevice* _pDevice, D3D::RenderState _State, uint32_t _uValue)
@@ -291,7 +306,7 @@ void CD3D9Renderer::SetVertexShader(CLibShaderWrap* _pShader)
     if (!m_bUseVertexShader)
         return;
     auto* pShader = _pShader != nullptr ? Base::DynamicCast<CD3D9VertexShaderWrap>(_pShader, true) : nullptr;
-    AssertOk(m_pDevice->SetVertexShader(pShader != nullptr ? pShader->GetDeviceShader() : nullptr));
+    AssertOk(m_pDevice->SetVertexShader(pShader != nullptr ? pShader->GetDeviceShader() : nullptr), "the vertex shader");
 }
 
 void CD3D9Renderer::SetPixelShader(CLibShaderWrap* _pShader)
@@ -375,8 +390,8 @@ void CD3D9Renderer::PlaceWindow()
         return;
     }
     const CUInt2 Frame(m_BackBufferSize.x + m_Desktop.m_FrameExtra.x, m_BackBufferSize.y + m_Desktop.m_FrameExtra.y);
-    const int32_t X = m_Desktop.m_Size.x >= Frame.x ? int32_t((m_Desktop.m_Size.x - Frame.x) / 2) : 0;
-    const int32_t Y = m_Desktop.m_Size.y >= Frame.y ? int32_t((m_Desktop.m_Size.y - Frame.y) / 2) : 0;
+    const int32_t X = D3D::CWindowPlacement::CentredCorner(m_Desktop.m_Size.x, Frame.x);
+    const int32_t Y = D3D::CWindowPlacement::CentredCorner(m_Desktop.m_Size.y, Frame.y);
     D3D::CWindowPlacement::Place(m_hWnd, false, X, Y, m_BackBufferSize.x, m_BackBufferSize.y);
 }
 
@@ -395,10 +410,11 @@ void CD3D9Renderer::Reset(bool _bResize)
         if (_bResize)
             pViewport->SetWindowSize(m_BackBufferSize);
     }
-    Base::CLogger& Logger = Base::CLogger::GetInstance();
-    Logger.Log(m_PresentParameters.m_bWindowed ? "true" : "false", Base::LogLevel::Information);
-    Logger.Log("Reset", Base::LogLevel::Information);
-    AssertOk(m_pDevice->Reset(m_PresentParameters));
+    Base::CLogger::GetInstance().Log(
+        Base::CString::Format("Resetting the display device: %ux%u, windowed %s", m_PresentParameters.m_BackBufferWidth,
+                              m_PresentParameters.m_BackBufferHeight, m_PresentParameters.m_bWindowed ? "true" : "false"),
+        Base::LogLevel::Information);
+    AssertOk(m_pDevice->Reset(m_PresentParameters), "the reset");
     // A reset device starts from an empty back buffer.
     RequestRedraw();
 
@@ -438,13 +454,13 @@ void CD3D9Renderer::SetMaterial(CMaterial* _pMaterial, int32_t _Flags)
 void CD3D9Renderer::SetTexture(CTexture* _pTexture, uint32_t _uStage)
 {
     CD3D9Texture* pTexture = _pTexture != nullptr ? Base::DynamicCast<CD3D9Texture>(_pTexture, true) : nullptr;
-    AssertOk(m_pDevice->SetTexture(_uStage, pTexture != nullptr ? pTexture->GetDeviceTexture() : nullptr));
+    AssertOk(m_pDevice->SetTexture(_uStage, pTexture != nullptr ? pTexture->GetDeviceTexture() : nullptr), "the texture");
 }
 
 void CD3D9Renderer::SetVertexBuffer(CVertexBuffer* _pBuffer, uint32_t _uOffset, uint32_t _uStride)
 {
     CD3D9VertexBuffer* pBuffer = Base::DynamicCast<CD3D9VertexBuffer>(_pBuffer, true);
-    AssertOk(m_pDevice->SetStreamSource(0, pBuffer->GetDeviceBuffer(), _uOffset, _uStride));
+    AssertOk(m_pDevice->SetStreamSource(0, pBuffer->GetDeviceBuffer(), _uOffset, _uStride), "the vertex buffer");
 }
 
 void CD3D9Renderer::SetVertexDeclaration(CVertexDeclaration* _pDeclaration)
@@ -454,13 +470,13 @@ void CD3D9Renderer::SetVertexDeclaration(CVertexDeclaration* _pDeclaration)
     // without vertex shaders: the flexible-format order (position, normal,
     // colour, texture coordinates) is not the geometry's, which puts normals
     // last.
-    AssertOk(m_pDevice->SetVertexDeclaration(pDeclaration->GetDeviceDeclaration()));
+    AssertOk(m_pDevice->SetVertexDeclaration(pDeclaration->GetDeviceDeclaration()), "the vertex declaration");
 }
 
 void CD3D9Renderer::SetIndexBuffer(CIndexBuffer* _pBuffer)
 {
     CD3D9IndexBuffer* pBuffer = Base::DynamicCast<CD3D9IndexBuffer>(_pBuffer, true);
-    AssertOk(m_pDevice->SetIndices(pBuffer->GetDeviceBuffer()));
+    AssertOk(m_pDevice->SetIndices(pBuffer->GetDeviceBuffer()), "the index buffer");
 }
 
 void CD3D9Renderer::SetTransform(const Maths::CTransformation& _Matrix)
@@ -496,7 +512,7 @@ void CD3D9Renderer::DrawIndexed(RenderMode::Value _Mode, int32_t _iBaseVertex, u
     const uint32_t uPrimitives = GetPrimitiveCount(_Mode, _uIndexCount);
     if (uPrimitives == 0)
         return;
-    AssertOk(m_pDevice->DrawIndexedPrimitive(Type, _iBaseVertex, 0, _uVertexCount, _uStartIndex, uPrimitives));
+    AssertOk(m_pDevice->DrawIndexedPrimitive(Type, _iBaseVertex, 0, _uVertexCount, _uStartIndex, uPrimitives), "a draw");
 }
 
 D3D::CSurface* CD3D9Renderer::GetTargetSurface(int32_t _iSlot) const
@@ -512,7 +528,7 @@ void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CCo
     Base::Assert(pSurface != nullptr, "pSurface", "", 0);
     if (pSurface == nullptr)
         return;
-    AssertOk(m_pDevice->SetRenderTarget(0, pSurface));
+    AssertOk(m_pDevice->SetRenderTarget(0, pSurface), "the render target");
     m_pDevice->SetDepthStencilSurface(nullptr);
 
     const CUInt2& Position = _pTarget->GetPosition();
@@ -526,7 +542,7 @@ void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CCo
         // frame's rectangles: content lands one texel per unit where the
         // materials' texture coordinates point.
         const D3D::CViewport Viewport = {0, 0, pSurface->GetWidth(), pSurface->GetHeight(), 0.0f, 1.0f};
-        AssertOk(m_pDevice->SetViewport(&Viewport));
+        SetViewport(m_pDevice, Viewport, pSurface);
         const CPixelRect& Area = pTexture->GetDrawnArea();
         const D3D::CRect Scissor = {int32_t(Area.x0), int32_t(Area.y0), int32_t(Area.x1), int32_t(Area.y1)};
         m_pDevice->SetScissorRect(&Scissor);
@@ -535,7 +551,7 @@ void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CCo
     else
     {
         const D3D::CViewport Viewport = {Position.x, Position.y, Size.x, Size.y, 0.0f, 1.0f};
-        AssertOk(m_pDevice->SetViewport(&Viewport));
+        SetViewport(m_pDevice, Viewport, pSurface);
         SetState(m_pDevice, D3D::RenderState::ScissorTestEnable, 0);
     }
     if (_bClear)
@@ -624,7 +640,7 @@ CVertexDeclaration* CD3D9Renderer::CreateVertexDeclaration(const CVertexMemberLi
     Elements.push_back(D3D::DeclEnd);
 
     D3D::CVertexDeclaration* pDeclaration = nullptr;
-    AssertOk(m_pDevice->CreateVertexDeclaration(Elements.data(), &pDeclaration));
+    AssertOk(m_pDevice->CreateVertexDeclaration(Elements.data(), &pDeclaration), "a vertex declaration");
     return new CD3D9VertexDeclaration(_Members, pDeclaration, uFvf);
 }
 } // namespace Engine

@@ -598,8 +598,13 @@ void CWOpenGLRenderer::Present()
     if (!m_bResizePending)
         return;
     m_bResizePending = false;
-    // Windowed, the frame goes to the screen's top-left corner.
-    Platform::D3D9::CWindowPlacement::Place(m_hWnd, m_bFullScreen, 0, 0, m_BackBufferSize.x, m_BackBufferSize.y);
+    // Windowed, the frame sits in the middle of the desktop, where the
+    // default renderer puts it.
+    using Platform::D3D9::CWindowPlacement;
+    const Platform::D3D9::CWindowMetrics Metrics = CWindowPlacement::Query(m_hWnd);
+    const int32_t X = CWindowPlacement::CentredCorner(Metrics.m_DesktopWidth, m_BackBufferSize.x + m_FrameExtra.x);
+    const int32_t Y = CWindowPlacement::CentredCorner(Metrics.m_DesktopHeight, m_BackBufferSize.y + m_FrameExtra.y);
+    CWindowPlacement::Place(m_hWnd, m_bFullScreen, X, Y, m_BackBufferSize.x, m_BackBufferSize.y);
     // A window of another size shows nothing of the last picture.
     RequestRedraw();
 }

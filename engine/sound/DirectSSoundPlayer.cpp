@@ -5,6 +5,7 @@
 #include "engine/app/Application.h"
 #include "engine/app/Win32System.h"
 #include "engine/sound/DirectSSoundTrack.h"
+#include "platform/dsound/SdlAudioOutput.h"
 #include "platform/dsound/SoundBuffer.h"
 #include "platform/dsound/SoundDevice.h"
 
@@ -34,32 +35,7 @@ CDirectSSoundPlayer::CDirectSSoundPlayer(std::unique_ptr<DS::IAudioOutput> _pOut
     {
         ThrowIfFailed(DS::CSoundDevice::Create(&m_pDevice, std::move(_pOutput)),
                       "Direct Sound failed to initialize (error ");
-
-        uintptr_t Window = 0;
-        if (const CApplication* pApplication = GetApplication())
-        {
-            if (const CWin32System* pSystem = Base::DynamicCast<CWin32System>(pApplication->GetSystem(), true))
-                Window = pSystem->GetMainWindowID();
-        }
-        ThrowIfFailed(m_pDevice->SetCooperativeLevel(Window, DS::CooperativeLevel::Priority),
-                      "Set Cooperative Level failed (error ");
-
-        DS::SBufferDescription Description;
-        Description.m_Size = DS::BufferDescriptionSize;
-        Description.m_Flags = DS::BufferFlags::PrimaryBuffer | DS::BufferFlags::ControlVolume;
-        Description.m_BufferBytes = 0;
-        Description.m_pFormat = nullptr;
-        ThrowIfFailed(m_pDevice->CreateSoundBuffer(&Description, &m_pPrimaryBuffer, nullptr),
-                      "Impossible to create primarybuffer (error ");
-
-        DS::SWaveFormat Format;
-        Format.m_FormatTag = DS::FormatPcm;
-        Format.m_Channels = 2;
-        Format.m_SamplesPerSec = 44100;
-        Format.m_AvgBytesPerSec = 176400;
-        Format.m_BlockAlign = 4;
-        Format.m_BitsPerSample = 16;
-        ThrowIfFailed(m_pPrimaryBuffer->SetFormat(&Format), "Primary Buffer set format failed (error ");
+        SetUpDevice();
     }
     catch (...)
     {
@@ -67,6 +43,49 @@ CDirectSSoundPlayer::CDirectSSoundPlayer(std::unique_ptr<DS::IAudioOutput> _pOut
         ReleaseDevice();
         throw;
     }
+}
+
+CDirectSSoundPlayer::CDirectSSoundPlayer(DS::CSoundDevice* _pDevice) : m_pDevice(_pDevice)
+{
+    Base::CLogger::GetInstance().Log("Starting DirectSoundPlayer", Base::LogLevel::Information, GetLogSystem());
+    try
+    {
+        SetUpDevice();
+    }
+    catch (...)
+    {
+        ReleaseDevice();
+        throw;
+    }
+}
+
+void CDirectSSoundPlayer::SetUpDevice()
+{
+    uintptr_t Window = 0;
+    if (const CApplication* pApplication = GetApplication())
+    {
+        if (const CWin32System* pSystem = Base::DynamicCast<CWin32System>(pApplication->GetSystem(), true))
+            Window = pSystem->GetMainWindowID();
+    }
+    ThrowIfFailed(m_pDevice->SetCooperativeLevel(Window, DS::CooperativeLevel::Priority),
+                  "Set Cooperative Level failed (error ");
+
+    DS::SBufferDescription Description;
+    Description.m_Size = DS::BufferDescriptionSize;
+    Description.m_Flags = DS::BufferFlags::PrimaryBuffer | DS::BufferFlags::ControlVolume;
+    Description.m_BufferBytes = 0;
+    Description.m_pFormat = nullptr;
+    ThrowIfFailed(m_pDevice->CreateSoundBuffer(&Description, &m_pPrimaryBuffer, nullptr),
+                  "Impossible to create primarybuffer (error ");
+
+    DS::SWaveFormat Format;
+    Format.m_FormatTag = DS::FormatPcm;
+    Format.m_Channels = 2;
+    Format.m_SamplesPerSec = 44100;
+    Format.m_AvgBytesPerSec = 176400;
+    Format.m_BlockAlign = 4;
+    Format.m_BitsPerSample = 16;
+    ThrowIfFailed(m_pPrimaryBuffer->SetFormat(&Format), "Primary Buffer set format failed (error ");
 }
 
 CDirectSSoundPlayer::~CDirectSSoundPlayer()
@@ -118,9 +137,22 @@ CSoundTrack* CDirectSSoundPlayer::CreateTrack(const CTypedResourceHandle<CSound>
 
 CSoundPlayer* CreateSoundPlayerOrSilent(std::unique_ptr<DS::IAudioOutput> _pOutput)
 {
+    // Opened first, without an exception: a failed open would otherwise be
+    // logged as a failed assertion, then once more as the reason.
+    const bool bSdlOutput = _pOutput == nullptr;
+    DS::CSoundDevice* pDevice = nullptr;
+    if (!DS::Succeeded(DS::CSoundDevice::Create(&pDevice, std::move(_pOutput))))
+    {
+        const std::string& strReason = DS::CSdlAudioOutput::GetLastOpenError();
+        Base::CLogger::GetInstance().Log(
+            bSdlOutput && !strReason.empty() ? "No sound device (" + Base::CString(strReason) + "): sound is off"
+                                             : Base::CString("No sound device: sound is off"),
+            Base::LogLevel::Warning, GetLogSystem());
+        return new CDummySoundPlayer();
+    }
     try
     {
-        return new CDirectSSoundPlayer(std::move(_pOutput));
+        return new CDirectSSoundPlayer(pDevice);
     }
     catch (const Base::CException& Exception)
     {

@@ -25,6 +25,9 @@ public:
     // one). Throws Base::CException when the device or its primary buffer
     // cannot start.
     explicit CDirectSSoundPlayer(std::unique_ptr<Platform::DSound::IAudioOutput> _pOutput = nullptr);
+    // On a device already open, which the player takes over (released also
+    // when the constructor throws).
+    explicit CDirectSSoundPlayer(Platform::DSound::CSoundDevice* _pDevice);
     ~CDirectSSoundPlayer() override;
 
     bool Update(float _fDeltaTime) override;
@@ -34,6 +37,9 @@ public:
     Platform::DSound::CSoundDevice* GetDevice() const { return m_pDevice; }
 
 private:
+    // The cooperative level and the primary buffer's format on m_pDevice;
+    // throws like the constructor.
+    void SetUpDevice();
     void ReleaseDevice();
 
     Platform::DSound::CSoundDevice* m_pDevice = nullptr;
@@ -41,6 +47,7 @@ private:
 };
 
 // The player a program starts with: the sound device's player, or, when that
-// cannot start, the silent player with the reason logged once.
+// cannot start, the silent player with the reason logged once. No sound
+// device at all is an ordinary machine, not a fault: one plain warning.
 CSoundPlayer* CreateSoundPlayerOrSilent(std::unique_ptr<Platform::DSound::IAudioOutput> _pOutput = nullptr);
 } // namespace Engine

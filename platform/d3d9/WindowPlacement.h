@@ -29,6 +29,14 @@ public:
     // The refresh of the window's display in hertz, 0 when unknown.
     static double QueryRefreshRate(SDL_Window* _pWindow);
 
+    // Where a framed window of that outer extent starts so that it sits in
+    // the middle of the desktop: both renderers place their window so, and
+    // one larger than the desktop starts at its edge.
+    static int32_t CentredCorner(uint32_t _uDesktop, uint32_t _uFramed)
+    {
+        return _uDesktop >= _uFramed ? int32_t((_uDesktop - _uFramed) / 2) : 0;
+    }
+
     // Full screen: the window covers its display in the desktop's mode.
     // Windowed: framed, client area _uWidth x _uHeight with its frame's
     // top-left corner at (_X, _Y). Null is ignored.

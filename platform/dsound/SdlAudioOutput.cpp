@@ -1,9 +1,47 @@
 #include "platform/dsound/SdlAudioOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace Platform::DSound
 {
+namespace
+{
+std::string& LastOpenError()
+{
+    static std::string s_strError;
+    return s_strError;
+}
+
+// ALSA's own handler prints every step of a failed open on stderr (nine
+// lines when there is no sound card), although SDL reports the failure and
+// the program logs it once. The library is the one SDL loads itself: taking
+// it by its name shares SDL's copy, and the handler is set before SDL opens
+// anything. Without ALSA there is nothing to quieten. The handle is kept, so
+// the library and its handler outlive SDL's own closing of it.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa()
+{
+    static const bool s_bDone = [] {
+        void* pLibrary = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (pLibrary == nullptr)
+            return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto pSet = reinterpret_cast<SetHandler>(dlsym(pLibrary, "snd_lib_error_set_handler")))
+            pSet(&IgnoreAlsaMessage);
+        return true;
+    }();
+    (void)s_bDone;
+}
+} // namespace
+
+const std::string& CSdlAudioOutput::GetLastOpenError()
+{
+    return LastOpenError();
+}
+
 CSdlAudioOutput::~CSdlAudioOutput()
 {
     Close();
@@ -28,8 +66,12 @@ bool CSdlAudioOutput::Open(const SWaveFormat& _Format)
     // Counted by SDL: every output starts and stops it once.
     if (!m_bSubsystemStarted)
     {
+        QuietenAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        {
+            LastOpenError() = SDL_GetError();
             return false;
+        }
         m_bSubsystemStarted = true;
     }
     SDL_AudioSpec Wanted{};
@@ -41,7 +83,10 @@ bool CSdlAudioOutput::Open(const SWaveFormat& _Format)
     // No changes allowed: SDL converts to whatever the sound card wants.
     m_DeviceID = SDL_OpenAudioDevice(nullptr, 0, &Wanted, nullptr, 0);
     if (m_DeviceID == 0)
+    {
+        LastOpenError() = SDL_GetError();
         return false;
+    }
     m_uFrameBytes = _Format.m_BlockAlign;
     m_uLeadFrames = _Format.m_SamplesPerSec * LeadMilliseconds / 1000;
     SDL_PauseAudioDevice(m_DeviceID, 0);

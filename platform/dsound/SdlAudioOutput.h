@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dsound/AudioOutput.h"
 
@@ -28,6 +29,9 @@ public:
 
     // Bytes queued and not yet handed to the sound card.
     uint32_t GetQueuedBytes() const;
+    // SDL's words on why the last output that failed to open did; empty
+    // until one fails.
+    static const std::string& GetLastOpenError();
 
 private:
     void Close();

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Platform::SDL
@@ -15,17 +17,51 @@ std::vector<CWindow*>& GetWindows()
     static std::vector<CWindow*> s_Windows;
     return s_Windows;
 }
+bool IsEmpty(const char* _szText)
+{
+    return _szText == nullptr || _szText[0] == '\0';
+}
+
+constexpr const char* kHeadlessAdvice = "; to run without a display, set SDL_VIDEODRIVER=offscreen";
 } // namespace
+
+std::string CWindow::DescribeMissingDisplay(const char* _szRequestedDriver, const char* _szDisplay,
+                                            const char* _szWaylandDisplay, const char* _szChosenDriver)
+{
+    if (!IsEmpty(_szRequestedDriver))
+        return std::string();
+    if (_szChosenDriver == nullptr)
+    {
+        if (!IsEmpty(_szDisplay) || !IsEmpty(_szWaylandDisplay))
+            return std::string();
+        return std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not set)") + kHeadlessAdvice;
+    }
+    if (std::strcmp(_szChosenDriver, "offscreen") != 0 && std::strcmp(_szChosenDriver, "dummy") != 0)
+        return std::string();
+    return std::string("no display could be reached (SDL fell back to its \"") + _szChosenDriver +
+           "\" driver)" + kHeadlessAdvice;
+}
 
 CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t _iWidth,
                  int32_t _iHeight, bool _bOpenGL)
 {
+    // Checked before SDL starts: its probing of the drivers that cannot work
+    // prints messages about them that only mislead, and without a screen it
+    // settles on a driver nobody sees, so the program would run unseen.
+    const char* szRequested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    m_strError = DescribeMissingDisplay(szRequested, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), nullptr);
+    if (!m_strError.empty())
+        return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        m_strError = SDL_GetError();
+        m_strError = std::string("no display could be opened (") + SDL_GetError() + ")" + kHeadlessAdvice;
         return;
     }
     m_bVideoStarted = true;
+    const char* szChosen = SDL_GetCurrentVideoDriver();
+    m_strError = DescribeMissingDisplay(szRequested, nullptr, nullptr, szChosen != nullptr ? szChosen : "");
+    if (!m_strError.empty())
+        return;
     m_pWindow = SDL_CreateWindow(_strTitle.c_str(), _iX, _iY, _iWidth, _iHeight,
                                  SDL_WINDOW_SHOWN | (_bOpenGL ? SDL_WINDOW_OPENGL : 0));
     if (m_pWindow == nullptr)
@@ -99,6 +135,20 @@ bool CWindow::SetIconFromFile(const std::string& _strFileName)
     if (m_pWindow == nullptr)
         return false;
     SDL_Surface* pIcon = SDL_LoadBMP(_strFileName.c_str());
+    if (pIcon == nullptr)
+        return false;
+    SDL_SetWindowIcon(m_pWindow, pIcon);
+    SDL_FreeSurface(pIcon);
+    return true;
+}
+
+bool CWindow::SetIcon(const uint32_t* _pPixels, int32_t _iWidth, int32_t _iHeight)
+{
+    if (m_pWindow == nullptr || _pPixels == nullptr || _iWidth <= 0 || _iHeight <= 0)
+        return false;
+    // SDL only reads the pixels: the surface borrows them.
+    SDL_Surface* pIcon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(_pPixels), _iWidth, _iHeight, 32,
+                                                            _iWidth * 4, SDL_PIXELFORMAT_ARGB8888);
     if (pIcon == nullptr)
         return false;
     SDL_SetWindowIcon(m_pWindow, pIcon);

@@ -40,6 +40,8 @@ public:
     void SetFullScreen(bool _bFullScreen);
     // False when the file cannot be read as a BMP image.
     bool SetIconFromFile(const std::string& _strFileName);
+    // Pixels 0xAARRGGBB, row by row from the top.
+    bool SetIcon(const uint32_t* _pPixels, int32_t _iWidth, int32_t _iHeight);
 
     // The live window with that id; null when there is none.
     static CWindow* Find(uint32_t _uID);
@@ -48,6 +50,15 @@ public:
     // False when the video subsystem or the display cannot say.
     static bool GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight);
     static void ShowCursor(bool _bShow);
+
+    // Why a window could not reach a screen, empty when it can. A driver
+    // asked for (SDL_VIDEODRIVER or its hint) is taken as the user's choice,
+    // "offscreen" included. Otherwise, before SDL starts (_szChosenDriver
+    // null), DISPLAY or WAYLAND_DISPLAY must name one; once started, SDL
+    // must not have fallen back to a driver without a screen. The text says
+    // how to run without a display.
+    static std::string DescribeMissingDisplay(const char* _szRequestedDriver, const char* _szDisplay,
+                                              const char* _szWaylandDisplay, const char* _szChosenDriver);
 
 private:
     SDL_Window* m_pWindow = nullptr;

@@ -1,4 +1,5 @@
 #include "base/Assert.h"
+#include "base/AssertReport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,39 @@ TEST(FatalTest, HandlerReceivesTheLoggedReport)
 
 TEST(FatalDeathTest, DefaultHandlerExitsWith255AfterTheReport)
 {
-    EXPECT_EXIT(Base::FatalError("cond", "no way on"), testing::ExitedWithCode(255),
-                "cond failed\n no way on");
+    // The user is told the message; the expression stays in the log.
+    EXPECT_EXIT(Base::FatalError("cond", "no way on"), testing::ExitedWithCode(255), "no way on");
+}
+
+// What the log and the user get of a report: a place only where one is
+// known, an empty message dropped, and for the user the message alone.
+TEST(AssertTest, ReportFormsForTheLogAndTheUser)
+{
+    const struct
+    {
+        const char* m_szExpression;
+        const char* m_szMessage;
+        const char* m_szFile;
+        unsigned m_uLine;
+        const char* m_szLog;
+        const char* m_szUser;
+    } Rows[] = {
+        {"m_pStateMachine", "", "", 0, "m_pStateMachine failed", "m_pStateMachine failed"},
+        {"pWindow->IsOpen()", "The window could not be opened at 99999x768: too wide", "", 0,
+         "pWindow->IsOpen() failed\n The window could not be opened at 99999x768: too wide",
+         "The window could not be opened at 99999x768: too wide"},
+        {"x", "y", "file.cpp", 42, "x failed\n y \nin file.cpp at line 42", "x failed\n y \nin file.cpp at line 42"},
+        {"x", "", "file.cpp", 0, "x failed\n  \nin file.cpp at line 0", "x failed\n  \nin file.cpp at line 0"},
+        {"x", "two\nlines", "", 0, "x failed\n two\nlines", "two\nlines"},
+    };
+    for (const auto& Row : Rows)
+    {
+        char szReport[512];
+        Base::FormatAssertion(szReport, sizeof(szReport), Row.m_szExpression, Row.m_szMessage, Row.m_szFile,
+                              Row.m_uLine);
+        EXPECT_EQ(Base::GetReportForLog(szReport), Row.m_szLog) << szReport;
+        EXPECT_EQ(Base::GetReportForUser(szReport), Row.m_szUser) << szReport;
+    }
+    EXPECT_EQ(Base::GetReportForLog(nullptr), "");
 }
 } // namespace

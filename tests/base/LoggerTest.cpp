@@ -72,12 +72,12 @@ TEST_F(LoggerTest, LineFormats)
     const SCase Cases[] = {
         {0, Base::LogLevel::Information, "[Information] text"},
         {0, Base::LogLevel::CriticalError, "[Critical Error] text"},
-        {1, Base::LogLevel::Error, "[][Error] text"},
+        {1, Base::LogLevel::Error, "[Error] text"}, // the assertions' unnamed system
         {2, Base::LogLevel::Warning, "[Assert][Warning] text"},
         {4, Base::LogLevel::Warning, "[Resources][Warning] text"},
         {6, Base::LogLevel::Information, "[Resources][Information] text"}, // highest bit names it
         {8 | 1, Base::LogLevel::Error, "[System][Error] text"},
-        {1u << 20, Base::LogLevel::Information, "[][Information] text"}, // a bit never registered
+        {1u << 20, Base::LogLevel::Information, "[Information] text"}, // a bit never registered
     };
     CLineListener Listener;
     m_Logger.AddListener(&Listener);
@@ -193,9 +193,8 @@ TEST_F(LoggerTest, UnwritableFolderKeepsLinesAndWarnsOnce)
 
     // The failure's own reports are not added to the pending lines.
     EXPECT_EQ(m_Logger.GetPendingCount(), 2u);
-    EXPECT_EQ(strErrors, "Warning: cannot write the log file " +
-                             std::string(Base::CLogger::GetLogFileName().GetFullFileName()) +
-                             "; its lines are kept in memory.\n");
+    // The path as the system writes it, with forward slashes.
+    EXPECT_EQ(strErrors, "Warning: cannot write the log file " + strFolder + "/event.log; its lines are kept in memory.\n");
 
     fs::create_directory(strFolder);
     m_Logger.Log("three", 0, 0);
@@ -234,8 +233,9 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
         EXPECT_EQ(Recorder.GetCount(), 1u);
     }
     Base::CFileNotFoundException Error("m_pFile", "Cannot open file Data/x.ahs for read.");
-    EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\n  \nin  at line 0\r\n"
-                         "[][Error] m_pFile failed\n Cannot open file Data/x.ahs for read. \nin  at line 0\r\n");
+    // Neither an empty system nor an unknown place is written.
+    EXPECT_EQ(LogText(), "[Error] m_pStateMachine failed\r\n"
+                         "[Error] m_pFile failed\n Cannot open file Data/x.ahs for read.\r\n");
 }
 
 TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
@@ -261,8 +261,8 @@ TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
             Base::CLogger::GetLogFileName() = Base::CFileName(Base::CString(strDir + "/event.log"));
             Base::FatalError("cond", "no way on");
         },
-        testing::ExitedWithCode(255), "cond failed");
+        testing::ExitedWithCode(255), "no way on");
     unsetenv(szVariable);
-    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[][Error] cond failed\n no way on \nin  at line 0\r\n");
+    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[Error] cond failed\n no way on\r\n");
 }
 } // namespace

@@ -2,8 +2,11 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "engine/app/Application.h"
+#include "engine/app/CommandLineOptions.h"
 #include "engine/app/MainActor.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/posix/Folders.h"
@@ -165,5 +168,89 @@ TEST(ApplicationCommandLine, ArgumentsFileIsBesideTheProgram)
 
     CDefaultArgumentsApplication App;
     EXPECT_EQ(App.GetFileName(), strExpected);
+}
+std::vector<std::string> SplitLines(const std::string& _strText)
+{
+    std::vector<std::string> Lines;
+    std::istringstream Stream(_strText);
+    for (std::string strLine; std::getline(Stream, strLine);)
+        Lines.push_back(strLine);
+    return Lines;
+}
+
+// What a newcomer sees without opening the log: each problem of the command
+// line on stderr, one line each, and the same line in the log.
+TEST(ApplicationCommandLine, ProblemsAreSaidOnStderrInOneLineEach)
+{
+    const struct
+    {
+        const char* m_szCommandLine;
+        std::vector<std::string> m_Lines;
+    } Cases[] = {
+        {"-windowed -width 1280 -renderer OpenGL", {}},
+        {"-width abc", {"Warning: -width ignored: \"abc\" is not a size above 0, keeping 1024"}},
+        {"-height 0 -width", {"Warning: -height ignored: \"0\" is not a size above 0, keeping 768",
+                              "Warning: -width ignored: \"\" is not a size above 0, keeping 1024"}},
+        {"-datadir /no/such/folder", {"Warning: -datadir: there is no folder \"/no/such/folder\""}},
+        {"-windowed -datadir", {"Warning: -datadir needs a folder after it: reading the data from \"Data\""}},
+        {"-fullscreen -w 800", {"Warning: Unknown command-line words ignored: -fullscreen -w 800 (--help lists "
+                                "the options)"}},
+        {"-renderer opengl", {"Warning: -renderer \"opengl\" is not \"OpenGL\" (names are case-sensitive): "
+                              "using Direct3D 9"}},
+        {"-forcelanguage Klingon", {"Warning: -forcelanguage: \"Klingon\" is not a language the program knows: "
+                                    "using the system's language"}},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szCommandLine);
+        TestSupport::CLogRecorder Log;
+        TestSupport::CAssertionRecorder Recorder;
+        CTestApplication App;
+        testing::internal::CaptureStderr();
+        App.Init("Title", "Name", 0, 0, 1024, 768, AppTest::MakeCommandLine(Case.m_szCommandLine));
+        const std::vector<std::string> Lines = SplitLines(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(Lines, Case.m_Lines);
+        for (const std::string& strLine : Case.m_Lines)
+            EXPECT_EQ(Log.Count("[Warning] " + strLine.substr(std::string("Warning: ").size())), 1u) << strLine;
+        EXPECT_FALSE(Engine::CApplication::IsQuitting());
+    }
+}
+
+TEST(ApplicationCommandLine, HelpPrintsTheOptionsAndQuitsWithZero)
+{
+    // A layer above the engine reads its own words from the same text: they
+    // are listed, and not taken for mistakes, value included.
+    Engine::GetCommandLineOptions().Add("-TestLayerFile", "FILE", "a file the layer reads");
+    Engine::GetCommandLineOptions().Add("-TestLayerSwitch", "", "a switch the layer reads");
+    for (const char* szHelp : {"--help", "-help", "-h"})
+    {
+        SCOPED_TRACE(szHelp);
+        TestSupport::CAssertionRecorder Recorder;
+        CTestApplication App;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        App.Init("Title", "Name", 0, 0, 1024, 768,
+                 AppTest::MakeCommandLine(std::string("-TestLayerFile x.png -windowed -TestLayerSwitch ") + szHelp));
+        const std::string strOut = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const std::vector<std::string> Lines = SplitLines(strOut);
+        ASSERT_FALSE(Lines.empty());
+        EXPECT_EQ(Lines[0].rfind("Usage: Name [option]...", 0), 0u) << Lines[0];
+        for (const char* szOption : {"  -width PIXELS ", "  -height PIXELS ", "  -windowed ", "  -vsync ", "  -novsync ",
+                                     "  -renderer NAME ", "  -datadir FOLDER ", "  -forcelanguage NAME ", "  -unsafe ",
+                                     "  --help ", "  -TestLayerFile FILE ", "  -TestLayerSwitch "})
+            EXPECT_NE(strOut.find(szOption), std::string::npos) << szOption;
+        // One option a line, its help in one column.
+        EXPECT_EQ(Lines.size(), 1 + Engine::GetCommandLineOptions().GetOptions().size());
+        const size_t Column = Lines[1].find("width of the window");
+        ASSERT_NE(Column, std::string::npos);
+        EXPECT_EQ(Lines.back().find("a switch the layer reads"), Column);
+
+        // Nothing starts, and the run ends as a clean one.
+        EXPECT_TRUE(Engine::CApplication::IsQuitting());
+        EXPECT_EQ(App.Run(), 0);
+        EXPECT_EQ(App.GetSystem(), nullptr);
+        EXPECT_EQ(App.m_uRenderCount, 0u);
+    }
 }
 } // namespace

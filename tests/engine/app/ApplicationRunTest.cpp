@@ -162,11 +162,14 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
             App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed -width 100000"));
             App.Run();
         },
-        testing::ExitedWithCode(255), "Cannot create the main window");
+        testing::ExitedWithCode(255), "The window could not be opened at 100000x120: ");
 
     std::ifstream LogFile(strDataHome + "/Brackwell Studio/RunTest/event.log");
     const std::string strLog{std::istreambuf_iterator<char>(LogFile), std::istreambuf_iterator<char>()};
-    EXPECT_NE(strLog.find("Cannot create the main window"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("The window could not be opened at 100000x120: "), std::string::npos) << strLog;
+    // A plain sentence: no empty system, no unknown place.
+    EXPECT_EQ(strLog.find("[]"), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("at line 0"), std::string::npos) << strLog;
     EXPECT_EQ(strLog.find("Starting Renderer"), std::string::npos) << strLog;
     EXPECT_EQ(strLog.find("Application Started OK"), std::string::npos) << strLog;
 }

@@ -168,13 +168,13 @@ TEST_F(D3D9RendererTest, LostDeviceIsResetAndTheNextFrameDraws)
     Device()->InjectDeviceLoss(false);
     DrawFrame(CColor(0, 1, 0, 1));
     EXPECT_EQ(Device()->GetPresentCount(), 1u);
-    EXPECT_EQ(Log.Count("Reset"), 0u);
+    EXPECT_EQ((Log.Count("windowed true") + Log.Count("windowed false")), 0u);
 
     // The system gives the device back: the next present resets it once.
     Device()->AllowReset();
     DrawFrame(CColor(0, 1, 0, 1));
     EXPECT_EQ(Device()->GetPresentCount(), 1u);
-    EXPECT_EQ(Log.Count("Reset"), 1u);
+    EXPECT_EQ((Log.Count("windowed true") + Log.Count("windowed false")), 1u);
     EXPECT_EQ(Device()->TestCooperativeLevel(), D3D::Results::Ok);
 
     DrawFrame(CColor(0, 0, 1, 1));
@@ -205,7 +205,7 @@ TEST_F(D3D9RendererTest, VerticalSyncAndFullScreenWaitForTheNextPresent)
     m_Renderer.Present();
     EXPECT_FALSE(m_Renderer.IsResetPending());
     EXPECT_FALSE(m_Renderer.IsResizePending());
-    EXPECT_EQ(Log.Count("Reset"), 2u);
+    EXPECT_EQ((Log.Count("windowed true") + Log.Count("windowed false")), 2u);
     EXPECT_EQ(Log.Count("true"), 2u); // windowed both times
     EXPECT_TRUE(Device()->GetPresentParams().m_bWindowed);
 

@@ -230,15 +230,18 @@ TEST_F(OpenGLRendererTest, FullScreenSwitchesReachTheWindowAtPresent)
     SDL_SetWindowPosition(m_Rig.GetWindow(), 40, 30);
     Renderer().Present();
     EXPECT_EQ(SDL_GetWindowFlags(m_Rig.GetWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
-    // Back in a window, its frame goes to the screen's top-left corner.
+    // Back in a window, its frame goes to the middle of the desktop, where
+    // the default renderer puts it.
     int iX = -1;
     int iY = -1;
     int iTop = 0;
     int iLeft = 0;
     SDL_GetWindowPosition(m_Rig.GetWindow(), &iX, &iY);
     SDL_GetWindowBordersSize(m_Rig.GetWindow(), &iTop, &iLeft, nullptr, nullptr);
-    EXPECT_EQ(iX, iLeft);
-    EXPECT_EQ(iY, iTop);
+    SDL_DisplayMode Desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &Desktop), 0) << SDL_GetError();
+    EXPECT_EQ(iX, (Desktop.w - 64) / 2 + iLeft);
+    EXPECT_EQ(iY, (Desktop.h - 48) / 2 + iTop);
     EXPECT_EQ(Renderer().GetBackBufferSize(), CUInt2(64, 48));
 }
 

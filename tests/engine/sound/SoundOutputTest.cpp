@@ -125,8 +125,11 @@ TEST_F(SoundOutputTest, WithoutADeviceTheSilentPlayerTakesOverWithOneLogLine)
     TestSupport::CScopedEnvironment Driver("SDL_AUDIODRIVER", "no-such-driver");
     std::unique_ptr<Engine::CSoundPlayer> pPlayer(Engine::CreateSoundPlayerOrSilent());
     ASSERT_NE(Base::DynamicCast<Engine::CDummySoundPlayer>(pPlayer.get()), nullptr);
-    EXPECT_EQ(Log.Count("[Error]"), 1u);
-    EXPECT_TRUE(Log.Contains("[Error] Direct Sound failed to initialize (error "));
+    // One plain line with SDL's reason; nothing reported as a failed check.
+    EXPECT_EQ(Log.m_Lines.size(), 1u);
+    EXPECT_EQ(Log.Count("[Warning] No sound device ("), 1u);
+    EXPECT_EQ(Log.Count("): sound is off"), 1u);
+    EXPECT_EQ(Recorder.GetCount(), 0u);
 
     Write("beep.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 4410, 8000)));
     Engine::CTypedResourceHandle<Engine::CSound> Beep = Load("beep.wav");
@@ -134,6 +137,21 @@ TEST_F(SoundOutputTest, WithoutADeviceTheSilentPlayerTakesOverWithOneLogLine)
     pPlayer->Activate();
     EXPECT_TRUE(pPlayer->Update(0.1f));
     EXPECT_EQ(pPlayer->GetTrackCount(), 0u);
+}
+
+// ALSA prints every step of an open that fails (nine lines on a machine
+// without a sound card): SDL's reason in the log is the one report.
+TEST_F(SoundOutputTest, OpeningThroughAlsaPrintsNothingOnStderr)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    AppTest::CLogRecorder Log;
+    TestSupport::CScopedEnvironment Driver("SDL_AUDIODRIVER", "alsa");
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Engine::CSoundPlayer> pPlayer(Engine::CreateSoundPlayerOrSilent());
+    pPlayer.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+    EXPECT_EQ(Log.Count("[Error]"), 0u);
 }
 
 class CSoundStartApplication : public Engine::CApplication
@@ -197,7 +215,8 @@ TEST(SoundPlayerStartUp, StepPutsThePlayerUnderTheMainActorOrGoesOnWithout)
         {
             EXPECT_EQ(Log.Count("[Warning] Cannot start sound player"), 1u);
         }
-        EXPECT_EQ(Log.Count("[Error]"), Case.m_bSilent ? 1u : 0u);
+        EXPECT_EQ(Log.Count("[Warning] No sound device: sound is off"), Case.m_bSilent ? 1u : 0u);
+        EXPECT_EQ(Log.Count("[Error]"), 0u);
     }
 }
 } // namespace

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "platform/sdl/MessageBox.h"
+#include "platform/sdl/ProgramIcon.h"
 #include "tests/support/TestSupport.h"
 
 namespace SDLTest
@@ -65,6 +69,96 @@ TEST(Window, ClosedOpenGLWindowLivesHiddenUntilItsObjectGoes)
         }
         EXPECT_EQ(SDL_GetWindowFromID(uID), nullptr) << bOpenGL;
     }
+}
+
+TEST(Window, NoDisplayIsToldWithHowToRunWithoutOne)
+{
+    const char* kAdvice = "; to run without a display, set SDL_VIDEODRIVER=offscreen";
+    const struct
+    {
+        const char* m_szRequested;
+        const char* m_szDisplay;
+        const char* m_szWayland;
+        const char* m_szChosen;
+        std::string m_strReason;
+    } Rows[] = {
+        // Before SDL starts.
+        {nullptr, nullptr, nullptr, nullptr,
+         std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not set)") + kAdvice},
+        {"", "", "", nullptr, std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not set)") + kAdvice},
+        {nullptr, ":0", nullptr, nullptr, ""},
+        {nullptr, nullptr, "wayland-0", nullptr, ""},
+        {"offscreen", nullptr, nullptr, nullptr, ""},
+        {"x11", nullptr, nullptr, nullptr, ""},
+        // Once started: a fall-back nobody asked for has no screen.
+        {nullptr, nullptr, nullptr, "x11", ""},
+        {nullptr, nullptr, nullptr, "offscreen",
+         std::string("no display could be reached (SDL fell back to its \"offscreen\" driver)") + kAdvice},
+        {nullptr, nullptr, nullptr, "dummy",
+         std::string("no display could be reached (SDL fell back to its \"dummy\" driver)") + kAdvice},
+        {"offscreen", nullptr, nullptr, "offscreen", ""},
+    };
+    for (const auto& Row : Rows)
+    {
+        EXPECT_EQ(Platform::SDL::CWindow::DescribeMissingDisplay(Row.m_szRequested, Row.m_szDisplay, Row.m_szWayland,
+                                                                  Row.m_szChosen),
+                  Row.m_strReason)
+            << (Row.m_szRequested ? Row.m_szRequested : "-") << " " << (Row.m_szChosen ? Row.m_szChosen : "-");
+    }
+
+    // The real window, as a newcomer without a display starts it: it does
+    // not open, and SDL is not even started to probe for one.
+    const char* szDriver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string strDriver = szDriver != nullptr ? szDriver : "";
+    {
+        TestSupport::CScopedEnvironment Driver("SDL_VIDEODRIVER", nullptr);
+        TestSupport::CScopedEnvironment Display("DISPLAY", nullptr);
+        TestSupport::CScopedEnvironment Wayland("WAYLAND_DISPLAY", nullptr);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "", SDL_HINT_OVERRIDE);
+        const uint32_t uStarted = SDL_WasInit(SDL_INIT_VIDEO);
+        Platform::SDL::CWindow Window("Nowhere", 0, 0, 320, 200);
+        EXPECT_FALSE(Window.IsOpen());
+        EXPECT_EQ(Window.GetError(), std::string("no display was found (DISPLAY and WAYLAND_DISPLAY are not set)") +
+                                         kAdvice);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), uStarted);
+    }
+    // Back to the driver the tests run on, however it was chosen.
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!strDriver.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, strDriver.c_str());
+    Platform::SDL::CWindow Window("Somewhere", 0, 0, 320, 200);
+    EXPECT_TRUE(Window.IsOpen()) << Window.GetError();
+}
+
+TEST(Window, ProgramIconIsARoundedPictureWithTransparentCorners)
+{
+    using Platform::SDL::ProgramIconSize;
+    EXPECT_TRUE(Platform::SDL::MakeProgramIcon(0).empty());
+    const std::vector<uint32_t> Icon = Platform::SDL::MakeProgramIcon(ProgramIconSize);
+    ASSERT_EQ(Icon.size(), size_t(ProgramIconSize * ProgramIconSize));
+    const auto At = [&](int _x, int _y) { return Icon[size_t(_y * ProgramIconSize + _x)]; };
+    const int Last = ProgramIconSize - 1;
+    for (uint32_t uCorner : {At(0, 0), At(Last, 0), At(0, Last), At(Last, Last)})
+        EXPECT_EQ(uCorner >> 24, 0u);
+    // The frame is opaque and dark; inside, a picture of several colours.
+    EXPECT_EQ(At(ProgramIconSize / 2, 2) >> 24, 0xFFu);
+    EXPECT_LT(At(ProgramIconSize / 2, 2) & 0xFFu, 0x40u);
+    std::set<uint32_t> Colours;
+    for (int y = 6; y < ProgramIconSize - 6; ++y)
+    {
+        for (int x = 6; x < ProgramIconSize - 6; ++x)
+        {
+            EXPECT_EQ(At(x, y) >> 24, 0xFFu) << x << "," << y;
+            Colours.insert(At(x, y));
+        }
+    }
+    EXPECT_GE(Colours.size(), 8u);
+
+    Platform::SDL::CWindow Window("Icon", 0, 0, 64, 48);
+    ASSERT_TRUE(Window.IsOpen()) << Window.GetError();
+    EXPECT_TRUE(Window.SetIcon(Icon.data(), ProgramIconSize, ProgramIconSize));
+    EXPECT_FALSE(Window.SetIcon(nullptr, ProgramIconSize, ProgramIconSize));
+    EXPECT_FALSE(Window.SetIcon(Icon.data(), 0, ProgramIconSize));
 }
 
 TEST(MessageBox, ShownOnlyWithADisplayOutsideCI)
