@@ -1,23 +1,25 @@
 #include "game/AddGuiResourceLoadersState.h"
 
+#include <span>
+
 #include "engine/app/CreateStates.h"
 #include "engine/app/ReleaseChain.h"
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceSaverManager.h"
+#include "game/modifiers/AhsModifierLoader.h"
+#include "game/params/GameParamsLoaders.h"
 #include "scripting/AngelScriptLoaders.h"
 
 namespace Game
 {
-std::span<const Engine::CResourceTypeRow> CAddGuiResourceLoadersState::GetGameLoaderRows()
+namespace
 {
-    return {};
-}
-
-std::span<const Engine::CResourceTypeRow> CAddGuiResourceLoadersState::GetGameSaverRows()
-{
-    return {};
-}
+// The game layer's own file types: modifiers, game parameters and resource
+// paths.
+const std::span<const Engine::CResourceTypeRow> s_GameLoaderRows[] = {GetModifierLoaderTypes(),
+                                                                      GetGameParamsLoaderTypes()};
+} // namespace
 
 bool CAddGuiResourceLoadersState::Update(float _fDeltaTime)
 {
@@ -27,9 +29,10 @@ bool CAddGuiResourceLoadersState::Update(float _fDeltaTime)
     Log("Adding GUI LoadersFactory");
     Scripting::AddScriptLoaders(*Resources.GetLoaderManager());
     Log("Adding Game LoadersFactory");
-    Resources.GetLoaderManager()->Register(GetGameLoaderRows());
+    for (const std::span<const Engine::CResourceTypeRow>& Rows : s_GameLoaderRows)
+        Resources.GetLoaderManager()->Register(Rows);
     Log("Adding Game SaverFactory");
-    Resources.GetSaverManager()->Register(GetGameSaverRows());
+    Resources.GetSaverManager()->Register(GetModifierSaverTypes());
     Finish();
     return true;
 }
@@ -43,10 +46,11 @@ void CAddGuiResourceLoadersState::AddReleaseSteps(Engine::CReleaseChain& _Chain)
         if (Resources.GetLoaderManager() != nullptr)
         {
             Scripting::RemoveScriptLoaders(*Resources.GetLoaderManager());
-            Resources.GetLoaderManager()->Unregister(GetGameLoaderRows());
+            for (const std::span<const Engine::CResourceTypeRow>& Rows : s_GameLoaderRows)
+                Resources.GetLoaderManager()->Unregister(Rows);
         }
         if (Resources.GetSaverManager() != nullptr)
-            Resources.GetSaverManager()->Unregister(GetGameSaverRows());
+            Resources.GetSaverManager()->Unregister(GetModifierSaverTypes());
     });
 }
 

@@ -3,11 +3,9 @@
 // step removes exactly those rows again.
 #pragma once
 
-#include <span>
 #include <vector>
 
 #include "engine/app/InitAction.h"
-#include "engine/resources/ResourceTypeTable.h"
 #include "game/InitActionID.h"
 
 namespace Game
@@ -16,10 +14,6 @@ class CAddGuiResourceLoadersState : public Engine::CInitAction
 {
     BASE_DECLARE_TYPE(CAddGuiResourceLoadersState, Engine::CInitAction)
 public:
-    // The game layer's own data types, loaders and savers.
-    static std::span<const Engine::CResourceTypeRow> GetGameLoaderRows();
-    static std::span<const Engine::CResourceTypeRow> GetGameSaverRows();
-
     bool Update(float _fDeltaTime) override;
     int32_t GetPriority() const override { return 5; }
     const std::vector<int32_t>& GetDependencies() const override;

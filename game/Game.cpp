@@ -13,6 +13,8 @@
 #include "game/EventTracer.h"
 #include "game/GameScriptApi.h"
 #include "game/ProfileManager.h"
+#include "game/params/GameParams.h"
+#include "game/params/GameParamsManager.h"
 #include "gui/core/GuiManager.h"
 #include "scripting/ScriptApi.h"
 
@@ -152,5 +154,27 @@ void CGame::SetScriptCompiler(Engine::CScriptCompiler* _pCompiler)
 CGame* GetGame()
 {
     return CGame::GetInstance();
+}
+
+float GetGameParam(const uint32_t& _Id)
+{
+    CGame* pGame = GetGame();
+    CGameParamsManager* pManager = pGame != nullptr ? pGame->GetGameParamsManager() : nullptr;
+    if (pManager == nullptr)
+        Base::FatalError("Game::GetGame()->GetGameParamsManager()",
+                         ("Game parameter " + Base::ConvertToString(_Id) + " asked before the parameters loaded")
+                             .c_str());
+    return pManager->GetParam(_Id);
+}
+
+const Base::CFileName& GetGameResourcePath(const uint32_t& _Id)
+{
+    CGame* pGame = GetGame();
+    CGameResourcePathManager* pManager = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
+    if (pManager == nullptr)
+        Base::FatalError("Game::GetGame()->GetGameResourcePathManager()",
+                         ("Game resource path " + Base::ConvertToString(_Id) + " asked before the paths loaded")
+                             .c_str());
+    return pManager->GetPath(_Id);
 }
 } // namespace Game

@@ -14,6 +14,7 @@
 #include "engine/resources/data/Program.h"
 #include "engine/resources/data/ScriptCompiler.h"
 #include "game/InitActionID.h"
+#include "game/params/GameParamsManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/creation/ComponentFactory.h"
 #include "scripting/AngelScriptCompiler.h"
@@ -281,6 +282,68 @@ void CAddComponentCreationCommands::AddReleaseSteps(Engine::CReleaseChain& _Chai
 const std::vector<int32_t>& CAddComponentCreationCommands::GetDependencies() const
 {
     static const std::vector<int32_t> s_Dependencies = {Game::InitActionID::GuiManager};
+    return s_Dependencies;
+}
+
+namespace
+{
+// The manager over a table the step requested; the release step deletes it.
+template <class TManager, class TData>
+void LoadTable(TManager*& _pTarget, const char* _szFileName)
+{
+    const Engine::CTypedResourceHandle<TData> Data =
+        Engine::GetResourceManager().LoadResource(Base::CFileName(_szFileName));
+    _pTarget = new TManager(Data);
+}
+
+template <class TManager>
+void AddTableReleaseStep(Engine::CReleaseChain& _Chain, TManager** _pTarget)
+{
+    _Chain.Add(Engine::ReleaseStage::Layers, [_pTarget] { delete std::exchange(*_pTarget, nullptr); });
+}
+} // namespace
+
+bool CLoadGameParams::Update(float _fDeltaTime)
+{
+    if (!Engine::CInitAction::Update(_fDeltaTime))
+        return false;
+    Log("Load Game Params");
+    LoadTable<Game::CGameParamsManager, Game::CGameParamsData>(*GetTarget<Game::CGameParamsManager*>(),
+                                                               FileName);
+    Finish();
+    return true;
+}
+
+void CLoadGameParams::AddReleaseSteps(Engine::CReleaseChain& _Chain)
+{
+    AddTableReleaseStep(_Chain, GetTarget<Game::CGameParamsManager*>());
+}
+
+const std::vector<int32_t>& CLoadGameParams::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::AddResourceLoaderFactories};
+    return s_Dependencies;
+}
+
+bool CLoadGameResourcePaths::Update(float _fDeltaTime)
+{
+    if (!Engine::CInitAction::Update(_fDeltaTime))
+        return false;
+    Log("Load Game Resource Paths");
+    LoadTable<Game::CGameResourcePathManager, Game::CGameResourcePathsData>(
+        *GetTarget<Game::CGameResourcePathManager*>(), FileName);
+    Finish();
+    return true;
+}
+
+void CLoadGameResourcePaths::AddReleaseSteps(Engine::CReleaseChain& _Chain)
+{
+    AddTableReleaseStep(_Chain, GetTarget<Game::CGameResourcePathManager*>());
+}
+
+const std::vector<int32_t>& CLoadGameResourcePaths::GetDependencies() const
+{
+    static const std::vector<int32_t> s_Dependencies = {InitActionID::AddResourceLoaderFactories};
     return s_Dependencies;
 }
 

@@ -106,6 +106,30 @@ private:
     std::shared_ptr<SRegistration> m_pRegistration;
 };
 
+// Loads the game parameters without waiting for them; a missing or damaged
+// file ends start-up when its load runs. Expects typed parameters pointing at
+// the game layer's parameter manager member.
+class CLoadGameParams : public Engine::CInitAction
+{
+    TD_INIT_ACTION_IDENTITY(CLoadGameParams, LoadGameParams, 2)
+public:
+    static constexpr const char* FileName = "Data/Params.ahsgameparams";
+
+protected:
+    void AddReleaseSteps(Engine::CReleaseChain& _Chain) override;
+};
+
+// The same for the game's resource paths.
+class CLoadGameResourcePaths : public Engine::CInitAction
+{
+    TD_INIT_ACTION_IDENTITY(CLoadGameResourcePaths, LoadGameResourcePaths, 2)
+public:
+    static constexpr const char* FileName = "Data/ResourcePaths.ahsgameresourcepaths";
+
+protected:
+    void AddReleaseSteps(Engine::CReleaseChain& _Chain) override;
+};
+
 class CAddMisc : public Engine::CInitAction
 {
     TD_INIT_ACTION_IDENTITY(CAddMisc, AddMisc, 3)

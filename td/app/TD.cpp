@@ -98,6 +98,10 @@ bool CTD::Init(const Base::CString& _strTitle, const Base::CString& _strApplicat
     Queue<CCreateScriptCompiler>(*this, new Engine::CInitActionParams(LogSystem));
     Queue<CExecScriptInit>(*this, new Engine::CTypedInitActionParams<Engine::CProgram*>(LogSystem, &m_pGameScriptProgram));
     Queue<CCreateDebugModule>(*this, new Engine::CTypedInitActionParams<CDebugModule*>(LogSystem, &m_pDebugModule));
+    Queue<CLoadGameParams>(
+        *this, new Engine::CTypedInitActionParams<Game::CGameParamsManager*>(LogSystem, &m_pGameParamsManager));
+    Queue<CLoadGameResourcePaths>(*this, new Engine::CTypedInitActionParams<Game::CGameResourcePathManager*>(
+                                             LogSystem, &m_pGameResourcePathManager));
     Queue<CAddMisc>(*this, new Engine::CInitActionParams(LogSystem));
     Queue<Engine::CCreateNetworkManagerState>(
         *this, new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(LogSystem, &m_pNetworkManager));
