@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     }
     catch (const Base::CException& Exception)
     {
-        Base::CLogger::GetInstance().Log(Exception.GetMessage(), Base::LogLevel::CriticalError, 0);
+        // The exception reported itself to the log when it was made.
         Base::ShowErrorBox(Exception.GetMessage().c_str());
         return -1;
     }

@@ -198,9 +198,13 @@ bool CExecScriptInit::Update(float _fDeltaTime)
     Engine::CScriptCompiler* pCompiler = GetGame()->GetScriptCompiler();
     pTarget = pCompiler->GetProgram(m_Project);
     if (pTarget == nullptr || !pTarget->IsCompiled())
-        throw Base::CException("pProgram->IsCompiled()", Base::CString("The game scripts (") + ProjectFileName +
-                                                             ") do not compile: the compiler's messages are in "
-                                                             "the log");
+    {
+        if (pTarget != nullptr)
+            pCompiler->ReleaseProgram(std::exchange(pTarget, nullptr));
+        GetGame()->FailStartUp(Base::CString("The game scripts ") + ProjectFileName +
+                               " do not compile: the compiler's messages are in the log");
+        return true;
+    }
     Log("Calling init Game Scripts");
     pTarget->SetEntryPoint("InitScripts");
     pTarget->Execute(Base::CArray<Engine::CScriptParameter>());
@@ -287,13 +291,34 @@ const std::vector<int32_t>& CAddComponentCreationCommands::GetDependencies() con
 
 namespace
 {
-// The manager over a table the step requested; the release step deletes it.
+// The manager over a table, loaded at once so that a missing or damaged file
+// is reported naming it; the release step deletes the manager. False when the
+// file cannot be read: start-up then fails.
 template <class TManager, class TData>
-void LoadTable(TManager*& _pTarget, const char* _szFileName)
+bool LoadTable(TManager*& _pTarget, const char* _szFileName, const char* _szWhat)
 {
-    const Engine::CTypedResourceHandle<TData> Data =
-        Engine::GetResourceManager().LoadResource(Base::CFileName(_szFileName));
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    const bool bDeferred = Resources.IsDeferredLoading();
+    Resources.SetDeferredLoading(false);
+    Engine::CTypedResourceHandle<TData> Data;
+    Base::CString strError;
+    try
+    {
+        Data = Resources.LoadResource(Base::CFileName(_szFileName));
+    }
+    catch (const Base::CException& Exception)
+    {
+        strError = Exception.GetMessage();
+    }
+    Resources.SetDeferredLoading(bDeferred);
+    if (!strError.empty() || Data.Get() == nullptr)
+    {
+        GetGame()->FailStartUp(Base::CString("Cannot read the game's ") + _szWhat + " from " + _szFileName +
+                               (strError.empty() ? Base::CString() : ": " + strError));
+        return false;
+    }
     _pTarget = new TManager(Data);
+    return true;
 }
 
 template <class TManager>
@@ -308,9 +333,9 @@ bool CLoadGameParams::Update(float _fDeltaTime)
     if (!Engine::CInitAction::Update(_fDeltaTime))
         return false;
     Log("Load Game Params");
-    LoadTable<Game::CGameParamsManager, Game::CGameParamsData>(*GetTarget<Game::CGameParamsManager*>(),
-                                                               FileName);
-    Finish();
+    if (LoadTable<Game::CGameParamsManager, Game::CGameParamsData>(*GetTarget<Game::CGameParamsManager*>(),
+                                                                   FileName, "parameters"))
+        Finish();
     return true;
 }
 
@@ -330,9 +355,9 @@ bool CLoadGameResourcePaths::Update(float _fDeltaTime)
     if (!Engine::CInitAction::Update(_fDeltaTime))
         return false;
     Log("Load Game Resource Paths");
-    LoadTable<Game::CGameResourcePathManager, Game::CGameResourcePathsData>(
-        *GetTarget<Game::CGameResourcePathManager*>(), FileName);
-    Finish();
+    if (LoadTable<Game::CGameResourcePathManager, Game::CGameResourcePathsData>(
+            *GetTarget<Game::CGameResourcePathManager*>(), FileName, "resource paths"))
+        Finish();
     return true;
 }
 

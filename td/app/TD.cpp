@@ -1,8 +1,10 @@
 #include "td/app/TD.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
 #include "base/StreamReader.h"
@@ -190,6 +192,8 @@ Base::CString CTD::GetServiceHost() const
 void CTD::Update(float _fDeltaTime)
 {
     Game::CGame::Update(_fDeltaTime);
+    if (!m_strStartUpError.empty())
+        throw Base::CException("Start-up failed", std::exchange(m_strStartUpError, Base::CString()));
     if (m_pStatManager != nullptr)
         m_pStatManager->Update(_fDeltaTime);
     if (m_pStoryLine != nullptr)

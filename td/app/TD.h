@@ -125,6 +125,10 @@ public:
     uint32_t GetCachedSplashScreenCount() const { return uint32_t(m_SplashScreenMaterials.size()); }
     // The index must be below the number of cached materials.
     const Engine::CTypedResourceHandle<Engine::CMaterial>& GetSplashScreenMaterial(uint32_t _Index) const;
+    // Start-up cannot go on: the next Update throws a Base::CException with
+    // the text, outside the start-up queue, and the entry reports it.
+    void FailStartUp(const Base::CString& _strMessage) { m_strStartUpError = _strMessage; }
+
     void SetVeteranMode(bool _bVeteran) { m_bVeteranMode = _bVeteran; }
     bool IsVeteranModeEnabled() const { return m_bVeteranMode; }
 
@@ -182,6 +186,7 @@ private:
     std::vector<Base::CFileName> m_SplashScreenNames;
     std::vector<Engine::CTypedResourceHandle<Engine::CMaterial>> m_SplashScreenMaterials;
     float m_fSplashScreenDelay = 0.0f;
+    Base::CString m_strStartUpError;
     bool m_bExternalLinks = true;
 };
 
