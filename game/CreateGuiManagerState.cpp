@@ -18,7 +18,7 @@ bool CCreateGuiManagerState::Update(float _fDeltaTime)
     Log("Starting GuiManager");
     Engine::IGuiManager*& pTarget = *GetTarget<Engine::IGuiManager*>();
     Engine::CApplication* pApplication = Engine::GetApplication();
-    auto pGui = std::make_unique<GUI::CGuiManager>();
+    std::unique_ptr<GUI::CGuiManager> pGui = NewGuiManager();
     pTarget = pGui.get();
     pGui->SetRenderTarget(pApplication->GetGuiRenderTarget());
     if (!pGui->Init())
@@ -36,16 +36,23 @@ bool CCreateGuiManagerState::Update(float _fDeltaTime)
     return true;
 }
 
+std::unique_ptr<GUI::CGuiManager> CCreateGuiManagerState::NewGuiManager() const
+{
+    return std::make_unique<GUI::CGuiManager>();
+}
+
 void CCreateGuiManagerState::AddReleaseSteps(Engine::CReleaseChain& _Chain)
 {
     Engine::IGuiManager** pTarget = GetTarget<Engine::IGuiManager*>();
-    _Chain.Add(Engine::ReleaseStage::Layers, [pTarget] {
+    const uint32_t LogSystem = GetLogSystem();
+    _Chain.Add(Engine::ReleaseStage::Layers, [pTarget, LogSystem] {
         auto* pGui = Base::DynamicCast<GUI::CGuiManager>(std::exchange(*pTarget, nullptr));
         Base::CActor* pParent = pGui != nullptr ? pGui->GetParentActor() : nullptr;
         if (pParent == nullptr)
             return;
         // Out of the tree first, so nothing updates it half released; its
         // resources go while the resource manager still runs.
+        Base::CLogger::GetInstance().Log("Stopping Gui Manager", Base::LogLevel::Information, LogSystem);
         const std::unique_ptr<Base::CActor> pOwned = pParent->RemoveChildActor(pGui);
         pGui->Release();
     });

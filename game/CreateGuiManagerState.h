@@ -5,10 +5,16 @@
 // out of the tree and releases it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/app/InitAction.h"
 #include "game/InitActionID.h"
+
+namespace GUI
+{
+class CGuiManager;
+}
 
 namespace Game
 {
@@ -23,6 +29,8 @@ public:
     int32_t GetID() const override { return InitActionID::GuiManager; }
 
 protected:
+    // Each attempt starts from a new manager.
+    virtual std::unique_ptr<GUI::CGuiManager> NewGuiManager() const;
     void AddReleaseSteps(Engine::CReleaseChain& _Chain) override;
 };
 } // namespace Game

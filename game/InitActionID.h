@@ -9,7 +9,9 @@ namespace InitActionID
 {
 enum Type : int32_t
 {
+    GuiResourceLoaders = 15,
     GuiManager = 16,
+    SteamManager = 18,
 };
 } // namespace InitActionID
 } // namespace Game

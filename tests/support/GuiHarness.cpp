@@ -7,6 +7,7 @@
 #include "engine/render/Texture.h"
 #include "gui/forms/FadeForm.h"
 #include "platform/d3d9/Device.h"
+#include "tests/support/GoldenImage.h"
 
 namespace TestSupport
 {
@@ -60,24 +61,24 @@ CGuiHarness::~CGuiHarness()
     m_Renderer.Release();
 }
 
-bool CGuiHarness::MoveMouse(float _fX, float _fY)
+bool CSyntheticInput::MoveMouse(float _fX, float _fY)
 {
     const Maths::C2DVector<float> Previous = m_Mouse.GetPosition();
     m_Mouse.SetScaledPosition(Maths::C2DVector<float>(_fX, _fY));
     return m_App.OnMouseMove(m_Mouse, Maths::C2DVector<float>(_fX - Previous.x, _fY - Previous.y));
 }
 
-bool CGuiHarness::PressMouse(Engine::MouseButton::Type _Button)
+bool CSyntheticInput::PressMouse(Engine::MouseButton::Type _Button)
 {
     return m_App.OnMouseButtonDown(m_Mouse, _Button);
 }
 
-bool CGuiHarness::ReleaseMouse(Engine::MouseButton::Type _Button)
+bool CSyntheticInput::ReleaseMouse(Engine::MouseButton::Type _Button)
 {
     return m_App.OnMouseButtonUp(m_Mouse, _Button);
 }
 
-bool CGuiHarness::Click(float _fX, float _fY, Engine::MouseButton::Type _Button)
+bool CSyntheticInput::Click(float _fX, float _fY, Engine::MouseButton::Type _Button)
 {
     MoveMouse(_fX, _fY);
     const bool bPressed = PressMouse(_Button);
@@ -85,30 +86,30 @@ bool CGuiHarness::Click(float _fX, float _fY, Engine::MouseButton::Type _Button)
     return bPressed || bReleased;
 }
 
-bool CGuiHarness::Wheel(float _fDelta)
+bool CSyntheticInput::Wheel(float _fDelta)
 {
     m_Mouse.SetWheel(_fDelta);
     return m_App.OnMouseWheel(m_Mouse, _fDelta);
 }
 
-bool CGuiHarness::KeyDown(Engine::KeyScanCode::Value _Key)
+bool CSyntheticInput::KeyDown(Engine::KeyScanCode::Value _Key)
 {
     m_Keyboard.SetKeyPressed(uint32_t(_Key));
     return m_App.OnKeyDown(m_Keyboard, _Key);
 }
 
-bool CGuiHarness::KeyUp(Engine::KeyScanCode::Value _Key)
+bool CSyntheticInput::KeyUp(Engine::KeyScanCode::Value _Key)
 {
     m_Keyboard.SetKeyReleased(uint32_t(_Key));
     return m_App.OnKeyUp(m_Keyboard, _Key);
 }
 
-bool CGuiHarness::KeyHeld(Engine::KeyScanCode::Value _Key)
+bool CSyntheticInput::KeyHeld(Engine::KeyScanCode::Value _Key)
 {
     return m_App.OnKeyHeld(m_Keyboard, _Key);
 }
 
-bool CGuiHarness::Char(unsigned char _Char)
+bool CSyntheticInput::Char(unsigned char _Char)
 {
     return m_App.OnChar(m_Keyboard, _Char);
 }
@@ -122,17 +123,12 @@ void CGuiHarness::Update(float _fDeltaTime)
 std::vector<uint8_t> CGuiHarness::RenderFrame()
 {
     m_App.Render();
-    std::vector<uint8_t> Rgba;
-    const std::vector<uint32_t>& Image = m_Renderer.GetDevice()->GetFrontImage();
-    Rgba.reserve(Image.size() * 4);
-    for (uint32_t uPixel : Image)
-    {
-        Rgba.push_back(uint8_t(uPixel >> 16));
-        Rgba.push_back(uint8_t(uPixel >> 8));
-        Rgba.push_back(uint8_t(uPixel));
-        Rgba.push_back(uint8_t(uPixel >> 24));
-    }
-    return Rgba;
+    return ReadFrontImage(m_Renderer);
+}
+
+std::vector<uint8_t> ReadFrontImage(const Engine::CD3D9Renderer& _Renderer)
+{
+    return RenderTest::ToRgba(_Renderer.GetDevice()->GetFrontImage());
 }
 
 bool CGuiHarness::StartResources(const std::string& _strDataFolder)

@@ -21,6 +21,38 @@
 
 namespace TestSupport
 {
+// Synthetic mouse and keyboard calls into an application's own handlers (the
+// GUI first, then the application's events), with the device state a real
+// frame would have set.
+class CSyntheticInput
+{
+public:
+    explicit CSyntheticInput(Engine::CApplication& _App) : m_App(_App) {}
+
+    const Engine::CMouse& Mouse() const { return m_Mouse; }
+    const Engine::CKeyboard& Keyboard() const { return m_Keyboard; }
+
+    // Logical pixels. Each answers whether the GUI took the call.
+    bool MoveMouse(float _fX, float _fY);
+    bool PressMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    bool ReleaseMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    // Move there, press and release.
+    bool Click(float _fX, float _fY, Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    bool Wheel(float _fDelta);
+    bool KeyDown(Engine::KeyScanCode::Value _Key);
+    bool KeyUp(Engine::KeyScanCode::Value _Key);
+    bool KeyHeld(Engine::KeyScanCode::Value _Key);
+    bool Char(unsigned char _Char);
+
+private:
+    Engine::CApplication& m_App;
+    Engine::CMouse m_Mouse;
+    Engine::CKeyboard m_Keyboard;
+};
+
+// The presented picture of a software-device renderer as RGBA rows.
+std::vector<uint8_t> ReadFrontImage(const Engine::CD3D9Renderer& _Renderer);
+
 // The host application with its resource manager, for the materials, and a
 // running animation player, for the skins.
 using CGuiHostApplication = CAnimationHostApplication;
@@ -43,19 +75,28 @@ public:
 
     GUI::CGuiManager& Gui() { return *m_pGui; }
     CGuiHostApplication& App() { return m_App; }
-    const Engine::CMouse& Mouse() const { return m_Mouse; }
+    const Engine::CMouse& Mouse() const { return m_Input.Mouse(); }
 
     // Logical pixels. Each answers whether the GUI took the call.
-    bool MoveMouse(float _fX, float _fY);
-    bool PressMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
-    bool ReleaseMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
+    bool MoveMouse(float _fX, float _fY) { return m_Input.MoveMouse(_fX, _fY); }
+    bool PressMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton)
+    {
+        return m_Input.PressMouse(_Button);
+    }
+    bool ReleaseMouse(Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton)
+    {
+        return m_Input.ReleaseMouse(_Button);
+    }
     // Move there, press and release.
-    bool Click(float _fX, float _fY, Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton);
-    bool Wheel(float _fDelta);
-    bool KeyDown(Engine::KeyScanCode::Value _Key);
-    bool KeyUp(Engine::KeyScanCode::Value _Key);
-    bool KeyHeld(Engine::KeyScanCode::Value _Key);
-    bool Char(unsigned char _Char);
+    bool Click(float _fX, float _fY, Engine::MouseButton::Type _Button = Engine::MouseButton::LeftButton)
+    {
+        return m_Input.Click(_fX, _fY, _Button);
+    }
+    bool Wheel(float _fDelta) { return m_Input.Wheel(_fDelta); }
+    bool KeyDown(Engine::KeyScanCode::Value _Key) { return m_Input.KeyDown(_Key); }
+    bool KeyUp(Engine::KeyScanCode::Value _Key) { return m_Input.KeyUp(_Key); }
+    bool KeyHeld(Engine::KeyScanCode::Value _Key) { return m_Input.KeyHeld(_Key); }
+    bool Char(unsigned char _Char) { return m_Input.Char(_Char); }
 
     // One frame of the GUI's and the animations' update, as the actor tree
     // runs them.
@@ -77,8 +118,7 @@ private:
     Engine::CD3D9Renderer m_Renderer;
     std::unique_ptr<GUI::CGuiManager> m_pGui;
     Engine::CTypedResourceHandle<Engine::CMaterial> m_White;
-    Engine::CMouse m_Mouse;
-    Engine::CKeyboard m_Keyboard;
+    CSyntheticInput m_Input{m_App};
 };
 
 // A window that fills its pixel rectangle with one colour, so pictures show

@@ -73,3 +73,62 @@ TEST(CreateGuiManagerState, ReleaseStepTakesTheManagerOutOfTheTree)
     EXPECT_EQ(Reports.GetCount(), 0u);
 }
 } // namespace
+
+namespace
+{
+// A manager whose first start fails after it made its services, as a real
+// failure part-way through would.
+class CFailingOnceGuiManager : public GUI::CGuiManager
+{
+public:
+    explicit CFailingOnceGuiManager(unsigned& _uAttempts) : m_uAttempts(_uAttempts) {}
+    bool Init() override { return GUI::CGuiManager::Init() && ++m_uAttempts > 1; }
+
+private:
+    unsigned& m_uAttempts;
+};
+
+class CFailingOnceState : public Game::CCreateGuiManagerState
+{
+public:
+    mutable unsigned m_uAttempts = 0;
+
+protected:
+    std::unique_ptr<GUI::CGuiManager> NewGuiManager() const override
+    {
+        return std::make_unique<CFailingOnceGuiManager>(m_uAttempts);
+    }
+};
+
+// A manager that cannot start is reported, leaves nothing registered or
+// allocated behind (the sanitizer checks the memory), and the next frame
+// starts a new one.
+TEST(CreateGuiManagerState, AFailedStartIsReportedAndFreedBeforeTheRetry)
+{
+    TestSupport::CLogRecorder Log;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CHostApplication App;
+    Base::CActor Initializer;
+    Initializer.Activate();
+    App.m_pRootActor = &Initializer;
+    auto* pAction = new CFailingOnceState();
+    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::IGuiManager*>(App.GetLogSystem(), &App.m_pGuiManager));
+    Initializer.PushState(pAction);
+
+    Initializer.Update(0.016f);
+    EXPECT_EQ(Log.Count("Cannot start gui manager"), 1u);
+    EXPECT_EQ(App.GetGuiManager(), nullptr);
+    EXPECT_EQ(Initializer.GetCurrentState(), pAction);
+    EXPECT_EQ(Initializer.GetNode()->GetChildCount(), 0u);
+
+    Initializer.Update(0.016f);
+    EXPECT_EQ(Log.Count("Cannot start gui manager"), 1u);
+    ASSERT_NE(App.GetGuiManager(), nullptr);
+    EXPECT_EQ(Initializer.GetCurrentState(), nullptr);
+    EXPECT_EQ(Initializer.GetNode()->GetChildCount(), 1u);
+    EXPECT_EQ(Reports.GetCount(), 0u);
+
+    App.GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
+    App.m_pRootActor = nullptr;
+}
+} // namespace

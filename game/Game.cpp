@@ -1,0 +1,180 @@
+#include "game/Game.h"
+
+#include "base/Assert.h"
+#include "base/Logger.h"
+#include "engine/app/MainActor.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/ScriptCompiler.h"
+#include "game/AchievementManager.h"
+#include "game/AddGuiResourceLoadersState.h"
+#include "game/CreateGuiManagerState.h"
+#include "game/CreateSteamManagerState.h"
+#include "game/EventTracer.h"
+#include "game/GameScriptApi.h"
+#include "game/ProfileManager.h"
+#include "game/params/GameParams.h"
+#include "game/params/GameParamsManager.h"
+#include "gui/core/GuiManager.h"
+#include "scripting/ScriptApi.h"
+
+namespace Game
+{
+CGame::CGame()
+{
+    m_KeyUpSubscriber.Set(this, &CGame::OnKeyUpEvent);
+    m_KeyDownSubscriber.Set(this, &CGame::OnKeyDownEvent);
+}
+
+CGame::~CGame()
+{
+    // A run that ended without Release: what this layer's start-up steps made
+    // goes while this layer's members still exist.
+    GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
+    if (m_bKeysSubscribed)
+    {
+        UnregisterFromEventKeyDown(&m_KeyDownSubscriber);
+        UnregisterFromEventKeyUp(&m_KeyUpSubscriber);
+    }
+    SetScriptCompiler(nullptr);
+}
+
+CGame* CGame::GetInstance()
+{
+    return Base::DynamicCast<CGame>(Engine::CApplication::GetInstance());
+}
+
+bool CGame::Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName, int32_t _X, int32_t _Y,
+                 int32_t _Width, int32_t _Height, const Base::CBuffer& _CommandLine)
+{
+    if (!Engine::CApplication::Init(_strTitle, _strApplicationName, _X, _Y, _Width, _Height, _CommandLine))
+        return false;
+    RegisterToEventKeyUp(&m_KeyUpSubscriber);
+    RegisterToEventKeyDown(&m_KeyDownSubscriber);
+    m_bKeysSubscribed = true;
+
+    Engine::CInitAction* pAction = new CCreateSteamManagerState();
+    pAction->SetParams(new Engine::CTypedInitActionParams<Steam::CSteamManager*>(GetLogSystem(), &m_pSteamManager));
+    AddInitAction(pAction);
+    pAction = new CCreateGuiManagerState();
+    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::IGuiManager*>(GetLogSystem(), &m_pGuiManager));
+    AddInitAction(pAction);
+    pAction = new CAddGuiResourceLoadersState();
+    pAction->SetParams(new Engine::CInitActionParams(GetLogSystem()));
+    AddInitAction(pAction);
+
+    m_pProfileManager = CreateProfileManager();
+    m_pAchievementManager = std::make_unique<CAchievementManager>();
+    m_pEventTracer = std::make_unique<CDummyEventTracer>();
+    return true;
+}
+
+void CGame::Release()
+{
+    m_pEventTracer.reset();
+    m_pAchievementManager.reset();
+    m_pProfileManager.reset();
+    if (m_bKeysSubscribed)
+    {
+        UnregisterFromEventKeyDown(&m_KeyDownSubscriber);
+        UnregisterFromEventKeyUp(&m_KeyUpSubscriber);
+        m_bKeysSubscribed = false;
+    }
+    // The Steam manager, the loaders and the GUI manager go with their
+    // start-up steps' release steps, first of the engine's chain.
+    Engine::CApplication::Release();
+}
+
+void CGame::Update(float _fDeltaTime)
+{
+    Engine::CApplication::Update(_fDeltaTime);
+    if (!HasFocus())
+        return;
+    if (m_bWasLoading && m_pResourceManager != nullptr && !m_pResourceManager->IsLoading())
+    {
+        OnLoadEnded();
+        m_LoadEnded.Call();
+    }
+    m_bWasLoading = IsLoading();
+}
+
+void CGame::OnStarted()
+{
+    GUI::CGuiManager* pGui = Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager, true);
+    Base::CActor* pParent = pGui != nullptr ? pGui->GetParentActor() : nullptr;
+    if (pParent != nullptr && pParent != GetMainActor())
+        GetMainActor()->AddChildActor(pParent->RemoveChildActor(pGui));
+}
+
+bool CGame::IsLoading() const
+{
+    return m_pResourceManager == nullptr || m_pResourceManager->IsLoading();
+}
+
+bool CGame::HandleKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)
+{
+    return false;
+}
+
+bool CGame::HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool)
+{
+    if (_Key != Engine::KeyScanCode::Return || !_Keyboard.IsKeyDown(Engine::KeyScanCode::LeftAlt))
+        return false;
+    // The application keeps the wish, so a renderer made later still starts
+    // in the mode the player chose.
+    const bool bFullScreen = m_pRenderer != nullptr ? m_pRenderer->IsFullScreen() : IsFullScreen();
+    SetFullScreen(!bFullScreen);
+    return true;
+}
+
+std::unique_ptr<CProfileManager> CGame::CreateProfileManager()
+{
+    return nullptr;
+}
+
+std::vector<Scripting::SScriptApiStep> CGame::GetScriptApiSteps() const
+{
+    std::vector<Scripting::SScriptApiStep> Steps = Scripting::GetScriptApiSteps();
+    Scripting::InsertScriptApiStep(Steps, "Sound", {"Game", &RegisterGameScriptAPI});
+    return Steps;
+}
+
+void CGame::SetScriptCompiler(Engine::CScriptCompiler* _pCompiler)
+{
+    if (m_pScriptCompiler != nullptr)
+    {
+        m_pScriptCompiler->Shutdown();
+        m_pScriptCompiler.reset();
+    }
+    m_pScriptCompiler.reset(_pCompiler);
+    if (m_pScriptCompiler != nullptr)
+        Scripting::RegisterScriptApi(m_pScriptCompiler.get(), GetScriptApiSteps());
+}
+
+CGame* GetGame()
+{
+    return CGame::GetInstance();
+}
+
+float GetGameParam(const uint32_t& _Id)
+{
+    CGame* pGame = GetGame();
+    CGameParamsManager* pManager = pGame != nullptr ? pGame->GetGameParamsManager() : nullptr;
+    if (pManager == nullptr)
+        Base::FatalError("Game::GetGame()->GetGameParamsManager()",
+                         ("Game parameter " + Base::ConvertToString(_Id) + " asked before the parameters loaded")
+                             .c_str());
+    return pManager->GetParam(_Id);
+}
+
+const Base::CFileName& GetGameResourcePath(const uint32_t& _Id)
+{
+    CGame* pGame = GetGame();
+    CGameResourcePathManager* pManager = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
+    if (pManager == nullptr)
+        Base::FatalError("Game::GetGame()->GetGameResourcePathManager()",
+                         ("Game resource path " + Base::ConvertToString(_Id) + " asked before the paths loaded")
+                             .c_str());
+    return pManager->GetPath(_Id);
+}
+} // namespace Game

@@ -1,0 +1,14 @@
+// The game layer's step of the script API: what scripts of any game on the
+// engine may call of the game application.
+#pragma once
+
+namespace Engine
+{
+class CScriptCompiler;
+}
+
+namespace Game
+{
+// "void ExitGame()": the ordinary quit, as closing the window.
+void RegisterGameScriptAPI(Engine::CScriptCompiler* _pScriptCompiler);
+} // namespace Game

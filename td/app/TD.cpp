@@ -1,0 +1,461 @@
+#include "td/app/TD.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "base/Assert.h"
+#include "base/Exception.h"
+#include "base/Logger.h"
+#include "base/NetworkManager.h"
+#include "base/StreamReader.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/app/CreateStates.h"
+#include "engine/app/MainActor.h"
+#include "engine/app/ServiceManager.h"
+#include "engine/app/System.h"
+#include "engine/render/Camera2D.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/Program.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/sound/DirectSSoundPlayer.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "scripting/AngelScriptProgram.h"
+#include "td/actors/TDActorManager.h"
+#include "td/app/InitActions.h"
+#include "td/app/LevelInfo.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/SaveManager.h"
+#include "td/app/StatManager.h"
+#include "td/level/Level.h"
+#include "td/level/Player.h"
+
+namespace TD
+{
+namespace
+{
+template <class T>
+void Queue(CTD& _Game, Engine::CInitActionParams* _pParams)
+{
+    auto* pAction = new T();
+    pAction->SetParams(_pParams);
+    _Game.AddInitAction(pAction);
+}
+} // namespace
+
+CTD::CTD() = default;
+
+CTD::~CTD()
+{
+    if (!m_bReleased)
+        ReleaseOwnObjects(false);
+    // An interrupted start-up leaves steps holding resources: they go before
+    // the resource manager does.
+    if (GetAppInitializer() != nullptr)
+        GetAppInitializer()->PopAllStates();
+    GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
+}
+
+CTD* CTD::CreateInstance()
+{
+    if (Engine::CApplication::GetInstance() == nullptr)
+        new CTD();
+    return GetInstance();
+}
+
+CTD* CTD::GetInstance()
+{
+    return Base::DynamicCast<CTD>(Engine::CApplication::GetInstance());
+}
+
+void CTD::DestroyInstance()
+{
+    Engine::CApplication::DestroyInstance();
+}
+
+bool CTD::Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName, int32_t _X, int32_t _Y,
+               int32_t _Width, int32_t _Height, const Base::CBuffer& _CommandLine)
+{
+    if (!Game::CGame::Init(_strTitle, _strApplicationName, _X, _Y, _Width, _Height, _CommandLine))
+        return false;
+    if (GetResourceCheck() == Engine::ResourceCheck::UseMasterFile)
+        m_pResourceManager->SetMasterFileName(Base::CFileName(MasterFileName));
+
+    m_pSceneCamera2D = std::make_unique<Engine::CCamera2D>();
+    m_pSceneCamera = m_pSceneCamera2D.get();
+    m_pPlayer = std::make_unique<CTYXPlayer>();
+    m_pActorManager = std::make_unique<CTDActorManager>();
+    if (!m_pActorManager->RegisterFactories())
+        return false;
+    m_pStoryLine = std::make_unique<CLevelProgression>();
+    m_pChallengeCategories = std::make_unique<CChallengeCategories>();
+    m_pDLCCategories = std::make_unique<CDLCCategories>();
+
+    const uint32_t LogSystem = GetLogSystem();
+    Queue<CAddResourceLoaderFactories>(*this, new Engine::CInitActionParams(LogSystem));
+    Queue<CAddResourceSaverFactories>(*this, new Engine::CInitActionParams(LogSystem));
+    Queue<CAddCommands>(*this, new Engine::CInitActionParams(LogSystem));
+    Queue<CAddComponentCreationCommands>(*this, new Engine::CInitActionParams(LogSystem));
+    Queue<CCreateScriptCompiler>(*this, new Engine::CInitActionParams(LogSystem));
+    Queue<CExecScriptInit>(*this, new Engine::CTypedInitActionParams<Engine::CProgram*>(LogSystem, &m_pGameScriptProgram));
+    Queue<CCreateDebugModule>(*this, new Engine::CTypedInitActionParams<CDebugModule*>(LogSystem, &m_pDebugModule));
+    Queue<CLoadGameParams>(
+        *this, new Engine::CTypedInitActionParams<Game::CGameParamsManager*>(LogSystem, &m_pGameParamsManager));
+    Queue<CLoadGameResourcePaths>(*this, new Engine::CTypedInitActionParams<Game::CGameResourcePathManager*>(
+                                             LogSystem, &m_pGameResourcePathManager));
+    Queue<CAddMisc>(*this, new Engine::CInitActionParams(LogSystem));
+    Queue<Engine::CCreateNetworkManagerState>(
+        *this, new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(LogSystem, &m_pNetworkManager));
+
+    m_pStatManager = std::make_unique<CStatManager>(*this);
+    return true;
+}
+
+void CTD::ReleaseOwnObjects(bool _bRunScripts)
+{
+    m_bReleased = true;
+    DestroyCurrentLevel();
+    m_pServiceManager.reset();
+    m_pStatManager.reset();
+    if (_bRunScripts && m_pGameScriptProgram != nullptr)
+    {
+        m_pGameScriptProgram->SetEntryPoint("ReleaseScripts");
+        m_pGameScriptProgram->Execute(Base::CArray<Engine::CScriptParameter>());
+    }
+    if (GUI::CGuiManager* pGui = GetGuiManager(); pGui != nullptr && pGui->GetSystemModule() != nullptr)
+        pGui->GetSystemModule()->Clear(true);
+    m_pStoryLine.reset();
+    m_pChallengeCategories.reset();
+    m_pDLCCategories.reset();
+    m_pPlayer.reset();
+    if (m_pActorManager != nullptr)
+        m_pActorManager->DestroyFactories();
+    m_pActorManager.reset();
+    m_pSceneCamera = nullptr;
+    m_pSceneCamera2D.reset();
+    m_SplashScreenMaterials.clear();
+}
+
+void CTD::Release()
+{
+    ReleaseOwnObjects(true);
+    // The game script program, the compiler, the debug module, the game's file
+    // types and the rest go with their start-up steps, in the game layer's and
+    // the engine's release.
+    Game::CGame::Release();
+}
+
+Engine::CSoundPlayer* CTD::CreateSoundPlayer()
+{
+    BASE_ASSERT(!m_pSoundPlayer);
+    return Engine::CreateSoundPlayerOrSilent();
+}
+
+void CTD::ParseCommandLine(const Base::CBuffer& _CommandLine)
+{
+    Game::CGame::ParseCommandLine(_CommandLine);
+    Base::CBuffer CommandLine(_CommandLine);
+    Base::CStreamReader Reader(&CommandLine);
+    while (!Reader.EndOfStream())
+    {
+        const Base::CString strWord = Reader.ReadWord();
+        if (strWord == "-NoLinks")
+            m_bExternalLinks = false;
+        else if (strWord == "-AddSplashScreen")
+        {
+            const Base::CString strName = Reader.ReadWord();
+            // A last word without its file names nothing.
+            if (!strName.empty())
+                m_SplashScreenNames.emplace_back(strName);
+        }
+        else if (strWord == "-SplashScreenDelay")
+            m_fSplashScreenDelay = Base::ConvertToFloat(Reader.ReadWord());
+    }
+}
+
+void CTD::OnStarted()
+{
+    Game::CGame::OnStarted();
+    m_pServiceManager =
+        std::make_unique<Engine::CServiceManager>(GetNetworkManager(), GetServiceHost(), Base::CString(ServicePath));
+    m_pServiceManager->SetTimeout(800);
+    m_pServiceManager->SetProductInfo(GetApplicationName(), GetVersion());
+}
+
+Base::CString CTD::GetServiceHost() const
+{
+    const char* szHost = std::getenv("OSTRAVEL_SERVICE_HOST");
+    return szHost != nullptr ? Base::CString(szHost) : Base::CString();
+}
+
+void CTD::Update(float _fDeltaTime)
+{
+    Game::CGame::Update(_fDeltaTime);
+    if (!m_strStartUpError.empty())
+        throw Base::CException("Start-up failed", std::exchange(m_strStartUpError, Base::CString()));
+    if (m_pStatManager != nullptr)
+        m_pStatManager->Update(_fDeltaTime);
+    if (m_pStoryLine != nullptr)
+        m_pStoryLine->Refresh();
+    if (m_pDLCCategories != nullptr)
+        m_pDLCCategories->Refresh();
+    if (m_bLevelStartPending)
+    {
+        m_bLevelStartPending = false;
+        if (m_pCurrentLevel != nullptr)
+            m_pCurrentLevel->OnDataLoaded();
+    }
+    if (m_bCreditsEndedRequested)
+    {
+        m_bCreditsEndedRequested = false;
+        m_CreditsEnded.Call();
+    }
+    if (m_bEndLevelRequested)
+        DoEndLevel();
+    else if (m_bRestartLevelRequested)
+        DoRestartLevel();
+    else if (m_bPauseResumeRequested)
+    {
+        if (m_bPaused)
+            DoResume();
+        else
+            DoPause();
+    }
+}
+
+void CTD::OnLoadEnded()
+{
+    if (m_pGameScriptProgram == nullptr)
+        return;
+    Base::DynamicCast<Scripting::CBaseScriptProgram>(m_pGameScriptProgram, true)->GarbageCollect();
+}
+
+std::unique_ptr<Game::CProfileManager> CTD::CreateProfileManager()
+{
+    return std::make_unique<CSaveManager>();
+}
+
+void CTD::OnFocusLost()
+{
+    Pause();
+    Game::CGame::OnFocusLost();
+}
+
+void CTD::OnFocusGained()
+{
+    Game::CGame::OnFocusGained();
+    if (m_pSystem != nullptr)
+        m_pSystem->HideSystemCursor();
+}
+
+GUI::CGuiManager* CTD::GetGuiManager() const
+{
+    return Base::DynamicCast<GUI::CGuiManager>(m_pGuiManager);
+}
+
+float CTD::GetCreepLifeRatio() const
+{
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "LifeRatio", 1.0f) : 1.0f;
+}
+
+float CTD::GetCreepLifeCap() const
+{
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "LifeCap", 0.0f) : 0.0f;
+}
+
+float CTD::GetCreepSpeedRatio() const
+{
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "SpeedRatio", 1.0f)
+                                      : 1.0f;
+}
+
+float CTD::GetCreepSpeedCap() const
+{
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "SpeedCap", 0.0f) : 0.0f;
+}
+
+float CTD::GetZapperPowerRatio() const
+{
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "ZapperPowerRatio", 1.0f)
+                                      : 1.0f;
+}
+
+void CTD::ChangeCurrentLevel(CLevel* _pLevel)
+{
+    if (_pLevel == m_pCurrentLevel)
+        return;
+    CLevel* pPrevious = m_pCurrentLevel;
+    m_pCurrentLevel = _pLevel;
+    m_LevelChanged.Call(pPrevious, _pLevel);
+}
+
+void CTD::SetCurrentLevel(const CLevelInfo* _pLevelInfo)
+{
+    m_bWasLoading = true;
+    if (m_pCurrentLevel != nullptr && m_pCurrentLevel->GetLevelInfo() == _pLevelInfo)
+    {
+        m_bRestartLevelRequested = true;
+        return;
+    }
+    DestroyCurrentLevel();
+    Base::CActor* pRoot = GetRootActor();
+    if (pRoot == nullptr || _pLevelInfo == nullptr)
+        return;
+    CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo));
+    ChangeCurrentLevel(pLevel);
+    m_bLevelStartPending = pLevel != nullptr;
+}
+
+void CTD::DestroyCurrentLevel()
+{
+    CLevel* pLevel = m_pCurrentLevel;
+    if (pLevel == nullptr)
+        return;
+    pLevel->Activate();
+    pLevel->ReleaseContent();
+    if (Base::CActor* pParent = pLevel->GetParentActor())
+        pParent->DestroyChildActor(pLevel);
+    ChangeCurrentLevel(nullptr);
+    if (m_pRtcPlayer != nullptr)
+        m_pRtcPlayer->DestroyAllRtc();
+}
+
+void CTD::EndCurrentLevel()
+{
+    if (m_pCurrentLevel != nullptr)
+        m_bEndLevelRequested = true;
+}
+
+void CTD::EndCurrentLevelForRestart()
+{
+    if (m_pCurrentLevel != nullptr)
+        m_bRestartLevelRequested = true;
+}
+
+void CTD::Pause()
+{
+    if (m_bRestartLevelRequested || m_bEndLevelRequested || m_bPauseResumeRequested || m_pCurrentLevel == nullptr ||
+        !m_pCurrentLevel->IsActive() || m_pCurrentLevel->HasEnded() || m_bPaused)
+        return;
+    m_bPauseResumeRequested = true;
+}
+
+void CTD::Resume()
+{
+    if (m_pCurrentLevel != nullptr && m_bPaused)
+        m_bPauseResumeRequested = true;
+}
+
+void CTD::DoPause()
+{
+    if (m_pCurrentLevel == nullptr || m_bPaused || !m_bPauseResumeRequested)
+        return;
+    m_bPauseResumeRequested = false;
+    if (m_pPlayer != nullptr)
+        m_pPlayer->DeactivateHand();
+    m_pCurrentLevel->Deactivate();
+    if (m_pAnimationPlayer != nullptr)
+        m_pAnimationPlayer->Deactivate();
+    m_GamePaused.Call();
+    m_bPaused = true;
+}
+
+void CTD::DoResume()
+{
+    if (m_pCurrentLevel == nullptr || !m_bPaused || !m_bPauseResumeRequested)
+        return;
+    m_bPauseResumeRequested = false;
+    if (m_pPlayer != nullptr)
+        m_pPlayer->ActivateHand();
+    m_pCurrentLevel->Activate();
+    if (m_pAnimationPlayer != nullptr)
+        m_pAnimationPlayer->Activate();
+    m_GameResumed.Call();
+    m_bPaused = false;
+}
+
+void CTD::DoEndLevel()
+{
+    Base::Assert(m_pCurrentLevel != nullptr && m_bEndLevelRequested, "GetCurrentLevel() && m_bEndLevelRequested", "",
+                 0);
+    m_bEndLevelRequested = false;
+    // A restart asked in the same frame finds no level to restart.
+    m_bRestartLevelRequested = false;
+    if (m_pCurrentLevel == nullptr)
+        return;
+    m_pCurrentLevel->ReportEnd();
+    m_bPauseResumeRequested = false;
+    if (m_pAnimationPlayer != nullptr)
+        m_pAnimationPlayer->Activate();
+    m_bPaused = false;
+    m_pCurrentLevel->Activate();
+    DestroyCurrentLevel();
+}
+
+void CTD::DoRestartLevel()
+{
+    Base::Assert(m_pCurrentLevel != nullptr && m_bRestartLevelRequested,
+                 "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);
+    m_bRestartLevelRequested = false;
+    if (m_pCurrentLevel == nullptr)
+        return;
+    m_pCurrentLevel->ReportRestart();
+    m_bPauseResumeRequested = false;
+    if (m_pAnimationPlayer != nullptr)
+        m_pAnimationPlayer->Activate();
+    m_bPaused = false;
+    m_pCurrentLevel->Activate();
+    const CLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
+    DestroyCurrentLevel();
+    SetCurrentLevel(pLevelInfo);
+}
+
+void CTD::CacheSplashScreens()
+{
+    if (m_SplashScreenMaterials.size() == m_SplashScreenNames.size() || !Engine::HasResourceManager())
+        return;
+    m_SplashScreenMaterials.clear();
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    for (size_t i = 0; i < m_SplashScreenNames.size(); ++i)
+    {
+        const Engine::CTypedResourceHandle<Engine::CTexture> Texture = Resources.LoadResource(m_SplashScreenNames[i]);
+        Engine::CTypedResourceHandle<Engine::CMaterial> Material =
+            Resources.GetNamedResource<Engine::CMaterial>("SplashScreen" + Base::ConvertToString(uint32_t(i)));
+        if (Engine::CMaterial* pMaterial = Material.Get())
+        {
+            pMaterial->SetUVMin(Maths::C2DVector<float>(0.0f, 0.0f));
+            pMaterial->SetUVMax(Maths::C2DVector<float>(1.0f, 1.0f));
+            pMaterial->SetDiffuse(Texture);
+        }
+        m_SplashScreenMaterials.push_back(Material);
+    }
+}
+
+const Engine::CTypedResourceHandle<Engine::CMaterial>& CTD::GetSplashScreenMaterial(uint32_t _Index) const
+{
+    BASE_ASSERT(_Index < m_SplashScreenMaterials.size());
+    return m_SplashScreenMaterials[_Index];
+}
+
+bool CTD::IsServiceAvailable() const
+{
+    if (!m_bExternalLinks || GetNetworkManager() == nullptr || m_pServiceManager == nullptr)
+        return false;
+    return m_pServiceManager->Ping() < m_pServiceManager->GetTimeout();
+}
+
+bool CTD::IsUpToDate() const
+{
+    if (!m_bExternalLinks)
+        return true;
+    if (GetNetworkManager() == nullptr || m_pServiceManager == nullptr)
+        return false;
+    return m_pServiceManager->IsUpToDate(GetVersion());
+}
+
+CTD* GetGame()
+{
+    return CTD::GetInstance();
+}
+} // namespace TD

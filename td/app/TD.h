@@ -1,0 +1,195 @@
+// The tower-defence game's application: the one object that is at once the
+// engine's application and the game layer. It owns the game's managers
+// (player, actor manager, story line and categories, statistics, debug module,
+// game script program), holds the current level, and carries out the level
+// requests that scripts and the window make (end, restart, pause, resume) at
+// one safe point of the frame. Game scripts see it as "CGame".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/Event.h"
+#include "base/FileName.h"
+#include "engine/render/Material.h"
+#include "engine/resources/ResourceHandle.h"
+#include "game/Game.h"
+
+namespace Engine
+{
+class CCamera2D;
+class CProgram;
+class CServiceManager;
+} // namespace Engine
+
+namespace GUI
+{
+class CGuiManager;
+}
+
+namespace TD
+{
+class CChallengeCategories;
+class CDebugModule;
+class CDLCCategories;
+class CLevel;
+class CLevelInfo;
+class CLevelProgression;
+class CStatManager;
+class CTDActorManager;
+class CTYXPlayer;
+
+class CTD : public Game::CGame
+{
+    BASE_DECLARE_TYPE(CTD, Game::CGame)
+public:
+    using VoidEvent = Base::CEvent<void()>;
+    using LevelChangedEvent = Base::CEvent<void(CLevel*, CLevel*)>;
+
+    static constexpr const char* MasterFileName = "Data/MasterFile.bhsmasterfile";
+    static constexpr const char* ServicePath = "games/tyx/services/service.py";
+
+    CTD();
+    ~CTD() override;
+
+    // Makes the one application when there is none.
+    static CTD* CreateInstance();
+    static CTD* GetInstance();
+    static void DestroyInstance();
+
+    bool Init(const Base::CString& _strTitle, const Base::CString& _strApplicationName, int32_t _X, int32_t _Y,
+              int32_t _Width, int32_t _Height, const Base::CBuffer& _CommandLine) override;
+    // The game's own release, then the game layer's and the engine's; the
+    // game scripts' "ReleaseScripts" runs while everything they use still
+    // exists.
+    void Release() override;
+    Engine::CSoundPlayer* CreateSoundPlayer() override;
+    void ParseCommandLine(const Base::CBuffer& _CommandLine) override;
+    // Creates the web-service client once the network manager exists.
+    void OnStarted() override;
+    void Update(float _fDeltaTime) override;
+    void OnLoadEnded() override;
+    std::unique_ptr<Game::CProfileManager> CreateProfileManager() override;
+    // A pause request, then the engine's focus flag goes.
+    void OnFocusLost() override;
+    void OnFocusGained() override;
+
+    CTYXPlayer* GetPlayer() const { return m_pPlayer.get(); }
+    CTDActorManager* GetActorManager() const { return m_pActorManager.get(); }
+    CLevelProgression* GetStoryLine() const { return m_pStoryLine.get(); }
+    CChallengeCategories* GetChallengeCategories() const { return m_pChallengeCategories.get(); }
+    CDLCCategories* GetDLCCategories() const { return m_pDLCCategories.get(); }
+    CStatManager* GetStatManager() const { return m_pStatManager.get(); }
+    CDebugModule* GetDebugModule() const { return m_pDebugModule; }
+    Engine::CProgram* GetGameScriptProgram() const { return m_pGameScriptProgram; }
+    Engine::CServiceManager* GetServiceManager() const { return m_pServiceManager.get(); }
+    GUI::CGuiManager* GetGuiManager() const;
+    CLevel* GetCurrentLevel() const { return m_pCurrentLevel; }
+    CLevel* GetLevel() const { return m_pCurrentLevel; }
+
+    // The current level's difficulty values for the mode; the defaults
+    // without a level.
+    float GetCreepLifeRatio() const;
+    float GetCreepLifeCap() const;
+    float GetCreepSpeedRatio() const;
+    float GetCreepSpeedCap() const;
+    float GetZapperPowerRatio() const;
+
+    // The level of that info: the current one again means a restart;
+    // otherwise the current level is destroyed and a new one made, started
+    // by a later Update.
+    void SetCurrentLevel(const CLevelInfo* _pLevelInfo);
+    void DestroyCurrentLevel();
+    // Requests, carried out by the next Update; without a level nothing.
+    void EndCurrentLevel();
+    void EndCurrentLevelForRestart();
+    void Pause();
+    void Resume();
+    bool IsPaused() const { return m_bPaused; }
+    bool IsPauseOrResumeRequested() const { return m_bPauseResumeRequested; }
+    bool IsEndLevelRequested() const { return m_bEndLevelRequested; }
+    bool IsRestartLevelRequested() const { return m_bRestartLevelRequested; }
+    void ShowCredits() { m_CreditsAsked.Call(); }
+    void HideCredits() { m_bCreditsEndedRequested = true; }
+
+    bool IsServiceAvailable() const;
+    bool IsUpToDate() const;
+    bool IsAutoUpdateEnabled() const { return false; }
+    bool CanHaveExternalLinks() const { return m_bExternalLinks; }
+    float GetSplashScreenDelay() const { return m_fSplashScreenDelay; }
+    uint32_t GetSplashScreenCount() const { return uint32_t(m_SplashScreenNames.size()); }
+    const Base::CFileName& GetSplashScreenName(uint32_t _Index) const { return m_SplashScreenNames[_Index]; }
+    void CacheSplashScreens();
+    void ClearSplashScreens() { m_SplashScreenMaterials.clear(); }
+    uint32_t GetCachedSplashScreenCount() const { return uint32_t(m_SplashScreenMaterials.size()); }
+    // The index must be below the number of cached materials.
+    const Engine::CTypedResourceHandle<Engine::CMaterial>& GetSplashScreenMaterial(uint32_t _Index) const;
+    // Start-up cannot go on: the next Update throws a Base::CException with
+    // the text, outside the start-up queue, and the entry reports it.
+    void FailStartUp(const Base::CString& _strMessage) { m_strStartUpError = _strMessage; }
+
+    void SetVeteranMode(bool _bVeteran) { m_bVeteranMode = _bVeteran; }
+    bool IsVeteranModeEnabled() const { return m_bVeteranMode; }
+
+    void RegisterToEventGamePaused(VoidEvent::Subscriber* _pS) { m_GamePaused.AddSubscriber(_pS); }
+    void UnregisterFromEventGamePaused(VoidEvent::Subscriber* _pS) { m_GamePaused.RemoveSubscriber(_pS); }
+    void RegisterToEventGameResumed(VoidEvent::Subscriber* _pS) { m_GameResumed.AddSubscriber(_pS); }
+    void UnregisterFromEventGameResumed(VoidEvent::Subscriber* _pS) { m_GameResumed.RemoveSubscriber(_pS); }
+    void RegisterToEventCreditsAsked(VoidEvent::Subscriber* _pS) { m_CreditsAsked.AddSubscriber(_pS); }
+    void UnregisterFromEventCreditsAsked(VoidEvent::Subscriber* _pS) { m_CreditsAsked.RemoveSubscriber(_pS); }
+    void RegisterToEventCreditsEnded(VoidEvent::Subscriber* _pS) { m_CreditsEnded.AddSubscriber(_pS); }
+    void UnregisterFromEventCreditsEnded(VoidEvent::Subscriber* _pS) { m_CreditsEnded.RemoveSubscriber(_pS); }
+    void RegisterToEventLevelChanged(LevelChangedEvent::Subscriber* _pS) { m_LevelChanged.AddSubscriber(_pS); }
+    void UnregisterFromEventLevelChanged(LevelChangedEvent::Subscriber* _pS) { m_LevelChanged.RemoveSubscriber(_pS); }
+
+protected:
+    // The web service's host: a setting, empty (the service off) by default.
+    virtual Base::CString GetServiceHost() const;
+
+private:
+    void DoPause();
+    void DoResume();
+    void DoEndLevel();
+    void DoRestartLevel();
+    void ChangeCurrentLevel(CLevel* _pLevel);
+    // What this layer made itself; scripts run only in an orderly release.
+    void ReleaseOwnObjects(bool _bRunScripts);
+
+    VoidEvent m_GamePaused;
+    VoidEvent m_GameResumed;
+    VoidEvent m_CreditsAsked;
+    VoidEvent m_CreditsEnded;
+    LevelChangedEvent m_LevelChanged;
+    // A child of the root actor that was current when it was made.
+    CLevel* m_pCurrentLevel = nullptr;
+    std::unique_ptr<CTDActorManager> m_pActorManager;
+    // Filled by the game-scripts step; the compiler counts it.
+    Engine::CProgram* m_pGameScriptProgram = nullptr;
+    std::unique_ptr<CTYXPlayer> m_pPlayer;
+    // Filled by the debug-module step, whose release step deletes it.
+    CDebugModule* m_pDebugModule = nullptr;
+    std::unique_ptr<CLevelProgression> m_pStoryLine;
+    std::unique_ptr<CChallengeCategories> m_pChallengeCategories;
+    std::unique_ptr<CDLCCategories> m_pDLCCategories;
+    std::unique_ptr<CStatManager> m_pStatManager;
+    std::unique_ptr<Engine::CCamera2D> m_pSceneCamera2D;
+    std::unique_ptr<Engine::CServiceManager> m_pServiceManager;
+    bool m_bVeteranMode = false;
+    bool m_bPaused = false;
+    bool m_bPauseResumeRequested = false;
+    bool m_bRestartLevelRequested = false;
+    bool m_bEndLevelRequested = false;
+    bool m_bLevelStartPending = false;
+    bool m_bCreditsEndedRequested = false;
+    bool m_bReleased = false;
+    std::vector<Base::CFileName> m_SplashScreenNames;
+    std::vector<Engine::CTypedResourceHandle<Engine::CMaterial>> m_SplashScreenMaterials;
+    float m_fSplashScreenDelay = 0.0f;
+    Base::CString m_strStartUpError;
+    bool m_bExternalLinks = true;
+};
+
+// Null while no game application exists.
+CTD* GetGame();
+} // namespace TD

@@ -1,0 +1,107 @@
+#include "tests/support/GameHarness.h"
+
+#include "engine/app/MainActor.h"
+#include "game/steam/SteamClient.h"
+
+namespace TestSupport
+{
+namespace
+{
+uint64_t s_Now = 0;
+// Microseconds of one fixed frame.
+constexpr uint64_t kFrameMicroseconds = static_cast<uint64_t>(CGameHarness::TimeStep * 1000000.0f + 0.5f);
+} // namespace
+
+std::string CGameHarness::GetBundledDataFolder()
+{
+    return std::string(OSTRAVEL_SOURCE_DIR) + "/Data";
+}
+
+void CGameHarness::ReadClock(uint64_t* _pCounter, uint64_t* _pFrequency)
+{
+    *_pCounter = s_Now;
+    *_pFrequency = 1000000;
+}
+
+CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string& _strCommandLine)
+    : m_pPreviousClock(Base::SetTimerCounterSource(&ReadClock))
+{
+    s_Now = 1000000;
+    // No Steam client, whatever an earlier test installed.
+    Game::Steam::SetSteamClient(nullptr);
+    m_strCommandLine = "-windowed -width 256 -height 192 -datadir " + _strDataFolder;
+    if (!_strCommandLine.empty())
+        m_strCommandLine += " " + _strCommandLine;
+    m_pGame = std::make_unique<TD::CTD>();
+    m_pGame->SetVersion("1.3.1");
+    m_pInput = std::make_unique<CSyntheticInput>(*m_pGame);
+}
+
+CGameHarness::~CGameHarness()
+{
+    m_pInput.reset();
+    m_pGame.reset();
+    Game::Steam::SetSteamClient(nullptr);
+    Base::SetTimerCounterSource(m_pPreviousClock);
+}
+
+bool CGameHarness::Start()
+{
+    const Base::CBuffer CommandLine(m_strCommandLine.data(), m_strCommandLine.size());
+    if (!m_pGame->Init("Ostravel test", "Ostravel", 0, 0, 1024, 768, CommandLine))
+    {
+        Engine::CApplication::Quit(-1);
+        return false;
+    }
+    m_pGame->RegisterInitActions();
+    return true;
+}
+
+bool CGameHarness::Step()
+{
+    if (Engine::CApplication::IsQuitting() || m_bFinished)
+        return false;
+    s_Now += kFrameMicroseconds;
+    m_pGame->Step();
+    m_bStarted = m_bStarted || (m_pGame->GetMainActor() != nullptr &&
+                                m_pGame->GetRootActor() == m_pGame->GetMainActor());
+    return true;
+}
+
+bool CGameHarness::StepUntil(const std::function<bool()>& _Predicate, unsigned _uLimit)
+{
+    for (unsigned i = 0; i < _uLimit; ++i)
+    {
+        if (_Predicate())
+            return true;
+        if (!Step())
+            return false;
+    }
+    return _Predicate();
+}
+
+bool CGameHarness::StartAndRun(unsigned _uLimit)
+{
+    return Start() && StepUntil([this] { return m_bStarted; }, _uLimit);
+}
+
+int32_t CGameHarness::Finish()
+{
+    if (!Engine::CApplication::IsQuitting())
+        Engine::CApplication::Quit(0);
+    m_bFinished = true;
+    return m_pGame->Run();
+}
+
+std::vector<uint8_t> CGameHarness::CaptureFrame() const
+{
+    const auto* pRenderer = Base::DynamicCast<Engine::CD3D9Renderer>(m_pGame->GetRenderer());
+    return pRenderer != nullptr ? ReadFrontImage(*pRenderer) : std::vector<uint8_t>();
+}
+
+Engine::CUInt2 CGameHarness::GetFrameSize() const
+{
+    const Engine::CRenderer* pRenderer = m_pGame->GetRenderer();
+    return pRenderer != nullptr ? pRenderer->GetBackBufferSize() : Engine::CUInt2(0, 0);
+}
+} // namespace TestSupport

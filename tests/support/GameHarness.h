@@ -1,0 +1,89 @@
+// The real game, headless: TD::CTD started on the offscreen video driver with
+// silent sound, no Steam client and no web service, on the bundled Data/ or
+// a data folder the test made. Frames are stepped with a fixed time step on a
+// clock the harness moves, synthetic mouse and keyboard calls go through the
+// application's own handlers, frames are read back from the software device,
+// and what the game leaves process-wide (the application, the log file, the
+// user folder, the Steam client) is reset between tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Timer.h"
+#include "engine/render/D3D9Renderer.h"
+#include "td/app/TD.h"
+#include "tests/support/AppFixture.h"
+#include "tests/support/GuiHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace Game
+{
+namespace Steam
+{
+class ISteamClient;
+}
+} // namespace Game
+
+namespace TestSupport
+{
+class CGameHarness
+{
+public:
+    static constexpr float TimeStep = 1.0f / 60.0f;
+    // Start-up takes one frame per step and a few for the loads.
+    static constexpr unsigned StartFrameLimit = 200;
+
+    // The bundled Data/ folder of the source tree.
+    static std::string GetBundledDataFolder();
+
+    // _strDataFolder is the folder that stands for "Data"; extra words go to
+    // the command line after the harness's own ("-windowed" and the small
+    // window). The game is made here and initialised by Start.
+    explicit CGameHarness(const std::string& _strDataFolder = GetBundledDataFolder(),
+                          const std::string& _strCommandLine = std::string());
+    // A game still running is taken down as after a failed run (no Release).
+    ~CGameHarness();
+    CGameHarness(const CGameHarness&) = delete;
+    CGameHarness& operator=(const CGameHarness&) = delete;
+
+    TD::CTD& Game() { return *m_pGame; }
+    CSyntheticInput& Input() { return *m_pInput; }
+    const CLogRecorder& Log() const { return m_Log; }
+
+    // Init and the start-up queue; Init's answer.
+    bool Start();
+    // One frame at the fixed step; false, without a frame, once a quit was
+    // asked.
+    bool Step();
+    // Frames until the predicate holds (checked before each frame); false when
+    // the limit or a quit came first.
+    bool StepUntil(const std::function<bool()>& _Predicate, unsigned _uLimit);
+    // Start, then frames until the last start-up step has run.
+    bool StartAndRun(unsigned _uLimit = StartFrameLimit);
+    bool IsStarted() const { return m_bStarted; }
+    // Ends the run as the program does: Run sees the quit flag, releases on
+    // 0; the exit code. Asks for the ordinary quit when none was asked.
+    int32_t Finish();
+
+    // The presented picture as RGBA rows, and its size.
+    std::vector<uint8_t> CaptureFrame() const;
+    Engine::CUInt2 GetFrameSize() const;
+
+private:
+    static void ReadClock(uint64_t* _pCounter, uint64_t* _pFrequency);
+
+    CUserDataScope m_UserData;
+    CScopedEnvironment m_NoServiceHost{"OSTRAVEL_SERVICE_HOST", nullptr};
+    CLogRecorder m_Log;
+    Base::TimerCounterSource m_pPreviousClock;
+    std::string m_strCommandLine;
+    std::unique_ptr<TD::CTD> m_pGame;
+    std::unique_ptr<CSyntheticInput> m_pInput;
+    bool m_bStarted = false;
+    bool m_bFinished = false;
+};
+} // namespace TestSupport

@@ -1,0 +1,170 @@
+// Start-up on damaged data: a missing or damaged parameter or resource-path
+// file, a missing game script project or one that does not compile ends
+// start-up with one message naming what is wrong, in the log and on stderr,
+// and exit code 255, never a hang or a crash. Checked through the harness and
+// on the built program.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Exception.h"
+#include "tests/support/GameHarness.h"
+
+extern char** environ;
+
+namespace
+{
+struct SBadDataCase
+{
+    const char* m_szName;
+    // Under the copied data folder; an empty text removes the file.
+    const char* m_szFile;
+    const char* m_szText;
+    // What the one message says.
+    const char* m_szMessage;
+};
+
+void PrintTo(const SBadDataCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+// A copy of the bundled data with one file changed.
+class CDataCopy
+{
+public:
+    explicit CDataCopy(const SBadDataCase& _Case) : m_strFolder(m_Temp.Join("Data"))
+    {
+        std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), m_strFolder,
+                              std::filesystem::copy_options::recursive);
+        const std::string strFile = m_strFolder + "/" + _Case.m_szFile;
+        if (*_Case.m_szText == '\0')
+            std::filesystem::remove(strFile);
+        else
+            std::ofstream(strFile, std::ios::binary | std::ios::trunc) << _Case.m_szText;
+    }
+    const std::string& GetFolder() const { return m_strFolder; }
+
+private:
+    TestSupport::CTempDir m_Temp;
+    std::string m_strFolder;
+};
+
+class BadGameData : public testing::TestWithParam<SBadDataCase>
+{
+};
+
+// The error leaves the frame as an exception of the Parts, which the entry
+// shows and turns into the exit code.
+TEST_P(BadGameData, EndsStartUpWithOneMessage)
+{
+    const SBadDataCase& Case = GetParam();
+    CDataCopy Data(Case);
+    // The copy's changed file no longer matches the master file: the file's
+    // own check is the one under test.
+    TestSupport::CGameHarness Harness(Data.GetFolder(), "-unsafe");
+    ASSERT_TRUE(Harness.Start());
+    std::string strMessage;
+    try
+    {
+        Harness.StepUntil([] { return false; }, TestSupport::CGameHarness::StartFrameLimit);
+    }
+    catch (const Base::CException& Exception)
+    {
+        strMessage = Exception.GetMessage();
+    }
+    EXPECT_NE(strMessage.find(Case.m_szMessage), std::string::npos) << strMessage;
+    EXPECT_FALSE(Harness.IsStarted());
+    EXPECT_FALSE(Harness.Log().Contains("Application Started OK"));
+}
+
+std::string ReadText(const std::string& _strFileName)
+{
+    std::ifstream File(_strFileName, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+// The program itself: exit code 255, the message on stderr and in the log.
+TEST_P(BadGameData, TheProgramExitsWith255AndSaysWhy)
+{
+    const SBadDataCase& Case = GetParam();
+    CDataCopy Data(Case);
+    TestSupport::CTempDir Home;
+    std::vector<std::string> Environment;
+    for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry)
+    {
+        const std::string strEntry = *ppEntry;
+        const std::string strName = strEntry.substr(0, strEntry.find('='));
+        if (strName != "XDG_DATA_HOME" && strName != "SDL_VIDEODRIVER" && strName != "SDL_AUDIODRIVER")
+            Environment.push_back(strEntry);
+    }
+    Environment.push_back("XDG_DATA_HOME=" + Home.GetPath());
+    Environment.push_back("SDL_VIDEODRIVER=offscreen");
+    Environment.push_back("SDL_AUDIODRIVER=dummy");
+    Environment.push_back("CI=1");
+    std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed", "-unsafe", "-datadir", Data.GetFolder()};
+    std::vector<char*> Argv, Envp;
+    for (std::string& strArgument : Arguments)
+        Argv.push_back(strArgument.data());
+    Argv.push_back(nullptr);
+    for (std::string& strEntry : Environment)
+        Envp.push_back(strEntry.data());
+    Envp.push_back(nullptr);
+
+    const std::string strErrors = Home.Join("stderr.txt");
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, strErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t Pid = -1;
+    ASSERT_EQ(posix_spawn(&Pid, OSTRAVEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()), 0);
+    posix_spawn_file_actions_destroy(&Actions);
+
+    int iStatus = 0;
+    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    pid_t Done = 0;
+    while ((Done = waitpid(Pid, &iStatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < End)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Done != Pid)
+    {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, &iStatus, 0);
+        FAIL() << "the program did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+    EXPECT_EQ(WEXITSTATUS(iStatus), 255);
+    const std::string strStderr = ReadText(strErrors);
+    EXPECT_NE(strStderr.find(Case.m_szMessage), std::string::npos) << strStderr;
+    const std::string strLog = ReadText(Home.GetPath() + "/Brackwell Studio/Ostravel/event.log");
+    EXPECT_NE(strLog.find(Case.m_szMessage), std::string::npos) << strLog;
+    EXPECT_EQ(strLog.find("Application Started OK"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadGameData,
+    testing::Values(
+        SBadDataCase{"MissingParameters", "Params.ahsgameparams", "", "Params.ahsgameparams"},
+        SBadDataCase{"DamagedParameters", "Params.ahsgameparams", "ZRA\r\nahs\r\ngameparams\r\n1 1\r\n\r\n99\r\n",
+                     "Params.ahsgameparams"},
+        SBadDataCase{"MissingResourcePaths", "ResourcePaths.ahsgameresourcepaths", "",
+                     "ResourcePaths.ahsgameresourcepaths"},
+        SBadDataCase{"DamagedResourcePaths", "ResourcePaths.ahsgameresourcepaths", "ROOT\n{\n\tBroken {\n",
+                     "ResourcePaths.ahsgameresourcepaths"},
+        SBadDataCase{"MissingScriptProject", "Scripts/TYX.bhsproj", "", "TYX.bhsproj"},
+        SBadDataCase{"ScriptsThatDoNotCompile", "Scripts/TYX.zrass", "void InitScripts() { Undeclared(); }\n",
+                     "do not compile"}),
+    [](const testing::TestParamInfo<SBadDataCase>& _Info) { return std::string(_Info.param.m_szName); });
+} // namespace

@@ -1,0 +1,98 @@
+// The game's own command-line words, read after the engine's: splash screens
+// in order (each cached as the material "SplashScreen<index>"), their delay
+// as a number (0 when it is not one), "-NoLinks", and a trailing word without
+// its value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/resources/ResourceManager.h"
+#include "tests/support/GameHarness.h"
+
+namespace
+{
+struct SCommandLineCase
+{
+    const char* m_szName;
+    const char* m_szCommandLine;
+    std::vector<std::string> m_SplashScreens;
+    float m_fDelay;
+    bool m_bLinks;
+};
+
+void PrintTo(const SCommandLineCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << '"' << _Case.m_szCommandLine << '"';
+}
+
+class GameCommandLine : public testing::TestWithParam<SCommandLineCase>
+{
+};
+
+TEST_P(GameCommandLine, ReadsTheGamesWords)
+{
+    const SCommandLineCase& Case = GetParam();
+    TestSupport::CGameHarness Harness(TestSupport::CGameHarness::GetBundledDataFolder(), Case.m_szCommandLine);
+    ASSERT_TRUE(Harness.Start());
+    TD::CTD& Game = Harness.Game();
+    ASSERT_EQ(Game.GetSplashScreenCount(), Case.m_SplashScreens.size());
+    for (uint32_t i = 0; i < Game.GetSplashScreenCount(); ++i)
+        EXPECT_EQ(Game.GetSplashScreenName(i), Base::CFileName(Case.m_SplashScreens[i].c_str()));
+    EXPECT_FLOAT_EQ(Game.GetSplashScreenDelay(), Case.m_fDelay);
+    EXPECT_EQ(Game.CanHaveExternalLinks(), Case.m_bLinks);
+    EXPECT_FALSE(Game.IsAutoUpdateEnabled());
+    if (!Case.m_bLinks)
+    {
+        // Answered without asking the service anything.
+        EXPECT_TRUE(Game.IsUpToDate());
+        EXPECT_FALSE(Game.IsServiceAvailable());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameCommandLine,
+    testing::Values(
+        SCommandLineCase{"None", "", {}, 0.0f, true},
+        SCommandLineCase{"ThreeSplashScreens",
+                         "-AddSplashScreen Data/Fonts/Sans.png -AddSplashScreen Data/A.png -AddSplashScreen Data/B.png",
+                         {"Data/Fonts/Sans.png", "Data/A.png", "Data/B.png"},
+                         0.0f,
+                         true},
+        SCommandLineCase{"Delay", "-SplashScreenDelay 2.5", {}, 2.5f, true},
+        SCommandLineCase{"DelayNotANumber", "-SplashScreenDelay abc", {}, 0.0f, true},
+        SCommandLineCase{"NoLinks", "-NoLinks", {}, 0.0f, false},
+        SCommandLineCase{"TrailingSplashScreenWithoutFile", "-NoLinks -AddSplashScreen", {}, 0.0f, false},
+        SCommandLineCase{"DelayWithoutValue", "-SplashScreenDelay", {}, 0.0f, true}),
+    [](const testing::TestParamInfo<SCommandLineCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Three splash screens become the materials SplashScreen0..2 over their
+// textures; caching again changes nothing, clearing drops the materials.
+TEST(GameSplashScreens, CacheAsNumberedMaterials)
+{
+    const std::string strSplash = "-AddSplashScreen Data/Fonts/Sans.png";
+    TestSupport::CGameHarness Harness(TestSupport::CGameHarness::GetBundledDataFolder(),
+                                      strSplash + " " + strSplash + " " + strSplash);
+    ASSERT_TRUE(Harness.StartAndRun());
+    TD::CTD& Game = Harness.Game();
+    Game.CacheSplashScreens();
+    ASSERT_EQ(Game.GetCachedSplashScreenCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const Engine::CMaterial* pMaterial = Game.GetSplashScreenMaterial(i).Get();
+        ASSERT_NE(pMaterial, nullptr);
+        EXPECT_EQ(Game.GetSplashScreenMaterial(i).GetResource(),
+                  Engine::GetResourceManager().GetLoadedResource("SplashScreen" + Base::ConvertToString(i)).GetResource());
+        EXPECT_TRUE(pMaterial->GetDiffuse().IsValidHandle());
+    }
+    const Engine::CMaterial* pFirst = Game.GetSplashScreenMaterial(0).Get();
+    Game.CacheSplashScreens();
+    EXPECT_EQ(Game.GetSplashScreenMaterial(0).Get(), pFirst);
+    ASSERT_TRUE(Harness.Step());
+    Game.ClearSplashScreens();
+    EXPECT_EQ(Game.GetCachedSplashScreenCount(), 0u);
+    EXPECT_EQ(Game.GetSplashScreenCount(), 3u);
+    EXPECT_EQ(Harness.Finish(), 0);
+}
+} // namespace

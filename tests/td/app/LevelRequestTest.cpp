@@ -1,0 +1,224 @@
+// The level requests that scripts and the window make are carried out by the
+// next frame, at most one a frame: end beats restart beats pause and resume;
+// an end or a restart also drops a pending pause; a restart asked together
+// with an end finds no level and is dropped; losing the focus pauses at the
+// next frame and getting it back does not resume.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "base/EventSubscriber.h"
+#include "td/app/LevelInfo.h"
+#include "td/app/LevelProgression.h"
+#include "td/level/Level.h"
+#include "td/level/Player.h"
+#include "tests/support/GameHarness.h"
+
+namespace
+{
+// What one frame did to the level, as the test sees it afterwards.
+enum class Outcome
+{
+    Unchanged,
+    Paused,
+    Resumed,
+    Ended,
+    Restarted,
+};
+
+struct SRequestCase
+{
+    const char* m_szName;
+    bool m_bStartPaused;
+    // The requests, in the order the script made them.
+    std::function<void(TD::CTD&)> m_Requests;
+    Outcome m_Outcome;
+    // What is left for the frame after.
+    bool m_bPauseLeft;
+    bool m_bRestartLeft;
+};
+
+void PrintTo(const SRequestCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class CVoidCounter : public Base::CEventSubscriber<void()>
+{
+public:
+    void Call() override { ++m_uCalls; }
+    unsigned m_uCalls = 0;
+};
+
+class LevelRequests : public testing::TestWithParam<SRequestCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Harness.StartAndRun());
+        m_pInfo = m_Harness.Game().GetStoryLine()->AddStep("Test level", Base::CFileName("Data/Levels/Test.ahslevel"));
+        m_Harness.Game().SetCurrentLevel(m_pInfo);
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+        ASSERT_TRUE(Game().GetCurrentLevel()->IsStarted());
+        Game().RegisterToEventGamePaused(&m_Paused);
+        Game().RegisterToEventGameResumed(&m_Resumed);
+    }
+    void TearDown() override
+    {
+        Game().UnregisterFromEventGamePaused(&m_Paused);
+        Game().UnregisterFromEventGameResumed(&m_Resumed);
+    }
+    TD::CTD& Game() { return m_Harness.Game(); }
+
+    TestSupport::CGameHarness m_Harness;
+    TD::CLevelInfo* m_pInfo = nullptr;
+    CVoidCounter m_Paused;
+    CVoidCounter m_Resumed;
+};
+
+TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
+{
+    const SRequestCase& Case = GetParam();
+    if (Case.m_bStartPaused)
+    {
+        Game().Pause();
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_TRUE(Game().IsPaused());
+        m_Paused.m_uCalls = 0;
+    }
+    TD::CLevel* pBefore = Game().GetCurrentLevel();
+    Case.m_Requests(Game());
+    ASSERT_TRUE(m_Harness.Step());
+
+    TD::CLevel* pAfter = Game().GetCurrentLevel();
+    switch (Case.m_Outcome)
+    {
+    case Outcome::Unchanged:
+        EXPECT_EQ(pAfter, pBefore);
+        EXPECT_EQ(Game().IsPaused(), Case.m_bStartPaused);
+        break;
+    case Outcome::Paused:
+        EXPECT_EQ(pAfter, pBefore);
+        EXPECT_TRUE(Game().IsPaused());
+        EXPECT_FALSE(pAfter->IsActive());
+        EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+        EXPECT_EQ(m_Paused.m_uCalls, 1u);
+        break;
+    case Outcome::Resumed:
+        EXPECT_FALSE(Game().IsPaused());
+        EXPECT_TRUE(pAfter->IsActive());
+        EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
+        EXPECT_EQ(m_Resumed.m_uCalls, 1u);
+        break;
+    case Outcome::Ended:
+        EXPECT_EQ(pAfter, nullptr);
+        EXPECT_FALSE(Game().IsPaused());
+        break;
+    case Outcome::Restarted:
+        ASSERT_NE(pAfter, nullptr);
+        EXPECT_EQ(pAfter->GetLevelInfo(), m_pInfo);
+        EXPECT_FALSE(Game().IsPaused());
+        break;
+    }
+    EXPECT_EQ(Game().IsPauseOrResumeRequested(), Case.m_bPauseLeft);
+    EXPECT_EQ(Game().IsRestartLevelRequested(), Case.m_bRestartLeft);
+    EXPECT_FALSE(Game().IsEndLevelRequested());
+
+    // The frame after carries out nothing that was dropped, and touches no
+    // missing level.
+    TestSupport::CAssertionRecorder Reports;
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Reports.GetCount(), 0u);
+    if (Case.m_Outcome == Outcome::Ended)
+    {
+        EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelRequests,
+    testing::Values(
+        SRequestCase{"Pause", false, [](TD::CTD& _Game) { _Game.Pause(); }, Outcome::Paused, false, false},
+        SRequestCase{"Resume", true, [](TD::CTD& _Game) { _Game.Resume(); }, Outcome::Resumed, false, false},
+        SRequestCase{"ResumeWhenRunning", false, [](TD::CTD& _Game) { _Game.Resume(); }, Outcome::Unchanged, false,
+                     false},
+        SRequestCase{"PauseWhenPaused", true, [](TD::CTD& _Game) { _Game.Pause(); }, Outcome::Unchanged, false, false},
+        SRequestCase{"End", false, [](TD::CTD& _Game) { _Game.EndCurrentLevel(); }, Outcome::Ended, false, false},
+        SRequestCase{"Restart", false, [](TD::CTD& _Game) { _Game.EndCurrentLevelForRestart(); },
+                     Outcome::Restarted, false, false},
+        SRequestCase{"EndBeatsRestartAndPause", false,
+                     [](TD::CTD& _Game) {
+                         _Game.Pause();
+                         _Game.EndCurrentLevelForRestart();
+                         _Game.EndCurrentLevel();
+                     },
+                     Outcome::Ended, false, false},
+        SRequestCase{"RestartAfterEndIsDropped", false,
+                     [](TD::CTD& _Game) {
+                         _Game.EndCurrentLevel();
+                         _Game.EndCurrentLevelForRestart();
+                     },
+                     Outcome::Ended, false, false},
+        SRequestCase{"RestartBeatsPause", false,
+                     [](TD::CTD& _Game) {
+                         _Game.Pause();
+                         _Game.EndCurrentLevelForRestart();
+                     },
+                     Outcome::Restarted, false, false},
+        SRequestCase{"PauseAfterRestartIsIgnored", false,
+                     [](TD::CTD& _Game) {
+                         _Game.EndCurrentLevelForRestart();
+                         _Game.Pause();
+                     },
+                     Outcome::Restarted, false, false},
+        SRequestCase{"PauseAfterEndIsIgnored", false,
+                     [](TD::CTD& _Game) {
+                         _Game.EndCurrentLevel();
+                         _Game.Pause();
+                     },
+                     Outcome::Ended, false, false},
+        SRequestCase{"EndWhilePausedResumes", true, [](TD::CTD& _Game) { _Game.EndCurrentLevel(); }, Outcome::Ended,
+                     false, false},
+        SRequestCase{"SameLevelInfoRestarts", false,
+                     [](TD::CTD& _Game) { _Game.SetCurrentLevel(_Game.GetCurrentLevel()->GetLevelInfo()); },
+                     Outcome::Restarted, false, false}),
+    [](const testing::TestParamInfo<SRequestCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Without a level there is nothing to end, restart or pause, and the
+// difficulty values are the defaults.
+TEST(LevelRequestsWithoutLevel, AreIgnored)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    TD::CTD& Game = Harness.Game();
+    Game.EndCurrentLevel();
+    Game.EndCurrentLevelForRestart();
+    Game.Pause();
+    EXPECT_FALSE(Game.IsEndLevelRequested());
+    EXPECT_FALSE(Game.IsRestartLevelRequested());
+    EXPECT_FALSE(Game.IsPauseOrResumeRequested());
+    EXPECT_FLOAT_EQ(Game.GetCreepLifeRatio(), 1.0f);
+    EXPECT_FLOAT_EQ(Game.GetCreepLifeCap(), 0.0f);
+    EXPECT_FLOAT_EQ(Game.GetCreepSpeedRatio(), 1.0f);
+    EXPECT_FLOAT_EQ(Game.GetCreepSpeedCap(), 0.0f);
+    EXPECT_FLOAT_EQ(Game.GetZapperPowerRatio(), 1.0f);
+}
+
+// Losing the focus during a level pauses it at the next frame; getting the
+// focus back leaves it paused until a script resumes.
+TEST_F(LevelRequests, FocusLossPausesAndFocusGainDoesNotResume)
+{
+    Game().OnFocusLost();
+    EXPECT_FALSE(Game().IsPaused());
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().IsPaused());
+    Game().OnFocusGained();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().IsPaused());
+    Game().Resume();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(Game().IsPaused());
+}
+} // namespace

@@ -1,0 +1,153 @@
+// The game started for real on the bundled data: its start-up steps run in
+// the order their ids, priorities and dependencies give, the game scripts'
+// "InitScripts" runs once and shows the first form, frames are drawn, and the
+// scripts' quit ends the run as an ordinary quit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/app/InitAction.h"
+#include "engine/app/MainActor.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/GoldenImage.h"
+
+namespace
+{
+struct SStep
+{
+    int32_t m_ID;
+    int32_t m_Priority;
+    std::vector<int32_t> m_Dependencies;
+    // A line the step logs, when it logs one of its own.
+    const char* m_szLine;
+};
+
+// The game's 28 start-up steps in the order they must run.
+const std::vector<SStep>& ExpectedSteps()
+{
+    static const std::vector<SStep> s_Steps = {
+        {9, 4, {}, "Starting System"},
+        {18, 4, {}, "Starting SteamManager"},
+        {5, 3, {9}, "Creating Main Window"},
+        {6, 3, {5}, "Starting Renderer"},
+        {3, 4, {9, 5}, "Starting Input Manager"},
+        {7, 3, {6}, "Starting ResourceManager"},
+        {10, 3, {6, 7}, nullptr},
+        {15, 5, {7}, "Adding GUI LoadersFactory"},
+        {21, 5, {7}, nullptr},
+        {16, 4, {7}, "Starting GuiManager"},
+        {0, 3, {7}, "Starting Animation Player"},
+        {12, 3, {7}, "Starting Rtc Player"},
+        {13, 3, {7}, nullptr},
+        {4, 3, {7}, "Starting Localizer"},
+        {8, 3, {7}, "Starting Sound player"},
+        {28, 3, {16}, "Adding Special components"},
+        {24, 3, {7}, "Starting Angel Script Compiler"},
+        {29, 3, {7, 0}, "Adding Misc stuff"},
+        {1, 2, {7}, "Starting Command Interpreter"},
+        {25, 3, {24, 28, 4}, "Loading Game Scripts"},
+        {2, 2, {6}, "Starting Debug Display"},
+        {22, 2, {7}, nullptr},
+        {19, 2, {1}, "Adding TYX Commands"},
+        {23, 2, {25}, "Starting DebugModule"},
+        {26, 2, {21}, "Load Game Params"},
+        {27, 2, {21}, "Load Game Resource Paths"},
+        {11, 1, {9, 5}, "Starting Network Manager"},
+        {14, 0, {}, "Application Started OK"},
+    };
+    return s_Steps;
+}
+
+const Engine::CInitAction* TopAction(TD::CTD& _Game)
+{
+    const Engine::CAppInitializer* pInitializer = _Game.GetAppInitializer();
+    return pInitializer != nullptr ? Base::DynamicCast<Engine::CInitAction>(pInitializer->GetCurrentState())
+                                   : nullptr;
+}
+
+size_t LinePosition(const std::vector<std::string>& _Lines, const std::string& _strText)
+{
+    const auto oIter = std::find_if(_Lines.begin(), _Lines.end(), [&](const std::string& _strLine) {
+        return _strLine.find(_strText) != std::string::npos;
+    });
+    return size_t(oIter - _Lines.begin());
+}
+
+// Each step, as it comes to the top of the start-up queue, has the id,
+// priority and dependencies of its row, and the rows come in order; the log
+// shows the steps' own lines in the same order.
+TEST(GameStartUp, RunsTheStepsInOrderOfIdPriorityAndDependencies)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.Start());
+    std::vector<SStep> Seen;
+    while (!Harness.IsStarted() && Seen.size() <= ExpectedSteps().size())
+    {
+        const Engine::CInitAction* pTop = TopAction(Harness.Game());
+        if (pTop != nullptr && (Seen.empty() || Seen.back().m_ID != pTop->GetID()))
+            Seen.push_back({pTop->GetID(), pTop->GetPriority(), pTop->GetDependencies(), nullptr});
+        ASSERT_TRUE(Harness.Step());
+    }
+    const std::vector<SStep>& Expected = ExpectedSteps();
+    ASSERT_EQ(Seen.size(), Expected.size());
+    for (size_t i = 0; i < Expected.size(); ++i)
+    {
+        SCOPED_TRACE("step " + std::to_string(i));
+        EXPECT_EQ(Seen[i].m_ID, Expected[i].m_ID);
+        EXPECT_EQ(Seen[i].m_Priority, Expected[i].m_Priority);
+        EXPECT_EQ(Seen[i].m_Dependencies, Expected[i].m_Dependencies);
+    }
+    const std::vector<std::string>& Lines = Harness.Log().m_Lines;
+    // One past the previous step's line.
+    size_t Next = 0;
+    for (const SStep& Step : Expected)
+    {
+        if (Step.m_szLine == nullptr)
+            continue;
+        const size_t Position = LinePosition(Lines, Step.m_szLine);
+        ASSERT_LT(Position, Lines.size()) << Step.m_szLine;
+        EXPECT_GE(Position, Next) << Step.m_szLine;
+        Next = Position + 1;
+    }
+    EXPECT_EQ(Harness.Finish(), 0);
+}
+
+// "InitScripts" ran once (a second run would make a second "Menu" module,
+// which is fatal), the GUI manager now lives under the main actor, frames are
+// drawn with the first form on them, and the form's quit button ends the run
+// with 0 after "ReleaseScripts" and the whole release.
+TEST(GameStartUp, ShowsTheFirstFormAndQuitsThroughTheScriptsWithZero)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    GUI::CGuiManager* pGui = Harness.Game().GetGuiManager();
+    ASSERT_NE(pGui, nullptr);
+    EXPECT_EQ(pGui->GetParentActor(), Harness.Game().GetMainActor());
+    ASSERT_TRUE(Harness.StepUntil([&] { return pGui->GetModule("Menu") != nullptr; }, 10));
+    EXPECT_EQ(Harness.Log().Count("Game scripts started"), 1u);
+    EXPECT_NE(Harness.Game().GetGameScriptProgram(), nullptr);
+    EXPECT_NE(Harness.Game().GetDebugModule(), nullptr);
+    EXPECT_NE(Harness.Game().GetGameParamsManager(), nullptr);
+    EXPECT_NE(Harness.Game().GetGameResourcePathManager(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        Harness.Step();
+
+    const Engine::CUInt2 Size = Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Harness.CaptureFrame(), Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/app/fixtures/FirstForm.png");
+
+    // The "Quit" button of the first form, in logical pixels.
+    Harness.Input().Click(512.0f, 488.0f);
+    EXPECT_TRUE(Engine::CApplication::IsQuitting());
+    EXPECT_EQ(Harness.Finish(), 0);
+    EXPECT_TRUE(Harness.Log().Contains("Quit requested by the game scripts"));
+    EXPECT_EQ(Harness.Log().Count("Game scripts released"), 1u);
+    EXPECT_TRUE(Harness.Log().Contains("Stopping Gui Manager"));
+    EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
+    EXPECT_EQ(GUI::GetGuiManager(), nullptr);
+}
+} // namespace
