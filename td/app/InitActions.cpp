@@ -19,6 +19,7 @@
 #include "gui/creation/ComponentFactory.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "td/app/TD.h"
+#include "td/data/DataFileTypes.h"
 #include "td/level/DebugModule.h"
 #include "td/level/SlotButtons.h"
 
@@ -26,16 +27,24 @@ namespace TD
 {
 namespace
 {
-// The data types of the game's files: the later parts of the game fill them.
+// The data types of the game's files, one block of rows per part of the game.
+std::vector<Engine::CResourceTypeRow> JoinRows(std::initializer_list<std::span<const Engine::CResourceTypeRow>> _Blocks)
+{
+    std::vector<Engine::CResourceTypeRow> Rows;
+    for (std::span<const Engine::CResourceTypeRow> Block : _Blocks)
+        Rows.insert(Rows.end(), Block.begin(), Block.end());
+    return Rows;
+}
+
 const std::vector<Engine::CResourceTypeRow>& LoaderRows()
 {
-    static const std::vector<Engine::CResourceTypeRow> s_Rows;
+    static const std::vector<Engine::CResourceTypeRow> s_Rows = JoinRows({GetDataFileLoaderRows()});
     return s_Rows;
 }
 
 const std::vector<Engine::CResourceTypeRow>& SaverRows()
 {
-    static const std::vector<Engine::CResourceTypeRow> s_Rows;
+    static const std::vector<Engine::CResourceTypeRow> s_Rows = JoinRows({GetDataFileSaverRows()});
     return s_Rows;
 }
 } // namespace

@@ -1,0 +1,81 @@
+// What the game's file loaders share: value forms read like the C library
+// reads them, and one way to refuse a file. A refused file throws
+// Base::CException naming the file and the key, so the resource manager
+// leaves the resource unloaded and the game goes on without it.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "base/String.h"
+#include "base/maths/Vector2.h"
+#include "base/maths/Spline.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Base
+{
+class CFileName;
+} // namespace Base
+
+namespace Engine
+{
+class CAhsNode;
+class IResource;
+} // namespace Engine
+
+namespace TD::DataFile
+{
+// The file the resource was requested as, else its name.
+Base::CString NameOf(const Engine::IResource& _Resource);
+
+[[noreturn]] void Refuse(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strProblem);
+
+// The first node with that key below _Parent (depth first); refuses the file
+// when there is none.
+const Engine::CAhsNode& Require(const Engine::IResource& _Resource, const Engine::CAhsNode& _Parent,
+                                const char* _szKey);
+// The same among the direct children.
+const Engine::CAhsNode& RequireChild(const Engine::IResource& _Resource, const Engine::CAhsNode& _Parent,
+                                     const char* _szKey);
+
+// Leading decimal digits after an optional sign, as 32-bit strtoul reads
+// them: no digits give 0, "-1" gives 4294967295, too large saturates.
+uint32_t ReadUnsigned(const Base::CString& _strText);
+// As atof, kept as a float.
+float ReadFloat(const Base::CString& _strText);
+// True exactly when the upper-cased text is "TRUE".
+bool ReadBool(const Base::CString& _strText);
+// Two numbers split at one blank; further pieces are ignored after a report,
+// fewer than two refuse the file.
+CFloat2 ReadVector(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strText);
+// Vectors joined by ","; a trailing "," is allowed, an empty value is an
+// empty path, an empty point refuses the file.
+void ReadPointList(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strText,
+                   Maths::CSpline& _Path);
+
+// The file a key names, requested through the running resource manager (at
+// once or queued, as it loads). An invalid name requests nothing and gives an
+// invalid handle, as does a request the manager refuses (a name outside the
+// data folder, a file still loading: a cycle). A name without loader, a file
+// whose type is not among _TypeNames (when any are given) and a file that
+// fails to load refuse this file, naming the key.
+Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const char* _szKey,
+                                    const Base::CFileName& _FileName,
+                                    std::initializer_list<const char*> _TypeNames = {});
+
+// The same, checked against the class: another class refuses this file.
+template <class T>
+Engine::CTypedResourceHandle<T> Request(const Engine::IResource& _Resource, const char* _szKey,
+                                        const Base::CFileName& _FileName)
+{
+    Engine::CResourceHandle Handle = RequestFile(_Resource, _szKey, _FileName);
+    if (Handle.GetResource() != nullptr && !Handle.GetResource()->IsTypeOf(T::GetStaticType()))
+        Refuse(_Resource, _szKey, "names a file of another type");
+    return Engine::CTypedResourceHandle<T>(Handle);
+}
+
+// "x y" with "%g" numbers (three-digit exponents, as every stored text).
+Base::CString WriteVector(const CFloat2& _Value);
+// The waypoints as vectors joined by ",".
+Base::CString WritePointList(const Maths::CSpline& _Path);
+} // namespace TD::DataFile
