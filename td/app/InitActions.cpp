@@ -20,6 +20,7 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "td/app/TD.h"
 #include "td/data/DataFileTypes.h"
+#include "td/data/templates/AhsTemplateLoaders.h"
 #include "td/level/DebugModule.h"
 #include "td/level/SlotButtons.h"
 
@@ -38,13 +39,15 @@ std::vector<Engine::CResourceTypeRow> JoinRows(std::initializer_list<std::span<c
 
 const std::vector<Engine::CResourceTypeRow>& LoaderRows()
 {
-    static const std::vector<Engine::CResourceTypeRow> s_Rows = JoinRows({GetDataFileLoaderRows()});
+    static const std::vector<Engine::CResourceTypeRow> s_Rows =
+        JoinRows({GetDataFileLoaderRows(), GetTemplateLoaderRows()});
     return s_Rows;
 }
 
 const std::vector<Engine::CResourceTypeRow>& SaverRows()
 {
-    static const std::vector<Engine::CResourceTypeRow> s_Rows = JoinRows({GetDataFileSaverRows()});
+    static const std::vector<Engine::CResourceTypeRow> s_Rows =
+        JoinRows({GetDataFileSaverRows(), GetTemplateSaverRows()});
     return s_Rows;
 }
 } // namespace

@@ -1,0 +1,132 @@
+#include "td/data/templates/TemplateKeys.h"
+
+#include <cmath>
+
+#include "base/Assert.h"
+#include "base/Exception.h"
+#include "td/data/templates/FamilyTemplates.h"
+
+namespace TD
+{
+const Engine::CAhsNode* CTemplateReader::Lookup(const char* _szKey, bool _bRequired) const
+{
+    return _bRequired ? &DataFile::Require(m_Resource, m_Root, _szKey) : Find(_szKey);
+}
+
+float CTemplateReader::ReadFinite(const char* _szKey, const Engine::CAhsNode& _Node) const
+{
+    const float fValue = DataFile::ReadFloat(_Node.GetValue());
+    if (!std::isfinite(fValue))
+        DataFile::Refuse(m_Resource, _szKey, "is not a number: \"" + _Node.GetValue() + "\"");
+    return fValue;
+}
+
+void CTemplateReader::ReadFloat(const char* _szKey, float* _pValue, bool _bRequired) const
+{
+    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+        *_pValue = ReadFinite(_szKey, *pNode);
+}
+
+void CTemplateReader::ReadTiles(const char* _szKey, float* _pValue, bool _bRequired) const
+{
+    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+        *_pValue = ReadFinite(_szKey, *pNode) * kPixelsPerTile;
+}
+
+void CTemplateReader::ReadTime(const char* _szKey, float* _pValue, bool _bRequired) const
+{
+    const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired);
+    if (pNode == nullptr)
+        return;
+    const float fValue = ReadFinite(_szKey, *pNode);
+    if (fValue < 0.0f)
+        DataFile::Refuse(m_Resource, _szKey, "is a negative time: \"" + pNode->GetValue() + "\"");
+    *_pValue = fValue;
+}
+
+void CTemplateReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, bool _bRequired) const
+{
+    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+        *_pValue = DataFile::ReadUnsigned(pNode->GetValue());
+}
+
+void CTemplateReader::ReadSigned(const char* _szKey, int32_t* _pValue, bool _bRequired) const
+{
+    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+        *_pValue = Base::ConvertToInt(pNode->GetValue());
+}
+
+void CTemplateReader::ReadBool(const char* _szKey, bool* _pValue) const
+{
+    if (const Engine::CAhsNode* pNode = Find(_szKey))
+        *_pValue = DataFile::ReadBool(pNode->GetValue());
+}
+
+void CTemplateReader::ReadText(const char* _szKey, Base::CString* _pValue, bool _bRequired) const
+{
+    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+        *_pValue = pNode->GetValue();
+}
+
+namespace TemplateWriting
+{
+void AddFloat(Engine::CAhsNode& _Node, const char* _szKey, float _fValue)
+{
+    _Node.AddChild(_szKey)->SetValue(_fValue);
+}
+
+void AddTiles(Engine::CAhsNode& _Node, const char* _szKey, float _fPixels)
+{
+    AddFloat(_Node, _szKey, _fPixels / kPixelsPerTile);
+}
+
+void AddUnsigned(Engine::CAhsNode& _Node, const char* _szKey, uint32_t _uValue)
+{
+    _Node.AddChild(_szKey)->SetValue(_uValue);
+}
+
+void AddSigned(Engine::CAhsNode& _Node, const char* _szKey, int32_t _iValue)
+{
+    _Node.AddChild(_szKey)->SetValue(Base::ConvertToString(_iValue));
+}
+
+void AddBool(Engine::CAhsNode& _Node, const char* _szKey, bool _bValue)
+{
+    _Node.AddChild(_szKey)->SetValue(_bValue);
+}
+
+Engine::CAhsNode* AddText(Engine::CAhsNode& _Node, const char* _szKey, const Base::CString& _strValue)
+{
+    Engine::CAhsNode* pChild = _Node.AddChild(_szKey);
+    pChild->SetValue(_strValue);
+    return pChild;
+}
+
+void AddTextIfAny(Engine::CAhsNode& _Node, const char* _szKey, const Base::CString& _strValue)
+{
+    if (!_strValue.empty())
+        AddText(_Node, _szKey, _strValue);
+}
+
+Base::CString FullFileName(const Engine::CResourceHandle& _Resource)
+{
+    const Engine::IResource* pResource = _Resource.GetResource();
+    if (pResource == nullptr)
+        return Base::CString();
+    return pResource->GetFileName().IsValid() ? pResource->GetFileName().GetFullFileName() : pResource->GetName();
+}
+
+Base::CString ResourceName(const Engine::CResourceHandle& _Resource)
+{
+    const Engine::IResource* pResource = _Resource.GetResource();
+    return pResource != nullptr ? pResource->GetName() : Base::CString();
+}
+
+void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const char* _szWhy)
+{
+    const Base::CString strMessage = DataFile::NameOf(_Resource) + ": cannot save \"" + _szKey + "\": " + _szWhy;
+    Base::AssertMsg(false, "false", strMessage.c_str(), "", 0);
+    throw Base::CException(_szKey, strMessage);
+}
+} // namespace TemplateWriting
+} // namespace TD

@@ -1,0 +1,82 @@
+// What the template readers and writers share beyond the game's data file
+// helpers: a reader bound to one file's tree that reads values by the
+// template conventions (tiles held as pixels, times that must be seconds)
+// and refuses the file naming the key, and the savers' value forms.
+#pragma once
+
+#include <cstdint>
+
+#include "base/String.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceHandle.h"
+#include "engine/resources/formats/AhsNode.h"
+#include "td/data/DataReading.h"
+
+namespace TD
+{
+class CTemplateReader
+{
+public:
+    CTemplateReader(const Engine::IResource& _Resource, const Engine::CAhsNode& _Root)
+        : m_Resource(_Resource), m_Root(_Root)
+    {
+    }
+
+    const Engine::IResource& GetResource() const { return m_Resource; }
+    // The first node of that name below the root, depth first.
+    const Engine::CAhsNode* Find(const char* _szKey) const { return m_Root.FindNode(_szKey); }
+
+    // Each leaves *_pValue alone when the key is absent and refuses the file
+    // when a required one is. Floats must be finite.
+    void ReadFloat(const char* _szKey, float* _pValue, bool _bRequired = false) const;
+    // Tiles (or tiles per second) held as pixels.
+    void ReadTiles(const char* _szKey, float* _pValue, bool _bRequired = false) const;
+    // Seconds: negative values are refused as well.
+    void ReadTime(const char* _szKey, float* _pValue, bool _bRequired = false) const;
+    void ReadUnsigned(const char* _szKey, uint32_t* _pValue, bool _bRequired = false) const;
+    void ReadSigned(const char* _szKey, int32_t* _pValue, bool _bRequired = false) const;
+    void ReadBool(const char* _szKey, bool* _pValue) const;
+    void ReadText(const char* _szKey, Base::CString* _pValue, bool _bRequired = false) const;
+
+    // The file the node's value names, requested now and checked against T.
+    template <class T>
+    Engine::CTypedResourceHandle<T> LoadReference(const char* _szKey, const Engine::CAhsNode& _Node) const
+    {
+        return DataFile::Request<T>(m_Resource, _szKey, _Node.GetValueAsFileName());
+    }
+    // The key's file when the key is present, else an invalid handle.
+    template <class T>
+    Engine::CTypedResourceHandle<T> LoadReference(const char* _szKey) const
+    {
+        const Engine::CAhsNode* pNode = Find(_szKey);
+        return pNode != nullptr ? LoadReference<T>(_szKey, *pNode) : Engine::CTypedResourceHandle<T>();
+    }
+
+private:
+    const Engine::CAhsNode* Lookup(const char* _szKey, bool _bRequired) const;
+    float ReadFinite(const char* _szKey, const Engine::CAhsNode& _Node) const;
+
+    const Engine::IResource& m_Resource;
+    const Engine::CAhsNode& m_Root;
+};
+
+// How savers write values and references.
+namespace TemplateWriting
+{
+void AddFloat(Engine::CAhsNode& _Node, const char* _szKey, float _fValue);
+// Pixels written back as tiles.
+void AddTiles(Engine::CAhsNode& _Node, const char* _szKey, float _fPixels);
+void AddUnsigned(Engine::CAhsNode& _Node, const char* _szKey, uint32_t _uValue);
+void AddSigned(Engine::CAhsNode& _Node, const char* _szKey, int32_t _iValue);
+void AddBool(Engine::CAhsNode& _Node, const char* _szKey, bool _bValue);
+Engine::CAhsNode* AddText(Engine::CAhsNode& _Node, const char* _szKey, const Base::CString& _strValue);
+// Only when the text is not empty.
+void AddTextIfAny(Engine::CAhsNode& _Node, const char* _szKey, const Base::CString& _strValue);
+// The full file name a resource was loaded from, else its name.
+Base::CString FullFileName(const Engine::CResourceHandle& _Resource);
+// The text under which the resource was requested.
+Base::CString ResourceName(const Engine::CResourceHandle& _Resource);
+// A saver that cannot write what the format requires refuses to save.
+[[noreturn]] void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const char* _szWhy);
+} // namespace TemplateWriting
+} // namespace TD
