@@ -4,9 +4,8 @@
 
 #include "engine/app/CreateStates.h"
 #include "engine/app/ReleaseChain.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/ResourceSaverManager.h"
 #include "game/modifiers/AhsModifierLoader.h"
 #include "game/params/GameParamsLoaders.h"
 #include "scripting/AngelScriptLoaders.h"

@@ -2,7 +2,7 @@
 
 #include "base/Exception.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/formats/AhsNode.h"
 #include "game/progression/ProgressionStepData.h"

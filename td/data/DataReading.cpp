@@ -7,7 +7,7 @@
 #include "base/maths/MathsText.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/formats/AhsNode.h"
 

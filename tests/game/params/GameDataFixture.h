@@ -6,8 +6,7 @@
 #include <span>
 #include <string>
 
-#include "engine/resources/ResourceLoaderManager.h"
-#include "engine/resources/ResourceSaverManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "game/modifiers/AhsModifierLoader.h"
 #include "game/params/GameParamsLoaders.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
