@@ -257,36 +257,24 @@ private:
             return false;
         for (;;)
         {
-            if (Is(_Index, ".") || Is(_Index, "[") || Is(_Index, "++") || Is(_Index, "--"))
-            {
-                if (_Kind == Kind::Null)
-                    Fault(_Index, kOperatorOnNull);
-                if (Is(_Index, "."))
-                {
-                    ++_Index;
-                    if (_Index < m_Tokens.size() && m_Tokens[_Index].m_Class == asTC_IDENTIFIER)
-                        ++_Index;
-                }
-                else if (Is(_Index, "["))
-                {
-                    Kind Ignored = Kind::Other;
-                    if (!List(_Index, "]", Ignored, _iDepth))
-                        return Stop(_Kind);
-                }
-                else
-                {
-                    ++_Index;
-                }
-            }
-            else if (Is(_Index, "("))
+            const bool bCall = Is(_Index, "(");
+            const bool bBrackets = bCall || Is(_Index, "[");
+            if (!bBrackets && !Is(_Index, ".") && !Is(_Index, "++") && !Is(_Index, "--"))
+                return true;
+            // The engine reports a call of null as an error; the others read
+            // through null.
+            if (_Kind == Kind::Null && !bCall)
+                Fault(_Index, kOperatorOnNull);
+            if (bBrackets)
             {
                 Kind Ignored = Kind::Other;
-                if (!List(_Index, ")", Ignored, _iDepth))
+                if (!List(_Index, bCall ? ")" : "]", Ignored, _iDepth))
                     return Stop(_Kind);
             }
-            else
+            else if (Is(_Index++, "."))
             {
-                return true;
+                if (_Index < m_Tokens.size() && m_Tokens[_Index].m_Class == asTC_IDENTIFIER)
+                    ++_Index;
             }
             _Kind = Kind::Other;
         }
