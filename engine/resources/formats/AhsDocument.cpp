@@ -88,26 +88,6 @@ inline unsigned Candidates(const char* _p, __m128i _Most)
 }
 #endif
 
-// The first byte from _p on (or _pEnd) that ends a name.
-inline const char* FindNameEnd(const char* _p, const char* _pEnd)
-{
-#ifdef __SSE2__
-    const __m128i Most = _mm_set1_epi8(' ');
-    for (; _pEnd - _p >= 16; _p += 16)
-    {
-        for (unsigned Mask = Candidates(_p, Most); Mask != 0; Mask &= Mask - 1)
-        {
-            const char* p = _p + __builtin_ctz(Mask);
-            if ((ClassOf(*p) & kEndsName) != 0)
-                return p;
-        }
-    }
-#endif
-    while (_p != _pEnd && (ClassOf(*_p) & kEndsName) == 0)
-        ++_p;
-    return _p;
-}
-
 // The first byte from _p on (or _pEnd) with a class in _Stop, which holds
 // neither kBlank nor kLineEnd.
 inline const char* FindFirstOf(const char* _p, const char* _pEnd, uint8_t _Stop)
@@ -139,19 +119,21 @@ inline const char* FindFirstOf(const char* _p, const char* _pEnd, uint8_t _Stop)
     return _p;
 }
 
-// The first byte from _p on (or _pEnd) that ends a value; *_pbTab is set
-// when a tab comes before it.
-inline const char* FindValueEnd(const char* _p, const char* _pEnd, bool* _pbTab)
+// The first byte from _p on (or _pEnd) with a class in _Stop: kEndsName, or
+// kEndsValue (all of whose bytes are below 14, with the tab); *_pbTab is set
+// when a tab that does not stop the scan comes before it.
+template <uint8_t _Stop>
+inline const char* FindEnd(const char* _p, const char* _pEnd, bool* _pbTab)
 {
+    static_assert(_Stop == kEndsName || _Stop == kEndsValue);
 #ifdef __SSE2__
-    // Tabs, line ends and NUL are all below 14.
-    const __m128i Most = _mm_set1_epi8(13);
+    const __m128i Most = _mm_set1_epi8(_Stop == kEndsName ? ' ' : 13);
     for (; _pEnd - _p >= 16; _p += 16)
     {
         for (unsigned Mask = Candidates(_p, Most); Mask != 0; Mask &= Mask - 1)
         {
             const char* p = _p + __builtin_ctz(Mask);
-            if ((ClassOf(*p) & kEndsValue) != 0)
+            if ((ClassOf(*p) & _Stop) != 0)
                 return p;
             *_pbTab |= *p == '\t';
         }
@@ -159,7 +141,7 @@ inline const char* FindValueEnd(const char* _p, const char* _pEnd, bool* _pbTab)
 #endif
     for (; _p != _pEnd; ++_p)
     {
-        if ((ClassOf(*_p) & kEndsValue) != 0)
+        if ((ClassOf(*_p) & _Stop) != 0)
             break;
         *_pbTab |= *_p == '\t';
     }
@@ -222,7 +204,8 @@ private:
                 return std::string_view();
         }
         const char* pStart = m_pText;
-        m_pText = FindNameEnd(m_pText, m_pEnd);
+        bool bTab = false;
+        m_pText = FindEnd<kEndsName>(m_pText, m_pEnd, &bTab);
         return std::string_view(pStart, static_cast<size_t>(m_pText - pStart));
     }
 
@@ -240,7 +223,7 @@ private:
         // Tabs become spaces and trailing spaces go, so trailing tabs go too.
         const char* const pStart = m_pText;
         bool bTab = false;
-        m_pText = FindValueEnd(pStart, m_pEnd, &bTab);
+        m_pText = FindEnd<kEndsValue>(pStart, m_pEnd, &bTab);
         const char* pStop = m_pText;
         while (pStop != pStart && (ClassOf(pStop[-1]) & kBlank) != 0)
             --pStop;
