@@ -8,6 +8,7 @@
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
 #include "base/StreamReader.h"
+#include "engine/app/CommandLineOptions.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/app/CreateStates.h"
 #include "engine/app/MainActor.h"
@@ -44,7 +45,15 @@ void Queue(CTD& _Game, Engine::CInitActionParams* _pParams)
 }
 } // namespace
 
-CTD::CTD() = default;
+CTD::CTD()
+{
+    // Read by ParseCommandLine below; known to the engine's list so that
+    // "--help" shows them and they are not reported as mistyped words.
+    Engine::CCommandLineOptions& Options = Engine::GetCommandLineOptions();
+    Options.Add("-NoLinks", "", "no web links and no web service");
+    Options.Add("-AddSplashScreen", "FILE", "a picture shown before the menus (may be repeated)");
+    Options.Add("-SplashScreenDelay", "SECONDS", "how long each splash screen shows");
+}
 
 CTD::~CTD()
 {
