@@ -508,7 +508,9 @@ TEST_F(D3D9KeptFramesTest, OnlyChangedFramesAreDrawnAndEveryPictureIsTheSame)
     for (size_t i = 1; i < Steps.size(); ++i)
     {
         if (Steps[i].m_bDrawn && std::string(Steps[i].m_szName) != "redraw asked for")
+        {
             EXPECT_FALSE(EveryFrame[i] == EveryFrame[i - 1]) << Steps[i].m_szName;
+        }
     }
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
