@@ -15,6 +15,7 @@
 #include "engine/resources/ResourceLoaderManager.h"
 #include "engine/resources/ResourceSaverManager.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/info/TDLevelInfoData.h"
@@ -24,6 +25,13 @@
 
 namespace
 {
+// The stand-in template files in the order their loads ran.
+std::vector<std::string>& TemplateLoads()
+{
+    static std::vector<std::string> s_Loads;
+    return s_Loads;
+}
+
 // A stand-in for the actor template files a level names: any body loads.
 class CTemplateStandIn : public Engine::IResource
 {
@@ -38,7 +46,10 @@ public:
     {
         return Engine::CreateNamedResource<CTemplateStandIn>(_strName);
     }
-    void Load(const Engine::CResourceHandle&, Base::CStreamReader&, uint32_t) override {}
+    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader&, uint32_t) override
+    {
+        TemplateLoads().push_back(_Resource.GetResource()->GetName());
+    }
 };
 
 constexpr auto kStandIn = Engine::kLoaderOf<CTemplateStandInLoader>;
@@ -439,5 +450,66 @@ TEST_F(CDataFilesTest, RegistrationRowsLeaveNoneOnRemoval)
     }
     ASSERT_TRUE(Manager().GetLoaderManager()->Register(TD::GetDataFileLoaderRows()));
     ASSERT_TRUE(Manager().GetSaverManager()->Register(TD::GetDataFileSaverRows()));
+}
+TEST_F(CDataFilesTest, ReferencesRunInRequestOrderAtOnceAndBeforeTheLevelWhenQueued)
+{
+    const std::string kLevel = kLevelHead + "TowerTemplate Data/Tower.ahstowertemplate\r\n"
+                                            "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n"
+                                            "1 Data/Mook.ahsalientemplate\r\n}\r\n";
+    const std::vector<std::string> kRequestOrder = {"Data\\Cow.ahscowtemplate", "Data\\Tower.ahstowertemplate",
+                                                    "Data\\Grunt.ahsalientemplate", "Data\\Mook.ahsalientemplate"};
+    TemplateLoads().clear();
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/AtOnce.ahslevel", kLevel);
+        ASSERT_NE(Level.Get(), nullptr);
+        EXPECT_EQ(TemplateLoads(), kRequestOrder);
+    }
+    TemplateLoads().clear();
+    Manager().SetDeferredLoading(true);
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Queued.ahslevel", kLevel);
+        for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+        {
+            EXPECT_FALSE(Level->IsLoaded());
+            Manager().Update(0.0f);
+        }
+        EXPECT_TRUE(Level->IsLoaded());
+        // Each request goes to the front of the queue: the last one runs first.
+        EXPECT_EQ(TemplateLoads(), std::vector<std::string>(kRequestOrder.rbegin(), kRequestOrder.rend()));
+    }
+    Manager().SetDeferredLoading(false);
+}
+
+TEST_F(CDataFilesTest, LevelsNamingThemselvesOrEachOtherLoadOnceWithTheCycleReport)
+{
+    const std::string kExtra = "AdditionalResource\r\n{\r\nResource ";
+    WriteResource("Data/B.ahslevel", Rooted(kLevelHead + kExtra + "Data/A.ahslevel\r\n}\r\n"));
+    for (const char* szName : {"Data/Self.ahslevel", "Data/A.ahslevel"})
+    {
+        const std::string strTarget = std::string(szName) == "Data/Self.ahslevel" ? szName : "Data/B.ahslevel";
+        TestSupport::CAssertionRecorder Reports;
+        Engine::CTypedResourceHandle<TD::CLevelData> Level =
+            Load<TD::CLevelData>(szName, kLevelHead + kExtra + strTarget + "\r\n}\r\n");
+        ASSERT_NE(Level.Get(), nullptr) << szName;
+        EXPECT_TRUE(Level->IsLoaded()) << szName;
+        EXPECT_TRUE(Reports.Contains("Resource loading cycle")) << szName;
+    }
+}
+
+TEST(GameDataRegistration, TheStartedGameKnowsEveryDataFileType)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    for (const char* szExtension : {"ahslevel", "ahsmap", "ahsbarn", "ahsship", "ahslevelinfo"})
+    {
+        const Engine::CResourceInfo* pLoader = Manager.GetLoaderManager()->FindInfo(Base::CCRCString(szExtension));
+        ASSERT_NE(pLoader, nullptr) << szExtension;
+        EXPECT_NE(pLoader->m_pLoader, nullptr) << szExtension;
+        EXPECT_TRUE(pLoader->m_bHasHeader) << szExtension;
+        const Engine::CResourceInfo* pSaver = Manager.GetSaverManager()->FindInfo(Base::CCRCString(szExtension));
+        EXPECT_EQ(pSaver != nullptr, std::string(szExtension) != "ahslevelinfo") << szExtension;
+    }
+    EXPECT_EQ(Harness.Finish(), 0);
 }
 } // namespace
