@@ -10,10 +10,17 @@ file checks on, the game refuses a bundled file that differs from it.
 Run it again after changing anything under Data/:
     python3 tools/masterfile/masterfile.py [data folder]
 """
+import importlib.util
 import os
 import struct
 import sys
 import zlib
+
+# The resource header and bhs chunk writers the fuzz seeds use.
+_SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "make-fuzz-seeds.py")
+_spec = importlib.util.spec_from_file_location("make_fuzz_seeds", _SEEDS)
+seeds = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(seeds)
 
 MASTER_NAME = "MasterFile.bhsmasterfile"
 # Texts beside the data that the game never loads.
@@ -31,30 +38,10 @@ def header_data_crc(data):
     return None
 
 
-def header_crc(magic, signature, name, version, flags, length, data_crc):
-    # Each piece continues from the previous result itself, not its inversion.
-    crc = 0xFFFFFFFF
-    for piece in (magic, signature.ljust(4, b"\0"), name.ljust(32, b"\0"),
-                  struct.pack("<I", version),
-                  struct.pack("<I", flags), struct.pack("<I", length), struct.pack("<I", data_crc)):
-        crc = zlib.crc32(piece, crc ^ 0xFFFFFFFF)
-    return crc
-
-
-def bhs_chunk(code, data=b"", children=()):
-    content = b"".join(children) + data
-    return struct.pack("<IIII", int.from_bytes(code, "big"), len(content), len(children),
-                       zlib.crc32(data)) + content
-
-
 def master_file(entries):
     crcs = b"".join(struct.pack("<II", key, crc) for key, crc in entries)
-    tree = bhs_chunk(b"Root", children=(bhs_chunk(b"CRCS", crcs),))
-    version = 1 << 16
-    crc = header_crc(b"ZRB", b"bhs", b"masterfile", version, 0, len(tree), zlib.crc32(tree))
-    header = b"bhs".ljust(4, b"\0") + b"masterfile".ljust(32, b"\0")
-    header += struct.pack("<IIIII", version, 0, len(tree), zlib.crc32(tree), crc)
-    return b"ZRB" + header + tree
+    tree = seeds.bhs_chunk(b"Root", children=(seeds.bhs_chunk(b"CRCS", crcs),))
+    return b"ZRB" + seeds.resource_header(True, b"bhs", b"masterfile", 0, 0, tree) + tree
 
 
 def main():

@@ -19,9 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace AppTest
 {
@@ -75,30 +74,13 @@ class CProgramRun
 public:
     CProgramRun(const std::vector<std::string>& _Arguments)
     {
-        std::vector<std::string> Environment;
-        for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry)
-        {
-            const std::string strEntry = *ppEntry;
-            const std::string strName = strEntry.substr(0, strEntry.find('='));
-            if (strName != "XDG_DATA_HOME" && strName != "SDL_VIDEODRIVER" && strName != "SDL_AUDIODRIVER" &&
-                strName != "LIBGL_ALWAYS_SOFTWARE")
-                Environment.push_back(strEntry);
-        }
-        Environment.push_back("XDG_DATA_HOME=" + m_DataHome.GetPath());
-        Environment.push_back("SDL_VIDEODRIVER=offscreen");
-        Environment.push_back("SDL_AUDIODRIVER=dummy");
-        Environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        std::vector<std::string> Environment = TestSupport::HeadlessEnvironment(m_DataHome.GetPath());
 
         std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed"};
         Arguments.insert(Arguments.end(), _Arguments.begin(), _Arguments.end());
 
-        std::vector<char*> Argv, Envp;
-        for (std::string& strArgument : Arguments)
-            Argv.push_back(strArgument.data());
-        Argv.push_back(nullptr);
-        for (std::string& strEntry : Environment)
-            Envp.push_back(strEntry.data());
-        Envp.push_back(nullptr);
+        std::vector<char*> Argv = TestSupport::ToPointerList(Arguments);
+        std::vector<char*> Envp = TestSupport::ToPointerList(Environment);
 
         posix_spawn_file_actions_t Actions;
         posix_spawn_file_actions_init(&Actions);

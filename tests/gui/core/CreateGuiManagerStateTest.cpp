@@ -105,30 +105,39 @@ protected:
 // starts a new one.
 TEST(CreateGuiManagerState, AFailedStartIsReportedAndFreedBeforeTheRetry)
 {
-    TestSupport::CLogRecorder Log;
-    TestSupport::CAssertionRecorder Reports;
-    TestSupport::CHostApplication App;
-    Base::CActor Initializer;
-    Initializer.Activate();
-    App.m_pRootActor = &Initializer;
+    struct CRig
+    {
+        CRig()
+        {
+            m_Initializer.Activate();
+            m_App.m_pRootActor = &m_Initializer;
+        }
+        ~CRig()
+        {
+            m_App.GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
+            m_App.m_pRootActor = nullptr;
+        }
+        TestSupport::CLogRecorder m_Log;
+        TestSupport::CAssertionRecorder m_Reports;
+        TestSupport::CHostApplication m_App;
+        Base::CActor m_Initializer;
+    } Rig;
     auto* pAction = new CFailingOnceState();
-    pAction->SetParams(new Engine::CTypedInitActionParams<Engine::IGuiManager*>(App.GetLogSystem(), &App.m_pGuiManager));
-    Initializer.PushState(pAction);
+    pAction->SetParams(
+        new Engine::CTypedInitActionParams<Engine::IGuiManager*>(Rig.m_App.GetLogSystem(), &Rig.m_App.m_pGuiManager));
+    Rig.m_Initializer.PushState(pAction);
 
-    Initializer.Update(0.016f);
-    EXPECT_EQ(Log.Count("Cannot start gui manager"), 1u);
-    EXPECT_EQ(App.GetGuiManager(), nullptr);
-    EXPECT_EQ(Initializer.GetCurrentState(), pAction);
-    EXPECT_EQ(Initializer.GetNode()->GetChildCount(), 0u);
+    Rig.m_Initializer.Update(0.016f);
+    EXPECT_EQ(Rig.m_Log.Count("Cannot start gui manager"), 1u);
+    EXPECT_EQ(Rig.m_App.GetGuiManager(), nullptr);
+    EXPECT_EQ(Rig.m_Initializer.GetCurrentState(), pAction);
+    EXPECT_EQ(Rig.m_Initializer.GetNode()->GetChildCount(), 0u);
 
-    Initializer.Update(0.016f);
-    EXPECT_EQ(Log.Count("Cannot start gui manager"), 1u);
-    ASSERT_NE(App.GetGuiManager(), nullptr);
-    EXPECT_EQ(Initializer.GetCurrentState(), nullptr);
-    EXPECT_EQ(Initializer.GetNode()->GetChildCount(), 1u);
-    EXPECT_EQ(Reports.GetCount(), 0u);
-
-    App.GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
-    App.m_pRootActor = nullptr;
+    Rig.m_Initializer.Update(0.016f);
+    EXPECT_EQ(Rig.m_Log.Count("Cannot start gui manager"), 1u);
+    ASSERT_NE(Rig.m_App.GetGuiManager(), nullptr);
+    EXPECT_EQ(Rig.m_Initializer.GetCurrentState(), nullptr);
+    EXPECT_EQ(Rig.m_Initializer.GetNode()->GetChildCount(), 1u);
+    EXPECT_EQ(Rig.m_Reports.GetCount(), 0u);
 }
 } // namespace

@@ -20,8 +20,8 @@
 
 #include "base/Exception.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/ProgramRun.h"
 
-extern char** environ;
 
 namespace
 {
@@ -103,26 +103,12 @@ TEST_P(BadGameData, TheProgramExitsWith255AndSaysWhy)
     const SBadDataCase& Case = GetParam();
     CDataCopy Data(Case);
     TestSupport::CTempDir Home;
-    std::vector<std::string> Environment;
-    for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry)
-    {
-        const std::string strEntry = *ppEntry;
-        const std::string strName = strEntry.substr(0, strEntry.find('='));
-        if (strName != "XDG_DATA_HOME" && strName != "SDL_VIDEODRIVER" && strName != "SDL_AUDIODRIVER")
-            Environment.push_back(strEntry);
-    }
-    Environment.push_back("XDG_DATA_HOME=" + Home.GetPath());
-    Environment.push_back("SDL_VIDEODRIVER=offscreen");
-    Environment.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<std::string> Environment = TestSupport::HeadlessEnvironment(Home.GetPath());
+    // No error box, whatever the display.
     Environment.push_back("CI=1");
     std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed", "-unsafe", "-datadir", Data.GetFolder()};
-    std::vector<char*> Argv, Envp;
-    for (std::string& strArgument : Arguments)
-        Argv.push_back(strArgument.data());
-    Argv.push_back(nullptr);
-    for (std::string& strEntry : Environment)
-        Envp.push_back(strEntry.data());
-    Envp.push_back(nullptr);
+    std::vector<char*> Argv = TestSupport::ToPointerList(Arguments);
+    std::vector<char*> Envp = TestSupport::ToPointerList(Environment);
 
     const std::string strErrors = Home.Join("stderr.txt");
     posix_spawn_file_actions_t Actions;

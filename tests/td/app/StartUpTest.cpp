@@ -2,6 +2,7 @@
 // the order their ids, priorities and dependencies give, the game scripts'
 // "InitScripts" runs once and shows the first form, frames are drawn, and the
 // scripts' quit ends the run as an ordinary quit.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,5 +150,21 @@ TEST(GameStartUp, ShowsTheFirstFormAndQuitsThroughTheScriptsWithZero)
     EXPECT_TRUE(Harness.Log().Contains("Stopping Gui Manager"));
     EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
     EXPECT_EQ(GUI::GetGuiManager(), nullptr);
+}
+
+// Closing the window is the same ordinary quit: the game scripts' release
+// runs, the whole release follows and the exit code is 0.
+TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    // What the desktop sends when the close box is clicked.
+    SDL_Event Event = {};
+    Event.type = SDL_QUIT;
+    SDL_PushEvent(&Event);
+    EXPECT_TRUE(Harness.StepUntil([] { return Engine::CApplication::IsQuitting(); }, 5));
+    EXPECT_EQ(Harness.Finish(), 0);
+    EXPECT_EQ(Harness.Log().Count("Game scripts released"), 1u);
+    EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
 }
 } // namespace
