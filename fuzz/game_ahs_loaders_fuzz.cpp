@@ -19,12 +19,17 @@
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
 #include "td/data/DataFileTypes.h"
+#include "td/data/templates/AhsTemplateLoaders.h"
 
 OSTRAVEL_FUZZ_MAX_LEN(16384)
 
 namespace
 {
-const char* const kExtensions[] = {"ahslevel", "ahsmap", "ahsbarn", "ahsship", "ahslevelinfo"};
+const char* const kExtensions[] = {"ahslevel",           "ahsmap",           "ahsbarn",           "ahsship",
+                                   "ahslevelinfo",       "ahscowtemplate",   "ahsalientemplate",  "ahsgeartemplate",
+                                   "ahstowertemplate",   "ahsobjecttemplate", "ahsobstacletemplate",
+                                   "ahsbarneytemplate",  "ahsgravetemplate", "ahszappertemplate", "ahstowerprojectile",
+                                   "ahscratetemplate",   "ahsactortemplate"};
 
 // Registered on first use and removed again at exit, before the
 // application (made earlier) shuts its registries down.
@@ -35,9 +40,13 @@ public:
     {
         m_Manager.GetLoaderManager()->Register(TD::GetDataFileLoaderRows());
         m_Manager.GetSaverManager()->Register(TD::GetDataFileSaverRows());
+        m_Manager.GetLoaderManager()->Register(TD::GetTemplateLoaderRows());
+        m_Manager.GetSaverManager()->Register(TD::GetTemplateSaverRows());
     }
     ~CGameTypes()
     {
+        m_Manager.GetSaverManager()->Unregister(TD::GetTemplateSaverRows());
+        m_Manager.GetLoaderManager()->Unregister(TD::GetTemplateLoaderRows());
         m_Manager.GetSaverManager()->Unregister(TD::GetDataFileSaverRows());
         m_Manager.GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows());
     }
