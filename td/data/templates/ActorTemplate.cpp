@@ -9,6 +9,8 @@
 #include "game/Game.h"
 #include "game/modifiers/ModifierData.h"
 #include "game/params/GameParams.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/data/templates/FamilyTemplates.h"
 
 namespace TD
@@ -56,10 +58,13 @@ void CTDActorTemplate::AddSound(const Base::CString& _strName,
 
 CTDActorFromDeckTemplate::CTDActorFromDeckTemplate()
 {
-    // Templates are also read by tools and tests with no game around; they
-    // simply have no dismantling gear there.
+    // Templates are also read by tools and tests with no game around, and a
+    // path table may stop short of the entry: such templates simply have no
+    // dismantling gear, rather than ending the program over a tower file.
     Game::CGame* pGame = Game::GetGame();
-    if (pGame == nullptr || pGame->GetGameResourcePathManager() == nullptr || !Engine::HasResourceManager())
+    const Game::CGameResourcePathManager* pPaths = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
+    const Game::CGameResourcePathsData* pTable = pPaths != nullptr ? pPaths->GetData().Get() : nullptr;
+    if (pTable == nullptr || pTable->GetCount() <= kDismantledGearPath || !Engine::HasResourceManager())
         return;
     m_GearTemplate = Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(kDismantledGearPath));
 }

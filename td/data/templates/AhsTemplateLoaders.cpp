@@ -105,6 +105,15 @@ void ForEachByName(const Map& _Map, WriteEntry _WriteEntry)
 
 // ---- Common part ----
 
+// Always written, as an empty block when there are none.
+void WriteAnimations(Engine::CAhsNode& _Node, const CTDActorTemplate::CAnimationMap& _Animations)
+{
+    Engine::CAhsNode* pAnimations = _Node.AddChild("Animations");
+    ForEachByName(_Animations, [&](const Base::CString& _strName, const auto& _Animation) {
+        AddText(*pAnimations, _strName.c_str(), FullFileName(_Animation));
+    });
+}
+
 void ReadTexts(CTDActorTemplate& _Template, const Engine::CAhsNode& _Node)
 {
     Engine::CLocalizedTextArray Texts;
@@ -129,12 +138,9 @@ void ReadCommon(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template,
         Template.SetSkin(Reader.LoadReference<Engine::CSkinData>("Skin"));
     if (Reader.Find("GeneratedActorTemplate") != nullptr)
         Template.SetGeneratedActorTemplate(Reader.LoadReference<CTDActorTemplate>("GeneratedActorTemplate"));
-    if (const Engine::CAhsNode* pAnimations = Reader.Find("Animations"))
-    {
-        for (const Engine::CAhsNode* pEntry = pAnimations->GetFirstChild(); pEntry != nullptr;
-             pEntry = pEntry->GetNextSibling())
-            Template.AddAnimation(pEntry->GetName(), Reader.LoadReference<Engine::CAnimation>("Animations", *pEntry));
-    }
+    Reader.ReadEntries<Engine::CAnimation>("Animations", [&](const Base::CString& _strName, const auto& _Animation) {
+        Template.AddAnimation(_strName, _Animation);
+    });
     if (const Engine::CAhsNode* pSounds = Reader.Find("SFX"))
     {
         for (const Engine::CAhsNode* pEntry = pSounds->GetFirstChild(); pEntry != nullptr;
@@ -194,10 +200,7 @@ void WriteCommon(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template
     AddText(_Node, "Skin", ResourceName(Template.GetSkin()));
     if (Template.GetGeneratedActorTemplate().IsValidHandle())
         AddText(_Node, "GeneratedActorTemplate", FullFileName(Template.GetGeneratedActorTemplate()));
-    Engine::CAhsNode* pAnimations = _Node.AddChild("Animations");
-    ForEachByName(Template.GetAnimations(), [&](const Base::CString& _strName, const auto& _Animation) {
-        AddText(*pAnimations, _strName.c_str(), FullFileName(_Animation));
-    });
+    WriteAnimations(_Node, Template.GetAnimations());
     if (!Template.GetSounds().empty())
     {
         Engine::CAhsNode* pSounds = _Node.AddChild("SFX");
@@ -214,6 +217,17 @@ void WriteCommon(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template
 }
 
 // ---- Deck part ----
+
+// Localizer keys of the deck's tooltips, in reading and writing order.
+const CTextKey<CTDActorFromDeckTemplate> kDeckTexts[] = {
+    {"NameIdentifier", &CTDActorFromDeckTemplate::m_strNameIdentifier},
+    {"DescriptionIdentifier", &CTDActorFromDeckTemplate::m_strDescriptionIdentifier},
+    {"DamageIdentifier", &CTDActorFromDeckTemplate::m_strDamageIdentifier},
+    {"RangeIdentifier", &CTDActorFromDeckTemplate::m_strRangeIdentifier},
+    {"RateIdentifier", &CTDActorFromDeckTemplate::m_strRateIdentifier},
+    {"CooldownIdentifier", &CTDActorFromDeckTemplate::m_strCooldownIdentifier},
+    {"CostIdentifier", &CTDActorFromDeckTemplate::m_strCostIdentifier},
+};
 
 void ReadDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template, const Engine::CAhsNode& _Root)
 {
@@ -238,19 +252,10 @@ void ReadDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Tem
     Template.SetBuiltOnEmptyTile(bEmpty);
     if (const Engine::CAhsNode* pNode = Reader.Find("CannotBeBuiltOn"))
         Template.AddCannotBeBuiltOn(TileFlagsFromString(pNode->GetValue()).GetValue());
-    if (const Engine::CAhsNode* pModifiers = Reader.Find("ModifiersToPlace"))
-    {
-        for (const Engine::CAhsNode* pEntry = pModifiers->GetFirstChild(); pEntry != nullptr;
-             pEntry = pEntry->GetNextSibling())
-            Template.AddModifierToPlace(Reader.LoadReference<Game::CModifierData>("ModifiersToPlace", *pEntry));
-    }
-    Reader.ReadText("NameIdentifier", &Template.m_strNameIdentifier);
-    Reader.ReadText("DescriptionIdentifier", &Template.m_strDescriptionIdentifier);
-    Reader.ReadText("DamageIdentifier", &Template.m_strDamageIdentifier);
-    Reader.ReadText("RangeIdentifier", &Template.m_strRangeIdentifier);
-    Reader.ReadText("RateIdentifier", &Template.m_strRateIdentifier);
-    Reader.ReadText("CooldownIdentifier", &Template.m_strCooldownIdentifier);
-    Reader.ReadText("CostIdentifier", &Template.m_strCostIdentifier);
+    Reader.ReadEntries<Game::CModifierData>("ModifiersToPlace", [&](const Base::CString&, const auto& _Modifier) {
+        Template.AddModifierToPlace(_Modifier);
+    });
+    ReadTexts(Reader, Template, kDeckTexts);
 }
 
 void WriteDeck(const CTDActorFromDeckTemplate& _Template, Engine::CAhsNode& _Node)
@@ -268,13 +273,7 @@ void WriteDeck(const CTDActorFromDeckTemplate& _Template, Engine::CAhsNode& _Nod
         for (const auto& Modifier : _Template.GetModifiersToPlace())
             AddText(*pModifiers, "Modifier", FullFileName(Modifier));
     }
-    AddTextIfAny(_Node, "NameIdentifier", _Template.m_strNameIdentifier);
-    AddTextIfAny(_Node, "DescriptionIdentifier", _Template.m_strDescriptionIdentifier);
-    AddTextIfAny(_Node, "DamageIdentifier", _Template.m_strDamageIdentifier);
-    AddTextIfAny(_Node, "RangeIdentifier", _Template.m_strRangeIdentifier);
-    AddTextIfAny(_Node, "RateIdentifier", _Template.m_strRateIdentifier);
-    AddTextIfAny(_Node, "CooldownIdentifier", _Template.m_strCooldownIdentifier);
-    AddTextIfAny(_Node, "CostIdentifier", _Template.m_strCostIdentifier);
+    AddTexts(_Node, _Template, kDeckTexts);
 }
 
 // ---- Towers and projectiles ----
@@ -351,6 +350,14 @@ void WriteProjectile(const CTowerProjectileTemplate& _Template, Engine::CAhsNode
 
 // ---- Creeps and cows ----
 
+const CTextKey<CCreepTemplate> kCreepTexts[] = {
+    {"NameIdentifier", &CCreepTemplate::m_strNameIdentifier},
+    {"DescriptionIdentifier", &CCreepTemplate::m_strDescriptionIdentifier},
+    {"ResistanceIdentifier", &CCreepTemplate::m_strResistanceIdentifier},
+    {"SpeedIdentifier", &CCreepTemplate::m_strSpeedIdentifier},
+    {"ObjectiveRocketJumpAnim", &CCreepTemplate::m_strObjectiveRocketJumpAnim},
+};
+
 void ReadCreep(CCreepTemplate& _Template, const Engine::CAhsNode& _Root)
 {
     const CTemplateReader Reader(_Template, _Root);
@@ -361,17 +368,10 @@ void ReadCreep(CCreepTemplate& _Template, const Engine::CAhsNode& _Root)
     _Template.SetValues(Values);
     if (Reader.Find("Preview") != nullptr)
         _Template.SetPreview(Reader.LoadReference<Engine::CMaterial>("Preview"));
-    if (const Engine::CAhsNode* pDamages = Reader.Find("Damages"))
-    {
-        for (const Engine::CAhsNode* pEntry = pDamages->GetFirstChild(); pEntry != nullptr;
-             pEntry = pEntry->GetNextSibling())
-            _Template.AddDamage(Reader.LoadReference<Engine::CMaterial>("Damages", *pEntry));
-    }
-    Reader.ReadText("NameIdentifier", &_Template.m_strNameIdentifier);
-    Reader.ReadText("DescriptionIdentifier", &_Template.m_strDescriptionIdentifier);
-    Reader.ReadText("ResistanceIdentifier", &_Template.m_strResistanceIdentifier);
-    Reader.ReadText("SpeedIdentifier", &_Template.m_strSpeedIdentifier);
-    Reader.ReadText("ObjectiveRocketJumpAnim", &_Template.m_strObjectiveRocketJumpAnim);
+    Reader.ReadEntries<Engine::CMaterial>("Damages", [&](const Base::CString&, const auto& _Material) {
+        _Template.AddDamage(_Material);
+    });
+    ReadTexts(Reader, _Template, kCreepTexts);
     Reader.ReadBool("AppearsInPreview", &_Template.m_bAppearsInPreview);
 }
 
@@ -390,11 +390,7 @@ void WriteCreep(const CCreepTemplate& _Template, Engine::CAhsNode& _Node)
     const Engine::CMaterial* pPreview = _Template.GetPreview().Get();
     if (pPreview != nullptr && pPreview->IsValid())
         AddText(_Node, "Preview", ResourceName(_Template.GetPreview()));
-    AddTextIfAny(_Node, "NameIdentifier", _Template.m_strNameIdentifier);
-    AddTextIfAny(_Node, "DescriptionIdentifier", _Template.m_strDescriptionIdentifier);
-    AddTextIfAny(_Node, "ResistanceIdentifier", _Template.m_strResistanceIdentifier);
-    AddTextIfAny(_Node, "SpeedIdentifier", _Template.m_strSpeedIdentifier);
-    AddTextIfAny(_Node, "ObjectiveRocketJumpAnim", _Template.m_strObjectiveRocketJumpAnim);
+    AddTexts(_Node, _Template, kCreepTexts);
     AddBool(_Node, "AppearsInPreview", _Template.m_bAppearsInPreview);
 }
 
@@ -510,14 +506,11 @@ void WriteCrate(const CCrateTemplate& _Template, Engine::CAhsNode& _Node)
 
 // ---- Zapper ----
 
+// A later entry of the same name replaces an earlier one.
 template <class T, class Map>
 void ReadNamedFiles(const CTemplateReader& _Reader, const char* _szKey, Map& _Map)
 {
-    const Engine::CAhsNode* pList = _Reader.Find(_szKey);
-    if (pList == nullptr)
-        return;
-    for (const Engine::CAhsNode* pEntry = pList->GetFirstChild(); pEntry != nullptr; pEntry = pEntry->GetNextSibling())
-        _Map[pEntry->GetName()] = _Reader.template LoadReference<T>(_szKey, *pEntry);
+    _Reader.ReadEntries<T>(_szKey, [&](const Base::CString& _strName, const auto& _Handle) { _Map[_strName] = _Handle; });
 }
 
 void ReadZapper(CZapperTemplate& _Template, const Engine::CAhsNode& _Root)
@@ -525,10 +518,9 @@ void ReadZapper(CZapperTemplate& _Template, const Engine::CAhsNode& _Root)
     const CTemplateReader Reader(_Template, _Root);
     if (Reader.Find("Skin") != nullptr)
         _Template.SetSkin(Reader.LoadReference<Engine::CSkinData>("Skin"));
-    CZapperTemplate::CAnimationMap Animations;
-    ReadNamedFiles<Engine::CAnimation>(Reader, "Animations", Animations);
-    for (const auto& Entry : Animations)
-        _Template.SetAnimation(Entry.first, Entry.second);
+    Reader.ReadEntries<Engine::CAnimation>("Animations", [&](const Base::CString& _strName, const auto& _Animation) {
+        _Template.SetAnimation(_strName, _Animation);
+    });
     Reader.ReadTime("HandCoolDownTime", &_Template.m_fHandCoolDownTime);
     Reader.ReadTime("GUICoolDownTime", &_Template.m_fGUICoolDownTime);
     Reader.ReadTime("OverheatTime", &_Template.m_fOverheatTime);
@@ -556,10 +548,7 @@ void WriteZapper(const CZapperTemplate& _Template, Engine::CAhsNode& _Node)
     if (!_Template.GetSkin().IsValidHandle())
         RefuseSave(_Template, "Skin", "the zapper needs a skin");
     AddText(_Node, "Skin", ResourceName(_Template.GetSkin()));
-    Engine::CAhsNode* pAnimations = _Node.AddChild("Animations");
-    ForEachByName(_Template.GetAnimations(), [&](const Base::CString& _strName, const auto& _Animation) {
-        AddText(*pAnimations, _strName.c_str(), FullFileName(_Animation));
-    });
+    WriteAnimations(_Node, _Template.GetAnimations());
     AddFloat(_Node, "HandCoolDownTime", _Template.m_fHandCoolDownTime);
     AddFloat(_Node, "GUICoolDownTime", _Template.m_fGUICoolDownTime);
     AddFloat(_Node, "OverheatTime", _Template.m_fOverheatTime);

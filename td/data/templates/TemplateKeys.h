@@ -4,6 +4,7 @@
 // and refuses the file naming the key, and the savers' value forms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/String.h"
@@ -52,12 +53,33 @@ public:
         return pNode != nullptr ? LoadReference<T>(_szKey, *pNode) : Engine::CTypedResourceHandle<T>();
     }
 
+    // For each entry of the list key, in document order: its name and the
+    // file its value names, checked against T.
+    template <class T, class Add>
+    void ReadEntries(const char* _szKey, Add _Add) const
+    {
+        const Engine::CAhsNode* pList = Find(_szKey);
+        if (pList == nullptr)
+            return;
+        for (const Engine::CAhsNode* pEntry = pList->GetFirstChild(); pEntry != nullptr;
+             pEntry = pEntry->GetNextSibling())
+            _Add(pEntry->GetName(), LoadReference<T>(_szKey, *pEntry));
+    }
+
 private:
     const Engine::CAhsNode* Lookup(const char* _szKey, bool _bRequired) const;
     float ReadFinite(const char* _szKey, const Engine::CAhsNode& _Node) const;
 
     const Engine::IResource& m_Resource;
     const Engine::CAhsNode& m_Root;
+};
+
+// A text key of a template class and the member it fills.
+template <class T>
+struct CTextKey
+{
+    const char* m_szKey;
+    Base::CString T::*m_pMember;
 };
 
 // How savers write values and references.
@@ -78,5 +100,20 @@ Base::CString FullFileName(const Engine::CResourceHandle& _Resource);
 Base::CString ResourceName(const Engine::CResourceHandle& _Resource);
 // A saver that cannot write what the format requires refuses to save.
 [[noreturn]] void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const char* _szWhy);
+// Each text that is not empty, in table order.
+template <class T, size_t N>
+void AddTexts(Engine::CAhsNode& _Node, const T& _Template, const CTextKey<T> (&_Keys)[N])
+{
+    for (const CTextKey<T>& Key : _Keys)
+        AddTextIfAny(_Node, Key.m_szKey, _Template.*Key.m_pMember);
+}
 } // namespace TemplateWriting
+
+// Each text present, in table order.
+template <class T, size_t N>
+void ReadTexts(const CTemplateReader& _Reader, T& _Template, const CTextKey<T> (&_Keys)[N])
+{
+    for (const CTextKey<T>& Key : _Keys)
+        _Reader.ReadText(Key.m_szKey, &(_Template.*Key.m_pMember));
+}
 } // namespace TD

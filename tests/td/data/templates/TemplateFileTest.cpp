@@ -12,6 +12,7 @@
 
 #include "base/Exception.h"
 #include "engine/app/Application.h"
+#include "engine/app/Localizer.h"
 #include "engine/render/Material.h"
 #include "engine/resources/data/SkinData.h"
 #include "engine/resources/data/VfxData.h"
@@ -21,6 +22,7 @@
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 
 using Engine::CTypedResourceHandle;
@@ -546,4 +548,37 @@ TEST_F(TemplateFileTest, DeferredTowerLoadsEverythingItNames)
     EXPECT_TRUE(Tower->GetDeckPreview()->IsLoaded());
     EXPECT_TRUE(Tower->GetFiredObjectTemplate()->IsLoaded());
     EXPECT_TRUE(Tower->GetFiredObjectTemplate()->m_VfxOnImpact->IsLoaded());
+}
+
+// With the game's text table, texts go into it and the template keeps their
+// indices; saving writes each of them in every language the table holds.
+TEST_F(TemplateFileTest, TextsJoinTheGameTextTableWhenThereIsOne)
+{
+    // The newest application is the one the loaders ask.
+    struct CLocalizedApplication : TestSupport::CHostApplication
+    {
+        CLocalizedApplication() { m_pLocalizer = std::make_unique<Engine::CLocalizer>(); }
+    } Application;
+    CTypedResourceHandle<Engine::CLocalizedTexts> Table =
+        Manager().GetNamedResource<Engine::CLocalizedTexts>("Data/Texts.ahslocalizedtexts");
+    Table->AddLocalizedText({Engine::Language::English, "GREETING", "Hello"});
+    Application.GetLocalizer()->SetTexts(Table);
+
+    auto Template = Load<TD::CTDActorTemplate>(
+        "Data/T/Texts.ahsactortemplate",
+        "ROOT\n{\nClassName X\nSkin Data/Skins/Cow.ahsskin\nAdditionnalTexts\n{\nLanguage French\n{\n"
+        "LocalizedText\n{\nIdentifier GREETING\nValue Bonjour\n}\nLocalizedText\n{\nIdentifier FAREWELL\n"
+        "Value Adieu\n}\n}\n}\n}\n");
+    ASSERT_NE(Template.Get(), nullptr);
+    EXPECT_EQ(Template->GetTextIndices(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_TRUE(Template->GetPendingTexts().IsEmpty());
+    EXPECT_EQ(Table->LocalizeText(Engine::Language::French, "FAREWELL"), "Adieu");
+
+    const std::string strSaved = WithoutCarriageReturns(Save(Template));
+    EXPECT_NE(strSaved.find("Language French\n\t\t{\n\t\t\tLocalizedText \n\t\t\t{\n\t\t\t\tIdentifier GREETING\n"
+                            "\t\t\t\tValue Bonjour"),
+              std::string::npos)
+        << strSaved;
+    EXPECT_NE(strSaved.find("Value Hello"), std::string::npos) << strSaved;
+    EXPECT_NE(strSaved.find("Value Adieu"), std::string::npos) << strSaved;
 }

@@ -1,0 +1,93 @@
+// Every ahs loader of the game's own files on arbitrary bodies: the first
+// byte picks the type from the table below, the rest is the body, put behind
+// a sound header so that the type's parser is what the input reaches.
+// Whatever loads is written out again by its saver, when it has one. Damage
+// must end in a report or a Base::CException, and nothing may stay alive
+// afterwards. Further game file types join by adding their rows to the
+// registration and their extensions to the table.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/StreamReader.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceSaverManager.h"
+#include "fuzz/FuzzApplication.h"
+#include "fuzz/FuzzSupport.h"
+#include "td/data/DataFileTypes.h"
+#include "td/data/templates/AhsTemplateLoaders.h"
+
+OSTRAVEL_FUZZ_MAX_LEN(16384)
+
+namespace
+{
+const char* const kExtensions[] = {"ahslevel",           "ahsmap",           "ahsbarn",           "ahsship",
+                                   "ahslevelinfo",       "ahscowtemplate",   "ahsalientemplate",  "ahsgeartemplate",
+                                   "ahstowertemplate",   "ahsobjecttemplate", "ahsobstacletemplate",
+                                   "ahsbarneytemplate",  "ahsgravetemplate", "ahszappertemplate", "ahstowerprojectile",
+                                   "ahscratetemplate",   "ahsactortemplate"};
+
+// Registered on first use and removed again at exit, before the
+// application (made earlier) shuts its registries down.
+class CGameTypes
+{
+public:
+    explicit CGameTypes(Engine::CResourceManager& _Manager) : m_Manager(_Manager)
+    {
+        m_Manager.GetLoaderManager()->Register(TD::GetDataFileLoaderRows());
+        m_Manager.GetSaverManager()->Register(TD::GetDataFileSaverRows());
+        m_Manager.GetLoaderManager()->Register(TD::GetTemplateLoaderRows());
+        m_Manager.GetSaverManager()->Register(TD::GetTemplateSaverRows());
+    }
+    ~CGameTypes()
+    {
+        m_Manager.GetSaverManager()->Unregister(TD::GetTemplateSaverRows());
+        m_Manager.GetLoaderManager()->Unregister(TD::GetTemplateLoaderRows());
+        m_Manager.GetSaverManager()->Unregister(TD::GetDataFileSaverRows());
+        m_Manager.GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows());
+    }
+    CGameTypes(const CGameTypes&) = delete;
+    CGameTypes& operator=(const CGameTypes&) = delete;
+
+private:
+    Engine::CResourceManager& m_Manager;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
+{
+    FuzzSupport::BeginInput();
+    if (_Size == 0)
+        return 0;
+    Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
+    static CGameTypes s_Types(Manager);
+    const Base::CString strExtension = kExtensions[_pData[0] % std::size(kExtensions)];
+    {
+        const Base::CString strFile = FuzzSupport::WithHeader(strExtension, _pData + 1, _Size - 1);
+        Base::CBuffer File(strFile.data(), strFile.size());
+        Base::CStreamReader Reader(&File);
+        const Base::CString strName = "Data/Fuzz/input." + strExtension;
+        try
+        {
+            Engine::CResourceHandle Resource = Manager.LoadResourceFromStream(
+                strName, Base::CFileName(strName), Reader, Base::CCRCString(strExtension),
+                static_cast<uint32_t>(strFile.size()));
+            if (Resource.IsValidHandle() && Resource.GetResource()->IsLoaded() &&
+                Manager.GetSaverManager()->FindInfo(Base::CCRCString(strExtension)) != nullptr)
+            {
+                Base::CBuffer Saved;
+                Base::CStreamWriter Writer(&Saved);
+                Manager.SaveResourceToStream(Resource, Writer, Base::CCRCString(strExtension));
+            }
+        }
+        catch (const Base::CException&)
+        {
+        }
+    }
+    FuzzSupport::CheckNothingLeft();
+    return 0;
+}

@@ -1,0 +1,515 @@
+// The game's data files through the real resource manager: tile flags and
+// grid geometry, wave order, maps, levels, barns, ships and level infos
+// loaded, saved and loaded again, the map sample byte for byte, damaged
+// files refused with the file and key named, and the registration rows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoading.h"
+#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceSaverManager.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/TestSupport.h"
+#include "td/data/DataFileTypes.h"
+#include "td/data/info/TDLevelInfoData.h"
+#include "td/data/level/LevelData.h"
+#include "td/data/map/MapData.h"
+#include "td/data/scene/SceneData.h"
+
+namespace
+{
+// The stand-in template files in the order their loads ran.
+std::vector<std::string>& TemplateLoads()
+{
+    static std::vector<std::string> s_Loads;
+    return s_Loads;
+}
+
+// A stand-in for the actor template files a level names: any body loads.
+class CTemplateStandIn : public Engine::IResource
+{
+    BASE_DECLARE_TYPE(CTemplateStandIn, Engine::IResource)
+};
+
+class CTemplateStandInLoader : public Engine::CResourceLoader
+{
+    BASE_DECLARE_TYPE(CTemplateStandInLoader, Engine::CResourceLoader)
+public:
+    Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
+    {
+        return Engine::CreateNamedResource<CTemplateStandIn>(_strName);
+    }
+    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader&, uint32_t) override
+    {
+        TemplateLoads().push_back(_Resource.GetResource()->GetName());
+    }
+};
+
+constexpr auto kStandIn = Engine::kLoaderOf<CTemplateStandInLoader>;
+const Engine::CResourceTypeRow kTemplateRows[] = {
+    {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true, kStandIn, nullptr},
+    {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true, kStandIn, nullptr},
+    {"ahstowertemplate", Engine::ResourceEncoding::Ascii, "ahs", "towertemplate", 1, true, kStandIn, nullptr},
+};
+
+// A 2 x 1 map with its main entrance on the left tile.
+const char* const kMapBody = "BackgroundSize 1024 768\r\nPosition 100 50\r\nLogicSize 2 1\r\nSize 154 77\r\n"
+                             "Background \r\nTiles\r\n{\r\nTiles0\r\n{\r\nTileFlag Path|MainEntrance\r\n}\r\n"
+                             "Tiles1\r\n{\r\nTileFlag Buildable\r\n}\r\n}\r\nSplines\r\n{\r\n"
+                             "FromMainEntrance 138.5 88.5,215.5 88.5\r\nToMainEntrance 215.5 88.5,138.5 88.5\r\n"
+                             "FromSecondaryEntrances\r\n}\r\n";
+
+// Every ahs body sits in the root block.
+std::string Rooted(const std::string& _strBody)
+{
+    return "ROOT\r\n{\r\n" + _strBody + "}\r\n";
+}
+
+class CDataFilesTest : public ResourceDataFixtures::CDataFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ResourceDataFixtures::CDataFolderTest::SetUp();
+        ASSERT_TRUE(Manager().GetLoaderManager()->Register(TD::GetDataFileLoaderRows()));
+        ASSERT_TRUE(Manager().GetSaverManager()->Register(TD::GetDataFileSaverRows()));
+        ASSERT_TRUE(Manager().GetLoaderManager()->Register(kTemplateRows));
+        WriteResource("Data/Cow.ahscowtemplate", "");
+        WriteResource("Data/Grunt.ahsalientemplate", "");
+        WriteResource("Data/Mook.ahsalientemplate", "");
+        WriteResource("Data/Tower.ahstowertemplate", "");
+        WriteResource("Data/Field.ahsmap", Rooted(kMapBody));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(kTemplateRows));
+        EXPECT_TRUE(Manager().GetSaverManager()->Unregister(TD::GetDataFileSaverRows()));
+        EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows()));
+        ResourceDataFixtures::CDataFolderTest::TearDown();
+    }
+
+    template <class T>
+    Engine::CTypedResourceHandle<T> Load(const std::string& _strName, const std::string& _strBody)
+    {
+        WriteResource(_strName, _strBody.starts_with("ROOT") ? _strBody : Rooted(_strBody));
+        return Manager().LoadResource(Base::CFileName(_strName));
+    }
+
+    // The body the saver writes, without the header.
+    std::string SaveBody(const Engine::CResourceHandle& _Resource, const char* _szExtension)
+    {
+        Base::CBuffer Body;
+        {
+            Base::CStreamWriter Writer(&Body);
+            Manager().GetSaverManager()->FindInfo(Base::CCRCString(_szExtension))->m_pSaver->Save(_Resource, Writer);
+        }
+        return std::string(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+    }
+};
+
+TEST(TileFlagTest, TextFormBothWays)
+{
+    struct SCase
+    {
+        const char* m_szText;
+        uint32_t m_uValue;
+    };
+    const SCase kRead[] = {{"Path|Pasture", 18}, {"Path|Unknown", 2}, {"path", 0}, {"", 0},
+                           {"Path |Pasture", 16}, {"Tower|Buildable|None", 16385}};
+    for (const SCase& Case : kRead)
+        EXPECT_EQ(TD::TileFlagsFromString(Case.m_szText).GetValue(), Case.m_uValue) << Case.m_szText;
+    const SCase kWrite[] = {{"Path|Pasture", 18}, {"", 0}, {"Buildable|Path|MainEntrance", 7}};
+    for (const SCase& Case : kWrite)
+        EXPECT_EQ(TD::TileFlagsToString(Case.m_uValue), Case.m_szText) << Case.m_uValue;
+    for (uint32_t uValue = 0; uValue < 32768; uValue += 997)
+        EXPECT_EQ(TD::TileFlagsFromString(TD::TileFlagsToString(uValue)).GetValue(), uValue);
+    TD::CTile Tile;
+    EXPECT_TRUE(Tile.HasFlag(TD::CTileFlag::None()));
+    Tile.AddFlag(TD::CTileFlag::Path());
+    EXPECT_FALSE(Tile.HasFlag(TD::TileFlagsFromString("Path|Pasture")));
+}
+
+TEST(MapDataTest, TileCoordinatesWithAndWithoutClamping)
+{
+    TD::CMapData Map;
+    Map.SetDimensions(8, 10);
+    Map.SetPosition(CFloat2(100.0f, 50.0f));
+    Map.SetSize(CFloat2(770.0f, 616.0f));
+    struct SCase
+    {
+        CFloat2 m_Point;
+        bool m_bClamp;
+        TD::STileCoord m_Expected;
+    };
+    const SCase kCases[] = {
+        {CFloat2(99.99f, 60.0f), false, {255, 0}},   {CFloat2(99.99f, 60.0f), true, {0, 0}},
+        {CFloat2(100.0f, 50.0f), false, {0, 0}},     {CFloat2(254.0f, 128.0f), false, {2, 1}},
+        {CFloat2(2000.0f, 2000.0f), true, {10, 8}},  {CFloat2(870.0f, 666.0f), false, {10, 8}},
+        {CFloat2(869.0f, 665.0f), true, {9, 7}},
+    };
+    for (const SCase& Case : kCases)
+        EXPECT_EQ(Map.GetTileCoord(Case.m_Point, Case.m_bClamp), Case.m_Expected)
+            << Case.m_Point.x << "," << Case.m_Point.y << " clamp " << Case.m_bClamp;
+    EXPECT_EQ(Map.GetTileIndex(CFloat2(254.0f, 128.0f)), 12u);
+    TestSupport::CAssertionRecorder Reports;
+    Map.SetDimensions(2, 2);
+    EXPECT_TRUE(Reports.Contains("Cannot set dimension on already dimensionned map"));
+    EXPECT_EQ(Map.GetRowCount(), 8);
+}
+
+TEST(MapDataTest, FindClosestSplinePrefersReturnPathThenLowestEntrance)
+{
+    TD::CMapData Map;
+    Map.SetDimensions(1, 3);
+    Maths::CLinearSpline Return, Main, Secondary;
+    Return.AddWaypoint(CFloat2(0, 0));
+    Return.AddWaypoint(CFloat2(10, 0));
+    Main.AddWaypoint(CFloat2(4, -5));
+    Main.AddWaypoint(CFloat2(4, 5));
+    Secondary.AddWaypoint(CFloat2(0, 0));
+    Secondary.AddWaypoint(CFloat2(8, 0));
+    TD::CMapEntrance MainEntrance, SecondEntrance;
+    MainEntrance.Set(0, 2, 3);
+    SecondEntrance.Set(0, 1, 3);
+    Map.SetMainEntrance(MainEntrance, Main);
+    Map.AddSecondaryEntrance(SecondEntrance, Secondary);
+    Map.SetWaypoints(Return);
+    float fDistance = 0.0f;
+    EXPECT_EQ(Map.FindClosestSpline(CFloat2(4, 0), &fDistance, true), &Map.GetWaypoints());
+    EXPECT_FLOAT_EQ(fDistance, 4.0f);
+    // Entrance 1 (secondary) before entrance 2 (main).
+    EXPECT_EQ(Map.FindClosestSpline(CFloat2(4, 0), &fDistance, false), Map.GetSecondaryEntranceSpline(0));
+    EXPECT_EQ(Map.FindClosestSpline(CFloat2(4, 3), &fDistance, true), Map.GetMainEntranceSpline());
+    EXPECT_FLOAT_EQ(fDistance, 8.0f);
+    EXPECT_EQ(Map.FindClosestSpline(CFloat2(50, 50), &fDistance, true), nullptr);
+    EXPECT_EQ(fDistance, -1.0f);
+    EXPECT_EQ(&Map.GetEntrance(1), &Map.GetMainEntrance());
+}
+
+TEST(CreepWaveInfoTest, KeysSortByTimeThenEntranceMainLast)
+{
+    struct SCase
+    {
+        float m_fTime;
+        uint32_t m_uEntrance;
+    };
+    const SCase kAdded[] = {{5.0f, 2}, {1.0f, 3}, {5.0f, 0xFFFFFFFFu}, {5.0f, 1}, {1.0f, 3}};
+    const SCase kExpected[] = {{1.0f, 3}, {1.0f, 3}, {5.0f, 1}, {5.0f, 2}, {5.0f, 0xFFFFFFFFu}};
+    TD::CCreepWaveInfo Wave;
+    for (size_t i = 0; i < std::size(kAdded); ++i)
+    {
+        TD::CCreepWaveInfo::CKey Key;
+        Key.m_fTime = kAdded[i].m_fTime;
+        Key.m_uEntranceID = kAdded[i].m_uEntrance;
+        // Marks which one arrived last among equals.
+        Wave.AddKey(Key);
+    }
+    ASSERT_EQ(Wave.GetKeyCount(), std::size(kExpected));
+    for (uint32_t i = 0; i < Wave.GetKeyCount(); ++i)
+    {
+        EXPECT_EQ(Wave.GetKey(i).m_fTime, kExpected[i].m_fTime) << i;
+        EXPECT_EQ(Wave.GetKey(i).m_uEntranceID, kExpected[i].m_uEntrance) << i;
+    }
+    TD::CLevelData Level;
+    EXPECT_EQ(Level.m_uDeckSize, 4u);
+    EXPECT_EQ(Level.GetAssaultCount(), 1u);
+    Level.AddWave(Wave);
+    Level.SetAssaultCount(3);
+    EXPECT_EQ(Level.GetWaveCount(), 3u);
+    EXPECT_EQ(Level.GetWave(2).GetKeyCount(), 0u);
+}
+
+TEST_F(CDataFilesTest, MapSampleRoundTripsByteForByte)
+{
+    Engine::CTypedResourceHandle<TD::CMapData> Map = Manager().LoadResource(Base::CFileName("Data/Field.ahsmap"));
+    ASSERT_NE(Map.Get(), nullptr);
+    ASSERT_TRUE(Map->IsLoaded());
+    EXPECT_EQ(Map->GetMainEntrance().GetID(), 0u);
+    EXPECT_EQ(Map->GetMainEntrance().m_Position, CFloat2(138.5f, 88.5f));
+    EXPECT_EQ(Map->GetTile(0, 1)->GetFlags(), 1u);
+    Map->SetBackground(Manager().GetNamedResource<Engine::CMaterial>("Data/Materials/Field.ahsmaterial"));
+    const std::string kSample = "ROOT \r\n{\r\n\tBackgroundSize 1024 768\r\n\tPosition 100 50\r\n\tLogicSize 2 1\r\n"
+                                "\tSize 154 77\r\n\tBackground Data/Materials/Field.ahsmaterial\r\n\tTiles \r\n\t{\r\n"
+                                "\t\tTiles0 \r\n\t\t{\r\n\t\t\tTileFlag Path|MainEntrance\r\n\t\t}\r\n"
+                                "\t\tTiles1 \r\n\t\t{\r\n\t\t\tTileFlag Buildable\r\n\t\t}\r\n\t}\r\n"
+                                "\tSplines \r\n\t{\r\n\t\tFromMainEntrance 138.5 88.5,215.5 88.5\r\n"
+                                "\t\tToMainEntrance 215.5 88.5,138.5 88.5\r\n\t\tFromSecondaryEntrances \r\n\t}\r\n}\r\n";
+    EXPECT_EQ(SaveBody(Map, "ahsmap"), kSample);
+}
+
+TEST_F(CDataFilesTest, LevelLoadsSavesAndLoadsAgain)
+{
+    const std::string kLevel =
+        "Map Data/Field.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\nFrostEnabled tRuE\r\nDeckSize 6\r\n"
+        "TowerTemplate Data/Tower.ahstowertemplate\r\nAvailableElements\r\n{\r\nData/Tower.ahstowertemplate\r\n}\r\n"
+        "AlienTemplates\r\n{\r\n1 Data/Mook.ahsalientemplate\r\n0 Data/Grunt.ahsalientemplate\r\n"
+        "2 Data/Grunt.ahsalientemplate\r\n}\r\n"
+        "Waves\r\n{\r\nW\r\n{\r\nK\r\n{\r\nTime 2.5\r\nEntranceID -1\r\nTemplateID 1\r\n}\r\n"
+        "K\r\n{\r\nTime 1\r\nEntranceID 4294967295\r\nTemplateID 0\r\n}\r\n}\r\nEmpty\r\n{\r\n}\r\n}\r\n"
+        "Skills\r\n{\r\nUseZapper true\r\nBuildTower 1\r\n}\r\nEasyMode\r\n{\r\nLifeRatio 0.5\r\n}\r\n";
+    Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/One.ahslevel", kLevel);
+    ASSERT_NE(Level.Get(), nullptr);
+    ASSERT_TRUE(Level->IsLoaded());
+    EXPECT_TRUE(Level->m_bFrostEnabled);
+    EXPECT_EQ(Level->m_uDeckSize, 6u);
+    EXPECT_TRUE(Level->m_bZapperAvailable);
+    EXPECT_FALSE(Level->m_bBuildTowerAvailable);
+    EXPECT_FLOAT_EQ(Level->m_EasySettings.m_fLifeRatio, 0.5f);
+    EXPECT_FLOAT_EQ(Level->m_VeteranSettings.m_fLifeRatio, 1.0f);
+    ASSERT_EQ(Level->GetWaveCount(), 2u);
+    ASSERT_EQ(Level->GetWave(0).GetKeyCount(), 2u);
+    EXPECT_EQ(Level->GetWave(0).GetKey(0).m_uEntranceID, 0xFFFFFFFFu);
+    // "0" is found by name, whatever its place in the block.
+    EXPECT_EQ(Level->GetWave(0).GetKey(0).m_CreepTemplate.GetResource()->GetName(), "Data\\Grunt.ahsalientemplate");
+    EXPECT_EQ(Level->GetAvailableElements().GetSize(), 1u);
+
+    const std::string strSaved = SaveBody(Level, "ahslevel");
+    const std::string strGolden =
+        "ROOT \r\n{\r\n\tMap Data\\Field.ahsmap\r\n\tVeteranMode \r\n\t{\r\n\t\tLifeRatio 1\r\n\t\tLifeCap 0\r\n"
+        "\t\tSpeedRatio 1\r\n\t\tSpeedCap 0\r\n\t\tZapperPowerRatio 1\r\n\t}\r\n\tEasyMode \r\n\t{\r\n"
+        "\t\tLifeRatio 0.5\r\n\t\tLifeCap 0\r\n\t\tSpeedRatio 1\r\n\t\tSpeedCap 0\r\n\t\tZapperPowerRatio 1\r\n\t}\r\n"
+        "\tDeckSize 6\r\n\tStartingCogsCount 0\r\n\tSkills \r\n\t{\r\n\t\tBuildTower false\r\n"
+        "\t\tUseCowBell false\r\n\t\tUseScrapper false\r\n\t\tUseZapper true\r\n\t}\r\n"
+        "\tCowTemplate Data\\Cow.ahscowtemplate\r\n\tTowerTemplate Data\\Tower.ahstowertemplate\r\n"
+        "\tFrostEnabled true\r\n\tScriptProjectFileName \r\n\tAvailableElements \r\n\t{\r\n"
+        "\t\tData\\Tower.ahstowertemplate \r\n\t}\r\n\tAlienTemplates \r\n\t{\r\n"
+        "\t\t0 Data\\Grunt.ahsalientemplate\r\n\t\t1 Data\\Mook.ahsalientemplate\r\n\t}\r\n\tWaves \r\n\t{\r\n\t\tComposition \r\n\t\t{\r\n"
+        "\t\t\tKey \r\n\t\t\t{\r\n\t\t\t\tTime 1\r\n\t\t\t\tEntranceID 4294967295\r\n\t\t\t\tTemplateID 0\r\n"
+        "\t\t\t}\r\n\t\t\tKey \r\n\t\t\t{\r\n\t\t\t\tTime 2.5\r\n\t\t\t\tEntranceID 4294967295\r\n"
+        "\t\t\t\tTemplateID 1\r\n\t\t\t}\r\n\t\t}\r\n\t\tComposition \r\n\t}\r\n}\r\n";
+    EXPECT_EQ(strSaved, strGolden);
+
+    Engine::CTypedResourceHandle<TD::CLevelData> Again = Load<TD::CLevelData>("Data/Two.ahslevel", strSaved);
+    ASSERT_NE(Again.Get(), nullptr);
+    EXPECT_EQ(SaveBody(Again, "ahslevel"), strSaved);
+    EXPECT_EQ(Again->GetMapData(), Level->GetMapData());
+}
+
+TEST_F(CDataFilesTest, EarlierBlockShadowsTopLevelKey)
+{
+    Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>(
+        "Data/Shadow.ahslevel", "Map Data/Field.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\n"
+                                "Skills\r\n{\r\nDeckSize 9\r\n}\r\nDeckSize 5\r\n");
+    ASSERT_NE(Level.Get(), nullptr);
+    EXPECT_EQ(Level->m_uDeckSize, 9u);
+}
+
+TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
+{
+    const std::string kScene = "Size 300 200\r\n";
+    Engine::CTypedResourceHandle<TD::CBarnData> Barn = Load<TD::CBarnData>("Data/A.ahsbarn", kScene);
+    Engine::CTypedResourceHandle<TD::CShipData> Ship = Load<TD::CShipData>("Data/A.ahsship", kScene);
+    ASSERT_NE(Barn.Get(), nullptr);
+    ASSERT_NE(Ship.Get(), nullptr);
+    EXPECT_EQ(Barn->m_Size, Ship->m_Size);
+    EXPECT_EQ(Barn->m_Size, CFloat2(300.0f, 200.0f));
+    const std::string strGolden = "ROOT \r\n{\r\n\tRtc \r\n\tSize 300 200\r\n}\r\n";
+    EXPECT_EQ(SaveBody(Barn, "ahsbarn"), strGolden);
+    Engine::CTypedResourceHandle<TD::CShipData> Again = Load<TD::CShipData>("Data/B.ahsship", strGolden);
+    EXPECT_EQ(SaveBody(Again, "ahsship"), strGolden);
+
+    Engine::CTypedResourceHandle<TD::CTDLevelInfoData> Info = Load<TD::CTDLevelInfoData>(
+        "Data/A.ahslevelinfo", "StepFileName Data/One.ahslevel\r\nCowCount x\r\nCategory Farm\r\n");
+    ASSERT_NE(Info.Get(), nullptr);
+    EXPECT_EQ(Info->m_uCowCount, 0u);
+    EXPECT_EQ(Info->m_strCategory, "Farm");
+    EXPECT_FALSE(Info->m_LevelUnlocked.IsValid());
+    EXPECT_EQ(Info->m_StepFileName.GetFullFileName(), "Data\\One.ahslevel");
+    EXPECT_EQ(Manager().GetSaverManager()->FindInfo(Base::CCRCString("ahslevelinfo")), nullptr);
+}
+
+struct SBadCase
+{
+    const char* m_szName;
+    const char* m_szFile;
+    const char* m_szBody;
+    const char* m_szKey;
+};
+
+void PrintTo(const SBadCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class CBadDataFileTest : public CDataFilesTest, public testing::WithParamInterface<SBadCase>
+{
+};
+
+const std::string kLevelHead = "Map Data/Field.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\n";
+
+std::string Map(const std::string& _strLogicSize, const std::string& _strTiles, const std::string& _strPath)
+{
+    return "BackgroundSize 1 1\r\nPosition 0 0\r\nLogicSize " + _strLogicSize +
+           "\r\nSize 154 77\r\nBackground \r\nTiles\r\n{\r\n" + _strTiles + "}\r\nSplines\r\n{\r\nFromMainEntrance " +
+           _strPath + "\r\nToMainEntrance 1 1,2 2\r\nFromSecondaryEntrances\r\n}\r\n";
+}
+
+const std::string kTwoTiles = "T\r\n{\r\nF MainEntrance\r\n}\r\nT\r\n";
+const std::string kBadLevels[] = {
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1\r\nEntranceID -1\r\nTemplateID 1\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1\r\nEntranceID 0\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    "Map Data/Field.ahsmap\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time nan\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time -2\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    "Map Data/Field.ahsmap\r\nCowTemplate Data/Grunt.ahsalientemplate\r\n",
+    "Map Data/Cow.ahscowtemplate\r\nCowTemplate Data/Cow.ahscowtemplate\r\n",
+    kLevelHead + "Barn Data/Field.ahsmap\r\n",
+    "Map Data/Bad.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\n",
+};
+const std::string kBadMaps[] = {
+    Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
+    Map("1 1", kTwoTiles, "1 1,2 2"),  Map("3 1", kTwoTiles, "1 1,2 2"),    Map("2 1", kTwoTiles, "1 1,,2 2"),
+    Map("2 1", kTwoTiles, "1 1"),      Map("2 1", kTwoTiles, "1"),
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFiles, CBadDataFileTest,
+    testing::Values(SBadCase{"TemplateOutOfRange", "Data/L.ahslevel", kBadLevels[0].c_str(), "TemplateID"},
+                    SBadCase{"EntranceOutOfRange", "Data/L.ahslevel", kBadLevels[1].c_str(), "EntranceID"},
+                    SBadCase{"MissingCowTemplate", "Data/L.ahslevel", kBadLevels[2].c_str(), "CowTemplate"},
+                    SBadCase{"NaNTime", "Data/L.ahslevel", kBadLevels[3].c_str(), "Time"},
+                    SBadCase{"NegativeTime", "Data/L.ahslevel", kBadLevels[4].c_str(), "Time"},
+                    SBadCase{"WrongTemplateType", "Data/L.ahslevel", kBadLevels[5].c_str(), "CowTemplate"},
+                    SBadCase{"WrongMapType", "Data/L.ahslevel", kBadLevels[6].c_str(), "Map"},
+                    SBadCase{"WrongBarnType", "Data/L.ahslevel", kBadLevels[7].c_str(), "Barn"},
+                    SBadCase{"BrokenMap", "Data/L.ahslevel", kBadLevels[8].c_str(), "Map"},
+                    SBadCase{"LogicSizeZero", "Data/M.ahsmap", kBadMaps[0].c_str(), "LogicSize"},
+                    SBadCase{"LogicSizeOver255", "Data/M.ahsmap", kBadMaps[1].c_str(), "LogicSize"},
+                    SBadCase{"LogicSizeOnePiece", "Data/M.ahsmap", kBadMaps[2].c_str(), "LogicSize"},
+                    SBadCase{"TooManyTiles", "Data/M.ahsmap", kBadMaps[3].c_str(), "Tiles"},
+                    SBadCase{"TooFewTiles", "Data/M.ahsmap", kBadMaps[4].c_str(), "Tiles"},
+                    SBadCase{"EmptyPoint", "Data/M.ahsmap", kBadMaps[5].c_str(), "FromMainEntrance"},
+                    SBadCase{"OnePointPath", "Data/M.ahsmap", kBadMaps[6].c_str(), "FromMainEntrance"},
+                    SBadCase{"SingleNumberPoint", "Data/M.ahsmap", kBadMaps[7].c_str(), "FromMainEntrance"}));
+
+TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
+{
+    WriteResource("Data/Bad.ahsmap", Rooted(kBadMaps[0]));
+    WriteResource(GetParam().m_szFile, Rooted(GetParam().m_szBody));
+    TestSupport::CAssertionRecorder Reports;
+    try
+    {
+        Manager().LoadResource(Base::CFileName(GetParam().m_szFile));
+        ADD_FAILURE() << "loaded";
+    }
+    catch (const Base::CException& Refused)
+    {
+        std::string strFile = GetParam().m_szFile;
+        strFile.replace(strFile.find('/'), 1, "\\");
+        EXPECT_NE(Refused.GetMessage().find(strFile), std::string::npos) << Refused.GetMessage();
+        EXPECT_NE(Refused.GetMessage().find(std::string("\"") + GetParam().m_szKey + "\""), std::string::npos)
+            << Refused.GetMessage();
+    }
+    // The game goes on: a good level still loads afterwards.
+    Engine::CTypedResourceHandle<TD::CLevelData> Good = Load<TD::CLevelData>("Data/Good.ahslevel", kLevelHead);
+    EXPECT_NE(Good.Get(), nullptr);
+}
+
+TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
+{
+    const std::string kLevel = kLevelHead + "Ship Data/A.ahsship\r\n";
+    WriteResource("Data/A.ahsship", Rooted("Size 1 2\r\n"));
+    for (bool bDeferred : {false, true})
+    {
+        Manager().SetDeferredLoading(bDeferred);
+        const std::string strName = bDeferred ? "Data/Deferred.ahslevel" : "Data/AtOnce.ahslevel";
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>(strName, kLevel);
+        for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+            Manager().Update(0.0f);
+        ASSERT_NE(Level.Get(), nullptr);
+        EXPECT_TRUE(Level->IsLoaded()) << bDeferred;
+        EXPECT_TRUE(Level->GetMapData()->IsLoaded()) << bDeferred;
+        EXPECT_TRUE(Level->m_ShipData->IsLoaded()) << bDeferred;
+        EXPECT_EQ(Level->m_ShipData->m_Size, CFloat2(1.0f, 2.0f));
+    }
+    Manager().SetDeferredLoading(false);
+}
+
+TEST_F(CDataFilesTest, RegistrationRowsLeaveNoneOnRemoval)
+{
+    const char* const kLoaders[] = {"ahslevel", "ahsmap", "ahsbarn", "ahsship", "ahslevelinfo"};
+    for (const char* szExtension : kLoaders)
+        EXPECT_NE(Manager().GetLoaderManager()->FindInfo(Base::CCRCString(szExtension)), nullptr) << szExtension;
+    EXPECT_TRUE(Manager().GetSaverManager()->Unregister(TD::GetDataFileSaverRows()));
+    EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows()));
+    for (const char* szExtension : kLoaders)
+    {
+        EXPECT_EQ(Manager().GetLoaderManager()->FindInfo(Base::CCRCString(szExtension)), nullptr) << szExtension;
+        EXPECT_EQ(Manager().GetSaverManager()->FindInfo(Base::CCRCString(szExtension)), nullptr) << szExtension;
+    }
+    ASSERT_TRUE(Manager().GetLoaderManager()->Register(TD::GetDataFileLoaderRows()));
+    ASSERT_TRUE(Manager().GetSaverManager()->Register(TD::GetDataFileSaverRows()));
+}
+TEST_F(CDataFilesTest, ReferencesRunInRequestOrderAtOnceAndBeforeTheLevelWhenQueued)
+{
+    const std::string kLevel = kLevelHead + "TowerTemplate Data/Tower.ahstowertemplate\r\n"
+                                            "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n"
+                                            "1 Data/Mook.ahsalientemplate\r\n}\r\n";
+    const std::vector<std::string> kRequestOrder = {"Data\\Cow.ahscowtemplate", "Data\\Tower.ahstowertemplate",
+                                                    "Data\\Grunt.ahsalientemplate", "Data\\Mook.ahsalientemplate"};
+    TemplateLoads().clear();
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/AtOnce.ahslevel", kLevel);
+        ASSERT_NE(Level.Get(), nullptr);
+        EXPECT_EQ(TemplateLoads(), kRequestOrder);
+    }
+    TemplateLoads().clear();
+    Manager().SetDeferredLoading(true);
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Queued.ahslevel", kLevel);
+        for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+        {
+            EXPECT_FALSE(Level->IsLoaded());
+            Manager().Update(0.0f);
+        }
+        EXPECT_TRUE(Level->IsLoaded());
+        // Each request goes to the front of the queue: the last one runs first.
+        EXPECT_EQ(TemplateLoads(), std::vector<std::string>(kRequestOrder.rbegin(), kRequestOrder.rend()));
+    }
+    Manager().SetDeferredLoading(false);
+}
+
+TEST_F(CDataFilesTest, LevelsNamingThemselvesOrEachOtherLoadOnceWithTheCycleReport)
+{
+    const std::string kExtra = "AdditionalResource\r\n{\r\nResource ";
+    WriteResource("Data/B.ahslevel", Rooted(kLevelHead + kExtra + "Data/A.ahslevel\r\n}\r\n"));
+    for (const char* szName : {"Data/Self.ahslevel", "Data/A.ahslevel"})
+    {
+        const std::string strTarget = std::string(szName) == "Data/Self.ahslevel" ? szName : "Data/B.ahslevel";
+        TestSupport::CAssertionRecorder Reports;
+        Engine::CTypedResourceHandle<TD::CLevelData> Level =
+            Load<TD::CLevelData>(szName, kLevelHead + kExtra + strTarget + "\r\n}\r\n");
+        ASSERT_NE(Level.Get(), nullptr) << szName;
+        EXPECT_TRUE(Level->IsLoaded()) << szName;
+        EXPECT_TRUE(Reports.Contains("Resource loading cycle")) << szName;
+    }
+}
+
+TEST(GameDataRegistration, TheStartedGameKnowsEveryDataFileType)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    for (const char* szExtension : {"ahslevel", "ahsmap", "ahsbarn", "ahsship", "ahslevelinfo"})
+    {
+        const Engine::CResourceInfo* pLoader = Manager.GetLoaderManager()->FindInfo(Base::CCRCString(szExtension));
+        ASSERT_NE(pLoader, nullptr) << szExtension;
+        EXPECT_NE(pLoader->m_pLoader, nullptr) << szExtension;
+        EXPECT_TRUE(pLoader->m_bHasHeader) << szExtension;
+        const Engine::CResourceInfo* pSaver = Manager.GetSaverManager()->FindInfo(Base::CCRCString(szExtension));
+        EXPECT_EQ(pSaver != nullptr, std::string(szExtension) != "ahslevelinfo") << szExtension;
+    }
+    EXPECT_EQ(Harness.Finish(), 0);
+}
+} // namespace
