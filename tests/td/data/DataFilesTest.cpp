@@ -17,6 +17,7 @@
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/data/TemplateStandIn.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/level/LevelData.h"
@@ -27,34 +28,7 @@
 
 namespace
 {
-// The stand-in template files in the order their loads ran.
-std::vector<std::string>& TemplateLoads()
-{
-    static std::vector<std::string> s_Loads;
-    return s_Loads;
-}
-
-// A stand-in for the actor template files a level names: any body loads.
-class CTemplateStandIn : public Engine::IResource
-{
-    BASE_DECLARE_TYPE(CTemplateStandIn, Engine::IResource)
-};
-
-class CTemplateStandInLoader : public Engine::CResourceLoader
-{
-    BASE_DECLARE_TYPE(CTemplateStandInLoader, Engine::CResourceLoader)
-public:
-    Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
-    {
-        return Engine::CreateNamedResource<CTemplateStandIn>(_strName);
-    }
-    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader&, uint32_t) override
-    {
-        TemplateLoads().push_back(_Resource.GetResource()->GetName());
-    }
-};
-
-constexpr auto kStandIn = Engine::kLoaderOf<CTemplateStandInLoader>;
+constexpr auto kStandIn = TemplateStandIn::kLoader;
 const Engine::CResourceTypeRow kTemplateRows[] = {
     {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true, kStandIn, nullptr},
     {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true, kStandIn, nullptr},
@@ -460,13 +434,13 @@ TEST_F(CDataFilesTest, ReferencesRunInRequestOrderAtOnceAndBeforeTheLevelWhenQue
                                             "1 Data/Mook.ahsalientemplate\r\n}\r\n";
     const std::vector<std::string> kRequestOrder = {"Data\\Cow.ahscowtemplate", "Data\\Tower.ahstowertemplate",
                                                     "Data\\Grunt.ahsalientemplate", "Data\\Mook.ahsalientemplate"};
-    TemplateLoads().clear();
+    TemplateStandIn::Loads().clear();
     {
         Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/AtOnce.ahslevel", kLevel);
         ASSERT_NE(Level.Get(), nullptr);
-        EXPECT_EQ(TemplateLoads(), kRequestOrder);
+        EXPECT_EQ(TemplateStandIn::Loads(), kRequestOrder);
     }
-    TemplateLoads().clear();
+    TemplateStandIn::Loads().clear();
     Manager().SetDeferredLoading(true);
     {
         Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Queued.ahslevel", kLevel);
@@ -477,7 +451,7 @@ TEST_F(CDataFilesTest, ReferencesRunInRequestOrderAtOnceAndBeforeTheLevelWhenQue
         }
         EXPECT_TRUE(Level->IsLoaded());
         // Each request goes to the front of the queue: the last one runs first.
-        EXPECT_EQ(TemplateLoads(), std::vector<std::string>(kRequestOrder.rbegin(), kRequestOrder.rend()));
+        EXPECT_EQ(TemplateStandIn::Loads(), std::vector<std::string>(kRequestOrder.rbegin(), kRequestOrder.rend()));
     }
     Manager().SetDeferredLoading(false);
 }
