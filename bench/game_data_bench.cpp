@@ -17,31 +17,15 @@
 #include "td/data/map/MapData.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/ResourceHostApplication.h"
+#include "tests/td/data/TemplateStandIn.h"
 
 namespace
 {
-// Creep templates stand in as empty resources: the level only holds them.
-class CTemplateStandIn : public Engine::IResource
-{
-    BASE_DECLARE_TYPE(CTemplateStandIn, Engine::IResource)
-};
-
-class CTemplateStandInLoader : public Engine::CResourceLoader
-{
-    BASE_DECLARE_TYPE(CTemplateStandInLoader, Engine::CResourceLoader)
-public:
-    Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
-    {
-        return Engine::CreateNamedResource<CTemplateStandIn>(_strName);
-    }
-    void Load(const Engine::CResourceHandle&, Base::CStreamReader&, uint32_t) override {}
-};
-
 const Engine::CResourceTypeRow kTemplateRows[] = {
     {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true,
-     Engine::kLoaderOf<CTemplateStandInLoader>, nullptr},
+     TemplateStandIn::kLoader, nullptr},
     {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true,
-     Engine::kLoaderOf<CTemplateStandInLoader>, nullptr},
+     TemplateStandIn::kLoader, nullptr},
 };
 
 std::string MapBody(unsigned _uSide)
@@ -130,6 +114,7 @@ void Load(benchmark::State& _State, const char* _szName)
     for (auto _ : _State)
     {
         Engine::CTypedResourceHandle<T> Data = Folder.Manager().LoadResource(Base::CFileName(_szName));
+        TemplateStandIn::Loads().clear();
         if (Data.Get() == nullptr || !Data->IsLoaded())
         {
             _State.SkipWithError("not loaded");

@@ -3,8 +3,7 @@
 // a sound header so that the type's parser is what the input reaches.
 // Whatever loads is written out again by its saver, when it has one. Damage
 // must end in a report or a Base::CException, and nothing may stay alive
-// afterwards. Further game file types join by adding their rows to the
-// registration and their extensions to the table.
+// afterwards. The actor templates are among them.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -25,11 +24,12 @@ OSTRAVEL_FUZZ_MAX_LEN(16384)
 
 namespace
 {
-const char* const kExtensions[] = {"ahslevel",           "ahsmap",           "ahsbarn",           "ahsship",
-                                   "ahslevelinfo",       "ahscowtemplate",   "ahsalientemplate",  "ahsgeartemplate",
-                                   "ahstowertemplate",   "ahsobjecttemplate", "ahsobstacletemplate",
-                                   "ahsbarneytemplate",  "ahsgravetemplate", "ahszappertemplate", "ahstowerprojectile",
-                                   "ahscratetemplate",   "ahsactortemplate"};
+const char* const kExtensions[] = {
+    "ahslevel",          "ahsmap",           "ahsbarn",             "ahsship",           "ahslevelinfo",
+    "ahscowtemplate",    "ahsalientemplate", "ahsgeartemplate",     "ahstowertemplate",  "ahsobjecttemplate",
+    "ahsobstacletemplate", "ahsbarneytemplate", "ahsgravetemplate", "ahszappertemplate", "ahstowerprojectile",
+    "ahscratetemplate",  "ahsactortemplate",
+};
 
 // Registered on first use and removed again at exit, before the
 // application (made earlier) shuts its registries down.
@@ -39,15 +39,15 @@ public:
     explicit CGameTypes(Engine::CResourceManager& _Manager) : m_Manager(_Manager)
     {
         m_Manager.GetLoaderManager()->Register(TD::GetDataFileLoaderRows());
-        m_Manager.GetSaverManager()->Register(TD::GetDataFileSaverRows());
         m_Manager.GetLoaderManager()->Register(TD::GetTemplateLoaderRows());
+        m_Manager.GetSaverManager()->Register(TD::GetDataFileSaverRows());
         m_Manager.GetSaverManager()->Register(TD::GetTemplateSaverRows());
     }
     ~CGameTypes()
     {
         m_Manager.GetSaverManager()->Unregister(TD::GetTemplateSaverRows());
-        m_Manager.GetLoaderManager()->Unregister(TD::GetTemplateLoaderRows());
         m_Manager.GetSaverManager()->Unregister(TD::GetDataFileSaverRows());
+        m_Manager.GetLoaderManager()->Unregister(TD::GetTemplateLoaderRows());
         m_Manager.GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows());
     }
     CGameTypes(const CGameTypes&) = delete;

@@ -17,42 +17,18 @@
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/data/TemplateStandIn.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/scene/SceneData.h"
+#include "td/data/templates/AhsTemplateLoaders.h"
+#include "td/data/templates/FamilyTemplates.h"
 
 namespace
 {
-// The stand-in template files in the order their loads ran.
-std::vector<std::string>& TemplateLoads()
-{
-    static std::vector<std::string> s_Loads;
-    return s_Loads;
-}
-
-// A stand-in for the actor template files a level names: any body loads.
-class CTemplateStandIn : public Engine::IResource
-{
-    BASE_DECLARE_TYPE(CTemplateStandIn, Engine::IResource)
-};
-
-class CTemplateStandInLoader : public Engine::CResourceLoader
-{
-    BASE_DECLARE_TYPE(CTemplateStandInLoader, Engine::CResourceLoader)
-public:
-    Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
-    {
-        return Engine::CreateNamedResource<CTemplateStandIn>(_strName);
-    }
-    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader&, uint32_t) override
-    {
-        TemplateLoads().push_back(_Resource.GetResource()->GetName());
-    }
-};
-
-constexpr auto kStandIn = Engine::kLoaderOf<CTemplateStandInLoader>;
+constexpr auto kStandIn = TemplateStandIn::kLoader;
 const Engine::CResourceTypeRow kTemplateRows[] = {
     {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true, kStandIn, nullptr},
     {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true, kStandIn, nullptr},
@@ -458,13 +434,13 @@ TEST_F(CDataFilesTest, ReferencesRunInRequestOrderAtOnceAndBeforeTheLevelWhenQue
                                             "1 Data/Mook.ahsalientemplate\r\n}\r\n";
     const std::vector<std::string> kRequestOrder = {"Data\\Cow.ahscowtemplate", "Data\\Tower.ahstowertemplate",
                                                     "Data\\Grunt.ahsalientemplate", "Data\\Mook.ahsalientemplate"};
-    TemplateLoads().clear();
+    TemplateStandIn::Loads().clear();
     {
         Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/AtOnce.ahslevel", kLevel);
         ASSERT_NE(Level.Get(), nullptr);
-        EXPECT_EQ(TemplateLoads(), kRequestOrder);
+        EXPECT_EQ(TemplateStandIn::Loads(), kRequestOrder);
     }
-    TemplateLoads().clear();
+    TemplateStandIn::Loads().clear();
     Manager().SetDeferredLoading(true);
     {
         Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Queued.ahslevel", kLevel);
@@ -475,7 +451,7 @@ TEST_F(CDataFilesTest, ReferencesRunInRequestOrderAtOnceAndBeforeTheLevelWhenQue
         }
         EXPECT_TRUE(Level->IsLoaded());
         // Each request goes to the front of the queue: the last one runs first.
-        EXPECT_EQ(TemplateLoads(), std::vector<std::string>(kRequestOrder.rbegin(), kRequestOrder.rend()));
+        EXPECT_EQ(TemplateStandIn::Loads(), std::vector<std::string>(kRequestOrder.rbegin(), kRequestOrder.rend()));
     }
     Manager().SetDeferredLoading(false);
 }
@@ -511,5 +487,65 @@ TEST(GameDataRegistration, TheStartedGameKnowsEveryDataFileType)
         EXPECT_EQ(pSaver != nullptr, std::string(szExtension) != "ahslevelinfo") << szExtension;
     }
     EXPECT_EQ(Harness.Finish(), 0);
+}
+// With the real template files: a level, its map and its templates load
+// together, deferred and at once, and the level holds them as templates.
+class CLevelWithTemplatesTest : public ResourceDataFixtures::CDataFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ResourceDataFixtures::CDataFolderTest::SetUp();
+        ASSERT_TRUE(Manager().GetLoaderManager()->Register(TD::GetDataFileLoaderRows()));
+        ASSERT_TRUE(Manager().GetLoaderManager()->Register(TD::GetTemplateLoaderRows()));
+        WriteResource("Data/Field.ahsmap", Rooted(kMapBody));
+        WriteResource("Data/Daisy.ahscowtemplate", Rooted("ClassName Cow\r\nSpeed 2\r\n"));
+        WriteResource("Data/Grunt.ahsalientemplate", Rooted("ClassName Grunt\r\nSpeed 0.5\r\nHitPoints 120\r\nThreat 2\r\n"));
+        WriteResource("Data/Cannon.ahstowertemplate",
+                      Rooted("ClassName CannonTower\r\nCoolDownDuration 2.5\r\nCost 30\r\nImpactPower 1\r\n"
+                             "Range 2\r\nDamageRange 1.5\r\nOverclockDuration 4\r\nShootingDelay 0.75\r\n"));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(TD::GetTemplateLoaderRows()));
+        EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows()));
+        ResourceDataFixtures::CDataFolderTest::TearDown();
+    }
+};
+
+TEST_F(CLevelWithTemplatesTest, LoadTogetherDeferredAndAtOnce)
+{
+    WriteResource("Data/Level.ahslevel",
+                  Rooted("Map Data/Field.ahsmap\r\nCowTemplate Data/Daisy.ahscowtemplate\r\n"
+                         "AvailableElements\r\n{\r\nData/Cannon.ahstowertemplate\r\n}\r\n"
+                         "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                         "Time 1\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n"));
+    for (bool bDeferred : {false, true})
+    {
+        Manager().SetDeferredLoading(bDeferred);
+        Engine::CTypedResourceHandle<TD::CLevelData> Level;
+        try
+        {
+            Level = Manager().LoadResource(Base::CFileName("Data/Level.ahslevel"));
+        }
+        catch (const Base::CException& Refused)
+        {
+            FAIL() << Refused.GetMessage();
+        }
+        for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+            Manager().Update(0.0f);
+        ASSERT_NE(Level.Get(), nullptr) << bDeferred;
+        ASSERT_TRUE(Level->IsLoaded()) << bDeferred;
+        Engine::CTypedResourceHandle<TD::CCowTemplate> Cow(Level->m_CowTemplate);
+        ASSERT_NE(Cow.Get(), nullptr);
+        EXPECT_TRUE(Cow->IsLoaded());
+        Engine::CTypedResourceHandle<TD::CCreepTemplate> Creep(Level->GetWave(0).GetKey(0).m_CreepTemplate);
+        ASSERT_NE(Creep.Get(), nullptr);
+        EXPECT_TRUE(Creep->IsLoaded());
+        Engine::CTypedResourceHandle<TD::CTowerTemplate> Tower(Level->GetAvailableElements()[0]);
+        ASSERT_NE(Tower.Get(), nullptr);
+        EXPECT_TRUE(Level->GetMapData()->IsLoaded());
+    }
+    Manager().SetDeferredLoading(false);
 }
 } // namespace
