@@ -9,9 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/resources/ResourceLoaderManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceLoading.h"
-#include "engine/resources/ResourceSaverManager.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
