@@ -266,6 +266,66 @@ TEST_F(OpenGLRendererTest, VerticalSyncWithoutADisplayIsPacedByTheRenderer)
     EXPECT_GE(fSeconds, (Frames - 1) / 60.0);
 }
 
+// Counts the frames handed to the driver: each present that swaps waits for
+// the driver with one finish.
+struct CFinishCounter
+{
+    static inline int s_iCount = 0;
+    static inline decltype(Platform::GL::CFunctions::Finish) s_pReal = nullptr;
+    static void OSTRAVEL_GL_CALL Finish()
+    {
+        ++s_iCount;
+        s_pReal();
+    }
+    CFinishCounter()
+    {
+        s_iCount = 0;
+        s_pReal = Platform::GL::Functions().Finish;
+        Platform::GL::Functions().Finish = &Finish;
+    }
+    ~CFinishCounter() { Platform::GL::Functions().Finish = s_pReal; }
+};
+
+// A frame that repeats the last one is not handed to the driver, yet still
+// held to the display's refresh: the idle program sleeps instead of
+// spinning. A redraw asked for hands the same frame over again.
+TEST_F(OpenGLRendererTest, KeptFramesAreNotSwappedButStillPaced)
+{
+    const std::vector<uint8_t> White = {255, 255, 255, 255};
+    auto Plain = RenderTest::MakePixelMaterial(m_App.m_Manager, "plain", 1, 1, White, Engine::MaterialFlagNone);
+    Renderer().Present(); // the placement the creation left pending
+    Renderer().SetKeepUnchangedFrames(true);
+    Renderer().EnableVSync();
+    auto Frame = [&] {
+        Renderer().BeginFrame();
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(4, 4), CFloat2(20, 20)), Plain, CColor(1, 1, 1, 1));
+        Renderer().RenderTargets();
+        Renderer().Present();
+    };
+    Frame();
+    ASSERT_FALSE(Renderer().IsFrameKept());
+
+    CFinishCounter Finishes;
+    const auto Start = std::chrono::steady_clock::now();
+    constexpr int Frames = 6;
+    for (int i = 0; i < Frames; ++i)
+    {
+        Frame();
+        EXPECT_TRUE(Renderer().IsFrameKept());
+    }
+    const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    EXPECT_EQ(Finishes.s_iCount, 0);
+    // Only a lower bound: a busy machine makes frames later, never sooner.
+    EXPECT_GE(fSeconds, (Frames - 1) / 60.0);
+
+    Renderer().RequestRedraw();
+    Frame();
+    EXPECT_FALSE(Renderer().IsFrameKept());
+    EXPECT_EQ(Finishes.s_iCount, 1);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 // A material whose rectangle is empty is not valid: it draws with texturing
 // off, in the vertex colour alone.
 TEST_F(OpenGLRendererTest, InvalidMaterialDrawsUntextured)
