@@ -130,6 +130,9 @@ int main(int argc, char** argv)
 
         auto* pApplication = new CProgramApplication();
         pApplication->SetVersion(Version);
+        // The window holds its picture between frames: an idle screen costs
+        // no drawing.
+        pApplication->SetKeepUnchangedFrames(true);
         if (!pApplication->Init(Title, "Ostravel", 0, 0, 1024, 768, CommandLine))
             Engine::CApplication::Quit(-1);
         const int32_t Result = pApplication->Run();
