@@ -57,6 +57,9 @@ int main(int argc, char** argv)
 
         TD::CTD* pGame = TD::CTD::CreateInstance();
         pGame->SetVersion(Version);
+        // The window holds its picture between frames: an idle screen costs
+        // no drawing.
+        pGame->SetKeepUnchangedFrames(true);
         if (!pGame->Init(Title, "Ostravel", 0, 0, 1024, 768, CommandLine))
             Engine::CApplication::Quit(-1);
         const int32_t Result = pGame->Run();

@@ -510,6 +510,7 @@ void CApplication::CreateRenderTargets()
         pGui->SetWindowSize(BackBuffer);
     }
     m_pRenderer->SetFullScreen(m_bFullScreen);
+    m_pRenderer->SetKeepUnchangedFrames(m_bKeepUnchangedFrames);
     if (m_bVSync)
         m_pRenderer->EnableVSync();
     else

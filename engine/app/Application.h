@@ -186,6 +186,10 @@ public:
     Language::Type GetForcedLanguage() const { return m_ForcedLanguage; }
     bool IsFullScreen() const { return m_bFullScreen; }
     bool IsVSync() const { return m_bVSync; }
+    // Frames that repeat the last one are then not drawn again (see
+    // CRenderer::SetKeepUnchangedFrames); applied when the renderer starts.
+    // Off by default: tests count the presents of every frame.
+    void SetKeepUnchangedFrames(bool _bKeep) { m_bKeepUnchangedFrames = _bKeep; }
     bool HasFocus() const { return m_bHasFocus; }
     uint64_t GetTotalTime() const { return m_TotalTime; }
     uint64_t GetFrameCount() const { return m_FrameCount; }
@@ -274,6 +278,7 @@ protected:
     Language::Type m_ForcedLanguage = Language::None;
     bool m_bFullScreen = true;
     bool m_bVSync = true;
+    bool m_bKeepUnchangedFrames = false;
     bool m_bHasFocus = true;
     KeyEvent m_KeyDownEvent;
     KeyEvent m_KeyUpEvent;

@@ -188,9 +188,6 @@ CRenderer* CWin32System::CreateRenderer(const Maths::C2DVector<uint32_t>& _Logic
     if (pRenderer == nullptr)
         pRenderer = new CD3D9Renderer(GetMainSDLWindow(), _LogicalSize, _BackBufferSize, _bFullScreen);
     pRenderer->Init();
-    // The window holds its picture between frames: an idle screen costs no
-    // drawing.
-    pRenderer->SetKeepUnchangedFrames(true);
     return pRenderer;
 }
 

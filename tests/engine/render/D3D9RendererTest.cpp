@@ -395,7 +395,8 @@ const std::vector<SStep>& Steps()
         {"and again", [](SScene&) {}, false},
         {"quad one pixel right", [](SScene& _Scene) { _Scene.m_Quad.m_Min.x += 1.0f; }, true},
         {"unchanged after a move", [](SScene&) {}, false},
-        {"vertex colour", [](SScene& _Scene) { _Scene.m_Color = CColor(1, 0.5f, 1, 1); }, true},
+        // Half transparent, so the additive flag that follows shows.
+        {"vertex colour", [](SScene& _Scene) { _Scene.m_Color = CColor(1, 0.5f, 1, 0.5f); }, true},
         {"material flags", [](SScene& _Scene) { _Scene.m_Flags = Engine::MaterialFlagAdditive; }, true},
         {"texel rewritten", [](SScene& _Scene) { _Scene.m_uTexel = 90; }, true},
         {"unchanged after a texel", [](SScene&) {}, false},
@@ -419,6 +420,10 @@ protected:
     {
         m_Tile = MakeMaterial("tile", 1, 1, {200, 200, 200, 255}, Engine::MaterialFlagNone);
         m_Glow = MakeMaterial("glow", 1, 1, Plain, Engine::MaterialFlagNone);
+        m_Renderer.Present(); // applies the reset the creation left pending
+        // The render texture's atlas is new in the first frame and cleared
+        // from the second on: every run starts after that first frame.
+        Draw(FrameSteps::SScene());
     }
 
     void WriteTexel(uint8_t _uValue)

@@ -83,24 +83,37 @@ TEST_F(OpenGLRendererTest, TwoQuadFrameMatchesTheSoftwareGolden)
                                  GoldenPath("D3D9TwoQuads.png"), Tolerance);
 }
 
-// Counts the texture binds that reach GL.
-struct CBindCounter
+// Counts the calls of one GL entry point that reach GL, passing each on.
+template <auto Member> class CCallCounter;
+template <class R, class... A, R(OSTRAVEL_GL_CALL* Platform::GL::CFunctions::*Member)(A...)>
+class CCallCounter<Member>
 {
-    static inline int s_iCount = 0;
-    static inline decltype(Platform::GL::CFunctions::BindTexture) s_pReal = nullptr;
-    static void OSTRAVEL_GL_CALL Bind(Platform::GL::Enum _Target, Platform::GL::Uint _Name)
-    {
-        ++s_iCount;
-        s_pReal(_Target, _Name);
-    }
-    CBindCounter()
+public:
+    CCallCounter()
     {
         s_iCount = 0;
-        s_pReal = Platform::GL::Functions().BindTexture;
-        Platform::GL::Functions().BindTexture = &Bind;
+        s_pReal = Platform::GL::Functions().*Member;
+        Platform::GL::Functions().*Member = &Call;
     }
-    ~CBindCounter() { Platform::GL::Functions().BindTexture = s_pReal; }
+    ~CCallCounter() { Platform::GL::Functions().*Member = s_pReal; }
+    CCallCounter(const CCallCounter&) = delete;
+    CCallCounter& operator=(const CCallCounter&) = delete;
+
+    static inline int s_iCount = 0;
+
+private:
+    static R OSTRAVEL_GL_CALL Call(A... _Args)
+    {
+        ++s_iCount;
+        return s_pReal(_Args...);
+    }
+    static inline R(OSTRAVEL_GL_CALL* s_pReal)(A...) = nullptr;
 };
+// The texture binds.
+using CBindCounter = CCallCounter<&Platform::GL::CFunctions::BindTexture>;
+// The frames handed to the driver: each present that swaps waits for the
+// driver with one finish.
+using CFinishCounter = CCallCounter<&Platform::GL::CFunctions::Finish>;
 
 // Draws in a row with one material bind its texture once; binding the same
 // texture again issues nothing, another texture one bind.
@@ -267,6 +280,46 @@ TEST_F(OpenGLRendererTest, VerticalSyncWithoutADisplayIsPacedByTheRenderer)
     const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     // Only a lower bound: a busy machine makes frames later, never sooner.
     EXPECT_GE(fSeconds, (Frames - 1) / 60.0);
+}
+
+// A frame that repeats the last one is not handed to the driver, yet still
+// held to the display's refresh: the idle program sleeps instead of
+// spinning. A redraw asked for hands the same frame over again.
+TEST_F(OpenGLRendererTest, KeptFramesAreNotSwappedButStillPaced)
+{
+    const std::vector<uint8_t> White = {255, 255, 255, 255};
+    auto Plain = RenderTest::MakePixelMaterial(m_App.m_Manager, "plain", 1, 1, White, Engine::MaterialFlagNone);
+    Renderer().Present(); // the placement the creation left pending
+    Renderer().SetKeepUnchangedFrames(true);
+    Renderer().EnableVSync();
+    auto Frame = [&] {
+        Renderer().BeginFrame();
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(4, 4), CFloat2(20, 20)), Plain, CColor(1, 1, 1, 1));
+        Renderer().RenderTargets();
+        Renderer().Present();
+    };
+    Frame();
+    ASSERT_FALSE(Renderer().IsFrameKept());
+
+    CFinishCounter Finishes;
+    const auto Start = std::chrono::steady_clock::now();
+    constexpr int Frames = 6;
+    for (int i = 0; i < Frames; ++i)
+    {
+        Frame();
+        EXPECT_TRUE(Renderer().IsFrameKept());
+    }
+    const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    EXPECT_EQ(Finishes.s_iCount, 0);
+    // Only a lower bound: a busy machine makes frames later, never sooner.
+    EXPECT_GE(fSeconds, (Frames - 1) / 60.0);
+
+    Renderer().RequestRedraw();
+    Frame();
+    EXPECT_FALSE(Renderer().IsFrameKept());
+    EXPECT_EQ(Finishes.s_iCount, 1);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
 // A material whose rectangle is empty is not valid: it draws with texturing
