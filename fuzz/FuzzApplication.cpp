@@ -94,4 +94,22 @@ Base::CString WithHeader(const Base::CString& _strExtension, const uint8_t* _pBo
     }
     return Base::CString(reinterpret_cast<const char*>(File.GetData()), File.GetSize());
 }
+CRegisteredTypes::CRegisteredTypes(std::initializer_list<Rows> _Loaders, std::initializer_list<Rows> _Savers)
+    : m_Loaders(_Loaders), m_Savers(_Savers)
+{
+    Engine::CResourceManager& Manager = GetResourceManager();
+    for (Rows Loaders : m_Loaders)
+        Manager.GetLoaderManager()->Register(Loaders);
+    for (Rows Savers : m_Savers)
+        Manager.GetSaverManager()->Register(Savers);
+}
+
+CRegisteredTypes::~CRegisteredTypes()
+{
+    Engine::CResourceManager& Manager = GetResourceManager();
+    for (auto It = m_Savers.rbegin(); It != m_Savers.rend(); ++It)
+        Manager.GetSaverManager()->Unregister(*It);
+    for (auto It = m_Loaders.rbegin(); It != m_Loaders.rend(); ++It)
+        Manager.GetLoaderManager()->Unregister(*It);
+}
 } // namespace FuzzSupport

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "base/String.h"
 #include "engine/resources/ResourceHandle.h"
@@ -13,6 +16,7 @@ namespace Engine
 {
 class CResourceManager;
 class IGuiManager;
+struct CResourceTypeRow;
 } // namespace Engine
 
 namespace FuzzSupport
@@ -23,6 +27,23 @@ Engine::CResourceManager& GetResourceManager();
 // The application's GUI manager, for targets that load GUI data; null
 // detaches it.
 void SetGuiManager(Engine::IGuiManager* _pGuiManager);
+
+// Resource types of a layer above the engine, registered on the run's
+// manager for the run: a static of the target, so they are removed at exit,
+// in the reverse order, before the application shuts its registries down.
+class CRegisteredTypes
+{
+public:
+    using Rows = std::span<const Engine::CResourceTypeRow>;
+    CRegisteredTypes(std::initializer_list<Rows> _Loaders, std::initializer_list<Rows> _Savers);
+    ~CRegisteredTypes();
+    CRegisteredTypes(const CRegisteredTypes&) = delete;
+    CRegisteredTypes& operator=(const CRegisteredTypes&) = delete;
+
+private:
+    std::vector<Rows> m_Loaders;
+    std::vector<Rows> m_Savers;
+};
 
 // Resources an input left behind (held by each other, say) are a finding:
 // traps when the manager still lists any.

@@ -30,31 +30,6 @@ const char* const kExtensions[] = {
     "ahscratetemplate",  "ahsactortemplate",
 };
 
-// Registered on first use and removed again at exit, before the
-// application (made earlier) shuts its registries down.
-class CGameTypes
-{
-public:
-    explicit CGameTypes(Engine::CResourceManager& _Manager) : m_Manager(_Manager)
-    {
-        m_Manager.GetLoaderManager()->Register(TD::GetDataFileLoaderRows());
-        m_Manager.GetLoaderManager()->Register(TD::GetTemplateLoaderRows());
-        m_Manager.GetSaverManager()->Register(TD::GetDataFileSaverRows());
-        m_Manager.GetSaverManager()->Register(TD::GetTemplateSaverRows());
-    }
-    ~CGameTypes()
-    {
-        m_Manager.GetSaverManager()->Unregister(TD::GetTemplateSaverRows());
-        m_Manager.GetSaverManager()->Unregister(TD::GetDataFileSaverRows());
-        m_Manager.GetLoaderManager()->Unregister(TD::GetTemplateLoaderRows());
-        m_Manager.GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows());
-    }
-    CGameTypes(const CGameTypes&) = delete;
-    CGameTypes& operator=(const CGameTypes&) = delete;
-
-private:
-    Engine::CResourceManager& m_Manager;
-};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
@@ -63,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
     if (_Size == 0)
         return 0;
     Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
-    static CGameTypes s_Types(Manager);
+    static FuzzSupport::CRegisteredTypes s_Types({TD::GetDataFileLoaderRows(), TD::GetTemplateLoaderRows()},
+                                                 {TD::GetDataFileSaverRows(), TD::GetTemplateSaverRows()});
     const Base::CString strExtension = kExtensions[_pData[0] % std::size(kExtensions)];
     {
         const Base::CString strFile = FuzzSupport::WithHeader(strExtension, _pData + 1, _Size - 1);

@@ -37,35 +37,6 @@ private:
     float m_fValue = 100.0f;
 };
 
-// Registered on first use and removed again at exit, before the
-// application (made earlier) shuts its registries down.
-class CGameTypes
-{
-public:
-    explicit CGameTypes(Engine::CResourceManager& _Manager) : m_Manager(_Manager)
-    {
-        m_Manager.GetLoaderManager()->Register(Game::GetGameParamsLoaderTypes());
-        m_Manager.GetLoaderManager()->Register(Game::GetModifierLoaderTypes());
-        m_Manager.GetSaverManager()->Register(Game::GetModifierSaverTypes());
-    }
-    ~CGameTypes()
-    {
-        m_Manager.GetSaverManager()->Unregister(Game::GetModifierSaverTypes());
-        m_Manager.GetLoaderManager()->Unregister(Game::GetModifierLoaderTypes());
-        m_Manager.GetLoaderManager()->Unregister(Game::GetGameParamsLoaderTypes());
-    }
-    CGameTypes(const CGameTypes&) = delete;
-    CGameTypes& operator=(const CGameTypes&) = delete;
-
-private:
-    Engine::CResourceManager& m_Manager;
-};
-
-void RegisterGameTypes(Engine::CResourceManager& _Manager)
-{
-    static CGameTypes s_Types(_Manager);
-}
-
 void UseParams(const Engine::CTypedResourceHandle<Game::CGameParamsData>& _Data)
 {
     Game::CGameParamsManager Params(_Data);
@@ -106,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
 {
     FuzzSupport::BeginInput();
     Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
-    RegisterGameTypes(Manager);
+    static FuzzSupport::CRegisteredTypes s_Types({Game::GetGameParamsLoaderTypes(), Game::GetModifierLoaderTypes()},
+                                                 {Game::GetModifierSaverTypes()});
     const Base::CString strExtension = GAME_DATA_EXTENSION;
     {
         const Base::CString strFile = FuzzSupport::WithHeader(strExtension, _pData, _Size);
