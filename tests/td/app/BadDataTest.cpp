@@ -65,7 +65,7 @@ class BadGameData : public testing::TestWithParam<SBadDataCase>
 {
 };
 
-// The error leaves the frame as an exception of the Parts, which the entry
+// The error leaves the frame as the engine's own exception, which the entry
 // shows and turns into the exit code.
 TEST_P(BadGameData, EndsStartUpWithOneMessage)
 {
