@@ -1,7 +1,9 @@
 // Builds SWF movies tag by tag for the tests of the SWF importer: a bit
 // writer for the packed records, the records the importer reads, and the
 // tags with short or long headers. Values are given in twips where the file
-// holds twips, so tests can state exact bytes.
+// holds twips, so tests can state exact bytes. Every bit field is sized for
+// its value; a value that no field of the format can hold throws
+// std::invalid_argument instead of being written cut.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +18,10 @@ using CBytes = std::vector<uint8_t>;
 class CSwfBitWriter
 {
 public:
-    // The low _uCount bits of the value, most significant first.
+    // The value in _uCount bits (at most 32), most significant first.
     CSwfBitWriter& Bits(uint32_t _uValue, uint32_t _uCount);
-    CSwfBitWriter& SignedBits(int32_t _Value, uint32_t _uCount) { return Bits(static_cast<uint32_t>(_Value), _uCount); }
+    // Two's complement in _uCount bits.
+    CSwfBitWriter& SignedBits(int32_t _Value, uint32_t _uCount);
     // 16.16 fixed point.
     CSwfBitWriter& FixedBits(double _dValue, uint32_t _uCount);
     // Pads the partly written byte with zero bits.
@@ -35,6 +38,8 @@ public:
     // The fewest bits that hold the value as SB (or FB for a 16.16 value).
     static uint32_t SignedBitsFor(int32_t _Value);
     static uint32_t FixedBitsFor(double _dValue);
+    // The 16.16 value as it is stored.
+    static int32_t ToFixed(double _dValue);
 
 private:
     CBytes m_Bytes;
@@ -87,20 +92,44 @@ void Matrix(CSwfBitWriter& _Writer, const SSwfMatrix& _Matrix);
 void ColorTransform(CSwfBitWriter& _Writer, const SSwfColorTransform& _Transform);
 } // namespace SwfRecord
 
+// The side of a shape's outline that holds its fill: an outline drawn
+// clockwise on screen has it on the right (FillStyle1), one drawn the other
+// way round on the left (FillStyle0).
+enum class EFillSide
+{
+    FillStyle0,
+    FillStyle1,
+};
+
 namespace SwfTag
 {
 // The tag header and body; a long header when asked or when the body needs it.
 CBytes Make(uint16_t _uCode, const CBytes& _Body, bool _bLongHeader = false);
 CBytes End();
 CBytes ShowFrame();
+// FileAttributes: the flags byte (0x10 metadata, 0x08 ActionScript 3)
+// followed by three reserved bytes.
+CBytes FileAttributes(uint8_t _uFlags);
+// The XML text and its terminating zero.
+CBytes Metadata(const std::string& _strXml);
 // A rectangle of _Width x _Height twips at the origin, filled with a
-// clipped bitmap (fill type 0x41) and no line style.
+// clipped bitmap (fill type 0x41) on the given side of its outline, and no
+// line style. Sides longer than one edge record can hold are drawn in
+// several edges.
 CBytes DefineShapeWithBitmap(uint16_t _uId, uint16_t _uBitmapId, int32_t _Width, int32_t _Height,
-                             const SSwfMatrix& _BitmapMatrix = SSwfMatrix());
+                             const SSwfMatrix& _BitmapMatrix = SSwfMatrix(),
+                             EFillSide _Side = EFillSide::FillStyle1);
 // A rectangle with a solid red fill and one line style.
 CBytes DefineShapeSolid(uint16_t _uId, int32_t _Width, int32_t _Height);
 // Pixels as A, R, G, B with premultiplied colour, compressed with zlib.
 CBytes DefineBitsLossless2(uint16_t _uId, uint16_t _uWidth, uint16_t _uHeight, const CBytes& _Pixels);
+// Format 3: a table of 1 to 256 colours (R, G, B, A each) and one index per
+// pixel; rows are padded to four bytes in the compressed data.
+CBytes DefineBitsLossless2ColorMapped(uint16_t _uId, uint16_t _uWidth, uint16_t _uHeight, const CBytes& _Colors,
+                                      const CBytes& _Indices);
+// A JPEG image with its alpha channel (one byte per pixel, compressed with
+// zlib after the image).
+CBytes DefineBitsJPEG3(uint16_t _uId, const CBytes& _Jpeg, const CBytes& _Alpha);
 // Inner tags are the sprite's control tags; an End tag closes them.
 CBytes DefineSprite(uint16_t _uId, uint16_t _uFrameCount, const std::vector<CBytes>& _InnerTags);
 CBytes PlaceObject2(const SSwfPlaceObject2& _Place);
@@ -110,6 +139,8 @@ CBytes SymbolClass(const std::vector<std::pair<uint16_t, std::string>>& _Symbols
 } // namespace SwfTag
 
 CBytes ZlibCompress(const CBytes& _Data);
+// A baseline JPEG file of one mid-grey pixel.
+CBytes TinyJpeg();
 
 class CSwfWriter
 {

@@ -1,6 +1,9 @@
 // The fuzz corpus of the SWF reader is written by the tests' SWF writer; this
 // test keeps the stored seeds equal to what the writer makes now. Run it with
-// OSTRAVEL_WRITE_SWF_SEEDS=1 to write them again.
+// OSTRAVEL_WRITE_SWF_SEEDS=1 to write them again. The seeds are valid movies
+// (a FileAttributes tag first, every character defined once before it is
+// placed, header frame counts that match), so the fuzzer starts from files
+// as authoring tools write them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/engine/swf/SwfTestSupport.h"
 #include "tests/support/SwfWriter.h"
 
 namespace SwfTest
@@ -51,8 +55,10 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
 
     {
         TestSupport::CSwfWriter Writer;
-        Writer.SetFrameCount(2);
-        Writer.Add(SwfTag::DefineBitsLossless2(1, 2, 2, Pixels))
+        // The sprite's two frames raise the count of one.
+        Writer.SetFrameCount(1);
+        Writer.Add(SwfTag::FileAttributes(0x08))
+            .Add(SwfTag::DefineBitsLossless2(1, 2, 2, Pixels))
             .Add(SwfTag::DefineShapeWithBitmap(2, 1, 40, 40))
             .Add(SwfTag::DefineSprite(3, 2,
                                       {SwfTag::PlaceObject2(PlaceBody), SwfTag::FrameLabel("DoEvent a b"),
@@ -63,12 +69,16 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
         Seeds.emplace_back("animation.swf", Writer.Build());
     }
     {
+        TestSupport::SSwfPlaceObject2 PlaceShape = PlaceBody;
+        PlaceShape.m_uCharacterId = 1;
         TestSupport::CSwfWriter Writer;
         Writer.SetFrameRate(0x0C80);
-        Writer.Add(SwfTag::DefineShapeSolid(1, 200, 300))
-            .Add(SwfTag::Make(35, {1, 0, 0xFF, 0xD8}))
-            .Add(SwfTag::Make(77, {}, true))
-            .Add(SwfTag::PlaceObject2(PlaceBody))
+        // The metadata is long enough for a long tag header.
+        Writer.Add(SwfTag::FileAttributes(0x10))
+            .Add(SwfTag::Metadata("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>"))
+            .Add(SwfTag::DefineShapeSolid(1, 200, 300))
+            .Add(SwfTag::DefineBitsJPEG3(2, TestSupport::TinyJpeg(), {0xFF}))
+            .Add(SwfTag::PlaceObject2(PlaceShape))
             .Add(SwfTag::RemoveObject2(1))
             .Add(SwfTag::ShowFrame())
             .Add(SwfTag::End());
@@ -76,7 +86,7 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
     }
     {
         TestSupport::CSwfWriter Writer;
-        Writer.Add(SwfTag::End());
+        Writer.Add(SwfTag::FileAttributes(0)).Add(SwfTag::ShowFrame()).Add(SwfTag::End());
         Seeds.emplace_back("compressed.swf", Writer.Build(true));
     }
     {
@@ -86,7 +96,8 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
         TestSupport::SSwfPlaceObject2 Arm = PlaceBody;
         Arm.m_uCharacterId = 3;
         TestSupport::CSwfWriter Writer;
-        Writer.Add(SwfTag::DefineBitsLossless2(1, 2, 2, Pixels))
+        Writer.Add(SwfTag::FileAttributes(0))
+            .Add(SwfTag::DefineBitsLossless2(1, 2, 2, Pixels))
             .Add(SwfTag::DefineShapeWithBitmap(2, 1, 40, 40))
             .Add(SwfTag::DefineSprite(3, 1, {SwfTag::PlaceObject2(PlaceBody), SwfTag::ShowFrame()}))
             .Add(SwfTag::DefineSprite(4, 1, {SwfTag::PlaceObject2(Arm), SwfTag::ShowFrame()}))
@@ -94,6 +105,46 @@ std::vector<std::pair<std::string, CBytes>> MakeSeeds()
             .Add(SwfTag::ShowFrame())
             .Add(SwfTag::End());
         Seeds.emplace_back("mesh.swf", Writer.Build());
+    }
+    {
+        // Sprites defined after the main timeline's first frame, whose depth
+        // 1 is not the main timeline's depth 1.
+        TestSupport::CSwfWriter Writer;
+        Writer.SetFrameCount(3);
+        Writer.Add(SwfTag::FileAttributes(0))
+            .Add(SwfTag::DefineShapeSolid(1, 20, 20))
+            .Add(SwfTag::DefineSprite(2, 1, {SwfTag::PlaceObject2(Place(1, 1, "Skin")), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 2, "Body")))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::DefineSprite(4, 1, {SwfTag::PlaceObject2(Place(1, 1)), SwfTag::ShowFrame()}))
+            .Add(SwfTag::DefineSprite(3, 2,
+                                      {SwfTag::PlaceObject2(Place(1, 4, "Hand")), SwfTag::ShowFrame(),
+                                       SwfTag::PlaceObject2(Move), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(2, 3, "Arm")))
+            .Add(SwfTag::PlaceObject2(Move))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::PlaceObject2(Move))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        Seeds.emplace_back("timelines.swf", Writer.Build());
+    }
+    {
+        // Bitmap fills on either side of their outlines, and a colour-mapped
+        // bitmap.
+        TestSupport::CSwfWriter Writer;
+        Writer.Add(SwfTag::FileAttributes(0))
+            .Add(SwfTag::DefineBitsLossless2(1, 2, 2, Pixels))
+            .Add(SwfTag::DefineBitsLossless2ColorMapped(2, 3, 2, {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0x80},
+                                                        {0, 1, 0, 1, 0, 1}))
+            .Add(SwfTag::DefineShapeWithBitmap(3, 1, 40, 40, {}, TestSupport::EFillSide::FillStyle0))
+            .Add(SwfTag::DefineShapeWithBitmap(4, 2, 60, 40, {}, TestSupport::EFillSide::FillStyle1))
+            .Add(SwfTag::DefineSprite(5, 1,
+                                      {SwfTag::PlaceObject2(Place(1, 3)), SwfTag::PlaceObject2(Place(2, 4)),
+                                       SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 5, "Body")))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        Seeds.emplace_back("fill_sides.swf", Writer.Build());
     }
     return Seeds;
 }
