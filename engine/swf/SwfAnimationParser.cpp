@@ -44,23 +44,35 @@ void CSwfAnimationParser::ProcessTag(CTag* _pTag)
     case Tag::RemoveObject:
     case Tag::RemoveObject2:
         throw CSwfException("0", "An object has been removed, or its name changed in frame #" +
-                                     std::to_string(m_uCurrentFrame));
+                                     std::to_string(GetCurrentFrame()));
     case Tag::PlaceObject2:
         ProcessPlacement(SwfCast<CPlaceObject2Tag>(_pTag, true));
         return;
+    case Tag::DefineSprite:
+        // Authoring tools define a symbol just before the frame that first
+        // uses it: its keys are timed from its own first frame all the same.
+        m_TimelineFrames[m_CurrentSprite] = 0;
+        return;
     case Tag::ShowFrame:
-        ++m_uCurrentFrame;
-        m_uFrameCount = std::max(m_uFrameCount, m_uCurrentFrame);
+    {
+        // Each timeline counts its own frames: a sprite's control tags leave
+        // the main timeline's count as it was.
+        const uint32_t uFrame = ++m_TimelineFrames[m_CurrentSprite];
+        m_uFrameCount = std::max(m_uFrameCount, uFrame);
         return;
-    case Tag::End:
-        m_uCurrentFrame = 0;
-        return;
+    }
     case Tag::FrameLabel:
         ProcessLabel(SwfCast<CFrameLabelTag>(_pTag, true));
         return;
     default:
         return;
     }
+}
+
+uint32_t CSwfAnimationParser::GetCurrentFrame() const
+{
+    const auto Iter = m_TimelineFrames.find(m_CurrentSprite);
+    return Iter == m_TimelineFrames.end() ? 0u : Iter->second;
 }
 
 void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
@@ -82,10 +94,8 @@ void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
     }
     else if (_pPlace->m_bMove)
     {
-        const auto DepthIter = m_DepthCharacters.find(_pPlace->m_uDepth);
-        pCharacter = DepthIter == m_DepthCharacters.end()
-                         ? nullptr
-                         : SwfCast<CCharacterTag>(FindCharacter(DepthIter->second), false);
+        const int DepthCharacter = FindDepthCharacter(_pPlace->m_uDepth);
+        pCharacter = DepthCharacter < 0 ? nullptr : SwfCast<CCharacterTag>(FindCharacter(DepthCharacter), false);
         BASE_ASSERT_MSG(pCharacter != nullptr, "oIter != m_Dictionnary.End()");
         if (pCharacter == nullptr)
             return;
@@ -130,7 +140,7 @@ void CSwfAnimationParser::ProcessPlacement(CPlaceObject2Tag* _pPlace)
     }
     if (_pPlace->m_bHasColorTransform)
         Key.m_Color = _pPlace->m_ColorTransform.m_Transformation.Transform(CColor(1.0f, 1.0f, 1.0f, 1.0f));
-    Key.m_fTime = m_fFrameDuration * static_cast<float>(m_uCurrentFrame);
+    Key.m_fTime = m_fFrameDuration * static_cast<float>(GetCurrentFrame());
     m_Keys.push_back(Key);
     m_KeyCharacters.push_back(uId);
     m_LastKeys[uId] = Key;
@@ -141,7 +151,7 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
     const Base::CString& strLabel = _pLabel->GetLabel();
     if (strLabel.empty())
         throw CSwfException("!strLabel.m_strString.IsEmpty()",
-                            "Found an empty Frame Label Frame #" + std::to_string(m_uCurrentFrame));
+                            "Found an empty Frame Label Frame #" + std::to_string(GetCurrentFrame()));
     Base::CArray<Base::CString> Pieces;
     strLabel.Split(" ", Pieces);
     const Base::CString strType = Pieces.GetSize() > 0 ? Pieces[0] : Base::CString();
@@ -161,7 +171,7 @@ void CSwfAnimationParser::ProcessLabel(CFrameLabelTag* _pLabel)
     }
     if (Message.m_TypeID == -1)
         throw CSwfException("0", "'" + strType + "' is an unknown messageType");
-    Message.m_fTime = m_fFrameDuration * static_cast<float>(m_uCurrentFrame);
+    Message.m_fTime = m_fFrameDuration * static_cast<float>(GetCurrentFrame());
     for (size_t i = 1; i < Pieces.GetSize(); ++i)
         Message.m_ParamArray.Add(Pieces[i]);
     for (uint32_t i = 0; i < m_pPlayer->GetMessageHandlerCount(); ++i)

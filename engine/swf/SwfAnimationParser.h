@@ -41,6 +41,8 @@ protected:
     void OnEnd() override;
 
 private:
+    // The frame of the timeline whose tags are being read.
+    uint32_t GetCurrentFrame() const;
     void ProcessPlacement(CPlaceObject2Tag* _pPlace);
     void ProcessLabel(CFrameLabelTag* _pLabel);
 
@@ -49,7 +51,9 @@ private:
     uint32_t m_uFrameCount = 0;
     float m_fFrameRate = 1.0f;
     float m_fFrameDuration = 1.0f;
-    uint32_t m_uCurrentFrame = 0;
+    // ShowFrame tags counted on each timeline (-1 for the main one) since
+    // its start.
+    std::map<int, uint32_t> m_TimelineFrames;
     std::vector<CAnimationKey> m_Keys;
     std::vector<CAnimationMessage> m_Messages;
     std::map<uint16_t, CAnimationKey> m_LastKeys;

@@ -51,6 +51,20 @@ bool CSwfParser::Parse(CSwfStreamReader& _Reader)
     }
 }
 
+const std::map<uint16_t, uint16_t>& CSwfParser::GetDepthCharacters(int _Timeline) const
+{
+    static const std::map<uint16_t, uint16_t> s_Empty;
+    const auto Iter = m_DepthCharacters.find(_Timeline);
+    return Iter == m_DepthCharacters.end() ? s_Empty : Iter->second;
+}
+
+int CSwfParser::FindDepthCharacter(uint16_t _uDepth) const
+{
+    const std::map<uint16_t, uint16_t>& Depths = GetDepthCharacters(m_CurrentSprite);
+    const auto Iter = Depths.find(_uDepth);
+    return Iter == Depths.end() ? -1 : Iter->second;
+}
+
 CTag* CSwfParser::FindCharacter(int _Id) const
 {
     const auto Iter = m_Dictionnary.find(_Id);
@@ -110,7 +124,7 @@ void CSwfParser::TrackTag(CTag* _pTag)
         CPlaceObject2Tag* pPlace = SwfCast<CPlaceObject2Tag>(_pTag, true);
         if (!pPlace->HasCharacter())
             return;
-        m_DepthCharacters[pPlace->m_uDepth] = pPlace->GetCharacterID();
+        m_DepthCharacters[m_CurrentSprite][pPlace->m_uDepth] = pPlace->GetCharacterID();
         const CTag* pCharacter = FindCharacter(pPlace->GetCharacterID());
         if (pCharacter != nullptr && pCharacter->GetCode() == Tag::DefineSprite)
             m_SpriteParents[pPlace->GetCharacterID()] = m_CurrentSprite;
@@ -130,6 +144,8 @@ void CSwfParser::TrackTag(CTag* _pTag)
                 throw CSwfException("m_CurrentSprite == -1", "An SWF sprite is defined inside another sprite");
             m_SpriteParents[Id] = m_CurrentSprite;
             m_CurrentSprite = Id;
+            // A sprite defined again starts with an empty stage.
+            m_DepthCharacters.erase(Id);
         }
         m_Dictionnary[Id].m_pTag = pCharacter;
         return;

@@ -1,7 +1,7 @@
 // Reads one SWF file from start to end: the header, then every tag in file
 // order, keeping what every use of the file needs (characters by id, the
-// nesting of sprites, the character last placed at each depth) and handing
-// the header and each tag to a subclass.
+// nesting of sprites, each timeline's display list) and handing the header
+// and each tag to a subclass.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,9 @@ public:
     const CSwfFileHeader& GetHeader() const { return m_Header; }
     const std::map<int, SDictionaryEntry>& GetDictionary() const { return m_Dictionnary; }
     const std::map<int, int>& GetSpriteParents() const { return m_SpriteParents; }
-    const std::map<uint16_t, uint16_t>& GetDepthCharacters() const { return m_DepthCharacters; }
+    // The display list of a timeline (-1 for the main one): the character
+    // last placed at each depth.
+    const std::map<uint16_t, uint16_t>& GetDepthCharacters(int _Timeline = -1) const;
     int GetCurrentSprite() const { return m_CurrentSprite; }
     size_t GetTagCount() const { return m_Tags.size(); }
 
@@ -65,11 +67,15 @@ protected:
     // nesting cannot make it loop; the last two are reported, and then
     // _pbReachesMain (when given) is false.
     std::vector<int> GetSpriteAncestors(int _Id, bool* _pbReachesMain = nullptr) const;
+    // The character placed at the depth of the current timeline, or -1.
+    int FindDepthCharacter(uint16_t _uDepth) const;
 
     std::map<int, SDictionaryEntry> m_Dictionnary;
     std::map<int, int> m_SpriteParents;
     std::vector<std::unique_ptr<CTag>> m_Tags;
-    std::map<uint16_t, uint16_t> m_DepthCharacters;
+    // Every timeline has a display list of its own: a sprite's depths are
+    // not the main timeline's, nor another sprite's.
+    std::map<int, std::map<uint16_t, uint16_t>> m_DepthCharacters;
     int m_CurrentSprite = -1;
     CSwfFileHeader m_Header;
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/animation/AnimationPlayer.h"
@@ -139,6 +142,124 @@ TEST_F(SwfAnimationParserTest, KeysMessagesAndJointNames)
     EXPECT_EQ(Messages[0].m_ParamArray[0], "a");
     EXPECT_EQ(Messages[0].m_ParamArray[1], "b");
     EXPECT_EQ(m_PreProcessed, 1);
+}
+
+// A move of depth _uDepth to (_X, _Y) twips.
+SSwfPlaceObject2 MoveTo(uint16_t _uDepth, int32_t _X, int32_t _Y)
+{
+    SSwfPlaceObject2 P = Move(_uDepth);
+    P.m_bHasMatrix = true;
+    P.m_Matrix.m_TranslateX = _X;
+    P.m_Matrix.m_TranslateY = _Y;
+    return P;
+}
+
+// What a key says (its time in frames of 1/24 s), in an order that does not depend on the sort of equal
+// times.
+struct SKey
+{
+    float m_fFrame;
+    std::string m_strJoint;
+    float m_fX;
+    float m_fY;
+    bool operator==(const SKey&) const = default;
+    bool operator<(const SKey& _Other) const
+    {
+        return std::tie(m_fFrame, m_strJoint, m_fX, m_fY) <
+               std::tie(_Other.m_fFrame, _Other.m_strJoint, _Other.m_fX, _Other.m_fY);
+    }
+};
+
+std::vector<SKey> KeysOf(const Engine::Swf::CSwfAnimationParser& _Parser)
+{
+    std::vector<Engine::CAnimationKey> Keys;
+    _Parser.GetKeys(&Keys);
+    std::vector<SKey> Result;
+    for (const Engine::CAnimationKey& Key : Keys)
+        Result.push_back({std::round(Key.m_fTime * 24.0f), Key.m_JointName.GetName(), Key.m_Transformation[12],
+                          Key.m_Transformation[13]});
+    std::sort(Result.begin(), Result.end());
+    return Result;
+}
+
+TEST_F(SwfAnimationParserTest, SpritesDefinedAfterTheFirstFramesAreTimedFromTheirOwnFirstFrame)
+{
+    // Body moves in every frame of the main timeline; Arm, placed in frame 2,
+    // holds Hand, which moves in Arm's frames 1 and 2. Authoring tools define
+    // a symbol just before the frame that first uses it, so Arm (and Hand)
+    // may come after the main timeline's first frames.
+    const std::vector<CBytes> Symbols = {
+        SwfTag::DefineSprite(2, 1, {SwfTag::PlaceObject2(Place(1, 1)), SwfTag::ShowFrame()}),
+        SwfTag::DefineSprite(3, 3,
+                             {SwfTag::PlaceObject2(Place(1, 2, "Hand")), SwfTag::ShowFrame(),
+                              SwfTag::PlaceObject2(MoveTo(1, 0, 200)), SwfTag::ShowFrame(),
+                              SwfTag::PlaceObject2(MoveTo(1, 0, 400)), SwfTag::ShowFrame()})};
+    const std::vector<std::vector<CBytes>> Frames = {
+        {SwfTag::PlaceObject2(Place(1, 5, "Body"))},
+        {SwfTag::PlaceObject2(MoveTo(1, 400, 0))},
+        {SwfTag::PlaceObject2(Place(2, 3, "Arm")), SwfTag::PlaceObject2(MoveTo(1, 800, 0))},
+        {SwfTag::PlaceObject2(MoveTo(2, 1200, 0)), SwfTag::PlaceObject2(MoveTo(1, 1200, 0))},
+    };
+    const std::vector<SKey> Expected = {
+        {0, "Arm/Hand", 0, 0},  {0, "Body", 0, 0},  {1, "Arm/Hand", 0, 10}, {1, "Body", 20, 0},
+        {2, "Arm", 0, 0},       {2, "Arm/Hand", 0, 20}, {2, "Body", 40, 0}, {3, "Arm", 60, 0},
+        {3, "Body", 60, 0},
+    };
+    for (size_t DefinedAfter : {0u, 1u, 2u})
+    {
+        CSwfWriter Writer;
+        Writer.SetFrameCount(4);
+        Writer.Add(SwfTag::DefineShapeSolid(1, 20, 20)).Add(SwfTag::DefineSprite(5, 1, {SwfTag::ShowFrame()}));
+        for (size_t f = 0; f < Frames.size(); ++f)
+        {
+            if (f == DefinedAfter)
+                for (const CBytes& Symbol : Symbols)
+                    Writer.Add(Symbol);
+            for (const CBytes& Tag : Frames[f])
+                Writer.Add(Tag);
+            Writer.Add(SwfTag::FrameLabel("DoEvent " + std::to_string(f))).Add(SwfTag::ShowFrame());
+        }
+        Writer.Add(SwfTag::End());
+        Engine::Swf::CSwfAnimationParser Parser(&m_Player);
+        ASSERT_TRUE(Parse(Parser, Writer.Build())) << DefinedAfter;
+        EXPECT_EQ(KeysOf(Parser), Expected) << "sprite defined after frame " << DefinedAfter;
+        EXPECT_EQ(Parser.GetFrameCount(), 4u) << DefinedAfter;
+        // The main timeline's labels keep their frames too.
+        std::vector<Engine::CAnimationMessage> Messages;
+        Parser.GetMessages(&Messages);
+        ASSERT_EQ(Messages.size(), Frames.size()) << DefinedAfter;
+        for (size_t f = 0; f < Messages.size(); ++f)
+            EXPECT_FLOAT_EQ(Messages[f].m_fTime * 24.0f, static_cast<float>(f)) << DefinedAfter;
+    }
+}
+
+TEST_F(SwfAnimationParserTest, TimelinesUsingTheSameDepthKeepTheirPlacementsApart)
+{
+    // Body stands at depth 1 of the main timeline, Hand at depth 1 of Arm,
+    // which is defined after Body is placed: each move goes to its own
+    // timeline's clip.
+    CSwfWriter Writer;
+    Writer.SetFrameCount(2);
+    Writer.Add(SwfTag::DefineShapeSolid(1, 20, 20))
+        .Add(SwfTag::DefineSprite(5, 1, {SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(2, 1, {SwfTag::PlaceObject2(Place(1, 1)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::PlaceObject2(Place(1, 5, "Body")))
+        .Add(SwfTag::DefineSprite(3, 2,
+                                  {SwfTag::PlaceObject2(Place(1, 2, "Hand")), SwfTag::ShowFrame(),
+                                   SwfTag::PlaceObject2(MoveTo(1, 0, 200)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::PlaceObject2(Place(2, 3, "Arm")))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::PlaceObject2(MoveTo(1, 400, 0)))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    Engine::Swf::CSwfAnimationParser Parser(&m_Player);
+    ASSERT_TRUE(Parse(Parser, Writer.Build()));
+    const std::vector<SKey> Expected = {
+        {0, "Arm", 0, 0}, {0, "Arm/Hand", 0, 0}, {0, "Body", 0, 0}, {1, "Arm/Hand", 0, 10}, {1, "Body", 20, 0},
+    };
+    EXPECT_EQ(KeysOf(Parser), Expected);
+    EXPECT_EQ(Parser.GetDepthCharacters(-1).at(1), 5);
+    EXPECT_EQ(Parser.GetDepthCharacters(3).at(1), 2);
 }
 
 TEST_F(SwfAnimationParserTest, FrameCountIsTheHeadersUnlessExceeded)

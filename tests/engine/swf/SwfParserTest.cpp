@@ -108,6 +108,10 @@ TEST(SwfParserTest, SpritesDepthsAndDictionary)
     EXPECT_EQ(Parser.GetSpriteParents().at(5), 6);
     EXPECT_EQ(Parser.GetSpriteParents().at(6), -1);
     EXPECT_EQ(Parser.GetDepthCharacters().at(3), 9);
+    // Each timeline keeps its own depth 3.
+    EXPECT_EQ(Parser.GetDepthCharacters(5).at(3), 1);
+    EXPECT_EQ(Parser.GetDepthCharacters(6).at(3), 5);
+    EXPECT_TRUE(Parser.GetDepthCharacters(9).empty());
     const Engine::Swf::CTag* pShape = Parser.GetDictionary().at(1).m_pTag;
     ASSERT_NE(pShape, nullptr);
     EXPECT_EQ(static_cast<const Engine::Swf::CDefineShapeTag*>(pShape)->m_ShapeBounds.m_fXMax, 2.0f);
