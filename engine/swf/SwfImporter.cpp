@@ -376,7 +376,11 @@ uint32_t CSwfImporter::ImportTexturedMaterial(std::vector<Swf::CMeshVertex>* _pV
             {
                 // Shown with the page's first texel rather than with a
                 // rectangle that was never placed.
-                Base::AssertMsg(false, "j < imgDataArray.GetSize()", "", "", 0);
+                Base::AssertMsg(false, "j < imgDataArray.GetSize()",
+                                ("The SWF shape " + std::to_string(QuadIDs[i]) + " of " +
+                                 _pOptions->m_FileName.GetFullFileName() + " has no image")
+                                    .c_str(),
+                                "", 0);
                 continue;
             }
             Base::C2DBinRect Rect;

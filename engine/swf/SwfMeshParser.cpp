@@ -1,6 +1,7 @@
 #include "engine/swf/SwfMeshParser.h"
 
 #include <set>
+#include <string>
 
 #include "base/Assert.h"
 
@@ -202,7 +203,7 @@ bool CSwfMeshParser::GetImageData(std::vector<CSwfImageData>* _pImgData) const
         const CFillStyle& Fill = SwfCast<CDefineShapeTag>(pTag, true)->GetCurrentFillStyle();
         if (!Fill.HasBitmap())
         {
-            BASE_ASSERT(0);
+            BASE_ASSERT_MSG(0, ("The SWF shape " + std::to_string(Shape.first) + " has no bitmap fill").c_str());
             continue;
         }
         const int BitmapId = Fill.GetBitmapID();
@@ -223,6 +224,11 @@ bool CSwfMeshParser::GetImageData(std::vector<CSwfImageData>* _pImgData) const
                                              "' is either compressed (choose lossless) or without alpha (use "
                                              "images with alpha channels).";
             BASE_ASSERT_MSG(0, strMessage.c_str());
+            return false;
+        }
+        if (pBitmap->IsColorMapped())
+        {
+            BASE_ASSERT_MSG(0, CDefineBitsLossLess2Tag::ColorMappedMessage);
             return false;
         }
         if (pBitmap->GetData().IsEmpty())

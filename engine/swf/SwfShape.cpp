@@ -74,6 +74,20 @@ void CStyleChangeRecord::Read(CSwfStreamReader& _Reader)
             }
         }
     }
+    // Which side of the outline holds the fill depends only on the direction
+    // in which it was drawn, so a bitmap on the other side is the shape's
+    // bitmap as well; one on FillStyle1 comes first.
+    if (m_bStateFillStyle0 && m_pShape->m_pShapeTag != nullptr)
+    {
+        const std::vector<CFillStyle>& Styles = m_pShape->m_FillStyles.m_FillStyles;
+        const CFillStyle* pFill0 = m_FillStyle0 >= 1 && static_cast<size_t>(m_FillStyle0) <= Styles.size()
+                                       ? &Styles[static_cast<size_t>(m_FillStyle0) - 1]
+                                       : nullptr;
+        const bool bFill1HasBitmap =
+            m_bStateFillStyle1 && m_pShape->m_pShapeTag->GetCurrentFillStyle().HasBitmap();
+        if (pFill0 != nullptr && pFill0->HasBitmap() && !bFill1HasBitmap)
+            m_pShape->m_pShapeTag->SetCurrentFillStyle(*pFill0);
+    }
     if (m_bStateLineStyle)
         m_LineStyle = static_cast<int>(_Reader.ReadBits(m_uNumLineBits));
     if (m_bStateNewStyles)

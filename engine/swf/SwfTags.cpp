@@ -79,6 +79,13 @@ void CDefineBitsLossLess2Tag::Read(CSwfStreamReader& _Reader)
     const uint32_t uStart = _Reader.GetPosition();
     CCharacterTag::Read(_Reader);
     _Reader >> m_uBitmapFormat >> m_uBitmapWidth >> m_uBitmapHeight;
+    // A colour table and one index per pixel would never inflate to four
+    // bytes a pixel; saying why beats a zlib error.
+    if (IsColorMapped())
+    {
+        BASE_ASSERT_MSG(0, ColorMappedMessage);
+        return;
+    }
     const uint32_t uUsed = _Reader.GetPosition() - uStart;
     const uint32_t uLength = m_Header.GetLength();
     Base::CBuffer Compressed;

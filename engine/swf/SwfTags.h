@@ -131,14 +131,19 @@ class CDefineBitsLossLess2Tag : public CCharacterTag
 public:
     // The largest side kept: an image must fit on one texture page.
     static constexpr uint32_t MaxSide = 1024;
+    // Reported for a bitmap of format 3, which keeps no pixels.
+    static constexpr const char* ColorMappedMessage =
+        "An SWF bitmap is colour-mapped (format 3): colour-mapped bitmaps are not read";
 
     using CCharacterTag::CCharacterTag;
     void Read(CSwfStreamReader& _Reader) override;
 
+    bool IsColorMapped() const { return m_uBitmapFormat == 3; }
     uint16_t GetWidth() const { return m_uBitmapWidth; }
     uint16_t GetHeight() const { return m_uBitmapHeight; }
-    // A, R, G, B per pixel with straight alpha; empty when the data did not
-    // inflate to exactly width x height pixels.
+    // A, R, G, B per pixel with straight alpha; empty for a colour-mapped
+    // bitmap and when the data did not inflate to exactly width x height
+    // pixels.
     const Base::CBuffer& GetData() const { return m_Pixels; }
 
     uint8_t m_uBitmapFormat = 0;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Exception.h"
@@ -418,6 +420,57 @@ TEST_F(SwfTexturedImportTest, ShapesSharingABitmapShowTheSamePartOfThePage)
     std::sort(Corners.begin(), Corners.end());
     EXPECT_NE(Corners[0], Corners[2]);
     EXPECT_TRUE(Corners[0] == Corners[1] || Corners[1] == Corners[2]);
+}
+
+TEST_F(SwfTexturedImportTest, BitmapFillsOnEitherSideImportTheSameTexelsAndUVs)
+{
+    // The same 16 x 8 bitmap, its shape drawn clockwise (the fill on the
+    // right, FillStyle1) and the other way round (on the left, FillStyle0).
+    struct SResult
+    {
+        std::vector<std::tuple<float, float, float, float>> m_Corners;
+        std::string m_strPage;
+    };
+    std::vector<SResult> Results;
+    for (const TestSupport::EFillSide Side : {TestSupport::EFillSide::FillStyle1, TestSupport::EFillSide::FillStyle0})
+    {
+        const std::string strName = Side == TestSupport::EFillSide::FillStyle0 ? "left" : "right";
+        CSwfWriter Writer;
+        Writer.Add(SwfTag::DefineBitsLossless2(1, 16, 8, Texels(128, 3)))
+            .Add(SwfTag::DefineShapeWithBitmap(2, 1, 16 * 20, 8 * 20, {}, Side))
+            .Add(SwfTag::DefineSprite(3, 1, {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::ShowFrame()}))
+            .Add(SwfTag::PlaceObject2(Place(1, 3, "Body")))
+            .Add(SwfTag::ShowFrame())
+            .Add(SwfTag::End());
+        WriteFile(strName + ".swf", Writer.Build());
+        m_Vertices.clear();
+        m_Indices.clear();
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_EQ(Import(("Data/" + strName + ".swf").c_str()), 2u) << strName;
+        EXPECT_EQ(Reports.GetCount(), 0u) << strName;
+        ASSERT_EQ(m_Vertices.size(), 4u) << strName;
+        SResult Result;
+        for (const Engine::Swf::CMeshVertex& Vertex : m_Vertices)
+            Result.m_Corners.emplace_back(Vertex.m_fX, Vertex.m_fY, Vertex.m_fU, Vertex.m_fV);
+        // The bitmap's part of the page, one texel in from its corner.
+        EXPECT_FLOAT_EQ(m_Vertices[0].m_fU, 1.0f / 128.0f) << strName;
+        EXPECT_FLOAT_EQ(m_Vertices[3].m_fU - m_Vertices[0].m_fU, 16.0f / 128.0f) << strName;
+        EXPECT_FLOAT_EQ(m_Vertices[3].m_fV - m_Vertices[0].m_fV, 8.0f / 64.0f) << strName;
+        std::ifstream File(m_Data.Join(strName + ".png"), std::ios::binary);
+        Result.m_strPage.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+        Engine::CImageDescription Description;
+        Base::CBuffer Pixels;
+        ASSERT_TRUE(Engine::DecodePng(Base::CBuffer(Result.m_strPage.data(), Result.m_strPage.size()), Description,
+                                      Pixels))
+            << strName;
+        const size_t uFirst = (1 * Description.m_Width + 1) * 4;
+        EXPECT_EQ(CBytes(Pixels.GetData() + uFirst, Pixels.GetData() + uFirst + 4), (CBytes{0x13, 0x20, 0x30, 0xFF}))
+            << strName;
+        Results.push_back(Result);
+    }
+    ASSERT_EQ(Results.size(), 2u);
+    EXPECT_EQ(Results[0].m_Corners, Results[1].m_Corners);
+    EXPECT_TRUE(Results[0].m_strPage == Results[1].m_strPage);
 }
 
 TEST_F(SwfTexturedImportTest, BitmapsThatDoNotFitOnePageAreRefusedBeforeAnythingIsWritten)

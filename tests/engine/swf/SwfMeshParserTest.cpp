@@ -170,8 +170,10 @@ TEST(SwfMeshParserTest, ImagesThatCannotBeUsed)
     CBytes Damaged = SwfTag::DefineBitsLossless2(1, 2, 2, g_Pixels);
     const SCase Cases[] = {
         {"missing", SwfTag::ShowFrame(), "unexported image"},
-        {"jpeg", SwfTag::Make(35, {1, 0, 0xFF, 0xD8}), "is either compressed (choose lossless)"},
+        {"jpeg", SwfTag::DefineBitsJPEG3(1, TestSupport::TinyJpeg(), {0xFF}), "is either compressed (choose lossless)"},
         {"no pixels", Damaged, "has no pixels"},
+        {"colour-mapped", SwfTag::DefineBitsLossless2ColorMapped(1, 2, 1, {0, 0, 0, 0xFF}, {0, 0}),
+         "colour-mapped bitmaps are not read"},
     };
     for (const SCase& Case : Cases)
     {

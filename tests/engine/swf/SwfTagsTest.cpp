@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "base/CompressionBuffer.h"
@@ -428,6 +430,146 @@ TEST(SwfTagsTest, FillStyleIndexOutsideTheShapeIsAnError)
         EXPECT_TRUE(Recorder.Contains("fill style it does not have"));
         EXPECT_EQ(Reader->GetRemaining(), 0u);
     }
+}
+
+// A version 1 shape whose fill styles are 1: bitmap 9, 2: bitmap 8 and
+// 3: solid, with one style change that sets the given sides (-1: not set).
+CBytes ShapeWithSides(int _Fill0, int _Fill1)
+{
+    CSwfBitWriter Writer;
+    Writer.U16(1);
+    TestSupport::SwfRecord::Rect(Writer, 0, 20, 0, 20);
+    Writer.U8(3);
+    Writer.U8(0x41).U16(9).U8(0);
+    Writer.U8(0x41).U16(8).U8(0);
+    Writer.U8(0x00).U8(0).U8(255).U8(0);
+    Writer.U8(0);
+    Writer.Bits(2, 4).Bits(0, 4);
+    Writer.Bits(0, 1).Bits((_Fill1 >= 0 ? 0x04u : 0u) | (_Fill0 >= 0 ? 0x02u : 0u), 5);
+    if (_Fill0 >= 0)
+        Writer.Bits(static_cast<uint32_t>(_Fill0), 2);
+    if (_Fill1 >= 0)
+        Writer.Bits(static_cast<uint32_t>(_Fill1), 2);
+    Writer.Bits(0, 6).Align();
+    return SwfTag::Make(2, Writer.GetBytes());
+}
+
+TEST(SwfTagsTest, BitmapFillIsFoundOnEitherSideOfTheOutline)
+{
+    struct SCase
+    {
+        int m_Fill0;
+        int m_Fill1;
+        int m_BitmapId; // -1: no bitmap
+    };
+    const SCase Cases[] = {
+        {1, -1, 9},  {-1, 1, 9}, {1, 0, 9},  {0, 1, 9},  {3, 1, 9},
+        {1, 3, 9},   {2, 1, 9},  {1, 2, 8},  {0, 3, -1}, {3, -1, -1},
+        {0, -1, -1}, {0, 0, -1},
+    };
+    for (const SCase& Case : Cases)
+    {
+        CBytesReader Reader(ShapeWithSides(Case.m_Fill0, Case.m_Fill1));
+        const std::unique_ptr<CTag> pTag = ReadTag(*Reader);
+        EXPECT_FALSE(pTag->IsDamaged());
+        const Engine::Swf::CFillStyle& Fill = As<Engine::Swf::CDefineShapeTag>(pTag).GetCurrentFillStyle();
+        EXPECT_EQ(Fill.HasBitmap() ? Fill.GetBitmapID() : -1, Case.m_BitmapId)
+            << "FillStyle0 " << Case.m_Fill0 << ", FillStyle1 " << Case.m_Fill1;
+        EXPECT_EQ(Reader->GetRemaining(), 0u);
+    }
+
+    // The writer's rectangles, drawn either way round, select the same fill.
+    for (const TestSupport::EFillSide Side : {TestSupport::EFillSide::FillStyle0, TestSupport::EFillSide::FillStyle1})
+    {
+        CBytesReader Reader(SwfTag::DefineShapeWithBitmap(3, 9, 2000, 1000, {}, Side));
+        const std::unique_ptr<CTag> pTag = ReadTag(*Reader);
+        const auto& Shape = As<Engine::Swf::CDefineShapeTag>(pTag);
+        EXPECT_EQ(Shape.GetCurrentFillStyle().GetBitmapID(), 9);
+        const auto& Change = static_cast<const Engine::Swf::CStyleChangeRecord&>(*Shape.m_Shapes.m_Records[0]);
+        EXPECT_EQ(Change.m_bStateFillStyle0, Side == TestSupport::EFillSide::FillStyle0);
+        EXPECT_EQ(Change.m_bStateFillStyle1, Side == TestSupport::EFillSide::FillStyle1);
+    }
+}
+
+TEST(SwfTagsTest, SidesLongerThanAnEdgeRecordHoldsAreDrawnInSeveralEdges)
+{
+    // An edge record holds 17 signed bits: 65535 twips is the longest side
+    // of one edge.
+    for (const int32_t Side : {65535, 65536, 70000, 140000})
+    {
+        for (const TestSupport::EFillSide FillSide :
+             {TestSupport::EFillSide::FillStyle0, TestSupport::EFillSide::FillStyle1})
+        {
+            CBytesReader Reader(SwfTag::DefineShapeWithBitmap(3, 9, Side, 20, {}, FillSide));
+            const std::unique_ptr<CTag> pTag = ReadTag(*Reader);
+            EXPECT_FALSE(pTag->IsDamaged()) << Side;
+            EXPECT_EQ(Reader->GetRemaining(), 0u) << Side;
+            const auto& Shape = As<Engine::Swf::CDefineShapeTag>(pTag);
+            EXPECT_EQ(Shape.m_ShapeBounds.m_fXMax, static_cast<float>(Side) / 20.0f) << Side;
+            EXPECT_EQ(Shape.GetCurrentFillStyle().GetBitmapID(), 9) << Side;
+            // The outline runs round the bounds and closes (counted in twips).
+            long X = 0;
+            long Y = 0;
+            long MaxX = 0;
+            const auto& Records = Shape.m_Shapes.m_Records;
+            for (size_t i = 1; i < Records.size(); ++i)
+            {
+                ASSERT_TRUE(Records[i]->IsTypeOf(Engine::Swf::CStraightEdgeRecord::GetStaticType())) << Side;
+                const auto& Edge = static_cast<const Engine::Swf::CStraightEdgeRecord&>(*Records[i]);
+                EXPECT_LE(Edge.m_NumBits, 17) << Side;
+                X += std::lround(Edge.m_fDeltaX * 20.0f);
+                Y += std::lround(Edge.m_fDeltaY * 20.0f);
+                MaxX = std::max(MaxX, X);
+                EXPECT_GE(X, 0) << Side;
+                EXPECT_GE(Y, 0) << Side;
+            }
+            EXPECT_EQ(MaxX, Side) << Side;
+            EXPECT_EQ(X, 0) << Side;
+            EXPECT_EQ(Y, 0) << Side;
+            EXPECT_EQ(Records.size(), 1u + 2u + 2u * static_cast<size_t>((Side + 65534) / 65535)) << Side;
+        }
+    }
+}
+
+TEST(SwfTagsTest, ColourMappedBitmapIsRefusedBeforeInflating)
+{
+    size_t Inflations = 0;
+    static size_t* s_pInflations = nullptr;
+    s_pInflations = &Inflations;
+    const auto pPrevious =
+        Base::CCompressionBuffer::SetReservationHook([](size_t /*_Bytes*/) { ++*s_pInflations; });
+    TestSupport::CAssertionRecorder Recorder;
+    CBytes File = SwfTag::DefineBitsLossless2ColorMapped(4, 3, 2, {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0x80},
+                                                         {0, 1, 0, 1, 1, 0});
+    const CBytes Show = SwfTag::ShowFrame();
+    File.insert(File.end(), Show.begin(), Show.end());
+    CBytesReader Reader(File);
+    const std::unique_ptr<CTag> pTag = ReadTag(*Reader);
+    Base::CCompressionBuffer::SetReservationHook(pPrevious);
+    const auto& Bitmap = As<Engine::Swf::CDefineBitsLossLess2Tag>(pTag);
+    EXPECT_FALSE(Bitmap.IsDamaged());
+    EXPECT_TRUE(Bitmap.IsColorMapped());
+    EXPECT_EQ(Bitmap.GetCharacterID(), 4);
+    EXPECT_EQ(Bitmap.GetWidth(), 3);
+    EXPECT_TRUE(Bitmap.GetData().IsEmpty());
+    EXPECT_EQ(Inflations, 0u);
+    EXPECT_EQ(Recorder.GetCount(), 1u);
+    EXPECT_TRUE(Recorder.Contains("colour-mapped bitmaps are not read"));
+    EXPECT_EQ(ReadTag(*Reader)->GetCode(), Engine::Swf::Tag::ShowFrame);
+}
+
+TEST(SwfTagsTest, DefineBitsJPEG3KeepsItsIdAndSkipsImageAndAlpha)
+{
+    CBytes File = SwfTag::DefineBitsJPEG3(6, TestSupport::TinyJpeg(), {0x80});
+    const CBytes Show = SwfTag::ShowFrame();
+    File.insert(File.end(), Show.begin(), Show.end());
+    TestSupport::CAssertionRecorder Recorder;
+    CBytesReader Reader(File);
+    const std::unique_ptr<CTag> pTag = ReadTag(*Reader);
+    EXPECT_FALSE(pTag->IsDamaged());
+    EXPECT_EQ(As<Engine::Swf::CDefineBitsJPEG3>(pTag).GetCharacterID(), 6);
+    EXPECT_EQ(ReadTag(*Reader)->GetCode(), Engine::Swf::Tag::ShowFrame);
+    EXPECT_EQ(Recorder.GetCount(), 0u);
 }
 
 TEST(SwfTagsTest, BodiesThatDoNotFitTheirLength)
