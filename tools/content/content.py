@@ -5,6 +5,8 @@
     python3 tools/content/content.py art [--check]    pictures, skins, materials, animations
     python3 tools/content/content.py sound [--check]  effects and music
     python3 tools/content/content.py all [--check]
+    options: --sheet=FILE.png (art: a contact sheet of the animations),
+             --content=FOLDER, --data=FOLDER
 
 "text" needs nothing beyond Python: content/text/<path> becomes Data/<path>,
 with the resource header the engine checks ("ahs..." files) and the body as
@@ -178,15 +180,20 @@ def write_master_file(data_folder):
 def steps():
     art = _load("content_art", os.path.join(HERE, "art.py"))
     sound = _load("content_sound", os.path.join(HERE, "sound.py"))
+    art.Outputs = sound.Outputs = Outputs
     return {"art": art.outputs, "sound": sound.outputs}
 
 
-def run(step, check, content_folder, data_folder):
+def run(step, check, content_folder, data_folder, sheet=None):
     """Makes or checks one step ("text", "art", "sound" or "all"); the
-    problems found (always none when making)."""
+    problems found (always none when making). With a sheet file name, the art
+    step also draws its contact sheet there."""
     makers = {"text": lambda folder, scratch: text_outputs(folder)}
     if step != "text":
         makers.update(steps())
+        if sheet:
+            art = makers["art"]
+            makers["art"] = lambda folder, scratch: art(folder, scratch, sheet)
     names = list(makers) if step == "all" else [step]
     problems = []
     with tempfile.TemporaryDirectory() as scratch:
@@ -213,7 +220,7 @@ def main(argv):
         return 2
     content_folder = options.get("content", os.path.join(ROOT, "content"))
     data_folder = options.get("data", os.path.join(ROOT, "Data"))
-    problems = run(args[0], check, content_folder, data_folder)
+    problems = run(args[0], check, content_folder, data_folder, options.get("sheet"))
     for problem in problems:
         print("content: " + problem)
     if check and not problems:
