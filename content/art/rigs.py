@@ -3,7 +3,8 @@
 RIGS: one entry per actor skin. "folder" holds its pieces; "joints" lists
 (path, x, y): the joint's rest position relative to its parent (paths hang
 below an implicit "Root"; "Pivot" is added at the origin, which is the
-actor's position on the ground). "parts" lists (piece, joint, (cx, cy)[,
+actor's position on the ground, and "Ground" there for the pieces given
+the joint "Root", such as shadows). "parts" lists (piece, joint, (cx, cy)[,
 options]) back to front: the piece's centre in its joint's space; options
 "flip" mirrors it, "scale" sizes it. "animations" maps each name the actor's
 states play to (length in seconds, motion); a motion answers, for a time

@@ -124,7 +124,10 @@ class Rig:
         self.name = name
         self.spec = spec
         folder = os.path.join(art_folder, spec["folder"])
-        self.joints = [("Root", None, (0.0, 0.0)), ("Root/Pivot", "Root", (0.0, 0.0))]
+        # The loader binds vertices only to joints below the top one: pieces
+        # on the ground (shadows) hang on "Ground".
+        self.joints = [("Root", None, (0.0, 0.0)), ("Root/Pivot", "Root", (0.0, 0.0)),
+                       ("Root/Ground", "Root", (0.0, 0.0))]
         for path, x, y in spec["joints"]:
             parent = "Root/" + path.rsplit("/", 1)[0] if "/" in path else "Root"
             self.joints.append(("Root/" + path, parent, (float(x), float(y))))
@@ -137,7 +140,7 @@ class Rig:
             options = part[3] if len(part) > 3 else {}
             if svg not in self.pieces:
                 self.pieces[svg] = Piece(os.path.join(folder, svg + ".svg"))
-            joint_path = "Root" if joint == "Root" else "Root/" + joint
+            joint_path = "Root/Ground" if joint == "Root" else "Root/" + joint
             if joint_path not in self.rest:
                 raise SystemExit("content: rig %s: piece %s hangs on the unknown joint %s" % (name, svg, joint))
             self.parts.append((svg, joint_path, cx, cy, options.get("flip", False), options.get("scale", 1.0)))

@@ -8,8 +8,8 @@
     options: --sheet=FILE.png (art: a contact sheet of the animations),
              --content=FOLDER, --data=FOLDER
 
-"text" needs nothing beyond Python: content/text/<path> becomes Data/<path>,
-with the resource header the engine checks ("ahs..." files) and the body as
+"text" needs nothing beyond Python: content/text/<path> (UTF-8) becomes
+Data/<path> (Windows-1252, the engine's code page), with the resource header the engine checks ("ahs..." files) and the body as
 written; then the master file is rewritten. Its check mode, run by the tests,
 fails when an output no longer matches its source, when any header under
 Data/ no longer matches its body (a hand-edited file), or when the master file
@@ -105,7 +105,14 @@ def text_outputs(content_folder):
             path = os.path.join(root, name)
             relative = os.path.relpath(path, source_root).replace(os.sep, "/")
             with open(path, "rb") as f:
-                outputs.add_text(relative, f.read())
+                source = f.read()
+            try:
+                # Sources are UTF-8; the engine reads the 8-bit code page.
+                text = source.decode("utf-8")
+                outputs.add_text(relative, text.encode("cp1252"))
+            except UnicodeError as error:
+                raise SystemExit("content: content/text/%s: %s (sources are UTF-8 within Windows-1252's letters)"
+                                 % (relative, error))
     return outputs
 
 

@@ -1,0 +1,311 @@
+// The bundled content as the game meets it: every actor template, the map
+// and the text table load through the real loaders of a started game, whose
+// file checks are on, without one report; skins carry the joints the actors
+// look up, every animation a state asks for is there, has a length and moves
+// only joints of its skin, and every text a template names exists in both
+// languages, the one "-forcelanguage" picks being the one shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animation.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/app/Localizer.h"
+#include "engine/render/Material.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/resources/data/VfxData.h"
+#include "engine/sound/Sound.h"
+#include "td/data/map/MapData.h"
+#include "td/data/templates/FamilyTemplates.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using AnimationMap = std::map<Base::CString, Engine::CTypedResourceHandle<Engine::CAnimation>>;
+
+struct STemplateCase
+{
+    const char* m_szFile;
+    // The animations the actor's states play by name.
+    std::vector<const char*> m_Animations;
+    // Joints the actor's code finds by name, beyond "Pivot".
+    std::vector<const char*> m_Joints;
+};
+
+void PrintTo(const STemplateCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szFile;
+}
+
+const std::vector<const char*> kCreepAnimations = {"Spawn", "GoToCow", "CarryCow", "Escape", "Die",
+                                                   "TeleportIn", "TeleportOut"};
+
+const STemplateCase kTemplates[] = {
+    {"Data/Templates/Cow.ahscowtemplate",
+     {"Idle", "ComeBack", "StartRun", "Run", "Grabbed", "Carried", "Abduction", "Dropped", "TakeOff", "Fly", "Land",
+      "TeleportIn", "TeleportOut", "CarriedTeleportIn", "CarriedTeleportOut"},
+     {}},
+    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Cannon.ahstowertemplate",
+     {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
+      "BeginDown", "Down", "EndDown", "Disassembled", "Destroy"},
+     {"DUMMY_FIRE"}},
+    {"Data/Templates/Gear.ahsgeartemplate",
+     {"Spawn", "Idle", "Alert", "Despawn", "Grabbed", "TravelToGUI", "Register"},
+     {}},
+    {"Data/Templates/Barney.ahsbarneytemplate", {"Idle"}, {}},
+    {"Data/Templates/Haystack.ahsobstacletemplate", {"Idle", "Destruction"}, {}},
+    {"Data/Templates/Rock.ahsobstacletemplate", {"Idle"}, {}},
+    {"Data/Templates/Portal.ahsobstacletemplate", {"Idle", "Open", "Close", "Closed"}, {}},
+    {"Data/Templates/Shield.ahsactortemplate", {"Idle"}, {}},
+    {"Data/Templates/Frost.ahsactortemplate", {}, {}},
+    {"Data/Templates/ShockWave.ahsactortemplate", {}, {}},
+};
+
+// The game started on the bundled data, its file checks on.
+class BundledContent : public testing::Test
+{
+protected:
+    explicit BundledContent(const std::string& _strCommandLine = std::string())
+        : m_Harness(TestSupport::CGameHarness::GetBundledDataFolder(), _strCommandLine)
+    {
+    }
+    void SetUp() override { ASSERT_TRUE(m_Harness.StartAndRun()); }
+
+    // Requests the file and runs frames until it and what it asked for have
+    // arrived.
+    Engine::CResourceHandle Load(const char* _szFile)
+    {
+        Engine::CResourceHandle Handle;
+        try
+        {
+            Handle = Engine::GetResourceManager().LoadResource(Base::CFileName(_szFile));
+            EXPECT_TRUE(m_Harness.StepUntil(
+                [&] { return Handle.GetResource() != nullptr && Handle.GetResource()->IsLoaded(); }, 120))
+                << _szFile;
+            // Dependencies requested during the load come in the next frames.
+            for (int i = 0; i < 10; ++i)
+                m_Harness.Step();
+        }
+        catch (const TestSupport::CFatalThrown& Fatal)
+        {
+            ADD_FAILURE() << _szFile << ": " << Fatal.m_strReport;
+        }
+        return Handle;
+    }
+
+    TestSupport::CGameHarness m_Harness;
+};
+
+class BundledTemplates : public BundledContent, public testing::WithParamInterface<STemplateCase>
+{
+};
+
+// Checks a skin and the animations a template gives it.
+void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinData>& _Skin,
+                             const AnimationMap& _Animations, const STemplateCase& _Case)
+{
+    ASSERT_NE(_Skin.Get(), nullptr) << "no skin";
+    ASSERT_TRUE(_Skin->IsLoaded());
+    const Engine::CJoint* pRoot = _Skin->GetSkeleton()->GetRoot();
+    EXPECT_NE(pRoot->FindJointByName("Pivot"), nullptr);
+    for (const char* szJoint : _Case.m_Joints)
+        EXPECT_NE(pRoot->FindJointByName(szJoint), nullptr) << szJoint;
+    const Engine::CMaterial* pMaterial = _Skin->GetMaterial().Get();
+    ASSERT_NE(pMaterial, nullptr);
+    EXPECT_TRUE(pMaterial->IsValid()) << "the skin's texture page did not load";
+
+    for (const char* szName : _Case.m_Animations)
+        EXPECT_EQ(_Animations.count(szName), 1u) << "no animation " << szName;
+    for (const auto& [strName, Animation] : _Animations)
+    {
+        ASSERT_NE(Animation.Get(), nullptr) << strName;
+        ASSERT_TRUE(Animation->IsLoaded()) << strName;
+        EXPECT_GT(Animation->GetLength(), 0.0f) << strName;
+        EXPECT_GT(Animation->GetKeyCount(), 0u) << strName;
+        float fPrevious = 0.0f;
+        for (uint32_t i = 0; i < Animation->GetKeyCount(); ++i)
+        {
+            const Engine::CAnimationKey& Key = Animation->GetKey(i);
+            // A key for a joint the skin lacks ends the game when it falls due.
+            EXPECT_NE(pRoot->FindJointByPath(Key.m_JointName), nullptr)
+                << strName << " moves " << Key.m_JointName.GetName();
+            // The track applies keys in file order as they fall due.
+            EXPECT_GE(Key.m_fTime, fPrevious) << strName;
+            EXPECT_LT(Key.m_fTime, Animation->GetLength()) << strName;
+            fPrevious = Key.m_fTime;
+        }
+    }
+}
+
+TEST_P(BundledTemplates, LoadWithTheirSkinsAnimationsAndSounds)
+{
+    const STemplateCase& Case = GetParam();
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CTDActorTemplate> Template = Load(Case.m_szFile);
+    ASSERT_NE(Template.Get(), nullptr);
+    EXPECT_FALSE(Template->GetClassName().empty());
+    ExpectSkinAndAnimations(Template->GetSkin(), Template->GetAnimations(), Case);
+    for (const auto& [strName, Entry] : Template->GetSounds())
+    {
+        ASSERT_NE(Entry.m_Sound.Get(), nullptr) << strName;
+        EXPECT_TRUE(Entry.m_Sound->IsLoaded()) << strName;
+    }
+    // Every deck element drops the gear of resource path 7 when dismantled.
+    if (const auto* pDeck = Base::DynamicCast<TD::CTDActorFromDeckTemplate>(Template.Get()))
+    {
+        ASSERT_NE(pDeck->GetGearTemplate().Get(), nullptr);
+        EXPECT_TRUE(pDeck->GetDeckPreview().IsValidHandle());
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BundledTemplates, testing::ValuesIn(kTemplates));
+
+TEST_F(BundledContent, CannonFiresABallThatShowsAnImpact)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CTowerTemplate> Cannon = Load("Data/Templates/Cannon.ahstowertemplate");
+    ASSERT_NE(Cannon.Get(), nullptr);
+    const TD::CTowerProjectileTemplate* pBall = Cannon->GetFiredObjectTemplate().Get();
+    ASSERT_NE(pBall, nullptr);
+    ASSERT_NE(pBall->GetMaterial().Get(), nullptr);
+    EXPECT_TRUE(pBall->GetMaterial()->IsValid());
+    EXPECT_GT(pBall->GetSpeed(), 0.0f);
+    const Engine::CVfxData* pImpact = pBall->m_VfxOnImpact.Get();
+    ASSERT_NE(pImpact, nullptr);
+    EXPECT_TRUE(pImpact->GetAnimation().IsValidHandle());
+    EXPECT_TRUE(pImpact->GetCompositeController().IsValidHandle());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+TEST_F(BundledContent, ZapperAndBarneyCarryWhatTheirStatesUse)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CZapperTemplate> Zapper = Load("Data/Templates/Zapper.ahszappertemplate");
+    ASSERT_NE(Zapper.Get(), nullptr);
+    ExpectSkinAndAnimations(Zapper->GetSkin(), Zapper->GetAnimations(),
+                            {"zapper",
+                             {"Idle", "Fire", "Pickup", "Drop", "OverHeating", "OverHeatingPlus", "Break", "Broken"},
+                             {}});
+    for (const char* szSound : {"Shoot1", "Shoot2", "Shoot3", "Break"})
+        EXPECT_EQ(Zapper->m_Sounds.count(szSound), 1u) << szSound;
+    EXPECT_EQ(Zapper->m_Vfx.count("Interaction"), 1u);
+
+    Engine::CTypedResourceHandle<TD::CBarneyTemplate> Barney = Load("Data/Templates/Barney.ahsbarneytemplate");
+    ASSERT_NE(Barney.Get(), nullptr);
+    ASSERT_NE(Barney->GetGearTemplate().Get(), nullptr);
+    EXPECT_GT(Barney->GetGearTemplate()->GetParams().m_uGearValue, 0u);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CMapData> Map = Load("Data/Maps/Meadow.ahsmap");
+    ASSERT_NE(Map.Get(), nullptr);
+    EXPECT_EQ(Map->GetColumnCount(), 13);
+    EXPECT_EQ(Map->GetRowCount(), 9);
+    ASSERT_TRUE(Map->GetMainEntrance().IsValid());
+    ASSERT_NE(Map->GetMainEntranceSpline(), nullptr);
+    // The walk starts on the entrance and ends next to a pasture.
+    EXPECT_EQ(Map->GetMainEntranceSpline()->GetWaypoint(0), Map->GetMainEntrance().m_Position);
+    unsigned uPastures = 0, uCowSpawns = 0;
+    for (uint8_t uRow = 0; uRow < Map->GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < Map->GetColumnCount(); ++uColumn)
+        {
+            uPastures += Map->GetTile(uRow, uColumn)->HasFlag(TD::CTileFlag::Pasture()) ? 1 : 0;
+            uCowSpawns += Map->GetTile(uRow, uColumn)->HasFlag(TD::CTileFlag::CowSpawn()) ? 1 : 0;
+        }
+    EXPECT_GE(uPastures, 2u);
+    EXPECT_EQ(uCowSpawns, 2u);
+    const Engine::CMaterial* pBackground = Map->GetBackground().Get();
+    ASSERT_NE(pBackground, nullptr);
+    EXPECT_TRUE(pBackground->IsValid());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// The identifiers the bundled templates name, read from the files.
+std::set<std::string> TemplateTextIdentifiers()
+{
+    std::set<std::string> Identifiers;
+    const std::filesystem::path Folder =
+        std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Templates";
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    {
+        std::ifstream File(Entry.path());
+        std::string strKey, strValue;
+        while (File >> strKey)
+        {
+            std::getline(File, strValue);
+            if (strKey.size() > 10 && strKey.ends_with("Identifier"))
+                Identifiers.insert(strValue.substr(strValue.find_first_not_of(" \t")));
+        }
+    }
+    return Identifiers;
+}
+
+struct SLanguageCase
+{
+    const char* m_szCommandLine;
+    // The system's language, which the forced one overrides.
+    const char* m_szSystemLocale;
+    Engine::Language::Type m_Language;
+    const char* m_szPlay;
+};
+
+class BundledTexts : public BundledContent, public testing::WithParamInterface<SLanguageCase>
+{
+protected:
+    BundledTexts() : BundledContent(GetParam().m_szCommandLine) {}
+
+    TestSupport::CScopedEnvironment m_Locale{"LC_ALL", GetParam().m_szSystemLocale};
+};
+
+TEST_P(BundledTexts, ForcedLanguageShowsItsTable)
+{
+    TestSupport::CAssertionRecorder Reports;
+    m_Harness.Game().LoadLocalizedTexts(Base::CFileName("Data/Texts/Texts.ahslocalizedtexts"));
+    Engine::CLocalizer* pLocalizer = m_Harness.Game().GetLocalizer();
+    ASSERT_NE(pLocalizer, nullptr);
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return pLocalizer->AreTextsAvailable(); }, 120));
+    EXPECT_EQ(pLocalizer->GetLanguage(), GetParam().m_Language);
+    EXPECT_EQ(pLocalizer->LocalizeText("MENU_PLAY"), GetParam().m_szPlay);
+
+    // Both tables hold every text a template names.
+    const Engine::CLocalizedTexts& Texts = *pLocalizer->GetLocalizedTexts();
+    const std::set<std::string> Identifiers = TemplateTextIdentifiers();
+    EXPECT_GE(Identifiers.size(), 10u);
+    for (Engine::Language::Type Language : {Engine::Language::English, Engine::Language::French})
+    {
+        ASSERT_TRUE(Texts.IsLanguageSupported(Language));
+        for (const std::string& strIdentifier : Identifiers)
+        {
+            const Base::CString& strText = Texts.LocalizeText(Language, strIdentifier);
+            EXPECT_NE(strText, Engine::CLocalizedTexts::GetPlaceholder(Language)) << strIdentifier;
+            EXPECT_FALSE(strText.empty()) << strIdentifier;
+        }
+        EXPECT_EQ(Texts.GetTextCount(Language), Texts.GetTextCount(Engine::Language::English));
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BundledTexts,
+                         testing::Values(SLanguageCase{"-forcelanguage French", "en_GB.UTF-8",
+                                                       Engine::Language::French, "Jouer"},
+                                         SLanguageCase{"-forcelanguage English", "fr_FR.UTF-8",
+                                                       Engine::Language::English, "Play"}),
+                         [](const testing::TestParamInfo<SLanguageCase>& _Info) {
+                             return _Info.param.m_Language == Engine::Language::French ? "French" : "English";
+                         });
+} // namespace
