@@ -23,6 +23,12 @@
 #include "engine/resources/data/SkinData.h"
 #include "engine/resources/data/VfxData.h"
 #include "engine/sound/Sound.h"
+#include "gui/forms/Form.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/widgets/Image.h"
+#include "gui/widgets/SkinDisplay.h"
+#include "tests/support/GoldenImage.h"
 #include "td/data/map/MapData.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "tests/support/GameHarness.h"
@@ -232,6 +238,71 @@ TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
     const Engine::CMaterial* pBackground = Map->GetBackground().Get();
     ASSERT_NE(pBackground, nullptr);
     EXPECT_TRUE(pBackground->IsValid());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+struct SActorOnMap
+{
+    const char* m_szSkin;
+    const char* m_szAnimation;
+    // The tile it stands on.
+    int m_iColumn;
+    int m_iRow;
+};
+
+// The meadow with one of every actor, as the engine draws the skins, pages
+// and animations: what a person looks at when the art changes.
+class BundledScene : public BundledContent
+{
+protected:
+    BundledScene() : BundledContent("-width 1024 -height 768") {}
+};
+
+TEST_F(BundledScene, ActorsOnTheMeadow)
+{
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
+    ASSERT_NE(pGui, nullptr);
+    // The scripts' first form stays below the scene's module.
+    GUI::CGuiModule* pModule = pGui->CreateModule("ContentScene");
+    auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
+    pModule->AddForm(pForm);
+    pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
+    pForm->SetAbsoluteSize(CSize2f(1024, 768));
+    pForm->Show();
+    auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
+    pForm->AddChildOnEnd(pGround);
+    pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
+    pGround->SetAbsoluteSize(CSize2f(1024, 768));
+    pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+
+    const SActorOnMap kActors[] = {
+        {"Cow", "Idle", 11, 3},        {"Cow", "ComeBack", 11, 5},   {"Grunt", "GoToCow", 2, 1},
+        {"Runner", "GoToCow", 3, 3},   {"Grunt", "CarryCow", 8, 4},  {"Cow", "Carried", 8, 4},
+        {"Cannon", "Idle", 2, 3},      {"Cannon", "Fire", 5, 5},     {"Barney", "Idle", 0, 7},
+        {"Gear", "Idle", 1, 7},        {"Portal", "Idle", 9, 1},     {"Haystack", "Idle", 5, 0},
+        {"Rock", "Idle", 1, 4},        {"Rock", "Idle", 8, 7},       {"Zapper", "Idle", 6, 2},
+        {"Puff", "Play", 4, 1},        {"Spark", "Play", 7, 1},      {"Impact", "Play", 3, 4},
+    };
+    int iIndex = 0;
+    for (const SActorOnMap& Actor : kActors)
+    {
+        auto* pDisplay = new GUI::CSkinDisplay(Base::CCRCString(("Actor" + std::to_string(iIndex++)).c_str()));
+        pForm->AddChildOnEnd(pDisplay);
+        // The skin's origin, its spot on the ground, sits on the tile's centre.
+        pDisplay->SetAbsolutePosition(
+            Maths::C2DVector<float>(11.0f + 77.0f * (Actor.m_iColumn + 0.5f), 77.0f * (Actor.m_iRow + 0.5f) + 14.0f));
+        pDisplay->SetAbsoluteSize(CSize2f(1, 1));
+        pDisplay->SetSkinName(Base::CFileName(std::string("Data/Skins/") + Actor.m_szSkin + ".ahsskin"));
+        pDisplay->SetAnimationName(Base::CFileName(std::string("Data/Anims/") + Actor.m_szSkin + "/" +
+                                                   Actor.m_szAnimation + ".ahsanimation"));
+    }
+    for (int i = 0; i < 12; ++i)
+        m_Harness.Step();
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    ASSERT_EQ(Size.x, 1024u);
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/data/fixtures/Meadow.png");
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
