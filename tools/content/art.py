@@ -273,7 +273,7 @@ def pose_svg(rig, animation, time, ox, oy):
 
 # ---- maps ----
 
-def map_outputs(outputs, name, spec, art_folder, scratch):
+def map_outputs(outputs, name, spec, art_folder, picture):
     tile = 77
     rows = [row.split() for row in spec["layout"].strip().splitlines()]
     row_count, column_count = len(rows), len(rows[0])
@@ -288,11 +288,9 @@ def map_outputs(outputs, name, spec, art_folder, scratch):
     # Soft edges between the ground kinds: a thin dark frame around the map.
     body.append('<rect x="%g" y="%g" width="%d" height="%d" fill="none" stroke="#2a2135" stroke-opacity="0.6" '
                 'stroke-width="4"/>' % (position[0] - 2, position[1] - 2, column_count * tile + 4, row_count * tile + 4))
-    page = render_svg(svg_document(width, height, "".join(body), spec["border"]), width, height, scratch,
-                      "map_" + name)
     texture = "Data/Textures/Maps/%s.png" % name
     material = "Data/Materials/Maps/%s.ahsmaterial" % name
-    outputs.add(texture[5:], page)
+    picture(texture[5:], svg_document(width, height, "".join(body), spec["border"]), width, height)
     outputs.add_text(material[5:], material_text(texture))
 
     def centre(r, c):
@@ -320,20 +318,27 @@ def map_outputs(outputs, name, spec, art_folder, scratch):
 
 # ---- the step ----
 
-def outputs(content_folder, scratch, sheet=None):
+def outputs(content_folder, scratch, sheet=None, render=True):
+    """Everything the step makes; without rendering, only its text files
+    (which need no tools, so the tests can check them)."""
     result = Outputs()
     art_folder = os.path.join(content_folder, "art")
+    if not os.path.exists(os.path.join(art_folder, "rigs.py")):
+        return result
+
+    def picture(relative, svg_text, width, height):
+        if render:
+            result.add(relative, render_svg(svg_text, width, height, scratch, relative.replace("/", "_")[:-4]))
+
     rigs_module = _content_module(content_folder, "rigs")
     rigs = []
     for name, spec in rigs_module.RIGS.items():
         rig = Rig(name, spec, art_folder)
         rig.places, rig.page_width, rig.page_height = pack(rig.pieces)
         body = "".join(rig.pieces[svg].placed(x, y) for svg, (x, y) in sorted(rig.places.items()))
-        page = render_svg(svg_document(rig.page_width, rig.page_height, body), rig.page_width, rig.page_height,
-                          scratch, "rig_" + name)
         texture = "Data/Textures/Actors/%s.png" % name
         material = "Data/Materials/Actors/%s.ahsmaterial" % name
-        result.add(texture[5:], page)
+        picture(texture[5:], svg_document(rig.page_width, rig.page_height, body), rig.page_width, rig.page_height)
         result.add_text(material[5:], material_text(texture))
         result.add_text("Skins/%s.ahsskin" % name, skin_text(rig, material))
         for animation in rig.animations:
@@ -342,22 +347,19 @@ def outputs(content_folder, scratch, sheet=None):
             # The rig at rest on a square page: previews in the deck and lists.
             size = spec["icon"]
             ox, oy = spec.get("icon_origin", (size / 2.0, size * 0.7))
-            icon = render_svg(svg_document(size, size, pose_svg(rig, spec.get("icon_animation", "Idle"), 0, ox, oy)),
-                              size, size, scratch, "icon_" + name)
-            result.add("Textures/Icons/%s.png" % name, icon)
+            picture("Textures/Icons/%s.png" % name,
+                    svg_document(size, size, pose_svg(rig, spec.get("icon_animation", "Idle"), 0, ox, oy)), size, size)
             result.add_text("Materials/Icons/%s.ahsmaterial" % name, material_text("Data/Textures/Icons/%s.png" % name))
         rigs.append(rig)
 
     for name, (folder, svg, flags) in rigs_module.PICTURES.items():
         piece = Piece(os.path.join(art_folder, folder, svg + ".svg"))
-        page = render_svg(svg_document(piece.width, piece.height, piece.placed(0, 0)), piece.width, piece.height,
-                          scratch, "picture_" + name.replace("/", "_"))
         texture = "Data/Textures/%s.png" % name
-        result.add(texture[5:], page)
+        picture(texture[5:], svg_document(piece.width, piece.height, piece.placed(0, 0)), piece.width, piece.height)
         result.add_text("Materials/%s.ahsmaterial" % name, material_text(texture, flags))
 
     for name, spec in rigs_module.MAPS.items():
-        map_outputs(result, name, spec, art_folder, scratch)
+        map_outputs(result, name, spec, art_folder, picture)
 
     if sheet:
         write_sheet(rigs, sheet, scratch)

@@ -11,7 +11,8 @@
 "text" needs nothing beyond Python: content/text/<path> (UTF-8) becomes
 Data/<path> (Windows-1252, the engine's code page), with the resource header the engine checks ("ahs..." files) and the body as
 written; then the master file is rewritten. Its check mode, run by the tests,
-fails when an output no longer matches its source, when any header under
+fails when an output no longer matches its source (the art step's text files
+included: they need no tools), when any header under
 Data/ no longer matches its body (a hand-edited file), or when the master file
 is stale.
 
@@ -196,17 +197,22 @@ def run(step, check, content_folder, data_folder, sheet=None):
     problems found (always none when making). With a sheet file name, the art
     step also draws its contact sheet there."""
     makers = {"text": lambda folder, scratch: text_outputs(folder)}
+    if check and step == "text":
+        # The art step's text files (skins, animations, materials, maps) need
+        # no tools: the text check covers them too.
+        art = steps()["art"]
+        makers["art text"] = lambda folder, scratch: art(folder, scratch, render=False)
     if step != "text":
         makers.update(steps())
         if sheet:
             art = makers["art"]
             makers["art"] = lambda folder, scratch: art(folder, scratch, sheet)
-    names = list(makers) if step == "all" else [step]
+    names = list(makers) if step in ("all", "text") else [step]
     problems = []
     with tempfile.TemporaryDirectory() as scratch:
         for name in names:
             outputs = makers[name](content_folder, scratch)
-            renew = "run tools/content/content.py %s" % name
+            renew = "run tools/content/content.py %s" % name.split()[0]
             if check:
                 problems += compare_outputs(outputs, data_folder, renew)
             else:

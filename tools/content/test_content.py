@@ -109,6 +109,41 @@ class TextStep(unittest.TestCase):
                 else:
                     self.assertEqual(remaining, [])
 
+    def test_text_check_covers_the_rigs_text_files(self):
+        art = os.path.join(self.content, "art")
+        rig = ('RIGS = {"Box": {"folder": "box", "joints": [("Body", 0, -5)], "parts": [("box", "Body", (0, 0))],\n'
+               '                "animations": {"Idle": (0.2, lambda t, n: {"Body": (0, t * 15)})}}}\n'
+               'PICTURES = {}\nMAPS = {}\n')
+        self.write(os.path.join(art, "rigs.py"), rig.encode())
+        self.write(os.path.join(art, "box", "box.svg"),
+                   b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 6"><rect width="10" height="6"/></svg>')
+        # The text files of the art step alone, as a developer without the
+        # renderer would make them.
+        with tempfile.TemporaryDirectory() as scratch:
+            content.write_outputs(content.steps()["art"](self.content, scratch, render=False), self.data)
+        content.write_master_file(self.data)
+        self.assertEqual(self.check(), [])
+
+        skin = self.read("Skins/Box.ahsskin").split(b"\r\n", 8)[8].decode()
+        self.assertIn("\tJoints Root/Body,Root/Body,Root/Body,Root/Body\n", skin)
+        self.assertIn("Root/Pivot ", skin)
+        self.assertIn("\tDiffuse Data/Materials/Actors/Box.ahsmaterial\n", skin)
+        # The 10 x 6 piece centred on its joint.
+        self.assertIn("\tVertices -5 -3 0;", skin)
+        animation = self.read("Anims/Box/Idle.ahsanimation").split(b"\r\n", 8)[8].decode()
+        # Three frames at 15 a second; the joints that do not move are keyed
+        # once, at the start, the moving one at every frame.
+        times = [line.split()[1] for line in animation.splitlines() if line.strip().startswith("Time")]
+        self.assertEqual(times, ["0", "0", "0", "0.0667", "0.1333"])
+        self.assertIn("Transformation 1 0 0 0 0 1 0 0 0 0 1 0 0 -4 0 1", animation)
+
+        self.write(os.path.join(art, "rigs.py"), rig.replace('("Body", 0, -5)', '("Body", 0, -6)').encode())
+        problems = self.check()
+        self.assertTrue(problems)
+        self.assertIn("Data/Anims/Box/Idle.ahsanimation no longer matches its source (run tools/content/content.py art)",
+                      problems[0])
+        self.assertTrue(any("Data/Skins/Box.ahsskin no longer matches" in problem for problem in problems))
+
     def test_header_problems(self):
         good = content.with_header("A.ahsmaterial", b"ROOT\n{\n}\n")
         cases = [
