@@ -298,7 +298,7 @@ BARNEY = {
     "animations": {
         "Idle": (1.6, barney_idle),
         "Work": (0.8, barney_work),
-        "Generate": (0.6, barney_cheer),
+        "GenerateCog": (0.6, barney_cheer),
         "Happy": (0.8, barney_cheer),
     },
 }
@@ -314,6 +314,10 @@ GEAR = {
     "parts": [("glow", "Cog", (0, 0)), ("cog", "Cog", (0, 0))],
     "animations": {
         "Spawn": (0.4, lambda t, n: {"Cog": (0, -12 * sin(pi * t / n), 90 * t / n, pop(t, n), pop(t, n))}),
+        # Out of the tower's top, up and down onto the tile.
+        "SpawnFromTower": (0.5, lambda t, n: {"Cog": (0, -36 * sin(pi * t / n), 180 * t / n, pop(t, n), pop(t, n))}),
+        # Thrown by Barney, who stands on the left.
+        "SpawnFromBarney": (0.6, lambda t, n: {"Cog": (-40 * (1 - ease(t, n)), -44 * sin(pi * t / n), 360 * t / n)}),
         "Idle": (2.0, lambda t, n: {"Cog": (0, 2 * wave(t, n), 45 * t / n)}),
         "Alert": (0.5, lambda t, n: {"Cog": (0, 0, 20 * wave(t, n), 1, 1, 0.55 + 0.45 * cos(2 * pi * t / n))}),
         "Despawn": (0.4, shrink_fade("Cog", 6)),

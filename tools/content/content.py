@@ -172,6 +172,22 @@ def check_data(data_folder):
     return problems
 
 
+# Made by tools of their own (tools/fontgen), or not made at all.
+OTHER_TOOLS = ("Fonts/", masterfile.MASTER_NAME)
+
+
+def orphans(made, data_folder):
+    """Files under Data/ that no source makes any more."""
+    problems = []
+    for root, dirs, files in os.walk(data_folder):
+        dirs.sort()
+        for name in sorted(files):
+            relative = os.path.relpath(os.path.join(root, name), data_folder).replace(os.sep, "/")
+            if relative not in made and not relative.startswith(OTHER_TOOLS):
+                problems.append("Data/%s is made by no source any more (remove it, or restore its source)" % relative)
+    return problems
+
+
 def write_master_file(data_folder):
     master = os.path.join(data_folder, masterfile.MASTER_NAME)
     data = masterfile.master_file(masterfile.list_entries(data_folder))
@@ -209,14 +225,18 @@ def run(step, check, content_folder, data_folder, sheet=None):
             makers["art"] = lambda folder, scratch: art(folder, scratch, sheet)
     names = list(makers) if step in ("all", "text") else [step]
     problems = []
+    made = set()
     with tempfile.TemporaryDirectory() as scratch:
         for name in names:
             outputs = makers[name](content_folder, scratch)
+            made.update(outputs.files)
             renew = "run tools/content/content.py %s" % name.split()[0]
             if check:
                 problems += compare_outputs(outputs, data_folder, renew)
             else:
                 write_outputs(outputs, data_folder)
+    if check and step == "all":
+        problems += orphans(made, data_folder)
     if check:
         problems += check_data(data_folder)
     else:

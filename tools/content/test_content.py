@@ -144,6 +144,14 @@ class TextStep(unittest.TestCase):
                       problems[0])
         self.assertTrue(any("Data/Skins/Box.ahsskin no longer matches" in problem for problem in problems))
 
+    def test_files_no_source_makes_are_named(self):
+        made = {"Params.ahsgameparams", "Scripts/TYX.zrass"}
+        # The font's files come from a tool of their own.
+        self.assertEqual(content.orphans(made, self.data), [])
+        self.write(os.path.join(self.data, "Anims", "Old.ahsanimation"), b"left behind")
+        self.assertEqual(content.orphans(made, self.data),
+                         ["Data/Anims/Old.ahsanimation is made by no source any more (remove it, or restore its source)"])
+
     def test_header_problems(self):
         good = content.with_header("A.ahsmaterial", b"ROOT\n{\n}\n")
         cases = [
