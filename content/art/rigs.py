@@ -472,6 +472,8 @@ MAPS = {
         "layout": MEADOW_LAYOUT,
         "tiles": {"G": "grass", "P": "path", "E": "path", "S": "pasture", "C": "pasture", "H": "grass", "X": "path",
                   "R": "grass"},
+        "path_kinds": "PEX",
+        "pasture_kinds": "SC",
         "flags": {"G": "Buildable", "P": "Path", "E": "Path|MainEntrance", "S": "Pasture",
                   "C": "Pasture|CowSpawn", "X": "Path|GrabPoint", "H": "Haystack", "R": "Rock"},
         # The path from the entrance to the grab point at the pasture's edge.

@@ -273,6 +273,43 @@ def pose_svg(rig, animation, time, ox, oy):
 
 # ---- maps ----
 
+def ground_edges(rows, spec, position, tile, fence):
+    """A darker rim where a path meets other ground, and a fence around the
+    pastures, open where a path leads in."""
+    paths, pastures = spec["path_kinds"], spec["pasture_kinds"]
+    body = []
+
+    def kind(r, c):
+        return rows[r][c][0] if 0 <= r < len(rows) and 0 <= c < len(rows[0]) else None
+
+    sides = ((-1, 0, "top"), (1, 0, "bottom"), (0, -1, "left"), (0, 1, "right"))
+    for r, row in enumerate(rows):
+        for c, cell in enumerate(row):
+            x, y = position[0] + c * tile, position[1] + r * tile
+            for dr, dc, side in sides:
+                other = kind(r + dr, c + dc)
+                if cell[0] in paths and other is not None and other not in paths:
+                    x0, y0, x1, y1 = {"top": (x, y, x + tile, y), "bottom": (x, y + tile, x + tile, y + tile),
+                                      "left": (x, y, x, y + tile), "right": (x + tile, y, x + tile, y + tile)}[side]
+                    body.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="#8d6a3c" stroke-width="4" '
+                                'stroke-linecap="round"/>' % (x0, y0, x1, y1))
+            if cell[0] not in pastures:
+                continue
+            for dr, dc, side in sides:
+                other = kind(r + dr, c + dc)
+                if other in pastures or other in paths:
+                    continue
+                half = fence.height / 2.0
+                if side in ("top", "bottom"):
+                    fy = y - half if side == "top" else y + tile - half
+                    body.append(fence.placed(x, fy))
+                else:
+                    fx = x if side == "left" else x + tile
+                    body.append('<g transform="translate(%g %g) rotate(90)">%s</g>' % (fx + half, y,
+                                                                                     fence.placed(0, 0)))
+    return body
+
+
 def map_outputs(outputs, name, spec, art_folder, picture):
     tile = 77
     rows = [row.split() for row in spec["layout"].strip().splitlines()]
@@ -285,7 +322,8 @@ def map_outputs(outputs, name, spec, art_folder, picture):
         for c, cell in enumerate(row):
             piece = tiles[cell[0]]
             body.append(piece.placed(position[0] + c * tile, position[1] + r * tile, tile, tile))
-    # Soft edges between the ground kinds: a thin dark frame around the map.
+    body += ground_edges(rows, spec, position, tile, Piece(os.path.join(art_folder, "tiles", "fence.svg")))
+    # A thin dark frame around the map.
     body.append('<rect x="%g" y="%g" width="%d" height="%d" fill="none" stroke="#2a2135" stroke-opacity="0.6" '
                 'stroke-width="4"/>' % (position[0] - 2, position[1] - 2, column_count * tile + 4, row_count * tile + 4))
     texture = "Data/Textures/Maps/%s.png" % name
