@@ -1,12 +1,13 @@
 """How the SVG pieces make the game's actors, pictures and maps.
 
 RIGS: one entry per actor skin. "folder" holds its pieces; "joints" lists
-(path, x, y): the joint's rest position relative to its parent (paths hang
+(path, x, y[, options]): the joint's rest position relative to its parent (paths hang
 below an implicit "Root"; "Pivot" is added at the origin, which is the
 actor's position on the ground, and "Ground" there for the pieces given
 the joint "Root", such as shadows). "parts" lists (piece, joint, (cx, cy)[,
 options]) back to front: the piece's centre in its joint's space; options
-"flip" mirrors it, "scale" sizes it. "animations" maps each name the actor's
+"flip" mirrors it, "scale" sizes it. A joint's option "rest" is the move it
+keeps when a motion leaves it out (a hidden muzzle flash, say). "animations" maps each name the actor's
 states play to (length in seconds, motion); a motion answers, for a time
 and the length, {joint path: (dx, dy, degrees, sx, sy, alpha)} moved from the
 rest position (shorter tuples leave the rest at rest).
@@ -58,8 +59,10 @@ def cow_walk(stride, bob, lift=0.0, wobble=0.0):
 
 
 def cow_idle(t, n):
-    graze = max(0.0, sin(pi * t / n)) ** 2
-    return {"Body/Head": (0, 6 * graze, 22 * graze), "Body/Tail": (0, 0, 18 * wave(t, n / 2))}
+    # Head down to the grass in the middle of the loop, a chew, head up.
+    graze = min(1.0, 2.0 * max(0.0, sin(pi * t / n)) ** 2)
+    chew = 2 * graze * max(0.0, wave(t, n / 6))
+    return {"Body/Head": (2 * graze, 10 * graze + chew, 35 * graze), "Body/Tail": (0, 0, 18 * wave(t, n / 2))}
 
 
 def cow_lifted(height, flail):
@@ -212,11 +215,17 @@ RUNNER = {
 
 # ---- the cannon tower ----
 
+HIDDEN = (0, 0, 0, 0, 0, 0)
+
+
 def tower_fire(recoil, squash):
     def motion(t, n):
         x = max(0.0, 1.0 - t / (n * 0.6))
+        flash = max(0.0, 1.0 - t / (n * 0.4))
         return {"Base/Turret/Barrel": (0, recoil * x, 0, 1 + 0.1 * x, 1 - 0.15 * x),
-                "Base/Turret": (0, squash * x, 0, 1 + 0.05 * x, 1 - 0.05 * x)}
+                "Base/Turret": (0, squash * x, 0, 1 + 0.05 * x, 1 - 0.05 * x),
+                "Base/Turret/Barrel/Flash": (0, 0, 40 * t / n, 0.6 + 0.6 * flash, 0.6 + 0.6 * flash,
+                                             1 if flash > 0 else 0)}
     return motion
 
 
@@ -248,9 +257,9 @@ CANNON = {
     "icon": 96,
     "icon_origin": (48, 56),
     "joints": [("Base", 0, 12), ("Base/Turret", 0, -14), ("Base/Turret/Barrel", 0, -14),
-               ("Base/Turret/Barrel/DUMMY_FIRE", 0, -30)],
+               ("Base/Turret/Barrel/DUMMY_FIRE", 0, -30), ("Base/Turret/Barrel/Flash", 0, -34, {"rest": HIDDEN})],
     "parts": [("base", "Base", (0, 0)), ("barrel", "Base/Turret/Barrel", (0, -14)),
-              ("turret", "Base/Turret", (0, -10))],
+              ("turret", "Base/Turret", (0, -10)), ("flash", "Base/Turret/Barrel/Flash", (0, 0))],
     "animations": {
         "Setup": (0.6, tower_setup),
         "Idle": (1.6, lambda t, n: {"Base/Turret": (0, 0, 0, 1 + 0.02 * wave(t, n), 1 - 0.02 * wave(t, n))}),

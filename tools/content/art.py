@@ -128,9 +128,13 @@ class Rig:
         # on the ground (shadows) hang on "Ground".
         self.joints = [("Root", None, (0.0, 0.0)), ("Root/Pivot", "Root", (0.0, 0.0)),
                        ("Root/Ground", "Root", (0.0, 0.0))]
-        for path, x, y in spec["joints"]:
+        self.rest_moves = {}
+        for joint in spec["joints"]:
+            path, x, y = joint[:3]
             parent = "Root/" + path.rsplit("/", 1)[0] if "/" in path else "Root"
             self.joints.append(("Root/" + path, parent, (float(x), float(y))))
+            # What the joint does when a motion leaves it out ("rest").
+            self.rest_moves["Root/" + path] = joint[3].get("rest", ()) if len(joint) > 3 else ()
         self.rest = {path: offset for path, _, offset in self.joints}
         self.parent = {path: parent for path, parent, _ in self.joints}
         self.pieces = {}
@@ -153,7 +157,7 @@ class Rig:
         moves = motion(time, length) if motion is not None else {}
         world, alpha = {}, {}
         for path, parent, (x, y) in self.joints:
-            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], ()))
+            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], self.rest_moves.get(path, ())))
             local = affine(x + dx, y + dy, degrees, sx, sy)
             world[path] = local if parent is None else combine(local, world[parent])
             alpha[path] = a if parent is None else a * alpha[parent]
@@ -166,7 +170,7 @@ class Rig:
         for path, parent, (x, y) in self.joints:
             if parent is None:
                 continue
-            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], ()))
+            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], self.rest_moves.get(path, ())))
             result[path] = (affine(x + dx, y + dy, degrees, sx, sy), a)
         return result
 
