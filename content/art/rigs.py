@@ -8,9 +8,10 @@ the joint "Root", such as shadows). "parts" lists (piece, joint, (cx, cy)[,
 options]) back to front: the piece's centre in its joint's space; options
 "flip" mirrors it, "scale" sizes it. A joint's option "rest" is the move it
 keeps when a motion leaves it out (a hidden muzzle flash, say). "animations" maps each name the actor's
-states play to (length in seconds, motion); a motion answers, for a time
+states play to (length in seconds, motion[, messages]); a motion answers, for a time
 and the length, {joint path: (dx, dy, degrees, sx, sy, alpha)} moved from the
-rest position (shorter tuples leave the rest at rest).
+rest position (shorter tuples leave the rest at rest). Messages are (time,
+text) pairs the animation raises, such as "PlaySound Data/Sounds/Cow.wav".
 
 PICTURES: single pictures with a material each, {Data/Textures name:
 (folder, piece, material flags)}. MAPS: map layouts, drawn from the tile
@@ -44,6 +45,8 @@ def grow_in(joint):
 
 
 # ---- cow ----
+
+MOO = "PlaySound Data/Sounds/Cow.wav"
 
 def cow_walk(stride, bob, lift=0.0, wobble=0.0):
     def motion(t, n):
@@ -112,9 +115,9 @@ COW = {
         "ComeBack": (0.8, cow_walk(20, 1.5)),
         "StartRun": (0.3, lambda t, n: {"Body": (0, -2 * ease(t, n), -8 * ease(t, n))}),
         "Run": (0.45, cow_walk(35, 4, wobble=-8)),
-        "Grabbed": (0.4, lambda t, n: {"Body": (0, -14 * ease(t, n), 8 * wave(t, n))}),
+        "Grabbed": (0.4, lambda t, n: {"Body": (0, -14 * ease(t, n), 8 * wave(t, n))}, [(0, MOO)]),
         "Carried": (0.8, cow_lifted(14, 30)),
-        "Abduction": (1.2, cow_abducted),
+        "Abduction": (1.2, cow_abducted, [(0.1, MOO)]),
         "Dropped": (0.6, cow_dropped),
         "TakeOff": (0.4, lambda t, n: {"Body": (0, -20 * ease(t, n), -15 * ease(t, n))}),
         "Fly": (0.6, cow_lifted(20, 40)),
@@ -184,7 +187,7 @@ def alien_animations(antenna, walk_length, step):
         "GoToCow": (walk_length, alien_walk(step, 5, 25, antenna=antenna)),
         "CarryCow": (walk_length * 1.25, alien_walk(step * 0.6, 3, 0, carrying=True, antenna=antenna)),
         "Escape": (0.8, alien_escape),
-        "Die": (0.7, alien_die),
+        "Die": (0.7, alien_die, [(0, "PlaySound Data/Sounds/Pop.wav")]),
         "Hit": (0.2, alien_hit),
         "TeleportIn": (0.5, shrink_fade("Body")),
         "TeleportOut": (0.5, grow_in("Body")),
@@ -330,7 +333,8 @@ GEAR = {
         "Idle": (2.0, lambda t, n: {"Cog": (0, 2 * wave(t, n), 45 * t / n)}),
         "Alert": (0.5, lambda t, n: {"Cog": (0, 0, 20 * wave(t, n), 1, 1, 0.55 + 0.45 * cos(2 * pi * t / n))}),
         "Despawn": (0.4, shrink_fade("Cog", 6)),
-        "Grabbed": (0.25, lambda t, n: {"Cog": (0, -6 * ease(t, n), 0, 1 + 0.4 * ease(t, n), 1 + 0.4 * ease(t, n))}),
+        "Grabbed": (0.25, lambda t, n: {"Cog": (0, -6 * ease(t, n), 0, 1 + 0.4 * ease(t, n), 1 + 0.4 * ease(t, n))},
+                    [(0, "PlaySound Data/Sounds/Cog.wav")]),
         "TravelToGUI": (0.4, lambda t, n: {"Cog": (0, 0, 360 * t / n, 1.3, 1.3)}),
         "Register": (0.3, lambda t, n: {"Cog": (0, 0, 0, 1.3 - ease(t, n), 1.3 - ease(t, n), 1 - ease(t, n))}),
     },

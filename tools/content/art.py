@@ -153,7 +153,7 @@ class Rig:
 
     def pose(self, animation, time):
         """World transform and alpha of every joint at that moment."""
-        length, motion = self.animations[animation]
+        length, motion = self.animations[animation][:2]
         moves = motion(time, length) if motion is not None else {}
         world, alpha = {}, {}
         for path, parent, (x, y) in self.joints:
@@ -164,7 +164,7 @@ class Rig:
         return moves, world, alpha
 
     def local_pose(self, animation, time):
-        length, motion = self.animations[animation]
+        length, motion = self.animations[animation][:2]
         moves = motion(time, length) if motion is not None else {}
         result = {}
         for path, parent, (x, y) in self.joints:
@@ -231,7 +231,8 @@ def skin_text(rig, material):
 
 
 def animation_text(rig, name):
-    length, _ = rig.animations[name]
+    length = rig.animations[name][0]
+    messages = rig.animations[name][2] if len(rig.animations[name]) > 2 else ()
     frames = max(1, int(round(length * rig.fps)))
     keys, previous = [], {}
     for frame in range(frames):
@@ -248,7 +249,13 @@ def animation_text(rig, name):
     for index, (time, path, (matrix, alpha)) in enumerate(keys):
         lines += ["\t\tKey%d" % index, "\t\t{", "\t\t\tTime %s" % number(time), "\t\t\tJointName %s" % path,
                   "\t\t\tTransformation %s" % matrix, "\t\t\tColor 1 1 1 %s" % alpha, "\t\t}"]
-    lines += ["\t}", "}", ""]
+    lines.append("\t}")
+    if messages:
+        lines += ["\tMessages", "\t{"]
+        for index, (time, message) in enumerate(messages):
+            lines += ["\t\tMessage%d %s" % (index, message), "\t\t{", "\t\t\tTime %s" % number(time), "\t\t}"]
+        lines.append("\t}")
+    lines += ["}", ""]
     return "\n".join(lines)
 
 
@@ -419,7 +426,7 @@ def write_sheet(rigs, path, scratch, rows_per_page=12):
         width, height = 170 + cell * moments, cell * len(chosen)
         body = []
         for index, (rig, animation) in enumerate(chosen):
-            length, _ = rig.animations[animation]
+            length = rig.animations[animation][0]
             y = index * cell
             body.append('<text x="6" y="%d" font-family="sans-serif" font-size="14">%s %s</text>' % (
                 y + cell / 2, rig.name, animation))

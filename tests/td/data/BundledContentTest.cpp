@@ -1,8 +1,8 @@
 // The bundled content as the game meets it: every actor template, the map
 // and the text table load through the real loaders of a started game, whose
 // file checks are on, without one report; skins carry the joints the actors
-// look up, every animation a state asks for is there, has a length and moves
-// only joints of its skin, and every text a template names exists in both
+// look up, every animation a state asks for is there, has a length, moves
+// only joints of its skin and finds the sounds it plays, and every text a template names exists in both
 // languages, the one "-forcelanguage" picks being the one shown.
 #include <gtest/gtest.h>
 
@@ -150,6 +150,13 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
             EXPECT_GE(Key.m_fTime, fPrevious) << strName;
             EXPECT_LT(Key.m_fTime, Animation->GetLength()) << strName;
             fPrevious = Key.m_fTime;
+        }
+        // Sounds played by the animation arrive with it.
+        for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
+        {
+            const Engine::IResource* pUsed = Animation->GetMessage(i).m_ResourceUsed.GetResource();
+            ASSERT_NE(pUsed, nullptr) << strName;
+            EXPECT_TRUE(pUsed->IsLoaded()) << strName << " uses " << pUsed->GetName();
         }
     }
 }
