@@ -340,6 +340,8 @@ struct SLanguageCase
     const char* m_szSystemLocale;
     Engine::Language::Type m_Language;
     const char* m_szPlay;
+    // In the engine's 8-bit code page, as the font draws it.
+    const char* m_szCredits;
 };
 
 class BundledTexts : public BundledContent, public testing::WithParamInterface<SLanguageCase>
@@ -359,6 +361,7 @@ TEST_P(BundledTexts, ForcedLanguageShowsItsTable)
     ASSERT_TRUE(m_Harness.StepUntil([&] { return pLocalizer->AreTextsAvailable(); }, 120));
     EXPECT_EQ(pLocalizer->GetLanguage(), GetParam().m_Language);
     EXPECT_EQ(pLocalizer->LocalizeText("MENU_PLAY"), GetParam().m_szPlay);
+    EXPECT_EQ(pLocalizer->LocalizeText("MENU_CREDITS"), GetParam().m_szCredits);
 
     // Both tables hold every text a template names.
     const Engine::CLocalizedTexts& Texts = *pLocalizer->GetLocalizedTexts();
@@ -380,9 +383,9 @@ TEST_P(BundledTexts, ForcedLanguageShowsItsTable)
 
 INSTANTIATE_TEST_SUITE_P(Data, BundledTexts,
                          testing::Values(SLanguageCase{"-forcelanguage French", "en_GB.UTF-8",
-                                                       Engine::Language::French, "Jouer"},
+                                                       Engine::Language::French, "Jouer", "Cr\xE9" "dits"},
                                          SLanguageCase{"-forcelanguage English", "fr_FR.UTF-8",
-                                                       Engine::Language::English, "Play"}),
+                                                       Engine::Language::English, "Play", "Credits"}),
                          [](const testing::TestParamInfo<SLanguageCase>& _Info) {
                              return _Info.param.m_Language == Engine::Language::French ? "French" : "English";
                          });
