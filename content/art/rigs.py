@@ -467,7 +467,8 @@ PICTURES = {
 }
 
 # Ground kinds: G grass (buildable), P path, S pasture, E the entrance, C a
-# pasture where a cow starts, X the path's end where aliens grab cows, H a haystack and R a rock on grass.
+# pasture where a cow starts, X the path's end on the pasture, where aliens
+# grab the cows of the 3 x 3 block around it, H a haystack and R a rock on grass.
 MEADOW_LAYOUT = """
 G G G G G H G G G G G G G
 E P P P G G G G G G G G G
@@ -488,7 +489,7 @@ MAPS = {
         "path_kinds": "PEX",
         "pasture_kinds": "SC",
         "flags": {"G": "Buildable", "P": "Path", "E": "Path|MainEntrance", "S": "Pasture",
-                  "C": "Pasture|CowSpawn", "X": "Path|GrabPoint", "H": "Haystack", "R": "Rock"},
+                  "C": "Pasture|CowSpawn", "X": "Path|Pasture|GrabPoint", "H": "Haystack", "R": "Rock"},
         # The path from the entrance to the grab point at the pasture's edge.
         "path": [(1, 0), (1, 1), (1, 2), (1, 3), (2, 3), (3, 3), (4, 3), (5, 3), (6, 3), (6, 4), (6, 5), (6, 6),
                  (5, 6), (4, 6), (4, 7), (4, 8), (4, 9), (4, 10)],

@@ -231,8 +231,16 @@ TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
     EXPECT_EQ(Map->GetRowCount(), 9);
     ASSERT_TRUE(Map->GetMainEntrance().IsValid());
     ASSERT_NE(Map->GetMainEntranceSpline(), nullptr);
-    // The walk starts on the entrance and ends next to a pasture.
-    EXPECT_EQ(Map->GetMainEntranceSpline()->GetWaypoint(0), Map->GetMainEntrance().m_Position);
+    // The walk starts on the entrance and ends on the grab point, where the
+    // aliens take the cows around them.
+    const Maths::CLinearSpline& Walk = *Map->GetMainEntranceSpline();
+    EXPECT_EQ(Walk.GetWaypoint(0), Map->GetMainEntrance().m_Position);
+    const uint32_t uEnd = Map->GetTileIndex(Walk.GetWaypoint(Walk.GetWaypointCount() - 1));
+    const TD::CTile* pEnd = Map->GetTile(static_cast<uint8_t>(uEnd / Map->GetColumnCount()),
+                                         static_cast<uint8_t>(uEnd % Map->GetColumnCount()));
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_TRUE(pEnd->HasFlag(TD::CTileFlag::GrabPoint()));
+    EXPECT_TRUE(pEnd->HasFlag(TD::CTileFlag::Pasture()));
     unsigned uPastures = 0, uCowSpawns = 0;
     for (uint8_t uRow = 0; uRow < Map->GetRowCount(); ++uRow)
         for (uint8_t uColumn = 0; uColumn < Map->GetColumnCount(); ++uColumn)
