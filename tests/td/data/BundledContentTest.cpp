@@ -6,6 +6,7 @@
 // languages, the one "-forcelanguage" picks being the one shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,6 +185,41 @@ TEST_P(BundledTemplates, LoadWithTheirSkinsAnimationsAndSounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, BundledTemplates, testing::ValuesIn(kTemplates));
+
+// Whatever a later level or script asks for: every file under Data/ has a
+// loader and loads cleanly with the file checks on.
+TEST_F(BundledContent, EveryFileLoads)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const std::filesystem::path Folder(TestSupport::CGameHarness::GetBundledDataFolder());
+    std::vector<std::pair<std::string, Engine::CResourceHandle>> Handles;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+    {
+        const std::string strRelative = std::filesystem::relative(Entry.path(), Folder).generic_string();
+        // Only the licence text beside the font is no resource.
+        if (!Entry.is_regular_file() || Entry.path().extension() == ".txt")
+            continue;
+        Handles.emplace_back(strRelative, Engine::GetResourceManager().LoadResource(
+                                              Base::CFileName(("Data/" + strRelative).c_str())));
+    }
+    EXPECT_GE(Handles.size(), 150u);
+    auto AllLoaded = [&] {
+        return std::all_of(Handles.begin(), Handles.end(), [](const auto& _Entry) {
+            return _Entry.second.GetResource() != nullptr && _Entry.second.GetResource()->IsLoaded();
+        });
+    };
+    try
+    {
+        m_Harness.StepUntil(AllLoaded, 600);
+    }
+    catch (const TestSupport::CFatalThrown& Fatal)
+    {
+        FAIL() << Fatal.m_strReport;
+    }
+    for (const auto& [strName, Handle] : Handles)
+        EXPECT_TRUE(Handle.GetResource() != nullptr && Handle.GetResource()->IsLoaded()) << strName;
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
 
 TEST_F(BundledContent, CannonFiresABallThatShowsAnImpact)
 {
