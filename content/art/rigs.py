@@ -462,6 +462,9 @@ PICTURES = {
     "GUI/DeckSlot": ("gui", "deckslot", None),
     "GUI/ToolSlot": ("gui", "toolslot", None),
     "GUI/HudBar": ("gui", "hudbar", None),
+    "GUI/ReuseGauge": ("gui", "gauge", None),
+    "GUI/ReuseFlash": ("gui", "flash", "Additive"),
+    "GUI/Counter": ("gui", "counter", None),
     "GUI/Cog": ("gear", "cog", None),
     "Effects/Glow": ("gear", "glow", "Additive"),
 }
