@@ -44,9 +44,8 @@ def master_file(entries):
     return b"ZRB" + seeds.resource_header(True, b"bhs", b"masterfile", 0, 0, tree) + tree
 
 
-def main():
-    data_folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "..", "Data")
+def list_entries(data_folder):
+    """(name key, data CRC) of every file the master file lists, sorted."""
     entries = []
     for root, _, files in os.walk(data_folder):
         for name in sorted(files):
@@ -61,6 +60,13 @@ def main():
                 crc = zlib.crc32(data)
             entries.append((zlib.crc32(("Data\\" + relative).encode("cp1252")), crc))
     entries.sort()
+    return entries
+
+
+def main():
+    data_folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "Data")
+    entries = list_entries(data_folder)
     with open(os.path.join(data_folder, MASTER_NAME), "wb") as f:
         f.write(master_file(entries))
     print("%d files listed in %s" % (len(entries), os.path.join(data_folder, MASTER_NAME)))

@@ -1,0 +1,436 @@
+// The bundled content as the game meets it: every actor template, the map
+// and the text table load through the real loaders of a started game, whose
+// file checks are on, without one report; skins carry the joints the actors
+// look up, every animation a state asks for is there, has a length, moves
+// only joints of its skin and finds the sounds it plays, and every text a template names exists in both
+// languages, the one "-forcelanguage" picks being the one shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animation.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/app/Localizer.h"
+#include "engine/render/Material.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/resources/data/VfxData.h"
+#include "engine/sound/Sound.h"
+#include "gui/forms/Form.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/widgets/Image.h"
+#include "gui/widgets/SkinDisplay.h"
+#include "tests/support/GoldenImage.h"
+#include "td/data/map/MapData.h"
+#include "td/data/templates/FamilyTemplates.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using AnimationMap = std::map<Base::CString, Engine::CTypedResourceHandle<Engine::CAnimation>>;
+
+struct STemplateCase
+{
+    const char* m_szFile;
+    // The animations the actor's states play by name.
+    std::vector<const char*> m_Animations;
+    // Joints the actor's code finds by name, beyond "Pivot".
+    std::vector<const char*> m_Joints;
+};
+
+void PrintTo(const STemplateCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szFile;
+}
+
+const std::vector<const char*> kCreepAnimations = {"Spawn", "GoToCow", "CarryCow", "Escape", "Die",
+                                                   "TeleportIn", "TeleportOut"};
+
+const STemplateCase kTemplates[] = {
+    {"Data/Templates/Cow.ahscowtemplate",
+     {"Idle", "ComeBack", "StartRun", "Run", "Grabbed", "Carried", "Abduction", "Dropped", "TakeOff", "Fly", "Land",
+      "TeleportIn", "TeleportOut", "CarriedTeleportIn", "CarriedTeleportOut"},
+     {}},
+    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Cannon.ahstowertemplate",
+     {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
+      "BeginDown", "Down", "EndDown", "Disassembled", "Destroy"},
+     {"DUMMY_FIRE"}},
+    {"Data/Templates/Gear.ahsgeartemplate",
+     {"SpawnFromTower", "SpawnFromBarney", "Idle", "Alert", "Despawn", "Grabbed", "TravelToGUI", "Register"},
+     {}},
+    {"Data/Templates/Barney.ahsbarneytemplate", {"Idle", "GenerateCog"}, {}},
+    {"Data/Templates/Haystack.ahsobstacletemplate", {"Idle", "Destruction"}, {}},
+    {"Data/Templates/Rock.ahsobstacletemplate", {"Idle"}, {}},
+    {"Data/Templates/Portal.ahsobstacletemplate", {"Idle", "Open", "Close", "Closed"}, {}},
+    {"Data/Templates/Shield.ahsactortemplate", {"Idle"}, {}},
+    {"Data/Templates/Frost.ahsactortemplate", {}, {}},
+    {"Data/Templates/ShockWave.ahsactortemplate", {}, {}},
+};
+
+// The game started on the bundled data, its file checks on.
+class BundledContent : public testing::Test
+{
+protected:
+    explicit BundledContent(const std::string& _strCommandLine = std::string())
+        : m_Harness(TestSupport::CGameHarness::GetBundledDataFolder(), _strCommandLine)
+    {
+    }
+    void SetUp() override { ASSERT_TRUE(m_Harness.StartAndRun()); }
+
+    // Requests the file and runs frames until it and what it asked for have
+    // arrived.
+    Engine::CResourceHandle Load(const char* _szFile)
+    {
+        Engine::CResourceHandle Handle;
+        try
+        {
+            Handle = Engine::GetResourceManager().LoadResource(Base::CFileName(_szFile));
+            EXPECT_TRUE(m_Harness.StepUntil(
+                [&] { return Handle.GetResource() != nullptr && Handle.GetResource()->IsLoaded(); }, 120))
+                << _szFile;
+            // Dependencies requested during the load come in the next frames.
+            for (int i = 0; i < 10; ++i)
+                m_Harness.Step();
+        }
+        catch (const TestSupport::CFatalThrown& Fatal)
+        {
+            ADD_FAILURE() << _szFile << ": " << Fatal.m_strReport;
+        }
+        return Handle;
+    }
+
+    TestSupport::CGameHarness m_Harness;
+};
+
+class BundledTemplates : public BundledContent, public testing::WithParamInterface<STemplateCase>
+{
+};
+
+// Checks a skin and the animations a template gives it.
+void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinData>& _Skin,
+                             const AnimationMap& _Animations, const STemplateCase& _Case)
+{
+    ASSERT_NE(_Skin.Get(), nullptr) << "no skin";
+    ASSERT_TRUE(_Skin->IsLoaded());
+    const Engine::CJoint* pRoot = _Skin->GetSkeleton()->GetRoot();
+    EXPECT_NE(pRoot->FindJointByName("Pivot"), nullptr);
+    for (const char* szJoint : _Case.m_Joints)
+        EXPECT_NE(pRoot->FindJointByName(szJoint), nullptr) << szJoint;
+    const Engine::CMaterial* pMaterial = _Skin->GetMaterial().Get();
+    ASSERT_NE(pMaterial, nullptr);
+    EXPECT_TRUE(pMaterial->IsValid()) << "the skin's texture page did not load";
+
+    for (const char* szName : _Case.m_Animations)
+        EXPECT_EQ(_Animations.count(szName), 1u) << "no animation " << szName;
+    for (const auto& [strName, Animation] : _Animations)
+    {
+        ASSERT_NE(Animation.Get(), nullptr) << strName;
+        ASSERT_TRUE(Animation->IsLoaded()) << strName;
+        EXPECT_GT(Animation->GetLength(), 0.0f) << strName;
+        EXPECT_GT(Animation->GetKeyCount(), 0u) << strName;
+        float fPrevious = 0.0f;
+        for (uint32_t i = 0; i < Animation->GetKeyCount(); ++i)
+        {
+            const Engine::CAnimationKey& Key = Animation->GetKey(i);
+            // A key for a joint the skin lacks ends the game when it falls due.
+            EXPECT_NE(pRoot->FindJointByPath(Key.m_JointName), nullptr)
+                << strName << " moves " << Key.m_JointName.GetName();
+            // The track applies keys in file order as they fall due.
+            EXPECT_GE(Key.m_fTime, fPrevious) << strName;
+            EXPECT_LT(Key.m_fTime, Animation->GetLength()) << strName;
+            fPrevious = Key.m_fTime;
+        }
+        // Sounds played by the animation arrive with it.
+        for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
+        {
+            const Engine::IResource* pUsed = Animation->GetMessage(i).m_ResourceUsed.GetResource();
+            ASSERT_NE(pUsed, nullptr) << strName;
+            EXPECT_TRUE(pUsed->IsLoaded()) << strName << " uses " << pUsed->GetName();
+        }
+    }
+}
+
+TEST_P(BundledTemplates, LoadWithTheirSkinsAnimationsAndSounds)
+{
+    const STemplateCase& Case = GetParam();
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CTDActorTemplate> Template = Load(Case.m_szFile);
+    ASSERT_NE(Template.Get(), nullptr);
+    EXPECT_FALSE(Template->GetClassName().empty());
+    ExpectSkinAndAnimations(Template->GetSkin(), Template->GetAnimations(), Case);
+    for (const auto& [strName, Entry] : Template->GetSounds())
+    {
+        ASSERT_NE(Entry.m_Sound.Get(), nullptr) << strName;
+        EXPECT_TRUE(Entry.m_Sound->IsLoaded()) << strName;
+    }
+    // Every deck element drops the gear of resource path 7 when dismantled.
+    if (const auto* pDeck = Base::DynamicCast<TD::CTDActorFromDeckTemplate>(Template.Get()))
+    {
+        ASSERT_NE(pDeck->GetGearTemplate().Get(), nullptr);
+        EXPECT_TRUE(pDeck->GetDeckPreview().IsValidHandle());
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BundledTemplates, testing::ValuesIn(kTemplates));
+
+// Whatever a later level or script asks for: every file under Data/ has a
+// loader and loads cleanly with the file checks on.
+TEST_F(BundledContent, EveryFileLoads)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const std::filesystem::path Folder(TestSupport::CGameHarness::GetBundledDataFolder());
+    std::vector<std::pair<std::string, Engine::CResourceHandle>> Handles;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+    {
+        const std::string strRelative = std::filesystem::relative(Entry.path(), Folder).generic_string();
+        // Only the licence text beside the font is no resource.
+        if (!Entry.is_regular_file() || Entry.path().extension() == ".txt")
+            continue;
+        Handles.emplace_back(strRelative, Engine::GetResourceManager().LoadResource(
+                                              Base::CFileName(("Data/" + strRelative).c_str())));
+    }
+    EXPECT_GE(Handles.size(), 150u);
+    auto AllLoaded = [&] {
+        return std::all_of(Handles.begin(), Handles.end(), [](const auto& _Entry) {
+            return _Entry.second.GetResource() != nullptr && _Entry.second.GetResource()->IsLoaded();
+        });
+    };
+    try
+    {
+        m_Harness.StepUntil(AllLoaded, 600);
+    }
+    catch (const TestSupport::CFatalThrown& Fatal)
+    {
+        FAIL() << Fatal.m_strReport;
+    }
+    for (const auto& [strName, Handle] : Handles)
+        EXPECT_TRUE(Handle.GetResource() != nullptr && Handle.GetResource()->IsLoaded()) << strName;
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+TEST_F(BundledContent, CannonFiresABallThatShowsAnImpact)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CTowerTemplate> Cannon = Load("Data/Templates/Cannon.ahstowertemplate");
+    ASSERT_NE(Cannon.Get(), nullptr);
+    const TD::CTowerProjectileTemplate* pBall = Cannon->GetFiredObjectTemplate().Get();
+    ASSERT_NE(pBall, nullptr);
+    ASSERT_NE(pBall->GetMaterial().Get(), nullptr);
+    EXPECT_TRUE(pBall->GetMaterial()->IsValid());
+    EXPECT_GT(pBall->GetSpeed(), 0.0f);
+    const Engine::CVfxData* pImpact = pBall->m_VfxOnImpact.Get();
+    ASSERT_NE(pImpact, nullptr);
+    EXPECT_TRUE(pImpact->GetAnimation().IsValidHandle());
+    EXPECT_TRUE(pImpact->GetCompositeController().IsValidHandle());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+TEST_F(BundledContent, ZapperAndBarneyCarryWhatTheirStatesUse)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CZapperTemplate> Zapper = Load("Data/Templates/Zapper.ahszappertemplate");
+    ASSERT_NE(Zapper.Get(), nullptr);
+    ExpectSkinAndAnimations(Zapper->GetSkin(), Zapper->GetAnimations(),
+                            {"zapper",
+                             {"Idle", "Fire", "Pickup", "Drop", "OverHeating", "OverHeatingPlus", "Break", "Broken"},
+                             {}});
+    for (const char* szSound : {"Shoot1", "Shoot2", "Shoot3", "Break"})
+        EXPECT_EQ(Zapper->m_Sounds.count(szSound), 1u) << szSound;
+    EXPECT_EQ(Zapper->m_Vfx.count("Interaction"), 1u);
+
+    Engine::CTypedResourceHandle<TD::CBarneyTemplate> Barney = Load("Data/Templates/Barney.ahsbarneytemplate");
+    ASSERT_NE(Barney.Get(), nullptr);
+    ASSERT_NE(Barney->GetGearTemplate().Get(), nullptr);
+    EXPECT_GT(Barney->GetGearTemplate()->GetParams().m_uGearValue, 0u);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CMapData> Map = Load("Data/Maps/Meadow.ahsmap");
+    ASSERT_NE(Map.Get(), nullptr);
+    EXPECT_EQ(Map->GetColumnCount(), 13);
+    EXPECT_EQ(Map->GetRowCount(), 9);
+    ASSERT_TRUE(Map->GetMainEntrance().IsValid());
+    ASSERT_NE(Map->GetMainEntranceSpline(), nullptr);
+    // The walk starts on the entrance and ends on the grab point, where the
+    // aliens take the cows around them.
+    const Maths::CLinearSpline& Walk = *Map->GetMainEntranceSpline();
+    EXPECT_EQ(Walk.GetWaypoint(0), Map->GetMainEntrance().m_Position);
+    const uint32_t uEnd = Map->GetTileIndex(Walk.GetWaypoint(Walk.GetWaypointCount() - 1));
+    const TD::CTile* pEnd = Map->GetTile(static_cast<uint8_t>(uEnd / Map->GetColumnCount()),
+                                         static_cast<uint8_t>(uEnd % Map->GetColumnCount()));
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_TRUE(pEnd->HasFlag(TD::CTileFlag::GrabPoint()));
+    EXPECT_TRUE(pEnd->HasFlag(TD::CTileFlag::Pasture()));
+    unsigned uPastures = 0, uCowSpawns = 0;
+    for (uint8_t uRow = 0; uRow < Map->GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < Map->GetColumnCount(); ++uColumn)
+        {
+            uPastures += Map->GetTile(uRow, uColumn)->HasFlag(TD::CTileFlag::Pasture()) ? 1 : 0;
+            uCowSpawns += Map->GetTile(uRow, uColumn)->HasFlag(TD::CTileFlag::CowSpawn()) ? 1 : 0;
+        }
+    EXPECT_GE(uPastures, 2u);
+    EXPECT_EQ(uCowSpawns, 2u);
+    const Engine::CMaterial* pBackground = Map->GetBackground().Get();
+    ASSERT_NE(pBackground, nullptr);
+    EXPECT_TRUE(pBackground->IsValid());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+struct SActorOnMap
+{
+    const char* m_szSkin;
+    const char* m_szAnimation;
+    // The tile it stands on.
+    int m_iColumn;
+    int m_iRow;
+};
+
+// The meadow with one of every actor, as the engine draws the skins, pages
+// and animations: what a person looks at when the art changes.
+class BundledScene : public BundledContent
+{
+protected:
+    BundledScene() : BundledContent("-width 1024 -height 768") {}
+};
+
+TEST_F(BundledScene, ActorsOnTheMeadow)
+{
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
+    ASSERT_NE(pGui, nullptr);
+    // The scripts' first form stays below the scene's module.
+    GUI::CGuiModule* pModule = pGui->CreateModule("ContentScene");
+    auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
+    pModule->AddForm(pForm);
+    pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
+    pForm->SetAbsoluteSize(CSize2f(1024, 768));
+    pForm->Show();
+    auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
+    pForm->AddChildOnEnd(pGround);
+    pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
+    pGround->SetAbsoluteSize(CSize2f(1024, 768));
+    pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+
+    const SActorOnMap kActors[] = {
+        {"Cow", "Idle", 11, 3},        {"Cow", "ComeBack", 11, 5},   {"Grunt", "GoToCow", 2, 1},
+        {"Runner", "GoToCow", 3, 3},   {"Grunt", "CarryCow", 8, 4},  {"Cow", "Carried", 8, 4},
+        {"Cannon", "Idle", 2, 3},      {"Cannon", "Fire", 5, 5},     {"Barney", "Idle", 0, 7},
+        {"Gear", "Idle", 1, 7},        {"Portal", "Idle", 9, 1},     {"Haystack", "Idle", 5, 0},
+        {"Rock", "Idle", 1, 4},        {"Rock", "Idle", 8, 7},       {"Zapper", "Idle", 6, 2},
+        {"Puff", "Play", 4, 1},        {"Spark", "Play", 7, 1},      {"Impact", "Play", 3, 4},
+    };
+    int iIndex = 0;
+    for (const SActorOnMap& Actor : kActors)
+    {
+        auto* pDisplay = new GUI::CSkinDisplay(Base::CCRCString(("Actor" + std::to_string(iIndex++)).c_str()));
+        pForm->AddChildOnEnd(pDisplay);
+        // The skin's origin, its spot on the ground, sits on the tile's centre.
+        pDisplay->SetAbsolutePosition(
+            Maths::C2DVector<float>(11.0f + 77.0f * (Actor.m_iColumn + 0.5f), 77.0f * (Actor.m_iRow + 0.5f) + 14.0f));
+        pDisplay->SetAbsoluteSize(CSize2f(1, 1));
+        pDisplay->SetSkinName(Base::CFileName(std::string("Data/Skins/") + Actor.m_szSkin + ".ahsskin"));
+        pDisplay->SetAnimationName(Base::CFileName(std::string("Data/Anims/") + Actor.m_szSkin + "/" +
+                                                   Actor.m_szAnimation + ".ahsanimation"));
+    }
+    for (int i = 0; i < 12; ++i)
+        m_Harness.Step();
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    ASSERT_EQ(Size.x, 1024u);
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/data/fixtures/Meadow.png");
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// The identifiers the bundled templates name, read from the files.
+std::set<std::string> TemplateTextIdentifiers()
+{
+    std::set<std::string> Identifiers;
+    const std::filesystem::path Folder =
+        std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Templates";
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    {
+        std::ifstream File(Entry.path());
+        std::string strKey, strValue;
+        while (File >> strKey)
+        {
+            std::getline(File, strValue);
+            if (strKey.size() > 10 && strKey.ends_with("Identifier"))
+                Identifiers.insert(strValue.substr(strValue.find_first_not_of(" \t")));
+        }
+    }
+    return Identifiers;
+}
+
+struct SLanguageCase
+{
+    const char* m_szCommandLine;
+    // The system's language, which the forced one overrides.
+    const char* m_szSystemLocale;
+    Engine::Language::Type m_Language;
+    const char* m_szPlay;
+    // In the engine's 8-bit code page, as the font draws it.
+    const char* m_szCredits;
+};
+
+class BundledTexts : public BundledContent, public testing::WithParamInterface<SLanguageCase>
+{
+protected:
+    BundledTexts() : BundledContent(GetParam().m_szCommandLine) {}
+
+    TestSupport::CScopedEnvironment m_Locale{"LC_ALL", GetParam().m_szSystemLocale};
+};
+
+TEST_P(BundledTexts, ForcedLanguageShowsItsTable)
+{
+    TestSupport::CAssertionRecorder Reports;
+    m_Harness.Game().LoadLocalizedTexts(Base::CFileName("Data/Texts/Texts.ahslocalizedtexts"));
+    Engine::CLocalizer* pLocalizer = m_Harness.Game().GetLocalizer();
+    ASSERT_NE(pLocalizer, nullptr);
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return pLocalizer->AreTextsAvailable(); }, 120));
+    EXPECT_EQ(pLocalizer->GetLanguage(), GetParam().m_Language);
+    EXPECT_EQ(pLocalizer->LocalizeText("MENU_PLAY"), GetParam().m_szPlay);
+    EXPECT_EQ(pLocalizer->LocalizeText("MENU_CREDITS"), GetParam().m_szCredits);
+
+    // Both tables hold every text a template names.
+    const Engine::CLocalizedTexts& Texts = *pLocalizer->GetLocalizedTexts();
+    const std::set<std::string> Identifiers = TemplateTextIdentifiers();
+    EXPECT_GE(Identifiers.size(), 10u);
+    for (Engine::Language::Type Language : {Engine::Language::English, Engine::Language::French})
+    {
+        ASSERT_TRUE(Texts.IsLanguageSupported(Language));
+        for (const std::string& strIdentifier : Identifiers)
+        {
+            const Base::CString& strText = Texts.LocalizeText(Language, strIdentifier);
+            EXPECT_NE(strText, Engine::CLocalizedTexts::GetPlaceholder(Language)) << strIdentifier;
+            EXPECT_FALSE(strText.empty()) << strIdentifier;
+        }
+        EXPECT_EQ(Texts.GetTextCount(Language), Texts.GetTextCount(Engine::Language::English));
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BundledTexts,
+                         testing::Values(SLanguageCase{"-forcelanguage French", "en_GB.UTF-8",
+                                                       Engine::Language::French, "Jouer", "Cr\xE9" "dits"},
+                                         SLanguageCase{"-forcelanguage English", "fr_FR.UTF-8",
+                                                       Engine::Language::English, "Play", "Credits"}),
+                         [](const testing::TestParamInfo<SLanguageCase>& _Info) {
+                             return _Info.param.m_Language == Engine::Language::French ? "French" : "English";
+                         });
+} // namespace

@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+"""The text step of the content script on a small content and data folder of
+its own: what it writes is what the engine accepts, and its check finds each
+way the data can drift from its sources."""
+import importlib.util
+import os
+import shutil
+import tempfile
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("content", os.path.join(HERE, "content.py"))
+content = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(content)
+
+PARAMS = b"ROOT\n{\n\tTileSize 77\n}\n"
+SCRIPT = b"void InitScripts()\n{\n}\n"
+
+
+class TextStep(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.content = os.path.join(self.folder, "content")
+        self.data = os.path.join(self.folder, "Data")
+        self.write(os.path.join(self.content, "text", "Params.ahsgameparams"), PARAMS)
+        self.write(os.path.join(self.content, "text", "Scripts", "TYX.zrass"), SCRIPT)
+        os.makedirs(self.data)
+        # A file no source makes: the font generator's, say.
+        self.write(os.path.join(self.data, "Fonts", "Sans.png"), b"\x89PNG not really")
+        self.assertEqual(content.run("text", False, self.content, self.data), [])
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    @staticmethod
+    def write(path, data):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+    def read(self, relative):
+        with open(os.path.join(self.data, relative), "rb") as f:
+            return f.read()
+
+    def check(self):
+        return content.run("text", True, self.content, self.data)
+
+    def test_outputs_carry_the_header_the_engine_checks(self):
+        params = self.read("Params.ahsgameparams")
+        lines = params.split(b"\r\n", 8)
+        self.assertEqual(lines[:4], [b"ZRA", b"ahs", b"gameparams", b"1 1"])
+        self.assertEqual(int(lines[5]), len(PARAMS))
+        self.assertEqual(int(lines[6]), zlib.crc32(PARAMS))
+        self.assertEqual(lines[8], PARAMS)
+        # Files outside the ahs family are copied as they are.
+        self.assertEqual(self.read("Scripts/TYX.zrass"), SCRIPT)
+        self.assertEqual(self.check(), [])
+
+    def test_master_file_lists_every_file_with_the_crc_the_game_checks(self):
+        entries = dict(content.masterfile.list_entries(self.data))
+        self.assertEqual(len(entries), 3)
+        key = zlib.crc32(b"Data\\Params.ahsgameparams")
+        self.assertEqual(entries[key], zlib.crc32(PARAMS))
+        self.assertEqual(entries[zlib.crc32(b"Data\\Scripts\\TYX.zrass")], zlib.crc32(SCRIPT))
+
+    def test_check_finds_each_kind_of_drift(self):
+        def edit_output_body():
+            self.write(os.path.join(self.data, "Params.ahsgameparams"),
+                       self.read("Params.ahsgameparams").replace(b"77", b"78"))
+
+        def edit_source():
+            self.write(os.path.join(self.content, "text", "Scripts", "TYX.zrass"), SCRIPT + b"// more\n")
+
+        def remove_output():
+            os.remove(os.path.join(self.data, "Scripts", "TYX.zrass"))
+
+        def add_unlisted_file():
+            self.write(os.path.join(self.data, "Sounds", "New.wav"), b"RIFF")
+
+        def stale_header_without_source():
+            headed = content.with_header("Extra.ahsmaterial", b"ROOT\n{\n}\n")
+            self.write(os.path.join(self.data, "Extra.ahsmaterial"), headed + b"\tUV 0 0 1 1\n")
+
+        cases = [
+            # The master file lists the CRC the header records, so only the
+            # header check sees a body edited by hand.
+            (edit_output_body, ["Data/Params.ahsgameparams no longer matches",
+                                "Data/Params.ahsgameparams has a stale header"]),
+            (edit_source, ["Data/Scripts/TYX.zrass no longer matches"]),
+            (remove_output, ["Data/Scripts/TYX.zrass is missing", "does not list"]),
+            (add_unlisted_file, ["does not list"]),
+            (stale_header_without_source, ["Data/Extra.ahsmaterial has a stale header", "does not list"]),
+        ]
+        for change, expected in cases:
+            with self.subTest(change.__name__):
+                self.tearDown()
+                self.setUp()
+                change()
+                problems = self.check()
+                self.assertEqual(len(problems), len(expected), problems)
+                for problem, text in zip(problems, expected):
+                    self.assertIn(text, problem)
+                # Making again mends everything but a file no source makes.
+                content.run("text", False, self.content, self.data)
+                remaining = self.check()
+                if change is stale_header_without_source:
+                    self.assertEqual(len(remaining), 1)
+                else:
+                    self.assertEqual(remaining, [])
+
+    def test_text_check_covers_the_rigs_text_files(self):
+        art = os.path.join(self.content, "art")
+        rig = ('RIGS = {"Box": {"folder": "box", "joints": [("Body", 0, -5)], "parts": [("box", "Body", (0, 0))],\n'
+               '                "animations": {"Idle": (0.2, lambda t, n: {"Body": (0, t * 15)})}}}\n'
+               'PICTURES = {}\nMAPS = {}\n')
+        self.write(os.path.join(art, "rigs.py"), rig.encode())
+        self.write(os.path.join(art, "box", "box.svg"),
+                   b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 6"><rect width="10" height="6"/></svg>')
+        # The text files of the art step alone, as a developer without the
+        # renderer would make them.
+        with tempfile.TemporaryDirectory() as scratch:
+            content.write_outputs(content.steps()["art"](self.content, scratch, render=False), self.data)
+        content.write_master_file(self.data)
+        self.assertEqual(self.check(), [])
+
+        skin = self.read("Skins/Box.ahsskin").split(b"\r\n", 8)[8].decode()
+        self.assertIn("\tJoints Root/Body,Root/Body,Root/Body,Root/Body\n", skin)
+        self.assertIn("Root/Pivot ", skin)
+        self.assertIn("\tDiffuse Data/Materials/Actors/Box.ahsmaterial\n", skin)
+        # The 10 x 6 piece centred on its joint.
+        self.assertIn("\tVertices -5 -3 0;", skin)
+        animation = self.read("Anims/Box/Idle.ahsanimation").split(b"\r\n", 8)[8].decode()
+        # Three frames at 15 a second; the joints that do not move are keyed
+        # once, at the start, the moving one at every frame.
+        times = [line.split()[1] for line in animation.splitlines() if line.strip().startswith("Time")]
+        self.assertEqual(times, ["0", "0", "0", "0.0667", "0.1333"])
+        self.assertIn("Transformation 1 0 0 0 0 1 0 0 0 0 1 0 0 -4 0 1", animation)
+
+        self.write(os.path.join(art, "rigs.py"), rig.replace('("Body", 0, -5)', '("Body", 0, -6)').encode())
+        problems = self.check()
+        self.assertTrue(problems)
+        self.assertIn("Data/Anims/Box/Idle.ahsanimation no longer matches its source (run tools/content/content.py art)",
+                      problems[0])
+        self.assertTrue(any("Data/Skins/Box.ahsskin no longer matches" in problem for problem in problems))
+
+    def test_files_no_source_makes_are_named(self):
+        made = {"Params.ahsgameparams", "Scripts/TYX.zrass"}
+        # The font's files come from a tool of their own.
+        self.assertEqual(content.orphans(made, self.data), [])
+        self.write(os.path.join(self.data, "Anims", "Old.ahsanimation"), b"left behind")
+        self.assertEqual(content.orphans(made, self.data),
+                         ["Data/Anims/Old.ahsanimation is made by no source any more (remove it, or restore its source)"])
+
+    def test_header_problems(self):
+        good = content.with_header("A.ahsmaterial", b"ROOT\n{\n}\n")
+        cases = [
+            (good, None),
+            (b"ROOT\n{\n}\n", None),
+            (good[:12], "cut short"),
+            (good.replace(b"1 1", b"1 x", 1), "version"),
+            (good.replace(b"material", b"materiel", 1), "header says"),
+        ]
+        for data, expected in cases:
+            with self.subTest(data=data[:20]):
+                why = content.header_problem(data)
+                if expected is None:
+                    self.assertIsNone(why)
+                else:
+                    self.assertIn(expected, why)
+
+
+if __name__ == "__main__":
+    unittest.main()
