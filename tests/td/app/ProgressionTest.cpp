@@ -35,7 +35,7 @@ std::string StepsBody(const std::vector<std::string>& _Files)
     return Rooted(strSteps + "}\r\n");
 }
 
-class CProgressionFiles : public ResourceDataFixtures::CDataFolderTest
+class ProgressionFiles : public ResourceDataFixtures::CDataFolderTest
 {
 protected:
     void SetUp() override
@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<TD::CLevelCategories> m_Categories;
 };
 
-TEST_F(CProgressionFiles, StepsAreLevelInfosMadeLockedInFileOrder)
+TEST_F(ProgressionFiles, StepsAreLevelInfosMadeLockedInFileOrder)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two", "Three"});
     ASSERT_EQ(Levels.GetProgressionStepCount(), 3u);
@@ -103,7 +103,7 @@ TEST_F(CProgressionFiles, StepsAreLevelInfosMadeLockedInFileOrder)
 
 // Indices come from scripts and saves: out of range is null, never the end
 // of the program; an unknown level is -1.
-TEST_F(CProgressionFiles, LookUpsOutOfRangeOrUnknownGiveNothing)
+TEST_F(ProgressionFiles, LookUpsOutOfRangeOrUnknownGiveNothing)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two"});
     EXPECT_EQ(Levels.GetStep(2), nullptr);
@@ -136,7 +136,7 @@ void PrintTo(const SProgressCase& _Case, std::ostream* _pOut)
     *_pOut << _Case.m_szName;
 }
 
-class ProgressionProgress : public CProgressionFiles, public testing::WithParamInterface<SProgressCase>
+class ProgressionProgress : public ProgressionFiles, public testing::WithParamInterface<SProgressCase>
 {
 };
 
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressionProgress,
                                          SProgressCase{"FarPastTheEndStaysOnTheLast", 3, 1, 9, 2, true},
                                          SProgressCase{"OneStepIsOverAtOnce", 1, 0, 1, 0, true}));
 
-TEST_F(CProgressionFiles, RefreshGoesToTheLastUnlockedStepAndEndsTheOver)
+TEST_F(ProgressionFiles, RefreshGoesToTheLastUnlockedStepAndEndsTheOver)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two", "Three", "Four"});
     Levels.GetStep(0)->Unlock();
@@ -188,7 +188,7 @@ TEST_F(CProgressionFiles, RefreshGoesToTheLastUnlockedStepAndEndsTheOver)
 
 // What the game does every frame: a locked current step opens and the story
 // goes back to its last unlocked step; an unlocked one is left alone.
-TEST_F(CProgressionFiles, OpeningTheCurrentStepGoesBackToTheLastUnlocked)
+TEST_F(ProgressionFiles, OpeningTheCurrentStepGoesBackToTheLastUnlocked)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two", "Three"});
     Levels.GetStep(0)->Unlock();
@@ -211,7 +211,7 @@ TEST_F(CProgressionFiles, OpeningTheCurrentStepGoesBackToTheLastUnlocked)
     EXPECT_EQ(Levels.GetCurrentIndex(), 7u);
 }
 
-TEST_F(CProgressionFiles, AnEmptyProgressionIsLockedAndHasNoCurrentStep)
+TEST_F(ProgressionFiles, AnEmptyProgressionIsLockedAndHasNoCurrentStep)
 {
     TD::CLevelProgression& Levels = Story({});
     EXPECT_EQ(Levels.GetProgressionStepCount(), 0u);
@@ -226,7 +226,7 @@ TEST_F(CProgressionFiles, AnEmptyProgressionIsLockedAndHasNoCurrentStep)
 
 // A category step names a progression file of levels: each gets one level
 // list, kept when the categories' data loads again.
-class LevelCategories : public CProgressionFiles
+class LevelCategories : public ProgressionFiles
 {
 protected:
     void WriteCategories(const std::vector<std::string>& _Categories)
@@ -302,7 +302,7 @@ TEST_F(LevelCategories, OpeningEveryCategoryOpensItsFirstLevel)
 
 // A story line whose step is not a level info: reported when the step is
 // made, and the step answers an empty level.
-TEST_F(CProgressionFiles, AStoryStepThatIsNoLevelIsReported)
+TEST_F(ProgressionFiles, AStoryStepThatIsNoLevelIsReported)
 {
     WriteResource("Data/Plain.ahsprogressionstep", Rooted("StepFileName Data/Levels/Plain.ahslevel\r\n"));
     WriteResource("Data/Story.ahsprogression", StepsBody({"Data/Plain.ahsprogressionstep"}));
