@@ -18,21 +18,12 @@
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/app/ProgressionFiles.h"
 
 namespace
 {
-std::string Rooted(const std::string& _strBody)
-{
-    return "ROOT\r\n{\r\n" + _strBody + "}\r\n";
-}
-
-std::string StepsBody(const std::vector<std::string>& _Files)
-{
-    std::string strSteps = "Steps\r\n{\r\n";
-    for (size_t i = 0; i < _Files.size(); ++i)
-        strSteps += "Step" + std::to_string(i) + " " + _Files[i] + "\r\n";
-    return Rooted(strSteps + "}\r\n");
-}
+using ProgressionFiles::Rooted;
+using ProgressionFiles::StepsBody;
 
 class StoryLine : public testing::Test
 {
@@ -65,13 +56,9 @@ protected:
     }
     void WriteLevels(const std::string& _strProgression, const std::vector<std::string>& _Names)
     {
-        std::vector<std::string> Files;
-        for (const std::string& strName : _Names)
-        {
-            Files.push_back("Data/Levels/" + strName + ".ahslevelinfo");
-            Write(Files.back(), Rooted("StepFileName Data/Levels/" + strName + ".ahslevel\r\nCowCount 4\r\n"));
-        }
-        Write(_strProgression, StepsBody(Files));
+        ProgressionFiles::WriteLevels([this](const std::string& _strName,
+                                             const std::string& _strBody) { Write(_strName, _strBody); },
+                                      _strProgression, _Names, 4);
     }
     // One category of two levels ("<name>a", "<name>b") per name.
     void WriteCategories(const std::string& _strProgression, const std::string& _strKind,
