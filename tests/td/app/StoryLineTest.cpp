@@ -137,6 +137,10 @@ TEST_F(StoryLine, FilledOnceLoadedAndOpenedByTheFrame)
     EXPECT_TRUE(Story.IsOver());
     ASSERT_TRUE(m_pHarness->Step());
     EXPECT_TRUE(Story.IsOver());
+
+    // The orderly quit gives every progression file back before the
+    // resource manager checks that nothing is left.
+    EXPECT_EQ(m_pHarness->Finish(), 0);
 }
 
 TEST_F(StoryLine, ANameThatCannotBeLoadedIsReportedAndChangesNothing)
