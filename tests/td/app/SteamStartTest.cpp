@@ -8,22 +8,11 @@
 #include "game/steam/SteamClient.h"
 #include "game/steam/SteamManager.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/RecordingSteamClient.h"
 
 namespace
 {
-class CRecordingSteamClient : public Game::Steam::ISteamClient
-{
-public:
-    bool IsRunning() const override { return true; }
-    bool Init() override { return m_bAccepts; }
-    void Shutdown() override { ++m_uShutdowns; }
-    void RunCallbacks() override { ++m_uCallbackRuns; }
-    Base::CString GetPersonaName() const override { return "Tester"; }
-
-    bool m_bAccepts = true;
-    unsigned m_uShutdowns = 0;
-    unsigned m_uCallbackRuns = 0;
-};
+using TestSupport::CRecordingSteamClient;
 
 TEST(SteamStart, WithoutAClientTheGameStartsWithoutSteam)
 {
@@ -62,7 +51,7 @@ TEST(SteamStart, AClientThatRefusesIsReportedLikeNone)
     Game::Steam::SetSteamClient(&Client);
     ASSERT_TRUE(Harness.StartAndRun());
     EXPECT_EQ(Harness.Game().GetSteamManager(), nullptr);
-    EXPECT_TRUE(Harness.Log().Contains("Cannot start steam Manager: Steam client refused to start"));
+    EXPECT_TRUE(Harness.Log().Contains("Cannot start steam Manager: Steam client cannot determine appID"));
     EXPECT_EQ(Harness.Finish(), 0);
 }
 } // namespace
