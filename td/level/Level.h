@@ -12,7 +12,7 @@
 
 namespace TD
 {
-class CLevelInfo;
+class CTDLevelInfo;
 
 namespace LevelEnding
 {
@@ -30,9 +30,9 @@ public:
     using EndedEvent = Base::CEvent<void(CLevel*, LevelEnding::Type)>;
 
     // The level info is the story line's and outlives the level.
-    explicit CLevel(const CLevelInfo* _pLevelInfo);
+    explicit CLevel(const CTDLevelInfo* _pLevelInfo);
 
-    const CLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
+    const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
     // Starts the level: it becomes active and its play begins.
     void OnDataLoaded();
     bool IsStarted() const { return m_bStarted; }
@@ -56,7 +56,7 @@ public:
 private:
     void Trace(LevelEnding::Type _Ending);
 
-    const CLevelInfo* m_pLevelInfo;
+    const CTDLevelInfo* m_pLevelInfo;
     EndedEvent m_Ended;
     std::map<Base::CCRCString, float> m_Difficulty[2];
     bool m_bStarted = false;

@@ -26,9 +26,9 @@ TEST(AchievementManager, ReportsEachUnlockOnce)
     Game::CAchievement* pSecond = Manager.CreateAchievement("Saviour");
     EXPECT_TRUE(pFirst->IsLocked());
     EXPECT_EQ(pFirst->GetID(), Base::CCRC32::Compute("FirstBlood", 10));
-    EXPECT_EQ(Manager.FindAchievement(pSecond->GetID()), pSecond);
-    EXPECT_EQ(Manager.FindAchievement(0), nullptr);
-    EXPECT_EQ(Manager.GetAchievement(2), nullptr);
+    EXPECT_EQ(Manager.GetAchievementByID(pSecond->GetID()), pSecond);
+    EXPECT_EQ(Manager.GetAchievementByID(0), nullptr);
+    EXPECT_EQ(Manager.GetAchievementByIndex(2), nullptr);
 
     pFirst->Unlock();
     pFirst->Unlock();
