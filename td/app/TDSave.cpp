@@ -260,7 +260,8 @@ bool CTDSave::ReplaceDamagedFile()
     if (!IsDamaged())
         return true;
     const Base::CFileName& FileName = GetFileName();
-    Base::CFileName Backup(FileName.GetFullFileName() + ".bak");
+    const Base::CFileName Backup =
+        Base::CFileName::Combine(FileName.GetSubDirectory(), Base::CFileName(FileName.GetFileNameNoExt() + ".bak"));
     try
     {
         if (Base::CFileSystem::GetInstance().FileExists(FileName))

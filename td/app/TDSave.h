@@ -63,7 +63,8 @@ public:
     bool IsDamaged() const override;
 
     // The player's choice for a damaged save: the damaged file is kept beside
-    // it (".bak") and the save may be written again. False when the copy
+    // it (the same name with the extension "bak") and the save may be written
+    // again. False when the copy
     // could not be made.
     bool ReplaceDamagedFile();
     // What the hidden unlock name does: every story level opens and counts
