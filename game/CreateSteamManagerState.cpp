@@ -29,7 +29,7 @@ bool CCreateSteamManagerState::Update(float _fDeltaTime)
     catch (const Base::CException& Exception)
     {
         pTarget = nullptr;
-        Log(Exception.GetMessage(), Base::LogLevel::Error);
+        Log("Cannot start steam Manager: " + Exception.GetMessage(), Base::LogLevel::Error);
     }
     Finish();
     return true;

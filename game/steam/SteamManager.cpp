@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/Exception.h"
+#include "base/File.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "game/AchievementManager.h"
@@ -38,8 +39,9 @@ CSteamManager::CSteamManager()
     m_AchievementSubscriber.Set(this, &CSteamManager::OnAchievementUnlocked);
     if (!HasInstalledSteamClient() && CLocalSteamClient::IsSelected() && Engine::GetApplication() != nullptr)
     {
+        const Base::CDirName UserFolder(Engine::GetApplication()->GetUserDataFolder());
         const std::filesystem::path Folder =
-            std::filesystem::path(Engine::GetApplication()->GetUserDataFolder().c_str()) / CLocalSteamClient::FolderName;
+            std::filesystem::path(Base::CFile::GetPlatformPath(UserFolder)) / CLocalSteamClient::FolderName;
         m_pOwnedClient = std::make_unique<CLocalSteamClient>(Folder);
         // The cloud system reaches the client through the installed one.
         SetSteamClient(m_pOwnedClient.get());
@@ -55,9 +57,9 @@ CSteamManager::CSteamManager()
             SetSteamClient(nullptr);
         if (bRunning)
             throw Base::CException("bSteamLaunched && !SteamAPI_IsSteamRunning",
-                                   "Cannot start steam Manager: Steam client cannot determine appID");
+                                   "Steam client cannot determine appID");
         throw Base::CException("bSteamLaunched && SteamAPI_IsSteamRunning",
-                               "Cannot start steam Manager: Steam client is not running");
+                               "Steam client is not running");
     }
     if (CGame* pGame = GetGame(); pGame != nullptr && pGame->GetAchievementManager() != nullptr)
     {
@@ -105,7 +107,7 @@ void CSteamManager::ResetAchievements()
     {
         for (size_t i = 0; i < pAchievements->GetAchievementCount(); ++i)
         {
-            const bool bRes = pStats->ClearAchievement(pAchievements->GetAchievement(i)->GetName());
+            const bool bRes = pStats->ClearAchievement(pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i))->GetName());
             BASE_ASSERT(bRes);
         }
     }

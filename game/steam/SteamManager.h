@@ -24,7 +24,8 @@ class CSteamManager : public Base::CActor, private ISteamCallbacks
     BASE_DECLARE_TYPE(CSteamManager, Base::CActor)
 public:
     // Throws Base::CException when the client is not running or cannot serve
-    // this program. Without an installed client, the local one is made when
+    // this program; the start-up step logs the reason after "Cannot start
+    // steam Manager: ". Without an installed client, the local one is made when
     // the setting asks for it.
     CSteamManager();
     ~CSteamManager() override;
