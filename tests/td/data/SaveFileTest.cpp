@@ -1,9 +1,13 @@
 // The binary save file: the saver's bytes against a file built here chunk by
 // chunk, both format versions, the reader's documented quirks (TIMP twice,
-// ACHU payloads, repeated level ids), reloads, and damage chunk by chunk.
+// ACHU payloads, repeated level ids), reloads, damage chunk by chunk, and the
+// fuzz corpus the saver writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
+#include "game/AchievementManager.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "td/data/save/BhsSaveFile.h"
@@ -365,5 +371,46 @@ TEST_F(SaveFile, ABadHeaderRefusesTheFile)
     std::string strFile = File(Document(Parts(Written, 2)));
     strFile[0] = 'X';
     EXPECT_THROW(Load(strFile), Base::CException);
+}
+} // namespace
+
+namespace
+{
+std::string ReadBytes(const std::string& _strPath)
+{
+    std::ifstream File(_strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+// The save target's corpus is the saver's own files: a version byte, then
+// the body. OSTRAVEL_WRITE_SAVE_SEEDS=1 writes them again.
+TEST_F(SaveFile, FuzzSeedsAreTheSaversFiles)
+{
+    Game::CAchievementManager Achievements;
+    Engine::CTypedResourceHandle<CTDSaveData> Full = MakeRecord("seed full");
+    FillRecord(*Full);
+    const char* const kLevels[] = {"Data/L/S1.ahslevel", "Data/L/S3.ahslevel"};
+    for (size_t i = 0; i < std::size(kLevels); ++i)
+    {
+        const Base::CString strName = Base::CFileName(kLevels[i]).GetFullFileName();
+        Full->m_Levels[i].m_uKey = Base::CCRC32::Compute(strName.data(), strName.size());
+    }
+    Full->m_UnlockedAchievements = {Achievements.CreateAchievement("FirstWin")->GetID(),
+                                    Achievements.CreateAchievement("Moon")->GetID()};
+    const std::string strFull = Save(Full).substr(Engine::CResourceFileHeader::BinarySize);
+    const std::string strEmpty = Save(MakeRecord("seed empty")).substr(Engine::CResourceFileHeader::BinarySize);
+    const std::pair<const char*, std::string> kSeeds[] = {
+        {"seed-empty", std::string(1, '\x02') + strEmpty},
+        {"seed-full", std::string(1, '\x02') + strFull},
+        {"seed-version1", std::string(1, '\x01') + Document(Parts(*Full, 1))},
+    };
+    const std::string strFolder = std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/save_file/";
+    const char* szWrite = std::getenv("OSTRAVEL_WRITE_SAVE_SEEDS");
+    for (const auto& Seed : kSeeds)
+    {
+        if (szWrite != nullptr && std::string(szWrite) == "1")
+            std::ofstream(strFolder + Seed.first, std::ios::binary | std::ios::trunc) << Seed.second;
+        EXPECT_TRUE(ReadBytes(strFolder + Seed.first) == Seed.second) << Seed.first;
+    }
 }
 } // namespace
