@@ -13,10 +13,10 @@
 #include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/AchievementManager.h"
@@ -44,7 +44,8 @@ struct SGame
         auto Story = Manager.GetNamedResource<Game::CProgressionData>("Fuzz story");
         for (const char* szLevel : kLevels)
         {
-            auto Level = Manager.GetNamedResource<TD::CTDLevelInfoData>(std::string("Fuzz level ") + szLevel);
+            auto Level = Manager.GetNamedResource<TD::CTDLevelInfoData>(std::string("Fuzz level ") +
+                                                                        szLevel);
             Level->m_StepFileName = Base::CFileName(szLevel);
             Level->SetLoaded();
             Story->AddStep(Level);
@@ -63,7 +64,8 @@ struct SGame
 
 std::string WithHeader(uint16_t _uVersion, const uint8_t* _pBody, size_t _Size)
 {
-    Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion, true, nullptr, nullptr);
+    Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion, true,
+                               nullptr, nullptr);
     Base::CBuffer File;
     {
         Base::CStreamWriter Writer(&File);
@@ -85,18 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
     if (_Size == 0)
         return 0;
     Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
-    static FuzzSupport::CRegisteredTypes s_Types({TD::GetSaveFileLoaderRows()}, {TD::GetSaveFileSaverRows()});
+    static FuzzSupport::CRegisteredTypes s_Types({TD::GetSaveFileLoaderRows()},
+                                                 {TD::GetSaveFileSaverRows()});
     {
         // Versions 0 to 3: the two that are read and one on each side.
-        const std::string strFile = WithHeader(static_cast<uint16_t>(_pData[0] % 4), _pData + 1, _Size - 1);
+        const std::string strFile =
+            WithHeader(static_cast<uint16_t>(_pData[0] % 4), _pData + 1, _Size - 1);
         Base::CBuffer File(strFile.data(), strFile.size());
         Base::CStreamReader Reader(&File);
         const Base::CString strName = "Saves/input.bhstyxsave";
         const Base::CCRCString Extension("bhstyxsave");
         try
         {
-            Engine::CTypedResourceHandle<TD::CTDSaveData> Record = Manager.LoadResourceFromStream(
-                strName, Base::CFileName(strName), Reader, Extension, static_cast<uint32_t>(strFile.size()));
+            Engine::CTypedResourceHandle<TD::CTDSaveData> Record =
+                Manager.LoadResourceFromStream(strName, Base::CFileName(strName), Reader, Extension,
+                                               static_cast<uint32_t>(strFile.size()));
             if (Record.Get() != nullptr && Record->IsLoaded())
             {
                 SGame Game;

@@ -16,7 +16,8 @@ void CStandardProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
     Base::CFileSystem::GetInstance().DeleteFile(_FileName);
 }
 
-void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
+void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files,
+                                            const Base::CDirName& _Folder,
                                             const Base::CString& _strExtension)
 {
     Base::CFileSystem& FileSystem = Base::CFileSystem::GetInstance();
@@ -47,21 +48,24 @@ uint64_t CStandardProfileFileManager::GetFileTime(const Base::CFileName& _FileNa
 }
 
 void CStandardProfileFileManager::SaveToBuffer(const Engine::CResourceHandle& _Resource,
-                                               const Base::CFileName& _FileName, Base::CBuffer& _Data)
+                                               const Base::CFileName& _FileName,
+                                               Base::CBuffer& _Data)
 {
     Base::CStreamWriter Writer(&_Data);
-    Engine::GetResourceManager().SaveResourceToStream(_Resource, Writer,
-                                                      Engine::CResourceManager::GetExtensionID(_FileName));
+    Engine::GetResourceManager().SaveResourceToStream(
+        _Resource, Writer, Engine::CResourceManager::GetExtensionID(_FileName));
     Writer.Flush();
 }
 
-void CStandardProfileFileManager::Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName)
+void CStandardProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
+                                       const Base::CFileName& _FileName)
 {
     // Complete in memory first: a saver that fails leaves the disk alone.
     Base::CBuffer Data;
     SaveToBuffer(_Resource, _FileName, Data);
     if (!Base::CFileSystem::GetInstance().CreateDirectory(_FileName.GetSubDirectory()))
-        throw Base::CFileException("CreateDirectory", "Cannot create the folder of " + _FileName.GetFullFileName());
+        throw Base::CFileException("CreateDirectory",
+                                   "Cannot create the folder of " + _FileName.GetFullFileName());
     std::unique_ptr<Base::CFile> pFile = MakeFile();
     pFile->OpenForCreation(_FileName);
     try

@@ -33,7 +33,8 @@ public:
     // Larger is newer; 0 for a file that is not there.
     virtual uint64_t GetFileTime(const Base::CFileName& _FileName) = 0;
     // Throws Base::CFileException, keeping the old file, when it cannot be written.
-    virtual void Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName) = 0;
+    virtual void Save(const Engine::CResourceHandle& _Resource,
+                      const Base::CFileName& _FileName) = 0;
     // Throws Base::CException when the file cannot be read or is refused.
     virtual Engine::CResourceHandle Load(const Base::CFileName& _FileName) = 0;
 };
@@ -51,10 +52,11 @@ public:
 
     // Reads a profile from bytes the caller holds, at once (deferred loading
     // is off meanwhile); _Name is the name it is known by.
-    static Engine::CResourceHandle LoadFromBuffer(const Base::CFileName& _Name, Base::CBuffer& _Data);
+    static Engine::CResourceHandle LoadFromBuffer(const Base::CFileName& _Name,
+                                                  Base::CBuffer& _Data);
     // The saver of the name's extension writes the resource into memory.
-    static void SaveToBuffer(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName,
-                             Base::CBuffer& _Data);
+    static void SaveToBuffer(const Engine::CResourceHandle& _Resource,
+                             const Base::CFileName& _FileName, Base::CBuffer& _Data);
 
 protected:
     // The file the profile is written into; tests make one that fails.

@@ -10,7 +10,10 @@
 
 namespace Game
 {
-CProfileManager::CProfileManager() : CProfileManager(std::make_unique<Steam::CSteamProfileFileManager>()) {}
+CProfileManager::CProfileManager()
+    : CProfileManager(std::make_unique<Steam::CSteamProfileFileManager>())
+{
+}
 
 CProfileManager::CProfileManager(std::unique_ptr<IProfileFileManager> _pFileManager)
     : m_pFileManager(std::move(_pFileManager))
@@ -25,7 +28,8 @@ CProfileManager::~CProfileManager()
     m_pFileManager.reset();
 }
 
-void CProfileManager::LoadProfiles(const Base::CDirName& _Folder, const Base::CString& _strExtension)
+void CProfileManager::LoadProfiles(const Base::CDirName& _Folder,
+                                   const Base::CString& _strExtension)
 {
     std::vector<Base::CFileName> Files;
     m_pFileManager->ListFiles(Files, _Folder, _strExtension);
@@ -38,7 +42,8 @@ void CProfileManager::LoadProfiles(const Base::CDirName& _Folder, const Base::CS
     }
 }
 
-IProfile* CProfileManager::AddNewProfile(const Base::CFileName& _FileName, const Base::CString& _strName)
+IProfile* CProfileManager::AddNewProfile(const Base::CFileName& _FileName,
+                                         const Base::CString& _strName)
 {
     IProfile* pProfile = AddProfile(CreateProfile(_FileName, _strName));
     if (pProfile == nullptr)
@@ -70,7 +75,8 @@ void CProfileManager::SetAsCurrentSave(IProfile* _pProfile)
         return;
     m_pCurrentProfile = _pProfile;
     // A deleted profile is freed once it is no longer current.
-    std::erase_if(m_Retired, [this](const std::unique_ptr<IProfile>& p) { return p.get() != m_pCurrentProfile; });
+    std::erase_if(m_Retired, [this](const std::unique_ptr<IProfile>& p)
+                  { return p.get() != m_pCurrentProfile; });
     _pProfile->ApplyToGame();
 }
 
@@ -86,11 +92,13 @@ void CProfileManager::SetAsCurrentSave(const Base::CString& _strName)
 bool CProfileManager::SetCurrentProfile(IProfile* _pProfile)
 {
     const bool bListed = std::any_of(m_Profiles.begin(), m_Profiles.end(),
-                                     [_pProfile](const std::unique_ptr<IProfile>& p) { return p.get() == _pProfile; });
+                                     [_pProfile](const std::unique_ptr<IProfile>& p)
+                                     { return p.get() == _pProfile; });
     if (!bListed)
         return false;
     m_pCurrentProfile = _pProfile;
-    std::erase_if(m_Retired, [this](const std::unique_ptr<IProfile>& p) { return p.get() != m_pCurrentProfile; });
+    std::erase_if(m_Retired, [this](const std::unique_ptr<IProfile>& p)
+                  { return p.get() != m_pCurrentProfile; });
     return true;
 }
 
@@ -102,7 +110,8 @@ IProfile* CProfileManager::GetSave(size_t _Index) const
 bool CProfileManager::DoesSaveExist(const Base::CString& _strName) const
 {
     return std::any_of(m_Profiles.begin(), m_Profiles.end(),
-                       [&_strName](const std::unique_ptr<IProfile>& p) { return p->GetName() == _strName; });
+                       [&_strName](const std::unique_ptr<IProfile>& p)
+                       { return p->GetName() == _strName; });
 }
 
 IProfile* CProfileManager::FindSaveByFileName(const Base::CFileName& _FileName) const
@@ -151,7 +160,8 @@ void CProfileManager::DeleteSave(size_t _Index)
         m_Retired.push_back(std::move(pRemoved));
 }
 
-void CProfileManager::SaveProfileFile(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName)
+void CProfileManager::SaveProfileFile(const Engine::CResourceHandle& _Resource,
+                                      const Base::CFileName& _FileName)
 {
     m_pFileManager->Save(_Resource, _FileName);
 }

@@ -87,7 +87,8 @@ public:
     void DeleteSave(size_t _Index);
 
     // Both throw what the file manager throws.
-    void SaveProfileFile(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName);
+    void SaveProfileFile(const Engine::CResourceHandle& _Resource,
+                         const Base::CFileName& _FileName);
     Engine::CResourceHandle LoadProfileFile(const Base::CFileName& _FileName);
     IProfileFileManager& GetFileManager() const { return *m_pFileManager; }
 

@@ -35,7 +35,8 @@ uint32_t CCloudSystem::GetFileCount() const
 Base::CFileName CCloudSystem::GetFileNameByIndex(uint32_t _uIndex) const
 {
     const ISteamRemoteStorage* pStorage = Storage();
-    return pStorage != nullptr ? Base::CFileName(pStorage->GetFileNameAndSize(_uIndex, nullptr)) : Base::CFileName();
+    return pStorage != nullptr ? Base::CFileName(pStorage->GetFileNameAndSize(_uIndex, nullptr))
+                               : Base::CFileName();
 }
 
 bool CCloudSystem::FileExists(const Base::CFileName& _FileName) const
@@ -53,7 +54,9 @@ uint32_t CCloudSystem::GetFileSize(const Base::CFileName& _FileName) const
 uint64_t CCloudSystem::GetFileTimestamp(const Base::CFileName& _FileName) const
 {
     const ISteamRemoteStorage* pStorage = Storage();
-    return pStorage != nullptr ? static_cast<uint64_t>(pStorage->GetFileTimestamp(_FileName.GetFullFileName())) : 0;
+    return pStorage != nullptr
+               ? static_cast<uint64_t>(pStorage->GetFileTimestamp(_FileName.GetFullFileName()))
+               : 0;
 }
 
 bool CCloudSystem::DeleteFile(const Base::CFileName& _FileName)
@@ -68,8 +71,9 @@ bool CCloudSystem::WriteFile(const Base::CFileName& _FileName, const Base::CBuff
 {
     ISteamRemoteStorage* pStorage = Storage();
     const uint32_t uSize = static_cast<uint32_t>(_Buffer.GetSize());
-    const bool bRes = pStorage != nullptr &&
-                      pStorage->FileWrite(_FileName.GetFileName(), uSize != 0 ? _Buffer.GetData() : nullptr, uSize);
+    const bool bRes =
+        pStorage != nullptr && pStorage->FileWrite(_FileName.GetFileName(),
+                                                   uSize != 0 ? _Buffer.GetData() : nullptr, uSize);
     BASE_ASSERT(bRes);
     return bRes;
 }
@@ -82,7 +86,8 @@ bool CCloudSystem::ReadFile(const Base::CFileName& _FileName, Base::CBuffer& _Bu
     const uint32_t fileSize = pStorage->GetFileSize(_FileName.GetFullFileName());
     _Buffer.Resize(fileSize);
     const uint32_t sizeRead =
-        fileSize != 0 ? pStorage->FileRead(_FileName.GetFileName(), _Buffer.GetData(), fileSize) : 0;
+        fileSize != 0 ? pStorage->FileRead(_FileName.GetFileName(), _Buffer.GetData(), fileSize)
+                      : 0;
     BASE_ASSERT(fileSize == sizeRead);
     if (sizeRead < fileSize)
         _Buffer.Resize(sizeRead);

@@ -30,7 +30,8 @@ bool IsAcceptableName(const Base::CString& _strName)
 
 // The file's bytes when it is a regular file (no link) within the bound;
 // false otherwise. A missing file reads as empty.
-bool ReadSmallFile(const fs::path& _Path, uint32_t _uBound, Base::CString& _strText, bool& _bMissing)
+bool ReadSmallFile(const fs::path& _Path, uint32_t _uBound, Base::CString& _strText,
+                   bool& _bMissing)
 {
     std::error_code Error;
     const fs::file_status Status = fs::symlink_status(_Path, Error);
@@ -66,7 +67,8 @@ bool WriteWholeFile(const fs::path& _Path, const void* _pData, uint32_t _uSize)
     }
     catch (const Base::CException& Exception)
     {
-        Base::CLogger::GetInstance().Log("Local Steam: cannot write " + Base::CString(_Path.string()) + ": " +
+        Base::CLogger::GetInstance().Log("Local Steam: cannot write " +
+                                             Base::CString(_Path.string()) + ": " +
                                              Exception.GetMessage(),
                                          Base::LogLevel::Error, 0);
         return false;
@@ -78,7 +80,8 @@ CLocalSteamClient::CLocalSteamClient(const std::filesystem::path& _Folder) : m_F
 {
     m_bSound = ReadAchievements() && ReadPersona();
     if (!m_bSound)
-        Base::CLogger::GetInstance().Log("Local Steam files in " + Base::CString(m_Folder.string()) +
+        Base::CLogger::GetInstance().Log("Local Steam files in " +
+                                             Base::CString(m_Folder.string()) +
                                              " are damaged: Steam counts as not running",
                                          Base::LogLevel::Error, 0);
 }
@@ -147,7 +150,8 @@ void CLocalSteamClient::RunCallbacks()
 
 bool CLocalSteamClient::IsAchieved(const Base::CString& _strName) const
 {
-    return std::find(m_Achievements.begin(), m_Achievements.end(), _strName) != m_Achievements.end();
+    return std::find(m_Achievements.begin(), m_Achievements.end(), _strName) !=
+           m_Achievements.end();
 }
 
 bool CLocalSteamClient::SetAchievement(const Base::CString& _strName)
@@ -179,8 +183,8 @@ bool CLocalSteamClient::StoreStats()
         strText += strName + "\n";
     std::error_code Error;
     fs::create_directories(m_Folder, Error);
-    const bool bStored =
-        WriteWholeFile(m_Folder / AchievementFileName, strText.data(), static_cast<uint32_t>(strText.size()));
+    const bool bStored = WriteWholeFile(m_Folder / AchievementFileName, strText.data(),
+                                        static_cast<uint32_t>(strText.size()));
     // The platform's failure code is 2.
     Queue(bStored ? 1u : 2u, m_Changed);
     if (bStored)
@@ -198,11 +202,14 @@ void CLocalSteamClient::Queue(uint32_t _uResult, const std::vector<Base::CString
 
 bool CLocalSteamClient::IsConfinedCloudName(const Base::CString& _strName)
 {
-    if (_strName.empty() || _strName.size() > MaxCloudFileNameLength || _strName == "." || _strName == "..")
+    if (_strName.empty() || _strName.size() > MaxCloudFileNameLength || _strName == "." ||
+        _strName == "..")
         return false;
-    return std::none_of(_strName.begin(), _strName.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' || c == 0x7F;
-    });
+    return std::none_of(_strName.begin(), _strName.end(),
+                        [](char c) {
+                            return static_cast<unsigned char>(c) < 0x20 || c == '/' || c == '\\' ||
+                                   c == 0x7F;
+                        });
 }
 
 std::vector<Base::CString> CLocalSteamClient::ListCloudFiles() const
@@ -284,7 +291,8 @@ bool CLocalSteamClient::FileDelete(const Base::CString& _strName)
     return !Path.empty() && fs::remove(Path, Error);
 }
 
-bool CLocalSteamClient::FileWrite(const Base::CString& _strName, const void* _pData, uint32_t _uSize)
+bool CLocalSteamClient::FileWrite(const Base::CString& _strName, const void* _pData,
+                                  uint32_t _uSize)
 {
     if (!IsConfinedCloudName(_strName) || _strName[0] == '.' || _uSize > MaxCloudFileSize)
         return false;

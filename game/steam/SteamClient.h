@@ -23,7 +23,8 @@ public:
     // Callback 1102. _uResult 1 is success.
     virtual void OnUserStatsStored(uint64_t _uGameID, uint32_t _uResult) = 0;
     // Callback 1103.
-    virtual void OnUserAchievementStored(uint64_t _uGameID, const Base::CString& _strAchievement) = 0;
+    virtual void OnUserAchievementStored(uint64_t _uGameID,
+                                         const Base::CString& _strAchievement) = 0;
 };
 
 class ISteamUserStats

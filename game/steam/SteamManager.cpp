@@ -37,11 +37,13 @@ bool HasInstalledSteamClient()
 CSteamManager::CSteamManager()
 {
     m_AchievementSubscriber.Set(this, &CSteamManager::OnAchievementUnlocked);
-    if (!HasInstalledSteamClient() && CLocalSteamClient::IsSelected() && Engine::GetApplication() != nullptr)
+    if (!HasInstalledSteamClient() && CLocalSteamClient::IsSelected() &&
+        Engine::GetApplication() != nullptr)
     {
         const Base::CDirName UserFolder(Engine::GetApplication()->GetUserDataFolder());
         const std::filesystem::path Folder =
-            std::filesystem::path(Base::CFile::GetPlatformPath(UserFolder)) / CLocalSteamClient::FolderName;
+            std::filesystem::path(Base::CFile::GetPlatformPath(UserFolder)) /
+            CLocalSteamClient::FolderName;
         m_pOwnedClient = std::make_unique<CLocalSteamClient>(Folder);
         // The cloud system reaches the client through the installed one.
         SetSteamClient(m_pOwnedClient.get());
@@ -74,7 +76,8 @@ CSteamManager::~CSteamManager()
 {
     // The game's release may have taken its achievement manager already.
     CGame* pGame = GetGame();
-    if (m_pAchievements != nullptr && pGame != nullptr && pGame->GetAchievementManager() == m_pAchievements)
+    if (m_pAchievements != nullptr && pGame != nullptr &&
+        pGame->GetAchievementManager() == m_pAchievements)
         m_pAchievements->UnregisterFromEventAchievementUnlocked(&m_AchievementSubscriber);
     m_pClient->Shutdown();
     if (m_bCallbacksSet)
@@ -103,11 +106,13 @@ void CSteamManager::ResetAchievements()
     CGame* pGame = GetGame();
     if (pStats == nullptr)
         return;
-    if (CAchievementManager* pAchievements = pGame != nullptr ? pGame->GetAchievementManager() : nullptr)
+    if (CAchievementManager* pAchievements =
+            pGame != nullptr ? pGame->GetAchievementManager() : nullptr)
     {
         for (size_t i = 0; i < pAchievements->GetAchievementCount(); ++i)
         {
-            const bool bRes = pStats->ClearAchievement(pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i))->GetName());
+            const bool bRes = pStats->ClearAchievement(
+                pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i))->GetName());
             BASE_ASSERT(bRes);
         }
     }
@@ -133,7 +138,8 @@ void CSteamManager::OnUserStatsStored(uint64_t _uGameID, uint32_t _uResult)
     if (_uResult == 1)
         Logger.Log("User Stats stored successfully", Base::LogLevel::Information, 0);
     else
-        Logger.Log("User Stats storing failed : " + Base::ConvertToString(_uResult), Base::LogLevel::Error, 0);
+        Logger.Log("User Stats storing failed : " + Base::ConvertToString(_uResult),
+                   Base::LogLevel::Error, 0);
 }
 
 void CSteamManager::OnUserAchievementStored(uint64_t _uGameID, const Base::CString& _strAchievement)

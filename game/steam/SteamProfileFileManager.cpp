@@ -19,7 +19,8 @@ namespace
 // coder uses the first 64, six bits a character.
 const char* CloudCodingTable()
 {
-    static const Base::CString s_strTable = [] {
+    static const Base::CString s_strTable = []
+    {
         const Base::CString strExcluded = "\"%*./:<>?\\|";
         Base::CString strTable;
         for (int c = 0x21; c <= 0x7F; ++c)
@@ -55,8 +56,8 @@ Base::CFileName CSteamProfileFileManager::GetCloudFileName(const Base::CFileName
     {
         const uint32_t uCount = static_cast<uint32_t>(strName.size());
         Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
-        if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), strName.data(), uCount) !=
-            nullptr)
+        if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), strName.data(),
+                         uCount) != nullptr)
             strCoded = strBuffer.c_str();
     }
     return Base::CFileName(strCoded + "." + _FileName.GetExtension().GetText());
@@ -70,7 +71,8 @@ void CSteamProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
     Cloud.DeleteFile(_FileName);
 }
 
-void CSteamProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
+void CSteamProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files,
+                                         const Base::CDirName& _Folder,
                                          const Base::CString& _strExtension)
 {
     CCloudSystem& Cloud = CCloudSystem::GetInstance();
@@ -106,7 +108,8 @@ uint64_t CSteamProfileFileManager::GetFileTime(const Base::CFileName& _FileName)
     return Cloud.GetFileTimestamp(_FileName);
 }
 
-void CSteamProfileFileManager::Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName)
+void CSteamProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
+                                    const Base::CFileName& _FileName)
 {
     CCloudSystem& Cloud = CCloudSystem::GetInstance();
     if (!Cloud.IsEnabled())
@@ -126,7 +129,8 @@ Engine::CResourceHandle CSteamProfileFileManager::Load(const Base::CFileName& _F
         return m_pLocal->Load(_FileName);
     Base::CBuffer Data;
     if (!Cloud.ReadFile(_FileName, Data))
-        throw Base::CFileException("fileSize == sizeRead", "Cannot read " + _FileName.GetFullFileName() +
+        throw Base::CFileException("fileSize == sizeRead", "Cannot read " +
+                                                               _FileName.GetFullFileName() +
                                                                " from the cloud");
     return CStandardProfileFileManager::LoadFromBuffer(_FileName, Data);
 }

@@ -19,7 +19,8 @@ namespace
 // coder uses the first 128, seven bits a character.
 const char* SaveCodingTable()
 {
-    static const Base::CString s_strTable = [] {
+    static const Base::CString s_strTable = []
+    {
         const Base::CString strExcluded = "\"%*./:<>?\\|";
         Base::CString strTable;
         for (int c = 0x21; c <= 0xFE; ++c)
@@ -46,7 +47,8 @@ Base::CString CSaveManager::EncodeName(const Base::CString& _strName)
     Coder.SetTable(SaveCodingTable());
     const uint32_t uCount = static_cast<uint32_t>(_strName.size());
     Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
-    if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), _strName.data(), uCount) == nullptr)
+    if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), _strName.data(),
+                     uCount) == nullptr)
         return Base::CString();
     return Base::CString(strBuffer.c_str());
 }
@@ -54,7 +56,8 @@ Base::CString CSaveManager::EncodeName(const Base::CString& _strName)
 Base::CDirName CSaveManager::GetSaveFolder()
 {
     const Engine::CApplication* pApplication = Engine::GetApplication();
-    const Base::CString strUser = pApplication != nullptr ? pApplication->GetUserDataFolder() : Base::CString();
+    const Base::CString strUser =
+        pApplication != nullptr ? pApplication->GetUserDataFolder() : Base::CString();
     return Base::CDirName(strUser) + Base::CDirName(FolderName);
 }
 
@@ -76,7 +79,8 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
     const Base::CFileName FileName = GetSaveFileName(_strName);
     if (FileName.GetFileNameNoExt().empty())
     {
-        LogWarning("A save cannot be named \"" + _strName + "\": the name is empty or longer than " +
+        LogWarning("A save cannot be named \"" + _strName +
+                   "\": the name is empty or longer than " +
                    Base::ConvertToString(static_cast<uint32_t>(MaxNameLength)) + " bytes");
         return nullptr;
     }
@@ -95,7 +99,8 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
         pExisting = AddProfile(LoadProfile(FileName));
         if (pExisting == nullptr)
         {
-            LogWarning("The save file " + FileName.GetFullFileName() + " exists but cannot be read: left as it is");
+            LogWarning("The save file " + FileName.GetFullFileName() +
+                       " exists but cannot be read: left as it is");
             return nullptr;
         }
     }
@@ -140,14 +145,16 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
         Engine::CTypedResourceHandle<CTDSaveData> Record(LoadProfileFile(_FileName));
         if (Record.Get() == nullptr || !Record->IsLoaded())
         {
-            Base::CLogger::GetInstance().Log("The save " + _FileName.GetFullFileName() + " could not be read",
+            Base::CLogger::GetInstance().Log("The save " + _FileName.GetFullFileName() +
+                                                 " could not be read",
                                              Base::LogLevel::Error, 0);
             return nullptr;
         }
         if (Record->m_bDamaged)
-            Base::CLogger::GetInstance().Log("The save " + _FileName.GetFullFileName() +
-                                                 " is damaged: it is kept as it is until the player replaces it",
-                                             Base::LogLevel::Error, 0);
+            Base::CLogger::GetInstance().Log(
+                "The save " + _FileName.GetFullFileName() +
+                    " is damaged: it is kept as it is until the player replaces it",
+                Base::LogLevel::Error, 0);
         return std::make_unique<CTDSave>(*this, Record);
     }
     catch (const Base::CException& Exception)

@@ -70,16 +70,15 @@ void StoreLevels(CTDSaveData& _Data, const CLevelProgression& _Levels)
 
 // The level category of every category step, in order; a category without
 // one is skipped.
-template <class Visit>
-void ForEachCategory(CLevelCategories* _pCategories, Visit _Visit)
+template <class Visit> void ForEachCategory(CLevelCategories* _pCategories, Visit _Visit)
 {
     if (_pCategories == nullptr)
         return;
     for (uint32_t i = 0; i < _pCategories->GetProgressionStepCount(); ++i)
     {
         Game::CProgressionStep* pStep = _pCategories->GetStep(i);
-        CLevelProgression* pLevels = pStep != nullptr ? _pCategories->GetLevelCategory(pStep->GetStepFileName())
-                                                      : nullptr;
+        CLevelProgression* pLevels =
+            pStep != nullptr ? _pCategories->GetLevelCategory(pStep->GetStepFileName()) : nullptr;
         if (pLevels != nullptr)
             _Visit(*pStep, *pLevels);
     }
@@ -95,8 +94,9 @@ bool ApplyLevels(const CTDSaveData& _Data, CLevelProgression& _Levels)
         if (pLevel == nullptr)
             continue;
         const uint32_t uKey = LevelKey(*pLevel);
-        const auto oSaved = std::find_if(_Data.m_Levels.begin(), _Data.m_Levels.end(),
-                                         [uKey](const SSavedLevel& _Level) { return _Level.m_uKey == uKey; });
+        const auto oSaved =
+            std::find_if(_Data.m_Levels.begin(), _Data.m_Levels.end(),
+                         [uKey](const SSavedLevel& _Level) { return _Level.m_uKey == uKey; });
         if (oSaved == _Data.m_Levels.end())
         {
             pLevel->ClearResults();
@@ -119,7 +119,8 @@ CSaveGameState CSaveGameState::FromGame(CTD& _Game)
     State.m_pChallenges = _Game.GetChallengeCategories();
     State.m_pExtras = _Game.GetDLCCategories();
     State.m_pAchievements = _Game.GetAchievementManager();
-    State.m_pMixer = _Game.GetSoundPlayer() != nullptr ? _Game.GetSoundPlayer()->GetSoundMixer() : nullptr;
+    State.m_pMixer =
+        _Game.GetSoundPlayer() != nullptr ? _Game.GetSoundPlayer()->GetSoundMixer() : nullptr;
     State.m_bVeteranMode = _Game.IsVeteranModeEnabled();
     State.m_uTotalTime = _Game.GetTotalTime();
     return State;
@@ -144,16 +145,16 @@ void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State)
     if (_State.m_pStoryLine != nullptr)
         StoreLevels(_Data, *_State.m_pStoryLine);
     for (CLevelCategories* pCategories : {_State.m_pChallenges, _State.m_pExtras})
-        ForEachCategory(pCategories, [&_Data](Game::CProgressionStep&, CLevelProgression& _Levels) {
-            StoreLevels(_Data, _Levels);
-        });
+        ForEachCategory(pCategories, [&_Data](Game::CProgressionStep&, CLevelProgression& _Levels)
+                        { StoreLevels(_Data, _Levels); });
 
     _Data.m_UnlockedAchievements.clear();
     if (_State.m_pAchievements != nullptr)
     {
         for (size_t i = 0; i < _State.m_pAchievements->GetAchievementCount(); ++i)
         {
-            const Game::CAchievement* pAchievement = _State.m_pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i));
+            const Game::CAchievement* pAchievement =
+                _State.m_pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i));
             if (pAchievement != nullptr && !pAchievement->IsLocked())
                 _Data.m_UnlockedAchievements.push_back(pAchievement->GetID());
         }
@@ -180,23 +181,27 @@ void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
             pStory->SetOver();
     }
     for (CLevelCategories* pCategories : {_State.m_pChallenges, _State.m_pExtras})
-        ForEachCategory(pCategories, [&_Data](Game::CProgressionStep& _Category, CLevelProgression& _Levels) {
-            if (ApplyLevels(_Data, _Levels))
-                _Category.Unlock();
-            else
-                _Category.Lock();
-        });
+        ForEachCategory(pCategories,
+                        [&_Data](Game::CProgressionStep& _Category, CLevelProgression& _Levels)
+                        {
+                            if (ApplyLevels(_Data, _Levels))
+                                _Category.Unlock();
+                            else
+                                _Category.Lock();
+                        });
 
     if (_State.m_pAchievements != nullptr)
     {
         const std::vector<uint32_t>& Unlocked = _Data.m_UnlockedAchievements;
         for (size_t i = 0; i < _State.m_pAchievements->GetAchievementCount(); ++i)
         {
-            Game::CAchievement* pAchievement = _State.m_pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i));
+            Game::CAchievement* pAchievement =
+                _State.m_pAchievements->GetAchievementByIndex(static_cast<uint32_t>(i));
             if (pAchievement == nullptr)
                 continue;
             // Quietly: nothing is reported to the platform again.
-            if (std::find(Unlocked.begin(), Unlocked.end(), pAchievement->GetID()) != Unlocked.end())
+            if (std::find(Unlocked.begin(), Unlocked.end(), pAchievement->GetID()) !=
+                Unlocked.end())
                 pAchievement->UnlockQuietly();
             else
                 pAchievement->Lock();
@@ -205,7 +210,8 @@ void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
     _State.m_uTotalTime = std::max(_State.m_uTotalTime, _Data.m_uTotalTime);
 }
 
-CTDSave::CTDSave(Game::CProfileManager& _Manager, const Engine::CTypedResourceHandle<CTDSaveData>& _Record)
+CTDSave::CTDSave(Game::CProfileManager& _Manager,
+                 const Engine::CTypedResourceHandle<CTDSaveData>& _Record)
     : m_Manager(_Manager), m_Record(_Record)
 {
 }
@@ -249,7 +255,8 @@ bool CTDSave::SaveAs(const Base::CFileName& _FileName)
     }
     catch (const Base::CException& Exception)
     {
-        Logger.Log("The save " + _FileName.GetFullFileName() + " could not be written: " + Exception.GetMessage(),
+        Logger.Log("The save " + _FileName.GetFullFileName() +
+                       " could not be written: " + Exception.GetMessage(),
                    Base::LogLevel::Error, 0);
         return false;
     }
@@ -260,8 +267,8 @@ bool CTDSave::ReplaceDamagedFile()
     if (!IsDamaged())
         return true;
     const Base::CFileName& FileName = GetFileName();
-    const Base::CFileName Backup =
-        Base::CFileName::Combine(FileName.GetSubDirectory(), Base::CFileName(FileName.GetFileNameNoExt() + ".bak"));
+    const Base::CFileName Backup = Base::CFileName::Combine(
+        FileName.GetSubDirectory(), Base::CFileName(FileName.GetFileNameNoExt() + ".bak"));
     try
     {
         if (Base::CFileSystem::GetInstance().FileExists(FileName))

@@ -50,7 +50,8 @@ class CTDSave : public Game::IProfile
 {
     BASE_DECLARE_TYPE(CTDSave, Game::IProfile)
 public:
-    CTDSave(Game::CProfileManager& _Manager, const Engine::CTypedResourceHandle<CTDSaveData>& _Record);
+    CTDSave(Game::CProfileManager& _Manager,
+            const Engine::CTypedResourceHandle<CTDSaveData>& _Record);
     ~CTDSave() override;
 
     const Base::CString& GetName() const override;

@@ -1,10 +1,7 @@
 // The profile manager over a file manager that keeps dates in a table: the
 // newest save, deletion (the current profile is never freed), listings that
 // run twice, choosing by name; and the standard file manager on real folders.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <utime.h>
+#include "game/ProfileManager.h"
 
 #include <fstream>
 #include <map>
@@ -12,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
 #include "base/DirName.h"
 #include "game/ProfileFileManager.h"
-#include "game/ProfileManager.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,8 +23,12 @@ namespace
 class CTableFileManager : public Game::IProfileFileManager
 {
 public:
-    void DeleteFile(const Base::CFileName& _FileName) override { m_Deleted.push_back(_FileName.GetFullFileName()); }
-    void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName&, const Base::CString&) override
+    void DeleteFile(const Base::CFileName& _FileName) override
+    {
+        m_Deleted.push_back(_FileName.GetFullFileName());
+    }
+    void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName&,
+                   const Base::CString&) override
     {
         for (const std::string& strName : m_Listing)
             _Files.push_back(Base::CFileName(strName));
@@ -35,7 +39,10 @@ public:
         return oTime != m_Times.end() ? oTime->second : 0;
     }
     void Save(const Engine::CResourceHandle&, const Base::CFileName&) override {}
-    Engine::CResourceHandle Load(const Base::CFileName&) override { return Engine::CResourceHandle(); }
+    Engine::CResourceHandle Load(const Base::CFileName&) override
+    {
+        return Engine::CResourceHandle();
+    }
 
     std::vector<std::string> m_Listing;
     std::map<std::string, uint64_t> m_Times;
@@ -92,10 +99,14 @@ public:
     std::unique_ptr<Game::IProfile> LoadProfile(const Base::CFileName& _FileName) override
     {
         ++m_uLoads;
-        return std::make_unique<CCountingProfile>(_FileName, "Loaded " + _FileName.GetFileNameNoExt(), nullptr);
+        return std::make_unique<CCountingProfile>(
+            _FileName, "Loaded " + _FileName.GetFileNameNoExt(), nullptr);
     }
     CTableFileManager& Files() { return static_cast<CTableFileManager&>(GetFileManager()); }
-    CCountingProfile* Profile(size_t _Index) { return static_cast<CCountingProfile*>(GetSave(_Index)); }
+    CCountingProfile* Profile(size_t _Index)
+    {
+        return static_cast<CCountingProfile*>(GetSave(_Index));
+    }
 
     unsigned m_uLoads = 0;
 };
@@ -111,7 +122,8 @@ protected:
         {
             const std::string strFile = "p" + std::to_string(m_Manager.GetSaveCount()) + ".sav";
             m_Manager.Files().m_Times[strFile] = uTime;
-            m_Manager.AddProfile(std::make_unique<CCountingProfile>(Base::CFileName(strFile), strFile, nullptr));
+            m_Manager.AddProfile(
+                std::make_unique<CCountingProfile>(Base::CFileName(strFile), strFile, nullptr));
         }
     }
     CCountingManager m_Manager;
@@ -142,10 +154,13 @@ TEST_F(ProfileManager, NewestSaveByFileTime)
         {
             const std::string strFile = "p" + std::to_string(i) + ".sav";
             Manager.Files().m_Times[strFile] = Case.m_Times[i];
-            Manager.AddProfile(std::make_unique<CCountingProfile>(Base::CFileName(strFile), strFile, nullptr));
+            Manager.AddProfile(
+                std::make_unique<CCountingProfile>(Base::CFileName(strFile), strFile, nullptr));
         }
-        Game::IProfile* pExpected = Case.m_iExpected < 0 ? nullptr : Manager.GetSave(size_t(Case.m_iExpected));
-        EXPECT_EQ(Manager.GetNewestSave(), pExpected) << "case with " << Case.m_Times.size() << " profiles";
+        Game::IProfile* pExpected =
+            Case.m_iExpected < 0 ? nullptr : Manager.GetSave(size_t(Case.m_iExpected));
+        EXPECT_EQ(Manager.GetNewestSave(), pExpected)
+            << "case with " << Case.m_Times.size() << " profiles";
     }
 }
 
@@ -168,7 +183,8 @@ TEST_F(ProfileManager, DeletingAnotherProfileFreesItAndItsFile)
 {
     bool bAlive = false;
     AddDated({1});
-    m_Manager.AddProfile(std::make_unique<CCountingProfile>(Base::CFileName("other.sav"), "other", &bAlive));
+    m_Manager.AddProfile(
+        std::make_unique<CCountingProfile>(Base::CFileName("other.sav"), "other", &bAlive));
     m_Manager.DeleteSave(1);
     EXPECT_FALSE(bAlive);
     EXPECT_EQ(m_Manager.GetSaveCount(), 1u);
@@ -179,7 +195,8 @@ TEST_F(ProfileManager, DeletingTheCurrentProfileReportsAndKeepsItAlive)
 {
     TestSupport::CLogRecorder Log;
     bool bAlive = false;
-    m_Manager.AddProfile(std::make_unique<CCountingProfile>(Base::CFileName("me.sav"), "me", &bAlive));
+    m_Manager.AddProfile(
+        std::make_unique<CCountingProfile>(Base::CFileName("me.sav"), "me", &bAlive));
     Game::IProfile* pCurrent = m_Manager.GetSave(0);
     m_Manager.SetAsCurrentSave(pCurrent);
     m_Manager.DeleteSave(0);
@@ -214,8 +231,10 @@ TEST_F(ProfileManager, ASecondListingAddsNothing)
 
 TEST_F(ProfileManager, ChoosingByNameTakesTheFirstOfThatExactName)
 {
-    m_Manager.AddProfile(std::make_unique<CCountingProfile>(Base::CFileName("1.sav"), "Ann", nullptr));
-    m_Manager.AddProfile(std::make_unique<CCountingProfile>(Base::CFileName("2.sav"), "Ann", nullptr));
+    m_Manager.AddProfile(
+        std::make_unique<CCountingProfile>(Base::CFileName("1.sav"), "Ann", nullptr));
+    m_Manager.AddProfile(
+        std::make_unique<CCountingProfile>(Base::CFileName("2.sav"), "Ann", nullptr));
     EXPECT_TRUE(m_Manager.DoesSaveExist("Ann"));
     EXPECT_FALSE(m_Manager.DoesSaveExist("ann"));
     m_Manager.SetAsCurrentSave("ann");
@@ -279,7 +298,8 @@ TEST_F(StandardProfileFiles, NewestFirstWithEqualTimesInListedOrder)
     Write("c.sav", 9);
     Write("d.other", 20);
     Write("e.sav.bak", 30);
-    EXPECT_EQ(List(m_Folder.GetPath(), "sav"), (std::vector<std::string>{"b.sav", "c.sav", "a.sav"}));
+    EXPECT_EQ(List(m_Folder.GetPath(), "sav"),
+              (std::vector<std::string>{"b.sav", "c.sav", "a.sav"}));
     EXPECT_EQ(m_Manager.GetFileTime(Base::CFileName(m_Folder.Join("b.sav"))), 9u);
     EXPECT_EQ(m_Manager.GetFileTime(Base::CFileName(m_Folder.Join("missing.sav"))), 0u);
 }

@@ -92,7 +92,8 @@ bool CRecordingSteamClient::FileDelete(const Base::CString& _strName)
     return true;
 }
 
-bool CRecordingSteamClient::FileWrite(const Base::CString& _strName, const void* _pData, uint32_t _uSize)
+bool CRecordingSteamClient::FileWrite(const Base::CString& _strName, const void* _pData,
+                                      uint32_t _uSize)
 {
     m_Calls.push_back("FileWrite " + _strName);
     if (!m_bWriteResult)
@@ -104,13 +105,15 @@ bool CRecordingSteamClient::FileWrite(const Base::CString& _strName, const void*
     return true;
 }
 
-uint32_t CRecordingSteamClient::FileRead(const Base::CString& _strName, void* _pData, uint32_t _uSize)
+uint32_t CRecordingSteamClient::FileRead(const Base::CString& _strName, void* _pData,
+                                         uint32_t _uSize)
 {
     m_Calls.push_back("FileRead " + _strName);
     const auto oFile = m_Files.find(_strName);
     if (oFile == m_Files.end())
         return 0;
-    uint32_t uCount = std::min<uint32_t>(_uSize, static_cast<uint32_t>(oFile->second.m_strData.size()));
+    uint32_t uCount =
+        std::min<uint32_t>(_uSize, static_cast<uint32_t>(oFile->second.m_strData.size()));
     uCount = uCount > m_uShortRead ? uCount - m_uShortRead : 0;
     if (uCount != 0)
         std::memcpy(_pData, oFile->second.m_strData.data(), uCount);
@@ -127,7 +130,8 @@ void CRecordingSteamClient::QueueAchievementStored(uint64_t _uGameID, const std:
     m_Queued.push_back(SQueued{false, _uGameID, 0, _strName});
 }
 
-void CRecordingSteamClient::AddCloudFile(const std::string& _strName, const std::string& _strData, int64_t _iTime)
+void CRecordingSteamClient::AddCloudFile(const std::string& _strName, const std::string& _strData,
+                                         int64_t _iTime)
 {
     if (m_Files.count(_strName) == 0)
         m_Order.push_back(_strName);
@@ -136,8 +140,9 @@ void CRecordingSteamClient::AddCloudFile(const std::string& _strName, const std:
 
 size_t CRecordingSteamClient::CountCalls(const std::string& _strPrefix) const
 {
-    return static_cast<size_t>(std::count_if(m_Calls.begin(), m_Calls.end(), [&_strPrefix](const std::string& s) {
-        return s.compare(0, _strPrefix.size(), _strPrefix) == 0;
-    }));
+    return static_cast<size_t>(
+        std::count_if(m_Calls.begin(), m_Calls.end(),
+                      [&_strPrefix](const std::string& s)
+                      { return s.compare(0, _strPrefix.size(), _strPrefix) == 0; }));
 }
 } // namespace TestSupport

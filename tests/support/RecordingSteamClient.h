@@ -35,12 +35,18 @@ public:
     bool IsRunning() const override { return m_bRunning; }
     bool Init() override;
     void Shutdown() override;
-    void SetCallbacks(Game::Steam::ISteamCallbacks* _pCallbacks) override { m_pCallbacks = _pCallbacks; }
+    void SetCallbacks(Game::Steam::ISteamCallbacks* _pCallbacks) override
+    {
+        m_pCallbacks = _pCallbacks;
+    }
     void RunCallbacks() override;
     Game::Steam::ISteamUserStats* UserStats() override { return m_bHasUserStats ? this : nullptr; }
     Game::Steam::ISteamFriends* Friends() override { return m_bHasFriends ? this : nullptr; }
     Game::Steam::ISteamUtils* Utils() override { return m_bHasUtils ? this : nullptr; }
-    Game::Steam::ISteamRemoteStorage* RemoteStorage() override { return m_bHasRemoteStorage ? this : nullptr; }
+    Game::Steam::ISteamRemoteStorage* RemoteStorage() override
+    {
+        return m_bHasRemoteStorage ? this : nullptr;
+    }
 
     bool SetAchievement(const Base::CString& _strName) override;
     bool ClearAchievement(const Base::CString& _strName) override;
@@ -50,7 +56,10 @@ public:
 
     uint32_t GetFileCount() const override { return static_cast<uint32_t>(m_Order.size()); }
     Base::CString GetFileNameAndSize(uint32_t _uIndex, uint32_t* _pSize) const override;
-    bool FileExists(const Base::CString& _strName) const override { return m_Files.count(_strName) != 0; }
+    bool FileExists(const Base::CString& _strName) const override
+    {
+        return m_Files.count(_strName) != 0;
+    }
     uint32_t GetFileSize(const Base::CString& _strName) const override;
     int64_t GetFileTimestamp(const Base::CString& _strName) const override;
     bool FileDelete(const Base::CString& _strName) override;

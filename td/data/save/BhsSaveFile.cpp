@@ -5,9 +5,9 @@
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/BhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
-#include "engine/resources/ResourceLoading.h"
 #include "td/data/save/TDSaveData.h"
 
 namespace TD
@@ -84,11 +84,12 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
     if (pData == nullptr)
         return;
     // Unknown versions would be misread and later written back as version 2.
-    const uint32_t uVersion = m_pHeader != nullptr ? m_pHeader->GetMinorVersion() : SaveFormat::Version;
+    const uint32_t uVersion =
+        m_pHeader != nullptr ? m_pHeader->GetMinorVersion() : SaveFormat::Version;
     if (uVersion != 1 && uVersion != 2)
         throw Base::CException("uVersion == 1 || uVersion == 2",
-                               "Unsupported save version " + Base::ConvertToString(uVersion) + " in " +
-                                   pData->GetName());
+                               "Unsupported save version " + Base::ConvertToString(uVersion) +
+                                   " in " + pData->GetName());
 
     // A reload starts from a new record: the file's content, nothing doubled.
     pData->Clear();
@@ -99,22 +100,25 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
     if (!pRoot->IsValid())
         pData->m_bDamaged = true;
 
-    if (Engine::CBhsChunk* pChunk = Reading.Take(pRoot->FindChild(SaveChunk::Name), "pChunk && pChunk->IsValid()"))
+    if (Engine::CBhsChunk* pChunk =
+            Reading.Take(pRoot->FindChild(SaveChunk::Name), "pChunk && pChunk->IsValid()"))
     {
         Base::CString strName;
         pChunk->GetReader().ReadString(strName);
         pData->m_strPlayerName += strName;
         Reading.CheckEnd(*pChunk);
     }
-    if (Engine::CBhsChunk* pChunk = Reading.Take(pRoot->FindChild(SaveChunk::Timp), "pChunk && pChunk->IsValid()"))
+    if (Engine::CBhsChunk* pChunk =
+            Reading.Take(pRoot->FindChild(SaveChunk::Timp), "pChunk && pChunk->IsValid()"))
     {
         pChunk->GetReader().Read(pData->m_uReserved);
         Reading.CheckEnd(*pChunk);
     }
-    if (Engine::CBhsChunk* pLevels =
-            Reading.Take(pRoot->FindChild(SaveChunk::Levels), "pLvlsChunk && pLvlsChunk->IsValid()"))
+    if (Engine::CBhsChunk* pLevels = Reading.Take(pRoot->FindChild(SaveChunk::Levels),
+                                                  "pLvlsChunk && pLvlsChunk->IsValid()"))
     {
-        for (Engine::CBhsChunk* pChild = pLevels->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+        for (Engine::CBhsChunk* pChild = pLevels->GetFirstChild(); pChild != nullptr;
+             pChild = pChild->GetNextSibling())
         {
             if (Reading.Take(pChild, "pChunk && pChunk->IsValid()") == nullptr)
                 continue;
@@ -126,8 +130,9 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
             Reading.CheckEnd(*pChild);
         }
     }
-    if (Engine::CBhsChunk* pAchievements = Reading.Take(pRoot->FindChild(SaveChunk::Achievements),
-                                                        "pAchivementsChunk && pAchivementsChunk->IsValid()"))
+    if (Engine::CBhsChunk* pAchievements =
+            Reading.Take(pRoot->FindChild(SaveChunk::Achievements),
+                         "pAchivementsChunk && pAchivementsChunk->IsValid()"))
     {
         for (Engine::CBhsChunk* pChild = pAchievements->GetFirstChild(); pChild != nullptr;
              pChild = pChild->GetNextSibling())
@@ -136,8 +141,8 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
                 pData->m_UnlockedAchievements.push_back(pChild->GetID());
         }
     }
-    if (Engine::CBhsChunk* pOptions =
-            Reading.Take(pRoot->FindChild(SaveChunk::Options), "pOptionChunk && pOptionChunk->IsValid()"))
+    if (Engine::CBhsChunk* pOptions = Reading.Take(pRoot->FindChild(SaveChunk::Options),
+                                                   "pOptionChunk && pOptionChunk->IsValid()"))
     {
         Base::CStreamReader& Reader = pOptions->GetReader();
         uint8_t uFullScreen = 0;
@@ -150,8 +155,8 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
         }
         Reading.CheckEnd(*pOptions);
     }
-    if (Engine::CBhsChunk* pStatistics =
-            Reading.Take(pRoot->FindChild(SaveChunk::Statistics), "pStatChunk && pStatChunk->IsValid()"))
+    if (Engine::CBhsChunk* pStatistics = Reading.Take(pRoot->FindChild(SaveChunk::Statistics),
+                                                      "pStatChunk && pStatChunk->IsValid()"))
     {
         SSavedStatistics& Stats = pData->m_Statistics;
         pStatistics->GetReader()
@@ -231,10 +236,12 @@ using Engine::kSaverOf;
 constexpr auto Binary = Engine::ResourceEncoding::Binary;
 
 const Engine::CResourceTypeRow kLoaderRows[] = {
-    {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true, kLoaderOf<CBhsSaveLoader>, nullptr},
+    {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true, kLoaderOf<CBhsSaveLoader>,
+     nullptr},
 };
 const Engine::CResourceTypeRow kSaverRows[] = {
-    {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true, nullptr, kSaverOf<CBhsSaveSaver>},
+    {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true, nullptr,
+     kSaverOf<CBhsSaveSaver>},
 };
 } // namespace
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/resources/formats/BhsChunk.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceTypeTable.h"
+#include "engine/resources/formats/BhsChunk.h"
 
 namespace TD
 {
@@ -45,7 +45,8 @@ class CBhsSaveLoader : public Engine::CResourceLoader
     BASE_DECLARE_TYPE(CBhsSaveLoader, Engine::CResourceLoader)
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override;
-    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
+    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
+              uint32_t _uLength) override;
 };
 
 // OPTN's veteran byte is the record's own switch, so a new save never takes

@@ -1,14 +1,13 @@
 // The Steam layer below the game: the cloud system over the recording client,
 // the Steam profile file manager (local files while the cloud is off, cloud
 // files once it is on) and the local client kept in files.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "game/steam/CloudSystem.h"
 #include "game/steam/LocalSteamClient.h"
@@ -25,7 +24,10 @@ using Game::Steam::CLocalSteamClient;
 class CRecordingLocalFiles : public Game::IProfileFileManager
 {
 public:
-    void DeleteFile(const Base::CFileName& _FileName) override { m_Calls.push_back("Delete " + _FileName.GetFullFileName()); }
+    void DeleteFile(const Base::CFileName& _FileName) override
+    {
+        m_Calls.push_back("Delete " + _FileName.GetFullFileName());
+    }
     void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
                    const Base::CString& _strExtension) override
     {
@@ -84,8 +86,9 @@ TEST_F(SteamCloud, WhileTheCloudIsOffEveryCallReachesTheLocalFilesUnchanged)
     m_pFiles->DeleteFile(Base::CFileName("Saves/a.sav"));
     m_pFiles->Save(Engine::CResourceHandle(), Base::CFileName("Saves/a.sav"));
     m_pFiles->Load(Base::CFileName("Saves/a.sav"));
-    EXPECT_EQ(m_pLocal->m_Calls, (std::vector<std::string>{"List Saves\\ sav", "Time Saves\\a.sav", "Delete Saves\\a.sav",
-                                                           "Save Saves\\a.sav", "Load Saves\\a.sav"}));
+    EXPECT_EQ(m_pLocal->m_Calls, (std::vector<std::string>{
+                                     "List Saves\\ sav", "Time Saves\\a.sav", "Delete Saves\\a.sav",
+                                     "Save Saves\\a.sav", "Load Saves\\a.sav"}));
     EXPECT_TRUE(m_Client.m_Calls.empty());
 }
 
@@ -114,12 +117,13 @@ TEST_F(SteamCloud, CloudNamesAreTheNamePartCodedSixBitsACharacter)
 {
     // "abc": bit groups 24, 22, 9, 35 of the 64 characters from "!" on
     // without those that file names cannot hold.
-    EXPECT_EQ(Game::Steam::CSteamProfileFileManager::GetCloudFileName(Base::CFileName("/home/u/Saves/abc.sav"))
+    EXPECT_EQ(Game::Steam::CSteamProfileFileManager::GetCloudFileName(
+                  Base::CFileName("/home/u/Saves/abc.sav"))
                   .GetFullFileName(),
               Base::CString("B@-M.sav"));
     // No folder, no dot, whatever the name holds.
-    const Base::CFileName Coded =
-        Game::Steam::CSteamProfileFileManager::GetCloudFileName(Base::CFileName("Saves/../a b\\c.sav"));
+    const Base::CFileName Coded = Game::Steam::CSteamProfileFileManager::GetCloudFileName(
+        Base::CFileName("Saves/../a b\\c.sav"));
     EXPECT_TRUE(Coded.GetSubDirectory().GetPath().empty());
     EXPECT_EQ(Coded.GetFileNameNoExt().find_first_of("./\\:"), Base::CString::npos);
 }
@@ -182,7 +186,8 @@ TEST_F(SteamCloud, WritesGoUnderTheNameWithoutFolder)
     EXPECT_TRUE(CCloudSystem::GetInstance().WriteFile(Base::CFileName("Saves/x.sav"), Data));
     EXPECT_EQ(m_Client.m_Files.count("x.sav"), 1u);
     // An empty buffer is written as no bytes.
-    EXPECT_TRUE(CCloudSystem::GetInstance().WriteFile(Base::CFileName("empty.sav"), Base::CBuffer()));
+    EXPECT_TRUE(
+        CCloudSystem::GetInstance().WriteFile(Base::CFileName("empty.sav"), Base::CBuffer()));
     EXPECT_EQ(m_Client.GetFileSize("empty.sav"), 0u);
 }
 
@@ -190,7 +195,10 @@ TEST_F(SteamCloud, WritesGoUnderTheNameWithoutFolder)
 class LocalSteam : public ::testing::Test
 {
 protected:
-    std::filesystem::path Folder() const { return std::filesystem::path(m_Home.GetPath()) / "Steam"; }
+    std::filesystem::path Folder() const
+    {
+        return std::filesystem::path(m_Home.GetPath()) / "Steam";
+    }
     void WriteFile(const std::string& _strName, const std::string& _strText)
     {
         std::filesystem::create_directories((Folder() / _strName).parent_path());
@@ -262,10 +270,13 @@ TEST_F(LocalSteam, MalformedFilesCountAsNotRunning)
     const SCase kCases[] = {
         {"a control character", "achievements.txt", std::string("A\x01") + "B\n"},
         {"a NUL byte", "achievements.txt", std::string("A\0B\n", 4)},
-        {"a name over the bound", "achievements.txt", std::string(CLocalSteamClient::MaxNameLength + 1, 'A')},
-        {"a file over the bound", "achievements.txt", std::string(CLocalSteamClient::MaxAchievementFileSize + 1, '\n')},
+        {"a name over the bound", "achievements.txt",
+         std::string(CLocalSteamClient::MaxNameLength + 1, 'A')},
+        {"a file over the bound", "achievements.txt",
+         std::string(CLocalSteamClient::MaxAchievementFileSize + 1, '\n')},
         {"a persona of two lines", "persona.txt", "One\nTwo\n"},
-        {"a persona over the bound", "persona.txt", std::string(CLocalSteamClient::MaxNameLength + 5, 'p')},
+        {"a persona over the bound", "persona.txt",
+         std::string(CLocalSteamClient::MaxNameLength + 5, 'p')},
     };
     for (const SCase& Case : kCases)
     {
@@ -293,7 +304,14 @@ TEST_F(LocalSteam, CloudNamesStayInsideTheFolder)
     CLocalSteamClient Client(Folder());
     Game::Steam::ISteamRemoteStorage* pStorage = Client.RemoteStorage();
     ASSERT_NE(pStorage, nullptr);
-    const std::string kRefused[] = {"", ".", "..", "../escape", "a/b", "a\\b", "/abs", ".hidden",
+    const std::string kRefused[] = {"",
+                                    ".",
+                                    "..",
+                                    "../escape",
+                                    "a/b",
+                                    "a\\b",
+                                    "/abs",
+                                    ".hidden",
                                     std::string(CLocalSteamClient::MaxCloudFileNameLength + 1, 'n'),
                                     std::string("nul\0x", 5)};
     for (const std::string& strName : kRefused)
@@ -323,7 +341,8 @@ TEST_F(LocalSteam, CloudFilesRoundTripAndSizesAreBounded)
     EXPECT_GT(pStorage->GetFileTimestamp("b.sav"), 0);
 
     const std::string strLarge(CLocalSteamClient::MaxCloudFileSize + 1, 'x');
-    EXPECT_FALSE(pStorage->FileWrite("large.sav", strLarge.data(), static_cast<uint32_t>(strLarge.size())));
+    EXPECT_FALSE(
+        pStorage->FileWrite("large.sav", strLarge.data(), static_cast<uint32_t>(strLarge.size())));
     // One put there by hand is not served.
     WriteFile("cloud/large.sav", strLarge);
     EXPECT_FALSE(pStorage->FileExists("large.sav"));

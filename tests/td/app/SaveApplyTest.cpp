@@ -1,11 +1,11 @@
 // Storing the game into a save record and applying a record to the game,
 // over a story line and challenge and extra categories read from real
 // progression files, and an achievement manager.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "game/AchievementManager.h"
 #include "game/progression/AhsProgressionStepLoader.h"
@@ -64,14 +64,18 @@ protected:
         ResourceDataFixtures::CDataFolderTest::TearDown();
     }
 
-    static std::string Rooted(const std::string& _strBody) { return "ROOT\r\n{\r\n" + _strBody + "}\r\n"; }
+    static std::string Rooted(const std::string& _strBody)
+    {
+        return "ROOT\r\n{\r\n" + _strBody + "}\r\n";
+    }
     std::vector<std::string> LevelSteps(const std::vector<std::string>& _Names)
     {
         std::vector<std::string> Files;
         for (const std::string& strName : _Names)
         {
             Files.push_back("Data/L/" + strName + ".ahslevelinfo");
-            WriteResource(Files.back(), Rooted("StepFileName Data/L/" + strName + ".ahslevel\r\nCowCount 4\r\n"));
+            WriteResource(Files.back(),
+                          Rooted("StepFileName Data/L/" + strName + ".ahslevel\r\nCowCount 4\r\n"));
         }
         return Files;
     }
@@ -81,7 +85,8 @@ protected:
         for (const std::string& strName : _Names)
         {
             Files.push_back("Data/C/" + strName + ".ahsprogressionstep");
-            WriteResource(Files.back(), Rooted("StepFileName Data/" + strName + ".ahsprogression\r\n"));
+            WriteResource(Files.back(),
+                          Rooted("StepFileName Data/" + strName + ".ahsprogression\r\n"));
         }
         return Files;
     }
@@ -90,11 +95,13 @@ protected:
         std::string strSteps;
         for (size_t i = 0; i < _Steps.size(); ++i)
             strSteps += "Step" + std::to_string(i) + " " + _Steps[i] + "\r\n";
-        WriteResource("Data/" + _strName + ".ahsprogression", Rooted("Steps\r\n{\r\n" + strSteps + "}\r\n"));
+        WriteResource("Data/" + _strName + ".ahsprogression",
+                      Rooted("Steps\r\n{\r\n" + strSteps + "}\r\n"));
     }
     static Engine::CTypedResourceHandle<Game::CProgressionData> Load(const std::string& _strName)
     {
-        return Game::CProgression::LoadProgressionData(Base::CFileName("Data/" + _strName + ".ahsprogression"));
+        return Game::CProgression::LoadProgressionData(
+            Base::CFileName("Data/" + _strName + ".ahsprogression"));
     }
     TD::CLevelProgression& Category(TD::CLevelCategories& _Categories, const std::string& _strName)
     {
@@ -103,12 +110,16 @@ protected:
         EXPECT_NE(pLevels, nullptr) << _strName;
         return *pLevels;
     }
-    Game::CAchievement& Achievement(uint32_t _Index) { return *m_pAchievements->GetAchievementByIndex(_Index); }
+    Game::CAchievement& Achievement(uint32_t _Index)
+    {
+        return *m_pAchievements->GetAchievementByIndex(_Index);
+    }
     // Every lock, result and achievement, as one text.
     std::string Describe()
     {
         std::string strText;
-        const auto Levels = [&strText](const TD::CLevelProgression& _Levels) {
+        const auto Levels = [&strText](const TD::CLevelProgression& _Levels)
+        {
             for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
             {
                 const TD::CTDLevelInfo& Level = *_Levels.GetLevelInfo(i);
@@ -116,16 +127,20 @@ protected:
                 for (bool bVeteran : {false, true})
                 {
                     const TD::CTDLevelInfo::SResults& R = Level.GetResults(bVeteran);
-                    strText += std::to_string(R.m_uPlayedCount) + "/" + std::to_string(R.m_uWonCount) + "/" +
-                               std::to_string(R.m_uLostCount) + "/" + std::to_string(R.m_uCogsCollected) + "/" +
-                               std::to_string(R.m_uTimeInLevel) + "/" + std::to_string(R.m_uBestScore) + " ";
+                    strText += std::to_string(R.m_uPlayedCount) + "/" +
+                               std::to_string(R.m_uWonCount) + "/" +
+                               std::to_string(R.m_uLostCount) + "/" +
+                               std::to_string(R.m_uCogsCollected) + "/" +
+                               std::to_string(R.m_uTimeInLevel) + "/" +
+                               std::to_string(R.m_uBestScore) + " ";
                 }
             }
             strText += "| ";
         };
         Levels(*m_pStory);
-        for (TD::CLevelCategories* pCategories : {static_cast<TD::CLevelCategories*>(m_pChallenges.get()),
-                                                  static_cast<TD::CLevelCategories*>(m_pExtras.get())})
+        for (TD::CLevelCategories* pCategories :
+             {static_cast<TD::CLevelCategories*>(m_pChallenges.get()),
+              static_cast<TD::CLevelCategories*>(m_pExtras.get())})
         {
             for (uint32_t i = 0; i < pCategories->GetProgressionStepCount(); ++i)
             {
@@ -135,7 +150,8 @@ protected:
             }
         }
         for (uint32_t i = 0; i < m_pAchievements->GetAchievementCount(); ++i)
-            strText += Achievement(i).GetName() + (Achievement(i).IsLocked() ? " locked " : " unlocked ");
+            strText +=
+                Achievement(i).GetName() + (Achievement(i).IsLocked() ? " locked " : " unlocked ");
         return strText + (m_State.m_bVeteranMode ? "veteran" : "normal");
     }
 
@@ -181,7 +197,8 @@ TEST_F(SaveApply, StoredStateComesBackAfterANewRecordClearedIt)
     std::vector<uint32_t> Keys;
     for (const TD::SSavedLevel& Level : m_pRecord->m_Levels)
         Keys.push_back(Level.m_uKey);
-    const auto Key = [](const std::string& _strName) {
+    const auto Key = [](const std::string& _strName)
+    {
         const std::string strFile = "Data\\L\\" + _strName + ".ahslevel";
         return Base::CCRC32::Compute(strFile.data(), strFile.size());
     };

@@ -3,9 +3,7 @@
 // the story), listings from the user folder, damaged and unreadable files,
 // an interrupted write, and the store and apply round trip across a restart
 // of the program on the same user folder.
-#include <gtest/gtest.h>
-
-#include <utime.h>
+#include "td/app/SaveManager.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,20 +12,25 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <utime.h>
+
 #include "base/Exception.h"
 #include "base/File.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/ProfileFileManager.h"
+#include "game/steam/CloudSystem.h"
+#include "game/steam/SteamProfileFileManager.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/SaveManager.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/BhsSaveFile.h"
 #include "td/data/save/TDSaveData.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/RecordingSteamClient.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -39,7 +42,8 @@ constexpr size_t kHeaderSize = Engine::CResourceFileHeader::BinarySize;
 // A save file of that version around the body, its header in agreement.
 std::string SaveFileOf(const std::string& _strBody, uint16_t _uVersion = TD::SaveFormat::Version)
 {
-    Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion, true, nullptr, nullptr);
+    Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion, true,
+                               nullptr, nullptr);
     const Base::CBuffer File = LoaderFixtures::MakeFile(Info, _strBody);
     return std::string(reinterpret_cast<const char*>(File.GetData()), File.GetSize());
 }
@@ -84,7 +88,8 @@ TEST(SaveNames, PlayerNamesAreCodedSevenBitsACharacter)
             EXPECT_EQ(strCoded, Case.m_strCoded);
         }
         // Nothing a file system would take as a separator, a dot or a wildcard.
-        EXPECT_EQ(strCoded.find_first_of("\"%*./:<>?\\| "), std::string::npos) << Case.m_strName.size();
+        EXPECT_EQ(strCoded.find_first_of("\"%*./:<>?\\| "), std::string::npos)
+            << Case.m_strName.size();
     }
     EXPECT_NE(CSaveManager::EncodeName("abc"), CSaveManager::EncodeName("ABC"));
 }
@@ -101,9 +106,15 @@ public:
     }
     TestSupport::CGameHarness& Harness() { return m_Harness; }
     TD::CTD& Game() { return m_Harness.Game(); }
-    CSaveManager& Saves() { return *Base::DynamicCast<CSaveManager>(Game().GetProfileManager(), true); }
+    CSaveManager& Saves()
+    {
+        return *Base::DynamicCast<CSaveManager>(Game().GetProfileManager(), true);
+    }
     std::string SaveFolder() { return Base::CFile::GetPlatformPath(CSaveManager::GetSaveFolder()); }
-    std::string PathOf(const Game::IProfile& _Save) { return Base::CFile::GetPlatformPath(_Save.GetFileName()); }
+    std::string PathOf(const Game::IProfile& _Save)
+    {
+        return Base::CFile::GetPlatformPath(_Save.GetFileName());
+    }
 
 private:
     TestSupport::CGameHarness m_Harness;
@@ -188,16 +199,18 @@ TEST_F(Saves, TheHiddenNameOpensAndWinsEveryStoryLevel)
     for (const SCase& Case : kCases)
     {
         TestSupport::CScopedEnvironment Setting("OSTRAVEL_UNLOCK_NAME", Case.m_szSetting);
-        std::vector<TD::CTDLevelInfo*> Levels =
-            m_pRun->Harness().SetStoryLevels({"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B.ahslevel"});
+        std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(
+            {"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B.ahslevel"});
         ++iCase;
         Game::IProfile* pSave = Manager().CreateNewSave(Case.m_szName);
         ASSERT_NE(pSave, nullptr) << Case.m_szName;
         for (TD::CTDLevelInfo* pLevel : Levels)
         {
             EXPECT_EQ(!pLevel->IsLocked(), Case.m_bUnlocks) << Case.m_szName;
-            EXPECT_EQ(pLevel->GetResults(true).m_uWonCount, Case.m_bUnlocks ? 1u : 0u) << Case.m_szName;
-            EXPECT_EQ(pLevel->GetResults(true).m_uPlayedCount, Case.m_bUnlocks ? 1u : 0u) << Case.m_szName;
+            EXPECT_EQ(pLevel->GetResults(true).m_uWonCount, Case.m_bUnlocks ? 1u : 0u)
+                << Case.m_szName;
+            EXPECT_EQ(pLevel->GetResults(true).m_uPlayedCount, Case.m_bUnlocks ? 1u : 0u)
+                << Case.m_szName;
             EXPECT_EQ(pLevel->GetResults(false).m_uWonCount, 0u) << Case.m_szName;
         }
         // The file holds the state.
@@ -215,9 +228,9 @@ TEST_F(Saves, ListedNewestFirstOnceOnlyAndOneBadFileDoesNotStopTheRest)
     // File system order is the coded names' order; give the times so that
     // the listing must reorder them.
     std::vector<std::string> Sorted = Paths;
-    std::sort(Sorted.begin(), Sorted.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    });
+    std::sort(Sorted.begin(), Sorted.end(),
+              [](const std::string& a, const std::string& b)
+              { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     const time_t kTimes[] = {5, 9, 9};
     for (size_t i = 0; i < 3; ++i)
     {
@@ -269,7 +282,8 @@ TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
 
     // The player's choice: the damaged file is kept aside, the save written.
     ASSERT_TRUE(pSave->ReplaceDamagedFile());
-    EXPECT_EQ(ReadAll(std::filesystem::path(strPath).replace_extension("bak").string()), strDamaged);
+    EXPECT_EQ(ReadAll(std::filesystem::path(strPath).replace_extension("bak").string()),
+              strDamaged);
     EXPECT_TRUE(Manager().SaveCurrentSave());
     EXPECT_NE(ReadAll(strPath), strDamaged);
 }
@@ -293,7 +307,8 @@ public:
 protected:
     std::unique_ptr<Base::CFile> MakeFile() override
     {
-        return m_bFail ? std::make_unique<CFullFile>() : Game::CStandardProfileFileManager::MakeFile();
+        return m_bFail ? std::make_unique<CFullFile>()
+                       : Game::CStandardProfileFileManager::MakeFile();
     }
 };
 
@@ -331,7 +346,8 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
 {
     const std::vector<std::string> kStory = {"Data/Story/One.ahslevel", "Data/Story/Two.ahslevel",
                                              "Data/Story/Three.ahslevel"};
-    const auto Achievements = [this] {
+    const auto Achievements = [this]
+    {
         Game::CAchievementManager& Manager = *Game().GetAchievementManager();
         return std::vector<Game::CAchievement*>{Manager.CreateAchievement("FirstWin"),
                                                 Manager.CreateAchievement("AllCows")};
@@ -378,5 +394,39 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
     Engine::CSoundMixer* pMixer = Game().GetSoundPlayer()->GetSoundMixer();
     EXPECT_EQ(pMixer->GetGeneralVolume(Engine::SoundType::Music), 0.5f);
     EXPECT_EQ(pMixer->GetGeneralVolume(Engine::SoundType::FX), 0.25f);
+}
+} // namespace
+
+namespace
+{
+// With the cloud on, saves live in the client's remote storage under their
+// names coded for the cloud; a save read from there keeps its cloud name.
+TEST_F(Saves, TheCloudKeepsTheSavesOnceEnabled)
+{
+    TestSupport::CRecordingSteamClient Client;
+    struct SCloudOn
+    {
+        SCloudOn() { Game::Steam::CCloudSystem::GetInstance().SetEnabled(true); }
+        ~SCloudOn() { Game::Steam::CCloudSystem::GetInstance().SetEnabled(false); }
+    } CloudOn;
+    Game::IProfile* pSave = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pSave, nullptr);
+    const Base::CString strCloudName =
+        Game::Steam::CSteamProfileFileManager::GetCloudFileName(pSave->GetFileName())
+            .GetFullFileName();
+    EXPECT_EQ(Client.m_Order, std::vector<std::string>{strCloudName});
+    EXPECT_FALSE(std::filesystem::exists(m_pRun->PathOf(*pSave)));
+
+    // Another game on the same cloud lists and reads it.
+    CSaveManager Other;
+    Other.ParseDirForSaves();
+    ASSERT_EQ(Other.GetSaveCount(), 1u);
+    EXPECT_EQ(Other.GetSave(0)->GetName(), "Daisy");
+    EXPECT_EQ(Other.GetSave(0)->GetFileName().GetFullFileName(), strCloudName);
+    // Saved again under the same cloud file, not under a second coding.
+    EXPECT_TRUE(Other.GetSave(0)->Save());
+    EXPECT_EQ(Client.GetFileCount(), 1u);
+    Other.DeleteSave(0);
+    EXPECT_EQ(Client.GetFileCount(), 0u);
 }
 } // namespace

@@ -2,8 +2,6 @@
 // chunk, both format versions, the reader's documented quirks (TIMP twice,
 // ACHU payloads, repeated level ids), reloads, damage chunk by chunk, and the
 // fuzz corpus the saver writes.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/CRC32.h"
 #include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/app/Application.h"
-#include "engine/resources/formats/ResourceFileHeader.h"
-#include "game/AchievementManager.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
+#include "game/AchievementManager.h"
 #include "td/data/save/BhsSaveFile.h"
 #include "td/data/save/TDSaveData.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
@@ -32,8 +32,7 @@ using TD::CTDSaveData;
 using TD::SSavedLevel;
 using TD::SSavedLevelResults;
 
-template <class T>
-std::string Bytes(T _Value)
+template <class T> std::string Bytes(T _Value)
 {
     std::string strBytes(sizeof(T), '\0');
     std::memcpy(strBytes.data(), &_Value, sizeof(T));
@@ -42,14 +41,16 @@ std::string Bytes(T _Value)
 
 // One chunk as the format lays it out: id, size of what follows the header,
 // child count, CRC of the own data; the children, then the own data.
-std::string Chunk(uint32_t _uID, const std::string& _strPayload, const std::vector<std::string>& _Children = {})
+std::string Chunk(uint32_t _uID, const std::string& _strPayload,
+                  const std::vector<std::string>& _Children = {})
 {
     std::string strChildren;
     for (const std::string& strChild : _Children)
         strChildren += strChild;
     return Bytes(_uID) + Bytes(static_cast<uint32_t>(strChildren.size() + _strPayload.size())) +
            Bytes(static_cast<uint32_t>(_Children.size())) +
-           Bytes(Base::CCRC32::Compute(_strPayload.data(), _strPayload.size())) + strChildren + _strPayload;
+           Bytes(Base::CCRC32::Compute(_strPayload.data(), _strPayload.size())) + strChildren +
+           _strPayload;
 }
 
 std::string Results(const SSavedLevelResults& _R)
@@ -64,9 +65,9 @@ std::string Statistics(const CTDSaveData& _D, uint32_t _uTimp)
     const TD::SSavedStatistics& S = _D.m_Statistics;
     return Bytes(_uTimp) + Bytes(S.m_uZappingTime) + Bytes(S.m_uCowsLost) + Bytes(S.m_uCowsSaved) +
            Bytes(S.m_uElementsBuilt) + Bytes(S.m_uWrenchUses) + Bytes(S.m_uCowLiftedDistance) +
-           Bytes(S.m_uCowRunningDistance) + Bytes(S.m_uCowWalkingDistance) + Bytes(S.m_uTowersOverclocked) +
-           Bytes(S.m_uZapperBreakdowns) + Bytes(S.m_uGamePauses) + Bytes(S.m_uBestBombCount) +
-           Bytes(_D.m_uTotalTime);
+           Bytes(S.m_uCowRunningDistance) + Bytes(S.m_uCowWalkingDistance) +
+           Bytes(S.m_uTowersOverclocked) + Bytes(S.m_uZapperBreakdowns) + Bytes(S.m_uGamePauses) +
+           Bytes(S.m_uBestBombCount) + Bytes(_D.m_uTotalTime);
 }
 
 // The document of a record, in either version; the parts a test breaks are
@@ -79,19 +80,22 @@ struct SDocumentParts
 SDocumentParts Parts(const CTDSaveData& _D, uint16_t _uVersion)
 {
     SDocumentParts P;
-    P.m_strName = Chunk(TD::SaveChunk::Name, std::string(_D.m_strPlayerName.c_str()) + std::string(1, '\0'));
+    P.m_strName =
+        Chunk(TD::SaveChunk::Name, std::string(_D.m_strPlayerName.c_str()) + std::string(1, '\0'));
     P.m_strTimp = Chunk(TD::SaveChunk::Timp, Bytes(_D.m_uReserved));
     std::vector<std::string> Levels;
     for (const SSavedLevel& L : _D.m_Levels)
-        Levels.push_back(Chunk(L.m_uKey, Results(L.m_Normal) + (_uVersion >= 2 ? Results(L.m_Veteran) : "")));
+        Levels.push_back(
+            Chunk(L.m_uKey, Results(L.m_Normal) + (_uVersion >= 2 ? Results(L.m_Veteran) : "")));
     P.m_strLevels = Chunk(TD::SaveChunk::Levels, std::string(), Levels);
     std::vector<std::string> Achievements;
     for (uint32_t uKey : _D.m_UnlockedAchievements)
         Achievements.push_back(Chunk(uKey, ""));
     P.m_strAchievements = Chunk(TD::SaveChunk::Achievements, std::string(), Achievements);
-    P.m_strOptions = Chunk(TD::SaveChunk::Options, Bytes(_D.m_fEffectsVolume) + Bytes(_D.m_fMusicVolume) +
-                                                       Bytes(uint8_t(Engine::GetApplication()->IsFullScreen())) +
-                                                       (_uVersion >= 2 ? Bytes(uint8_t(_D.m_bVeteranMode)) : ""));
+    P.m_strOptions = Chunk(TD::SaveChunk::Options,
+                           Bytes(_D.m_fEffectsVolume) + Bytes(_D.m_fMusicVolume) +
+                               Bytes(uint8_t(Engine::GetApplication()->IsFullScreen())) +
+                               (_uVersion >= 2 ? Bytes(uint8_t(_D.m_bVeteranMode)) : ""));
     P.m_strStatistics = Chunk(TD::SaveChunk::Statistics, Statistics(_D, _D.m_uReserved));
     return P;
 }
@@ -99,8 +103,8 @@ SDocumentParts Parts(const CTDSaveData& _D, uint16_t _uVersion)
 std::string Document(const SDocumentParts& _P)
 {
     std::vector<std::string> Children;
-    for (const std::string* pPart : {&_P.m_strName, &_P.m_strTimp, &_P.m_strLevels, &_P.m_strAchievements,
-                                     &_P.m_strOptions, &_P.m_strStatistics})
+    for (const std::string* pPart : {&_P.m_strName, &_P.m_strTimp, &_P.m_strLevels,
+                                     &_P.m_strAchievements, &_P.m_strOptions, &_P.m_strStatistics})
     {
         if (!pPart->empty())
             Children.push_back(*pPart);
@@ -154,20 +158,23 @@ protected:
     }
 
     // The whole file: the binary header of that version, then the body.
-    static std::string File(const std::string& _strBody, uint16_t _uVersion = TD::SaveFormat::Version)
+    static std::string File(const std::string& _strBody,
+                            uint16_t _uVersion = TD::SaveFormat::Version)
     {
-        Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion, true, nullptr,
-                                   nullptr);
+        Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion,
+                                   true, nullptr, nullptr);
         const Base::CBuffer Bytes = LoaderFixtures::MakeFile(Info, _strBody);
         return std::string(reinterpret_cast<const char*>(Bytes.GetData()), Bytes.GetSize());
     }
-    Engine::CTypedResourceHandle<CTDSaveData> Load(const std::string& _strFile, const std::string& _strName = "a")
+    Engine::CTypedResourceHandle<CTDSaveData> Load(const std::string& _strFile,
+                                                   const std::string& _strName = "a")
     {
         Base::CBuffer Data(_strFile.data(), _strFile.size());
         Base::CStreamReader Reader(&Data);
         const std::string strName = "Saves/" + _strName + ".bhstyxsave";
         return Manager().LoadResourceFromStream(strName, Base::CFileName(strName), Reader,
-                                                Base::CCRCString("bhstyxsave"), static_cast<uint32_t>(Data.GetSize()));
+                                                Base::CCRCString("bhstyxsave"),
+                                                static_cast<uint32_t>(Data.GetSize()));
     }
     std::string Save(const Engine::CResourceHandle& _Record)
     {
@@ -193,7 +200,8 @@ TEST_F(SaveFile, RecordsAreWrittenChunkByChunkAndReadBackWhole)
     };
     for (const SCase Case : {SCase{"a full record", true}, SCase{"a new record", false}})
     {
-        Engine::CTypedResourceHandle<CTDSaveData> Record = MakeRecord(std::string("made ") + Case.m_szWhat);
+        Engine::CTypedResourceHandle<CTDSaveData> Record =
+            MakeRecord(std::string("made ") + Case.m_szWhat);
         if (Case.m_bFull)
             FillRecord(*Record);
         const std::string strFile = Save(Record);
@@ -241,7 +249,8 @@ TEST_F(SaveFile, AchievementPayloadsAreIgnoredAndRepeatedLevelsKept)
     Written.m_Levels.push_back(Written.m_Levels[0]);
     Written.m_Levels.back().m_Normal.m_uWon = 77;
     SDocumentParts P = Parts(Written, 2);
-    P.m_strAchievements = Chunk(TD::SaveChunk::Achievements, "", {Chunk(1, "payload"), Chunk(2, "")});
+    P.m_strAchievements =
+        Chunk(TD::SaveChunk::Achievements, "", {Chunk(1, "payload"), Chunk(2, "")});
     Engine::CTypedResourceHandle<CTDSaveData> Back = Load(File(Document(P)));
     EXPECT_EQ(Back->m_UnlockedAchievements, (std::vector<uint32_t>{1, 2}));
     ASSERT_EQ(Back->m_Levels.size(), 3u);
@@ -256,7 +265,8 @@ TEST_F(SaveFile, ReadingIntoALoadedRecordDoesNotDoubleIt)
     FillRecord(Written);
     const std::string strFile = File(Document(Parts(Written, 2)));
     Engine::CTypedResourceHandle<CTDSaveData> Record = Load(strFile);
-    Engine::CResourceInfo* pInfo = Manager().GetLoaderManager()->FindInfo(Base::CCRCString("bhstyxsave"));
+    Engine::CResourceInfo* pInfo =
+        Manager().GetLoaderManager()->FindInfo(Base::CCRCString("bhstyxsave"));
     Base::CBuffer Data(strFile.data(), strFile.size());
     Base::CStreamReader Reader(&Data);
     pInfo->m_pLoader->LoadResource(Record, Base::CFileName("again.bhstyxsave"), Reader, pInfo,
@@ -296,7 +306,8 @@ TEST_F(SaveFile, EachDamagedChunkIsReportedAndTheOthersRead)
             TestSupport::CLogRecorder Log;
             Engine::CTypedResourceHandle<CTDSaveData> Back =
                 Load(File(Document(P)), "damaged" + std::to_string(iCase++));
-            const std::string strWhat = Case.m_szReport + std::string(bMissing ? " missing" : " flipped");
+            const std::string strWhat =
+                Case.m_szReport + std::string(bMissing ? " missing" : " flipped");
             ASSERT_NE(Back.Get(), nullptr) << strWhat;
             EXPECT_TRUE(Log.Contains(Case.m_szReport)) << strWhat;
             EXPECT_TRUE(Back->m_bDamaged) << strWhat;
@@ -340,10 +351,12 @@ TEST_F(SaveFile, OnlyVersionsOneAndTwoAreRead)
     for (uint16_t uVersion : {0, 3, 0xFFFF})
     {
         TestSupport::CLogRecorder Log;
-        EXPECT_THROW(Load(File(Document(Parts(Written, 2)), uVersion), "v" + std::to_string(uVersion)),
-                     Base::CException)
+        EXPECT_THROW(
+            Load(File(Document(Parts(Written, 2)), uVersion), "v" + std::to_string(uVersion)),
+            Base::CException)
             << uVersion;
-        EXPECT_TRUE(Log.Contains("Unsupported save version " + std::to_string(uVersion))) << uVersion;
+        EXPECT_TRUE(Log.Contains("Unsupported save version " + std::to_string(uVersion)))
+            << uVersion;
     }
 }
 
@@ -398,18 +411,21 @@ TEST_F(SaveFile, FuzzSeedsAreTheSaversFiles)
     Full->m_UnlockedAchievements = {Achievements.CreateAchievement("FirstWin")->GetID(),
                                     Achievements.CreateAchievement("Moon")->GetID()};
     const std::string strFull = Save(Full).substr(Engine::CResourceFileHeader::BinarySize);
-    const std::string strEmpty = Save(MakeRecord("seed empty")).substr(Engine::CResourceFileHeader::BinarySize);
+    const std::string strEmpty =
+        Save(MakeRecord("seed empty")).substr(Engine::CResourceFileHeader::BinarySize);
     const std::pair<const char*, std::string> kSeeds[] = {
         {"seed-empty", std::string(1, '\x02') + strEmpty},
         {"seed-full", std::string(1, '\x02') + strFull},
         {"seed-version1", std::string(1, '\x01') + Document(Parts(*Full, 1))},
     };
-    const std::string strFolder = std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/save_file/";
+    const std::string strFolder =
+        std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/save_file/";
     const char* szWrite = std::getenv("OSTRAVEL_WRITE_SAVE_SEEDS");
     for (const auto& Seed : kSeeds)
     {
         if (szWrite != nullptr && std::string(szWrite) == "1")
-            std::ofstream(strFolder + Seed.first, std::ios::binary | std::ios::trunc) << Seed.second;
+            std::ofstream(strFolder + Seed.first, std::ios::binary | std::ios::trunc)
+                << Seed.second;
         EXPECT_TRUE(ReadBytes(strFolder + Seed.first) == Seed.second) << Seed.first;
     }
 }
