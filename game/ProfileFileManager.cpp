@@ -7,10 +7,32 @@
 #include "base/FileSystem.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
+#include "base/TextCoder.h"
 #include "engine/resources/ResourceManager.h"
 
 namespace Game
 {
+Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast)
+{
+    const Base::CString strExcluded = "\"%*./:<>?\\|";
+    Base::CString strTable;
+    for (unsigned c = 0x21; c <= _uLast; ++c)
+    {
+        if (strExcluded.find(static_cast<char>(c)) == Base::CString::npos)
+            strTable += static_cast<char>(c);
+    }
+    if (_strBytes.empty())
+        return Base::CString();
+    Base::CTextCoder Coder;
+    Coder.SetTable(strTable.c_str());
+    const uint32_t uCount = static_cast<uint32_t>(_strBytes.size());
+    Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
+    if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), _strBytes.data(),
+                     uCount) == nullptr)
+        return Base::CString();
+    return Base::CString(strBuffer.c_str());
+}
+
 void CStandardProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
 {
     Base::CFileSystem::GetInstance().DeleteFile(_FileName);

@@ -22,6 +22,12 @@ class CFile;
 
 namespace Game
 {
+// The bytes coded as a file name over the characters from 0x21 up to
+// _uLast without the eleven that file names cannot hold, so no separator,
+// dot or wildcard appears; each character carries as many bits as the
+// largest power of two of those characters allows. Empty for no bytes.
+Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast);
+
 class IProfileFileManager : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(IProfileFileManager, Base::IUncopyable)

@@ -6,34 +6,12 @@
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
-#include "base/TextCoder.h"
 #include "game/steam/CloudSystem.h"
 
 namespace Game
 {
 namespace Steam
 {
-namespace
-{
-// Bytes 0x21 to 0x7F without the eleven that file names cannot hold; the
-// coder uses the first 64, six bits a character.
-const char* CloudCodingTable()
-{
-    static const Base::CString s_strTable = []
-    {
-        const Base::CString strExcluded = "\"%*./:<>?\\|";
-        Base::CString strTable;
-        for (int c = 0x21; c <= 0x7F; ++c)
-        {
-            if (strExcluded.find(static_cast<char>(c)) == Base::CString::npos)
-                strTable += static_cast<char>(c);
-        }
-        return strTable;
-    }();
-    return s_strTable.c_str();
-}
-} // namespace
-
 CSteamProfileFileManager::CSteamProfileFileManager()
     : CSteamProfileFileManager(std::make_unique<CStandardProfileFileManager>())
 {
@@ -48,19 +26,9 @@ CSteamProfileFileManager::~CSteamProfileFileManager() = default;
 
 Base::CFileName CSteamProfileFileManager::GetCloudFileName(const Base::CFileName& _FileName)
 {
-    const Base::CString& strName = _FileName.GetFileNameNoExt();
-    Base::CTextCoder Coder;
-    Coder.SetTable(CloudCodingTable());
-    Base::CString strCoded;
-    if (!strName.empty())
-    {
-        const uint32_t uCount = static_cast<uint32_t>(strName.size());
-        Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
-        if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), strName.data(),
-                         uCount) != nullptr)
-            strCoded = strBuffer.c_str();
-    }
-    return Base::CFileName(strCoded + "." + _FileName.GetExtension().GetText());
+    // Up to 0x7F: 64 characters serve, six bits each.
+    return Base::CFileName(CodeFileName(_FileName.GetFileNameNoExt(), 0x7F) + "." +
+                           _FileName.GetExtension().GetText());
 }
 
 void CSteamProfileFileManager::DeleteFile(const Base::CFileName& _FileName)

@@ -5,9 +5,9 @@
 #include "base/Exception.h"
 #include "base/FileSystem.h"
 #include "base/Logger.h"
-#include "base/TextCoder.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
+#include "game/ProfileFileManager.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/TDSaveData.h"
 
@@ -15,24 +15,6 @@ namespace TD
 {
 namespace
 {
-// Bytes 0x21 to 0xFE without the eleven that file names cannot hold; the
-// coder uses the first 128, seven bits a character.
-const char* SaveCodingTable()
-{
-    static const Base::CString s_strTable = []
-    {
-        const Base::CString strExcluded = "\"%*./:<>?\\|";
-        Base::CString strTable;
-        for (int c = 0x21; c <= 0xFE; ++c)
-        {
-            if (strExcluded.find(static_cast<char>(c)) == Base::CString::npos)
-                strTable += static_cast<char>(c);
-        }
-        return strTable;
-    }();
-    return s_strTable.c_str();
-}
-
 void LogWarning(const Base::CString& _strText)
 {
     Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Warning, 0);
@@ -41,16 +23,10 @@ void LogWarning(const Base::CString& _strText)
 
 Base::CString CSaveManager::EncodeName(const Base::CString& _strName)
 {
-    if (_strName.empty() || _strName.size() > MaxNameLength)
+    if (_strName.size() > MaxNameLength)
         return Base::CString();
-    Base::CTextCoder Coder;
-    Coder.SetTable(SaveCodingTable());
-    const uint32_t uCount = static_cast<uint32_t>(_strName.size());
-    Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
-    if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), _strName.data(),
-                     uCount) == nullptr)
-        return Base::CString();
-    return Base::CString(strBuffer.c_str());
+    // Up to 0xFE: 128 characters serve, seven bits each.
+    return Game::CodeFileName(_strName, 0xFE);
 }
 
 Base::CDirName CSaveManager::GetSaveFolder()

@@ -24,36 +24,6 @@ uint32_t LevelKey(const CTDLevelInfo& _Level)
     return Base::CCRC32::Compute(strName.data(), strName.size());
 }
 
-SSavedLevelResults ToRecord(const CTDLevelInfo::SResults& _Results)
-{
-    SSavedLevelResults Saved;
-    Saved.m_uPlayed = _Results.m_uPlayedCount;
-    Saved.m_uLost = _Results.m_uLostCount;
-    Saved.m_uWon = _Results.m_uWonCount;
-    Saved.m_uCreepsKilled = _Results.m_uCreepsKilled;
-    Saved.m_uCogsCollected = _Results.m_uCogsCollected;
-    Saved.m_uCogsDecayed = _Results.m_uCogsDecayed;
-    Saved.m_uCogsSpent = _Results.m_uCogsSpent;
-    Saved.m_uTime = _Results.m_uTimeInLevel;
-    Saved.m_uBestScore = _Results.m_uBestScore;
-    return Saved;
-}
-
-CTDLevelInfo::SResults FromRecord(const SSavedLevelResults& _Saved)
-{
-    CTDLevelInfo::SResults Results;
-    Results.m_uPlayedCount = _Saved.m_uPlayed;
-    Results.m_uLostCount = _Saved.m_uLost;
-    Results.m_uWonCount = _Saved.m_uWon;
-    Results.m_uCreepsKilled = _Saved.m_uCreepsKilled;
-    Results.m_uCogsCollected = _Saved.m_uCogsCollected;
-    Results.m_uCogsDecayed = _Saved.m_uCogsDecayed;
-    Results.m_uCogsSpent = _Saved.m_uCogsSpent;
-    Results.m_uTimeInLevel = _Saved.m_uTime;
-    Results.m_uBestScore = _Saved.m_uBestScore;
-    return Results;
-}
-
 void StoreLevels(CTDSaveData& _Data, const CLevelProgression& _Levels)
 {
     for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
@@ -63,8 +33,8 @@ void StoreLevels(CTDSaveData& _Data, const CLevelProgression& _Levels)
             continue;
         SSavedLevel& Saved = _Data.m_Levels.emplace_back();
         Saved.m_uKey = LevelKey(*pLevel);
-        Saved.m_Normal = ToRecord(pLevel->GetResults(false));
-        Saved.m_Veteran = ToRecord(pLevel->GetResults(true));
+        Saved.m_Normal = pLevel->GetResults(false);
+        Saved.m_Veteran = pLevel->GetResults(true);
     }
 }
 
@@ -104,8 +74,8 @@ bool ApplyLevels(const CTDSaveData& _Data, CLevelProgression& _Levels)
             continue;
         }
         pLevel->Unlock();
-        pLevel->GetResults(false) = FromRecord(oSaved->m_Normal);
-        pLevel->GetResults(true) = FromRecord(oSaved->m_Veteran);
+        pLevel->GetResults(false) = oSaved->m_Normal;
+        pLevel->GetResults(true) = oSaved->m_Veteran;
         bAnyUnlocked = true;
     }
     return bAnyUnlocked;

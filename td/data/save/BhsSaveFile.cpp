@@ -17,27 +17,27 @@ namespace
 void WriteResults(Base::CStreamWriter& _Writer, const SSavedLevelResults& _Results)
 {
     _Writer.Write(_Results.m_uBestScore)
-        .Write(_Results.m_uPlayed)
-        .Write(_Results.m_uWon)
-        .Write(_Results.m_uLost)
+        .Write(_Results.m_uPlayedCount)
+        .Write(_Results.m_uWonCount)
+        .Write(_Results.m_uLostCount)
         .Write(_Results.m_uCreepsKilled)
         .Write(_Results.m_uCogsCollected)
         .Write(_Results.m_uCogsDecayed)
         .Write(_Results.m_uCogsSpent)
-        .Write(_Results.m_uTime);
+        .Write(_Results.m_uTimeInLevel);
 }
 
 void ReadResults(Base::CStreamReader& _Reader, SSavedLevelResults& _Results)
 {
     _Reader.Read(_Results.m_uBestScore)
-        .Read(_Results.m_uPlayed)
-        .Read(_Results.m_uWon)
-        .Read(_Results.m_uLost)
+        .Read(_Results.m_uPlayedCount)
+        .Read(_Results.m_uWonCount)
+        .Read(_Results.m_uLostCount)
         .Read(_Results.m_uCreepsKilled)
         .Read(_Results.m_uCogsCollected)
         .Read(_Results.m_uCogsDecayed)
         .Read(_Results.m_uCogsSpent)
-        .Read(_Results.m_uTime);
+        .Read(_Results.m_uTimeInLevel);
 }
 
 // Reading one save: every report also marks the record damaged.

@@ -14,8 +14,6 @@
 
 namespace TD
 {
-struct SSavedLevelResults;
-
 namespace SaveChunk
 {
 constexpr uint32_t Name = Engine::MakeChunkID("NAME");

@@ -9,24 +9,12 @@
 
 #include "base/String.h"
 #include "engine/resources/Resource.h"
+#include "td/app/TDLevelInfo.h"
 
 namespace TD
 {
-// One mode's results of one level, as a level info keeps them.
-struct SSavedLevelResults
-{
-    uint16_t m_uPlayed = 0;
-    uint16_t m_uLost = 0;
-    uint16_t m_uWon = 0;
-    uint32_t m_uCreepsKilled = 0;
-    uint32_t m_uCogsCollected = 0;
-    uint32_t m_uCogsDecayed = 0;
-    uint32_t m_uCogsSpent = 0;
-    uint64_t m_uTime = 0;
-    uint8_t m_uBestScore = 0;
-
-    bool operator==(const SSavedLevelResults&) const = default;
-};
+// One mode's results of one level, as the level info keeps them.
+using SSavedLevelResults = CTDLevelInfo::SResults;
 
 struct SSavedLevel
 {

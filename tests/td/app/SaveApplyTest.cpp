@@ -203,7 +203,7 @@ TEST_F(SaveApply, StoredStateComesBackAfterANewRecordClearedIt)
         return Base::CCRC32::Compute(strFile.data(), strFile.size());
     };
     EXPECT_EQ(Keys, (std::vector<uint32_t>{Key("S1"), Key("S2"), Key("F2"), Key("S1"), Key("B1")}));
-    EXPECT_EQ(m_pRecord->m_Levels[3].m_Normal.m_uLost, 1u);
+    EXPECT_EQ(m_pRecord->m_Levels[3].m_Normal.m_uLostCount, 1u);
     // Applying gives a level the first record of its key, wherever it stands.
     MoonS1.GetResults(false) = S1.GetResults(false);
     MoonS1.GetResults(true) = S1.GetResults(true);
@@ -274,8 +274,8 @@ TEST_F(SaveApply, TheStoryIsOverWhenItsLastLevelIsOpenAndWonInEitherMode)
         TD::SSavedLevel Last;
         const std::string strFile = m_pStory->GetLevelInfo(2)->GetStepFileName().GetFullFileName();
         Last.m_uKey = Base::CCRC32::Compute(strFile.data(), strFile.size());
-        Last.m_Normal.m_uWon = Case.m_uNormalWins;
-        Last.m_Veteran.m_uWon = Case.m_uVeteranWins;
+        Last.m_Normal.m_uWonCount = Case.m_uNormalWins;
+        Last.m_Veteran.m_uWonCount = Case.m_uVeteranWins;
         m_pRecord->m_Levels.clear();
         if (Case.m_bOpen)
             m_pRecord->m_Levels.push_back(Last);

@@ -55,9 +55,9 @@ std::string Chunk(uint32_t _uID, const std::string& _strPayload,
 
 std::string Results(const SSavedLevelResults& _R)
 {
-    return Bytes(_R.m_uBestScore) + Bytes(_R.m_uPlayed) + Bytes(_R.m_uWon) + Bytes(_R.m_uLost) +
-           Bytes(_R.m_uCreepsKilled) + Bytes(_R.m_uCogsCollected) + Bytes(_R.m_uCogsDecayed) +
-           Bytes(_R.m_uCogsSpent) + Bytes(_R.m_uTime);
+    return Bytes(_R.m_uBestScore) + Bytes(_R.m_uPlayedCount) + Bytes(_R.m_uWonCount) +
+           Bytes(_R.m_uLostCount) + Bytes(_R.m_uCreepsKilled) + Bytes(_R.m_uCogsCollected) +
+           Bytes(_R.m_uCogsDecayed) + Bytes(_R.m_uCogsSpent) + Bytes(_R.m_uTimeInLevel);
 }
 
 std::string Statistics(const CTDSaveData& _D, uint32_t _uTimp)
@@ -122,7 +122,7 @@ void FillRecord(CTDSaveData& _D)
     First.m_Veteran = {1, 0, 1, 41, 501, 61, 441, 987654321ull, 7};
     SSavedLevel Second;
     Second.m_uKey = 0x22222222u;
-    Second.m_Normal.m_uPlayed = 65535;
+    Second.m_Normal.m_uPlayedCount = 65535;
     _D.m_Levels = {First, Second};
     _D.m_UnlockedAchievements = {0xDEADBEEFu, 7u};
     _D.m_uTotalTime = 0x0102030405060708ull;
@@ -247,7 +247,7 @@ TEST_F(SaveFile, AchievementPayloadsAreIgnoredAndRepeatedLevelsKept)
     CTDSaveData Written;
     FillRecord(Written);
     Written.m_Levels.push_back(Written.m_Levels[0]);
-    Written.m_Levels.back().m_Normal.m_uWon = 77;
+    Written.m_Levels.back().m_Normal.m_uWonCount = 77;
     SDocumentParts P = Parts(Written, 2);
     P.m_strAchievements =
         Chunk(TD::SaveChunk::Achievements, "", {Chunk(1, "payload"), Chunk(2, "")});
@@ -255,7 +255,7 @@ TEST_F(SaveFile, AchievementPayloadsAreIgnoredAndRepeatedLevelsKept)
     EXPECT_EQ(Back->m_UnlockedAchievements, (std::vector<uint32_t>{1, 2}));
     ASSERT_EQ(Back->m_Levels.size(), 3u);
     EXPECT_EQ(Back->m_Levels[2].m_uKey, Back->m_Levels[0].m_uKey);
-    EXPECT_EQ(Back->m_Levels[2].m_Normal.m_uWon, 77u);
+    EXPECT_EQ(Back->m_Levels[2].m_Normal.m_uWonCount, 77u);
     EXPECT_FALSE(Back->m_bDamaged);
 }
 
