@@ -13,6 +13,7 @@
 
 #include "game/progression/AhsProgressionStepLoader.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/td/app/ProgressionFiles.h"
 #include "tests/support/TestSupport.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
@@ -21,21 +22,10 @@
 
 namespace
 {
-std::string Rooted(const std::string& _strBody)
-{
-    return "ROOT\r\n{\r\n" + _strBody + "}\r\n";
-}
+using ProgressionFiles::Rooted;
+using ProgressionFiles::StepsBody;
 
-// "Steps" with one child per file, in order.
-std::string StepsBody(const std::vector<std::string>& _Files)
-{
-    std::string strSteps = "Steps\r\n{\r\n";
-    for (size_t i = 0; i < _Files.size(); ++i)
-        strSteps += "Step" + std::to_string(i) + " " + _Files[i] + "\r\n";
-    return Rooted(strSteps + "}\r\n");
-}
-
-class CProgressionFiles : public ResourceDataFixtures::CDataFolderTest
+class LevelProgression : public ResourceDataFixtures::CDataFolderTest
 {
 protected:
     void SetUp() override
@@ -59,14 +49,9 @@ protected:
     void WriteLevels(const std::string& _strProgression, const std::vector<std::string>& _Names,
                      uint32_t _uCows = 6)
     {
-        std::vector<std::string> Files;
-        for (const std::string& strName : _Names)
-        {
-            Files.push_back("Data/Levels/" + strName + ".ahslevelinfo");
-            WriteResource(Files.back(), Rooted("StepFileName Data/Levels/" + strName + ".ahslevel\r\nCowCount " +
-                                               std::to_string(_uCows) + "\r\n"));
-        }
-        WriteResource(_strProgression, StepsBody(Files));
+        ProgressionFiles::WriteLevels([this](const std::string& _strName,
+                                             const std::string& _strBody) { WriteResource(_strName, _strBody); },
+                                      _strProgression, _Names, _uCows);
     }
     TD::CLevelProgression& Story(const std::vector<std::string>& _Names)
     {
@@ -84,7 +69,7 @@ protected:
     std::unique_ptr<TD::CLevelCategories> m_Categories;
 };
 
-TEST_F(CProgressionFiles, StepsAreLevelInfosMadeLockedInFileOrder)
+TEST_F(LevelProgression, StepsAreLevelInfosMadeLockedInFileOrder)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two", "Three"});
     ASSERT_EQ(Levels.GetProgressionStepCount(), 3u);
@@ -103,7 +88,7 @@ TEST_F(CProgressionFiles, StepsAreLevelInfosMadeLockedInFileOrder)
 
 // Indices come from scripts and saves: out of range is null, never the end
 // of the program; an unknown level is -1.
-TEST_F(CProgressionFiles, LookUpsOutOfRangeOrUnknownGiveNothing)
+TEST_F(LevelProgression, LookUpsOutOfRangeOrUnknownGiveNothing)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two"});
     EXPECT_EQ(Levels.GetStep(2), nullptr);
@@ -136,7 +121,7 @@ void PrintTo(const SProgressCase& _Case, std::ostream* _pOut)
     *_pOut << _Case.m_szName;
 }
 
-class ProgressionProgress : public CProgressionFiles, public testing::WithParamInterface<SProgressCase>
+class ProgressionProgress : public LevelProgression, public testing::WithParamInterface<SProgressCase>
 {
 };
 
@@ -164,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgressionProgress,
                                          SProgressCase{"FarPastTheEndStaysOnTheLast", 3, 1, 9, 2, true},
                                          SProgressCase{"OneStepIsOverAtOnce", 1, 0, 1, 0, true}));
 
-TEST_F(CProgressionFiles, RefreshGoesToTheLastUnlockedStepAndEndsTheOver)
+TEST_F(LevelProgression, RefreshGoesToTheLastUnlockedStepAndEndsTheOver)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two", "Three", "Four"});
     Levels.GetStep(0)->Unlock();
@@ -188,7 +173,7 @@ TEST_F(CProgressionFiles, RefreshGoesToTheLastUnlockedStepAndEndsTheOver)
 
 // What the game does every frame: a locked current step opens and the story
 // goes back to its last unlocked step; an unlocked one is left alone.
-TEST_F(CProgressionFiles, OpeningTheCurrentStepGoesBackToTheLastUnlocked)
+TEST_F(LevelProgression, OpeningTheCurrentStepGoesBackToTheLastUnlocked)
 {
     TD::CLevelProgression& Levels = Story({"One", "Two", "Three"});
     Levels.GetStep(0)->Unlock();
@@ -211,7 +196,7 @@ TEST_F(CProgressionFiles, OpeningTheCurrentStepGoesBackToTheLastUnlocked)
     EXPECT_EQ(Levels.GetCurrentIndex(), 7u);
 }
 
-TEST_F(CProgressionFiles, AnEmptyProgressionIsLockedAndHasNoCurrentStep)
+TEST_F(LevelProgression, AnEmptyProgressionIsLockedAndHasNoCurrentStep)
 {
     TD::CLevelProgression& Levels = Story({});
     EXPECT_EQ(Levels.GetProgressionStepCount(), 0u);
@@ -226,7 +211,7 @@ TEST_F(CProgressionFiles, AnEmptyProgressionIsLockedAndHasNoCurrentStep)
 
 // A category step names a progression file of levels: each gets one level
 // list, kept when the categories' data loads again.
-class LevelCategories : public CProgressionFiles
+class LevelCategories : public LevelProgression
 {
 protected:
     void WriteCategories(const std::vector<std::string>& _Categories)
@@ -302,7 +287,7 @@ TEST_F(LevelCategories, OpeningEveryCategoryOpensItsFirstLevel)
 
 // A story line whose step is not a level info: reported when the step is
 // made, and the step answers an empty level.
-TEST_F(CProgressionFiles, AStoryStepThatIsNoLevelIsReported)
+TEST_F(LevelProgression, AStoryStepThatIsNoLevelIsReported)
 {
     WriteResource("Data/Plain.ahsprogressionstep", Rooted("StepFileName Data/Levels/Plain.ahslevel\r\n"));
     WriteResource("Data/Story.ahsprogression", StepsBody({"Data/Plain.ahsprogressionstep"}));
