@@ -15,6 +15,7 @@
 #include "td/data/DataFileTypes.h"
 #include "td/data/save/TDSaveData.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/td/app/ProgressionFiles.h"
 
 namespace
 {
@@ -28,12 +29,14 @@ protected:
         ASSERT_TRUE(Manager().GetLoaderManager()->Register(TD::GetDataFileLoaderRows()));
         // Story: S1 S2 S3. Challenges: Farm (F1, F2) and Moon (M1, and S1
         // once more). Extras: Bonus (B1).
-        Progression("Story", LevelSteps({"S1", "S2", "S3"}));
-        Progression("Farm", LevelSteps({"F1", "F2"}));
-        Progression("Moon", LevelSteps({"M1", "S1"}));
-        Progression("Bonus", LevelSteps({"B1"}));
-        Progression("Challenges", CategorySteps({"Farm", "Moon"}));
-        Progression("Extras", CategorySteps({"Bonus"}));
+        const auto Write = [this](const std::string& _strName, const std::string& _strBody)
+        { WriteResource(_strName, _strBody); };
+        ProgressionFiles::WriteLevels(Write, "Data/Story.ahsprogression", {"S1", "S2", "S3"}, 4);
+        ProgressionFiles::WriteLevels(Write, "Data/Farm.ahsprogression", {"F1", "F2"}, 4);
+        ProgressionFiles::WriteLevels(Write, "Data/Moon.ahsprogression", {"M1", "S1"}, 4);
+        ProgressionFiles::WriteLevels(Write, "Data/Bonus.ahsprogression", {"B1"}, 4);
+        Categories("Challenges", {"Farm", "Moon"});
+        Categories("Extras", {"Bonus"});
 
         m_pStory = std::make_unique<TD::CLevelProgression>();
         m_pStory->SetProgressionData(Load("Story"));
@@ -64,39 +67,17 @@ protected:
         ResourceDataFixtures::CDataFolderTest::TearDown();
     }
 
-    static std::string Rooted(const std::string& _strBody)
-    {
-        return "ROOT\r\n{\r\n" + _strBody + "}\r\n";
-    }
-    std::vector<std::string> LevelSteps(const std::vector<std::string>& _Names)
-    {
-        std::vector<std::string> Files;
-        for (const std::string& strName : _Names)
-        {
-            Files.push_back("Data/L/" + strName + ".ahslevelinfo");
-            WriteResource(Files.back(),
-                          Rooted("StepFileName Data/L/" + strName + ".ahslevel\r\nCowCount 4\r\n"));
-        }
-        return Files;
-    }
-    std::vector<std::string> CategorySteps(const std::vector<std::string>& _Names)
+    // A progression whose steps name the level progressions of those names.
+    void Categories(const std::string& _strName, const std::vector<std::string>& _Names)
     {
         std::vector<std::string> Files;
         for (const std::string& strName : _Names)
         {
             Files.push_back("Data/C/" + strName + ".ahsprogressionstep");
-            WriteResource(Files.back(),
-                          Rooted("StepFileName Data/" + strName + ".ahsprogression\r\n"));
+            WriteResource(Files.back(), ProgressionFiles::Rooted("StepFileName Data/" + strName +
+                                                                 ".ahsprogression\r\n"));
         }
-        return Files;
-    }
-    void Progression(const std::string& _strName, const std::vector<std::string>& _Steps)
-    {
-        std::string strSteps;
-        for (size_t i = 0; i < _Steps.size(); ++i)
-            strSteps += "Step" + std::to_string(i) + " " + _Steps[i] + "\r\n";
-        WriteResource("Data/" + _strName + ".ahsprogression",
-                      Rooted("Steps\r\n{\r\n" + strSteps + "}\r\n"));
+        WriteResource("Data/" + _strName + ".ahsprogression", ProgressionFiles::StepsBody(Files));
     }
     static Engine::CTypedResourceHandle<Game::CProgressionData> Load(const std::string& _strName)
     {
@@ -199,7 +180,7 @@ TEST_F(SaveApply, StoredStateComesBackAfterANewRecordClearedIt)
         Keys.push_back(Level.m_uKey);
     const auto Key = [](const std::string& _strName)
     {
-        const std::string strFile = "Data\\L\\" + _strName + ".ahslevel";
+        const std::string strFile = "Data\\Levels\\" + _strName + ".ahslevel";
         return Base::CCRC32::Compute(strFile.data(), strFile.size());
     };
     EXPECT_EQ(Keys, (std::vector<uint32_t>{Key("S1"), Key("S2"), Key("F2"), Key("S1"), Key("B1")}));
