@@ -139,9 +139,15 @@ void CTDActor::Destroy()
 
 CFloat2 CTDActor::GetPivot() const
 {
-    if (m_pSkin == nullptr)
+    // Asked at every move: the joint is found once, not by name each time.
+    if (!m_bPivotSearched && m_pSkin != nullptr && m_pSkin->GetSkeleton() != nullptr)
+    {
+        m_pPivotJoint = m_pSkin->GetSkeleton()->GetRoot()->FindJointByName("Pivot");
+        m_bPivotSearched = true;
+    }
+    if (m_pPivotJoint == nullptr)
         return CFloat2(0.0f, 0.0f);
-    const CFloat3 Pivot = m_pSkin->GetPivotPosition();
+    const CFloat3 Pivot = m_pPivotJoint->GetWorldTransformation().GetTranslation();
     return CFloat2(Pivot.x, Pivot.y);
 }
 
