@@ -486,7 +486,10 @@ void CTDActor::SpawnGeneratedActor()
 {
     const CTDActorTemplate* pTemplate = m_Template.Get();
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr)
+    // Without a parent nobody would own the new actor: none is made.
+    Base::CActor* pParent = GetParentActor();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
+        pParent == nullptr)
         return;
     CTDActor* pActor = pManager->CreateActor(pTemplate->GetGeneratedActorTemplate());
     if (pActor == nullptr)
@@ -495,13 +498,6 @@ void CTDActor::SpawnGeneratedActor()
     pActor->SetMap(m_pMap);
     pActor->SetPosition(m_Position);
     pActor->Start();
-    Base::CActor* pParent = GetParentActor();
-    if (pParent == nullptr)
-    {
-        // Nothing would own it.
-        pManager->DestroyActor(pActor);
-        return;
-    }
     if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pActor)) != nullptr)
         pActor->Generate();
 }
