@@ -1,15 +1,37 @@
 #include "td/actors/TDActorManager.h"
 
-#include "base/Assert.h"
-#include "base/String.h"
+#include "td/actors/FamilyFactories.h"
 
 namespace TD
 {
-CTDActorManager::CTDActorManager() = default;
-CTDActorManager::~CTDActorManager() = default;
+namespace
+{
+CTDActorManager* s_pInstance = nullptr;
+} // namespace
+
+CTDActorManager::CTDActorManager() : m_pPrevious(s_pInstance)
+{
+    s_pInstance = this;
+}
+
+CTDActorManager::~CTDActorManager()
+{
+    if (s_pInstance == this)
+        s_pInstance = m_pPrevious;
+}
+
+CTDActorManager* CTDActorManager::GetInstance()
+{
+    return s_pInstance;
+}
 
 bool CTDActorManager::RegisterFactories()
 {
+    RegisterCowFactories(*this);
+    RegisterTowerFactories(*this);
+    RegisterCreepFactories(*this);
+    RegisterDeckFactories(*this);
+    RegisterObjectFactories(*this);
     return true;
 }
 
@@ -18,30 +40,43 @@ void CTDActorManager::DestroyFactories()
     m_Factories.clear();
 }
 
-bool CTDActorManager::AddFactory(const Base::CCRCString& _ClassName, std::unique_ptr<ITDActorFactory> _pFactory)
+void CTDActorManager::RegisterFactory(const Base::CCRCString& _Key, std::unique_ptr<CTDActorFactory> _pFactory)
 {
-    if (_pFactory == nullptr || m_Factories.count(_ClassName) != 0)
-        return false;
-    m_Factories.emplace(_ClassName, std::move(_pFactory));
-    return true;
+    if (_pFactory == nullptr)
+        return;
+    m_Factories[_Key] = std::move(_pFactory);
 }
 
-ITDActorFactory* CTDActorManager::FindFactory(const Base::CCRCString& _ClassName) const
+CTDActorFactory* CTDActorManager::FindFactory(const Base::CCRCString& _ClassName) const
 {
     const auto oIter = m_Factories.find(_ClassName);
     return oIter != m_Factories.end() ? oIter->second.get() : nullptr;
 }
 
-std::unique_ptr<Base::CActor> CTDActorManager::Create(const Base::CCRCString& _ClassName,
-                                                      const Base::CString& _strText)
+CTDActorFactory* CTDActorManager::RequireFactory(const Base::CString& _strClassName) const
 {
-    ITDActorFactory* pFactory = FindFactory(_ClassName);
+    CTDActorFactory* pFactory = FindFactory(Base::CCRCString(_strClassName));
     if (pFactory == nullptr)
     {
-        const Base::CString strMessage = "No Factory found for actor " + _strText;
-        Base::AssertMsg(false, "pFactory", strMessage.c_str(), "", 0);
-        return nullptr;
+        const Base::CString strMessage = "No Factory found for actor " + _strClassName;
+        Base::FatalError("oIter != m_Factories.End()", strMessage.c_str());
     }
-    return pFactory->Create();
+    return pFactory;
+}
+
+CTDActor* CTDActorManager::CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
+{
+    const CTDActorTemplate* pTemplate = _Template.Get();
+    if (pTemplate == nullptr)
+        return nullptr;
+    return RequireFactory(pTemplate->GetClassName())->Create(_Template);
+}
+
+void CTDActorManager::DestroyActor(CTDActor* _pActor)
+{
+    if (_pActor == nullptr)
+        return;
+    const CTDActorTemplate* pTemplate = _pActor->GetTemplate().Get();
+    RequireFactory(pTemplate != nullptr ? pTemplate->GetClassName() : Base::CString())->Destroy(_pActor);
 }
 } // namespace TD

@@ -10,6 +10,11 @@
 #include "base/CRC32.h"
 #include "base/Event.h"
 
+namespace Scripting
+{
+class CBaseScriptProgram;
+} // namespace Scripting
+
 namespace TD
 {
 class CTDLevelInfo;
@@ -50,6 +55,11 @@ public:
     float GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fDefault) const;
     void SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue);
 
+    // The level script's program, which actors' script-named states run;
+    // null while the level has none.
+    Scripting::CBaseScriptProgram* GetCurrentProgram() const { return m_pCurrentProgram; }
+    void SetCurrentProgram(Scripting::CBaseScriptProgram* _pProgram) { m_pCurrentProgram = _pProgram; }
+
     void RegisterToEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.AddSubscriber(_pS); }
     void UnregisterFromEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.RemoveSubscriber(_pS); }
 
@@ -59,6 +69,7 @@ private:
     const CTDLevelInfo* m_pLevelInfo;
     EndedEvent m_Ended;
     std::map<Base::CCRCString, float> m_Difficulty[2];
+    Scripting::CBaseScriptProgram* m_pCurrentProgram = nullptr;
     bool m_bStarted = false;
     bool m_bEnded = false;
 };

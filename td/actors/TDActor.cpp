@@ -1,0 +1,527 @@
+#include "td/actors/TDActor.h"
+
+#include <climits>
+#include <cmath>
+
+#include "engine/animation/AnimationTrack.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/animation/Skin.h"
+#include "engine/app/Application.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/2DCollisionData.h"
+#include "engine/sound/SoundPlayer.h"
+#include "game/modifiers/Modifier.h"
+#include "td/actors/ScriptedState.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/TDActorState.h"
+#include "td/actors/effects/TyxVfx.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+constexpr float PositionEpsilon = 1e-6f;
+const CColor HitFlashColor(0.0f, 0.78f, 0.0f, 1.0f);
+constexpr float HitFlashDuration = 0.1f;
+constexpr float HitFlashSpeed = 20.0f;
+// Layers of the effects animations start: behind, among and in front of
+// the actors.
+constexpr int32_t LayerBack = 3;
+constexpr int32_t LayerMiddle = 4;
+constexpr int32_t LayerFront = 5;
+
+const Engine::C2DCollisionData* GetCollisionData(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
+{
+    const CTDActorTemplate* pTemplate = _Template.Get();
+    return pTemplate != nullptr ? pTemplate->GetCollisionData().Get() : nullptr;
+}
+} // namespace
+
+int32_t CTDActor::TruncateClamped(double _dValue)
+{
+    // The integer conversion of a value outside int's range (or of NaN) is
+    // undefined: clamp in double first, NaN going to the bottom.
+    if (_dValue >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (!(_dValue > static_cast<double>(INT_MIN)))
+        return INT_MIN;
+    return static_cast<int32_t>(_dValue);
+}
+
+uint32_t CTDActor::ComputeRenderKey(float _fY)
+{
+    const int32_t iHeight = TruncateClamped(static_cast<double>(_fY) + 1.0);
+    return (static_cast<uint32_t>(iHeight) | 0xFFFFE000u) << 18;
+}
+
+uint32_t CTDActor::AddHorizontalOrder(uint32_t _uKey, float _fX, bool _bMirrored, uint32_t _uFamilyBits)
+{
+    const int64_t iX = TruncateClamped(static_cast<double>(_fX));
+    const int64_t iOrder = _bMirrored ? 1024 - iX : iX;
+    return _uKey | ((static_cast<uint32_t>(iOrder) | _uFamilyBits) << 3);
+}
+
+CTDActor::CTDActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
+    : m_Template(_Template), m_HitFlash(HitFlashColor, HitFlashDuration, HitFlashSpeed)
+{
+    m_AnimationMessageSubscriber.Set(this, &CTDActor::OnAnimationMessage);
+    // A template without a skin (bad data) makes an actor that draws nothing.
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    if (pTemplate != nullptr && pTemplate->GetSkin().IsValidHandle())
+    {
+        m_pSkin = new Engine::CSkin(pTemplate->GetSkin());
+        m_pSkin->RegisterToEventAnimationMessage(&m_AnimationMessageSubscriber);
+    }
+}
+
+CTDActor::~CTDActor()
+{
+    // Scripts see the actor as gone from here on.
+    ReleaseHandleId();
+    if (m_pMap != nullptr)
+        m_pMap->ForgetActor(this);
+    for (Game::CModifier* pModifier : m_Modifiers)
+        delete pModifier;
+    m_Modifiers.clear();
+    if (m_pSkin != nullptr)
+    {
+        m_pSkin->UnregisterFromEventAnimationMessage(&m_AnimationMessageSubscriber);
+        delete m_pSkin;
+        m_pSkin = nullptr;
+    }
+    // Looping sounds are stopped by whoever started them.
+    m_SoundTracks.clear();
+}
+
+bool CTDActor::Update(float _fDeltaTime)
+{
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    UpdateAlterations();
+    for (size_t i = 0; i < m_Modifiers.size();)
+    {
+        Game::CModifier* pModifier = m_Modifiers[i];
+        pModifier->Update(_fDeltaTime);
+        if (!pModifier->IsAlive())
+        {
+            delete pModifier;
+            m_Modifiers.erase(m_Modifiers.begin() + static_cast<ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+    if (m_HitFlash.IsRunning())
+    {
+        m_fFlashTime += _fDeltaTime;
+        m_HitFlash.Update(_fDeltaTime);
+        m_HitFlash.Stop();
+    }
+    else
+        m_fFlashTime = 0.0f;
+    return true;
+}
+
+void CTDActor::Destroy()
+{
+    PopAllStates();
+    if (m_pMap != nullptr)
+    {
+        m_pMap->DestroyActor(this);
+        return;
+    }
+    if (Base::CActor* pParent = GetParentActor())
+        pParent->DestroyChildActor(this);
+}
+
+CFloat2 CTDActor::GetPivot() const
+{
+    // Asked at every move: the joint is found once, not by name each time.
+    if (!m_bPivotSearched && m_pSkin != nullptr && m_pSkin->GetSkeleton() != nullptr)
+    {
+        m_pPivotJoint = m_pSkin->GetSkeleton()->GetRoot()->FindJointByName("Pivot");
+        m_bPivotSearched = true;
+    }
+    if (m_pPivotJoint == nullptr)
+        return CFloat2(0.0f, 0.0f);
+    const CFloat3 Pivot = m_pPivotJoint->GetWorldTransformation().GetTranslation();
+    return CFloat2(Pivot.x, Pivot.y);
+}
+
+void CTDActor::SetPosition(const CFloat2& _Position)
+{
+    if (std::fabs(_Position.x - m_Position.x) < PositionEpsilon &&
+        std::fabs(_Position.y - m_Position.y) < PositionEpsilon)
+        return;
+    const CFloat2 Pivot = GetPivot();
+    m_Transformation.ClearTranslation();
+    m_Transformation.Translate(_Position.x - Pivot.x, _Position.y - Pivot.y, 0.0f);
+    const CFloat2 Old = m_Position;
+    m_Position = _Position;
+    UpdateRenderKey();
+    m_Moved.Call(this, Old, _Position);
+    OnMoved(Old, _Position);
+}
+
+void CTDActor::UpdateRenderKey()
+{
+    m_uRenderKey = ComputeRenderKey(m_Position.y);
+}
+
+void CTDActor::SetMap(CMap* _pMap)
+{
+    if (m_pMap != _pMap)
+    {
+        if (m_pMap != nullptr)
+            m_pMap->DetachActor(this);
+        if (_pMap != nullptr)
+            _pMap->AttachActor(this);
+    }
+    m_pMap = _pMap;
+    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
+    if (pData != nullptr && _pMap != nullptr)
+    {
+        const float fPivotY = GetPivot().y;
+        Maths::CRectangle Current(CFloat2(0.0f, fPivotY),
+                                  CFloat2(_pMap->GetTileWidth(), fPivotY + _pMap->GetTileHeight() * 0.5f));
+        for (size_t i = 0; i < pData->GetRectCount(); ++i)
+        {
+            Maths::CRectangle Overlap;
+            if (Maths::Intersect(Current, pData->GetRect(i), &Overlap))
+                Current = Overlap;
+        }
+        m_Footprint = Current;
+    }
+    OnMapSet();
+}
+
+CFloat2 CTDActor::ToCollisionSpace() const
+{
+    return GetPivot() - m_Position;
+}
+
+template <class TShape, class TTest>
+bool CTDActor::CollidesMoved(TShape _Shape, TTest _Test) const
+{
+    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
+    if (pData == nullptr)
+        return false;
+    _Shape.Translate(ToCollisionSpace());
+    return (pData->*_Test)(_Shape);
+}
+
+bool CTDActor::Collides(const CFloat2& _Point) const
+{
+    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
+    return pData != nullptr && pData->ContainsPoint(_Point + ToCollisionSpace());
+}
+
+bool CTDActor::Collides(const Maths::CCircle& _Circle) const
+{
+    return CollidesMoved(_Circle, &Engine::C2DCollisionData::IntersectsDisk);
+}
+
+bool CTDActor::Collides(const Maths::CRectangle& _Rect) const
+{
+    return CollidesMoved(_Rect, &Engine::C2DCollisionData::IntersectsRect);
+}
+
+const Maths::CRectangle& CTDActor::GetCollisionBoundingBox() const
+{
+    static const Maths::CRectangle s_Empty;
+    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
+    return pData != nullptr ? pData->GetBoundingRectangle() : s_Empty;
+}
+
+bool CTDActor::OverlapsRect(const Maths::CRectangle& _Rect) const
+{
+    if (GetCollisionData(m_Template) == nullptr)
+        return false;
+    Maths::CRectangle Moved = _Rect;
+    Moved.Translate(ToCollisionSpace());
+    return Moved.m_Max.x >= m_Footprint.m_Min.x && Moved.m_Min.x <= m_Footprint.m_Max.x &&
+           Moved.m_Max.y >= m_Footprint.m_Min.y && Moved.m_Min.y <= m_Footprint.m_Max.y;
+}
+
+void CTDActor::Flip()
+{
+    m_bFlipped = !m_bFlipped;
+    const float fFactor = m_bFlipped ? 2.0f : -2.0f;
+    Engine::CSkeleton* pSkeleton = m_pSkin != nullptr ? m_pSkin->GetSkeleton() : nullptr;
+    if (pSkeleton != nullptr && pSkeleton->GetRoot() != nullptr)
+    {
+        // The mirror along x keeps the pivot where it was.
+        Engine::CJoint* pRoot = pSkeleton->GetRoot();
+        pRoot->Translate(GetPivot().x * fFactor, 0.0f, 0.0f);
+        Maths::CTransformation Local = pRoot->GetLocalTransformation();
+        Local[0] = -Local[0];
+        pRoot->SetLocalTransformation(Local);
+    }
+    OnFlipped();
+}
+
+void CTDActor::Scale(float _fFactor)
+{
+    if (m_pSkin != nullptr)
+        m_pSkin->Scale(_fFactor);
+}
+
+float CTDActor::GetScale() const
+{
+    return m_pSkin != nullptr ? m_pSkin->GetScale() : 1.0f;
+}
+
+void CTDActor::SetColor(const CColor& _Color)
+{
+    if (m_pSkin != nullptr)
+        m_pSkin->SetColor(_Color);
+}
+
+float CTDActor::SetAnimation(const Base::CString& _strName)
+{
+    m_strAnimationName = TranslateAnimationName(_strName);
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    if (pTemplate == nullptr)
+        return 0.0f;
+    const Engine::CTypedResourceHandle<Engine::CAnimation>& Animation = pTemplate->GetAnimation(m_strAnimationName);
+    if (!Animation.IsValidHandle())
+        return 0.0f;
+    if (m_pSkin != nullptr)
+    {
+        // Every call starts the animation over, also the one playing.
+        m_pSkin->PlayAnimation(Animation, true);
+        m_pSkin->SetAnimationTime(0.0f);
+    }
+    return Animation->GetLength();
+}
+
+float CTDActor::GetAnimationLength() const
+{
+    const Engine::CTypedResourceHandle<Engine::CAnimation> Animation =
+        m_pSkin != nullptr ? m_pSkin->GetAnimation() : Engine::CTypedResourceHandle<Engine::CAnimation>();
+    return Animation.IsValidHandle() ? Animation->GetLength() : 0.5f;
+}
+
+void CTDActor::SetAnimationTime(float _fTime)
+{
+    if (m_pSkin != nullptr)
+        m_pSkin->SetAnimationTime(_fTime);
+}
+
+void CTDActor::StopAnimation()
+{
+    if (m_pSkin != nullptr)
+        m_pSkin->StopAnimation();
+}
+
+void CTDActor::PlaySound(const Base::CString& _strName)
+{
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    if (pTemplate == nullptr)
+        return;
+    bool bLoop = false;
+    const Engine::CTypedResourceHandle<Engine::CSound>& Sound =
+        pTemplate->GetSound(TranslateAnimationName(_strName), &bLoop);
+    if (!Sound.IsValidHandle())
+        return;
+    const auto oIter = m_SoundTracks.find(_strName);
+    if (oIter != m_SoundTracks.end())
+    {
+        Engine::CSoundTrack* pTrack = oIter->second.Get();
+        if (pTrack != nullptr && pTrack->GetSound() == Sound)
+            return;
+        m_SoundTracks.erase(oIter);
+        if (pTrack != nullptr)
+            pTrack->Stop(0.0f);
+    }
+    Engine::CApplication* pApplication = Engine::GetApplication();
+    Engine::CSoundPlayer* pPlayer = pApplication != nullptr ? pApplication->GetSoundPlayer() : nullptr;
+    if (pPlayer == nullptr)
+        return;
+    Engine::CSoundTrack* pTrack = pPlayer->PlaySound(Sound, bLoop, 0.0f);
+    if (bLoop)
+        m_SoundTracks[_strName] = Base::CHandle<Engine::CSoundTrack>(pTrack);
+}
+
+void CTDActor::StopSound(const Base::CString& _strName)
+{
+    const auto oIter = m_SoundTracks.find(_strName);
+    if (oIter == m_SoundTracks.end())
+        return;
+    Engine::CSoundTrack* pTrack = oIter->second.Get();
+    m_SoundTracks.erase(oIter);
+    if (pTrack != nullptr)
+        pTrack->Stop(0.0f);
+}
+
+void CTDActor::AddModifier(Game::CModifier* _pModifier)
+{
+    if (_pModifier == nullptr)
+        return;
+    for (Game::CModifier* pModifier : m_Modifiers)
+    {
+        if (pModifier->GetName() == _pModifier->GetName())
+        {
+            pModifier->Restart();
+            delete _pModifier;
+            return;
+        }
+    }
+    m_Modifiers.push_back(_pModifier);
+    _pModifier->SetTarget(this);
+}
+
+bool CTDActor::HasModifier(const Base::CString& _strName) const
+{
+    for (const Game::CModifier* pModifier : m_Modifiers)
+        if (pModifier->GetName() == _strName)
+            return true;
+    return false;
+}
+
+void CTDActor::RemoveModifier(const Base::CString& _strName)
+{
+    for (auto oIter = m_Modifiers.begin(); oIter != m_Modifiers.end(); ++oIter)
+    {
+        if ((*oIter)->GetName() == _strName)
+        {
+            delete *oIter;
+            m_Modifiers.erase(oIter);
+            return;
+        }
+    }
+}
+
+void CTDActor::Render(Engine::CRenderTarget*& _pTarget)
+{
+    if (!m_bVisible || m_pSkin == nullptr)
+        return;
+    const Maths::CTransformation Top = _pTarget->PushTransformation();
+    Maths::CTransformation Combined;
+    Top.Multiply(m_Transformation, &Combined);
+    _pTarget->SetTransformation(Combined);
+    m_pSkin->Render(_pTarget);
+    _pTarget->PopTransformation();
+}
+
+void CTDActor::RenderFlash(Engine::CRenderTarget*& _pTarget)
+{
+    if (m_pSkin == nullptr)
+        return;
+    const Engine::CTypedResourceHandle<Engine::CMaterial> Material = m_pSkin->GetMaterial();
+    if (Material.IsValidHandle())
+        Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
+    m_pSkin->SetColor(m_HitFlash.GetColor());
+    Render(_pTarget);
+    m_pSkin->SetColor(colorWhite());
+    if (Material.IsValidHandle())
+        Material->SetFlags(Engine::MaterialFlagNone);
+}
+
+void CTDActor::DrawCollisionShapes(Engine::CRenderTarget*& _pTarget, const Maths::CRectangle* _pExtra) const
+{
+    const Maths::CTransformation Top = _pTarget->PushTransformation();
+    Maths::CTransformation Combined;
+    Top.Multiply(m_Transformation, &Combined);
+    _pTarget->SetTransformation(Combined);
+    {
+        const Engine::CTypedResourceHandle<Engine::CMaterial> Material =
+            Engine::GetResourceManager().GetNamedResource<Engine::CMaterial>("DefaultMaterial");
+        if (const Engine::C2DCollisionData* pData = GetCollisionData(m_Template))
+        {
+            CColor Blue = colorBlue();
+            Blue.a = 0.4f;
+            for (size_t i = 0; i < pData->GetRectCount(); ++i)
+                _pTarget->AddQuad(pData->GetRect(i), Material, Blue);
+            if (_pExtra != nullptr)
+            {
+                CColor Red = colorRed();
+                Red.a = 0.4f;
+                _pTarget->AddQuad(*_pExtra, Material, Red);
+            }
+        }
+    }
+    _pTarget->PopTransformation();
+}
+
+void CTDActor::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
+{
+    if (_Message.m_TypeID != CPlayTyxVfxHandler::MessageType)
+        return;
+    int32_t iLayer = LayerMiddle;
+    if (_Message.m_ParamArray.GetSize() >= 2)
+    {
+        if (_Message.m_ParamArray[1] == "Front")
+            iLayer = LayerFront;
+        else if (_Message.m_ParamArray[1] == "Back")
+            iLayer = LayerBack;
+    }
+    const Engine::CTypedResourceHandle<Engine::CVfxData> Data(_Message.m_ResourceUsed);
+    // Without a map nothing would draw the effect or let it go.
+    if (m_pMap == nullptr || !Data.IsValidHandle())
+        return;
+    CTyxVfx* pVfx = new CTyxVfx(m_pMap, Data, iLayer);
+    pVfx->SetPosition(m_Position.x, m_Position.y);
+    pVfx->Play();
+}
+
+void CTDActor::Vacuum(const CFloat2& _Target)
+{
+    if (!IsActive())
+        return;
+    if (!m_bVacuumed)
+    {
+        const CTDActorStateParams Params(this);
+        Base::CStateMachine::ChangeState<CTDActorVacuumedState>(Params);
+        m_bVacuumed = true;
+        OnVacuumed();
+    }
+    m_VacuumTarget = _Target;
+}
+
+void CTDActor::SpawnGeneratedActor()
+{
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    // Without a parent nobody would own the new actor: none is made.
+    Base::CActor* pParent = GetParentActor();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
+        pParent == nullptr)
+        return;
+    CTDActor* pActor = pManager->CreateActor(pTemplate->GetGeneratedActorTemplate());
+    if (pActor == nullptr)
+        return;
+    pActor->Activate();
+    pActor->SetMap(m_pMap);
+    pActor->SetPosition(m_Position);
+    pActor->Start();
+    if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pActor)) != nullptr)
+        pActor->Generate();
+}
+
+void CTDActor::ChangeState(const Base::CString& _strScriptClass)
+{
+    CTDActorScriptedStateParams Params(_strScriptClass);
+    Params.m_pProgram = GetLevelProgram();
+    Base::CStateMachine::ChangeState<CTDActorScriptedState>(Params);
+}
+
+void CTDActor::PushState(const Base::CString& _strScriptClass)
+{
+    CTDActorScriptedStateParams Params(_strScriptClass);
+    Params.m_pProgram = GetLevelProgram();
+    Base::CStateMachine::PushState<CTDActorScriptedState>(Params);
+}
+
+Scripting::CBaseScriptProgram* CTDActor::GetLevelProgram() const
+{
+    CLevel* pLevel = m_pMap != nullptr ? m_pMap->GetLevel() : nullptr;
+    Scripting::CBaseScriptProgram* pProgram = pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
+    if (pProgram == nullptr)
+        Base::FatalError("m_pMap->GetLevel()->GetCurrentProgram()", "Cannot play the level without a script");
+    return pProgram;
+}
+} // namespace TD

@@ -1,0 +1,33 @@
+#include "td/actors/objects/TDObject.h"
+
+#include "td/level/Map.h"
+
+namespace TD
+{
+CTDObject::~CTDObject()
+{
+    if (GetMap() != nullptr)
+        GetMap()->RemoveTDObject(this);
+}
+
+void CTDObject::Accept(CPlayerSkill* /*_pTool*/) {}
+
+void CTDObject::Destroy()
+{
+    PopAllStates();
+    OnDestroy();
+    CTDActor::Destroy();
+}
+
+void CTDObject::OnMapSet()
+{
+    if (GetMap() != nullptr)
+        GetMap()->AddTDObject(this, GetPosition());
+}
+
+void CTDObject::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
+{
+    if (GetMap() != nullptr)
+        GetMap()->AddTDObject(this, _New);
+}
+} // namespace TD

@@ -1,0 +1,29 @@
+// The base of what lies on the map as an object rather than as a unit:
+// obstacles, the aliens' objects, portals, cogs and crates. It registers
+// with the map at its tile and gives its kinds one way to be destroyed.
+#pragma once
+
+#include "td/actors/TDActor.h"
+
+namespace TD
+{
+class CTDObject : public CTDActor
+{
+    BASE_DECLARE_TYPE(CTDObject, CTDActor)
+public:
+    using CTDActor::CTDActor;
+    // Leaves the map's objects.
+    ~CTDObject() override;
+
+    void Accept(CPlayerSkill* _pTool) override;
+    // The states go, OnDestroy runs, then the object leaves the field.
+    void Destroy() override;
+    // Whether the zapper does something to the object.
+    virtual bool OnZapped() { return false; }
+
+protected:
+    virtual void OnDestroy() {}
+    void OnMapSet() override;
+    void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
+};
+} // namespace TD

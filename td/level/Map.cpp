@@ -1,0 +1,774 @@
+#include "td/level/Map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Assert.h"
+#include "base/maths/Color.h"
+#include "engine/render/RenderTarget.h"
+#include "td/actors/MapZone.h"
+#include "td/actors/RenderableByMap.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/deck/DeckObject.h"
+#include "td/actors/effects/TyxVfx.h"
+#include "td/actors/objects/Gear.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/Portal.h"
+#include "td/actors/objects/TDObject.h"
+#include "td/actors/towers/Tower.h"
+
+namespace TD
+{
+namespace
+{
+template <class T>
+void EraseFirst(std::vector<T*>& _List, const T* _pItem)
+{
+    const auto oIter = std::find(_List.begin(), _List.end(), _pItem);
+    if (oIter != _List.end())
+        _List.erase(oIter);
+}
+
+// A null array is reported under the caller's argument name.
+template <class T>
+void AppendAll(const std::vector<T*>& _From, std::vector<T*>* _pTo, const char* _szArgument)
+{
+    Base::Assert(_pTo != nullptr, _szArgument, "", 0);
+    if (_pTo != nullptr)
+        _pTo->insert(_pTo->end(), _From.begin(), _From.end());
+}
+
+template <class T>
+const std::vector<T*>& TileList(const std::vector<std::vector<T*>>& _Tiles, size_t _Index)
+{
+    static const std::vector<T*> s_Empty;
+    return _Index < _Tiles.size() ? _Tiles[_Index] : s_Empty;
+}
+} // namespace
+
+CMap::CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, CLevel* _pLevel)
+    : m_MapData(_MapData), m_pLevel(_pLevel), m_Position(0.0f, 0.0f)
+{
+    m_LoadedSubscriber.Set(this, &CMap::OnMapDataLoaded);
+    if (CMapData* pData = m_MapData.Get())
+    {
+        if (pData->IsLoaded())
+            OnMapDataLoaded();
+        else
+            pData->RegisterToEventLoaded(&m_LoadedSubscriber);
+    }
+}
+
+CMap::~CMap()
+{
+    Deactivate();
+    if (CMapData* pData = m_MapData.Get())
+        pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
+    for (IMapZone* pZone : m_Zones)
+        delete pZone;
+    m_Zones.clear();
+    for (IMapZone* pZone : m_ZonesToDelete)
+        delete pZone;
+    m_ZonesToDelete.clear();
+    // Every actor and effect still drawn goes with the field.
+    while (!m_DrawList.empty())
+    {
+        IRenderableByMap* pRenderable = m_DrawList.front();
+        m_DrawList.erase(m_DrawList.begin());
+        CTDActor* pActor = Base::DynamicCast<CTDActor>(pRenderable);
+        if (pActor != nullptr && pActor->GetParentActor() != nullptr)
+            pActor->GetParentActor()->DestroyChildActor(pActor);
+        else
+            delete pRenderable;
+    }
+    m_ActorsToDelete.clear();
+    while (!m_Effects.empty())
+        delete *m_Effects.begin();
+    // The map's own children (projectiles, obstacles...) reach back to it as
+    // they go: they go while it is whole.
+    DestroyAllChildActors();
+    // Actors elsewhere that still name the map stop doing so.
+    while (!m_AttachedActors.empty())
+        (*m_AttachedActors.begin())->SetMap(nullptr);
+}
+
+void CMap::OnMapDataLoaded()
+{
+    CMapData* pData = m_MapData.Get();
+    if (pData == nullptr)
+        return;
+    pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
+    const size_t TileCount = static_cast<size_t>(pData->GetRowCount()) * pData->GetColumnCount();
+    m_Creeps.m_Tiles.assign(TileCount, {});
+    m_CowKind.m_Tiles.assign(TileCount, {});
+    m_TowerKind.m_Tiles.assign(TileCount, {});
+    m_TDObjects.m_Tiles.assign(TileCount, {});
+    m_DeckObjects.m_Tiles.assign(TileCount, {});
+    m_ActorTiles.assign(TileCount, {});
+    m_Transformation.SetIdentity();
+}
+
+bool CMap::Update(float _fDeltaTime)
+{
+    // Destroyed since the last frame, perhaps from inside their own events.
+    if (!m_ActorsToDelete.empty())
+    {
+        std::vector<std::unique_ptr<CTDActor>> ToDelete;
+        ToDelete.swap(m_ActorsToDelete);
+        ToDelete.clear();
+    }
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    m_bUpdatingZones = true;
+    // By index: a zone may add another during the pass.
+    for (size_t i = 0; i < m_Zones.size(); ++i)
+        m_Zones[i]->Update(_fDeltaTime);
+    m_bUpdatingZones = false;
+    for (IMapZone* pZone : m_ZonesToDelete)
+    {
+        const auto oIter = std::find(m_Zones.begin(), m_Zones.end(), pZone);
+        if (oIter != m_Zones.end())
+            m_Zones.erase(oIter);
+        delete pZone;
+    }
+    m_ZonesToDelete.clear();
+    return true;
+}
+
+void CMap::Render(Engine::CRenderTarget*& _pTarget)
+{
+    const Maths::CTransformation Top = _pTarget->PushTransformation();
+    Maths::CTransformation Combined;
+    Top.Multiply(m_Transformation, &Combined);
+    _pTarget->SetTransformation(Combined);
+    const CMapData* pData = m_MapData.Get();
+    if (pData != nullptr && pData->GetBackground().IsValidHandle())
+        _pTarget->AddQuad(pData->GetBackgroundRect(), pData->GetBackground(), colorWhite());
+
+    // Nearly sorted from the last frame: the stable sort keeps equal keys in
+    // the order they have had since they were registered.
+    m_SortScratch.clear();
+    m_SortScratch.reserve(m_DrawList.size());
+    for (IRenderableByMap* pRenderable : m_DrawList)
+        m_SortScratch.emplace_back(pRenderable->GetRenderKey(), pRenderable);
+    if (!std::is_sorted(m_SortScratch.begin(), m_SortScratch.end(),
+                        [](const auto& _A, const auto& _B) { return _A.first < _B.first; }))
+    {
+        std::stable_sort(m_SortScratch.begin(), m_SortScratch.end(),
+                         [](const auto& _A, const auto& _B) { return _A.first < _B.first; });
+        for (size_t i = 0; i < m_SortScratch.size(); ++i)
+            m_DrawList[i] = m_SortScratch[i].second;
+    }
+    for (size_t i = 0; i < m_SortScratch.size(); ++i)
+        m_SortScratch[i].second->Render(_pTarget);
+
+    if (pData != nullptr && pData->m_FenceMaterial.IsValidHandle())
+        _pTarget->AddQuad(pData->m_FenceRect, pData->m_FenceMaterial, colorWhite());
+    _pTarget->PopTransformation();
+}
+
+// Geometry ---------------------------------------------------------------
+
+uint8_t CMap::GetRowCount() const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetRowCount() : 0;
+}
+
+uint8_t CMap::GetColumnCount() const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetColumnCount() : 0;
+}
+
+STileCoord CMap::GetTileCoord(const CFloat2& _Position, bool _bClamp) const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetTileCoord(_Position, _bClamp) : STileCoord();
+}
+
+STileCoord CMap::GetClampedTile(const CFloat2& _Position) const
+{
+    return GetTileCoord(_Position, true);
+}
+
+CFloat2 CMap::GetTileCenter(uint8_t _uRow, uint8_t _uColumn) const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetTileCenter(_uRow, _uColumn) : CFloat2(0.0f, 0.0f);
+}
+
+Maths::CRectangle CMap::GetTileRect(uint8_t _uRow, uint8_t _uColumn) const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetTileRect(_uRow, _uColumn) : Maths::CRectangle();
+}
+
+CTile* CMap::GetTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetTile(_uRow, _uColumn) : nullptr;
+}
+
+const Maths::CLinearSpline& CMap::GetWaypoints() const
+{
+    static const Maths::CLinearSpline s_None;
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetWaypoints() : s_None;
+}
+
+const Maths::CLinearSpline* CMap::FindClosestSpline(const CFloat2& _Position, float* _pDistance,
+                                                    bool _bWithReturnPath) const
+{
+    CMapData* pData = m_MapData.Get();
+    if (pData == nullptr)
+    {
+        if (_pDistance != nullptr)
+            *_pDistance = -1.0f;
+        return nullptr;
+    }
+    return pData->FindClosestSpline(_Position, _pDistance, _bWithReturnPath);
+}
+
+float CMap::GetTileWidth() const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetSize().x / static_cast<float>(pData->GetColumnCount()) : 0.0f;
+}
+
+float CMap::GetTileHeight() const
+{
+    const CMapData* pData = m_MapData.Get();
+    return pData != nullptr ? pData->GetSize().y / static_cast<float>(pData->GetRowCount()) : 0.0f;
+}
+
+bool CMap::IsValidTile(const STileCoord& _Coord) const
+{
+    return _Coord.m_uColumn < GetColumnCount() && _Coord.m_uRow < GetRowCount();
+}
+
+CTile* CMap::GetTileAtPosition(const CFloat2& _Position) const
+{
+    if (GetRowCount() == 0 || GetColumnCount() == 0)
+        return nullptr;
+    const STileCoord Coord = GetClampedTile(_Position);
+    return GetTile(std::min<uint8_t>(Coord.m_uRow, GetRowCount() - 1),
+                   std::min<uint8_t>(Coord.m_uColumn, GetColumnCount() - 1));
+}
+
+const Maths::CLinearSpline* CMap::GetSplineFromEntrance(int32_t _iEntrance) const
+{
+    const CMapData* pData = m_MapData.Get();
+    if (pData == nullptr)
+        return nullptr;
+    if (_iEntrance == CMapData::GetMainEntranceIndex())
+        return pData->GetMainEntranceSpline();
+    if (_iEntrance < 0)
+        return nullptr;
+    return pData->GetSecondaryEntranceSpline(static_cast<uint32_t>(_iEntrance));
+}
+
+void CMap::ForEachCellInRange(const CFloat2& _Position, float _fRange, const CellAction& _Action) const
+{
+    // The grid has at most 255 tiles a side: a larger range reaches no more.
+    if (!(_fRange >= 0.0f))
+        return;
+    const float fRange = std::min(_fRange, 512.0f);
+    const STileCoord Coord = GetClampedTile(_Position);
+    const float fRadius = GetTileWidth() * (fRange + 0.5f);
+    const float fRadius2 = fRadius * fRadius;
+    const int32_t iBack = static_cast<int32_t>(std::floor(fRange));
+    const int32_t iRowEnd = static_cast<int32_t>(std::trunc(static_cast<float>(Coord.m_uRow) + fRange));
+    const int32_t iColumnEnd = static_cast<int32_t>(std::trunc(static_cast<float>(Coord.m_uColumn) + fRange));
+    const int32_t iRowCount = GetRowCount();
+    const int32_t iColumnCount = GetColumnCount();
+    for (int32_t iRow = std::max(0, Coord.m_uRow - iBack); iRow <= iRowEnd && iRow < iRowCount; ++iRow)
+    {
+        for (int32_t iColumn = std::max(0, Coord.m_uColumn - iBack); iColumn <= iColumnEnd && iColumn < iColumnCount;
+             ++iColumn)
+        {
+            const uint8_t uRow = static_cast<uint8_t>(iRow);
+            const uint8_t uColumn = static_cast<uint8_t>(iColumn);
+            const CFloat2 Offset = _Position - GetTileCenter(uRow, uColumn);
+            if (Offset.x * Offset.x + Offset.y * Offset.y <= fRadius2)
+                _Action(uRow, uColumn);
+        }
+    }
+}
+
+// Registration -------------------------------------------------------------
+
+void CMap::ComputeFootprint(const CTDActor* _pActor, const CFloat2& _Position, std::vector<uint32_t>* _pTiles) const
+{
+    _pTiles->clear();
+    STileCoord Min;
+    STileCoord Max;
+    const CTDActorTemplate* pTemplate = _pActor->GetTemplate().Get();
+    if (pTemplate != nullptr && pTemplate->GetCollisionData().IsValidHandle())
+    {
+        Maths::CRectangle Box = _pActor->GetCollisionBoundingBox();
+        Box.Translate(_Position - _pActor->GetPivot());
+        Min = GetClampedTile(Box.m_Min);
+        Max = GetClampedTile(Box.m_Max);
+    }
+    else
+        Min = Max = GetClampedTile(_pActor->GetPosition());
+    const uint32_t uColumnCount = GetColumnCount();
+    const uint32_t uRowCount = GetRowCount();
+    for (uint32_t uColumn = Min.m_uColumn; uColumn <= Max.m_uColumn && uColumn < uColumnCount; ++uColumn)
+        for (uint32_t uRow = Min.m_uRow; uRow <= Max.m_uRow && uRow < uRowCount; ++uRow)
+            _pTiles->push_back(uColumn + uColumnCount * uRow);
+}
+
+template <class T>
+bool CMap::Register(SKind<T>& _Kind, T* _pActor)
+{
+    const CTDActor* pKey = _pActor;
+    // An actor on its way out (perhaps still running the move that made it
+    // destroy itself) is not listed again.
+    if (_pActor->IsPendingDestruction())
+        return false;
+    bool bNew = false;
+    if (_Kind.m_Registry.find(pKey) == _Kind.m_Registry.end())
+    {
+        bNew = true;
+        _Kind.m_List.push_back(_pActor);
+        if (m_Actors[pKey]++ == 0)
+        {
+            m_ActorList.push_back(_pActor);
+            m_DrawList.push_back(_pActor);
+        }
+        _Kind.m_Registry[pKey].m_pActor = _pActor;
+    }
+    return bNew;
+}
+
+template <class T>
+void CMap::UpdateTiles(SKind<T>& _Kind, T* _pActor, const CFloat2& _Position)
+{
+    // A subscriber of the created event may have taken the actor away.
+    const auto oEntry = _Kind.m_Registry.find(static_cast<const CTDActor*>(_pActor));
+    if (oEntry == _Kind.m_Registry.end())
+        return;
+    std::vector<uint32_t> Footprint;
+    ComputeFootprint(_pActor, _Position, &Footprint);
+    std::vector<uint32_t>& Recorded = oEntry->second.m_Tiles;
+    for (size_t i = 0; i < Recorded.size();)
+    {
+        const uint32_t uTile = Recorded[i];
+        const auto oKept = std::find(Footprint.begin(), Footprint.end(), uTile);
+        if (oKept != Footprint.end())
+        {
+            Footprint.erase(oKept);
+            ++i;
+            continue;
+        }
+        EraseFirst(_Kind.m_Tiles[uTile], _pActor);
+        EraseFirst<CTDActor>(m_ActorTiles[uTile], _pActor);
+        Recorded.erase(Recorded.begin() + static_cast<ptrdiff_t>(i));
+    }
+    for (const uint32_t uTile : Footprint)
+    {
+        if (uTile >= _Kind.m_Tiles.size())
+            continue;
+        _Kind.m_Tiles[uTile].push_back(_pActor);
+        m_ActorTiles[uTile].push_back(_pActor);
+        Recorded.push_back(uTile);
+    }
+}
+
+template <class T>
+bool CMap::Unregister(SKind<T>& _Kind, const CTDActor* _pActor)
+{
+    const auto oEntry = _Kind.m_Registry.find(_pActor);
+    if (oEntry == _Kind.m_Registry.end())
+        return false;
+    T* pActor = oEntry->second.m_pActor;
+    for (const uint32_t uTile : oEntry->second.m_Tiles)
+    {
+        EraseFirst(_Kind.m_Tiles[uTile], pActor);
+        EraseFirst(m_ActorTiles[uTile], _pActor);
+    }
+    _Kind.m_Registry.erase(oEntry);
+    EraseFirst(_Kind.m_List, pActor);
+    const auto oCount = m_Actors.find(_pActor);
+    if (oCount != m_Actors.end() && --oCount->second == 0)
+    {
+        m_Actors.erase(oCount);
+        EraseFirst(m_ActorList, _pActor);
+        EraseFirst<IRenderableByMap>(m_DrawList, _pActor);
+    }
+    return true;
+}
+
+void CMap::AddCreep(CCreep* _pCreep, const CFloat2& _Position)
+{
+    if (_pCreep == nullptr)
+        return;
+    if (Register(m_Creeps, _pCreep))
+        m_AlienCreated.Call(_pCreep);
+    UpdateTiles(m_Creeps, _pCreep, _Position);
+}
+
+void CMap::AddTower(CTower* _pTower, const CFloat2& _Position)
+{
+    if (_pTower == nullptr)
+        return;
+    if (Register(m_TowerKind, _pTower))
+    {
+        m_TowerCreated.Call(_pTower);
+        ++m_uBuiltTowerCount;
+    }
+    UpdateTiles(m_TowerKind, _pTower, _Position);
+}
+
+void CMap::AddCow(CCow* _pCow, const CFloat2& _Position)
+{
+    if (_pCow == nullptr)
+        return;
+    if (Register(m_CowKind, _pCow))
+        m_CowCreated.Call(_pCow);
+    UpdateTiles(m_CowKind, _pCow, _Position);
+}
+
+void CMap::AddTDObject(CTDObject* _pObject, const CFloat2& _Position)
+{
+    if (_pObject == nullptr)
+        return;
+    if (Register(m_TDObjects, _pObject))
+    {
+        if (_pObject->IsTypeOf(CGear::GetStaticType()))
+            m_CogGenerated.Call();
+        m_TDObjectCreated.Call(_pObject);
+    }
+    UpdateTiles(m_TDObjects, _pObject, _Position);
+}
+
+void CMap::AddDeckObject(CDeckObject* _pObject, const CFloat2& _Position)
+{
+    if (_pObject == nullptr)
+        return;
+    if (Register(m_DeckObjects, _pObject))
+        m_DeckObjectCreated.Call(_pObject);
+    UpdateTiles(m_DeckObjects, _pObject, _Position);
+}
+
+void CMap::RemoveCreep(CCreep* _pCreep)
+{
+    if (_pCreep == nullptr)
+        return;
+    if (Unregister(m_Creeps, _pCreep))
+        m_AlienDestroyed.Call(_pCreep);
+    if (_pCreep->IsDead())
+        ++m_uKilledCreepCount;
+}
+
+void CMap::RemoveTower(CTower* _pTower)
+{
+    if (!Unregister(m_TowerKind, _pTower))
+    {
+        Base::Assert(false, "oMapIter != m_TowerMap.End()", "", 0);
+        return;
+    }
+    m_TowerDestroyed.Call(_pTower);
+}
+
+void CMap::RemoveCow(CCow* _pCow)
+{
+    if (_pCow != nullptr && Unregister(m_CowKind, _pCow))
+        m_CowDestroyed.Call(_pCow);
+}
+
+void CMap::RemoveTDObject(CTDObject* _pObject)
+{
+    if (_pObject != nullptr && Unregister(m_TDObjects, _pObject))
+        m_TDObjectDestroyed.Call(_pObject);
+}
+
+void CMap::RemoveDeckObject(CDeckObject* _pObject)
+{
+    if (_pObject != nullptr && Unregister(m_DeckObjects, _pObject))
+        m_DeckObjectDestroyed.Call(_pObject);
+}
+
+void CMap::UnlinkActor(CTDActor* _pActor)
+{
+    if (_pActor == nullptr)
+        return;
+    // Each kind's pointer is the one it was registered with.
+    const auto Unlink = [this, _pActor](auto& _Kind, auto& _Event) {
+        const auto oEntry = _Kind.m_Registry.find(_pActor);
+        if (oEntry == _Kind.m_Registry.end())
+            return;
+        auto* pTyped = oEntry->second.m_pActor;
+        Unregister(_Kind, _pActor);
+        _Event.Call(pTyped);
+    };
+    Unlink(m_Creeps, m_AlienDestroyed);
+    Unlink(m_CowKind, m_CowDestroyed);
+    Unlink(m_TowerKind, m_TowerDestroyed);
+    Unlink(m_TDObjects, m_TDObjectDestroyed);
+    Unlink(m_DeckObjects, m_DeckObjectDestroyed);
+    RemoveRenderable(_pActor);
+}
+
+void CMap::ForgetActor(CTDActor* _pActor)
+{
+    Unregister(m_Creeps, _pActor);
+    Unregister(m_CowKind, _pActor);
+    Unregister(m_TowerKind, _pActor);
+    Unregister(m_TDObjects, _pActor);
+    Unregister(m_DeckObjects, _pActor);
+    RemoveRenderable(_pActor);
+    m_AttachedActors.erase(_pActor);
+}
+
+void CMap::DestroyActor(CTDActor* _pActor)
+{
+    if (_pActor == nullptr || _pActor->IsPendingDestruction())
+        return;
+    _pActor->SetPendingDestruction();
+    _pActor->Deactivate();
+    UnlinkActor(_pActor);
+    std::unique_ptr<Base::CActor> pOwned;
+    if (Base::CActor* pParent = _pActor->GetParentActor())
+        pOwned = pParent->RemoveChildActor(_pActor);
+    else
+        pOwned.reset(_pActor);
+    if (pOwned != nullptr)
+        m_ActorsToDelete.emplace_back(static_cast<CTDActor*>(pOwned.release()));
+}
+
+void CMap::AttachActor(CTDActor* _pActor)
+{
+    m_AttachedActors.insert(_pActor);
+}
+
+void CMap::DetachActor(CTDActor* _pActor)
+{
+    ForgetActor(_pActor);
+}
+
+// Lookups -------------------------------------------------------------------
+
+const std::vector<CCreep*>& CMap::GetCreepsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return TileList(m_Creeps.m_Tiles, TileIndex(_uRow, _uColumn));
+}
+
+const std::vector<CCow*>& CMap::GetCowsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return TileList(m_CowKind.m_Tiles, TileIndex(_uRow, _uColumn));
+}
+
+const std::vector<CTower*>& CMap::GetTowersOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return TileList(m_TowerKind.m_Tiles, TileIndex(_uRow, _uColumn));
+}
+
+const std::vector<CTDObject*>& CMap::GetTDObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return TileList(m_TDObjects.m_Tiles, TileIndex(_uRow, _uColumn));
+}
+
+const std::vector<CDeckObject*>& CMap::GetDeckObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return TileList(m_DeckObjects.m_Tiles, TileIndex(_uRow, _uColumn));
+}
+
+const std::vector<CTDActor*>& CMap::GetActorsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return TileList(m_ActorTiles, TileIndex(_uRow, _uColumn));
+}
+
+bool CMap::IsTileEmpty(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return GetActorsOnTile(_uRow, _uColumn).empty();
+}
+
+CPortal* CMap::GetPortalOnTile(uint8_t _uRow, uint8_t _uColumn) const
+{
+    const CTile* pTile = GetTile(_uRow, _uColumn);
+    if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()))
+        return nullptr;
+    for (CTDObject* pObject : GetTDObjectsOnTile(_uRow, _uColumn))
+        if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
+            return pPortal;
+    return nullptr;
+}
+
+void CMap::GetCows(std::vector<CCow*>* _pCowsArray) const
+{
+    AppendAll(m_Cows, _pCowsArray, "_pCowsArray");
+}
+
+void CMap::GetCreeps(std::vector<CCreep*>* _pCreepArray) const
+{
+    AppendAll(m_Creeps.m_List, _pCreepArray, "_pCreepArray");
+}
+
+void CMap::GetTowers(std::vector<CTower*>* _pTowersArray) const
+{
+    AppendAll(m_Towers, _pTowersArray, "_pTowersArray");
+}
+
+void CMap::GetTDObjects(std::vector<CTDObject*>* _pTDObjectArray) const
+{
+    AppendAll(m_TDObjects.m_List, _pTDObjectArray, "_pTDObjectArray");
+}
+
+void CMap::GetDeckObjects(std::vector<CDeckObject*>* _pDeckObjectArray) const
+{
+    AppendAll(m_DeckObjects.m_List, _pDeckObjectArray, "_pDeckObjectArray");
+}
+
+uint32_t CMap::GetObstacleCount() const
+{
+    return static_cast<uint32_t>(std::count_if(m_TDObjects.m_List.begin(), m_TDObjects.m_List.end(),
+                                               [](const CTDObject* _pObject) {
+                                                   return _pObject->IsTypeOf(CObstacle::GetStaticType());
+                                               }));
+}
+
+uint32_t CMap::GetCogCount() const
+{
+    return static_cast<uint32_t>(std::count_if(
+        m_TDObjects.m_List.begin(), m_TDObjects.m_List.end(),
+        [](const CTDObject* _pObject) { return _pObject->IsTypeOf(CGear::GetStaticType()); }));
+}
+
+bool CMap::IsThereAGenerator() const
+{
+    return std::any_of(m_Towers.begin(), m_Towers.end(),
+                       [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
+}
+
+void CMap::SetPosition(const CFloat2& _Position)
+{
+    m_Transformation.SetTranslationMatrix(CFloat3(_Position.x, _Position.y, 0.0f));
+    m_Position = _Position;
+    m_PositionChanged.Call(m_Position);
+}
+
+// Pastures ------------------------------------------------------------------
+
+void CMap::CreatePastures()
+{
+    const uint8_t uRows = GetRowCount();
+    const uint8_t uColumns = GetColumnCount();
+    for (uint8_t uRow = 0; uRow < uRows; ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < uColumns; ++uColumn)
+        {
+            CTile* pTile = GetTile(uRow, uColumn);
+            Base::Assert(pTile != nullptr, "pTile", "", 0);
+            if (pTile != nullptr && pTile->HasFlag(CTileFlag::Pasture()))
+                m_Pastures.emplace_back(pTile, GetTileCenter(uRow, uColumn),
+                                        static_cast<uint32_t>(TileIndex(uRow, uColumn)));
+        }
+    }
+}
+
+CPasture* CMap::GetPasture(uint8_t _uRow, uint8_t _uColumn)
+{
+    const uint32_t uIndex = static_cast<uint32_t>(TileIndex(_uRow, _uColumn));
+    for (CPasture& Pasture : m_Pastures)
+        if (Pasture.m_uIndex == uIndex)
+            return &Pasture;
+    return nullptr;
+}
+
+CPasture* CMap::FindFreePasture()
+{
+    CPasture* pLastFree = nullptr;
+    for (CPasture& Pasture : m_Pastures)
+    {
+        if (Pasture.m_pOccupant != nullptr)
+            continue;
+        if (Pasture.m_pTile == nullptr || !Pasture.m_pTile->HasFlag(CTileFlag::GrabPoint()))
+            return &Pasture;
+        pLastFree = &Pasture;
+    }
+    return pLastFree;
+}
+
+// Objects and zones -----------------------------------------------------------
+
+CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uint8_t _uRow, uint8_t _uColumn)
+{
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    if (!_Template.IsValidHandle() || pManager == nullptr)
+        return nullptr;
+    CObstacle* pObstacle = pManager->CreateActor<CObstacle>(_Template);
+    if (pObstacle == nullptr)
+        return nullptr;
+    pObstacle->Activate();
+    pObstacle->Start();
+    pObstacle->SetMap(this);
+    pObstacle->SetPosition(GetTileCenter(_uRow, _uColumn));
+    return AddChildActor(std::unique_ptr<CObstacle>(pObstacle));
+}
+
+void CMap::OpenAllPortals()
+{
+    const std::vector<CTDObject*> Objects = m_TDObjects.m_List;
+    for (CTDObject* pObject : Objects)
+        if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
+            pPortal->Open();
+}
+
+void CMap::CloseAllPortals()
+{
+    const std::vector<CTDObject*> Objects = m_TDObjects.m_List;
+    for (CTDObject* pObject : Objects)
+    {
+        CPortal* pPortal = Base::DynamicCast<CPortal>(pObject);
+        if (pPortal != nullptr && pPortal->IsOpen())
+        {
+            pPortal->Close();
+            m_PortalClosed.Call(pPortal);
+        }
+    }
+}
+
+void CMap::AddZone(IMapZone* _pZone)
+{
+    if (_pZone != nullptr)
+        m_Zones.push_back(_pZone);
+}
+
+void CMap::RemoveZone(IMapZone* _pZone)
+{
+    if (m_bUpdatingZones)
+    {
+        if (std::find(m_ZonesToDelete.begin(), m_ZonesToDelete.end(), _pZone) == m_ZonesToDelete.end())
+            m_ZonesToDelete.push_back(_pZone);
+        return;
+    }
+    EraseFirst(m_Zones, _pZone);
+}
+
+void CMap::AttachEffect(CTyxVfx* _pEffect)
+{
+    m_Effects.insert(_pEffect);
+}
+
+void CMap::DetachEffect(CTyxVfx* _pEffect)
+{
+    m_Effects.erase(_pEffect);
+    RemoveRenderable(_pEffect);
+}
+
+void CMap::AddRenderable(IRenderableByMap* _pRenderable)
+{
+    if (_pRenderable != nullptr)
+        m_DrawList.push_back(_pRenderable);
+}
+
+void CMap::RemoveRenderable(IRenderableByMap* _pRenderable)
+{
+    m_DrawList.erase(std::remove(m_DrawList.begin(), m_DrawList.end(), _pRenderable), m_DrawList.end());
+}
+} // namespace TD
