@@ -207,9 +207,9 @@ void CCreep::SwitchToWaypoints()
     const float fDistance = std::max(0.0f, GetPathLength() - m_fPathDistance);
     SetPath(&GetMap()->GetWaypoints());
     m_fPathDistance = std::min(fDistance, GetPathLength());
+    JumpOnPath();
     if (m_pCarriedObjective != nullptr)
         m_pCarriedObjective->SetPathPosition(m_fPathDistance);
-    PlaceOnPath();
 }
 
 bool CCreep::HasReachedExit() const
@@ -234,7 +234,7 @@ void CCreep::ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance)
     }
     SetPath(_pPath);
     m_fPathDistance = std::clamp(_fDistance, 0.0f, GetPathLength());
-    PlaceOnPath();
+    JumpOnPath();
 }
 
 void CCreep::PlaceOnPath()
@@ -242,6 +242,15 @@ void CCreep::PlaceOnPath()
     if (m_pMapSpline == nullptr)
         return;
     SetPosition(m_Path.GetPositionAtDistance(m_fPathDistance));
+}
+
+void CCreep::JumpOnPath()
+{
+    // A jump to another path is no walk: the objective would be carried the
+    // length of the jump along its own path.
+    m_bJumping = true;
+    PlaceOnPath();
+    m_bJumping = false;
 }
 
 float CCreep::GetDirection() const
@@ -406,6 +415,18 @@ void CCreep::RemoveFromMap()
     m_fThreat = 0.0f;
 }
 
+void CCreep::Despawn()
+{
+    RemoveFromMap();
+    Destroy();
+}
+
+void CCreep::ForgetObjective(const ICreepObjective* _pObjective)
+{
+    if (m_pCarriedObjective == _pObjective)
+        m_pCarriedObjective = nullptr;
+}
+
 void CCreep::AddSkill(std::unique_ptr<Game::CSkill> _pSkill)
 {
     if (_pSkill != nullptr)
@@ -508,6 +529,8 @@ void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
     if (m_bAutoFlip && IsFlipped() == (GetDirection() >= 0.0f))
         Flip();
     pMap->AddCreep(this, _New);
+    if (m_bJumping)
+        return;
     const CFloat2 Delta = _New - _Old;
     MoveObjective(std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y));
 }
@@ -515,9 +538,6 @@ void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
 void CCreep::UpdateRenderKey()
 {
     CTDActor::UpdateRenderKey();
-    const float fX = GetPosition().x;
-    const int32_t iX = static_cast<int32_t>(std::clamp(fX, -1.0e6f, 1.0e6f));
-    const uint32_t uX = static_cast<uint32_t>(GetDirection() < 0.0f ? 1024 - iX : iX);
-    SetRenderKey(GetRenderKey() | ((uX | CreepOrderBits) << 3));
+    SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() < 0.0f, CreepOrderBits));
 }
 } // namespace TD

@@ -174,6 +174,8 @@ public:
     // Escaping: the objective goes with the creep (threat 0).
     virtual void ReleaseObjective();
     void MoveObjective(float _fDistance);
+    // An objective going away while carried.
+    void ForgetObjective(const ICreepObjective* _pObjective);
     virtual void GoToObjective();
     // Slot of the kinds that keep walking while using a skill.
     virtual bool CanMoveDuringSkill() const { return false; }
@@ -187,7 +189,8 @@ public:
 
     // Taken off the map: the animation stops, the objective is dropped.
     void RemoveFromMap();
-    void Despawn() { RemoveFromMap(); }
+    // Off the map, then destroyed: the map deletes it at its next update.
+    void Despawn();
 
     // Owned; updated while the creep lives.
     void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);
@@ -209,6 +212,8 @@ protected:
 private:
     // The path point at the current distance becomes the position.
     void PlaceOnPath();
+    // The same, the objective staying where it is.
+    void JumpOnPath();
     void SetPath(const Maths::CLinearSpline* _pPath);
 
     Engine::CTypedResourceHandle<CCreepTemplate> m_CreepTemplate;
@@ -236,5 +241,6 @@ private:
     bool m_bAnimationFollowsSpeed = false;
     bool m_bEscape = false;
     bool m_bShielded = false;
+    bool m_bJumping = false;
 };
 } // namespace TD
