@@ -28,13 +28,16 @@ CCow::CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template) : CTDAct
 
 CCow::~CCow()
 {
+    // Nobody hears of a teleport ending with the cow; its states leave while
+    // it is whole.
+    m_Teleported.RemoveAllSubscribers();
+    PopAllStates();
     if (m_pCarrier != nullptr)
         m_pCarrier->ForgetObjective(this);
     if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
         m_pPasture->m_pOccupant = nullptr;
     if (GetMap() != nullptr)
         GetMap()->RemoveCow(this);
-    m_Teleported.RemoveAllSubscribers();
 }
 
 bool CCow::Update(float _fDeltaTime)

@@ -50,6 +50,9 @@ CCreep::CCreep(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template)
 
 CCreep::~CCreep()
 {
+    // States leave while the creep is whole: they touch it (and its skin) on
+    // the way out.
+    PopAllStates();
     if (m_pCarriedObjective != nullptr)
         DropObjective();
     // Whoever holds the creep (a projectile...) hears that it is gone.
@@ -95,8 +98,11 @@ void CCreep::Generate()
 {
     CMap* pMap = GetMap();
     float fDistance = 0.0f;
+    // The entrance paths first, then the waypoint path.
     const Maths::CLinearSpline* pPath =
         pMap != nullptr ? pMap->FindClosestSpline(GetPosition(), &fDistance, false) : nullptr;
+    if (pPath == nullptr && pMap != nullptr)
+        pPath = pMap->FindClosestSpline(GetPosition(), &fDistance, true);
     if (pPath == nullptr)
         Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
     SetPath(pPath);
@@ -389,6 +395,32 @@ const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const
     static const Base::CString s_Empty;
     const CCreepTemplate* pTemplate = m_CreepTemplate.Get();
     return pTemplate != nullptr ? pTemplate->m_strObjectiveRocketJumpAnim : s_Empty;
+}
+
+bool CCreep::StartRocketJump()
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return false;
+    const STileCoord Here = pMap->GetClampedTile(GetPosition());
+    const CTile* pHere = pMap->GetTile(Here.m_uRow, Here.m_uColumn);
+    const CTileFlag& Wanted = pHere != nullptr && pHere->HasFlag(CTileFlag::RJEndDummy()) ? CTileFlag::RJStartDummy()
+                                                                                         : CTileFlag::RJEndDummy();
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pMap->GetTile(uRow, uColumn);
+            if (pTile != nullptr && pTile->HasFlag(Wanted))
+            {
+                ChangeState<CCreepStartRocketJumpState>(
+                    CCreepRocketJumpStateParams(this, pMap->GetTileCenter(uRow, uColumn)));
+                return true;
+            }
+        }
+    }
+    Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
+    return false;
 }
 
 bool CCreep::CanTeleport() const

@@ -180,6 +180,11 @@ public:
     // Slot of the kinds that keep walking while using a skill.
     virtual bool CanMoveDuringSkill() const { return false; }
     const Base::CString& GetObjectiveRocketJumpAnimName() const;
+    // Toward the first landing tile (row-major): a start dummy when the
+    // creep stands on an end dummy, else an end dummy. A map without one is
+    // reported ("No rocket jump dummy to jump to has been found on map") and
+    // the creep walks on: false.
+    bool StartRocketJump();
 
     // Portals: at most once per TeleportLock, within ReachDistance of an
     // open portal on the creep's tile.

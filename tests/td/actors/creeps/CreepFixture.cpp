@@ -94,7 +94,10 @@ CreepFixture::CreepFixture()
 
 TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags)
 {
-    auto Data = MakeMapData("Data/Field.ahsmap", 4, 8);
+    // A new resource each time: tile flags stay on a named one.
+    static int s_iField = 0;
+    const std::string strName = "Data/Field" + std::to_string(++s_iField) + ".ahsmap";
+    auto Data = MakeMapData(strName.c_str(), 4, 8);
     auto Flag = [&](uint8_t _uRow, uint8_t _uColumn, const TD::CTileFlag& _Flag) {
         Data->GetTile(_uRow, _uColumn)->AddFlag(_Flag);
     };

@@ -263,4 +263,199 @@ TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTen
         m_pMap.reset();
     }
 }
+class CreepPortalTest : public CreepFixture
+{
+protected:
+    // Portals on the entrance path at (1, 1) and (1, 4).
+    CreepPortalTest()
+    {
+        MakeField({{TD::STileCoord{1, 1}, &TD::CTileFlag::PortalDummy()},
+                   {TD::STileCoord{4, 1}, &TD::CTileFlag::PortalDummy()}});
+    }
+};
+
+TEST_F(CreepPortalTest, AnOpenPortalTakesTheCreepToTheOtherOnceAndTheLockKeepsItFromBouncingBack)
+{
+    TD::CPortal* pIn = SpawnPortal(1, 1);
+    TD::CPortal* pOut = SpawnPortal(1, 4);
+    ASSERT_NE(pIn, nullptr);
+    ASSERT_NE(pOut, nullptr);
+    TD::CCreep* pCreep = SpawnCreep();
+    EXPECT_FLOAT_EQ(pCreep->GetTeleportTime(), -1.0f);
+    int iTeleportIns = 0;
+    bool bWasIn = false;
+    ASSERT_TRUE(RunUntil([&] {
+        const bool bIn = IsIn<TD::CCreepTeleportInState>(*pCreep);
+        if (bIn && !bWasIn)
+            ++iTeleportIns;
+        bWasIn = bIn;
+        return pCreep->GetPosition().x > TileCenter(1, 4).x + 10.0f;
+    }));
+    EXPECT_EQ(iTeleportIns, 1);
+    EXPECT_GE(pCreep->GetTeleportTime(), 0.0f);
+    EXPECT_LT(pCreep->GetTeleportTime(), 1.0f);
+    EXPECT_FALSE(pCreep->IsOnWaypoints());
+}
+
+TEST_F(CreepPortalTest, ThePortalTestNeedsAnOpenPortalWithinFourPixelsAndOneSecondAfterTheLastTeleport)
+{
+    TD::CPortal* pPortal = SpawnPortal(1, 1, false);
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->PopAllStates();
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bOpen;
+        float m_fOffset;
+        float m_fTeleportTime;
+        bool m_bCan;
+    };
+    const SCase Cases[] = {
+        {"closed", false, 0.0f, -1.0f, false},
+        {"open, never teleported", true, 0.0f, -1.0f, true},
+        {"open, 3.9 px away", true, 3.9f, -1.0f, true},
+        {"open, 4 px away", true, 4.0f, -1.0f, false},
+        {"just teleported", true, 0.0f, 0.0f, false},
+        {"0.99 s after", true, 0.0f, 0.99f, false},
+        {"1 s after", true, 0.0f, 1.0f, true},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        if (Case.m_bOpen)
+            pPortal->Open();
+        else
+            pPortal->Close();
+        pCreep->ForcePosition(pCreep->GetPath(), TileCenter(1, 1).x - Case.m_fOffset);
+        if (Case.m_fTeleportTime >= 0.0f)
+        {
+            pCreep->StartTeleportCooldown();
+            pCreep->Update(Case.m_fTeleportTime);
+        }
+        EXPECT_EQ(pCreep->CanTeleport(), Case.m_bCan);
+    }
+}
+
+TEST_F(CreepPortalTest, TheOpenPortalAnimationOpensThePortalsOnlyOnItsMessage)
+{
+    TD::CPortal* pPortal = SpawnPortal(1, 1, false);
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->ChangeState<TD::CCreepOpenPortalState>(TD::CCreepStateParams(pCreep));
+    auto* pState = static_cast<TD::CCreepOpenPortalState*>(pCreep->GetCurrentState());
+    Engine::CAnimationMessage Other;
+    Other.m_TypeID = 6;
+    pState->OnAnimationMessage(Other);
+    EXPECT_FALSE(pPortal->IsOpen());
+    ASSERT_TRUE(RunUntil([&] { return !IsIn<TD::CCreepOpenPortalState>(*pCreep); }, 60));
+    EXPECT_FALSE(pPortal->IsOpen());
+    EXPECT_TRUE(IsIn<TD::CCreepGoToCowState>(*pCreep));
+
+    pCreep->ChangeState<TD::CCreepOpenPortalState>(TD::CCreepStateParams(pCreep));
+    Engine::CAnimationMessage Open;
+    Open.m_TypeID = TD::CCreepOpenPortalState::OpenMessageType;
+    static_cast<TD::CCreepOpenPortalState*>(pCreep->GetCurrentState())->OnAnimationMessage(Open);
+    EXPECT_TRUE(pPortal->IsOpen());
+}
+
+class CreepRocketJumpTest : public CreepFixture
+{
+protected:
+    // The landing point on the waypoint path at (3, 2).
+    CreepRocketJumpTest() { MakeField({{TD::STileCoord{2, 3}, &TD::CTileFlag::RJEndDummy()}}); }
+};
+
+TEST_F(CreepRocketJumpTest, TheJumpFliesThreeQuartersOfItsLengthASecondForFourThirdsAndLandsWithTheCowCarried)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepCarryCowState>(*pCreep); }));
+    ASSERT_TRUE(pCreep->StartRocketJump());
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepRocketJumpState>(*pCreep); }, 60));
+    auto* pJump = static_cast<TD::CCreepRocketJumpState*>(pCreep->GetCurrentState());
+    const CFloat2 Start = pCreep->GetPosition();
+    const CFloat2 Target = TileCenter(3, 2);
+    const CFloat2 Delta = Target - Start;
+    const float fLength = std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);
+    EXPECT_FLOAT_EQ(pJump->GetSpeed(), 0.75f * fLength);
+    EXPECT_EQ(pCow->GetAnimationName(), "RocketJump");
+
+    Run(1);
+    const CFloat2 Moved = pCreep->GetPosition() - Start;
+    EXPECT_NEAR(std::sqrt(Moved.x * Moved.x + Moved.y * Moved.y), 0.75f * fLength * Step, 1e-3f);
+    EXPECT_EQ(pCow->GetPosition(), pCreep->GetPosition());
+
+    // 4/3 s at that speed cover the whole jump.
+    unsigned uFrames = 1;
+    ASSERT_TRUE(RunUntil([&] { return !IsIn<TD::CCreepRocketJumpState>(*pCreep) || (++uFrames, false); }, 200));
+    EXPECT_NEAR(static_cast<float>(uFrames) * Step, 4.0f / 3.0f, 2.0f * Step);
+    EXPECT_TRUE(IsIn<TD::CCreepEndRocketJumpState>(*pCreep));
+    EXPECT_TRUE(pCreep->IsOnWaypoints());
+    EXPECT_NEAR(pCreep->GetPosition().x, Target.x, 1e-3f);
+    EXPECT_NEAR(pCreep->GetPosition().y, Target.y, 1e-3f);
+    EXPECT_EQ(pCow->GetAnimationName(), "Carried");
+    EXPECT_FLOAT_EQ(pCow->GetPathDistance(), pCreep->GetPathDistance());
+    EXPECT_EQ(pCow->GetPosition(), pCreep->GetPosition());
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepCarryCowState>(*pCreep); }, 60));
+}
+
+class CreepBadInputTest : public CreepFixture
+{
+};
+
+TEST_F(CreepBadInputTest, ACreepGeneratedOffEveryPathIsFatal)
+{
+    MakeField();
+    TestSupport::CFatalThrows Fatal;
+    TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(m_CreepTemplate);
+    ASSERT_NE(pCreep, nullptr);
+    pCreep->Activate();
+    pCreep->SetMap(m_pMap.get());
+    m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    pCreep->SetPosition(TileCenter(0, 0));
+    try
+    {
+        pCreep->Generate();
+        ADD_FAILURE() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("Cannot Generate an alien outside a spline"), std::string::npos);
+    }
+    // On the waypoint path it takes that path at the point's distance.
+    pCreep->SetPosition(CFloat2(100.0f, 3.5f * ActorTest::TileSize));
+    pCreep->Generate();
+    EXPECT_TRUE(pCreep->IsOnWaypoints());
+    EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), 100.0f);
+}
+
+TEST_F(CreepBadInputTest, NoPathNoDummyAndALandingOffThePathsKeepTheCreepWhereItWas)
+{
+    MakeField({{TD::STileCoord{0, 0}, &TD::CTileFlag::RJEndDummy()}});
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
+    Run(20);
+    const CFloat2 Where = pCreep->GetPosition();
+    const float fDistance = pCreep->GetPathDistance();
+
+    pCreep->ForcePosition(nullptr, 10.0f);
+    EXPECT_TRUE(m_Reports.Contains("Cannot Force a position for an alien outside a spline"));
+    EXPECT_EQ(pCreep->GetPosition(), Where);
+    EXPECT_FLOAT_EQ(pCreep->GetPathDistance(), fDistance);
+
+    // The landing point at (0, 0) lies on no path: back where it jumped from.
+    m_Reports.Clear();
+    ASSERT_TRUE(pCreep->StartRocketJump());
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepEndRocketJumpState>(*pCreep); }, 200));
+    EXPECT_TRUE(m_Reports.Contains("Cannot Force a position for an alien outside a spline"));
+    EXPECT_EQ(pCreep->GetPosition(), Where);
+    EXPECT_FALSE(pCreep->IsOnWaypoints());
+
+    // A map without a landing point.
+    MakeField();
+    pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
+    EXPECT_FALSE(pCreep->StartRocketJump());
+    EXPECT_TRUE(m_Reports.Contains("No rocket jump dummy to jump to has been found on map"));
+    EXPECT_TRUE(IsIn<TD::CCreepGoToCowState>(*pCreep));
+}
 } // namespace
