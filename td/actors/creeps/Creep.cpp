@@ -178,6 +178,8 @@ void CCreep::UpdateAlterations()
 
 float CCreep::GetRemainingDistance() const
 {
+    if (m_pMapSpline == nullptr)
+        return m_fRemainingDistance;
     return GetPathLength() - m_fPathDistance;
 }
 
@@ -227,8 +229,12 @@ void CCreep::Advance(float _fDistance)
 {
     if (m_pMapSpline == nullptr)
         return;
+    const float fOld = m_fPathDistance;
     m_fPathDistance = std::clamp(m_fPathDistance + _fDistance, 0.0f, GetPathLength());
-    PlaceOnPath();
+    // The objective walks the same length of path: measured straight, a step
+    // round a corner would leave it behind.
+    JumpOnPath();
+    MoveObjective(m_fPathDistance - fOld);
 }
 
 void CCreep::ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance)
@@ -252,8 +258,8 @@ void CCreep::PlaceOnPath()
 
 void CCreep::JumpOnPath()
 {
-    // A jump to another path is no walk: the objective would be carried the
-    // length of the jump along its own path.
+    // Moves along or onto a path carry the objective themselves (or not at
+    // all, to another path); other moves carry it the length moved.
     m_bJumping = true;
     PlaceOnPath();
     m_bJumping = false;

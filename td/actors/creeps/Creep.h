@@ -138,8 +138,10 @@ public:
     // while it carries a cow, 0 once it escaped or left.
     float GetThreat() const { return m_fThreat; }
     void SetThreat(float _fThreat) { m_fThreat = _fThreat; }
-    // The length of its path minus what it has walked of it.
+    // The length of its path minus what it has walked of it; a creep on no
+    // path has what it was given.
     virtual float GetRemainingDistance() const;
+    void SetRemainingDistance(float _fDistance) { m_fRemainingDistance = _fDistance; }
 
     // Paths. The entrance is taken when the map is set.
     void SetEntrance(int32_t _iEntrance) { m_iEntranceID = _iEntrance; }
@@ -217,7 +219,7 @@ protected:
 private:
     // The path point at the current distance becomes the position.
     void PlaceOnPath();
-    // The same, the objective staying where it is.
+    // The same, the objective left to the caller.
     void JumpOnPath();
     void SetPath(const Maths::CLinearSpline* _pPath);
 
@@ -232,6 +234,7 @@ private:
     mutable Maths::CLinearSpline m_Path;
     ICreepObjective* m_pCarriedObjective = nullptr;
     float m_fPathDistance = 0.0f;
+    float m_fRemainingDistance = 0.0f;
     float m_fLife = 0.0f;
     float m_fSpeed = 0.0f;
     float m_fThreat = 0.0f;

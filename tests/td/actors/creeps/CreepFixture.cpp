@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/modifiers/ModifierData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 
@@ -141,6 +142,17 @@ TD::CCreep* CreepFixture::SpawnCreep()
     return pCreep;
 }
 
+TD::CCreep* CreepFixture::CarryCowTo(TD::CCow* _pCow, float _fDistance)
+{
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->ChangeState<TD::CCreepCarryCowState>(TD::CCreepStateParams(pCreep));
+    pCreep->Advance(EntranceLength());
+    pCreep->SetObjective(_pCow);
+    pCreep->SwitchToWaypoints();
+    pCreep->Advance(_fDistance);
+    return pCreep;
+}
+
 TD::CCow* CreepFixture::SpawnCow(uint8_t _uRow, uint8_t _uColumn)
 {
     TD::CCow* pCow = Place<TD::CCow>(m_CowTemplate, TileCenter(_uRow, _uColumn));
@@ -171,6 +183,14 @@ bool CreepFixture::RunUntil(const std::function<bool()>& _Predicate, unsigned _u
         m_pMap->Update(Step);
     }
     return _Predicate();
+}
+
+Engine::CTypedResourceHandle<Game::CModifierData> CreepFixture::MakeSpeedData(const char* _szName)
+{
+    auto Data = Resources().GetNamedResource<Game::CModifierData>(_szName);
+    Data->SetPermanent(true);
+    Data->SetLoaded();
+    return Data;
 }
 
 void CreepFixture::Run(unsigned _uFrames)

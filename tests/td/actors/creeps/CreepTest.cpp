@@ -9,7 +9,6 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "engine/animation/Animation.h"
-#include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
@@ -30,28 +29,6 @@ public:
     }
     int m_iCount = 0;
     float m_fLifeSeen = 0.0f;
-};
-
-// Sets the speed it was made with on the creep every frame.
-class CSpeedSetter : public Game::CModifier
-{
-public:
-    CSpeedSetter(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data, float _fSpeed)
-        : Game::CModifier(_Data), m_fSpeed(_fSpeed)
-    {
-    }
-    float GetTargetValue() const override { return m_pTarget->GetValue(); }
-    float GetTargetBaseValue() const override { return m_pTarget->GetBaseValue(); }
-    void SetTargetValue(float _fValue) override { m_pTarget->SetValue(_fValue); }
-    void Apply(float /*_fDeltaTime*/) override { m_pTarget->SetValue(m_fSpeed); }
-    void SetTarget(Game::IAlterable* _pTarget) override
-    {
-        m_pTarget = Game::AlterableCast<Game::IHasAlterableSpeed>(_pTarget);
-    }
-
-private:
-    Game::IHasAlterableSpeed* m_pTarget = nullptr;
-    float m_fSpeed;
 };
 
 // A decoy stand-in: a cow the creeps prefer.
@@ -233,9 +210,7 @@ TEST_F(CreepStatesTest, AStunnedCreepCrawlsUntilItsTimerFallsBelowZero)
 
 TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTenths)
 {
-    auto Data = Resources().GetNamedResource<Game::CModifierData>("Data/Speed.ahsmodifier");
-    Data->SetPermanent(true);
-    Data->SetLoaded();
+    auto Data = MakeSpeedData("Data/Speed.ahsmodifier");
     struct SCase
     {
         float m_fFactor;
@@ -254,7 +229,7 @@ TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTen
         MakeField();
         TD::CCreep* pCreep = SpawnCreep();
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
-        pCreep->AddModifier(new CSpeedSetter(Data, CreepTest::CreepSpeed * Case.m_fFactor));
+        pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, CreepTest::CreepSpeed * Case.m_fFactor));
         if (!Case.m_bWalking)
             pCreep->ChangeState<TD::CCreepDieState>(TD::CCreepStateParams(pCreep));
         Run(1);
