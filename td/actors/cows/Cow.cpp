@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/params/GameParams.h"
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
@@ -17,6 +18,9 @@ namespace
 // Render-key bits of the cows' horizontal order (creeps use 0x2800).
 constexpr uint32_t CowOrderBits = 0x4000;
 constexpr float PositionEpsilon = 1e-6f;
+// Game parameters of the helicowpter's lift: seconds, tiles per second.
+constexpr uint32_t FlightDurationParam = 55;
+constexpr uint32_t FlightSpeedParam = 56;
 } // namespace
 
 CCow::CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template) : CTDActor(_Template), m_CowTemplate(_Template)
@@ -150,6 +154,16 @@ bool CCow::IsAwayFromPasture()
         return false;
     return std::fabs(GetPosition().x - m_pPasture->m_Position.x) >= PositionEpsilon ||
            std::fabs(GetPosition().y - m_pPasture->m_Position.y) >= PositionEpsilon;
+}
+
+float CCow::GetFlightDuration() const
+{
+    return Game::GetGameParam(FlightDurationParam);
+}
+
+float CCow::GetFlightSpeed() const
+{
+    return Game::GetGameParam(FlightSpeedParam) * PixelsPerTile;
 }
 
 void CCow::FaceDirection(const CFloat2& _Direction)

@@ -82,6 +82,10 @@ public:
     bool IsAwayFromPasture();
     bool IsFlying() const { return m_bFlying; }
     void SetFlying(bool _bFlying) { m_bFlying = _bFlying; }
+    // How long a lift lasts (seconds) and how fast it carries the cow back
+    // (pixels per second): the game's parameters.
+    virtual float GetFlightDuration() const;
+    virtual float GetFlightSpeed() const;
     bool IsTeleporting() const { return m_bTeleporting; }
     void SetTeleporting(bool _bTeleporting) { m_bTeleporting = _bTeleporting; }
     // Faces the way of a straight walk.

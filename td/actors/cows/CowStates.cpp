@@ -4,7 +4,6 @@
 
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
-#include "game/params/GameParams.h"
 #include "td/actors/cows/Cow.h"
 #include "td/level/Map.h"
 
@@ -12,10 +11,6 @@ namespace TD
 {
 namespace
 {
-// Game parameters of the helicowpter's flight: seconds, tiles per second.
-constexpr uint32_t FlightDurationParam = 55;
-constexpr uint32_t FlightSpeedParam = 56;
-
 enum class EWalk
 {
     ComeBack,
@@ -226,8 +221,8 @@ void CCowFlyState::OnEnter(Base::CState* _pPreviousState)
 bool CCowFlyState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    if (m_pCow->IsFlying() && !m_pCow->IsInDeadEnd() && GetTimeInState() < Game::GetGameParam(FlightDurationParam))
-        m_pCow->MoveAlongPath(Game::GetGameParam(FlightSpeedParam) * _fDeltaTime * CCow::PixelsPerTile);
+    if (m_pCow->IsFlying() && !m_pCow->IsInDeadEnd() && GetTimeInState() < m_pCow->GetFlightDuration())
+        m_pCow->MoveAlongPath(m_pCow->GetFlightSpeed() * _fDeltaTime);
     else
         m_pCow->ChangeState<CCowLandState>(m_Params);
     return true;
