@@ -8,7 +8,6 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/actors/objects/Portal.h"
 #include "td/level/Map.h"
 
 namespace TD
@@ -222,17 +221,7 @@ bool CCow::CanTeleport() const
 {
     if (m_pCarrier != nullptr || m_bFlying)
         return false;
-    if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
-        return false;
-    CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
-        return false;
-    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
-    const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
-    if (pPortal == nullptr || !pPortal->IsOpen())
-        return false;
-    const CFloat2 Delta = pPortal->GetPosition() - GetPosition();
-    return Delta.x * Delta.x + Delta.y * Delta.y <= ReachDistance * ReachDistance;
+    return CCreep::CanEnterPortal(*this, m_fTeleportTime, true);
 }
 
 void CCow::OnTeleportedOut()
