@@ -12,8 +12,6 @@ class CShieldModifier : public Game::CBuff
 {
     BASE_DECLARE_TYPE(CShieldModifier, Game::CBuff)
 public:
-    static constexpr const char* Name = "ShieldSkillModifier";
-
     using Game::CBuff::CBuff;
 
     float GetTargetValue() const override { return 0.0f; }
