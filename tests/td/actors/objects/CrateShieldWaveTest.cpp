@@ -89,7 +89,7 @@ protected:
         MakeMap(3, 3);
         m_Template = MakeObjectTemplate<TD::CTDActorTemplate>(
             "Shield", "Shield",
-            {{"Spawn", 0.5f}, {"Idle", 1.0f}, {"UnderFire", 0.5f}, {"Destroy", 0.5f}, {"End", 0.5f}});
+            {{"Spawn", 0.5f}, {"Idle", 1.0f}, {"UnderFire", 1.0f}, {"Destroy", 0.5f}, {"End", 0.5f}});
     }
     TD::CShield* MakeShield()
     {
@@ -131,7 +131,7 @@ TEST_F(ShieldTest, AHitShowsUnderFireAndAnotherHitRestartsIt)
     ASSERT_TRUE(IsIn<TD::CShieldUnderFireState>(pShield));
     EXPECT_NE(pShield->GetCurrentState(), pFirst);
     EXPECT_EQ(pShield->GetCurrentState()->GetTimeInState(), 0.0f);
-    Step(Frame);
+    Step(Frame, 3);
     EXPECT_TRUE(IsIn<TD::CShieldUnderFireState>(pShield));
     Step(Frame);
     EXPECT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
