@@ -17,6 +17,7 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/SkinQuads.h"
 #include "tests/td/actors/objects/ObjectFixture.h"
 
 using Engine::CTypedResourceHandle;
@@ -66,20 +67,13 @@ protected:
         return Result;
     }
 
-    CTypedResourceHandle<Engine::CMaterial> SolidMaterial(const char* _szName, std::vector<uint8_t> _Rgba)
+    // One colour, as a picture the materials show.
+    CTypedResourceHandle<Engine::CMaterial> SolidMaterial(const char* _szName, const std::vector<uint8_t>& _Rgba)
     {
-        auto Texture = Resources().GetOrCreateTexture(std::string(_szName) + ".png");
-        Engine::CTextureDesc Desc;
-        Desc.m_Width = 1;
-        Desc.m_Height = 1;
-        Desc.m_Format = Engine::TextureFormat::RGBA;
-        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
-                                              Base::CBuffer(_Rgba.data(), _Rgba.size())));
-        auto Material = Resources().GetNamedResource<Engine::CMaterial>(_szName);
-        Material->SetUVMin(CFloat2(0.0f, 0.0f));
-        Material->SetUVMax(CFloat2(1.0f, 1.0f));
-        Material->SetDiffuse(Texture);
-        return Material;
+        std::vector<uint8_t> Pixels;
+        for (int i = 0; i < 4; ++i)
+            Pixels.insert(Pixels.end(), _Rgba.begin(), _Rgba.end());
+        return TestSupport::MakePictureMaterial(Resources(), _szName, Pixels);
     }
 
     // A template of class T whose skin is flat coloured rectangles.
