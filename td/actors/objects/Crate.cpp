@@ -49,13 +49,13 @@ void CCrate::UpdateRenderKey()
 void CCrateIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
-    Play("Idle");
+    PlayTimed("Idle");
 }
 
 bool CCrateIdleState::Update(float _fDeltaTime)
 {
     CCrateState::Update(_fDeltaTime);
-    if (m_pObject->IsGrabbed())
+    if (m_pActor->IsGrabbed())
     {
         Change<CCrateIdleGrabbedState>();
     }
@@ -71,7 +71,7 @@ CCrateIdleGrabbedState::CCrateIdleGrabbedState()
 void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
-    Play("IdleGrabbed");
+    PlayTimed("IdleGrabbed");
     m_bBuilt = false;
     m_pHand = GetObjectServices().GetCrateHand();
     if (m_pHand != nullptr)
@@ -85,8 +85,8 @@ bool CCrateIdleGrabbedState::Update(float _fDeltaTime)
 {
     CCrateState::Update(_fDeltaTime);
     if (m_bBuilt)
-        m_pObject->Destroy();
-    else if (!m_pObject->IsGrabbed())
+        m_pActor->Destroy();
+    else if (!m_pActor->IsGrabbed())
     {
         Change<CCrateIdleState>();
     }
@@ -106,7 +106,7 @@ void CCrateIdleGrabbedState::OnLeave(Base::CState* _pNextState)
 
 void CCrateIdleGrabbedState::OnToolDropped(CPlayerSkill* /*_pTool*/)
 {
-    m_pObject->ClearGrabbed();
+    m_pActor->ClearGrabbed();
 }
 
 void CCrateIdleGrabbedState::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)

@@ -37,13 +37,13 @@ bool Approach(const float* _pCurrent, float* _pTarget, float _fDeltaTime, float 
 void CGearState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    Play(GetAnimationName());
+    PlayTimed(GetAnimationName());
 }
 
 bool CGearSpawnState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CGearIdleState>();
     return true;
 }
@@ -51,11 +51,11 @@ bool CGearSpawnState::Update(float _fDeltaTime)
 bool CGearIdleState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (m_pObject->IsGrabbed())
+    if (m_pActor->IsGrabbed())
         Change<CGearGrabbedState>();
-    else if (m_pObject->IsExpired())
+    else if (m_pActor->IsExpired())
         Change<CGearDespawnState>();
-    else if (m_pObject->ShouldAlert())
+    else if (m_pActor->ShouldAlert())
         Change<CGearAlertState>();
     return true;
 }
@@ -63,9 +63,9 @@ bool CGearIdleState::Update(float _fDeltaTime)
 bool CGearAlertState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (m_pObject->IsGrabbed())
+    if (m_pActor->IsGrabbed())
         Change<CGearGrabbedState>();
-    else if (m_pObject->IsExpired())
+    else if (m_pActor->IsExpired())
         Change<CGearDespawnState>();
     return true;
 }
@@ -73,18 +73,18 @@ bool CGearAlertState::Update(float _fDeltaTime)
 bool CGearDespawnState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (!HasPlayed())
+    if (!IsAnimationOver())
         return true;
-    if (CMap* pMap = m_pObject->GetMap())
-        pMap->RemoveTDObject(m_pObject);
-    m_pObject->Destroy();
+    if (CMap* pMap = m_pActor->GetMap())
+        pMap->RemoveTDObject(m_pActor);
+    m_pActor->Destroy();
     return true;
 }
 
 bool CGearGrabbedState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CGearGoToGUIState>();
     return true;
 }
@@ -99,12 +99,12 @@ void CGearGoToGUIState::OnEnter(Base::CState* _pPreviousState)
 bool CGearGoToGUIState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    const CFloat2& Position = m_pObject->GetPosition();
+    const CFloat2& Position = m_pActor->GetPosition();
     CFloat2 Next;
     const bool bMovedX = Approach(&Position.x, &m_fTargetX, _fDeltaTime, TravelRatio, TravelThreshold, &Next.x);
     const bool bMovedY = Approach(&Position.y, &m_fTargetY, _fDeltaTime, TravelRatio, TravelThreshold, &Next.y);
     if (bMovedX || bMovedY)
-        m_pObject->SetPosition(Next);
+        m_pActor->SetPosition(Next);
     else
         Change<CGearRegisterState>();
     return true;
@@ -113,11 +113,11 @@ bool CGearGoToGUIState::Update(float _fDeltaTime)
 bool CGearRegisterState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (!HasPlayed())
+    if (!IsAnimationOver())
         return true;
     if (CTYXPlayer* pPlayer = GetObjectServices().GetPlayer())
-        pPlayer->AddCogs(m_pObject->GetGearValue());
-    m_pObject->Destroy();
+        pPlayer->AddCogs(m_pActor->GetGearValue());
+    m_pActor->Destroy();
     return true;
 }
 } // namespace TD

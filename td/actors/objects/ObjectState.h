@@ -1,45 +1,33 @@
-// What the state families of the map objects share: a state keeps a copy of
-// its family's parameter block and the object the block names (a block of
-// another class is a fatal bad cast), plays its animation, counts it out, and
-// hands the block on to the next state.
+// What the state families of the map objects add to the family state base:
+// the block the state was given, handed on whole to the next state.
 #pragma once
 
-#include "base/State.h"
+#include "td/actors/creeps/FamilyState.h"
 
 namespace TD
 {
 template <class TObject, class TParams, TObject* TParams::*Field>
-class CObjectState : public Base::CState
+class CObjectState : public CFamilyState<TParams, TObject, Field>
 {
+    using CBase = CFamilyState<TParams, TObject, Field>;
+
 public:
     bool Init(const Base::CStateParams* _pParams) override
     {
-        Base::CState::Init(_pParams);
-        m_Params = Base::CState::GetParams<TParams>(_pParams);
-        m_pObject = m_Params.*Field;
+        CBase::Init(_pParams);
+        // Whole: a portal's block carries more than the obstacle.
+        this->m_Params = Base::CState::GetParams<TParams>(_pParams);
         return true;
     }
-    const TParams& GetParams() const { return m_Params; }
+    const TParams& GetParams() const { return this->m_Params; }
 
 protected:
-    // The animation's length, or 0 without one.
-    float Play(const char* _szName)
-    {
-        m_fLength = m_pObject != nullptr ? m_pObject->SetAnimation(_szName) : 0.0f;
-        return m_fLength;
-    }
-    // Timed states act in the first update whose time in state reaches it.
-    bool HasPlayed() const { return GetTimeInState() >= m_fLength; }
     template <class T>
     void Change()
     {
         // A copy: this state is left during the change.
-        const TParams Params = m_Params;
-        m_pObject->template ChangeState<T>(Params);
+        const TParams Params = this->m_Params;
+        this->m_pActor->template ChangeState<T>(Params);
     }
-
-    TObject* m_pObject = nullptr;
-    TParams m_Params;
-    float m_fLength = 0.0f;
 };
 } // namespace TD

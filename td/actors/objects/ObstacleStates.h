@@ -27,7 +27,7 @@ class CObstacleState
 {
     BASE_DECLARE_TYPE(CObstacleState, Base::CState)
 public:
-    CObstacle* GetObstacle() const { return m_pObject; }
+    CObstacle* GetObstacle() const { return m_pActor; }
 };
 
 class CObstacleIdleState : public CObstacleState

@@ -57,14 +57,14 @@ void CShield::UpdateRenderKey()
 void CShieldState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    Play(GetAnimationName());
+    PlayTimed(GetAnimationName());
 }
 
 bool CShieldState::LeaveOnRequest()
 {
-    if (m_pObject->IsZapped())
+    if (m_pActor->IsZapped())
         Change<CShieldDestroyState>();
-    else if (m_pObject->IsEnded())
+    else if (m_pActor->IsEnded())
         Change<CShieldEndState>();
     else
         return false;
@@ -74,7 +74,7 @@ bool CShieldState::LeaveOnRequest()
 bool CShieldSpawnState::Update(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CShieldIdleState>();
     return true;
 }
@@ -82,13 +82,13 @@ bool CShieldSpawnState::Update(float _fDeltaTime)
 void CShieldIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CShieldState::OnEnter(_pPreviousState);
-    m_pObject->ClearRestored();
+    m_pActor->ClearRestored();
 }
 
 bool CShieldIdleState::Update(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
-    if (!LeaveOnRequest() && m_pObject->IsHit())
+    if (!LeaveOnRequest() && m_pActor->IsHit())
         Change<CShieldUnderFireState>();
     return true;
 }
@@ -96,15 +96,15 @@ bool CShieldIdleState::Update(float _fDeltaTime)
 void CShieldUnderFireState::OnEnter(Base::CState* _pPreviousState)
 {
     CShieldState::OnEnter(_pPreviousState);
-    m_pObject->ClearHit();
+    m_pActor->ClearHit();
 }
 
 bool CShieldUnderFireState::Update(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CShieldIdleState>();
-    else if (!LeaveOnRequest() && m_pObject->IsHit())
+    else if (!LeaveOnRequest() && m_pActor->IsHit())
         Change<CShieldUnderFireState>();
     return true;
 }
@@ -112,10 +112,10 @@ bool CShieldUnderFireState::Update(float _fDeltaTime)
 bool CShieldDestroyState::Update(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
-    if (m_pObject->IsRestored())
+    if (m_pActor->IsRestored())
         Change<CShieldIdleState>();
-    else if (HasPlayed())
-        m_pObject->Remove();
+    else if (IsAnimationOver())
+        m_pActor->Remove();
     return true;
 }
 } // namespace TD
