@@ -28,14 +28,7 @@ public:
     CCow* GetCow() const { return m_pActor; }
 };
 
-#define TD_COW_STATE(_Class)                                                                       \
-    class _Class : public CCowState                                                                \
-    {                                                                                              \
-        BASE_DECLARE_TYPE(_Class, CCowState)                                                       \
-    public:                                                                                        \
-        void OnEnter(Base::CState* _pPreviousState) override;                                      \
-        bool Update(float _fDeltaTime) override;                                                   \
-    };
+#define TD_COW_STATE(_Class) TD_DECLARE_FAMILY_STATE(_Class, CCowState)
 // The first Idle starts its animation at a random point, so a field of cows
 // does not chew in step.
 TD_COW_STATE(CCowIdleState)

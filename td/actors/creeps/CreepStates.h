@@ -53,14 +53,7 @@ protected:
     void ResumeWalking();
 };
 
-#define TD_CREEP_STATE(_Class)                                                                     \
-    class _Class : public CCreepState                                                              \
-    {                                                                                              \
-        BASE_DECLARE_TYPE(_Class, CCreepState)                                                     \
-    public:                                                                                        \
-        void OnEnter(Base::CState* _pPreviousState) override;                                      \
-        bool Update(float _fDeltaTime) override;                                                   \
-    };
+#define TD_CREEP_STATE(_Class) TD_DECLARE_FAMILY_STATE(_Class, CCreepState)
 TD_CREEP_STATE(CCreepSpawnState)
 TD_CREEP_STATE(CCreepGoToCowState)
 TD_CREEP_STATE(CCreepCarryCowState)

@@ -31,3 +31,13 @@ protected:
     float m_fLength = 0.0f;
 };
 } // namespace TD
+
+// A state of a family that only acts on entry and in its update.
+#define TD_DECLARE_FAMILY_STATE(_Class, _Base)                                                     \
+    class _Class : public _Base                                                                    \
+    {                                                                                              \
+        BASE_DECLARE_TYPE(_Class, _Base)                                                           \
+    public:                                                                                        \
+        void OnEnter(Base::CState* _pPreviousState) override;                                      \
+        bool Update(float _fDeltaTime) override;                                                   \
+    };
