@@ -317,6 +317,10 @@ template <class T>
 bool CMap::Register(SKind<T>& _Kind, T* _pActor)
 {
     const CTDActor* pKey = _pActor;
+    // An actor on its way out (perhaps still running the move that made it
+    // destroy itself) is not listed again.
+    if (_pActor->IsPendingDestruction())
+        return false;
     bool bNew = false;
     if (_Kind.m_Registry.find(pKey) == _Kind.m_Registry.end())
     {
