@@ -1,8 +1,13 @@
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
+#include "td/actors/objects/Barney.h"
+#include "td/actors/objects/Crate.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/Grave.h"
+#include "td/actors/objects/Mushrooms.h"
+#include "td/actors/objects/NinjaLog.h"
 #include "td/actors/objects/Portal.h"
+#include "td/actors/objects/Shield.h"
 
 namespace TD
 {
@@ -11,5 +16,11 @@ void RegisterObjectFactories(CTDActorManager& _Manager)
     _Manager.RegisterFactoryOf<CGear, CGearTemplate>("Gear");
     _Manager.RegisterFactoryOf<CObstacle, CObstacleTemplate>("Obstacle");
     _Manager.RegisterFactoryOf<CPortal, CObstacleTemplate>("Portal");
+    _Manager.RegisterFactoryOf<CGrave, CObstacleTemplate>("Grave");
+    _Manager.RegisterFactoryOf<CMushrooms, CObstacleTemplate>("Mushrooms");
+    _Manager.RegisterFactoryOf<CNinjaLog, CObstacleTemplate>("NinjaLog");
+    _Manager.RegisterFactoryOf<CBarney, CBarneyTemplate>("Barney");
+    _Manager.RegisterFactoryOf<CCrate, CCrateTemplate>("Crate");
+    _Manager.RegisterFactoryOf<CShield>("Shield");
 }
 } // namespace TD
