@@ -1,5 +1,7 @@
 #include "td/actors/cows/Cow.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/level/Map.h"
@@ -16,7 +18,10 @@ CCow::~CCow()
         GetMap()->RemoveCow(this);
 }
 
-void CCow::Accept(CPlayerSkill* /*_pTool*/) {}
+void CCow::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
 
 void CCow::OnMapSet()
 {

@@ -1,5 +1,7 @@
 #include "td/actors/deck/DeckObject.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/Bomb.h"
@@ -19,7 +21,10 @@ bool CDeckObject::Update(float _fDeltaTime)
     return CTDActorFromDeck::Update(_fDeltaTime) && !IsDestroyed();
 }
 
-void CDeckObject::Accept(CPlayerSkill* /*_pTool*/) {}
+void CDeckObject::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
 
 void CDeckObject::Start()
 {

@@ -1,5 +1,7 @@
 #include "td/actors/towers/Tower.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
 #include "base/Assert.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
@@ -141,7 +143,10 @@ void CTower::ForgetFrost()
     m_fFrost = 0.0f;
 }
 
-void CTower::Accept(CPlayerSkill* /*_pTool*/) {}
+void CTower::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
 
 void CTower::Start()
 {

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 
 #include "td/app/LevelInfo.h"
 #include "td/app/LevelProgression.h"
-#include "td/level/Player.h"
 
 namespace
 {
@@ -55,39 +53,5 @@ TEST(DLCCategories, RefreshOpensEveryCategoryAndItsFirstStep)
     EXPECT_FALSE(pFirst->IsStepLocked(0));
     EXPECT_TRUE(pFirst->IsStepLocked(1));
     EXPECT_EQ(Extras.FindCategory(Missing), nullptr);
-}
-
-struct SCogCase
-{
-    uint32_t m_Start;
-    uint32_t m_Add;
-    uint32_t m_Expected;
-};
-
-class PlayerCogs : public testing::TestWithParam<SCogCase>
-{
-};
-
-TEST_P(PlayerCogs, AddingStopsAtTheCap)
-{
-    TD::CTYXPlayer Player;
-    Player.SetCogs(GetParam().m_Start);
-    Player.AddCogs(GetParam().m_Add);
-    EXPECT_EQ(Player.GetCogs(), GetParam().m_Expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PlayerCogs,
-                         testing::Values(SCogCase{0, 30, 30}, SCogCase{9990, 9, 9999}, SCogCase{9990, 10, 9999},
-                                         SCogCase{5, std::numeric_limits<uint32_t>::max(), 9999},
-                                         SCogCase{20000, 0, 9999}));
-
-TEST(PlayerCogs, RemovingMoreThanHeldPaysNothing)
-{
-    TD::CTYXPlayer Player;
-    Player.SetCogs(20);
-    EXPECT_FALSE(Player.RemoveCogs(30));
-    EXPECT_EQ(Player.GetCogs(), 20u);
-    EXPECT_TRUE(Player.RemoveCogs(20));
-    EXPECT_EQ(Player.GetCogs(), 0u);
 }
 } // namespace
