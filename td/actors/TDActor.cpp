@@ -17,7 +17,6 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/app/TD.h"
 #include "td/level/Level.h"
 #include "td/level/Map.h"
 
@@ -42,17 +41,28 @@ const Engine::C2DCollisionData* GetCollisionData(const Engine::CTypedResourceHan
 }
 } // namespace
 
-uint32_t CTDActor::ComputeRenderKey(float _fY)
+int32_t CTDActor::TruncateClamped(double _dValue)
 {
     // The integer conversion of a value outside int's range (or of NaN) is
     // undefined: clamp in double first, NaN going to the bottom.
-    const double dValue = static_cast<double>(_fY) + 1.0;
-    int32_t iValue = INT_MIN;
-    if (dValue >= static_cast<double>(INT_MAX))
-        iValue = INT_MAX;
-    else if (dValue > static_cast<double>(INT_MIN))
-        iValue = static_cast<int32_t>(dValue);
-    return (static_cast<uint32_t>(iValue) | 0xFFFFE000u) << 18;
+    if (_dValue >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (!(_dValue > static_cast<double>(INT_MIN)))
+        return INT_MIN;
+    return static_cast<int32_t>(_dValue);
+}
+
+uint32_t CTDActor::ComputeRenderKey(float _fY)
+{
+    const int32_t iHeight = TruncateClamped(static_cast<double>(_fY) + 1.0);
+    return (static_cast<uint32_t>(iHeight) | 0xFFFFE000u) << 18;
+}
+
+uint32_t CTDActor::AddHorizontalOrder(uint32_t _uKey, float _fX, bool _bMirrored, uint32_t _uFamilyBits)
+{
+    const int64_t iX = TruncateClamped(static_cast<double>(_fX));
+    const int64_t iOrder = _bMirrored ? 1024 - iX : iX;
+    return _uKey | ((static_cast<uint32_t>(iOrder) | _uFamilyBits) << 3);
 }
 
 CTDActor::CTDActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
@@ -469,11 +479,10 @@ void CTDActor::Vacuum(const CFloat2& _Target)
 void CTDActor::SpawnGeneratedActor()
 {
     const CTDActorTemplate* pTemplate = m_Template.Get();
-    CTD* pGame = GetGame();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pGame == nullptr ||
-        pGame->GetActorManager() == nullptr)
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr)
         return;
-    CTDActor* pActor = pGame->GetActorManager()->CreateActor(pTemplate->GetGeneratedActorTemplate());
+    CTDActor* pActor = pManager->CreateActor(pTemplate->GetGeneratedActorTemplate());
     if (pActor == nullptr)
         return;
     pActor->Activate();
@@ -484,7 +493,7 @@ void CTDActor::SpawnGeneratedActor()
     if (pParent == nullptr)
     {
         // Nothing would own it.
-        pGame->GetActorManager()->DestroyActor(pActor);
+        pManager->DestroyActor(pActor);
         return;
     }
     if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pActor)) != nullptr)

@@ -187,6 +187,14 @@ public:
     // int(y + 1) moved up by 18. Heights that are not numbers, or beyond
     // what an int holds, are clamped before the conversion.
     static uint32_t ComputeRenderKey(float _fY);
+    // Units of one row drawn in order along x: the key with
+    // ((x' | _uFamilyBits) << 3) ORed in, x' being trunc(x), or 1024 - trunc(x)
+    // when _bMirrored (x clamped first, as for the height).
+    static uint32_t AddHorizontalOrder(uint32_t _uKey, float _fX, bool _bMirrored, uint32_t _uFamilyBits);
+
+    // trunc(_dValue) for any double: beyond int's range, or not a number,
+    // it is clamped first (NaN to the lowest).
+    static int32_t TruncateClamped(double _dValue);
 
 protected:
     // The map's registration of the family (AddCreep...).

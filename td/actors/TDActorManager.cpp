@@ -4,8 +4,26 @@
 
 namespace TD
 {
-CTDActorManager::CTDActorManager() = default;
-CTDActorManager::~CTDActorManager() = default;
+namespace
+{
+CTDActorManager* s_pInstance = nullptr;
+} // namespace
+
+CTDActorManager::CTDActorManager() : m_pPrevious(s_pInstance)
+{
+    s_pInstance = this;
+}
+
+CTDActorManager::~CTDActorManager()
+{
+    if (s_pInstance == this)
+        s_pInstance = m_pPrevious;
+}
+
+CTDActorManager* CTDActorManager::GetInstance()
+{
+    return s_pInstance;
+}
 
 bool CTDActorManager::RegisterFactories()
 {

@@ -70,8 +70,10 @@ class CTDActorManager : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CTDActorManager, Base::IUncopyable)
 public:
+    // The newest manager is the one actors spawn through (the game's).
     CTDActorManager();
     ~CTDActorManager() override;
+    static CTDActorManager* GetInstance();
 
     // The factories of the actor kinds that exist; true.
     bool RegisterFactories();
@@ -114,5 +116,6 @@ private:
     CTDActorFactory* RequireFactory(const Base::CString& _strClassName) const;
 
     std::map<Base::CCRCString, std::unique_ptr<CTDActorFactory>> m_Factories;
+    CTDActorManager* m_pPrevious;
 };
 } // namespace TD

@@ -12,12 +12,12 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/effects/TyxVfx.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/TDObject.h"
 #include "td/actors/towers/Tower.h"
-#include "td/app/TD.h"
 
 namespace TD
 {
@@ -79,6 +79,8 @@ CMap::~CMap()
             delete pRenderable;
     }
     m_ActorsToDelete.clear();
+    while (!m_Effects.empty())
+        delete *m_Effects.begin();
     // The map's own children (projectiles, obstacles...) reach back to it as
     // they go: they go while it is whole.
     DestroyAllChildActors();
@@ -319,6 +321,10 @@ template <class T>
 bool CMap::Register(SKind<T>& _Kind, T* _pActor)
 {
     const CTDActor* pKey = _pActor;
+    // An actor on its way out (perhaps still running the move that made it
+    // destroy itself) is not listed again.
+    if (_pActor->IsPendingDestruction())
+        return false;
     bool bNew = false;
     if (_Kind.m_Registry.find(pKey) == _Kind.m_Registry.end())
     {
@@ -698,10 +704,10 @@ CPasture* CMap::FindFreePasture()
 
 CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uint8_t _uRow, uint8_t _uColumn)
 {
-    CTD* pGame = GetGame();
-    if (!_Template.IsValidHandle() || pGame == nullptr || pGame->GetActorManager() == nullptr)
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    if (!_Template.IsValidHandle() || pManager == nullptr)
         return nullptr;
-    CObstacle* pObstacle = pGame->GetActorManager()->CreateActor<CObstacle>(_Template);
+    CObstacle* pObstacle = pManager->CreateActor<CObstacle>(_Template);
     if (pObstacle == nullptr)
         return nullptr;
     pObstacle->Activate();
@@ -748,6 +754,17 @@ void CMap::RemoveZone(IMapZone* _pZone)
         return;
     }
     EraseFirst(m_Zones, _pZone);
+}
+
+void CMap::AttachEffect(CTyxVfx* _pEffect)
+{
+    m_Effects.insert(_pEffect);
+}
+
+void CMap::DetachEffect(CTyxVfx* _pEffect)
+{
+    m_Effects.erase(_pEffect);
+    RemoveRenderable(_pEffect);
 }
 
 void CMap::AddRenderable(IRenderableByMap* _pRenderable)

@@ -42,6 +42,7 @@ class CTDActor;
 class CTDActorTemplate;
 class CTDObject;
 class CTower;
+class CTyxVfx;
 class IMapZone;
 class IRenderableByMap;
 
@@ -181,6 +182,12 @@ public:
     void RemoveZone(IMapZone* _pZone);
     size_t GetZoneCount() const { return m_Zones.size(); }
 
+    // The map effects made for this map, shown or not: the ones still there
+    // when the map goes are deleted with it.
+    void AttachEffect(CTyxVfx* _pEffect);
+    void DetachEffect(CTyxVfx* _pEffect);
+    size_t GetEffectCount() const { return m_Effects.size(); }
+
     void AddRenderable(IRenderableByMap* _pRenderable);
     // Every occurrence.
     void RemoveRenderable(IRenderableByMap* _pRenderable);
@@ -261,6 +268,7 @@ private:
     std::unordered_map<const CTDActor*, uint32_t> m_Actors;
     std::vector<CTDActor*> m_ActorList;
     std::unordered_set<CTDActor*> m_AttachedActors;
+    std::unordered_set<CTyxVfx*> m_Effects;
     std::vector<CCow*>& m_Cows = m_CowKind.m_List;
     std::vector<CTower*>& m_Towers = m_TowerKind.m_List;
     std::vector<CPasture> m_Pastures;

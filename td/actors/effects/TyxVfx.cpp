@@ -1,39 +1,25 @@
 #include "td/actors/effects/TyxVfx.h"
 
-#include <climits>
-
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/FileName.h"
 #include "engine/resources/ResourceManager.h"
+#include "td/actors/TDActor.h"
 #include "td/level/Map.h"
 
 namespace TD
 {
-namespace
-{
-// int(_fY + 1) with the value clamped first: a number beyond int, or none,
-// must not reach the conversion.
-int32_t HeightOf(float _fY)
-{
-    const double dValue = static_cast<double>(_fY) + 1.0;
-    if (dValue >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (!(dValue > static_cast<double>(INT_MIN)))
-        return INT_MIN;
-    return static_cast<int32_t>(dValue);
-}
-} // namespace
-
 CTyxVfx::CTyxVfx(CMap* _pMap, const Engine::CTypedResourceHandle<Engine::CVfxData>& _Data, int32_t _iLayer)
     : Engine::CVfx(_Data), m_pMap(_pMap), m_iLayer(_iLayer)
 {
+    if (m_pMap != nullptr)
+        m_pMap->AttachEffect(this);
 }
 
 CTyxVfx::~CTyxVfx()
 {
     if (m_pMap != nullptr)
-        m_pMap->RemoveRenderable(this);
+        m_pMap->DetachEffect(this);
 }
 
 void CTyxVfx::SetRenderKey(int32_t _iKey)
@@ -46,7 +32,7 @@ uint32_t CTyxVfx::GetRenderKey() const
 {
     if (m_bFixedRenderKey)
         return static_cast<uint32_t>(m_iFixedRenderKey);
-    const uint32_t uDepth = (static_cast<uint32_t>(m_iLayer) << 11) | static_cast<uint32_t>(HeightOf(GetPosition().y));
+    const uint32_t uDepth = (static_cast<uint32_t>(m_iLayer) << 11) | static_cast<uint32_t>(CTDActor::TruncateClamped(static_cast<double>(GetPosition().y) + 1.0));
     return (uDepth << 18) | 0x28000u;
 }
 
@@ -60,8 +46,9 @@ void CTyxVfx::OnStarted()
 void CTyxVfx::OnStopped()
 {
     Engine::CVfx::OnStopped();
+    // The effect manager deletes it from here on.
     if (m_pMap != nullptr)
-        m_pMap->RemoveRenderable(this);
+        m_pMap->DetachEffect(this);
     m_pMap = nullptr;
 }
 
@@ -88,12 +75,21 @@ void CPlayTyxVfxHandler::PreProcess(Engine::CAnimationMessage* _pMessage)
         throw Base::CException("_pMessage->m_ParamArray.GetSize() == 1 || _pMessage->m_ParamArray.GetSize() == 2",
                                "Import message params should be PlayTyxVfx <VFX Relative Path><Optional Layer>");
     const Base::CString& strPath = _pMessage->m_ParamArray[0];
-    _pMessage->m_ResourceUsed = Engine::GetResourceManager().LoadResource(Base::CFileName(strPath));
+    const Base::CString strNotFound = "Resource '" + strPath + "' referenced in animation message not found";
+    try
+    {
+        _pMessage->m_ResourceUsed = Engine::GetResourceManager().LoadResource(Base::CFileName(strPath));
+    }
+    catch (const Base::CException&)
+    {
+        // A file that is not there or cannot be read: the animation is
+        // refused under the message's own words.
+        _pMessage->m_ResourceUsed.Release();
+    }
     if (_pMessage->m_ResourceUsed.IsValidHandle() &&
         !_pMessage->m_ResourceUsed.GetResource()->IsTypeOf(Engine::CVfxData::GetStaticType()))
         _pMessage->m_ResourceUsed.Release();
     if (!_pMessage->m_ResourceUsed.IsValidHandle())
-        throw Base::CException("_pMessage->m_ResourceUsed.IsValidHandle()",
-                               "Resource '" + strPath + "' referenced in animation message not found");
+        throw Base::CException("_pMessage->m_ResourceUsed.IsValidHandle()", strNotFound);
 }
 } // namespace TD

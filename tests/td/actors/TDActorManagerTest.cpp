@@ -1,0 +1,180 @@
+#include "td/actors/TDActorManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/CreepKinds.h"
+#include "td/actors/objects/Gear.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/Portal.h"
+#include "td/actors/towers/TowerKinds.h"
+#include "tests/td/actors/ActorFixture.h"
+
+using Engine::CResourceHandle;
+
+namespace
+{
+class TDActorManagerTest : public ActorTest::ActorFixture
+{
+protected:
+    // The report of the fatal error the call makes; empty when none.
+    static std::string FatalReport(const std::function<void()>& _Call)
+    {
+        TestSupport::CFatalThrows Fatal;
+        try
+        {
+            _Call();
+        }
+        catch (const TestSupport::CFatalThrown& Thrown)
+        {
+            return Thrown.m_strReport;
+        }
+        return std::string();
+    }
+    CResourceHandle Template(const char* _szFamily, const char* _szClassName)
+    {
+        const std::string strName = std::string("Data/") + _szClassName + ".ahstemplate";
+        const std::string strFamily = _szFamily;
+        if (strFamily == "creep")
+            return MakeTemplate<TD::CCreepTemplate>(strName, _szClassName);
+        if (strFamily == "tower")
+            return MakeTemplate<TD::CTowerTemplate>(strName, _szClassName);
+        if (strFamily == "cow")
+            return MakeTemplate<TD::CCowTemplate>(strName, _szClassName);
+        if (strFamily == "gear")
+            return MakeTemplate<TD::CGearTemplate>(strName, _szClassName);
+        if (strFamily == "obstacle")
+            return MakeTemplate<TD::CObstacleTemplate>(strName, _szClassName);
+        return MakeTemplate<TD::CTDActorTemplate>(strName, _szClassName);
+    }
+};
+
+struct SFactoryCase
+{
+    const char* m_szKey;
+    const char* m_szFamily;
+    Base::CTypeID m_Type;
+};
+
+TEST_F(TDActorManagerTest, TemplateClassNamePicksTheActorClass)
+{
+    // Keys that differ from the class names included.
+    const SFactoryCase aCases[] = {
+        {"Cow", "cow", TD::CCow::GetStaticType()},
+        {"Gear", "gear", TD::CGear::GetStaticType()},
+        {"CannonTower", "tower", TD::CCannon::GetStaticType()},
+        {"CannonTowerPlus", "tower", TD::CCannonPlus::GetStaticType()},
+        {"Grunt", "creep", TD::CGrunt::GetStaticType()},
+        {"Mook", "creep", TD::CMook::GetStaticType()},
+        {"NinjaBlue", "creep", TD::CBlueNinja::GetStaticType()},
+        {"Skeleton", "creep", TD::CSkeleton::GetStaticType()},
+        {"Zombie", "creep", TD::CZombie::GetStaticType()},
+        {"Obstacle", "obstacle", TD::CObstacle::GetStaticType()},
+        {"Portal", "obstacle", TD::CPortal::GetStaticType()},
+    };
+    for (const SFactoryCase& Case : aCases)
+    {
+        const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Typed(Template(Case.m_szFamily, Case.m_szKey));
+        TD::CTDActor* pActor = m_Manager.CreateActor(Typed);
+        ASSERT_NE(pActor, nullptr) << Case.m_szKey;
+        EXPECT_TRUE(pActor->IsTypeOf(Case.m_Type)) << Case.m_szKey;
+        EXPECT_EQ(pActor->GetType(), Case.m_Type) << Case.m_szKey;
+        // As constructed: inactive, on no map, without state.
+        EXPECT_FALSE(pActor->IsActive());
+        EXPECT_EQ(pActor->GetMap(), nullptr);
+        EXPECT_EQ(pActor->GetStateCount(), 0u);
+        EXPECT_EQ(pActor->GetTemplate(), Typed);
+        m_Manager.DestroyActor(pActor);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(TDActorManagerTest, ClassNamesAreComparedByTheirCrc)
+{
+    EXPECT_NE(m_Manager.FindFactory("NinjaBlue"), nullptr);
+    EXPECT_EQ(m_Manager.FindFactory(Base::CCRCString("NinjaBlue")), m_Manager.FindFactory("NinjaBlue"));
+    // Letter case changes the CRC.
+    EXPECT_EQ(m_Manager.FindFactory("ninjablue"), nullptr);
+    m_Manager.DestroyFactories();
+    EXPECT_EQ(m_Manager.GetFactoryCount(), 0u);
+    EXPECT_EQ(m_Manager.FindFactory("NinjaBlue"), nullptr);
+}
+
+TEST_F(TDActorManagerTest, UnknownClassNameIsFatal)
+{
+    const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Unknown(Template("creep", "NoSuchAlien"));
+    const std::string strReport = FatalReport([&] { m_Manager.CreateActor(Unknown); });
+    EXPECT_NE(strReport.find("No Factory found for actor NoSuchAlien"), std::string::npos) << strReport;
+    EXPECT_NE(strReport.find("oIter != m_Factories.End()"), std::string::npos) << strReport;
+    // An empty class name the same.
+    const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Empty(Template("creep", ""));
+    EXPECT_NE(FatalReport([&] { m_Manager.CreateActor(Empty); }).find("No Factory found for actor "),
+              std::string::npos);
+    // An invalid template makes nothing.
+    EXPECT_EQ(m_Manager.CreateActor(Engine::CTypedResourceHandle<TD::CTDActorTemplate>()), nullptr);
+}
+
+TEST_F(TDActorManagerTest, TemplateOfAnotherFamilyGivesNullAfterItsReport)
+{
+    // A creep template naming a tower class: the cast reports, no actor
+    // runs on an invalid template.
+    const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Creep(Template("creep", "CannonTower"));
+    EXPECT_EQ(m_Manager.CreateActor(Creep), nullptr);
+    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
+    // The typed form passes the null on.
+    m_Reports.Clear();
+    EXPECT_EQ(m_Manager.CreateActor<TD::CTower>(Creep), nullptr);
+    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
+    // A resource that is no actor template at all.
+    m_Reports.Clear();
+    EXPECT_EQ(m_Manager.CreateActor<TD::CCreep>(MakeAnimation("Data/Walk.ahsanimation", 1.0f)), nullptr);
+    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
+}
+
+TEST_F(TDActorManagerTest, TypedCreationChecksTheActorsClass)
+{
+    TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(Template("creep", "Grunt"));
+    ASSERT_NE(pCreep, nullptr);
+    EXPECT_TRUE(pCreep->IsTypeOf(TD::CGrunt::GetStaticType()));
+    m_Manager.DestroyActor(pCreep);
+
+    const CResourceHandle Tower = Template("tower", "CannonTower");
+    const std::string strReport = FatalReport([&] {
+        TD::CCreep* pWrong = m_Manager.CreateActor<TD::CCreep>(Tower);
+        // Not reached; the actor would leak otherwise.
+        m_Manager.DestroyActor(pWrong);
+    });
+    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
+}
+
+TEST_F(TDActorManagerTest, DestroyingThroughAnotherClassesFactoryIsFatal)
+{
+    // A cannon whose template says "CannonTowerPlus".
+    const auto Plus = MakeTemplate<TD::CTowerTemplate>("Data/Plus.ahstemplate", "CannonTowerPlus");
+    auto* pCannon = new TD::CCannon(Plus);
+    const std::string strReport = FatalReport([&] { m_Manager.DestroyActor(pCannon); });
+    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
+    delete pCannon;
+    m_Reports.Clear();
+
+    // Null is ignored by the factories and the manager.
+    m_Manager.DestroyActor(nullptr);
+    TD::CTDActorFactory* pFactory = m_Manager.FindFactory("CannonTowerPlus");
+    ASSERT_NE(pFactory, nullptr);
+    pFactory->Destroy(nullptr);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(TDActorManagerTest, NewestManagerIsTheOneActorsSpawnThrough)
+{
+    EXPECT_EQ(TD::CTDActorManager::GetInstance(), &m_Manager);
+    {
+        TD::CTDActorManager Inner;
+        EXPECT_EQ(TD::CTDActorManager::GetInstance(), &Inner);
+    }
+    EXPECT_EQ(TD::CTDActorManager::GetInstance(), &m_Manager);
+}
+} // namespace

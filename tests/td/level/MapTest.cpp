@@ -1,0 +1,606 @@
+#include "td/level/Map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Viewport.h"
+#include "td/actors/MapZone.h"
+#include "td/actors/RenderableByMap.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/CreepKinds.h"
+#include "td/actors/deck/DeckObject.h"
+#include "td/actors/objects/Gear.h"
+#include "td/actors/objects/Portal.h"
+#include "td/actors/towers/TowerKinds.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/td/actors/ActorFixture.h"
+
+using ActorTest::TileSize;
+using Engine::CTypedResourceHandle;
+
+namespace
+{
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// Writes "<name>(<argument>)" for every event it hears into one log.
+template <class Sig>
+class CLogSubscriber;
+template <class... Args>
+class CLogSubscriber<void(Args...)> : public Base::CEventSubscriber<void(Args...)>
+{
+public:
+    CLogSubscriber(std::string _strName, std::vector<std::string>* _pLog)
+        : m_strName(std::move(_strName)), m_pLog(_pLog)
+    {
+    }
+    void Call(Args... _Args) override
+    {
+        std::ostringstream Text;
+        Text << m_strName << "(";
+        ((Text << Describe(_Args)), ...);
+        Text << ")";
+        m_pLog->push_back(Text.str());
+    }
+    static std::string Describe(const void* _pObject)
+    {
+        std::ostringstream Text;
+        Text << _pObject;
+        return Text.str();
+    }
+    static std::string Describe(const CFloat2& _Position)
+    {
+        std::ostringstream Text;
+        Text << _Position.x << "," << _Position.y;
+        return Text.str();
+    }
+
+private:
+    std::string m_strName;
+    std::vector<std::string>* m_pLog;
+};
+
+std::string Entry(const char* _szName, const void* _pObject)
+{
+    return _szName + ("(" + CLogSubscriber<void(const void*)>::Describe(_pObject) + ")");
+}
+
+// A drawable with a key the test sets; it writes its name when drawn and
+// counts its deletion.
+class CKeyedDrawable : public TD::IRenderableByMap
+{
+public:
+    CKeyedDrawable(std::string _strName, uint32_t _uKey, std::vector<std::string>* _pLog, int* _pDeleted = nullptr)
+        : m_strName(std::move(_strName)), m_uKey(_uKey), m_pLog(_pLog), m_pDeleted(_pDeleted)
+    {
+    }
+    ~CKeyedDrawable() override
+    {
+        if (m_pDeleted != nullptr)
+            ++*m_pDeleted;
+    }
+    void Render(Engine::CRenderTarget*& /*_pTarget*/) override { m_pLog->push_back(m_strName); }
+    uint32_t GetRenderKey() const override { return m_uKey; }
+
+    std::string m_strName;
+    uint32_t m_uKey;
+
+private:
+    std::vector<std::string>* m_pLog;
+    int* m_pDeleted;
+};
+
+// A zone that can remove itself (or another) from its update.
+class CTestZone : public TD::IMapZone
+{
+public:
+    CTestZone(TD::CMap* _pMap, int* _pDeleted) : m_pMap(_pMap), m_pDeleted(_pDeleted) {}
+    ~CTestZone() override { ++*m_pDeleted; }
+    bool Update(float /*_fDeltaTime*/) override
+    {
+        ++m_iUpdates;
+        if (m_pRemove != nullptr)
+            m_pMap->RemoveZone(m_pRemove);
+        return true;
+    }
+    TD::CMap* m_pMap;
+    TD::IMapZone* m_pRemove = nullptr;
+    int m_iUpdates = 0;
+
+private:
+    int* m_pDeleted;
+};
+
+class MapTest : public ActorTest::ActorFixture
+{
+protected:
+    MapTest()
+    {
+        MakeMap(6, 8);
+        m_Creep = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
+        m_Cow = MakeTemplate<TD::CCowTemplate>("Data/Cow.ahstemplate", "Cow");
+        m_Tower = MakeTemplate<TD::CTowerTemplate>("Data/Cannon.ahstemplate", "CannonTower");
+        m_Gear = MakeTemplate<TD::CGearTemplate>("Data/Gear.ahstemplate", "Gear");
+        m_Portal = MakeTemplate<TD::CObstacleTemplate>("Data/Portal.ahstemplate", "Portal");
+    }
+
+    // (row, column) of every tile whose creep list holds the creep, checking
+    // that it is there once and in the all-actors list too.
+    std::vector<std::pair<int, int>> TilesOf(const TD::CCreep* _pCreep) const
+    {
+        std::vector<std::pair<int, int>> Tiles;
+        for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
+        {
+            for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+            {
+                const auto& Creeps = m_pMap->GetCreepsOnTile(uRow, uColumn);
+                const auto& Actors = m_pMap->GetActorsOnTile(uRow, uColumn);
+                const auto uCount = std::count(Creeps.begin(), Creeps.end(), _pCreep);
+                EXPECT_EQ(uCount, std::count(Actors.begin(), Actors.end(), _pCreep));
+                EXPECT_LE(uCount, 1);
+                if (uCount > 0)
+                    Tiles.emplace_back(uRow, uColumn);
+            }
+        }
+        return Tiles;
+    }
+
+    CTypedResourceHandle<TD::CCreepTemplate> m_Creep;
+    CTypedResourceHandle<TD::CCowTemplate> m_Cow;
+    CTypedResourceHandle<TD::CTowerTemplate> m_Tower;
+    CTypedResourceHandle<TD::CGearTemplate> m_Gear;
+    CTypedResourceHandle<TD::CObstacleTemplate> m_Portal;
+};
+
+using Tiles = std::vector<std::pair<int, int>>;
+
+struct SRegistrationCase
+{
+    const char* m_szName;
+    bool m_bWide;
+    std::vector<CFloat2> m_Moves;
+    Tiles m_Expected;
+};
+
+TEST_F(MapTest, CreepsAreListedOnTheTilesTheirFootprintCovers)
+{
+    // The wide creep's collision box spans 60 pixels around its pivot.
+    auto Wide = MakeTemplate<TD::CCreepTemplate>("Data/Wide.ahstemplate", "Grunt");
+    Wide->SetCollisionData(MakeCollision("Data/Wide.ahscollision", {{CFloat2(-30, -5), CFloat2(30, 5)}}));
+    const SRegistrationCase aCases[] = {
+        {"one tile", false, {TileCenter(1, 2)}, {{1, 2}}},
+        {"twice at one place", false, {TileCenter(1, 2), TileCenter(1, 2)}, {{1, 2}}},
+        {"to the next tile", false, {TileCenter(1, 2), TileCenter(1, 3)}, {{1, 3}}},
+        {"down a row", false, {TileCenter(1, 2), TileCenter(2, 2), TileCenter(3, 2)}, {{3, 2}}},
+        {"spanning two columns", true, {CFloat2(2 * TileSize, TileCenter(4, 0).y)}, {{4, 1}, {4, 2}}},
+        {"spanning, then inside one", true, {CFloat2(2 * TileSize, 40), TileCenter(0, 5)}, {{0, 5}}},
+        {"left of the grid", false, {CFloat2(-500, TileCenter(2, 0).y)}, {{2, 0}}},
+        {"far right of the grid", false, {CFloat2(1e9f, 40)}, {}},
+        {"not a number", false, {CFloat2(NaN, NaN)}, {}},
+        {"huge, then back", false, {CFloat2(-1e30f, 1e30f), TileCenter(5, 7)}, {{5, 7}}},
+    };
+    for (const SRegistrationCase& Case : aCases)
+    {
+        const CTypedResourceHandle<TD::CCreepTemplate>& Template = Case.m_bWide ? Wide : m_Creep;
+        std::vector<std::string> Log;
+        CLogSubscriber<void(TD::CCreep*)> Created("AlienCreated", &Log);
+        m_pMap->RegisterToEventAlienCreated(&Created);
+        auto* pCreep = Place<TD::CCreep>(Template, Case.m_Moves.front());
+        for (const CFloat2& Position : Case.m_Moves)
+            pCreep->SetPosition(Position);
+        // A second registration at the same place changes nothing.
+        m_pMap->AddCreep(pCreep, pCreep->GetPosition());
+        EXPECT_EQ(TilesOf(pCreep), Case.m_Expected) << Case.m_szName;
+        EXPECT_EQ(Log, (std::vector<std::string>{Entry("AlienCreated", pCreep)})) << Case.m_szName;
+
+        std::vector<TD::CCreep*> Creeps;
+        m_pMap->GetCreeps(&Creeps);
+        EXPECT_EQ(Creeps, (std::vector<TD::CCreep*>{pCreep})) << Case.m_szName;
+        EXPECT_EQ(m_pMap->GetActors().size(), 1u);
+        EXPECT_EQ(std::count(m_pMap->GetRenderables().begin(), m_pMap->GetRenderables().end(),
+                             static_cast<TD::IRenderableByMap*>(pCreep)),
+                  1);
+        m_pMap->UnregisterFromEventAlienCreated(&Created);
+        m_pMap->RemoveCreep(pCreep);
+        EXPECT_TRUE(TilesOf(pCreep).empty());
+        EXPECT_TRUE(m_pMap->GetRenderables().empty());
+        m_pMap->DestroyChildActor(pCreep);
+    }
+}
+
+TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
+{
+    std::vector<std::string> Log;
+    CLogSubscriber<void(const CFloat2&)> PositionChanged("PositionChanged", &Log);
+    CLogSubscriber<void()> CogGenerated("CogGenerated", &Log);
+    CLogSubscriber<void(TD::CCreep*)> AlienCreated("AlienCreated", &Log), AlienDestroyed("AlienDestroyed", &Log);
+    CLogSubscriber<void(TD::CCow*)> CowCreated("CowCreated", &Log), CowDestroyed("CowDestroyed", &Log);
+    CLogSubscriber<void(TD::CTower*)> TowerCreated("TowerCreated", &Log), TowerDestroyed("TowerDestroyed", &Log);
+    CLogSubscriber<void(TD::CTDObject*)> ObjectCreated("TDObjectCreated", &Log),
+        ObjectDestroyed("TDObjectDestroyed", &Log);
+    CLogSubscriber<void(TD::CDeckObject*)> DeckCreated("DeckObjectCreated", &Log),
+        DeckDestroyed("DeckObjectDestroyed", &Log);
+    CLogSubscriber<void(TD::CPortal*)> PortalClosed("PortalClosed", &Log);
+    TD::CMap& Map = *m_pMap;
+    Map.RegisterToEventPositionChanged(&PositionChanged);
+    Map.RegisterToEventCogGenerated(&CogGenerated);
+    Map.RegisterToEventAlienCreated(&AlienCreated);
+    Map.RegisterToEventAlienDestroyed(&AlienDestroyed);
+    Map.RegisterToEventCowCreated(&CowCreated);
+    Map.RegisterToEventCowDestroyed(&CowDestroyed);
+    Map.RegisterToEventTowerCreated(&TowerCreated);
+    Map.RegisterToEventTowerDestroyed(&TowerDestroyed);
+    Map.RegisterToEventTDObjectCreated(&ObjectCreated);
+    Map.RegisterToEventTDObjectDestroyed(&ObjectDestroyed);
+    Map.RegisterToEventDeckObjectCreated(&DeckCreated);
+    Map.RegisterToEventDeckObjectDestroyed(&DeckDestroyed);
+    Map.RegisterToEventPortalClosed(&PortalClosed);
+
+    Map.SetPosition(CFloat2(12.0f, -4.0f));
+    auto* pGear = Place<TD::CGear>(m_Gear, TileCenter(0, 0));
+    auto* pCreep = Place<TD::CCreep>(m_Creep, TileCenter(1, 0));
+    auto* pCow = Place<TD::CCow>(m_Cow, TileCenter(2, 0));
+    auto* pTower = Place<TD::CTower>(m_Tower, TileCenter(3, 0));
+    auto Deck = MakeTemplate<TD::CDeckObjectTemplate>("Data/Mine.ahstemplate", "Mine");
+    auto* pDeck = new TD::CDeckObject(CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(Deck));
+    pDeck->Activate();
+    pDeck->SetMap(&Map);
+    Map.AddChildActor(std::unique_ptr<TD::CDeckObject>(pDeck));
+    auto* pOpen = Place<TD::CPortal>(m_Portal, TileCenter(5, 0));
+    auto* pShut = Place<TD::CPortal>(m_Portal, TileCenter(5, 1));
+    pOpen->Open();
+    // Moves and second registrations raise nothing.
+    pCreep->SetPosition(TileCenter(1, 1));
+    Map.AddTower(pTower, pTower->GetPosition());
+    Map.CloseAllPortals();
+    Map.CloseAllPortals();
+    Map.RemoveCreep(pCreep);
+    Map.RemoveCow(pCow);
+    Map.RemoveTower(pTower);
+    Map.RemoveTDObject(pGear);
+    Map.RemoveDeckObject(pDeck);
+    // Removing what is not registered raises nothing.
+    Map.RemoveCreep(pCreep);
+    Map.RemoveCow(pCow);
+    Map.RemoveTDObject(pGear);
+    Map.RemoveDeckObject(pDeck);
+
+    const std::vector<std::string> Expected = {
+        "PositionChanged(12,-4)",
+        "CogGenerated()",
+        Entry("TDObjectCreated", static_cast<TD::CTDObject*>(pGear)),
+        Entry("AlienCreated", pCreep),
+        Entry("CowCreated", pCow),
+        Entry("TowerCreated", pTower),
+        Entry("DeckObjectCreated", pDeck),
+        Entry("TDObjectCreated", static_cast<TD::CTDObject*>(pOpen)),
+        Entry("TDObjectCreated", static_cast<TD::CTDObject*>(pShut)),
+        Entry("PortalClosed", pOpen),
+        Entry("AlienDestroyed", pCreep),
+        Entry("CowDestroyed", pCow),
+        Entry("TowerDestroyed", pTower),
+        Entry("TDObjectDestroyed", static_cast<TD::CTDObject*>(pGear)),
+        Entry("DeckObjectDestroyed", pDeck),
+    };
+    EXPECT_EQ(Log, Expected);
+    EXPECT_EQ(Map.GetPosition(), CFloat2(12.0f, -4.0f));
+    EXPECT_EQ(Map.GetBuiltTowerCount(), 1u);
+    EXPECT_FALSE(pOpen->IsOpen());
+    // RemoveTower of a tower no longer registered reports and changes nothing.
+    EXPECT_FALSE(m_Reports.Contains("oMapIter != m_TowerMap.End()"));
+    Map.RemoveTower(pTower);
+    EXPECT_TRUE(m_Reports.Contains("oMapIter != m_TowerMap.End()"));
+    EXPECT_EQ(Log.size(), Expected.size());
+
+    Map.UnregisterFromEventPositionChanged(&PositionChanged);
+    Map.UnregisterFromEventCogGenerated(&CogGenerated);
+    Map.UnregisterFromEventAlienCreated(&AlienCreated);
+    Map.UnregisterFromEventAlienDestroyed(&AlienDestroyed);
+    Map.UnregisterFromEventCowCreated(&CowCreated);
+    Map.UnregisterFromEventCowDestroyed(&CowDestroyed);
+    Map.UnregisterFromEventTowerCreated(&TowerCreated);
+    Map.UnregisterFromEventTowerDestroyed(&TowerDestroyed);
+    Map.UnregisterFromEventTDObjectCreated(&ObjectCreated);
+    Map.UnregisterFromEventTDObjectDestroyed(&ObjectDestroyed);
+    Map.UnregisterFromEventDeckObjectCreated(&DeckCreated);
+    Map.UnregisterFromEventDeckObjectDestroyed(&DeckDestroyed);
+    Map.UnregisterFromEventPortalClosed(&PortalClosed);
+}
+
+TEST_F(MapTest, KilledCreepsCountWhetherRegisteredOrNot)
+{
+    auto* pAlive = Place<TD::CCreep>(m_Creep, TileCenter(0, 0));
+    auto* pDead = Place<TD::CCreep>(m_Creep, TileCenter(0, 1));
+    pDead->SetLife(0.0f);
+    m_pMap->RemoveCreep(pAlive);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);
+    m_pMap->RemoveCreep(pDead);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
+    // Never registered (or no longer), yet dead: still counted.
+    m_pMap->RemoveCreep(pDead);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 2u);
+}
+
+TEST_F(MapTest, CowsKeepTheirRegistrationOrder)
+{
+    std::vector<TD::CCow*> Cows;
+    for (uint8_t uColumn = 0; uColumn < 4; ++uColumn)
+        Cows.push_back(Place<TD::CCow>(m_Cow, TileCenter(2, uColumn)));
+    m_pMap->RemoveCow(Cows[1]);
+    ASSERT_EQ(m_pMap->GetCowCount(), 3u);
+    EXPECT_EQ(m_pMap->GetCow(0), Cows[0]);
+    EXPECT_EQ(m_pMap->GetCow(1), Cows[2]);
+    EXPECT_EQ(m_pMap->GetCow(2), Cows[3]);
+    // Counts by kind.
+    Place<TD::CGear>(m_Gear, TileCenter(0, 0));
+    Place<TD::CPortal>(m_Portal, TileCenter(0, 1));
+    Place<TD::CTower>(m_Tower, TileCenter(0, 2));
+    EXPECT_EQ(m_pMap->GetCogCount(), 1u);
+    EXPECT_EQ(m_pMap->GetObstacleCount(), 1u);
+    EXPECT_EQ(m_pMap->GetTowerCount(), 1u);
+    EXPECT_FALSE(m_pMap->IsThereAGenerator());
+    EXPECT_FALSE(m_pMap->IsTileEmpty(0, 2));
+    EXPECT_TRUE(m_pMap->IsTileEmpty(1, 2));
+}
+
+TEST_F(MapTest, EqualKeysKeepTheirOrderFrameAfterFrame)
+{
+    Engine::CRecordingRenderer Renderer(Engine::CUInt2(64, 64), Engine::CUInt2(64, 64));
+    Renderer.Init();
+    Engine::CRenderTarget* pTarget = Renderer.GetDefaultTarget();
+    std::vector<std::string> Log;
+    // Owned by the map once added.
+    auto* pA = new CKeyedDrawable("A", 0x80100000u, &Log);
+    auto* pB = new CKeyedDrawable("B", 0x80100000u, &Log);
+    auto* pC = new CKeyedDrawable("C", 0x80080000u, &Log);
+    auto* pD = new CKeyedDrawable("D", 0x80100000u, &Log);
+    auto* pHigh = new CKeyedDrawable("High", 0xFFEC0000u, &Log);
+    auto* pBack = new CKeyedDrawable("Back", 0x61928000u, &Log);
+    for (CKeyedDrawable* pDrawable : {pA, pB, pHigh, pC, pD, pBack})
+        m_pMap->AddRenderable(pDrawable);
+
+    using Order = std::vector<std::string>;
+    // Keys compare as unsigned numbers.
+    m_pMap->Render(pTarget);
+    EXPECT_EQ(Log, (Order{"Back", "C", "A", "B", "D", "High"}));
+    Log.clear();
+    m_pMap->Render(pTarget);
+    EXPECT_EQ(Log, (Order{"Back", "C", "A", "B", "D", "High"}));
+    // C joins the others' key: it stays before them, where the last frame
+    // left it.
+    Log.clear();
+    pC->m_uKey = 0x80100000u;
+    m_pMap->Render(pTarget);
+    EXPECT_EQ(Log, (Order{"Back", "C", "A", "B", "D", "High"}));
+    Log.clear();
+    pA->m_uKey = 0x80180000u;
+    m_pMap->Render(pTarget);
+    m_pMap->Render(pTarget);
+    EXPECT_EQ(Log, (Order{"Back", "C", "B", "D", "A", "High", "Back", "C", "B", "D", "A", "High"}));
+    // Removing takes every occurrence.
+    m_pMap->AddRenderable(pB);
+    m_pMap->RemoveRenderable(pB);
+    delete pB;
+    Log.clear();
+    m_pMap->Render(pTarget);
+    EXPECT_EQ(Log, (Order{"Back", "C", "D", "A", "High"}));
+    Renderer.Release();
+}
+
+struct SPastureCase
+{
+    const char* m_szName;
+    // Per pasture tile in order: grab point, occupied.
+    std::vector<std::pair<bool, bool>> m_Pastures;
+    int m_iExpected;
+};
+
+TEST_F(MapTest, FreePastureIsTheFirstThatIsNoGrabPointElseTheLastFree)
+{
+    const SPastureCase aCases[] = {
+        {"G1 N1 G2", {{true, false}, {false, false}, {true, false}}, 1},
+        {"G1 G2", {{true, false}, {true, false}}, 1},
+        {"N1 taken, G1", {{false, true}, {true, false}}, 1},
+        {"all taken", {{false, true}, {true, true}}, -1},
+        {"N1 first", {{false, false}, {true, false}}, 0},
+        {"none", {}, -1},
+    };
+    int iMap = 0;
+    for (const SPastureCase& Case : aCases)
+    {
+        auto Data = MakeMapData(("Data/Pastures" + std::to_string(iMap++) + ".ahsmap").c_str(), 2, 4);
+        for (size_t i = 0; i < Case.m_Pastures.size(); ++i)
+        {
+            TD::CTile* pTile = Data->GetTile(1, static_cast<uint8_t>(i));
+            pTile->AddFlag(TD::CTileFlag::Pasture());
+            if (Case.m_Pastures[i].first)
+                pTile->AddFlag(TD::CTileFlag::GrabPoint());
+        }
+        TD::CMap Map(Data, nullptr);
+        Map.CreatePastures();
+        ASSERT_EQ(Map.GetPastures().size(), Case.m_Pastures.size()) << Case.m_szName;
+        for (size_t i = 0; i < Case.m_Pastures.size(); ++i)
+        {
+            TD::CPasture* pPasture = Map.GetPasture(1, static_cast<uint8_t>(i));
+            ASSERT_NE(pPasture, nullptr);
+            EXPECT_EQ(pPasture->m_uIndex, 4 + i);
+            EXPECT_EQ(pPasture->m_Position, TileCenter(1, static_cast<uint8_t>(i)));
+            if (Case.m_Pastures[i].second)
+                // Only compared with null.
+                pPasture->m_pOccupant = reinterpret_cast<TD::ICreepObjective*>(&Map);
+        }
+        TD::CPasture* pFound = Map.FindFreePasture();
+        if (Case.m_iExpected < 0)
+            EXPECT_EQ(pFound, nullptr) << Case.m_szName;
+        else
+            EXPECT_EQ(pFound, Map.GetPasture(1, static_cast<uint8_t>(Case.m_iExpected))) << Case.m_szName;
+        EXPECT_EQ(Map.GetPasture(0, 0), nullptr);
+    }
+}
+
+TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
+{
+    int iDeleted = 0;
+    auto* pFirst = new CTestZone(m_pMap.get(), &iDeleted);
+    auto* pSecond = new CTestZone(m_pMap.get(), &iDeleted);
+    auto* pThird = new CTestZone(m_pMap.get(), &iDeleted);
+    m_pMap->AddZone(pFirst);
+    m_pMap->AddZone(pSecond);
+    m_pMap->AddZone(pThird);
+    // The first removes itself and the second; both still run this pass.
+    pSecond->m_pRemove = pSecond;
+    pFirst->m_pRemove = pFirst;
+    m_pMap->Update(0.1f);
+    EXPECT_EQ(iDeleted, 2);
+    EXPECT_EQ(m_pMap->GetZoneCount(), 1u);
+    EXPECT_EQ(pThird->m_iUpdates, 1);
+    // Outside the pass a removed zone goes back to the caller.
+    m_pMap->RemoveZone(pThird);
+    EXPECT_EQ(m_pMap->GetZoneCount(), 0u);
+    m_pMap->Update(0.1f);
+    EXPECT_EQ(pThird->m_iUpdates, 1);
+    EXPECT_EQ(iDeleted, 2);
+    delete pThird;
+    // The map deletes the zones it still has.
+    m_pMap->AddZone(new CTestZone(m_pMap.get(), &iDeleted));
+    m_pMap.reset();
+    EXPECT_EQ(iDeleted, 4);
+}
+
+TEST_F(MapTest, DestroyedMapTakesItsDrawablesEffectsAndActorsWithIt)
+{
+    int iDeleted = 0;
+    std::vector<std::string> Log;
+    m_pMap->AddRenderable(new CKeyedDrawable("Trail", 0x80000000u, &Log, &iDeleted));
+    const Base::CHandle<Base::CActor> Creep(Place<TD::CCreep>(m_Creep, TileCenter(1, 1)));
+    const Base::CHandle<Base::CActor> Tower(Place<TD::CTower>(m_Tower, TileCenter(2, 2)));
+    // An actor of the field that belongs to another parent still goes.
+    Base::CActor Elsewhere;
+    auto* pCow = m_Manager.CreateActor<TD::CCow>(m_Cow);
+    pCow->Activate();
+    pCow->SetMap(m_pMap.get());
+    const Base::CHandle<Base::CActor> Cow(pCow);
+    Elsewhere.AddChildActor(std::unique_ptr<TD::CCow>(pCow));
+    // An actor that names the map without being listed forgets it.
+    auto pLoose = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
+    pLoose->SetMap(m_pMap.get());
+
+    m_pMap.reset();
+    EXPECT_EQ(iDeleted, 1);
+    EXPECT_FALSE(Creep.IsAlive());
+    EXPECT_FALSE(Tower.IsAlive());
+    EXPECT_FALSE(Cow.IsAlive());
+    EXPECT_EQ(pLoose->GetMap(), nullptr);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNextUpdate)
+{
+    // A gear that destroys itself when it moves.
+    class CSelfDestroying : public Base::CEventSubscriber<void(TD::CTDActor*, const CFloat2&, const CFloat2&)>
+    {
+    public:
+        void Call(TD::CTDActor* _pActor, const CFloat2& /*_Old*/, const CFloat2& /*_New*/) override
+        {
+            _pActor->Destroy();
+            // The actor is still whole for the code that raised the event.
+            m_bStillThere = _pActor->GetTemplate().IsValidHandle();
+        }
+        bool m_bStillThere = false;
+    } Subscriber;
+    std::vector<std::string> Log;
+    CLogSubscriber<void(TD::CTDObject*)> Destroyed("TDObjectDestroyed", &Log);
+    m_pMap->RegisterToEventTDObjectDestroyed(&Destroyed);
+
+    auto* pGear = Place<TD::CGear>(m_Gear, TileCenter(1, 1));
+    const Base::CHandle<Base::CActor> Handle(pGear);
+    pGear->RegisterToEventMoved(&Subscriber);
+    pGear->SetPosition(TileCenter(1, 2));
+    EXPECT_TRUE(Subscriber.m_bStillThere);
+    ASSERT_TRUE(Handle.IsAlive());
+    EXPECT_TRUE(pGear->IsPendingDestruction());
+    EXPECT_FALSE(pGear->IsActive());
+    EXPECT_EQ(Log, (std::vector<std::string>{Entry("TDObjectDestroyed", static_cast<TD::CTDObject*>(pGear))}));
+    EXPECT_TRUE(m_pMap->GetTDObjectsOnTile(1, 1).empty());
+    EXPECT_TRUE(m_pMap->GetTDObjectsOnTile(1, 2).empty());
+    EXPECT_TRUE(m_pMap->GetRenderables().empty());
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
+    // A second destruction meanwhile changes nothing.
+    pGear->Destroy();
+    pGear->UnregisterFromEventMoved(&Subscriber);
+
+    m_pMap->Update(0.1f);
+    EXPECT_FALSE(Handle.IsAlive());
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 0u);
+    EXPECT_EQ(Log.size(), 1u);
+    m_pMap->UnregisterFromEventTDObjectDestroyed(&Destroyed);
+}
+
+TEST_F(MapTest, PortalIsFoundOnlyOnItsDummyTile)
+{
+    auto* pPortal = Place<TD::CPortal>(m_Portal, TileCenter(3, 3));
+    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 3), nullptr);
+    m_pMap->GetTile(3, 3)->AddFlag(TD::CTileFlag::PortalDummy());
+    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 3), pPortal);
+    m_pMap->GetTile(3, 4)->AddFlag(TD::CTileFlag::PortalDummy());
+    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 4), nullptr);
+    m_pMap->OpenAllPortals();
+    EXPECT_TRUE(pPortal->IsOpen());
+}
+
+TEST_F(MapTest, ObstacleMadeOnATileStandsOnItsCentre)
+{
+    const Engine::CResourceHandle Template = m_Portal;
+    TD::CObstacle* pObstacle = m_pMap->CreateActorOnTile(Template, 2, 5);
+    ASSERT_NE(pObstacle, nullptr);
+    EXPECT_TRUE(pObstacle->IsTypeOf(TD::CPortal::GetStaticType()));
+    EXPECT_TRUE(pObstacle->IsActive());
+    EXPECT_EQ(pObstacle->GetParentActor(), m_pMap.get());
+    EXPECT_EQ(pObstacle->GetPosition(), TileCenter(2, 5));
+    EXPECT_EQ(m_pMap->GetTDObjectsOnTile(2, 5), (std::vector<TD::CTDObject*>{pObstacle}));
+    EXPECT_EQ(m_pMap->CreateActorOnTile(Engine::CResourceHandle(), 2, 5), nullptr);
+
+    // A template whose class is no obstacle is fatal.
+    TestSupport::CFatalThrows Fatal;
+    std::string strReport;
+    try
+    {
+        m_pMap->CreateActorOnTile(m_Creep, 1, 1);
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        strReport = Thrown.m_strReport;
+    }
+    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos);
+}
+
+struct SPointCase
+{
+    CFloat2 m_Position;
+    int m_iRow;
+    int m_iColumn;
+};
+
+TEST_F(MapTest, PointsOffTheGridGiveTheNearestTile)
+{
+    const SPointCase aCases[] = {
+        {TileCenter(2, 3), 2, 3},      {CFloat2(-10, -10), 0, 0},   {CFloat2(1e9f, 1e9f), 5, 7},
+        {CFloat2(NaN, 40), 0, 7},      {CFloat2(-1e30f, 1e30f), 5, 0}, {CFloat2(8 * TileSize, 0), 0, 7},
+    };
+    for (const SPointCase& Case : aCases)
+        EXPECT_EQ(m_pMap->GetTileAtPosition(Case.m_Position),
+                  m_pMap->GetTile(static_cast<uint8_t>(Case.m_iRow), static_cast<uint8_t>(Case.m_iColumn)))
+            << Case.m_Position.x << "," << Case.m_Position.y;
+    EXPECT_FLOAT_EQ(m_pMap->GetTileWidth(), TileSize);
+    EXPECT_FLOAT_EQ(m_pMap->GetTileHeight(), TileSize);
+    EXPECT_TRUE(m_pMap->IsValidTile({7, 5}));
+    EXPECT_FALSE(m_pMap->IsValidTile({8, 5}));
+    EXPECT_FALSE(m_pMap->IsValidTile({7, 6}));
+}
+} // namespace
