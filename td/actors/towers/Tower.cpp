@@ -343,7 +343,7 @@ void CTower::FireAtTarget()
         return;
     if (!pTemplate->GetFiredObjectTemplate().IsValidHandle())
     {
-        DamageCreep(m_pTarget, static_cast<float>(m_Params.m_iImpactPower));
+        m_pTarget->Damage(static_cast<float>(m_Params.m_iImpactPower));
         PlaySound("Impact");
         PlaceModifiers(*pTemplate, m_pTarget);
         return;
