@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Buffer.h"
 #include "base/CRC32.h"
@@ -205,6 +206,17 @@ protected:
     {
         for (float fTime = 0.0f; fTime < _fSeconds - 1e-4f; fTime += Step)
             Update();
+    }
+
+    // The map's children of the class, in order.
+    template <class T>
+    std::vector<T*> ChildrenOf() const
+    {
+        std::vector<T*> Found;
+        for (auto* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+            if (T* pChild = Base::DynamicCast<T>(pNode->m_Data))
+                Found.push_back(pChild);
+        return Found;
     }
 
     template <class TState>
