@@ -57,7 +57,12 @@ bool CTowerProjectile::Update(float _fDeltaTime)
     if (!m_Motion.Advance(_fDeltaTime))
     {
         if (m_Motion.HasArrived())
+        {
+            // It explodes where it arrived, not one step short of it: a step
+            // longer than the way left would otherwise blow up at the launch.
+            FollowMotion();
             Impact();
+        }
         else
             DestroySelf();
         return false;
@@ -70,11 +75,16 @@ bool CTowerProjectile::Update(float _fDeltaTime)
         Impact();
         return false;
     }
+    FollowMotion();
+    m_uRenderKey = FlyingRenderKey;
+    return true;
+}
+
+void CTowerProjectile::FollowMotion()
+{
     const CFloat2 Size = m_Rectangle.GetSize();
     m_Rectangle.m_Min = CFloat2(m_Motion.GetPosition().x, m_Motion.GetPosition().y);
     m_Rectangle.m_Max = m_Rectangle.m_Min + Size;
-    m_uRenderKey = FlyingRenderKey;
-    return true;
 }
 
 void CTowerProjectile::Impact()
