@@ -1,10 +1,10 @@
 #include "td/actors/towers/Targeting.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/towers/TowerKinds.h"
@@ -46,8 +46,7 @@ protected:
         m_Creep = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
         // Its footprint is (0, 0)-(10, 10) from its position: inside the
         // tile it stands on when it stands on a centre.
-        m_Creep->SetCollisionData(
-            MakeCollision("Data/Grunt.ahscollision", {{CFloat2(-10, -10), CFloat2(10, 10)}}));
+        m_Creep->SetCollisionData(MakeCollision("Data/Grunt.ahscollision", {{CFloat2(-10, -10), CFloat2(10, 10)}}));
         m_Tower = MakeTemplate<TD::CTowerTemplate>("Data/Cannon.ahstemplate", "CannonTower");
     }
 
@@ -55,8 +54,7 @@ protected:
     {
         Cells Visited;
         m_pMap->ForEachCellInRange(_Position, _fRange,
-                                   [&](uint8_t _uRow, uint8_t _uColumn)
-                                   { Visited.emplace_back(_uRow, _uColumn); });
+                                   [&](uint8_t _uRow, uint8_t _uColumn) { Visited.emplace_back(_uRow, _uColumn); });
         return Visited;
     }
     CScoringTower* PlaceTower(uint8_t _uRow, uint8_t _uColumn)
@@ -103,14 +101,12 @@ TEST_F(TargetingTest, ScanVisitsTheTilesWhoseCentresLieWithinTheRange)
         {0, 0, 1.0f, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
         {5, 7, 1.0f, {{4, 6}, {4, 7}, {5, 6}, {5, 7}}},
         // Range 2: the 5 x 5 square without its corners (2.83 tiles away).
-        {2, 3, 2.0f, {{0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4},
-                      {1, 5}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 1},
-                      {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 2}, {4, 3}, {4, 4}}},
+        {2, 3, 2.0f, {{0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 1}, {2, 2}, {2, 3},
+                      {2, 4}, {2, 5}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 2}, {4, 3}, {4, 4}}},
     };
     for (const SRangeCase& Case : aCases)
-        EXPECT_EQ(
-            CellsInRange(TileCenter(uint8_t(Case.m_iRow), uint8_t(Case.m_iColumn)), Case.m_fRange),
-            Case.m_Expected)
+        EXPECT_EQ(CellsInRange(TileCenter(uint8_t(Case.m_iRow), uint8_t(Case.m_iColumn)), Case.m_fRange),
+                  Case.m_Expected)
             << Case.m_iRow << "," << Case.m_iColumn << " range " << Case.m_fRange;
     // A range far beyond the map covers it once; a point that is no number,
     // or a negative range, reaches nothing.
@@ -141,11 +137,7 @@ TEST_F(TargetingTest, HighestScoreWinsThenLeastPathLeftThenFirstMet)
 {
     const STargetCase aCases[] = {
         {"highest threat", {{2, 1, 1, 100}, {2, 3, 3, 500}, {1, 2, 2, 10}}, 1, 0, 1},
-        {"equal threat: least path left",
-         {{2, 1, 2, 300}, {2, 3, 2, 100}, {1, 2, 2, 200}},
-         1,
-         0,
-         1},
+        {"equal threat: least path left", {{2, 1, 2, 300}, {2, 3, 2, 100}, {1, 2, 2, 200}}, 1, 0, 1},
         {"equal in both: first visited", {{3, 3, 2, 100}, {1, 1, 2, 100}}, 1, 0, 1},
         {"negative score alone", {{2, 1, 1, 100}}, -1, 0, -1},
         {"negative beside a positive", {{2, 1, -5, 1}, {2, 3, 1, 900}}, 1, 0, 1},
@@ -159,12 +151,11 @@ TEST_F(TargetingTest, HighestScoreWinsThenLeastPathLeftThenFirstMet)
         CScoringTower* pTower = PlaceTower(2, 2);
         const float fFactor = Case.m_fFactor;
         const float fOffset = Case.m_fOffset;
-        pTower->m_Score = [fFactor, fOffset](const TD::CCreep*, float _fThreat)
-        { return _fThreat * fFactor + fOffset; };
+        pTower->m_Score = [fFactor, fOffset](const TD::CCreep*, float _fThreat) { return _fThreat * fFactor + fOffset; };
         std::vector<TD::CCreep*> Creeps;
         for (const SCreepSpec& Spec : Case.m_Creeps)
-            Creeps.push_back(PlaceCreep(TileCenter(uint8_t(Spec.m_iRow), uint8_t(Spec.m_iColumn)),
-                                        Spec.m_fThreat, Spec.m_fRemaining));
+            Creeps.push_back(PlaceCreep(TileCenter(uint8_t(Spec.m_iRow), uint8_t(Spec.m_iColumn)), Spec.m_fThreat,
+                                        Spec.m_fRemaining));
         TD::CCreep* pExpected = Case.m_iExpected >= 0 ? Creeps[size_t(Case.m_iExpected)] : nullptr;
         EXPECT_EQ(pTower->FindTarget(1), pExpected) << Case.m_szName;
         // Range 0 never finds anything.
@@ -180,10 +171,8 @@ TEST_F(TargetingTest, CreepCountsOnlyOnTilesItsFootprintReaches)
     // Listed on tile (2, 3) by its bounding box, but its footprint starts at
     // its position, in the next column beyond the range.
     auto Wide = MakeTemplate<TD::CCreepTemplate>("Data/Wide.ahstemplate", "Grunt");
-    Wide->SetCollisionData(
-        MakeCollision("Data/Wide.ahscollision", {{CFloat2(-60, -10), CFloat2(10, 10)}}));
-    auto* pWide =
-        Place<TD::CCreep>(Wide, CFloat2(4 * ActorTest::TileSize + 5.0f, TileCenter(2, 0).y));
+    Wide->SetCollisionData(MakeCollision("Data/Wide.ahscollision", {{CFloat2(-60, -10), CFloat2(10, 10)}}));
+    auto* pWide = Place<TD::CCreep>(Wide, CFloat2(4 * ActorTest::TileSize + 5.0f, TileCenter(2, 0).y));
     pWide->SetThreat(5.0f);
     ASSERT_EQ(m_pMap->GetCreepsOnTile(2, 3).size(), 1u);
     EXPECT_EQ(pTower->FindTarget(1), nullptr);
