@@ -1,4 +1,4 @@
-// What a hit does to creeps: the damage, the modifiers the tower's template
+// What a hit does to creeps beyond the damage: the modifiers the tower's template
 // places, and the area pass of an impact over the tiles around a point. A
 // creep's hit marker keeps one impact from hurting it twice, whether it was
 // hit directly or stands on several of the tiles visited.
@@ -22,15 +22,14 @@ struct CAreaDamage
     float m_fDamage = 0.0f;
 };
 
-void DamageCreep(CCreep* _pCreep, float _fDamage);
-bool CreepHasShield(const CCreep* _pCreep);
 // One new modifier per entry of the template's list, in order.
 void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget);
 
 // Every unmarked, unshielded creep on the tiles within _fRange tiles of the
 // centre whose shapes meet the area's circle is marked, damaged and given the
 // tower's modifiers.
-void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area);
+void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange,
+                     const CAreaDamage& _Area);
 // Unmarks every creep on the same tiles.
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange);
 } // namespace TD

@@ -4,10 +4,15 @@
 
 namespace TD
 {
-CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) : CTDActor(_Template) {}
+CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
+    : CTDActor(_Template)
+{
+}
 
 CFrost::~CFrost()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
         GetMap()->RemoveRenderable(this);
 }

@@ -49,6 +49,8 @@ CTower::CTower(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
 
 CTower::~CTower()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
     {
         if (m_bSubscribed)
@@ -86,7 +88,8 @@ bool CTower::Update(float _fDeltaTime)
 
     if (m_pFrost == nullptr)
     {
-        if (!IsCoolingDown() && !m_bOverclocked && Game::GetGameParam(ParamZapToOverclock) <= GetFlashTime())
+        if (!IsCoolingDown() && !m_bOverclocked &&
+            Game::GetGameParam(ParamZapToOverclock) <= GetFlashTime())
             Overclock();
     }
     else if (Game::GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
@@ -185,6 +188,9 @@ bool CTower::IsReadyToShoot() const
 
 float CTower::GetFireRate() const
 {
+    // A tower that fires every frame has no rate per delay to show.
+    if (!(m_Params.m_fShootingDelay > 0.0f))
+        return 0.0f;
     return static_cast<float>(m_Params.m_iImpactPower) / m_Params.m_fShootingDelay * 60.0f;
 }
 
@@ -195,8 +201,10 @@ float CTower::GetOverclockedFireRate() const
 
 float CTower::GetAverageOverclockedFireRate() const
 {
-    return GetOverclockedFireRate() * m_Params.m_fOverclockDuration /
-           (m_Params.m_fOverclockDuration + m_Params.m_fDownDuration);
+    const float fCycle = m_Params.m_fOverclockDuration + m_Params.m_fDownDuration;
+    if (!(fCycle > 0.0f))
+        return 0.0f;
+    return GetOverclockedFireRate() * m_Params.m_fOverclockDuration / fCycle;
 }
 
 void CTower::Overclock()
@@ -301,10 +309,11 @@ CTDActor* CTower::SpawnGeneratedObject()
 {
     const CTowerTemplate* pTemplate = m_TowerTemplate.Get();
     CTD* pGame = GetGame();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() || pGame == nullptr ||
-        pGame->GetActorManager() == nullptr)
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() ||
+        pGame == nullptr || pGame->GetActorManager() == nullptr)
         return nullptr;
-    CTDActor* pActor = pGame->GetActorManager()->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
+    CTDActor* pActor =
+        pGame->GetActorManager()->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
     if (pActor == nullptr)
         return nullptr;
     Base::CActor* pParent = GetParentActor();
@@ -340,7 +349,7 @@ void CTower::FireAtTarget()
         return;
     if (!pTemplate->GetFiredObjectTemplate().IsValidHandle())
     {
-        DamageCreep(m_pTarget, static_cast<float>(m_Params.m_iImpactPower));
+        m_pTarget->Damage(static_cast<float>(m_Params.m_iImpactPower));
         PlaySound("Impact");
         PlaceModifiers(*pTemplate, m_pTarget);
         return;
@@ -351,8 +360,8 @@ void CTower::FireAtTarget()
     if (fDistance2 <= 0.0f || pParent == nullptr)
         return;
     const CFloat2 Direction = ToTarget / std::sqrt(fDistance2);
-    auto pProjectile = std::make_unique<CTowerProjectile>(GetPosition() + GetFireOffset(), Direction, m_pTarget,
-                                                          pTemplate->GetFiredObjectTemplate());
+    auto pProjectile = std::make_unique<CTowerProjectile>(
+        GetPosition() + GetFireOffset(), Direction, m_pTarget, pTemplate->GetFiredObjectTemplate());
     pProjectile->SetTowerTemplate(m_TowerTemplate);
     pProjectile->SetImpactSoundName(TranslateAnimationName("Impact"));
     CTowerProjectile* pAdded = pParent->AddChildActor(std::move(pProjectile));
@@ -369,7 +378,8 @@ void CTower::Render(Engine::CRenderTarget*& _pTarget)
         const Engine::CTypedResourceHandle<Engine::CMaterial> Material = pSkin->GetMaterial();
         if (Material.IsValidHandle())
             Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
-        pSkin->SetColor(m_pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f) : CColor(0.0f, 0.02f, 0.784f, 1.0f));
+        pSkin->SetColor(m_pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f)
+                                             : CColor(0.0f, 0.02f, 0.784f, 1.0f));
         CTDActor::Render(_pTarget);
         pSkin->SetColor(colorWhite());
         if (Material.IsValidHandle())
