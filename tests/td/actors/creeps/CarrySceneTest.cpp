@@ -14,13 +14,13 @@
 #include "engine/animation/Skeleton.h"
 #include "engine/animation/Skin.h"
 #include "engine/render/Material.h"
-#include "engine/render/Texture.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Map.h"
 #include "tests/engine/animation/SoftwareFrame.h"
+#include "tests/support/SkinQuads.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
 using Engine::CTypedResourceHandle;
@@ -87,17 +87,8 @@ protected:
         std::vector<uint8_t> Pixels;
         for (int i = 0; i < 4; ++i)
             Pixels.insert(Pixels.end(), {_uRed, _uGreen, _uBlue, 255});
-        Engine::CTextureDesc Desc;
-        Desc.m_Width = 2;
-        Desc.m_Height = 2;
-        Desc.m_Format = Engine::TextureFormat::RGBA;
-        auto Texture = Resources().GetOrCreateTexture(std::string(_szName) + ".png");
-        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
-                                              Base::CBuffer(Pixels.data(), Pixels.size())));
-        auto Material = Resources().GetNamedResource<Engine::CMaterial>(_szName);
-        Material->SetDiffuse(Texture);
-        Material->SetUVMin(CFloat2(0.0f, 0.0f));
-        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        auto Material = TestSupport::MakePictureMaterial(Resources(), _szName, Pixels);
+        EXPECT_TRUE(Material.IsValidHandle());
         return Material;
     }
 
@@ -106,24 +97,12 @@ protected:
     CTypedResourceHandle<Engine::CSkinData> MakeBlock(const char* _szName, const CFloat2& _Size, uint32_t _uColor)
     {
         auto Skin = MakeSkin(_szName, CFloat2(_Size.x * 0.5f, _Size.y));
-        Engine::CJoint* pBody = Skin->GetSkeleton()->GetRoot()->FindJointByName("Body");
-        Base::CArray<Engine::CSkinVertex> Corners;
-        for (int iCorner = 0; iCorner < 4; ++iCorner)
-        {
-            Engine::CSkinVertex Vertex;
-            const float fU = static_cast<float>(iCorner % 2);
-            const float fV = static_cast<float>(iCorner / 2);
-            Vertex.m_Position = CFloat3(fU * _Size.x, fV * _Size.y, 0.0f);
-            Vertex.m_UV = CFloat2(fU, fV);
-            Vertex.m_uColor = _uColor;
-            Vertex.m_pJoint = pBody;
-            Corners.Add(Vertex);
-        }
-        Base::CArray<uint16_t> Triangles;
-        for (uint16_t uIndex : {0, 1, 2, 2, 1, 3})
-            Triangles.Add(uIndex);
-        Skin->SetVertices(Corners, true, true, false);
-        Skin->SetIndices(Triangles);
+        Base::CArray<Engine::CSkinVertex> Vertices;
+        Base::CArray<uint16_t> Indices;
+        TestSupport::AddSkinQuad(Vertices, Indices, Skin->GetSkeleton()->GetRoot()->FindJointByName("Body"), _Size.x,
+                                 _Size.y, _uColor);
+        Skin->SetVertices(Vertices, true, true, false);
+        Skin->SetIndices(Indices);
         Skin->SetMaterial(m_White);
         return Skin;
     }

@@ -93,7 +93,8 @@ CreepFixture::CreepFixture()
     m_PortalTemplate = MakeTemplate<TD::CObstacleTemplate>("Data/Portal.ahstemplate", "Portal");
 }
 
-TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags)
+TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags,
+                                  const CFloat2& _Exit)
 {
     // A new resource each time: tile flags stay on a named one.
     static int s_iField = 0;
@@ -119,7 +120,7 @@ TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, co
     Maths::CLinearSpline Waypoints;
     Waypoints.AddWaypoint(GrabPoint());
     Waypoints.AddWaypoint(CFloat2(GrabPoint().x, 3.5f * TileSize));
-    Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
+    Waypoints.AddWaypoint(_Exit);
     Data->SetWaypoints(Waypoints);
 
     m_pMap = std::make_unique<TD::CMap>(Data, nullptr);

@@ -95,8 +95,10 @@ class CreepFixture : public ActorTest::ActorFixture
 protected:
     CreepFixture();
 
-    // The field above; extra tile flags before the pastures are made.
-    TD::CMap& MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags = {});
+    // The field above; extra tile flags before the pastures are made, and
+    // where the waypoint path ends.
+    TD::CMap& MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags = {},
+                        const CFloat2& _Exit = CFloat2(0.0f, 3.5f * TileSize));
     // A creep on the main entrance, started; a child of the map.
     TD::CCreep* SpawnCreep();
     // A creep in CarryCow holding the cow at a distance along the waypoints.

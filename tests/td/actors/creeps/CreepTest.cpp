@@ -19,18 +19,6 @@ using CreepTest::Step;
 
 namespace
 {
-class CDiedCounter : public Base::CEventSubscriber<void(TD::CCreep*)>
-{
-public:
-    void Call(TD::CCreep* _pCreep) override
-    {
-        ++m_iCount;
-        m_fLifeSeen = _pCreep->GetLife();
-    }
-    int m_iCount = 0;
-    float m_fLifeSeen = 0.0f;
-};
-
 // A decoy stand-in: a cow the creeps prefer.
 class CTestDecoy : public TD::CCow
 {
@@ -432,5 +420,39 @@ TEST_F(CreepBadInputTest, NoPathNoDummyAndALandingOffThePathsKeepTheCreepWhereIt
     EXPECT_FALSE(pCreep->StartRocketJump());
     EXPECT_TRUE(m_Reports.Contains("No rocket jump dummy to jump to has been found on map"));
     EXPECT_TRUE(IsIn<TD::CCreepGoToCowState>(*pCreep));
+}
+TEST_F(CreepBadInputTest, APathLeavingTheMapIsWalkedToItsEndWithTilesTakenAtTheEdge)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        CFloat2 m_Exit;
+    };
+    const SCase Cases[] = {
+        {"left", CFloat2(-500.0f, 3.5f * ActorTest::TileSize)},
+        {"below", CFloat2(GrabPoint().x, 5000.0f)},
+        {"far up and left", CFloat2(-1.0e6f, -1.0e6f)},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeField({{TD::STileCoord{0, 3}, &TD::CTileFlag::PortalDummy()}}, Case.m_Exit);
+        SpawnPortal(3, 0);
+        TD::CCreep* pCreep = SpawnCreep();
+        pCreep->ChangeState<TD::CCreepGoToCowState>(TD::CCreepStateParams(pCreep));
+        pCreep->SwitchToWaypoints();
+        // Walked in large steps to the end, searching and testing portals.
+        for (int i = 0; i < 40 && !pCreep->HasReachedExit(); ++i)
+        {
+            pCreep->Advance(pCreep->GetPathLength() / 30.0f);
+            EXPECT_EQ(pCreep->FindObjective(), nullptr);
+            EXPECT_FALSE(pCreep->CanTeleport());
+        }
+        EXPECT_TRUE(pCreep->HasReachedExit());
+        EXPECT_EQ(pCreep->GetPosition(), Case.m_Exit);
+        Run(1);
+        EXPECT_TRUE(IsIn<TD::CCreepEscapeState>(*pCreep));
+        m_pMap.reset();
+    }
 }
 } // namespace
