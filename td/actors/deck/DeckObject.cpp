@@ -21,9 +21,7 @@ bool CDeckObject::Update(float _fDeltaTime)
     return CTDActorFromDeck::Update(_fDeltaTime) && !IsDestroyed();
 }
 
-void CDeckObject::Accept(CPlayerSkill* /*_pTool*/)
-{
-}
+void CDeckObject::Accept(CPlayerSkill* /*_pTool*/) {}
 
 void CDeckObject::Start()
 {
