@@ -34,30 +34,16 @@ bool Approach(const float* _pCurrent, float* _pTarget, float _fDeltaTime, float 
     return false;
 }
 
-template <class T>
-void CGearState::ChangeGearState(const CGearStateParams& _Params)
-{
-    m_pGear->ChangeState<T>(_Params);
-}
-
-bool CGearState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    m_Params = Base::CState::GetParams<CGearStateParams>(_pParams);
-    m_pGear = m_Params.m_pGear;
-    return true;
-}
-
 void CGearState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    m_fLength = m_pGear != nullptr ? m_pGear->SetAnimation(GetAnimationName()) : 0.0f;
+    PlayTimed(GetAnimationName());
 }
 
 bool CGearSpawnState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CGearIdleState>();
     return true;
 }
@@ -65,11 +51,11 @@ bool CGearSpawnState::Update(float _fDeltaTime)
 bool CGearIdleState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (m_pGear->IsGrabbed())
+    if (m_pActor->IsGrabbed())
         Change<CGearGrabbedState>();
-    else if (m_pGear->IsExpired())
+    else if (m_pActor->IsExpired())
         Change<CGearDespawnState>();
-    else if (m_pGear->ShouldAlert())
+    else if (m_pActor->ShouldAlert())
         Change<CGearAlertState>();
     return true;
 }
@@ -77,9 +63,9 @@ bool CGearIdleState::Update(float _fDeltaTime)
 bool CGearAlertState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (m_pGear->IsGrabbed())
+    if (m_pActor->IsGrabbed())
         Change<CGearGrabbedState>();
-    else if (m_pGear->IsExpired())
+    else if (m_pActor->IsExpired())
         Change<CGearDespawnState>();
     return true;
 }
@@ -87,18 +73,18 @@ bool CGearAlertState::Update(float _fDeltaTime)
 bool CGearDespawnState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (!HasPlayed())
+    if (!IsAnimationOver())
         return true;
-    if (CMap* pMap = m_pGear->GetMap())
-        pMap->RemoveTDObject(m_pGear);
-    m_pGear->Destroy();
+    if (CMap* pMap = m_pActor->GetMap())
+        pMap->RemoveTDObject(m_pActor);
+    m_pActor->Destroy();
     return true;
 }
 
 bool CGearGrabbedState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CGearGoToGUIState>();
     return true;
 }
@@ -113,12 +99,12 @@ void CGearGoToGUIState::OnEnter(Base::CState* _pPreviousState)
 bool CGearGoToGUIState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    const CFloat2& Position = m_pGear->GetPosition();
+    const CFloat2& Position = m_pActor->GetPosition();
     CFloat2 Next;
     const bool bMovedX = Approach(&Position.x, &m_fTargetX, _fDeltaTime, TravelRatio, TravelThreshold, &Next.x);
     const bool bMovedY = Approach(&Position.y, &m_fTargetY, _fDeltaTime, TravelRatio, TravelThreshold, &Next.y);
     if (bMovedX || bMovedY)
-        m_pGear->SetPosition(Next);
+        m_pActor->SetPosition(Next);
     else
         Change<CGearRegisterState>();
     return true;
@@ -127,11 +113,11 @@ bool CGearGoToGUIState::Update(float _fDeltaTime)
 bool CGearRegisterState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (!HasPlayed())
+    if (!IsAnimationOver())
         return true;
     if (CTYXPlayer* pPlayer = GetObjectServices().GetPlayer())
-        pPlayer->AddCogs(m_pGear->GetGearValue());
-    m_pGear->Destroy();
+        pPlayer->AddCogs(m_pActor->GetGearValue());
+    m_pActor->Destroy();
     return true;
 }
 } // namespace TD

@@ -5,42 +5,29 @@
 
 namespace TD
 {
-bool CObstacleState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    m_Params = Base::CState::GetParams<CObstacleStateParams>(_pParams);
-    m_pObstacle = m_Params.m_pObstacle;
-    return true;
-}
-
-float CObstacleState::Play(const char* _szName)
-{
-    m_fLength = m_pObstacle != nullptr ? m_pObstacle->SetAnimation(_szName) : 0.0f;
-    return m_fLength;
-}
-
 void CObstacleIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
     m_iLastLevel = -1;
-    const float fLength = Play("Idle");
-    if (_pPreviousState == nullptr && m_pObstacle != nullptr)
-        m_pObstacle->SetAnimationTime(
+    PlayTimed("Idle");
+    const float fLength = m_fLength;
+    if (_pPreviousState == nullptr && m_pActor != nullptr)
+        m_pActor->SetAnimationTime(
             Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));
 }
 
 bool CObstacleIdleState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle == nullptr)
+    if (m_pActor == nullptr)
         return false;
-    const int64_t iLevel = m_pObstacle->GetLevel();
-    const int64_t iCount = m_pObstacle->GetLevelCount();
+    const int64_t iLevel = m_pActor->GetLevel();
+    const int64_t iCount = m_pActor->GetLevelCount();
     const int64_t iLastLevel = m_iLastLevel;
     m_iLastLevel = iLevel;
     if (iLastLevel == -1 && iLevel >= iCount)
         Change<CObstacleDestructionState>();
-    else if (m_pObstacle->IsUnderAttack())
+    else if (m_pActor->IsUnderAttack())
         Change<CObstacleBeingDestroyedState>();
     else if (iLastLevel != -1 && iLevel > iLastLevel)
     {
@@ -57,13 +44,13 @@ bool CObstacleIdleState::Update(float _fDeltaTime)
 void CObstacleSpawnState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    Play("Spawn");
+    PlayTimed("Spawn");
 }
 
 bool CObstacleSpawnState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
         Change<CObstacleIdleState>();
     return true;
 }
@@ -71,29 +58,29 @@ bool CObstacleSpawnState::Update(float _fDeltaTime)
 void CObstacleBeingDestroyedState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    Play("BeingDestroyed");
+    PlayTimed("BeingDestroyed");
 }
 
 bool CObstacleBeingDestroyedState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle == nullptr)
+    if (m_pActor == nullptr)
         return false;
-    if (!m_pObstacle->IsUnderAttack())
+    if (!m_pActor->IsUnderAttack())
     {
         Change<CObstacleIdleState>();
         return true;
     }
-    const Engine::CTypedResourceHandle<CObstacleTemplate>& Template = m_pObstacle->GetObstacleTemplate();
+    const Engine::CTypedResourceHandle<CObstacleTemplate>& Template = m_pActor->GetObstacleTemplate();
     const float fDestructionTime = Template.IsValidHandle() ? Template->GetDestructionTime() : 0.0f;
     if (GetTimeInState() < fDestructionTime)
         return true;
-    const uint32_t uBefore = m_pObstacle->GetLevel();
-    m_pObstacle->IncreaseLevel();
+    const uint32_t uBefore = m_pActor->GetLevel();
+    m_pActor->IncreaseLevel();
     // Mushrooms hold their level below the count and stay here.
-    if (m_pObstacle->GetLevel() >= m_pObstacle->GetLevelCount())
+    if (m_pActor->GetLevel() >= m_pActor->GetLevelCount())
         Change<CObstacleDestructionState>();
-    else if (m_pObstacle->GetLevel() != uBefore)
+    else if (m_pActor->GetLevel() != uBefore)
         Change<CObstacleLevelTransitionState>();
     return true;
 }
@@ -101,15 +88,15 @@ bool CObstacleBeingDestroyedState::Update(float _fDeltaTime)
 void CObstacleLevelTransitionState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    Play(GetAnimationName());
+    PlayTimed(GetAnimationName());
 }
 
 bool CObstacleLevelTransitionState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle == nullptr || !HasPlayed())
+    if (m_pActor == nullptr || !IsAnimationOver())
         return true;
-    if (m_pObstacle->IsUnderAttack())
+    if (m_pActor->IsUnderAttack())
         Change<CObstacleBeingDestroyedState>();
     else
         Change<CObstacleIdleState>();
@@ -119,16 +106,16 @@ bool CObstacleLevelTransitionState::Update(float _fDeltaTime)
 void CObstacleDestructionState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    if (m_pObstacle != nullptr)
-        m_pObstacle->SetLevel(0);
-    Play(GetAnimationName());
+    if (m_pActor != nullptr)
+        m_pActor->SetLevel(0);
+    PlayTimed(GetAnimationName());
 }
 
 bool CObstacleDestructionState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle != nullptr && HasPlayed())
-        m_pObstacle->Destroy();
+    if (m_pActor != nullptr && IsAnimationOver())
+        m_pActor->Destroy();
     return true;
 }
 } // namespace TD

@@ -96,16 +96,16 @@ bool CPortalState::Init(const Base::CStateParams* _pParams)
 void CPortalState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    Play(GetAnimationName());
+    PlayTimed(GetAnimationName());
 }
 
 bool CPortalState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (HasPlayed())
+    if (IsAnimationOver())
     {
         const CPortalStateParams Params = m_PortalParams;
-        m_pObstacle->ChangeState<CObstacleIdleState>(Params);
+        m_pActor->ChangeState<CObstacleIdleState>(Params);
     }
     return true;
 }

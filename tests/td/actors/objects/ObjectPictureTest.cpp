@@ -17,6 +17,7 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/SkinQuads.h"
 #include "tests/td/actors/objects/ObjectFixture.h"
 
 using Engine::CTypedResourceHandle;
@@ -35,10 +36,10 @@ struct SPiece
     uint32_t m_uColor;
 };
 
-class MapPictureTest : public ObjectTest::ObjectFixture
+class ObjectPictureTest : public ObjectTest::ObjectFixture
 {
 protected:
-    MapPictureTest()
+    ObjectPictureTest()
         : m_Renderer(nullptr, Engine::CUInt2(Width, Height), Engine::CUInt2(Width, Height), false, Desktop())
     {
         m_App.SetRenderer(&m_Renderer);
@@ -46,19 +47,13 @@ protected:
         m_Renderer.Present(); // applies the reset the creation left pending
         m_White = SolidMaterial("White", {255, 255, 255, 255});
 
-        auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Picture.ahsmap");
-        Data->SetDimensions(4, 5);
-        Data->SetSize(CFloat2(Width, Height));
-        for (uint8_t uRow = 0; uRow < 4; ++uRow)
-            for (uint8_t uColumn = 0; uColumn < 5; ++uColumn)
-                Data->CreateTile(uRow, uColumn);
+        auto Data = MakeMapData("Data/ObjectPicture.ahsmap", 4, 5, Tile);
         Data->SetBackground(SolidMaterial("Grass", {92, 150, 70, 255}));
         Data->SetBackgroundSize(CFloat2(Width, Height));
-        Data->SetLoaded();
         m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
         m_pMap->Activate();
     }
-    ~MapPictureTest() override
+    ~ObjectPictureTest() override
     {
         // Records hold material references: the targets go before the map.
         m_Renderer.Release();
@@ -72,20 +67,13 @@ protected:
         return Result;
     }
 
-    CTypedResourceHandle<Engine::CMaterial> SolidMaterial(const char* _szName, std::vector<uint8_t> _Rgba)
+    // One colour, as a picture the materials show.
+    CTypedResourceHandle<Engine::CMaterial> SolidMaterial(const char* _szName, const std::vector<uint8_t>& _Rgba)
     {
-        auto Texture = Resources().GetOrCreateTexture(std::string(_szName) + ".png");
-        Engine::CTextureDesc Desc;
-        Desc.m_Width = 1;
-        Desc.m_Height = 1;
-        Desc.m_Format = Engine::TextureFormat::RGBA;
-        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
-                                              Base::CBuffer(_Rgba.data(), _Rgba.size())));
-        auto Material = Resources().GetNamedResource<Engine::CMaterial>(_szName);
-        Material->SetUVMin(CFloat2(0.0f, 0.0f));
-        Material->SetUVMax(CFloat2(1.0f, 1.0f));
-        Material->SetDiffuse(Texture);
-        return Material;
+        std::vector<uint8_t> Pixels;
+        for (int i = 0; i < 4; ++i)
+            Pixels.insert(Pixels.end(), _Rgba.begin(), _Rgba.end());
+        return TestSupport::MakePictureMaterial(Resources(), _szName, Pixels);
     }
 
     // A template of class T whose skin is flat coloured rectangles.
@@ -152,7 +140,7 @@ protected:
     CTypedResourceHandle<Engine::CMaterial> m_White;
 };
 
-TEST_F(MapPictureTest, AGraveMushroomsAnOpenPortalACogAndAShieldedCreep)
+TEST_F(ObjectPictureTest, AGraveMushroomsAnOpenPortalACogAndAShieldedCreep)
 {
     m_Services.m_Params[64] = 100.0f;
     auto Grave = PictureTemplate<TD::CGraveTemplate>(
