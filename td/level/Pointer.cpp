@@ -18,17 +18,6 @@
 
 namespace TD
 {
-namespace
-{
-bool AcceptsPoint(const CTDActor& _Actor, const CFloat2& _Point)
-{
-    const CTDActorTemplate* pTemplate = _Actor.GetTemplate().Get();
-    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
-        return true;
-    return _Actor.Collides(_Point);
-}
-} // namespace
-
 CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
 {
     m_MouseMoveSubscriber.Set(this, &CPointer::OnMouseMove);
@@ -203,7 +192,7 @@ IGrabbable* CPointer::FindGrabbable(const CFloat2& _Position) const
         }
         else if (CCrate* pCrate = Base::DynamicCast<CCrate>(pObject, false))
             pGrabbable = pCrate;
-        if (pGrabbable != nullptr && AcceptsPoint(*pObject, _Position))
+        if (pGrabbable != nullptr && CPlayerSkill::IsUnderPoint(*pObject, _Position))
             return pGrabbable;
     }
     return nullptr;
@@ -235,7 +224,7 @@ void CPointer::ShowRangeUnderPointer()
     if (!pMap->IsValidTile(Tile))
         return;
     for (CTower* pTower : pMap->GetTowersOnTile(Tile.m_uRow, Tile.m_uColumn))
-        if (AcceptsPoint(*pTower, m_PointerPosition))
+        if (CPlayerSkill::IsUnderPoint(*pTower, m_PointerPosition))
             pTower->ShowRange();
 }
 

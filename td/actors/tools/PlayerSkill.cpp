@@ -2,6 +2,7 @@
 
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"
+#include "td/actors/TDActor.h"
 #include "td/level/Player.h"
 #include "td/level/PlayerServices.h"
 
@@ -93,6 +94,14 @@ void CPlayerSkill::UpdateIfActive()
 {
     if (IsActive())
         Apply();
+}
+
+bool CPlayerSkill::IsUnderPoint(const CTDActor& _Actor, const CFloat2& _Point)
+{
+    const CTDActorTemplate* pTemplate = _Actor.GetTemplate().Get();
+    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
+        return true;
+    return _Actor.Collides(_Point);
 }
 
 CMap* CPlayerSkill::GetMap() const

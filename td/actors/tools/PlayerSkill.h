@@ -25,6 +25,7 @@ class CCow;
 class CCreep;
 class CDeckObject;
 class CMap;
+class CTDActor;
 class CTDObject;
 class CTower;
 class CTYXPlayer;
@@ -80,6 +81,9 @@ public:
     void UpdateIfActive();
 
     CTYXPlayer* GetPlayer() const { return m_pPlayer; }
+    // What the tools and the hand hit under a point: an actor without
+    // collision shapes anywhere on its tiles, otherwise where its shapes are.
+    static bool IsUnderPoint(const CTDActor& _Actor, const CFloat2& _Point);
     CMap* GetMap() const;
 
     void RegisterToEventGrabbed(ToolEvent::Subscriber* _pS) { m_Grabbed.AddSubscriber(_pS); }

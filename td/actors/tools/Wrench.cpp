@@ -8,18 +8,6 @@
 
 namespace TD
 {
-namespace
-{
-// An actor without collision shapes is hit anywhere on its tiles.
-bool IsUnderPoint(const CTDActor& _Actor, const CFloat2& _Point)
-{
-    const CTDActorTemplate* pTemplate = _Actor.GetTemplate().Get();
-    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
-        return true;
-    return _Actor.Collides(_Point);
-}
-} // namespace
-
 CWrench::CWrench(CTYXPlayer* _pPlayer) : CPlayerSkill(_pPlayer) {}
 
 CWrench::~CWrench()

@@ -43,13 +43,6 @@ private:
     CTyxVfx** m_ppOwner;
 };
 
-bool AcceptsPoint(const CTDActor& _Actor, const CFloat2& _Point)
-{
-    const CTDActorTemplate* pTemplate = _Actor.GetTemplate().Get();
-    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
-        return true;
-    return _Actor.Collides(_Point);
-}
 } // namespace
 
 CZapper::CZapper(CTYXPlayer* _pPlayer) : CPlayerSkill(_pPlayer) {}
@@ -190,7 +183,7 @@ void CZapper::Apply()
             // Cows and decoys are never zapped.
             if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()))
                 continue;
-            if (!AcceptsPoint(*pActor, m_Position))
+            if (!IsUnderPoint(*pActor, m_Position))
                 continue;
             if (pTarget == nullptr || pActor->GetRenderKey() > pTarget->GetRenderKey())
                 pTarget = pActor;
