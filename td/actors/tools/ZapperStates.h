@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/State.h"
+#include "td/actors/creeps/FamilyState.h"
 
 namespace TD
 {
@@ -34,53 +35,15 @@ protected:
 
     CZapperStateParams m_Params;
     CZapper* m_pZapper = nullptr;
-};
-
-class CZapperIdleInGUIState : public CZapperState
-{
-    BASE_DECLARE_TYPE(CZapperIdleInGUIState, CZapperState)
-public:
-    bool Update(float _fDeltaTime) override;
-    void OnEnter(Base::CState* _pPreviousState) override;
-};
-
-class CZapperGrabbState : public CZapperState
-{
-    BASE_DECLARE_TYPE(CZapperGrabbState, CZapperState)
-public:
-    bool Update(float _fDeltaTime) override;
-    void OnEnter(Base::CState* _pPreviousState) override;
-
-private:
+    // Of the animation a timed state (pick-up, drop) started on entering.
     float m_fLength = 0.0f;
 };
 
-class CZapperIdleInHandState : public CZapperState
-{
-    BASE_DECLARE_TYPE(CZapperIdleInHandState, CZapperState)
-public:
-    bool Update(float _fDeltaTime) override;
-    void OnEnter(Base::CState* _pPreviousState) override;
-};
-
-class CZapperFireState : public CZapperState
-{
-    BASE_DECLARE_TYPE(CZapperFireState, CZapperState)
-public:
-    bool Update(float _fDeltaTime) override;
-    void OnEnter(Base::CState* _pPreviousState) override;
-};
-
-class CZapperDropState : public CZapperState
-{
-    BASE_DECLARE_TYPE(CZapperDropState, CZapperState)
-public:
-    bool Update(float _fDeltaTime) override;
-    void OnEnter(Base::CState* _pPreviousState) override;
-
-private:
-    float m_fLength = 0.0f;
-};
+TD_DECLARE_FAMILY_STATE(CZapperIdleInGUIState, CZapperState)
+TD_DECLARE_FAMILY_STATE(CZapperGrabbState, CZapperState)
+TD_DECLARE_FAMILY_STATE(CZapperIdleInHandState, CZapperState)
+TD_DECLARE_FAMILY_STATE(CZapperFireState, CZapperState)
+TD_DECLARE_FAMILY_STATE(CZapperDropState, CZapperState)
 
 class CZapperBrokenState : public CZapperState
 {
