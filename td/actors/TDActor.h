@@ -144,6 +144,7 @@ public:
     void StartFlash() { m_HitFlash.Restart(); }
     void StopFlash() { m_HitFlash.Stop(); }
     float GetFlashTime() const { return m_fFlashTime; }
+    void ResetFlashTime() { m_fFlashTime = 0.0f; }
     const Game::CColorBlinker& GetHitFlash() const { return m_HitFlash; }
     void SetHitFlashColor(const CColor& _Color) { m_HitFlash.SetColor(_Color); }
     void RenderFlash(Engine::CRenderTarget*& _pTarget);

@@ -8,6 +8,7 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/tools/PlayerSkill.h"
 #include "td/level/Map.h"
 
 namespace TD
@@ -54,7 +55,10 @@ bool CCow::Update(float _fDeltaTime)
     return true;
 }
 
-void CCow::Accept(CPlayerSkill* /*_pTool*/) {}
+void CCow::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
 
 void CCow::Start()
 {

@@ -1,5 +1,7 @@
 #include "td/actors/creeps/Creep.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
 #include <cmath>
 
 #include "base/Assert.h"
@@ -87,7 +89,10 @@ bool CCreep::Update(float _fDeltaTime)
     return true;
 }
 
-void CCreep::Accept(CPlayerSkill* /*_pTool*/) {}
+void CCreep::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
 
 void CCreep::Start()
 {
