@@ -83,8 +83,8 @@ void CTowerProjectile::Impact()
     const CTowerParams Params = pTowerTemplate != nullptr ? pTowerTemplate->GetParams() : CTowerParams();
     if (m_pTarget != nullptr && m_pTarget->Collides(m_Rectangle))
     {
-        DamageCreep(m_pTarget, static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
-        if (!CreepHasShield(m_pTarget) && pTowerTemplate != nullptr)
+        m_pTarget->Damage(static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
+        if (!m_pTarget->HasShield() && pTowerTemplate != nullptr)
             PlaceModifiers(*pTowerTemplate, m_pTarget);
         m_pTarget->SetHitMarker(1);
     }
