@@ -87,6 +87,13 @@ public:
     const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
     // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
+    // The data to set up from, given before OnDataLoaded; without it the
+    // level loads its info's step file.
+    void SetLevelData(const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
+    {
+        if (m_pMap == nullptr && !m_bRunning)
+            m_LevelData = _LevelData;
+    }
     // True once the game has started the level (OnDataLoaded).
     bool IsStarted() const { return m_bRunning; }
     // Play began: set by Start, cleared by every ending.
