@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "td/actors/tools/PlayerSkill.h"
-
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
+#include "td/actors/tools/PlayerSkill.h"
 #include "td/level/Map.h"
 
 namespace TD

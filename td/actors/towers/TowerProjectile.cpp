@@ -18,9 +18,11 @@ constexpr uint32_t FlyingRenderKey = 0x1001c000u;
 constexpr int32_t ImpactLayer = 5;
 } // namespace
 
-CTowerProjectile::CTowerProjectile(const CFloat2& _Start, const CFloat2& _Direction, CCreep* _pTarget,
-                                   const Engine::CTypedResourceHandle<CTowerProjectileTemplate>& _Template)
-    : m_pMap(_pTarget != nullptr ? _pTarget->GetMap() : nullptr), m_pTarget(_pTarget), m_Template(_Template)
+CTowerProjectile::CTowerProjectile(
+    const CFloat2& _Start, const CFloat2& _Direction, CCreep* _pTarget,
+    const Engine::CTypedResourceHandle<CTowerProjectileTemplate>& _Template)
+    : m_pMap(_pTarget != nullptr ? _pTarget->GetMap() : nullptr), m_pTarget(_pTarget),
+      m_Template(_Template)
 {
     m_AlienDestroyedSubscriber.Set(this, &CTowerProjectile::OnAlienDestroyed);
     if (m_pMap != nullptr)
@@ -28,7 +30,8 @@ CTowerProjectile::CTowerProjectile(const CFloat2& _Start, const CFloat2& _Direct
     const CTowerProjectileTemplate* pTemplate = m_Template.Get();
     const CFloat2 Target = _pTarget != nullptr ? _pTarget->GetPosition() : _Start;
     m_Motion.Init(CFloat3(_Start.x, _Start.y, 0.0f), CFloat3(_Direction.x, _Direction.y, 0.0f),
-                  pTemplate != nullptr ? pTemplate->GetSpeed() : 0.0f, CFloat3(Target.x, Target.y, 0.0f),
+                  pTemplate != nullptr ? pTemplate->GetSpeed() : 0.0f,
+                  CFloat3(Target.x, Target.y, 0.0f),
                   pTemplate != nullptr ? pTemplate->GetMaxLifeTime() : 0.0f);
     if (m_pMap != nullptr)
         m_pMap->AddRenderable(this);
@@ -57,7 +60,12 @@ bool CTowerProjectile::Update(float _fDeltaTime)
     if (!m_Motion.Advance(_fDeltaTime))
     {
         if (m_Motion.HasArrived())
+        {
+            // It explodes where it arrived, not one step short of it: a step
+            // longer than the way left would otherwise blow up at the launch.
+            FollowMotion();
             Impact();
+        }
         else
             DestroySelf();
         return false;
@@ -70,17 +78,23 @@ bool CTowerProjectile::Update(float _fDeltaTime)
         Impact();
         return false;
     }
+    FollowMotion();
+    m_uRenderKey = FlyingRenderKey;
+    return true;
+}
+
+void CTowerProjectile::FollowMotion()
+{
     const CFloat2 Size = m_Rectangle.GetSize();
     m_Rectangle.m_Min = CFloat2(m_Motion.GetPosition().x, m_Motion.GetPosition().y);
     m_Rectangle.m_Max = m_Rectangle.m_Min + Size;
-    m_uRenderKey = FlyingRenderKey;
-    return true;
 }
 
 void CTowerProjectile::Impact()
 {
     const CTowerTemplate* pTowerTemplate = m_TowerTemplate.Get();
-    const CTowerParams Params = pTowerTemplate != nullptr ? pTowerTemplate->GetParams() : CTowerParams();
+    const CTowerParams Params =
+        pTowerTemplate != nullptr ? pTowerTemplate->GetParams() : CTowerParams();
     if (m_pTarget != nullptr && m_pTarget->Collides(m_Rectangle))
     {
         m_pTarget->Damage(static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
@@ -103,9 +117,11 @@ void CTowerProjectile::Impact()
         m_pTarget->SetHitMarker(0);
 
     Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
-    if (pTowerTemplate != nullptr && pApplication != nullptr && pApplication->GetSoundPlayer() != nullptr)
+    if (pTowerTemplate != nullptr && pApplication != nullptr &&
+        pApplication->GetSoundPlayer() != nullptr)
     {
-        const Engine::CTypedResourceHandle<Engine::CSound>& Sound = pTowerTemplate->GetSound(m_strImpactSoundName);
+        const Engine::CTypedResourceHandle<Engine::CSound>& Sound =
+            pTowerTemplate->GetSound(m_strImpactSoundName);
         if (Sound.IsValidHandle())
             pApplication->GetSoundPlayer()->PlaySound(Sound, false, 0.0f);
     }

@@ -33,7 +33,10 @@ public:
     // True while it flies on.
     bool Update(float _fDeltaTime) override;
 
-    void SetTowerTemplate(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template) { m_TowerTemplate = _Template; }
+    void SetTowerTemplate(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
+    {
+        m_TowerTemplate = _Template;
+    }
     void SetImpactSoundName(const Base::CString& _strName) { m_strImpactSoundName = _strName; }
     // Off: it flies to where the target stood at the launch.
     void SetHoming(bool _bHoming) { m_bHoming = _bHoming; }
@@ -53,6 +56,8 @@ public:
 
 private:
     void OnAlienDestroyed(CCreep* _pCreep);
+    // The rectangle's corner to the motion's position.
+    void FollowMotion();
     // Nothing of it may be touched after.
     void DestroySelf();
 
