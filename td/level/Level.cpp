@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Assert.h"
+#include "base/FileSystem.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
 #include "engine/resources/ResourceManager.h"
@@ -129,7 +130,14 @@ void CLevel::OnDataLoaded()
     m_bRunning = true;
     Activate();
     if (!m_LevelData.IsValidHandle() && m_pLevelInfo != nullptr && m_pLevelInfo->GetStepFileName().IsValid())
-        m_LevelData = Engine::GetResourceManager().LoadResource(m_pLevelInfo->GetStepFileName());
+    {
+        // Without its file the level stays empty (the game can still pause,
+        // restart or leave it); the missing file is not an error of its own.
+        Engine::CResourceManager& Manager = Engine::GetResourceManager();
+        const Base::CFileName& StepFile = m_pLevelInfo->GetStepFileName();
+        if (Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
+            m_LevelData = Manager.LoadResource(StepFile);
+    }
     if (!m_LevelData.IsValidHandle())
         return;
     if (m_LevelData->IsLoaded())

@@ -13,6 +13,7 @@
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
+#include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Level.h"
 #include "tests/support/GameHarness.h"
