@@ -162,6 +162,7 @@ TEST_F(GearTest, ACogAlreadyAtTheCounterRegistersAtItsFirstTravellingUpdate)
 
 TEST_F(GearTest, ASumThePlayerRefusesStillTakesTheCogAway)
 {
+    m_Services.m_Player.ResetCogs();
     m_Services.m_Player.AddCogs(TD::CTYXPlayer::CogLimit - 2);
     auto* pGear = Place<TD::CGear>(GearTemplate("Gear", 10, 100.0f, -1.0f), CFloat2(10.0f, 20.0f));
     pGear->Grab();
