@@ -15,6 +15,7 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/level/Map.h"
 #include "tests/engine/animation/SoftwareFrame.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/td/actors/ActorFixture.h"
 
 namespace MapPicture
@@ -103,6 +104,20 @@ protected:
         Template->SetSkin(Skin);
         Template->AddAnimation("Idle", m_Idle);
         return Template;
+    }
+
+    // The map drawn on a new frame, against the golden picture of that name
+    // beside the test sources.
+    void ExpectMapMatches(const std::string& _strGolden)
+    {
+        m_App.m_AnimationPlayer.Update(0.0f);
+        m_Frame.Begin();
+        Engine::CRenderTarget* pTarget = m_Frame.Target();
+        m_pMap->Render(pTarget);
+        const std::vector<uint8_t> Rgba = m_Frame.End();
+        RenderTest::ExpectMatchesGolden(Rgba, AnimationTest::CSoftwareFrame::Width,
+                                        AnimationTest::CSoftwareFrame::Height,
+                                        std::string(OSTRAVEL_TEST_FIXTURES) + "/" + _strGolden);
     }
 
     AnimationTest::CSoftwareFrame m_Frame;
