@@ -28,6 +28,7 @@
 
 namespace Engine
 {
+class CJoint;
 class CRenderTarget;
 class CSkin;
 } // namespace Engine
@@ -217,6 +218,9 @@ private:
     Scripting::CBaseScriptProgram* GetLevelProgram() const;
     // Into the collision data's coordinates.
     CFloat2 ToCollisionSpace() const;
+    // _Shape moved into the collision data's coordinates, then its test.
+    template <class TShape, class TTest>
+    bool CollidesMoved(TShape _Shape, TTest _Test) const;
 
     int32_t m_iHitMarker = 0;
     Base::CString m_strAnimationName;
@@ -228,6 +232,10 @@ private:
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;
     Engine::CSkin* m_pSkin = nullptr;
+    // The skin's "Pivot" joint, looked up once its skeleton exists (the
+    // skin owns it); m_bPivotSearched once the lookup was made.
+    mutable Engine::CJoint* m_pPivotJoint = nullptr;
+    mutable bool m_bPivotSearched = false;
     Engine::CTypedResourceHandle<CTDActorTemplate> m_Template;
     std::vector<Game::CModifier*> m_Modifiers;
     uint32_t m_uRenderKey = 0;
