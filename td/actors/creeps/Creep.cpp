@@ -178,6 +178,8 @@ void CCreep::UpdateAlterations()
 
 float CCreep::GetRemainingDistance() const
 {
+    if (m_pMapSpline == nullptr)
+        return m_fRemainingDistance;
     return GetPathLength() - m_fPathDistance;
 }
 
@@ -227,8 +229,12 @@ void CCreep::Advance(float _fDistance)
 {
     if (m_pMapSpline == nullptr)
         return;
+    const float fOld = m_fPathDistance;
     m_fPathDistance = std::clamp(m_fPathDistance + _fDistance, 0.0f, GetPathLength());
-    PlaceOnPath();
+    // The objective walks the same length of path: measured straight, a step
+    // round a corner would leave it behind.
+    JumpOnPath();
+    MoveObjective(m_fPathDistance - fOld);
 }
 
 void CCreep::ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance)
@@ -252,8 +258,8 @@ void CCreep::PlaceOnPath()
 
 void CCreep::JumpOnPath()
 {
-    // A jump to another path is no walk: the objective would be carried the
-    // length of the jump along its own path.
+    // Moves along or onto a path carry the objective themselves (or not at
+    // all, to another path); other moves carry it the length moved.
     m_bJumping = true;
     PlaceOnPath();
     m_bJumping = false;
@@ -425,17 +431,24 @@ bool CCreep::StartRocketJump()
 
 bool CCreep::CanTeleport() const
 {
-    if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
+    return CanEnterPortal(*this, m_fTeleportTime, false);
+}
+
+bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded)
+{
+    if (_fTeleportTime != -1.0f && _fTeleportTime < TeleportLock)
         return false;
-    CMap* pMap = GetMap();
+    CMap* pMap = _Actor.GetMap();
     if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
         return false;
-    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
+    const STileCoord Tile = pMap->GetClampedTile(_Actor.GetPosition());
     const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
     if (pPortal == nullptr || !pPortal->IsOpen())
         return false;
-    const CFloat2 Delta = pPortal->GetPosition() - GetPosition();
-    return Delta.x * Delta.x + Delta.y * Delta.y < ReachDistance * ReachDistance;
+    const CFloat2 Delta = pPortal->GetPosition() - _Actor.GetPosition();
+    const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
+    const float fReach = ReachDistance * ReachDistance;
+    return _bReachIncluded ? fDistance <= fReach : fDistance < fReach;
 }
 
 void CCreep::RemoveFromMap()

@@ -138,8 +138,10 @@ public:
     // while it carries a cow, 0 once it escaped or left.
     float GetThreat() const { return m_fThreat; }
     void SetThreat(float _fThreat) { m_fThreat = _fThreat; }
-    // The length of its path minus what it has walked of it.
+    // The length of its path minus what it has walked of it; a creep on no
+    // path has what it was given.
     virtual float GetRemainingDistance() const;
+    void SetRemainingDistance(float _fDistance) { m_fRemainingDistance = _fDistance; }
 
     // Paths. The entrance is taken when the map is set.
     void SetEntrance(int32_t _iEntrance) { m_iEntranceID = _iEntrance; }
@@ -190,6 +192,11 @@ public:
     // open portal on the creep's tile.
     virtual bool CanTeleport() const;
     void StartTeleportCooldown() { m_fTeleportTime = 0.0f; }
+    // The portal test creeps and cows share: the lock spent (a teleport
+    // time of -1 is none yet), an open portal on the actor's tile whose
+    // squared distance is below (or, _bReachIncluded, at most) ReachDistance
+    // squared.
+    static bool CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded);
     float GetTeleportTime() const { return m_fTeleportTime; }
 
     // Taken off the map: the animation stops, the objective is dropped.
@@ -217,7 +224,7 @@ protected:
 private:
     // The path point at the current distance becomes the position.
     void PlaceOnPath();
-    // The same, the objective staying where it is.
+    // The same, the objective left to the caller.
     void JumpOnPath();
     void SetPath(const Maths::CLinearSpline* _pPath);
 
@@ -232,6 +239,7 @@ private:
     mutable Maths::CLinearSpline m_Path;
     ICreepObjective* m_pCarriedObjective = nullptr;
     float m_fPathDistance = 0.0f;
+    float m_fRemainingDistance = 0.0f;
     float m_fLife = 0.0f;
     float m_fSpeed = 0.0f;
     float m_fThreat = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/modifiers/ModifierData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 
@@ -92,7 +93,8 @@ CreepFixture::CreepFixture()
     m_PortalTemplate = MakeTemplate<TD::CObstacleTemplate>("Data/Portal.ahstemplate", "Portal");
 }
 
-TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags)
+TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags,
+                                  const CFloat2& _Exit)
 {
     // A new resource each time: tile flags stay on a named one.
     static int s_iField = 0;
@@ -118,7 +120,7 @@ TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, co
     Maths::CLinearSpline Waypoints;
     Waypoints.AddWaypoint(GrabPoint());
     Waypoints.AddWaypoint(CFloat2(GrabPoint().x, 3.5f * TileSize));
-    Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
+    Waypoints.AddWaypoint(_Exit);
     Data->SetWaypoints(Waypoints);
 
     m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
@@ -138,6 +140,17 @@ TD::CCreep* CreepFixture::SpawnCreep()
     pCreep->SetMap(m_pMap.get());
     pCreep->Start();
     m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    return pCreep;
+}
+
+TD::CCreep* CreepFixture::CarryCowTo(TD::CCow* _pCow, float _fDistance)
+{
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->ChangeState<TD::CCreepCarryCowState>(TD::CCreepStateParams(pCreep));
+    pCreep->Advance(EntranceLength());
+    pCreep->SetObjective(_pCow);
+    pCreep->SwitchToWaypoints();
+    pCreep->Advance(_fDistance);
     return pCreep;
 }
 
@@ -171,6 +184,14 @@ bool CreepFixture::RunUntil(const std::function<bool()>& _Predicate, unsigned _u
         m_pMap->Update(Step);
     }
     return _Predicate();
+}
+
+Engine::CTypedResourceHandle<Game::CModifierData> CreepFixture::MakeSpeedData(const char* _szName)
+{
+    auto Data = Resources().GetNamedResource<Game::CModifierData>(_szName);
+    Data->SetPermanent(true);
+    Data->SetLoaded();
+    return Data;
 }
 
 void CreepFixture::Run(unsigned _uFrames)

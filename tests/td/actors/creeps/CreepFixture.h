@@ -14,6 +14,7 @@
 
 #include "base/EventSubscriber.h"
 #include "base/maths/Spline.h"
+#include "game/modifiers/Modifier.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
@@ -35,6 +36,28 @@ constexpr float Step = 1.0f / 60.0f;
 
 // The state class on top of an actor's machine, by name, for traces.
 std::string StateName(const Base::CStateMachine& _Machine);
+
+// Sets the speed it was made with on its target every frame.
+class CSpeedSetter : public Game::CModifier
+{
+public:
+    CSpeedSetter(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data, float _fSpeed)
+        : Game::CModifier(_Data), m_fSpeed(_fSpeed)
+    {
+    }
+    float GetTargetValue() const override { return m_pTarget->GetValue(); }
+    float GetTargetBaseValue() const override { return m_pTarget->GetBaseValue(); }
+    void SetTargetValue(float _fValue) override { m_pTarget->SetValue(_fValue); }
+    void Apply(float /*_fDeltaTime*/) override { m_pTarget->SetValue(m_fSpeed); }
+    void SetTarget(Game::IAlterable* _pTarget) override
+    {
+        m_pTarget = Game::AlterableCast<Game::IHasAlterableSpeed>(_pTarget);
+    }
+
+private:
+    Game::IHasAlterableSpeed* m_pTarget = nullptr;
+    float m_fSpeed;
+};
 
 // Counts the map's AlienDestroyed and CowDestroyed events while it lives.
 class CDestroyedCounter
@@ -72,10 +95,14 @@ class CreepFixture : public ActorTest::ActorFixture
 protected:
     CreepFixture();
 
-    // The field above; extra tile flags before the pastures are made.
-    TD::CMap& MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags = {});
+    // The field above; extra tile flags before the pastures are made, and
+    // where the waypoint path ends.
+    TD::CMap& MakeField(const std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>>& _ExtraFlags = {},
+                        const CFloat2& _Exit = CFloat2(0.0f, 3.5f * TileSize));
     // A creep on the main entrance, started; a child of the map.
     TD::CCreep* SpawnCreep();
+    // A creep in CarryCow holding the cow at a distance along the waypoints.
+    TD::CCreep* CarryCowTo(TD::CCow* _pCow, float _fDistance);
     // A cow started on the pasture of the tile.
     TD::CCow* SpawnCow(uint8_t _uRow, uint8_t _uColumn);
     // A cow started at a point, holding no pasture.
@@ -86,6 +113,8 @@ protected:
     // the limit came first.
     bool RunUntil(const std::function<bool()>& _Predicate, unsigned _uLimit = 2000);
     void Run(unsigned _uFrames);
+    // A permanent modifier's data, for CSpeedSetter.
+    Engine::CTypedResourceHandle<Game::CModifierData> MakeSpeedData(const char* _szName);
 
     template <class TState>
     static bool IsIn(const Base::CStateMachine& _Machine)

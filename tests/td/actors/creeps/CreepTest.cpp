@@ -9,7 +9,6 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "engine/animation/Animation.h"
-#include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
@@ -20,40 +19,6 @@ using CreepTest::Step;
 
 namespace
 {
-class CDiedCounter : public Base::CEventSubscriber<void(TD::CCreep*)>
-{
-public:
-    void Call(TD::CCreep* _pCreep) override
-    {
-        ++m_iCount;
-        m_fLifeSeen = _pCreep->GetLife();
-    }
-    int m_iCount = 0;
-    float m_fLifeSeen = 0.0f;
-};
-
-// Sets the speed it was made with on the creep every frame.
-class CSpeedSetter : public Game::CModifier
-{
-public:
-    CSpeedSetter(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data, float _fSpeed)
-        : Game::CModifier(_Data), m_fSpeed(_fSpeed)
-    {
-    }
-    float GetTargetValue() const override { return m_pTarget->GetValue(); }
-    float GetTargetBaseValue() const override { return m_pTarget->GetBaseValue(); }
-    void SetTargetValue(float _fValue) override { m_pTarget->SetValue(_fValue); }
-    void Apply(float /*_fDeltaTime*/) override { m_pTarget->SetValue(m_fSpeed); }
-    void SetTarget(Game::IAlterable* _pTarget) override
-    {
-        m_pTarget = Game::AlterableCast<Game::IHasAlterableSpeed>(_pTarget);
-    }
-
-private:
-    Game::IHasAlterableSpeed* m_pTarget = nullptr;
-    float m_fSpeed;
-};
-
 // A decoy stand-in: a cow the creeps prefer.
 class CTestDecoy : public TD::CCow
 {
@@ -233,9 +198,7 @@ TEST_F(CreepStatesTest, AStunnedCreepCrawlsUntilItsTimerFallsBelowZero)
 
 TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTenths)
 {
-    auto Data = Resources().GetNamedResource<Game::CModifierData>("Data/Speed.ahsmodifier");
-    Data->SetPermanent(true);
-    Data->SetLoaded();
+    auto Data = MakeSpeedData("Data/Speed.ahsmodifier");
     struct SCase
     {
         float m_fFactor;
@@ -254,7 +217,7 @@ TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTen
         MakeField();
         TD::CCreep* pCreep = SpawnCreep();
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
-        pCreep->AddModifier(new CSpeedSetter(Data, CreepTest::CreepSpeed * Case.m_fFactor));
+        pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, CreepTest::CreepSpeed * Case.m_fFactor));
         if (!Case.m_bWalking)
             pCreep->ChangeState<TD::CCreepDieState>(TD::CCreepStateParams(pCreep));
         Run(1);
@@ -457,5 +420,39 @@ TEST_F(CreepBadInputTest, NoPathNoDummyAndALandingOffThePathsKeepTheCreepWhereIt
     EXPECT_FALSE(pCreep->StartRocketJump());
     EXPECT_TRUE(m_Reports.Contains("No rocket jump dummy to jump to has been found on map"));
     EXPECT_TRUE(IsIn<TD::CCreepGoToCowState>(*pCreep));
+}
+TEST_F(CreepBadInputTest, APathLeavingTheMapIsWalkedToItsEndWithTilesTakenAtTheEdge)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        CFloat2 m_Exit;
+    };
+    const SCase Cases[] = {
+        {"left", CFloat2(-500.0f, 3.5f * ActorTest::TileSize)},
+        {"below", CFloat2(GrabPoint().x, 5000.0f)},
+        {"far up and left", CFloat2(-1.0e6f, -1.0e6f)},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeField({{TD::STileCoord{0, 3}, &TD::CTileFlag::PortalDummy()}}, Case.m_Exit);
+        SpawnPortal(3, 0);
+        TD::CCreep* pCreep = SpawnCreep();
+        pCreep->ChangeState<TD::CCreepGoToCowState>(TD::CCreepStateParams(pCreep));
+        pCreep->SwitchToWaypoints();
+        // Walked in large steps to the end, searching and testing portals.
+        for (int i = 0; i < 40 && !pCreep->HasReachedExit(); ++i)
+        {
+            pCreep->Advance(pCreep->GetPathLength() / 30.0f);
+            EXPECT_EQ(pCreep->FindObjective(), nullptr);
+            EXPECT_FALSE(pCreep->CanTeleport());
+        }
+        EXPECT_TRUE(pCreep->HasReachedExit());
+        EXPECT_EQ(pCreep->GetPosition(), Case.m_Exit);
+        Run(1);
+        EXPECT_TRUE(IsIn<TD::CCreepEscapeState>(*pCreep));
+        m_pMap.reset();
+    }
 }
 } // namespace
