@@ -94,7 +94,6 @@ bool CTower::Update(float _fDeltaTime)
     else if (Game::GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
     {
         ResetFrost();
-        StopFlash();
         ResetFlashTime();
     }
     return true;

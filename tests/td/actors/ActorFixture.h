@@ -21,6 +21,7 @@
 #include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/animation/PlayersFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/level/MapGrid.h"
 
 namespace ActorTest
 {
@@ -73,11 +74,7 @@ protected:
                                                            float _fTileSize = TileSize)
     {
         auto Data = Resources().GetNamedResource<TD::CMapData>(_szName);
-        Data->SetDimensions(_uRows, _uColumns);
-        Data->SetSize(CFloat2(_fTileSize * _uColumns, _fTileSize * _uRows));
-        for (uint8_t uRow = 0; uRow < _uRows; ++uRow)
-            for (uint8_t uColumn = 0; uColumn < _uColumns; ++uColumn)
-                Data->CreateTile(uRow, uColumn);
+        MapTest::AddGrid(*Data, _uRows, _uColumns, _fTileSize);
         Data->SetLoaded();
         return Data;
     }

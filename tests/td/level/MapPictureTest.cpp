@@ -33,13 +33,6 @@ TEST_F(MapPictureTest, ActorsAreDrawnInKeyOrderOverTheBackgroundAndUnderTheFence
         ASSERT_NE(pCreep, nullptr);
         EXPECT_FLOAT_EQ(pCreep->SetAnimation("Idle"), 1.0f);
     }
-    m_App.m_AnimationPlayer.Update(0.0f);
-
-    m_Frame.Begin();
-    Engine::CRenderTarget* pTarget = m_Frame.Target();
-    m_pMap->Render(pTarget);
-    const std::vector<uint8_t> Rgba = m_Frame.End();
-    RenderTest::ExpectMatchesGolden(Rgba, AnimationTest::CSoftwareFrame::Width, AnimationTest::CSoftwareFrame::Height,
-                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/MapDrawOrder.png");
+    ExpectMapMatches("level/fixtures/MapDrawOrder.png");
 }
 } // namespace

@@ -32,6 +32,7 @@
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
+#include "tests/td/level/MapGrid.h"
 
 namespace TowerTest
 {
@@ -110,18 +111,17 @@ protected:
         m_pMap.reset();
     }
 
-    void SetGameParam(uint32_t _uId, float _fValue) { m_Harness.Game().GetGameParamsManager()->SetParam(_uId, _fValue); }
+    void SetGameParam(uint32_t _uId, float _fValue)
+    {
+        m_Harness.Game().GetGameParamsManager()->SetParam(_uId, _fValue);
+    }
     Engine::CResourceManager& Resources() { return Engine::GetResourceManager(); }
     TD::CTDActorManager& Manager() { return *m_Harness.Game().GetActorManager(); }
 
     TD::CMap& MakeMap(uint8_t _uRows, uint8_t _uColumns)
     {
         auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Test.ahsmap");
-        Data->SetDimensions(_uRows, _uColumns);
-        Data->SetSize(CFloat2(TileSize * _uColumns, TileSize * _uRows));
-        for (uint8_t uRow = 0; uRow < _uRows; ++uRow)
-            for (uint8_t uColumn = 0; uColumn < _uColumns; ++uColumn)
-                Data->CreateTile(uRow, uColumn);
+        MapTest::AddGrid(*Data, _uRows, _uColumns, TileSize);
         Data->SetLoaded();
         m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
         m_pMap->Activate();

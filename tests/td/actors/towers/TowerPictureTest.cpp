@@ -42,13 +42,6 @@ TEST_F(TowerPictureTest, TowerWithItsRangeAndAShotInTheAir)
     m_pMap->AddChildActor(std::make_unique<TD::CTowerProjectile>(CFloat2(1.9f * Tile, 1.2f * Tile),
                                                                  CFloat2(1.0f, 0.0f), pCreep, Ball));
     pTower->ShowRange();
-    m_App.m_AnimationPlayer.Update(0.0f);
-
-    m_Frame.Begin();
-    Engine::CRenderTarget* pTarget = m_Frame.Target();
-    m_pMap->Render(pTarget);
-    const std::vector<uint8_t> Rgba = m_Frame.End();
-    RenderTest::ExpectMatchesGolden(Rgba, AnimationTest::CSoftwareFrame::Width, AnimationTest::CSoftwareFrame::Height,
-                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/actors/towers/fixtures/TowerFiring.png");
+    ExpectMapMatches("actors/towers/fixtures/TowerFiring.png");
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/modifiers/ModifierData.h"
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/Tower.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -51,6 +52,17 @@ protected:
         pProjectile->SetHoming(_bHoming);
         return m_pMap->AddChildActor(std::move(pProjectile));
     }
+    // The tower places a slowdown on what it hurts.
+    void AddSlowdown()
+    {
+        auto Data = Resources().GetNamedResource<Game::CModifierData>("Data/Modifiers/Slow.ahsmodifier");
+        Data->SetModifierType("SpeedDebuff");
+        Data->SetModifier(0.5f);
+        Data->SetDuration(5.0f);
+        Data->SetLoaded();
+        m_Tower->AddModifierToPlace(Data);
+    }
+    static bool IsSlowed(const TD::CCreep* _pCreep) { return _pCreep->HasModifier("Data/Modifiers/Slow.ahsmodifier"); }
     size_t InFlight() const { return ChildrenOf<TD::CTowerProjectile>().size(); }
     void StepUntilLanded(int _iLimit = 100)
     {
@@ -155,6 +167,7 @@ TEST_F(ProjectileTest, TargetLeavingTheMapLeavesAreaDamageOnly)
 TEST_F(ProjectileTest, EachCreepIsHurtOncePerImpact)
 {
     MakeTemplates(10000.0f, 10.0f, 1.5f);
+    AddSlowdown();
     TD::CCreep* pTarget = PlaceCreep(TileCenter(2, 4));
     TD::CCreep* pAcross = PlaceCreep(CFloat2(5.0f * TileSize, 2.5f * TileSize));
     TD::CCreep* pShielded = PlaceCreep(TileCenter(1, 4));
@@ -166,6 +179,10 @@ TEST_F(ProjectileTest, EachCreepIsHurtOncePerImpact)
     EXPECT_FLOAT_EQ(pAcross->GetLife(), 98.0f);
     EXPECT_FLOAT_EQ(pShielded->GetLife(), 100.0f);
     EXPECT_FLOAT_EQ(pFar->GetLife(), 100.0f);
+    EXPECT_TRUE(IsSlowed(pTarget));
+    EXPECT_TRUE(IsSlowed(pAcross));
+    EXPECT_FALSE(IsSlowed(pShielded));
+    EXPECT_FALSE(IsSlowed(pFar));
     for (TD::CCreep* pCreep : {pTarget, pAcross, pShielded, pFar})
         EXPECT_EQ(pCreep->GetHitMarker(), 0);
 }
@@ -173,6 +190,7 @@ TEST_F(ProjectileTest, EachCreepIsHurtOncePerImpact)
 TEST_F(ProjectileTest, ShieldedTargetTakesNothingThroughItsShield)
 {
     MakeTemplates(10000.0f, 10.0f, 1.0f);
+    AddSlowdown();
     TD::CCreep* pTarget = PlaceCreep(TileCenter(2, 4));
     pTarget->SetShield(true);
     Launch(TileCenter(2, 1), pTarget);

@@ -32,11 +32,7 @@ protected:
     void MakeField()
     {
         auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Wave.ahsmap");
-        Data->SetDimensions(4, 8);
-        Data->SetSize(CFloat2(8 * TileSize, 4 * TileSize));
-        for (uint8_t uRow = 0; uRow < 4; ++uRow)
-            for (uint8_t uColumn = 0; uColumn < 8; ++uColumn)
-                Data->CreateTile(uRow, uColumn);
+        MapTest::AddGrid(*Data, 4, 8, TileSize);
         Data->GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
         Data->GetTile(0, 5)->AddFlag(TD::CTileFlag::Pasture());
         Maths::CLinearSpline Entrance;
