@@ -144,7 +144,9 @@ public:
     void StartFlash() { m_HitFlash.Restart(); }
     void StopFlash() { m_HitFlash.Stop(); }
     float GetFlashTime() const { return m_fFlashTime; }
+    void ResetFlashTime() { m_fFlashTime = 0.0f; }
     const Game::CColorBlinker& GetHitFlash() const { return m_HitFlash; }
+    void SetHitFlashColor(const CColor& _Color) { m_HitFlash.SetColor(_Color); }
     void RenderFlash(Engine::CRenderTarget*& _pTarget);
 
     // Only while active: the first call enters the vacuumed state, every

@@ -78,8 +78,12 @@ CMap::~CMap()
         IRenderableByMap* pRenderable = m_DrawList.front();
         m_DrawList.erase(m_DrawList.begin());
         CTDActor* pActor = Base::DynamicCast<CTDActor>(pRenderable);
+        // Projectiles are drawn and owned by the map as its children.
+        Base::CActor* pChild = dynamic_cast<Base::CActor*>(pRenderable);
         if (pActor != nullptr && pActor->GetParentActor() != nullptr)
             pActor->GetParentActor()->DestroyChildActor(pActor);
+        else if (pChild != nullptr && pChild->GetParentActor() == this)
+            DestroyChildActor(pChild);
         else
             delete pRenderable;
     }

@@ -1,22 +1,153 @@
 #include "td/level/Player.h"
 
+#include "engine/resources/ResourceManager.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/actors/tools/CowBell.h"
+#include "td/actors/tools/Wrench.h"
+#include "td/actors/tools/Zapper.h"
+#include "td/level/Pointer.h"
+
 namespace TD
 {
-void CTYXPlayer::AddCogs(uint32_t _Cogs)
+void CSlot::SetTemplate(const Base::CFileName& _FileName)
 {
-    m_Cogs = _Cogs >= MaxCogs - m_Cogs ? MaxCogs : m_Cogs + _Cogs;
+    m_Template = Engine::GetResourceManager().LoadResource(_FileName);
 }
 
-bool CTYXPlayer::RemoveCogs(uint32_t _Cogs)
+bool CSlot::operator!=(const CSlot& _Other) const
 {
-    if (_Cogs > m_Cogs)
-        return false;
-    m_Cogs -= _Cogs;
-    return true;
+    if (!m_Template.IsValidHandle() || !_Other.m_Template.IsValidHandle())
+        return m_Template.IsValidHandle() != _Other.m_Template.IsValidHandle();
+    return m_Template != _Other.m_Template;
 }
 
-void CTYXPlayer::SetCogs(uint32_t _Cogs)
+void CDeck::AddSlot(const CSlot& _Slot)
 {
-    m_Cogs = _Cogs < MaxCogs ? _Cogs : MaxCogs;
+    if (m_Slots.size() < m_uMaxSlotCount)
+        m_Slots.push_back(_Slot);
+}
+
+void CDeck::RemoveSlot(const CSlot& _Slot)
+{
+    for (auto It = m_Slots.begin(); It != m_Slots.end(); ++It)
+    {
+        if (*It == _Slot)
+        {
+            m_Slots.erase(It);
+            return;
+        }
+    }
+}
+
+void CDeck::RemoveSlotAt(uint32_t _uIndex)
+{
+    if (_uIndex < m_Slots.size())
+        m_Slots.erase(m_Slots.begin() + _uIndex);
+}
+
+bool CDeck::IsSlotInDeck(const CSlot& _Slot) const
+{
+    for (const CSlot& Slot : m_Slots)
+        if (Slot == _Slot)
+            return true;
+    return false;
+}
+
+void CDeck::Clear()
+{
+    m_iGeneratorCount = 0;
+    m_Slots.clear();
+}
+
+CTYXPlayer::CTYXPlayer()
+{
+    m_pBuildTower = std::make_unique<CBuildTower>(this);
+    m_pWrench = std::make_unique<CWrench>(this);
+    m_pZapper = std::make_unique<CZapper>(this);
+    m_pDeck = std::make_unique<CDeck>();
+    m_pCowBell = std::make_unique<CCowBell>(this);
+    m_pHand = std::make_unique<CPointer>(this);
+}
+
+CTYXPlayer::~CTYXPlayer()
+{
+    m_pHand.reset();
+    m_pBuildTower.reset();
+    m_pWrench.reset();
+    m_pZapper.reset();
+    m_pDeck.reset();
+    m_pCowBell.reset();
+    m_CogCountChanged.RemoveAllSubscribers();
+}
+
+void CTYXPlayer::AddCogs(uint32_t _uCogs)
+{
+    // Compared before adding, so no amount can wrap past the limit.
+    if (m_uCogs >= CogLimit || _uCogs >= CogLimit - m_uCogs)
+        return;
+    SetCogCount(m_uCogs + _uCogs);
+}
+
+void CTYXPlayer::RemoveCogs(uint32_t _uCogs)
+{
+    if (m_uCogs < _uCogs)
+        return;
+    SetCogCount(m_uCogs - _uCogs);
+}
+
+void CTYXPlayer::ResetCogs()
+{
+    if (m_uCogs == 0)
+        return;
+    m_CogCountChanged.Call(m_uCogs, 0);
+    m_uCogs = 0;
+}
+
+void CTYXPlayer::SetCogCount(uint32_t _uCogs)
+{
+    const uint32_t uOld = m_uCogs;
+    m_uCogs = _uCogs;
+    m_CogCountChanged.Call(uOld, _uCogs);
+}
+
+void CTYXPlayer::SetMap(CMap* _pMap)
+{
+    if (_pMap == m_pMap)
+        return;
+    m_pZapper->OnMapChanged();
+    m_pMap = _pMap;
+}
+
+void CTYXPlayer::Update(float _fDeltaTime)
+{
+    m_pHand->Update(_fDeltaTime);
+}
+
+void CTYXPlayer::Reset()
+{
+    ClearSlots();
+    m_pDeck->Clear();
+    m_pHand->DropCurrentTool();
+    ResetCogs();
+    m_pBuildTower->Reset();
+    m_pWrench->Reset();
+    m_pZapper->Reset();
+    m_pCowBell->Reset();
+}
+
+bool CTYXPlayer::IsHandActive() const
+{
+    return m_pHand->IsActive();
+}
+
+void CTYXPlayer::ActivateHand()
+{
+    m_pHand->Activate();
+}
+
+void CTYXPlayer::DeactivateHand()
+{
+    m_pHand->DropCurrentTool();
+    m_pHand->Deactivate();
 }
 } // namespace TD

@@ -1,36 +1,95 @@
-// The deck and tool slot buttons the game's forms are built with, and the
-// creation commands ("DeckSlot", "ToolSlot") that GUI creation files use to
-// make them. A slot button is a button; what a slot shows and does comes with
-// the player's deck.
+// The deck and tool slot buttons of the in-level interface, and the creation
+// commands ("DeckSlot", "ToolSlot") that GUI creation files make them with.
+// Both click when the left button is pressed over them, not on release, so
+// that taking an element or a tool reacts at once; a locked or disabled slot
+// swallows the press. A deck slot also counts the slot's reuse time down on
+// its "ReuseGauge" child and can flash its "ReuseFlash" child briefly. What
+// a click does is up to the scripts that subscribe to the Click event.
 #pragma once
 
+#include "base/Event.h"
+#include "game/skills/ColorBlinker.h"
 #include "gui/creation/CreationCommands.h"
 #include "gui/widgets/Button.h"
 
+namespace GUI
+{
+class CGauge;
+class CImage;
+} // namespace GUI
+
 namespace TD
 {
-class CDeckSlotButton : public GUI::CButton
+class CToolSlot : public GUI::CButton
 {
-    BASE_DECLARE_TYPE(CDeckSlotButton, GUI::CButton)
+    BASE_DECLARE_TYPE(CToolSlot, GUI::CButton)
 public:
     using GUI::CButton::CButton;
+
+    // A left press over the button clicks; the release never does.
+    bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
+    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
+
+protected:
+    void OnClick() override;
 };
 
-class CToolSlotButton : public GUI::CButton
+class CDeckSlot : public GUI::CButton
 {
-    BASE_DECLARE_TYPE(CToolSlotButton, GUI::CButton)
+    BASE_DECLARE_TYPE(CDeckSlot, GUI::CButton)
 public:
-    using GUI::CButton::CButton;
+    using ReuseTimeOverEvent = Base::CEvent<void(CDeckSlot*)>;
+
+    explicit CDeckSlot(const Base::CCRCString& _Name);
+    ~CDeckSlot() override;
+
+    bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
+    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
+    // Nothing while the game is paused; otherwise the flash, then the
+    // countdown, whose end raises ReuseTimeOver once.
+    void Update(float _fDeltaTime) override;
+
+    // The gauge's maximum follows; a countdown under way keeps its time.
+    void SetReuseTime(float _fTime);
+    float GetReuseTime() const { return m_fReuseTime; }
+    float GetRemainingTime() const { return m_fRemainingTime; }
+    // Starts the countdown from the reuse time.
+    void Reuse();
+    // Nothing without a flash image.
+    void Flash();
+    GUI::CGauge* GetGauge() const { return m_pGauge; }
+    GUI::CImage* GetFlashImage() const { return m_pFlashImage; }
+
+    void RegisterToEventReuseTimeOver(ReuseTimeOverEvent::Subscriber* _pS) { m_ReuseTimeOver.AddSubscriber(_pS); }
+    void UnregisterFromEventReuseTimeOver(ReuseTimeOverEvent::Subscriber* _pS)
+    {
+        m_ReuseTimeOver.RemoveSubscriber(_pS);
+    }
+
+protected:
+    // "ReuseGauge" must be a gauge and "ReuseFlash" an image (fatal otherwise).
+    void OnChildAdded(GUI::CWindow* _pChild) override;
+    void OnChildRemoved(GUI::CWindow* _pChild) override;
+    void OnClick() override;
+
+private:
+    ReuseTimeOverEvent m_ReuseTimeOver;
+    GUI::CGauge* m_pGauge = nullptr;
+    GUI::CImage* m_pFlashImage = nullptr;
+    float m_fReuseTime = 0.0f;
+    float m_fRemainingTime = 0.0f;
+    Game::CColorBlinker m_Blinker;
+    bool m_bBlinkerSetUp = false;
 };
 
-class CDeckSlotCreationCommand final : public GUI::TCreationCommand<CDeckSlotButton>
+class CDeckSlotCreationCommand final : public GUI::TCreationCommand<CDeckSlot>
 {
     BASE_DECLARE_TYPE(CDeckSlotCreationCommand, GUI::CCreationCommand)
 public:
     using TCreationCommand::TCreationCommand;
 };
 
-class CToolSlotCreationCommand final : public GUI::TCreationCommand<CToolSlotButton>
+class CToolSlotCreationCommand final : public GUI::TCreationCommand<CToolSlot>
 {
     BASE_DECLARE_TYPE(CToolSlotCreationCommand, GUI::CCreationCommand)
 public:

@@ -1,24 +1,548 @@
 #include "td/actors/creeps/Creep.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
+#include <cmath>
+
+#include "base/Assert.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/animation/Skin.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTarget.h"
+#include "game/modifiers/Modifier.h"
+#include "game/skills/Skill.h"
+#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/creeps/CreepStates.h"
+#include "td/actors/objects/Portal.h"
 #include "td/level/Map.h"
 
 namespace TD
 {
+namespace
+{
+const CColor DamageBlinkColor(0.302f, 0.278f, 0.2f, 1.0f);
+constexpr float DamageBlinkDuration = 0.1f;
+constexpr float DamageBlinkSpeed = 20.0f;
+const char* const ShieldModifierName = "ShieldSkillModifier";
+// Render-key bits of the creeps' horizontal order; cows use 0x4000, so at
+// equal depth cows draw after creeps.
+constexpr uint32_t CreepOrderBits = 0x2800;
+constexpr float SpeedEpsilon = 1e-6f;
+// The path direction is read just past a waypoint, inside its segment.
+constexpr float DirectionProbe = 0.01f;
+} // namespace
+
+ICreepObjective* ICreepObjective::FromActor(CTDActor* _pActor)
+{
+    if (_pActor == nullptr || !_pActor->IsTypeOf(ICreepObjective::GetStaticType()))
+        return nullptr;
+    return dynamic_cast<ICreepObjective*>(_pActor);
+}
+
 CCreep::CCreep(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template)
-    : CTDActor(_Template), m_CreepTemplate(_Template)
+    : CTDActor(_Template), m_CreepTemplate(_Template),
+      m_DamageBlinker(DamageBlinkColor, DamageBlinkDuration, DamageBlinkSpeed)
 {
     if (const CCreepTemplate* pTemplate = m_CreepTemplate.Get())
-        m_fLife = pTemplate->GetValues().m_fHitPoints;
+        m_BaseStats = pTemplate->GetValues();
+    m_fLife = m_BaseStats.m_fHitPoints;
+    m_fSpeed = m_BaseStats.m_fSpeed;
 }
 
 CCreep::~CCreep()
 {
+    // States leave while the creep is whole: they touch it (and its skin) on
+    // the way out.
+    PopAllStates();
+    if (m_pCarriedObjective != nullptr)
+        DropObjective();
     // Whoever holds the creep (a projectile...) hears that it is gone.
     if (GetMap() != nullptr)
         GetMap()->UnlinkActor(this);
+    m_Died.RemoveAllSubscribers();
 }
 
-void CCreep::Accept(CPlayerSkill* /*_pTool*/) {}
+bool CCreep::Update(float _fDeltaTime)
+{
+    if (!CTDActor::Update(_fDeltaTime))
+        return false;
+    if (m_fStunTime >= 0.0f)
+        m_fStunTime -= _fDeltaTime;
+    m_fSpeedFactor = 1.0f;
+    const float fBase = m_BaseStats.m_fSpeed;
+    if (std::fabs(fBase - m_fSpeed) >= SpeedEpsilon && m_fSpeed > 0.0f && fBase > 0.0f)
+        m_fSpeedFactor = m_fSpeed / fBase;
+    m_fAnimationSpeedRatio = m_bAnimationFollowsSpeed ? std::max(MinimumWalkAnimationRatio, m_fSpeedFactor) : 1.0f;
+    m_bAnimationFollowsSpeed = false;
+    if (GetSkin() != nullptr)
+        GetSkin()->SetAnimationSpeedRatio(m_fAnimationSpeedRatio);
+    if (m_fLife > 0.0f)
+    {
+        if (m_DamageBlinker.IsRunning())
+            m_DamageBlinker.Update(_fDeltaTime);
+        for (const std::unique_ptr<Game::CSkill>& pSkill : m_Skills)
+            pSkill->Update(_fDeltaTime);
+    }
+    if (m_fTeleportTime >= 0.0f)
+        m_fTeleportTime += _fDeltaTime;
+    return true;
+}
+
+void CCreep::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
+
+void CCreep::Start()
+{
+    ChangeState<CCreepSpawnState>(CCreepStateParams(this));
+}
+
+void CCreep::Generate()
+{
+    CMap* pMap = GetMap();
+    float fDistance = 0.0f;
+    // The entrance paths first, then the waypoint path.
+    const Maths::CLinearSpline* pPath =
+        pMap != nullptr ? pMap->FindClosestSpline(GetPosition(), &fDistance, false) : nullptr;
+    if (pPath == nullptr && pMap != nullptr)
+        pPath = pMap->FindClosestSpline(GetPosition(), &fDistance, true);
+    if (pPath == nullptr)
+        Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
+    SetPath(pPath);
+    m_fPathDistance = fDistance;
+    PlaceOnPath();
+}
+
+void CCreep::SetLife(float _fLife)
+{
+    const float fOld = m_fLife;
+    m_fLife = _fLife;
+    if (fOld > 0.0f && _fLife <= 0.0f)
+    {
+        m_Died.Call(this);
+        OnKilled();
+    }
+}
+
+void CCreep::Damage(float _fAmount)
+{
+    // The shield actor takes the hit.
+    if (m_bShielded)
+        return;
+    SetLife(m_fLife - _fAmount);
+    m_DamageBlinker.Restart();
+}
+
+void CCreep::Zap()
+{
+    if (m_bShielded)
+    {
+        m_bShielded = false;
+        RemoveModifier(ShieldModifierName);
+        return;
+    }
+    StartFlash();
+    OnZapped();
+}
+
+void CCreep::SetShield(bool _bOn)
+{
+    m_bShielded = _bOn;
+}
+
+float CCreep::GetLostLifeRatio() const
+{
+    const float fBase = m_BaseStats.m_fHitPoints;
+    // Bad data can give a base life of 0: nothing is lost of nothing.
+    if (!(fBase > 0.0f))
+        return 0.0f;
+    const float fLost = (fBase - m_fLife) / fBase;
+    return std::clamp(fLost, 0.0f, 1.0f);
+}
+
+int32_t CCreep::GetDamagePictureIndex(uint32_t _uPictureCount) const
+{
+    if (_uPictureCount == 0 || m_fLife <= 0.0f)
+        return -1;
+    const float fStep = 1.0f / static_cast<float>(_uPictureCount + 1);
+    const int32_t iIndex = static_cast<int32_t>(GetLostLifeRatio() / fStep) - 1;
+    return std::min(iIndex, static_cast<int32_t>(_uPictureCount) - 1);
+}
+
+float CCreep::GetBaseSpeed() const
+{
+    return m_fStunTime >= 0.0f ? StunnedSpeed : m_BaseStats.m_fSpeed;
+}
+
+void CCreep::UpdateAlterations()
+{
+    m_fSpeed = GetBaseSpeed();
+}
+
+float CCreep::GetRemainingDistance() const
+{
+    if (m_pMapSpline == nullptr)
+        return m_fRemainingDistance;
+    return GetPathLength() - m_fPathDistance;
+}
+
+void CCreep::SetPath(const Maths::CLinearSpline* _pPath)
+{
+    m_pMapSpline = _pPath;
+    if (_pPath != nullptr)
+        m_Path = *_pPath;
+    else
+        m_Path.Clear();
+    m_bDirectionValid = false;
+}
+
+float CCreep::GetPathLength() const
+{
+    return m_pMapSpline != nullptr ? m_Path.GetLength() : 0.0f;
+}
+
+bool CCreep::IsOnWaypoints() const
+{
+    return m_pMapSpline != nullptr && GetMap() != nullptr && m_pMapSpline == &GetMap()->GetWaypoints();
+}
+
+bool CCreep::IsAtEndOfEntranceSpline() const
+{
+    return m_pMapSpline != nullptr && !IsOnWaypoints() && m_fPathDistance == GetPathLength();
+}
+
+void CCreep::SwitchToWaypoints()
+{
+    if (GetMap() == nullptr)
+        return;
+    const float fDistance = std::max(0.0f, GetPathLength() - m_fPathDistance);
+    SetPath(&GetMap()->GetWaypoints());
+    m_fPathDistance = std::min(fDistance, GetPathLength());
+    JumpOnPath();
+    if (m_pCarriedObjective != nullptr)
+        m_pCarriedObjective->SetPathPosition(m_fPathDistance);
+}
+
+bool CCreep::HasReachedExit() const
+{
+    return (IsOnWaypoints() && m_fPathDistance == GetPathLength()) || (m_pCarriedObjective != nullptr && m_bEscape);
+}
+
+void CCreep::Advance(float _fDistance)
+{
+    if (m_pMapSpline == nullptr)
+        return;
+    const float fOld = m_fPathDistance;
+    m_fPathDistance = std::clamp(m_fPathDistance + _fDistance, 0.0f, GetPathLength());
+    // The objective walks the same length of path: measured straight, a step
+    // round a corner would leave it behind.
+    JumpOnPath();
+    MoveObjective(m_fPathDistance - fOld);
+}
+
+void CCreep::ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance)
+{
+    if (_pPath == nullptr)
+    {
+        Base::ReportAssertion(false, "_pMapSpline", "Cannot Force a position for an alien outside a spline", "", 0);
+        return;
+    }
+    SetPath(_pPath);
+    m_fPathDistance = std::clamp(_fDistance, 0.0f, GetPathLength());
+    JumpOnPath();
+}
+
+void CCreep::PlaceOnPath()
+{
+    if (m_pMapSpline == nullptr)
+        return;
+    SetPosition(m_Path.GetPositionAtDistance(m_fPathDistance));
+}
+
+void CCreep::JumpOnPath()
+{
+    // Moves along or onto a path carry the objective themselves (or not at
+    // all, to another path); other moves carry it the length moved.
+    m_bJumping = true;
+    PlaceOnPath();
+    m_bJumping = false;
+}
+
+float CCreep::GetDirection() const
+{
+    if (m_bDirectionValid || m_pMapSpline == nullptr)
+        return m_fDirection;
+    m_fDirection = 0.0f;
+    const unsigned uCount = m_Path.GetWaypointCount();
+    if (uCount >= 2)
+    {
+        // The segment holding the distance, then the ones after it: a
+        // vertical stretch keeps the facing of the next horizontal one.
+        for (unsigned uIndex = m_Path.GetIndexAtDistance(m_fPathDistance); uIndex + 1 < uCount; ++uIndex)
+        {
+            const CFloat2 Delta = m_Path.GetWaypoint(uIndex + 1) - m_Path.GetWaypoint(uIndex);
+            if (Delta.x != 0.0f)
+            {
+                m_fDirection = Delta.x / std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);
+                break;
+            }
+        }
+    }
+    m_bDirectionValid = true;
+    return m_fDirection;
+}
+
+ICreepObjective* CCreep::FindObjective() const
+{
+    BASE_ASSERT(!m_pCarriedObjective);
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return nullptr;
+    const CFloat2& Position = GetPosition();
+    const STileCoord Tile = pMap->GetClampedTile(Position);
+    const CTile* pTile = pMap->GetTile(Tile.m_uRow, Tile.m_uColumn);
+    const bool bGrabPoint = pTile != nullptr && pTile->IsGrabPoint();
+    if (!bGrabPoint)
+    {
+        // Objectives lying on the path: a cow walking back, a decoy.
+        float fBest = ReachDistance * ReachDistance;
+        ICreepObjective* pFound = nullptr;
+        pMap->ForEachCellInRange(Position, 0.0f, [&](uint8_t _uRow, uint8_t _uColumn) {
+            for (CTDActor* pActor : pMap->GetActorsOnTile(_uRow, _uColumn))
+            {
+                ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
+                if (pObjective == nullptr || !pObjective->IsAvailable())
+                    continue;
+                const CFloat2 Delta = pActor->GetPosition() - Position;
+                const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
+                if (fDistance <= fBest)
+                {
+                    fBest = fDistance;
+                    pFound = pObjective;
+                }
+            }
+        });
+        if (pFound != nullptr)
+            return pFound;
+    }
+    if (!bGrabPoint || !IsAtEndOfEntranceSpline())
+        return nullptr;
+    // The grab point's own tile first, then its neighbours row by row; a
+    // later one wins only with a strictly higher priority.
+    static const int32_t s_Offsets[9][2] = {{0, 0},  {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                            {0, 1},  {1, -1},  {1, 0},  {1, 1}};
+    ICreepObjective* pChoice = nullptr;
+    for (const auto& Offset : s_Offsets)
+    {
+        const int32_t iRow = Tile.m_uRow + Offset[0];
+        const int32_t iColumn = Tile.m_uColumn + Offset[1];
+        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() || iColumn >= pMap->GetColumnCount())
+            continue;
+        const uint8_t uRow = static_cast<uint8_t>(iRow);
+        const uint8_t uColumn = static_cast<uint8_t>(iColumn);
+        const CTile* pNeighbour = pMap->GetTile(uRow, uColumn);
+        if (pNeighbour == nullptr || !pNeighbour->HasFlag(CTileFlag::Pasture()))
+            continue;
+        for (CTDActor* pActor : pMap->GetActorsOnTile(uRow, uColumn))
+        {
+            ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
+            if (pObjective == nullptr || !pObjective->IsAvailable())
+                continue;
+            if (pChoice == nullptr || pObjective->GetPriority() > pChoice->GetPriority())
+                pChoice = pObjective;
+            break;
+        }
+    }
+    return pChoice;
+}
+
+void CCreep::SetObjective(ICreepObjective* _pObjective)
+{
+    BASE_FATAL_IF(_pObjective == nullptr, "_pObjective", "");
+    m_pCarriedObjective = _pObjective;
+    _pObjective->Grab(this);
+    m_bDirectionValid = false;
+}
+
+void CCreep::DropObjective()
+{
+    if (m_pCarriedObjective == nullptr)
+        return;
+    ICreepObjective* pObjective = m_pCarriedObjective;
+    m_pCarriedObjective = nullptr;
+    pObjective->Drop();
+    m_fThreat -= 1.0f;
+}
+
+void CCreep::ReleaseObjective()
+{
+    if (m_pCarriedObjective != nullptr)
+    {
+        ICreepObjective* pObjective = m_pCarriedObjective;
+        m_pCarriedObjective = nullptr;
+        pObjective->Release();
+    }
+    m_fThreat = 0.0f;
+}
+
+void CCreep::MoveObjective(float _fDistance)
+{
+    if (m_pCarriedObjective != nullptr)
+        m_pCarriedObjective->MoveAlongPath(_fDistance);
+}
+
+void CCreep::GoToObjective()
+{
+    for (const std::unique_ptr<Game::CSkill>& pSkill : m_Skills)
+        pSkill->Activate();
+    ChangeState<CCreepGoToCowState>(CCreepStateParams(this));
+    m_fThreat = m_BaseStats.m_fThreat;
+}
+
+const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const
+{
+    static const Base::CString s_Empty;
+    const CCreepTemplate* pTemplate = m_CreepTemplate.Get();
+    return pTemplate != nullptr ? pTemplate->m_strObjectiveRocketJumpAnim : s_Empty;
+}
+
+bool CCreep::StartRocketJump()
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return false;
+    const STileCoord Here = pMap->GetClampedTile(GetPosition());
+    const CTile* pHere = pMap->GetTile(Here.m_uRow, Here.m_uColumn);
+    const CTileFlag& Wanted = pHere != nullptr && pHere->HasFlag(CTileFlag::RJEndDummy()) ? CTileFlag::RJStartDummy()
+                                                                                         : CTileFlag::RJEndDummy();
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pMap->GetTile(uRow, uColumn);
+            if (pTile != nullptr && pTile->HasFlag(Wanted))
+            {
+                ChangeState<CCreepStartRocketJumpState>(
+                    CCreepRocketJumpStateParams(this, pMap->GetTileCenter(uRow, uColumn)));
+                return true;
+            }
+        }
+    }
+    Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
+    return false;
+}
+
+bool CCreep::CanTeleport() const
+{
+    if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
+        return false;
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return false;
+    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
+    const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
+    if (pPortal == nullptr || !pPortal->IsOpen())
+        return false;
+    const CFloat2 Delta = pPortal->GetPosition() - GetPosition();
+    return Delta.x * Delta.x + Delta.y * Delta.y < ReachDistance * ReachDistance;
+}
+
+void CCreep::RemoveFromMap()
+{
+    StopAnimation();
+    DropObjective();
+    if (GetMap() != nullptr)
+        GetMap()->RemoveCreep(this);
+    m_fThreat = 0.0f;
+}
+
+void CCreep::Despawn()
+{
+    RemoveFromMap();
+    Destroy();
+}
+
+void CCreep::ForgetObjective(const ICreepObjective* _pObjective)
+{
+    if (m_pCarriedObjective == _pObjective)
+        m_pCarriedObjective = nullptr;
+}
+
+void CCreep::AddSkill(std::unique_ptr<Game::CSkill> _pSkill)
+{
+    if (_pSkill != nullptr)
+        m_Skills.push_back(std::move(_pSkill));
+}
+
+void CCreep::Render(Engine::CRenderTarget*& _pTarget)
+{
+    CTDActor::Render(_pTarget);
+    if (m_fLife <= 0.0f || !IsVisible())
+        return;
+    if (GetFlashTime() > 0.0f)
+        RenderFlash(_pTarget);
+    else
+    {
+        CColor Tint(0.0f, 0.0f, 0.0f, 1.0f);
+        bool bTinted = false;
+        auto Add = [&](const CColor& _Color) {
+            Tint.r = std::min(1.0f, Tint.r + _Color.r);
+            Tint.g = std::min(1.0f, Tint.g + _Color.g);
+            Tint.b = std::min(1.0f, Tint.b + _Color.b);
+            Tint.a *= _Color.a;
+            bTinted = true;
+        };
+        if (m_fSpeedFactor < 1.0f)
+            Add(CColor(0.0f, 0.02f, 0.784f, 1.0f));
+        if (m_DamageBlinker.IsRunning())
+            Add(DamageBlinkColor);
+        if (bTinted && GetSkin() != nullptr)
+        {
+            const Engine::CTypedResourceHandle<Engine::CMaterial> Material = GetSkin()->GetMaterial();
+            SetColor(Tint);
+            if (Material.IsValidHandle())
+                Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
+            CTDActor::Render(_pTarget);
+            if (Material.IsValidHandle())
+                Material->SetFlags(Engine::MaterialFlagNone);
+            SetColor(colorWhite());
+        }
+    }
+    const CCreepTemplate* pTemplate = m_CreepTemplate.Get();
+    if (pTemplate == nullptr || GetSkin() == nullptr)
+        return;
+    const int32_t iIndex = GetDamagePictureIndex(pTemplate->GetDamageCount());
+    if (iIndex < 0)
+        return;
+    const Engine::CTypedResourceHandle<Engine::CMaterial>& Picture =
+        pTemplate->GetDamage(static_cast<uint32_t>(iIndex));
+    if (!Picture.IsValidHandle())
+        return;
+    // The quad's corners follow the skeleton's damage joints; a missing
+    // joint counts as the origin.
+    CFloat2 Corners[4];
+    Engine::CSkeleton* pSkeleton = GetSkin()->GetSkeleton();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const Base::CString strName = "DUMMY_DAMAGE_" + Base::ConvertToString(i);
+        Engine::CJoint* pJoint = pSkeleton != nullptr && pSkeleton->GetRoot() != nullptr
+                                     ? pSkeleton->GetRoot()->FindJointByName(strName)
+                                     : nullptr;
+        if (pJoint != nullptr)
+        {
+            const CFloat3 World = pJoint->GetWorldTransformation().GetTranslation();
+            Corners[i] = CFloat2(World.x, World.y);
+        }
+    }
+    const Maths::CTransformation Top = _pTarget->PushTransformation();
+    Maths::CTransformation Combined;
+    Top.Multiply(GetTransformation(), &Combined);
+    _pTarget->SetTransformation(Combined);
+    _pTarget->AddQuad(Corners, Picture, colorWhite());
+    _pTarget->PopTransformation();
+}
 
 void CCreep::DrawCollision(Engine::CRenderTarget*& _pTarget) const
 {
@@ -27,13 +551,36 @@ void CCreep::DrawCollision(Engine::CRenderTarget*& _pTarget) const
 
 void CCreep::OnMapSet()
 {
-    if (GetMap() != nullptr)
-        GetMap()->AddCreep(this, GetPosition());
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    if (const Maths::CLinearSpline* pEntrance = pMap->GetSplineFromEntrance(m_iEntranceID))
+    {
+        SetPath(pEntrance);
+        m_fPathDistance = 0.0f;
+    }
+    pMap->AddCreep(this, GetPosition());
+    PlaceOnPath();
 }
 
-void CCreep::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
+void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
 {
-    if (GetMap() != nullptr)
-        GetMap()->AddCreep(this, _New);
+    m_bDirectionValid = false;
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    if (m_bAutoFlip && IsFlipped() == (GetDirection() >= 0.0f))
+        Flip();
+    pMap->AddCreep(this, _New);
+    if (m_bJumping)
+        return;
+    const CFloat2 Delta = _New - _Old;
+    MoveObjective(std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y));
+}
+
+void CCreep::UpdateRenderKey()
+{
+    CTDActor::UpdateRenderKey();
+    SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() < 0.0f, CreepOrderBits));
 }
 } // namespace TD

@@ -1,8 +1,17 @@
-// An alien walking the paths to the cows: its life, its threat (what towers
-// score it by) and how much of its path is left. Creeps register with the
-// map at every move, so towers find them through the tiles they cover.
+// An alien walking the paths to the cows: its life and shield (what towers
+// and tools take away), its speed, its threat (what towers score it by), the
+// path it is on and the objective it carries. Creeps register with the map at
+// every move, so towers find them through the tiles they cover.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/Event.h"
+#include "base/maths/Spline.h"
+#include "game/skills/Alterable.h"
+#include "game/skills/ColorBlinker.h"
 #include "td/actors/TDActor.h"
 #include "td/data/templates/FamilyTemplates.h"
 
@@ -11,41 +20,235 @@ namespace Engine
 class CRenderTarget;
 } // namespace Engine
 
+namespace Game
+{
+class CSkill;
+} // namespace Game
+
 namespace TD
 {
-class CCreep : public CTDActor
+class ICreepObjective;
+
+// Life and speed are both "the value" to modifiers: each gets a part of its
+// own that forwards to the creep under a distinct name.
+class CCreepLifePart : public Game::IHasAlterableLife
 {
-    BASE_DECLARE_TYPE(CCreep, CTDActor)
 public:
-    // The life starts at the template's hit points.
+    float GetValue() const final { return GetLife(); }
+    float GetBaseValue() const final { return GetBaseLife(); }
+    void SetValue(float _fValue) final { SetLife(_fValue); }
+
+    virtual float GetLife() const = 0;
+    virtual float GetBaseLife() const = 0;
+    virtual void SetLife(float _fLife) = 0;
+};
+
+class CCreepSpeedPart : public Game::IHasAlterableSpeed
+{
+public:
+    float GetValue() const final { return GetSpeed(); }
+    float GetBaseValue() const final { return GetBaseSpeed(); }
+    void SetValue(float _fValue) final { SetSpeed(_fValue); }
+
+    virtual float GetSpeed() const = 0;
+    virtual float GetBaseSpeed() const = 0;
+    virtual void SetSpeed(float _fSpeed) = 0;
+};
+
+class CCreep : public CTDActor, public CCreepLifePart, public CCreepSpeedPart
+{
+public:
+    static Base::CTypeID GetStaticType()
+    {
+        static const char s_Tag = 0;
+        return Base::CTypeID(&s_Tag);
+    }
+    Base::CTypeID GetType() const override { return GetStaticType(); }
+    bool IsTypeOf(Base::CTypeID _Id) const override
+    {
+        return _Id == GetStaticType() || CTDActor::IsTypeOf(_Id) || CCreepLifePart::IsTypeOf(_Id) ||
+               CCreepSpeedPart::IsTypeOf(_Id);
+    }
+
+    using DiedEvent = Base::CEvent<void(CCreep*)>;
+
+    // A stunned creep creeps along at this speed (pixels per second).
+    static constexpr float StunnedSpeed = 0.01f;
+    // The walking animation never plays slower than this share of normal.
+    static constexpr float MinimumWalkAnimationRatio = 0.7f;
+    // Objectives and portals are reached closer than this (pixels).
+    static constexpr float ReachDistance = 4.0f;
+    // Seconds after a teleport before the next.
+    static constexpr float TeleportLock = 1.0f;
+
+    // Life, speed and the base stats from the template; threat 0 until the
+    // creep sets out.
     explicit CCreep(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template);
-    // Leaves the map's creeps.
+    // Leaves the map, drops what it carries, lets its subscribers go.
     ~CCreep() override;
 
+    bool Update(float _fDeltaTime) override;
     void Accept(CPlayerSkill* _pTool) override;
-    void Start() override {}
+    // Spawn, then GoToObjective.
+    void Start() override;
+    // Made by another actor: onto the closest path of its position, or the
+    // fatal "Cannot Generate an alien outside a spline".
+    void Generate() override;
 
-    float GetLife() const { return m_fLife; }
-    void SetLife(float _fLife) { m_fLife = _fLife; }
+    // Life. Died is raised once, when the life falls from above 0 to 0 or
+    // below; damage to a dead creep changes the life and raises nothing.
+    float GetLife() const override { return m_fLife; }
+    float GetBaseLife() const override { return m_BaseStats.m_fHitPoints; }
+    void SetLife(float _fLife) override;
     bool IsDead() const { return m_fLife <= 0.0f; }
+    // A shielded creep loses nothing: its shield takes the hit.
+    virtual void Damage(float _fAmount);
+    // From zappers and shock waves: breaks a shield, else flashes.
+    void Zap();
+    bool HasShield() const { return m_bShielded; }
+    // Given and taken by the shield skill's modifier.
+    void SetShield(bool _bOn);
+    // The share of the base life lost, in [0, 1]; 0 with a base life of 0.
+    float GetLostLifeRatio() const;
+    // Which damage picture shows (-1: none) for a template with
+    // _uPictureCount of them.
+    int32_t GetDamagePictureIndex(uint32_t _uPictureCount) const;
+    bool IsDamageBlinking() const { return m_DamageBlinker.IsRunning(); }
+
+    void RegisterToEventDied(DiedEvent::Subscriber* _pSubscriber) { m_Died.AddSubscriber(_pSubscriber); }
+    void UnregisterFromEventDied(DiedEvent::Subscriber* _pSubscriber) { m_Died.RemoveSubscriber(_pSubscriber); }
+
+    // Speed, in pixels per second; a stunned creep's base speed is
+    // StunnedSpeed.
+    float GetSpeed() const override { return m_fSpeed; }
+    float GetBaseSpeed() const override;
+    void SetSpeed(float _fSpeed) override { m_fSpeed = _fSpeed; }
+    float GetSpeedFactor() const { return m_fSpeedFactor; }
+    // Stunned while the time is 0 or more; it counts down.
+    void SetStunTime(float _fTime) { m_fStunTime = _fTime; }
+    float GetStunTime() const { return m_fStunTime; }
+    bool IsStunned() const { return m_fStunTime >= 0.0f; }
+    // The walking states ask each frame for the animation to follow the speed.
+    void RequestAnimationFollowsSpeed() { m_bAnimationFollowsSpeed = true; }
+    // What the last update gave the skin: max(0.7, speed factor) while
+    // walking, else 1.
+    float GetAnimationSpeedRatio() const { return m_fAnimationSpeedRatio; }
+
+    // What towers score it by: the template's threat once it sets out, +1
+    // while it carries a cow, 0 once it escaped or left.
     float GetThreat() const { return m_fThreat; }
     void SetThreat(float _fThreat) { m_fThreat = _fThreat; }
-    // The length of its path minus what it has walked of it.
-    virtual float GetRemainingDistance() const { return m_fRemainingDistance; }
+    // The length of its path minus what it has walked of it; a creep on no
+    // path has what it was given.
+    virtual float GetRemainingDistance() const;
     void SetRemainingDistance(float _fDistance) { m_fRemainingDistance = _fDistance; }
 
+    // Paths. The entrance is taken when the map is set.
+    void SetEntrance(int32_t _iEntrance) { m_iEntranceID = _iEntrance; }
+    int32_t GetEntrance() const { return m_iEntranceID; }
+    const Maths::CLinearSpline* GetPath() const { return m_pMapSpline; }
+    float GetPathDistance() const { return m_fPathDistance; }
+    float GetPathLength() const;
+    bool IsOnWaypoints() const;
+    bool IsAtEndOfEntranceSpline() const;
+    // Onto the waypoint path, as far from its start as was left of the
+    // entrance path; a carried objective follows.
+    void SwitchToWaypoints();
+    bool HasReachedExit() const;
+    void SetEscapeFlag(bool _bEscape) { m_bEscape = _bEscape; }
+    // Along the path, clamped to its ends.
+    void Advance(float _fDistance);
+    // Onto a map path at a distance. Without a path the creep stays where it
+    // was, after the report "Cannot Force a position for an alien outside a
+    // spline": a portal or landing point on no path must not lose it.
+    void ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance);
+    // The horizontal way along the path ahead: the x of the first segment
+    // that is not vertical, 0 when none is.
+    float GetDirection() const;
+    void SetAutoFlip(bool _bAutoFlip) { m_bAutoFlip = _bAutoFlip; }
+
+    // Objectives.
+    ICreepObjective* FindObjective() const;
+    virtual void SetObjective(ICreepObjective* _pObjective);
+    ICreepObjective* GetCarriedObjective() const { return m_pCarriedObjective; }
+    // Dying: the objective falls where the creep is (threat - 1).
+    virtual void DropObjective();
+    // Escaping: the objective goes with the creep (threat 0).
+    virtual void ReleaseObjective();
+    void MoveObjective(float _fDistance);
+    // An objective going away while carried.
+    void ForgetObjective(const ICreepObjective* _pObjective);
+    virtual void GoToObjective();
+    // Slot of the kinds that keep walking while using a skill.
+    virtual bool CanMoveDuringSkill() const { return false; }
+    const Base::CString& GetObjectiveRocketJumpAnimName() const;
+    // Toward the first landing tile (row-major): a start dummy when the
+    // creep stands on an end dummy, else an end dummy. A map without one is
+    // reported ("No rocket jump dummy to jump to has been found on map") and
+    // the creep walks on: false.
+    bool StartRocketJump();
+
+    // Portals: at most once per TeleportLock, within ReachDistance of an
+    // open portal on the creep's tile.
+    virtual bool CanTeleport() const;
+    void StartTeleportCooldown() { m_fTeleportTime = 0.0f; }
+    float GetTeleportTime() const { return m_fTeleportTime; }
+
+    // Taken off the map: the animation stops, the objective is dropped.
+    void RemoveFromMap();
+    // Off the map, then destroyed: the map deletes it at its next update.
+    void Despawn();
+
+    // Owned; updated while the creep lives.
+    void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);
+
     const Engine::CTypedResourceHandle<CCreepTemplate>& GetCreepTemplate() const { return m_CreepTemplate; }
+    void Render(Engine::CRenderTarget*& _pTarget) override;
     // The collision rectangles and, in red, the footprint.
     void DrawCollision(Engine::CRenderTarget*& _pTarget) const;
 
 protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
+    void UpdateAlterations() override;
+    void UpdateRenderKey() override;
+    // After Died.
+    virtual void OnKilled() {}
+    virtual void OnZapped() {}
 
 private:
+    // The path point at the current distance becomes the position.
+    void PlaceOnPath();
+    // The same, the objective left to the caller.
+    void JumpOnPath();
+    void SetPath(const Maths::CLinearSpline* _pPath);
+
     Engine::CTypedResourceHandle<CCreepTemplate> m_CreepTemplate;
-    float m_fLife = 0.0f;
-    float m_fThreat = 0.0f;
+    CCreepTemplate::CValues m_BaseStats;
+    DiedEvent m_Died;
+    Game::CColorBlinker m_DamageBlinker;
+    std::vector<std::unique_ptr<Game::CSkill>> m_Skills;
+    // The map's path, and a copy the creep may measure (a path measures
+    // itself lazily).
+    const Maths::CLinearSpline* m_pMapSpline = nullptr;
+    mutable Maths::CLinearSpline m_Path;
+    ICreepObjective* m_pCarriedObjective = nullptr;
+    float m_fPathDistance = 0.0f;
     float m_fRemainingDistance = 0.0f;
+    float m_fLife = 0.0f;
+    float m_fSpeed = 0.0f;
+    float m_fThreat = 0.0f;
+    float m_fStunTime = -1.0f;
+    float m_fTeleportTime = -1.0f;
+    float m_fSpeedFactor = 1.0f;
+    float m_fAnimationSpeedRatio = 1.0f;
+    mutable float m_fDirection = 0.0f;
+    int32_t m_iEntranceID = -1;
+    mutable bool m_bDirectionValid = false;
+    bool m_bAutoFlip = true;
+    bool m_bAnimationFollowsSpeed = false;
+    bool m_bEscape = false;
+    bool m_bShielded = false;
+    bool m_bJumping = false;
 };
 } // namespace TD

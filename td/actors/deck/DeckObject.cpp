@@ -1,17 +1,48 @@
 #include "td/actors/deck/DeckObject.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
 #include "td/actors/FamilyFactories.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/deck/Bomb.h"
+#include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
 
 namespace TD
 {
 CDeckObject::~CDeckObject()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
         GetMap()->RemoveDeckObject(this);
 }
 
-void CDeckObject::Accept(CPlayerSkill* /*_pTool*/) {}
+bool CDeckObject::Update(float _fDeltaTime)
+{
+    return CTDActorFromDeck::Update(_fDeltaTime) && !IsDestroyed();
+}
+
+void CDeckObject::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
+
+void CDeckObject::Start()
+{
+    ChangeState<CDeckObjectSetupState>(CDeckObjectStateParams(this));
+}
+
+void CDeckObject::Destroy()
+{
+    SetDestroyed();
+    ChangeState<CDeckObjectDestructionState>(CDeckObjectStateParams(this));
+}
+
+void CDeckObject::OnSetupDone()
+{
+    PopState();
+}
 
 void CDeckObject::OnMapSet()
 {
@@ -31,6 +62,30 @@ void CDeckObject::UpdateRenderKey()
     SetRenderKey(GetRenderKey() | 0x8000u);
 }
 
-// No deck object kind is built yet.
-void RegisterDeckFactories(CTDActorManager& /*_Manager*/) {}
+bool CDeckObjectTimedState::Init(const Base::CStateParams* _pParams)
+{
+    Base::CState::Init(_pParams);
+    m_pObject = Base::CState::GetParams<CDeckObjectStateParams>(_pParams).m_pObject;
+    return true;
+}
+
+void CDeckObjectTimedState::OnEnter(Base::CState* _pPreviousState)
+{
+    Base::CState::OnEnter(_pPreviousState);
+    m_fDuration = m_pObject != nullptr ? m_pObject->SetAnimation(GetAnimationName()) : 0.0f;
+}
+
+bool CDeckObjectTimedState::Update(float _fDeltaTime)
+{
+    Base::CState::Update(_fDeltaTime);
+    if (m_pObject == nullptr || GetTimeInState() < m_fDuration)
+        return true;
+    OnAnimationOver();
+    return false;
+}
+
+void RegisterDeckFactories(CTDActorManager& _Manager)
+{
+    _Manager.RegisterFactoryOf<CBomb, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Bomb");
+}
 } // namespace TD

@@ -1,7 +1,10 @@
 // An element the player drops on the field from the deck (mines, decoys,
-// barrels...), drawn over the units of its row.
+// barrels...), drawn over the units of its row. It plays its set-up, after
+// which its kind takes over (OnSetupDone), and plays its destruction before
+// it leaves the level.
 #pragma once
 
+#include "base/State.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 
 namespace Engine
@@ -19,15 +22,71 @@ public:
     // Leaves the map's deck objects.
     ~CDeckObject() override;
 
+    // False once destroyed.
+    bool Update(float _fDeltaTime) override;
     bool CanBeVacuumed() const override { return true; }
     void Accept(CPlayerSkill* _pTool) override;
-    void Start() override {}
+    // The set-up state.
+    void Start() override;
     uint32_t GetRange() const override { return 0; }
-    void DrawCollision(Engine::CRenderTarget*& _pTarget) const { DrawCollisionShapes(_pTarget, nullptr); }
+    // Destroyed flag and the destruction state.
+    void Destroy() override;
+    virtual bool OnZapped() { return false; }
+    // The end of the set-up: the base pops the set-up state.
+    virtual void OnSetupDone();
+    void DrawCollision(Engine::CRenderTarget*& _pTarget) const
+    {
+        DrawCollisionShapes(_pTarget, nullptr);
+    }
 
 protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void UpdateRenderKey() override;
+};
+
+class CDeckObjectStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CDeckObjectStateParams, Base::CStateParams)
+public:
+    CDeckObjectStateParams() = default;
+    explicit CDeckObjectStateParams(CDeckObject* _pObject) : m_pObject(_pObject) {}
+
+    CDeckObject* m_pObject = nullptr;
+};
+
+// Plays an animation on entry and acts once it has played.
+class CDeckObjectTimedState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CDeckObjectTimedState, Base::CState)
+public:
+    // A block of another class is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+
+protected:
+    virtual const char* GetAnimationName() const = 0;
+    // The object may be gone after it.
+    virtual void OnAnimationOver() = 0;
+
+    CDeckObject* m_pObject = nullptr;
+    float m_fDuration = 0.0f;
+};
+
+class CDeckObjectSetupState : public CDeckObjectTimedState
+{
+    BASE_DECLARE_TYPE(CDeckObjectSetupState, CDeckObjectTimedState)
+protected:
+    const char* GetAnimationName() const override { return "Setup"; }
+    void OnAnimationOver() override { m_pObject->OnSetupDone(); }
+};
+
+class CDeckObjectDestructionState : public CDeckObjectTimedState
+{
+    BASE_DECLARE_TYPE(CDeckObjectDestructionState, CDeckObjectTimedState)
+protected:
+    const char* GetAnimationName() const override { return "Destroy"; }
+    void OnAnimationOver() override { m_pObject->RemoveFromLevel(); }
 };
 } // namespace TD

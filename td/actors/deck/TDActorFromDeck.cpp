@@ -1,8 +1,34 @@
 #include "td/actors/deck/TDActorFromDeck.h"
 
+#include "engine/animation/Animation.h"
+#include "engine/app/Application.h"
+#include "engine/app/Localizer.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/objects/Gear.h"
+#include "td/app/TD.h"
+#include "td/level/Map.h"
+
 namespace TD
 {
-CTDActorFromDeck::CTDActorFromDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
+namespace
+{
+Base::CString Localize(const Base::CString& _strIdentifier)
+{
+    if (_strIdentifier.empty())
+        return Base::CString();
+    Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
+    const Engine::CLocalizer* pLocalizer =
+        pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
+    return pLocalizer != nullptr ? pLocalizer->LocalizeText(_strIdentifier) : _strIdentifier;
+}
+} // namespace
+
+CTDActorFromDeck::CTDActorFromDeck(
+    const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
     : CTDActor(_Template), m_DeckTemplate(_Template)
 {
 }
@@ -16,5 +42,106 @@ bool CTDActorFromDeck::Update(float _fDeltaTime)
     if (m_fRangeTimer >= 0.0f)
         m_fRangeTimer -= _fDeltaTime;
     return true;
+}
+
+void CTDActorFromDeck::Render(Engine::CRenderTarget*& _pTarget)
+{
+    if (m_fRangeTimer >= 0.0f)
+        DrawRange(_pTarget);
+    CTDActor::Render(_pTarget);
+}
+
+void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
+{
+    const uint32_t uRange = GetRange();
+    CMap* pMap = GetMap();
+    if (uRange == 0 || pMap == nullptr)
+        return;
+    _pTarget->PushTransformation();
+    _pTarget->SetTransformation(Maths::CTransformation());
+    const Engine::CTypedResourceHandle<Engine::CMaterial> Material =
+        Engine::GetResourceManager().GetNamedResource<Engine::CMaterial>("DefaultMaterial");
+    Material->SetFlags(Engine::MaterialFlagAdditive);
+    const CFloat2 Half(pMap->GetTileWidth() * 0.5f, pMap->GetTileHeight() * 0.5f);
+    const CFloat2 Tile(pMap->GetTileWidth(), pMap->GetTileHeight());
+    const CColor Color(0.2f, 0.2f, 0.3f, 0.2f);
+    pMap->ForEachCellInRange(GetPosition(), static_cast<float>(uRange),
+                             [&](uint8_t _uRow, uint8_t _uColumn)
+                             {
+                                 const CFloat2 Corner = pMap->GetTileCenter(_uRow, _uColumn) - Half;
+                                 _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile),
+                                                   Material, Color);
+                             });
+    Material->SetFlags(Engine::MaterialFlagNone);
+    _pTarget->PopTransformation();
+}
+
+void CTDActorFromDeck::RemoveFromLevel()
+{
+    PopAllStates();
+    if (CMap* pMap = GetMap())
+        pMap->DestroyActor(this);
+    else if (Base::CActor* pParent = GetParentActor())
+        pParent->DestroyChildActor(this);
+    // Deletion waits for the map's next update or the parent's update's end.
+    OnRemovedFromLevel();
+}
+
+void CTDActorFromDeck::Dismantle()
+{
+    const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
+    CTD* pGame = GetGame();
+    if (pTemplate == nullptr || !pTemplate->GetGearTemplate().IsValidHandle() ||
+        !CanBeDismantled() || pGame == nullptr || pGame->GetActorManager() == nullptr)
+        return;
+    CGear* pGear = pGame->GetActorManager()->CreateActor<CGear>(pTemplate->GetGearTemplate());
+    Base::CActor* pParent = GetParentActor();
+    if (pGear != nullptr && pParent != nullptr)
+    {
+        pParent->AddChildActor(std::unique_ptr<CGear>(pGear));
+        pGear->SetPosition(GetPosition());
+        pGear->Activate();
+        pGear->SetMap(GetMap());
+        pGear->Start();
+    }
+    else if (pGear != nullptr)
+        pGame->GetActorManager()->DestroyActor(pGear);
+    Destroy();
+}
+
+uint32_t CTDActorFromDeck::GetCost() const
+{
+    const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
+    return pTemplate != nullptr ? pTemplate->GetCost() : 0;
+}
+
+#define TD_DECK_TEXT(_Method, _Member)                                                             \
+    Base::CString CTDActorFromDeck::_Method() const                                                \
+    {                                                                                              \
+        const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();                          \
+        return pTemplate != nullptr ? Localize(pTemplate->_Member) : Base::CString();              \
+    }
+TD_DECK_TEXT(GetName, m_strNameIdentifier)
+TD_DECK_TEXT(GetDescription, m_strDescriptionIdentifier)
+TD_DECK_TEXT(GetDamageText, m_strDamageIdentifier)
+TD_DECK_TEXT(GetRangeText, m_strRangeIdentifier)
+TD_DECK_TEXT(GetRateText, m_strRateIdentifier)
+TD_DECK_TEXT(GetCooldownText, m_strCooldownIdentifier)
+TD_DECK_TEXT(GetCostText, m_strCostIdentifier)
+#undef TD_DECK_TEXT
+
+Base::CFileName CTDActorFromDeck::GetSkinName() const
+{
+    const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
+    const Engine::CSkinData* pSkin = pTemplate != nullptr ? pTemplate->GetSkin().Get() : nullptr;
+    return pSkin != nullptr ? pSkin->GetFileName() : Base::CFileName();
+}
+
+Base::CFileName CTDActorFromDeck::GetPreviewAnimationName() const
+{
+    const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
+    const Engine::CAnimation* pAnimation =
+        pTemplate != nullptr ? pTemplate->GetAnimation("IdlePreview").Get() : nullptr;
+    return pAnimation != nullptr ? pAnimation->GetFileName() : Base::CFileName();
 }
 } // namespace TD

@@ -1,12 +1,20 @@
 // The base of what the player places from the deck: towers and deck
-// objects. It can show its range, says where it may be built and whether
-// it can be dismantled, and starts its own destruction.
+// objects. It can show its range for a frame, says where it may be built and
+// whether it can be dismantled, gives scripts its template's texts, starts
+// its own destruction and leaves the level when that has played.
 #pragma once
 
 #include <cstdint>
 
+#include "base/FileName.h"
+#include "base/String.h"
 #include "td/actors/TDActor.h"
 #include "td/data/map/MapData.h"
+
+namespace Engine
+{
+class CRenderTarget;
+} // namespace Engine
 
 namespace TD
 {
@@ -14,11 +22,15 @@ class CTDActorFromDeck : public CTDActor
 {
     BASE_DECLARE_TYPE(CTDActorFromDeck, CTDActor)
 public:
-    explicit CTDActorFromDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
+    explicit CTDActorFromDeck(
+        const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
     ~CTDActorFromDeck() override;
 
+    // The range timer falls after the actor's update: a range shown before
+    // the update is gone by the next draw.
     bool Update(float _fDeltaTime) override;
 
+    // For the frame of the call only; callers call it every frame.
     virtual void ShowRange() { m_fRangeTimer = 0.0f; }
     virtual void HideRange() { m_fRangeTimer = -1.0f; }
     // The build tool's last test.
@@ -28,10 +40,39 @@ public:
     virtual bool CanBeDismantled() const { return true; }
     bool IsDestroyed() const { return m_bDestroyed; }
     float GetRangeTimer() const { return m_fRangeTimer; }
-    const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& GetDeckTemplate() const { return m_DeckTemplate; }
+    const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& GetDeckTemplate() const
+    {
+        return m_DeckTemplate;
+    }
+
+    // The range first while it shows, then the actor.
+    void Render(Engine::CRenderTarget*& _pTarget) override;
+    // One additive quad per tile in range; nothing for a range of 0.
+    void DrawRange(Engine::CRenderTarget*& _pTarget);
+    // The states popped, the element gone from the field (deleted at the
+    // map's next update, or by its parent's), then the removal hook.
+    void RemoveFromLevel();
+    // The wrench: a gear from the template's gear takes the element's place,
+    // which starts its destruction. Nothing without a gear template or when
+    // the element refuses.
+    void Dismantle();
+
+    // Localized texts of the template; empty for an empty identifier.
+    uint32_t GetCost() const;
+    Base::CString GetName() const;
+    Base::CString GetDescription() const;
+    Base::CString GetDamageText() const;
+    Base::CString GetRangeText() const;
+    Base::CString GetRateText() const;
+    Base::CString GetCooldownText() const;
+    Base::CString GetCostText() const;
+    Base::CFileName GetSkinName() const;
+    // Empty when the template has no "IdlePreview".
+    Base::CFileName GetPreviewAnimationName() const;
 
 protected:
     void SetDestroyed() { m_bDestroyed = true; }
+    virtual void OnRemovedFromLevel() {}
 
 private:
     bool m_bDestroyed = false;

@@ -1,11 +1,92 @@
 #include "td/actors/objects/Obstacle.h"
 
+#include "td/actors/objects/ObstacleStates.h"
+
 namespace TD
 {
+namespace
+{
+// Obstacles the zapper cannot harm flash in the colour of dust.
+const CColor DustFlashColor(0.302f, 0.278f, 0.2f, 1.0f);
+} // namespace
+
+uint32_t CAlienObject::s_uCount = 0;
+
 CObstacle::CObstacle(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
     : CTDObject(_Template), m_ObstacleTemplate(_Template)
 {
+    if (!m_ObstacleTemplate.IsValidHandle() || !m_ObstacleTemplate->IsDestroyedByZapper())
+        SetHitFlashColor(DustFlashColor);
 }
 
 CObstacle::~CObstacle() = default;
+
+bool CObstacle::Update(float _fDeltaTime)
+{
+    if (!CTDObject::Update(_fDeltaTime))
+        return false;
+    const bool bZappable = m_ObstacleTemplate.IsValidHandle() && m_ObstacleTemplate->IsDestroyedByZapper();
+    if (!bZappable && GetFlashTime() > 0.0f)
+        StartFlash();
+    return true;
+}
+
+void CObstacle::Start()
+{
+    CObstacleStateParams Params(this);
+    ChangeState<CObstacleIdleState>(Params);
+}
+
+bool CObstacle::OnZapped()
+{
+    if (!m_ObstacleTemplate.IsValidHandle() || !m_ObstacleTemplate->IsDestroyedByZapper())
+        return false;
+    StartFlash();
+    return true;
+}
+
+void CObstacle::Render(Engine::CRenderTarget*& _pTarget)
+{
+    CTDObject::Render(_pTarget);
+    if (GetFlashTime() > 0.0f)
+        RenderFlash(_pTarget);
+}
+
+void CObstacle::SetLevel(uint32_t _uLevel)
+{
+    m_uLevel = _uLevel;
+    OnLevelChanged();
+}
+
+void CObstacle::LevelUp()
+{
+    ++m_uLevel;
+    OnLevelChanged();
+}
+
+void CObstacle::LevelDown()
+{
+    if (m_uLevel > 0)
+        --m_uLevel;
+    OnLevelChanged();
+}
+
+void CObstacle::OnDestroy()
+{
+    m_Destroyed.Call();
+    SpawnGeneratedActor();
+}
+
+Base::CString CObstacle::TranslateAnimationName(const Base::CString& _strName) const
+{
+    if (m_uLevel == 0)
+        return _strName;
+    return _strName + "Level" + Base::ConvertToString(m_uLevel + 1);
+}
+
+void CAlienObject::UpdateRenderKey()
+{
+    CObstacle::UpdateRenderKey();
+    SetRenderKey(GetRenderKey() | 0x18000u);
+}
 } // namespace TD

@@ -1,7 +1,14 @@
-// A field object the player can wear down level by level (rocks, haystacks,
-// mushrooms); portals, graves and ninja logs are obstacles too.
+// A field object the player wears down level by level (rocks, haystacks,
+// mushrooms): zapping or drilling keeps its hit flash running, and its
+// states turn the time under attack into levels until the last one removes
+// it. The aliens' own obstacles (graves, ninja logs, portals) are alien
+// objects; graves and ninja logs are counted, and an assault is not over
+// while any exists.
 #pragma once
 
+#include <cstdint>
+
+#include "base/Event.h"
 #include "td/actors/objects/TDObject.h"
 #include "td/data/templates/FamilyTemplates.h"
 
@@ -11,13 +18,75 @@ class CObstacle : public CTDObject
 {
     BASE_DECLARE_TYPE(CObstacle, CTDObject)
 public:
+    using DestroyedEvent = Base::CEvent<void()>;
+
     explicit CObstacle(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template);
     ~CObstacle() override;
 
-    void Start() override {}
+    // A flash started by a drill on an obstacle the zapper cannot harm keeps
+    // running until someone stops it.
+    bool Update(float _fDeltaTime) override;
+    void Start() override;
+    bool OnZapped() override;
+    void Render(Engine::CRenderTarget*& _pTarget) override;
+
+    // 1 for plain obstacles; a level at or above it is destroyed by Idle.
+    virtual uint32_t GetLevelCount() const { return 1; }
+
+    uint32_t GetLevel() const { return m_uLevel; }
+    void SetLevel(uint32_t _uLevel);
+    void LevelUp();
+    void IncreaseLevel() { LevelUp(); }
+    // At level 0 nothing changes: the level never wraps.
+    void LevelDown();
+    void DecreaseLevel() { LevelDown(); }
+    bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
+    bool IsFlashing() const { return IsUnderAttack(); }
+
     const Engine::CTypedResourceHandle<CObstacleTemplate>& GetObstacleTemplate() const { return m_ObstacleTemplate; }
+    void RegisterToEventDestroyed(DestroyedEvent::Subscriber* _pS) { m_Destroyed.AddSubscriber(_pS); }
+    void UnregisterFromEventDestroyed(DestroyedEvent::Subscriber* _pS) { m_Destroyed.RemoveSubscriber(_pS); }
+
+protected:
+    virtual void OnLevelChanged() {}
+    void OnDestroy() override;
+    // Above level 0 the names carry "Level" and level + 1 (IdleLevel2).
+    Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
 
 private:
+    DestroyedEvent m_Destroyed;
     Engine::CTypedResourceHandle<CObstacleTemplate> m_ObstacleTemplate;
+    uint32_t m_uLevel = 0;
 };
+
+class CAlienObject : public CObstacle
+{
+    BASE_DECLARE_TYPE(CAlienObject, CObstacle)
+public:
+    using CObstacle::CObstacle;
+
+    // The graves and ninja logs in existence: one counter for the program,
+    // read by the end of an assault.
+    static uint32_t GetCount() { return s_uCount; }
+    static uint32_t& GetCountRef() { return s_uCount; }
+
+protected:
+    void UpdateRenderKey() override;
+    // For the kinds that spawn aliens; the count never goes below 0.
+    static void AddSpawner() { ++s_uCount; }
+    static void RemoveSpawner()
+    {
+        if (s_uCount > 0)
+            --s_uCount;
+    }
+
+private:
+    static uint32_t s_uCount;
+};
+
+// The same counter under the name the assault reads.
+inline uint32_t SpawnerCount()
+{
+    return CAlienObject::GetCount();
+}
 } // namespace TD

@@ -1,21 +1,88 @@
-// The aliens' portal: an obstacle that opens for creeps and closes again.
+// The aliens' portal: an obstacle that opens for creeps, stays open for
+// game parameter 64 seconds or until it is zapped down, and then closes
+// with every other portal of the map. It is never removed: destroyed, it
+// only goes back to idle. Closed, it plays its names with "Closed" added.
 #pragma once
 
-#include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/ObstacleStates.h"
 
 namespace TD
 {
-class CPortal : public CObstacle
-{
-    BASE_DECLARE_TYPE(CPortal, CObstacle)
-public:
-    using CObstacle::CObstacle;
+class CPortal;
 
-    void Open() { m_bOpen = true; }
-    void Close() { m_bOpen = false; }
+class CPortalStateParams : public CObstacleStateParams
+{
+    BASE_DECLARE_TYPE(CPortalStateParams, CObstacleStateParams)
+public:
+    // Stores the portal as the obstacle too.
+    void SetPortal(CPortal* _pPortal);
+    CPortal* GetPortal() const { return m_pPortal; }
+
+private:
+    CPortal* m_pPortal = nullptr;
+};
+
+class CPortal : public CAlienObject
+{
+    BASE_DECLARE_TYPE(CPortal, CAlienObject)
+public:
+    using CAlienObject::CAlienObject;
+
+    // Opening an open portal enters a new open state; the open time goes on.
+    void Open();
+    // The flag goes after the state change, and the open time with it.
+    void Close();
     bool IsOpen() const { return m_bOpen; }
+    float GetOpenTime() const { return m_fOpenTime; }
+
+    bool Update(float _fDeltaTime) override;
+    // Only an open portal reacts to the zapper.
+    bool OnZapped() override;
+    // Back to idle: the portal stays on the map.
+    void Destroy() override;
+
+protected:
+    void OnLevelChanged() override;
+    Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    // Beneath every other actor of the map.
+    void UpdateRenderKey() override;
 
 private:
     bool m_bOpen = false;
+    float m_fOpenTime = 0.0f;
+};
+
+class CPortalState : public CObstacleState
+{
+    BASE_DECLARE_TYPE(CPortalState, CObstacleState)
+public:
+    // The obstacle's block first, then a portal block (fatal otherwise).
+    bool Init(const Base::CStateParams* _pParams) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    // Idle once the animation has played.
+    bool Update(float _fDeltaTime) override;
+    CPortal* GetPortal() const { return m_pPortal; }
+
+protected:
+    virtual const char* GetAnimationName() const = 0;
+
+    CPortalStateParams m_PortalParams;
+    CPortal* m_pPortal = nullptr;
+};
+
+class CPortalOpenState : public CPortalState
+{
+    BASE_DECLARE_TYPE(CPortalOpenState, CPortalState)
+
+protected:
+    const char* GetAnimationName() const override { return "Open"; }
+};
+
+class CPortalCloseState : public CPortalState
+{
+    BASE_DECLARE_TYPE(CPortalCloseState, CPortalState)
+
+protected:
+    const char* GetAnimationName() const override { return "Close"; }
 };
 } // namespace TD

@@ -1,5 +1,7 @@
 #include "td/actors/objects/TDObject.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
 #include "td/level/Map.h"
 
 namespace TD
@@ -10,7 +12,10 @@ CTDObject::~CTDObject()
         GetMap()->RemoveTDObject(this);
 }
 
-void CTDObject::Accept(CPlayerSkill* /*_pTool*/) {}
+void CTDObject::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
 
 void CTDObject::Destroy()
 {

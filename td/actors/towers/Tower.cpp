@@ -1,27 +1,171 @@
 #include "td/actors/towers/Tower.h"
 
+#include "td/actors/tools/PlayerSkill.h"
+
+#include "base/Assert.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/animation/Skin.h"
+#include "engine/render/Material.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/modifiers/ModifierFactory.h"
+#include "game/params/GameParams.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/AreaDamage.h"
+#include "td/actors/towers/Frost.h"
 #include "td/actors/towers/Targeting.h"
+#include "td/actors/towers/TowerProjectile.h"
+#include "td/actors/towers/TowerStates.h"
+#include "td/app/TD.h"
 #include "td/level/Map.h"
 
 namespace TD
 {
-CTower::CTower(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
-    : CTDActorFromDeck(_Template), m_TowerTemplate(_Template)
+namespace
 {
+// Game parameter ids.
+constexpr uint32_t ParamZapToOverclock = 9;
+constexpr uint32_t ParamZapToThaw = 10;
+constexpr uint32_t ParamDisassemblyTime = 11;
+constexpr uint32_t ParamFrostToGrow = 12;
+constexpr uint32_t ParamFrostToFreeze = 13;
+// Game resource path id of the ice's template.
+constexpr uint32_t PathFrostTemplate = 9;
+
+CTowerParams ParamsOf(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
+{
+    const CTowerTemplate* pTemplate = _Template.Get();
+    return pTemplate != nullptr ? pTemplate->GetParams() : CTowerParams();
+}
+} // namespace
+
+CTower::CTower(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
+    : CTDActorFromDeck(_Template), m_TowerTemplate(_Template), m_Params(ParamsOf(_Template))
+{
+    m_fShootTimer = m_Params.m_fShootingDelay;
+    m_AlienDestroyedSubscriber.Set(this, &CTower::OnAlienDestroyed);
 }
 
 CTower::~CTower()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
+    {
+        if (m_bSubscribed)
+            GetMap()->UnregisterFromEventAlienDestroyed(&m_AlienDestroyedSubscriber);
         GetMap()->UnlinkActor(this);
+    }
 }
 
-void CTower::Accept(CPlayerSkill* /*_pTool*/) {}
+bool CTower::Update(float _fDeltaTime)
+{
+    if (!CTDActorFromDeck::Update(_fDeltaTime))
+        return false;
+
+    if (m_fDisassemblyTimer >= 0.0f && !IsDestroyed())
+    {
+        m_fDisassemblyTimer += _fDeltaTime;
+        if (Game::GetGameParam(ParamDisassemblyTime) <= m_fDisassemblyTimer)
+        {
+            SetDestroyed();
+            ChangeState<CTowerDestructionState>(CTowerStateParams(this));
+        }
+    }
+
+    if (CanFreeze())
+        UpdateFrost(_fDeltaTime);
+
+    if (m_fCoolDownRemaining > 0.0f)
+    {
+        m_fCoolDownRemaining -= _fDeltaTime * m_fCoolDownSpeed;
+        const CTowerState* pState = Base::DynamicCast<CTowerState>(GetCurrentState());
+        if ((pState == nullptr || !pState->KeepsAnimationSpeed()) && GetSkin() != nullptr)
+            GetSkin()->SetAnimationSpeedRatio(m_fCoolDownSpeed);
+        m_fCoolDownSpeed = 1.0f;
+    }
+
+    if (m_pFrost == nullptr)
+    {
+        if (!IsCoolingDown() && !m_bOverclocked &&
+            Game::GetGameParam(ParamZapToOverclock) <= GetFlashTime())
+            Overclock();
+    }
+    else if (Game::GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
+    {
+        ResetFrost();
+        StopFlash();
+        ResetFlashTime();
+    }
+    return true;
+}
+
+void CTower::UpdateFrost(float _fDeltaTime)
+{
+    m_fFrost += _fDeltaTime * m_fFrostSpeed;
+    if (Game::GetGameParam(ParamFrostToFreeze) <= m_fFrost)
+        Freeze();
+    else if (Game::GetGameParam(ParamFrostToGrow) <= m_fFrost)
+    {
+        if (m_pFrost == nullptr)
+            m_pFrost = CreateFrost(false);
+        else if (!m_pFrost->IsPartlyFrozen())
+            m_pFrost->IncreaseLevel();
+    }
+    m_fFrostSpeed = 1.0f;
+}
+
+CFrost* CTower::CreateFrost(bool _bFrozen)
+{
+    const Engine::CTypedResourceHandle<CTDActorTemplate> Template(
+        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathFrostTemplate)));
+    if (!Template.IsValidHandle())
+        return nullptr;
+    auto pFrost = std::make_unique<CFrost>(Template);
+    pFrost->Activate();
+    pFrost->SetMap(GetMap());
+    pFrost->SetPosition(GetPosition());
+    if (_bFrozen)
+        pFrost->SetFrozen();
+    pFrost->Start();
+    if (!_bFrozen)
+        pFrost->IncreaseLevel();
+    Base::CActor* pParent = GetParentActor();
+    // Nothing would own an ice without a parent to put it under.
+    if (pParent == nullptr)
+        return nullptr;
+    return pParent->AddChildActor(std::move(pFrost));
+}
+
+void CTower::ForgetFrost()
+{
+    if (m_pFrost != nullptr)
+        m_pFrost->Thaw();
+    m_pFrost = nullptr;
+    m_fFrost = 0.0f;
+}
+
+void CTower::Accept(CPlayerSkill* _pTool)
+{
+    _pTool->UseOn(this);
+}
+
+void CTower::Start()
+{
+    ChangeState<CTowerSetupState>(CTowerStateParams(this));
+}
 
 uint32_t CTower::GetRange() const
 {
-    const CTowerTemplate* pTemplate = m_TowerTemplate.Get();
-    return pTemplate != nullptr ? pTemplate->GetParams().m_uRange : 0;
+    return m_Params.m_uRange;
+}
+
+void CTower::Destroy()
+{
+    SetDestroyed();
+    ChangeState<CTowerDestructionState>(CTowerStateParams(this));
+    ForgetFrost();
 }
 
 CCreep* CTower::FindTarget(uint32_t _uRange) const
@@ -29,15 +173,249 @@ CCreep* CTower::FindTarget(uint32_t _uRange) const
     return FindTowerTarget(*this, _uRange);
 }
 
+void CTower::ClearTarget()
+{
+    m_fShootTimer = 0.0f;
+    if (m_pTarget != nullptr)
+        FireAtTarget();
+    m_pTarget = nullptr;
+}
+
+bool CTower::IsReadyToShoot() const
+{
+    return m_Params.m_fShootingDelay <= m_fShootTimer;
+}
+
+float CTower::GetFireRate() const
+{
+    // A tower that fires every frame has no rate per delay to show.
+    if (!(m_Params.m_fShootingDelay > 0.0f))
+        return 0.0f;
+    return static_cast<float>(m_Params.m_iImpactPower) / m_Params.m_fShootingDelay * 60.0f;
+}
+
+float CTower::GetOverclockedFireRate() const
+{
+    return GetFireRate() * 2.0f;
+}
+
+float CTower::GetAverageOverclockedFireRate() const
+{
+    const float fCycle = m_Params.m_fOverclockDuration + m_Params.m_fDownDuration;
+    if (!(fCycle > 0.0f))
+        return 0.0f;
+    return GetOverclockedFireRate() * m_Params.m_fOverclockDuration / fCycle;
+}
+
+void CTower::Overclock()
+{
+    if (m_bOverclocked || IsFrozen())
+        return;
+    m_fOverclockTime = 0.0f;
+    m_bOverclocked = true;
+    m_Overclocked.Call(this);
+}
+
+void CTower::Zap()
+{
+    if (m_pFrost != nullptr)
+        m_pFrost->StartFlash();
+    else if (!m_bOverclocked)
+        StartFlash();
+}
+
+void CTower::EndOverclock()
+{
+    ResetFlashTime();
+    m_bOverclocked = false;
+    m_fCoolDownRemaining = m_Params.m_fDownDuration;
+    m_fCoolDownSpeed = 1.0f;
+    m_fShootTimer = 0.0f;
+    OnOverclockEnded();
+}
+
+float CTower::GetCoolDownTime() const
+{
+    return m_Params.m_fDownDuration / m_fCoolDownSpeed;
+}
+
+void CTower::SetCoolDownSpeed(float _fCoolDownSpeed)
+{
+    Base::Assert(_fCoolDownSpeed > 0.0f, "_fCoolDownSpeed > 0.0f", "", 0);
+    if (_fCoolDownSpeed > m_fCoolDownSpeed)
+        m_fCoolDownSpeed = _fCoolDownSpeed;
+}
+
+void CTower::StopCoolDown()
+{
+    m_fCoolDownRemaining = 0.0f;
+    m_fShootTimer = 0.0f;
+    if (GetSkin() != nullptr)
+        GetSkin()->SetAnimationSpeedRatio(1.0f);
+}
+
+bool CTower::IsFrozen() const
+{
+    return m_pFrost != nullptr && m_pFrost->IsFrozen();
+}
+
+bool CTower::CanFreeze() const
+{
+    return m_bFrostEnabled && CanBeFrozen() && !m_bOverclocked && !IsFrozen();
+}
+
+void CTower::Freeze()
+{
+    if (m_pFrost != nullptr)
+        m_pFrost->SetFrozen();
+    else
+        m_pFrost = CreateFrost(true);
+    m_fShootTimer = 0.0f;
+    m_bOverclocked = false;
+    ResetFlashTime();
+    m_pTarget = nullptr;
+    StopFlash();
+    m_fCoolDownRemaining = 0.0f;
+    m_fCoolDownSpeed = 1.0f;
+    OnFrozen();
+}
+
+void CTower::ResetFrost()
+{
+    ForgetFrost();
+}
+
+void CTower::StartDisassembly(CTDActor* _pDisassembler)
+{
+    m_fDisassemblyTimer = 0.0f;
+    m_pDisassembler = _pDisassembler;
+    ForgetFrost();
+    OnDisassemblyStarted();
+}
+
+void CTower::StopDisassembly()
+{
+    m_pDisassembler = nullptr;
+    m_fDisassemblyTimer = -1.0f;
+}
+
+bool CTower::CanBeDisassembledBy(const CTDActor* _pActor) const
+{
+    return (m_fDisassemblyTimer < 0.0f || _pActor == m_pDisassembler) && !IsDestroyed() &&
+           Base::CStateMachine::IsActive();
+}
+
+CTDActor* CTower::SpawnGeneratedObject()
+{
+    const CTowerTemplate* pTemplate = m_TowerTemplate.Get();
+    CTD* pGame = GetGame();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() ||
+        pGame == nullptr || pGame->GetActorManager() == nullptr)
+        return nullptr;
+    CTDActor* pActor =
+        pGame->GetActorManager()->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
+    if (pActor == nullptr)
+        return nullptr;
+    Base::CActor* pParent = GetParentActor();
+    if (pParent == nullptr)
+    {
+        pGame->GetActorManager()->DestroyActor(pActor);
+        return nullptr;
+    }
+    pParent->AddChildActor(std::unique_ptr<CTDActor>(pActor));
+    pActor->SetPosition(GetPosition());
+    pActor->Activate();
+    pActor->SetMap(GetMap());
+    return pActor;
+}
+
+CFloat2 CTower::GetFireOffset() const
+{
+    const Engine::CSkin* pSkin = GetSkin();
+    if (pSkin == nullptr)
+        return CFloat2();
+    const CFloat3 Pivot = pSkin->GetPivotPosition();
+    CFloat3 Fire = Pivot;
+    if (Engine::CSkeleton* pSkeleton = pSkin->GetSkeleton())
+        if (Engine::CJoint* pJoint = pSkeleton->GetRoot()->FindJointByName("DUMMY_FIRE"))
+            Fire = pJoint->GetWorldTransformation().GetTranslation();
+    return CFloat2(Fire.x - Pivot.x, Fire.y - Pivot.y);
+}
+
+void CTower::FireAtTarget()
+{
+    const CTowerTemplate* pTemplate = m_TowerTemplate.Get();
+    if (m_pTarget == nullptr || pTemplate == nullptr)
+        return;
+    if (!pTemplate->GetFiredObjectTemplate().IsValidHandle())
+    {
+        m_pTarget->Damage(static_cast<float>(m_Params.m_iImpactPower));
+        PlaySound("Impact");
+        PlaceModifiers(*pTemplate, m_pTarget);
+        return;
+    }
+    const CFloat2 ToTarget = m_pTarget->GetPosition() - GetPosition();
+    const float fDistance2 = ToTarget.x * ToTarget.x + ToTarget.y * ToTarget.y;
+    Base::CActor* pParent = GetParentActor();
+    if (fDistance2 <= 0.0f || pParent == nullptr)
+        return;
+    const CFloat2 Direction = ToTarget / std::sqrt(fDistance2);
+    auto pProjectile = std::make_unique<CTowerProjectile>(
+        GetPosition() + GetFireOffset(), Direction, m_pTarget, pTemplate->GetFiredObjectTemplate());
+    pProjectile->SetTowerTemplate(m_TowerTemplate);
+    pProjectile->SetImpactSoundName(TranslateAnimationName("Impact"));
+    CTowerProjectile* pAdded = pParent->AddChildActor(std::move(pProjectile));
+    if (pAdded != nullptr)
+        ConfigureProjectile(pAdded);
+}
+
+void CTower::Render(Engine::CRenderTarget*& _pTarget)
+{
+    CTDActorFromDeck::Render(_pTarget);
+    Engine::CSkin* pSkin = GetSkin();
+    if (m_pFrost != nullptr && pSkin != nullptr)
+    {
+        const Engine::CTypedResourceHandle<Engine::CMaterial> Material = pSkin->GetMaterial();
+        if (Material.IsValidHandle())
+            Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
+        pSkin->SetColor(m_pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f)
+                                             : CColor(0.0f, 0.02f, 0.784f, 1.0f));
+        CTDActor::Render(_pTarget);
+        pSkin->SetColor(colorWhite());
+        if (Material.IsValidHandle())
+            Material->SetFlags(Engine::MaterialFlagNone);
+    }
+    if (GetHitFlash().IsRunning())
+        RenderFlash(_pTarget);
+}
+
 void CTower::OnMapSet()
 {
-    if (GetMap() != nullptr)
-        GetMap()->AddTower(this, GetPosition());
+    if (GetMap() == nullptr)
+        return;
+    GetMap()->AddTower(this, GetPosition());
+    if (!m_bSubscribed)
+    {
+        GetMap()->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+        m_bSubscribed = true;
+    }
 }
 
 void CTower::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
 {
     if (GetMap() != nullptr)
         GetMap()->AddTower(this, _New);
+}
+
+void CTower::UpdateRenderKey()
+{
+    CTDActor::UpdateRenderKey();
+    SetRenderKey(GetRenderKey() | 0x4000u);
+}
+
+void CTower::OnAlienDestroyed(CCreep* _pCreep)
+{
+    if (_pCreep == m_pTarget)
+        m_pTarget = nullptr;
 }
 } // namespace TD

@@ -18,7 +18,6 @@
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/data/DataFileTypes.h"
-#include "td/level/Player.h"
 
 namespace
 {
@@ -300,37 +299,4 @@ TEST_F(LevelProgression, AStoryStepThatIsNoLevelIsReported)
     EXPECT_EQ(Levels.GetLevelInfo(0)->GetStepFileName(), Base::CFileName("Data/Levels/Plain.ahslevel"));
 }
 
-struct SCogCase
-{
-    uint32_t m_Start;
-    uint32_t m_Add;
-    uint32_t m_Expected;
-};
-
-class PlayerCogs : public testing::TestWithParam<SCogCase>
-{
-};
-
-TEST_P(PlayerCogs, AddingStopsAtTheCap)
-{
-    TD::CTYXPlayer Player;
-    Player.SetCogs(GetParam().m_Start);
-    Player.AddCogs(GetParam().m_Add);
-    EXPECT_EQ(Player.GetCogs(), GetParam().m_Expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PlayerCogs,
-                         testing::Values(SCogCase{0, 30, 30}, SCogCase{9990, 9, 9999}, SCogCase{9990, 10, 9999},
-                                         SCogCase{5, std::numeric_limits<uint32_t>::max(), 9999},
-                                         SCogCase{20000, 0, 9999}));
-
-TEST(PlayerCogs, RemovingMoreThanHeldPaysNothing)
-{
-    TD::CTYXPlayer Player;
-    Player.SetCogs(20);
-    EXPECT_FALSE(Player.RemoveCogs(30));
-    EXPECT_EQ(Player.GetCogs(), 20u);
-    EXPECT_TRUE(Player.RemoveCogs(20));
-    EXPECT_EQ(Player.GetCogs(), 0u);
-}
 } // namespace

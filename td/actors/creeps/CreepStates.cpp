@@ -1,0 +1,396 @@
+#include "td/actors/creeps/CreepStates.h"
+
+#include <cmath>
+
+#include "engine/animation/Animation.h"
+#include "engine/animation/Skin.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/CreepObjective.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+// The walk shared by GoToCow and a moving Skill state: the objective search,
+// the path switch, the exit; false when none of them applied and the creep
+// still has to walk (or enter a portal).
+bool LookAround(CCreep* _pCreep)
+{
+    if (ICreepObjective* pObjective = _pCreep->FindObjective())
+    {
+        _pCreep->SetObjective(pObjective);
+        if (!_pCreep->IsOnWaypoints())
+            _pCreep->SwitchToWaypoints();
+        _pCreep->ChangeState<CCreepCarryCowState>(CCreepStateParams(_pCreep));
+        return true;
+    }
+    if (_pCreep->IsAtEndOfEntranceSpline())
+    {
+        _pCreep->SwitchToWaypoints();
+        return true;
+    }
+    if (_pCreep->HasReachedExit())
+    {
+        _pCreep->ChangeState<CCreepEscapeState>(CCreepStateParams(_pCreep));
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool CCreepState::Init(const Base::CStateParams* _pParams)
+{
+    Base::CState::Init(_pParams);
+    const CCreepStateParams& Params = GetParams<CCreepStateParams>(_pParams);
+    m_pCreep = Params.m_pCreep;
+    m_Params.m_pCreep = Params.m_pCreep;
+    return true;
+}
+
+void CCreepState::PlayTimed(const char* _szName)
+{
+    m_fLength = m_pCreep != nullptr ? m_pCreep->SetAnimation(_szName) : 0.0f;
+}
+
+void CCreepState::ResumeWalking()
+{
+    if (m_pCreep->IsDead())
+        m_pCreep->ChangeState<CCreepDieState>(m_Params);
+    else if (m_pCreep->GetCarriedObjective() != nullptr)
+        m_pCreep->ChangeState<CCreepCarryCowState>(m_Params);
+    else
+        m_pCreep->ChangeState<CCreepGoToCowState>(m_Params);
+}
+
+void CCreepSpawnState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("Spawn");
+}
+
+bool CCreepSpawnState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (GetTimeInState() > m_fLength)
+        m_pCreep->GoToObjective();
+    return true;
+}
+
+void CCreepGoToCowState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    m_pCreep->SetAnimation("GoToCow");
+}
+
+bool CCreepGoToCowState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    m_pCreep->RequestAnimationFollowsSpeed();
+    if (m_pCreep->IsDead())
+        m_pCreep->ChangeState<CCreepDieState>(m_Params);
+    else if (LookAround(m_pCreep))
+        return true;
+    else if (m_pCreep->CanTeleport())
+        m_pCreep->PushState<CCreepTeleportInState>(m_Params);
+    else
+        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+    return true;
+}
+
+void CCreepCarryCowState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    m_pCreep->SetAnimation("CarryCow");
+}
+
+bool CCreepCarryCowState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    m_pCreep->RequestAnimationFollowsSpeed();
+    if (m_pCreep->IsDead())
+        m_pCreep->ChangeState<CCreepDieState>(m_Params);
+    else if (m_pCreep->HasReachedExit())
+        m_pCreep->ChangeState<CCreepEscapeState>(m_Params);
+    else if (m_pCreep->CanTeleport())
+        m_pCreep->PushState<CCreepTeleportInState>(m_Params);
+    else
+        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+    return true;
+}
+
+void CCreepEscapeState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("Escape");
+    m_pCreep->ReleaseObjective();
+}
+
+bool CCreepEscapeState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver() && m_pCreep->GetMap() != nullptr)
+    {
+        // Nothing of the creep may be touched after Destroy.
+        CCreep* pCreep = m_pCreep;
+        pCreep->GetMap()->RemoveCreep(pCreep);
+        pCreep->Destroy();
+        return false;
+    }
+    return true;
+}
+
+void CCreepDieState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("Die");
+    m_pCreep->DropObjective();
+}
+
+bool CCreepDieState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver() && m_pCreep->GetMap() != nullptr)
+    {
+        m_pCreep->Despawn();
+        return false;
+    }
+    return true;
+}
+
+void CCreepTeleportInState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("TeleportIn");
+    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+        pObjective->TeleportIn();
+}
+
+bool CCreepTeleportInState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver())
+        m_pCreep->ChangeState<CCreepTeleportOutState>(m_Params);
+    return true;
+}
+
+void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    // Popping back from a state pushed above re-enters: relocate once.
+    if (m_bEntered)
+        return;
+    m_bEntered = true;
+    PlayTimed("TeleportOut");
+    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+        pObjective->TeleportOut();
+    CMap* pMap = m_pCreep->GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return;
+    const STileCoord Start = pMap->GetClampedTile(m_pCreep->GetPosition());
+    const bool bOnWaypoints = m_pCreep->IsOnWaypoints();
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pMap->GetTile(uRow, uColumn);
+            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()) ||
+                (uRow == Start.m_uRow && uColumn == Start.m_uColumn))
+                continue;
+            float fDistance = 0.0f;
+            const Maths::CLinearSpline* pPath =
+                pMap->FindClosestSpline(pMap->GetTileCenter(uRow, uColumn), &fDistance, bOnWaypoints);
+            m_pCreep->ForcePosition(pPath, fDistance);
+        }
+    }
+}
+
+bool CCreepTeleportOutState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver())
+        m_pCreep->PopState();
+    return true;
+}
+
+void CCreepTeleportOutState::OnLeave(Base::CState* _pNextState)
+{
+    CCreepState::OnLeave(_pNextState);
+    m_pCreep->StartTeleportCooldown();
+}
+
+void CCreepSkillState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("Skill");
+}
+
+bool CCreepSkillState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (m_pCreep->CanMoveDuringSkill() && !m_pCreep->IsDead() && m_pCreep->GetCarriedObjective() == nullptr)
+    {
+        m_pCreep->RequestAnimationFollowsSpeed();
+        if (LookAround(m_pCreep))
+            return true;
+        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+    }
+    else if (m_pCreep->CanMoveDuringSkill() && !m_pCreep->IsDead())
+    {
+        m_pCreep->RequestAnimationFollowsSpeed();
+        if (m_pCreep->HasReachedExit())
+        {
+            m_pCreep->ChangeState<CCreepEscapeState>(m_Params);
+            return true;
+        }
+        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+    }
+    if (IsAnimationOver())
+        ResumeWalking();
+    return true;
+}
+
+CCreepOpenPortalState::CCreepOpenPortalState()
+{
+    m_MessageSubscriber.Set(this, &CCreepOpenPortalState::OnAnimationMessage);
+}
+
+void CCreepOpenPortalState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("OpenPortal");
+    if (!m_bSubscribed && m_pCreep->GetSkin() != nullptr)
+    {
+        m_pCreep->GetSkin()->RegisterToEventAnimationMessage(&m_MessageSubscriber);
+        m_bSubscribed = true;
+    }
+}
+
+bool CCreepOpenPortalState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver())
+        ResumeWalking();
+    return true;
+}
+
+void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
+{
+    if (m_bSubscribed && m_pCreep->GetSkin() != nullptr)
+        m_pCreep->GetSkin()->UnregisterFromEventAnimationMessage(&m_MessageSubscriber);
+    m_bSubscribed = false;
+    CCreepState::OnLeave(_pNextState);
+}
+
+void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
+{
+    if (_Message.m_TypeID == OpenMessageType && m_pCreep->GetMap() != nullptr)
+        m_pCreep->GetMap()->OpenAllPortals();
+}
+
+bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)
+{
+    CCreepState::Init(_pParams);
+    m_Target = GetParams<CCreepRocketJumpStateParams>(_pParams).m_Target;
+    return true;
+}
+
+void CCreepStartRocketJumpState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("Skill");
+}
+
+bool CCreepStartRocketJumpState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver())
+        m_pCreep->ChangeState<CCreepRocketJumpState>(CCreepRocketJumpStateParams(m_pCreep, m_Target));
+    return true;
+}
+
+bool CCreepRocketJumpState::Init(const Base::CStateParams* _pParams)
+{
+    CCreepState::Init(_pParams);
+    m_Target = GetParams<CCreepRocketJumpStateParams>(_pParams).m_Target;
+    m_Start = m_pCreep != nullptr ? m_pCreep->GetPosition() : CFloat2(0.0f, 0.0f);
+    const CFloat2 Delta = m_Target - m_Start;
+    const float fDistance = std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);
+    m_fSpeed = SpeedPerDistance * fDistance;
+    if (fDistance > 0.0f)
+        m_Direction = CFloat2(Delta.x / fDistance, Delta.y / fDistance);
+    else
+        Base::ReportAssertion(false, "fLength != 0", "Normalizing a null vector", "", 0);
+    return true;
+}
+
+void CCreepRocketJumpState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    m_pCreep->SetAnimation("Jumping");
+    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+    {
+        const Base::CString& strName = m_pCreep->GetObjectiveRocketJumpAnimName();
+        if (CTDActor* pActor = pObjective->GetObjectiveActor())
+            pActor->SetAnimation(strName.empty() ? Base::CString("RocketJump") : strName);
+    }
+}
+
+void CCreepRocketJumpState::FollowWithObjective()
+{
+    ICreepObjective* pObjective = m_pCreep->GetCarriedObjective();
+    CTDActor* pActor = pObjective != nullptr ? pObjective->GetObjectiveActor() : nullptr;
+    if (pActor == nullptr)
+        return;
+    pActor->SetPosition(m_pCreep->GetPosition());
+    if (pActor->IsFlipped() != m_pCreep->IsFlipped())
+        pActor->Flip();
+}
+
+bool CCreepRocketJumpState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (GetTimeInState() <= Duration)
+    {
+        m_pCreep->SetPosition(m_pCreep->GetPosition() + m_Direction * (m_fSpeed * _fDeltaTime));
+        FollowWithObjective();
+        return true;
+    }
+    CMap* pMap = m_pCreep->GetMap();
+    float fDistance = 0.0f;
+    const Maths::CLinearSpline* pPath =
+        pMap != nullptr ? pMap->FindClosestSpline(m_Target, &fDistance, m_pCreep->IsOnWaypoints()) : nullptr;
+    if (pPath != nullptr)
+        m_pCreep->ForcePosition(pPath, fDistance);
+    else
+    {
+        // Reported by ForcePosition; a landing on no path takes the creep back
+        // to where it left its own.
+        m_pCreep->ForcePosition(nullptr, 0.0f);
+        m_pCreep->ForcePosition(m_pCreep->GetPath(), m_pCreep->GetPathDistance());
+    }
+    FollowWithObjective();
+    m_pCreep->ChangeState<CCreepEndRocketJumpState>(m_Params);
+    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+    {
+        if (CTDActor* pActor = pObjective->GetObjectiveActor())
+            pActor->SetAnimation("Carried");
+        pObjective->SetPathPosition(m_pCreep->GetPathDistance());
+    }
+    return true;
+}
+
+void CCreepEndRocketJumpState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCreepState::OnEnter(_pPreviousState);
+    PlayTimed("Land");
+}
+
+bool CCreepEndRocketJumpState::Update(float _fDeltaTime)
+{
+    CCreepState::Update(_fDeltaTime);
+    if (IsAnimationOver())
+        ResumeWalking();
+    return true;
+}
+} // namespace TD

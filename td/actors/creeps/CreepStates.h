@@ -1,0 +1,197 @@
+// The creep's states: it spawns, walks its entrance path to the cows, carries
+// one along the waypoint path, escapes or dies, passes through open portals,
+// opens them (the teleporter) and rocket-jumps (the soldier). Each state is
+// entered with a block naming its creep; the walking states test for death,
+// the ones that last an animation do not.
+#pragma once
+
+#include "base/EventSubscriber.h"
+#include "base/State.h"
+#include "base/maths/Vector2.h"
+
+namespace Engine
+{
+class CAnimationMessage;
+} // namespace Engine
+
+namespace TD
+{
+class CCreep;
+
+class CCreepStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CCreepStateParams, Base::CStateParams)
+public:
+    CCreepStateParams() = default;
+    explicit CCreepStateParams(CCreep* _pCreep) : m_pCreep(_pCreep) {}
+
+    CCreep* m_pCreep = nullptr;
+};
+
+// Where a rocket jump lands.
+class CCreepRocketJumpStateParams : public CCreepStateParams
+{
+    BASE_DECLARE_TYPE(CCreepRocketJumpStateParams, CCreepStateParams)
+public:
+    CCreepRocketJumpStateParams() = default;
+    CCreepRocketJumpStateParams(CCreep* _pCreep, const CFloat2& _Target) : CCreepStateParams(_pCreep), m_Target(_Target)
+    {
+    }
+
+    CFloat2 m_Target;
+};
+
+class CCreepState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CCreepState, Base::CState)
+public:
+    // A block of another class is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    CCreep* GetCreep() const { return m_pCreep; }
+
+protected:
+    // Plays the animation and keeps its length for IsAnimationOver.
+    void PlayTimed(const char* _szName);
+    bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }
+    // Dead: Die; carrying: CarryCow; else GoToCow.
+    void ResumeWalking();
+
+    CCreepStateParams m_Params;
+    CCreep* m_pCreep = nullptr;
+    float m_fLength = 0.0f;
+};
+
+class CCreepSpawnState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepSpawnState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCreepGoToCowState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepGoToCowState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCreepCarryCowState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepCarryCowState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCreepEscapeState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepEscapeState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCreepDieState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepDieState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCreepTeleportInState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepTeleportInState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCreepTeleportOutState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepTeleportOutState, CCreepState)
+public:
+    // Onto the path through the other portal tiles, the last one winning.
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    // The teleport lock starts here.
+    void OnLeave(Base::CState* _pNextState) override;
+
+private:
+    bool m_bEntered = false;
+};
+
+class CCreepSkillState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepSkillState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+// The teleporter's: a type-5 message of its animation opens the map's
+// portals; without it nothing opens.
+class CCreepOpenPortalState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepOpenPortalState, CCreepState)
+public:
+    static constexpr int32_t OpenMessageType = 5;
+
+    CCreepOpenPortalState();
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    void OnLeave(Base::CState* _pNextState) override;
+    virtual void OnAnimationMessage(const Engine::CAnimationMessage& _Message);
+
+private:
+    Base::CEventMemberSubscriber<CCreepOpenPortalState, void(const Engine::CAnimationMessage&)> m_MessageSubscriber;
+    bool m_bSubscribed = false;
+};
+
+class CCreepStartRocketJumpState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepStartRocketJumpState, CCreepState)
+public:
+    bool Init(const Base::CStateParams* _pParams) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+
+private:
+    CFloat2 m_Target;
+};
+
+// A straight flight to the target at 0.75 of its distance per second, so it
+// lasts 4/3 s; then the creep takes the path under the target.
+class CCreepRocketJumpState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepRocketJumpState, CCreepState)
+public:
+    static constexpr float Duration = 1.333333f;
+    static constexpr float SpeedPerDistance = 0.75f;
+
+    bool Init(const Base::CStateParams* _pParams) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    float GetSpeed() const { return m_fSpeed; }
+    const CFloat2& GetDirection() const { return m_Direction; }
+
+private:
+    // The carried objective faces and stands where the creep does.
+    void FollowWithObjective();
+
+    CFloat2 m_Start;
+    CFloat2 m_Target;
+    CFloat2 m_Direction;
+    float m_fSpeed = 0.0f;
+};
+
+class CCreepEndRocketJumpState : public CCreepState
+{
+    BASE_DECLARE_TYPE(CCreepEndRocketJumpState, CCreepState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+} // namespace TD

@@ -1,0 +1,95 @@
+#include "td/actors/deck/Bomb.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/params/GameParams.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/AreaDamage.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+// Game parameter ids.
+constexpr uint32_t ParamTickingTime = 23;
+constexpr uint32_t ParamRadius = 24;
+constexpr uint32_t ParamDamage = 25;
+} // namespace
+
+CBomb::CBomb(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
+    : CDeckObject(_Template), m_fTickingTimer(Game::GetGameParam(ParamTickingTime))
+{
+}
+
+uint32_t CBomb::GetRange() const
+{
+    const float fRadius = Game::GetGameParam(ParamRadius);
+    // A radius that is no number or below 0 has no tiles.
+    return fRadius >= 1.0f ? static_cast<uint32_t>(std::min(fRadius, 255.0f)) : 0;
+}
+
+void CBomb::OnSetupDone()
+{
+    CDeckObject::OnSetupDone();
+    SetAnimation("Ticking");
+    m_bTicking = true;
+}
+
+bool CBomb::Update(float _fDeltaTime)
+{
+    if (!CDeckObject::Update(_fDeltaTime) || GetStateCount() > 0)
+        return false;
+    if (m_bTicking)
+    {
+        m_fTickingTimer -= _fDeltaTime;
+        if (m_fTickingTimer <= 0.0f && m_fExplosionTimer == -1.0f)
+            Explode();
+    }
+    else if (m_fExplosionTimer >= 0.0f)
+    {
+        m_fExplosionTimer -= _fDeltaTime;
+        if (m_fExplosionTimer <= 0.0f)
+        {
+            RemoveFromLevel();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CBomb::Explode()
+{
+    m_fExplosionTimer = SetAnimation("Explosion");
+    m_bTicking = false;
+    const float fRadius = Game::GetGameParam(ParamRadius);
+    const float fDamage = Game::GetGameParam(ParamDamage);
+    CMap* pMap = GetMap();
+    if (pMap != nullptr && fRadius > 0.0f)
+    {
+        uint32_t uKilled = 0;
+        pMap->ForEachCellInRange(
+            GetPosition(), fRadius,
+            [&](uint8_t _uRow, uint8_t _uColumn)
+            {
+                const Maths::CRectangle TileRect = pMap->GetTileRect(_uRow, _uColumn);
+                // A copy: a creep the blast kills may leave the tile meanwhile.
+                const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn);
+                for (CCreep* pCreep : Creeps)
+                {
+                    if (pCreep->GetHitMarker() != 0 || !pCreep->OverlapsRect(TileRect))
+                        continue;
+                    const bool bWasDead = pCreep->IsDead();
+                    pCreep->SetHitMarker(1);
+                    pCreep->Damage(fDamage);
+                    if (!bWasDead && pCreep->IsDead())
+                        ++uKilled;
+                }
+            });
+        ClearAreaDamageMarks(*pMap, GetPosition(), fRadius);
+        m_Exploded.Call(this, uKilled);
+    }
+    SpawnGeneratedActor();
+}
+} // namespace TD

@@ -1,0 +1,126 @@
+#include "td/actors/objects/Crate.h"
+
+#include "td/actors/objects/CrateStates.h"
+#include "td/actors/objects/ObjectServices.h"
+
+namespace TD
+{
+CCrate::CCrate(const Engine::CTypedResourceHandle<CCrateTemplate>& _Template)
+    : CTDObject(_Template), m_CrateTemplate(_Template)
+{
+}
+
+void CCrate::Start()
+{
+    CCrateStateParams Params(this);
+    ChangeState<CCrateIdleState>(Params);
+}
+
+void CCrate::Destroy()
+{
+    // The deletion waits for the map's next update: the dispenser may still
+    // look at the crate it is told about.
+    CTDActor::Destroy();
+    if (m_pDispenser != nullptr)
+    {
+        ICrateDispenser* pDispenser = m_pDispenser;
+        m_pDispenser = nullptr;
+        pDispenser->ReleaseCrate(this);
+    }
+}
+
+void CCrate::Grab()
+{
+    if (ICrateHand* pHand = GetObjectServices().GetCrateHand())
+    {
+        pHand->DropCurrentTool();
+        if (m_CrateTemplate.IsValidHandle())
+            pHand->ToggleBuildTower(m_CrateTemplate->m_ObjectTemplate);
+    }
+    m_bGrabbed = true;
+}
+
+void CCrate::UpdateRenderKey()
+{
+    CTDObject::UpdateRenderKey();
+    SetRenderKey(GetRenderKey() | 0xC000u);
+}
+
+bool CCrateState::Init(const Base::CStateParams* _pParams)
+{
+    Base::CState::Init(_pParams);
+    m_Params = Base::CState::GetParams<CCrateStateParams>(_pParams);
+    m_pCrate = m_Params.m_pCrate;
+    return true;
+}
+
+void CCrateIdleState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCrateState::OnEnter(_pPreviousState);
+    m_pCrate->SetAnimation("Idle");
+}
+
+bool CCrateIdleState::Update(float _fDeltaTime)
+{
+    CCrateState::Update(_fDeltaTime);
+    if (m_pCrate->IsGrabbed())
+    {
+        const CCrateStateParams Params = m_Params;
+        m_pCrate->ChangeState<CCrateIdleGrabbedState>(Params);
+    }
+    return true;
+}
+
+CCrateIdleGrabbedState::CCrateIdleGrabbedState()
+{
+    m_DroppedSubscriber.Set(this, &CCrateIdleGrabbedState::OnToolDropped);
+    m_BuiltSubscriber.Set(this, &CCrateIdleGrabbedState::OnElementBuilt);
+}
+
+void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
+{
+    CCrateState::OnEnter(_pPreviousState);
+    m_pCrate->SetAnimation("IdleGrabbed");
+    m_bBuilt = false;
+    m_pHand = GetObjectServices().GetCrateHand();
+    if (m_pHand != nullptr)
+    {
+        m_pHand->RegisterToEventDropped(&m_DroppedSubscriber);
+        m_pHand->RegisterToEventElementBuilt(&m_BuiltSubscriber);
+    }
+}
+
+bool CCrateIdleGrabbedState::Update(float _fDeltaTime)
+{
+    CCrateState::Update(_fDeltaTime);
+    if (m_bBuilt)
+        m_pCrate->Destroy();
+    else if (!m_pCrate->IsGrabbed())
+    {
+        const CCrateStateParams Params = m_Params;
+        m_pCrate->ChangeState<CCrateIdleState>(Params);
+    }
+    return true;
+}
+
+void CCrateIdleGrabbedState::OnLeave(Base::CState* _pNextState)
+{
+    if (m_pHand != nullptr)
+    {
+        m_pHand->UnregisterFromEventDropped(&m_DroppedSubscriber);
+        m_pHand->UnregisterFromEventElementBuilt(&m_BuiltSubscriber);
+        m_pHand = nullptr;
+    }
+    CCrateState::OnLeave(_pNextState);
+}
+
+void CCrateIdleGrabbedState::OnToolDropped(CPlayerSkill* /*_pTool*/)
+{
+    m_pCrate->ClearGrabbed();
+}
+
+void CCrateIdleGrabbedState::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)
+{
+    m_bBuilt = true;
+}
+} // namespace TD

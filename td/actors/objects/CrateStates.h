@@ -1,0 +1,67 @@
+// The crate's two states: Idle, and IdleGrabbed while the hand holds its
+// object, listening to the build tool for the object being placed (the crate
+// goes) or the tool being put away (back to Idle).
+#pragma once
+
+#include "base/EventSubscriber.h"
+#include "base/State.h"
+
+namespace TD
+{
+class CBuildTower;
+class CCrate;
+class CPlayerSkill;
+class CTDActorFromDeck;
+class ICrateHand;
+
+class CCrateStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CCrateStateParams, Base::CStateParams)
+public:
+    CCrateStateParams() = default;
+    explicit CCrateStateParams(CCrate* _pCrate) : m_pCrate(_pCrate) {}
+
+    CCrate* m_pCrate = nullptr;
+};
+
+class CCrateState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CCrateState, Base::CState)
+public:
+    // Another block is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    const CCrateStateParams& GetParams() const { return m_Params; }
+
+protected:
+    CCrate* m_pCrate = nullptr;
+    CCrateStateParams m_Params;
+};
+
+class CCrateIdleState : public CCrateState
+{
+    BASE_DECLARE_TYPE(CCrateIdleState, CCrateState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCrateIdleGrabbedState : public CCrateState
+{
+    BASE_DECLARE_TYPE(CCrateIdleGrabbedState, CCrateState)
+public:
+    CCrateIdleGrabbedState();
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    void OnLeave(Base::CState* _pNextState) override;
+
+    virtual void OnToolDropped(CPlayerSkill* _pTool);
+    virtual void OnElementBuilt(CBuildTower* _pTool, CTDActorFromDeck* _pElement);
+
+private:
+    Base::CEventMemberSubscriber<CCrateIdleGrabbedState, void(CPlayerSkill*)> m_DroppedSubscriber;
+    Base::CEventMemberSubscriber<CCrateIdleGrabbedState, void(CBuildTower*, CTDActorFromDeck*)> m_BuiltSubscriber;
+    // The hand listened to, so the same one is left.
+    ICrateHand* m_pHand = nullptr;
+    bool m_bBuilt = false;
+};
+} // namespace TD

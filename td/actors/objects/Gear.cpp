@@ -1,0 +1,39 @@
+#include "td/actors/objects/Gear.h"
+
+#include "td/actors/objects/GearStates.h"
+
+namespace TD
+{
+CGear::CGear(const Engine::CTypedResourceHandle<CGearTemplate>& _Template)
+    : CTDObject(_Template), m_GearTemplate(_Template)
+{
+    if (m_GearTemplate.IsValidHandle())
+        m_Params = m_GearTemplate->GetParams();
+}
+
+bool CGear::Update(float _fDeltaTime)
+{
+    if (!CTDObject::Update(_fDeltaTime))
+        return false;
+    m_fLifeTimer += _fDeltaTime;
+    return true;
+}
+
+void CGear::Start()
+{
+    CGearStateParams Params(this);
+    ChangeState<CGearSpawnFromTowerState>(Params);
+}
+
+void CGear::Grab()
+{
+    m_bGrabbed = true;
+    m_bCanBeVacuumed = false;
+}
+
+void CGear::UpdateRenderKey()
+{
+    CTDObject::UpdateRenderKey();
+    SetRenderKey(GetRenderKey() | 0xC000C000u);
+}
+} // namespace TD

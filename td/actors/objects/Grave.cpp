@@ -1,0 +1,96 @@
+#include "td/actors/objects/Grave.h"
+
+#include "td/actors/TDActorManager.h"
+#include "td/actors/objects/ObjectServices.h"
+#include "td/actors/objects/ObstacleStates.h"
+
+namespace TD
+{
+CGrave::CGrave(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
+    : CAlienObject(_Template), m_GraveTemplate(_Template.Cast<CGraveTemplate>())
+{
+    if (m_GraveTemplate.IsValidHandle())
+        m_fSquadTimer = m_GraveTemplate->m_fTimeBetween2Squads;
+    AddSpawner();
+}
+
+CGrave::~CGrave()
+{
+    RemoveSpawner();
+}
+
+void CGrave::Start()
+{
+    CObstacleStateParams Params(this);
+    ChangeState<CObstacleSpawnState>(Params);
+}
+
+bool CGrave::Update(float _fDeltaTime)
+{
+    if (!CAlienObject::Update(_fDeltaTime))
+        return false;
+    const CGraveTemplate* pTemplate = m_GraveTemplate.Get();
+    m_fAge += _fDeltaTime;
+    if (pTemplate == nullptr)
+    {
+        // Without its data the grave would hold the assault open for ever.
+        if (GetLevel() < GetLevelCount())
+            SetLevel(GetLevelCount());
+        return true;
+    }
+    if (m_fAge <= pTemplate->m_fTimeBeforeFirstSquad)
+        return true;
+    if (m_uAliensInSquad == pTemplate->m_uAlienPerSquad)
+    {
+        ++m_uSquadsSpawned;
+        m_fAlienTimer = 0.0f;
+        m_fSquadTimer = 0.0f;
+        m_uAliensInSquad = 0;
+        // Squads of no alien never reach the spawn below that ends the
+        // grave: it ends here once they are spent, so the assault can end.
+        if (pTemplate->m_uAlienPerSquad == 0 && m_uSquadsSpawned >= pTemplate->m_uSquadCount &&
+            GetLevel() < GetLevelCount())
+            SetLevel(GetLevelCount());
+        return true;
+    }
+    if (GetLevel() >= GetLevelCount())
+        return true;
+    if (m_uAliensInSquad == 0)
+    {
+        m_fSquadTimer += _fDeltaTime;
+        if (m_fSquadTimer >= pTemplate->m_fTimeBetween2Squads)
+        {
+            if (m_uSquadsSpawned < pTemplate->m_uSquadCount)
+                SpawnAlien();
+            else
+                SetLevel(GetLevelCount());
+        }
+    }
+    else
+    {
+        m_fAlienTimer += _fDeltaTime;
+        if (m_fAlienTimer >= pTemplate->m_fTimeBetween2Aliens)
+            SpawnAlien();
+    }
+    return true;
+}
+
+void CGrave::SpawnAlien()
+{
+    ++m_uAliensInSquad;
+    m_fAlienTimer = 0.0f;
+    CTDActorManager* pManager = GetObjectServices().GetActorManager();
+    Base::CActor* pParent = GetParentActor();
+    if (pManager == nullptr || pParent == nullptr)
+        return;
+    CTDActor* pAlien = pManager->CreateActor(m_GraveTemplate->m_AlienTemplate);
+    if (pAlien == nullptr)
+        return;
+    pAlien->Activate();
+    pAlien->SetMap(GetMap());
+    pAlien->SetPosition(GetPosition());
+    pAlien->Start();
+    if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pAlien)) != nullptr)
+        pAlien->Generate();
+}
+} // namespace TD

@@ -1,0 +1,133 @@
+#include "td/actors/objects/Mushrooms.h"
+
+#include "base/Assert.h"
+#include "engine/animation/Animation.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/objects/ObjectServices.h"
+#include "td/actors/objects/ObstacleStates.h"
+#include "td/data/map/TileFlag.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+constexpr uint32_t ParamGrowthStep = 48;
+constexpr uint32_t ParamGrowthIncrease = 49;
+} // namespace
+
+CMushrooms::CMushrooms(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template) : CObstacle(_Template)
+{
+    SetLevel(3);
+}
+
+void CMushrooms::Start()
+{
+    CObstacleStateParams Params(this);
+    ChangeState<CObstacleIdleState>(Params);
+}
+
+bool CMushrooms::CanGrow() const
+{
+    if (GetLevel() == 0 || IsUnderAttack() || GetMap() == nullptr)
+        return false;
+    const STileCoord Tile = GetMap()->GetClampedTile(GetPosition());
+    const std::vector<CTDActor*>& Actors = GetMap()->GetActorsOnTile(Tile.m_uRow, Tile.m_uColumn);
+    return Actors.size() == 1 && Actors.front() == this;
+}
+
+bool CMushrooms::Update(float _fDeltaTime)
+{
+    if (!CObstacle::Update(_fDeltaTime))
+        return false;
+    if (!CanGrow())
+        return true;
+    m_fGrowthTimer += _fDeltaTime;
+    const IObjectServices& Services = GetObjectServices();
+    const float fStep = Services.GetGameParam(ParamGrowthStep);
+    const float fSteps = static_cast<float>(GetLevelCount() - GetLevel() - 1);
+    if (m_fGrowthTimer >= fStep + Services.GetGameParam(ParamGrowthIncrease) * fStep * fSteps)
+        DecreaseLevel();
+    return true;
+}
+
+void CMushrooms::OnLevelChanged()
+{
+    if (GetLevel() >= GetLevelCount())
+    {
+        SetLevel(GetLevelCount() - 1);
+        return;
+    }
+    m_fGrowthTimer = 0.0f;
+    UpdateTileFlag(GetPosition());
+}
+
+void CMushrooms::OnMoved(const CFloat2& _Old, const CFloat2& _New)
+{
+    CObstacle::OnMoved(_Old, _New);
+    UpdateTileFlag(_New);
+}
+
+void CMushrooms::UpdateTileFlag(const CFloat2& _Position) const
+{
+    if (GetMap() == nullptr)
+        return;
+    const STileCoord Coord = GetMap()->GetClampedTile(_Position);
+    CTile* pTile = GetMap()->GetTile(Coord.m_uRow, Coord.m_uColumn);
+    if (pTile == nullptr)
+        return;
+    if (GetLevel() == GetLevelCount() - 1)
+        pTile->RemoveFlag(CTileFlag::GrownMushrooms());
+    else
+        pTile->AddFlag(CTileFlag::GrownMushrooms());
+}
+
+void CMushrooms::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
+{
+    if (_Message.m_TypeID == SpreadMessage)
+        Spread();
+    else
+        CObstacle::OnAnimationMessage(_Message);
+}
+
+void CMushrooms::Spread()
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
+    const int32_t aNeighbours[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& Offset : aNeighbours)
+    {
+        const int32_t iRow = Tile.m_uRow + Offset[0];
+        const int32_t iColumn = Tile.m_uColumn + Offset[1];
+        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() || iColumn >= pMap->GetColumnCount())
+            continue;
+        const auto uRow = static_cast<uint8_t>(iRow);
+        const auto uColumn = static_cast<uint8_t>(iColumn);
+        CTile* pTile = pMap->GetTile(uRow, uColumn);
+        if (pTile == nullptr || !pMap->IsTileEmpty(uRow, uColumn) || !pTile->HasFlag(CTileFlag::Buildable()))
+            continue;
+        pTile->AddFlag(CTileFlag::Mushrooms());
+        CTDActorManager* pManager = GetObjectServices().GetActorManager();
+        Engine::CResourceHandle Template = GetObjectServices().GetMushroomsTemplate();
+        if (!Template.IsValidHandle())
+            Template = GetTemplate();
+        CMushrooms* pMushrooms = pManager != nullptr ? pManager->CreateActor<CMushrooms>(Template) : nullptr;
+        if (pMushrooms == nullptr)
+            return;
+        pMushrooms->Activate();
+        pMushrooms->SetMap(pMap);
+        pMushrooms->SetPosition(pMap->GetTileCenter(uRow, uColumn));
+        pMap->AddChildActor(std::unique_ptr<CMushrooms>(pMushrooms));
+        CObstacleStateParams Params(pMushrooms);
+        pMushrooms->ChangeState<CObstacleSpawnState>(Params);
+        return;
+    }
+}
+
+void CMushrooms::OnDestroy()
+{
+    BASE_ASSERT_MSG(0, "Mushrooms should never get destroyed");
+}
+} // namespace TD

@@ -1,0 +1,56 @@
+#include "td/actors/objects/NinjaLog.h"
+
+#include "engine/animation/Animation.h"
+#include "td/actors/objects/ObjectServices.h"
+
+namespace TD
+{
+namespace
+{
+constexpr uint32_t ParamNinjaCountdown = 30;
+} // namespace
+
+CNinjaLog::CNinjaLog(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
+    : CAlienObject(_Template), m_fCountdown(GetObjectServices().GetGameParam(ParamNinjaCountdown))
+{
+    AddSpawner();
+}
+
+CNinjaLog::~CNinjaLog()
+{
+    RemoveSpawner();
+}
+
+void CNinjaLog::Start()
+{
+    CObstacleStateParams Params(this);
+    ChangeState<CObstacleSpawnState>(Params);
+}
+
+bool CNinjaLog::Update(float _fDeltaTime)
+{
+    if (!CAlienObject::Update(_fDeltaTime))
+        return false;
+    if (GetLevel() < GetLevelCount() && !m_bRespawned && !IsUnderAttack() && !m_bEverAttacked)
+    {
+        m_fCountdown -= _fDeltaTime;
+        if (m_fCountdown <= 0.0f)
+        {
+            CObstacleStateParams Params(this);
+            ChangeState<CNinjaLogRespawnState>(Params);
+            m_bRespawned = true;
+        }
+    }
+    else
+        m_bEverAttacked = true;
+    return true;
+}
+
+void CNinjaLog::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
+{
+    if (_Message.m_TypeID == NinjaMessage)
+        SpawnGeneratedActor();
+    else
+        CAlienObject::OnAnimationMessage(_Message);
+}
+} // namespace TD

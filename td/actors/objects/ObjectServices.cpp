@@ -1,0 +1,48 @@
+#include "td/actors/objects/ObjectServices.h"
+
+#include "game/params/GameParams.h"
+#include "td/app/TD.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
+
+namespace TD
+{
+namespace
+{
+class CGameServices : public IObjectServices
+{
+public:
+    float GetGameParam(uint32_t _Id) const override { return Game::GetGameParam(_Id); }
+    CTYXPlayer* GetPlayer() const override
+    {
+        const CTD* pGame = GetGame();
+        return pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    }
+    CTDActorManager* GetActorManager() const override
+    {
+        const CTD* pGame = GetGame();
+        return pGame != nullptr ? pGame->GetActorManager() : nullptr;
+    }
+    ICrateHand* GetCrateHand() const override
+    {
+        const CTYXPlayer* pPlayer = GetPlayer();
+        return pPlayer != nullptr ? pPlayer->GetPlayerHand() : nullptr;
+    }
+    // The level does not hand its data to the map yet.
+    Engine::CResourceHandle GetMushroomsTemplate() const override { return Engine::CResourceHandle(); }
+};
+
+CGameServices s_GameServices;
+IObjectServices* s_pServices = &s_GameServices;
+} // namespace
+
+IObjectServices& GetObjectServices()
+{
+    return *s_pServices;
+}
+
+void SetObjectServices(IObjectServices* _pServices)
+{
+    s_pServices = _pServices != nullptr ? _pServices : &s_GameServices;
+}
+} // namespace TD

@@ -1,0 +1,96 @@
+// The shield's states: Spawn, Idle, UnderFire (restarted by every new hit),
+// and Destroy or End, which remove the shield when their animation has
+// played unless the creep restored it meanwhile.
+#pragma once
+
+#include "base/State.h"
+
+namespace TD
+{
+class CShield;
+
+class CShieldStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CShieldStateParams, Base::CStateParams)
+public:
+    CShieldStateParams() = default;
+    explicit CShieldStateParams(CShield* _pShield) : m_pShield(_pShield) {}
+
+    CShield* m_pShield = nullptr;
+};
+
+class CShieldState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CShieldState, Base::CState)
+public:
+    // Another block is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    virtual const CShieldStateParams& GetParams() const { return m_Params; }
+
+protected:
+    virtual const char* GetAnimationName() const = 0;
+    template <class T>
+    void Change();
+    bool HasPlayed() const { return GetTimeInState() >= m_fLength; }
+    // Zapped: Destroy; ended: End. False when neither.
+    bool LeaveOnRequest();
+
+    CShield* m_pShield = nullptr;
+    CShieldStateParams m_Params;
+    float m_fLength = 0.0f;
+};
+
+class CShieldSpawnState : public CShieldState
+{
+    BASE_DECLARE_TYPE(CShieldSpawnState, CShieldState)
+public:
+    bool Update(float _fDeltaTime) override;
+
+protected:
+    const char* GetAnimationName() const override { return "Spawn"; }
+};
+
+class CShieldIdleState : public CShieldState
+{
+    BASE_DECLARE_TYPE(CShieldIdleState, CShieldState)
+public:
+    // A restore has been acted on here: cleared, so that a later zap or end
+    // removes the shield.
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+
+protected:
+    const char* GetAnimationName() const override { return "Idle"; }
+};
+
+class CShieldUnderFireState : public CShieldState
+{
+    BASE_DECLARE_TYPE(CShieldUnderFireState, CShieldState)
+public:
+    // Clears the hit it shows.
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+
+protected:
+    const char* GetAnimationName() const override { return "UnderFire"; }
+};
+
+class CShieldDestroyState : public CShieldState
+{
+    BASE_DECLARE_TYPE(CShieldDestroyState, CShieldState)
+public:
+    bool Update(float _fDeltaTime) override;
+
+protected:
+    const char* GetAnimationName() const override { return "Destroy"; }
+};
+
+class CShieldEndState : public CShieldDestroyState
+{
+    BASE_DECLARE_TYPE(CShieldEndState, CShieldDestroyState)
+
+protected:
+    const char* GetAnimationName() const override { return "End"; }
+};
+} // namespace TD

@@ -1,0 +1,240 @@
+#include "td/actors/tools/BuildTower.h"
+
+#include "engine/resources/data/SkinData.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/deck/TDActorFromDeck.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/PlayerServices.h"
+
+namespace TD
+{
+namespace
+{
+constexpr STileCoord NoTile{255, 255};
+} // namespace
+
+CBuildTower::CBuildTower(CTYXPlayer* _pPlayer) : CPlayerSkill(_pPlayer) {}
+
+CBuildTower::~CBuildTower()
+{
+    m_ElementBuilt.RemoveAllSubscribers();
+}
+
+CTDActorFromDeck* CBuildTower::GetPreview() const
+{
+    return static_cast<CTDActorFromDeck*>(m_Preview.Get());
+}
+
+void CBuildTower::ForgetPreview()
+{
+    m_Preview = Base::CHandle<Base::CActor>();
+    m_bBuildable = false;
+    m_Tile = NoTile;
+}
+
+Base::CActor* CBuildTower::GetLevelActor() const
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return nullptr;
+    if (pMap->GetLevel() != nullptr)
+        return pMap->GetLevel();
+    return pMap;
+}
+
+void CBuildTower::SetTemplate(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
+{
+    Base::Assert(_Template.IsValidHandle(), "_pElementTemplate.IsValidHandle()", "", 0);
+    m_Template = _Template;
+}
+
+void CBuildTower::OnGrabbed()
+{
+    CPlayerSkill::OnGrabbed();
+    if (!m_Template.IsValidHandle())
+        Base::FatalError("m_CurrentElementTemplate.IsValidHandle()",
+                         "Tower template have to be set before using BuildTowerSkill");
+    CreatePreview();
+    Base::CActor::Activate();
+}
+
+void CBuildTower::CreatePreview()
+{
+    const CTDActorFromDeckTemplate* pTemplate = m_Template.Get();
+    if (pTemplate != nullptr)
+        SetCursor(pTemplate->GetSkin(), pTemplate->GetAnimation("CursorAnim"));
+    CTDActorManager* pManager = GetPlayerServices().GetActorManager();
+    CMap* pMap = GetMap();
+    Base::CActor* pLevel = GetLevelActor();
+    if (pManager == nullptr || pMap == nullptr || pLevel == nullptr)
+        return;
+    CTDActorFromDeck* pPreview = pManager->CreateActor<CTDActorFromDeck>(m_Template);
+    if (pPreview == nullptr)
+        return;
+    const bool bOnMap = pMap->IsValidTile(m_Tile);
+    pPreview->SetPosition(bOnMap ? pMap->GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn)
+                                 : CFloat2(OffMapCoordinate, OffMapCoordinate));
+    pPreview->SetMap(pMap);
+    pLevel->AddChildActor(std::unique_ptr<CTDActorFromDeck>(pPreview));
+    m_Preview = Base::CHandle<Base::CActor>(pPreview);
+}
+
+void CBuildTower::DestroyPreview()
+{
+    CTDActorFromDeck* pPreview = GetPreview();
+    if (pPreview == nullptr)
+        return;
+    pPreview->Deactivate();
+    Base::CActor* pParent = pPreview->GetParentActor();
+    std::unique_ptr<Base::CActor> pOwned;
+    if (pParent != nullptr)
+        pOwned = pParent->RemoveChildActor(pPreview);
+    if (pOwned != nullptr)
+    {
+        pOwned.release();
+        if (CTDActorManager* pManager = GetPlayerServices().GetActorManager())
+            pManager->DestroyActor(pPreview);
+        else
+            delete pPreview;
+    }
+}
+
+bool CBuildTower::OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& /*_Delta*/)
+{
+    m_Position = _Mouse.GetPosition();
+    const CMap* pMap = GetMap();
+    m_Tile = pMap != nullptr ? pMap->GetTileCoord(m_Position, false) : NoTile;
+    return true;
+}
+
+bool CBuildTower::Update(float _fDeltaTime)
+{
+    if (!CPlayerSkill::Update(_fDeltaTime))
+        return false;
+    m_bBuildable = false;
+    CTDActorFromDeck* pPreview = GetPreview();
+    CMap* pMap = GetMap();
+    if (pPreview == nullptr || pMap == nullptr || !pMap->IsValidTile(m_Tile))
+    {
+        if (pPreview != nullptr)
+            pPreview->SetPosition(CFloat2(OffMapCoordinate, OffMapCoordinate));
+        return true;
+    }
+    m_Position = pMap->GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn);
+    pPreview->SetPosition(m_Position);
+    m_bBuildable = IsBuildableOn(m_Tile);
+    if (m_bBuildable)
+    {
+        pPreview->SetAnimation("SnapOn");
+        pPreview->ShowRange();
+    }
+    else
+    {
+        pPreview->SetAnimation("SnapOff");
+        pPreview->HideRange();
+    }
+    return true;
+}
+
+bool CBuildTower::IsBuildableOn(const STileCoord& _Tile) const
+{
+    const CTDActorFromDeckTemplate* pTemplate = m_Template.Get();
+    const CMap* pMap = GetMap();
+    if (pTemplate == nullptr || pMap == nullptr || !pMap->IsValidTile(_Tile))
+        return false;
+    const CTile* pTile = pMap->GetTile(_Tile.m_uRow, _Tile.m_uColumn);
+    const uint32_t uFlags = pTile != nullptr ? pTile->GetFlags() : 0;
+    if ((uFlags & pTemplate->GetCanBeBuiltOn()) == 0 || (uFlags & pTemplate->GetCannotBeBuiltOn()) != 0)
+        return false;
+    const CTDActorFromDeck* pPreview = GetPreview();
+    if (pTemplate->IsBuiltOnEmptyTile())
+    {
+        const Maths::CRectangle Rect = pMap->GetTileRect(_Tile.m_uRow, _Tile.m_uColumn);
+        for (const CTDActor* pActor : pMap->GetActorsOnTile(_Tile.m_uRow, _Tile.m_uColumn))
+        {
+            if (pActor == pPreview || pActor->IsFullyGrown())
+                continue;
+            const CFloat2& Position = pActor->GetPosition();
+            // The border counts as inside.
+            if (Position.x >= Rect.m_Min.x && Position.x <= Rect.m_Max.x && Position.y >= Rect.m_Min.y &&
+                Position.y <= Rect.m_Max.y)
+                return false;
+        }
+    }
+    return pPreview == nullptr || pPreview->CanBeBuiltOn(_Tile);
+}
+
+bool CBuildTower::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
+{
+    if (_Button == Engine::MouseButton::LeftButton)
+    {
+        m_Position = _Mouse.GetPosition();
+        UpdateIfActive();
+        return true;
+    }
+    return _Button == Engine::MouseButton::RightButton;
+}
+
+void CBuildTower::Apply()
+{
+    CMap* pMap = GetMap();
+    CTDActorFromDeck* pPreview = GetPreview();
+    if (!m_bBuildable || pMap == nullptr || pPreview == nullptr)
+        return;
+    const STileCoord Tile = pMap->GetTileCoord(pPreview->GetPosition(), false);
+    if (CTile* pTile = pMap->IsValidTile(Tile) ? pMap->GetTile(Tile.m_uRow, Tile.m_uColumn) : nullptr)
+        UseOn(pTile);
+}
+
+void CBuildTower::UseOn(CTile* /*_pTile*/)
+{
+    CTDActorFromDeck* pElement = GetPreview();
+    if (!m_bBuildable || pElement == nullptr)
+        return;
+    pElement->Activate();
+    pElement->Start();
+    // No test of the count: the scripts that offer the slot decide whether
+    // the player can afford it, and a short count pays nothing.
+    GetPlayer()->RemoveCogs(m_Template.IsValidHandle() ? m_Template->GetCost() : 0);
+    // Forgotten before the event: the hand answers it by dropping the tool,
+    // and a drop destroys the preview it still knows.
+    ForgetPreview();
+    Base::CActor::Deactivate();
+    m_ElementBuilt.Call(this, pElement);
+}
+
+void CBuildTower::OnDropped()
+{
+    if (GetPreview() != nullptr)
+    {
+        DestroyPreview();
+        ForgetPreview();
+    }
+    Base::CActor::Deactivate();
+}
+
+void CBuildTower::OnReleased()
+{
+    if (GetPreview() != nullptr)
+    {
+        DestroyPreview();
+        m_Preview = Base::CHandle<Base::CActor>();
+    }
+    Base::CActor::Deactivate();
+}
+
+void CBuildTower::Reset()
+{
+    CPlayerSkill::Reset();
+    ForgetPreview();
+}
+
+void CBuildTower::Deactivate()
+{
+    CPlayerSkill::Deactivate();
+    ForgetPreview();
+    m_Template = Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>();
+}
+} // namespace TD

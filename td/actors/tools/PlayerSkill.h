@@ -1,0 +1,119 @@
+// The base of the four hand tools (cow bell, wrench, zapper, build tool): an
+// actor whose state machine runs only while the tool is unlocked and active,
+// that knows whether the hand holds it and for how long. Its UseOn overloads
+// are the tool's side of the double dispatch that starts with an actor's
+// Accept: the actor calls the overload of its own kind. The player owns the
+// tools; the hand drives them; they are not in the actor tree.
+#pragma once
+
+#include "base/Actor.h"
+#include "base/Event.h"
+#include "base/maths/Vector2.h"
+#include "engine/app/Mouse.h"
+#include "engine/resources/ResourceHandle.h"
+#include "td/data/map/MapData.h"
+
+namespace Engine
+{
+class CAnimation;
+class CSkinData;
+} // namespace Engine
+
+namespace TD
+{
+class CCow;
+class CCreep;
+class CDeckObject;
+class CMap;
+class CTDObject;
+class CTower;
+class CTYXPlayer;
+
+class CPlayerSkill : public Base::CActor
+{
+    BASE_DECLARE_TYPE(CPlayerSkill, Base::CActor)
+public:
+    using ToolEvent = Base::CEvent<void(CPlayerSkill*)>;
+
+    // Locked, not held.
+    explicit CPlayerSkill(CTYXPlayer* _pPlayer);
+    ~CPlayerSkill() override;
+
+    // False while locked or inactive; otherwise the held time grows (it is 0
+    // while the tool is not held).
+    bool Update(float _fDeltaTime) override;
+
+    // States popped, not held, locked.
+    virtual void Reset();
+    virtual void UseOn(CCreep* /*_pCreep*/) {}
+    virtual void UseOn(CTower* /*_pTower*/) {}
+    virtual void UseOn(CCow* /*_pCow*/) {}
+    virtual void UseOn(CTDObject* /*_pObject*/) {}
+    virtual void UseOn(CTile* /*_pTile*/) {}
+    virtual void UseOn(CDeckObject* /*_pObject*/) {}
+    virtual bool OnMouseMove(const Engine::CMouse& /*_Mouse*/, const CFloat2& /*_Delta*/) { return false; }
+    virtual bool OnMouseButtonUp(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type /*_Button*/)
+    {
+        return false;
+    }
+    virtual bool OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type /*_Button*/)
+    {
+        return false;
+    }
+    // The state machine's switch; Lock and Unlock go through them.
+    virtual void Activate();
+    virtual void Deactivate();
+
+    void Lock();
+    void Unlock();
+    bool IsLocked() const { return m_bLocked; }
+    // A tool not held, or put aside, is taken: Grabbed, then OnGrabbed.
+    void Grab();
+    // False when the tool was neither held nor put aside.
+    bool Drop();
+    // Put aside but still held.
+    void Release();
+    bool IsGrabbed() const { return m_bGrabbed; }
+    bool IsReleasePending() const { return m_bReleasePending; }
+    float GetGrabbedTime() const { return m_fGrabbedTime; }
+    // Apply, when the state machine runs.
+    void UpdateIfActive();
+
+    CTYXPlayer* GetPlayer() const { return m_pPlayer; }
+    CMap* GetMap() const;
+
+    void RegisterToEventGrabbed(ToolEvent::Subscriber* _pS) { m_Grabbed.AddSubscriber(_pS); }
+    void UnregisterFromEventGrabbed(ToolEvent::Subscriber* _pS) { m_Grabbed.RemoveSubscriber(_pS); }
+    void RegisterToEventDropped(ToolEvent::Subscriber* _pS) { m_Dropped.AddSubscriber(_pS); }
+    void UnregisterFromEventDropped(ToolEvent::Subscriber* _pS) { m_Dropped.RemoveSubscriber(_pS); }
+    void RegisterToEventReleased(ToolEvent::Subscriber* _pS) { m_Released.AddSubscriber(_pS); }
+    void UnregisterFromEventReleased(ToolEvent::Subscriber* _pS) { m_Released.RemoveSubscriber(_pS); }
+
+protected:
+    // A locked tool taken by someone other than the hand drops itself.
+    virtual void OnGrabbed();
+    virtual void OnDropped() {}
+    virtual void OnReleased() {}
+    // The tool's action.
+    virtual void Apply() {}
+
+    // The GUI cursor gets the skin, then the animation; an invalid handle
+    // leaves that part as it was.
+    static void SetCursor(const Engine::CTypedResourceHandle<Engine::CSkinData>& _Skin,
+                          const Engine::CTypedResourceHandle<Engine::CAnimation>& _Animation);
+    static void SetCursorAnimation(const Engine::CTypedResourceHandle<Engine::CAnimation>& _Animation);
+    // A fixed game file by its path id, loaded; invalid when the game names none.
+    static Engine::CResourceHandle LoadGameResource(uint32_t _uPathId);
+    static void TraceLevelEvent(const char* _szEvent);
+
+private:
+    ToolEvent m_Grabbed;
+    ToolEvent m_Dropped;
+    ToolEvent m_Released;
+    CTYXPlayer* m_pPlayer;
+    float m_fGrabbedTime = 0.0f;
+    bool m_bLocked = true;
+    bool m_bGrabbed = false;
+    bool m_bReleasePending = false;
+};
+} // namespace TD

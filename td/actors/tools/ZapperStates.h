@@ -1,0 +1,94 @@
+// The zapper's states: resting in the GUI (cooling), being picked up, idle
+// in the hand (cooling, showing the heat), firing (heating while hitting),
+// being put down, and broken for the template's DownTime.
+#pragma once
+
+#include "base/State.h"
+
+namespace TD
+{
+class CZapper;
+
+class CZapperStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CZapperStateParams, Base::CStateParams)
+public:
+    explicit CZapperStateParams(CZapper* _pZapper = nullptr) : m_pZapper(_pZapper) {}
+    CZapper* m_pZapper;
+};
+
+class CZapperState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CZapperState, Base::CState)
+public:
+    // A block of another class is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+
+protected:
+    // Every change names the same zapper.
+    template <class T>
+    void ChangeTo();
+    // "Idle", "OverHeating" or "OverHeatingPlus" by the overheat level;
+    // nothing above 2.
+    void ShowLevel();
+
+    CZapperStateParams m_Params;
+    CZapper* m_pZapper = nullptr;
+};
+
+class CZapperIdleInGUIState : public CZapperState
+{
+    BASE_DECLARE_TYPE(CZapperIdleInGUIState, CZapperState)
+public:
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+};
+
+class CZapperGrabbState : public CZapperState
+{
+    BASE_DECLARE_TYPE(CZapperGrabbState, CZapperState)
+public:
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+
+private:
+    float m_fLength = 0.0f;
+};
+
+class CZapperIdleInHandState : public CZapperState
+{
+    BASE_DECLARE_TYPE(CZapperIdleInHandState, CZapperState)
+public:
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+};
+
+class CZapperFireState : public CZapperState
+{
+    BASE_DECLARE_TYPE(CZapperFireState, CZapperState)
+public:
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+};
+
+class CZapperDropState : public CZapperState
+{
+    BASE_DECLARE_TYPE(CZapperDropState, CZapperState)
+public:
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+
+private:
+    float m_fLength = 0.0f;
+};
+
+class CZapperBrokenState : public CZapperState
+{
+    BASE_DECLARE_TYPE(CZapperBrokenState, CZapperState)
+public:
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    // Leaving always repairs: the heat is emptied.
+    void OnLeave(Base::CState* _pNextState) override;
+};
+} // namespace TD

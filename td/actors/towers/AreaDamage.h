@@ -1,0 +1,35 @@
+// What a hit does to creeps beyond the damage: the modifiers the tower's template
+// places, and the area pass of an impact over the tiles around a point. A
+// creep's hit marker keeps one impact from hurting it twice, whether it was
+// hit directly or stands on several of the tiles visited.
+#pragma once
+
+#include "base/maths/Rectangle.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace TD
+{
+class CCreep;
+class CMap;
+class CTDActor;
+class CTDActorFromDeckTemplate;
+class CTowerTemplate;
+
+struct CAreaDamage
+{
+    Maths::CCircle m_Circle;
+    Engine::CTypedResourceHandle<CTowerTemplate> m_TowerTemplate;
+    float m_fDamage = 0.0f;
+};
+
+// One new modifier per entry of the template's list, in order.
+void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget);
+
+// Every unmarked, unshielded creep on the tiles within _fRange tiles of the
+// centre whose shapes meet the area's circle is marked, damaged and given the
+// tower's modifiers.
+void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange,
+                     const CAreaDamage& _Area);
+// Unmarks every creep on the same tiles.
+void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange);
+} // namespace TD

@@ -1,0 +1,173 @@
+// The thirteen states a tower goes through: set-up, idle and firing, the
+// overclock cycle and the cool-down after it, frozen, disassembled by a
+// saboteur and destroyed. Each plays its animation on entry and takes the
+// animation's length as its duration. Their common update interrupts any
+// interruptible state for a disassembly, swaps in the frozen state while the
+// ice is complete, and otherwise runs the shoot timer (twice as fast while
+// overclocked). The timers and the shot belong to the tower.
+#pragma once
+
+#include "base/State.h"
+#include "base/String.h"
+
+namespace TD
+{
+class CTower;
+
+class CTowerStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CTowerStateParams, Base::CStateParams)
+public:
+    CTowerStateParams() = default;
+    explicit CTowerStateParams(CTower* _pTower) : m_pTower(_pTower) {}
+
+    CTower* m_pTower = nullptr;
+};
+
+class CTowerState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CTowerState, Base::CState)
+public:
+    // A block of another class is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    // False when the state must do nothing more this frame.
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+
+    // Only the state that plays while the tower cools down at its own pace.
+    virtual bool KeepsAnimationSpeed() const { return false; }
+    virtual const char* GetAnimationName() const = 0;
+    virtual bool CanBeInterrupted() const { return true; }
+
+    CTower* GetTower() const { return m_pTower; }
+    // The length of the animation played on entry.
+    float GetDuration() const { return m_fDuration; }
+    const CTowerStateParams& GetParams() const { return m_Params; }
+
+protected:
+    bool IsAnimationOver() const { return GetTimeInState() >= m_fDuration; }
+    // When ready: the best creep in range becomes the target; nothing found
+    // keeps an earlier one.
+    void AcquireTarget();
+    // The shot of Fire and FireOverclocked: when ready, acquire and shoot,
+    // then acquire again while still ready (a delay of 0 or less).
+    void FiringStep();
+    bool IsReadyWithTarget() const;
+    template <class TState> void GoTo();
+
+    CTower* m_pTower = nullptr;
+    CTowerStateParams m_Params;
+    float m_fDuration = 0.0f;
+};
+
+class CTowerSetupState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerSetupState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "Setup"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerIdleState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerIdleState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "Idle"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerFireState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerFireState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "Fire"; }
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+    void OnLeave(Base::CState* _pNextState) override;
+};
+
+class CTowerBeginOverclockedState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerBeginOverclockedState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "BeginOverclocked"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerIdleOverclockedState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerIdleOverclockedState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "IdleOverclocked"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerFireOverclockedState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerFireOverclockedState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "FireOverclocked"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerEndOverclockedState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerEndOverclockedState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "EndOverclocked"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerBeginDownState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerBeginDownState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "BeginDown"; }
+    bool Update(float _fDeltaTime) override;
+    bool KeepsAnimationSpeed() const override { return true; }
+};
+
+class CTowerDownState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerDownState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "Down"; }
+    bool Update(float _fDeltaTime) override;
+};
+
+class CTowerEndDownState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerEndDownState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "EndDown"; }
+    bool Update(float _fDeltaTime) override;
+    void OnLeave(Base::CState* _pNextState) override;
+};
+
+class CTowerFrozenState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerFrozenState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return ""; }
+    bool Update(float _fDeltaTime) override;
+    void OnEnter(Base::CState* _pPreviousState) override;
+};
+
+class CTowerDestructionState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerDestructionState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "Destroy"; }
+    bool Update(float _fDeltaTime) override;
+    bool CanBeInterrupted() const override { return false; }
+};
+
+class CTowerDisassembleState : public CTowerState
+{
+    BASE_DECLARE_TYPE(CTowerDisassembleState, CTowerState)
+public:
+    const char* GetAnimationName() const override { return "Disassembled"; }
+    bool Update(float _fDeltaTime) override;
+    bool CanBeInterrupted() const override { return false; }
+};
+} // namespace TD

@@ -1,0 +1,308 @@
+#include "td/level/Pointer.h"
+
+#include <utility>
+
+#include "engine/app/Application.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
+#include "gui/core/Cursor.h"
+#include "td/actors/objects/Gear.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/actors/tools/CowBell.h"
+#include "td/actors/tools/Wrench.h"
+#include "td/actors/tools/Zapper.h"
+#include "td/actors/towers/Tower.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/PlayerServices.h"
+
+namespace TD
+{
+namespace
+{
+bool AcceptsPoint(const CTDActor& _Actor, const CFloat2& _Point)
+{
+    const CTDActorTemplate* pTemplate = _Actor.GetTemplate().Get();
+    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
+        return true;
+    return _Actor.Collides(_Point);
+}
+} // namespace
+
+CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
+{
+    m_MouseMoveSubscriber.Set(this, &CPointer::OnMouseMove);
+    m_ButtonUpSubscriber.Set(this, &CPointer::OnMouseButtonUp);
+    m_ButtonDownSubscriber.Set(this, &CPointer::OnMouseButtonDown);
+    m_ElementBuiltSubscriber.Set(this, &CPointer::OnElementBuilt);
+    m_WrenchUsedSubscriber.Set(this, &CPointer::OnWrenchUsed);
+}
+
+CPointer::~CPointer()
+{
+    Deactivate();
+}
+
+void CPointer::Activate()
+{
+    if (m_bActive)
+        return;
+    m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(&m_ElementBuiltSubscriber);
+    m_pPlayer->GetScrapperTool()->RegisterToEventUsed(&m_WrenchUsedSubscriber);
+    m_pApplication = Engine::CApplication::GetInstance();
+    if (m_pApplication != nullptr)
+    {
+        m_pApplication->RegisterToEventMouseMove(&m_MouseMoveSubscriber);
+        m_pApplication->RegisterToEventMouseButtonUp(&m_ButtonUpSubscriber);
+        m_pApplication->RegisterToEventMouseButtonDown(&m_ButtonDownSubscriber);
+    }
+    m_bActive = true;
+}
+
+void CPointer::Deactivate()
+{
+    if (!m_bActive)
+        return;
+    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(&m_ElementBuiltSubscriber);
+    m_pPlayer->GetScrapperTool()->UnregisterFromEventUsed(&m_WrenchUsedSubscriber);
+    // Gone meanwhile, the application took its events with it.
+    if (m_pApplication != nullptr && m_pApplication == Engine::CApplication::GetInstance())
+    {
+        m_pApplication->UnregisterFromEventMouseButtonUp(&m_ButtonUpSubscriber);
+        m_pApplication->UnregisterFromEventMouseButtonDown(&m_ButtonDownSubscriber);
+        m_pApplication->UnregisterFromEventMouseMove(&m_MouseMoveSubscriber);
+    }
+    m_pApplication = nullptr;
+    m_bActive = false;
+}
+
+void CPointer::RestoreDefaultCursor()
+{
+    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    if (pCursor == nullptr || !m_DefaultCursorSkin.IsValidHandle())
+        return;
+    pCursor->SetSkin(m_DefaultCursorSkin);
+    pCursor->SetAnimation(m_DefaultCursorAnimation);
+}
+
+void CPointer::DropCurrentTool()
+{
+    CPlayerSkill* pCurrent = std::exchange(m_pCurrentTool, nullptr);
+    CPlayerSkill* pSuspended = std::exchange(m_pSuspendedTool, nullptr);
+    if (pCurrent != nullptr)
+        pCurrent->Drop();
+    if (pSuspended != nullptr)
+        pSuspended->Drop();
+    RestoreDefaultCursor();
+}
+
+void CPointer::SuspendCurrentTool()
+{
+    if (m_pCurrentTool == nullptr)
+        return;
+    CPlayerSkill* pTool = std::exchange(m_pCurrentTool, nullptr);
+    pTool->Release();
+    m_pSuspendedTool = pTool;
+    RestoreDefaultCursor();
+}
+
+bool CPointer::SetCurrentTool(CPlayerSkill* _pTool)
+{
+    if (_pTool->IsLocked())
+        return false;
+    CPlayerSkill* pOldTool = m_pCurrentTool;
+    // A suspended tool becomes current so that it is dropped properly.
+    if (m_pSuspendedTool != nullptr && m_pSuspendedTool != _pTool && m_pCurrentTool == nullptr)
+        m_pCurrentTool = m_pSuspendedTool;
+    DropCurrentTool();
+    if (_pTool != pOldTool)
+    {
+        _pTool->Grab();
+        m_pCurrentTool = _pTool;
+    }
+    m_pSuspendedTool = nullptr;
+    return true;
+}
+
+void CPointer::ToggleZapper()
+{
+    SetCurrentTool(m_pPlayer->GetZapperTool());
+}
+
+void CPointer::ToggleCowBell()
+{
+    SetCurrentTool(m_pPlayer->GetCowBellTool());
+}
+
+void CPointer::ToggleScrapper()
+{
+    SetCurrentTool(m_pPlayer->GetScrapperTool());
+}
+
+void CPointer::ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
+{
+    CBuildTower* pBuildTower = m_pPlayer->GetBuildTowerTool();
+    bool bOtherTemplate = false;
+    if (m_pCurrentTool == pBuildTower)
+        bOtherTemplate = Base::DynamicCast<CBuildTower>(m_pCurrentTool, true)->GetTemplate() != _Template;
+    pBuildTower->SetTemplate(_Template);
+    SetCurrentTool(pBuildTower);
+    if (bOtherTemplate)
+    {
+        pBuildTower->Grab();
+        m_pCurrentTool = pBuildTower;
+    }
+}
+
+void CPointer::SetDefaultCursor(const Base::CFileName& _FileName)
+{
+    m_DefaultCursorSkin = Engine::GetResourceManager().LoadResource(_FileName);
+    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    if (pCursor == nullptr)
+        return;
+    if (m_DefaultCursorSkin.IsValidHandle())
+        pCursor->SetSkin(m_DefaultCursorSkin);
+    if (m_DefaultCursorAnimation.IsValidHandle())
+        pCursor->SetAnimation(m_DefaultCursorAnimation);
+}
+
+void CPointer::SetDefaultCursorAnim(const Base::CFileName& _FileName)
+{
+    m_DefaultCursorAnimation = Engine::GetResourceManager().LoadResource(_FileName);
+    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    if (pCursor != nullptr && m_DefaultCursorSkin.IsValidHandle())
+        pCursor->SetAnimation(m_DefaultCursorAnimation);
+}
+
+void CPointer::Update(float _fDeltaTime)
+{
+    m_pPlayer->GetCowBellTool()->Update(_fDeltaTime);
+    m_pPlayer->GetBuildTowerTool()->Update(_fDeltaTime);
+    m_pPlayer->GetZapperTool()->Update(_fDeltaTime);
+    m_pPlayer->GetScrapperTool()->Update(_fDeltaTime);
+    UpdateHover();
+    ShowRangeUnderPointer();
+}
+
+IGrabbable* CPointer::FindGrabbable(const CFloat2& _Position) const
+{
+    const CMap* pMap = m_pPlayer->GetMap();
+    if (pMap == nullptr)
+        return nullptr;
+    const STileCoord Tile = pMap->GetTileCoord(_Position, false);
+    if (!pMap->IsValidTile(Tile))
+        return nullptr;
+    for (CTDObject* pObject : pMap->GetTDObjectsOnTile(Tile.m_uRow, Tile.m_uColumn))
+    {
+        IGrabbable* pGrabbable = nullptr;
+        if (CGear* pGear = Base::DynamicCast<CGear>(pObject, false))
+        {
+            if (pGear->IsGrabbed())
+                return nullptr;
+            pGrabbable = pGear;
+        }
+        else if (CCrate* pCrate = Base::DynamicCast<CCrate>(pObject, false))
+            pGrabbable = pCrate;
+        if (pGrabbable != nullptr && AcceptsPoint(*pObject, _Position))
+            return pGrabbable;
+    }
+    return nullptr;
+}
+
+void CPointer::UpdateHover()
+{
+    if (FindGrabbable(m_PointerPosition) == nullptr)
+    {
+        if (m_pSuspendedTool != nullptr)
+            SetCurrentTool(m_pSuspendedTool);
+        return;
+    }
+    if (m_pCurrentTool == m_pPlayer->GetZapperTool() && m_pPlayer->GetZapperTool()->IsZapping())
+        return;
+    if (m_pCurrentTool == m_pPlayer->GetBuildTowerTool())
+        return;
+    SuspendCurrentTool();
+}
+
+void CPointer::ShowRangeUnderPointer()
+{
+    if (m_pCurrentTool != nullptr || !m_bRightButtonHeld)
+        return;
+    const CMap* pMap = m_pPlayer->GetMap();
+    if (pMap == nullptr)
+        return;
+    const STileCoord Tile = pMap->GetTileCoord(m_PointerPosition, false);
+    if (!pMap->IsValidTile(Tile))
+        return;
+    for (CTower* pTower : pMap->GetTowersOnTile(Tile.m_uRow, Tile.m_uColumn))
+        if (AcceptsPoint(*pTower, m_PointerPosition))
+            pTower->ShowRange();
+}
+
+bool CPointer::OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta, bool /*_bHandled*/)
+{
+    m_PointerPosition = _Mouse.GetPosition();
+    UpdateHover();
+    return m_pCurrentTool != nullptr ? m_pCurrentTool->OnMouseMove(_Mouse, _Delta) : false;
+}
+
+bool CPointer::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool /*_bHandled*/)
+{
+    m_bRightButtonHeld = _Mouse.IsRightButtonDown();
+    if (IGrabbable* pGrabbable = FindGrabbable(_Mouse.GetPosition()))
+    {
+        const bool bUsingTool = IsUsingTool();
+        pGrabbable->Grab();
+        if (bUsingTool)
+            m_bIgnoreNextButtonUp = true;
+        return true;
+    }
+    return m_pCurrentTool != nullptr ? m_pCurrentTool->OnMouseButtonDown(_Mouse, _Button) : false;
+}
+
+bool CPointer::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool /*_bHandled*/)
+{
+    m_bRightButtonHeld = _Mouse.IsRightButtonDown();
+    if (m_pCurrentTool == nullptr)
+        return false;
+    if (_Button == Engine::MouseButton::LeftButton && !m_bIgnoreNextButtonUp)
+        return m_pCurrentTool->OnMouseButtonUp(_Mouse, Engine::MouseButton::LeftButton);
+    if (_Button == Engine::MouseButton::RightButton && !m_bIgnoreNextButtonUp)
+    {
+        DropCurrentTool();
+        return true;
+    }
+    m_bIgnoreNextButtonUp = false;
+    return false;
+}
+
+void CPointer::RegisterToEventDropped(DroppedEvent::Subscriber* _pS)
+{
+    m_pPlayer->GetBuildTowerTool()->RegisterToEventDropped(_pS);
+}
+
+void CPointer::UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS)
+{
+    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventDropped(_pS);
+}
+
+void CPointer::RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS)
+{
+    m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(_pS);
+}
+
+void CPointer::UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS)
+{
+    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(_pS);
+}
+
+void CPointer::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)
+{
+    DropCurrentTool();
+}
+
+void CPointer::OnWrenchUsed(CWrench* /*_pWrench*/)
+{
+    DropCurrentTool();
+}
+} // namespace TD

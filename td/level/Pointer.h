@@ -1,0 +1,114 @@
+// The player's hand: it holds at most one tool at a time and routes the
+// application's mouse events to it, puts the tool aside while the pointer
+// is over a gear or crate it can pick up, shows a tower's range while the
+// right button is held over it with nothing in hand, and owns the level's
+// default mouse cursor. The level switches it on at its start and off at its
+// stop; the pause switches it off and the resume on.
+#pragma once
+
+#include "base/EventSubscriber.h"
+#include "base/FileName.h"
+#include "base/Uncopyable.h"
+#include "base/maths/Vector2.h"
+#include "engine/animation/Animation.h"
+#include "engine/app/Mouse.h"
+#include "engine/resources/ResourceHandle.h"
+#include "td/actors/objects/Crate.h"
+#include "td/data/templates/ActorTemplate.h"
+
+namespace Engine
+{
+class CApplication;
+class CSkinData;
+} // namespace Engine
+
+namespace TD
+{
+class CBuildTower;
+class CPlayerSkill;
+class CTDActorFromDeck;
+class CTYXPlayer;
+class CWrench;
+class IGrabbable;
+
+class CPointer : public Base::IUncopyable, public ICrateHand
+{
+    BASE_DECLARE_TYPE(CPointer, Base::IUncopyable)
+public:
+    explicit CPointer(CTYXPlayer* _pPlayer);
+    ~CPointer() override;
+
+    // Subscribes to the build tool's ElementBuilt, the wrench's Used and the
+    // application's mouse move, button-up and button-down events.
+    void Activate();
+    void Deactivate();
+    bool IsActive() const { return m_bActive; }
+
+    bool IsUsingTool() const { return m_pCurrentTool != nullptr || m_pSuspendedTool != nullptr; }
+    CPlayerSkill* GetCurrentTool() const { return m_pCurrentTool; }
+    CPlayerSkill* GetSuspendedTool() const { return m_pSuspendedTool; }
+    bool IsIgnoringNextButtonUp() const { return m_bIgnoreNextButtonUp; }
+    const CFloat2& GetPointerPosition() const { return m_PointerPosition; }
+
+    // Both the current and the suspended tool are dropped; the default
+    // cursor comes back.
+    void DropCurrentTool() override;
+    // The tool in hand is put away, another one replaces it, a suspended one
+    // is taken back. False, with nothing changed, for a locked tool.
+    bool SetCurrentTool(CPlayerSkill* _pTool);
+    void ToggleZapper();
+    void ToggleCowBell();
+    void ToggleScrapper();
+    // The same template puts the tool away; another one takes a new preview.
+    void ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) override;
+
+    void SetDefaultCursor(const Base::CFileName& _FileName);
+    void SetDefaultCursorAnim(const Base::CFileName& _FileName);
+
+    // Every frame from the player: the tools (cow bell, build tool, zapper,
+    // wrench), then the hover over grabbables and the range under the pointer.
+    void Update(float _fDeltaTime);
+
+    // The application's mouse events; the handled flag is not looked at.
+    bool OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta, bool _bHandled);
+    bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool _bHandled);
+    bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool _bHandled);
+
+    // ICrateHand: the build tool's events.
+    void RegisterToEventDropped(DroppedEvent::Subscriber* _pS) override;
+    void UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS) override;
+    void RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override;
+    void UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override;
+
+    // The gear not yet grabbed or crate under the position whose shape
+    // accepts it; a gear already grabbed there ends the search.
+    IGrabbable* FindGrabbable(const CFloat2& _Position) const;
+
+private:
+    void SuspendCurrentTool();
+    void RestoreDefaultCursor();
+    void UpdateHover();
+    void ShowRangeUnderPointer();
+    void OnElementBuilt(CBuildTower* _pTool, CTDActorFromDeck* _pElement);
+    void OnWrenchUsed(CWrench* _pWrench);
+
+    Base::CEventMemberSubscriber<CPointer, bool(const Engine::CMouse&, const CFloat2&, bool)> m_MouseMoveSubscriber;
+    Base::CEventMemberSubscriber<CPointer, bool(const Engine::CMouse&, Engine::MouseButton::Type, bool)>
+        m_ButtonUpSubscriber;
+    Base::CEventMemberSubscriber<CPointer, bool(const Engine::CMouse&, Engine::MouseButton::Type, bool)>
+        m_ButtonDownSubscriber;
+    Base::CEventMemberSubscriber<CPointer, void(CBuildTower*, CTDActorFromDeck*)> m_ElementBuiltSubscriber;
+    Base::CEventMemberSubscriber<CPointer, void(CWrench*)> m_WrenchUsedSubscriber;
+    CPlayerSkill* m_pCurrentTool = nullptr;
+    CPlayerSkill* m_pSuspendedTool = nullptr;
+    CTYXPlayer* m_pPlayer;
+    // The application subscribed to while active.
+    Engine::CApplication* m_pApplication = nullptr;
+    Engine::CTypedResourceHandle<Engine::CSkinData> m_DefaultCursorSkin;
+    Engine::CTypedResourceHandle<Engine::CAnimation> m_DefaultCursorAnimation;
+    CFloat2 m_PointerPosition;
+    bool m_bActive = false;
+    bool m_bIgnoreNextButtonUp = false;
+    bool m_bRightButtonHeld = false;
+};
+} // namespace TD

@@ -1,0 +1,140 @@
+#include "td/level/SlotButtons.h"
+
+#include "gui/widgets/Gauge.h"
+#include "gui/widgets/Image.h"
+#include "td/app/TD.h"
+
+namespace TD
+{
+namespace
+{
+const CColor FlashColor(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr float FlashDuration = 0.1f;
+constexpr float FlashSpeed = 5.0f;
+
+// A locked or disabled slot swallows the press.
+bool MayClick(const GUI::CButton& _Button)
+{
+    return !_Button.IsLocked() && _Button.IsEnabled();
+}
+} // namespace
+
+bool CToolSlot::OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type _Button)
+{
+    if (_Button != Engine::MouseButton::LeftButton || !IsOver())
+        return false;
+    OnClick();
+    return true;
+}
+
+void CToolSlot::OnClick()
+{
+    if (MayClick(*this))
+        GUI::CButton::OnClick();
+}
+
+CDeckSlot::CDeckSlot(const Base::CCRCString& _Name)
+    : GUI::CButton(_Name), m_Blinker(FlashColor, FlashDuration, FlashSpeed)
+{
+}
+
+CDeckSlot::~CDeckSlot()
+{
+    m_ReuseTimeOver.RemoveAllSubscribers();
+}
+
+bool CDeckSlot::OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type _Button)
+{
+    if (_Button != Engine::MouseButton::LeftButton || !IsOver())
+        return false;
+    OnClick();
+    return true;
+}
+
+void CDeckSlot::OnClick()
+{
+    if (MayClick(*this))
+        GUI::CButton::OnClick();
+}
+
+void CDeckSlot::OnChildAdded(GUI::CWindow* _pChild)
+{
+    GUI::CButton::OnChildAdded(_pChild);
+    if (_pChild->GetName() == Base::CCRCString("ReuseGauge"))
+    {
+        m_pGauge = Base::DynamicCast<GUI::CGauge>(_pChild, true);
+        m_pGauge->SetMinValue(0.0f);
+        m_pGauge->SetMaxValue(m_fReuseTime);
+    }
+    else if (_pChild->GetName() == Base::CCRCString("ReuseFlash"))
+    {
+        m_pFlashImage = Base::DynamicCast<GUI::CImage>(_pChild, true);
+        m_pFlashImage->Hide();
+    }
+}
+
+void CDeckSlot::OnChildRemoved(GUI::CWindow* _pChild)
+{
+    // A child taken away is not touched again.
+    if (_pChild == m_pGauge)
+        m_pGauge = nullptr;
+    if (_pChild == m_pFlashImage)
+        m_pFlashImage = nullptr;
+    GUI::CButton::OnChildRemoved(_pChild);
+}
+
+void CDeckSlot::SetReuseTime(float _fTime)
+{
+    m_fReuseTime = _fTime;
+    if (m_pGauge != nullptr)
+        m_pGauge->SetMaxValue(_fTime);
+}
+
+void CDeckSlot::Reuse()
+{
+    m_fRemainingTime = m_fReuseTime;
+    if (m_pGauge != nullptr)
+        m_pGauge->SetValue(m_fRemainingTime);
+}
+
+void CDeckSlot::Flash()
+{
+    if (m_pFlashImage == nullptr)
+        return;
+    if (!m_bBlinkerSetUp)
+    {
+        m_Blinker.SetColor(m_pFlashImage->GetColor());
+        m_bBlinkerSetUp = true;
+    }
+    m_pFlashImage->SetColor(m_Blinker.GetColor());
+    m_pFlashImage->Show();
+    m_Blinker.Restart();
+}
+
+void CDeckSlot::Update(float _fDeltaTime)
+{
+    GUI::CButton::Update(_fDeltaTime);
+    const CTD* pGame = GetGame();
+    if (pGame != nullptr && pGame->IsPaused())
+        return;
+    if (m_pFlashImage != nullptr)
+    {
+        m_Blinker.Update(_fDeltaTime);
+        m_pFlashImage->SetColor(m_Blinker.GetColor());
+        m_pFlashImage->SetVisible(m_Blinker.IsRunning());
+    }
+    if (m_fRemainingTime > 0.0f)
+    {
+        m_fRemainingTime -= _fDeltaTime;
+        // An exact zero ends the countdown too: with exact steps the slot
+        // would otherwise never be told it is ready.
+        if (m_fRemainingTime <= 0.0f)
+        {
+            m_fRemainingTime = 0.0f;
+            m_ReuseTimeOver.Call(this);
+        }
+        if (m_pGauge != nullptr)
+            m_pGauge->SetValue(m_fRemainingTime);
+    }
+}
+} // namespace TD
