@@ -4,10 +4,7 @@
 
 namespace TD
 {
-CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
-    : CTDActor(_Template)
-{
-}
+CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) : CTDActor(_Template) {}
 
 CFrost::~CFrost()
 {

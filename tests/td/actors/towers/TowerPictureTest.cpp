@@ -1,0 +1,54 @@
+// A tower firing, as the map draws it: its range shown over the tiles
+// around it, the tower over its tile, and its shot in the air on the way to
+// a creep.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Tower.h"
+#include "td/actors/towers/TowerProjectile.h"
+#include "tests/td/level/MapPictureFixture.h"
+
+namespace
+{
+using MapPicture::Tile;
+
+class TowerPictureTest : public MapPicture::MapPictureFixture
+{
+};
+
+TEST_F(TowerPictureTest, TowerWithItsRangeAndAShotInTheAir)
+{
+    auto Tower = MakeQuadActor<TD::CTowerTemplate>("Cannon", "CannonTower", 0xFF3050C0u, CFloat2(10.0f, 14.0f),
+                                                   CFloat2(5.0f, 14.0f));
+    TD::CTowerParams Params;
+    Params.m_uRange = 1;
+    Tower->SetParams(Params);
+    auto Ball = Resources().GetNamedResource<TD::CTowerProjectileTemplate>("Data/Ball.ahsprojectile");
+    Ball->SetSize(CFloat2(4.0f, 4.0f));
+    Ball->SetMaterial(MakeMaterial("Ball", std::vector<uint8_t>{250, 220, 40, 255, 250, 220, 40, 255, 250, 220, 40,
+                                                                255, 250, 220, 40, 255}));
+    Ball->SetLoaded();
+
+    TD::CTower* pTower = Place<TD::CTower>(Tower, CFloat2(0.5f * Tile, 1.9f * Tile));
+    TD::CCreep* pCreep = Place<TD::CCreep>(MakeAlien("Red", 0xFFE02020u), CFloat2(3.5f * Tile, 1.9f * Tile));
+    ASSERT_NE(pTower, nullptr);
+    ASSERT_NE(pCreep, nullptr);
+    pTower->SetAnimation("Idle");
+    pCreep->SetAnimation("Idle");
+    // Half way: the projectile is made where it is seen.
+    m_pMap->AddChildActor(std::make_unique<TD::CTowerProjectile>(CFloat2(1.9f * Tile, 1.2f * Tile),
+                                                                 CFloat2(1.0f, 0.0f), pCreep, Ball));
+    pTower->ShowRange();
+    m_App.m_AnimationPlayer.Update(0.0f);
+
+    m_Frame.Begin();
+    Engine::CRenderTarget* pTarget = m_Frame.Target();
+    m_pMap->Render(pTarget);
+    const std::vector<uint8_t> Rgba = m_Frame.End();
+    RenderTest::ExpectMatchesGolden(Rgba, AnimationTest::CSoftwareFrame::Width, AnimationTest::CSoftwareFrame::Height,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/actors/towers/fixtures/TowerFiring.png");
+}
+} // namespace
