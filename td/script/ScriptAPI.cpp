@@ -88,6 +88,14 @@ template <class T> T& OutOfRange()
     return s_Default;
 }
 
+// A value the script passed sits on the script stack at a 4-byte boundary;
+// code outside the script layer (checked for alignment in sanitized builds)
+// is handed a copy made here.
+template <class T> T Aligned(const T& _ScriptValue)
+{
+    return _ScriptValue;
+}
+
 SScriptType TypeOf(CAngelScriptCompiler* _pCompiler, const char* _szName)
 {
     return {_pCompiler, _pCompiler->GetASEngine(), _szName};
@@ -172,9 +180,9 @@ template <class T> void RegisterTDActorMethods(const SScriptType& _Type)
         .template Bind<T, &CTDActor::SetAnimation>("float SetAnimation(const CString&in)")
         .template Bind<T, &CTDActor::GetAnimationLength>("float GetAnimationLength()const")
         .Function("void ChangeState(const CString&in)",
-                  [](T* _p, const Base::CString& _strClass) { _p->ChangeState(_strClass); })
+                  [](T* _p, const Base::CString& _strClass) { _p->ChangeState(Aligned(_strClass)); })
         .Function("void PushState(const CString&in)",
-                  [](T* _p, const Base::CString& _strClass) { _p->PushState(_strClass); })
+                  [](T* _p, const Base::CString& _strClass) { _p->PushState(Aligned(_strClass)); })
         .Function("void PopState()", [](T* _p) { _p->PopState(); });
 }
 
@@ -226,7 +234,7 @@ void RegisterDeckTypes(CAngelScriptCompiler* _pCompiler)
     CAngelScriptClass<CSlot>(_pCompiler, "CSlot").RegisterValueType(false);
     TypeOf(_pCompiler, "CSlot")
         .Function("void SetTemplate(const CFileName&in)",
-                  [](CSlot* _p, const Base::CFileName& _FileName) { _p->SetTemplate(_FileName); })
+                  [](CSlot* _p, const Base::CFileName& _FileName) { _p->SetTemplate(Aligned(_FileName)); })
         .Function("CDeckElementTemplate GetTemplate() const", [](CSlot* _p) { return _p->GetTemplate(); });
     Scripting::Detail::Check(_pCompiler->GetASEngine()->RegisterObjectMethod(
         "CSlot", "CMaterial GetPreview() const", AngelScript::asFUNCTION(SlotPreview), AngelScript::asCALL_GENERIC));
@@ -235,18 +243,18 @@ void RegisterDeckTypes(CAngelScriptCompiler* _pCompiler)
         .Function("float GetReuseTime() const", [](CSlot* _p) { return _p->GetReuseTime(); })
         .Function("bool IsEmtpy() const", [](CSlot* _p) { return _p->IsEmtpy(); })
         .Function("CSlot& opAssign(const CSlot&in)", [](CSlot* _p, const CSlot& _Other) -> CSlot& {
-            *_p = _Other;
+            *_p = Aligned(_Other);
             return *_p;
         })
         .Function("const CString& GetName() const", [](CSlot* _p) -> const Base::CString& { return _p->GetName(); })
-        .Function("void SetName(const CString&in)", [](CSlot* _p, const Base::CString& _strName) { _p->SetName(_strName); });
+        .Function("void SetName(const CString&in)", [](CSlot* _p, const Base::CString& _strName) { _p->SetName(Aligned(_strName)); });
 
     RefType<CDeck>(_pCompiler, "CDeck");
     TypeOf(_pCompiler, "CDeck")
-        .Function("void AddSlot(const CSlot&in)", [](CDeck* _p, const CSlot& _Slot) { _p->AddSlot(_Slot); })
-        .Function("void RemoveSlot(const CSlot&in)", [](CDeck* _p, const CSlot& _Slot) { _p->RemoveSlot(_Slot); })
+        .Function("void AddSlot(const CSlot&in)", [](CDeck* _p, const CSlot& _Slot) { _p->AddSlot(Aligned(_Slot)); })
+        .Function("void RemoveSlot(const CSlot&in)", [](CDeck* _p, const CSlot& _Slot) { _p->RemoveSlot(Aligned(_Slot)); })
         .Function("bool IsSlotInDeck(const CSlot&in) const",
-                  [](CDeck* _p, const CSlot& _Slot) { return _p->IsSlotInDeck(_Slot); })
+                  [](CDeck* _p, const CSlot& _Slot) { return _p->IsSlotInDeck(Aligned(_Slot)); })
         .Function("uint32 GetSlotCount() const", [](CDeck* _p) { return _p->GetSlotCount(); })
         .Function("uint GetMaxSlotCount() const", [](CDeck* _p) { return _p->GetMaxSlotCount(); })
         .Function("const CSlot& GetSlot(uint) const", [](CDeck* _p, uint32_t _uIndex) -> const CSlot& {
@@ -317,7 +325,7 @@ void RegisterAlienAndBarney(CAngelScriptCompiler* _pCompiler)
         .Function("bool DoesGenerateCogs() const", [](CBarney* _p) { return _p->DoesGenerateCogs(); })
         .Function("uint GetMinGearLimit() const", [](CBarney* _p) { return _p->GetMinGearLimit(); })
         .Function("void SetDefaultStateName(const CString&in)",
-                  [](CBarney* _p, const Base::CString& _strName) { _p->SetDefaultStateName(_strName); });
+                  [](CBarney* _p, const Base::CString& _strName) { _p->SetDefaultStateName(Aligned(_strName)); });
 }
 
 void RegisterPlayerTypes(CAngelScriptCompiler* _pCompiler)
@@ -329,12 +337,12 @@ void RegisterPlayerTypes(CAngelScriptCompiler* _pCompiler)
         .Function("void ToggleScrapper ()", [](CPointer* _p) { _p->ToggleScrapper(); })
         .Function("bool IsUsingTool() const", [](CPointer* _p) { return _p->IsUsingTool(); })
         .Function("void ToggleBuildTower (const CDeckElementTemplate&in)",
-                  [](CPointer* _p, const DeckTemplate& _Template) { _p->ToggleBuildTower(_Template); })
+                  [](CPointer* _p, const DeckTemplate& _Template) { _p->ToggleBuildTower(Aligned(_Template)); })
         .Function("void DropCurrentTool ()", [](CPointer* _p) { _p->DropCurrentTool(); })
         .Function("void SetDefaultCursor(const CFileName&in)",
-                  [](CPointer* _p, const Base::CFileName& _FileName) { _p->SetDefaultCursor(_FileName); })
+                  [](CPointer* _p, const Base::CFileName& _FileName) { _p->SetDefaultCursor(Aligned(_FileName)); })
         .Function("void SetDefaultCursorAnim(const CFileName&in)",
-                  [](CPointer* _p, const Base::CFileName& _FileName) { _p->SetDefaultCursorAnim(_FileName); });
+                  [](CPointer* _p, const Base::CFileName& _FileName) { _p->SetDefaultCursorAnim(Aligned(_FileName)); });
 
     RefType<CPlayerSkill>(_pCompiler, "CPlayerTool");
     DeclareEvent<Handler::PlayerTool>(_pCompiler, "void PlayerToolEvent(CPlayerTool@)", "CPlayerToolEventHandler");
@@ -380,7 +388,7 @@ void RegisterPlayerTypes(CAngelScriptCompiler* _pCompiler)
         .Function("CScrapper@ GetScrapperTool() const", [](CTYXPlayer* _p) { return _p->GetScrapperTool(); })
         .Function("CCowBell@ GetCowBellTool() const", [](CTYXPlayer* _p) { return _p->GetCowBellTool(); })
         .Function("CBuildTower@ GetBuildTowerTool() const", [](CTYXPlayer* _p) { return _p->GetBuildTowerTool(); })
-        .Function("void AddSlot(const CSlot&in)", [](CTYXPlayer* _p, const CSlot& _Slot) { _p->AddSlot(_Slot); })
+        .Function("void AddSlot(const CSlot&in)", [](CTYXPlayer* _p, const CSlot& _Slot) { _p->AddSlot(Aligned(_Slot)); })
         .Function("uint GetSlotCount() const", [](CTYXPlayer* _p) { return _p->GetSlotCount(); })
         .Function("const CSlot& GetSlot(uint32) const", [](CTYXPlayer* _p, uint32_t _uIndex) -> const CSlot& {
             return _uIndex < _p->GetSlotCount() ? _p->GetSlot(_uIndex) : OutOfRange<CSlot>();
@@ -512,7 +520,7 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
         .Function("bool IsBarnAvailable() const", [](CLevel* _p) { return _p->IsBarnAvailable(); })
         .Function("bool IsShipAvailable() const", [](CLevel* _p) { return _p->IsShipAvailable(); })
         .Function("void ChangeMusic(const CFileName&in)",
-                  [](CLevel* _p, const Base::CFileName& _FileName) { _p->ChangeMusic(_FileName); })
+                  [](CLevel* _p, const Base::CFileName& _FileName) { _p->ChangeMusic(Aligned(_FileName)); })
         .Function("const CFileName& GetLevelMusicFileName() const",
                   [](CLevel* _p) -> const Base::CFileName& { return _p->GetLevelMusicFileName(); })
         .Function("float GetLevelLength() const", [](CLevel* _p) { return _p->GetLevelLength(); });
@@ -548,7 +556,7 @@ void RegisterProgressionTypes(CAngelScriptCompiler* _pCompiler)
                   [](CLevelProgression* _p) { return _p->GetCurrentLevelInfo(); })
         .Function("int GetLevelIndex(const CFileName&in)",
                   [](CLevelProgression* _p, const Base::CFileName& _FileName) {
-                      return _p->GetProgressionStepIndex(_FileName);
+                      return _p->GetProgressionStepIndex(Aligned(_FileName));
                   })
         .Function("CLevelInfo@ GetLevelInfo(uint) const",
                   [](CLevelProgression* _p, uint32_t _uIndex) { return _p->GetLevelInfo(_uIndex); })
@@ -589,7 +597,7 @@ void RegisterProgressionTypes(CAngelScriptCompiler* _pCompiler)
                           OutOfRange<int>();
                   })
         .Function("CLevelCategory@ GetLevelCategory(const CFileName&in)",
-                  [](CLevelCategories* _p, const Base::CFileName& _FileName) { return _p->GetLevelCategory(_FileName); })
+                  [](CLevelCategories* _p, const Base::CFileName& _FileName) { return _p->GetLevelCategory(Aligned(_FileName)); })
         .Function("bool AreLocked() const", [](CLevelCategories* _p) { return _p->AreLocked(); });
 }
 
@@ -614,7 +622,7 @@ void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
                   })
         .Function("void SaveCurrentSave() const", [](CSaveManager* _p) { _p->SaveCurrentSave(); })
         .Function("void SetAsCurrentSave(const CString&in)",
-                  [](CSaveManager* _p, const Base::CString& _strName) { _p->SetAsCurrentSave(_strName); })
+                  [](CSaveManager* _p, const Base::CString& _strName) { _p->SetAsCurrentSave(Aligned(_strName)); })
         .Function("void SetAsCurrentSave(CSave@)",
                   [](CSaveManager* _p, CTDSave* _pSave) {
                       if (_pSave != nullptr)
@@ -624,9 +632,9 @@ void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
         .Function("CSave@ GetCurrentSave() const", [](CSaveManager* _p) { return AsSave(_p->GetCurrentSave()); })
         .Function("CSave@ GetNewestSave() const", [](CSaveManager* _p) { return AsSave(_p->GetNewestSave()); })
         .Function("bool DoesSaveExist(const CString&in) const",
-                  [](CSaveManager* _p, const Base::CString& _strName) { return _p->DoesSaveExist(_strName); })
+                  [](CSaveManager* _p, const Base::CString& _strName) { return _p->DoesSaveExist(Aligned(_strName)); })
         .Function("CSave@ CreateNewSave(const CString&in)",
-                  [](CSaveManager* _p, const Base::CString& _strName) { return AsSave(_p->CreateNewSave(_strName)); })
+                  [](CSaveManager* _p, const Base::CString& _strName) { return AsSave(_p->CreateNewSave(Aligned(_strName))); })
         .Function("void ParseDirForSaves()", [](CSaveManager* _p) { _p->ParseDirForSaves(); });
 }
 
@@ -663,11 +671,11 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("CLevelCategories@ GetDLCCategories() const",
                   [](CTD* _p) -> CLevelCategories* { return _p->GetDLCCategories(); })
         .Function("void SetStoryLineFromFile(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetStoryLineFromFile(_FileName); })
+                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetStoryLineFromFile(Aligned(_FileName)); })
         .Function("void SetChallengeCategoriesFromFile(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetChallengeCategoriesFromFile(_FileName); })
+                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetChallengeCategoriesFromFile(Aligned(_FileName)); })
         .Function("void SetDLCCategoriesFromFile(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetDLCCategoriesFromFile(_FileName); })
+                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetDLCCategoriesFromFile(Aligned(_FileName)); })
         .Function("void EndCurrentLevel()", [](CTD* _p) { _p->EndCurrentLevel(); })
         .Function("void EndCurrentLevelForRestart()", [](CTD* _p) { _p->EndCurrentLevelForRestart(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })
