@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/GameScriptApi.h"
+#include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/ScriptApi.h"
 #include "td/actors/creeps/Creep.h"
