@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,16 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
     EXPECT_NE(Engine()->GetGlobalFunctionByDecl("CGame@ GetGame()"), nullptr);
     EXPECT_NE(Engine()->GetGlobalFunctionByDecl("void ExitGame()"), nullptr);
     EXPECT_NE(Engine()->GetTypeInfoByName("ITargetable"), nullptr);
+}
+
+// The compile fuzzer's seed for the game interface must stay a script that
+// compiles, or it stops reaching past the declaration checks.
+TEST_F(ScriptAPITest, TheFuzzSeedOfTheGameInterfaceCompiles)
+{
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/seed-game-api");
+    ASSERT_TRUE(File.good());
+    const std::string strSource((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Build(strSource));
 }
 
 struct SCompileCase
