@@ -1,19 +1,22 @@
 // Script texts through the AngelScript compiler: the input is one source
-// file. It is compiled against the engine's and the GUI's script API into a
-// program and the program's classes are described; nothing is run, so an
+// file. It is compiled against the engine's, the GUI's and the game's script
+// API into a program and the program's classes are described; nothing is run, so an
 // endless loop in the text stays text.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/String.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/Script.h"
+#include "game/GameScriptApi.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/ScriptApi.h"
+#include "td/script/ScriptAPI.h"
 
 namespace
 {
@@ -24,7 +27,10 @@ Scripting::CAngelScriptCompiler& GetCompiler()
         pCompiler->Init();
         // The declarations game scripts see, so texts that use them reach the
         // compiler's type and overload checks.
-        Scripting::RegisterScriptApi(pCompiler);
+        std::vector<Scripting::SScriptApiStep> Steps = Scripting::GetScriptApiSteps();
+        Scripting::InsertScriptApiStep(Steps, "Sound", {"Game", &Game::RegisterGameScriptAPI});
+        Scripting::RegisterScriptApi(pCompiler, Steps);
+        TD::RegisterScriptAPI(pCompiler);
         return pCompiler;
     }();
     return *s_pCompiler;

@@ -24,6 +24,7 @@
 #include "td/data/templates/AhsTemplateLoaders.h"
 #include "td/level/DebugModule.h"
 #include "td/level/SlotButtons.h"
+#include "td/script/ScriptAPI.h"
 
 namespace TD
 {
@@ -173,7 +174,9 @@ bool CCreateScriptCompiler::Update(float _fDeltaTime)
         pCompiler->Shutdown();
         return false;
     }
+    Engine::CScriptCompiler* pRegistered = pCompiler.get();
     GetGame()->SetScriptCompiler(pCompiler.release());
+    RegisterScriptAPI(pRegistered);
     Finish();
     return true;
 }

@@ -1,0 +1,70 @@
+#include "td/script/GameSubscriptions.h"
+
+#include "base/Actor.h"
+
+namespace TD
+{
+CGameSubscriptions& CGameSubscriptions::Get()
+{
+    static CGameSubscriptions s_Subscriptions;
+    return s_Subscriptions;
+}
+
+void CGameSubscriptions::Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber,
+                               RemoveFunction _pRemove, ReleaseFunction _pRelease)
+{
+    Prune();
+    m_Entries.push_back({_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease});
+}
+
+bool CGameSubscriptions::Untrack(void* _pOwner, void* _pKey, RemoveFunction _pRemove)
+{
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        const SEntry Entry = m_Entries[i];
+        if (Entry.m_pOwner != _pOwner || Entry.m_pKey != _pKey || Entry.m_pRemove != _pRemove ||
+            !IsOwnerAlive(Entry))
+            continue;
+        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+        Entry.m_pRemove(Entry.m_pOwner, Entry.m_pHandler);
+        Entry.m_pRelease(Entry.m_pHandler);
+        return true;
+    }
+    return false;
+}
+
+void CGameSubscriptions::Clear()
+{
+    // Taken out first: a handler let go here may unsubscribe others.
+    std::vector<SEntry> Entries;
+    Entries.swap(m_Entries);
+    for (const SEntry& Entry : Entries)
+    {
+        if (IsOwnerAlive(Entry))
+            Entry.m_pRemove(Entry.m_pOwner, Entry.m_pHandler);
+        Entry.m_pRelease(Entry.m_pHandler);
+    }
+}
+
+bool CGameSubscriptions::IsOwnerAlive(const SEntry& _Entry)
+{
+    return _Entry.m_OwnerId.IsNull() || Base::CHandle<Base::CActor>::FromId(_Entry.m_OwnerId).IsAlive();
+}
+
+void CGameSubscriptions::Prune()
+{
+    std::vector<SEntry> Gone;
+    for (size_t i = 0; i < m_Entries.size();)
+    {
+        if (IsOwnerAlive(m_Entries[i]))
+        {
+            ++i;
+            continue;
+        }
+        Gone.push_back(m_Entries[i]);
+        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const SEntry& Entry : Gone)
+        Entry.m_pRelease(Entry.m_pHandler);
+}
+} // namespace TD

@@ -1,0 +1,111 @@
+// The script handlers subscribed to the game's events. Each subscription
+// holds one reference on its handler, so a handler a script dropped while
+// still subscribed is never freed under the event. An owner that may die
+// mid-level (an actor) is remembered by its generational id: once it is gone
+// its entries only let their handlers go, its events are never touched.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "base/Handle.h"
+
+namespace TD
+{
+class CGameSubscriptions
+{
+public:
+    using RemoveFunction = void (*)(void* _pOwner, void* _pHandler);
+    using ReleaseFunction = void (*)(void* _pHandler);
+
+    static CGameSubscriptions& Get();
+
+    // _pSubscriber (the script handler _pKey, or a relay holding it) was
+    // just added to the owner's event with a reference the entry keeps.
+    // _OwnerId null: an owner that outlives the script engine. _pRemove
+    // takes it out of that event again and names the event.
+    void Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber, RemoveFunction _pRemove,
+               ReleaseFunction _pRelease);
+    // The first matching entry is taken out of its event and let go; false
+    // when there is none.
+    bool Untrack(void* _pOwner, void* _pKey, RemoveFunction _pRemove);
+
+    // Every handler is let go, and taken out of the events of owners that
+    // still live: the script engine is going.
+    void Clear();
+    size_t GetCount() const { return m_Entries.size(); }
+
+private:
+    struct SEntry
+    {
+        void* m_pOwner;
+        Base::SHandleId m_OwnerId;
+        void* m_pKey;
+        void* m_pHandler;
+        RemoveFunction m_pRemove;
+        ReleaseFunction m_pRelease;
+    };
+
+    static bool IsOwnerAlive(const SEntry& _Entry);
+    // Entries of owners that are gone.
+    void Prune();
+
+    std::vector<SEntry> m_Entries;
+};
+
+template <class T> Base::SHandleId OwnerIdOf(T* _pOwner)
+{
+    if constexpr (requires { _pOwner->GetHandleId(); })
+        return _pOwner->GetHandleId();
+    else
+        return Base::SHandleId();
+}
+
+// The register and unregister pair of one event: Register and Unregister
+// are the owner's member functions taking the event's subscriber.
+template <class T, class Handler, auto Register, auto Unregister> struct SGameEvent
+{
+    static void Remove(void* _pOwner, void* _pHandler)
+    {
+        (static_cast<T*>(_pOwner)->*Unregister)(static_cast<Handler*>(_pHandler));
+    }
+    static void Release(void* _pHandler) { static_cast<Handler*>(_pHandler)->Release(); }
+
+    static void Subscribe(T* _pOwner, Handler* _pHandler)
+    {
+        if (_pOwner == nullptr || _pHandler == nullptr)
+            return;
+        _pHandler->AddRef();
+        (_pOwner->*Register)(_pHandler);
+        CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, _pHandler, &Remove, &Release);
+    }
+    static void Unsubscribe(T* _pOwner, Handler* _pHandler)
+    {
+        if (_pOwner != nullptr && _pHandler != nullptr)
+            CGameSubscriptions::Get().Untrack(_pOwner, _pHandler, &Remove);
+    }
+};
+
+// The same for an event whose arguments the script sees fewer of: Relay
+// (a subscriber of the event made from the handler, holding it) passes on
+// what the handler's class takes.
+template <class T, class Handler, class Relay, auto Register, auto Unregister> struct SRelayedGameEvent
+{
+    static void Remove(void* _pOwner, void* _pRelay) { (static_cast<T*>(_pOwner)->*Unregister)(static_cast<Relay*>(_pRelay)); }
+    static void Release(void* _pRelay) { delete static_cast<Relay*>(_pRelay); }
+
+    static void Subscribe(T* _pOwner, Handler* _pHandler)
+    {
+        if (_pOwner == nullptr || _pHandler == nullptr)
+            return;
+        auto* pRelay = new Relay(_pHandler);
+        (_pOwner->*Register)(pRelay);
+        CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, pRelay, &Remove, &Release);
+    }
+    static void Unsubscribe(T* _pOwner, Handler* _pHandler)
+    {
+        if (_pOwner != nullptr && _pHandler != nullptr)
+            CGameSubscriptions::Get().Untrack(_pOwner, _pHandler, &Remove);
+    }
+};
+} // namespace TD

@@ -1,0 +1,650 @@
+#include "td/script/ScriptAPI.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/GameScriptApi.h"
+#include "scripting/AngelScriptClass.h"
+#include "scripting/AngelScriptCompiler.h"
+#include "scripting/ScriptApi.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/data/templates/FamilyTemplates.h"
+#include "td/level/Map.h"
+#include "td/script/GameSubscriptions.h"
+#include "tests/support/TestSupport.h"
+#include "tests/td/level/PlayerFixture.h"
+
+namespace
+{
+using Strings = std::vector<std::string>;
+using namespace AngelScript;
+
+Strings g_Records;
+TD::CTYXPlayer* g_pPlayer = nullptr;
+TD::CMap* g_pMap = nullptr;
+
+void Record(const Base::CString& _strText)
+{
+    g_Records.push_back(_strText);
+}
+void RecordInt(int64_t _iValue)
+{
+    g_Records.push_back(std::to_string(_iValue));
+}
+TD::CTYXPlayer* TestPlayer()
+{
+    return g_pPlayer;
+}
+TD::CMap* TestMap()
+{
+    return g_pMap;
+}
+
+class ScriptAPITest : public PlayerTest::PlayerFixture
+{
+protected:
+    ScriptAPITest()
+    {
+        g_Records.clear();
+        g_pPlayer = m_pPlayer.get();
+        g_pMap = m_pMap.get();
+        m_Compiler.Init();
+        {
+            TestSupport::CAssertionRecorder Assertions;
+            std::vector<Scripting::SScriptApiStep> Steps = Scripting::GetScriptApiSteps();
+            Scripting::InsertScriptApiStep(Steps, "Sound", {"Game", &Game::RegisterGameScriptAPI});
+            Scripting::RegisterScriptApi(&m_Compiler, Steps);
+            TD::RegisterScriptAPI(&m_Compiler);
+            m_uRegistrationAssertions = Assertions.GetCount();
+        }
+        Scripting::RegisterGlobalFunction(&m_Compiler, "void Record(const CString&in)", &Record);
+        Scripting::RegisterGlobalFunction(&m_Compiler, "void RecordInt(int64)", &RecordInt);
+        Scripting::RegisterGlobalFunction(&m_Compiler, "CPlayer@ TestPlayer()", &TestPlayer);
+        Scripting::RegisterGlobalFunction(&m_Compiler, "CMap@ TestMap()", &TestMap);
+    }
+    ~ScriptAPITest() override
+    {
+        if (m_pModule != nullptr)
+            m_pModule->Discard();
+        m_Compiler.Shutdown();
+        g_pPlayer = nullptr;
+        g_pMap = nullptr;
+    }
+
+    asIScriptEngine* Engine() { return m_Compiler.GetASEngine(); }
+
+    bool Build(const std::string& _strSource)
+    {
+        if (m_pModule != nullptr)
+            m_pModule->Discard();
+        m_pModule = Engine()->GetModule("Test", asGM_ALWAYS_CREATE);
+        m_pModule->AddScriptSection("Test", _strSource.c_str(), _strSource.size());
+        return m_pModule->Build() >= 0;
+    }
+
+    // Runs the function of that declaration; the script exception's text,
+    // empty when it ran through. _Result reads what it answered.
+    std::string Run(const char* _szDeclaration, const std::function<void(asIScriptContext*)>& _Result = {})
+    {
+        asIScriptFunction* pFunction = m_pModule->GetFunctionByDecl(_szDeclaration);
+        EXPECT_NE(pFunction, nullptr) << _szDeclaration;
+        if (pFunction == nullptr)
+            return "missing";
+        asIScriptContext* pContext = Engine()->CreateContext();
+        pContext->Prepare(pFunction);
+        const int r = pContext->Execute();
+        std::string strException;
+        if (r == asEXECUTION_EXCEPTION)
+            strException = pContext->GetExceptionString();
+        else if (_Result)
+            _Result(pContext);
+        pContext->Release();
+        return strException;
+    }
+
+    Scripting::CAngelScriptCompiler m_Compiler;
+    asIScriptModule* m_pModule = nullptr;
+    size_t m_uRegistrationAssertions = 0;
+};
+
+// ---- Registration ----
+
+struct SDeclarations
+{
+    const char* m_szType;
+    std::vector<const char*> m_Declarations;
+};
+
+TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
+{
+    EXPECT_EQ(m_uRegistrationAssertions, 0u);
+    const SDeclarations aTypes[] = {
+        {"CSlot",
+         {"void SetTemplate(const CFileName&in)", "CDeckElementTemplate GetTemplate() const",
+          "CMaterial GetPreview() const", "uint GetCost() const", "float GetReuseTime() const", "bool IsEmtpy() const",
+          "CSlot& opAssign(const CSlot&in)", "const CString& GetName() const", "void SetName(const CString&in)"}},
+        {"CDeck",
+         {"void AddSlot(const CSlot&in)", "void RemoveSlot(const CSlot&in)", "bool IsSlotInDeck(const CSlot&in) const",
+          "uint32 GetSlotCount() const", "uint GetMaxSlotCount() const", "const CSlot& GetSlot(uint) const",
+          "void Clear()", "bool HasGenerator() const", "bool IsEmpty() const"}},
+        {"CDeckElement",
+         {"const CString& GetName() const", "const CString& GetDescription() const",
+          "const CString& GetDamageText() const", "const CString& GetRangeText() const",
+          "const CString& GetRateText() const", "const CString& GetCooldownText() const",
+          "const CString& GetCostText() const", "const CFileName& GetSkinName() const",
+          "const CFileName& GetPreviewAnimationName() const", "uint GetCost() const"}},
+        {"CDeckObject", {"CBomb@ opCast()"}},
+        {"CBomb",
+         {"CDeckObject@ opImplCast()", "void RegisterToEventExploded(CBombExplodedEventHandler@+)",
+          "void UnregisterFromEventExploded(CBombExplodedEventHandler@+)"}},
+        {"CEngineTower",
+         {"const CString& GetName() const", "uint GetCost() const", "CDeckElement@ opImplCast()",
+          "void RegisterToEventOverclocked(CTowerEventHandler@+)",
+          "void UnregisterFromEventOverclocked(CTowerEventHandler@+)"}},
+        {"CAlien",
+         {"const CString& GetName() const", "const CString& GetDescription() const",
+          "const CString& GetResistanceText() const", "const CString& GetSpeedText() const",
+          "const CFileName& GetSkinName() const", "const CFileName& GetPreviewAnimationName() const",
+          "bool IsZapped()const", "void RegisterToEventDied(CAlienEventHandler@+)",
+          "void UnregisterFromEventDied(CAlienEventHandler@+)"}},
+        {"CBarney",
+         {"const CFloat2& GetPosition()const", "float SetAnimation(const CString&in)", "float GetAnimationLength()const",
+          "void ChangeState(const CString&in)", "void PushState(const CString&in)", "void PopState()",
+          "float GetGenerationDelay()", "void GenerateCog()", "bool DoesGenerateCogs() const",
+          "uint GetMinGearLimit() const", "void SetDefaultStateName(const CString&in)"}},
+        {"CPlayerHand",
+         {"void ToggleZapper ()", "void ToggleCowBell ()", "void ToggleScrapper ()", "bool IsUsingTool() const",
+          "void ToggleBuildTower (const CDeckElementTemplate&in)", "void DropCurrentTool ()",
+          "void SetDefaultCursor(const CFileName&in)", "void SetDefaultCursorAnim(const CFileName&in)"}},
+        {"CPlayerTool",
+         {"void Activate()", "void Deactivate()", "bool IsActive() const", "void Lock()", "void Unlock()",
+          "bool IsLocked() const", "void RegisterToEventGrabbed(CPlayerToolEventHandler@+)",
+          "void UnregisterFromEventGrabbed(CPlayerToolEventHandler@+)",
+          "void RegisterToEventDropped(CPlayerToolEventHandler@+)",
+          "void UnregisterFromEventDropped(CPlayerToolEventHandler@+)", "CZapper@ opCast()", "CScrapper@ opCast()",
+          "CCowBell@ opCast()", "CBuildTower@ opCast()"}},
+        {"CZapper",
+         {"void Lock()", "CPlayerTool@ opImplCast()", "uint GetOverheatLevel() const", "bool IsZapping() const",
+          "void RegisterToEventBroken(CZapperEventHandler@+)", "void UnregisterFromEventBroken(CZapperEventHandler@+)",
+          "void RegisterToEventRepaired(CZapperEventHandler@+)",
+          "void UnregisterFromEventRepaired(CZapperEventHandler@+)",
+          "void RegisterToEventOverHeatLevelChanged(CZapperEventHandler@+)",
+          "void UnregisterFromEventOverHeatLevelChanged(CZapperEventHandler@+)"}},
+        {"CScrapper", {"void Unlock()", "CPlayerTool@ opImplCast()"}},
+        {"CCowBell", {"bool IsLocked() const", "CPlayerTool@ opImplCast()"}},
+        {"CBuildTower",
+         {"CPlayerTool@ opImplCast()", "void RegisterToEventElementBuilt(CTowerBuiltEventHandler@+)",
+          "void UnregisterFromEventElementBuilt(CTowerBuiltEventHandler@+)"}},
+        {"CPlayer",
+         {"CDeck@ GetDeck() const", "CPlayerHand@ GetPlayerHand() const", "CZapper@ GetZapperTool() const",
+          "CScrapper@ GetScrapperTool() const", "CCowBell@ GetCowBellTool() const",
+          "CBuildTower@ GetBuildTowerTool() const", "void AddSlot(const CSlot&in)", "uint GetSlotCount() const",
+          "const CSlot& GetSlot(uint32) const", "uint32 GetCogCount()const", "void AddCogs(uint32)",
+          "void RemoveCogs(uint32)", "void RegisterToEventCogCountChanged(CGearCountChangedHandler@+)",
+          "void UnregisterFromEventCogCountChanged(CGearCountChangedHandler@+)"}},
+        {"CCow",
+         {"bool IsCarried() const", "void RegisterToEventTeleported(CCowEventHandler@+)",
+          "void UnregisterFromEventTeleported(CCowEventHandler@+)"}},
+        {"CBarn", {"const CFloat2& GetPosition() const"}},
+        {"CShip", {"const CFloat2& GetPosition() const"}},
+        {"CMap",
+         {"uint GetCowCount()", "CCow@ GetCow(uint) const", "bool IsThereAGenerator() const",
+          "uint GetTowerCount() const", "uint GetObstacleCount() const", "uint GetCogCount() const",
+          "const CFloat2& GetPosition() const", "void RegisterToEventPortalClosed(CPortalEventHandler@+)",
+          "void UnregisterFromEventPortalClosed(CPortalEventHandler@+)",
+          "void RegisterToEventAlienDestroyed(CAlienEventHandler@+)",
+          "void UnregisterFromEventAlienDestroyed(CAlienEventHandler@+)",
+          "void RegisterToEventAlienCreated(CAlienEventHandler@+)",
+          "void UnregisterFromEventAlienCreated(CAlienEventHandler@+)",
+          "void RegisterToEventCowDestroyed(CCowEventHandler@+)",
+          "void UnregisterFromEventCowDestroyed(CCowEventHandler@+)", "void RegisterToEventCowCreated(CCowEventHandler@+)",
+          "void UnregisterFromEventCowCreated(CCowEventHandler@+)",
+          "void RegisterToEventDeckObjectCreated(CDeckObjectEventHandler@+)",
+          "void UnregisterFromEventDeckObjectCreated(CDeckObjectEventHandler@+)",
+          "void RegisterToEventDeckObjectDestroyed(CDeckObjectEventHandler@+)",
+          "void UnregisterFromEventDeckObjectDestroyed(CDeckObjectEventHandler@+)",
+          "void RegisterToEventCogGenerated(CCogGeneratedEventHandler@+)",
+          "void UnregisterFromEventCogGenerated(CCogGeneratedEventHandler@+)",
+          "void RegisterToEventPositionChanged(CPositionChangedEventHandler@+)",
+          "void UnregisterFromEventPositionChanged(CPositionChangedEventHandler@+)"}},
+        {"CLevelInfo", {"uint GetCowCount()const", "const CFileName& GetLevelName() const", "bool IsLocked() const"}},
+        {"CLevel",
+         {"void Activate()", "void Deactivate()", "bool IsActive() const", "void PopState()", "CMap@ GetMap()",
+          "CBarney@ GetBarney()const", "CBarn@ GetBarn()", "CShip@ GetShip()", "const CLevelInfo@ GetLevelInfo() const",
+          "void Start()", "void StartPreviews()", "void StopPreviews()", "void ResumeAssault()", "void PauseAssault()",
+          "bool IsAssaultPaused() const", "bool IsThereLivingAlien() const", "bool IsLastWave() const",
+          "bool IsNextToLastWave() const", "void GoToBarn()", "void GoToField()", "void GoToShip()",
+          "void UnlockZapper()", "void UnlockBoomer()", "void UnlockCowBell()", "void LaunchScript()",
+          "bool IsBarnAvailable() const", "bool IsShipAvailable() const", "void ChangeMusic(const CFileName&in)",
+          "const CFileName& GetLevelMusicFileName() const", "float GetLevelLength() const",
+          "void RegisterToEventLevelEnded(CEndLevelEventHandler@+)",
+          "void RegisterToEventLevelStarted(CStartLevelEventHandler@+)",
+          "void RegisterToEventPreviewsStarted(CPreviewEventHandler@+)",
+          "void RegisterToEventPreviewsStopped(CPreviewEventHandler@+)",
+          "void RegisterToEventToolUnlocked(CPlayerToolEventHandler@+)",
+          "void UnregisterFromEventLevelEnded(CEndLevelEventHandler@+)",
+          "void UnregisterFromEventLevelStarted(CStartLevelEventHandler@+)",
+          "void UnregisterFromEventPreviewsStarted(CPreviewEventHandler@+)",
+          "void UnregisterFromEventToolUnlocked(CPlayerToolEventHandler@+)",
+          "void UnregisterFromEventPreviewsStopped(CPreviewEventHandler@+)"}},
+        {"CStoryLine",
+         {"CLevelInfo@ GetCurrentLevelInfo() const", "int GetLevelIndex(const CFileName&in)",
+          "CLevelInfo@ GetLevelInfo(uint) const", "uint32 GetLevelInfoCount() const", "void Progress()",
+          "bool IsOver()const"}},
+        {"CLevelCategoryInfo", {"const CFileName& GetLevelCategoryName() const", "bool IsLocked() const"}},
+        {"CLevelCategory", {"CLevelInfo@ GetLevelInfo(uint) const", "uint GetLevelInfoCount() const"}},
+        {"CLevelCategories",
+         {"uint GetLevelCatergoryInfoCount() const", "CLevelCategoryInfo@ GetLevelCategoryInfo(uint) const",
+          "CLevelCategoryInfo@ GetCurrentLevelCategoryInfo() const", "void SetCurrentCategory(uint)",
+          "CLevelCategory@ GetLevelCategory(const CFileName&in)", "bool AreLocked() const"}},
+        {"CSave", {"const CString& GetName() const"}},
+        {"CSaveManager",
+         {"uint GetSaveCount() const", "CSave@ GetSave(uint) const", "void SaveCurrentSave() const",
+          "void SetAsCurrentSave(const CString&in)", "void SetAsCurrentSave(CSave@)", "void DeleteSave(uint)",
+          "CSave@ GetCurrentSave() const", "CSave@ GetNewestSave() const", "bool DoesSaveExist(const CString&in) const",
+          "CSave@ CreateNewSave(const CString&in)", "void ParseDirForSaves()"}},
+        {"CGame",
+         {"bool IsFullScreen() const", "void SetFullScreen(bool)",
+          "void RegisterToEventMouseButtonDown(CApplicationMouseButtonEventHandler@+)",
+          "void RegisterToEventMouseButtonUp(CApplicationMouseButtonEventHandler@+)",
+          "void RegisterToEventKeyDown(CApplicationKeyEventHandler@+)",
+          "void UnregisterFromEventMouseButtonDown(CApplicationMouseButtonEventHandler@+)",
+          "void UnregisterFromEventMouseButtonUp(CApplicationMouseButtonEventHandler@+)",
+          "void UnregisterFromEventKeyDown(CApplicationKeyEventHandler@+)", "CPlayer@ GetPlayer() const",
+          "CSaveManager@ GetSaveManager() const", "CStoryLine@ GetStoryLine() const",
+          "void SetCurrentLevel(CLevelInfo@)", "CLevelCategories@ GetChallengeCategories() const",
+          "CLevelCategories@ GetDLCCategories() const", "void SetStoryLineFromFile(const CFileName&in)",
+          "void SetChallengeCategoriesFromFile(const CFileName&in)", "void SetDLCCategoriesFromFile(const CFileName&in)",
+          "void EndCurrentLevel()", "void EndCurrentLevelForRestart()", "void ShowCredits()", "void HideCredits()",
+          "CLevel@ GetLevel()", "void Pause()", "void Resume()", "bool IsPaused() const",
+          "bool IsServiceAvailable() const", "bool IsUpToDate() const", "bool IsAutoUpdateEnabled() const",
+          "bool CanHaveExternalLinks() const", "float GetSplashScreenDelay() const", "uint GetSplashScreenCount() const",
+          "void CacheSplashScreens()", "void ClearSplashScreens()", "void SetVeteranMode(bool)",
+          "bool IsVeteranModeEnabled()const", "void RegisterToEventGameResumed(CGameEventHandler@+)",
+          "void RegisterToEventGamePaused(CGameEventHandler@+)", "void RegisterToEventCreditsAsked(CGameEventHandler@+)",
+          "void RegisterToEventCreditsEnded(CGameEventHandler@+)",
+          "void UnregisterFromEventGameResumed(CGameEventHandler@+)",
+          "void UnregisterFromEventGamePaused(CGameEventHandler@+)",
+          "void UnregisterFromEventCreditsAsked(CGameEventHandler@+)",
+          "void UnregisterFromEventCreditsEnded(CGameEventHandler@+)"}},
+    };
+    for (const SDeclarations& Type : aTypes)
+    {
+        asITypeInfo* pType = Engine()->GetTypeInfoByName(Type.m_szType);
+        ASSERT_NE(pType, nullptr) << Type.m_szType;
+        for (const char* szDeclaration : Type.m_Declarations)
+            EXPECT_NE(pType->GetMethodByDecl(szDeclaration), nullptr) << Type.m_szType << " " << szDeclaration;
+    }
+
+    // Each handler class with the function type its callback takes.
+    const std::pair<const char*, const char*> aHandlers[] = {
+        {"CBombExplodedEventHandler", "void BombExplodedEvent(CBomb@, uint)"},
+        {"CTowerEventHandler", "void TowerEvent(CEngineTower@)"},
+        {"CAlienEventHandler", "void AlienEvent(CAlien@)"},
+        {"CPlayerToolEventHandler", "void PlayerToolEvent(CPlayerTool@)"},
+        {"CZapperEventHandler", "void ZapperEvent(CZapper@)"},
+        {"CTowerBuiltEventHandler", "void TowerBuiltEvent(CBuildTower@, CDeckElement@)"},
+        {"CGearCountChangedHandler", "void GearCountChanged(uint, uint)"},
+        {"CCowEventHandler", "void CowEvent(CCow@)"},
+        {"CPositionChangedEventHandler", "void PositionChangedEvent(const CFloat2&in)"},
+        {"CCogGeneratedEventHandler", "void CogGeneratedEvent()"},
+        {"CDeckObjectEventHandler", "void DeckObjectEvent(CDeckObject@)"},
+        {"CPortalEventHandler", "void PortalEvent(CPortal@)"},
+        {"CEndLevelEventHandler", "void EndLevelEvent(LevelEnding)"},
+        {"CStartLevelEventHandler", "void StartLevelEvent()"},
+        {"CPreviewEventHandler", "void PreviewEvent()"},
+        {"CGameEventHandler", "void GameEvent()"},
+        {"CApplicationMouseButtonEventHandler",
+         "bool ApplicationMouseButtonEvent(const CMouseInfo@, MouseButton, bool)"},
+        {"CApplicationKeyEventHandler", "bool ApplicationKeyEvent(const CKeyboardInfo@, ScanCode, bool)"},
+        {"CLoadEndedEventHandler", "void LoadEndedEvent()"},
+    };
+    for (const auto& [szHandler, szFuncdef] : aHandlers)
+    {
+        asITypeInfo* pHandler = Engine()->GetTypeInfoByName(szHandler);
+        ASSERT_NE(pHandler, nullptr) << szHandler;
+        EXPECT_NE(pHandler->GetFlags() & asOBJ_GC, 0u) << szHandler;
+        const std::string strFuncdef = std::string(szFuncdef);
+        const std::string strName = strFuncdef.substr(strFuncdef.find(' ') + 1, strFuncdef.find('(') - strFuncdef.find(' ') - 1);
+        const std::string strSetCallback = "void SetCallback(IEventHandler@, " + strName + "@)";
+        EXPECT_NE(pHandler->GetMethodByDecl(strSetCallback.c_str()), nullptr) << szHandler;
+        asITypeInfo* pFuncdef = nullptr;
+        for (asUINT i = 0; i < Engine()->GetFuncdefCount() && pFuncdef == nullptr; ++i)
+        {
+            if (strName == Engine()->GetFuncdefByIndex(i)->GetName())
+                pFuncdef = Engine()->GetFuncdefByIndex(i);
+        }
+        ASSERT_NE(pFuncdef, nullptr) << strName;
+        EXPECT_EQ(std::string(pFuncdef->GetFuncdefSignature()->GetDeclaration(false)), strFuncdef);
+    }
+    EXPECT_NE(Engine()->GetGlobalFunctionByDecl("CGame@ GetGame()"), nullptr);
+    EXPECT_NE(Engine()->GetGlobalFunctionByDecl("void ExitGame()"), nullptr);
+    EXPECT_NE(Engine()->GetTypeInfoByName("ITargetable"), nullptr);
+}
+
+// The compile fuzzer's seed for the game interface must stay a script that
+// compiles, or it stops reaching past the declaration checks.
+TEST_F(ScriptAPITest, TheFuzzSeedOfTheGameInterfaceCompiles)
+{
+    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/seed-game-api");
+    ASSERT_TRUE(File.good());
+    const std::string strSource((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Build(strSource));
+}
+
+struct SCompileCase
+{
+    const char* m_szWhat;
+    const char* m_szSource;
+    bool m_bCompiles;
+};
+
+TEST_F(ScriptAPITest, ValueTypesAreDeclaredReferenceTypesComeOnlyFromGettersAndHandlerClassesStayApart)
+{
+    const SCompileCase aCases[] = {
+        {"value types", "void f() { CSlot s; CSlot t = s; CDeckElementTemplate e; CDeckElementTemplate c(e); }", true},
+        {"a deck", "void f() { CDeck d; }", false},
+        {"a level by its factory", "void f() { CLevel@ l = CLevel(); }", false},
+        {"a player", "void f() { CPlayer p; }", false},
+        {"a template has no assignment", "void f() { CDeckElementTemplate a; CDeckElementTemplate b; a = b; }", false},
+        {"the zapper is a tool", "void f(CZapper@ z) { CPlayerTool@ t = z; }", true},
+        {"a tool is no zapper without a cast", "void f(CPlayerTool@ t) { CZapper@ z = t; }", false},
+        {"no cast between deck objects and deck elements", "void f(CDeckObject@ o) { CDeckElement@ e = o; }", false},
+        {"the handler of its class", "void f(CLevel@ l) { l.RegisterToEventLevelStarted(CStartLevelEventHandler()); }",
+         true},
+        {"the handler of another class with the same arguments",
+         "void f(CLevel@ l) { l.RegisterToEventLevelStarted(CPreviewEventHandler()); }", false},
+        {"an alien handler for a cow event", "void f(CCow@ c) { c.RegisterToEventTeleported(CAlienEventHandler()); }",
+         false},
+    };
+    for (const SCompileCase& Case : aCases)
+        EXPECT_EQ(Build(Case.m_szSource), Case.m_bCompiles) << Case.m_szWhat;
+}
+
+TEST_F(ScriptAPITest, LevelEndingValuesAndTheGameGlobal)
+{
+    ASSERT_TRUE(Build("int Endings() { return int(LevelEnding::Lose) * 1000 + int(LevelEnding::Win) * 100 + int(LevelEnding::Restart) * 10 + int(LevelEnding::End); }"
+                      "bool NoGame() { return GetGame() is null; }"));
+    int iValue = -1;
+    EXPECT_EQ(Run("int Endings()", [&](asIScriptContext* _p) { iValue = int(_p->GetReturnDWord()); }), "");
+    EXPECT_EQ(iValue, 123);
+    bool bNoGame = false;
+    EXPECT_EQ(Run("bool NoGame()", [&](asIScriptContext* _p) { bNoGame = _p->GetReturnByte() != 0; }), "");
+    EXPECT_TRUE(bNoGame);
+}
+
+// ---- Handlers ----
+
+// A listener per name: "once" unregisters itself in its first call, "throw"
+// raises a script exception.
+const char g_szListeners[] = R"(
+class Listener : IEventHandler
+{
+    CString m_Name;
+    CGearCountChangedHandler@ m_Handler;
+    Listener(const CString&in _Name)
+    {
+        m_Name = _Name;
+        @m_Handler = CGearCountChangedHandler();
+        m_Handler.SetCallback(this, GearCountChanged(this.OnChange));
+    }
+    ~Listener() { Record("gone " + m_Name); }
+    void OnChange(uint _Old, uint _New)
+    {
+        Record(m_Name);
+        RecordInt(_Old);
+        RecordInt(_New);
+        if (m_Name == "once")
+            TestPlayer().UnregisterFromEventCogCountChanged(m_Handler);
+        if (m_Name == "throw")
+        {
+            CDeck@ d = null;
+            d.Clear();
+        }
+    }
+}
+Listener@ g_A;
+Listener@ g_B;
+void Subscribe(const CString&in _A, const CString&in _B)
+{
+    @g_A = Listener(_A);
+    @g_B = Listener(_B);
+    TestPlayer().RegisterToEventCogCountChanged(g_A.m_Handler);
+    TestPlayer().RegisterToEventCogCountChanged(g_B.m_Handler);
+}
+void SubscribeOnceAndTwo() { Subscribe("once", "two"); }
+void SubscribeThrowAndTwo() { Subscribe("throw", "two"); }
+void SubscribeOneAndTwo() { Subscribe("one", "two"); }
+void Drop() { @g_A = null; @g_B = null; }
+void Unsubscribe()
+{
+    TestPlayer().UnregisterFromEventCogCountChanged(g_A.m_Handler);
+    TestPlayer().UnregisterFromEventCogCountChanged(g_B.m_Handler);
+}
+void Cycle() { Listener@ l = Listener("cycle"); }
+)";
+
+TEST_F(ScriptAPITest, HandlersRunInOrderAndMayLeaveDuringTheirOwnCall)
+{
+    ASSERT_TRUE(Build(g_szListeners));
+    EXPECT_EQ(Run("void SubscribeOnceAndTwo()"), "");
+    Player().AddCogs(5);
+    Player().AddCogs(2);
+    EXPECT_EQ(g_Records, (Strings{"once", "0", "5", "two", "0", "5", "two", "5", "7"}));
+    EXPECT_EQ(Run("void Unsubscribe()"), "");
+    g_Records.clear();
+    Player().AddCogs(1);
+    EXPECT_TRUE(g_Records.empty());
+    EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
+}
+
+// A script exception ends the program through the fatal handler, with the
+// script's own words, wherever the script runs.
+TEST_F(ScriptAPITest, AnExceptionInAHandlerIsReportedWithItsCause)
+{
+    ASSERT_TRUE(Build(g_szListeners));
+    EXPECT_EQ(Run("void SubscribeThrowAndTwo()"), "");
+    std::string strReport;
+    {
+        TestSupport::CFatalThrows Fatal;
+        try
+        {
+            Player().AddCogs(3);
+        }
+        catch (const TestSupport::CFatalThrown& Thrown)
+        {
+            strReport = Thrown.m_strReport;
+        }
+    }
+    EXPECT_NE(strReport.find("Null pointer access"), std::string::npos) << strReport;
+    EXPECT_EQ(g_Records, (Strings{"throw", "0", "3"}));
+    EXPECT_EQ(Player().GetCogCount(), 3u);
+    EXPECT_EQ(Run("void Unsubscribe()"), "");
+}
+
+TEST_F(ScriptAPITest, AHandlerDroppedWhileSubscribedStaysAliveUntilItsSubscriptionGoes)
+{
+    ASSERT_TRUE(Build(g_szListeners));
+    EXPECT_EQ(Run("void SubscribeOneAndTwo()"), "");
+    EXPECT_EQ(Run("void Drop()"), "");
+    Engine()->GarbageCollect(asGC_FULL_CYCLE);
+    g_Records.clear();
+    // The subscriptions hold the handlers, and the handlers their listeners.
+    Player().AddCogs(4);
+    EXPECT_EQ(g_Records, (Strings{"one", "0", "4", "two", "0", "4"}));
+    g_Records.clear();
+    TD::ReleaseScriptSubscriptions();
+    Engine()->GarbageCollect(asGC_FULL_CYCLE);
+    EXPECT_EQ(g_Records, (Strings{"gone one", "gone two"}));
+    Player().AddCogs(1);
+    EXPECT_EQ(g_Records.size(), 2u);
+}
+
+TEST_F(ScriptAPITest, AHandlerAndItsListenerInACycleAreCollected)
+{
+    ASSERT_TRUE(Build(g_szListeners));
+    EXPECT_EQ(Run("void Cycle()"), "");
+    Engine()->GarbageCollect(asGC_FULL_CYCLE);
+    EXPECT_EQ(g_Records, Strings{"gone cycle"});
+}
+
+TEST_F(ScriptAPITest, AlienDestroyedReachesTheScriptWithTheAlien)
+{
+    ASSERT_TRUE(Build(R"(
+class Watch : IEventHandler
+{
+    CAlienEventHandler@ m_Handler;
+    CAlien@ m_Last;
+    Watch()
+    {
+        @m_Handler = CAlienEventHandler();
+        m_Handler.SetCallback(this, AlienEvent(this.OnAlien));
+        TestMap().RegisterToEventAlienDestroyed(m_Handler);
+    }
+    void OnAlien(CAlien@ _Alien) { @m_Last = _Alien; Record(_Alien is null ? "null" : "alien"); }
+}
+Watch@ g_Watch;
+void Start() { @g_Watch = Watch(); }
+void Zapped() { Record(g_Watch.m_Last.IsZapped() ? "zapped" : "calm"); }
+void Stop() { TestMap().UnregisterFromEventAlienDestroyed(g_Watch.m_Handler); @g_Watch = null; }
+)"));
+    EXPECT_EQ(Run("void Start()"), "");
+    auto Grunt = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
+    auto* pCreep = Place<TD::CCreep>(Grunt, TileCenter(1, 1));
+    ASSERT_NE(pCreep, nullptr);
+    m_pMap->RemoveCreep(pCreep);
+    EXPECT_EQ(g_Records, Strings{"alien"});
+    EXPECT_EQ(Run("void Zapped()"), "");
+    EXPECT_EQ(g_Records, (Strings{"alien", "calm"}));
+    // Once the alien is gone the handle the script kept is stale.
+    pCreep->Destroy();
+    m_pMap->Update(0.1f);
+    EXPECT_NE(Run("void Zapped()").find("The actor was destroyed"), std::string::npos);
+    EXPECT_EQ(Run("void Stop()"), "");
+}
+
+// ---- The API of the deck, the player and the tools ----
+
+TEST_F(ScriptAPITest, DeckSlotsAndCogsThroughTheScript)
+{
+    auto Other = MakeTemplate<TD::CTowerTemplate>("Data/Other.ahstemplate", "CannonTower");
+    ASSERT_TRUE(Build(R"(
+void FullDeck()
+{
+    CPlayer@ p = TestPlayer();
+    CDeck@ d = p.GetDeck();
+    for (uint i = 0; i < p.GetSlotCount(); ++i)
+        d.AddSlot(p.GetSlot(i));
+    RecordInt(d.GetSlotCount());
+    RecordInt(d.GetMaxSlotCount());
+    RecordInt(p.GetSlotCount());
+    CSlot any = p.GetSlot(0);
+    any.SetName("any");
+    d.RemoveSlot(any);
+    RecordInt(d.GetSlotCount());
+    Record(d.GetSlot(0).GetName());
+    Record(d.GetSlot(1).GetName());
+    CSlot copy;
+    copy = d.GetSlot(1);
+    Record(copy.IsEmtpy() ? "empty" : "full");
+    RecordInt(copy.GetCost());
+}
+void EmptySlot() { CSlot s; Record(s.IsEmtpy() ? "empty" : "full"); }
+void PastTheDeck() { CSlot s = TestPlayer().GetDeck().GetSlot(9); Record("after"); }
+void PastThePlayer() { CSlot s = TestPlayer().GetSlot(5); Record("after"); }
+void Cogs()
+{
+    CPlayer@ p = TestPlayer();
+    p.AddCogs(9990);
+    p.AddCogs(8);
+    RecordInt(p.GetCogCount());
+    p.RemoveCogs(9998);
+    p.AddCogs(9990);
+    p.AddCogs(9);
+    RecordInt(p.GetCogCount());
+    p.AddCogs(4294967295);
+    RecordInt(p.GetCogCount());
+}
+)"));
+    // Five slots (cannon, other, cannon, other, cannon) offered by the player.
+    for (int i = 0; i < 5; ++i)
+    {
+        TD::CSlot Slot;
+        Slot.SetTemplate(i % 2 == 0 ? Cannon() : Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(Other));
+        Slot.SetName(i == 0 ? "s0" : "s" + std::to_string(i));
+        Slot.SetCost(uint32_t(10 + i));
+        Player().AddSlot(Slot);
+    }
+    EXPECT_EQ(Run("void FullDeck()"), "");
+    // Four of five fit; removal takes the first slot of that template only;
+    // a copied slot keeps every field.
+    EXPECT_EQ(g_Records, (Strings{"4", "4", "5", "3", "s1", "s2", "full", "12"}));
+    g_Records.clear();
+    EXPECT_EQ(Run("void EmptySlot()"), "");
+    EXPECT_EQ(g_Records, Strings{"empty"});
+    g_Records.clear();
+    EXPECT_EQ(Run("void PastTheDeck()"), "Index out of range");
+    EXPECT_EQ(Run("void PastThePlayer()"), "Index out of range");
+    EXPECT_TRUE(g_Records.empty());
+    EXPECT_EQ(Run("void Cogs()"), "");
+    // 9999 is never reached, and no amount wraps around.
+    EXPECT_EQ(g_Records, (Strings{"9998", "9990", "9990"}));
+}
+
+TEST_F(ScriptAPITest, HandToolsFromTheScript)
+{
+    ASSERT_TRUE(Build(R"(
+class Tools : IEventHandler
+{
+    CPlayerToolEventHandler@ m_Grabbed;
+    CPlayerToolEventHandler@ m_Dropped;
+    Tools()
+    {
+        @m_Grabbed = CPlayerToolEventHandler();
+        m_Grabbed.SetCallback(this, PlayerToolEvent(this.OnGrabbed));
+        @m_Dropped = CPlayerToolEventHandler();
+        m_Dropped.SetCallback(this, PlayerToolEvent(this.OnDropped));
+        CPlayerTool@ t = TestPlayer().GetZapperTool();
+        t.RegisterToEventGrabbed(m_Grabbed);
+        t.RegisterToEventDropped(m_Dropped);
+    }
+    void OnGrabbed(CPlayerTool@ _Tool) { Record(cast<CZapper>(_Tool) is null ? "grab other" : "grab zapper"); }
+    void OnDropped(CPlayerTool@ _Tool) { Record(cast<CCowBell>(_Tool) is null ? "drop zapper" : "drop bell"); }
+}
+Tools@ g_Tools;
+void Toggle()
+{
+    @g_Tools = Tools();
+    CPlayerHand@ h = TestPlayer().GetPlayerHand();
+    CZapper@ z = TestPlayer().GetZapperTool();
+    Record(z.IsLocked() ? "locked" : "open");
+    h.ToggleZapper();
+    Record(h.IsUsingTool() ? "in hand" : "empty hand");
+    z.Unlock();
+    h.ToggleZapper();
+    Record(h.IsUsingTool() ? "in hand" : "empty hand");
+    h.ToggleZapper();
+    Record(h.IsUsingTool() ? "in hand" : "empty hand");
+    CPlayerTool@ t = TestPlayer().GetCowBellTool();
+    Record(cast<CZapper>(t) is null ? "bell is no zapper" : "wrong");
+}
+void Stop()
+{
+    CPlayerTool@ t = TestPlayer().GetZapperTool();
+    t.UnregisterFromEventGrabbed(g_Tools.m_Grabbed);
+    t.UnregisterFromEventDropped(g_Tools.m_Dropped);
+}
+)"));
+    EXPECT_EQ(Run("void Toggle()"), "");
+    EXPECT_EQ(g_Records, (Strings{"locked", "empty hand", "grab zapper", "in hand", "drop zapper", "empty hand",
+                                  "bell is no zapper"}));
+    EXPECT_EQ(Run("void Stop()"), "");
+}
+
+} // namespace
