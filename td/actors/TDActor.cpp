@@ -139,9 +139,15 @@ void CTDActor::Destroy()
 
 CFloat2 CTDActor::GetPivot() const
 {
-    if (m_pSkin == nullptr)
+    // Asked at every move: the joint is found once, not by name each time.
+    if (!m_bPivotSearched && m_pSkin != nullptr && m_pSkin->GetSkeleton() != nullptr)
+    {
+        m_pPivotJoint = m_pSkin->GetSkeleton()->GetRoot()->FindJointByName("Pivot");
+        m_bPivotSearched = true;
+    }
+    if (m_pPivotJoint == nullptr)
         return CFloat2(0.0f, 0.0f);
-    const CFloat3 Pivot = m_pSkin->GetPivotPosition();
+    const CFloat3 Pivot = m_pPivotJoint->GetWorldTransformation().GetTranslation();
     return CFloat2(Pivot.x, Pivot.y);
 }
 
@@ -480,7 +486,10 @@ void CTDActor::SpawnGeneratedActor()
 {
     const CTDActorTemplate* pTemplate = m_Template.Get();
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr)
+    // Without a parent nobody would own the new actor: none is made.
+    Base::CActor* pParent = GetParentActor();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
+        pParent == nullptr)
         return;
     CTDActor* pActor = pManager->CreateActor(pTemplate->GetGeneratedActorTemplate());
     if (pActor == nullptr)
@@ -489,13 +498,6 @@ void CTDActor::SpawnGeneratedActor()
     pActor->SetMap(m_pMap);
     pActor->SetPosition(m_Position);
     pActor->Start();
-    Base::CActor* pParent = GetParentActor();
-    if (pParent == nullptr)
-    {
-        // Nothing would own it.
-        pManager->DestroyActor(pActor);
-        return;
-    }
     if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pActor)) != nullptr)
         pActor->Generate();
 }

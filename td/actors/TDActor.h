@@ -28,6 +28,7 @@
 
 namespace Engine
 {
+class CJoint;
 class CRenderTarget;
 class CSkin;
 } // namespace Engine
@@ -229,6 +230,10 @@ private:
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;
     Engine::CSkin* m_pSkin = nullptr;
+    // The skin's "Pivot" joint, looked up once its skeleton exists (the
+    // skin owns it); m_bPivotSearched once the lookup was made.
+    mutable Engine::CJoint* m_pPivotJoint = nullptr;
+    mutable bool m_bPivotSearched = false;
     Engine::CTypedResourceHandle<CTDActorTemplate> m_Template;
     std::vector<Game::CModifier*> m_Modifiers;
     uint32_t m_uRenderKey = 0;

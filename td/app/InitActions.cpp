@@ -17,6 +17,7 @@
 #include "gui/core/GuiManager.h"
 #include "gui/creation/ComponentFactory.h"
 #include "scripting/AngelScriptCompiler.h"
+#include "td/actors/effects/TyxVfx.h"
 #include "td/app/TD.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/templates/AhsTemplateLoaders.h"
@@ -388,6 +389,9 @@ bool CAddMisc::Update(float _fDeltaTime)
     if (!Engine::CInitAction::Update(_fDeltaTime))
         return false;
     Log("Adding Misc stuff");
+    // Animations start map effects by this message.
+    if (Engine::CAnimationPlayer* pPlayer = Engine::GetApplication()->GetAnimationPlayer())
+        pPlayer->AddMessageHandler(new CPlayTyxVfxHandler());
     Finish();
     return true;
 }

@@ -75,12 +75,21 @@ void CPlayTyxVfxHandler::PreProcess(Engine::CAnimationMessage* _pMessage)
         throw Base::CException("_pMessage->m_ParamArray.GetSize() == 1 || _pMessage->m_ParamArray.GetSize() == 2",
                                "Import message params should be PlayTyxVfx <VFX Relative Path><Optional Layer>");
     const Base::CString& strPath = _pMessage->m_ParamArray[0];
-    _pMessage->m_ResourceUsed = Engine::GetResourceManager().LoadResource(Base::CFileName(strPath));
+    const Base::CString strNotFound = "Resource '" + strPath + "' referenced in animation message not found";
+    try
+    {
+        _pMessage->m_ResourceUsed = Engine::GetResourceManager().LoadResource(Base::CFileName(strPath));
+    }
+    catch (const Base::CException&)
+    {
+        // A file that is not there or cannot be read: the animation is
+        // refused under the message's own words.
+        _pMessage->m_ResourceUsed.Release();
+    }
     if (_pMessage->m_ResourceUsed.IsValidHandle() &&
         !_pMessage->m_ResourceUsed.GetResource()->IsTypeOf(Engine::CVfxData::GetStaticType()))
         _pMessage->m_ResourceUsed.Release();
     if (!_pMessage->m_ResourceUsed.IsValidHandle())
-        throw Base::CException("_pMessage->m_ResourceUsed.IsValidHandle()",
-                               "Resource '" + strPath + "' referenced in animation message not found");
+        throw Base::CException("_pMessage->m_ResourceUsed.IsValidHandle()", strNotFound);
 }
 } // namespace TD

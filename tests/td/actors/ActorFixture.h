@@ -68,12 +68,13 @@ protected:
 
     Engine::CResourceManager& Resources() { return m_App.m_Manager; }
 
-    // _uRows x _uColumns tiles of TileSize pixels from the origin, loaded.
-    Engine::CTypedResourceHandle<TD::CMapData> MakeMapData(const char* _szName, uint8_t _uRows, uint8_t _uColumns)
+    // _uRows x _uColumns square tiles from the origin, loaded.
+    Engine::CTypedResourceHandle<TD::CMapData> MakeMapData(const char* _szName, uint8_t _uRows, uint8_t _uColumns,
+                                                           float _fTileSize = TileSize)
     {
         auto Data = Resources().GetNamedResource<TD::CMapData>(_szName);
         Data->SetDimensions(_uRows, _uColumns);
-        Data->SetSize(CFloat2(TileSize * _uColumns, TileSize * _uRows));
+        Data->SetSize(CFloat2(_fTileSize * _uColumns, _fTileSize * _uRows));
         for (uint8_t uRow = 0; uRow < _uRows; ++uRow)
             for (uint8_t uColumn = 0; uColumn < _uColumns; ++uColumn)
                 Data->CreateTile(uRow, uColumn);

@@ -12,10 +12,14 @@
 #include "engine/animation/Skeleton.h"
 #include "engine/animation/Skin.h"
 #include "engine/animation/VfxManager.h"
+#include "engine/render/Viewport.h"
 #include "engine/resources/data/VfxData.h"
 #include "game/modifiers/Modifier.h"
 #include "td/actors/TDActorState.h"
+#include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/effects/TyxVfx.h"
+#include "td/actors/towers/TowerKinds.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tests/td/actors/ActorFixture.h"
 
 using ActorTest::CPlainActor;
@@ -510,5 +514,58 @@ TEST_F(TDActorTest, ScriptNamedStateWithoutALevelScriptIsFatal)
         }
     }
     EXPECT_EQ(pActor->GetStateCount(), 0u);
+}
+} // namespace
+
+namespace
+{
+// Four indices a quad.
+uint32_t IndexCount(const Engine::CRenderTarget& _Target)
+{
+    uint32_t uCount = 0;
+    for (size_t i = 0; i < _Target.GetBatches().GetSize(); ++i)
+        uCount += _Target.GetBatches()[i].m_IndexCount;
+    return uCount;
+}
+
+TEST_F(TDActorTest, CollisionDrawingShowsTheTemplatesRectanglesInTheActorsSpace)
+{
+    MakeMap();
+    Engine::CRecordingRenderer Renderer(Engine::CUInt2(64, 64), Engine::CUInt2(64, 64));
+    Renderer.Init();
+    Engine::CRenderTarget* pTarget = Renderer.GetDefaultTarget();
+    const Maths::CTransformation Before = pTarget->GetTransformation();
+    auto Collision = MakeCollision("Data/Two.ahscollision",
+                                   {{CFloat2(-10, -10), CFloat2(0, 0)}, {CFloat2(0, 0), CFloat2(10, 10)}});
+    auto Creep = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
+    Creep->SetCollisionData(Collision);
+    auto Tower = MakeTemplate<TD::CTowerTemplate>("Data/Cannon.ahstemplate", "CannonTower");
+
+    // The creep adds its footprint to the two rectangles: three quads.
+    TD::CGrunt Grunt(Creep);
+    Grunt.SetPosition(CFloat2(50.0f, 60.0f));
+    Grunt.DrawCollision(pTarget);
+    EXPECT_EQ(IndexCount(*pTarget), 3u * 4u);
+    ASSERT_GT(pTarget->GetBatches().GetSize(), 0u);
+    EXPECT_EQ(pTarget->GetBatches()[0].m_pMaterial->GetName(), "DefaultMaterial");
+    EXPECT_FLOAT_EQ(pTarget->GetBatches()[0].m_BatchTransformation.GetTranslation().x, 50.0f);
+    EXPECT_FLOAT_EQ(pTarget->GetBatches()[0].m_BatchTransformation.GetTranslation().y, 60.0f);
+    for (unsigned i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(pTarget->GetTransformation()[i], Before[i]);
+
+    // Without collision data nothing is drawn; the transformation is still
+    // pushed and popped.
+    pTarget->Clear();
+    TD::CCannon Cannon(Tower);
+    Cannon.SetPosition(CFloat2(5.0f, 5.0f));
+    Cannon.DrawCollision(pTarget);
+    EXPECT_EQ(IndexCount(*pTarget), 0u);
+    for (unsigned i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(pTarget->GetTransformation()[i], Before[i]);
+    Tower->SetCollisionData(Collision);
+    Cannon.DrawCollision(pTarget);
+    EXPECT_EQ(IndexCount(*pTarget), 2u * 4u);
+    pTarget->Clear();
+    Renderer.Release();
 }
 } // namespace

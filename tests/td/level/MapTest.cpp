@@ -604,3 +604,39 @@ TEST_F(MapTest, PointsOffTheGridGiveTheNearestTile)
     EXPECT_FALSE(m_pMap->IsValidTile({7, 6}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(MapTest, GeneratedActorJoinsItsMakerAsASibling)
+{
+    auto Maker = MakeTemplate<TD::CTDActorTemplate>("Data/Maker.ahstemplate", "Plain");
+    Maker->SetGeneratedActorTemplate(m_Gear);
+    ActorTest::CPlainActor* pMaker = m_pMap->AddChildActor(MakePlainActor(Maker));
+    pMaker->SetMap(m_pMap.get());
+    pMaker->SetPosition(TileCenter(3, 4));
+    std::vector<std::string> Log;
+    CLogSubscriber<void()> Cog("CogGenerated", &Log);
+    m_pMap->RegisterToEventCogGenerated(&Cog);
+
+    pMaker->SpawnGeneratedActor();
+    EXPECT_EQ(Log, (std::vector<std::string>{"CogGenerated()"}));
+    const auto& Objects = m_pMap->GetTDObjectsOnTile(3, 4);
+    ASSERT_EQ(Objects.size(), 1u);
+    TD::CTDObject* pGear = Objects.front();
+    EXPECT_TRUE(pGear->IsTypeOf(TD::CGear::GetStaticType()));
+    EXPECT_EQ(pGear->GetParentActor(), m_pMap.get());
+    EXPECT_TRUE(pGear->IsActive());
+    EXPECT_EQ(pGear->GetPosition(), TileCenter(3, 4));
+
+    // A maker without a parent has nobody to give the new actor to, and one
+    // without a template nothing to make: nothing happens.
+    auto pOrphan = MakePlainActor(Maker);
+    pOrphan->SetMap(m_pMap.get());
+    pOrphan->SpawnGeneratedActor();
+    auto pBarren = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Barren.ahstemplate", "Plain"));
+    pBarren->SpawnGeneratedActor();
+    EXPECT_EQ(m_pMap->GetCogCount(), 1u);
+    EXPECT_EQ(Log.size(), 1u);
+    m_pMap->UnregisterFromEventCogGenerated(&Cog);
+}
+} // namespace

@@ -1,0 +1,257 @@
+// One frame of the playing field: a 20 x 15 map of 77-pixel tiles with 2,000
+// aliens walking about (every one moves, so every one registers again on the
+// map's tiles each frame), updated and drawn into a render target of the
+// recording back end; then 100 actors whose states are classes of a level
+// script. The goal is under 2 ms for the update and the draw submission.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Viewport.h"
+#include "engine/resources/data/2DCollisionData.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "scripting/AngelScriptCompiler.h"
+#include "scripting/AngelScriptProgram.h"
+#include "scripting/StringType.h"
+#include "td/actors/ActorScriptApi.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+#include "tests/support/AnimationHostApplication.h"
+#include "tests/support/RecordingRenderer.h"
+
+namespace
+{
+constexpr float Tile = 77.0f;
+constexpr uint8_t Columns = 20;
+constexpr uint8_t Rows = 15;
+constexpr float FrameTime = 1.0f / 60.0f;
+
+// The field, its resources and its aliens, made once per benchmark.
+class CField
+{
+public:
+    CField()
+        : m_Renderer(Engine::CUInt2(1540, 1155), Engine::CUInt2(1540, 1155))
+    {
+        m_App.SetRenderer(&m_Renderer);
+        m_Renderer.Init();
+        Engine::CResourceManager& Manager = m_App.m_Manager;
+        m_Manager.RegisterFactories();
+
+        auto Data = Manager.GetNamedResource<TD::CMapData>("Data/Bench.ahsmap");
+        Data->SetDimensions(Rows, Columns);
+        Data->SetSize(CFloat2(Tile * Columns, Tile * Rows));
+        for (uint8_t uRow = 0; uRow < Rows; ++uRow)
+            for (uint8_t uColumn = 0; uColumn < Columns; ++uColumn)
+                Data->CreateTile(uRow, uColumn);
+        auto Texture = Manager.GetOrCreateTexture("White.png");
+        Engine::CTextureDesc Desc;
+        Desc.m_Width = 2;
+        Desc.m_Height = 2;
+        Desc.m_Format = Engine::TextureFormat::RGBA;
+        const std::vector<uint8_t> Pixels(16, 255);
+        Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default, Base::CBuffer(Pixels.data(), Pixels.size()));
+        auto Material = Manager.GetNamedResource<Engine::CMaterial>("White");
+        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        Material->SetDiffuse(Texture);
+        Data->SetBackground(Material);
+        Data->SetBackgroundSize(CFloat2(Tile * Columns, Tile * Rows));
+        Data->SetLoaded();
+
+        // A 32 x 24 quad with its pivot at the middle of its feet.
+        auto Skin = Manager.GetNamedResource<Engine::CSkinData>("Data/Alien.ahsskin");
+        Engine::CJoint* pBody = Skin->GetSkeleton()->GetRoot()->CreateChild();
+        pBody->SetName(Base::CHierarchicalName("Body"));
+        Engine::CJoint* pPivot = pBody->CreateChild();
+        pPivot->SetName(Base::CHierarchicalName("Body/Pivot"));
+        pPivot->SetPosition(16.0f, 24.0f, 0.0f);
+        Base::CArray<Engine::CSkinVertex> Vertices;
+        const float afCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& Corner : afCorners)
+        {
+            Engine::CSkinVertex Vertex;
+            Vertex.m_Position = CFloat3(Corner[0] * 32.0f, Corner[1] * 24.0f, 0.0f);
+            Vertex.m_UV = CFloat2(Corner[0], Corner[1]);
+            Vertex.m_uColor = 0xFF40C060u;
+            Vertex.m_pJoint = pBody;
+            Vertices.Add(Vertex);
+        }
+        Base::CArray<uint16_t> Indices;
+        for (uint16_t uIndex : {0, 1, 2, 1, 3, 2})
+            Indices.Add(uIndex);
+        Skin->SetVertices(Vertices, true, true, false);
+        Skin->SetIndices(Indices);
+        Skin->SetMaterial(Material);
+        Skin->SetLoaded();
+        auto Walk = Manager.GetNamedResource<Engine::CAnimation>("Data/Walk.ahsanimation");
+        Walk->SetLength(1.0f);
+        Walk->SetLoaded();
+        auto Collision = Manager.GetNamedResource<Engine::C2DCollisionData>("Data/Alien.ahscollision");
+        Collision->AddRect(Maths::CRectangle(CFloat2(-16.0f, -8.0f), CFloat2(16.0f, 8.0f)));
+        Collision->SetLoaded();
+        m_Template = Manager.GetNamedResource<TD::CCreepTemplate>("Data/Alien.ahstemplate");
+        m_Template->SetClassName("Grunt");
+        m_Template->SetSkin(Skin);
+        m_Template->AddAnimation("Walk", Walk);
+        m_Template->SetCollisionData(Collision);
+        m_Template->SetLoaded();
+
+        m_pMap = std::make_unique<TD::CMap>(Data, &m_Level);
+        m_pMap->Activate();
+    }
+    ~CField()
+    {
+        m_pMap.reset();
+        m_Renderer.Release();
+    }
+
+    // Aliens at random places, walking at random speeds (fixed seed).
+    void AddAliens(size_t _Count)
+    {
+        std::mt19937 Random(51);
+        std::uniform_real_distribution<float> X(0.0f, Tile * Columns);
+        std::uniform_real_distribution<float> Y(0.0f, Tile * Rows);
+        std::uniform_real_distribution<float> Speed(-60.0f, 60.0f);
+        for (size_t i = 0; i < _Count; ++i)
+        {
+            TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(m_Template);
+            pCreep->Activate();
+            pCreep->SetMap(m_pMap.get());
+            pCreep->SetPosition(CFloat2(X(Random), Y(Random)));
+            pCreep->SetAnimation("Walk");
+            m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+            m_Aliens.push_back({pCreep, CFloat2(Speed(Random), Speed(Random))});
+        }
+    }
+
+    void Walk(float _fDeltaTime)
+    {
+        const CFloat2 Size(Tile * Columns, Tile * Rows);
+        for (SAlien& Alien : m_Aliens)
+        {
+            CFloat2 Position = Alien.m_pCreep->GetPosition() + Alien.m_Velocity * _fDeltaTime;
+            if (Position.x < 0.0f || Position.x > Size.x)
+                Alien.m_Velocity.x = -Alien.m_Velocity.x;
+            if (Position.y < 0.0f || Position.y > Size.y)
+                Alien.m_Velocity.y = -Alien.m_Velocity.y;
+            Alien.m_pCreep->SetPosition(Position);
+        }
+    }
+
+    // Moves, the map's update, the skins' tracks, the drawing.
+    void Frame(bool _bFlush)
+    {
+        Walk(FrameTime);
+        m_pMap->Update(FrameTime);
+        m_App.m_Player.Update(FrameTime);
+        m_Renderer.BeginFrame();
+        Engine::CRenderTarget* pTarget = m_Renderer.GetDefaultTarget();
+        m_pMap->Render(pTarget);
+        if (_bFlush)
+        {
+            m_Renderer.RenderTargets();
+            m_Renderer.ClearCalls();
+        }
+    }
+
+    struct SAlien
+    {
+        TD::CCreep* m_pCreep;
+        CFloat2 m_Velocity;
+    };
+
+    TestSupport::CAnimationHostApplication m_App;
+    Engine::CRecordingRenderer m_Renderer;
+    TD::CTDActorManager m_Manager;
+    TD::CLevel m_Level{nullptr};
+    Engine::CTypedResourceHandle<TD::CCreepTemplate> m_Template;
+    std::unique_ptr<TD::CMap> m_pMap;
+    std::vector<SAlien> m_Aliens;
+};
+
+void MapFrame(benchmark::State& _State, bool _bFlush)
+{
+    CField Field;
+    Field.AddAliens(static_cast<size_t>(_State.range(0)));
+    Field.Frame(_bFlush);
+    for (auto _ : _State)
+        Field.Frame(_bFlush);
+    _State.SetItemsProcessed(_State.iterations() * _State.range(0));
+}
+
+// Update and draw submission: the goal's figure.
+void BM_MapFrame(benchmark::State& _State)
+{
+    MapFrame(_State, false);
+}
+// The same, with the frame's records replayed to the recording back end.
+void BM_MapFrameAndFlush(benchmark::State& _State)
+{
+    MapFrame(_State, true);
+}
+BENCHMARK(BM_MapFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapFrameAndFlush)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+const char g_szScript[] = R"(
+class Wander
+{
+    CTDActor@ m_Actor;
+    float m_fTime;
+    void Init(CTDActor@ _Actor) { @m_Actor = _Actor; m_fTime = 0; }
+    void Enter() {}
+    void Update(float _fDeltaTime)
+    {
+        m_fTime += _fDeltaTime;
+        if (m_fTime > 1.0f) { m_fTime = 0; m_Actor.SetAnimation("Walk"); }
+    }
+    void Exit() {}
+    void Release() {}
+}
+)";
+
+// 100 aliens whose state is a script class: one script call per actor and
+// frame on top of the map's update.
+void BM_ScriptedStates(benchmark::State& _State)
+{
+    Scripting::CAngelScriptCompiler Compiler;
+    Compiler.Init();
+    Scripting::RegisterStringType(&Compiler);
+    TD::RegisterActorScriptType(Compiler.GetASEngine(), "CTDActor");
+    auto* pProgram = new Scripting::CAngelScriptProgram("Level", "main", Compiler.GetASEngine());
+    pProgram->Init();
+    pProgram->GetModule()->AddScriptSection("Level.zrass", g_szScript, sizeof(g_szScript) - 1);
+    if (!pProgram->Build())
+    {
+        _State.SkipWithError("script did not build");
+        delete pProgram;
+        return;
+    }
+    {
+        CField Field;
+        Field.m_Level.SetCurrentProgram(pProgram);
+        Field.AddAliens(static_cast<size_t>(_State.range(0)));
+        for (CField::SAlien& Alien : Field.m_Aliens)
+            Alien.m_pCreep->ChangeState("Wander");
+        for (auto _ : _State)
+        {
+            Field.m_pMap->Update(FrameTime);
+            Field.m_App.m_Player.Update(FrameTime);
+        }
+        _State.SetItemsProcessed(_State.iterations() * _State.range(0));
+    }
+    pProgram->Shutdown();
+    delete pProgram;
+    Compiler.Shutdown();
+}
+BENCHMARK(BM_ScriptedStates)->Arg(100)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
