@@ -1,21 +1,56 @@
 #include "td/actors/cows/Cow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "td/actors/tools/PlayerSkill.h"
 
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
+#include "td/actors/cows/CowStates.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Portal.h"
 #include "td/level/Map.h"
 
 namespace TD
 {
+namespace
+{
+// Render-key bits of the cows' horizontal order (creeps use 0x2800).
+constexpr uint32_t CowOrderBits = 0x4000;
+constexpr float PositionEpsilon = 1e-6f;
+} // namespace
+
 CCow::CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template) : CTDActor(_Template), m_CowTemplate(_Template)
 {
+    if (const CCowTemplate* pTemplate = m_CowTemplate.Get())
+        m_fBaseSpeed = pTemplate->GetSpeed();
+    m_fSpeed = m_fBaseSpeed;
 }
 
 CCow::~CCow()
 {
+    // Nobody hears of a teleport ending with the cow; its states leave while
+    // it is whole.
+    m_Teleported.RemoveAllSubscribers();
+    PopAllStates();
+    if (m_pCarrier != nullptr)
+        m_pCarrier->ForgetObjective(this);
+    if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
+        m_pPasture->m_pOccupant = nullptr;
     if (GetMap() != nullptr)
         GetMap()->RemoveCow(this);
+}
+
+bool CCow::Update(float _fDeltaTime)
+{
+    if (!CTDActor::Update(_fDeltaTime))
+        return false;
+    if (m_fTeleportTime >= 0.0f)
+        m_fTeleportTime += _fDeltaTime;
+    if (m_pPasture != nullptr && m_pPasture->m_pOccupant != this)
+        m_pPasture = nullptr;
+    return true;
 }
 
 void CCow::Accept(CPlayerSkill* _pTool)
@@ -23,16 +58,225 @@ void CCow::Accept(CPlayerSkill* _pTool)
     _pTool->UseOn(this);
 }
 
+void CCow::Start()
+{
+    ChangeState<CCowIdleState>(CCowStateParams(this));
+}
+
+bool CCow::IsAvailable() const
+{
+    return m_pCarrier == nullptr && !m_bFlying && !m_bTeleporting && !m_bReleased;
+}
+
+void CCow::Release()
+{
+    m_pCarrier = nullptr;
+    m_bReleased = true;
+}
+
+void CCow::Grab(CCreep* _pCreep)
+{
+    TakeFrom(_pCreep);
+}
+
+void CCow::Grab(CCreep* _pCreep, uint32_t _uIndex)
+{
+    m_bInGroup = true;
+    m_uGroupIndex = _uIndex;
+    TakeFrom(_pCreep);
+}
+
+void CCow::TakeFrom(CCreep* _pCreep)
+{
+    m_pCarrier = _pCreep;
+    ChangeState<CCowGrabbedState>(CCowStateParams(this));
+    if (_pCreep != nullptr)
+        _pCreep->SetThreat(_pCreep->GetThreat() + 1.0f);
+    if (m_pPasture != nullptr)
+    {
+        if (m_pPasture->m_pOccupant == this)
+            m_pPasture->m_pOccupant = nullptr;
+        m_pPasture = nullptr;
+    }
+    m_bDirectionValid = false;
+}
+
+void CCow::Drop()
+{
+    m_pCarrier = nullptr;
+    // "Dropped" itself still carries the member number.
+    ChangeState<CCowDroppedState>(CCowStateParams(this));
+    m_uGroupIndex = 0;
+    m_bInGroup = false;
+    m_bDirectionValid = false;
+}
+
+void CCow::TeleportIn()
+{
+    PushState<CCowTeleportInState>(CCowStateParams(this));
+    m_Teleported.Call(this);
+}
+
+float CCow::GetPathLength() const
+{
+    return m_pWaypoints != nullptr ? m_Path.GetLength() : 0.0f;
+}
+
+void CCow::MoveAlongPath(float _fDistance)
+{
+    if (m_bTeleporting)
+        return;
+    const float fDistance = m_pCarrier != nullptr ? m_fPathDistance + _fDistance : m_fPathDistance - _fDistance;
+    SetPathPosition(std::clamp(fDistance, 0.0f, GetPathLength()));
+}
+
+void CCow::SetPathPosition(float _fDistance)
+{
+    m_fPathDistance = _fDistance;
+    if (m_pWaypoints != nullptr && m_Path.GetWaypointCount() > 0)
+        SetPosition(m_Path.GetPositionAtDistance(_fDistance));
+}
+
+void CCow::SetPasture(CPasture* _pPasture)
+{
+    m_pPasture = _pPasture;
+    if (_pPasture != nullptr)
+        _pPasture->m_pOccupant = this;
+}
+
+bool CCow::IsAwayFromPasture()
+{
+    if (m_pPasture == nullptr && GetMap() != nullptr)
+    {
+        if (CPasture* pFree = GetMap()->FindFreePasture())
+            SetPasture(pFree);
+    }
+    if (m_pPasture == nullptr)
+        return false;
+    return std::fabs(GetPosition().x - m_pPasture->m_Position.x) >= PositionEpsilon ||
+           std::fabs(GetPosition().y - m_pPasture->m_Position.y) >= PositionEpsilon;
+}
+
+void CCow::FaceDirection(const CFloat2& _Direction)
+{
+    m_fDirection = _Direction.x;
+    m_bDirectionValid = true;
+    FaceStoredDirection();
+}
+
+void CCow::FaceStoredDirection()
+{
+    if (IsFlipped() == (GetDirection() >= 0.0f))
+        Flip();
+}
+
+float CCow::GetDirection() const
+{
+    if (m_bDirectionValid || m_pWaypoints == nullptr)
+        return m_fDirection;
+    m_fDirection = 0.0f;
+    const unsigned uCount = m_Path.GetWaypointCount();
+    if (uCount >= 2)
+    {
+        const unsigned uStart = m_Path.GetIndexAtDistance(m_fPathDistance);
+        if (m_pCarrier != nullptr)
+        {
+            for (unsigned uIndex = uStart; uIndex + 1 < uCount; ++uIndex)
+            {
+                const CFloat2 Delta = m_Path.GetWaypoint(uIndex + 1) - m_Path.GetWaypoint(uIndex);
+                if (Delta.x != 0.0f)
+                {
+                    m_fDirection = Delta.x / std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);
+                    break;
+                }
+            }
+        }
+        else
+        {
+            // Walking back: from the current segment toward the pastures.
+            for (unsigned uIndex = std::min(uStart, uCount - 2) + 1; uIndex > 0; --uIndex)
+            {
+                const CFloat2 Delta = m_Path.GetWaypoint(uIndex) - m_Path.GetWaypoint(uIndex - 1);
+                if (Delta.x != 0.0f)
+                {
+                    m_fDirection = -Delta.x / std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);
+                    break;
+                }
+            }
+        }
+    }
+    m_bDirectionValid = true;
+    return m_fDirection;
+}
+
+bool CCow::CanTeleport() const
+{
+    if (m_pCarrier != nullptr || m_bFlying)
+        return false;
+    if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
+        return false;
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return false;
+    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
+    const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
+    if (pPortal == nullptr || !pPortal->IsOpen())
+        return false;
+    const CFloat2 Delta = pPortal->GetPosition() - GetPosition();
+    return Delta.x * Delta.x + Delta.y * Delta.y <= ReachDistance * ReachDistance;
+}
+
+void CCow::OnTeleportedOut()
+{
+    m_Teleported.Call(this);
+    m_fTeleportTime = 0.0f;
+    m_bTeleporting = false;
+}
+
+void CCow::RemoveFromLevel()
+{
+    m_pCarrier = nullptr;
+    PopAllStates();
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    pMap->RemoveCow(this);
+    // The map deletes it at its next update: the abduction state that called
+    // this is still running.
+    pMap->DestroyActor(this);
+}
+
 void CCow::OnMapSet()
 {
-    if (GetMap() != nullptr)
-        GetMap()->AddCow(this, GetPosition());
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    m_pWaypoints = &pMap->GetWaypoints();
+    m_Path = *m_pWaypoints;
+    m_bDirectionValid = false;
+    pMap->AddCow(this, GetPosition());
 }
 
 void CCow::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
 {
-    if (GetMap() != nullptr)
-        GetMap()->AddCow(this, _New);
+    m_bDirectionValid = false;
+    if (GetMap() == nullptr)
+        return;
+    FaceStoredDirection();
+    GetMap()->AddCow(this, _New);
+}
+
+Base::CString CCow::TranslateAnimationName(const Base::CString& _strName) const
+{
+    if (!m_bInGroup)
+        return _strName;
+    return _strName + "Pos" + Base::ConvertToString(static_cast<int32_t>(m_uGroupIndex + 1));
+}
+
+void CCow::UpdateRenderKey()
+{
+    CTDActor::UpdateRenderKey();
+    SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() >= 0.0f, CowOrderBits));
 }
 
 void RegisterCowFactories(CTDActorManager& _Manager)

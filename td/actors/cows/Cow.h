@@ -1,28 +1,136 @@
-// A cow on its pasture: what the aliens come to carry away.
+// A cow on its pasture: what the aliens come to carry away. Creeps act on it
+// only through its objective part (grab, drop, release, teleport); its own
+// states walk, run or fly it back along the waypoint path to a free pasture
+// when its carrier dies.
 #pragma once
 
+#include <cstdint>
+
+#include "base/Event.h"
+#include "base/maths/Spline.h"
+#include "game/skills/Alterable.h"
 #include "td/actors/TDActor.h"
+#include "td/actors/creeps/CreepObjective.h"
 #include "td/data/templates/FamilyTemplates.h"
 
 namespace TD
 {
-class CCow : public CTDActor
+class CCow : public CTDActor, public ICreepObjective, public Game::IHasAlterableSpeed
 {
-    BASE_DECLARE_TYPE(CCow, CTDActor)
 public:
+    static Base::CTypeID GetStaticType()
+    {
+        static const char s_Tag = 0;
+        return Base::CTypeID(&s_Tag);
+    }
+    Base::CTypeID GetType() const override { return GetStaticType(); }
+    bool IsTypeOf(Base::CTypeID _Id) const override
+    {
+        return _Id == GetStaticType() || CTDActor::IsTypeOf(_Id) || ICreepObjective::IsTypeOf(_Id) ||
+               Game::IHasAlterableSpeed::IsTypeOf(_Id);
+    }
+
+    using TeleportedEvent = Base::CEvent<void(CCow*)>;
+
+    // Within this of an open portal (pixels) a walking cow enters it.
+    static constexpr float ReachDistance = 4.0f;
+    static constexpr float TeleportLock = 1.0f;
+    static constexpr float PixelsPerTile = 77.0f;
+
+    // Both speeds from the template.
     explicit CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template);
     // Leaves the map's cows.
     ~CCow() override;
 
+    bool Update(float _fDeltaTime) override;
     void Accept(CPlayerSkill* _pTool) override;
-    void Start() override {}
+    // Idle.
+    void Start() override;
     const Engine::CTypedResourceHandle<CCowTemplate>& GetCowTemplate() const { return m_CowTemplate; }
+
+    // ICreepObjective: carried, flying, teleporting or released cows are
+    // not available.
+    bool IsAvailable() const override;
+    uint32_t GetPriority() const override { return 1; }
+    void Release() override;
+    bool IsReleased() const override { return m_bReleased; }
+    // The carrier's threat rises by 1 and the pasture is free at once.
+    void Grab(CCreep* _pCreep) override;
+    // Its animations then carry the member number ("CarriedPos1"...).
+    void Grab(CCreep* _pCreep, uint32_t _uIndex) override;
+    // Where the carrier died, on the waypoint path.
+    void Drop() override;
+    void TeleportIn() override;
+    void TeleportOut() override {}
+    // Forward with a carrier, back toward the pastures without; nothing
+    // while teleporting; clamped to the path.
+    void MoveAlongPath(float _fDistance) override;
+    void SetPathPosition(float _fDistance) override;
+    CTDActor* GetObjectiveActor() override { return this; }
+
+    // IHasAlterableSpeed (no difficulty applies to cows).
+    float GetValue() const override { return m_fSpeed; }
+    float GetBaseValue() const override { return m_fBaseSpeed; }
+    void SetValue(float _fValue) override { m_fSpeed = _fValue; }
+
+    // Given by the level to a cow made on its pasture.
+    void SetPasture(CPasture* _pPasture);
+    // No carrier and at the pasture end of the waypoint path.
+    bool IsInDeadEnd() const { return m_pCarrier == nullptr && m_fPathDistance == 0.0f; }
+    // Takes a free pasture when it holds none; true when it holds one and
+    // does not stand on its centre.
+    bool IsAwayFromPasture();
+    bool IsFlying() const { return m_bFlying; }
+    void SetFlying(bool _bFlying) { m_bFlying = _bFlying; }
+    bool IsTeleporting() const { return m_bTeleporting; }
+    void SetTeleporting(bool _bTeleporting) { m_bTeleporting = _bTeleporting; }
+    // Faces the way of a straight walk.
+    void FaceDirection(const CFloat2& _Direction);
+    // The horizontal way it goes: back along the path when free, forward
+    // when carried.
+    float GetDirection() const;
+    bool CanTeleport() const;
+    float GetTeleportTime() const { return m_fTeleportTime; }
+    float GetPathDistance() const { return m_fPathDistance; }
+    float GetPathLength() const;
+    // Raises Teleported, starts the teleport lock, ends the teleport.
+    void OnTeleportedOut();
+    // The end of an abduction: off the map, deleted at its next update.
+    void RemoveFromLevel();
+
+    void RegisterToEventTeleported(TeleportedEvent::Subscriber* _pSubscriber) { m_Teleported.AddSubscriber(_pSubscriber); }
+    void UnregisterFromEventTeleported(TeleportedEvent::Subscriber* _pSubscriber)
+    {
+        m_Teleported.RemoveSubscriber(_pSubscriber);
+    }
 
 protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
+    void UpdateAlterations() override { m_fSpeed = m_fBaseSpeed; }
+    Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    void UpdateRenderKey() override;
 
 private:
+    void TakeFrom(CCreep* _pCreep);
+    // Flips when it faces away from the direction.
+    void FaceStoredDirection();
+
     Engine::CTypedResourceHandle<CCowTemplate> m_CowTemplate;
+    TeleportedEvent m_Teleported;
+    const Maths::CLinearSpline* m_pWaypoints = nullptr;
+    // A copy the cow may measure (a path measures itself lazily).
+    mutable Maths::CLinearSpline m_Path;
+    float m_fBaseSpeed = 0.0f;
+    float m_fPathDistance = 0.0f;
+    float m_fSpeed = 0.0f;
+    float m_fTeleportTime = -1.0f;
+    uint32_t m_uGroupIndex = 0;
+    mutable float m_fDirection = 0.0f;
+    mutable bool m_bDirectionValid = false;
+    bool m_bFlying = false;
+    bool m_bInGroup = false;
+    bool m_bReleased = false;
+    bool m_bTeleporting = false;
 };
 } // namespace TD

@@ -52,6 +52,9 @@ CCreep::CCreep(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template)
 
 CCreep::~CCreep()
 {
+    // States leave while the creep is whole: they touch it (and its skin) on
+    // the way out.
+    PopAllStates();
     if (m_pCarriedObjective != nullptr)
         DropObjective();
     // Whoever holds the creep (a projectile...) hears that it is gone.
@@ -100,8 +103,11 @@ void CCreep::Generate()
 {
     CMap* pMap = GetMap();
     float fDistance = 0.0f;
+    // The entrance paths first, then the waypoint path.
     const Maths::CLinearSpline* pPath =
         pMap != nullptr ? pMap->FindClosestSpline(GetPosition(), &fDistance, false) : nullptr;
+    if (pPath == nullptr && pMap != nullptr)
+        pPath = pMap->FindClosestSpline(GetPosition(), &fDistance, true);
     if (pPath == nullptr)
         Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
     SetPath(pPath);
@@ -177,6 +183,8 @@ void CCreep::UpdateAlterations()
 
 float CCreep::GetRemainingDistance() const
 {
+    if (m_pMapSpline == nullptr)
+        return m_fRemainingDistance;
     return GetPathLength() - m_fPathDistance;
 }
 
@@ -212,9 +220,9 @@ void CCreep::SwitchToWaypoints()
     const float fDistance = std::max(0.0f, GetPathLength() - m_fPathDistance);
     SetPath(&GetMap()->GetWaypoints());
     m_fPathDistance = std::min(fDistance, GetPathLength());
+    JumpOnPath();
     if (m_pCarriedObjective != nullptr)
         m_pCarriedObjective->SetPathPosition(m_fPathDistance);
-    PlaceOnPath();
 }
 
 bool CCreep::HasReachedExit() const
@@ -226,8 +234,12 @@ void CCreep::Advance(float _fDistance)
 {
     if (m_pMapSpline == nullptr)
         return;
+    const float fOld = m_fPathDistance;
     m_fPathDistance = std::clamp(m_fPathDistance + _fDistance, 0.0f, GetPathLength());
-    PlaceOnPath();
+    // The objective walks the same length of path: measured straight, a step
+    // round a corner would leave it behind.
+    JumpOnPath();
+    MoveObjective(m_fPathDistance - fOld);
 }
 
 void CCreep::ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance)
@@ -239,7 +251,7 @@ void CCreep::ForcePosition(const Maths::CLinearSpline* _pPath, float _fDistance)
     }
     SetPath(_pPath);
     m_fPathDistance = std::clamp(_fDistance, 0.0f, GetPathLength());
-    PlaceOnPath();
+    JumpOnPath();
 }
 
 void CCreep::PlaceOnPath()
@@ -247,6 +259,15 @@ void CCreep::PlaceOnPath()
     if (m_pMapSpline == nullptr)
         return;
     SetPosition(m_Path.GetPositionAtDistance(m_fPathDistance));
+}
+
+void CCreep::JumpOnPath()
+{
+    // Moves along or onto a path carry the objective themselves (or not at
+    // all, to another path); other moves carry it the length moved.
+    m_bJumping = true;
+    PlaceOnPath();
+    m_bJumping = false;
 }
 
 float CCreep::GetDirection() const
@@ -387,6 +408,32 @@ const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const
     return pTemplate != nullptr ? pTemplate->m_strObjectiveRocketJumpAnim : s_Empty;
 }
 
+bool CCreep::StartRocketJump()
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return false;
+    const STileCoord Here = pMap->GetClampedTile(GetPosition());
+    const CTile* pHere = pMap->GetTile(Here.m_uRow, Here.m_uColumn);
+    const CTileFlag& Wanted = pHere != nullptr && pHere->HasFlag(CTileFlag::RJEndDummy()) ? CTileFlag::RJStartDummy()
+                                                                                         : CTileFlag::RJEndDummy();
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pMap->GetTile(uRow, uColumn);
+            if (pTile != nullptr && pTile->HasFlag(Wanted))
+            {
+                ChangeState<CCreepStartRocketJumpState>(
+                    CCreepRocketJumpStateParams(this, pMap->GetTileCenter(uRow, uColumn)));
+                return true;
+            }
+        }
+    }
+    Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
+    return false;
+}
+
 bool CCreep::CanTeleport() const
 {
     if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
@@ -409,6 +456,18 @@ void CCreep::RemoveFromMap()
     if (GetMap() != nullptr)
         GetMap()->RemoveCreep(this);
     m_fThreat = 0.0f;
+}
+
+void CCreep::Despawn()
+{
+    RemoveFromMap();
+    Destroy();
+}
+
+void CCreep::ForgetObjective(const ICreepObjective* _pObjective)
+{
+    if (m_pCarriedObjective == _pObjective)
+        m_pCarriedObjective = nullptr;
 }
 
 void CCreep::AddSkill(std::unique_ptr<Game::CSkill> _pSkill)
@@ -513,6 +572,8 @@ void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
     if (m_bAutoFlip && IsFlipped() == (GetDirection() >= 0.0f))
         Flip();
     pMap->AddCreep(this, _New);
+    if (m_bJumping)
+        return;
     const CFloat2 Delta = _New - _Old;
     MoveObjective(std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y));
 }
@@ -520,9 +581,6 @@ void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
 void CCreep::UpdateRenderKey()
 {
     CTDActor::UpdateRenderKey();
-    const float fX = GetPosition().x;
-    const int32_t iX = static_cast<int32_t>(std::clamp(fX, -1.0e6f, 1.0e6f));
-    const uint32_t uX = static_cast<uint32_t>(GetDirection() < 0.0f ? 1024 - iX : iX);
-    SetRenderKey(GetRenderKey() | ((uX | CreepOrderBits) << 3));
+    SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() < 0.0f, CreepOrderBits));
 }
 } // namespace TD

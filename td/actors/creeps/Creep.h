@@ -138,8 +138,10 @@ public:
     // while it carries a cow, 0 once it escaped or left.
     float GetThreat() const { return m_fThreat; }
     void SetThreat(float _fThreat) { m_fThreat = _fThreat; }
-    // The length of its path minus what it has walked of it.
+    // The length of its path minus what it has walked of it; a creep on no
+    // path has what it was given.
     virtual float GetRemainingDistance() const;
+    void SetRemainingDistance(float _fDistance) { m_fRemainingDistance = _fDistance; }
 
     // Paths. The entrance is taken when the map is set.
     void SetEntrance(int32_t _iEntrance) { m_iEntranceID = _iEntrance; }
@@ -174,10 +176,17 @@ public:
     // Escaping: the objective goes with the creep (threat 0).
     virtual void ReleaseObjective();
     void MoveObjective(float _fDistance);
+    // An objective going away while carried.
+    void ForgetObjective(const ICreepObjective* _pObjective);
     virtual void GoToObjective();
     // Slot of the kinds that keep walking while using a skill.
     virtual bool CanMoveDuringSkill() const { return false; }
     const Base::CString& GetObjectiveRocketJumpAnimName() const;
+    // Toward the first landing tile (row-major): a start dummy when the
+    // creep stands on an end dummy, else an end dummy. A map without one is
+    // reported ("No rocket jump dummy to jump to has been found on map") and
+    // the creep walks on: false.
+    bool StartRocketJump();
 
     // Portals: at most once per TeleportLock, within ReachDistance of an
     // open portal on the creep's tile.
@@ -187,7 +196,8 @@ public:
 
     // Taken off the map: the animation stops, the objective is dropped.
     void RemoveFromMap();
-    void Despawn() { RemoveFromMap(); }
+    // Off the map, then destroyed: the map deletes it at its next update.
+    void Despawn();
 
     // Owned; updated while the creep lives.
     void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);
@@ -209,6 +219,8 @@ protected:
 private:
     // The path point at the current distance becomes the position.
     void PlaceOnPath();
+    // The same, the objective left to the caller.
+    void JumpOnPath();
     void SetPath(const Maths::CLinearSpline* _pPath);
 
     Engine::CTypedResourceHandle<CCreepTemplate> m_CreepTemplate;
@@ -222,6 +234,7 @@ private:
     mutable Maths::CLinearSpline m_Path;
     ICreepObjective* m_pCarriedObjective = nullptr;
     float m_fPathDistance = 0.0f;
+    float m_fRemainingDistance = 0.0f;
     float m_fLife = 0.0f;
     float m_fSpeed = 0.0f;
     float m_fThreat = 0.0f;
@@ -236,5 +249,6 @@ private:
     bool m_bAnimationFollowsSpeed = false;
     bool m_bEscape = false;
     bool m_bShielded = false;
+    bool m_bJumping = false;
 };
 } // namespace TD

@@ -130,7 +130,13 @@ bool CCreepEscapeState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
     if (IsAnimationOver() && m_pCreep->GetMap() != nullptr)
-        m_pCreep->GetMap()->RemoveCreep(m_pCreep);
+    {
+        // Nothing of the creep may be touched after Destroy.
+        CCreep* pCreep = m_pCreep;
+        pCreep->GetMap()->RemoveCreep(pCreep);
+        pCreep->Destroy();
+        return false;
+    }
     return true;
 }
 
@@ -145,7 +151,10 @@ bool CCreepDieState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
     if (IsAnimationOver() && m_pCreep->GetMap() != nullptr)
+    {
         m_pCreep->Despawn();
+        return false;
+    }
     return true;
 }
 

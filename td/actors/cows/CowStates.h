@@ -1,0 +1,102 @@
+// The cow's states: idle on a pasture, grabbed and carried by a creep,
+// abducted, or dropped and walking (running, flying) back to a free pasture,
+// through open portals on the way. Timed states end in the update in which
+// their animation has played out.
+#pragma once
+
+#include "base/State.h"
+
+namespace TD
+{
+class CCow;
+
+class CCowStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CCowStateParams, Base::CStateParams)
+public:
+    CCowStateParams() = default;
+    explicit CCowStateParams(CCow* _pCow) : m_pCow(_pCow) {}
+
+    CCow* m_pCow = nullptr;
+};
+
+class CCowState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CCowState, Base::CState)
+public:
+    // A block of another class is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    CCow* GetCow() const { return m_pCow; }
+
+protected:
+    void PlayTimed(const char* _szName);
+    bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }
+
+    CCowStateParams m_Params;
+    CCow* m_pCow = nullptr;
+    float m_fLength = 0.0f;
+};
+
+#define TD_COW_STATE(_Class)                                                                       \
+    class _Class : public CCowState                                                                \
+    {                                                                                              \
+        BASE_DECLARE_TYPE(_Class, CCowState)                                                       \
+    public:                                                                                        \
+        void OnEnter(Base::CState* _pPreviousState) override;                                      \
+        bool Update(float _fDeltaTime) override;                                                   \
+    };
+// The first Idle starts its animation at a random point, so a field of cows
+// does not chew in step.
+TD_COW_STATE(CCowIdleState)
+TD_COW_STATE(CCowGrabbedState)
+TD_COW_STATE(CCowCarriedState)
+TD_COW_STATE(CCowAbductedState)
+TD_COW_STATE(CCowDroppedState)
+TD_COW_STATE(CCowComeBackState)
+TD_COW_STATE(CCowStartRunState)
+TD_COW_STATE(CCowRunState)
+TD_COW_STATE(CCowFlyState)
+#undef TD_COW_STATE
+
+class CCowTakeOffState : public CCowState
+{
+    BASE_DECLARE_TYPE(CCowTakeOffState, CCowState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+};
+
+class CCowLandState : public CCowState
+{
+    BASE_DECLARE_TYPE(CCowLandState, CCowState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    void OnLeave(Base::CState* _pNextState) override;
+};
+
+class CCowTeleportInState : public CCowState
+{
+    BASE_DECLARE_TYPE(CCowTeleportInState, CCowState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    // Left for anything but TeleportOut (a drop), the teleport is over: a
+    // flag left set would freeze the cow for good.
+    void OnLeave(Base::CState* _pNextState) override;
+};
+
+class CCowTeleportOutState : public CCowState
+{
+    BASE_DECLARE_TYPE(CCowTeleportOutState, CCowState)
+public:
+    // Onto the waypoint path at the first other portal tile, only when that
+    // path passes it.
+    void OnEnter(Base::CState* _pPreviousState) override;
+    bool Update(float _fDeltaTime) override;
+    void OnLeave(Base::CState* _pNextState) override;
+
+private:
+    bool m_bEntered = false;
+};
+} // namespace TD

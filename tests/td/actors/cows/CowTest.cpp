@@ -1,0 +1,266 @@
+#include "td/actors/cows/Cow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/EventSubscriber.h"
+#include "engine/animation/AnimationTrack.h"
+#include "engine/animation/Skin.h"
+#include "td/actors/cows/CowStates.h"
+#include "td/actors/creeps/CreepStates.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
+
+using CreepTest::CreepFixture;
+using CreepTest::Step;
+
+namespace
+{
+class CTeleportCounter : public Base::CEventSubscriber<void(TD::CCow*)>
+{
+public:
+    void Call(TD::CCow* /*_pCow*/) override { ++m_iCount; }
+    int m_iCount = 0;
+};
+
+class CowTest : public CreepFixture
+{
+protected:
+    CowTest() { MakeField(); }
+
+    float AnimationTime(const TD::CCow& _Cow) const
+    {
+        const Engine::CAnimationTrack* pTrack =
+            _Cow.GetSkin() != nullptr ? _Cow.GetSkin()->GetAnimationTrack() : nullptr;
+        return pTrack != nullptr ? pTrack->GetTime() : -1.0f;
+    }
+};
+
+TEST_F(CowTest, OnlyTheFirstIdleStartsAtARandomPointOfItsAnimation)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    EXPECT_TRUE(IsIn<TD::CCowIdleState>(*pCow));
+    const float fFirst = AnimationTime(*pCow);
+    EXPECT_GT(fFirst, 0.0f);
+    EXPECT_LE(fFirst, 2.0f);
+    // Dropped beside its pasture, it comes back to Idle from the start.
+    pCow->Grab(nullptr);
+    pCow->Drop();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowIdleState>(*pCow); }, 100));
+    EXPECT_FLOAT_EQ(AnimationTime(*pCow), 0.0f);
+}
+
+TEST_F(CowTest, ADroppedCowWalksBackToTheDeadEndThenStraightToAFreePastureAndIdles)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    TD::CCreep* pCreep = CarryCowTo(pCow, 2.0f * ActorTest::TileSize);
+    EXPECT_NEAR(pCow->GetPathDistance(), 2.0f * ActorTest::TileSize, 1e-3f);
+    Run(1);
+    pCreep->Damage(CreepTest::CreepLife);
+    Run(1);
+    EXPECT_TRUE(IsIn<TD::CCowDroppedState>(*pCow));
+    EXPECT_TRUE(pCow->IsAvailable());
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowComeBackState>(*pCow); }, 60));
+    float fLast = pCow->GetPathDistance();
+    Run(10);
+    EXPECT_NEAR(fLast - pCow->GetPathDistance(), 10.0f * Step * CreepTest::CowSpeed, 1e-2f);
+    ASSERT_TRUE(RunUntil([&] { return pCow->IsInDeadEnd(); }, 1000));
+    EXPECT_EQ(pCow->GetPosition(), GrabPoint());
+    // It stopped at the dead end and takes the first free pasture that is
+    // no grab point.
+    Run(1);
+    TD::CPasture* pPasture = m_pMap->GetPasture(0, 5);
+    EXPECT_EQ(pCow->GetPasture(), pPasture);
+    EXPECT_EQ(pPasture->m_pOccupant, pCow);
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowIdleState>(*pCow); }, 1000));
+    EXPECT_EQ(pCow->GetPosition(), pPasture->m_Position);
+    // Walking up to the pasture it faced up: no horizontal way, kept as 0.
+    fLast = pCow->GetPathDistance();
+    EXPECT_FLOAT_EQ(fLast, 0.0f);
+}
+
+TEST_F(CowTest, AtTheDeadEndWithEveryPastureTakenItIdlesAndTriesAgainEachFrame)
+{
+    std::vector<TD::CCow*> Others;
+    for (const TD::CPasture& Pasture : m_pMap->GetPastures())
+        Others.push_back(SpawnCow(static_cast<uint8_t>(Pasture.m_uIndex / 8), static_cast<uint8_t>(Pasture.m_uIndex % 8)));
+    TD::CCow* pCow = SpawnCowAt(GrabPoint());
+    pCow->SetPathPosition(0.0f);
+    Run(5);
+    EXPECT_TRUE(IsIn<TD::CCowIdleState>(*pCow));
+    EXPECT_EQ(pCow->GetPasture(), nullptr);
+
+    // The pasture below is freed: the cow takes it and walks there.
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->SetObjective(Others[1]);
+    Run(1);
+    EXPECT_TRUE(IsIn<TD::CCowComeBackState>(*pCow));
+    EXPECT_EQ(pCow->GetPasture(), m_pMap->GetPasture(2, 5));
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowIdleState>(*pCow); }, 1000));
+    EXPECT_EQ(pCow->GetPosition(), TileCenter(2, 5));
+}
+
+TEST_F(CowTest, AReturningCowRunsOnlyWhenStrictlyFasterThanItsBaseSpeed)
+{
+    auto Data = MakeSpeedData("Data/CowSpeed.ahsmodifier");
+    struct SCase
+    {
+        float m_fFactor;
+        bool m_bRuns;
+    };
+    for (const SCase& Case : {SCase{1.0f, false}, SCase{0.5f, false}, SCase{1.01f, true}, SCase{2.0f, true}})
+    {
+        SCOPED_TRACE(Case.m_fFactor);
+        MakeField();
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = CarryCowTo(pCow, 3.0f * ActorTest::TileSize);
+        pCreep->DropObjective();
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowComeBackState>(*pCow); }, 60));
+        pCow->AddModifier(new CreepTest::CSpeedSetter(Data, CreepTest::CowSpeed * Case.m_fFactor));
+        // Modifiers act after the states: the new speed counts from the
+        // next frame.
+        Run(1);
+        const float fStart = pCow->GetPathDistance();
+        Run(1);
+        EXPECT_EQ(IsIn<TD::CCowStartRunState>(*pCow), Case.m_bRuns);
+        if (!Case.m_bRuns)
+        {
+            EXPECT_NEAR(fStart - pCow->GetPathDistance(), CreepTest::CowSpeed * Case.m_fFactor * Step, 1e-3f);
+            m_pMap.reset();
+            continue;
+        }
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowRunState>(*pCow); }, 60));
+        Run(1);
+        EXPECT_TRUE(IsIn<TD::CCowRunState>(*pCow));
+        // The raise ends: back to the walk.
+        pCow->RemoveModifier("Data/CowSpeed.ahsmodifier");
+        Run(2);
+        EXPECT_TRUE(IsIn<TD::CCowComeBackState>(*pCow));
+        m_pMap.reset();
+    }
+}
+
+TEST_F(CowTest, GrabbedCarriedFlyingTeleportingOrReleasedCowsAreNotAvailable)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    EXPECT_TRUE(pCow->IsAvailable());
+    pCow->SetFlying(true);
+    EXPECT_FALSE(pCow->IsAvailable());
+    pCow->SetFlying(false);
+    pCow->SetTeleporting(true);
+    EXPECT_FALSE(pCow->IsAvailable());
+    pCow->SetTeleporting(false);
+    pCow->Grab(nullptr);
+    pCow->Release();
+    EXPECT_FALSE(pCow->IsCarried());
+    EXPECT_FALSE(pCow->IsAvailable());
+}
+
+TEST_F(CowTest, AGroupMemberPlaysNumberedAnimationsUntilItIsDropped)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    TD::CCreep* pCreep = SpawnCreep();
+    pCow->Grab(pCreep, 2);
+    EXPECT_EQ(pCow->GetAnimationName(), "GrabbedPos3");
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowCarriedState>(*pCow); }, 60));
+    EXPECT_EQ(pCow->GetAnimationName(), "CarriedPos3");
+    pCow->Drop();
+    EXPECT_EQ(pCow->GetAnimationName(), "DroppedPos3");
+    ASSERT_TRUE(RunUntil([&] { return !IsIn<TD::CCowDroppedState>(*pCow); }, 60));
+    EXPECT_EQ(pCow->GetAnimationName(), "ComeBack");
+}
+
+class CowPortalTest : public CreepFixture
+{
+protected:
+    // Portals on the waypoint path at (3, 3) and (3, 1).
+    void MakePortals(const std::vector<TD::STileCoord>& _Tiles)
+    {
+        std::vector<std::pair<TD::STileCoord, const TD::CTileFlag*>> Flags;
+        for (const TD::STileCoord& Tile : _Tiles)
+            Flags.emplace_back(Tile, &TD::CTileFlag::PortalDummy());
+        MakeField(Flags);
+        for (const TD::STileCoord& Tile : _Tiles)
+            SpawnPortal(Tile.m_uRow, Tile.m_uColumn);
+    }
+};
+
+TEST_F(CowPortalTest, ACarriedCowTeleportsWithItsCreepAndHearsItTwice)
+{
+    MakePortals({{3, 3}, {1, 3}});
+    TD::CCow* pCow = SpawnCow(0, 5);
+    CTeleportCounter Teleported;
+    pCow->RegisterToEventTeleported(&Teleported);
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return pCreep->IsOnWaypoints() && pCreep->GetPosition().x < TileCenter(3, 1).x - 8.0f; }));
+    EXPECT_EQ(pCreep->GetCarriedObjective(), pCow);
+    EXPECT_EQ(Teleported.m_iCount, 2);
+    EXPECT_NEAR(pCow->GetPathDistance(), pCreep->GetPathDistance(), 1e-3f);
+    EXPECT_FALSE(pCow->IsTeleporting());
+    pCow->UnregisterFromEventTeleported(&Teleported);
+}
+
+TEST_F(CowPortalTest, AReturningCowTeleportsOnceAndNotAgainWithinASecond)
+{
+    MakePortals({{3, 3}, {1, 3}});
+    TD::CCow* pCow = SpawnCow(0, 5);
+    CTeleportCounter Teleported;
+    pCow->RegisterToEventTeleported(&Teleported);
+    // Dropped past the far portal: it walks back into it.
+    TD::CCreep* pCreep = CarryCowTo(pCow, 6.0f * ActorTest::TileSize);
+    pCreep->PopAllStates();
+    pCreep->DropObjective();
+    int iTeleportIns = 0;
+    bool bWasIn = false;
+    ASSERT_TRUE(RunUntil([&] {
+        const bool bIn = IsIn<TD::CCowTeleportInState>(*pCow);
+        if (bIn && !bWasIn)
+            ++iTeleportIns;
+        bWasIn = bIn;
+        return pCow->GetPosition().x > TileCenter(3, 3).x + 8.0f;
+    }));
+    EXPECT_EQ(iTeleportIns, 1);
+    EXPECT_EQ(Teleported.m_iCount, 1);
+    EXPECT_LT(pCow->GetTeleportTime(), 1.0f);
+    pCow->UnregisterFromEventTeleported(&Teleported);
+}
+
+TEST_F(CowPortalTest, TheCowStaysWhenTheOtherPortalIsNotOnTheWaypointPath)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        TD::STileCoord m_Other;
+    };
+    // (column, row): a portal on the entrance path, one on no path.
+    for (const SCase& Case : {SCase{"entrance path", {2, 1}}, SCase{"no path", {0, 0}}})
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakePortals({{1, 3}, Case.m_Other});
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = CarryCowTo(pCow, 6.0f * ActorTest::TileSize);
+        pCreep->PopAllStates();
+        pCreep->DropObjective();
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowTeleportOutState>(*pCow); }));
+        EXPECT_EQ(pCow->GetPosition(), TileCenter(3, 1));
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowComeBackState>(*pCow); }, 60));
+        EXPECT_FALSE(pCow->IsTeleporting());
+        m_pMap.reset();
+    }
+}
+
+TEST_F(CowPortalTest, ADropDuringTheTeleportEndsItSoTheCowWalksOn)
+{
+    MakePortals({{3, 3}, {1, 3}});
+    TD::CCow* pCow = SpawnCow(0, 5);
+    TD::CCreep* pCreep = CarryCowTo(pCow, 10.0f);
+    pCow->TeleportIn();
+    EXPECT_TRUE(pCow->IsTeleporting());
+    EXPECT_EQ(pCow->GetAnimationName(), "CarriedTeleportIn");
+    pCreep->DropObjective();
+    EXPECT_FALSE(pCow->IsTeleporting());
+    EXPECT_TRUE(pCow->IsAvailable());
+    ASSERT_TRUE(RunUntil([&] { return pCow->IsInDeadEnd(); }, 200));
+}
+} // namespace

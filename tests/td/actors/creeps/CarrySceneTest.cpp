@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/maths/RandomGenerator.h"
+#include "engine/animation/AnimationTrack.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Skeleton.h"
+#include "engine/animation/Skin.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/data/map/MapData.h"
+#include "td/data/map/TileFlag.h"
+#include "td/level/Map.h"
+#include "tests/engine/animation/SoftwareFrame.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
+
+using Engine::CTypedResourceHandle;
+
+namespace
+{
+constexpr float Cell = 16.0f;
+const std::string Fixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/actors/creeps/fixtures/";
+
+// A creep fetching the one cow of a 4 x 3 field of 16-pixel tiles: the
+// entrance path runs along the middle row to the grab point at (1, 2), the
+// pasture lies above it, the waypoints go down to the bottom row and left
+// to the exit. The creep is a red block, the cow a smaller white one drawn
+// over it while carried, on a plain green field.
+class CarrySceneTest : public CreepTest::CreepFixture
+{
+protected:
+    CarrySceneTest()
+    {
+        m_App.SetRenderer(&m_Frame.GetRenderer());
+        m_White = MakeSolid("White", 255, 255, 255);
+        auto Data = MakeMapData("Data/Scene.ahsmap", 3, 4, Cell);
+        Data->SetBackground(MakeSolid("Grass", 60, 140, 60));
+        Data->SetBackgroundSize(CFloat2(4 * Cell, 3 * Cell));
+        Data->GetTile(1, 2)->AddFlag(TD::CTileFlag::GrabPoint());
+        Data->GetTile(0, 2)->AddFlag(TD::CTileFlag::Pasture());
+        Maths::CLinearSpline Entrance;
+        Entrance.AddWaypoint(CFloat2(0.0f, 24.0f));
+        Entrance.AddWaypoint(CFloat2(40.0f, 24.0f));
+        TD::CMapEntrance Main;
+        Main.Set(1, 0, 4);
+        Data->SetMainEntrance(Main, Entrance);
+        Maths::CLinearSpline Waypoints;
+        for (const CFloat2& Point : {CFloat2(40.0f, 24.0f), CFloat2(40.0f, 40.0f), CFloat2(0.0f, 40.0f)})
+            Waypoints.AddWaypoint(Point);
+        Data->SetWaypoints(Waypoints);
+        m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
+        m_pMap->Activate();
+        m_pMap->CreatePastures();
+
+        TD::CCreepTemplate::CValues Values = m_CreepTemplate->GetValues();
+        Values.m_fSpeed = 16.0f;
+        m_CreepTemplate->SetValues(Values);
+        m_CreepTemplate->SetSkin(MakeBlock("Data/RedAlien.ahsskin", CFloat2(10.0f, 10.0f), 0xFFE02020u));
+        m_CowTemplate->SetSpeed(8.0f);
+        m_CowTemplate->SetSkin(MakeBlock("Data/WhiteCow.ahsskin", CFloat2(6.0f, 4.0f), 0xFFFFFFFFu));
+    }
+    // On its pasture above the grab point.
+    TD::CCow* SpawnSceneCow()
+    {
+        TD::CCow* pCow = SpawnCowAt(CFloat2(40.0f, 8.0f));
+        pCow->SetPasture(m_pMap->GetPasture(0, 2));
+        return pCow;
+    }
+    ~CarrySceneTest() override
+    {
+        m_pMap.reset();
+        m_Frame.GetRenderer().Release();
+    }
+
+    CTypedResourceHandle<Engine::CMaterial> MakeSolid(const char* _szName, uint8_t _uRed, uint8_t _uGreen,
+                                                      uint8_t _uBlue)
+    {
+        std::vector<uint8_t> Pixels;
+        for (int i = 0; i < 4; ++i)
+            Pixels.insert(Pixels.end(), {_uRed, _uGreen, _uBlue, 255});
+        Engine::CTextureDesc Desc;
+        Desc.m_Width = 2;
+        Desc.m_Height = 2;
+        Desc.m_Format = Engine::TextureFormat::RGBA;
+        auto Texture = Resources().GetOrCreateTexture(std::string(_szName) + ".png");
+        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
+                                              Base::CBuffer(Pixels.data(), Pixels.size())));
+        auto Material = Resources().GetNamedResource<Engine::CMaterial>(_szName);
+        Material->SetDiffuse(Texture);
+        Material->SetUVMin(CFloat2(0.0f, 0.0f));
+        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        return Material;
+    }
+
+    // A block of the size and colour whose pivot is the middle of its
+    // bottom edge, as actors stand.
+    CTypedResourceHandle<Engine::CSkinData> MakeBlock(const char* _szName, const CFloat2& _Size, uint32_t _uColor)
+    {
+        auto Skin = MakeSkin(_szName, CFloat2(_Size.x * 0.5f, _Size.y));
+        Engine::CJoint* pBody = Skin->GetSkeleton()->GetRoot()->FindJointByName("Body");
+        Base::CArray<Engine::CSkinVertex> Corners;
+        for (int iCorner = 0; iCorner < 4; ++iCorner)
+        {
+            Engine::CSkinVertex Vertex;
+            const float fU = static_cast<float>(iCorner % 2);
+            const float fV = static_cast<float>(iCorner / 2);
+            Vertex.m_Position = CFloat3(fU * _Size.x, fV * _Size.y, 0.0f);
+            Vertex.m_UV = CFloat2(fU, fV);
+            Vertex.m_uColor = _uColor;
+            Vertex.m_pJoint = pBody;
+            Corners.Add(Vertex);
+        }
+        Base::CArray<uint16_t> Triangles;
+        for (uint16_t uIndex : {0, 1, 2, 2, 1, 3})
+            Triangles.Add(uIndex);
+        Skin->SetVertices(Corners, true, true, false);
+        Skin->SetIndices(Triangles);
+        Skin->SetMaterial(m_White);
+        return Skin;
+    }
+
+    AnimationTest::CSoftwareFrame m_Frame;
+    CTypedResourceHandle<Engine::CMaterial> m_White;
+};
+
+// The text of a recorded trace file, or what the test writes over it when
+// OSTRAVEL_UPDATE_GOLDENS is set.
+void ExpectMatchesTrace(const std::string& _strTrace, const std::string& _strPath)
+{
+    const char* szUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDENS");
+    if (szUpdate != nullptr && std::string(szUpdate) == "1")
+    {
+        std::ofstream(_strPath) << _strTrace;
+        return;
+    }
+    std::ifstream File(_strPath);
+    ASSERT_TRUE(File.good()) << _strPath;
+    std::stringstream Recorded;
+    Recorded << File.rdbuf();
+    EXPECT_EQ(_strTrace, Recorded.str());
+}
+
+TEST_F(CarrySceneTest, ACreepCarryingACowAlongThePathLooksAsRecorded)
+{
+    SpawnSceneCow();
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] {
+        return pCreep->GetCarriedObjective() != nullptr && pCreep->GetPosition().x <= 28.0f;
+    }));
+    m_App.m_AnimationPlayer.Update(0.0f);
+    m_Frame.Begin();
+    Engine::CRenderTarget* pTarget = m_Frame.Target();
+    m_pMap->Render(pTarget);
+    RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
+                                    AnimationTest::CSoftwareFrame::Height, Fixtures + "CreepCarryingCow.png");
+}
+
+TEST_F(CarrySceneTest, TheSceneFollowsTheRecordedStatesWithAFixedSeed)
+{
+    Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator(Maths::CRandomGenerator::s_DefaultSeed);
+    TD::CCow* pCow = SpawnSceneCow();
+    TD::CCreep* pCreep = SpawnCreep();
+    std::string strTrace;
+    char szLine[160];
+    std::snprintf(szLine, sizeof(szLine), "cow idle starts at %.4f s\n",
+                  pCow->GetSkin()->GetAnimationTrack()->GetTime());
+    strTrace += szLine;
+    std::string strCreep;
+    std::string strCow;
+    CreepTest::CDestroyedCounter Gone(*m_pMap);
+    for (unsigned uFrame = 0; uFrame < 1200 && Gone.m_iCows == 0; ++uFrame)
+    {
+        // Both leave together: the creep after its escape, the cow after its
+        // abduction; neither is touched once its destroyed event came.
+        const std::string strNowCreep = Gone.m_iCreeps == 0 ? CreepTest::StateName(*pCreep) : "Gone";
+        const std::string strNowCow = CreepTest::StateName(*pCow);
+        if (strNowCreep != strCreep || strNowCow != strCow)
+        {
+            strCreep = strNowCreep;
+            strCow = strNowCow;
+            std::snprintf(szLine, sizeof(szLine), "frame %4u: creep %-10s cow %-9s cow at (%.2f, %.2f)\n", uFrame,
+                          strCreep.c_str(), strCow.c_str(), pCow->GetPosition().x, pCow->GetPosition().y);
+            strTrace += szLine;
+        }
+        m_pMap->Update(CreepTest::Step);
+    }
+    EXPECT_EQ(Gone.m_iCows, 1);
+    ExpectMatchesTrace(strTrace, Fixtures + "CreepCarryingCow.trace");
+}
+} // namespace

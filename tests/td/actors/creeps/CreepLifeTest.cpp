@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/EventSubscriber.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/CreepStates.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
+
+using CreepTest::CreepFixture;
+
+namespace
+{
+class CDiedCounter : public Base::CEventSubscriber<void(TD::CCreep*)>
+{
+public:
+    void Call(TD::CCreep* _pCreep) override
+    {
+        ++m_iCount;
+        m_fLifeSeen = _pCreep->GetLife();
+    }
+    int m_iCount = 0;
+    float m_fLifeSeen = 0.0f;
+};
+
+class CreepLifeTest : public CreepFixture
+{
+protected:
+    CreepLifeTest() { MakeField(); }
+};
+
+TEST_F(CreepLifeTest, DiedIsRaisedOnceOnTheHitThatTakesTheLifeToZeroOrBelow)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<float> m_Hits;
+        float m_fLife;
+        int m_iDied;
+    };
+    const SCase Cases[] = {
+        {"a scratch", {10.0f}, 90.0f, 0},
+        {"exactly to zero", {60.0f, 40.0f}, 0.0f, 1},
+        {"past zero, hit again", {150.0f, 5.0f}, -55.0f, 1},
+        {"brought back above zero, it can die again", {100.0f, -50.0f, 60.0f}, -10.0f, 2},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TD::CCreep* pCreep = SpawnCreep();
+        CDiedCounter Died;
+        pCreep->RegisterToEventDied(&Died);
+        for (float fHit : Case.m_Hits)
+            pCreep->Damage(fHit);
+        EXPECT_FLOAT_EQ(pCreep->GetLife(), Case.m_fLife);
+        EXPECT_EQ(Died.m_iCount, Case.m_iDied);
+        EXPECT_EQ(pCreep->IsDead(), Case.m_fLife <= 0.0f);
+        if (Case.m_iDied > 0)
+        {
+            EXPECT_LE(Died.m_fLifeSeen, 0.0f);
+        }
+        pCreep->UnregisterFromEventDied(&Died);
+        pCreep->Destroy();
+    }
+}
+
+TEST_F(CreepLifeTest, ADeadCreepDiesDropsItsCowAndLeavesAsKilled)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepCarryCowState>(*pCreep); }));
+    Run(30);
+    const float fThreat = pCreep->GetThreat();
+    const CFloat2 Where = pCreep->GetPosition();
+    pCreep->Damage(CreepTest::CreepLife);
+    Run(1);
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(*pCreep));
+    EXPECT_FLOAT_EQ(pCreep->GetThreat(), fThreat - 1.0f);
+    EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+    EXPECT_TRUE(IsIn<TD::CCowDroppedState>(*pCow));
+    EXPECT_FALSE(pCow->IsCarried());
+    EXPECT_EQ(pCow->GetPosition(), Where);
+
+    CreepTest::CDestroyedCounter Gone(*m_pMap);
+    ASSERT_TRUE(RunUntil([&] { return Gone.m_iCreeps == 1; }, 60));
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
+    Run(2);
+    std::vector<TD::CCreep*> Creeps;
+    m_pMap->GetCreeps(&Creeps);
+    EXPECT_TRUE(Creeps.empty());
+    EXPECT_EQ(m_pMap->GetCowCount(), 1u);
+}
+
+TEST_F(CreepLifeTest, AShieldTakesTheHitsAndAZapBreaksItWithoutAFlash)
+{
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->SetShield(true);
+    pCreep->Damage(500.0f);
+    EXPECT_FLOAT_EQ(pCreep->GetLife(), CreepTest::CreepLife);
+    EXPECT_FALSE(pCreep->IsDamageBlinking());
+
+    pCreep->Zap();
+    EXPECT_FALSE(pCreep->HasShield());
+    Run(1);
+    EXPECT_FLOAT_EQ(pCreep->GetFlashTime(), 0.0f);
+
+    // Unshielded: the zap flashes, the damage blinks.
+    pCreep->Zap();
+    pCreep->Damage(30.0f);
+    EXPECT_TRUE(pCreep->IsDamageBlinking());
+    Run(1);
+    EXPECT_GT(pCreep->GetFlashTime(), 0.0f);
+    EXPECT_FLOAT_EQ(pCreep->GetLife(), CreepTest::CreepLife - 30.0f);
+}
+
+TEST_F(CreepLifeTest, DamagePicturesShowFromAQuarterOfTheLifeLost)
+{
+    struct SCase
+    {
+        float m_fLife;
+        uint32_t m_uPictures;
+        int32_t m_iIndex;
+    };
+    const SCase Cases[] = {
+        {100.0f, 3, -1}, {76.0f, 3, -1}, {75.0f, 3, 0}, {50.0f, 3, 1}, {25.0f, 3, 2},
+        {1.0f, 3, 2},    {0.0f, 3, -1},  {-5.0f, 3, -1}, {50.0f, 0, -1}, {40.0f, 1, 0},
+        // Healed above its base life.
+        {150.0f, 3, -1},
+    };
+    TD::CCreep* pCreep = SpawnCreep();
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(testing::Message() << Case.m_fLife << " of 100, " << Case.m_uPictures << " pictures");
+        pCreep->SetLife(Case.m_fLife);
+        EXPECT_EQ(pCreep->GetDamagePictureIndex(Case.m_uPictures), Case.m_iIndex);
+    }
+}
+
+TEST_F(CreepLifeTest, ABaseLifeOfZeroLosesNothing)
+{
+    TD::CCreepTemplate::CValues Values = m_CreepTemplate->GetValues();
+    Values.m_fHitPoints = 0.0f;
+    m_CreepTemplate->SetValues(Values);
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->SetLife(5.0f);
+    EXPECT_FLOAT_EQ(pCreep->GetLostLifeRatio(), 0.0f);
+    EXPECT_EQ(pCreep->GetDamagePictureIndex(3), -1);
+}
+
+TEST_F(CreepLifeTest, ThreatRisesWithTheCowFallsWithTheDropAndEndsAtZeroOnEscape)
+{
+    TD::CCow* pCow = SpawnCow(0, 5);
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
+    struct SStep
+    {
+        const char* m_szName;
+        std::function<void()> m_Action;
+        float m_fThreat;
+    };
+    const SStep Steps[] = {
+        {"grab", [&] { pCreep->SetObjective(pCow); }, CreepTest::CreepThreat + 1.0f},
+        {"drop", [&] { pCreep->DropObjective(); }, CreepTest::CreepThreat},
+        {"drop with nothing held", [&] { pCreep->DropObjective(); }, CreepTest::CreepThreat},
+        {"grab again", [&] { pCreep->SetObjective(pCow); }, CreepTest::CreepThreat + 1.0f},
+        {"release", [&] { pCreep->ReleaseObjective(); }, 0.0f},
+    };
+    for (const SStep& Step : Steps)
+    {
+        SCOPED_TRACE(Step.m_szName);
+        Step.m_Action();
+        EXPECT_FLOAT_EQ(pCreep->GetThreat(), Step.m_fThreat);
+    }
+    EXPECT_TRUE(pCow->IsReleased());
+    EXPECT_FALSE(pCow->IsAvailable());
+}
+
+TEST_F(CreepLifeTest, TheRemainingDistanceIsWhatIsLeftOfTheCurrentPath)
+{
+    TD::CCreep* pCreep = SpawnCreep();
+    EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), EntranceLength());
+    pCreep->Advance(100.0f);
+    EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), EntranceLength() - 100.0f);
+}
+} // namespace
