@@ -79,7 +79,7 @@ void CBomb::Explode()
                     continue;
                 const bool bWasDead = pCreep->IsDead();
                 pCreep->SetHitMarker(1);
-                DamageCreep(pCreep, fDamage);
+                pCreep->Damage(fDamage);
                 if (!bWasDead && pCreep->IsDead())
                     ++uKilled;
             }

@@ -12,6 +12,8 @@ namespace TD
 {
 CDeckObject::~CDeckObject()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
         GetMap()->RemoveDeckObject(this);
 }

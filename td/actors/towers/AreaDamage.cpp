@@ -8,16 +8,6 @@
 
 namespace TD
 {
-void DamageCreep(CCreep* _pCreep, float _fDamage)
-{
-    _pCreep->SetLife(_pCreep->GetLife() - _fDamage);
-}
-
-bool CreepHasShield(const CCreep* /*_pCreep*/)
-{
-    return false;
-}
-
 void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget)
 {
     for (const auto& Modifier : _Template.GetModifiersToPlace())
@@ -33,10 +23,10 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
         const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn);
         for (CCreep* pCreep : Creeps)
         {
-            if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || CreepHasShield(pCreep))
+            if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
                 continue;
             pCreep->SetHitMarker(1);
-            DamageCreep(pCreep, _Area.m_fDamage);
+            pCreep->Damage(_Area.m_fDamage);
             if (pTemplate != nullptr)
                 PlaceModifiers(*pTemplate, pCreep);
         }

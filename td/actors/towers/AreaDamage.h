@@ -1,4 +1,4 @@
-// What a hit does to creeps: the damage, the modifiers the tower's template
+// What a hit does to creeps beyond the damage: the modifiers the tower's template
 // places, and the area pass of an impact over the tiles around a point. A
 // creep's hit marker keeps one impact from hurting it twice, whether it was
 // hit directly or stands on several of the tiles visited.
@@ -22,8 +22,6 @@ struct CAreaDamage
     float m_fDamage = 0.0f;
 };
 
-void DamageCreep(CCreep* _pCreep, float _fDamage);
-bool CreepHasShield(const CCreep* _pCreep);
 // One new modifier per entry of the template's list, in order.
 void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget);
 

@@ -8,6 +8,8 @@ CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) 
 
 CFrost::~CFrost()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
         GetMap()->RemoveRenderable(this);
 }

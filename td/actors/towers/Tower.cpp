@@ -49,6 +49,8 @@ CTower::CTower(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
 
 CTower::~CTower()
 {
+    // The states reach back to this part as they leave.
+    PopAllStates();
     if (GetMap() != nullptr)
     {
         if (m_bSubscribed)
@@ -185,6 +187,9 @@ bool CTower::IsReadyToShoot() const
 
 float CTower::GetFireRate() const
 {
+    // A tower that fires every frame has no rate per delay to show.
+    if (!(m_Params.m_fShootingDelay > 0.0f))
+        return 0.0f;
     return static_cast<float>(m_Params.m_iImpactPower) / m_Params.m_fShootingDelay * 60.0f;
 }
 
@@ -195,8 +200,11 @@ float CTower::GetOverclockedFireRate() const
 
 float CTower::GetAverageOverclockedFireRate() const
 {
+    const float fCycle = m_Params.m_fOverclockDuration + m_Params.m_fDownDuration;
+    if (!(fCycle > 0.0f))
+        return 0.0f;
     return GetOverclockedFireRate() * m_Params.m_fOverclockDuration /
-           (m_Params.m_fOverclockDuration + m_Params.m_fDownDuration);
+           fCycle;
 }
 
 void CTower::Overclock()
@@ -340,7 +348,7 @@ void CTower::FireAtTarget()
         return;
     if (!pTemplate->GetFiredObjectTemplate().IsValidHandle())
     {
-        DamageCreep(m_pTarget, static_cast<float>(m_Params.m_iImpactPower));
+        m_pTarget->Damage(static_cast<float>(m_Params.m_iImpactPower));
         PlaySound("Impact");
         PlaceModifiers(*pTemplate, m_pTarget);
         return;

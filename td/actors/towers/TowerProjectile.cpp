@@ -57,7 +57,12 @@ bool CTowerProjectile::Update(float _fDeltaTime)
     if (!m_Motion.Advance(_fDeltaTime))
     {
         if (m_Motion.HasArrived())
+        {
+            // It explodes where it arrived, not one step short of it: a step
+            // longer than the way left would otherwise blow up at the launch.
+            FollowMotion();
             Impact();
+        }
         else
             DestroySelf();
         return false;
@@ -70,11 +75,16 @@ bool CTowerProjectile::Update(float _fDeltaTime)
         Impact();
         return false;
     }
+    FollowMotion();
+    m_uRenderKey = FlyingRenderKey;
+    return true;
+}
+
+void CTowerProjectile::FollowMotion()
+{
     const CFloat2 Size = m_Rectangle.GetSize();
     m_Rectangle.m_Min = CFloat2(m_Motion.GetPosition().x, m_Motion.GetPosition().y);
     m_Rectangle.m_Max = m_Rectangle.m_Min + Size;
-    m_uRenderKey = FlyingRenderKey;
-    return true;
 }
 
 void CTowerProjectile::Impact()
@@ -83,8 +93,8 @@ void CTowerProjectile::Impact()
     const CTowerParams Params = pTowerTemplate != nullptr ? pTowerTemplate->GetParams() : CTowerParams();
     if (m_pTarget != nullptr && m_pTarget->Collides(m_Rectangle))
     {
-        DamageCreep(m_pTarget, static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
-        if (!CreepHasShield(m_pTarget) && pTowerTemplate != nullptr)
+        m_pTarget->Damage(static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
+        if (!m_pTarget->HasShield() && pTowerTemplate != nullptr)
             PlaceModifiers(*pTowerTemplate, m_pTarget);
         m_pTarget->SetHitMarker(1);
     }

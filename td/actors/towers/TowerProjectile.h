@@ -53,6 +53,8 @@ public:
 
 private:
     void OnAlienDestroyed(CCreep* _pCreep);
+    // The rectangle's corner to the motion's position.
+    void FollowMotion();
     // Nothing of it may be touched after.
     void DestroySelf();
 

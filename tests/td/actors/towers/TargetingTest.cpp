@@ -28,6 +28,15 @@ public:
     std::function<float(const TD::CCreep*, float)> m_Score;
 };
 
+// A creep whose path left the test decides.
+class CDistanceCreep : public TD::CCreep
+{
+public:
+    using TD::CCreep::CCreep;
+    float GetRemainingDistance() const override { return m_fRemaining; }
+    float m_fRemaining = 0.0f;
+};
+
 class TargetingTest : public ActorTest::ActorFixture
 {
 protected:
@@ -59,9 +68,13 @@ protected:
     }
     TD::CCreep* PlaceCreep(const CFloat2& _Position, float _fThreat, float _fRemaining)
     {
-        auto* pCreep = Place<TD::CCreep>(m_Creep, _Position);
+        auto* pCreep = new CDistanceCreep(m_Creep);
+        pCreep->Activate();
+        pCreep->SetMap(m_pMap.get());
+        pCreep->SetPosition(_Position);
+        m_pMap->AddChildActor(std::unique_ptr<CDistanceCreep>(pCreep));
         pCreep->SetThreat(_fThreat);
-        pCreep->SetRemainingDistance(_fRemaining);
+        pCreep->m_fRemaining = _fRemaining;
         return pCreep;
     }
 

@@ -1,0 +1,309 @@
+// The ice's level and states on its own, and the tower's cold building up
+// into it, freezing the tower and thawing under the zapper.
+#include "td/actors/towers/Frost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "td/actors/towers/Tower.h"
+#include "td/actors/towers/TowerStates.h"
+#include "tests/td/actors/towers/TowerFixture.h"
+
+using TowerTest::TileCenter;
+
+namespace
+{
+constexpr float Tick = 0.1f;
+
+class FrostTest : public TowerTest::TowerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TowerTest::TowerFixture::SetUp();
+        for (const char* szName : {"Create", "Idle", "Freeze", "Destroy", "Idle2", "Freeze2", "Destroy2"})
+            m_FrostTemplate->AddAnimation(szName, MakeAnimation(std::string("Frost") + szName, 0.25f));
+    }
+
+    // On the map, started at level 0.
+    TD::CFrost* MakeFrost()
+    {
+        auto pFrost = std::make_unique<TD::CFrost>(m_FrostTemplate);
+        pFrost->Activate();
+        pFrost->SetMap(m_pMap.get());
+        pFrost->SetPosition(TileCenter(1, 1));
+        pFrost->Start();
+        return m_pMap->AddChildActor(std::move(pFrost));
+    }
+    static std::string StateOf(const TD::CFrost* _pFrost)
+    {
+        const Base::CState* pState = _pFrost->GetCurrentState();
+        if (Base::DynamicCast<TD::CFrostCreateState>(pState) != nullptr)
+            return "Create";
+        if (Base::DynamicCast<TD::CFrostIdleState>(pState) != nullptr)
+            return "Idle";
+        if (Base::DynamicCast<TD::CFrostGrowState>(pState) != nullptr)
+            return "Grow";
+        if (Base::DynamicCast<TD::CFrostDestroyState>(pState) != nullptr)
+            return "Destroy";
+        return "(none)";
+    }
+};
+
+enum class Action
+{
+    None,
+    Increase,
+    Freeze,
+    Thaw,
+};
+
+// Before each 0.1 s step an action on the level; after it the state and
+// the animation played (animations last 0.25 s).
+struct SFrostStep
+{
+    Action m_Action;
+    const char* m_szState;
+    const char* m_szAnimation;
+};
+
+struct SFrostCase
+{
+    const char* m_szName;
+    std::vector<SFrostStep> m_Steps;
+    bool m_bRemovedAtEnd;
+};
+
+void PrintTo(const SFrostCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class FrostFlow : public FrostTest, public testing::WithParamInterface<SFrostCase>
+{
+};
+
+TEST_P(FrostFlow, LevelChangesShowThroughTheStates)
+{
+    const SFrostCase& Case = GetParam();
+    TD::CFrost* pFrost = MakeFrost();
+    for (size_t i = 0; i < Case.m_Steps.size(); ++i)
+    {
+        const SFrostStep& Step = Case.m_Steps[i];
+        switch (Step.m_Action)
+        {
+        case Action::Increase:
+            pFrost->IncreaseLevel();
+            break;
+        case Action::Freeze:
+            pFrost->SetFrozen();
+            break;
+        case Action::Thaw:
+            EXPECT_FALSE(pFrost->Thaw());
+            break;
+        case Action::None:
+            break;
+        }
+        Update(Tick);
+        if (ChildrenOf<TD::CFrost>().empty())
+        {
+            EXPECT_EQ(std::string(Step.m_szState), "(removed)") << "step " << i;
+            break;
+        }
+        EXPECT_EQ(StateOf(pFrost), Step.m_szState) << "step " << i;
+        EXPECT_EQ(pFrost->GetAnimationName(), Step.m_szAnimation) << "step " << i;
+    }
+    EXPECT_EQ(ChildrenOf<TD::CFrost>().empty(), Case.m_bRemovedAtEnd);
+    Update(Tick);
+    if (Case.m_bRemovedAtEnd)
+    {
+        for (auto* pRenderable : m_pMap->GetRenderables())
+            EXPECT_EQ(Base::DynamicCast<TD::CFrost>(pRenderable), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrostFlow,
+    testing::Values(
+        // Partly frozen it forms and idles; complete it grows with the
+        // level-2 names; thawed it breaks up and leaves.
+        SFrostCase{"CreateIdleGrowIdleDestroy",
+                   {{Action::Increase, "Create", "Create"},
+                    {Action::None, "Create", "Create"},
+                    {Action::None, "Idle", "Idle"},
+                    {Action::Freeze, "Grow", "Freeze2"},
+                    {Action::None, "Grow", "Freeze2"},
+                    {Action::None, "Grow", "Freeze2"},
+                    {Action::None, "Idle", "Idle2"},
+                    {Action::Thaw, "Destroy", "Destroy"},
+                    {Action::None, "Destroy", "Destroy"},
+                    {Action::None, "Destroy", "Destroy"},
+                    {Action::None, "(removed)", ""}},
+                   true},
+        SFrostCase{"LevelZeroAtIdleDies",
+                   {{Action::None, "Create", "Create"},
+                    {Action::None, "Create", "Create"},
+                    {Action::None, "Idle", "Idle"},
+                    {Action::None, "Destroy", "Destroy"}},
+                   false},
+        // A rise while the ice forms is taken in by the idle state's entry:
+        // no growing for it.
+        SFrostCase{"RiseDuringCreateSeenOnlyByIdle",
+                   {{Action::Increase, "Create", "Create"},
+                    {Action::Increase, "Create", "Create"},
+                    {Action::None, "Idle", "Idle2"},
+                    {Action::None, "Idle", "Idle2"},
+                    {Action::Increase, "Idle", "Idle2"}},
+                   false}));
+
+TEST_F(FrostTest, LevelStaysWithinZeroToTwo)
+{
+    TD::CFrost* pFrost = MakeFrost();
+    EXPECT_EQ(pFrost->IncreaseLevel(), 1);
+    EXPECT_TRUE(pFrost->IsPartlyFrozen());
+    EXPECT_EQ(pFrost->IncreaseLevel(), 2);
+    EXPECT_TRUE(pFrost->IsFrozen());
+    EXPECT_EQ(pFrost->IncreaseLevel(), 2);
+    EXPECT_FALSE(pFrost->Thaw());
+    EXPECT_EQ(pFrost->GetLevel(), 0);
+}
+
+TEST_F(FrostTest, FrostParameterBlockOfAnotherClassIsFatal)
+{
+    TD::CFrost* pFrost = MakeFrost();
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Reports;
+    const TD::CTowerStateParams Wrong;
+    EXPECT_THROW(pFrost->ChangeState<TD::CFrostIdleState>(Wrong), TestSupport::CFatalThrown);
+    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+}
+
+class TowerFrostTest : public FrostTest
+{
+protected:
+    void SetUp() override
+    {
+        FrostTest::SetUp();
+        SetGameParam(TowerTest::FrostToGrow, 1.25f);
+        SetGameParam(TowerTest::FrostToFreeze, 2.25f);
+        TD::CTowerParams Params;
+        Params.m_uRange = 2;
+        Params.m_fShootingDelay = 0.5f;
+        m_pTower = Place<TD::CTower>(MakeTowerTemplate(Params, {{"Down", 0.2f}, {"EndDown", 0.2f}}), TileCenter(2, 2));
+        m_pTower->SetFrostEnabled(true);
+    }
+    void Steps(int _iCount)
+    {
+        for (int i = 0; i < _iCount; ++i)
+            Update(Tick);
+    }
+    std::string TowerState() const
+    {
+        const auto* pState = Base::DynamicCast<TD::CTowerState>(m_pTower->GetCurrentState());
+        return pState != nullptr ? pState->GetAnimationName() : "(none)";
+    }
+
+    TD::CTower* m_pTower = nullptr;
+};
+
+// Below parameter 12 nothing shows; from 12 the ice grows while the tower
+// goes on; at 13 the tower freezes, loses its target and stops.
+TEST_F(TowerFrostTest, ColdGrowsIceAtParameter12AndFreezesAt13)
+{
+    Steps(12);
+    EXPECT_EQ(m_pTower->GetFrostActor(), nullptr);
+    Steps(1);
+    ASSERT_NE(m_pTower->GetFrostActor(), nullptr);
+    EXPECT_TRUE(m_pTower->GetFrostActor()->IsPartlyFrozen());
+    EXPECT_FALSE(m_pTower->IsFrozen());
+    EXPECT_EQ(TowerState(), "Idle");
+    m_pTower->SetTarget(PlaceCreep(TileCenter(2, 3)));
+    Steps(9);
+    EXPECT_FALSE(m_pTower->IsFrozen());
+    Steps(1);
+    EXPECT_TRUE(m_pTower->IsFrozen());
+    EXPECT_EQ(m_pTower->GetTarget(), nullptr);
+    EXPECT_EQ(m_pTower->GetShootTimer(), 0.0f);
+    Steps(1);
+    EXPECT_EQ(TowerState(), "");
+    // No shooting while frozen.
+    Steps(5);
+    EXPECT_EQ(m_pTower->GetShootTimer(), 0.0f);
+    EXPECT_EQ(ChildrenOf<TD::CFrost>().size(), 1u);
+}
+
+// Zapping the ice for parameter 10 seconds melts it; the tower recovers
+// through Down and EndDown, and its shoot timer is 0 after EndDown.
+TEST_F(TowerFrostTest, ZappedIceThawsAndTheTowerRecoversThroughDown)
+{
+    m_pTower->Freeze();
+    ASSERT_TRUE(m_pTower->IsFrozen());
+    m_pTower->Overclock();
+    EXPECT_FALSE(m_pTower->IsOverclocked()) << "a frozen tower cannot be overclocked";
+    Steps(2);
+    EXPECT_EQ(TowerState(), "");
+    // The tower reads the ice's flash time of the frame before.
+    int iZaps = 0;
+    for (; iZaps < 40 && m_pTower->GetFrostActor() != nullptr; ++iZaps)
+    {
+        m_pTower->Zap();
+        Update(Tick);
+    }
+    EXPECT_EQ(m_pTower->GetFrostActor(), nullptr);
+    EXPECT_GE(iZaps, 30);
+    EXPECT_EQ(m_pTower->GetFrost(), 0.0f);
+    std::vector<std::string> States;
+    for (int i = 0; i < 6; ++i)
+    {
+        Update(Tick);
+        States.push_back(TowerState());
+    }
+    EXPECT_EQ(States, (std::vector<std::string>{"Down", "EndDown", "EndDown", "Idle", "Idle", "Idle"}));
+    // The ice breaks up and leaves on its own.
+    Steps(5);
+    EXPECT_TRUE(ChildrenOf<TD::CFrost>().empty());
+}
+
+TEST_F(TowerFrostTest, ShootTimerIsZeroWhenEndDownIsLeft)
+{
+    m_pTower->Freeze();
+    Steps(1);
+    m_pTower->ResetFrost();
+    while (TowerState() != "EndDown")
+        Update(Tick);
+    while (TowerState() == "EndDown")
+        Update(Tick);
+    EXPECT_EQ(TowerState(), "Idle");
+    EXPECT_EQ(m_pTower->GetShootTimer(), 0.0f);
+}
+
+// No cold without the level's frost, on a tower that cannot freeze, or
+// while overclocked.
+TEST_F(TowerFrostTest, NoColdWhereFrostCannotTakeHold)
+{
+    m_pTower->SetFrostEnabled(false);
+    Steps(30);
+    EXPECT_EQ(m_pTower->GetFrost(), 0.0f);
+    m_pTower->SetFrostEnabled(true);
+    m_pTower->Overclock();
+    Steps(3);
+    EXPECT_EQ(m_pTower->GetFrost(), 0.0f);
+}
+
+// A saboteur and the destruction both melt the ice.
+TEST_F(TowerFrostTest, DisassemblyAndDestructionMeltTheIce)
+{
+    Steps(14);
+    ASSERT_NE(m_pTower->GetFrostActor(), nullptr);
+    m_pTower->StartDisassembly(m_pTower);
+    EXPECT_EQ(m_pTower->GetFrostActor(), nullptr);
+    EXPECT_EQ(m_pTower->GetFrost(), 0.0f);
+    m_pTower->StopDisassembly();
+    m_pTower->Freeze();
+    ASSERT_NE(m_pTower->GetFrostActor(), nullptr);
+    m_pTower->Destroy();
+    EXPECT_EQ(m_pTower->GetFrostActor(), nullptr);
+}
+} // namespace
