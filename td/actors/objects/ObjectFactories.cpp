@@ -8,6 +8,7 @@
 #include "td/actors/objects/NinjaLog.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
+#include "td/actors/objects/ShockWave.h"
 
 namespace TD
 {
@@ -22,5 +23,6 @@ void RegisterObjectFactories(CTDActorManager& _Manager)
     _Manager.RegisterFactoryOf<CBarney, CBarneyTemplate>("Barney");
     _Manager.RegisterFactoryOf<CCrate, CCrateTemplate>("Crate");
     _Manager.RegisterFactoryOf<CShield>("Shield");
+    _Manager.RegisterFactoryOf<CShockWave>("ShockWave");
 }
 } // namespace TD

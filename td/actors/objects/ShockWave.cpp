@@ -1,0 +1,131 @@
+#include "td/actors/objects/ShockWave.h"
+
+#include <algorithm>
+
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/ObjectServices.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/data/map/TileFlag.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+constexpr uint32_t ParamWaveSpeed = 59;
+constexpr uint32_t ParamWaveDamage = 60;
+} // namespace
+
+CShockWave::CShockWave(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) : CTDActor(_Template) {}
+
+CShockWave::~CShockWave()
+{
+    if (GetMap() != nullptr)
+        GetMap()->RemoveRenderable(this);
+}
+
+void CShockWave::Launch(CTDActor* _pSource, uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy)
+{
+    SetAnimation("Idle" + Base::ConvertToString(static_cast<int32_t>(_iDx)) +
+                 Base::ConvertToString(static_cast<int32_t>(_iDy)));
+    m_pSource = _pSource;
+    m_Direction = CFloat2(static_cast<float>(_iDx), static_cast<float>(_iDy));
+    m_uStartColumn = _uColumn;
+    m_uStartRow = _uRow;
+}
+
+void CShockWave::OnMapSet()
+{
+    if (GetMap() == nullptr)
+        return;
+    const CFloat2 Start = GetMap()->GetTileCenter(m_uStartRow, m_uStartColumn);
+    m_LastPosition = Start;
+    SetPosition(Start);
+    GetMap()->AddRenderable(this);
+}
+
+void CShockWave::UpdateRenderKey()
+{
+    CTDActor::UpdateRenderKey();
+    SetRenderKey(GetRenderKey() | 0x18000u);
+}
+
+bool CShockWave::Update(float _fDeltaTime)
+{
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return true;
+    Sweep();
+    const CFloat2 Next = GetPosition() + m_Direction * (GetObjectServices().GetGameParam(ParamWaveSpeed) *
+                                                        _fDeltaTime * kPixelsPerTile);
+    const STileCoord Tile = pMap->GetTileCoord(Next, false);
+    const CTile* pTile = pMap->IsValidTile(Tile) ? pMap->GetTile(Tile.m_uRow, Tile.m_uColumn) : nullptr;
+    if (pTile != nullptr && pTile->IsPath())
+    {
+        m_LastPosition = GetPosition();
+        SetPosition(Next);
+        return true;
+    }
+    End();
+    return true;
+}
+
+void CShockWave::End()
+{
+    if (GetMap() != nullptr)
+        GetMap()->RemoveRenderable(this);
+    // The map deletes the wave at its next update, after this one ends.
+    Destroy();
+}
+
+void CShockWave::Sweep()
+{
+    CMap* pMap = GetMap();
+    const CFloat2& Current = GetPosition();
+    const STileCoord TileA = pMap->GetTileCoord(Current, false);
+    const STileCoord TileB = pMap->GetTileCoord(m_LastPosition, false);
+    if (!pMap->IsValidTile(TileA))
+        return;
+    Maths::CRectangle Swept = pMap->GetTileRect(TileA.m_uRow, TileA.m_uColumn);
+    if (m_Direction.x != 0.0f)
+    {
+        Swept.m_Min.x = std::min(m_LastPosition.x, Current.x);
+        Swept.m_Max.x = std::max(m_LastPosition.x, Current.x);
+    }
+    else if (m_Direction.y != 0.0f)
+    {
+        Swept.m_Min.y = std::min(m_LastPosition.y, Current.y);
+        Swept.m_Max.y = std::max(m_LastPosition.y, Current.y);
+    }
+    HitTile(TileA.m_uRow, TileA.m_uColumn, Swept);
+    if (!(TileB == TileA) && pMap->IsValidTile(TileB))
+        HitTile(TileB.m_uRow, TileB.m_uColumn, Swept);
+}
+
+void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangle& _Swept)
+{
+    CMap* pMap = GetMap();
+    const float fDamage = GetObjectServices().GetGameParam(ParamWaveDamage);
+    // Copies: a hit may take an actor off the tile.
+    const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn);
+    for (CCreep* pCreep : Creeps)
+    {
+        if (pCreep == m_pSource || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
+            continue;
+        m_HitSet.insert(pCreep);
+        pCreep->Zap();
+        pCreep->Damage(fDamage);
+    }
+    const std::vector<CTDObject*> Objects = pMap->GetTDObjectsOnTile(_uRow, _uColumn);
+    for (CTDObject* pObject : Objects)
+    {
+        CObstacle* pObstacle = Base::DynamicCast<CObstacle>(pObject);
+        if (pObstacle == nullptr || pObstacle == m_pSource || HasHit(pObstacle))
+            continue;
+        m_HitSet.insert(pObstacle);
+        pObstacle->SetLevel(pObstacle->GetLevelCount());
+    }
+}
+} // namespace TD

@@ -1,0 +1,52 @@
+// The wave an exploding barrel sends along a path in one of the four tile
+// directions: it zaps and damages the creeps it passes, brings obstacles to
+// their last level, and ends at the first tile that is off the path or off
+// the map. Nothing is hit twice, even when one frame spans two tiles.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "td/actors/TDActor.h"
+
+namespace TD
+{
+class CShockWave : public CTDActor
+{
+    BASE_DECLARE_TYPE(CShockWave, CTDActor)
+public:
+    explicit CShockWave(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template);
+    // Leaves the map's draw list.
+    ~CShockWave() override;
+
+    // Plays "Idle" with dx and dy (Idle10, Idle-10, Idle01, Idle0-1).
+    void Launch(CTDActor* _pSource, uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy);
+    void SetChain(int32_t _iChain) { m_iChain = _iChain; }
+    int32_t GetChain() const { return m_iChain; }
+
+    // The state machine and children only; then the sweep and the step
+    // (game parameter 59 tiles per second).
+    bool Update(float _fDeltaTime) override;
+    void Accept(CPlayerSkill* /*_pTool*/) override {}
+    void Start() override {}
+    bool HasHit(const CTDActor* _pActor) const { return m_HitSet.count(_pActor) != 0; }
+
+protected:
+    // At the centre of the start tile.
+    void OnMapSet() override;
+    void UpdateRenderKey() override;
+
+private:
+    void Sweep();
+    void HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangle& _Swept);
+    void End();
+
+    CTDActor* m_pSource = nullptr;
+    std::set<const CTDActor*> m_HitSet;
+    CFloat2 m_LastPosition;
+    uint8_t m_uStartColumn = 0;
+    uint8_t m_uStartRow = 0;
+    CFloat2 m_Direction;
+    int32_t m_iChain = 0;
+};
+} // namespace TD

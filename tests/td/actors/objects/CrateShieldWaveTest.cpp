@@ -1,0 +1,326 @@
+#include "td/actors/objects/Crate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/modifiers/ModifierData.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/CrateStates.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/Shield.h"
+#include "td/actors/objects/ShieldModifier.h"
+#include "td/actors/objects/ShieldStates.h"
+#include "td/actors/objects/ShockWave.h"
+#include "td/data/map/TileFlag.h"
+#include "tests/td/actors/objects/ObjectFixture.h"
+
+using Engine::CTypedResourceHandle;
+
+namespace
+{
+constexpr float Frame = 0.25f;
+
+class CCountingDispenser : public TD::ICrateDispenser
+{
+public:
+    void ReleaseCrate(TD::CCrate* _pCrate) override { m_Released.push_back(_pCrate); }
+    std::vector<TD::CCrate*> m_Released;
+};
+
+class CrateTest : public ObjectTest::ObjectFixture
+{
+protected:
+    CrateTest() { MakeMap(3, 3); }
+};
+
+TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
+{
+    auto Bomb = MakeTemplate<TD::CDeckObjectTemplate>("Data/Bomb.ahsobjecttemplate", "Bomb");
+    auto Template = MakeObjectTemplate<TD::CCrateTemplate>("Crate", "Crate", {{"Idle", 1.0f}, {"IdleGrabbed", 1.0f}});
+    Template->m_ObjectTemplate = Bomb;
+    auto* pCrate = Place<TD::CCrate>(Template, TileCenter(1, 1));
+    CCountingDispenser Dispenser;
+    pCrate->SetDispenser(&Dispenser);
+    EXPECT_EQ(pCrate->GetRenderKey() & 0xC000u, 0xC000u);
+    ObjectTest::CFakeHand& Hand = m_Services.m_Hand;
+
+    // Grabbed, then the tool put away: back to Idle, still on the map.
+    pCrate->Grab();
+    EXPECT_EQ(Hand.m_Calls, (std::vector<std::string>{"Drop", "Toggle"}));
+    EXPECT_EQ(Hand.m_Held, Bomb);
+    Step(Frame);
+    EXPECT_TRUE(IsIn<TD::CCrateIdleGrabbedState>(pCrate));
+    EXPECT_EQ(std::string(pCrate->GetAnimationName().c_str()), "IdleGrabbed");
+    Hand.m_Dropped.Call(nullptr);
+    EXPECT_FALSE(pCrate->IsGrabbed());
+    Step(Frame);
+    EXPECT_TRUE(IsIn<TD::CCrateIdleState>(pCrate));
+    Step(Frame);
+    // The grabbed state left the tool's events: raising them reaches nothing.
+    Hand.m_Dropped.Call(nullptr);
+    Hand.m_Built.Call(nullptr, nullptr);
+    Step(Frame);
+    EXPECT_TRUE(IsOnMap(pCrate));
+    EXPECT_TRUE(Dispenser.m_Released.empty());
+
+    // Grabbed again and its object placed: the crate goes and frees its
+    // dispenser, once.
+    pCrate->Grab();
+    Step(Frame);
+    Hand.m_Built.Call(nullptr, nullptr);
+    EXPECT_TRUE(IsOnMap(pCrate));
+    Step(Frame);
+    EXPECT_FALSE(IsOnMap(pCrate));
+    EXPECT_EQ(Dispenser.m_Released, std::vector<TD::CCrate*>{pCrate});
+    EXPECT_EQ(pCrate->GetDispenser(), nullptr);
+    Step(Frame);
+    Hand.m_Built.Call(nullptr, nullptr);
+    EXPECT_EQ(Dispenser.m_Released.size(), 1u);
+}
+
+class ShieldTest : public ObjectTest::ObjectFixture
+{
+protected:
+    ShieldTest()
+    {
+        MakeMap(3, 3);
+        m_Template = MakeObjectTemplate<TD::CTDActorTemplate>(
+            "Shield", "Shield",
+            {{"Spawn", 0.5f}, {"Idle", 1.0f}, {"UnderFire", 1.0f}, {"Destroy", 0.5f}, {"End", 0.5f}});
+    }
+    TD::CShield* MakeShield()
+    {
+        auto* pShield = m_Manager.CreateActor<TD::CShield>(m_Template);
+        pShield->Activate();
+        pShield->SetMap(m_pMap.get());
+        pShield->SetPosition(TileCenter(1, 1));
+        m_pMap->AddChildActor(std::unique_ptr<TD::CShield>(pShield));
+        pShield->Start();
+        Step(Frame, 2);
+        EXPECT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
+        return pShield;
+    }
+    bool IsDrawn(const TD::CShield* _pShield) const
+    {
+        Engine::CRenderTarget* pTarget = nullptr;
+        (void)pTarget;
+        for (const TD::IRenderableByMap* pDrawn : m_pMap->GetRenderables())
+            if (pDrawn == _pShield)
+                return true;
+        return false;
+    }
+
+    CTypedResourceHandle<TD::CTDActorTemplate> m_Template;
+};
+
+TEST_F(ShieldTest, AHitShowsUnderFireAndAnotherHitRestartsIt)
+{
+    TD::CShield* pShield = MakeShield();
+    pShield->Hit();
+    Step(Frame);
+    ASSERT_TRUE(IsIn<TD::CShieldUnderFireState>(pShield));
+    EXPECT_FALSE(pShield->IsHit());
+    Step(Frame);
+    const Base::CState* pFirst = pShield->GetCurrentState();
+    EXPECT_EQ(pFirst->GetTimeInState(), Frame);
+    pShield->Hit();
+    Step(Frame);
+    ASSERT_TRUE(IsIn<TD::CShieldUnderFireState>(pShield));
+    EXPECT_NE(pShield->GetCurrentState(), pFirst);
+    EXPECT_EQ(pShield->GetCurrentState()->GetTimeInState(), 0.0f);
+    Step(Frame, 3);
+    EXPECT_TRUE(IsIn<TD::CShieldUnderFireState>(pShield));
+    Step(Frame);
+    EXPECT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
+}
+
+struct SEndCase
+{
+    const char* m_szName;
+    bool m_bZap;
+    bool m_bRestore;
+};
+
+TEST_F(ShieldTest, ZappedOrEndedTheShieldGoesUnlessRestoredAndARestoreHoldsOnlyOnce)
+{
+    const SEndCase aCases[] = {
+        {"zapped", true, false}, {"ended", false, false}, {"zapped, restored", true, true},
+        {"ended, restored", false, true},
+    };
+    for (const SEndCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TD::CShield* pShield = MakeShield();
+        const auto Request = [&] { Case.m_bZap ? pShield->Zap() : pShield->End(); };
+        Request();
+        Step(Frame);
+        if (Case.m_bZap)
+            EXPECT_TRUE(IsIn<TD::CShieldDestroyState>(pShield));
+        else
+            EXPECT_TRUE(IsIn<TD::CShieldEndState>(pShield));
+        if (Case.m_bRestore)
+        {
+            pShield->Restore();
+            EXPECT_FALSE(pShield->IsZapped() || pShield->IsEnded());
+            Step(Frame);
+            ASSERT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
+            EXPECT_FALSE(pShield->IsRestored());
+            // A later request is not undone by the old restore.
+            Request();
+            Step(Frame);
+        }
+        EXPECT_TRUE(IsDrawn(pShield));
+        Step(Frame, 2);
+        EXPECT_FALSE(IsDrawn(pShield));
+        EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
+        Step(Frame);
+    }
+}
+
+TEST_F(ShieldTest, AFixedRenderKeyStaysWhereItsCreepPutIt)
+{
+    TD::CShield* pShield = MakeShield();
+    EXPECT_EQ(pShield->GetRenderKey() & 0x14000u, 0x14000u);
+    pShield->FixRenderKey(0x12345u);
+    pShield->SetPosition(TileCenter(2, 2));
+    EXPECT_EQ(pShield->GetRenderKey(), 0x12345u);
+}
+
+class ShockWaveTest : public ObjectTest::ObjectFixture
+{
+protected:
+    ShockWaveTest()
+    {
+        MakeMap(3, 6);
+        // Row 1 is a path up to column 4.
+        for (uint8_t uColumn = 0; uColumn < 5; ++uColumn)
+            m_pMap->GetTile(1, uColumn)->AddFlag(TD::CTileFlag::Path());
+        m_Services.m_Params[59] = 4.0f;
+        m_Services.m_Params[60] = 3.0f;
+        m_Creep = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahsalientemplate", "Grunt");
+        m_Creep->SetCollisionData(MakeCollision("Data/Grunt.ahscollision", {{CFloat2(-10, -5), CFloat2(10, 5)}}));
+        TD::CCreepTemplate::CValues Values;
+        Values.m_fHitPoints = 10.0f;
+        m_Creep->SetValues(Values);
+        m_Wave = MakeObjectTemplate<TD::CTDActorTemplate>(
+            "Wave", "ShockWave", {{"Idle10", 1.0f}, {"Idle-10", 1.0f}, {"Idle01", 1.0f}, {"Idle0-1", 1.0f}});
+    }
+    // Not started: a creep's first state walks a path the test has none of.
+    TD::CCreep* MakeCreep(const CFloat2& _Position)
+    {
+        auto* pCreep = m_Manager.CreateActor<TD::CCreep>(m_Creep);
+        pCreep->Activate();
+        pCreep->SetMap(m_pMap.get());
+        pCreep->SetPosition(_Position);
+        m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+        return pCreep;
+    }
+    TD::CShockWave* Launch(uint8_t _uRow, uint8_t _uColumn, int8_t _iDx, int8_t _iDy)
+    {
+        auto* pWave = m_Manager.CreateActor<TD::CShockWave>(m_Wave);
+        pWave->SetChain(2);
+        pWave->Launch(nullptr, _uColumn, _uRow, _iDx, _iDy);
+        pWave->SetMap(m_pMap.get());
+        pWave->Activate();
+        m_pMap->AddChildActor(std::unique_ptr<TD::CShockWave>(pWave));
+        return pWave;
+    }
+    bool IsDrawn(const TD::IRenderableByMap* _pActor) const
+    {
+        const auto& Drawn = m_pMap->GetRenderables();
+        return std::find(Drawn.begin(), Drawn.end(), _pActor) != Drawn.end();
+    }
+
+    CTypedResourceHandle<TD::CCreepTemplate> m_Creep;
+    CTypedResourceHandle<TD::CTDActorTemplate> m_Wave;
+};
+
+struct SDirectionCase
+{
+    int8_t m_iDx;
+    int8_t m_iDy;
+    const char* m_szAnimation;
+};
+
+TEST_F(ShockWaveTest, TheAnimationNamesTheDirectionAndTheWaveStartsAtItsTileCentre)
+{
+    const SDirectionCase aCases[] = {{1, 0, "Idle10"}, {-1, 0, "Idle-10"}, {0, 1, "Idle01"}, {0, -1, "Idle0-1"}};
+    for (const SDirectionCase& Case : aCases)
+    {
+        TD::CShockWave* pWave = Launch(1, 2, Case.m_iDx, Case.m_iDy);
+        EXPECT_EQ(std::string(pWave->GetAnimationName().c_str()), Case.m_szAnimation);
+        EXPECT_EQ(pWave->GetPosition(), TileCenter(1, 2));
+        EXPECT_EQ(pWave->GetChain(), 2);
+        EXPECT_TRUE(IsDrawn(pWave));
+        EXPECT_EQ(pWave->GetRenderKey() & 0x18000u, 0x18000u);
+    }
+}
+
+TEST_F(ShockWaveTest, AWaveHitsEachCreepAndObstacleOnItsPathOnceAndStopsOffThePath)
+{
+    // Across the line between columns 1 and 2: listed on both tiles.
+    TD::CCreep* pAcross = MakeCreep(CFloat2(2 * ActorTest::TileSize - 4.0f, TileCenter(1, 0).y));
+    TD::CCreep* pShielded = MakeCreep(TileCenter(1, 3));
+    pShielded->SetShield(true);
+    TD::CCreep* pBeside = MakeCreep(TileCenter(0, 2));
+    auto Rock = MakeObjectTemplate<TD::CObstacleTemplate>("Rock", "Obstacle", {{"Destruction", 0.5f}});
+    auto* pRock = Place<TD::CObstacle>(Rock, TileCenter(1, 4));
+    auto* pOffPath = Place<TD::CObstacle>(Rock, TileCenter(0, 4));
+    TD::CShockWave* pWave = Launch(1, 0, 1, 0);
+    // 4 tiles a second: 30.8 pixels a frame of 0.1 s; the next step from
+    // column 4 lands on column 5, off the path.
+    int iFrames = 0;
+    while (IsDrawn(pWave) && iFrames < 50)
+    {
+        Step(0.1f);
+        ++iFrames;
+    }
+    EXPECT_EQ(iFrames, 12);
+    EXPECT_EQ(pAcross->GetLife(), 7.0f);
+    EXPECT_FALSE(pShielded->HasShield());
+    EXPECT_EQ(pShielded->GetLife(), 7.0f);
+    EXPECT_EQ(pBeside->GetLife(), 10.0f);
+    EXPECT_EQ(pOffPath->GetLevel(), 0u);
+    Step(0.1f, 10);
+    EXPECT_FALSE(IsOnMap(pRock));
+    EXPECT_TRUE(IsOnMap(pOffPath));
+}
+
+TEST_F(ShockWaveTest, AWaveLaunchedTowardsTheEdgeEndsAtItsFirstStep)
+{
+    // Two tiles' worth in one frame: past the left edge.
+    TD::CShockWave* pWave = Launch(1, 0, -1, 0);
+    Step(0.5f);
+    EXPECT_FALSE(IsDrawn(pWave));
+}
+
+TEST_F(ShockWaveTest, TheShieldModifierShieldsACreepAndNothingElse)
+{
+    auto Data = Resources().GetNamedResource<Game::CModifierData>("Data/ShieldSkillModifier.ahsmodifier");
+    Data->SetLoaded();
+    TD::CCreep* pCreep = MakeCreep(TileCenter(1, 1));
+    pCreep->AddModifier(new TD::CShieldModifier(Data));
+    EXPECT_TRUE(pCreep->HasShield());
+    TD::CShieldModifier Modifier(Data);
+    Modifier.SetTarget(pCreep);
+    Modifier.OnEnd();
+    EXPECT_FALSE(pCreep->HasShield());
+
+    auto Plain = MakeObjectTemplate<TD::CTDActorTemplate>("Plain", "Plain", {});
+    auto pActor = MakePlainActor(Plain);
+    TestSupport::CFatalThrows Fatal;
+    TD::CShieldModifier Stray(Data);
+    try
+    {
+        Stray.SetTarget(pActor.get());
+        ADD_FAILURE() << "a shield on a plain actor";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("Bad cast, object type is not this one"), std::string::npos);
+    }
+}
+} // namespace

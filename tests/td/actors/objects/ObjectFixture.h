@@ -1,0 +1,146 @@
+// What the tests of the map objects stand on: the actor fixture's map and
+// actor manager, with the game's answers (parameters, the player, the
+// player's hand, the mushrooms template) given by the test; templates with
+// animations of chosen lengths; a stand-in alien that counts how it was
+// made; and frames stepped on the map.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/State.h"
+#include "td/actors/objects/Crate.h"
+#include "td/actors/objects/ObjectServices.h"
+#include "td/level/Player.h"
+#include "tests/td/actors/ActorFixture.h"
+
+namespace ObjectTest
+{
+// Made by graves in place of a creep: a creep needs a path to stand on.
+class CCountingAlien : public TD::CTDActor
+{
+    BASE_DECLARE_TYPE(CCountingAlien, TD::CTDActor)
+public:
+    explicit CCountingAlien(const Engine::CTypedResourceHandle<TD::CCreepTemplate>& _Template)
+        : TD::CTDActor(_Template)
+    {
+        ++s_iCreated;
+    }
+    void Accept(TD::CPlayerSkill* /*_pTool*/) override {}
+    void Start() override { ++m_iStarts; }
+    void Generate() override { ++m_iGenerates; }
+
+    static inline int s_iCreated = 0;
+    int m_iStarts = 0;
+    int m_iGenerates = 0;
+};
+
+// The player's hand as far as crates use it.
+class CFakeHand : public TD::ICrateHand
+{
+public:
+    void DropCurrentTool() override { m_Calls.push_back("Drop"); }
+    void ToggleBuildTower(const Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>& _Template) override
+    {
+        m_Calls.push_back("Toggle");
+        m_Held = _Template;
+    }
+    void RegisterToEventDropped(DroppedEvent::Subscriber* _pS) override { m_Dropped.AddSubscriber(_pS); }
+    void UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS) override { m_Dropped.RemoveSubscriber(_pS); }
+    void RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override { m_Built.AddSubscriber(_pS); }
+    void UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override
+    {
+        m_Built.RemoveSubscriber(_pS);
+    }
+
+    std::vector<std::string> m_Calls;
+    Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate> m_Held;
+    DroppedEvent m_Dropped;
+    ElementBuiltEvent m_Built;
+};
+
+class CTestServices : public TD::IObjectServices
+{
+public:
+    // An unset parameter reads 0.
+    float GetGameParam(uint32_t _Id) const override
+    {
+        const auto oIter = m_Params.find(_Id);
+        return oIter != m_Params.end() ? oIter->second : 0.0f;
+    }
+    TD::CTYXPlayer* GetPlayer() const override { return &m_Player; }
+    TD::CTDActorManager* GetActorManager() const override { return m_pManager; }
+    TD::ICrateHand* GetCrateHand() const override { return &m_Hand; }
+    Engine::CResourceHandle GetMushroomsTemplate() const override { return m_MushroomsTemplate; }
+
+    std::map<uint32_t, float> m_Params;
+    mutable TD::CTYXPlayer m_Player;
+    mutable CFakeHand m_Hand;
+    TD::CTDActorManager* m_pManager = nullptr;
+    Engine::CResourceHandle m_MushroomsTemplate;
+};
+
+class ObjectFixture : public ActorTest::ActorFixture
+{
+protected:
+    using SAnimation = std::pair<const char*, float>;
+
+    ObjectFixture()
+    {
+        m_Services.m_pManager = &m_Manager;
+        TD::SetObjectServices(&m_Services);
+        m_Manager.RegisterFactoryOf<CCountingAlien, TD::CCreepTemplate>("TestAlien");
+        CCountingAlien::s_iCreated = 0;
+    }
+    ~ObjectFixture() override
+    {
+        // The actors may still call on the services as they go.
+        m_pMap.reset();
+        TD::SetObjectServices(nullptr);
+    }
+
+    // A template of class T with a skin and the animations of those lengths.
+    template <class T>
+    Engine::CTypedResourceHandle<T> MakeObjectTemplate(const std::string& _strName, const char* _szClassName,
+                                                       const std::vector<SAnimation>& _Animations)
+    {
+        auto Template = MakeTemplate<T>("Data/" + _strName + ".ahstemplate", _szClassName);
+        Template->SetSkin(MakeSkin(("Data/" + _strName + ".ahsskin").c_str(), CFloat2(0.0f, 0.0f)));
+        for (const SAnimation& Animation : _Animations)
+        {
+            const std::string strFile = "Data/" + _strName + "_" + Animation.first + ".ahsanim";
+            Template->AddAnimation(Animation.first, MakeAnimation(strFile.c_str(), Animation.second));
+        }
+        return Template;
+    }
+
+    void Step(float _fDeltaTime, int _iFrames = 1)
+    {
+        for (int i = 0; i < _iFrames; ++i)
+            m_pMap->Update(_fDeltaTime);
+    }
+
+    template <class TState>
+    static bool IsIn(const Base::CStateMachine* _pMachine)
+    {
+        const Base::CState* pState = _pMachine->GetCurrentState();
+        return pState != nullptr && pState->GetType() == TState::GetStaticType();
+    }
+
+    // Whether the map still lists the object (it is deleted at the map's
+    // next update once destroyed).
+    bool IsOnMap(const TD::CTDObject* _pObject) const
+    {
+        std::vector<TD::CTDObject*> Objects;
+        m_pMap->GetTDObjects(&Objects);
+        for (const TD::CTDObject* pObject : Objects)
+            if (pObject == _pObject)
+                return true;
+        return false;
+    }
+
+    CTestServices m_Services;
+};
+} // namespace ObjectTest
