@@ -3,7 +3,7 @@
 // a sound header so that the type's parser is what the input reaches.
 // Whatever loads is written out again by its saver, when it has one. Damage
 // must end in a report or a Base::CException, and nothing may stay alive
-// afterwards. The actor templates are among them.
+// afterwards. The actor templates and the progression files are among them.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -16,6 +16,10 @@
 #include "engine/resources/ResourceManager.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/progression/AhsProgressionStepLoader.h"
+#include "game/progression/ProgressionData.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/TDLevelInfo.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/templates/AhsTemplateLoaders.h"
 
@@ -27,9 +31,30 @@ const char* const kExtensions[] = {
     "ahslevel",          "ahsmap",           "ahsbarn",             "ahsship",           "ahslevelinfo",
     "ahscowtemplate",    "ahsalientemplate", "ahsgeartemplate",     "ahstowertemplate",  "ahsobjecttemplate",
     "ahsobstacletemplate", "ahsbarneytemplate", "ahsgravetemplate", "ahszappertemplate", "ahstowerprojectile",
-    "ahscratetemplate",  "ahsactortemplate",
+    "ahscratetemplate",  "ahsactortemplate", "ahsprogression",     "ahsprogressionstep",
 };
 
+// As the game uses a list: as a story line and as categories, opened and
+// walked past its end.
+void UseProgression(const Engine::CTypedResourceHandle<Game::CProgressionData>& _Data)
+{
+    TD::CLevelProgression Story;
+    Story.SetProgressionData(_Data);
+    TD::CChallengeCategories Categories;
+    Categories.SetProgressionData(_Data);
+    Categories.OpenEveryCategory();
+    for (uint32_t i = 0; i <= Story.GetProgressionStepCount(); ++i)
+    {
+        Story.OpenCurrentStep();
+        Story.Progress();
+        if (TD::CTDLevelInfo* pLevel = Story.GetLevelInfo(i))
+        {
+            (void)pLevel->IsPerfected(false);
+            (void)Story.GetProgressionStepIndex(pLevel->GetStepFileName());
+        }
+    }
+    Story.Refresh();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
@@ -38,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
     if (_Size == 0)
         return 0;
     Engine::CResourceManager& Manager = FuzzSupport::GetResourceManager();
-    static FuzzSupport::CRegisteredTypes s_Types({TD::GetDataFileLoaderRows(), TD::GetTemplateLoaderRows()},
-                                                 {TD::GetDataFileSaverRows(), TD::GetTemplateSaverRows()});
+    static FuzzSupport::CRegisteredTypes s_Types(
+        {TD::GetDataFileLoaderRows(), TD::GetTemplateLoaderRows(), Game::GetProgressionLoaderTypes()},
+        {TD::GetDataFileSaverRows(), TD::GetTemplateSaverRows()});
     const Base::CString strExtension = kExtensions[_pData[0] % std::size(kExtensions)];
     {
         const Base::CString strFile = FuzzSupport::WithHeader(strExtension, _pData + 1, _Size - 1);
@@ -58,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
                 Base::CStreamWriter Writer(&Saved);
                 Manager.SaveResourceToStream(Resource, Writer, Base::CCRCString(strExtension));
             }
+            if (Resource.IsValidHandle() && Resource.GetResource()->IsLoaded() && strExtension == "ahsprogression")
+                UseProgression(Resource);
         }
         catch (const Base::CException&)
         {

@@ -1,12 +1,56 @@
 #include "game/AchievementManager.h"
 
+#include <algorithm>
+
+#include "base/Assert.h"
 #include "base/CRC32.h"
+#include "engine/app/Application.h"
+#include "engine/app/Localizer.h"
+#include "game/DataFileRequest.h"
 
 namespace Game
 {
-CAchievement::CAchievement(const Base::CString& _strName)
-    : m_strName(_strName), m_ID(Base::CCRC32::Compute(_strName.data(), _strName.size()))
+namespace
 {
+const Base::CString& Localize(const Base::CString& _strIdentifier)
+{
+    static const Base::CString s_strEmpty;
+    Engine::CApplication* pApplication = Engine::GetApplication();
+    Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
+    return pLocalizer != nullptr ? pLocalizer->LocalizeText(_strIdentifier) : s_strEmpty;
+}
+
+template <class T>
+bool Erase(std::vector<T*>& _List, const T* _pItem)
+{
+    auto oIter = std::find(_List.begin(), _List.end(), _pItem);
+    if (oIter == _List.end())
+        return false;
+    _List.erase(oIter);
+    return true;
+}
+} // namespace
+
+CAchievement::CAchievement(const Base::CString& _strName, const Base::CString& _strNameIdentifier,
+                           const Base::CString& _strDescriptionIdentifier,
+                           const Engine::CTypedResourceHandle<Engine::CMaterial>& _Preview)
+    : m_strNameIdentifier(_strNameIdentifier), m_strDescriptionIdentifier(_strDescriptionIdentifier),
+      m_strName(_strName), m_ID(Base::CCRC32::Compute(_strName.data(), _strName.size())), m_Preview(_Preview)
+{
+    m_NeededSubscriber.Set(this, &CAchievement::OnNeededUnlocked);
+}
+
+CAchievement::~CAchievement()
+{
+    for (CAchievement* pNeeded : m_Subscribed)
+        pNeeded->UnregisterFromEventUnlocked(&m_NeededSubscriber);
+}
+
+void CAchievement::RaiseUnlocked()
+{
+    ++m_uRaiseDepth;
+    m_Unlocked.Call(this);
+    --m_uRaiseDepth;
 }
 
 void CAchievement::Unlock()
@@ -14,7 +58,47 @@ void CAchievement::Unlock()
     if (!m_bLocked)
         return;
     m_bLocked = false;
-    m_Unlocked.Call(this);
+    RaiseUnlocked();
+}
+
+const Base::CString& CAchievement::GetLocalizedName() const
+{
+    return Localize(m_strNameIdentifier);
+}
+
+const Base::CString& CAchievement::GetLocalizedDescription() const
+{
+    return Localize(m_strDescriptionIdentifier);
+}
+
+void CAchievement::AddAchievementNeeded(CAchievement* _pAchievement)
+{
+    if (_pAchievement == nullptr || _pAchievement == this ||
+        std::find(m_AchievementsNeeded.begin(), m_AchievementsNeeded.end(), _pAchievement) !=
+            m_AchievementsNeeded.end())
+        return;
+    _pAchievement->RegisterToEventUnlocked(&m_NeededSubscriber);
+    m_Subscribed.push_back(_pAchievement);
+    m_AchievementsNeeded.push_back(_pAchievement);
+}
+
+void CAchievement::RemoveAchievementNeeded(CAchievement* _pAchievement)
+{
+    if (Erase(m_Subscribed, _pAchievement))
+        _pAchievement->UnregisterFromEventUnlocked(&m_NeededSubscriber);
+    Erase(m_AchievementsNeeded, _pAchievement);
+}
+
+void CAchievement::OnNeededUnlocked(CAchievement* _pNeeded)
+{
+    if (Erase(m_Subscribed, _pNeeded))
+        _pNeeded->UnregisterFromEventUnlocked(&m_NeededSubscriber);
+    for (const CAchievement* pNeeded : m_AchievementsNeeded)
+    {
+        if (pNeeded->IsLocked())
+            return;
+    }
+    Unlock();
 }
 
 CAchievementManager::CAchievementManager()
@@ -24,24 +108,67 @@ CAchievementManager::CAchievementManager()
 
 CAchievementManager::~CAchievementManager()
 {
-    for (const std::unique_ptr<CAchievement>& pAchievement : m_Achievements)
-        pAchievement->UnregisterFromEventUnlocked(&m_UnlockedSubscriber);
+    while (!m_Achievements.empty())
+        DestroyAchievement(m_Achievements.front().get());
+    m_Destroyed.clear();
 }
 
-CAchievement* CAchievementManager::CreateAchievement(const Base::CString& _strName)
+CAchievement* CAchievementManager::CreateAchievement(const Base::CString& _strName,
+                                                     const Base::CString& _strNameIdentifier,
+                                                     const Base::CString& _strDescriptionIdentifier,
+                                                     const Base::CFileName& _PreviewFileName)
 {
-    m_Achievements.push_back(std::make_unique<CAchievement>(_strName));
+    BuryDestroyed();
+    Engine::CTypedResourceHandle<Engine::CMaterial> Preview;
+    Preview = RequestDataFile(_PreviewFileName, "Achievement preview");
+    m_Achievements.push_back(
+        std::make_unique<CAchievement>(_strName, _strNameIdentifier, _strDescriptionIdentifier, Preview));
     CAchievement* pAchievement = m_Achievements.back().get();
     pAchievement->RegisterToEventUnlocked(&m_UnlockedSubscriber);
     return pAchievement;
 }
 
-CAchievement* CAchievementManager::GetAchievement(size_t _Index) const
+void CAchievementManager::DestroyAchievement(CAchievement* _pAchievement)
+{
+    BuryDestroyed();
+    auto oIter = std::find_if(m_Achievements.begin(), m_Achievements.end(),
+                              [_pAchievement](const std::unique_ptr<CAchievement>& _p) { return _p.get() == _pAchievement; });
+    Base::Assert(oIter != m_Achievements.end(), "m_Achievements.DoesContain(_pAchievement)", "", 0);
+    if (oIter == m_Achievements.end())
+        return;
+    std::unique_ptr<CAchievement> pAchievement = std::move(*oIter);
+    m_Achievements.erase(oIter);
+    // No achievement may keep waiting on, or listening to, one that goes.
+    for (const std::unique_ptr<CAchievement>& pOther : m_Achievements)
+        pOther->RemoveAchievementNeeded(pAchievement.get());
+    for (const std::unique_ptr<CAchievement>& pOther : m_Destroyed)
+        pOther->RemoveAchievementNeeded(pAchievement.get());
+    pAchievement->UnregisterFromEventUnlocked(&m_UnlockedSubscriber);
+    if (pAchievement->IsRaisingUnlocked())
+        m_Destroyed.push_back(std::move(pAchievement));
+}
+
+void CAchievementManager::BuryDestroyed()
+{
+    std::erase_if(m_Destroyed, [](const std::unique_ptr<CAchievement>& _p) { return !_p->IsRaisingUnlocked(); });
+}
+
+CAchievement* CAchievementManager::GetAchievementByIndex(uint32_t _Index) const
 {
     return _Index < m_Achievements.size() ? m_Achievements[_Index].get() : nullptr;
 }
 
-CAchievement* CAchievementManager::FindAchievement(uint32_t _ID) const
+CAchievement* CAchievementManager::GetAchievementByName(const Base::CString& _strName) const
+{
+    for (const std::unique_ptr<CAchievement>& pAchievement : m_Achievements)
+    {
+        if (pAchievement->GetName() == _strName)
+            return pAchievement.get();
+    }
+    return nullptr;
+}
+
+CAchievement* CAchievementManager::GetAchievementByID(uint32_t _ID) const
 {
     for (const std::unique_ptr<CAchievement>& pAchievement : m_Achievements)
     {
@@ -49,5 +176,11 @@ CAchievement* CAchievementManager::FindAchievement(uint32_t _ID) const
             return pAchievement.get();
     }
     return nullptr;
+}
+
+bool CAchievementManager::HoldsAchievement(const CAchievement* _pAchievement) const
+{
+    return std::any_of(m_Achievements.begin(), m_Achievements.end(),
+                       [_pAchievement](const std::unique_ptr<CAchievement>& _p) { return _p.get() == _pAchievement; });
 }
 } // namespace Game

@@ -8,6 +8,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "game/modifiers/AhsModifierLoader.h"
 #include "game/params/GameParamsLoaders.h"
+#include "game/progression/AhsProgressionStepLoader.h"
 #include "scripting/AngelScriptLoaders.h"
 
 namespace Game
@@ -15,9 +16,9 @@ namespace Game
 namespace
 {
 // The game layer's own file types: modifiers, game parameters and resource
-// paths.
-const std::span<const Engine::CResourceTypeRow> s_GameLoaderRows[] = {GetModifierLoaderTypes(),
-                                                                      GetGameParamsLoaderTypes()};
+// paths, progressions and their steps.
+const std::span<const Engine::CResourceTypeRow> s_GameLoaderRows[] = {
+    GetModifierLoaderTypes(), GetGameParamsLoaderTypes(), GetProgressionLoaderTypes()};
 } // namespace
 
 bool CAddGuiResourceLoadersState::Update(float _fDeltaTime)

@@ -1,14 +1,82 @@
 #include "game/progression/AhsProgressionStepLoader.h"
 
+#include <vector>
+
 #include "base/Exception.h"
-#include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/app/Application.h"
+#include "engine/app/LocalizedTexts.h"
+#include "engine/app/Localizer.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/AhsNode.h"
+#include "game/DataFileRequest.h"
+#include "game/progression/ProgressionData.h"
 #include "game/progression/ProgressionStepData.h"
 
 namespace Game
 {
+namespace
+{
+const Engine::CResourceTypeRow kLoaderRows[] = {
+    {"ahsprogression", Engine::ResourceEncoding::Ascii, "ahs", "progression", 1, true,
+     &Engine::NewLoaderFactory<CAhsProgressionDataLoaderFactory>, nullptr},
+    {"ahsprogressionstep", Engine::ResourceEncoding::Ascii, "ahs", "progressionstep", 1, true,
+     &Engine::NewLoaderFactory<CAhsProgressionStepLoaderFactory>, nullptr},
+};
+
+// A file named by data: one of no known type would stop the program in the
+// resource manager, so it refuses the file that names it instead.
+Engine::CResourceHandle LoadNamedFile(const Base::CString& _strOwner, const char* _szKey,
+                                      const Base::CFileName& _FileName, Base::CTypeID _Type)
+{
+    if (!HasLoaderFor(_FileName))
+        throw Base::CException("pInfo && pInfo->m_pLoader", _strOwner + ": \"" + _szKey + "\" names " +
+                                                               _FileName.GetFullFileName() + ", a file of no known type");
+    Engine::CResourceHandle Handle = Engine::GetResourceManager().LoadResource(_FileName);
+    if (Handle.IsValidHandle() && !Handle.GetResource()->IsTypeOf(_Type))
+        throw Base::CException("IsTypeOf", _strOwner + ": \"" + _szKey + "\" names " + _FileName.GetFullFileName() +
+                                               ", a file of another type");
+    return Handle;
+}
+
+void AddEmbeddedTexts(const Engine::CAhsNode& _Node)
+{
+    Engine::CApplication* pApplication = Engine::GetApplication();
+    Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
+    if (pLocalizer == nullptr || !pLocalizer->AreTextsAvailable())
+        return;
+    Engine::CLocalizedTexts* pTable = pLocalizer->GetLocalizedTexts().Get();
+    if (pTable == nullptr)
+        return;
+    Engine::CLocalizedTextArray Texts;
+    Engine::ReadLocalizedTexts(_Node, &Texts, nullptr);
+    for (const Engine::CLocalizedTextInfo& Text : Texts)
+        pTable->AddLocalizedText(Text);
+}
+} // namespace
+
+std::span<const Engine::CResourceTypeRow> GetProgressionLoaderTypes()
+{
+    return kLoaderRows;
+}
+
+Engine::CResourceHandle CAhsProgressionStepLoader::CreateResource(const Base::CString& _strName)
+{
+    return Engine::CreateNamedResource<CProgressionStepData>(_strName);
+}
+
+void CAhsProgressionStepLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
+                                     uint32_t _uLength)
+{
+    Engine::CTypedResourceHandle<CProgressionStepData> Step(_Resource);
+    if (Step.Get() == nullptr)
+        return;
+    Engine::CAhsDocument Document;
+    Engine::ParseBody(Document, _Reader, _uLength);
+    ReadStepData(Step, _Reader, *Document.GetRoot());
+}
+
 void CAhsProgressionStepLoader::ReadStepData(const Engine::CTypedResourceHandle<CProgressionStepData>& _Step,
                                              Base::CStreamReader& /*_Reader*/, const Engine::CAhsNode& _Root)
 {
@@ -21,23 +89,42 @@ void CAhsProgressionStepLoader::ReadStepData(const Engine::CTypedResourceHandle<
         pStep->m_strDescriptionIdentifier = pNode->GetValue();
     if (const Engine::CAhsNode* pNode = _Root.FindNode("StepFileName"))
         pStep->m_StepFileName = pNode->GetValueAsFileName();
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("AdditionnalTexts"))
+        AddEmbeddedTexts(*pNode);
     const Engine::CAhsNode* pPreview = _Root.FindNode("Preview");
     if (pPreview == nullptr || !pPreview->GetValueAsFileName().IsValid())
         return;
-    Engine::CResourceManager& Manager = Engine::GetResourceManager();
-    const Base::CFileName Preview = pPreview->GetValueAsFileName();
-    const Engine::CResourceInfo* pInfo =
-        Manager.GetLoaderManager() != nullptr ? Manager.GetLoaderManager()->FindInfo(Manager.MapToDataFolder(Preview))
-                                              : nullptr;
-    // A name from data is refused with the file, never the end of the game.
-    if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
-        throw Base::CException("pInfo && pInfo->m_pLoader",
-                               pStep->GetName() + ": \"Preview\" names " + Preview.GetFullFileName() +
-                                   ", a file of no known type");
-    Engine::CResourceHandle Handle = Manager.LoadResource(Preview);
-    if (Handle.GetResource() != nullptr && !Handle.GetResource()->IsTypeOf(Engine::CMaterial::GetStaticType()))
-        throw Base::CException("IsTypeOf(CMaterial)",
-                               pStep->GetName() + ": \"Preview\" names a file of another type");
-    pStep->m_Preview = Engine::CTypedResourceHandle<Engine::CMaterial>(Handle);
+    pStep->m_Preview = Engine::CTypedResourceHandle<Engine::CMaterial>(LoadNamedFile(
+        pStep->GetName(), "Preview", pPreview->GetValueAsFileName(), Engine::CMaterial::GetStaticType()));
+}
+
+Engine::CResourceHandle CAhsProgressionDataLoader::CreateResource(const Base::CString& _strName)
+{
+    return Engine::CreateNamedResource<CProgressionData>(_strName);
+}
+
+void CAhsProgressionDataLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
+                                     uint32_t _uLength)
+{
+    Engine::CTypedResourceHandle<CProgressionData> Data(_Resource);
+    if (Data.Get() == nullptr || Data->GetStepCount() > 0)
+        return;
+    Engine::CAhsDocument Document;
+    Engine::ParseBody(Document, _Reader, _uLength);
+    const Engine::CAhsNode* pSteps = Document.GetRoot()->FindNode("Steps");
+    if (pSteps == nullptr)
+        return;
+    // All or nothing: a refused file leaves the data without steps.
+    std::vector<CProgressionData::CStepHandle> Steps;
+    for (const Engine::CAhsNode* pChild = pSteps->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+    {
+        Engine::CResourceHandle Step = LoadNamedFile(Data->GetName(), "Steps", pChild->GetValueAsFileName(),
+                                                     CProgressionStepData::GetStaticType());
+        // A name refused by the resource manager was reported there.
+        if (Step.IsValidHandle())
+            Steps.emplace_back(Step);
+    }
+    for (const CProgressionData::CStepHandle& Step : Steps)
+        Data->AddStep(Step);
 }
 } // namespace Game

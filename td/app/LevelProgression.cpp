@@ -1,93 +1,69 @@
 #include "td/app/LevelProgression.h"
 
-#include "td/app/LevelInfo.h"
+#include "base/TypeInfo.h"
+#include "game/progression/ProgressionData.h"
+#include "td/app/TDLevelInfo.h"
 
 namespace TD
 {
-CLevelProgression::CLevelProgression() = default;
-CLevelProgression::~CLevelProgression() = default;
-
-CLevelInfo* CLevelProgression::AddStep(const Base::CString& _strName, const Base::CFileName& _StepFileName)
+CTDLevelInfo* CLevelProgression::GetCurrentLevelInfo() const
 {
-    SStep Step;
-    Step.m_pInfo = std::make_unique<CLevelInfo>(_strName, _StepFileName);
-    m_Steps.push_back(std::move(Step));
-    return m_Steps.back().m_pInfo.get();
+    return Base::DynamicCast<CTDLevelInfo>(GetCurrentStep(), true);
 }
 
-CLevelInfo* CLevelProgression::GetStep(uint32_t _Index) const
+CTDLevelInfo* CLevelProgression::GetLevelInfo(uint32_t _Index) const
 {
-    return _Index < m_Steps.size() ? m_Steps[_Index].m_pInfo.get() : nullptr;
+    return Base::DynamicCast<CTDLevelInfo>(GetStep(_Index), true);
 }
 
-bool CLevelProgression::IsStepLocked(uint32_t _Index) const
+void CLevelProgression::OpenCurrentStep()
 {
-    return _Index >= m_Steps.size() || m_Steps[_Index].m_bLocked;
-}
-
-void CLevelProgression::UnlockStep(uint32_t _Index)
-{
-    if (_Index < m_Steps.size())
-        m_Steps[_Index].m_bLocked = false;
-}
-
-void CLevelProgression::SetCurrentIndex(uint32_t _Index)
-{
-    m_CurrentIndex = _Index < m_Steps.size() ? _Index : NoStep;
-}
-
-void CLevelProgression::ResetToLastUnlocked()
-{
-    m_CurrentIndex = NoStep;
-    for (uint32_t i = 0; i < m_Steps.size(); ++i)
-    {
-        if (!m_Steps[i].m_bLocked)
-            m_CurrentIndex = i;
-    }
-    m_bOver = false;
-}
-
-void CLevelProgression::Refresh()
-{
-    if (GetCurrentStep() == nullptr || !IsStepLocked(m_CurrentIndex))
+    Game::CProgressionStep* pStep = GetCurrentStep();
+    if (pStep == nullptr || !pStep->IsLocked())
         return;
-    UnlockStep(m_CurrentIndex);
-    ResetToLastUnlocked();
+    pStep->Unlock();
+    Refresh();
+}
+
+std::unique_ptr<Game::CProgressionStep> CLevelProgression::CreateProgressionStep(
+    const Game::CProgressionStep::CStepHandle& _StepData)
+{
+    return std::make_unique<CTDLevelInfo>(_StepData);
 }
 
 CLevelCategories::CLevelCategories() = default;
 CLevelCategories::~CLevelCategories() = default;
 
-CLevelProgression* CLevelCategories::AddCategory(const Base::CFileName& _FileName)
+CLevelProgression* CLevelCategories::GetLevelCategory(const Base::CFileName& _FileName) const
 {
-    SCategory Category;
-    Category.m_FileName = _FileName;
-    Category.m_pProgression = std::make_unique<CLevelProgression>();
-    m_Categories.push_back(std::move(Category));
-    return m_Categories.back().m_pProgression.get();
+    const auto oIter = m_LevelCategories.find(_FileName);
+    return oIter != m_LevelCategories.end() ? oIter->second.get() : nullptr;
 }
 
-CLevelProgression* CLevelCategories::FindCategory(const Base::CFileName& _FileName) const
+void CLevelCategories::OpenEveryCategory()
 {
-    for (const SCategory& Category : m_Categories)
+    for (uint32_t i = 0; i < GetProgressionStepCount(); ++i)
     {
-        if (Category.m_FileName == _FileName)
-            return Category.m_pProgression.get();
+        Game::CProgressionStep* pStep = GetStep(i);
+        if (CLevelProgression* pCategory = GetLevelCategory(pStep->GetStepFileName()))
+            pCategory->UnlockFirst();
+        pStep->Unlock();
     }
-    return nullptr;
 }
 
-void CDLCCategories::Refresh()
+void CLevelCategories::OnProgressionDataLoaded()
 {
-    CLevelProgression& Index = GetIndex();
-    for (uint32_t i = 0; i < Index.GetStepCount(); ++i)
+    Game::CProgression::OnProgressionDataLoaded();
+    for (uint32_t i = 0; i < GetProgressionStepCount(); ++i)
     {
-        if (CLevelProgression* pCategory = FindCategory(Index.GetStep(i)->GetStepFileName()))
-        {
-            if (pCategory->GetStepCount() > 0)
-                pCategory->UnlockStep(0);
-        }
-        Index.UnlockStep(i);
+        const Base::CFileName& FileName = GetStep(i)->GetStepFileName();
+        if (m_LevelCategories.contains(FileName))
+            continue;
+        auto pCategory = std::make_unique<CLevelProgression>();
+        // A file that cannot be had (refused, of another type) leaves the
+        // category empty, and so locked.
+        pCategory->SetProgressionData(LoadProgressionData(FileName));
+        m_LevelCategories.emplace(FileName, std::move(pCategory));
     }
 }
 } // namespace TD

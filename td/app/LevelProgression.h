@@ -1,84 +1,58 @@
-// The story line and the level categories: ordered steps, each a level that
-// is locked until the player reaches it. The story line follows one current
-// step; categories are named story lines of their own (challenges, extras).
+// The story line and the level categories. The story line is a progression
+// whose steps are levels; the challenge and the extra categories are
+// progressions whose steps are categories, each naming a progression file of
+// its own levels. All are filled from files that the game scripts name.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <vector>
 
 #include "base/FileName.h"
-#include "base/String.h"
-#include "base/Uncopyable.h"
+#include "game/progression/Progression.h"
 
 namespace TD
 {
-class CLevelInfo;
+class CTDLevelInfo;
 
-class CLevelProgression : public Base::IUncopyable
+class CLevelProgression : public Game::CProgression
 {
-    BASE_DECLARE_TYPE(CLevelProgression, Base::IUncopyable)
+    BASE_DECLARE_TYPE(CLevelProgression, Game::CProgression)
 public:
-    static constexpr uint32_t NoStep = 0xFFFFFFFFu;
+    // Null past the end.
+    CTDLevelInfo* GetCurrentLevelInfo() const;
+    CTDLevelInfo* GetLevelInfo(uint32_t _Index) const;
 
-    CLevelProgression();
-    ~CLevelProgression() override;
+    // What the game does every frame: a locked current step opens, and the
+    // story goes back to its last unlocked step.
+    void OpenCurrentStep();
 
-    // Appended locked; the progression owns the step's level info.
-    CLevelInfo* AddStep(const Base::CString& _strName, const Base::CFileName& _StepFileName);
-    uint32_t GetStepCount() const { return uint32_t(m_Steps.size()); }
-    // Null out of range.
-    CLevelInfo* GetStep(uint32_t _Index) const;
-    bool IsStepLocked(uint32_t _Index) const;
-    void UnlockStep(uint32_t _Index);
-
-    // NoStep while there is none.
-    uint32_t GetCurrentIndex() const { return m_CurrentIndex; }
-    void SetCurrentIndex(uint32_t _Index);
-    CLevelInfo* GetCurrentStep() const { return GetStep(m_CurrentIndex); }
-    // The last unlocked step becomes current; the story is then not over.
-    void ResetToLastUnlocked();
-    bool IsOver() const { return m_bOver; }
-    void SetOver(bool _bOver) { m_bOver = _bOver; }
-
-    // A locked current step is unlocked and the current index goes back to
-    // the last unlocked step: what the game does each frame.
-    void Refresh();
-
-private:
-    struct SStep
-    {
-        std::unique_ptr<CLevelInfo> m_pInfo;
-        bool m_bLocked = true;
-    };
-    std::vector<SStep> m_Steps;
-    uint32_t m_CurrentIndex = NoStep;
-    bool m_bOver = false;
+protected:
+    // A level info, over data that must be a level info's.
+    std::unique_ptr<Game::CProgressionStep> CreateProgressionStep(
+        const Game::CProgressionStep::CStepHandle& _StepData) override;
 };
 
-// Named progressions; a category's name is the file name that defines it.
-class CLevelCategories : public Base::IUncopyable
+class CLevelCategories : public Game::CProgression
 {
-    BASE_DECLARE_TYPE(CLevelCategories, Base::IUncopyable)
+    BASE_DECLARE_TYPE(CLevelCategories, Game::CProgression)
 public:
     CLevelCategories();
     ~CLevelCategories() override;
 
-    CLevelProgression* AddCategory(const Base::CFileName& _FileName);
-    // Null when no category has that file name.
-    CLevelProgression* FindCategory(const Base::CFileName& _FileName) const;
-    uint32_t GetCategoryCount() const { return uint32_t(m_Categories.size()); }
-    // The steps listing the categories, in order: each names a category's file.
-    CLevelProgression& GetIndex() { return m_Index; }
+    // The levels of the category whose step names that file; null when no
+    // category does.
+    CLevelProgression* GetLevelCategory(const Base::CFileName& _FileName) const;
+    // Every category step opens, and the first level of each category.
+    void OpenEveryCategory();
+
+protected:
+    // The steps, then a level progression for each category step's file not
+    // known yet; known categories keep theirs.
+    void OnProgressionDataLoaded() override;
 
 private:
-    struct SCategory
-    {
-        Base::CFileName m_FileName;
-        std::unique_ptr<CLevelProgression> m_pProgression;
-    };
-    CLevelProgression m_Index;
-    std::vector<SCategory> m_Categories;
+    std::map<Base::CFileName, std::unique_ptr<CLevelProgression>> m_LevelCategories;
 };
 
 class CChallengeCategories : public CLevelCategories
@@ -86,13 +60,9 @@ class CChallengeCategories : public CLevelCategories
     BASE_DECLARE_TYPE(CChallengeCategories, CLevelCategories)
 };
 
-// The extra levels: always open, refreshed every frame.
+// The extra levels: always open (the game opens them every frame).
 class CDLCCategories : public CLevelCategories
 {
     BASE_DECLARE_TYPE(CDLCCategories, CLevelCategories)
-public:
-    // Every category step is unlocked, and the first step of the category it
-    // names.
-    void Refresh();
 };
 } // namespace TD

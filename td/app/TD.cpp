@@ -25,7 +25,7 @@
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
 #include "td/app/InitActions.h"
-#include "td/app/LevelInfo.h"
+#include "td/app/TDLevelInfo.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
 #include "td/app/StatManager.h"
@@ -206,9 +206,9 @@ void CTD::Update(float _fDeltaTime)
     if (m_pStatManager != nullptr)
         m_pStatManager->Update(_fDeltaTime);
     if (m_pStoryLine != nullptr)
-        m_pStoryLine->Refresh();
+        m_pStoryLine->OpenCurrentStep();
     if (m_pDLCCategories != nullptr)
-        m_pDLCCategories->Refresh();
+        m_pDLCCategories->OpenEveryCategory();
     if (m_bLevelStartPending)
     {
         m_bLevelStartPending = false;
@@ -299,7 +299,7 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
     m_LevelChanged.Call(pPrevious, _pLevel);
 }
 
-void CTD::SetCurrentLevel(const CLevelInfo* _pLevelInfo)
+void CTD::SetCurrentLevel(const CTDLevelInfo* _pLevelInfo)
 {
     m_bWasLoading = true;
     if (m_pCurrentLevel != nullptr && m_pCurrentLevel->GetLevelInfo() == _pLevelInfo)
@@ -415,9 +415,27 @@ void CTD::DoRestartLevel()
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
     m_pCurrentLevel->Activate();
-    const CLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
+    const CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
     DestroyCurrentLevel();
     SetCurrentLevel(pLevelInfo);
+}
+
+void CTD::SetStoryLineFromFile(const Base::CFileName& _FileName)
+{
+    if (m_pStoryLine != nullptr)
+        m_pStoryLine->SetProgressionData(Game::CProgression::LoadProgressionData(_FileName));
+}
+
+void CTD::SetChallengeCategoriesFromFile(const Base::CFileName& _FileName)
+{
+    if (m_pChallengeCategories != nullptr)
+        m_pChallengeCategories->SetProgressionData(Game::CProgression::LoadProgressionData(_FileName));
+}
+
+void CTD::SetDLCCategoriesFromFile(const Base::CFileName& _FileName)
+{
+    if (m_pDLCCategories != nullptr)
+        m_pDLCCategories->SetProgressionData(Game::CProgression::LoadProgressionData(_FileName));
 }
 
 void CTD::CacheSplashScreens()

@@ -34,7 +34,7 @@ class CChallengeCategories;
 class CDebugModule;
 class CDLCCategories;
 class CLevel;
-class CLevelInfo;
+class CTDLevelInfo;
 class CLevelProgression;
 class CStatManager;
 class CTDActorManager;
@@ -80,6 +80,12 @@ public:
     CLevelProgression* GetStoryLine() const { return m_pStoryLine.get(); }
     CChallengeCategories* GetChallengeCategories() const { return m_pChallengeCategories.get(); }
     CDLCCategories* GetDLCCategories() const { return m_pDLCCategories.get(); }
+    // The progression file, named by the game scripts, fills the story line
+    // (or the category list) once it has loaded. A name that cannot be
+    // loaded is reported and changes nothing.
+    void SetStoryLineFromFile(const Base::CFileName& _FileName);
+    void SetChallengeCategoriesFromFile(const Base::CFileName& _FileName);
+    void SetDLCCategoriesFromFile(const Base::CFileName& _FileName);
     CStatManager* GetStatManager() const { return m_pStatManager.get(); }
     CDebugModule* GetDebugModule() const { return m_pDebugModule; }
     Engine::CProgram* GetGameScriptProgram() const { return m_pGameScriptProgram; }
@@ -99,7 +105,7 @@ public:
     // The level of that info: the current one again means a restart;
     // otherwise the current level is destroyed and a new one made, started
     // by a later Update.
-    void SetCurrentLevel(const CLevelInfo* _pLevelInfo);
+    void SetCurrentLevel(const CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
     // Requests, carried out by the next Update; without a level nothing.
     void EndCurrentLevel();

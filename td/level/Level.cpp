@@ -2,11 +2,11 @@
 
 #include "game/EventTracer.h"
 #include "game/Game.h"
-#include "td/app/LevelInfo.h"
+#include "td/app/TDLevelInfo.h"
 
 namespace TD
 {
-CLevel::CLevel(const CLevelInfo* _pLevelInfo) : m_pLevelInfo(_pLevelInfo) {}
+CLevel::CLevel(const CTDLevelInfo* _pLevelInfo) : m_pLevelInfo(_pLevelInfo) {}
 
 void CLevel::OnDataLoaded()
 {
@@ -45,7 +45,7 @@ void CLevel::Trace(LevelEnding::Type _Ending)
     if (pTracer == nullptr)
         return;
     Game::IEventTracer::Parameters Parameters;
-    Parameters["Level"] = m_pLevelInfo != nullptr ? m_pLevelInfo->GetName() : Base::CString();
+    Parameters["Level"] = m_pLevelInfo != nullptr ? m_pLevelInfo->GetShortName() : Base::CString();
     Parameters["Ending"] = _Ending == LevelEnding::End ? "End" : "Restart";
     pTracer->TraceEvent("LevelEnded", Parameters);
 }

@@ -17,7 +17,7 @@ class CBaseScriptProgram;
 
 namespace TD
 {
-class CLevelInfo;
+class CTDLevelInfo;
 
 namespace LevelEnding
 {
@@ -35,9 +35,9 @@ public:
     using EndedEvent = Base::CEvent<void(CLevel*, LevelEnding::Type)>;
 
     // The level info is the story line's and outlives the level.
-    explicit CLevel(const CLevelInfo* _pLevelInfo);
+    explicit CLevel(const CTDLevelInfo* _pLevelInfo);
 
-    const CLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
+    const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
     // Starts the level: it becomes active and its play begins.
     void OnDataLoaded();
     bool IsStarted() const { return m_bStarted; }
@@ -66,7 +66,7 @@ public:
 private:
     void Trace(LevelEnding::Type _Ending);
 
-    const CLevelInfo* m_pLevelInfo;
+    const CTDLevelInfo* m_pLevelInfo;
     EndedEvent m_Ended;
     std::map<Base::CCRCString, float> m_Difficulty[2];
     Scripting::CBaseScriptProgram* m_pCurrentProgram = nullptr;

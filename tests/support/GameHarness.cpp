@@ -1,7 +1,10 @@
 #include "tests/support/GameHarness.h"
 
 #include "engine/app/MainActor.h"
+#include "game/progression/ProgressionData.h"
 #include "game/steam/SteamClient.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/TDLevelInfo.h"
 
 namespace TestSupport
 {
@@ -91,6 +94,28 @@ int32_t CGameHarness::Finish()
         Engine::CApplication::Quit(0);
     m_bFinished = true;
     return m_pGame->Run();
+}
+
+std::vector<TD::CTDLevelInfo*> CGameHarness::SetStoryLevels(const std::vector<std::string>& _StepFileNames)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Engine::CTypedResourceHandle<Game::CProgressionData> Story =
+        Manager.GetNamedResource<Game::CProgressionData>("Harness story " + std::to_string(++m_uStoryCount));
+    for (const std::string& strStepFileName : _StepFileNames)
+    {
+        Engine::CTypedResourceHandle<TD::CTDLevelInfoData> Level =
+            Manager.GetNamedResource<TD::CTDLevelInfoData>("Harness level " + strStepFileName);
+        Level->m_StepFileName = Base::CFileName(strStepFileName);
+        Level->SetLoaded();
+        Story->AddStep(Level);
+    }
+    Story->SetLoaded();
+    TD::CLevelProgression* pStory = m_pGame->GetStoryLine();
+    pStory->SetProgressionData(Story);
+    std::vector<TD::CTDLevelInfo*> Levels;
+    for (uint32_t i = 0; i < pStory->GetProgressionStepCount(); ++i)
+        Levels.push_back(pStory->GetLevelInfo(i));
+    return Levels;
 }
 
 std::vector<uint8_t> CGameHarness::CaptureFrame() const

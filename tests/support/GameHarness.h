@@ -28,6 +28,11 @@ class ISteamClient;
 }
 } // namespace Game
 
+namespace TD
+{
+class CTDLevelInfo;
+}
+
 namespace TestSupport
 {
 class CGameHarness
@@ -69,6 +74,10 @@ public:
     // 0; the exit code. Asks for the ordinary quit when none was asked.
     int32_t Finish();
 
+    // The story line made of level infos over data made in memory, one per
+    // step file name, in order (all locked); what the steps were before goes.
+    std::vector<TD::CTDLevelInfo*> SetStoryLevels(const std::vector<std::string>& _StepFileNames);
+
     // The presented picture as RGBA rows, and its size.
     std::vector<uint8_t> CaptureFrame() const;
     Engine::CUInt2 GetFrameSize() const;
@@ -85,5 +94,6 @@ private:
     std::unique_ptr<CSyntheticInput> m_pInput;
     bool m_bStarted = false;
     bool m_bFinished = false;
+    unsigned m_uStoryCount = 0;
 };
 } // namespace TestSupport

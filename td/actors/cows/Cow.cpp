@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "td/actors/tools/PlayerSkill.h"
-
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"

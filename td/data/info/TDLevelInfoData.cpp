@@ -1,7 +1,7 @@
 #include "td/data/info/TDLevelInfoData.h"
 
 #include "engine/resources/ResourceLoading.h"
-#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/formats/AhsNode.h"
 #include "td/data/DataReading.h"
 
 namespace TD
@@ -11,27 +11,24 @@ Engine::CResourceHandle CAhsTDLevelInfoLoader::CreateResource(const Base::CStrin
     return Engine::CreateNamedResource<CTDLevelInfoData>(_strName);
 }
 
-void CAhsTDLevelInfoLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
-                                 uint32_t _uLength)
+void CAhsTDLevelInfoLoader::ReadStepData(const Engine::CTypedResourceHandle<Game::CProgressionStepData>& _Step,
+                                         Base::CStreamReader& _Reader, const Engine::CAhsNode& _Root)
 {
-    Engine::CTypedResourceHandle<CTDLevelInfoData> Data(_Resource);
+    Game::CAhsProgressionStepLoader::ReadStepData(_Step, _Reader, _Root);
+    Engine::CTypedResourceHandle<CTDLevelInfoData> Data(_Step);
     if (Data.Get() == nullptr)
         return;
-    Engine::CAhsDocument Document;
-    Engine::ParseBody(Document, _Reader, _uLength);
-    const Engine::CAhsNode& Root = *Document.GetRoot();
-    ReadStepData(Engine::CTypedResourceHandle<Game::CProgressionStepData>(Data), _Reader, Root);
-    if (const Engine::CAhsNode* pNode = Root.FindNode("MenuRtc"))
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("MenuRtc"))
         Data->m_MenuRtc = pNode->GetValueAsFileName();
-    if (const Engine::CAhsNode* pNode = Root.FindNode("WinRtcIdentifier"))
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("WinRtcIdentifier"))
         Data->m_strWinRtcIdentifier = pNode->GetValue();
-    if (const Engine::CAhsNode* pNode = Root.FindNode("LoseRtcIdentifier"))
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("LoseRtcIdentifier"))
         Data->m_strLoseRtcIdentifier = pNode->GetValue();
-    if (const Engine::CAhsNode* pNode = Root.FindNode("CowCount"))
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("CowCount"))
         Data->m_uCowCount = DataFile::ReadUnsigned(pNode->GetValue());
-    if (const Engine::CAhsNode* pNode = Root.FindNode("Category"))
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("Category"))
         Data->m_strCategory = pNode->GetValue();
-    if (const Engine::CAhsNode* pNode = Root.FindNode("LevelUnlocked"))
+    if (const Engine::CAhsNode* pNode = _Root.FindNode("LevelUnlocked"))
         Data->m_LevelUnlocked = pNode->GetValueAsFileName();
 }
 } // namespace TD

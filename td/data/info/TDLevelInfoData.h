@@ -33,7 +33,9 @@ class CAhsTDLevelInfoLoader : public Game::CAhsProgressionStepLoader
     BASE_DECLARE_TYPE(CAhsTDLevelInfoLoader, Game::CAhsProgressionStepLoader)
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override;
-    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
+    // The step's common keys, then the level's own.
+    void ReadStepData(const Engine::CTypedResourceHandle<Game::CProgressionStepData>& _Step,
+                      Base::CStreamReader& _Reader, const Engine::CAhsNode& _Root) override;
 };
 
 using CAhsTDLevelInfoLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsTDLevelInfoLoader>;

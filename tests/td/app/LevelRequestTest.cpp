@@ -9,8 +9,7 @@
 #include <string>
 
 #include "base/EventSubscriber.h"
-#include "td/app/LevelInfo.h"
-#include "td/app/LevelProgression.h"
+#include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
 #include "tests/support/GameHarness.h"
@@ -57,7 +56,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Harness.StartAndRun());
-        m_pInfo = m_Harness.Game().GetStoryLine()->AddStep("Test level", Base::CFileName("Data/Levels/Test.ahslevel"));
+        m_pInfo = m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel"})[0];
         m_Harness.Game().SetCurrentLevel(m_pInfo);
         ASSERT_TRUE(m_Harness.Step());
         ASSERT_NE(Game().GetCurrentLevel(), nullptr);
@@ -73,7 +72,7 @@ protected:
     TD::CTD& Game() { return m_Harness.Game(); }
 
     TestSupport::CGameHarness m_Harness;
-    TD::CLevelInfo* m_pInfo = nullptr;
+    TD::CTDLevelInfo* m_pInfo = nullptr;
     CVoidCounter m_Paused;
     CVoidCounter m_Resumed;
 };

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
-#include "td/app/LevelProgression.h"
+#include "td/app/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 
 namespace
@@ -36,7 +36,7 @@ protected:
 TEST_F(LoadEnded, WaitsForTheFocus)
 {
     TD::CTD& Game = m_Harness.Game();
-    Game.SetCurrentLevel(Game.GetStoryLine()->AddStep("Level", Base::CFileName("Data/Levels/A.ahslevel")));
+    Game.SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
     Game.OnFocusLost();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m_Harness.Step());
@@ -50,7 +50,7 @@ TEST_F(LoadEnded, WaitsForTheFocus)
 TEST_F(LoadEnded, ALevelChangeWithoutLoadsStillEndsOnce)
 {
     TD::CTD& Game = m_Harness.Game();
-    Game.SetCurrentLevel(Game.GetStoryLine()->AddStep("Level", Base::CFileName("Data/Levels/A.ahslevel")));
+    Game.SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m_Harness.Step());
     EXPECT_EQ(m_Counter.m_uCalls, 1u);

@@ -1,0 +1,52 @@
+// A GUI form owned by game code as an actor: the form, built from a creation
+// instruction, lives in a GUI module, and the game form joins that module's
+// actor tree while shown, so it is updated with the module. The game's debug
+// forms derive from it.
+#pragma once
+
+#include "base/Actor.h"
+#include "base/CRC32.h"
+#include "base/Handle.h"
+
+namespace GUI
+{
+class CForm;
+class CGuiModule;
+} // namespace GUI
+
+namespace Game
+{
+class CGameForm : public Base::CActor
+{
+    BASE_DECLARE_TYPE(CGameForm, Base::CActor)
+public:
+    // The form of that creation instruction, under that name, goes into the
+    // module (which must outlive the game form); a component that is not a
+    // form is a fatal error. The game form is active, not yet shown.
+    CGameForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _FormTypeName, const Base::CCRCString& _FormName);
+    // A game form still shown leaves the module's tree first; the form is
+    // removed from the module and destroyed with its children.
+    ~CGameForm() override;
+
+    // The module adopts the game form as a child actor; true.
+    virtual bool Show();
+    // The module lets it go again (reported, and asked anyway, when it is
+    // not the module's child). The form stays in the module.
+    virtual void Hide();
+    bool IsShown() const;
+
+    // Null once the module is gone.
+    GUI::CGuiModule* GetModule() const;
+    GUI::CForm* GetForm() const { return m_pForm; }
+
+protected:
+    virtual void OnShow() {}
+    virtual void OnHide() {}
+
+private:
+    // A module torn down while the game form is shown deletes it as a child:
+    // the handle tells the destructor not to touch the module then.
+    Base::CHandle<Base::CActor> m_Module;
+    GUI::CForm* m_pForm = nullptr;
+};
+} // namespace Game

@@ -1,0 +1,90 @@
+// One level as a step of the story line or of a level category: its data
+// (the "ahslevelinfo" file) and the player's results on it, kept apart for
+// normal play and for veteran mode. The level records its outcome here, the
+// statistics add their counters, and saves copy both result blocks whole.
+#pragma once
+
+#include <cstdint>
+
+#include "base/FileName.h"
+#include "base/String.h"
+#include "engine/resources/ResourceHandle.h"
+#include "game/progression/ProgressionStep.h"
+#include "td/data/info/TDLevelInfoData.h"
+
+namespace TD
+{
+class CTDLevelInfo : public Game::CProgressionStep
+{
+    BASE_DECLARE_TYPE(CTDLevelInfo, Game::CProgressionStep)
+public:
+    // One mode's results, in the order saves store them.
+    struct SResults
+    {
+        uint16_t m_uPlayedCount = 0;
+        uint16_t m_uLostCount = 0;
+        uint16_t m_uWonCount = 0;
+        uint32_t m_uCreepsKilled = 0;
+        uint32_t m_uCogsCollected = 0;
+        uint32_t m_uCogsDecayed = 0;
+        uint32_t m_uCogsSpent = 0;
+        // Microseconds the level ran unpaused.
+        uint64_t m_uTimeInLevel = 0;
+        // The most cows left at a win.
+        uint8_t m_uBestScore = 0;
+
+        bool operator==(const SResults&) const = default;
+    };
+
+    // Data of another class is reported ("Invalid handle cast"); the level
+    // info then answers the defaults of an empty level.
+    explicit CTDLevelInfo(const CStepHandle& _StepData);
+    ~CTDLevelInfo() override;
+
+    // The block of the mode: true selects veteran play.
+    SResults& GetResults(bool _bVeteran) { return _bVeteran ? m_VeteranResults : m_NormalResults; }
+    const SResults& GetResults(bool _bVeteran) const { return _bVeteran ? m_VeteranResults : m_NormalResults; }
+    // Both blocks back to zero, as a new profile has them.
+    void ClearResults();
+
+    // Counts stop at their largest value rather than wrap.
+    void IncrementPlayed(bool _bVeteran);
+    void IncrementWon(bool _bVeteran);
+    void IncrementLost(bool _bVeteran);
+    // A veteran score also counts for the normal best.
+    void SetScore(uint8_t _uScore, bool _bVeteran);
+    // The previous best takes the best so far, before a new score arrives.
+    void UpdateBestScore();
+    uint8_t GetPreviousBestScore() const { return m_uPreviousBestScore; }
+    void SetPreviousBestScore(uint8_t _uScore) { m_uPreviousBestScore = _uScore; }
+    // The larger of the two bests.
+    uint8_t GetBestScore() const;
+
+    // Veteran: won in veteran mode; normal: won in either mode.
+    bool IsWon(bool _bVeteran) const;
+    // Every cow kept at a win, in the mode asked (see the .cpp).
+    bool IsPerfected(bool _bVeteran) const;
+    // Sums over both modes.
+    uint32_t GetWonCount() const;
+    uint32_t GetCogCollected() const;
+    uint32_t GetCogDecayed() const;
+
+    // From the data; defaults without it.
+    const Base::CFileName& GetMenuRtcName() const;
+    uint32_t GetCowCount() const;
+    const Base::CString& GetCategory() const;
+    const Base::CString& GetWinRtcIdentifier() const;
+    const Base::CString& GetLoseRtcIdentifier() const;
+    const Base::CFileName& GetLevelUnlocked() const;
+    const Engine::CTypedResourceHandle<CTDLevelInfoData>& GetLevelInfoData() const { return m_LevelInfoData; }
+    // The step file name without folder and extension: how traces name the
+    // level ("LevelName").
+    const Base::CString& GetShortName() const { return GetStepFileName().GetFileNameNoExt(); }
+
+private:
+    SResults m_NormalResults;
+    SResults m_VeteranResults;
+    Engine::CTypedResourceHandle<CTDLevelInfoData> m_LevelInfoData;
+    uint8_t m_uPreviousBestScore = 0;
+};
+} // namespace TD
