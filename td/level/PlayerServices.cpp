@@ -4,7 +4,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "game/params/GameParams.h"
 #include "gui/core/GuiManager.h"
-#include "td/app/LevelInfo.h"
+#include "td/app/TDLevelInfo.h"
 #include "td/app/TD.h"
 #include "td/level/Level.h"
 
