@@ -21,10 +21,13 @@ class CTDLevelInfo;
 
 namespace LevelEnding
 {
+// The values scripts see.
 enum Type
 {
-    End,
-    Restart,
+    Lose = 0,
+    Win = 1,
+    Restart = 2,
+    End = 3,
 };
 } // namespace LevelEnding
 
