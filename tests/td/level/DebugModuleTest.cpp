@@ -1,0 +1,173 @@
+// The debug module on the real GUI of the headless game: one form per creep
+// and tower of the running level's field, named with one counter that goes
+// on across showings; the hit points as whole numbers, never below 0; forms
+// that follow their actor, leave with it, and are all dropped when the level
+// changes.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gui/forms/Form.h"
+#include "gui/widgets/Gauge.h"
+#include "gui/widgets/Text.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Tower.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/DebugForms.h"
+#include "td/level/DebugModule.h"
+#include "td/level/Level.h"
+#include "td/level/Player.h"
+#include "tests/td/actors/towers/TowerFixture.h"
+
+namespace
+{
+using TowerTest::TileCenter;
+
+class DebugModuleFixture : public TowerTest::TowerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TowerTest::TowerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_TowerTemplate = MakeTowerTemplate(TD::CTowerParams(), {});
+        m_Levels = m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel", "Data/Levels/Other.ahslevel"});
+        Game().GetPlayer()->SetMap(m_pMap.get());
+        Game().SetCurrentLevel(m_Levels[0]);
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_NE(Game().GetDebugModule(), nullptr);
+    }
+    void TearDown() override
+    {
+        Module().OnHideDebug();
+        Game().DestroyCurrentLevel();
+        Game().GetPlayer()->SetMap(nullptr);
+        TowerTest::TowerFixture::TearDown();
+    }
+
+    TD::CTD& Game() { return m_Harness.Game(); }
+    TD::CDebugModule& Module() { return *Game().GetDebugModule(); }
+    // Names are kept as their CRC: the test compares against the text.
+    testing::AssertionResult Named(const TD::CTDActor* _pActor, const char* _szName)
+    {
+        const Game::CGameForm* pForm = Module().FindForm(_pActor);
+        if (pForm == nullptr)
+            return testing::AssertionFailure() << "no form";
+        if (pForm->GetForm()->GetName() != Base::CCRCString(_szName))
+            return testing::AssertionFailure() << "not named " << _szName;
+        return testing::AssertionSuccess();
+    }
+    TD::CDebugCreepForm* CreepForm(const TD::CCreep* _pCreep)
+    {
+        return Base::DynamicCast<TD::CDebugCreepForm>(Module().FindForm(_pCreep));
+    }
+
+    Engine::CTypedResourceHandle<TD::CTowerTemplate> m_TowerTemplate;
+    std::vector<TD::CTDLevelInfo*> m_Levels;
+};
+
+TEST_F(DebugModuleFixture, FormsAreNumberedByOneCounterAcrossShowings)
+{
+    TD::CCreep* pFirst = PlaceCreep(TileCenter(1, 1));
+    TD::CCreep* pSecond = PlaceCreep(TileCenter(1, 4));
+    TD::CTower* pTower = Place<TD::CTower>(m_TowerTemplate, TileCenter(3, 3));
+
+    Module().OnShowDebug();
+    EXPECT_TRUE(Module().IsActive());
+    EXPECT_EQ(Module().GetFormCount(), 3u);
+    EXPECT_TRUE(Named(pFirst, "DebugCreepForm 0"));
+    EXPECT_TRUE(Named(pSecond, "DebugCreepForm 1"));
+    EXPECT_TRUE(Named(pTower, "DebugTowerForm 2"));
+    const Game::CGameForm* pForm = Module().FindForm(pTower);
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_TRUE(pForm->IsShown());
+    EXPECT_TRUE(Module().HoldsForm(pForm->GetForm()));
+
+    Module().OnHideDebug();
+    EXPECT_FALSE(Module().IsActive());
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+
+    Module().OnShowDebug();
+    EXPECT_TRUE(Named(pFirst, "DebugCreepForm 3"));
+    EXPECT_TRUE(Named(pSecond, "DebugCreepForm 4"));
+    EXPECT_TRUE(Named(pTower, "DebugTowerForm 5"));
+}
+
+TEST_F(DebugModuleFixture, ACreepFormShowsWholeHitPointsAndFollowsItsCreep)
+{
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(1, 1), 40.0f);
+    Module().OnShowDebug();
+    TD::CDebugCreepForm* pForm = CreepForm(pCreep);
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), 40.0f);
+
+    pCreep->SetLife(12.9f);
+    pCreep->SetPosition(TileCenter(2, 5));
+    pForm->Update(TowerTest::Step);
+    EXPECT_EQ(std::string(pForm->GetHitPointText()->GetText().c_str()), "HP: 12");
+    EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), 12.9f);
+    EXPECT_EQ(pForm->GetForm()->GetAbsolutePosition(), pCreep->GetPosition() - pCreep->GetPivot());
+    EXPECT_FLOAT_EQ(pForm->GetForm()->GetAbsoluteSize().width, TD::CDebugCreepForm::Width);
+}
+
+TEST(DebugCreepForm, HitPointsAreTheLifesWholePartNeverBelowZero)
+{
+    const struct
+    {
+        float m_fLife;
+        const char* m_szText;
+    } Cases[] = {
+        {12.9f, "HP: 12"}, {100.0f, "HP: 100"}, {0.99f, "HP: 0"}, {-3.5f, "HP: 0"}, {-0.0f, "HP: 0"},
+        {std::numeric_limits<float>::quiet_NaN(), "HP: 0"}, {1e20f, "HP: 4294967295"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(std::string(TD::CDebugCreepForm::FormatHitPoints(Case.m_fLife).c_str()), Case.m_szText)
+            << Case.m_fLife;
+}
+
+TEST_F(DebugModuleFixture, FormsComeAndGoWithTheirActors)
+{
+    TD::CCreep* pLeaving = PlaceCreep(TileCenter(1, 1));
+    Module().OnShowDebug();
+    TD::CCreep* pLate = PlaceCreep(TileCenter(1, 4));
+    EXPECT_TRUE(Named(pLate, "DebugCreepForm 1"));
+    TD::CTower* pTower = Place<TD::CTower>(m_TowerTemplate, TileCenter(3, 3));
+    EXPECT_TRUE(Named(pTower, "DebugTowerForm 2"));
+
+    m_pMap->DestroyActor(pLeaving);
+    EXPECT_EQ(Module().FindForm(pLeaving), nullptr);
+    m_pMap->DestroyActor(pTower);
+    EXPECT_EQ(Module().FindForm(pTower), nullptr);
+    EXPECT_EQ(Module().GetFormCount(), 1u);
+    // The frame after, with the actors deleted, updates what is left.
+    Update();
+    m_Harness.Step();
+    EXPECT_NE(Module().FindForm(pLate), nullptr);
+}
+
+TEST_F(DebugModuleFixture, ALevelChangeDropsTheFormsAndLeavesTheField)
+{
+    PlaceCreep(TileCenter(1, 1));
+    Module().OnShowDebug();
+    ASSERT_EQ(Module().GetFormCount(), 1u);
+
+    Game().SetCurrentLevel(m_Levels[1]);
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+    // The module no longer hears the old field.
+    TD::CCreep* pAfter = PlaceCreep(TileCenter(1, 4));
+    EXPECT_EQ(Module().FindForm(pAfter), nullptr);
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+}
+
+TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)
+{
+    PlaceCreep(TileCenter(1, 1));
+    Game().DestroyCurrentLevel();
+    Module().OnShowDebug();
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+    EXPECT_EQ(Module().GetFormCounter(), 0u);
+}
+} // namespace
