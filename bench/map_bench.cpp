@@ -9,8 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "engine/render/Material.h"
-#include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/resources/data/SkinData.h"
@@ -26,6 +24,7 @@
 #include "td/level/Map.h"
 #include "tests/support/AnimationHostApplication.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/support/SkinQuads.h"
 
 namespace
 {
@@ -52,16 +51,7 @@ public:
         for (uint8_t uRow = 0; uRow < Rows; ++uRow)
             for (uint8_t uColumn = 0; uColumn < Columns; ++uColumn)
                 Data->CreateTile(uRow, uColumn);
-        auto Texture = Manager.GetOrCreateTexture("White.png");
-        Engine::CTextureDesc Desc;
-        Desc.m_Width = 2;
-        Desc.m_Height = 2;
-        Desc.m_Format = Engine::TextureFormat::RGBA;
-        const std::vector<uint8_t> Pixels(16, 255);
-        Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default, Base::CBuffer(Pixels.data(), Pixels.size()));
-        auto Material = Manager.GetNamedResource<Engine::CMaterial>("White");
-        Material->SetUVMax(CFloat2(1.0f, 1.0f));
-        Material->SetDiffuse(Texture);
+        auto Material = TestSupport::MakePictureMaterial(Manager, "White", std::vector<uint8_t>(16, 255));
         Data->SetBackground(Material);
         Data->SetBackgroundSize(CFloat2(Tile * Columns, Tile * Rows));
         Data->SetLoaded();
@@ -74,19 +64,8 @@ public:
         pPivot->SetName(Base::CHierarchicalName("Body/Pivot"));
         pPivot->SetPosition(16.0f, 24.0f, 0.0f);
         Base::CArray<Engine::CSkinVertex> Vertices;
-        const float afCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        for (const auto& Corner : afCorners)
-        {
-            Engine::CSkinVertex Vertex;
-            Vertex.m_Position = CFloat3(Corner[0] * 32.0f, Corner[1] * 24.0f, 0.0f);
-            Vertex.m_UV = CFloat2(Corner[0], Corner[1]);
-            Vertex.m_uColor = 0xFF40C060u;
-            Vertex.m_pJoint = pBody;
-            Vertices.Add(Vertex);
-        }
         Base::CArray<uint16_t> Indices;
-        for (uint16_t uIndex : {0, 1, 2, 1, 3, 2})
-            Indices.Add(uIndex);
+        TestSupport::AddSkinQuad(Vertices, Indices, pBody, 32.0f, 24.0f, 0xFF40C060u);
         Skin->SetVertices(Vertices, true, true, false);
         Skin->SetIndices(Indices);
         Skin->SetMaterial(Material);

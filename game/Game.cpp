@@ -177,4 +177,8 @@ const Base::CFileName& GetGameResourcePath(const uint32_t& _Id)
                              .c_str());
     return pManager->GetPath(_Id);
 }
+void CGame::SetEventTracer(std::unique_ptr<IEventTracer> _pTracer)
+{
+    m_pEventTracer = std::move(_pTracer);
+}
 } // namespace Game

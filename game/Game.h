@@ -73,6 +73,8 @@ public:
     // Null when Steam did not start.
     Steam::CSteamManager* GetSteamManager() const { return m_pSteamManager; }
     IEventTracer* GetEventTracer() const { return m_pEventTracer.get(); }
+    // A real tracer (or a recording one) in place of the one that keeps nothing.
+    void SetEventTracer(std::unique_ptr<IEventTracer> _pTracer);
     // True while there is no resource manager or it has loads queued.
     bool IsLoading() const;
 

@@ -4,8 +4,8 @@
 
 namespace Game
 {
-void CHomingMotion::Init(const CFloat3& _Position, const CFloat3& _Direction, float _fSpeed, const CFloat3& _Target,
-                         float _fLifeTime)
+void CHomingMotion::Init(const CFloat3& _Position, const CFloat3& _Direction, float _fSpeed,
+                         const CFloat3& _Target, float _fLifeTime)
 {
     m_Position = _Position;
     m_Direction = _Direction;

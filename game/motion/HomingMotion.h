@@ -11,8 +11,8 @@ namespace Game
 class CHomingMotion
 {
 public:
-    void Init(const CFloat3& _Position, const CFloat3& _Direction, float _fSpeed, const CFloat3& _Target,
-              float _fLifeTime);
+    void Init(const CFloat3& _Position, const CFloat3& _Direction, float _fSpeed,
+              const CFloat3& _Target, float _fLifeTime);
     // False once the flight has ended (arrived or out of life).
     bool Advance(float _fDeltaTime);
     // Closer than one unit to the target point.

@@ -203,6 +203,16 @@ CFloat2 CTDActor::ToCollisionSpace() const
     return GetPivot() - m_Position;
 }
 
+template <class TShape, class TTest>
+bool CTDActor::CollidesMoved(TShape _Shape, TTest _Test) const
+{
+    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
+    if (pData == nullptr)
+        return false;
+    _Shape.Translate(ToCollisionSpace());
+    return (pData->*_Test)(_Shape);
+}
+
 bool CTDActor::Collides(const CFloat2& _Point) const
 {
     const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
@@ -211,22 +221,12 @@ bool CTDActor::Collides(const CFloat2& _Point) const
 
 bool CTDActor::Collides(const Maths::CCircle& _Circle) const
 {
-    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
-    if (pData == nullptr)
-        return false;
-    Maths::CCircle Moved = _Circle;
-    Moved.Translate(ToCollisionSpace());
-    return pData->IntersectsDisk(Moved);
+    return CollidesMoved(_Circle, &Engine::C2DCollisionData::IntersectsDisk);
 }
 
 bool CTDActor::Collides(const Maths::CRectangle& _Rect) const
 {
-    const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
-    if (pData == nullptr)
-        return false;
-    Maths::CRectangle Moved = _Rect;
-    Moved.Translate(ToCollisionSpace());
-    return pData->IntersectsRect(Moved);
+    return CollidesMoved(_Rect, &Engine::C2DCollisionData::IntersectsRect);
 }
 
 const Maths::CRectangle& CTDActor::GetCollisionBoundingBox() const

@@ -219,6 +219,9 @@ private:
     Scripting::CBaseScriptProgram* GetLevelProgram() const;
     // Into the collision data's coordinates.
     CFloat2 ToCollisionSpace() const;
+    // _Shape moved into the collision data's coordinates, then its test.
+    template <class TShape, class TTest>
+    bool CollidesMoved(TShape _Shape, TTest _Test) const;
 
     int32_t m_iHitMarker = 0;
     Base::CString m_strAnimationName;

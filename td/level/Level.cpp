@@ -1,60 +1,859 @@
 #include "td/level/Level.h"
 
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "engine/app/Application.h"
+#include "engine/app/Localizer.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/Program.h"
+#include "engine/resources/data/ScriptCompiler.h"
+#include "engine/resources/data/ScriptProject.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
+#include "engine/sound/SoundTrack.h"
 #include "game/EventTracer.h"
-#include "game/Game.h"
+#include "game/params/GameParams.h"
+#include "scripting/AngelScriptProgram.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/effects/TyxVfx.h"
+#include "td/actors/objects/Barney.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/actors/tools/CowBell.h"
+#include "td/actors/tools/Wrench.h"
+#include "td/actors/tools/Zapper.h"
+#include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/level/LevelData.h"
+#include "td/data/map/MapData.h"
+#include "td/data/map/TileFlag.h"
+#include "td/data/scene/SceneData.h"
+#include "td/level/CreepAssault.h"
+#include "td/level/LevelStates.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
+#include "td/level/ScenePreview.h"
 
 namespace TD
 {
-CLevel::CLevel(const CTDLevelInfo* _pLevelInfo) : m_pLevelInfo(_pLevelInfo) {}
+namespace
+{
+// Game parameters: where Barney stands.
+constexpr uint32_t BarneyXParam = 18;
+constexpr uint32_t BarneyYParam = 19;
+// The weather sits above the field's own effect layers (3 to 5).
+constexpr int32_t WeatherLayer = 6;
+constexpr float EndMusicFadeOut = 4.0f;
+constexpr float ChangeMusicFade = 2.0f;
+
+CTYXPlayer* GetPlayer()
+{
+    CTD* pGame = GetGame();
+    return pGame != nullptr ? pGame->GetPlayer() : nullptr;
+}
+
+bool IsVeteran()
+{
+    CTD* pGame = GetGame();
+    return pGame != nullptr && pGame->IsVeteranModeEnabled();
+}
+
+Game::IEventTracer* GetTracer()
+{
+    CTD* pGame = GetGame();
+    return pGame != nullptr ? pGame->GetEventTracer() : nullptr;
+}
+
+Engine::CSoundPlayer* GetSoundPlayer()
+{
+    Engine::CApplication* pApp = Engine::GetApplication();
+    return pApp != nullptr ? pApp->GetSoundPlayer() : nullptr;
+}
+
+Base::CString LevelName(const CTDLevelInfo* _pInfo)
+{
+    return _pInfo != nullptr ? _pInfo->GetShortName() : Base::CString();
+}
+
+// The template file's name without folder and extension names the slot.
+Base::CString ElementName(const Engine::CResourceHandle& _Element)
+{
+    return _Element.IsValidHandle() ? _Element.GetResource()->GetFileName().GetFileNameNoExt() : Base::CString();
+}
+} // namespace
+
+CLevel::CLevel(const CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
+    : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
+{
+    m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
+}
+
+CLevel::~CLevel()
+{
+    if (m_LevelData.IsValidHandle())
+        m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
+    Stop();
+    if (m_pMap != nullptr)
+    {
+        if (Base::CActor* pParent = m_pMap->GetParentActor())
+            pParent->DestroyChildActor(m_pMap);
+        else
+            delete m_pMap;
+        m_pMap = nullptr;
+    }
+    DestroyAllChildActors();
+}
+
+const CLevelData* CLevel::GetLevelData() const
+{
+    return m_LevelData.IsValidHandle() ? m_LevelData.Get() : nullptr;
+}
+
+const Base::CFileName& CLevel::GetLevelDataFileName() const
+{
+    static const Base::CFileName s_None;
+    return m_LevelData.IsValidHandle() ? m_LevelData->GetFileName() : s_None;
+}
+
+// Set-up ----------------------------------------------------------------------
 
 void CLevel::OnDataLoaded()
+{
+    if (m_bRunning)
+        return;
+    m_bRunning = true;
+    Activate();
+    if (!m_LevelData.IsValidHandle() && m_pLevelInfo != nullptr && m_pLevelInfo->GetStepFileName().IsValid())
+        m_LevelData = Engine::GetResourceManager().LoadResource(m_pLevelInfo->GetStepFileName());
+    if (!m_LevelData.IsValidHandle())
+        return;
+    if (m_LevelData->IsLoaded())
+        OnLevelDataLoaded();
+    else
+        m_LevelData->RegisterToEventLoaded(&m_DataSubscriber);
+}
+
+void CLevel::OnLevelDataLoaded()
+{
+    m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
+    if (m_pMap != nullptr)
+        return;
+    InitFromLevelData();
+    LaunchScript();
+}
+
+void CLevel::InitFromLevelData()
+{
+    const CLevelData& Data = *m_LevelData;
+    const Base::CString& strFile = Data.GetFileName().GetFullFileName();
+    CTYXPlayer* pPlayer = GetPlayer();
+
+    m_pMap = new CMap(Data.GetMapData(), this);
+    if (pPlayer != nullptr)
+        pPlayer->SetMap(m_pMap);
+
+    if (pPlayer != nullptr)
+    {
+        if (Data.m_bScrapperAvailable)
+            UnlockBoomer();
+        if (Data.m_bBuildTowerAvailable)
+            pPlayer->GetBuildTowerTool()->Unlock();
+    }
+    if (Data.m_bZapperAvailable && !Data.m_ZapperTemplate.IsValidHandle())
+        Base::FatalError("!m_pLevelData->GetZapperAvailability() || (m_pLevelData->GetZapperAvailability() && "
+                         "m_pLevelData->GetZapperTemplate().IsValidHandle())",
+                         ("Use zapper is specified on this map but zapper template is invalid (" + strFile + ")")
+                             .c_str());
+    if (Data.m_bZapperAvailable)
+        UnlockZapper();
+    if (Data.m_bCowBellAvailable)
+        UnlockCowBell();
+
+    if (Data.m_SoundMix.IsValidHandle())
+        if (Engine::CSoundPlayer* pSound = GetSoundPlayer(); pSound != nullptr && pSound->GetSoundMixer() != nullptr)
+            pSound->GetSoundMixer()->AddSoundMix(Data.m_SoundMix);
+
+    if (Data.m_WeatherEffect.IsValidHandle())
+    {
+        m_pWeatherEffect = new CTyxVfx(m_pMap, Data.m_WeatherEffect, WeatherLayer);
+        m_pWeatherEffect->SetPosition(0.0f, 0.0f);
+        m_pWeatherEffect->Play();
+    }
+
+    // The level keeps its own copy of the offer: see EndPreviews.
+    m_AvailableElements.assign(Data.GetAvailableElements().begin(), Data.GetAvailableElements().end());
+    if (pPlayer != nullptr)
+    {
+        pPlayer->ClearSlots();
+        CDeck* pDeck = pPlayer->GetDeck();
+        pDeck->Clear();
+        pDeck->SetMaxSlotCount(Data.m_uDeckSize);
+        pPlayer->ResetCogs();
+        pPlayer->AddCogs(Data.m_uStartingCogsCount);
+        const bool bAllInDeck = pDeck->GetMaxSlotCount() >= m_AvailableElements.size();
+        for (const Engine::CResourceHandle& Element : m_AvailableElements)
+        {
+            CSlot Slot;
+            const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate> Template(Element);
+            Slot.SetTemplate(Template);
+            Slot.SetName(ElementName(Element));
+            if (Template.IsValidHandle())
+            {
+                Slot.SetCost(Template->GetCost());
+                Slot.SetPreview(Template->GetDeckPreview());
+                Slot.SetReuseTime(Template->GetCoolDownDuration());
+            }
+            pPlayer->AddSlot(Slot);
+            if (bAllInDeck)
+                pDeck->AddSlot(Slot);
+        }
+    }
+
+    if (Base::CActor* pParent = GetParentActor())
+        pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pMap));
+    m_pMap->Activate();
+    m_pMap->CreatePastures();
+    CreateCows();
+    CreateMapObjects();
+    CreateBarney();
+    CreateScenes();
+
+    Activate();
+
+    if (Game::IEventTracer* pTracer = GetTracer())
+    {
+        const bool bFirst = m_pLevelInfo == nullptr || (m_pLevelInfo->GetResults(false).m_uPlayedCount == 0 &&
+                                                        m_pLevelInfo->GetResults(true).m_uPlayedCount == 0);
+        Game::IEventTracer::Parameters Parameters;
+        Parameters["LevelName"] = LevelName(m_pLevelInfo);
+        pTracer->TraceEvent(bFirst ? "Level Unlocked" : "Level Replayed", Parameters);
+    }
+    if (m_pLevelInfo != nullptr)
+        const_cast<CTDLevelInfo*>(m_pLevelInfo)->IncrementPlayed(IsVeteran());
+    m_LevelStarted.Call();
+}
+
+void CLevel::CreateCows()
+{
+    const CLevelData& Data = *m_LevelData;
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    if (!Data.m_CowTemplate.IsValidHandle() || pManager == nullptr)
+        return;
+    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = m_pMap->GetTile(uRow, uColumn);
+            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::CowSpawn()))
+                continue;
+            CPasture* pPasture = m_pMap->GetPasture(uRow, uColumn);
+            if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
+            {
+                // A data error of the map: reported, and the tile gets no cow.
+                Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
+                continue;
+            }
+            CCow* pCow = pManager->CreateActor<CCow>(Data.m_CowTemplate);
+            if (pCow == nullptr)
+                continue;
+            pCow->Activate();
+            pCow->Start();
+            pCow->SetMap(m_pMap);
+            pCow->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
+            pCow->SetPasture(pPasture);
+            AddChildActor(std::unique_ptr<Base::CActor>(pCow));
+            m_Cows.push_back(pCow);
+        }
+}
+
+void CLevel::CreateMapObjects()
+{
+    const CLevelData& Data = *m_LevelData;
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+        {
+            CTile* pTile = m_pMap->GetTile(uRow, uColumn);
+            if (pTile == nullptr)
+            {
+                Base::Assert(false, "pTile", "", 0);
+                continue;
+            }
+            if (pTile->HasFlag(CTileFlag::Haystack()))
+                m_pMap->CreateActorOnTile(Data.m_HaystackTemplate, uRow, uColumn);
+            else if (pTile->HasFlag(CTileFlag::GrownMushrooms()))
+            {
+                pTile->AddFlag(CTileFlag::Mushrooms());
+                if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.m_MushroomsTemplate, uRow, uColumn))
+                    pObstacle->SetLevel(0);
+            }
+            else if (pTile->HasFlag(CTileFlag::Mushrooms()))
+                m_pMap->CreateActorOnTile(Data.m_MushroomsTemplate, uRow, uColumn);
+            else if (pTile->HasFlag(CTileFlag::Rock()))
+                m_pMap->CreateActorOnTile(Data.m_RockTemplate, uRow, uColumn);
+            else if (pTile->HasFlag(CTileFlag::PortalDummy()))
+            {
+                if (!Data.m_PortalTemplate.IsValidHandle())
+                    Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
+                                     ("Level's map is containing portals, but no template has been defined (" +
+                                      Data.GetFileName().GetFullFileName() + ")")
+                                         .c_str());
+                m_pMap->CreateActorOnTile(Data.m_PortalTemplate, uRow, uColumn);
+            }
+            else if (pTile->HasFlag(CTileFlag::Tower()) && Data.m_TowerTemplate.IsValidHandle() && pManager != nullptr)
+            {
+                if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.m_TowerTemplate))
+                {
+                    pTower->Activate();
+                    pTower->SetMap(m_pMap);
+                    pTower->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
+                    pTower->Start();
+                    AddChildActor(std::unique_ptr<Base::CActor>(pTower));
+                }
+            }
+        }
+}
+
+void CLevel::CreateBarney()
+{
+    const CLevelData& Data = *m_LevelData;
+    if (!Data.m_BarneyTemplate.IsValidHandle())
+        Base::FatalError("m_pLevelData->GetBarneyTemplate().IsValidHandle()",
+                         ("Barney template is not specified for this level. \nCannot have a level without barney! (" +
+                          Data.GetFileName().GetFullFileName() + ")")
+                             .c_str());
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    m_pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.m_BarneyTemplate) : nullptr;
+    if (m_pBarney == nullptr)
+        return;
+    m_pBarney->Activate();
+    m_pBarney->SetMap(m_pMap);
+    m_pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
+    if (Base::CActor* pParent = GetParentActor())
+        pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pBarney));
+    else
+        AddChildActor(std::unique_ptr<Base::CActor>(m_pBarney));
+}
+
+void CLevel::CreateScenes()
+{
+    CLevelData& Data = const_cast<CLevelData&>(*m_LevelData);
+    if (!Data.m_strBarnIdentifier.empty())
+        if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
+            Data.m_BarnData =
+                Engine::GetResourceManager().LoadResource(pApp->GetLocalizer()->LocalizeResource(Data.m_strBarnIdentifier));
+    if (Data.m_BarnData.IsValidHandle())
+    {
+        BASE_ASSERT(!m_pBarn);
+        m_pBarn = std::make_unique<CBarn>(Data.m_BarnData, this);
+        m_pBarn->Activate();
+        m_pBarn->SetPosition(CFloat2(-m_pBarn->GetSize().x, 0.0f));
+    }
+    if (Data.m_ShipData.IsValidHandle())
+    {
+        BASE_ASSERT(!m_pShip);
+        m_pShip = std::make_unique<CShip>(Data.m_ShipData, this);
+        m_pShip->Activate();
+        m_pShip->SetPosition(CFloat2(0.0f, -m_pShip->GetSize().y));
+    }
+}
+
+void CLevel::LaunchScript()
+{
+    if (m_LevelData.IsValidHandle() && m_LevelData->m_ScriptProjectFileName.IsValid())
+        m_ScriptProject = Engine::GetResourceManager().LoadResource(m_LevelData->m_ScriptProjectFileName);
+}
+
+void CLevel::CreateProgram()
+{
+    CTD* pGame = GetGame();
+    Engine::CScriptCompiler* pCompiler = pGame != nullptr ? pGame->GetScriptCompiler() : nullptr;
+    if (pCompiler == nullptr)
+        return;
+    const Base::CString strFile = m_ScriptProject->GetFileName().GetFullFileName();
+    m_pLevelProgram = pCompiler->GetProgram(m_ScriptProject);
+    if (m_pLevelProgram == nullptr)
+        Base::FatalError("m_pLevelProgram", ("Unable to create level script program (" + strFile + ")").c_str());
+    m_pCurrentProgram = Base::DynamicCast<Scripting::CBaseScriptProgram>(m_pLevelProgram, true);
+    if (!m_pLevelProgram->IsCompiled())
+        Base::FatalError("m_pLevelProgram->IsCompiled()",
+                         ("Unable to compile script program, check for compile errors (" + strFile + ")").c_str());
+    m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
+    if (m_pBarney != nullptr && !m_bBarneyStarted)
+    {
+        m_bBarneyStarted = true;
+        m_pBarney->Start();
+    }
+}
+
+// Frame -----------------------------------------------------------------------
+
+bool CLevel::Update(float _fDeltaTime)
+{
+    std::vector<CCow*> ToDestroy;
+    ToDestroy.swap(m_CowsToDestroy);
+    for (CCow* pCow : ToDestroy)
+        DestroyCow(pCow);
+
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    m_fLevelTime += _fDeltaTime;
+    if (m_pLevelProgram == nullptr && m_ScriptProject.IsValidHandle() && m_ScriptProject->IsLoaded())
+        CreateProgram();
+    if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && m_pMap != nullptr)
+        pPlayer->Update(_fDeltaTime);
+    return true;
+}
+
+void CLevel::Render(Engine::CRenderTarget*& _pTarget)
+{
+    if (m_pMap != nullptr)
+        m_pMap->Render(_pTarget);
+}
+
+// Assaults --------------------------------------------------------------------
+
+void CLevel::RecreateAssault()
+{
+    DestroyCurrentAssault();
+    static const Base::CArray<CCreepWaveInfo> s_NoWaves;
+    const Base::CArray<CCreepWaveInfo>* pWaves = m_LevelData.IsValidHandle() ? &m_LevelData->GetWaves() : &s_NoWaves;
+    m_pCurrentAssault = AddChildActor(std::make_unique<CCreepAssault>(this, pWaves));
+    ++m_uLaunchedAssaultCount;
+}
+
+void CLevel::DestroyCurrentAssault()
+{
+    if (m_pCurrentAssault == nullptr)
+        return;
+    if (m_pCurrentAssault->IsActive())
+        m_pCurrentAssault->PopState();
+    std::unique_ptr<Base::CActor> pOwned = RemoveChildActor(m_pCurrentAssault);
+    m_pCurrentAssault = nullptr;
+    pOwned.reset();
+}
+
+bool CLevel::IsLastAssault() const
+{
+    return m_LevelData.IsValidHandle() && m_uLaunchedAssaultCount == m_LevelData->GetAssaultCount();
+}
+
+bool CLevel::IsNextToLastAssault() const
+{
+    return m_LevelData.IsValidHandle() && m_uLaunchedAssaultCount + 1 == m_LevelData->GetAssaultCount();
+}
+
+// Views and previews ----------------------------------------------------------
+
+void CLevel::EndPreviews()
+{
+    m_RequestedView = LevelView::None;
+    m_PreviewsStopped.Call();
+    DestroyBarn();
+    DestroyShip();
+}
+
+void CLevel::DestroyBarn()
+{
+    if (m_pBarn == nullptr)
+        return;
+    m_pBarn->PopAllStates();
+    m_pBarn->Deactivate();
+    m_pBarn.reset();
+    // What the barn offered is gone with it (F11: our copy, not the cache).
+    m_AvailableElements.clear();
+}
+
+void CLevel::DestroyShip()
+{
+    if (m_pShip == nullptr)
+        return;
+    m_pShip->PopAllStates();
+    m_pShip->Deactivate();
+    m_pShip.reset();
+}
+
+void CLevel::Start()
 {
     if (m_bStarted)
         return;
     m_bStarted = true;
-    Activate();
+    if (CTYXPlayer* pPlayer = GetPlayer())
+        pPlayer->ActivateHand();
+    if (m_pMap != nullptr)
+        m_pMap->Activate();
+    PopState();
+    ChangeState<CLevelStartState>(CLevelStateParams(this));
+    m_fLevelTime = 0.0f;
 }
 
-void CLevel::ReportEnd()
+void CLevel::StartPreviews()
 {
-    if (m_bEnded)
+    m_bPreviewsStopped = false;
+    m_PreviewsStarted.Call();
+    PushState<CLevelSeeFieldState>(CLevelStateParams(this));
+    if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
+        pPlayer->GetPlayerHand()->DropCurrentTool();
+    if (IsActive() && m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->m_ShipData.IsValidHandle())
+        m_RequestedView = LevelView::Ship;
+}
+
+void CLevel::StopPreviews()
+{
+    m_RequestedView = LevelView::Field;
+    m_bPreviewsStopped = true;
+}
+
+void CLevel::PauseAssault()
+{
+    m_bAssaultPaused = true;
+    if (m_pCurrentAssault != nullptr)
+        m_pCurrentAssault->Deactivate();
+}
+
+void CLevel::ResumeAssault()
+{
+    m_bAssaultPaused = false;
+    if (m_pCurrentAssault != nullptr)
+        m_pCurrentAssault->Activate();
+}
+
+bool CLevel::IsThereLivingAlien() const
+{
+    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsThereLivingAlien();
+}
+
+bool CLevel::IsLastWave() const
+{
+    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsLastWave();
+}
+
+bool CLevel::IsNextToLastWave() const
+{
+    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsNextToLastWave();
+}
+
+bool CLevel::IsBarnAvailable() const
+{
+    const CTYXPlayer* pPlayer = GetPlayer();
+    const uint32_t uDeckSlots = pPlayer != nullptr ? pPlayer->GetDeck()->GetMaxSlotCount() : 0u;
+    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_LevelData->m_BarnData.IsValidHandle() &&
+           m_LevelData->GetAvailableElements().GetSize() > uDeckSlots;
+}
+
+bool CLevel::IsShipAvailable() const
+{
+    return m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->m_ShipData.IsValidHandle();
+}
+
+// Tools -----------------------------------------------------------------------
+
+void CLevel::UnlockZapper()
+{
+    if (!m_LevelData.IsValidHandle() || !m_LevelData->m_ZapperTemplate.IsValidHandle())
+        Base::FatalError("m_pLevelData->GetZapperTemplate().IsValidHandle()",
+                         ("Use zapper is specified on this map but zapper template is invalid (" +
+                          GetLevelDataFileName().GetFullFileName() + ")")
+                             .c_str());
+    CTYXPlayer* pPlayer = GetPlayer();
+    if (pPlayer == nullptr)
         return;
-    m_bEnded = true;
-    Trace(LevelEnding::End);
-    m_Ended.Call(this, LevelEnding::End);
+    CZapper* pZapper = pPlayer->GetZapperTool();
+    pZapper->SetTemplate(m_LevelData->m_ZapperTemplate);
+    pZapper->Unlock();
+    m_ToolUnlocked.Call(pZapper);
 }
 
-void CLevel::ReportRestart()
+void CLevel::UnlockBoomer()
 {
-    m_bEnded = true;
-    Trace(LevelEnding::Restart);
-    m_Ended.Call(this, LevelEnding::Restart);
+    CTYXPlayer* pPlayer = GetPlayer();
+    if (pPlayer == nullptr)
+        return;
+    pPlayer->GetScrapperTool()->Unlock();
+    m_ToolUnlocked.Call(pPlayer->GetScrapperTool());
 }
 
-void CLevel::ReleaseContent()
+void CLevel::UnlockCowBell()
 {
-    DestroyAllChildActors();
-    PopAllStates();
+    CTYXPlayer* pPlayer = GetPlayer();
+    if (pPlayer == nullptr)
+        return;
+    pPlayer->GetCowBellTool()->Unlock();
+    m_ToolUnlocked.Call(pPlayer->GetCowBellTool());
 }
 
-void CLevel::Trace(LevelEnding::Type _Ending)
+// Music -----------------------------------------------------------------------
+
+void CLevel::StopMusic()
 {
-    Game::CGame* pGame = Game::GetGame();
-    Game::IEventTracer* pTracer = pGame != nullptr ? pGame->GetEventTracer() : nullptr;
+    if (m_pMusicTrack == nullptr)
+        return;
+    m_pMusicTrack->Stop(EndMusicFadeOut);
+    m_pMusicTrack = nullptr;
+}
+
+void CLevel::ChangeMusic(const Base::CFileName& _FileName)
+{
+    if (m_pMusicTrack != nullptr)
+    {
+        m_pMusicTrack->Stop(ChangeMusicFade);
+        m_pMusicTrack = nullptr;
+    }
+    if (!_FileName.IsValid())
+        return;
+    Engine::CSoundPlayer* pPlayer = GetSoundPlayer();
+    if (pPlayer == nullptr)
+        return;
+    const Engine::CTypedResourceHandle<Engine::CSound> Sound = Engine::GetResourceManager().LoadStreamedResource(_FileName);
+    if (Sound.IsValidHandle())
+        m_pMusicTrack = pPlayer->PlaySound(Sound, true, ChangeMusicFade);
+}
+
+const Base::CFileName& CLevel::GetLevelMusicFileName() const
+{
+    static const Base::CFileName s_None;
+    return m_LevelData.IsValidHandle() ? m_LevelData->m_Music : s_None;
+}
+
+float CLevel::GetLevelLength() const
+{
+    float fLength = 0.0f;
+    for (uint32_t uWave = 0; uWave < GetWaveCount(); ++uWave)
+    {
+        const CCreepWaveInfo& Wave = *GetWave(uWave);
+        if (Wave.GetKeyCount() != 0)
+            fLength += Wave.GetKey(Wave.GetKeyCount() - 1).m_fTime;
+    }
+    return fLength;
+}
+
+// Cows ------------------------------------------------------------------------
+
+void CLevel::RemoveCow(CCow* _pCow)
+{
+    const auto oIter = std::find(m_Cows.begin(), m_Cows.end(), _pCow);
+    if (oIter == m_Cows.end())
+        return;
+    m_Cows.erase(oIter);
+    m_CowsToDestroy.push_back(_pCow);
+    _pCow->Deactivate();
+}
+
+void CLevel::DestroyCow(CCow* _pCow)
+{
+    // A cow that left through the map is deleted by the map.
+    if (_pCow->IsPendingDestruction())
+        return;
+    _pCow->PopState();
+    if (CCreep* pCarrier = _pCow->GetCarrier())
+        pCarrier->DropObjective();
+    if (CMap* pMap = _pCow->GetMap())
+        pMap->DestroyActor(_pCow);
+    else if (_pCow->GetParentActor() == this)
+        DestroyChildActor(_pCow);
+}
+
+// Ends ------------------------------------------------------------------------
+
+void CLevel::TraceLevelEnded(const char* _szReason, bool _bFull)
+{
+    Game::IEventTracer* pTracer = GetTracer();
     if (pTracer == nullptr)
         return;
     Game::IEventTracer::Parameters Parameters;
-    Parameters["Level"] = m_pLevelInfo != nullptr ? m_pLevelInfo->GetShortName() : Base::CString();
-    Parameters["Ending"] = _Ending == LevelEnding::End ? "End" : "Restart";
+    Parameters["LevelName"] = LevelName(m_pLevelInfo);
+    if (_bFull)
+    {
+        const uint32_t uInfoCows = m_pLevelInfo != nullptr ? m_pLevelInfo->GetCowCount() : 0u;
+        const uint32_t uCows = static_cast<uint32_t>(m_Cows.size());
+        // Clamped: a level info and a map that disagree must not wrap (F10).
+        const uint32_t uCownappings = uInfoCows > uCows ? uInfoCows - uCows : 0u;
+        const CTYXPlayer* pPlayer = GetPlayer();
+        const uint32_t uPlayed = m_pLevelInfo != nullptr ? uint32_t(m_pLevelInfo->GetResults(false).m_uPlayedCount) +
+                                                               m_pLevelInfo->GetResults(true).m_uPlayedCount
+                                                         : 0u;
+        Parameters["Reason"] = _szReason;
+        Parameters["Time"] = Base::ConvertToString(m_fLevelTime);
+        Parameters["Cownappings"] = Base::ConvertToString(uCownappings);
+        Parameters["CreepKilled"] = Base::ConvertToString(m_pMap != nullptr ? m_pMap->GetKilledCreepCount() : 0u);
+        Parameters["TowerBuilt"] = Base::ConvertToString(m_pMap != nullptr ? m_pMap->GetBuiltTowerCount() : 0u);
+        Parameters["BoomerUses"] = Base::ConvertToString(pPlayer != nullptr ? pPlayer->GetScrapperTool()->GetUseCount() : 0u);
+        Parameters["FirstPlay"] = uPlayed == 1 ? "true" : "false";
+    }
     pTracer->TraceEvent("LevelEnded", Parameters);
+}
+
+void CLevel::ReportLevelWon()
+{
+    TraceLevelEnded("LevelWon", true);
+    m_bEnded = true;
+    m_bStarted = false;
+    if (m_pLevelInfo != nullptr)
+    {
+        CTDLevelInfo* pInfo = const_cast<CTDLevelInfo*>(m_pLevelInfo);
+        pInfo->IncrementWon(IsVeteran());
+        pInfo->UpdateBestScore();
+        const uint32_t uCows = m_pMap != nullptr ? m_pMap->GetCowCount() : 0u;
+        pInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
+    }
+    m_Ended.Call(this, LevelEnding::Win);
+}
+
+void CLevel::ReportLevelLost()
+{
+    TraceLevelEnded("LevelLost", true);
+    m_bEnded = true;
+    m_bStarted = false;
+    if (m_pLevelInfo != nullptr)
+    {
+        CTDLevelInfo* pInfo = const_cast<CTDLevelInfo*>(m_pLevelInfo);
+        pInfo->IncrementLost(IsVeteran());
+        pInfo->UpdateBestScore();
+    }
+    m_Ended.Call(this, LevelEnding::Lose);
+}
+
+void CLevel::ReportLevelEnd()
+{
+    if (!m_bEnded)
+        TraceLevelEnded("LevelRestart or BackMainMenu", true);
+    m_bEnded = true;
+    m_bStarted = false;
+    m_Ended.Call(this, LevelEnding::End);
+}
+
+void CLevel::ReportLevelRestart()
+{
+    TraceLevelEnded(nullptr, false);
+    m_bEnded = true;
+    m_bStarted = false;
+    m_Ended.Call(this, LevelEnding::Restart);
+}
+
+// Tear-down -------------------------------------------------------------------
+
+void CLevel::Stop()
+{
+    if (!IsActive())
+        return;
+    CTYXPlayer* pPlayer = GetPlayer();
+    if (pPlayer != nullptr && m_pMap != nullptr)
+    {
+        pPlayer->DeactivateHand();
+        pPlayer->GetBuildTowerTool()->Lock();
+    }
+    if (m_pWeatherEffect != nullptr)
+    {
+        m_pWeatherEffect->Stop();
+        delete m_pWeatherEffect;
+        m_pWeatherEffect = nullptr;
+    }
+    if (pPlayer != nullptr && m_pMap != nullptr)
+        pPlayer->Reset();
+
+    std::vector<CCow*> Cows;
+    Cows.swap(m_Cows);
+    Cows.insert(Cows.end(), m_CowsToDestroy.begin(), m_CowsToDestroy.end());
+    m_CowsToDestroy.clear();
+    for (CCow* pCow : Cows)
+        DestroyCow(pCow);
+
+    DestroyCurrentAssault();
+
+    for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+    {
+        pNode->m_Data->PopAllStates();
+        pNode->m_Data->Deactivate();
+    }
+    DestroyAllChildActors();
+    PopAllStates();
+    Deactivate();
+
+    if (m_pBarney != nullptr)
+    {
+        if (m_pMap != nullptr)
+            m_pMap->RemoveRenderable(m_pBarney);
+        m_pBarney->PopAllStates();
+        if (Base::CActor* pParent = m_pBarney->GetParentActor())
+            pParent->DestroyChildActor(m_pBarney);
+        m_pBarney = nullptr;
+    }
+    DestroyShip();
+    DestroyBarn();
+
+    m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
+    if (m_pLevelProgram != nullptr)
+    {
+        CTD* pGame = GetGame();
+        if (m_pCurrentProgram != nullptr)
+            m_pCurrentProgram->GarbageCollect();
+        if (pGame != nullptr && pGame->GetScriptCompiler() != nullptr)
+            pGame->GetScriptCompiler()->ReleaseProgram(m_pLevelProgram);
+        m_pLevelProgram = nullptr;
+        m_pCurrentProgram = nullptr;
+    }
+    if (m_pMap != nullptr)
+    {
+        if (pPlayer != nullptr)
+            pPlayer->SetMap(nullptr);
+        m_pMap->Activate();
+        if (Base::CActor* pParent = m_pMap->GetParentActor())
+            pParent->DestroyChildActor(m_pMap);
+        else
+            delete m_pMap;
+        m_pMap = nullptr;
+    }
+    if (Engine::CSoundPlayer* pSound = GetSoundPlayer())
+        pSound->StopAllSounds();
+}
+
+// Data pass-throughs ----------------------------------------------------------
+
+bool CLevel::IsFrostEnabled() const
+{
+    return m_LevelData.IsValidHandle() && m_LevelData->m_bFrostEnabled;
+}
+
+const Engine::CResourceHandle& CLevel::GetMushroomsTemplate() const
+{
+    static const Engine::CResourceHandle s_None;
+    return m_LevelData.IsValidHandle() ? m_LevelData->m_MushroomsTemplate : s_None;
+}
+
+uint32_t CLevel::GetWaveCount() const
+{
+    return m_LevelData.IsValidHandle() ? m_LevelData->GetWaveCount() : 0u;
+}
+
+const CCreepWaveInfo* CLevel::GetWave(uint32_t _uIndex) const
+{
+    return _uIndex < GetWaveCount() ? &m_LevelData->GetWave(_uIndex) : nullptr;
 }
 
 float CLevel::GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fDefault) const
 {
     const std::map<Base::CCRCString, float>& Block = m_Difficulty[_bVeteran ? 1 : 0];
     const auto oIter = Block.find(_Key);
-    return oIter != Block.end() ? oIter->second : _fDefault;
+    if (oIter != Block.end())
+        return oIter->second;
+    if (!m_LevelData.IsValidHandle())
+        return _fDefault;
+    const SDifficultySettings& Settings = _bVeteran ? m_LevelData->m_VeteranSettings : m_LevelData->m_EasySettings;
+    if (_Key == Base::CCRCString("LifeRatio"))
+        return Settings.m_fLifeRatio;
+    if (_Key == Base::CCRCString("LifeCap"))
+        return Settings.m_fLifeCap;
+    if (_Key == Base::CCRCString("SpeedCap"))
+        return Settings.m_fSpeedCap;
+    if (_Key == Base::CCRCString("SpeedRatio"))
+        return Settings.m_fSpeedRatio;
+    if (_Key == Base::CCRCString("ZapperPowerRatio"))
+        return Settings.m_fZapperPowerRatio;
+    return _fDefault;
 }
 
 void CLevel::SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue)

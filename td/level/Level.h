@@ -1,14 +1,28 @@
 // One level being played: an actor under the game's root, made from its
-// level info, started once its data is there, and ended or restarted only
-// through the game's deferred requests. Its end reports trace "LevelEnded"
-// and raise its end event, which scripts and statistics hear.
+// level info and set up from its level data once that is loaded: the field
+// with its cows and obstacles, Barney, the barn and ship previews, the
+// player's deck and tools, then its script. Its states (LevelStates.h) run
+// the previews and the flow; its end reports trace "LevelEnded" and raise
+// its end event, which scripts and statistics hear.
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "base/Actor.h"
 #include "base/CRC32.h"
 #include "base/Event.h"
+#include "base/EventSubscriber.h"
+#include "base/FileName.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Engine
+{
+class CProgram;
+class CRenderTarget;
+class CScriptProject;
+class CSoundTrack;
+} // namespace Engine
 
 namespace Scripting
 {
@@ -17,44 +31,150 @@ class CBaseScriptProgram;
 
 namespace TD
 {
+class CBarn;
+class CBarney;
+class CCow;
+class CCreepAssault;
+class CCreepWaveInfo;
+class CLevelData;
+class CMap;
+class CPlayerSkill;
+class CShip;
 class CTDLevelInfo;
+class CTyxVfx;
 
 namespace LevelEnding
 {
-// The values scripts see.
 enum Type
 {
-    Lose = 0,
-    Win = 1,
-    Restart = 2,
-    End = 3,
+    Lose,
+    Win,
+    Restart,
+    End,
 };
 } // namespace LevelEnding
+
+// The view the camera states are asked to show.
+namespace LevelView
+{
+enum Type
+{
+    None,
+    Field,
+    Barn,
+    Ship,
+};
+} // namespace LevelView
 
 class CLevel : public Base::CActor
 {
     BASE_DECLARE_TYPE(CLevel, Base::CActor)
 public:
     using EndedEvent = Base::CEvent<void(CLevel*, LevelEnding::Type)>;
+    using VoidEvent = Base::CEvent<void()>;
+    using ToolEvent = Base::CEvent<void(CPlayerSkill*)>;
 
-    // The level info is the story line's and outlives the level.
-    explicit CLevel(const CTDLevelInfo* _pLevelInfo);
+    // The level info is the story line's and outlives the level. Without a
+    // data handle the level loads the info's step file when it starts.
+    explicit CLevel(const CTDLevelInfo* _pLevelInfo,
+                    const Engine::CTypedResourceHandle<CLevelData>& _LevelData = {});
+    ~CLevel() override;
+
+    bool Update(float _fDeltaTime) override;
+    // The ship, the barn, then the field; the level draws nothing itself.
+    void Render(Engine::CRenderTarget*& _pTarget);
 
     const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
-    // Starts the level: it becomes active and its play begins.
+    // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
-    bool IsStarted() const { return m_bStarted; }
+    // The data to set up from, given before OnDataLoaded; without it the
+    // level loads its info's step file.
+    void SetLevelData(const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
+    {
+        if (m_pMap == nullptr && !m_bRunning)
+            m_LevelData = _LevelData;
+    }
+    // True once the game has started the level (OnDataLoaded).
+    bool IsStarted() const { return m_bRunning; }
+    // Play began: set by Start, cleared by every ending.
+    bool IsPlayStarted() const { return m_bStarted; }
+    bool IsEnded() const { return m_bEnded; }
     bool HasEnded() const { return m_bEnded; }
+    bool IsSetUp() const { return m_pMap != nullptr; }
+    bool ArePreviewsStopped() const { return m_bPreviewsStopped; }
+    bool IsAssaultPaused() const { return m_bAssaultPaused; }
+    float GetLevelTime() const { return m_fLevelTime; }
 
-    // The end of play, reported once.
-    void ReportEnd();
-    // The end of a play that starts again.
-    void ReportRestart();
-    // What the level made goes before the level leaves the tree.
-    void ReleaseContent();
+    // Tears the level down; only an active level has anything to tear down.
+    void Stop();
+    // The game's older name for the tear-down before the level leaves the tree.
+    void ReleaseContent() { Stop(); }
 
-    // The difficulty block of the level's data for the mode; the default
-    // when the block has no such value.
+    CMap* GetMap() const { return m_pMap; }
+    CBarn* GetBarn() const { return m_pBarn.get(); }
+    CShip* GetShip() const { return m_pShip.get(); }
+    CBarney* GetBarney() const { return m_pBarney; }
+    const CLevelData* GetLevelData() const;
+    const Engine::CTypedResourceHandle<CLevelData>& GetLevelDataHandle() const { return m_LevelData; }
+    const Base::CFileName& GetLevelDataFileName() const;
+    const std::vector<CCow*>& GetCows() const { return m_Cows; }
+
+    CCreepAssault* GetCurrentAssault() const { return m_pCurrentAssault; }
+    uint32_t GetLaunchedAssaultCount() const { return m_uLaunchedAssaultCount; }
+    void RecreateAssault();
+    void DestroyCurrentAssault();
+    bool IsLastAssault() const;
+    bool IsNextToLastAssault() const;
+
+    LevelView::Type GetRequestedView() const { return m_RequestedView; }
+    // Ends the previews: the barn and the ship go, and the elements the barn
+    // offered with them (the level's own copy: the data stays whole).
+    void EndPreviews();
+    void StopMusic();
+    // Called by the cow as it leaves the level; destroyed at the next update.
+    void RemoveCow(CCow* _pCow);
+
+    void ReportLevelWon();
+    void ReportLevelLost();
+    // Leaving to the menu or another level: traced only when no ending was.
+    void ReportLevelEnd();
+    void ReportLevelRestart();
+    void ReportEnd() { ReportLevelEnd(); }
+    void ReportRestart() { ReportLevelRestart(); }
+
+    // Level data pass-throughs.
+    bool IsFrostEnabled() const;
+    // The elements on offer: the level's copy of the data's list.
+    const std::vector<Engine::CResourceHandle>& GetAvailableElements() const { return m_AvailableElements; }
+    const Engine::CResourceHandle& GetMushroomsTemplate() const;
+    uint32_t GetWaveCount() const;
+    const CCreepWaveInfo* GetWave(uint32_t _uIndex) const;
+
+    // What level scripts call ("CLevel").
+    void Start();
+    void StartPreviews();
+    void StopPreviews();
+    void PauseAssault();
+    void ResumeAssault();
+    bool IsThereLivingAlien() const;
+    bool IsLastWave() const;
+    bool IsNextToLastWave() const;
+    void GoToBarn() { m_RequestedView = LevelView::Barn; }
+    void GoToField() { m_RequestedView = LevelView::Field; }
+    void GoToShip() { m_RequestedView = LevelView::Ship; }
+    void UnlockZapper();
+    void UnlockBoomer();
+    void UnlockCowBell();
+    void LaunchScript();
+    bool IsBarnAvailable() const;
+    bool IsShipAvailable() const;
+    void ChangeMusic(const Base::CFileName& _FileName);
+    const Base::CFileName& GetLevelMusicFileName() const;
+    float GetLevelLength() const;
+    Engine::CSoundTrack* GetMusicTrack() const { return m_pMusicTrack; }
+
+    // The difficulty block of the level's data for the mode, unless a value
+    // was set here; the default when neither has it.
     float GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fDefault) const;
     void SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue);
 
@@ -65,15 +185,60 @@ public:
 
     void RegisterToEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.AddSubscriber(_pS); }
     void UnregisterFromEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.RemoveSubscriber(_pS); }
+    void RegisterToEventLevelStarted(VoidEvent::Subscriber* _pS) { m_LevelStarted.AddSubscriber(_pS); }
+    void UnregisterFromEventLevelStarted(VoidEvent::Subscriber* _pS) { m_LevelStarted.RemoveSubscriber(_pS); }
+    void RegisterToEventPreviewsStarted(VoidEvent::Subscriber* _pS) { m_PreviewsStarted.AddSubscriber(_pS); }
+    void UnregisterFromEventPreviewsStarted(VoidEvent::Subscriber* _pS) { m_PreviewsStarted.RemoveSubscriber(_pS); }
+    void RegisterToEventPreviewsStopped(VoidEvent::Subscriber* _pS) { m_PreviewsStopped.AddSubscriber(_pS); }
+    void UnregisterFromEventPreviewsStopped(VoidEvent::Subscriber* _pS) { m_PreviewsStopped.RemoveSubscriber(_pS); }
+    void RegisterToEventToolUnlocked(ToolEvent::Subscriber* _pS) { m_ToolUnlocked.AddSubscriber(_pS); }
+    void UnregisterFromEventToolUnlocked(ToolEvent::Subscriber* _pS) { m_ToolUnlocked.RemoveSubscriber(_pS); }
 
 private:
-    void Trace(LevelEnding::Type _Ending);
+    void OnLevelDataLoaded();
+    void InitFromLevelData();
+    void CreateCows();
+    void CreateMapObjects();
+    void CreateBarney();
+    void CreateScenes();
+    void CreateProgram();
+    void DestroyCow(CCow* _pCow);
+    void DestroyBarn();
+    void DestroyShip();
+    void TraceLevelEnded(const char* _szReason, bool _bFull);
 
-    const CTDLevelInfo* m_pLevelInfo;
     EndedEvent m_Ended;
-    std::map<Base::CCRCString, float> m_Difficulty[2];
+    VoidEvent m_LevelStarted;
+    VoidEvent m_PreviewsStarted;
+    VoidEvent m_PreviewsStopped;
+    ToolEvent m_ToolUnlocked;
+    Base::CEventMemberSubscriber<CLevel, void()> m_DataSubscriber;
+    Engine::CTypedResourceHandle<CLevelData> m_LevelData;
+    CMap* m_pMap = nullptr;
+    std::unique_ptr<CBarn> m_pBarn;
+    std::unique_ptr<CShip> m_pShip;
+    const CTDLevelInfo* m_pLevelInfo;
+    uint32_t m_uLaunchedAssaultCount = 0;
+    CCreepAssault* m_pCurrentAssault = nullptr;
+    std::vector<CCow*> m_Cows;
+    std::vector<CCow*> m_CowsToDestroy;
+    CBarney* m_pBarney = nullptr;
+    bool m_bBarneyStarted = false;
+    Engine::CTypedResourceHandle<Engine::CScriptProject> m_ScriptProject;
+    Engine::CProgram* m_pLevelProgram = nullptr;
     Scripting::CBaseScriptProgram* m_pCurrentProgram = nullptr;
-    bool m_bStarted = false;
+    // The data's elements copied at set-up: ending the previews empties
+    // this copy, never the cached data a restart reads again.
+    std::vector<Engine::CResourceHandle> m_AvailableElements;
+    LevelView::Type m_RequestedView = LevelView::None;
+    Engine::CSoundTrack* m_pMusicTrack = nullptr;
+    CTyxVfx* m_pWeatherEffect = nullptr;
+    std::map<Base::CCRCString, float> m_Difficulty[2];
+    float m_fLevelTime = 0.0f;
+    bool m_bAssaultPaused = false;
+    bool m_bPreviewsStopped = true;
     bool m_bEnded = false;
+    bool m_bStarted = false;
+    bool m_bRunning = false;
 };
 } // namespace TD

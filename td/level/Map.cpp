@@ -31,6 +31,15 @@ void EraseFirst(std::vector<T*>& _List, const T* _pItem)
         _List.erase(oIter);
 }
 
+// A null array is reported under the caller's argument name.
+template <class T>
+void AppendAll(const std::vector<T*>& _From, std::vector<T*>* _pTo, const char* _szArgument)
+{
+    Base::Assert(_pTo != nullptr, _szArgument, "", 0);
+    if (_pTo != nullptr)
+        _pTo->insert(_pTo->end(), _From.begin(), _From.end());
+}
+
 template <class T>
 const std::vector<T*>& TileList(const std::vector<std::vector<T*>>& _Tiles, size_t _Index)
 {
@@ -596,38 +605,27 @@ CPortal* CMap::GetPortalOnTile(uint8_t _uRow, uint8_t _uColumn) const
 
 void CMap::GetCows(std::vector<CCow*>* _pCowsArray) const
 {
-    BASE_ASSERT(_pCowsArray);
-    if (_pCowsArray != nullptr)
-        _pCowsArray->insert(_pCowsArray->end(), m_Cows.begin(), m_Cows.end());
+    AppendAll(m_Cows, _pCowsArray, "_pCowsArray");
 }
 
 void CMap::GetCreeps(std::vector<CCreep*>* _pCreepArray) const
 {
-    BASE_ASSERT(_pCreepArray);
-    if (_pCreepArray != nullptr)
-        _pCreepArray->insert(_pCreepArray->end(), m_Creeps.m_List.begin(), m_Creeps.m_List.end());
+    AppendAll(m_Creeps.m_List, _pCreepArray, "_pCreepArray");
 }
 
 void CMap::GetTowers(std::vector<CTower*>* _pTowersArray) const
 {
-    BASE_ASSERT(_pTowersArray);
-    if (_pTowersArray != nullptr)
-        _pTowersArray->insert(_pTowersArray->end(), m_Towers.begin(), m_Towers.end());
+    AppendAll(m_Towers, _pTowersArray, "_pTowersArray");
 }
 
 void CMap::GetTDObjects(std::vector<CTDObject*>* _pTDObjectArray) const
 {
-    BASE_ASSERT(_pTDObjectArray);
-    if (_pTDObjectArray != nullptr)
-        _pTDObjectArray->insert(_pTDObjectArray->end(), m_TDObjects.m_List.begin(), m_TDObjects.m_List.end());
+    AppendAll(m_TDObjects.m_List, _pTDObjectArray, "_pTDObjectArray");
 }
 
 void CMap::GetDeckObjects(std::vector<CDeckObject*>* _pDeckObjectArray) const
 {
-    BASE_ASSERT(_pDeckObjectArray);
-    if (_pDeckObjectArray != nullptr)
-        _pDeckObjectArray->insert(_pDeckObjectArray->end(), m_DeckObjects.m_List.begin(),
-                                  m_DeckObjects.m_List.end());
+    AppendAll(m_DeckObjects.m_List, _pDeckObjectArray, "_pDeckObjectArray");
 }
 
 uint32_t CMap::GetObstacleCount() const

@@ -9,6 +9,7 @@
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
+#include "td/actors/tools/PlayerSkill.h"
 #include "td/level/Map.h"
 
 namespace TD

@@ -69,21 +69,24 @@ void CBomb::Explode()
     if (pMap != nullptr && fRadius > 0.0f)
     {
         uint32_t uKilled = 0;
-        pMap->ForEachCellInRange(GetPosition(), fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
-            const Maths::CRectangle TileRect = pMap->GetTileRect(_uRow, _uColumn);
-            // A copy: a creep the blast kills may leave the tile meanwhile.
-            const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn);
-            for (CCreep* pCreep : Creeps)
+        pMap->ForEachCellInRange(
+            GetPosition(), fRadius,
+            [&](uint8_t _uRow, uint8_t _uColumn)
             {
-                if (pCreep->GetHitMarker() != 0 || !pCreep->OverlapsRect(TileRect))
-                    continue;
-                const bool bWasDead = pCreep->IsDead();
-                pCreep->SetHitMarker(1);
-                pCreep->Damage(fDamage);
-                if (!bWasDead && pCreep->IsDead())
-                    ++uKilled;
-            }
-        });
+                const Maths::CRectangle TileRect = pMap->GetTileRect(_uRow, _uColumn);
+                // A copy: a creep the blast kills may leave the tile meanwhile.
+                const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn);
+                for (CCreep* pCreep : Creeps)
+                {
+                    if (pCreep->GetHitMarker() != 0 || !pCreep->OverlapsRect(TileRect))
+                        continue;
+                    const bool bWasDead = pCreep->IsDead();
+                    pCreep->SetHitMarker(1);
+                    pCreep->Damage(fDamage);
+                    if (!bWasDead && pCreep->IsDead())
+                        ++uKilled;
+                }
+            });
         ClearAreaDamageMarks(*pMap, GetPosition(), fRadius);
         m_Exploded.Call(this, uKilled);
     }

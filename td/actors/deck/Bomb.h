@@ -30,7 +30,10 @@ public:
     float GetExplosionTimer() const { return m_fExplosionTimer; }
 
     void RegisterToEventExploded(ExplodedEvent::Subscriber* _pS) { m_Exploded.AddSubscriber(_pS); }
-    void UnregisterFromEventExploded(ExplodedEvent::Subscriber* _pS) { m_Exploded.RemoveSubscriber(_pS); }
+    void UnregisterFromEventExploded(ExplodedEvent::Subscriber* _pS)
+    {
+        m_Exploded.RemoveSubscriber(_pS);
+    }
 
 private:
     ExplodedEvent m_Exploded;

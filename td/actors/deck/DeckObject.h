@@ -34,7 +34,10 @@ public:
     virtual bool OnZapped() { return false; }
     // The end of the set-up: the base pops the set-up state.
     virtual void OnSetupDone();
-    void DrawCollision(Engine::CRenderTarget*& _pTarget) const { DrawCollisionShapes(_pTarget, nullptr); }
+    void DrawCollision(Engine::CRenderTarget*& _pTarget) const
+    {
+        DrawCollisionShapes(_pTarget, nullptr);
+    }
 
 protected:
     void OnMapSet() override;

@@ -1,12 +1,12 @@
 #include "td/actors/deck/TDActorFromDeck.h"
 
+#include "engine/animation/Animation.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
-#include "engine/animation/Animation.h"
 #include "engine/render/Material.h"
-#include "engine/resources/data/SkinData.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Gear.h"
 #include "td/app/TD.h"
@@ -21,12 +21,14 @@ Base::CString Localize(const Base::CString& _strIdentifier)
     if (_strIdentifier.empty())
         return Base::CString();
     Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
-    const Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
+    const Engine::CLocalizer* pLocalizer =
+        pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
     return pLocalizer != nullptr ? pLocalizer->LocalizeText(_strIdentifier) : _strIdentifier;
 }
 } // namespace
 
-CTDActorFromDeck::CTDActorFromDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
+CTDActorFromDeck::CTDActorFromDeck(
+    const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
     : CTDActor(_Template), m_DeckTemplate(_Template)
 {
 }
@@ -63,10 +65,13 @@ void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
     const CFloat2 Half(pMap->GetTileWidth() * 0.5f, pMap->GetTileHeight() * 0.5f);
     const CFloat2 Tile(pMap->GetTileWidth(), pMap->GetTileHeight());
     const CColor Color(0.2f, 0.2f, 0.3f, 0.2f);
-    pMap->ForEachCellInRange(GetPosition(), static_cast<float>(uRange), [&](uint8_t _uRow, uint8_t _uColumn) {
-        const CFloat2 Corner = pMap->GetTileCenter(_uRow, _uColumn) - Half;
-        _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, Color);
-    });
+    pMap->ForEachCellInRange(GetPosition(), static_cast<float>(uRange),
+                             [&](uint8_t _uRow, uint8_t _uColumn)
+                             {
+                                 const CFloat2 Corner = pMap->GetTileCenter(_uRow, _uColumn) - Half;
+                                 _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile),
+                                                   Material, Color);
+                             });
     Material->SetFlags(Engine::MaterialFlagNone);
     _pTarget->PopTransformation();
 }
@@ -86,8 +91,8 @@ void CTDActorFromDeck::Dismantle()
 {
     const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
     CTD* pGame = GetGame();
-    if (pTemplate == nullptr || !pTemplate->GetGearTemplate().IsValidHandle() || !CanBeDismantled() ||
-        pGame == nullptr || pGame->GetActorManager() == nullptr)
+    if (pTemplate == nullptr || !pTemplate->GetGearTemplate().IsValidHandle() ||
+        !CanBeDismantled() || pGame == nullptr || pGame->GetActorManager() == nullptr)
         return;
     CGear* pGear = pGame->GetActorManager()->CreateActor<CGear>(pTemplate->GetGearTemplate());
     Base::CActor* pParent = GetParentActor();
@@ -110,11 +115,11 @@ uint32_t CTDActorFromDeck::GetCost() const
     return pTemplate != nullptr ? pTemplate->GetCost() : 0;
 }
 
-#define TD_DECK_TEXT(_Method, _Member)                                       \
-    Base::CString CTDActorFromDeck::_Method() const                          \
-    {                                                                        \
-        const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();    \
-        return pTemplate != nullptr ? Localize(pTemplate->_Member) : Base::CString(); \
+#define TD_DECK_TEXT(_Method, _Member)                                                             \
+    Base::CString CTDActorFromDeck::_Method() const                                                \
+    {                                                                                              \
+        const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();                          \
+        return pTemplate != nullptr ? Localize(pTemplate->_Member) : Base::CString();              \
     }
 TD_DECK_TEXT(GetName, m_strNameIdentifier)
 TD_DECK_TEXT(GetDescription, m_strDescriptionIdentifier)

@@ -22,7 +22,8 @@ class CTDActorFromDeck : public CTDActor
 {
     BASE_DECLARE_TYPE(CTDActorFromDeck, CTDActor)
 public:
-    explicit CTDActorFromDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
+    explicit CTDActorFromDeck(
+        const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
     ~CTDActorFromDeck() override;
 
     // The range timer falls after the actor's update: a range shown before
@@ -39,7 +40,10 @@ public:
     virtual bool CanBeDismantled() const { return true; }
     bool IsDestroyed() const { return m_bDestroyed; }
     float GetRangeTimer() const { return m_fRangeTimer; }
-    const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& GetDeckTemplate() const { return m_DeckTemplate; }
+    const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& GetDeckTemplate() const
+    {
+        return m_DeckTemplate;
+    }
 
     // The range first while it shows, then the actor.
     void Render(Engine::CRenderTarget*& _pTarget) override;

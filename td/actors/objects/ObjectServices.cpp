@@ -2,6 +2,8 @@
 
 #include "game/params/GameParams.h"
 #include "td/app/TD.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
 
 namespace TD
 {
@@ -21,8 +23,11 @@ public:
         const CTD* pGame = GetGame();
         return pGame != nullptr ? pGame->GetActorManager() : nullptr;
     }
-    // The player's hand comes with the tools; until then no hand takes a crate.
-    ICrateHand* GetCrateHand() const override { return nullptr; }
+    ICrateHand* GetCrateHand() const override
+    {
+        const CTYXPlayer* pPlayer = GetPlayer();
+        return pPlayer != nullptr ? pPlayer->GetPlayerHand() : nullptr;
+    }
     // The level does not hand its data to the map yet.
     Engine::CResourceHandle GetMushroomsTemplate() const override { return Engine::CResourceHandle(); }
 };

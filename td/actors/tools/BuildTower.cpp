@@ -198,9 +198,11 @@ void CBuildTower::UseOn(CTile* /*_pTile*/)
     // No test of the count: the scripts that offer the slot decide whether
     // the player can afford it, and a short count pays nothing.
     GetPlayer()->RemoveCogs(m_Template.IsValidHandle() ? m_Template->GetCost() : 0);
-    m_ElementBuilt.Call(this, pElement);
+    // Forgotten before the event: the hand answers it by dropping the tool,
+    // and a drop destroys the preview it still knows.
     ForgetPreview();
     Base::CActor::Deactivate();
+    m_ElementBuilt.Call(this, pElement);
 }
 
 void CBuildTower::OnDropped()

@@ -11,33 +11,41 @@ namespace TD
 void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget)
 {
     for (const auto& Modifier : _Template.GetModifiersToPlace())
-        if (Game::CModifier* pModifier = Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifier))
+        if (Game::CModifier* pModifier =
+                Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifier))
             _pTarget->AddModifier(pModifier);
 }
 
-void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area)
+void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange,
+                     const CAreaDamage& _Area)
 {
     const CTowerTemplate* pTemplate = _Area.m_TowerTemplate.Get();
-    _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
-        // A copy: a creep the damage kills may leave the tile meanwhile.
-        const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn);
-        for (CCreep* pCreep : Creeps)
-        {
-            if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
-                continue;
-            pCreep->SetHitMarker(1);
-            pCreep->Damage(_Area.m_fDamage);
-            if (pTemplate != nullptr)
-                PlaceModifiers(*pTemplate, pCreep);
-        }
-    });
+    _Map.ForEachCellInRange(_Center, _fRange,
+                            [&](uint8_t _uRow, uint8_t _uColumn)
+                            {
+                                // A copy: a creep the damage kills may leave the tile meanwhile.
+                                const std::vector<CCreep*> Creeps =
+                                    _Map.GetCreepsOnTile(_uRow, _uColumn);
+                                for (CCreep* pCreep : Creeps)
+                                {
+                                    if (pCreep->GetHitMarker() != 0 ||
+                                        !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
+                                        continue;
+                                    pCreep->SetHitMarker(1);
+                                    pCreep->Damage(_Area.m_fDamage);
+                                    if (pTemplate != nullptr)
+                                        PlaceModifiers(*pTemplate, pCreep);
+                                }
+                            });
 }
 
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange)
 {
-    _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
-        for (CCreep* pCreep : _Map.GetCreepsOnTile(_uRow, _uColumn))
-            pCreep->SetHitMarker(0);
-    });
+    _Map.ForEachCellInRange(_Center, _fRange,
+                            [&](uint8_t _uRow, uint8_t _uColumn)
+                            {
+                                for (CCreep* pCreep : _Map.GetCreepsOnTile(_uRow, _uColumn))
+                                    pCreep->SetHitMarker(0);
+                            });
 }
 } // namespace TD

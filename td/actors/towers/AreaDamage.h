@@ -28,7 +28,8 @@ void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarge
 // Every unmarked, unshielded creep on the tiles within _fRange tiles of the
 // centre whose shapes meet the area's circle is marked, damaged and given the
 // tower's modifiers.
-void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area);
+void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange,
+                     const CAreaDamage& _Area);
 // Unmarks every creep on the same tiles.
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange);
 } // namespace TD

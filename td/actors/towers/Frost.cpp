@@ -4,7 +4,10 @@
 
 namespace TD
 {
-CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) : CTDActor(_Template) {}
+CFrost::CFrost(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
+    : CTDActor(_Template)
+{
+}
 
 CFrost::~CFrost()
 {

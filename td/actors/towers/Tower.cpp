@@ -88,7 +88,8 @@ bool CTower::Update(float _fDeltaTime)
 
     if (m_pFrost == nullptr)
     {
-        if (!IsCoolingDown() && !m_bOverclocked && Game::GetGameParam(ParamZapToOverclock) <= GetFlashTime())
+        if (!IsCoolingDown() && !m_bOverclocked &&
+            Game::GetGameParam(ParamZapToOverclock) <= GetFlashTime())
             Overclock();
     }
     else if (Game::GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
@@ -203,8 +204,7 @@ float CTower::GetAverageOverclockedFireRate() const
     const float fCycle = m_Params.m_fOverclockDuration + m_Params.m_fDownDuration;
     if (!(fCycle > 0.0f))
         return 0.0f;
-    return GetOverclockedFireRate() * m_Params.m_fOverclockDuration /
-           fCycle;
+    return GetOverclockedFireRate() * m_Params.m_fOverclockDuration / fCycle;
 }
 
 void CTower::Overclock()
@@ -309,10 +309,11 @@ CTDActor* CTower::SpawnGeneratedObject()
 {
     const CTowerTemplate* pTemplate = m_TowerTemplate.Get();
     CTD* pGame = GetGame();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() || pGame == nullptr ||
-        pGame->GetActorManager() == nullptr)
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() ||
+        pGame == nullptr || pGame->GetActorManager() == nullptr)
         return nullptr;
-    CTDActor* pActor = pGame->GetActorManager()->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
+    CTDActor* pActor =
+        pGame->GetActorManager()->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
     if (pActor == nullptr)
         return nullptr;
     Base::CActor* pParent = GetParentActor();
@@ -359,8 +360,8 @@ void CTower::FireAtTarget()
     if (fDistance2 <= 0.0f || pParent == nullptr)
         return;
     const CFloat2 Direction = ToTarget / std::sqrt(fDistance2);
-    auto pProjectile = std::make_unique<CTowerProjectile>(GetPosition() + GetFireOffset(), Direction, m_pTarget,
-                                                          pTemplate->GetFiredObjectTemplate());
+    auto pProjectile = std::make_unique<CTowerProjectile>(
+        GetPosition() + GetFireOffset(), Direction, m_pTarget, pTemplate->GetFiredObjectTemplate());
     pProjectile->SetTowerTemplate(m_TowerTemplate);
     pProjectile->SetImpactSoundName(TranslateAnimationName("Impact"));
     CTowerProjectile* pAdded = pParent->AddChildActor(std::move(pProjectile));
@@ -377,7 +378,8 @@ void CTower::Render(Engine::CRenderTarget*& _pTarget)
         const Engine::CTypedResourceHandle<Engine::CMaterial> Material = pSkin->GetMaterial();
         if (Material.IsValidHandle())
             Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
-        pSkin->SetColor(m_pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f) : CColor(0.0f, 0.02f, 0.784f, 1.0f));
+        pSkin->SetColor(m_pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f)
+                                             : CColor(0.0f, 0.02f, 0.784f, 1.0f));
         CTDActor::Render(_pTarget);
         pSkin->SetColor(colorWhite());
         if (Material.IsValidHandle())

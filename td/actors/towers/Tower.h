@@ -61,7 +61,10 @@ public:
     virtual void OnFrozen() {}
     // How much the tower wants to shoot a creep: its threat, unless a kind
     // says otherwise. Below 0 the creep is never chosen.
-    virtual float GetTargetScore(const CCreep* /*_pCreep*/, float _fThreat) const { return _fThreat; }
+    virtual float GetTargetScore(const CCreep* /*_pCreep*/, float _fThreat) const
+    {
+        return _fThreat;
+    }
     virtual bool CanBeFrozen() const { return true; }
 
     const CTowerParams& GetParams() const { return m_Params; }
@@ -112,13 +115,25 @@ public:
     // A projectile, or an instant hit without a projectile template.
     void FireAtTarget();
 
-    void RegisterToEventOverclocked(OverclockedEvent::Subscriber* _pS) { m_Overclocked.AddSubscriber(_pS); }
-    void UnregisterFromEventOverclocked(OverclockedEvent::Subscriber* _pS) { m_Overclocked.RemoveSubscriber(_pS); }
+    void RegisterToEventOverclocked(OverclockedEvent::Subscriber* _pS)
+    {
+        m_Overclocked.AddSubscriber(_pS);
+    }
+    void UnregisterFromEventOverclocked(OverclockedEvent::Subscriber* _pS)
+    {
+        m_Overclocked.RemoveSubscriber(_pS);
+    }
 
-    const Engine::CTypedResourceHandle<CTowerTemplate>& GetTowerTemplate() const { return m_TowerTemplate; }
+    const Engine::CTypedResourceHandle<CTowerTemplate>& GetTowerTemplate() const
+    {
+        return m_TowerTemplate;
+    }
     // The deck actor, the ice drawn again over it, then the hit flash.
     void Render(Engine::CRenderTarget*& _pTarget) override;
-    void DrawCollision(Engine::CRenderTarget*& _pTarget) const { DrawCollisionShapes(_pTarget, nullptr); }
+    void DrawCollision(Engine::CRenderTarget*& _pTarget) const
+    {
+        DrawCollisionShapes(_pTarget, nullptr);
+    }
     // Where shots leave from, relative to the tower's position.
     CFloat2 GetFireOffset() const;
 

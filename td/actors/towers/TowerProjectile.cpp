@@ -18,9 +18,11 @@ constexpr uint32_t FlyingRenderKey = 0x1001c000u;
 constexpr int32_t ImpactLayer = 5;
 } // namespace
 
-CTowerProjectile::CTowerProjectile(const CFloat2& _Start, const CFloat2& _Direction, CCreep* _pTarget,
-                                   const Engine::CTypedResourceHandle<CTowerProjectileTemplate>& _Template)
-    : m_pMap(_pTarget != nullptr ? _pTarget->GetMap() : nullptr), m_pTarget(_pTarget), m_Template(_Template)
+CTowerProjectile::CTowerProjectile(
+    const CFloat2& _Start, const CFloat2& _Direction, CCreep* _pTarget,
+    const Engine::CTypedResourceHandle<CTowerProjectileTemplate>& _Template)
+    : m_pMap(_pTarget != nullptr ? _pTarget->GetMap() : nullptr), m_pTarget(_pTarget),
+      m_Template(_Template)
 {
     m_AlienDestroyedSubscriber.Set(this, &CTowerProjectile::OnAlienDestroyed);
     if (m_pMap != nullptr)
@@ -28,7 +30,8 @@ CTowerProjectile::CTowerProjectile(const CFloat2& _Start, const CFloat2& _Direct
     const CTowerProjectileTemplate* pTemplate = m_Template.Get();
     const CFloat2 Target = _pTarget != nullptr ? _pTarget->GetPosition() : _Start;
     m_Motion.Init(CFloat3(_Start.x, _Start.y, 0.0f), CFloat3(_Direction.x, _Direction.y, 0.0f),
-                  pTemplate != nullptr ? pTemplate->GetSpeed() : 0.0f, CFloat3(Target.x, Target.y, 0.0f),
+                  pTemplate != nullptr ? pTemplate->GetSpeed() : 0.0f,
+                  CFloat3(Target.x, Target.y, 0.0f),
                   pTemplate != nullptr ? pTemplate->GetMaxLifeTime() : 0.0f);
     if (m_pMap != nullptr)
         m_pMap->AddRenderable(this);
@@ -90,7 +93,8 @@ void CTowerProjectile::FollowMotion()
 void CTowerProjectile::Impact()
 {
     const CTowerTemplate* pTowerTemplate = m_TowerTemplate.Get();
-    const CTowerParams Params = pTowerTemplate != nullptr ? pTowerTemplate->GetParams() : CTowerParams();
+    const CTowerParams Params =
+        pTowerTemplate != nullptr ? pTowerTemplate->GetParams() : CTowerParams();
     if (m_pTarget != nullptr && m_pTarget->Collides(m_Rectangle))
     {
         m_pTarget->Damage(static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
@@ -113,9 +117,11 @@ void CTowerProjectile::Impact()
         m_pTarget->SetHitMarker(0);
 
     Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
-    if (pTowerTemplate != nullptr && pApplication != nullptr && pApplication->GetSoundPlayer() != nullptr)
+    if (pTowerTemplate != nullptr && pApplication != nullptr &&
+        pApplication->GetSoundPlayer() != nullptr)
     {
-        const Engine::CTypedResourceHandle<Engine::CSound>& Sound = pTowerTemplate->GetSound(m_strImpactSoundName);
+        const Engine::CTypedResourceHandle<Engine::CSound>& Sound =
+            pTowerTemplate->GetSound(m_strImpactSoundName);
         if (Sound.IsValidHandle())
             pApplication->GetSoundPlayer()->PlaySound(Sound, false, 0.0f);
     }

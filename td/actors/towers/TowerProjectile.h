@@ -33,7 +33,10 @@ public:
     // True while it flies on.
     bool Update(float _fDeltaTime) override;
 
-    void SetTowerTemplate(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template) { m_TowerTemplate = _Template; }
+    void SetTowerTemplate(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
+    {
+        m_TowerTemplate = _Template;
+    }
     void SetImpactSoundName(const Base::CString& _strName) { m_strImpactSoundName = _strName; }
     // Off: it flies to where the target stood at the launch.
     void SetHoming(bool _bHoming) { m_bHoming = _bHoming; }

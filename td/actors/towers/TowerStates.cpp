@@ -63,8 +63,7 @@ bool CTowerState::IsReadyWithTarget() const
     return m_pTower->IsReadyToShoot() && m_pTower->HasTarget();
 }
 
-template <class TState>
-void CTowerState::GoTo()
+template <class TState> void CTowerState::GoTo()
 {
     m_pTower->ChangeState<TState>(m_Params);
 }

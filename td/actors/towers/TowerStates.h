@@ -53,8 +53,7 @@ protected:
     // then acquire again while still ready (a delay of 0 or less).
     void FiringStep();
     bool IsReadyWithTarget() const;
-    template <class TState>
-    void GoTo();
+    template <class TState> void GoTo();
 
     CTower* m_pTower = nullptr;
     CTowerStateParams m_Params;

@@ -87,6 +87,7 @@ public:
     void SetAssaultCount(uint32_t _uCount);
     uint32_t GetWaveCount() const { return static_cast<uint32_t>(m_Waves.GetSize()); }
     const CCreepWaveInfo& GetWave(uint32_t _uIndex) const { return m_Waves[_uIndex]; }
+    const Base::CArray<CCreepWaveInfo>& GetWaves() const { return m_Waves; }
     void AddWave(const CCreepWaveInfo& _Wave) { m_Waves.Add(_Wave); }
     // A wave without keys is reported, then set.
     void SetWave(uint32_t _uIndex, const CCreepWaveInfo& _Wave);

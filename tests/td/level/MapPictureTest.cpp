@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Material.h"
-#include "engine/render/Texture.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/level/Map.h"
 #include "tests/engine/animation/SoftwareFrame.h"
+#include "tests/support/SkinQuads.h"
 #include "tests/td/actors/ActorFixture.h"
 
 using Engine::CTypedResourceHandle;
@@ -46,17 +45,8 @@ protected:
 
     CTypedResourceHandle<Engine::CMaterial> MakeMaterial(const char* _szName, const std::vector<uint8_t>& _Rgba)
     {
-        auto Texture = Resources().GetOrCreateTexture(std::string(_szName) + ".png");
-        Engine::CTextureDesc Desc;
-        Desc.m_Width = 2;
-        Desc.m_Height = 2;
-        Desc.m_Format = Engine::TextureFormat::RGBA;
-        EXPECT_TRUE(Texture->CreateWithPixels(Desc, Engine::TextureUsage::Default,
-                                              Base::CBuffer(_Rgba.data(), _Rgba.size())));
-        auto Material = Resources().GetNamedResource<Engine::CMaterial>(_szName);
-        Material->SetUVMin(CFloat2(0.0f, 0.0f));
-        Material->SetUVMax(CFloat2(1.0f, 1.0f));
-        Material->SetDiffuse(Texture);
+        auto Material = TestSupport::MakePictureMaterial(Resources(), _szName, _Rgba);
+        EXPECT_TRUE(Material.IsValidHandle()) << _szName;
         return Material;
     }
 
@@ -66,19 +56,8 @@ protected:
         auto Skin = MakeSkin(("Data/" + _strName + ".ahsskin").c_str(), CFloat2(10.0f, 12.0f));
         Engine::CJoint* pBody = Skin->GetSkeleton()->GetRoot()->FindJointByPath(Base::CHierarchicalName("Body"));
         Base::CArray<Engine::CSkinVertex> Vertices;
-        const float afCorners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        for (const auto& Corner : afCorners)
-        {
-            Engine::CSkinVertex Vertex;
-            Vertex.m_Position = CFloat3(Corner[0] * 20.0f, Corner[1] * 12.0f, 0.0f);
-            Vertex.m_UV = CFloat2(Corner[0], Corner[1]);
-            Vertex.m_uColor = _uColor;
-            Vertex.m_pJoint = pBody;
-            Vertices.Add(Vertex);
-        }
         Base::CArray<uint16_t> Indices;
-        for (uint16_t uIndex : {0, 1, 2, 1, 3, 2})
-            Indices.Add(uIndex);
+        TestSupport::AddSkinQuad(Vertices, Indices, pBody, 20.0f, 12.0f, _uColor);
         Skin->SetVertices(Vertices, true, true, false);
         Skin->SetIndices(Indices);
         Skin->SetMaterial(m_White);

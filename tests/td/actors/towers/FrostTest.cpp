@@ -2,10 +2,10 @@
 // into it, freezing the tower and thawing under the zapper.
 #include "td/actors/towers/Frost.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerStates.h"
@@ -23,8 +23,10 @@ protected:
     void SetUp() override
     {
         TowerTest::TowerFixture::SetUp();
-        for (const char* szName : {"Create", "Idle", "Freeze", "Destroy", "Idle2", "Freeze2", "Destroy2"})
-            m_FrostTemplate->AddAnimation(szName, MakeAnimation(std::string("Frost") + szName, 0.25f));
+        for (const char* szName :
+             {"Create", "Idle", "Freeze", "Destroy", "Idle2", "Freeze2", "Destroy2"})
+            m_FrostTemplate->AddAnimation(szName,
+                                          MakeAnimation(std::string("Frost") + szName, 0.25f));
     }
 
     // On the map, started at level 0.
@@ -124,39 +126,38 @@ TEST_P(FrostFlow, LevelChangesShowThroughTheStates)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FrostFlow,
-    testing::Values(
-        // Partly frozen it forms and idles; complete it grows with the
-        // level-2 names; thawed it breaks up and leaves.
-        SFrostCase{"CreateIdleGrowIdleDestroy",
-                   {{Action::Increase, "Create", "Create"},
-                    {Action::None, "Create", "Create"},
-                    {Action::None, "Idle", "Idle"},
-                    {Action::Freeze, "Grow", "Freeze2"},
-                    {Action::None, "Grow", "Freeze2"},
-                    {Action::None, "Grow", "Freeze2"},
-                    {Action::None, "Idle", "Idle2"},
-                    {Action::Thaw, "Destroy", "Destroy"},
-                    {Action::None, "Destroy", "Destroy"},
-                    {Action::None, "Destroy", "Destroy"},
-                    {Action::None, "(removed)", ""}},
-                   true},
-        SFrostCase{"LevelZeroAtIdleDies",
-                   {{Action::None, "Create", "Create"},
-                    {Action::None, "Create", "Create"},
-                    {Action::None, "Idle", "Idle"},
-                    {Action::None, "Destroy", "Destroy"}},
-                   false},
-        // A rise while the ice forms is taken in by the idle state's entry:
-        // no growing for it.
-        SFrostCase{"RiseDuringCreateSeenOnlyByIdle",
-                   {{Action::Increase, "Create", "Create"},
-                    {Action::Increase, "Create", "Create"},
-                    {Action::None, "Idle", "Idle2"},
-                    {Action::None, "Idle", "Idle2"},
-                    {Action::Increase, "Idle", "Idle2"}},
-                   false}));
+INSTANTIATE_TEST_SUITE_P(Table, FrostFlow,
+                         testing::Values(
+                             // Partly frozen it forms and idles; complete it grows with the
+                             // level-2 names; thawed it breaks up and leaves.
+                             SFrostCase{"CreateIdleGrowIdleDestroy",
+                                        {{Action::Increase, "Create", "Create"},
+                                         {Action::None, "Create", "Create"},
+                                         {Action::None, "Idle", "Idle"},
+                                         {Action::Freeze, "Grow", "Freeze2"},
+                                         {Action::None, "Grow", "Freeze2"},
+                                         {Action::None, "Grow", "Freeze2"},
+                                         {Action::None, "Idle", "Idle2"},
+                                         {Action::Thaw, "Destroy", "Destroy"},
+                                         {Action::None, "Destroy", "Destroy"},
+                                         {Action::None, "Destroy", "Destroy"},
+                                         {Action::None, "(removed)", ""}},
+                                        true},
+                             SFrostCase{"LevelZeroAtIdleDies",
+                                        {{Action::None, "Create", "Create"},
+                                         {Action::None, "Create", "Create"},
+                                         {Action::None, "Idle", "Idle"},
+                                         {Action::None, "Destroy", "Destroy"}},
+                                        false},
+                             // A rise while the ice forms is taken in by the idle state's entry:
+                             // no growing for it.
+                             SFrostCase{"RiseDuringCreateSeenOnlyByIdle",
+                                        {{Action::Increase, "Create", "Create"},
+                                         {Action::Increase, "Create", "Create"},
+                                         {Action::None, "Idle", "Idle2"},
+                                         {Action::None, "Idle", "Idle2"},
+                                         {Action::Increase, "Idle", "Idle2"}},
+                                        false}));
 
 TEST_F(FrostTest, LevelStaysWithinZeroToTwo)
 {
@@ -191,7 +192,8 @@ protected:
         TD::CTowerParams Params;
         Params.m_uRange = 2;
         Params.m_fShootingDelay = 0.5f;
-        m_pTower = Place<TD::CTower>(MakeTowerTemplate(Params, {{"Down", 0.2f}, {"EndDown", 0.2f}}), TileCenter(2, 2));
+        m_pTower = Place<TD::CTower>(MakeTowerTemplate(Params, {{"Down", 0.2f}, {"EndDown", 0.2f}}),
+                                     TileCenter(2, 2));
         m_pTower->SetFrostEnabled(true);
     }
     void Steps(int _iCount)
@@ -260,7 +262,8 @@ TEST_F(TowerFrostTest, ZappedIceThawsAndTheTowerRecoversThroughDown)
         Update(Tick);
         States.push_back(TowerState());
     }
-    EXPECT_EQ(States, (std::vector<std::string>{"Down", "EndDown", "EndDown", "Idle", "Idle", "Idle"}));
+    EXPECT_EQ(States,
+              (std::vector<std::string>{"Down", "EndDown", "EndDown", "Idle", "Idle", "Idle"}));
     // The ice breaks up and leaves on its own.
     Steps(5);
     EXPECT_TRUE(ChildrenOf<TD::CFrost>().empty());

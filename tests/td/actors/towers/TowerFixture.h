@@ -6,13 +6,13 @@
 // ice's template loaded under the game's frost path.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/Buffer.h"
 #include "base/CRC32.h"
@@ -81,7 +81,8 @@ protected:
         SetGameParam(BombDamage, 10.0f);
         Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
         ASSERT_NE(pPaths, nullptr);
-        ASSERT_LE(pPaths->GetData()->GetCount(), DismantledGearPath) << "the bundled paths grew: move the test ones";
+        ASSERT_LE(pPaths->GetData()->GetCount(), DismantledGearPath)
+            << "the bundled paths grew: move the test ones";
         // The entries between are never loaded.
         while (pPaths->GetData()->GetCount() < DismantledGearPath)
             pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
@@ -94,10 +95,11 @@ protected:
         const Engine::ResourceCheck::Type Check = Resources().GetCheckLevel();
         Resources().SetDeferredLoading(false);
         Resources().SetCheckLevel(Engine::ResourceCheck::None);
-        m_GearTemplate =
-            LoadText<TD::CGearTemplate>(GearTemplateName, "geartemplate",
-                                        "ClassName Gear\n\tGearValue 3\n\tLifeTime 10\n\tGrabRange 1");
-        m_FrostTemplate = LoadText<TD::CTDActorTemplate>(FrostTemplateName, "actortemplate", "ClassName Frost");
+        m_GearTemplate = LoadText<TD::CGearTemplate>(
+            GearTemplateName, "geartemplate",
+            "ClassName Gear\n\tGearValue 3\n\tLifeTime 10\n\tGrabRange 1");
+        m_FrostTemplate =
+            LoadText<TD::CTDActorTemplate>(FrostTemplateName, "actortemplate", "ClassName Frost");
         Resources().SetDeferredLoading(bDeferred);
         Resources().SetCheckLevel(Check);
         ASSERT_TRUE(m_GearTemplate.IsValidHandle());
@@ -110,7 +112,10 @@ protected:
         m_pMap.reset();
     }
 
-    void SetGameParam(uint32_t _uId, float _fValue) { m_Harness.Game().GetGameParamsManager()->SetParam(_uId, _fValue); }
+    void SetGameParam(uint32_t _uId, float _fValue)
+    {
+        m_Harness.Game().GetGameParamsManager()->SetParam(_uId, _fValue);
+    }
     Engine::CResourceManager& Resources() { return Engine::GetResourceManager(); }
     TD::CTDActorManager& Manager() { return *m_Harness.Game().GetActorManager(); }
 
@@ -128,46 +133,55 @@ protected:
         return *m_pMap;
     }
 
-    Engine::CTypedResourceHandle<Engine::CAnimation> MakeAnimation(const std::string& _strName, float _fLength)
+    Engine::CTypedResourceHandle<Engine::CAnimation> MakeAnimation(const std::string& _strName,
+                                                                   float _fLength)
     {
-        auto Animation = Resources().GetNamedResource<Engine::CAnimation>("Data/Anims/" + _strName + ".ahsanim");
+        auto Animation =
+            Resources().GetNamedResource<Engine::CAnimation>("Data/Anims/" + _strName + ".ahsanim");
         Animation->SetLength(_fLength);
         Animation->SetLoaded();
         return Animation;
     }
     // A square of _fHalf pixels each side of the actor's position.
-    Engine::CTypedResourceHandle<Engine::C2DCollisionData> MakeSquare(const std::string& _strName, float _fHalf)
+    Engine::CTypedResourceHandle<Engine::C2DCollisionData> MakeSquare(const std::string& _strName,
+                                                                      float _fHalf)
     {
-        auto Data = Resources().GetNamedResource<Engine::C2DCollisionData>("Data/Shapes/" + _strName);
+        auto Data =
+            Resources().GetNamedResource<Engine::C2DCollisionData>("Data/Shapes/" + _strName);
         Data->AddRect(Maths::CRectangle(CFloat2(-_fHalf, -_fHalf), CFloat2(_fHalf, _fHalf)));
         Data->SetLoaded();
         return Data;
     }
     template <class T>
-    Engine::CTypedResourceHandle<T> MakeTemplate(const std::string& _strName, const char* _szClassName,
-                                                 std::initializer_list<std::pair<const char*, float>> _Animations)
+    Engine::CTypedResourceHandle<T>
+    MakeTemplate(const std::string& _strName, const char* _szClassName,
+                 std::initializer_list<std::pair<const char*, float>> _Animations)
     {
         auto Template = Resources().GetNamedResource<T>("Data/Templates/" + _strName);
         Template->SetClassName(_szClassName);
         for (const auto& Animation : _Animations)
-            Template->AddAnimation(Animation.first, MakeAnimation(_strName + Animation.first, Animation.second));
+            Template->AddAnimation(Animation.first,
+                                   MakeAnimation(_strName + Animation.first, Animation.second));
         Template->SetLoaded();
         return Template;
     }
 
     // A cannon whose animations last as given (none when absent).
-    Engine::CTypedResourceHandle<TD::CTowerTemplate> MakeTowerTemplate(
-        const TD::CTowerParams& _Params, std::initializer_list<std::pair<const char*, float>> _Animations,
-        const std::string& _strName = "Tower.ahstowertemplate")
+    Engine::CTypedResourceHandle<TD::CTowerTemplate>
+    MakeTowerTemplate(const TD::CTowerParams& _Params,
+                      std::initializer_list<std::pair<const char*, float>> _Animations,
+                      const std::string& _strName = "Tower.ahstowertemplate")
     {
         auto Template = MakeTemplate<TD::CTowerTemplate>(_strName, "CannonTower", _Animations);
         Template->SetParams(_Params);
         Template->SetCollisionData(MakeSquare("Tower.ahs2dcollision", 30.0f));
         return Template;
     }
-    Engine::CTypedResourceHandle<TD::CCreepTemplate> MakeCreepTemplate(float _fHitPoints, float _fHalf = 20.0f)
+    Engine::CTypedResourceHandle<TD::CCreepTemplate> MakeCreepTemplate(float _fHitPoints,
+                                                                       float _fHalf = 20.0f)
     {
-        const std::string strName = "Creep" + std::to_string(static_cast<int>(_fHalf)) + ".ahsalientemplate";
+        const std::string strName =
+            "Creep" + std::to_string(static_cast<int>(_fHalf)) + ".ahsalientemplate";
         auto Template = MakeTemplate<TD::CCreepTemplate>(strName, "Grunt", {});
         TD::CCreepTemplate::CValues Values = Template->GetValues();
         Values.m_fHitPoints = _fHitPoints;
@@ -179,7 +193,8 @@ protected:
     // Created through the game's manager, activated, put on the map at the
     // position, started and made a child of the map.
     template <class T>
-    T* Place(const Engine::CResourceHandle& _Template, const CFloat2& _Position, bool _bStart = true)
+    T* Place(const Engine::CResourceHandle& _Template, const CFloat2& _Position,
+             bool _bStart = true)
     {
         T* pActor = Manager().CreateActor<T>(_Template);
         EXPECT_NE(pActor, nullptr);
@@ -193,7 +208,8 @@ protected:
         m_pMap->AddChildActor(std::unique_ptr<T>(pActor));
         return pActor;
     }
-    TD::CCreep* PlaceCreep(const CFloat2& _Position, float _fHitPoints = 100.0f, float _fThreat = 1.0f)
+    TD::CCreep* PlaceCreep(const CFloat2& _Position, float _fHitPoints = 100.0f,
+                           float _fThreat = 1.0f)
     {
         TD::CCreep* pCreep = Place<TD::CCreep>(MakeCreepTemplate(_fHitPoints), _Position);
         if (pCreep != nullptr)
@@ -209,18 +225,17 @@ protected:
     }
 
     // The map's children of the class, in order.
-    template <class T>
-    std::vector<T*> ChildrenOf() const
+    template <class T> std::vector<T*> ChildrenOf() const
     {
         std::vector<T*> Found;
-        for (auto* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+        for (auto* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr;
+             pNode = pNode->GetNextSibling())
             if (T* pChild = Base::DynamicCast<T>(pNode->m_Data))
                 Found.push_back(pChild);
         return Found;
     }
 
-    template <class TState>
-    static bool IsIn(const TD::CTDActor* _pActor)
+    template <class TState> static bool IsIn(const TD::CTDActor* _pActor)
     {
         return _pActor->GetCurrentState() != nullptr &&
                _pActor->GetCurrentState()->GetType() == TState::GetStaticType();
@@ -235,10 +250,12 @@ private:
     // A template of a few lines without a skin, loaded as a file would be, so
     // that the game's loads of its path find it; tests add the rest.
     template <class T>
-    Engine::CTypedResourceHandle<T> LoadText(const char* _szName, const char* _szType, const char* _szLine)
+    Engine::CTypedResourceHandle<T> LoadText(const char* _szName, const char* _szType,
+                                             const char* _szLine)
     {
         const std::string strBody = std::string("ROOT\n{\n\t") + _szLine + "\n}\n";
-        Engine::CResourceInfo Info(Engine::ResourceEncoding::Ascii, "ahs", _szType, 1, true, nullptr, nullptr);
+        Engine::CResourceInfo Info(Engine::ResourceEncoding::Ascii, "ahs", _szType, 1, true,
+                                   nullptr, nullptr);
         Base::CBuffer File;
         {
             Base::CStreamWriter Writer(&File);
@@ -253,8 +270,8 @@ private:
         // Under the name a load of the file would give it.
         const Base::CFileName FileName(_szName);
         return Engine::CTypedResourceHandle<T>(Resources().LoadResourceFromStream(
-            FileName.GetFullFileName(), FileName, Reader, Base::CCRCString(std::string("ahs") + _szType),
-            static_cast<uint32_t>(File.GetSize())));
+            FileName.GetFullFileName(), FileName, Reader,
+            Base::CCRCString(std::string("ahs") + _szType), static_cast<uint32_t>(File.GetSize())));
     }
 };
 } // namespace TowerTest

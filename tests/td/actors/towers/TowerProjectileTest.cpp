@@ -3,12 +3,12 @@
 // leaves; running out of life; and a level torn down under it.
 #include "td/actors/towers/TowerProjectile.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/Tower.h"
@@ -27,7 +27,8 @@ protected:
     // ImpactPower 5, AOEPower 2, DamageRange in tiles.
     void MakeTemplates(float _fSpeed, float _fLifeTime, float _fDamageRangeTiles)
     {
-        m_Projectile = Resources().GetNamedResource<TD::CTowerProjectileTemplate>("Data/Templates/Ball.ahsprojectile");
+        m_Projectile = Resources().GetNamedResource<TD::CTowerProjectileTemplate>(
+            "Data/Templates/Ball.ahsprojectile");
         m_Projectile->SetSpeed(_fSpeed);
         m_Projectile->SetMaxLifeTime(_fLifeTime);
         m_Projectile->SetSize(CFloat2(10.0f, 10.0f));
@@ -46,7 +47,8 @@ protected:
     {
         const CFloat2 ToTarget = _pTarget->GetPosition() - _Start;
         auto pProjectile = std::make_unique<TD::CTowerProjectile>(
-            _Start, ToTarget / std::sqrt(ToTarget.x * ToTarget.x + ToTarget.y * ToTarget.y), _pTarget, m_Projectile);
+            _Start, ToTarget / std::sqrt(ToTarget.x * ToTarget.x + ToTarget.y * ToTarget.y),
+            _pTarget, m_Projectile);
         pProjectile->SetTowerTemplate(m_Tower);
         pProjectile->SetHoming(_bHoming);
         return m_pMap->AddChildActor(std::move(pProjectile));
@@ -233,14 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SAreaCase{"RadiusZero", TileCenter(2, 3), 0.0f, {{2, 3}}},
         SAreaCase{"HalfATile", TileCenter(2, 3), 0.5f, {{2, 3}}},
-        SAreaCase{"OneAndAHalf", TileCenter(2, 3), 1.5f,
+        SAreaCase{"OneAndAHalf",
+                  TileCenter(2, 3),
+                  1.5f,
                   {{1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {2, 4}, {3, 2}, {3, 3}, {3, 4}}},
         SAreaCase{"TopLeftCorner", TileCenter(0, 0), 1.5f, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
         SAreaCase{"BottomRightCorner", TileCenter(5, 7), 1.5f, {{4, 6}, {4, 7}, {5, 6}, {5, 7}}},
         // Off the grid the walk starts from the nearest tile, but the
         // circle itself reaches nobody.
         SAreaCase{"OffTheMap", CFloat2(-200.0f, -200.0f), 0.5f, {}},
-        SAreaCase{"NotANumber", CFloat2(-1.0f, -1.0f), std::numeric_limits<float>::quiet_NaN(), {}}));
+        SAreaCase{
+            "NotANumber", CFloat2(-1.0f, -1.0f), std::numeric_limits<float>::quiet_NaN(), {}}));
 
 // A tower with a projectile template fires a projectile (no damage before
 // it lands) from its fire point; a creep on the tower itself is not shot.

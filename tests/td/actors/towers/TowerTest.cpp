@@ -2,13 +2,13 @@
 // destruction, its shots and its bad input.
 #include "td/actors/towers/Tower.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
@@ -25,7 +25,8 @@ namespace
 constexpr float Tick = 0.1f;
 constexpr float Unchecked = std::numeric_limits<float>::quiet_NaN();
 
-TD::CTowerParams MakeParams(float _fShootingDelay, float _fOverclockDuration = 1.0f, float _fDownDuration = 10.0f)
+TD::CTowerParams MakeParams(float _fShootingDelay, float _fOverclockDuration = 1.0f,
+                            float _fDownDuration = 10.0f)
 {
     TD::CTowerParams Params;
     Params.m_iImpactPower = 1;
@@ -79,7 +80,8 @@ TEST_P(TowerFlow, StatesAndShotsStepByStep)
     const SFlowCase& Case = GetParam();
     auto Template = MakeTemplate<TD::CTowerTemplate>("Flow.ahstowertemplate", "CannonTower", {});
     for (const auto& Animation : Case.m_Animations)
-        Template->AddAnimation(Animation.first, MakeAnimation(std::string("Flow") + Animation.first, Animation.second));
+        Template->AddAnimation(Animation.first, MakeAnimation(std::string("Flow") + Animation.first,
+                                                              Animation.second));
     Template->SetParams(Case.m_Params);
     TD::CCreep* pCreep = Case.m_bCreepInRange ? PlaceCreep(TileCenter(2, 3), 100.0f) : nullptr;
     auto* pTower = Place<TD::CTower>(Template, TileCenter(2, 2));
@@ -93,7 +95,8 @@ TEST_P(TowerFlow, StatesAndShotsStepByStep)
     {
         Update(Tick);
         States.push_back(StateName(pTower));
-        Hits.push_back(pCreep != nullptr ? static_cast<int>(std::lround(100.0f - pCreep->GetLife())) : 0);
+        Hits.push_back(pCreep != nullptr ? static_cast<int>(std::lround(100.0f - pCreep->GetLife()))
+                                         : 0);
     }
     EXPECT_EQ(States, std::vector<std::string>(Case.m_States.begin(), Case.m_States.end()));
     if (!Case.m_Hits.empty())
@@ -110,10 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TowerFlow,
     testing::Values(
         // Without the animation the set-up lasts no time at all.
-        SFlowCase{"NoSetupAnimationIdleAfterOneUpdate", MakeParams(5.0f), {}, false, false, {"Idle", "Idle"}, {},
+        SFlowCase{"NoSetupAnimationIdleAfterOneUpdate",
+                  MakeParams(5.0f),
+                  {},
+                  false,
+                  false,
+                  {"Idle", "Idle"},
+                  {},
                   5.2f},
-        SFlowCase{"SetupLastsItsAnimation", MakeParams(5.0f), {{"Setup", 0.25f}}, false, false,
-                  {"Setup", "Setup", "Idle"}, {}, Unchecked},
+        SFlowCase{"SetupLastsItsAnimation",
+                  MakeParams(5.0f),
+                  {{"Setup", 0.25f}},
+                  false,
+                  false,
+                  {"Setup", "Setup", "Idle"},
+                  {},
+                  Unchecked},
         // Idle finds the creep and enters Fire; the shot is Fire's first
         // update; Fire plays out before going back to Idle.
         SFlowCase{"IdleToFireShotInTheNextUpdate",
@@ -149,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"FireOverclocked", 0.45f}},
                   true,
                   true,
-                  {"Idle", "BeginOverclocked", "FireOverclocked", "FireOverclocked", "FireOverclocked",
-                   "FireOverclocked", "FireOverclocked", "EndOverclocked", "BeginDown", "Down", "EndDown", "Idle"},
+                  {"Idle", "BeginOverclocked", "FireOverclocked", "FireOverclocked",
+                   "FireOverclocked", "FireOverclocked", "FireOverclocked", "EndOverclocked",
+                   "BeginDown", "Down", "EndDown", "Idle"},
                   {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},
                   0.0f},
         SFlowCase{"OverclockCycleFromIdleOverclocked",
@@ -158,8 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"EndOverclocked", 0.15f}, {"BeginDown", 0.15f}, {"EndDown", 0.15f}},
                   false,
                   true,
-                  {"Idle", "BeginOverclocked", "IdleOverclocked", "IdleOverclocked", "IdleOverclocked",
-                   "EndOverclocked", "EndOverclocked", "BeginDown", "BeginDown", "Down", "EndDown", "EndDown", "Idle"},
+                  {"Idle", "BeginOverclocked", "IdleOverclocked", "IdleOverclocked",
+                   "IdleOverclocked", "EndOverclocked", "EndOverclocked", "BeginDown", "BeginDown",
+                   "Down", "EndDown", "EndDown", "Idle"},
                   {},
                   0.0f}));
 
@@ -211,7 +228,8 @@ TEST_F(TowerTestF, UninterruptedZappingOverclocks)
     auto* pTower = Place<TD::CTower>(MakeTowerTemplate(MakeParams(10.0f), {}), TileCenter(2, 2));
     COverclockCounter Counter;
     pTower->RegisterToEventOverclocked(&Counter);
-    auto Zap = [&](float _fSeconds) {
+    auto Zap = [&](float _fSeconds)
+    {
         for (float fTime = 0.0f; fTime < _fSeconds - 1e-4f; fTime += Tick)
         {
             pTower->Zap();
@@ -388,11 +406,11 @@ TEST_F(TowerTestF, RangeZeroAndShootingDelayZeroStayBounded)
 {
     TD::CTowerParams Params = MakeParams(0.0f, 0.0f, 0.0f);
     Params.m_uRange = 0;
-    auto* pBlind = Place<TD::CTower>(MakeTowerTemplate(Params, {{"Fire", 0.3f}}, "Blind.ahstowertemplate"),
-                                     TileCenter(0, 0));
+    auto* pBlind = Place<TD::CTower>(
+        MakeTowerTemplate(Params, {{"Fire", 0.3f}}, "Blind.ahstowertemplate"), TileCenter(0, 0));
     Params.m_uRange = 2;
-    auto* pRapid = Place<TD::CTower>(MakeTowerTemplate(Params, {{"Fire", 0.3f}}, "Rapid.ahstowertemplate"),
-                                     TileCenter(5, 7));
+    auto* pRapid = Place<TD::CTower>(
+        MakeTowerTemplate(Params, {{"Fire", 0.3f}}, "Rapid.ahstowertemplate"), TileCenter(5, 7));
     TD::CCreep* pCreep = PlaceCreep(TileCenter(0, 1), 1000.0f);
     TD::CCreep* pFar = PlaceCreep(TileCenter(5, 6), 1000.0f);
     UpdateFor(1.0f);

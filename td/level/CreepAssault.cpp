@@ -1,0 +1,369 @@
+#include "td/level/CreepAssault.h"
+
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/data/level/LevelData.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+// Assault ---------------------------------------------------------------------
+
+CCreepAssault::CCreepAssault(CLevel* _pLevel, const Base::CArray<CCreepWaveInfo>* _pWaves)
+    : m_pWaves(_pWaves), m_pLevel(_pLevel)
+{
+    m_AlienDestroyedSubscriber.Set(this, &CCreepAssault::OnAlienDestroyed);
+    m_pMap = _pLevel != nullptr ? _pLevel->GetMap() : nullptr;
+    if (m_pMap != nullptr)
+        m_pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+}
+
+CCreepAssault::~CCreepAssault()
+{
+    if (m_pMap != nullptr)
+        m_pMap->UnregisterFromEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+    DestroyCurrentWave();
+    PopState();
+    Deactivate();
+    DestroyAllCreeps();
+}
+
+uint32_t CCreepAssault::GetWaveCount() const
+{
+    return m_pWaves != nullptr ? static_cast<uint32_t>(m_pWaves->GetSize()) : 0u;
+}
+
+bool CCreepAssault::Update(float _fDeltaTime)
+{
+    if (!Base::CActor::Update(_fDeltaTime))
+        return false;
+    DestroyDeadCreeps();
+    return true;
+}
+
+void CCreepAssault::Start()
+{
+    Activate();
+    ChangeState<CAssaultStartState>(CAssaultStateParams(this));
+    if (m_pLevel != nullptr && m_pLevel->IsAssaultPaused())
+        Deactivate();
+}
+
+void CCreepAssault::Stop()
+{
+    DestroyCurrentWave();
+    PopState();
+    Deactivate();
+    DestroyAllCreeps();
+}
+
+bool CCreepAssault::IsOver() const
+{
+    return m_uLaunchedWaveCount == GetWaveCount() && (m_pCurrentWave == nullptr || m_pCurrentWave->IsFinished()) &&
+           m_LivingCreeps.empty() && SpawnerCount() == 0;
+}
+
+void CCreepAssault::AddCreep(CCreep* _pCreep)
+{
+    if (_pCreep != nullptr)
+        m_LivingCreeps.emplace_back(static_cast<Base::CActor*>(_pCreep));
+}
+
+void CCreepAssault::ReplaceWave()
+{
+    DestroyCurrentWave();
+    if (m_uLaunchedWaveCount >= GetWaveCount())
+        return;
+    auto pWave = std::make_unique<CCreepWave>(this, &(*m_pWaves)[m_uLaunchedWaveCount]);
+    m_pCurrentWave = AddChildActor(std::move(pWave));
+    ++m_uLaunchedWaveCount;
+}
+
+void CCreepAssault::DestroyCurrentWave()
+{
+    if (m_pCurrentWave == nullptr)
+        return;
+    if (m_pCurrentWave->IsActive())
+        m_pCurrentWave->Stop();
+    // Removed rather than destroyed in place: the wave may be the one whose
+    // state runs now, and it must outlive its own update.
+    std::unique_ptr<Base::CActor> pOwned = RemoveChildActor(m_pCurrentWave);
+    m_pCurrentWave = nullptr;
+    pOwned.reset();
+}
+
+void CCreepAssault::OnAlienDestroyed(CCreep* _pCreep)
+{
+    // A creep reports its own removal from inside its state's update: its
+    // states stay for its own Destroy to pop.
+    const CreepHandle Creep(static_cast<Base::CActor*>(_pCreep));
+    m_LivingCreeps.erase(std::remove(m_LivingCreeps.begin(), m_LivingCreeps.end(), Creep), m_LivingCreeps.end());
+    _pCreep->Deactivate();
+    if (std::find(m_DeadCreeps.begin(), m_DeadCreeps.end(), Creep) == m_DeadCreeps.end())
+        m_DeadCreeps.push_back(Creep);
+}
+
+void CCreepAssault::DestroyCreep(const CreepHandle& _Creep)
+{
+    CCreep* pCreep = static_cast<CCreep*>(_Creep.Get());
+    if (pCreep == nullptr || pCreep->IsPendingDestruction())
+        return;
+    if (pCreep->IsActive())
+        pCreep->PopAllStates();
+    Base::CActor* pParent = GetParentActor();
+    if (pParent == nullptr)
+        return;
+    if (pCreep->GetMap() != nullptr)
+        pCreep->GetMap()->DestroyActor(pCreep);
+    else if (pCreep->GetParentActor() == pParent)
+        pParent->DestroyChildActor(pCreep);
+}
+
+void CCreepAssault::DestroyDeadCreeps()
+{
+    std::vector<CreepHandle> Dead;
+    Dead.swap(m_DeadCreeps);
+    for (const CreepHandle& Creep : Dead)
+        DestroyCreep(Creep);
+}
+
+void CCreepAssault::DestroyAllCreeps()
+{
+    std::vector<CreepHandle> Living;
+    Living.swap(m_LivingCreeps);
+    for (const CreepHandle& Creep : Living)
+    {
+        // Living creeps still sit on the map: they leave it as a removed
+        // creep would, so that its counts and events stay true.
+        CCreep* pCreep = static_cast<CCreep*>(Creep.Get());
+        if (pCreep != nullptr && !pCreep->IsPendingDestruction() && pCreep->GetMap() != nullptr)
+            pCreep->GetMap()->RemoveCreep(pCreep);
+        DestroyCreep(Creep);
+    }
+    DestroyDeadCreeps();
+}
+
+// Wave ------------------------------------------------------------------------
+
+CCreepWave::CCreepWave(CCreepAssault* _pAssault, const CCreepWaveInfo* _pWaveInfo)
+    : m_pWaveInfo(_pWaveInfo), m_pAssault(_pAssault)
+{
+}
+
+void CCreepWave::Start()
+{
+    Activate();
+    ChangeState<CWaveStartState>(CWaveStateParams(this));
+    m_uSpawnedCount = 0;
+}
+
+void CCreepWave::Stop()
+{
+    PopState();
+    Deactivate();
+}
+
+bool CCreepWave::IsFinished() const
+{
+    return !IsActive() && m_uSpawnedCount >= m_pWaveInfo->GetKeyCount();
+}
+
+CCreep* CCreepWave::SpawnNext()
+{
+    const CCreepWaveInfo::CKey& Key = m_pWaveInfo->GetKey(m_uNextKey);
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CCreep* pCreep = pManager != nullptr ? pManager->CreateActor<CCreep>(Key.m_CreepTemplate) : nullptr;
+    ++m_uSpawnedCount;
+    ++m_uNextKey;
+    if (pCreep == nullptr)
+        return nullptr;
+    pCreep->SetEntrance(static_cast<int32_t>(Key.m_uEntranceID));
+    CLevel* pLevel = m_pAssault->GetLevel();
+    pCreep->SetMap(pLevel != nullptr ? pLevel->GetMap() : nullptr);
+    return pCreep;
+}
+
+bool CCreepWave::SpawnDue(float _fElapsed)
+{
+    if (m_uNextKey >= m_pWaveInfo->GetKeyCount())
+        return false;
+    while (m_uNextKey < m_pWaveInfo->GetKeyCount() && _fElapsed >= m_pWaveInfo->GetKey(m_uNextKey).m_fTime)
+    {
+        CCreep* pCreep = SpawnNext();
+        if (pCreep == nullptr)
+            continue;
+        pCreep->Activate();
+        pCreep->Start();
+        m_pAssault->AddCreep(pCreep);
+        if (Base::CActor* pLevel = m_pAssault->GetParentActor())
+            pLevel->AddChildActor(std::unique_ptr<Base::CActor>(pCreep));
+        else
+            m_pAssault->AddChildActor(std::unique_ptr<Base::CActor>(pCreep));
+    }
+    return true;
+}
+
+// States ----------------------------------------------------------------------
+
+bool CAssaultState::Init(const Base::CStateParams* _pParams)
+{
+    Base::CState::Init(_pParams);
+    m_Params.m_pAssault = GetParams<CAssaultStateParams>(_pParams).m_pAssault;
+    return true;
+}
+
+bool CWaveState::Init(const Base::CStateParams* _pParams)
+{
+    Base::CState::Init(_pParams);
+    m_Params.m_pWave = GetParams<CWaveStateParams>(_pParams).m_pWave;
+    return true;
+}
+
+void CAssaultStartState::OnEnter(Base::CState* _pPreviousState)
+{
+    CAssaultState::OnEnter(_pPreviousState);
+}
+
+bool CAssaultStartState::Update(float _fDeltaTime)
+{
+    CAssaultState::Update(_fDeltaTime);
+    CCreepAssault* pAssault = GetAssault();
+    if (pAssault->GetWaveCount() != 0)
+        pAssault->ChangeState<CAssaultLaunchFirstWaveState>(m_Params);
+    else
+        pAssault->ChangeState<CAssaultEndState>(m_Params);
+    return true;
+}
+
+void CAssaultLaunchFirstWaveState::OnEnter(Base::CState* _pPreviousState)
+{
+    CAssaultState::OnEnter(_pPreviousState);
+    CCreepAssault* pAssault = GetAssault();
+    pAssault->ReplaceWave();
+    if (pAssault->GetCurrentWave() != nullptr)
+        pAssault->GetCurrentWave()->Start();
+}
+
+bool CAssaultLaunchFirstWaveState::Update(float _fDeltaTime)
+{
+    CAssaultState::Update(_fDeltaTime);
+    CCreepAssault* pAssault = GetAssault();
+    const CCreepWave* pWave = pAssault->GetCurrentWave();
+    if (pWave != nullptr && !pWave->IsFinished())
+        return true;
+    if (pAssault->IsOver())
+        pAssault->ChangeState<CAssaultEndState>(m_Params);
+    else if (pAssault->IsNextToLastWave())
+    {
+        pAssault->ReplaceWave();
+        pAssault->ChangeState<CAssaultLaunchLastWaveState>(m_Params);
+    }
+    else if (!pAssault->IsLastWave())
+    {
+        pAssault->ReplaceWave();
+        pAssault->ChangeState<CAssaultLaunchWaveState>(m_Params);
+    }
+    return true;
+}
+
+void CAssaultLaunchWaveState::OnEnter(Base::CState* _pPreviousState)
+{
+    CAssaultState::OnEnter(_pPreviousState);
+    CCreepAssault* pAssault = GetAssault();
+    Base::Assert(!pAssault->IsLastWave(), "!GetAssault()->IsLastWave()", "", 0);
+    if (pAssault->GetCurrentWave() != nullptr)
+        pAssault->GetCurrentWave()->Start();
+}
+
+bool CAssaultLaunchWaveState::Update(float _fDeltaTime)
+{
+    CAssaultState::Update(_fDeltaTime);
+    CCreepAssault* pAssault = GetAssault();
+    const CCreepWave* pWave = pAssault->GetCurrentWave();
+    if (pWave != nullptr && !pWave->IsFinished())
+        return true;
+    if (pAssault->IsNextToLastWave())
+    {
+        pAssault->ReplaceWave();
+        pAssault->ChangeState<CAssaultLaunchLastWaveState>(m_Params);
+    }
+    else
+    {
+        pAssault->ReplaceWave();
+        pAssault->ChangeState<CAssaultLaunchWaveState>(m_Params);
+    }
+    return true;
+}
+
+void CAssaultLaunchLastWaveState::OnEnter(Base::CState* _pPreviousState)
+{
+    CAssaultState::OnEnter(_pPreviousState);
+    CCreepAssault* pAssault = GetAssault();
+    Base::Assert(pAssault->IsLastWave(), "GetAssault()->IsLastWave()", "", 0);
+    if (pAssault->GetCurrentWave() != nullptr)
+        pAssault->GetCurrentWave()->Start();
+}
+
+bool CAssaultLaunchLastWaveState::Update(float _fDeltaTime)
+{
+    CAssaultState::Update(_fDeltaTime);
+    CCreepAssault* pAssault = GetAssault();
+    if (pAssault->IsOver())
+        pAssault->ChangeState<CAssaultEndState>(m_Params);
+    return true;
+}
+
+void CAssaultEndState::OnEnter(Base::CState* _pPreviousState)
+{
+    CAssaultState::OnEnter(_pPreviousState);
+}
+
+bool CAssaultEndState::Update(float _fDeltaTime)
+{
+    CAssaultState::Update(_fDeltaTime);
+    GetAssault()->Stop();
+    return false;
+}
+
+void CWaveStartState::OnEnter(Base::CState* _pPreviousState)
+{
+    CWaveState::OnEnter(_pPreviousState);
+}
+
+bool CWaveStartState::Update(float _fDeltaTime)
+{
+    CWaveState::Update(_fDeltaTime);
+    GetWave()->ChangeState<CWaveRunningState>(m_Params);
+    return true;
+}
+
+void CWaveRunningState::OnEnter(Base::CState* _pPreviousState)
+{
+    CWaveState::OnEnter(_pPreviousState);
+}
+
+bool CWaveRunningState::Update(float _fDeltaTime)
+{
+    CWaveState::Update(_fDeltaTime);
+    if (!GetWave()->SpawnDue(GetTimeInState()))
+        GetWave()->ChangeState<CWaveEndState>(m_Params);
+    return true;
+}
+
+void CWaveEndState::OnEnter(Base::CState* _pPreviousState)
+{
+    CWaveState::OnEnter(_pPreviousState);
+}
+
+bool CWaveEndState::Update(float _fDeltaTime)
+{
+    CWaveState::Update(_fDeltaTime);
+    GetWave()->Stop();
+    return false;
+}
+} // namespace TD

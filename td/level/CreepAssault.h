@@ -1,0 +1,157 @@
+// One alien attack on a level: it runs the level's wave timetables one after
+// another and keeps the creeps it knows until the map reports them gone. A
+// wave spawns its keys' creeps when its running time reaches their times.
+// Both are actors with small state machines; the assault is the level's
+// child, the running wave the assault's, the creeps the level's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Actor.h"
+#include "base/Array.h"
+#include "base/EventSubscriber.h"
+#include "base/Handle.h"
+#include "base/State.h"
+
+namespace TD
+{
+class CCreep;
+class CCreepWave;
+class CCreepWaveInfo;
+class CLevel;
+
+class CCreepAssault : public Base::CActor
+{
+    BASE_DECLARE_TYPE(CCreepAssault, Base::CActor)
+public:
+    // Handles: a creep may be deleted by the map before the assault looks
+    // at it again.
+    using CreepHandle = Base::CHandle<Base::CActor>;
+
+    // The waves are the level data's and outlive the assault.
+    CCreepAssault(CLevel* _pLevel, const Base::CArray<CCreepWaveInfo>* _pWaves);
+    ~CCreepAssault() override;
+
+    bool Update(float _fDeltaTime) override;
+
+    // Held back again at once while the level keeps its assaults paused.
+    void Start();
+    void Stop();
+
+    // Every wave launched and finished, no creep left, and no grave or ninja
+    // log that could bring more.
+    bool IsOver() const;
+    bool IsLastWave() const { return m_uLaunchedWaveCount == GetWaveCount(); }
+    bool IsNextToLastWave() const { return m_uLaunchedWaveCount + 1 == GetWaveCount(); }
+    bool IsThereLivingAlien() const { return !m_LivingCreeps.empty(); }
+    uint32_t GetWaveCount() const;
+    uint32_t GetLaunchedWaveCount() const { return m_uLaunchedWaveCount; }
+    CCreepWave* GetCurrentWave() const { return m_pCurrentWave; }
+    CLevel* GetLevel() const { return m_pLevel; }
+    size_t GetLivingCreepCount() const { return m_LivingCreeps.size(); }
+
+    // Creeps spawned by a wave or generated on the field during the assault.
+    void AddCreep(CCreep* _pCreep);
+    // The current wave goes and the next timetable, when one is left, starts.
+    void ReplaceWave();
+    void DestroyCurrentWave();
+
+private:
+    void OnAlienDestroyed(CCreep* _pCreep);
+    void DestroyCreep(const CreepHandle& _Creep);
+    void DestroyAllCreeps();
+    void DestroyDeadCreeps();
+
+    Base::CEventMemberSubscriber<CCreepAssault, void(CCreep*)> m_AlienDestroyedSubscriber;
+    std::vector<CreepHandle> m_LivingCreeps;
+    std::vector<CreepHandle> m_DeadCreeps;
+    const Base::CArray<CCreepWaveInfo>* m_pWaves;
+    uint32_t m_uLaunchedWaveCount = 0;
+    CCreepWave* m_pCurrentWave = nullptr;
+    CLevel* m_pLevel;
+    // The map whose event we listen to: the level may lose its map first.
+    class CMap* m_pMap = nullptr;
+};
+
+class CCreepWave : public Base::CActor
+{
+    BASE_DECLARE_TYPE(CCreepWave, Base::CActor)
+public:
+    CCreepWave(CCreepAssault* _pAssault, const CCreepWaveInfo* _pWaveInfo);
+
+    void Start();
+    void Stop();
+    // Ended and every key spawned.
+    bool IsFinished() const;
+    CCreep* SpawnNext();
+    // Spawns every key whose time has come; false only when no key was left.
+    bool SpawnDue(float _fElapsed);
+
+    uint32_t GetSpawnedCount() const { return m_uSpawnedCount; }
+    CCreepAssault* GetAssault() const { return m_pAssault; }
+
+private:
+    const CCreepWaveInfo* m_pWaveInfo;
+    CCreepAssault* m_pAssault;
+    uint32_t m_uSpawnedCount = 0;
+    uint32_t m_uNextKey = 0;
+};
+
+class CAssaultStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CAssaultStateParams, Base::CStateParams)
+public:
+    explicit CAssaultStateParams(CCreepAssault* _pAssault = nullptr) : m_pAssault(_pAssault) {}
+    CCreepAssault* m_pAssault;
+};
+
+class CWaveStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CWaveStateParams, Base::CStateParams)
+public:
+    explicit CWaveStateParams(CCreepWave* _pWave = nullptr) : m_pWave(_pWave) {}
+    CCreepWave* m_pWave;
+};
+
+class CAssaultState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CAssaultState, Base::CState)
+public:
+    // A block of another class is a fatal bad cast.
+    bool Init(const Base::CStateParams* _pParams) override;
+    CCreepAssault* GetAssault() const { return m_Params.m_pAssault; }
+
+protected:
+    CAssaultStateParams m_Params;
+};
+
+class CWaveState : public Base::CState
+{
+    BASE_DECLARE_TYPE(CWaveState, Base::CState)
+public:
+    bool Init(const Base::CStateParams* _pParams) override;
+    CCreepWave* GetWave() const { return m_Params.m_pWave; }
+
+protected:
+    CWaveStateParams m_Params;
+};
+
+#define TD_ASSAULT_STATE(_Class, _Base)                                                   \
+    class _Class : public _Base                                                                    \
+    {                                                                                              \
+        BASE_DECLARE_TYPE(_Class, _Base)                                                           \
+    public:                                                                                        \
+        bool Update(float _fDeltaTime) override;                                                   \
+        void OnEnter(Base::CState* _pPreviousState) override;                                      \
+    };
+TD_ASSAULT_STATE(CAssaultStartState, CAssaultState)
+TD_ASSAULT_STATE(CAssaultLaunchFirstWaveState, CAssaultState)
+TD_ASSAULT_STATE(CAssaultLaunchWaveState, CAssaultState)
+TD_ASSAULT_STATE(CAssaultLaunchLastWaveState, CAssaultState)
+TD_ASSAULT_STATE(CAssaultEndState, CAssaultState)
+TD_ASSAULT_STATE(CWaveStartState, CWaveState)
+TD_ASSAULT_STATE(CWaveRunningState, CWaveState)
+TD_ASSAULT_STATE(CWaveEndState, CWaveState)
+#undef TD_ASSAULT_STATE
+} // namespace TD

@@ -1,0 +1,476 @@
+#include "td/level/LevelStates.h"
+
+#include "base/Assert.h"
+#include "base/maths/Color.h"
+#include "base/maths/MathsFunctions.h"
+#include "game/progression/ProgressionStep.h"
+#include "gui/core/GuiManager.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/TD.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/CreepAssault.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
+#include "td/level/ScenePreview.h"
+
+namespace TD
+{
+namespace
+{
+constexpr float TravelDuration = 1.0f;
+// The ship's scenes sit this far below the field while the camera fades to it.
+constexpr float ShipDrop = 1024.0f;
+
+float BarnWidth(const CLevel* _pLevel)
+{
+    return _pLevel->GetBarn() != nullptr ? _pLevel->GetBarn()->GetSize().x : 0.0f;
+}
+
+float ShipHeight(const CLevel* _pLevel)
+{
+    return _pLevel->GetShip() != nullptr ? _pLevel->GetShip()->GetSize().y : 0.0f;
+}
+
+// Untouched targets keep the objects where they are.
+CLevelTravelStateParams StayingPut(CLevel* _pLevel)
+{
+    CLevelTravelStateParams Params(_pLevel);
+    Params.m_fDuration = TravelDuration;
+    if (_pLevel->GetMap() != nullptr)
+        Params.m_MapTarget = _pLevel->GetMap()->GetPosition();
+    if (_pLevel->GetBarn() != nullptr)
+        Params.m_BarnTarget = _pLevel->GetBarn()->GetPosition();
+    if (_pLevel->GetShip() != nullptr)
+        Params.m_ShipTarget = _pLevel->GetShip()->GetPosition();
+    return Params;
+}
+
+CFloat2 Slide(const CFloat2& _Current, const CFloat2& _Target, float _fDeltaTime, float _fRemaining, bool _bRound)
+{
+    CFloat2 Result;
+    Maths::LinearInterpolation(_Current.x, _Target.x, _fDeltaTime, _fRemaining, &Result.x);
+    Maths::LinearInterpolation(_Current.y, _Target.y, _fDeltaTime, _fRemaining, &Result.y);
+    if (_bRound)
+        Result = CFloat2(Maths::Round(Result.x), Maths::Round(Result.y));
+    return Result;
+}
+
+void DropHandTool()
+{
+    CTD* pGame = GetGame();
+    CTYXPlayer* pPlayer = pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    if (pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
+        pPlayer->GetPlayerHand()->DropCurrentTool();
+}
+
+void UnlockStep(Game::CProgression* _pProgression, uint32_t _uIndex)
+{
+    if (Game::CProgressionStep* pStep = _pProgression->GetStep(_uIndex))
+        pStep->Unlock();
+}
+
+// The won level opens what follows it: the next story step and the
+// challenge levels it names, or the next level of its own category.
+void RecordProgression(const CTDLevelInfo* _pInfo)
+{
+    CTD* pGame = GetGame();
+    if (pGame == nullptr || _pInfo == nullptr)
+        return;
+    const Base::CFileName& StepFile = _pInfo->GetStepFileName();
+    CLevelProgression* pStory = pGame->GetStoryLine();
+    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1)
+    {
+        pStory->Progress();
+        const Base::CFileName& Unlocked = _pInfo->GetLevelUnlocked();
+        CChallengeCategories* pChallenges = pGame->GetChallengeCategories();
+        if (!Unlocked.IsValid() || pChallenges == nullptr)
+            return;
+        for (uint32_t uCategory = 0; uCategory < pChallenges->GetProgressionStepCount(); ++uCategory)
+        {
+            Game::CProgressionStep* pCategoryStep = pChallenges->GetStep(uCategory);
+            CLevelProgression* pLevels =
+                pCategoryStep != nullptr ? pChallenges->GetLevelCategory(pCategoryStep->GetStepFileName()) : nullptr;
+            if (pLevels == nullptr)
+                continue;
+            for (uint32_t uLevel = 0; uLevel < pLevels->GetProgressionStepCount(); ++uLevel)
+            {
+                Game::CProgressionStep* pLevel = pLevels->GetStep(uLevel);
+                if (pLevel != nullptr && pLevel->GetStepFileName() == Unlocked)
+                {
+                    pLevel->Unlock();
+                    pCategoryStep->Unlock();
+                }
+            }
+        }
+        return;
+    }
+    for (CLevelCategories* pCategories :
+         {static_cast<CLevelCategories*>(pGame->GetDLCCategories()),
+          static_cast<CLevelCategories*>(pGame->GetChallengeCategories())})
+    {
+        if (pCategories == nullptr)
+            continue;
+        for (uint32_t uCategory = 0; uCategory < pCategories->GetProgressionStepCount(); ++uCategory)
+        {
+            Game::CProgressionStep* pCategoryStep = pCategories->GetStep(uCategory);
+            CLevelProgression* pLevels =
+                pCategoryStep != nullptr ? pCategories->GetLevelCategory(pCategoryStep->GetStepFileName()) : nullptr;
+            if (pLevels == nullptr)
+                continue;
+            const int32_t iIndex = pLevels->GetProgressionStepIndex(StepFile);
+            if (iIndex != -1 && static_cast<uint32_t>(iIndex) + 1 < pLevels->GetProgressionStepCount())
+                UnlockStep(pLevels, static_cast<uint32_t>(iIndex) + 1);
+        }
+    }
+}
+} // namespace
+
+bool CLevelState::Init(const Base::CStateParams* _pParams)
+{
+    Base::CState::Init(_pParams);
+    m_Params.m_pLevel = GetParams<CLevelStateParams>(_pParams).m_pLevel;
+    return true;
+}
+
+// Travels ---------------------------------------------------------------------
+
+bool CLevelTravelState::Init(const Base::CStateParams* _pParams)
+{
+    CLevelState::Init(_pParams);
+    const CLevelTravelStateParams& Travel = GetParams<CLevelTravelStateParams>(_pParams);
+    m_Travel.m_pLevel = Travel.m_pLevel;
+    m_Travel.m_MapTarget = Travel.m_MapTarget;
+    m_Travel.m_BarnTarget = Travel.m_BarnTarget;
+    m_Travel.m_ShipTarget = Travel.m_ShipTarget;
+    m_Travel.m_fDuration = Travel.m_fDuration;
+    m_Travel.m_bFade = Travel.m_bFade;
+    m_FadeInEnded.Set(this, &CLevelTravelState::OnFadeInEnded);
+    return true;
+}
+
+void CLevelTravelState::OnEnter(Base::CState* _pPreviousState)
+{
+    CLevelState::OnEnter(_pPreviousState);
+    if (!m_Travel.m_bFade)
+        return;
+    if (GUI::CGuiManager* pGui = GUI::GetGuiManager())
+        pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), m_Travel.m_fDuration * 0.5f, &m_FadeInEnded, nullptr);
+    else
+        OnFadeInEnded();
+}
+
+void CLevelTravelState::OnFadeInEnded()
+{
+    CLevel* pLevel = GetLevel();
+    if (pLevel->IsBarnAvailable() && pLevel->GetBarn() != nullptr)
+        pLevel->GetBarn()->SetPosition(m_Travel.m_BarnTarget);
+    if (pLevel->IsShipAvailable() && pLevel->GetShip() != nullptr)
+        pLevel->GetShip()->SetPosition(m_Travel.m_ShipTarget);
+    if (pLevel->GetMap() != nullptr)
+        pLevel->GetMap()->SetPosition(m_Travel.m_MapTarget);
+    if (GUI::CGuiManager* pGui = GUI::GetGuiManager())
+        pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
+}
+
+bool CLevelTravelState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    if (m_Travel.m_bFade)
+        return true;
+    CLevel* pLevel = GetLevel();
+    const float fRemaining = m_Travel.m_fDuration - GetTimeInState();
+    if (pLevel->IsBarnAvailable() && pLevel->GetBarn() != nullptr)
+    {
+        CBarn* pBarn = pLevel->GetBarn();
+        pBarn->SetPosition(Slide(pBarn->GetPosition(), m_Travel.m_BarnTarget, _fDeltaTime, fRemaining, true));
+    }
+    if (pLevel->GetShip() != nullptr)
+    {
+        CShip* pShip = pLevel->GetShip();
+        pShip->SetPosition(Slide(pShip->GetPosition(), m_Travel.m_ShipTarget, _fDeltaTime, fRemaining, false));
+    }
+    if (CMap* pMap = pLevel->GetMap())
+        pMap->SetPosition(Slide(pMap->GetPosition(), m_Travel.m_MapTarget, _fDeltaTime, fRemaining, true));
+    return true;
+}
+
+bool CLevelGoToBarnState::Update(float _fDeltaTime)
+{
+    CLevelTravelState::Update(_fDeltaTime);
+    if (HasArrived())
+        GetLevel()->ChangeState<CLevelSeeBarnState>(CLevelStateParams(GetLevel()));
+    return true;
+}
+
+bool CLevelGoToShipState::Update(float _fDeltaTime)
+{
+    CLevelTravelState::Update(_fDeltaTime);
+    if (HasArrived())
+        GetLevel()->ChangeState<CLevelSeeShipState>(CLevelStateParams(GetLevel()));
+    return true;
+}
+
+bool CLevelGoToFieldState::Update(float _fDeltaTime)
+{
+    CLevelTravelState::Update(_fDeltaTime);
+    if (HasArrived())
+        GetLevel()->ChangeState<CLevelSeeFieldState>(CLevelStateParams(GetLevel()));
+    return true;
+}
+
+// Views -----------------------------------------------------------------------
+
+bool CLevelSeeFieldState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    CLevel* pLevel = GetLevel();
+    const LevelView::Type View = pLevel->GetRequestedView();
+    if (View == LevelView::None)
+        return false;
+    if (pLevel->ArePreviewsStopped())
+    {
+        pLevel->EndPreviews();
+        return true;
+    }
+    const float fBarnWidth = BarnWidth(pLevel);
+    const float fShipHeight = ShipHeight(pLevel);
+    if (View == LevelView::Barn)
+    {
+        CLevelTravelStateParams Travel = StayingPut(pLevel);
+        Travel.m_MapTarget = CFloat2(fBarnWidth - 1.0f, 0.0f);
+        Travel.m_BarnTarget = CFloat2(0.0f, 0.0f);
+        if (pLevel->IsShipAvailable())
+            Travel.m_ShipTarget = CFloat2(0.0f, -fShipHeight);
+        pLevel->ChangeState<CLevelGoToBarnState>(Travel);
+    }
+    else if (View == LevelView::Ship)
+    {
+        CLevelTravelStateParams Travel = StayingPut(pLevel);
+        Travel.m_MapTarget = CFloat2(0.0f, fShipHeight + ShipDrop);
+        if (pLevel->IsBarnAvailable())
+            Travel.m_BarnTarget = CFloat2(-fBarnWidth, fShipHeight + ShipDrop);
+        Travel.m_ShipTarget = CFloat2(0.0f, 0.0f);
+        Travel.m_bFade = true;
+        pLevel->ChangeState<CLevelGoToShipState>(Travel);
+    }
+    return true;
+}
+
+bool CLevelSeeBarnState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    CLevel* pLevel = GetLevel();
+    const float fBarnWidth = BarnWidth(pLevel);
+    const float fShipHeight = ShipHeight(pLevel);
+    if (pLevel->GetRequestedView() == LevelView::Field)
+    {
+        CLevelTravelStateParams Travel = StayingPut(pLevel);
+        Travel.m_MapTarget = CFloat2(0.0f, 0.0f);
+        Travel.m_BarnTarget = CFloat2(-fBarnWidth, 0.0f);
+        if (pLevel->IsShipAvailable())
+            Travel.m_ShipTarget = CFloat2(0.0f, -fShipHeight);
+        pLevel->ChangeState<CLevelGoToFieldState>(Travel);
+    }
+    else if (pLevel->GetRequestedView() == LevelView::Ship)
+    {
+        CLevelTravelStateParams Travel = StayingPut(pLevel);
+        Travel.m_MapTarget = CFloat2(fBarnWidth - 1.0f, fShipHeight + ShipDrop);
+        Travel.m_BarnTarget = CFloat2(0.0f, fShipHeight + ShipDrop);
+        Travel.m_ShipTarget = CFloat2(0.0f, 0.0f);
+        Travel.m_bFade = true;
+        pLevel->ChangeState<CLevelGoToShipState>(Travel);
+    }
+    return true;
+}
+
+bool CLevelSeeShipState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    CLevel* pLevel = GetLevel();
+    const float fBarnWidth = BarnWidth(pLevel);
+    const float fShipHeight = ShipHeight(pLevel);
+    CMap* pMap = pLevel->GetMap();
+    CBarn* pBarn = pLevel->GetBarn();
+    if (pLevel->GetRequestedView() == LevelView::Barn)
+    {
+        if (pBarn != nullptr)
+            pBarn->SetPosition(CFloat2(0.0f, pBarn->GetPosition().y));
+        if (pMap != nullptr)
+            pMap->SetPosition(CFloat2(fBarnWidth - 10.0f, pMap->GetPosition().y));
+        CLevelTravelStateParams Travel = StayingPut(pLevel);
+        Travel.m_MapTarget = CFloat2(fBarnWidth - 1.0f, 0.0f);
+        Travel.m_BarnTarget = CFloat2(0.0f, 0.0f);
+        Travel.m_ShipTarget = CFloat2(0.0f, -fShipHeight);
+        Travel.m_bFade = true;
+        pLevel->ChangeState<CLevelGoToBarnState>(Travel);
+    }
+    else if (pLevel->GetRequestedView() == LevelView::Field)
+    {
+        const bool bBarn = pLevel->IsBarnAvailable();
+        if (bBarn && pBarn != nullptr)
+            pBarn->SetPosition(CFloat2(-fBarnWidth, pBarn->GetPosition().y));
+        if (pMap != nullptr)
+            pMap->SetPosition(CFloat2(0.0f, pMap->GetPosition().y));
+        CLevelTravelStateParams Travel = StayingPut(pLevel);
+        Travel.m_MapTarget = CFloat2(0.0f, 0.0f);
+        if (bBarn)
+            Travel.m_BarnTarget = CFloat2(-fBarnWidth, 0.0f);
+        Travel.m_ShipTarget = CFloat2(0.0f, -fShipHeight);
+        Travel.m_bFade = true;
+        pLevel->ChangeState<CLevelGoToFieldState>(Travel);
+    }
+    return true;
+}
+
+// Flow ------------------------------------------------------------------------
+
+bool CLevelStartState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    GetLevel()->ChangeState<CLevelLaunchFirstAssaultState>(m_Params);
+    return true;
+}
+
+namespace
+{
+// The cow count is the map's: cows carried off the field no longer count.
+bool IsLost(const CLevel* _pLevel)
+{
+    return _pLevel->GetMap() == nullptr || _pLevel->GetMap()->GetCowCount() == 0;
+}
+
+bool IsAssaultOver(const CLevel* _pLevel)
+{
+    const CCreepAssault* pAssault = _pLevel->GetCurrentAssault();
+    return pAssault == nullptr || pAssault->IsOver();
+}
+
+// The next assault after one that is over: the last one, or another.
+void LaunchNextAssault(CLevel* _pLevel, const CLevelStateParams& _Params)
+{
+    const bool bNextIsLast = _pLevel->IsNextToLastAssault();
+    _pLevel->RecreateAssault();
+    if (bNextIsLast)
+        _pLevel->ChangeState<CLevelLaunchLastAssaultState>(_Params);
+    else
+        _pLevel->ChangeState<CLevelLaunchAssaultState>(_Params);
+}
+} // namespace
+
+bool CLevelLaunchFirstAssaultState::Init(const Base::CStateParams* _pParams)
+{
+    CLevelState::Init(_pParams);
+    CLevel* pLevel = GetLevel();
+    pLevel->RecreateAssault();
+    if (pLevel->GetCurrentAssault() != nullptr)
+        pLevel->GetCurrentAssault()->Start();
+    return true;
+}
+
+bool CLevelLaunchFirstAssaultState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    CLevel* pLevel = GetLevel();
+    if (IsLost(pLevel))
+        pLevel->ChangeState<CLevelLostState>(m_Params);
+    else if (IsAssaultOver(pLevel))
+    {
+        if (pLevel->IsLastAssault())
+            pLevel->ChangeState<CLevelWonState>(m_Params);
+        else
+            LaunchNextAssault(pLevel, m_Params);
+    }
+    return true;
+}
+
+void CLevelLaunchAssaultState::OnEnter(Base::CState* _pPreviousState)
+{
+    CLevelState::OnEnter(_pPreviousState);
+    CLevel* pLevel = GetLevel();
+    Base::Assert(!pLevel->IsLastAssault(), "!GetLevel()->IsLastAssault()", "", 0);
+    if (pLevel->GetCurrentAssault() != nullptr)
+        pLevel->GetCurrentAssault()->Start();
+}
+
+bool CLevelLaunchAssaultState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    CLevel* pLevel = GetLevel();
+    if (IsLost(pLevel))
+        pLevel->ChangeState<CLevelLostState>(m_Params);
+    else if (IsAssaultOver(pLevel))
+        LaunchNextAssault(pLevel, m_Params);
+    return true;
+}
+
+void CLevelLaunchLastAssaultState::OnEnter(Base::CState* _pPreviousState)
+{
+    CLevelState::OnEnter(_pPreviousState);
+    CLevel* pLevel = GetLevel();
+    Base::Assert(pLevel->IsLastAssault(), "GetLevel()->IsLastAssault()", "", 0);
+    if (pLevel->GetCurrentAssault() != nullptr)
+        pLevel->GetCurrentAssault()->Start();
+}
+
+bool CLevelLaunchLastAssaultState::Update(float _fDeltaTime)
+{
+    CLevelState::Update(_fDeltaTime);
+    CLevel* pLevel = GetLevel();
+    if (IsLost(pLevel))
+        pLevel->ChangeState<CLevelLostState>(m_Params);
+    else if (IsAssaultOver(pLevel))
+        pLevel->ChangeState<CLevelWonState>(m_Params);
+    return true;
+}
+
+void CLevelEndState::OnEnter(Base::CState* _pPreviousState)
+{
+    CLevelState::OnEnter(_pPreviousState);
+    DropHandTool();
+}
+
+void CLevelWonState::OnEnter(Base::CState* _pPreviousState)
+{
+    CLevelEndState::OnEnter(_pPreviousState);
+    GetLevel()->StopMusic();
+}
+
+bool CLevelWonState::Update(float _fDeltaTime)
+{
+    CLevelEndState::Update(_fDeltaTime);
+    if (GetTimeInState() >= ReportDelay)
+    {
+        GetLevel()->PopState();
+        return false;
+    }
+    return true;
+}
+
+void CLevelWonState::OnLeave(Base::CState* _pNextState)
+{
+    CLevel* pLevel = GetLevel();
+    RecordProgression(pLevel->GetLevelInfo());
+    pLevel->ReportLevelWon();
+    CLevelEndState::OnLeave(_pNextState);
+}
+
+void CLevelLostState::OnEnter(Base::CState* _pPreviousState)
+{
+    CLevelEndState::OnEnter(_pPreviousState);
+    GetLevel()->StopMusic();
+}
+
+bool CLevelLostState::Update(float _fDeltaTime)
+{
+    CLevelEndState::Update(_fDeltaTime);
+    if (GetTimeInState() >= ReportDelay)
+    {
+        GetLevel()->ReportLevelLost();
+        GetLevel()->PopState();
+        return false;
+    }
+    return true;
+}
+} // namespace TD

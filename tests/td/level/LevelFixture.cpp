@@ -1,0 +1,175 @@
+#include "tests/td/level/LevelFixture.h"
+
+#include "base/maths/Spline.h"
+#include "engine/resources/ResourceManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/app/TD.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/Map.h"
+
+namespace LevelTest
+{
+namespace
+{
+constexpr uint8_t Rows = 4;
+constexpr uint8_t Columns = 8;
+constexpr uint8_t GrabRow = 1;
+constexpr uint8_t GrabColumn = 5;
+
+CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn)
+{
+    return CFloat2((_uColumn + 0.5f) * TileSize, (_uRow + 0.5f) * TileSize);
+}
+} // namespace
+
+void LevelFixture::SetUp()
+{
+    ASSERT_TRUE(m_Harness.StartAndRun());
+    m_CreepTemplate = MakeTemplate<TD::CCreepTemplate>("Data/LevelTest/Grunt.ahstemplate", "Grunt");
+    TD::CCreepTemplate::CValues Values;
+    Values.m_fSpeed = 77.0f;
+    Values.m_fHitPoints = 100.0f;
+    Values.m_fThreat = 1.0f;
+    m_CreepTemplate->SetValues(Values);
+    m_CowTemplate = MakeTemplate<TD::CCowTemplate>("Data/LevelTest/Cow.ahstemplate", "Cow");
+    m_CowTemplate->SetSpeed(38.5f);
+    m_BarneyTemplate = MakeTemplate<TD::CBarneyTemplate>("Data/LevelTest/Barney.ahstemplate", "Barney");
+    m_HaystackTemplate = MakeTemplate<TD::CObstacleTemplate>("Data/LevelTest/Haystack.ahstemplate", "Obstacle");
+    m_RockTemplate = MakeTemplate<TD::CObstacleTemplate>("Data/LevelTest/Rock.ahstemplate", "Obstacle");
+    m_MushroomsTemplate = MakeTemplate<TD::CObstacleTemplate>("Data/LevelTest/Mushrooms.ahstemplate", "Mushrooms");
+    m_PortalTemplate = MakeTemplate<TD::CObstacleTemplate>("Data/LevelTest/Portal.ahstemplate", "Portal");
+    for (int i = 0; i < 6; ++i)
+    {
+        auto Element = MakeTemplate<TD::CTowerTemplate>("Data/LevelTest/Tower" + std::to_string(i) + ".ahstemplate",
+                                                         "Tower");
+        m_Elements.push_back(Element);
+    }
+}
+
+void LevelFixture::TearDown()
+{
+    if (Level() != nullptr)
+        Game().DestroyCurrentLevel();
+}
+
+template <class T>
+Engine::CTypedResourceHandle<T> LevelFixture::MakeTemplate(const std::string& _strName, const char* _szClassName)
+{
+    auto Template = Engine::GetResourceManager().GetNamedResource<T>(_strName);
+    Template->SetClassName(_szClassName);
+    Template->SetLoaded();
+    return Template;
+}
+
+Engine::CTypedResourceHandle<TD::CMapData> LevelFixture::MakeField(const std::vector<STileFlag>& _ExtraFlags)
+{
+    const std::string strName = "Data/LevelTest/Field" + std::to_string(m_uLevelCount) + ".ahsmap";
+    auto Data = Engine::GetResourceManager().GetNamedResource<TD::CMapData>(strName);
+    Data->SetDimensions(Rows, Columns);
+    Data->SetSize(CFloat2(TileSize * Columns, TileSize * Rows));
+    for (uint8_t uRow = 0; uRow < Rows; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < Columns; ++uColumn)
+            Data->CreateTile(uRow, uColumn);
+    auto Flag = [&](uint8_t _uRow, uint8_t _uColumn, const TD::CTileFlag& _Flag) {
+        Data->GetTile(_uRow, _uColumn)->AddFlag(_Flag);
+    };
+    Flag(GrabRow, GrabColumn, TD::CTileFlag::GrabPoint());
+    for (uint8_t uRow : {uint8_t(0), uint8_t(2)})
+    {
+        Flag(uRow, GrabColumn, TD::CTileFlag::Pasture());
+        Flag(uRow, GrabColumn, TD::CTileFlag::CowSpawn());
+    }
+    for (const STileFlag& Extra : _ExtraFlags)
+        Flag(Extra.m_uRow, Extra.m_uColumn, Extra.m_pFlag());
+
+    Maths::CLinearSpline Entrance;
+    Entrance.AddWaypoint(CFloat2(0.0f, 1.5f * TileSize));
+    Entrance.AddWaypoint(Centre(GrabRow, GrabColumn));
+    TD::CMapEntrance Main;
+    Main.Set(GrabRow, 0, Columns);
+    Data->SetMainEntrance(Main, Entrance);
+    Maths::CLinearSpline Waypoints;
+    Waypoints.AddWaypoint(Centre(GrabRow, GrabColumn));
+    Waypoints.AddWaypoint(CFloat2(Centre(GrabRow, GrabColumn).x, 3.5f * TileSize));
+    Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
+    Data->SetWaypoints(Waypoints);
+    Data->SetLoaded();
+    return Data;
+}
+
+Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const SLevelSpec& _Spec)
+{
+    ++m_uLevelCount;
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const std::string strName = "Data/LevelTest/Level" + std::to_string(m_uLevelCount) + ".ahslevel";
+    auto Data = Manager.GetNamedResource<TD::CLevelData>(strName);
+    Data->SetFileName(Base::CFileName(strName));
+    Data->SetMapData(MakeField(_Spec.m_ExtraFlags));
+    Data->m_CowTemplate = m_CowTemplate;
+    Data->m_HaystackTemplate = m_HaystackTemplate;
+    Data->m_RockTemplate = m_RockTemplate;
+    Data->m_MushroomsTemplate = m_MushroomsTemplate;
+    if (_Spec.m_bPortalTemplate)
+        Data->m_PortalTemplate = m_PortalTemplate;
+    if (_Spec.m_bBarney)
+        Data->m_BarneyTemplate = m_BarneyTemplate;
+    Data->m_uDeckSize = _Spec.m_uDeckSize;
+    Data->m_uStartingCogsCount = _Spec.m_uStartingCogs;
+    for (uint32_t i = 0; i < _Spec.m_uElementCount; ++i)
+        Data->AddAvailableElement(m_Elements[i]);
+    // One assault for each timetable; every assault runs them all.
+    Data->SetAssaultCount(static_cast<uint32_t>(_Spec.m_Waves.size()));
+    for (uint32_t uWave = 0; uWave < _Spec.m_Waves.size(); ++uWave)
+    {
+        TD::CCreepWaveInfo Wave;
+        for (float fTime : _Spec.m_Waves[uWave])
+        {
+            TD::CCreepWaveInfo::CKey Key;
+            Key.m_fTime = fTime;
+            Key.m_CreepTemplate = m_CreepTemplate;
+            Wave.AddKey(Key);
+        }
+        if (Wave.GetKeyCount() != 0)
+            Data->SetWave(uWave, Wave);
+    }
+    if (_Spec.m_bBarn)
+    {
+        auto Barn = Manager.GetNamedResource<TD::CBarnData>("Data/LevelTest/Barn" + std::to_string(m_uLevelCount));
+        Barn->m_Size = _Spec.m_BarnSize;
+        Barn->SetLoaded();
+        Data->m_BarnData = Barn;
+    }
+    if (_Spec.m_bShip)
+    {
+        auto Ship = Manager.GetNamedResource<TD::CShipData>("Data/LevelTest/Ship" + std::to_string(m_uLevelCount));
+        Ship->m_Size = _Spec.m_ShipSize;
+        Ship->SetLoaded();
+        Data->m_ShipData = Ship;
+    }
+    Data->SetLoaded();
+    return Data;
+}
+
+TD::CLevel* LevelFixture::StartLevel(const Engine::CTypedResourceHandle<TD::CLevelData>& _Data)
+{
+    if (m_pInfo == nullptr)
+        m_pInfo = m_Harness.SetStoryLevels({"Data/LevelTest/Story.ahslevel"})[0];
+    Game().SetCurrentLevel(m_pInfo);
+    TD::CLevel* pLevel = Level();
+    EXPECT_NE(pLevel, nullptr);
+    if (pLevel == nullptr)
+        return nullptr;
+    pLevel->SetLevelData(_Data);
+    EXPECT_TRUE(m_Harness.Step());
+    return Level();
+}
+
+void LevelFixture::KillAllCreeps()
+{
+    TD::CMap* pMap = Level()->GetMap();
+    std::vector<TD::CCreep*> Creeps;
+    pMap->GetCreeps(&Creeps);
+    for (TD::CCreep* pCreep : Creeps)
+        pCreep->Despawn();
+}
+} // namespace LevelTest

@@ -1,0 +1,551 @@
+// The level through the game harness: set-up from data made in code, its
+// flow from Start to the end report, its assaults and waves, the previews'
+// camera travel, and the data errors that stop the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/EventSubscriber.h"
+#include "game/EventTracer.h"
+#include "game/Game.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Obstacle.h"
+#include "td/app/TD.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/CreepAssault.h"
+#include "td/level/LevelStates.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/ScenePreview.h"
+#include "tests/support/TestSupport.h"
+#include "tests/td/level/LevelFixture.h"
+
+namespace LevelTest
+{
+namespace
+{
+class CRecordingTracer : public Game::IEventTracer
+{
+public:
+    struct SEvent
+    {
+        std::string m_strName;
+        Parameters m_Parameters;
+    };
+    explicit CRecordingTracer(std::vector<SEvent>* _pEvents) : m_pEvents(_pEvents) {}
+    void TraceEvent(const Base::CString& _strEvent, const Parameters& _Parameters) override
+    {
+        m_pEvents->push_back({_strEvent, _Parameters});
+    }
+    void StartTraceEvent(const Base::CString&, const Parameters&) override {}
+    void EndTraceEvent(const Base::CString&, const Parameters&) override {}
+
+private:
+    std::vector<SEvent>* m_pEvents;
+};
+
+class CEndCounter : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    void Call(TD::CLevel*, TD::LevelEnding::Type _Ending) override { m_Endings.push_back(_Ending); }
+    std::vector<TD::LevelEnding::Type> m_Endings;
+};
+
+template <class TState>
+bool IsIn(const Base::CStateMachine* _pMachine)
+{
+    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
+    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
+}
+
+size_t CreepCount(TD::CLevel* _pLevel)
+{
+    std::vector<TD::CCreep*> Creeps;
+    _pLevel->GetMap()->GetCreeps(&Creeps);
+    return Creeps.size();
+}
+
+class LevelTest : public LevelFixture
+{
+protected:
+    void SetUp() override
+    {
+        LevelFixture::SetUp();
+        Game().SetEventTracer(std::make_unique<CRecordingTracer>(&m_Events));
+    }
+    const CRecordingTracer::SEvent* FindEvent(const std::string& _strName) const
+    {
+        for (const CRecordingTracer::SEvent& Event : m_Events)
+            if (Event.m_strName == _strName)
+                return &Event;
+        return nullptr;
+    }
+
+    std::vector<CRecordingTracer::SEvent> m_Events;
+};
+
+// Set-up ----------------------------------------------------------------------
+
+struct SDeckCase
+{
+    uint32_t m_uDeckSize;
+    uint32_t m_uElements;
+    uint32_t m_uPlayerSlots;
+    uint32_t m_uDeckSlots;
+};
+
+class LevelDeckFill : public LevelTest, public testing::WithParamInterface<SDeckCase>
+{
+};
+
+TEST_P(LevelDeckFill, ElementsGoToTheDeckOnlyWhenAllFit)
+{
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = GetParam().m_uDeckSize;
+    Spec.m_uElementCount = GetParam().m_uElements;
+    Spec.m_uStartingCogs = 40;
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+    EXPECT_EQ(pPlayer->GetSlotCount(), GetParam().m_uPlayerSlots);
+    EXPECT_EQ(pPlayer->GetDeck()->GetSlotCount(), GetParam().m_uDeckSlots);
+    EXPECT_EQ(pPlayer->GetDeck()->GetMaxSlotCount(), GetParam().m_uDeckSize);
+    EXPECT_EQ(pPlayer->GetCogCount(), 40u);
+    if (pPlayer->GetSlotCount() != 0)
+        EXPECT_EQ(pPlayer->GetSlot(0).GetName(), "Tower0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelDeckFill,
+                         testing::Values(SDeckCase{4, 4, 4, 4}, SDeckCase{4, 5, 5, 0}, SDeckCase{4, 0, 0, 0},
+                                         SDeckCase{2, 1, 1, 1}));
+
+TEST_F(LevelTest, CowsStandOnTheirSpawnTilesAndHoldThePasture)
+{
+    TD::CLevel* pLevel = StartLevel(SLevelSpec());
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_EQ(pLevel->GetCows().size(), 2u);
+    EXPECT_EQ(pLevel->GetMap()->GetCowCount(), 2u);
+    const CFloat2 Expected[] = {CFloat2(5.5f * TileSize, 0.5f * TileSize), CFloat2(5.5f * TileSize, 2.5f * TileSize)};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(pLevel->GetCows()[i]->GetPosition(), Expected[i]);
+        EXPECT_EQ(pLevel->GetMap()->GetPasture(i == 0 ? 0 : 2, 5)->m_pOccupant, pLevel->GetCows()[i]);
+    }
+    EXPECT_NE(pLevel->GetBarney(), nullptr);
+    EXPECT_EQ(pLevel->GetShip(), nullptr);
+    EXPECT_EQ(pLevel->GetBarn(), nullptr);
+}
+
+struct SObstacleCase
+{
+    const char* m_szName;
+    std::vector<STileFlag> m_Flags;
+    // The template of the one obstacle made on (3, 1), or null for none.
+    const char* m_szTemplate;
+    bool m_bMushroomsFlag;
+};
+
+void PrintTo(const SObstacleCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LevelObstacles : public LevelTest, public testing::WithParamInterface<SObstacleCase>
+{
+};
+
+TEST_P(LevelObstacles, TheFirstMatchingFlagMakesTheObstacle)
+{
+    SLevelSpec Spec;
+    Spec.m_ExtraFlags = GetParam().m_Flags;
+    TD::CLevel* pLevel = StartLevel(Spec);
+    ASSERT_NE(pLevel, nullptr);
+    const std::vector<TD::CTDObject*>& Objects = pLevel->GetMap()->GetTDObjectsOnTile(3, 1);
+    if (GetParam().m_szTemplate == nullptr)
+        EXPECT_TRUE(Objects.empty());
+    else
+    {
+        ASSERT_EQ(Objects.size(), 1u);
+        EXPECT_EQ(Objects[0]->GetTemplate()->GetFileName().GetFileNameNoExt(), GetParam().m_szTemplate);
+    }
+    EXPECT_EQ(pLevel->GetMap()->GetTile(3, 1)->HasFlag(TD::CTileFlag::Mushrooms()), GetParam().m_bMushroomsFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelObstacles,
+    testing::Values(SObstacleCase{"haystack_beats_rock", {{3, 1, &TD::CTileFlag::Haystack}, {3, 1, &TD::CTileFlag::Rock}},
+                                  "Haystack", false},
+                    SObstacleCase{"rock", {{3, 1, &TD::CTileFlag::Rock}}, "Rock", false},
+                    SObstacleCase{"grown_mushrooms_get_the_flag", {{3, 1, &TD::CTileFlag::GrownMushrooms}}, "Mushrooms",
+                                  true},
+                    SObstacleCase{"portal", {{3, 1, &TD::CTileFlag::PortalDummy}}, "Portal", false},
+                    SObstacleCase{"plain_tile", {}, nullptr, false}),
+    [](const testing::TestParamInfo<SObstacleCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
+{
+    const auto Data = MakeLevelData(SLevelSpec());
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_NE(FindEvent("Level Unlocked"), nullptr);
+    EXPECT_EQ(FindEvent("Level Unlocked")->m_Parameters.at("LevelName"), "Story");
+    Level()->ReportLevelEnd();
+    const CRecordingTracer::SEvent* pEnd = FindEvent("LevelEnded");
+    ASSERT_NE(pEnd, nullptr);
+    EXPECT_EQ(pEnd->m_Parameters.at("FirstPlay"), "true");
+    EXPECT_EQ(pEnd->m_Parameters.at("Reason"), "LevelRestart or BackMainMenu");
+    EXPECT_EQ(pEnd->m_Parameters.at("Cownappings"), "0");
+    EXPECT_EQ(pEnd->m_Parameters.size(), 8u);
+
+    m_Events.clear();
+    Game().DestroyCurrentLevel();
+    ASSERT_NE(StartLevel(Data), nullptr);
+    EXPECT_EQ(FindEvent("Level Unlocked"), nullptr);
+    ASSERT_NE(FindEvent("Level Replayed"), nullptr);
+    Level()->ReportLevelEnd();
+    ASSERT_NE(FindEvent("LevelEnded"), nullptr);
+    EXPECT_EQ(FindEvent("LevelEnded")->m_Parameters.at("FirstPlay"), "false");
+}
+
+TEST_F(LevelTest, AnEndAfterAnEndingRaisesTheEventWithoutASecondTrace)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    CEndCounter Ends;
+    Level()->RegisterToEventEnded(&Ends);
+    Level()->ReportLevelWon();
+    Level()->ReportLevelEnd();
+    Level()->UnregisterFromEventEnded(&Ends);
+    EXPECT_EQ(Ends.m_Endings, (std::vector<TD::LevelEnding::Type>{TD::LevelEnding::Win, TD::LevelEnding::End}));
+    EXPECT_EQ(std::count_if(m_Events.begin(), m_Events.end(), [](const auto& _E) { return _E.m_strName == "LevelEnded"; }),
+              1);
+}
+
+TEST_F(LevelTest, CownappingsNeverWrapWhenTheInfoCountsFewerCowsThanTheMap)
+{
+    // The info says 0 cows, the map made 2 (F10).
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->ReportLevelLost();
+    ASSERT_NE(FindEvent("LevelEnded"), nullptr);
+    EXPECT_EQ(FindEvent("LevelEnded")->m_Parameters.at("Cownappings"), "0");
+    EXPECT_EQ(FindEvent("LevelEnded")->m_Parameters.at("Reason"), "LevelLost");
+}
+
+TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Deactivate();
+    Level()->Stop();
+    EXPECT_NE(Level()->GetMap(), nullptr);
+    EXPECT_EQ(Level()->GetCows().size(), 2u);
+    Level()->Activate();
+}
+
+TEST_F(LevelTest, ARestartAfterTheBarnWentGetsTheFullOfferAgain)
+{
+    // F11: ending the previews empties the level's own copy of the offer,
+    // never the cached data that the restarted level reads.
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 2;
+    Spec.m_uElementCount = 3;
+    Spec.m_bBarn = true;
+    const auto Data = MakeLevelData(Spec);
+    ASSERT_NE(StartLevel(Data), nullptr);
+    EXPECT_TRUE(Level()->IsBarnAvailable());
+    Level()->EndPreviews();
+    EXPECT_EQ(Level()->GetBarn(), nullptr);
+    EXPECT_TRUE(Level()->GetAvailableElements().empty());
+    EXPECT_EQ(Data->GetAvailableElements().GetSize(), 3u);
+    Game().DestroyCurrentLevel();
+    ASSERT_NE(StartLevel(Data), nullptr);
+    EXPECT_EQ(Game().GetPlayer()->GetSlotCount(), 3u);
+    EXPECT_EQ(Level()->GetAvailableElements().size(), 3u);
+}
+
+// Flow ------------------------------------------------------------------------
+
+TEST_F(LevelTest, OneAssaultIsWonInTheUpdateThatSeesItOver)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }));
+    KillAllCreeps();
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentAssault()->IsOver(); }));
+    EXPECT_TRUE(IsIn<TD::CLevelLaunchFirstAssaultState>(Level()));
+    Steps(1);
+    EXPECT_TRUE(IsIn<TD::CLevelWonState>(Level()));
+}
+
+TEST_F(LevelTest, LosingTheLastCowBeatsTheAssaultBeingOver)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentAssault()->IsOver(); }));
+    for (TD::CCow* pCow : std::vector<TD::CCow*>(Level()->GetCows()))
+    {
+        Level()->GetMap()->RemoveCow(pCow);
+        Level()->RemoveCow(pCow);
+    }
+    Steps(1);
+    EXPECT_TRUE(IsIn<TD::CLevelLostState>(Level()));
+}
+
+TEST_F(LevelTest, WonWaitsThenRecordsAndReports)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    CEndCounter Ends;
+    Level()->RegisterToEventEnded(&Ends);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
+    unsigned uFrames = 0;
+    while (Level()->GetCurrentState() != nullptr && uFrames < 200)
+    {
+        EXPECT_TRUE(Ends.m_Endings.empty());
+        Steps(1);
+        ++uFrames;
+    }
+    Level()->UnregisterFromEventEnded(&Ends);
+    // 1.2 s at 60 frames a second, the first frame counted on entering.
+    EXPECT_EQ(uFrames, 72u);
+    EXPECT_EQ(Ends.m_Endings, std::vector<TD::LevelEnding::Type>{TD::LevelEnding::Win});
+    EXPECT_EQ(m_pInfo->GetResults(false).m_uWonCount, 1u);
+    EXPECT_EQ(m_pInfo->GetBestScore(), 2u);
+    EXPECT_TRUE(Level()->IsEnded());
+    EXPECT_FALSE(Level()->IsPlayStarted());
+}
+
+TEST_F(LevelTest, TwoAssaultsGoFirstThenLastThenWon)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}, {}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    std::vector<std::string> States;
+    for (unsigned u = 0; u < 20; ++u)
+    {
+        const char* szState = IsIn<TD::CLevelLaunchFirstAssaultState>(Level())  ? "First"
+                              : IsIn<TD::CLevelLaunchAssaultState>(Level())     ? "Middle"
+                              : IsIn<TD::CLevelLaunchLastAssaultState>(Level()) ? "Last"
+                              : IsIn<TD::CLevelWonState>(Level())               ? "Won"
+                                                                                : "Other";
+        if (States.empty() || States.back() != szState)
+            States.push_back(szState);
+        Steps(1);
+    }
+    EXPECT_EQ(States, (std::vector<std::string>{"Other", "First", "Last", "Won"}));
+    EXPECT_EQ(Level()->GetLaunchedAssaultCount(), 2u);
+}
+
+TEST_F(LevelTest, WaveKeysSpawnOnTheFirstRunningUpdateAtOrAfterTheirTime)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f, 0.0f, 2.5f}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) != 0; }, 10));
+    EXPECT_EQ(CreepCount(Level()), 2u);
+    const TD::CCreepWave* pWave = Level()->GetCurrentAssault()->GetCurrentWave();
+    ASSERT_NE(pWave, nullptr);
+    unsigned uFrames = 0;
+    while (pWave->GetSpawnedCount() < 3 && uFrames < 400)
+    {
+        Steps(1);
+        ++uFrames;
+    }
+    // The first running update is at 1/60 s; 2.5 s is reached 149 frames on.
+    EXPECT_EQ(uFrames, 149u);
+    EXPECT_FALSE(pWave->IsFinished());
+    Steps(2);
+    EXPECT_TRUE(pWave->IsFinished());
+}
+
+TEST_F(LevelTest, PausingTheAssaultDelaysTheLaterKeys)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f, 1.0f}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }, 10));
+    Level()->PauseAssault();
+    EXPECT_TRUE(Level()->IsAssaultPaused());
+    Steps(120);
+    EXPECT_EQ(CreepCount(Level()), 1u);
+    Level()->ResumeAssault();
+    unsigned uFrames = 0;
+    while (CreepCount(Level()) < 2 && uFrames < 400)
+    {
+        Steps(1);
+        ++uFrames;
+    }
+    EXPECT_EQ(uFrames, 60u);
+}
+
+TEST_F(LevelTest, PauseBeforeStartHoldsTheFirstAssaultUntilResumed)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    EXPECT_FALSE(Level()->IsLastWave());
+    Level()->PauseAssault();
+    Level()->Start();
+    Steps(30);
+    ASSERT_NE(Level()->GetCurrentAssault(), nullptr);
+    EXPECT_FALSE(Level()->GetCurrentAssault()->IsActive());
+    EXPECT_EQ(CreepCount(Level()), 0u);
+    Level()->ResumeAssault();
+    EXPECT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }, 10));
+}
+
+TEST_F(LevelTest, ASpawnerKeepsTheAssaultAlive)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    TD::CAlienObject::AddSpawner();
+    Level()->Start();
+    Steps(10);
+    EXPECT_FALSE(Level()->GetCurrentAssault()->IsOver());
+    EXPECT_TRUE(IsIn<TD::CLevelLaunchFirstAssaultState>(Level()));
+    TD::CAlienObject::RemoveSpawner();
+    Steps(2);
+    EXPECT_TRUE(IsIn<TD::CLevelWonState>(Level()));
+}
+
+TEST_F(LevelTest, ThreeWavesRunThroughTheFirstMiddleAndLastStates)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f}, {0.0f}, {0.0f}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    std::vector<std::string> States;
+    for (unsigned u = 0; u < 60 && Level()->GetLaunchedAssaultCount() == 1; ++u)
+    {
+        const TD::CCreepAssault* pAssault = Level()->GetCurrentAssault();
+        const char* szState = IsIn<TD::CAssaultLaunchFirstWaveState>(pAssault)  ? "First"
+                              : IsIn<TD::CAssaultLaunchWaveState>(pAssault)     ? "Wave"
+                              : IsIn<TD::CAssaultLaunchLastWaveState>(pAssault) ? "Last"
+                              : IsIn<TD::CAssaultEndState>(pAssault)            ? "End"
+                                                                                : "Other";
+        if (pAssault != nullptr && (States.empty() || States.back() != szState))
+            States.push_back(szState);
+        KillAllCreeps();
+        Steps(1);
+    }
+    EXPECT_EQ(States, (std::vector<std::string>{"Other", "First", "Wave", "Last", "End"}));
+}
+
+TEST_F(LevelTest, AnAssaultWithoutWavesIsOverAtOnce)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    const Base::CArray<TD::CCreepWaveInfo> NoWaves;
+    TD::CCreepAssault* pAssault = Level()->AddChildActor(std::make_unique<TD::CCreepAssault>(Level(), &NoWaves));
+    pAssault->Start();
+    EXPECT_FALSE(pAssault->IsOver() && pAssault->IsActive());
+    Steps(1);
+    EXPECT_TRUE(pAssault->IsOver());
+    EXPECT_FALSE(pAssault->IsActive());
+    Level()->DestroyChildActor(pAssault);
+}
+
+// Previews --------------------------------------------------------------------
+
+TEST_F(LevelTest, ATravelOfOneSecondArrivesExactlyOnItsSixtiethFrame)
+{
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 2;
+    Spec.m_bBarn = true;
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const float fBarnWidth = Spec.m_BarnSize.x;
+    EXPECT_EQ(Level()->GetBarn()->GetPosition(), CFloat2(-fBarnWidth, 0.0f));
+    Level()->StartPreviews();
+    Level()->GoToBarn();
+    Steps(1);
+    ASSERT_TRUE(IsIn<TD::CLevelGoToBarnState>(Level()));
+    for (unsigned u = 1; u < 60; ++u)
+    {
+        Steps(1);
+        ASSERT_TRUE(IsIn<TD::CLevelGoToBarnState>(Level())) << u;
+    }
+    Steps(1);
+    EXPECT_TRUE(IsIn<TD::CLevelSeeBarnState>(Level()));
+    EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(fBarnWidth - 1.0f, 0.0f));
+    EXPECT_EQ(Level()->GetBarn()->GetPosition(), CFloat2(0.0f, 0.0f));
+
+    // Stopping from the barn travels back first, then ends the previews.
+    Level()->StopPreviews();
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetBarn() == nullptr; }, 100));
+    EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+    EXPECT_EQ(Level()->GetRequestedView(), TD::LevelView::None);
+}
+
+TEST_F(LevelTest, PreviewsWithoutAShipStayOnTheField)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->StartPreviews();
+    Steps(5);
+    EXPECT_TRUE(IsIn<TD::CLevelSeeFieldState>(Level()));
+    EXPECT_EQ(Level()->GetRequestedView(), TD::LevelView::None);
+}
+
+// Data errors -----------------------------------------------------------------
+
+struct SFatalCase
+{
+    const char* m_szName;
+    SLevelSpec m_Spec;
+    const char* m_szMessage;
+};
+
+void PrintTo(const SFatalCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LevelDataErrors : public LevelFixture, public testing::WithParamInterface<SFatalCase>
+{
+};
+
+TEST_P(LevelDataErrors, AreFatalAndNameTheFile)
+{
+    const auto Data = MakeLevelData(GetParam().m_Spec);
+    const TestSupport::CFatalThrows Throws;
+    try
+    {
+        StartLevel(Data);
+        FAIL() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& _Fatal)
+    {
+        EXPECT_NE(_Fatal.m_strReport.find(GetParam().m_szMessage), std::string::npos) << _Fatal.m_strReport;
+        EXPECT_NE(_Fatal.m_strReport.find(Data->GetFileName().GetFullFileName()), std::string::npos)
+            << _Fatal.m_strReport;
+    }
+}
+
+SLevelSpec WithoutBarney()
+{
+    SLevelSpec Spec;
+    Spec.m_bBarney = false;
+    return Spec;
+}
+
+SLevelSpec PortalWithoutTemplate()
+{
+    SLevelSpec Spec;
+    Spec.m_bPortalTemplate = false;
+    Spec.m_ExtraFlags = {{3, 1, &TD::CTileFlag::PortalDummy}};
+    return Spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelDataErrors,
+    testing::Values(SFatalCase{"no_barney", WithoutBarney(), "Cannot have a level without barney!"},
+                    SFatalCase{"portal_without_template", PortalWithoutTemplate(),
+                               "Level's map is containing portals, but no template has been defined"}),
+    [](const testing::TestParamInfo<SFatalCase>& _Info) { return std::string(_Info.param.m_szName); });
+} // namespace
+} // namespace LevelTest

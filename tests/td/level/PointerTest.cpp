@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "td/actors/objects/Crate.h"
+#include "td/actors/objects/Gear.h"
+#include "td/actors/objects/ObjectServices.h"
+#include "td/actors/towers/Tower.h"
+#include "tests/td/level/PlayerFixture.h"
+
+namespace
+{
+using PlayerTest::TRecorder;
+
+// The map objects find the test's player and hand.
+class CObjectServices : public TD::IObjectServices
+{
+public:
+    explicit CObjectServices(TD::CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer) {}
+    float GetGameParam(uint32_t) const override { return 0.0f; }
+    TD::CTYXPlayer* GetPlayer() const override { return m_pPlayer; }
+    TD::CTDActorManager* GetActorManager() const override { return nullptr; }
+    TD::ICrateHand* GetCrateHand() const override { return m_pPlayer->GetPlayerHand(); }
+    Engine::CResourceHandle GetMushroomsTemplate() const override { return Engine::CResourceHandle(); }
+
+private:
+    TD::CTYXPlayer* m_pPlayer;
+};
+
+class PointerTest : public PlayerTest::PlayerFixture
+{
+protected:
+    PointerTest() : m_Objects(m_pPlayer.get())
+    {
+        TD::SetObjectServices(&m_Objects);
+        for (TD::CPlayerSkill* pTool : Tools())
+        {
+            pTool->RegisterToEventGrabbed(&m_Grabbed);
+            pTool->RegisterToEventDropped(&m_Dropped);
+            pTool->RegisterToEventReleased(&m_Released);
+            pTool->Unlock();
+        }
+        m_Gear = MakeTemplate<TD::CGearTemplate>("Data/Gear.ahstemplate", "Gear");
+    }
+    ~PointerTest() override { TD::SetObjectServices(nullptr); }
+
+    std::vector<TD::CPlayerSkill*> Tools()
+    {
+        return {Player().GetZapperTool(), Player().GetCowBellTool(), Player().GetScrapperTool(),
+                Player().GetBuildTowerTool()};
+    }
+    std::string NameOf(TD::CPlayerSkill* _pTool)
+    {
+        if (_pTool == Player().GetZapperTool())
+            return "zapper";
+        if (_pTool == Player().GetCowBellTool())
+            return "bell";
+        if (_pTool == Player().GetScrapperTool())
+            return "wrench";
+        return "build";
+    }
+
+    std::vector<std::string> m_Log;
+    TRecorder<void(TD::CPlayerSkill*)> m_Grabbed{[this](TD::CPlayerSkill* _p) { m_Log.push_back("grab " + NameOf(_p)); }};
+    TRecorder<void(TD::CPlayerSkill*)> m_Dropped{[this](TD::CPlayerSkill* _p) { m_Log.push_back("drop " + NameOf(_p)); }};
+    TRecorder<void(TD::CPlayerSkill*)> m_Released{
+        [this](TD::CPlayerSkill* _p) { m_Log.push_back("release " + NameOf(_p)); }};
+    CObjectServices m_Objects;
+    Engine::CTypedResourceHandle<TD::CGearTemplate> m_Gear;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(PointerTest, TogglesTakePutAwayAndReplaceTools)
+{
+    Hand().ToggleZapper();
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetZapperTool());
+    Hand().ToggleCowBell();
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetCowBellTool());
+    Hand().ToggleCowBell();
+    EXPECT_FALSE(Hand().IsUsingTool());
+    EXPECT_EQ(m_Log, (Log{"grab zapper", "drop zapper", "grab bell", "drop bell"}));
+
+    // A locked tool is refused and the hand keeps what it had.
+    Hand().ToggleScrapper();
+    Player().GetZapperTool()->Lock();
+    m_Log.clear();
+    EXPECT_FALSE(Hand().SetCurrentTool(Player().GetZapperTool()));
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+    EXPECT_TRUE(m_Log.empty());
+}
+
+TEST_F(PointerTest, BuildToolSwitchesTemplatesAndTheSameTemplatePutsItAway)
+{
+    auto Other = MakeTemplate<TD::CTowerTemplate>("Data/Other.ahstemplate", "CannonTower");
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    Hand().ToggleBuildTower(Cannon());
+    TD::CTDActorFromDeck* pFirst = pTool->GetPreview();
+    ASSERT_NE(pFirst, nullptr);
+    const Base::CHandle<Base::CActor> FirstPreview(pFirst);
+    Hand().ToggleBuildTower(Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(Other));
+    EXPECT_EQ(Hand().GetCurrentTool(), pTool);
+    EXPECT_EQ(pTool->GetTemplate(), Other);
+    ASSERT_NE(pTool->GetPreview(), nullptr);
+    EXPECT_EQ(pTool->GetPreview()->GetTemplate(), Other);
+    // The first preview was destroyed with the drop.
+    EXPECT_FALSE(FirstPreview.IsAlive());
+    Hand().ToggleBuildTower(Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(Other));
+    EXPECT_FALSE(Hand().IsUsingTool());
+    EXPECT_EQ(pTool->GetPreview(), nullptr);
+    EXPECT_EQ(m_Log, (Log{"grab build", "drop build", "grab build", "drop build"}));
+}
+
+TEST_F(PointerTest, HoverOverAGearPutsTheToolAsideAndTakesItBack)
+{
+    TD::CGear* pGear = Place<TD::CGear>(m_Gear, TileCenter(2, 2));
+    Hand().ToggleScrapper();
+    m_Log.clear();
+    Move(TileCenter(2, 2));
+    EXPECT_EQ(Hand().GetCurrentTool(), nullptr);
+    EXPECT_EQ(Hand().GetSuspendedTool(), Player().GetScrapperTool());
+    EXPECT_TRUE(Hand().IsUsingTool());
+    EXPECT_TRUE(Player().GetScrapperTool()->IsReleasePending());
+    Move(TileCenter(2, 4));
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+    EXPECT_EQ(Hand().GetSuspendedTool(), nullptr);
+    // Taken back as SetCurrentTool does: both hands emptied, then a grab.
+    EXPECT_EQ(m_Log, (Log{"release wrench", "drop wrench", "grab wrench"}));
+
+    // The build tool and a zapping zapper stay in hand.
+    Hand().ToggleBuildTower(Cannon());
+    Move(TileCenter(2, 2));
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
+    Move(TileCenter(2, 4));
+    Hand().ToggleZapper();
+    Frames(1);
+    Press();
+    ASSERT_TRUE(Player().GetZapperTool()->IsZapping());
+    Move(TileCenter(2, 2));
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetZapperTool());
+    EXPECT_FALSE(pGear->IsGrabbed());
+}
+
+TEST_F(PointerTest, APressOnAGearPicksItUpAndTheNextReleaseReachesNoTool)
+{
+    TD::CGear* pGear = Place<TD::CGear>(m_Gear, TileCenter(1, 1));
+    Hand().ToggleScrapper();
+    Move(TileCenter(1, 1));
+    ASSERT_EQ(Hand().GetSuspendedTool(), Player().GetScrapperTool());
+    EXPECT_TRUE(Press());
+    EXPECT_TRUE(pGear->IsGrabbed());
+    EXPECT_TRUE(Hand().IsIgnoringNextButtonUp());
+    // The wrench comes back (the grabbed gear no longer holds it aside), the
+    // release clears the flag without reaching it.
+    Frames(1);
+    ASSERT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+    EXPECT_FALSE(Release());
+    EXPECT_FALSE(Hand().IsIgnoringNextButtonUp());
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+}
+
+TEST_F(PointerTest, WithAnEmptyHandAGrabSetsNoFlag)
+{
+    TD::CGear* pGear = Place<TD::CGear>(m_Gear, TileCenter(1, 1));
+    Move(TileCenter(1, 1));
+    EXPECT_TRUE(Press());
+    EXPECT_TRUE(pGear->IsGrabbed());
+    EXPECT_FALSE(Hand().IsIgnoringNextButtonUp());
+    // A gear already grabbed ends the search: nothing more to pick up there.
+    EXPECT_EQ(Hand().FindGrabbable(TileCenter(1, 1)), nullptr);
+}
+
+TEST_F(PointerTest, RightReleaseDropsMiddleDoesNothing)
+{
+    EXPECT_FALSE(Release(Engine::MouseButton::RightButton));
+    Hand().ToggleCowBell();
+    EXPECT_FALSE(Release(Engine::MouseButton::MiddleButton));
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetCowBellTool());
+    EXPECT_TRUE(Release(Engine::MouseButton::RightButton));
+    EXPECT_FALSE(Hand().IsUsingTool());
+}
+
+TEST_F(PointerTest, ClicksOffTheMapAndOnEmptyTilesChangeNothing)
+{
+    Hand().ToggleScrapper();
+    for (const CFloat2& Position : {CFloat2(-40, -40), CFloat2(5000, 20), TileCenter(3, 3)})
+    {
+        Move(Position);
+        EXPECT_FALSE(Press()) << Position.x;
+        EXPECT_TRUE(Release()) << Position.x;
+        EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
+    }
+    EXPECT_EQ(Player().GetScrapperTool()->GetUseCount(), 0u);
+}
+
+TEST_F(PointerTest, HeldRightButtonShowsTheRangeOfTheTowerUnderAnEmptyHand)
+{
+    TD::CTower* pTower = Place<TD::CTower>(m_Cannon, TileCenter(4, 4));
+    Move(TileCenter(4, 4));
+    Press(Engine::MouseButton::RightButton);
+    for (int i = 0; i < 3; ++i)
+    {
+        pTower->HideRange();
+        Frames(1);
+        EXPECT_EQ(pTower->GetRangeTimer(), 0.0f) << i;
+    }
+    // With a tool in hand nothing is shown.
+    Hand().ToggleCowBell();
+    pTower->HideRange();
+    Frames(1);
+    EXPECT_LT(pTower->GetRangeTimer(), 0.0f);
+}
+
+TEST_F(PointerTest, AGrabbedCrateHandsItsObjectToTheBuildTool)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    TD::CCrate* pCrate = Place<TD::CCrate>(Crate, TileCenter(0, 3));
+    Hand().ToggleCowBell();
+    Move(TileCenter(0, 3));
+    EXPECT_TRUE(Press());
+    EXPECT_TRUE(pCrate->IsGrabbed());
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
+    EXPECT_EQ(Player().GetBuildTowerTool()->GetTemplate(), Cannon());
+}
+
+TEST_F(PointerTest, ActivationFollowsTheApplicationsMouseAndThePause)
+{
+    EXPECT_FALSE(Player().IsHandActive());
+    Player().ActivateHand();
+    Player().ActivateHand();
+    EXPECT_TRUE(Player().IsHandActive());
+    Hand().ToggleZapper();
+    // The pause puts the tool away.
+    Player().DeactivateHand();
+    EXPECT_FALSE(Player().IsHandActive());
+    EXPECT_FALSE(Hand().IsUsingTool());
+    Player().DeactivateHand();
+    EXPECT_FALSE(Player().IsHandActive());
+}
+} // namespace
