@@ -39,6 +39,7 @@ uint64_t Truncate(double _dValue)
 CStatManager::CStatManager(CTD& _Game) : m_Game(_Game)
 {
     m_LevelChangedSubscriber.Set(this, &CStatManager::OnLevelChanged);
+    m_LevelStartedSubscriber.Set(this, &CStatManager::OnLevelStarted);
     m_LevelEndedSubscriber.Set(this, &CStatManager::OnLevelEnded);
     m_GamePausedSubscriber.Set(this, &CStatManager::OnGamePaused);
     m_CowDestroyedSubscriber.Set(this, &CStatManager::OnCowDestroyed);
@@ -63,22 +64,17 @@ CStatManager::CStatManager(CTD& _Game) : m_Game(_Game)
 CStatManager::~CStatManager()
 {
     StopCounting();
-    if (m_pLevel != nullptr)
-        m_pLevel->UnregisterFromEventEnded(&m_LevelEndedSubscriber);
+    if (CLevel* pLevel = Base::DynamicCast<CLevel>(m_Level.Get()))
+    {
+        pLevel->UnregisterFromEventLevelStarted(&m_LevelStartedSubscriber);
+        pLevel->UnregisterFromEventEnded(&m_LevelEndedSubscriber);
+    }
     m_Game.UnregisterFromEventLevelChanged(&m_LevelChangedSubscriber);
     m_Game.UnregisterFromEventGamePaused(&m_GamePausedSubscriber);
 }
 
 void CStatManager::Update(float _fDeltaTime)
 {
-    // The level raises no start of its own yet: its start is seen here, the
-    // frame after it happened.
-    if (m_pLevel != nullptr && !m_bLevelSeenStarted && m_pLevel->IsStarted() && !m_pLevel->HasEnded())
-    {
-        m_bLevelSeenStarted = true;
-        OnLevelStarted();
-    }
-
     const uint64_t uMicroseconds = Truncate(static_cast<double>(_fDeltaTime) * 1000000.0);
     const CTYXPlayer* pPlayer = m_Game.GetPlayer();
     if (pPlayer != nullptr && pPlayer->GetZapperTool() != nullptr && pPlayer->GetZapperTool()->IsZapping())
@@ -91,30 +87,41 @@ void CStatManager::OnLevelChanged(CLevel* /*_pPrevious*/, CLevel* _pCurrent)
 {
     // The previous level is already gone: only what outlives it is left.
     StopCounting();
-    m_pLevel = _pCurrent;
-    m_bLevelSeenStarted = false;
+    m_Level = Base::CHandle<Base::CActor>(_pCurrent);
     // The level info is the story line's, which keeps the results.
     m_pCurrentLevelInfo = _pCurrent != nullptr ? const_cast<CTDLevelInfo*>(_pCurrent->GetLevelInfo()) : nullptr;
-    if (_pCurrent != nullptr)
-        _pCurrent->RegisterToEventEnded(&m_LevelEndedSubscriber);
+    if (_pCurrent == nullptr)
+        return;
+    _pCurrent->RegisterToEventLevelStarted(&m_LevelStartedSubscriber);
+    _pCurrent->RegisterToEventEnded(&m_LevelEndedSubscriber);
+}
+
+CMap* CStatManager::GetMap() const
+{
+    return Base::DynamicCast<CMap>(m_Map.Get());
 }
 
 void CStatManager::OnLevelStarted()
 {
     m_bLevelRunning = true;
+    CLevel* pLevel = Base::DynamicCast<CLevel>(m_Level.Get());
+    if (pLevel != nullptr)
+        pLevel->UnregisterFromEventLevelStarted(&m_LevelStartedSubscriber);
     CTYXPlayer* pPlayer = m_Game.GetPlayer();
     if (pPlayer == nullptr)
         return;
-    m_pMap = pPlayer->GetMap();
-    if (m_pMap != nullptr)
+    // The level's field, which the player's tools act on too.
+    CMap* pMap = pLevel != nullptr && pLevel->GetMap() != nullptr ? pLevel->GetMap() : pPlayer->GetMap();
+    m_Map = Base::CHandle<Base::CActor>(pMap);
+    if (pMap != nullptr)
     {
-        m_pMap->RegisterToEventCowDestroyed(&m_CowDestroyedSubscriber);
-        m_pMap->RegisterToEventTowerCreated(&m_TowerCreatedSubscriber);
-        m_pMap->RegisterToEventTowerDestroyed(&m_TowerDestroyedSubscriber);
-        m_pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
-        m_pMap->RegisterToEventDeckObjectCreated(&m_DeckObjectCreatedSubscriber);
-        m_pMap->RegisterToEventDeckObjectDestroyed(&m_DeckObjectDestroyedSubscriber);
-        m_pMap->RegisterToEventTDObjectDestroyed(&m_TDObjectDestroyedSubscriber);
+        pMap->RegisterToEventCowDestroyed(&m_CowDestroyedSubscriber);
+        pMap->RegisterToEventTowerCreated(&m_TowerCreatedSubscriber);
+        pMap->RegisterToEventTowerDestroyed(&m_TowerDestroyedSubscriber);
+        pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+        pMap->RegisterToEventDeckObjectCreated(&m_DeckObjectCreatedSubscriber);
+        pMap->RegisterToEventDeckObjectDestroyed(&m_DeckObjectDestroyedSubscriber);
+        pMap->RegisterToEventTDObjectDestroyed(&m_TDObjectDestroyedSubscriber);
     }
     if (CWrench* pWrench = pPlayer->GetScrapperTool())
         pWrench->RegisterToEventUsed(&m_WrenchUsedSubscriber);
@@ -123,10 +130,10 @@ void CStatManager::OnLevelStarted()
     if (CBuildTower* pBuild = pPlayer->GetBuildTowerTool())
         pBuild->RegisterToEventElementBuilt(&m_ElementBuiltSubscriber);
     pPlayer->RegisterToEventCogCountChanged(&m_CogCountChangedSubscriber);
-    if (m_pMap != nullptr)
+    if (pMap != nullptr)
     {
         std::vector<CCow*> Cows;
-        m_pMap->GetCows(&Cows);
+        pMap->GetCows(&Cows);
         for (CCow* pCow : Cows)
             pCow->RegisterToEventMoved(&m_CowMovedSubscriber);
     }
@@ -135,9 +142,10 @@ void CStatManager::OnLevelStarted()
 void CStatManager::OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending)
 {
     m_bLevelRunning = false;
-    if (_Ending == LevelEnding::Win && m_pMap != nullptr)
+    const CMap* pMap = GetMap();
+    if (_Ending == LevelEnding::Win && pMap != nullptr)
     {
-        const uint32_t uLeft = m_pMap->GetCowCount();
+        const uint32_t uLeft = pMap->GetCowCount();
         const uint32_t uCows = m_pCurrentLevelInfo != nullptr ? m_pCurrentLevelInfo->GetCowCount() : 0;
         m_uCowsSaved += uLeft;
         // Data that disagree (more cows left than the level has) lose none.
@@ -145,8 +153,6 @@ void CStatManager::OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending)
     }
     if (_pLevel != nullptr)
         _pLevel->UnregisterFromEventEnded(&m_LevelEndedSubscriber);
-    if (_pLevel == m_pLevel)
-        m_pLevel = nullptr;
     StopCounting();
 }
 
@@ -163,7 +169,8 @@ void CStatManager::StopCounting()
             pBuild->UnregisterFromEventElementBuilt(&m_ElementBuiltSubscriber);
         pPlayer->UnregisterFromEventCogCountChanged(&m_CogCountChangedSubscriber);
     }
-    CMap* pMap = std::exchange(m_pMap, nullptr);
+    CMap* pMap = GetMap();
+    m_Map = Base::CHandle<Base::CActor>();
     if (pMap == nullptr)
         return;
     pMap->UnregisterFromEventCowDestroyed(&m_CowDestroyedSubscriber);

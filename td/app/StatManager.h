@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "base/Uncopyable.h"
 #include "base/maths/Vector2.h"
 #include "td/level/Level.h"
@@ -64,6 +65,7 @@ public:
 private:
     void OnLevelChanged(CLevel* _pPrevious, CLevel* _pCurrent);
     void OnLevelStarted();
+    CMap* GetMap() const;
     void OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending);
     void OnGamePaused();
     void OnCowDestroyed(CCow* _pCow);
@@ -89,6 +91,7 @@ private:
 
     CTD& m_Game;
     Subscriber<void(CLevel*, CLevel*)> m_LevelChangedSubscriber;
+    Subscriber<void()> m_LevelStartedSubscriber;
     Subscriber<void(CLevel*, LevelEnding::Type)> m_LevelEndedSubscriber;
     Subscriber<void()> m_GamePausedSubscriber;
     Subscriber<void(CCow*)> m_CowDestroyedSubscriber;
@@ -107,11 +110,11 @@ private:
     Subscriber<void(CBomb*, uint32_t)> m_BombExplodedSubscriber;
 
     CTDLevelInfo* m_pCurrentLevelInfo = nullptr;
-    // The level the ended handler listens to, and whether its start was seen.
-    CLevel* m_pLevel = nullptr;
-    bool m_bLevelSeenStarted = false;
-    // The map the running level's handlers listen to.
-    CMap* m_pMap = nullptr;
+    // The level whose start and end are listened to; the map the running
+    // level's handlers are on. Either may go without telling (a level
+    // replaced without an ending takes its map along).
+    Base::CHandle<Base::CActor> m_Level;
+    Base::CHandle<Base::CActor> m_Map;
     bool m_bLevelRunning = false;
 };
 } // namespace TD

@@ -8,6 +8,7 @@
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/level/DebugForms.h"
+#include "td/level/Level.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
 
@@ -38,21 +39,24 @@ CDebugModule::~CDebugModule()
 
 void CDebugModule::OnShowDebug()
 {
-    if (m_Game.GetLevel() == nullptr || m_pMap != nullptr)
+    CLevel* pLevel = m_Game.GetLevel();
+    if (pLevel == nullptr || m_Map.IsAlive())
         return;
-    // The level's field, as the player's tools see it.
-    CMap* pMap = m_Game.GetPlayer() != nullptr ? m_Game.GetPlayer()->GetMap() : nullptr;
+    // The level's field, which the player's tools act on too.
+    CMap* pMap = pLevel->GetMap();
+    if (pMap == nullptr && m_Game.GetPlayer() != nullptr)
+        pMap = m_Game.GetPlayer()->GetMap();
     if (pMap == nullptr)
         return;
-    m_pMap = pMap;
-    m_pMap->RegisterToEventAlienCreated(&m_AlienCreatedSubscriber);
-    m_pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
-    m_pMap->RegisterToEventTowerCreated(&m_TowerCreatedSubscriber);
-    m_pMap->RegisterToEventTowerDestroyed(&m_TowerDestroyedSubscriber);
+    m_Map = Base::CHandle<Base::CActor>(pMap);
+    pMap->RegisterToEventAlienCreated(&m_AlienCreatedSubscriber);
+    pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+    pMap->RegisterToEventTowerCreated(&m_TowerCreatedSubscriber);
+    pMap->RegisterToEventTowerDestroyed(&m_TowerDestroyedSubscriber);
     std::vector<CCreep*> Creeps;
     std::vector<CTower*> Towers;
-    m_pMap->GetCreeps(&Creeps);
-    m_pMap->GetTowers(&Towers);
+    pMap->GetCreeps(&Creeps);
+    pMap->GetTowers(&Towers);
     for (CCreep* pCreep : Creeps)
         AddCreepForm(pCreep);
     for (CTower* pTower : Towers)
@@ -82,13 +86,14 @@ void CDebugModule::DropForms()
         if (pForm->IsShown())
             pForm->Hide();
     Forms.clear();
-    if (m_pMap == nullptr)
+    CMap* pMap = Base::DynamicCast<CMap>(m_Map.Get());
+    m_Map = Base::CHandle<Base::CActor>();
+    if (pMap == nullptr)
         return;
-    m_pMap->UnregisterFromEventAlienCreated(&m_AlienCreatedSubscriber);
-    m_pMap->UnregisterFromEventAlienDestroyed(&m_AlienDestroyedSubscriber);
-    m_pMap->UnregisterFromEventTowerCreated(&m_TowerCreatedSubscriber);
-    m_pMap->UnregisterFromEventTowerDestroyed(&m_TowerDestroyedSubscriber);
-    m_pMap = nullptr;
+    pMap->UnregisterFromEventAlienCreated(&m_AlienCreatedSubscriber);
+    pMap->UnregisterFromEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+    pMap->UnregisterFromEventTowerCreated(&m_TowerCreatedSubscriber);
+    pMap->UnregisterFromEventTowerDestroyed(&m_TowerDestroyedSubscriber);
 }
 
 void CDebugModule::AddCreepForm(CCreep* _pCreep)

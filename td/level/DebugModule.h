@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "gui/core/GuiModule.h"
 
 namespace Game
@@ -66,8 +67,8 @@ private:
     Base::CEventMemberSubscriber<CDebugModule, void(CTower*)> m_TowerCreatedSubscriber;
     Base::CEventMemberSubscriber<CDebugModule, void(CTower*)> m_TowerDestroyedSubscriber;
     std::map<const CTDActor*, std::unique_ptr<Game::CGameForm>> m_Forms;
-    // The map the four actor listeners are on; null while none is.
-    CMap* m_pMap = nullptr;
+    // The map the four actor listeners are on, while it lives.
+    Base::CHandle<Base::CActor> m_Map;
     uint32_t m_uFormCounter = 0;
 };
 } // namespace TD

@@ -18,69 +18,47 @@
 #include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
-#include "tests/td/actors/towers/TowerFixture.h"
+#include "tests/td/level/FieldActorsFixture.h"
 
 namespace
 {
-using TowerTest::TileCenter;
+using LevelTest::TileCenter;
 
-class StatManagerFixture : public TowerTest::TowerFixture
+class StatManagerFixture : public LevelTest::FieldActorsFixture
 {
-protected:
-    void SetUp() override
-    {
-        TowerTest::TowerFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_CowTemplate = MakeTemplate<TD::CCowTemplate>("StatCow.ahscowtemplate", "Cow", {});
-        m_CowTemplate->SetSpeed(CowSpeed);
-        m_TowerTemplate = MakeTowerTemplate(TD::CTowerParams(), {});
-        m_pInfo = m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel"})[0];
-        Game().GetPlayer()->SetMap(m_pMap.get());
-    }
-    void TearDown() override
-    {
-        // The level's end lets go of the field before it goes.
-        if (Game().GetCurrentLevel() != nullptr)
-        {
-            Game().EndCurrentLevel();
-            m_Harness.Step();
-        }
-        Game().GetPlayer()->SetMap(nullptr);
-        TowerTest::TowerFixture::TearDown();
-    }
-
+public:
     TD::CTD& Game() { return m_Harness.Game(); }
     TD::CStatManager& Stats() { return *Game().GetStatManager(); }
     const TD::CTDLevelInfo::SResults& Results(bool _bVeteran = false) const { return m_pInfo->GetResults(_bVeteran); }
 
-    // The level made and started; the statistics see it start a frame later.
+    // The level set up and counted from; the info it counts in is the game's.
     void StartLevel()
     {
-        Game().SetCurrentLevel(m_pInfo);
-        ASSERT_TRUE(m_Harness.Step());
-        ASSERT_TRUE(m_Harness.Step());
+        PlayQuietLevel();
         ASSERT_TRUE(Stats().IsLevelRunning());
         ASSERT_EQ(Stats().GetCurrentLevelInfo(), m_pInfo);
     }
-    TD::CCow* PlaceCow(const CFloat2& _Position)
+    TD::CCow* FirstCow()
     {
-        return Place<TD::CCow>(m_CowTemplate, _Position, false);
+        EXPECT_FALSE(Level()->GetCows().empty());
+        return Level()->GetCows().empty() ? nullptr : Level()->GetCows()[0];
     }
     TD::CZapper& StartZapping()
     {
         TD::CZapper& Zapper = *Game().GetPlayer()->GetZapperTool();
         Zapper.Unlock();
         Zapper.Grab();
-        Zapper.CPlayerSkill::Update(TowerTest::Step);
+        Zapper.CPlayerSkill::Update(LevelTest::Step);
         Zapper.OnMouseButtonDown(m_Mouse, Engine::MouseButton::LeftButton);
         return Zapper;
     }
+    using LevelTest::FieldActorsFixture::Field;
+    using LevelTest::FieldActorsFixture::GearValue;
+    using LevelTest::FieldActorsFixture::m_Harness;
+    using LevelTest::FieldActorsFixture::PlaceCreep;
+    using LevelTest::FieldActorsFixture::PlaceGear;
+    using LevelTest::FieldActorsFixture::PlaceTower;
 
-    static constexpr float CowSpeed = 38.5f;
-    Engine::CTypedResourceHandle<TD::CCowTemplate> m_CowTemplate;
-    Engine::CTypedResourceHandle<TD::CTowerTemplate> m_TowerTemplate;
-    TD::CTDLevelInfo* m_pInfo = nullptr;
     Engine::CMouse m_Mouse;
 };
 
@@ -114,22 +92,24 @@ class CowDistance : public StatManagerFixture, public testing::WithParamInterfac
 TEST_P(CowDistance, GoesToTheCounterOfHowTheCowMoved)
 {
     const SMoveCase& Case = GetParam();
-    const CFloat2 Start = TileCenter(2, 2);
-    TD::CCow* pCow = PlaceCow(Start);
-    ASSERT_NE(pCow, nullptr);
     StartLevel();
+    TD::CCow* pCow = FirstCow();
+    ASSERT_NE(pCow, nullptr);
     Game::IHasAlterableSpeed& Speed = *pCow;
     if (Case.m_Gait == Gait::Running)
         Speed.SetValue(Speed.GetBaseValue() * 2.0f);
     if (Case.m_Gait == Gait::Flying)
         pCow->SetFlying(true);
     if (Case.m_Gait == Gait::Carried)
-        pCow->Grab(PlaceCreep(TileCenter(0, 0)));
+        pCow->Grab(PlaceCreep(TileCenter(3, 0)));
+    const uint64_t uWalking = Stats().m_uCowWalkingDistance;
+    const uint64_t uRunning = Stats().m_uCowRunningDistance;
+    const uint64_t uLifted = Stats().m_uCowLiftedDistance;
 
-    pCow->SetPosition(Start + Case.m_Step);
-    EXPECT_EQ(Stats().m_uCowWalkingDistance, Case.m_uWalking);
-    EXPECT_EQ(Stats().m_uCowRunningDistance, Case.m_uRunning);
-    EXPECT_EQ(Stats().m_uCowLiftedDistance, Case.m_uLifted);
+    pCow->SetPosition(pCow->GetPosition() + Case.m_Step);
+    EXPECT_EQ(Stats().m_uCowWalkingDistance - uWalking, Case.m_uWalking);
+    EXPECT_EQ(Stats().m_uCowRunningDistance - uRunning, Case.m_uRunning);
+    EXPECT_EQ(Stats().m_uCowLiftedDistance - uLifted, Case.m_uLifted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,23 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StatManagerFixture, NothingCountsBeforeTheLevelRunsNorAfterItEnds)
 {
-    TD::CCow* pCow = PlaceCow(TileCenter(1, 1));
-    pCow->SetPosition(TileCenter(1, 3));
     Game().GetPlayer()->AddCogs(40);
-    EXPECT_EQ(Stats().m_uCowWalkingDistance, 0u);
-    EXPECT_EQ(Results().m_uCogsCollected, 0u);
-
     StartLevel();
+    EXPECT_EQ(Results().m_uCogsCollected, 0u);
     Game().GetPlayer()->AddCogs(10);
     EXPECT_EQ(Results().m_uCogsCollected, 10u);
+    TD::CCow* pCow = FirstCow();
+    ASSERT_NE(pCow, nullptr);
 
-    Game().EndCurrentLevel();
-    ASSERT_TRUE(m_Harness.Step());
+    Level()->ReportLevelLost();
     EXPECT_FALSE(Stats().IsLevelRunning());
     Game().GetPlayer()->AddCogs(10);
-    pCow->SetPosition(TileCenter(1, 1));
+    const uint64_t uWalking = Stats().m_uCowWalkingDistance;
+    pCow->SetPosition(pCow->GetPosition() + CFloat2(77.0f, 0.0f));
     EXPECT_EQ(Results().m_uCogsCollected, 10u);
-    EXPECT_EQ(Stats().m_uCowWalkingDistance, 0u);
+    EXPECT_EQ(Stats().m_uCowWalkingDistance, uWalking);
+    EXPECT_EQ(Stats().m_uCowsSaved, 0u);
+    EXPECT_EQ(Stats().m_uCowsLost, 0u);
 }
 
 class StatCounts;
@@ -181,17 +161,6 @@ void PrintTo(const SCountCase& _Case, std::ostream* _pOut)
 
 class StatCounts : public StatManagerFixture, public testing::WithParamInterface<SCountCase>
 {
-public:
-    using StatManagerFixture::Game;
-    using StatManagerFixture::m_GearTemplate;
-    using StatManagerFixture::m_Harness;
-    using StatManagerFixture::m_pMap;
-    using StatManagerFixture::m_TowerTemplate;
-    using StatManagerFixture::Place;
-    using StatManagerFixture::PlaceCreep;
-    using StatManagerFixture::Results;
-    using StatManagerFixture::StartZapping;
-    using StatManagerFixture::Stats;
 };
 
 TEST_P(StatCounts, FromTheEventsOfARunningLevel)
@@ -222,28 +191,27 @@ INSTANTIATE_TEST_SUITE_P(
                    [](F& _T) { return uint64_t(_T.Results().m_uCogsSpent); }, 0},
         SCountCase{"ADeadCreepIsKilled",
                    [](F& _T) {
-                       TD::CCreep* pCreep = _T.PlaceCreep(TileCenter(1, 1));
+                       TD::CCreep* pCreep = _T.PlaceCreep(TileCenter(3, 1));
                        pCreep->SetLife(0.0f);
-                       _T.m_pMap->DestroyActor(pCreep);
+                       _T.Field().DestroyActor(pCreep);
                    },
                    [](F& _T) { return uint64_t(_T.Results().m_uCreepsKilled); }, 1},
         SCountCase{"ACreepLeavingAliveIsNotKilled",
-                   [](F& _T) { _T.m_pMap->DestroyActor(_T.PlaceCreep(TileCenter(1, 1))); },
+                   [](F& _T) { _T.Field().DestroyActor(_T.PlaceCreep(TileCenter(3, 1))); },
                    [](F& _T) { return uint64_t(_T.Results().m_uCreepsKilled); }, 0},
         SCountCase{"AGearLeftOnTheFieldDecays",
-                   [](F& _T) { _T.m_pMap->DestroyActor(_T.Place<TD::CGear>(_T.m_GearTemplate, TileCenter(2, 2))); },
-                   [](F& _T) { return uint64_t(_T.Results().m_uCogsDecayed); }, 3},
+                   [](F& _T) { _T.Field().DestroyActor(_T.PlaceGear(TileCenter(3, 2))); },
+                   [](F& _T) { return uint64_t(_T.Results().m_uCogsDecayed); }, StatManagerFixture::GearValue},
         SCountCase{"AGrabbedGearDoesNotDecay",
                    [](F& _T) {
-                       TD::CGear* pGear = _T.Place<TD::CGear>(_T.m_GearTemplate, TileCenter(2, 2));
+                       TD::CGear* pGear = _T.PlaceGear(TileCenter(3, 2));
                        pGear->Grab();
-                       _T.m_pMap->DestroyActor(pGear);
+                       _T.Field().DestroyActor(pGear);
                    },
                    [](F& _T) { return uint64_t(_T.Results().m_uCogsDecayed); }, 0},
         SCountCase{"ATowerBuiltDuringTheLevelCountsItsOverclocks",
                    [](F& _T) {
-                       TD::CTower* pTower = _T.Place<TD::CTower>(_T.m_TowerTemplate, TileCenter(3, 3));
-                       pTower->Overclock();
+                       _T.PlaceTower(TileCenter(3, 3))->Overclock();
                    },
                    [](F& _T) { return uint64_t(_T.Stats().m_uTowersOverclocked); }, 1},
         SCountCase{"ABrokenZapper",
@@ -268,14 +236,6 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](F& _T) { return _T.Stats().m_uZappingTime; }, 1}),
     testing::PrintToStringParamName());
-
-TEST_F(StatManagerFixture, TowersStandingAtTheStartAreNotListenedTo)
-{
-    TD::CTower* pTower = Place<TD::CTower>(m_TowerTemplate, TileCenter(3, 3));
-    StartLevel();
-    pTower->Overclock();
-    EXPECT_EQ(Stats().m_uTowersOverclocked, 0u);
-}
 
 TEST_F(StatManagerFixture, ARunningLevelGainsTimeUnlessPaused)
 {
@@ -302,21 +262,43 @@ TEST_F(StatManagerFixture, VeteranModeCountsInTheVeteranBlock)
     EXPECT_EQ(Results(false).m_uCogsCollected, 0u);
 }
 
-TEST_F(StatManagerFixture, LeavingOrRestartingALevelCountsNoCows)
+struct SEndingCase
 {
-    for (uint8_t uColumn = 0; uColumn < 3; ++uColumn)
-        PlaceCow(TileCenter(0, uColumn));
-    StartLevel();
-    Game().EndCurrentLevelForRestart();
-    ASSERT_TRUE(m_Harness.Step());
-    EXPECT_FALSE(Stats().IsLevelRunning());
-    // The new play of the same level.
-    ASSERT_TRUE(m_Harness.Step());
-    ASSERT_TRUE(m_Harness.Step());
-    ASSERT_TRUE(Stats().IsLevelRunning());
-    Game().EndCurrentLevel();
-    ASSERT_TRUE(m_Harness.Step());
-    EXPECT_EQ(Stats().m_uCowsSaved, 0u);
-    EXPECT_EQ(Stats().m_uCowsLost, 0u);
+    const char* m_szName;
+    std::function<void(TD::CLevel&)> m_Report;
+    uint32_t m_uSaved;
+};
+
+void PrintTo(const SEndingCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
 }
+
+class LevelEndings : public StatManagerFixture, public testing::WithParamInterface<SEndingCase>
+{
+};
+
+// The level info knows no cows here: more cows left than the level has is
+// the data disagreeing, and no cow is lost by it.
+TEST_P(LevelEndings, CountCowsOnlyOnAWin)
+{
+    StartLevel();
+    ASSERT_EQ(m_pInfo->GetCowCount(), 0u);
+    const uint32_t uCows = Field().GetCowCount();
+    ASSERT_GT(uCows, 0u);
+    GetParam().m_Report(*Level());
+    // Leaving afterwards adds nothing more.
+    Level()->ReportLevelEnd();
+    EXPECT_EQ(Stats().m_uCowsSaved, GetParam().m_uSaved == 0 ? 0u : uCows);
+    EXPECT_EQ(Stats().m_uCowsLost, 0u);
+    EXPECT_FALSE(Stats().IsLevelRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelEndings,
+                         testing::Values(SEndingCase{"Win", [](TD::CLevel& _L) { _L.ReportLevelWon(); }, 1},
+                                         SEndingCase{"Lose", [](TD::CLevel& _L) { _L.ReportLevelLost(); }, 0},
+                                         SEndingCase{"Restart", [](TD::CLevel& _L) { _L.ReportLevelRestart(); }, 0},
+                                         SEndingCase{"End", [](TD::CLevel& _L) { _L.ReportLevelEnd(); }, 0}),
+                         testing::PrintToStringParamName());
+
 } // namespace

@@ -19,36 +19,29 @@
 #include "td/level/DebugModule.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
-#include "tests/td/actors/towers/TowerFixture.h"
+#include "tests/td/level/FieldActorsFixture.h"
 
 namespace
 {
-using TowerTest::TileCenter;
+using LevelTest::TileCenter;
 
-class DebugModuleFixture : public TowerTest::TowerFixture
+class DebugModuleFixture : public LevelTest::FieldActorsFixture
 {
 protected:
     void SetUp() override
     {
-        TowerTest::TowerFixture::SetUp();
+        LevelTest::FieldActorsFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_TowerTemplate = MakeTowerTemplate(TD::CTowerParams(), {});
-        m_Levels = m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel", "Data/Levels/Other.ahslevel"});
-        Game().GetPlayer()->SetMap(m_pMap.get());
-        Game().SetCurrentLevel(m_Levels[0]);
-        ASSERT_TRUE(m_Harness.Step());
         ASSERT_NE(Game().GetDebugModule(), nullptr);
+        PlayQuietLevel();
     }
     void TearDown() override
     {
         Module().OnHideDebug();
-        Game().DestroyCurrentLevel();
-        Game().GetPlayer()->SetMap(nullptr);
-        TowerTest::TowerFixture::TearDown();
+        LevelTest::FieldActorsFixture::TearDown();
     }
 
-    TD::CTD& Game() { return m_Harness.Game(); }
     TD::CDebugModule& Module() { return *Game().GetDebugModule(); }
     // Names are kept as their CRC: the test compares against the text.
     testing::AssertionResult Named(const TD::CTDActor* _pActor, const char* _szName)
@@ -64,16 +57,13 @@ protected:
     {
         return Base::DynamicCast<TD::CDebugCreepForm>(Module().FindForm(_pCreep));
     }
-
-    Engine::CTypedResourceHandle<TD::CTowerTemplate> m_TowerTemplate;
-    std::vector<TD::CTDLevelInfo*> m_Levels;
 };
 
 TEST_F(DebugModuleFixture, FormsAreNumberedByOneCounterAcrossShowings)
 {
-    TD::CCreep* pFirst = PlaceCreep(TileCenter(1, 1));
-    TD::CCreep* pSecond = PlaceCreep(TileCenter(1, 4));
-    TD::CTower* pTower = Place<TD::CTower>(m_TowerTemplate, TileCenter(3, 3));
+    TD::CCreep* pFirst = PlaceCreep(TileCenter(3, 1));
+    TD::CCreep* pSecond = PlaceCreep(TileCenter(3, 4));
+    TD::CTower* pTower = PlaceTower(TileCenter(3, 3));
 
     Module().OnShowDebug();
     EXPECT_TRUE(Module().IsActive());
@@ -98,15 +88,15 @@ TEST_F(DebugModuleFixture, FormsAreNumberedByOneCounterAcrossShowings)
 
 TEST_F(DebugModuleFixture, ACreepFormShowsWholeHitPointsAndFollowsItsCreep)
 {
-    TD::CCreep* pCreep = PlaceCreep(TileCenter(1, 1), 40.0f);
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(3, 1));
     Module().OnShowDebug();
     TD::CDebugCreepForm* pForm = CreepForm(pCreep);
     ASSERT_NE(pForm, nullptr);
-    EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), 40.0f);
+    EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), pCreep->GetLife());
 
     pCreep->SetLife(12.9f);
     pCreep->SetPosition(TileCenter(2, 5));
-    pForm->Update(TowerTest::Step);
+    pForm->Update(LevelTest::Step);
     EXPECT_EQ(std::string(pForm->GetHitPointText()->GetText().c_str()), "HP: 12");
     EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), 12.9f);
     EXPECT_EQ(pForm->GetForm()->GetAbsolutePosition(), pCreep->GetPosition() - pCreep->GetPivot());
@@ -130,44 +120,49 @@ TEST(DebugCreepForm, HitPointsAreTheLifesWholePartNeverBelowZero)
 
 TEST_F(DebugModuleFixture, FormsComeAndGoWithTheirActors)
 {
-    TD::CCreep* pLeaving = PlaceCreep(TileCenter(1, 1));
+    TD::CCreep* pLeaving = PlaceCreep(TileCenter(3, 1));
     Module().OnShowDebug();
-    TD::CCreep* pLate = PlaceCreep(TileCenter(1, 4));
+    TD::CCreep* pLate = PlaceCreep(TileCenter(3, 4));
     EXPECT_TRUE(Named(pLate, "DebugCreepForm 1"));
-    TD::CTower* pTower = Place<TD::CTower>(m_TowerTemplate, TileCenter(3, 3));
+    TD::CTower* pTower = PlaceTower(TileCenter(3, 3));
     EXPECT_TRUE(Named(pTower, "DebugTowerForm 2"));
 
-    m_pMap->DestroyActor(pLeaving);
+    Field().DestroyActor(pLeaving);
     EXPECT_EQ(Module().FindForm(pLeaving), nullptr);
-    m_pMap->DestroyActor(pTower);
+    Field().DestroyActor(pTower);
     EXPECT_EQ(Module().FindForm(pTower), nullptr);
     EXPECT_EQ(Module().GetFormCount(), 1u);
     // The frame after, with the actors deleted, updates what is left.
-    Update();
-    m_Harness.Step();
+    ASSERT_TRUE(m_Harness.Step());
     EXPECT_NE(Module().FindForm(pLate), nullptr);
 }
 
+// The level goes with its field while forms are shown; the next level's
+// field gets forms of its own, and hiding them touches nothing of the old.
 TEST_F(DebugModuleFixture, ALevelChangeDropsTheFormsAndLeavesTheField)
 {
-    PlaceCreep(TileCenter(1, 1));
+    PlaceCreep(TileCenter(3, 1));
     Module().OnShowDebug();
     ASSERT_EQ(Module().GetFormCount(), 1u);
 
-    Game().SetCurrentLevel(m_Levels[1]);
+    Game().DestroyCurrentLevel();
     EXPECT_EQ(Module().GetFormCount(), 0u);
-    // The module no longer hears the old field.
-    TD::CCreep* pAfter = PlaceCreep(TileCenter(1, 4));
-    EXPECT_EQ(Module().FindForm(pAfter), nullptr);
+    PlayQuietLevel();
+    TD::CCreep* pNext = PlaceCreep(TileCenter(3, 1));
+    EXPECT_EQ(Module().FindForm(pNext), nullptr);
+    Module().OnShowDebug();
+    EXPECT_TRUE(Named(pNext, "DebugCreepForm 1"));
+    Module().OnHideDebug();
     EXPECT_EQ(Module().GetFormCount(), 0u);
 }
 
 TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)
 {
-    PlaceCreep(TileCenter(1, 1));
+    PlaceCreep(TileCenter(3, 1));
     Game().DestroyCurrentLevel();
     Module().OnShowDebug();
     EXPECT_EQ(Module().GetFormCount(), 0u);
     EXPECT_EQ(Module().GetFormCounter(), 0u);
 }
+
 } // namespace

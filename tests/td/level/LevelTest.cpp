@@ -115,7 +115,9 @@ TEST_P(LevelDeckFill, ElementsGoToTheDeckOnlyWhenAllFit)
     EXPECT_EQ(pPlayer->GetDeck()->GetMaxSlotCount(), GetParam().m_uDeckSize);
     EXPECT_EQ(pPlayer->GetCogCount(), 40u);
     if (pPlayer->GetSlotCount() != 0)
+    {
         EXPECT_EQ(pPlayer->GetSlot(0).GetName(), "Tower0");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelDeckFill,
@@ -404,12 +406,12 @@ TEST_F(LevelTest, ASpawnerKeepsTheAssaultAlive)
     SLevelSpec Spec;
     Spec.m_Waves = {{}};
     ASSERT_NE(StartLevel(Spec), nullptr);
-    TD::CAlienObject::AddSpawner();
+    ++TD::CAlienObject::GetCountRef();
     Level()->Start();
     Steps(10);
     EXPECT_FALSE(Level()->GetCurrentAssault()->IsOver());
     EXPECT_TRUE(IsIn<TD::CLevelLaunchFirstAssaultState>(Level()));
-    TD::CAlienObject::RemoveSpawner();
+    --TD::CAlienObject::GetCountRef();
     Steps(2);
     EXPECT_TRUE(IsIn<TD::CLevelWonState>(Level()));
 }

@@ -15,7 +15,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/tools/ZapperStates.h"
-#include "td/app/LevelInfo.h"
+#include "td/app/TDLevelInfo.h"
 #include "td/app/LevelProgression.h"
 #include "td/level/Level.h"
 #include "td/level/Map.h"
@@ -218,7 +218,7 @@ TEST_F(PlayerGame, ZapACreepUntilTheZapperOverheats)
 
 TEST_F(PlayerGame, PausedGameHoldsTheCountdownAndTheHand)
 {
-    TD::CLevelInfo* pInfo = Game().GetStoryLine()->AddStep("Test level", Base::CFileName("Data/Levels/Test.ahslevel"));
+    TD::CTDLevelInfo* pInfo = m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel"})[0];
     Game().SetCurrentLevel(pInfo);
     Frame();
     ASSERT_NE(Game().GetCurrentLevel(), nullptr);
