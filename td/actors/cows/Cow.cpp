@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "td/actors/tools/PlayerSkill.h"
+#include "game/params/GameParams.h"
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
@@ -19,6 +19,9 @@ namespace
 // Render-key bits of the cows' horizontal order (creeps use 0x2800).
 constexpr uint32_t CowOrderBits = 0x4000;
 constexpr float PositionEpsilon = 1e-6f;
+// Game parameters of the helicowpter's lift: seconds, tiles per second.
+constexpr uint32_t FlightDurationParam = 55;
+constexpr uint32_t FlightSpeedParam = 56;
 } // namespace
 
 CCow::CCow(const Engine::CTypedResourceHandle<CCowTemplate>& _Template) : CTDActor(_Template), m_CowTemplate(_Template)
@@ -157,6 +160,16 @@ bool CCow::IsAwayFromPasture()
            std::fabs(GetPosition().y - m_pPasture->m_Position.y) >= PositionEpsilon;
 }
 
+float CCow::GetFlightDuration() const
+{
+    return Game::GetGameParam(FlightDurationParam);
+}
+
+float CCow::GetFlightSpeed() const
+{
+    return Game::GetGameParam(FlightSpeedParam) * PixelsPerTile;
+}
+
 void CCow::FaceDirection(const CFloat2& _Direction)
 {
     m_fDirection = _Direction.x;
@@ -213,17 +226,7 @@ bool CCow::CanTeleport() const
 {
     if (m_pCarrier != nullptr || m_bFlying)
         return false;
-    if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
-        return false;
-    CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
-        return false;
-    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
-    const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
-    if (pPortal == nullptr || !pPortal->IsOpen())
-        return false;
-    const CFloat2 Delta = pPortal->GetPosition() - GetPosition();
-    return Delta.x * Delta.x + Delta.y * Delta.y <= ReachDistance * ReachDistance;
+    return CCreep::CanEnterPortal(*this, m_fTeleportTime, true);
 }
 
 void CCow::OnTeleportedOut()

@@ -32,9 +32,6 @@ public:
 
     using TeleportedEvent = Base::CEvent<void(CCow*)>;
 
-    // Within this of an open portal (pixels) a walking cow enters it.
-    static constexpr float ReachDistance = 4.0f;
-    static constexpr float TeleportLock = 1.0f;
     static constexpr float PixelsPerTile = 77.0f;
 
     // Both speeds from the template.
@@ -82,6 +79,10 @@ public:
     bool IsAwayFromPasture();
     bool IsFlying() const { return m_bFlying; }
     void SetFlying(bool _bFlying) { m_bFlying = _bFlying; }
+    // How long a lift lasts (seconds) and how fast it carries the cow back
+    // (pixels per second): the game's parameters.
+    virtual float GetFlightDuration() const;
+    virtual float GetFlightSpeed() const;
     bool IsTeleporting() const { return m_bTeleporting; }
     void SetTeleporting(bool _bTeleporting) { m_bTeleporting = _bTeleporting; }
     // Faces the way of a straight walk.
@@ -89,6 +90,7 @@ public:
     // The horizontal way it goes: back along the path when free, forward
     // when carried.
     float GetDirection() const;
+    // Not while carried or flying; else as creeps, within 4 pixels included.
     bool CanTeleport() const;
     float GetTeleportTime() const { return m_fTeleportTime; }
     float GetPathDistance() const { return m_fPathDistance; }

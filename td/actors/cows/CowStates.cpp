@@ -4,7 +4,6 @@
 
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
-#include "game/params/GameParams.h"
 #include "td/actors/cows/Cow.h"
 #include "td/level/Map.h"
 
@@ -12,10 +11,6 @@ namespace TD
 {
 namespace
 {
-// Game parameters of the helicowpter's flight: seconds, tiles per second.
-constexpr uint32_t FlightDurationParam = 55;
-constexpr uint32_t FlightSpeedParam = 56;
-
 enum class EWalk
 {
     ComeBack,
@@ -69,28 +64,14 @@ void WalkBack(CCow* _pCow, const CCowStateParams& _Params, EWalk _Walk, float _f
 }
 } // namespace
 
-bool CCowState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    const CCowStateParams& Params = GetParams<CCowStateParams>(_pParams);
-    m_pCow = Params.m_pCow;
-    m_Params.m_pCow = Params.m_pCow;
-    return true;
-}
-
-void CCowState::PlayTimed(const char* _szName)
-{
-    m_fLength = m_pCow != nullptr ? m_pCow->SetAnimation(_szName) : 0.0f;
-}
-
 void CCowIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    const float fLength = m_pCow->SetAnimation("Idle");
+    const float fLength = m_pActor->SetAnimation("Idle");
     if (_pPreviousState == nullptr)
     {
         BASE_ASSERT_MSG(0.0f <= fLength, "_lowBound <= _highBound");
-        m_pCow->SetAnimationTime(
+        m_pActor->SetAnimationTime(
             Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));
     }
 }
@@ -98,8 +79,8 @@ void CCowIdleState::OnEnter(Base::CState* _pPreviousState)
 bool CCowIdleState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    if (m_pCow->GetPasture() == nullptr && m_pCow->IsAwayFromPasture())
-        m_pCow->ChangeState<CCowComeBackState>(m_Params);
+    if (m_pActor->GetPasture() == nullptr && m_pActor->IsAwayFromPasture())
+        m_pActor->ChangeState<CCowComeBackState>(m_Params);
     return true;
 }
 
@@ -113,21 +94,21 @@ bool CCowGrabbedState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->ChangeState<CCowCarriedState>(m_Params);
+        m_pActor->ChangeState<CCowCarriedState>(m_Params);
     return true;
 }
 
 void CCowCarriedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pCow->SetAnimation("Carried");
+    m_pActor->SetAnimation("Carried");
 }
 
 bool CCowCarriedState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    if (m_pCow->IsReleased())
-        m_pCow->ChangeState<CCowAbductedState>(m_Params);
+    if (m_pActor->IsReleased())
+        m_pActor->ChangeState<CCowAbductedState>(m_Params);
     return true;
 }
 
@@ -141,7 +122,7 @@ bool CCowAbductedState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->RemoveFromLevel();
+        m_pActor->RemoveFromLevel();
     return true;
 }
 
@@ -155,20 +136,20 @@ bool CCowDroppedState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->ChangeState<CCowComeBackState>(m_Params);
+        m_pActor->ChangeState<CCowComeBackState>(m_Params);
     return true;
 }
 
 void CCowComeBackState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pCow->SetAnimation("ComeBack");
+    m_pActor->SetAnimation("ComeBack");
 }
 
 bool CCowComeBackState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    WalkBack(m_pCow, m_Params, EWalk::ComeBack, _fDeltaTime);
+    WalkBack(m_pActor, m_Params, EWalk::ComeBack, _fDeltaTime);
     return true;
 }
 
@@ -182,20 +163,20 @@ bool CCowStartRunState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->ChangeState<CCowRunState>(m_Params);
+        m_pActor->ChangeState<CCowRunState>(m_Params);
     return true;
 }
 
 void CCowRunState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pCow->SetAnimation("Run");
+    m_pActor->SetAnimation("Run");
 }
 
 bool CCowRunState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    WalkBack(m_pCow, m_Params, EWalk::Run, _fDeltaTime);
+    WalkBack(m_pActor, m_Params, EWalk::Run, _fDeltaTime);
     return true;
 }
 
@@ -203,7 +184,7 @@ void CCowTakeOffState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
     PlayTimed("TakeOff");
-    m_pCow->SetFlying(true);
+    m_pActor->SetFlying(true);
 }
 
 bool CCowTakeOffState::Update(float _fDeltaTime)
@@ -211,8 +192,8 @@ bool CCowTakeOffState::Update(float _fDeltaTime)
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
     {
-        BASE_ASSERT(!m_pCow->IsInDeadEnd());
-        m_pCow->ChangeState<CCowFlyState>(m_Params);
+        Base::Assert(!m_pActor->IsInDeadEnd(), "!m_pCow->IsInDeadEnd()", "", 0);
+        m_pActor->ChangeState<CCowFlyState>(m_Params);
     }
     return true;
 }
@@ -220,16 +201,16 @@ bool CCowTakeOffState::Update(float _fDeltaTime)
 void CCowFlyState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pCow->SetAnimation("Fly");
+    m_pActor->SetAnimation("Fly");
 }
 
 bool CCowFlyState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    if (m_pCow->IsFlying() && !m_pCow->IsInDeadEnd() && GetTimeInState() < Game::GetGameParam(FlightDurationParam))
-        m_pCow->MoveAlongPath(Game::GetGameParam(FlightSpeedParam) * _fDeltaTime * CCow::PixelsPerTile);
+    if (m_pActor->IsFlying() && !m_pActor->IsInDeadEnd() && GetTimeInState() < m_pActor->GetFlightDuration())
+        m_pActor->MoveAlongPath(m_pActor->GetFlightSpeed() * _fDeltaTime);
     else
-        m_pCow->ChangeState<CCowLandState>(m_Params);
+        m_pActor->ChangeState<CCowLandState>(m_Params);
     return true;
 }
 
@@ -243,35 +224,35 @@ bool CCowLandState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->ChangeState<CCowComeBackState>(m_Params);
+        m_pActor->ChangeState<CCowComeBackState>(m_Params);
     return true;
 }
 
 void CCowLandState::OnLeave(Base::CState* _pNextState)
 {
-    m_pCow->SetFlying(false);
+    m_pActor->SetFlying(false);
     CCowState::OnLeave(_pNextState);
 }
 
 void CCowTeleportInState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed(m_pCow->IsCarried() ? "CarriedTeleportIn" : "TeleportIn");
-    m_pCow->SetTeleporting(true);
+    PlayTimed(m_pActor->IsCarried() ? "CarriedTeleportIn" : "TeleportIn");
+    m_pActor->SetTeleporting(true);
 }
 
 bool CCowTeleportInState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->ChangeState<CCowTeleportOutState>(m_Params);
+        m_pActor->ChangeState<CCowTeleportOutState>(m_Params);
     return true;
 }
 
 void CCowTeleportInState::OnLeave(Base::CState* _pNextState)
 {
     if (_pNextState == nullptr || !_pNextState->IsTypeOf(CCowTeleportOutState::GetStaticType()))
-        m_pCow->SetTeleporting(false);
+        m_pActor->SetTeleporting(false);
     CCowState::OnLeave(_pNextState);
 }
 
@@ -281,11 +262,11 @@ void CCowTeleportOutState::OnEnter(Base::CState* _pPreviousState)
     if (m_bEntered)
         return;
     m_bEntered = true;
-    PlayTimed(m_pCow->IsCarried() ? "CarriedTeleportOut" : "TeleportOut");
-    CMap* pMap = m_pCow->GetMap();
+    PlayTimed(m_pActor->IsCarried() ? "CarriedTeleportOut" : "TeleportOut");
+    CMap* pMap = m_pActor->GetMap();
     if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
         return;
-    const STileCoord Start = pMap->GetClampedTile(m_pCow->GetPosition());
+    const STileCoord Start = pMap->GetClampedTile(m_pActor->GetPosition());
     for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
     {
         for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
@@ -300,7 +281,7 @@ void CCowTeleportOutState::OnEnter(Base::CState* _pPreviousState)
             // A distance measured on another path means nothing on the
             // waypoints: the cow then stays.
             if (pPath == &pMap->GetWaypoints() && fDistance >= 0.0f)
-                m_pCow->SetPathPosition(fDistance);
+                m_pActor->SetPathPosition(fDistance);
             return;
         }
     }
@@ -310,13 +291,13 @@ bool CCowTeleportOutState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCow->PopState();
+        m_pActor->PopState();
     return true;
 }
 
 void CCowTeleportOutState::OnLeave(Base::CState* _pNextState)
 {
     CCowState::OnLeave(_pNextState);
-    m_pCow->OnTeleportedOut();
+    m_pActor->OnTeleportedOut();
 }
 } // namespace TD

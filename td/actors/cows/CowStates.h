@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/State.h"
+#include "td/actors/creeps/FamilyState.h"
 
 namespace TD
 {
@@ -20,21 +21,11 @@ public:
     CCow* m_pCow = nullptr;
 };
 
-class CCowState : public Base::CState
+class CCowState : public CFamilyState<CCowStateParams, CCow, &CCowStateParams::m_pCow>
 {
     BASE_DECLARE_TYPE(CCowState, Base::CState)
 public:
-    // A block of another class is a fatal bad cast.
-    bool Init(const Base::CStateParams* _pParams) override;
-    CCow* GetCow() const { return m_pCow; }
-
-protected:
-    void PlayTimed(const char* _szName);
-    bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }
-
-    CCowStateParams m_Params;
-    CCow* m_pCow = nullptr;
-    float m_fLength = 0.0f;
+    CCow* GetCow() const { return m_pActor; }
 };
 
 #define TD_COW_STATE(_Class)                                                                       \

@@ -436,17 +436,24 @@ bool CCreep::StartRocketJump()
 
 bool CCreep::CanTeleport() const
 {
-    if (m_fTeleportTime != -1.0f && m_fTeleportTime < TeleportLock)
+    return CanEnterPortal(*this, m_fTeleportTime, false);
+}
+
+bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded)
+{
+    if (_fTeleportTime != -1.0f && _fTeleportTime < TeleportLock)
         return false;
-    CMap* pMap = GetMap();
+    CMap* pMap = _Actor.GetMap();
     if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
         return false;
-    const STileCoord Tile = pMap->GetClampedTile(GetPosition());
+    const STileCoord Tile = pMap->GetClampedTile(_Actor.GetPosition());
     const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
     if (pPortal == nullptr || !pPortal->IsOpen())
         return false;
-    const CFloat2 Delta = pPortal->GetPosition() - GetPosition();
-    return Delta.x * Delta.x + Delta.y * Delta.y < ReachDistance * ReachDistance;
+    const CFloat2 Delta = pPortal->GetPosition() - _Actor.GetPosition();
+    const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
+    const float fReach = ReachDistance * ReachDistance;
+    return _bReachIncluded ? fDistance <= fReach : fDistance < fReach;
 }
 
 void CCreep::RemoveFromMap()

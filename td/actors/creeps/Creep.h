@@ -192,6 +192,11 @@ public:
     // open portal on the creep's tile.
     virtual bool CanTeleport() const;
     void StartTeleportCooldown() { m_fTeleportTime = 0.0f; }
+    // The portal test creeps and cows share: the lock spent (a teleport
+    // time of -1 is none yet), an open portal on the actor's tile whose
+    // squared distance is below (or, _bReachIncluded, at most) ReachDistance
+    // squared.
+    static bool CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded);
     float GetTeleportTime() const { return m_fTeleportTime; }
 
     // Taken off the map: the animation stops, the objective is dropped.

@@ -39,28 +39,14 @@ bool LookAround(CCreep* _pCreep)
 }
 } // namespace
 
-bool CCreepState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    const CCreepStateParams& Params = GetParams<CCreepStateParams>(_pParams);
-    m_pCreep = Params.m_pCreep;
-    m_Params.m_pCreep = Params.m_pCreep;
-    return true;
-}
-
-void CCreepState::PlayTimed(const char* _szName)
-{
-    m_fLength = m_pCreep != nullptr ? m_pCreep->SetAnimation(_szName) : 0.0f;
-}
-
 void CCreepState::ResumeWalking()
 {
-    if (m_pCreep->IsDead())
-        m_pCreep->ChangeState<CCreepDieState>(m_Params);
-    else if (m_pCreep->GetCarriedObjective() != nullptr)
-        m_pCreep->ChangeState<CCreepCarryCowState>(m_Params);
+    if (m_pActor->IsDead())
+        m_pActor->ChangeState<CCreepDieState>(m_Params);
+    else if (m_pActor->GetCarriedObjective() != nullptr)
+        m_pActor->ChangeState<CCreepCarryCowState>(m_Params);
     else
-        m_pCreep->ChangeState<CCreepGoToCowState>(m_Params);
+        m_pActor->ChangeState<CCreepGoToCowState>(m_Params);
 }
 
 void CCreepSpawnState::OnEnter(Base::CState* _pPreviousState)
@@ -73,49 +59,49 @@ bool CCreepSpawnState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
     if (GetTimeInState() > m_fLength)
-        m_pCreep->GoToObjective();
+        m_pActor->GoToObjective();
     return true;
 }
 
 void CCreepGoToCowState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pCreep->SetAnimation("GoToCow");
+    m_pActor->SetAnimation("GoToCow");
 }
 
 bool CCreepGoToCowState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    m_pCreep->RequestAnimationFollowsSpeed();
-    if (m_pCreep->IsDead())
-        m_pCreep->ChangeState<CCreepDieState>(m_Params);
-    else if (LookAround(m_pCreep))
+    m_pActor->RequestAnimationFollowsSpeed();
+    if (m_pActor->IsDead())
+        m_pActor->ChangeState<CCreepDieState>(m_Params);
+    else if (LookAround(m_pActor))
         return true;
-    else if (m_pCreep->CanTeleport())
-        m_pCreep->PushState<CCreepTeleportInState>(m_Params);
+    else if (m_pActor->CanTeleport())
+        m_pActor->PushState<CCreepTeleportInState>(m_Params);
     else
-        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+        m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
     return true;
 }
 
 void CCreepCarryCowState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pCreep->SetAnimation("CarryCow");
+    m_pActor->SetAnimation("CarryCow");
 }
 
 bool CCreepCarryCowState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    m_pCreep->RequestAnimationFollowsSpeed();
-    if (m_pCreep->IsDead())
-        m_pCreep->ChangeState<CCreepDieState>(m_Params);
-    else if (m_pCreep->HasReachedExit())
-        m_pCreep->ChangeState<CCreepEscapeState>(m_Params);
-    else if (m_pCreep->CanTeleport())
-        m_pCreep->PushState<CCreepTeleportInState>(m_Params);
+    m_pActor->RequestAnimationFollowsSpeed();
+    if (m_pActor->IsDead())
+        m_pActor->ChangeState<CCreepDieState>(m_Params);
+    else if (m_pActor->HasReachedExit())
+        m_pActor->ChangeState<CCreepEscapeState>(m_Params);
+    else if (m_pActor->CanTeleport())
+        m_pActor->PushState<CCreepTeleportInState>(m_Params);
     else
-        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+        m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
     return true;
 }
 
@@ -123,16 +109,16 @@ void CCreepEscapeState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
     PlayTimed("Escape");
-    m_pCreep->ReleaseObjective();
+    m_pActor->ReleaseObjective();
 }
 
 bool CCreepEscapeState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (IsAnimationOver() && m_pCreep->GetMap() != nullptr)
+    if (IsAnimationOver() && m_pActor->GetMap() != nullptr)
     {
         // Nothing of the creep may be touched after Destroy.
-        CCreep* pCreep = m_pCreep;
+        CCreep* pCreep = m_pActor;
         pCreep->GetMap()->RemoveCreep(pCreep);
         pCreep->Destroy();
         return false;
@@ -144,15 +130,15 @@ void CCreepDieState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
     PlayTimed("Die");
-    m_pCreep->DropObjective();
+    m_pActor->DropObjective();
 }
 
 bool CCreepDieState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (IsAnimationOver() && m_pCreep->GetMap() != nullptr)
+    if (IsAnimationOver() && m_pActor->GetMap() != nullptr)
     {
-        m_pCreep->Despawn();
+        m_pActor->Despawn();
         return false;
     }
     return true;
@@ -162,7 +148,7 @@ void CCreepTeleportInState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
     PlayTimed("TeleportIn");
-    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+    if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
         pObjective->TeleportIn();
 }
 
@@ -170,7 +156,7 @@ bool CCreepTeleportInState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCreep->ChangeState<CCreepTeleportOutState>(m_Params);
+        m_pActor->ChangeState<CCreepTeleportOutState>(m_Params);
     return true;
 }
 
@@ -182,13 +168,13 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
         return;
     m_bEntered = true;
     PlayTimed("TeleportOut");
-    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+    if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
         pObjective->TeleportOut();
-    CMap* pMap = m_pCreep->GetMap();
+    CMap* pMap = m_pActor->GetMap();
     if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
         return;
-    const STileCoord Start = pMap->GetClampedTile(m_pCreep->GetPosition());
-    const bool bOnWaypoints = m_pCreep->IsOnWaypoints();
+    const STileCoord Start = pMap->GetClampedTile(m_pActor->GetPosition());
+    const bool bOnWaypoints = m_pActor->IsOnWaypoints();
     for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
     {
         for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
@@ -200,7 +186,7 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
             float fDistance = 0.0f;
             const Maths::CLinearSpline* pPath =
                 pMap->FindClosestSpline(pMap->GetTileCenter(uRow, uColumn), &fDistance, bOnWaypoints);
-            m_pCreep->ForcePosition(pPath, fDistance);
+            m_pActor->ForcePosition(pPath, fDistance);
         }
     }
 }
@@ -209,14 +195,14 @@ bool CCreepTeleportOutState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCreep->PopState();
+        m_pActor->PopState();
     return true;
 }
 
 void CCreepTeleportOutState::OnLeave(Base::CState* _pNextState)
 {
     CCreepState::OnLeave(_pNextState);
-    m_pCreep->StartTeleportCooldown();
+    m_pActor->StartTeleportCooldown();
 }
 
 void CCreepSkillState::OnEnter(Base::CState* _pPreviousState)
@@ -228,22 +214,22 @@ void CCreepSkillState::OnEnter(Base::CState* _pPreviousState)
 bool CCreepSkillState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (m_pCreep->CanMoveDuringSkill() && !m_pCreep->IsDead() && m_pCreep->GetCarriedObjective() == nullptr)
+    if (m_pActor->CanMoveDuringSkill() && !m_pActor->IsDead() && m_pActor->GetCarriedObjective() == nullptr)
     {
-        m_pCreep->RequestAnimationFollowsSpeed();
-        if (LookAround(m_pCreep))
+        m_pActor->RequestAnimationFollowsSpeed();
+        if (LookAround(m_pActor))
             return true;
-        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+        m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
     }
-    else if (m_pCreep->CanMoveDuringSkill() && !m_pCreep->IsDead())
+    else if (m_pActor->CanMoveDuringSkill() && !m_pActor->IsDead())
     {
-        m_pCreep->RequestAnimationFollowsSpeed();
-        if (m_pCreep->HasReachedExit())
+        m_pActor->RequestAnimationFollowsSpeed();
+        if (m_pActor->HasReachedExit())
         {
-            m_pCreep->ChangeState<CCreepEscapeState>(m_Params);
+            m_pActor->ChangeState<CCreepEscapeState>(m_Params);
             return true;
         }
-        m_pCreep->Advance(m_pCreep->GetSpeed() * _fDeltaTime);
+        m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
     }
     if (IsAnimationOver())
         ResumeWalking();
@@ -259,9 +245,9 @@ void CCreepOpenPortalState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
     PlayTimed("OpenPortal");
-    if (!m_bSubscribed && m_pCreep->GetSkin() != nullptr)
+    if (!m_bSubscribed && m_pActor->GetSkin() != nullptr)
     {
-        m_pCreep->GetSkin()->RegisterToEventAnimationMessage(&m_MessageSubscriber);
+        m_pActor->GetSkin()->RegisterToEventAnimationMessage(&m_MessageSubscriber);
         m_bSubscribed = true;
     }
 }
@@ -276,16 +262,16 @@ bool CCreepOpenPortalState::Update(float _fDeltaTime)
 
 void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
 {
-    if (m_bSubscribed && m_pCreep->GetSkin() != nullptr)
-        m_pCreep->GetSkin()->UnregisterFromEventAnimationMessage(&m_MessageSubscriber);
+    if (m_bSubscribed && m_pActor->GetSkin() != nullptr)
+        m_pActor->GetSkin()->UnregisterFromEventAnimationMessage(&m_MessageSubscriber);
     m_bSubscribed = false;
     CCreepState::OnLeave(_pNextState);
 }
 
 void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
-    if (_Message.m_TypeID == OpenMessageType && m_pCreep->GetMap() != nullptr)
-        m_pCreep->GetMap()->OpenAllPortals();
+    if (_Message.m_TypeID == OpenMessageType && m_pActor->GetMap() != nullptr)
+        m_pActor->GetMap()->OpenAllPortals();
 }
 
 bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)
@@ -305,7 +291,7 @@ bool CCreepStartRocketJumpState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pCreep->ChangeState<CCreepRocketJumpState>(CCreepRocketJumpStateParams(m_pCreep, m_Target));
+        m_pActor->ChangeState<CCreepRocketJumpState>(CCreepRocketJumpStateParams(m_pActor, m_Target));
     return true;
 }
 
@@ -313,7 +299,7 @@ bool CCreepRocketJumpState::Init(const Base::CStateParams* _pParams)
 {
     CCreepState::Init(_pParams);
     m_Target = GetParams<CCreepRocketJumpStateParams>(_pParams).m_Target;
-    m_Start = m_pCreep != nullptr ? m_pCreep->GetPosition() : CFloat2(0.0f, 0.0f);
+    m_Start = m_pActor != nullptr ? m_pActor->GetPosition() : CFloat2(0.0f, 0.0f);
     const CFloat2 Delta = m_Target - m_Start;
     const float fDistance = std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);
     m_fSpeed = SpeedPerDistance * fDistance;
@@ -327,10 +313,10 @@ bool CCreepRocketJumpState::Init(const Base::CStateParams* _pParams)
 void CCreepRocketJumpState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pCreep->SetAnimation("Jumping");
-    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+    m_pActor->SetAnimation("Jumping");
+    if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
     {
-        const Base::CString& strName = m_pCreep->GetObjectiveRocketJumpAnimName();
+        const Base::CString& strName = m_pActor->GetObjectiveRocketJumpAnimName();
         if (CTDActor* pActor = pObjective->GetObjectiveActor())
             pActor->SetAnimation(strName.empty() ? Base::CString("RocketJump") : strName);
     }
@@ -338,12 +324,12 @@ void CCreepRocketJumpState::OnEnter(Base::CState* _pPreviousState)
 
 void CCreepRocketJumpState::FollowWithObjective()
 {
-    ICreepObjective* pObjective = m_pCreep->GetCarriedObjective();
+    ICreepObjective* pObjective = m_pActor->GetCarriedObjective();
     CTDActor* pActor = pObjective != nullptr ? pObjective->GetObjectiveActor() : nullptr;
     if (pActor == nullptr)
         return;
-    pActor->SetPosition(m_pCreep->GetPosition());
-    if (pActor->IsFlipped() != m_pCreep->IsFlipped())
+    pActor->SetPosition(m_pActor->GetPosition());
+    if (pActor->IsFlipped() != m_pActor->IsFlipped())
         pActor->Flip();
 }
 
@@ -352,30 +338,30 @@ bool CCreepRocketJumpState::Update(float _fDeltaTime)
     CCreepState::Update(_fDeltaTime);
     if (GetTimeInState() <= Duration)
     {
-        m_pCreep->SetPosition(m_pCreep->GetPosition() + m_Direction * (m_fSpeed * _fDeltaTime));
+        m_pActor->SetPosition(m_pActor->GetPosition() + m_Direction * (m_fSpeed * _fDeltaTime));
         FollowWithObjective();
         return true;
     }
-    CMap* pMap = m_pCreep->GetMap();
+    CMap* pMap = m_pActor->GetMap();
     float fDistance = 0.0f;
     const Maths::CLinearSpline* pPath =
-        pMap != nullptr ? pMap->FindClosestSpline(m_Target, &fDistance, m_pCreep->IsOnWaypoints()) : nullptr;
+        pMap != nullptr ? pMap->FindClosestSpline(m_Target, &fDistance, m_pActor->IsOnWaypoints()) : nullptr;
     if (pPath != nullptr)
-        m_pCreep->ForcePosition(pPath, fDistance);
+        m_pActor->ForcePosition(pPath, fDistance);
     else
     {
         // Reported by ForcePosition; a landing on no path takes the creep back
         // to where it left its own.
-        m_pCreep->ForcePosition(nullptr, 0.0f);
-        m_pCreep->ForcePosition(m_pCreep->GetPath(), m_pCreep->GetPathDistance());
+        m_pActor->ForcePosition(nullptr, 0.0f);
+        m_pActor->ForcePosition(m_pActor->GetPath(), m_pActor->GetPathDistance());
     }
     FollowWithObjective();
-    m_pCreep->ChangeState<CCreepEndRocketJumpState>(m_Params);
-    if (ICreepObjective* pObjective = m_pCreep->GetCarriedObjective())
+    m_pActor->ChangeState<CCreepEndRocketJumpState>(m_Params);
+    if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
     {
         if (CTDActor* pActor = pObjective->GetObjectiveActor())
             pActor->SetAnimation("Carried");
-        pObjective->SetPathPosition(m_pCreep->GetPathDistance());
+        pObjective->SetPathPosition(m_pActor->GetPathDistance());
     }
     return true;
 }

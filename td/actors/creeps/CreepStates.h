@@ -7,6 +7,7 @@
 
 #include "base/EventSubscriber.h"
 #include "base/State.h"
+#include "td/actors/creeps/FamilyState.h"
 #include "base/maths/Vector2.h"
 
 namespace Engine
@@ -41,73 +42,36 @@ public:
     CFloat2 m_Target;
 };
 
-class CCreepState : public Base::CState
+class CCreepState : public CFamilyState<CCreepStateParams, CCreep, &CCreepStateParams::m_pCreep>
 {
     BASE_DECLARE_TYPE(CCreepState, Base::CState)
 public:
-    // A block of another class is a fatal bad cast.
-    bool Init(const Base::CStateParams* _pParams) override;
-    CCreep* GetCreep() const { return m_pCreep; }
+    CCreep* GetCreep() const { return m_pActor; }
 
 protected:
-    // Plays the animation and keeps its length for IsAnimationOver.
-    void PlayTimed(const char* _szName);
-    bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }
     // Dead: Die; carrying: CarryCow; else GoToCow.
     void ResumeWalking();
-
-    CCreepStateParams m_Params;
-    CCreep* m_pCreep = nullptr;
-    float m_fLength = 0.0f;
 };
 
-class CCreepSpawnState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepSpawnState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
-
-class CCreepGoToCowState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepGoToCowState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
-
-class CCreepCarryCowState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepCarryCowState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
-
-class CCreepEscapeState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepEscapeState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
-
-class CCreepDieState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepDieState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
-
-class CCreepTeleportInState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepTeleportInState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
+#define TD_CREEP_STATE(_Class)                                                                     \
+    class _Class : public CCreepState                                                              \
+    {                                                                                              \
+        BASE_DECLARE_TYPE(_Class, CCreepState)                                                     \
+    public:                                                                                        \
+        void OnEnter(Base::CState* _pPreviousState) override;                                      \
+        bool Update(float _fDeltaTime) override;                                                   \
+    };
+TD_CREEP_STATE(CCreepSpawnState)
+TD_CREEP_STATE(CCreepGoToCowState)
+TD_CREEP_STATE(CCreepCarryCowState)
+TD_CREEP_STATE(CCreepEscapeState)
+TD_CREEP_STATE(CCreepDieState)
+// Pushed over the walking state; TeleportOut replaces it.
+TD_CREEP_STATE(CCreepTeleportInState)
+// A creep that can move during its skill keeps searching and walking.
+TD_CREEP_STATE(CCreepSkillState)
+TD_CREEP_STATE(CCreepEndRocketJumpState)
+#undef TD_CREEP_STATE
 
 class CCreepTeleportOutState : public CCreepState
 {
@@ -121,14 +85,6 @@ public:
 
 private:
     bool m_bEntered = false;
-};
-
-class CCreepSkillState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepSkillState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
 };
 
 // The teleporter's: a type-5 message of its animation opens the map's
@@ -187,11 +143,4 @@ private:
     float m_fSpeed = 0.0f;
 };
 
-class CCreepEndRocketJumpState : public CCreepState
-{
-    BASE_DECLARE_TYPE(CCreepEndRocketJumpState, CCreepState)
-public:
-    void OnEnter(Base::CState* _pPreviousState) override;
-    bool Update(float _fDeltaTime) override;
-};
 } // namespace TD

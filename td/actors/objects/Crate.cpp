@@ -46,27 +46,18 @@ void CCrate::UpdateRenderKey()
     SetRenderKey(GetRenderKey() | 0xC000u);
 }
 
-bool CCrateState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    m_Params = Base::CState::GetParams<CCrateStateParams>(_pParams);
-    m_pCrate = m_Params.m_pCrate;
-    return true;
-}
-
 void CCrateIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
-    m_pCrate->SetAnimation("Idle");
+    Play("Idle");
 }
 
 bool CCrateIdleState::Update(float _fDeltaTime)
 {
     CCrateState::Update(_fDeltaTime);
-    if (m_pCrate->IsGrabbed())
+    if (m_pObject->IsGrabbed())
     {
-        const CCrateStateParams Params = m_Params;
-        m_pCrate->ChangeState<CCrateIdleGrabbedState>(Params);
+        Change<CCrateIdleGrabbedState>();
     }
     return true;
 }
@@ -80,7 +71,7 @@ CCrateIdleGrabbedState::CCrateIdleGrabbedState()
 void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
-    m_pCrate->SetAnimation("IdleGrabbed");
+    Play("IdleGrabbed");
     m_bBuilt = false;
     m_pHand = GetObjectServices().GetCrateHand();
     if (m_pHand != nullptr)
@@ -94,11 +85,10 @@ bool CCrateIdleGrabbedState::Update(float _fDeltaTime)
 {
     CCrateState::Update(_fDeltaTime);
     if (m_bBuilt)
-        m_pCrate->Destroy();
-    else if (!m_pCrate->IsGrabbed())
+        m_pObject->Destroy();
+    else if (!m_pObject->IsGrabbed())
     {
-        const CCrateStateParams Params = m_Params;
-        m_pCrate->ChangeState<CCrateIdleState>(Params);
+        Change<CCrateIdleState>();
     }
     return true;
 }
@@ -116,7 +106,7 @@ void CCrateIdleGrabbedState::OnLeave(Base::CState* _pNextState)
 
 void CCrateIdleGrabbedState::OnToolDropped(CPlayerSkill* /*_pTool*/)
 {
-    m_pCrate->ClearGrabbed();
+    m_pObject->ClearGrabbed();
 }
 
 void CCrateIdleGrabbedState::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/EventSubscriber.h"
-#include "base/State.h"
+#include "td/actors/objects/ObjectState.h"
 
 namespace TD
 {
@@ -24,17 +24,9 @@ public:
     CCrate* m_pCrate = nullptr;
 };
 
-class CCrateState : public Base::CState
+class CCrateState : public CObjectState<CCrate, CCrateStateParams, &CCrateStateParams::m_pCrate>
 {
     BASE_DECLARE_TYPE(CCrateState, Base::CState)
-public:
-    // Another block is a fatal bad cast.
-    bool Init(const Base::CStateParams* _pParams) override;
-    const CCrateStateParams& GetParams() const { return m_Params; }
-
-protected:
-    CCrate* m_pCrate = nullptr;
-    CCrateStateParams m_Params;
 };
 
 class CCrateIdleState : public CCrateState

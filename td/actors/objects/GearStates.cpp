@@ -34,24 +34,10 @@ bool Approach(const float* _pCurrent, float* _pTarget, float _fDeltaTime, float 
     return false;
 }
 
-template <class T>
-void CGearState::ChangeGearState(const CGearStateParams& _Params)
-{
-    m_pGear->ChangeState<T>(_Params);
-}
-
-bool CGearState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    m_Params = Base::CState::GetParams<CGearStateParams>(_pParams);
-    m_pGear = m_Params.m_pGear;
-    return true;
-}
-
 void CGearState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    m_fLength = m_pGear != nullptr ? m_pGear->SetAnimation(GetAnimationName()) : 0.0f;
+    Play(GetAnimationName());
 }
 
 bool CGearSpawnState::Update(float _fDeltaTime)
@@ -65,11 +51,11 @@ bool CGearSpawnState::Update(float _fDeltaTime)
 bool CGearIdleState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (m_pGear->IsGrabbed())
+    if (m_pObject->IsGrabbed())
         Change<CGearGrabbedState>();
-    else if (m_pGear->IsExpired())
+    else if (m_pObject->IsExpired())
         Change<CGearDespawnState>();
-    else if (m_pGear->ShouldAlert())
+    else if (m_pObject->ShouldAlert())
         Change<CGearAlertState>();
     return true;
 }
@@ -77,9 +63,9 @@ bool CGearIdleState::Update(float _fDeltaTime)
 bool CGearAlertState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    if (m_pGear->IsGrabbed())
+    if (m_pObject->IsGrabbed())
         Change<CGearGrabbedState>();
-    else if (m_pGear->IsExpired())
+    else if (m_pObject->IsExpired())
         Change<CGearDespawnState>();
     return true;
 }
@@ -89,9 +75,9 @@ bool CGearDespawnState::Update(float _fDeltaTime)
     CGearState::Update(_fDeltaTime);
     if (!HasPlayed())
         return true;
-    if (CMap* pMap = m_pGear->GetMap())
-        pMap->RemoveTDObject(m_pGear);
-    m_pGear->Destroy();
+    if (CMap* pMap = m_pObject->GetMap())
+        pMap->RemoveTDObject(m_pObject);
+    m_pObject->Destroy();
     return true;
 }
 
@@ -113,12 +99,12 @@ void CGearGoToGUIState::OnEnter(Base::CState* _pPreviousState)
 bool CGearGoToGUIState::Update(float _fDeltaTime)
 {
     CGearState::Update(_fDeltaTime);
-    const CFloat2& Position = m_pGear->GetPosition();
+    const CFloat2& Position = m_pObject->GetPosition();
     CFloat2 Next;
     const bool bMovedX = Approach(&Position.x, &m_fTargetX, _fDeltaTime, TravelRatio, TravelThreshold, &Next.x);
     const bool bMovedY = Approach(&Position.y, &m_fTargetY, _fDeltaTime, TravelRatio, TravelThreshold, &Next.y);
     if (bMovedX || bMovedY)
-        m_pGear->SetPosition(Next);
+        m_pObject->SetPosition(Next);
     else
         Change<CGearRegisterState>();
     return true;
@@ -130,8 +116,8 @@ bool CGearRegisterState::Update(float _fDeltaTime)
     if (!HasPlayed())
         return true;
     if (CTYXPlayer* pPlayer = GetObjectServices().GetPlayer())
-        pPlayer->AddCogs(m_pGear->GetGearValue());
-    m_pGear->Destroy();
+        pPlayer->AddCogs(m_pObject->GetGearValue());
+    m_pObject->Destroy();
     return true;
 }
 } // namespace TD

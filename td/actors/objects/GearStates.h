@@ -4,7 +4,7 @@
 // remaining way each frame, and pays the player once it is within 4 pixels.
 #pragma once
 
-#include "base/State.h"
+#include "td/actors/objects/ObjectState.h"
 
 namespace TD
 {
@@ -26,30 +26,15 @@ public:
     CGear* m_pGear = nullptr;
 };
 
-class CGearState : public Base::CState
+class CGearState : public CObjectState<CGear, CGearStateParams, &CGearStateParams::m_pGear>
 {
     BASE_DECLARE_TYPE(CGearState, Base::CState)
 public:
-    // Another block is a fatal bad cast.
-    bool Init(const Base::CStateParams* _pParams) override;
+    // Plays the state's animation.
     void OnEnter(Base::CState* _pPreviousState) override;
-    const CGearStateParams& GetParams() const { return m_Params; }
 
 protected:
     virtual const char* GetAnimationName() const = 0;
-    template <class T>
-    void Change()
-    {
-        const CGearStateParams Params = m_Params;
-        ChangeGearState<T>(Params);
-    }
-    template <class T>
-    void ChangeGearState(const CGearStateParams& _Params);
-    bool HasPlayed() const { return GetTimeInState() >= m_fLength; }
-
-    CGear* m_pGear = nullptr;
-    CGearStateParams m_Params;
-    float m_fLength = 0.0f;
 };
 
 class CGearSpawnState : public CGearState

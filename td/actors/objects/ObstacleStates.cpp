@@ -5,42 +5,28 @@
 
 namespace TD
 {
-bool CObstacleState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    m_Params = Base::CState::GetParams<CObstacleStateParams>(_pParams);
-    m_pObstacle = m_Params.m_pObstacle;
-    return true;
-}
-
-float CObstacleState::Play(const char* _szName)
-{
-    m_fLength = m_pObstacle != nullptr ? m_pObstacle->SetAnimation(_szName) : 0.0f;
-    return m_fLength;
-}
-
 void CObstacleIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
     m_iLastLevel = -1;
     const float fLength = Play("Idle");
-    if (_pPreviousState == nullptr && m_pObstacle != nullptr)
-        m_pObstacle->SetAnimationTime(
+    if (_pPreviousState == nullptr && m_pObject != nullptr)
+        m_pObject->SetAnimationTime(
             Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));
 }
 
 bool CObstacleIdleState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle == nullptr)
+    if (m_pObject == nullptr)
         return false;
-    const int64_t iLevel = m_pObstacle->GetLevel();
-    const int64_t iCount = m_pObstacle->GetLevelCount();
+    const int64_t iLevel = m_pObject->GetLevel();
+    const int64_t iCount = m_pObject->GetLevelCount();
     const int64_t iLastLevel = m_iLastLevel;
     m_iLastLevel = iLevel;
     if (iLastLevel == -1 && iLevel >= iCount)
         Change<CObstacleDestructionState>();
-    else if (m_pObstacle->IsUnderAttack())
+    else if (m_pObject->IsUnderAttack())
         Change<CObstacleBeingDestroyedState>();
     else if (iLastLevel != -1 && iLevel > iLastLevel)
     {
@@ -77,23 +63,23 @@ void CObstacleBeingDestroyedState::OnEnter(Base::CState* _pPreviousState)
 bool CObstacleBeingDestroyedState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle == nullptr)
+    if (m_pObject == nullptr)
         return false;
-    if (!m_pObstacle->IsUnderAttack())
+    if (!m_pObject->IsUnderAttack())
     {
         Change<CObstacleIdleState>();
         return true;
     }
-    const Engine::CTypedResourceHandle<CObstacleTemplate>& Template = m_pObstacle->GetObstacleTemplate();
+    const Engine::CTypedResourceHandle<CObstacleTemplate>& Template = m_pObject->GetObstacleTemplate();
     const float fDestructionTime = Template.IsValidHandle() ? Template->GetDestructionTime() : 0.0f;
     if (GetTimeInState() < fDestructionTime)
         return true;
-    const uint32_t uBefore = m_pObstacle->GetLevel();
-    m_pObstacle->IncreaseLevel();
+    const uint32_t uBefore = m_pObject->GetLevel();
+    m_pObject->IncreaseLevel();
     // Mushrooms hold their level below the count and stay here.
-    if (m_pObstacle->GetLevel() >= m_pObstacle->GetLevelCount())
+    if (m_pObject->GetLevel() >= m_pObject->GetLevelCount())
         Change<CObstacleDestructionState>();
-    else if (m_pObstacle->GetLevel() != uBefore)
+    else if (m_pObject->GetLevel() != uBefore)
         Change<CObstacleLevelTransitionState>();
     return true;
 }
@@ -107,9 +93,9 @@ void CObstacleLevelTransitionState::OnEnter(Base::CState* _pPreviousState)
 bool CObstacleLevelTransitionState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle == nullptr || !HasPlayed())
+    if (m_pObject == nullptr || !HasPlayed())
         return true;
-    if (m_pObstacle->IsUnderAttack())
+    if (m_pObject->IsUnderAttack())
         Change<CObstacleBeingDestroyedState>();
     else
         Change<CObstacleIdleState>();
@@ -119,16 +105,16 @@ bool CObstacleLevelTransitionState::Update(float _fDeltaTime)
 void CObstacleDestructionState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    if (m_pObstacle != nullptr)
-        m_pObstacle->SetLevel(0);
+    if (m_pObject != nullptr)
+        m_pObject->SetLevel(0);
     Play(GetAnimationName());
 }
 
 bool CObstacleDestructionState::Update(float _fDeltaTime)
 {
     CObstacleState::Update(_fDeltaTime);
-    if (m_pObstacle != nullptr && HasPlayed())
-        m_pObstacle->Destroy();
+    if (m_pObject != nullptr && HasPlayed())
+        m_pObject->Destroy();
     return true;
 }
 } // namespace TD

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "base/State.h"
+#include "td/actors/objects/ObjectState.h"
 #include "td/actors/objects/Obstacle.h"
 
 namespace TD
@@ -22,31 +22,12 @@ public:
     CObstacle* m_pObstacle = nullptr;
 };
 
-class CObstacleState : public Base::CState
+class CObstacleState
+    : public CObjectState<CObstacle, CObstacleStateParams, &CObstacleStateParams::m_pObstacle>
 {
     BASE_DECLARE_TYPE(CObstacleState, Base::CState)
 public:
-    // Another block is a fatal bad cast.
-    bool Init(const Base::CStateParams* _pParams) override;
-    const CObstacleStateParams& GetParams() const { return m_Params; }
-    CObstacle* GetObstacle() const { return m_pObstacle; }
-
-protected:
-    template <class T>
-    void Change()
-    {
-        // The block is copied: this state is left during the change.
-        const CObstacleStateParams Params = m_Params;
-        m_pObstacle->ChangeState<T>(Params);
-    }
-    // The animation's length, or 0 without one.
-    float Play(const char* _szName);
-    // Timed states act in the first update whose time in state reaches it.
-    bool HasPlayed() const { return GetTimeInState() >= m_fLength; }
-
-    CObstacle* m_pObstacle = nullptr;
-    CObstacleStateParams m_Params;
-    float m_fLength = 0.0f;
+    CObstacle* GetObstacle() const { return m_pObject; }
 };
 
 class CObstacleIdleState : public CObstacleState

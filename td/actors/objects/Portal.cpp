@@ -105,7 +105,7 @@ bool CPortalState::Update(float _fDeltaTime)
     if (HasPlayed())
     {
         const CPortalStateParams Params = m_PortalParams;
-        m_pObstacle->ChangeState<CObstacleIdleState>(Params);
+        m_pObject->ChangeState<CObstacleIdleState>(Params);
     }
     return true;
 }

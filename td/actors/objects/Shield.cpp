@@ -54,32 +54,17 @@ void CShield::UpdateRenderKey()
     SetRenderKey(GetRenderKey() | 0x14000u);
 }
 
-template <class T>
-void CShieldState::Change()
-{
-    const CShieldStateParams Params = m_Params;
-    m_pShield->ChangeState<T>(Params);
-}
-
-bool CShieldState::Init(const Base::CStateParams* _pParams)
-{
-    Base::CState::Init(_pParams);
-    m_Params = Base::CState::GetParams<CShieldStateParams>(_pParams);
-    m_pShield = m_Params.m_pShield;
-    return true;
-}
-
 void CShieldState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
-    m_fLength = m_pShield->SetAnimation(GetAnimationName());
+    Play(GetAnimationName());
 }
 
 bool CShieldState::LeaveOnRequest()
 {
-    if (m_pShield->IsZapped())
+    if (m_pObject->IsZapped())
         Change<CShieldDestroyState>();
-    else if (m_pShield->IsEnded())
+    else if (m_pObject->IsEnded())
         Change<CShieldEndState>();
     else
         return false;
@@ -97,13 +82,13 @@ bool CShieldSpawnState::Update(float _fDeltaTime)
 void CShieldIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CShieldState::OnEnter(_pPreviousState);
-    m_pShield->ClearRestored();
+    m_pObject->ClearRestored();
 }
 
 bool CShieldIdleState::Update(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
-    if (!LeaveOnRequest() && m_pShield->IsHit())
+    if (!LeaveOnRequest() && m_pObject->IsHit())
         Change<CShieldUnderFireState>();
     return true;
 }
@@ -111,7 +96,7 @@ bool CShieldIdleState::Update(float _fDeltaTime)
 void CShieldUnderFireState::OnEnter(Base::CState* _pPreviousState)
 {
     CShieldState::OnEnter(_pPreviousState);
-    m_pShield->ClearHit();
+    m_pObject->ClearHit();
 }
 
 bool CShieldUnderFireState::Update(float _fDeltaTime)
@@ -119,7 +104,7 @@ bool CShieldUnderFireState::Update(float _fDeltaTime)
     CShieldState::Update(_fDeltaTime);
     if (HasPlayed())
         Change<CShieldIdleState>();
-    else if (!LeaveOnRequest() && m_pShield->IsHit())
+    else if (!LeaveOnRequest() && m_pObject->IsHit())
         Change<CShieldUnderFireState>();
     return true;
 }
@@ -127,10 +112,10 @@ bool CShieldUnderFireState::Update(float _fDeltaTime)
 bool CShieldDestroyState::Update(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
-    if (m_pShield->IsRestored())
+    if (m_pObject->IsRestored())
         Change<CShieldIdleState>();
     else if (HasPlayed())
-        m_pShield->Remove();
+        m_pObject->Remove();
     return true;
 }
 } // namespace TD

@@ -3,7 +3,7 @@
 // played unless the creep restored it meanwhile.
 #pragma once
 
-#include "base/State.h"
+#include "td/actors/objects/ObjectState.h"
 
 namespace TD
 {
@@ -19,26 +19,19 @@ public:
     CShield* m_pShield = nullptr;
 };
 
-class CShieldState : public Base::CState
+class CShieldState : public CObjectState<CShield, CShieldStateParams, &CShieldStateParams::m_pShield>
 {
     BASE_DECLARE_TYPE(CShieldState, Base::CState)
 public:
-    // Another block is a fatal bad cast.
-    bool Init(const Base::CStateParams* _pParams) override;
+    // Plays the state's animation.
     void OnEnter(Base::CState* _pPreviousState) override;
+    // The block the next state is given.
     virtual const CShieldStateParams& GetParams() const { return m_Params; }
 
 protected:
     virtual const char* GetAnimationName() const = 0;
-    template <class T>
-    void Change();
-    bool HasPlayed() const { return GetTimeInState() >= m_fLength; }
     // Zapped: Destroy; ended: End. False when neither.
     bool LeaveOnRequest();
-
-    CShield* m_pShield = nullptr;
-    CShieldStateParams m_Params;
-    float m_fLength = 0.0f;
 };
 
 class CShieldSpawnState : public CShieldState

@@ -62,7 +62,7 @@ TEST_F(CowTest, ADroppedCowWalksBackToTheDeadEndThenStraightToAFreePastureAndIdl
     EXPECT_TRUE(IsIn<TD::CCowDroppedState>(*pCow));
     EXPECT_TRUE(pCow->IsAvailable());
     ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowComeBackState>(*pCow); }, 60));
-    float fLast = pCow->GetPathDistance();
+    const float fLast = pCow->GetPathDistance();
     Run(10);
     EXPECT_NEAR(fLast - pCow->GetPathDistance(), 10.0f * Step * CreepTest::CowSpeed, 1e-2f);
     ASSERT_TRUE(RunUntil([&] { return pCow->IsInDeadEnd(); }, 1000));
@@ -75,9 +75,7 @@ TEST_F(CowTest, ADroppedCowWalksBackToTheDeadEndThenStraightToAFreePastureAndIdl
     EXPECT_EQ(pPasture->m_pOccupant, pCow);
     ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowIdleState>(*pCow); }, 1000));
     EXPECT_EQ(pCow->GetPosition(), pPasture->m_Position);
-    // Walking up to the pasture it faced up: no horizontal way, kept as 0.
-    fLast = pCow->GetPathDistance();
-    EXPECT_FLOAT_EQ(fLast, 0.0f);
+    EXPECT_FLOAT_EQ(pCow->GetPathDistance(), 0.0f);
 }
 
 TEST_F(CowTest, AtTheDeadEndWithEveryPastureTakenItIdlesAndTriesAgainEachFrame)
@@ -262,5 +260,72 @@ TEST_F(CowPortalTest, ADropDuringTheTeleportEndsItSoTheCowWalksOn)
     EXPECT_FALSE(pCow->IsTeleporting());
     EXPECT_TRUE(pCow->IsAvailable());
     ASSERT_TRUE(RunUntil([&] { return pCow->IsInDeadEnd(); }, 200));
+}
+} // namespace
+
+namespace
+{
+// The lift's parameters without the game's tables.
+class CLiftedCow : public TD::CCow
+{
+public:
+    using TD::CCow::CCow;
+    float GetFlightDuration() const override { return 1.0f; }
+    float GetFlightSpeed() const override { return 100.0f; }
+};
+
+class CowFlightTest : public CreepFixture
+{
+protected:
+    CowFlightTest() { MakeField(); }
+
+    CLiftedCow* SpawnLiftedCow()
+    {
+        auto* pCow = new CLiftedCow(m_CowTemplate);
+        pCow->Activate();
+        pCow->SetMap(m_pMap.get());
+        pCow->SetPosition(TileCenter(0, 5));
+        pCow->Start();
+        pCow->SetPasture(m_pMap->GetPasture(0, 5));
+        m_pMap->AddChildActor(std::unique_ptr<TD::CCow>(pCow));
+        return pCow;
+    }
+};
+
+TEST_F(CowFlightTest, ALiftedCowTakesOffFliesBackAndLandsAfterItsTimeOrAtTheDeadEnd)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fDroppedAt;
+        float m_fLandsAt;
+    };
+    // 1 s at 100 px/s from 3 tiles flies 100 px; from 1 tile it meets the
+    // dead end first.
+    const SCase Cases[] = {
+        {"time runs out", 3.0f * ActorTest::TileSize, 3.0f * ActorTest::TileSize - 100.0f},
+        {"dead end first", ActorTest::TileSize, 0.0f},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeField();
+        CLiftedCow* pCow = SpawnLiftedCow();
+        TD::CCreep* pCreep = CarryCowTo(pCow, Case.m_fDroppedAt);
+        pCreep->PopAllStates();
+        pCreep->DropObjective();
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowComeBackState>(*pCow); }, 60));
+        pCow->SetFlying(true);
+        EXPECT_FALSE(pCow->IsAvailable());
+        Run(1);
+        EXPECT_TRUE(IsIn<TD::CCowTakeOffState>(*pCow));
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowFlyState>(*pCow); }, 60));
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowLandState>(*pCow); }, 200));
+        EXPECT_NEAR(pCow->GetPathDistance(), Case.m_fLandsAt, 2.0f);
+        EXPECT_TRUE(pCow->IsFlying());
+        ASSERT_TRUE(RunUntil([&] { return !IsIn<TD::CCowLandState>(*pCow); }, 60));
+        EXPECT_FALSE(pCow->IsFlying());
+        m_pMap.reset();
+    }
 }
 } // namespace

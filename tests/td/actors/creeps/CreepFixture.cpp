@@ -70,6 +70,8 @@ std::string StateName(const Base::CStateMachine& _Machine)
 
 CreepFixture::CreepFixture()
 {
+    m_ObjectServices.m_Params[64] = 1e6f;
+    m_ObjectServices.m_pManager = &m_Manager;
     m_CreepTemplate = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
     TD::CCreepTemplate::CValues Values;
     Values.m_fSpeed = CreepSpeed;

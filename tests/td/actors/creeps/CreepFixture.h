@@ -21,6 +21,7 @@
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Portal.h"
 #include "tests/td/actors/ActorFixture.h"
+#include "tests/td/actors/objects/ObjectFixture.h"
 
 namespace CreepTest
 {
@@ -127,5 +128,8 @@ protected:
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_CreepTemplate;
     Engine::CTypedResourceHandle<TD::CCowTemplate> m_CowTemplate;
     Engine::CTypedResourceHandle<TD::CObstacleTemplate> m_PortalTemplate;
+    // Open portals read how long they stay open (game parameter 64): for
+    // the whole test.
+    ObjectTest::CTestServices m_ObjectServices;
 };
 } // namespace CreepTest

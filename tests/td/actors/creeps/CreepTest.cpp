@@ -19,18 +19,6 @@ using CreepTest::Step;
 
 namespace
 {
-class CDiedCounter : public Base::CEventSubscriber<void(TD::CCreep*)>
-{
-public:
-    void Call(TD::CCreep* _pCreep) override
-    {
-        ++m_iCount;
-        m_fLifeSeen = _pCreep->GetLife();
-    }
-    int m_iCount = 0;
-    float m_fLifeSeen = 0.0f;
-};
-
 // A decoy stand-in: a cow the creeps prefer.
 class CTestDecoy : public TD::CCow
 {

@@ -61,9 +61,15 @@ public:
     ElementBuiltEvent m_Built;
 };
 
+// In place of the game's answers while it lives.
 class CTestServices : public TD::IObjectServices
 {
 public:
+    CTestServices() { TD::SetObjectServices(this); }
+    ~CTestServices() override { TD::SetObjectServices(nullptr); }
+    CTestServices(const CTestServices&) = delete;
+    CTestServices& operator=(const CTestServices&) = delete;
+
     // An unset parameter reads 0.
     float GetGameParam(uint32_t _Id) const override
     {
@@ -90,7 +96,6 @@ protected:
     ObjectFixture()
     {
         m_Services.m_pManager = &m_Manager;
-        TD::SetObjectServices(&m_Services);
         m_Manager.RegisterFactoryOf<CCountingAlien, TD::CCreepTemplate>("TestAlien");
         CCountingAlien::s_iCreated = 0;
     }
@@ -98,7 +103,6 @@ protected:
     {
         // The actors may still call on the services as they go.
         m_pMap.reset();
-        TD::SetObjectServices(nullptr);
     }
 
     // A template of class T with a skin and the animations of those lengths.

@@ -35,10 +35,10 @@ struct SPiece
     uint32_t m_uColor;
 };
 
-class MapPictureTest : public ObjectTest::ObjectFixture
+class ObjectPictureTest : public ObjectTest::ObjectFixture
 {
 protected:
-    MapPictureTest()
+    ObjectPictureTest()
         : m_Renderer(nullptr, Engine::CUInt2(Width, Height), Engine::CUInt2(Width, Height), false, Desktop())
     {
         m_App.SetRenderer(&m_Renderer);
@@ -46,19 +46,13 @@ protected:
         m_Renderer.Present(); // applies the reset the creation left pending
         m_White = SolidMaterial("White", {255, 255, 255, 255});
 
-        auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Picture.ahsmap");
-        Data->SetDimensions(4, 5);
-        Data->SetSize(CFloat2(Width, Height));
-        for (uint8_t uRow = 0; uRow < 4; ++uRow)
-            for (uint8_t uColumn = 0; uColumn < 5; ++uColumn)
-                Data->CreateTile(uRow, uColumn);
+        auto Data = MakeMapData("Data/ObjectPicture.ahsmap", 4, 5, Tile);
         Data->SetBackground(SolidMaterial("Grass", {92, 150, 70, 255}));
         Data->SetBackgroundSize(CFloat2(Width, Height));
-        Data->SetLoaded();
         m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
         m_pMap->Activate();
     }
-    ~MapPictureTest() override
+    ~ObjectPictureTest() override
     {
         // Records hold material references: the targets go before the map.
         m_Renderer.Release();
@@ -152,7 +146,7 @@ protected:
     CTypedResourceHandle<Engine::CMaterial> m_White;
 };
 
-TEST_F(MapPictureTest, AGraveMushroomsAnOpenPortalACogAndAShieldedCreep)
+TEST_F(ObjectPictureTest, AGraveMushroomsAnOpenPortalACogAndAShieldedCreep)
 {
     m_Services.m_Params[64] = 100.0f;
     auto Grave = PictureTemplate<TD::CGraveTemplate>(

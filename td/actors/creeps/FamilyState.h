@@ -1,0 +1,33 @@
+// What the creep and cow states share: the family's block naming the actor,
+// checked and kept at Init (a block of another class is a fatal bad cast),
+// and, for the states that last one animation, that animation's length.
+#pragma once
+
+#include "base/State.h"
+
+namespace TD
+{
+template <class TParams, class TActor, TActor* TParams::*ActorMember>
+class CFamilyState : public Base::CState
+{
+public:
+    bool Init(const Base::CStateParams* _pParams) override
+    {
+        Base::CState::Init(_pParams);
+        const TParams& Params = GetParams<TParams>(_pParams);
+        m_Params.*ActorMember = Params.*ActorMember;
+        m_pActor = Params.*ActorMember;
+        return true;
+    }
+
+protected:
+    // Plays the animation and keeps its length for IsAnimationOver.
+    void PlayTimed(const char* _szName) { m_fLength = m_pActor != nullptr ? m_pActor->SetAnimation(_szName) : 0.0f; }
+    // In the update in which the time in state reaches the length.
+    bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }
+
+    TParams m_Params;
+    TActor* m_pActor = nullptr;
+    float m_fLength = 0.0f;
+};
+} // namespace TD
