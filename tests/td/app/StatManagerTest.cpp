@@ -110,6 +110,9 @@ TEST_P(CowDistance, GoesToTheCounterOfHowTheCowMoved)
     EXPECT_EQ(Stats().m_uCowWalkingDistance - uWalking, Case.m_uWalking);
     EXPECT_EQ(Stats().m_uCowRunningDistance - uRunning, Case.m_uRunning);
     EXPECT_EQ(Stats().m_uCowLiftedDistance - uLifted, Case.m_uLifted);
+    // The test's creep is the field's child, not the level's: the cow is
+    // let go before the field takes the creep away.
+    pCow->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(

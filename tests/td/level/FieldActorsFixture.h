@@ -40,6 +40,10 @@ protected:
         Params.m_fLifeTime = 100.0f;
         m_GearTemplate->SetParams(Params);
         m_GearTemplate->SetLoaded();
+        m_TowerTemplate = Engine::GetResourceManager().GetNamedResource<TD::CTowerTemplate>("Data/FieldTest/Tower.ahstemplate");
+        m_TowerTemplate->SetClassName("CannonTower");
+        m_TowerTemplate->SetParams(TD::CTowerParams());
+        m_TowerTemplate->SetLoaded();
     }
 
     // The level set up, its first wave far off.
@@ -69,9 +73,10 @@ protected:
         return pActor;
     }
     TD::CCreep* PlaceCreep(const CFloat2& _Position) { return Place<TD::CCreep>(m_CreepTemplate, _Position); }
-    TD::CTower* PlaceTower(const CFloat2& _Position) { return Place<TD::CTower>(m_Elements[0], _Position); }
+    TD::CTower* PlaceTower(const CFloat2& _Position) { return Place<TD::CTower>(m_TowerTemplate, _Position); }
     TD::CGear* PlaceGear(const CFloat2& _Position) { return Place<TD::CGear>(m_GearTemplate, _Position); }
 
     Engine::CTypedResourceHandle<TD::CGearTemplate> m_GearTemplate;
+    Engine::CTypedResourceHandle<TD::CTowerTemplate> m_TowerTemplate;
 };
 } // namespace LevelTest

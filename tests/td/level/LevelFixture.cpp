@@ -2,6 +2,7 @@
 
 #include "base/maths/Spline.h"
 #include "engine/resources/ResourceManager.h"
+#include "game/params/GameParamsManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
@@ -16,6 +17,8 @@ constexpr uint8_t Rows = 4;
 constexpr uint8_t Columns = 8;
 constexpr uint8_t GrabRow = 1;
 constexpr uint8_t GrabColumn = 5;
+constexpr uint32_t BarneyXParam = 18;
+constexpr uint32_t BarneyYParam = 19;
 
 CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn)
 {
@@ -26,6 +29,13 @@ CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn)
 void LevelFixture::SetUp()
 {
     ASSERT_TRUE(m_Harness.StartAndRun());
+    // The bundled table is shorter than the game's: Barney's place (18, 19)
+    // is added here.
+    Game::CGameParamsManager* pParams = Game().GetGameParamsManager();
+    for (int i = 0; i < 20; ++i)
+        pParams->AddParam("LevelTest" + std::to_string(i), 0.0f);
+    pParams->SetParam(BarneyXParam, 100.0f);
+    pParams->SetParam(BarneyYParam, 40.0f);
     m_CreepTemplate = MakeTemplate<TD::CCreepTemplate>("Data/LevelTest/Grunt.ahstemplate", "Grunt");
     TD::CCreepTemplate::CValues Values;
     Values.m_fSpeed = 77.0f;
@@ -57,6 +67,7 @@ template <class T>
 Engine::CTypedResourceHandle<T> LevelFixture::MakeTemplate(const std::string& _strName, const char* _szClassName)
 {
     auto Template = Engine::GetResourceManager().GetNamedResource<T>(_strName);
+    Template->SetFileName(Base::CFileName(_strName));
     Template->SetClassName(_szClassName);
     Template->SetLoaded();
     return Template;
