@@ -1,31 +1,54 @@
 // The game's side of the Steam client: started once at start-up under the
-// main actor, it runs the client's callbacks every frame and answers the
-// user's persona name. It cannot exist without a running client.
+// main actor, it runs the client's callbacks every frame, forwards every
+// achievement unlock to the client and answers the user's persona name. It
+// cannot exist without a running client.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "base/Actor.h"
+#include "base/EventSubscriber.h"
 #include "base/String.h"
+#include "game/steam/SteamClient.h"
 
 namespace Game
 {
+class CAchievement;
+class CAchievementManager;
+
 namespace Steam
 {
-class ISteamClient;
-
-class CSteamManager : public Base::CActor
+class CSteamManager : public Base::CActor, private ISteamCallbacks
 {
     BASE_DECLARE_TYPE(CSteamManager, Base::CActor)
 public:
-    // Throws Base::CException when the client is not running or refuses to
-    // start.
+    // Throws Base::CException when the client is not running or cannot serve
+    // this program; the start-up step logs the reason after "Cannot start
+    // steam Manager: ". Without an installed client, the local one is made when
+    // the setting asks for it.
     CSteamManager();
     ~CSteamManager() override;
 
     bool Update(float _fDeltaTime) override;
     Base::CString GetPersonaName() const;
+    // 0 until the client tells the application id.
+    uint64_t GetGameID() const { return m_uGameID; }
+    // Clears every achievement of the game's manager on the client.
+    void ResetAchievements();
 
 private:
-    ISteamClient& m_Client;
+    void OnAchievementUnlocked(CAchievement* _pAchievement);
+    void OnUserStatsStored(uint64_t _uGameID, uint32_t _uResult) override;
+    void OnUserAchievementStored(uint64_t _uGameID, const Base::CString& _strAchievement) override;
+
+    std::unique_ptr<ISteamClient> m_pOwnedClient;
+    ISteamClient* m_pClient = nullptr;
+    Base::CEventMemberSubscriber<CSteamManager, void(CAchievement*)> m_AchievementSubscriber;
+    // The manager subscribed to, while it is the game's.
+    CAchievementManager* m_pAchievements = nullptr;
+    uint64_t m_uGameID = 0;
+    bool m_bCallbacksSet = false;
 };
 } // namespace Steam
 } // namespace Game

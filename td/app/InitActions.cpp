@@ -20,6 +20,7 @@
 #include "td/actors/effects/TyxVfx.h"
 #include "td/app/TD.h"
 #include "td/data/DataFileTypes.h"
+#include "td/data/save/BhsSaveFile.h"
 #include "td/data/templates/AhsTemplateLoaders.h"
 #include "td/level/DebugModule.h"
 #include "td/level/SlotButtons.h"
@@ -40,14 +41,14 @@ std::vector<Engine::CResourceTypeRow> JoinRows(std::initializer_list<std::span<c
 const std::vector<Engine::CResourceTypeRow>& LoaderRows()
 {
     static const std::vector<Engine::CResourceTypeRow> s_Rows =
-        JoinRows({GetDataFileLoaderRows(), GetTemplateLoaderRows()});
+        JoinRows({GetDataFileLoaderRows(), GetTemplateLoaderRows(), GetSaveFileLoaderRows()});
     return s_Rows;
 }
 
 const std::vector<Engine::CResourceTypeRow>& SaverRows()
 {
     static const std::vector<Engine::CResourceTypeRow> s_Rows =
-        JoinRows({GetDataFileSaverRows(), GetTemplateSaverRows()});
+        JoinRows({GetDataFileSaverRows(), GetTemplateSaverRows(), GetSaveFileSaverRows()});
     return s_Rows;
 }
 } // namespace

@@ -1,36 +1,54 @@
-// The tower-defence game's profiles: saves, each a player name stored under
-// its own file in the user folder's "Saves". The records they hold come with
-// the save format.
+// The tower-defence game's profiles: saves, each a player's record stored in
+// the user folder's "Saves" under the player's name coded into a file name
+// that any file system accepts (seven bits a character, no separator, no
+// dot), followed by ".bhstyxsave".
 #pragma once
 
 #include <memory>
 
+#include "base/DirName.h"
+#include "base/FileName.h"
 #include "game/ProfileManager.h"
 
 namespace TD
 {
-class CTDSave : public Game::IProfile
-{
-    BASE_DECLARE_TYPE(CTDSave, Game::IProfile)
-public:
-    CTDSave(const Base::CFileName& _FileName, const Base::CString& _strName)
-        : m_FileName(_FileName), m_strName(_strName)
-    {
-    }
-    const Base::CString& GetName() const override { return m_strName; }
-    const Base::CFileName& GetFileName() const override { return m_FileName; }
-
-private:
-    Base::CFileName m_FileName;
-    Base::CString m_strName;
-};
+class CTDSave;
 
 class CSaveManager : public Game::CProfileManager
 {
     BASE_DECLARE_TYPE(CSaveManager, Game::CProfileManager)
 public:
-    // An empty name has no file of its own: refused (null).
+    static constexpr const char* Extension = "bhstyxsave";
+    static constexpr const char* FolderName = "Saves";
+    // Longer names would code into more than a file name's 255 bytes.
+    static constexpr size_t MaxNameLength = 213;
+    static constexpr const char* DefaultUnlockName = "VOXENDRIL";
+
+    using Game::CProfileManager::CProfileManager;
+
+    // The coded name; empty for a name that is refused (empty or too long).
+    static Base::CString EncodeName(const Base::CString& _strName);
+    // The user folder's "Saves".
+    static Base::CDirName GetSaveFolder();
+    // The save file of that player name; an empty name when refused.
+    static Base::CFileName GetSaveFileName(const Base::CString& _strName);
+
+    void ParseDirForSaves();
+    // The new save, made current and written at once. A name whose save is
+    // already listed, or whose file exists, gives that save untouched; a
+    // refused name, or an existing file that cannot be read, gives null.
+    // The hidden unlock name also opens and wins every story level.
+    Game::IProfile* CreateNewSave(const Base::CString& _strName);
+
+    // A new empty record named so (or the one the resource manager knows).
     std::unique_ptr<Game::IProfile> CreateProfile(const Base::CFileName& _FileName,
                                                   const Base::CString& _strName) override;
+    // Null, with the reason logged, for a file that cannot be read: one bad
+    // file never stops the listing.
+    std::unique_ptr<Game::IProfile> LoadProfile(const Base::CFileName& _FileName) override;
+
+protected:
+    // A setting: OSTRAVEL_UNLOCK_NAME, by default DefaultUnlockName.
+    virtual Base::CString GetUnlockName() const;
 };
 } // namespace TD

@@ -1,0 +1,149 @@
+#include "game/ProfileFileManager.h"
+
+#include "base/Array.h"
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/File.h"
+#include "base/FileSystem.h"
+#include "base/StreamReader.h"
+#include "base/StreamWriter.h"
+#include "base/TextCoder.h"
+#include "engine/resources/ResourceManager.h"
+
+namespace Game
+{
+Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast)
+{
+    const Base::CString strExcluded = "\"%*./:<>?\\|";
+    Base::CString strTable;
+    for (unsigned c = 0x21; c <= _uLast; ++c)
+    {
+        if (strExcluded.find(static_cast<char>(c)) == Base::CString::npos)
+            strTable += static_cast<char>(c);
+    }
+    if (_strBytes.empty())
+        return Base::CString();
+    Base::CTextCoder Coder;
+    Coder.SetTable(strTable.c_str());
+    const uint32_t uCount = static_cast<uint32_t>(_strBytes.size());
+    Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
+    if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), _strBytes.data(),
+                     uCount) == nullptr)
+        return Base::CString();
+    return Base::CString(strBuffer.c_str());
+}
+
+void CStandardProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
+{
+    Base::CFileSystem::GetInstance().DeleteFile(_FileName);
+}
+
+void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files,
+                                            const Base::CDirName& _Folder,
+                                            const Base::CString& _strExtension)
+{
+    Base::CFileSystem& FileSystem = Base::CFileSystem::GetInstance();
+    if (!FileSystem.DirectoryExists(_Folder))
+        return;
+    Base::CArray<Base::CFileSystemFile> Found;
+    FileSystem.ListFiles(&Found, _Folder, "*." + _strExtension, Base::CString());
+    std::vector<Base::CFileSystemFile> Left(Found.begin(), Found.end());
+    // The greatest time first; among equal times the file system's order.
+    while (!Left.empty())
+    {
+        size_t Newest = 0;
+        for (size_t i = 1; i < Left.size(); ++i)
+        {
+            if (Left[i].m_iTime > Left[Newest].m_iTime)
+                Newest = i;
+        }
+        _Files.push_back(Left[Newest].m_FileName);
+        Left.erase(Left.begin() + static_cast<std::ptrdiff_t>(Newest));
+    }
+}
+
+uint64_t CStandardProfileFileManager::GetFileTime(const Base::CFileName& _FileName)
+{
+    if (!Base::CFileSystem::GetInstance().FileExists(_FileName))
+        return 0;
+    return static_cast<uint64_t>(Base::CFileSystem::GetInstance().GetFileInfo(_FileName).m_iTime);
+}
+
+void CStandardProfileFileManager::SaveToBuffer(const Engine::CResourceHandle& _Resource,
+                                               const Base::CFileName& _FileName,
+                                               Base::CBuffer& _Data)
+{
+    Base::CStreamWriter Writer(&_Data);
+    Engine::GetResourceManager().SaveResourceToStream(
+        _Resource, Writer, Engine::CResourceManager::GetExtensionID(_FileName));
+    Writer.Flush();
+}
+
+void CStandardProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
+                                       const Base::CFileName& _FileName)
+{
+    // Complete in memory first: a saver that fails leaves the disk alone.
+    Base::CBuffer Data;
+    SaveToBuffer(_Resource, _FileName, Data);
+    if (!Base::CFileSystem::GetInstance().CreateDirectory(_FileName.GetSubDirectory()))
+        throw Base::CFileException("CreateDirectory",
+                                   "Cannot create the folder of " + _FileName.GetFullFileName());
+    std::unique_ptr<Base::CFile> pFile = MakeFile();
+    pFile->OpenForCreation(_FileName);
+    try
+    {
+        pFile->Write(Data);
+        pFile->Close();
+    }
+    catch (...)
+    {
+        pFile->Discard();
+        throw;
+    }
+}
+
+std::unique_ptr<Base::CFile> CStandardProfileFileManager::MakeFile()
+{
+    return std::make_unique<Base::CFile>();
+}
+
+Engine::CResourceHandle CStandardProfileFileManager::LoadFromBuffer(const Base::CFileName& _Name,
+                                                                    Base::CBuffer& _Data)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const bool bDeferred = Manager.IsDeferredLoading();
+    Manager.SetDeferredLoading(false);
+    Engine::CResourceHandle Resource;
+    try
+    {
+        Base::CStreamReader Reader(&_Data);
+        Resource = Manager.LoadResourceFromStream(_Name.GetFullFileName(), _Name, Reader,
+                                                  Engine::CResourceManager::GetExtensionID(_Name),
+                                                  static_cast<uint32_t>(_Data.GetSize()));
+    }
+    catch (...)
+    {
+        Manager.SetDeferredLoading(bDeferred);
+        throw;
+    }
+    Manager.SetDeferredLoading(bDeferred);
+    if (Resource.IsValidHandle())
+        Resource.GetResource()->SetFileName(_Name);
+    return Resource;
+}
+
+Engine::CResourceHandle CStandardProfileFileManager::Load(const Base::CFileName& _FileName)
+{
+    // Saves live in the user folder, outside the data folder the resource
+    // manager's own file loads are confined to.
+    Base::CBuffer Data;
+    {
+        Base::CFile File;
+        File.OpenForRead(_FileName);
+        Base::CStreamReader Reader(&File);
+        Reader.ReadAll(Data);
+        File.Close();
+    }
+    return LoadFromBuffer(_FileName, Data);
+}
+} // namespace Game

@@ -1,0 +1,71 @@
+// Where profile files live: the profile manager stores, lists, dates, reads
+// and deletes them through this interface. The standard manager keeps them
+// on the local file system and goes through the resource manager's loaders
+// and savers; files are written through the atomic-write path.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/DirName.h"
+#include "base/FileName.h"
+#include "base/String.h"
+#include "base/Uncopyable.h"
+#include "engine/resources/ResourceHandle.h"
+
+namespace Base
+{
+class CBuffer;
+class CFile;
+} // namespace Base
+
+namespace Game
+{
+// The bytes coded as a file name over the characters from 0x21 up to
+// _uLast without the eleven that file names cannot hold, so no separator,
+// dot or wildcard appears; each character carries as many bits as the
+// largest power of two of those characters allows. Empty for no bytes.
+Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast);
+
+class IProfileFileManager : public Base::IUncopyable
+{
+    BASE_DECLARE_TYPE(IProfileFileManager, Base::IUncopyable)
+public:
+    virtual void DeleteFile(const Base::CFileName& _FileName) = 0;
+    // Appends the folder's files of that extension, newest first.
+    virtual void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
+                           const Base::CString& _strExtension) = 0;
+    // Larger is newer; 0 for a file that is not there.
+    virtual uint64_t GetFileTime(const Base::CFileName& _FileName) = 0;
+    // Throws Base::CFileException, keeping the old file, when it cannot be written.
+    virtual void Save(const Engine::CResourceHandle& _Resource,
+                      const Base::CFileName& _FileName) = 0;
+    // Throws Base::CException when the file cannot be read or is refused.
+    virtual Engine::CResourceHandle Load(const Base::CFileName& _FileName) = 0;
+};
+
+class CStandardProfileFileManager : public IProfileFileManager
+{
+    BASE_DECLARE_TYPE(CStandardProfileFileManager, IProfileFileManager)
+public:
+    void DeleteFile(const Base::CFileName& _FileName) override;
+    void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
+                   const Base::CString& _strExtension) override;
+    uint64_t GetFileTime(const Base::CFileName& _FileName) override;
+    void Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName) override;
+    Engine::CResourceHandle Load(const Base::CFileName& _FileName) override;
+
+    // Reads a profile from bytes the caller holds, at once (deferred loading
+    // is off meanwhile); _Name is the name it is known by.
+    static Engine::CResourceHandle LoadFromBuffer(const Base::CFileName& _Name,
+                                                  Base::CBuffer& _Data);
+    // The saver of the name's extension writes the resource into memory.
+    static void SaveToBuffer(const Engine::CResourceHandle& _Resource,
+                             const Base::CFileName& _FileName, Base::CBuffer& _Data);
+
+protected:
+    // The file the profile is written into; tests make one that fails.
+    virtual std::unique_ptr<Base::CFile> MakeFile();
+};
+} // namespace Game

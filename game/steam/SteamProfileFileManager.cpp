@@ -1,0 +1,106 @@
+#include "game/steam/SteamProfileFileManager.h"
+
+#include <algorithm>
+
+#include "base/Assert.h"
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/Logger.h"
+#include "game/steam/CloudSystem.h"
+
+namespace Game
+{
+namespace Steam
+{
+CSteamProfileFileManager::CSteamProfileFileManager()
+    : CSteamProfileFileManager(std::make_unique<CStandardProfileFileManager>())
+{
+}
+
+CSteamProfileFileManager::CSteamProfileFileManager(std::unique_ptr<IProfileFileManager> _pLocal)
+    : m_pLocal(std::move(_pLocal))
+{
+}
+
+CSteamProfileFileManager::~CSteamProfileFileManager() = default;
+
+Base::CFileName CSteamProfileFileManager::GetCloudFileName(const Base::CFileName& _FileName)
+{
+    // Up to 0x7F: 64 characters serve, six bits each.
+    return Base::CFileName(CodeFileName(_FileName.GetFileNameNoExt(), 0x7F) + "." +
+                           _FileName.GetExtension().GetText());
+}
+
+void CSteamProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
+{
+    CCloudSystem& Cloud = CCloudSystem::GetInstance();
+    if (!Cloud.IsEnabled())
+        return m_pLocal->DeleteFile(_FileName);
+    Cloud.DeleteFile(_FileName);
+}
+
+void CSteamProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files,
+                                         const Base::CDirName& _Folder,
+                                         const Base::CString& _strExtension)
+{
+    CCloudSystem& Cloud = CCloudSystem::GetInstance();
+    if (!Cloud.IsEnabled())
+        return m_pLocal->ListFiles(_Files, _Folder, _strExtension);
+    BASE_ASSERT(_Files.empty());
+    std::vector<uint64_t> Times(_Files.size(), 0);
+    const uint32_t uCount = Cloud.GetFileCount();
+    for (uint32_t i = 0; i < uCount; ++i)
+    {
+        const Base::CFileName Name = Cloud.GetFileNameByIndex(i);
+        if (Name.GetExtension().GetText() != _strExtension)
+            continue;
+        if (std::find(_Files.begin(), _Files.end(), Name) != _Files.end())
+            continue;
+        const uint64_t uTime = Cloud.GetFileTimestamp(Name);
+        // Before the first placed file not newer than this one.
+        size_t Place = 0;
+        while (Place < Times.size() && Times[Place] > uTime)
+            ++Place;
+        Base::CLogger::GetInstance().Log("Adding profile file Name" + Name.GetFullFileName(),
+                                         Base::LogLevel::Information, 0);
+        _Files.insert(_Files.begin() + static_cast<std::ptrdiff_t>(Place), Name);
+        Times.insert(Times.begin() + static_cast<std::ptrdiff_t>(Place), uTime);
+    }
+}
+
+uint64_t CSteamProfileFileManager::GetFileTime(const Base::CFileName& _FileName)
+{
+    CCloudSystem& Cloud = CCloudSystem::GetInstance();
+    if (!Cloud.IsEnabled())
+        return m_pLocal->GetFileTime(_FileName);
+    return Cloud.GetFileTimestamp(_FileName);
+}
+
+void CSteamProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
+                                    const Base::CFileName& _FileName)
+{
+    CCloudSystem& Cloud = CCloudSystem::GetInstance();
+    if (!Cloud.IsEnabled())
+        return m_pLocal->Save(_Resource, _FileName);
+    Base::CBuffer Data;
+    CStandardProfileFileManager::SaveToBuffer(_Resource, _FileName, Data);
+    const Base::CFileName CloudName =
+        _FileName.GetSubDirectory().GetPath().empty() ? _FileName : GetCloudFileName(_FileName);
+    if (!Cloud.WriteFile(CloudName, Data))
+        throw Base::CFileException("bRes", "The cloud refused " + CloudName.GetFullFileName());
+}
+
+Engine::CResourceHandle CSteamProfileFileManager::Load(const Base::CFileName& _FileName)
+{
+    CCloudSystem& Cloud = CCloudSystem::GetInstance();
+    if (!Cloud.IsEnabled())
+        return m_pLocal->Load(_FileName);
+    Base::CBuffer Data;
+    if (!Cloud.ReadFile(_FileName, Data))
+        throw Base::CFileException("fileSize == sizeRead", "Cannot read " +
+                                                               _FileName.GetFullFileName() +
+                                                               " from the cloud");
+    return CStandardProfileFileManager::LoadFromBuffer(_FileName, Data);
+}
+} // namespace Steam
+} // namespace Game

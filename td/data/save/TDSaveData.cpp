@@ -1,0 +1,18 @@
+#include "td/data/save/TDSaveData.h"
+
+namespace TD
+{
+void CTDSaveData::Clear()
+{
+    m_strPlayerName.clear();
+    m_uReserved = 0;
+    m_Levels.clear();
+    m_UnlockedAchievements.clear();
+    m_uTotalTime = 0;
+    m_Statistics = SSavedStatistics();
+    m_fMusicVolume = 1.0f;
+    m_fEffectsVolume = 1.0f;
+    m_bVeteranMode = false;
+    m_bDamaged = false;
+}
+} // namespace TD

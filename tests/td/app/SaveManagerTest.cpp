@@ -1,0 +1,432 @@
+// Saves through the running game: file names coded from player names, new
+// saves (an existing one is never written over, the hidden unlock name opens
+// the story), listings from the user folder, damaged and unreadable files,
+// an interrupted write, and the store and apply round trip across a restart
+// of the program on the same user folder.
+#include "td/app/SaveManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include "base/Exception.h"
+#include "base/File.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
+#include "game/AchievementManager.h"
+#include "game/ProfileFileManager.h"
+#include "game/steam/CloudSystem.h"
+#include "game/steam/SteamProfileFileManager.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/app/TDSave.h"
+#include "td/data/save/BhsSaveFile.h"
+#include "td/data/save/TDSaveData.h"
+#include "tests/engine/resources/LoaderFixtures.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/RecordingSteamClient.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+using TD::CSaveManager;
+
+constexpr size_t kHeaderSize = Engine::CResourceFileHeader::BinarySize;
+
+// A save file of that version around the body, its header in agreement.
+std::string SaveFileOf(const std::string& _strBody, uint16_t _uVersion = TD::SaveFormat::Version)
+{
+    Engine::CResourceInfo Info(Engine::ResourceEncoding::Binary, "bhs", "tyxsave", _uVersion, true,
+                               nullptr, nullptr);
+    const Base::CBuffer File = LoaderFixtures::MakeFile(Info, _strBody);
+    return std::string(reinterpret_cast<const char*>(File.GetData()), File.GetSize());
+}
+
+void WriteAll(const std::string& _strPath, const std::string& _strBytes)
+{
+    std::ofstream(_strPath, std::ios::binary | std::ios::trunc) << _strBytes;
+}
+
+std::string ReadAll(const std::string& _strPath)
+{
+    std::ifstream File(_strPath, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+TEST(SaveNames, PlayerNamesAreCodedSevenBitsACharacter)
+{
+    struct SCase
+    {
+        std::string m_strName;
+        std::string m_strCoded; // empty: refused
+        size_t m_uLength;
+    };
+    const SCase kCases[] = {
+        // Bit groups 48, 88, 76, 48 of the table.
+        {"abc", "Z\x84wZ", 4},
+        {"ABC", "J{sZ", 4},
+        {std::string(7, 'x'), "", 8},
+        {std::string(8, 'x'), "", 10},
+        {std::string(CSaveManager::MaxNameLength, '\xFF'), "", 244},
+        {std::string(CSaveManager::MaxNameLength + 1, 'x'), "", 0},
+        {"", "", 0},
+    };
+    for (const SCase& Case : kCases)
+    {
+        const std::string strCoded = CSaveManager::EncodeName(Case.m_strName);
+        EXPECT_EQ(strCoded.size(), Case.m_uLength) << Case.m_strName.size() << " bytes";
+        if (!Case.m_strCoded.empty())
+        {
+            EXPECT_EQ(strCoded, Case.m_strCoded);
+        }
+        // Nothing a file system would take as a separator, a dot or a wildcard.
+        EXPECT_EQ(strCoded.find_first_of("\"%*./:<>?\\| "), std::string::npos)
+            << Case.m_strName.size();
+    }
+    EXPECT_NE(CSaveManager::EncodeName("abc"), CSaveManager::EncodeName("ABC"));
+}
+
+// One run of the game on a user folder that outlives it.
+class CGameRun
+{
+public:
+    explicit CGameRun(const std::string& _strHome) : m_Home("XDG_DATA_HOME", _strHome.c_str()) {}
+    ~CGameRun()
+    {
+        if (m_Harness.IsStarted())
+            m_Harness.Finish();
+    }
+    TestSupport::CGameHarness& Harness() { return m_Harness; }
+    TD::CTD& Game() { return m_Harness.Game(); }
+    CSaveManager& Saves()
+    {
+        return *Base::DynamicCast<CSaveManager>(Game().GetProfileManager(), true);
+    }
+    std::string SaveFolder() { return Base::CFile::GetPlatformPath(CSaveManager::GetSaveFolder()); }
+    std::string PathOf(const Game::IProfile& _Save)
+    {
+        return Base::CFile::GetPlatformPath(_Save.GetFileName());
+    }
+
+private:
+    TestSupport::CGameHarness m_Harness;
+    TestSupport::CScopedEnvironment m_Home;
+};
+
+class Saves : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pRun = std::make_unique<CGameRun>(m_Home.GetPath());
+        ASSERT_TRUE(m_pRun->Harness().StartAndRun());
+    }
+    void Restart()
+    {
+        m_pRun.reset();
+        m_pRun = std::make_unique<CGameRun>(m_Home.GetPath());
+        ASSERT_TRUE(m_pRun->Harness().StartAndRun());
+    }
+    TD::CTD& Game() { return m_pRun->Game(); }
+    CSaveManager& Manager() { return m_pRun->Saves(); }
+
+    TestSupport::CTempDir m_Home;
+    std::unique_ptr<CGameRun> m_pRun;
+};
+
+TEST_F(Saves, ANewSaveIsWrittenAtOnceAndBecomesCurrentWithoutChangingTheGame)
+{
+    std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels({"Data/L1.ahslevel"});
+    Levels[0]->Unlock();
+    Game::IProfile* pSave = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_EQ(Manager().GetCurrentSave(), pSave);
+    EXPECT_EQ(pSave->GetName(), "Daisy");
+    EXPECT_EQ(pSave->GetFileName(), CSaveManager::GetSaveFileName("Daisy"));
+    EXPECT_TRUE(std::filesystem::exists(m_pRun->PathOf(*pSave)));
+    EXPECT_FALSE(Levels[0]->IsLocked());
+    EXPECT_EQ(Manager().CreateNewSave(""), nullptr);
+    EXPECT_EQ(Manager().GetSaveCount(), 1u);
+}
+
+TEST_F(Saves, AnExistingSaveIsReturnedUntouched)
+{
+    Game::IProfile* pSave = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pSave, nullptr);
+    Base::DynamicCast<TD::CTDSave>(pSave, true)->GetRecord().m_uReserved = 1234;
+    ASSERT_TRUE(pSave->Save());
+    const std::string strPath = m_pRun->PathOf(*pSave);
+    const std::string strBytes = ReadAll(strPath);
+    {
+        TestSupport::CLogRecorder Log;
+        EXPECT_EQ(Manager().CreateNewSave("Daisy"), pSave);
+        EXPECT_EQ(Manager().GetSaveCount(), 1u);
+        EXPECT_TRUE(Log.Contains("exists already"));
+    }
+    EXPECT_EQ(ReadAll(strPath), strBytes);
+
+    // After a restart the file is there but not listed: it is read, not replaced.
+    Restart();
+    Game::IProfile* pAgain = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(Base::DynamicCast<TD::CTDSave>(pAgain, true)->GetRecord().m_uReserved, 1234u);
+    EXPECT_EQ(ReadAll(strPath), strBytes);
+}
+
+TEST_F(Saves, TheHiddenNameOpensAndWinsEveryStoryLevel)
+{
+    struct SCase
+    {
+        const char* m_szSetting; // null: the default
+        const char* m_szName;
+        bool m_bUnlocks;
+    };
+    const SCase kCases[] = {
+        {nullptr, "voxEndril", true},
+        {nullptr, "Daisy", false},
+        {"Moo", "moo", true},
+        {"Moo", "VOXENDRIL", false},
+    };
+    int iCase = 0;
+    for (const SCase& Case : kCases)
+    {
+        TestSupport::CScopedEnvironment Setting("OSTRAVEL_UNLOCK_NAME", Case.m_szSetting);
+        std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(
+            {"Data/A" + std::to_string(iCase) + ".ahslevel", "Data/B.ahslevel"});
+        ++iCase;
+        Game::IProfile* pSave = Manager().CreateNewSave(Case.m_szName);
+        ASSERT_NE(pSave, nullptr) << Case.m_szName;
+        for (TD::CTDLevelInfo* pLevel : Levels)
+        {
+            EXPECT_EQ(!pLevel->IsLocked(), Case.m_bUnlocks) << Case.m_szName;
+            EXPECT_EQ(pLevel->GetResults(true).m_uWonCount, Case.m_bUnlocks ? 1u : 0u)
+                << Case.m_szName;
+            EXPECT_EQ(pLevel->GetResults(true).m_uPlayedCount, Case.m_bUnlocks ? 1u : 0u)
+                << Case.m_szName;
+            EXPECT_EQ(pLevel->GetResults(false).m_uWonCount, 0u) << Case.m_szName;
+        }
+        // The file holds the state.
+        const TD::CTDSaveData& Record = Base::DynamicCast<TD::CTDSave>(pSave, true)->GetRecord();
+        EXPECT_EQ(Record.m_Levels.size(), Case.m_bUnlocks ? 2u : 0u) << Case.m_szName;
+    }
+}
+
+TEST_F(Saves, ListedNewestFirstOnceOnlyAndOneBadFileDoesNotStopTheRest)
+{
+    const char* const kNames[] = {"Ann", "Bob", "Cid"};
+    std::vector<std::string> Paths;
+    for (const char* szName : kNames)
+        Paths.push_back(m_pRun->PathOf(*Manager().CreateNewSave(szName)));
+    // File system order is the coded names' order; give the times so that
+    // the listing must reorder them.
+    std::vector<std::string> Sorted = Paths;
+    std::sort(Sorted.begin(), Sorted.end(),
+              [](const std::string& a, const std::string& b)
+              { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    const time_t kTimes[] = {5, 9, 9};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        struct utimbuf Times = {kTimes[i], kTimes[i]};
+        ASSERT_EQ(utime(Sorted[i].c_str(), &Times), 0);
+    }
+    const std::string strFolder = m_pRun->SaveFolder();
+    std::ofstream(strFolder + "/bad.bhstyxsave", std::ios::binary) << "not a save";
+    std::ofstream(strFolder + "/other.txt") << "x";
+    const std::string strFuture = SaveFileOf(ReadAll(Sorted[0]).substr(kHeaderSize), 3);
+    WriteAll(strFolder + "/future.bhstyxsave", strFuture);
+
+    Restart();
+    TestSupport::CLogRecorder Log;
+    Manager().ParseDirForSaves();
+    Manager().ParseDirForSaves();
+    ASSERT_EQ(Manager().GetSaveCount(), 3u);
+    const std::vector<std::string> kExpected = {Sorted[1], Sorted[2], Sorted[0]};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(m_pRun->PathOf(*Manager().GetSave(i)), kExpected[i]) << i;
+    EXPECT_TRUE(Log.Contains("bad.bhstyxsave could not be read"));
+    EXPECT_TRUE(Log.Contains("Unsupported save version 3"));
+    EXPECT_EQ(ReadAll(strFolder + "/future.bhstyxsave"), strFuture);
+    EXPECT_TRUE(m_pRun->Harness().Step());
+}
+
+TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
+{
+    const std::string strPath = m_pRun->PathOf(*Manager().CreateNewSave("Daisy"));
+    std::string strBody = ReadAll(strPath).substr(kHeaderSize);
+    // The recorded CRC of NAME, the root's first child: after the root's
+    // header and NAME's id, size and count.
+    strBody[16 + 12] = static_cast<char>(strBody[16 + 12] ^ 0x40);
+    const std::string strDamaged = SaveFileOf(strBody);
+    WriteAll(strPath, strDamaged);
+
+    Restart();
+    TestSupport::CLogRecorder Log;
+    Manager().ParseDirForSaves();
+    ASSERT_EQ(Manager().GetSaveCount(), 1u);
+    auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().GetSave(0), true);
+    EXPECT_TRUE(pSave->IsDamaged());
+    EXPECT_TRUE(Log.Contains("pChunk && pChunk->IsValid()"));
+    EXPECT_TRUE(Log.Contains("is damaged"));
+    // What the other chunks hold still plays.
+    Manager().SetAsCurrentSave(pSave);
+    EXPECT_FALSE(Manager().SaveCurrentSave());
+    EXPECT_EQ(ReadAll(strPath), strDamaged);
+
+    // The player's choice: the damaged file is kept aside, the save written.
+    ASSERT_TRUE(pSave->ReplaceDamagedFile());
+    EXPECT_EQ(ReadAll(std::filesystem::path(strPath).replace_extension("bak").string()),
+              strDamaged);
+    EXPECT_TRUE(Manager().SaveCurrentSave());
+    EXPECT_NE(ReadAll(strPath), strDamaged);
+}
+
+// Writes through the standard path, or through files that fail half way.
+class CFailingFiles : public Game::CStandardProfileFileManager
+{
+public:
+    class CFullFile : public Base::CFile
+    {
+    public:
+        uint32_t Write(const Base::CBuffer& _Buffer) override
+        {
+            Base::CBuffer Half(_Buffer.GetData(), _Buffer.GetSize() / 2);
+            Base::CFile::Write(Half);
+            throw Base::CFileException("fwrite", "No space left on device");
+        }
+    };
+    bool m_bFail = false;
+
+protected:
+    std::unique_ptr<Base::CFile> MakeFile() override
+    {
+        return m_bFail ? std::make_unique<CFullFile>()
+                       : Game::CStandardProfileFileManager::MakeFile();
+    }
+};
+
+TEST_F(Saves, AnInterruptedWriteKeepsTheOldSaveWhole)
+{
+    auto pFiles = std::make_unique<CFailingFiles>();
+    CFailingFiles& Files = *pFiles;
+    CSaveManager Manager(std::move(pFiles));
+    std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels({"Data/L1.ahslevel"});
+    Game::IProfile* pSave = Manager.CreateNewSave("Daisy");
+    ASSERT_NE(pSave, nullptr);
+    const std::string strPath = m_pRun->PathOf(*pSave);
+    const std::string strBefore = ReadAll(strPath);
+
+    Levels[0]->Unlock();
+    Files.m_bFail = true;
+    TestSupport::CLogRecorder Log;
+    EXPECT_FALSE(Manager.SaveCurrentSave());
+    EXPECT_TRUE(Log.Contains("could not be written"));
+    EXPECT_TRUE(Log.Contains("No space left on device"));
+    EXPECT_EQ(ReadAll(strPath), strBefore);
+    // Nothing half written is left beside it.
+    size_t uFiles = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(m_pRun->SaveFolder()))
+        uFiles += Entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(uFiles, 1u);
+    EXPECT_TRUE(m_pRun->Harness().Step());
+
+    Files.m_bFail = false;
+    EXPECT_TRUE(Manager.SaveCurrentSave());
+    EXPECT_NE(ReadAll(strPath), strBefore);
+}
+
+TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
+{
+    const std::vector<std::string> kStory = {"Data/Story/One.ahslevel", "Data/Story/Two.ahslevel",
+                                             "Data/Story/Three.ahslevel"};
+    const auto Achievements = [this]
+    {
+        Game::CAchievementManager& Manager = *Game().GetAchievementManager();
+        return std::vector<Game::CAchievement*>{Manager.CreateAchievement("FirstWin"),
+                                                Manager.CreateAchievement("AllCows")};
+    };
+    TD::CTDLevelInfo::SResults Won;
+    {
+        std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(kStory);
+        std::vector<Game::CAchievement*> Unlockable = Achievements();
+        ASSERT_NE(Manager().CreateNewSave("Daisy"), nullptr);
+        // A level played to a win, the next one reached.
+        Levels[0]->Unlock();
+        Levels[0]->IncrementPlayed(false);
+        Levels[0]->IncrementWon(false);
+        Levels[0]->SetScore(5, false);
+        Levels[0]->GetResults(false).m_uCogsCollected = 340;
+        Levels[0]->GetResults(false).m_uCogsSpent = 300;
+        Levels[0]->GetResults(false).m_uTimeInLevel = 61000000;
+        Levels[1]->Unlock();
+        Won = Levels[0]->GetResults(false);
+        Unlockable[0]->Unlock();
+        Game().SetVeteranMode(true);
+        Engine::CSoundMixer* pMixer = Game().GetSoundPlayer()->GetSoundMixer();
+        pMixer->SetGeneralVolume(Engine::SoundType::Music, 0.5f);
+        pMixer->SetGeneralVolume(Engine::SoundType::FX, 0.25f);
+        ASSERT_TRUE(Manager().SaveCurrentSave());
+    }
+
+    Restart();
+    std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(kStory);
+    std::vector<Game::CAchievement*> Unlockable = Achievements();
+    EXPECT_FALSE(Game().IsVeteranModeEnabled());
+    Manager().ParseDirForSaves();
+    ASSERT_TRUE(Manager().DoesSaveExist("Daisy"));
+    Manager().SetAsCurrentSave("Daisy");
+    EXPECT_EQ(Levels[0]->GetResults(false), Won);
+    EXPECT_EQ(Levels[0]->GetResults(true), TD::CTDLevelInfo::SResults());
+    EXPECT_FALSE(Levels[0]->IsLocked());
+    EXPECT_FALSE(Levels[1]->IsLocked());
+    EXPECT_TRUE(Levels[2]->IsLocked());
+    EXPECT_EQ(Game().GetStoryLine()->GetCurrentIndex(), 1u);
+    EXPECT_FALSE(Unlockable[0]->IsLocked());
+    EXPECT_TRUE(Unlockable[1]->IsLocked());
+    EXPECT_TRUE(Game().IsVeteranModeEnabled());
+    Engine::CSoundMixer* pMixer = Game().GetSoundPlayer()->GetSoundMixer();
+    EXPECT_EQ(pMixer->GetGeneralVolume(Engine::SoundType::Music), 0.5f);
+    EXPECT_EQ(pMixer->GetGeneralVolume(Engine::SoundType::FX), 0.25f);
+}
+} // namespace
+
+namespace
+{
+// With the cloud on, saves live in the client's remote storage under their
+// names coded for the cloud; a save read from there keeps its cloud name.
+TEST_F(Saves, TheCloudKeepsTheSavesOnceEnabled)
+{
+    TestSupport::CRecordingSteamClient Client;
+    struct SCloudOn
+    {
+        SCloudOn() { Game::Steam::CCloudSystem::GetInstance().SetEnabled(true); }
+        ~SCloudOn() { Game::Steam::CCloudSystem::GetInstance().SetEnabled(false); }
+    } CloudOn;
+    Game::IProfile* pSave = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pSave, nullptr);
+    const Base::CString strCloudName =
+        Game::Steam::CSteamProfileFileManager::GetCloudFileName(pSave->GetFileName())
+            .GetFullFileName();
+    EXPECT_EQ(Client.m_Order, std::vector<std::string>{strCloudName});
+    EXPECT_FALSE(std::filesystem::exists(m_pRun->PathOf(*pSave)));
+
+    // Another game on the same cloud lists and reads it.
+    CSaveManager Other;
+    Other.ParseDirForSaves();
+    ASSERT_EQ(Other.GetSaveCount(), 1u);
+    EXPECT_EQ(Other.GetSave(0)->GetName(), "Daisy");
+    EXPECT_EQ(Other.GetSave(0)->GetFileName().GetFullFileName(), strCloudName);
+    // Saved again under the same cloud file, not under a second coding.
+    EXPECT_TRUE(Other.GetSave(0)->Save());
+    EXPECT_EQ(Client.GetFileCount(), 1u);
+    Other.DeleteSave(0);
+    EXPECT_EQ(Client.GetFileCount(), 0u);
+}
+} // namespace
