@@ -1,32 +1,74 @@
-// The GUI module of the debugging forms: hidden until the game layer's
-// ShowDebug event, hidden again on HideDebug. The forms come with the level
-// they inspect.
+// The GUI module of the debugging forms: between the game layer's ShowDebug
+// and HideDebug it keeps one form over every creep and tower of the running
+// level's map, made when the actor enters the map and dropped when it
+// leaves. A level change drops them all with the module's map listeners, so
+// nothing stays subscribed to a map that is going away.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "gui/core/GuiModule.h"
 
 namespace Game
 {
-class CGame;
+class CGameForm;
 }
 
 namespace TD
 {
+class CCreep;
+class CLevel;
+class CMap;
+class CTD;
+class CTDActor;
+class CTower;
+
 class CDebugModule : public GUI::CGuiModule
 {
     BASE_DECLARE_TYPE(CDebugModule, GUI::CGuiModule)
 public:
-    // Listens to the game's debug events until destroyed.
-    CDebugModule(const Base::CCRCString& _Name, GUI::CFocusManager* _pFocusManager, Game::CGame& _Game);
+    // Listens to the game's debug events and level changes until destroyed.
+    CDebugModule(const Base::CCRCString& _Name, GUI::CFocusManager* _pFocusManager, CTD& _Game);
     ~CDebugModule() override;
 
-private:
-    void OnShowDebug() { Show(); }
-    void OnHideDebug() { Hide(); }
+    // Nothing without a running level; otherwise a form for every creep
+    // and tower of its map, and the module turns active.
+    void OnShowDebug();
+    // Nothing without a running level; otherwise every form goes.
+    void OnHideDebug();
 
-    Game::CGame& m_Game;
+    void AddCreepForm(CCreep* _pCreep);
+    void AddTowerForm(CTower* _pTower);
+    // An actor without a form is reported and left alone.
+    void RemoveCreepForm(CCreep* _pCreep);
+    void RemoveTowerForm(CTower* _pTower);
+
+    size_t GetFormCount() const { return m_Forms.size(); }
+    // Null when the actor has none.
+    Game::CGameForm* FindForm(const CTDActor* _pActor) const;
+    uint32_t GetFormCounter() const { return m_uFormCounter; }
+
+private:
+    void OnLevelChanged(CLevel* _pPrevious, CLevel* _pCurrent);
+    void RemoveForm(const CTDActor* _pActor);
+    // Hides and deletes every form and leaves the map.
+    void DropForms();
+
+    CTD& m_Game;
     Base::CEventMemberSubscriber<CDebugModule, void()> m_ShowSubscriber;
     Base::CEventMemberSubscriber<CDebugModule, void()> m_HideSubscriber;
+    Base::CEventMemberSubscriber<CDebugModule, void(CLevel*, CLevel*)> m_LevelChangedSubscriber;
+    Base::CEventMemberSubscriber<CDebugModule, void(CCreep*)> m_AlienCreatedSubscriber;
+    Base::CEventMemberSubscriber<CDebugModule, void(CCreep*)> m_AlienDestroyedSubscriber;
+    Base::CEventMemberSubscriber<CDebugModule, void(CTower*)> m_TowerCreatedSubscriber;
+    Base::CEventMemberSubscriber<CDebugModule, void(CTower*)> m_TowerDestroyedSubscriber;
+    std::map<const CTDActor*, std::unique_ptr<Game::CGameForm>> m_Forms;
+    // The map the four actor listeners are on, while it lives.
+    Base::CHandle<Base::CActor> m_Map;
+    uint32_t m_uFormCounter = 0;
 };
 } // namespace TD

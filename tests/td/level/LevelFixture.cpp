@@ -6,6 +6,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/scene/SceneData.h"
 #include "td/level/Map.h"
 
 namespace LevelTest

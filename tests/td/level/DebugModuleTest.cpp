@@ -1,0 +1,168 @@
+// The debug module on the real GUI of the headless game: one form per creep
+// and tower of the running level's field, named with one counter that goes
+// on across showings; the hit points as whole numbers, never below 0; forms
+// that follow their actor, leave with it, and are all dropped when the level
+// changes.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "gui/forms/Form.h"
+#include "gui/widgets/Gauge.h"
+#include "gui/widgets/Text.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Tower.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/DebugForms.h"
+#include "td/level/DebugModule.h"
+#include "td/level/Level.h"
+#include "td/level/Player.h"
+#include "tests/td/level/FieldActorsFixture.h"
+
+namespace
+{
+using LevelTest::TileCenter;
+
+class DebugModuleFixture : public LevelTest::FieldActorsFixture
+{
+protected:
+    void SetUp() override
+    {
+        LevelTest::FieldActorsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(Game().GetDebugModule(), nullptr);
+        PlayQuietLevel();
+    }
+    void TearDown() override
+    {
+        Module().OnHideDebug();
+        LevelTest::FieldActorsFixture::TearDown();
+    }
+
+    TD::CDebugModule& Module() { return *Game().GetDebugModule(); }
+    // Names are kept as their CRC: the test compares against the text.
+    testing::AssertionResult Named(const TD::CTDActor* _pActor, const char* _szName)
+    {
+        const Game::CGameForm* pForm = Module().FindForm(_pActor);
+        if (pForm == nullptr)
+            return testing::AssertionFailure() << "no form";
+        if (pForm->GetForm()->GetName() != Base::CCRCString(_szName))
+            return testing::AssertionFailure() << "not named " << _szName;
+        return testing::AssertionSuccess();
+    }
+    TD::CDebugCreepForm* CreepForm(const TD::CCreep* _pCreep)
+    {
+        return Base::DynamicCast<TD::CDebugCreepForm>(Module().FindForm(_pCreep));
+    }
+};
+
+TEST_F(DebugModuleFixture, FormsAreNumberedByOneCounterAcrossShowings)
+{
+    TD::CCreep* pFirst = PlaceCreep(TileCenter(3, 1));
+    TD::CCreep* pSecond = PlaceCreep(TileCenter(3, 4));
+    TD::CTower* pTower = PlaceTower(TileCenter(3, 3));
+
+    Module().OnShowDebug();
+    EXPECT_TRUE(Module().IsActive());
+    EXPECT_EQ(Module().GetFormCount(), 3u);
+    EXPECT_TRUE(Named(pFirst, "DebugCreepForm 0"));
+    EXPECT_TRUE(Named(pSecond, "DebugCreepForm 1"));
+    EXPECT_TRUE(Named(pTower, "DebugTowerForm 2"));
+    const Game::CGameForm* pForm = Module().FindForm(pTower);
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_TRUE(pForm->IsShown());
+    EXPECT_TRUE(Module().HoldsForm(pForm->GetForm()));
+
+    Module().OnHideDebug();
+    EXPECT_FALSE(Module().IsActive());
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+
+    Module().OnShowDebug();
+    EXPECT_TRUE(Named(pFirst, "DebugCreepForm 3"));
+    EXPECT_TRUE(Named(pSecond, "DebugCreepForm 4"));
+    EXPECT_TRUE(Named(pTower, "DebugTowerForm 5"));
+}
+
+TEST_F(DebugModuleFixture, ACreepFormShowsWholeHitPointsAndFollowsItsCreep)
+{
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(3, 1));
+    Module().OnShowDebug();
+    TD::CDebugCreepForm* pForm = CreepForm(pCreep);
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), pCreep->GetLife());
+
+    pCreep->SetLife(12.9f);
+    pCreep->SetPosition(TileCenter(2, 5));
+    pForm->Update(LevelTest::Step);
+    EXPECT_EQ(std::string(pForm->GetHitPointText()->GetText().c_str()), "HP: 12");
+    EXPECT_FLOAT_EQ(pForm->GetLifeGauge()->GetValue(), 12.9f);
+    EXPECT_EQ(pForm->GetForm()->GetAbsolutePosition(), pCreep->GetPosition() - pCreep->GetPivot());
+    EXPECT_FLOAT_EQ(pForm->GetForm()->GetAbsoluteSize().width, TD::CDebugCreepForm::Width);
+}
+
+TEST(DebugCreepForm, HitPointsAreTheLifesWholePartNeverBelowZero)
+{
+    const struct
+    {
+        float m_fLife;
+        const char* m_szText;
+    } Cases[] = {
+        {12.9f, "HP: 12"}, {100.0f, "HP: 100"}, {0.99f, "HP: 0"}, {-3.5f, "HP: 0"}, {-0.0f, "HP: 0"},
+        {std::numeric_limits<float>::quiet_NaN(), "HP: 0"}, {1e20f, "HP: 4294967295"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(std::string(TD::CDebugCreepForm::FormatHitPoints(Case.m_fLife).c_str()), Case.m_szText)
+            << Case.m_fLife;
+}
+
+TEST_F(DebugModuleFixture, FormsComeAndGoWithTheirActors)
+{
+    TD::CCreep* pLeaving = PlaceCreep(TileCenter(3, 1));
+    Module().OnShowDebug();
+    TD::CCreep* pLate = PlaceCreep(TileCenter(3, 4));
+    EXPECT_TRUE(Named(pLate, "DebugCreepForm 1"));
+    TD::CTower* pTower = PlaceTower(TileCenter(3, 3));
+    EXPECT_TRUE(Named(pTower, "DebugTowerForm 2"));
+
+    Field().DestroyActor(pLeaving);
+    EXPECT_EQ(Module().FindForm(pLeaving), nullptr);
+    Field().DestroyActor(pTower);
+    EXPECT_EQ(Module().FindForm(pTower), nullptr);
+    EXPECT_EQ(Module().GetFormCount(), 1u);
+    // The frame after, with the actors deleted, updates what is left.
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_NE(Module().FindForm(pLate), nullptr);
+}
+
+// The level goes with its field while forms are shown; the next level's
+// field gets forms of its own, and hiding them touches nothing of the old.
+TEST_F(DebugModuleFixture, ALevelChangeDropsTheFormsAndLeavesTheField)
+{
+    PlaceCreep(TileCenter(3, 1));
+    Module().OnShowDebug();
+    ASSERT_EQ(Module().GetFormCount(), 1u);
+
+    Game().DestroyCurrentLevel();
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+    PlayQuietLevel();
+    TD::CCreep* pNext = PlaceCreep(TileCenter(3, 1));
+    EXPECT_EQ(Module().FindForm(pNext), nullptr);
+    Module().OnShowDebug();
+    EXPECT_TRUE(Named(pNext, "DebugCreepForm 1"));
+    Module().OnHideDebug();
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+}
+
+TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)
+{
+    PlaceCreep(TileCenter(3, 1));
+    Game().DestroyCurrentLevel();
+    Module().OnShowDebug();
+    EXPECT_EQ(Module().GetFormCount(), 0u);
+    EXPECT_EQ(Module().GetFormCounter(), 0u);
+}
+
+} // namespace
