@@ -40,6 +40,12 @@ public:
         m_Names.push_back(_strName);
         m_Paths.push_back(_Path);
     }
+    // Replaces the file of an existing entry; an index past the end changes nothing.
+    void SetPath(size_t _Index, const Base::CFileName& _Path)
+    {
+        if (_Index < m_Paths.size())
+            m_Paths[_Index] = _Path;
+    }
     size_t GetCount() const { return m_Paths.size(); }
     const std::vector<Base::CString>& GetNames() const { return m_Names; }
     const std::vector<Base::CFileName>& GetPaths() const { return m_Paths; }

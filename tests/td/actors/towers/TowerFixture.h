@@ -82,13 +82,12 @@ protected:
         SetGameParam(BombDamage, 10.0f);
         Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
         ASSERT_NE(pPaths, nullptr);
-        ASSERT_LE(pPaths->GetData()->GetCount(), DismantledGearPath) << "the bundled paths grew: move the test ones";
-        // The entries between are never loaded.
-        while (pPaths->GetData()->GetCount() < DismantledGearPath)
+        // The bundled entries are replaced by the test's templates; entries
+        // the bundled file lacks are padded (those between are never loaded).
+        while (pPaths->GetData()->GetCount() <= FrostPath)
             pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
-        pPaths->AddPath("DismantledGear", Base::CFileName(GearTemplateName));
-        pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
-        pPaths->AddPath("Frost", Base::CFileName(FrostTemplateName));
+        pPaths->GetData()->SetPath(DismantledGearPath, Base::CFileName(GearTemplateName));
+        pPaths->GetData()->SetPath(FrostPath, Base::CFileName(FrostTemplateName));
         // At once (a queued load would read the text after it is gone), and
         // unknown to the bundled master file.
         const bool bDeferred = Resources().IsDeferredLoading();
