@@ -472,7 +472,7 @@ void CLevel::DestroyBarn()
     m_pBarn->PopAllStates();
     m_pBarn->Deactivate();
     m_pBarn.reset();
-    // What the barn offered is gone with it (F11: our copy, not the cache).
+    // What the barn offered is gone with it: the level empties its own copy, never the cached data.
     m_AvailableElements.clear();
 }
 
@@ -678,7 +678,7 @@ void CLevel::TraceLevelEnded(const char* _szReason, bool _bFull)
     {
         const uint32_t uInfoCows = m_pLevelInfo != nullptr ? m_pLevelInfo->GetCowCount() : 0u;
         const uint32_t uCows = static_cast<uint32_t>(m_Cows.size());
-        // Clamped: a level info and a map that disagree must not wrap (F10).
+        // Clamped: a level info and a map that disagree must not wrap.
         const uint32_t uCownappings = uInfoCows > uCows ? uInfoCows - uCows : 0u;
         const CTYXPlayer* pPlayer = GetPlayer();
         const uint32_t uPlayed = m_pLevelInfo != nullptr ? uint32_t(m_pLevelInfo->GetResults(false).m_uPlayedCount) +

@@ -120,7 +120,7 @@ TEST_F(Achievements, SameNamesShareAnIdAndLookUpsGiveTheFirstMade)
 }
 
 // One that others need goes: they no longer wait on it nor listen to it, and
-// unlocking what remains still works (F6).
+// unlocking what remains still works.
 TEST_F(Achievements, DestroyingANeededOneLeavesNoDanglingDependency)
 {
     Game::CAchievement* pA = m_Manager.CreateAchievement("A");

@@ -226,7 +226,7 @@ TEST_F(LevelTest, AnEndAfterAnEndingRaisesTheEventWithoutASecondTrace)
 
 TEST_F(LevelTest, CownappingsNeverWrapWhenTheInfoCountsFewerCowsThanTheMap)
 {
-    // The info says 0 cows, the map made 2 (F10).
+    // The info says 0 cows, the map made 2.
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
     Level()->ReportLevelLost();
     ASSERT_NE(FindEvent("LevelEnded"), nullptr);
@@ -246,7 +246,7 @@ TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
 
 TEST_F(LevelTest, ARestartAfterTheBarnWentGetsTheFullOfferAgain)
 {
-    // F11: ending the previews empties the level's own copy of the offer,
+    // Ending the previews empties the level's own copy of the offer,
     // never the cached data that the restarted level reads.
     SLevelSpec Spec;
     Spec.m_uDeckSize = 2;
