@@ -10,6 +10,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/StatManager.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/data/save/TDSaveData.h"
@@ -36,6 +37,24 @@ void StoreLevels(CTDSaveData& _Data, const CLevelProgression& _Levels)
         Saved.m_Normal = pLevel->GetResults(false);
         Saved.m_Veteran = pLevel->GetResults(true);
     }
+}
+
+// The manager and the record name their counters alike, so one copy serves
+// both ways.
+template <class From, class To> void CopyStatistics(const From& _From, To& _To)
+{
+    _To.m_uTowersOverclocked = _From.m_uTowersOverclocked;
+    _To.m_uElementsBuilt = _From.m_uElementsBuilt;
+    _To.m_uWrenchUses = _From.m_uWrenchUses;
+    _To.m_uZapperBreakdowns = _From.m_uZapperBreakdowns;
+    _To.m_uCowsSaved = _From.m_uCowsSaved;
+    _To.m_uCowsLost = _From.m_uCowsLost;
+    _To.m_uGamePauses = _From.m_uGamePauses;
+    _To.m_uBestBombCount = _From.m_uBestBombCount;
+    _To.m_uCowWalkingDistance = _From.m_uCowWalkingDistance;
+    _To.m_uCowRunningDistance = _From.m_uCowRunningDistance;
+    _To.m_uCowLiftedDistance = _From.m_uCowLiftedDistance;
+    _To.m_uZappingTime = _From.m_uZappingTime;
 }
 
 // The level category of every category step, in order; a category without
@@ -93,6 +112,8 @@ CSaveGameState CSaveGameState::FromGame(CTD& _Game)
         _Game.GetSoundPlayer() != nullptr ? _Game.GetSoundPlayer()->GetSoundMixer() : nullptr;
     State.m_bVeteranMode = _Game.IsVeteranModeEnabled();
     State.m_uTotalTime = _Game.GetTotalTime();
+    if (const CStatManager* pStatistics = _Game.GetStatManager())
+        CopyStatistics(*pStatistics, State.m_Statistics);
     return State;
 }
 
@@ -100,6 +121,8 @@ void CSaveGameState::ToGame(CTD& _Game) const
 {
     _Game.SetVeteranMode(m_bVeteranMode);
     _Game.SetTotalTimeAtLeast(m_uTotalTime);
+    if (CStatManager* pStatistics = _Game.GetStatManager())
+        CopyStatistics(m_Statistics, *pStatistics);
 }
 
 void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State)
@@ -130,6 +153,7 @@ void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State)
         }
     }
     _Data.m_uTotalTime = _State.m_uTotalTime;
+    _Data.m_Statistics = _State.m_Statistics;
 }
 
 void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
@@ -178,6 +202,9 @@ void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
         }
     }
     _State.m_uTotalTime = std::max(_State.m_uTotalTime, _Data.m_uTotalTime);
+    // Whole, not merged: the counters are the record's, even those of a new
+    // record or one whose statistics could not be read.
+    _State.m_Statistics = _Data.m_Statistics;
 }
 
 CTDSave::CTDSave(Game::CProfileManager& _Manager,

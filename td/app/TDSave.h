@@ -8,6 +8,7 @@
 
 #include "engine/resources/ResourceHandle.h"
 #include "game/ProfileManager.h"
+#include "td/data/save/TDSaveData.h"
 
 namespace Engine
 {
@@ -30,7 +31,7 @@ struct CSaveGameState
 {
     // The parts the game has now (null when it has not).
     static CSaveGameState FromGame(CTD& _Game);
-    // Puts the flag and the running time back into the game.
+    // Puts the flag, the running time and the statistics back into the game.
     void ToGame(CTD& _Game) const;
 
     CLevelProgression* m_pStoryLine = nullptr;
@@ -41,6 +42,8 @@ struct CSaveGameState
     bool m_bVeteranMode = false;
     // Microseconds the application has run over all sessions.
     uint64_t m_uTotalTime = 0;
+    // The statistics manager's counters (zero when the game has none).
+    SSavedStatistics m_Statistics;
 };
 
 void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State);

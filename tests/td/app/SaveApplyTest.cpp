@@ -171,6 +171,10 @@ TEST_F(SaveApply, StoredStateComesBackAfterANewRecordClearedIt)
     Achievement(2).Unlock();
     m_State.m_bVeteranMode = true;
     m_State.m_uTotalTime = 5000;
+    m_State.m_Statistics.m_uCowsSaved = 17;
+    m_State.m_Statistics.m_uCowLiftedDistance = 3ull << 40;
+    m_State.m_Statistics.m_uZapperBreakdowns = 2;
+    const TD::SSavedStatistics Statistics = m_State.m_Statistics;
 
     TD::StoreSaveData(*m_pRecord, m_State);
     // The story, then every challenge category, then the extras; S1 is
@@ -192,6 +196,7 @@ TEST_F(SaveApply, StoredStateComesBackAfterANewRecordClearedIt)
     EXPECT_EQ(m_pRecord->m_UnlockedAchievements,
               (std::vector<uint32_t>{Achievement(0).GetID(), Achievement(2).GetID()}));
     EXPECT_EQ(m_pRecord->m_uTotalTime, 5000u);
+    EXPECT_EQ(m_pRecord->m_Statistics, Statistics);
 
     // A new record locks and clears everything.
     auto Empty = Manager().GetNamedResource<TD::CTDSaveData>("Saves/empty.bhstyxsave");
@@ -202,13 +207,15 @@ TEST_F(SaveApply, StoredStateComesBackAfterANewRecordClearedIt)
     EXPECT_EQ(strCleared.find(" unlocked "), std::string::npos) << strCleared;
     EXPECT_EQ(strCleared.find("/1/"), std::string::npos) << strCleared;
     EXPECT_FALSE(m_State.m_bVeteranMode);
-    // The running time never goes back.
+    // The running time never goes back; the statistics do.
     EXPECT_EQ(m_State.m_uTotalTime, 5000u);
+    EXPECT_EQ(m_State.m_Statistics, TD::SSavedStatistics());
 
     m_State.m_uTotalTime = 100;
     TD::ApplySaveData(*m_pRecord, m_State);
     EXPECT_EQ(Describe(), strBefore);
     EXPECT_EQ(m_State.m_uTotalTime, 5000u);
+    EXPECT_EQ(m_State.m_Statistics, Statistics);
     // The story's current level is the last one open.
     EXPECT_EQ(m_pStory->GetCurrentIndex(), 1u);
     EXPECT_FALSE(m_pStory->IsOver());

@@ -24,6 +24,7 @@
 #include "game/steam/CloudSystem.h"
 #include "game/steam/SteamProfileFileManager.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/StatManager.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/BhsSaveFile.h"
@@ -394,6 +395,90 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
     Engine::CSoundMixer* pMixer = Game().GetSoundPlayer()->GetSoundMixer();
     EXPECT_EQ(pMixer->GetGeneralVolume(Engine::SoundType::Music), 0.5f);
     EXPECT_EQ(pMixer->GetGeneralVolume(Engine::SoundType::FX), 0.25f);
+}
+
+// The manager's twelve counters, read field by field so that a swap between
+// two of them shows.
+TD::SSavedStatistics CountersOf(const TD::CStatManager& _Stats)
+{
+    TD::SSavedStatistics Counters;
+    Counters.m_uTowersOverclocked = _Stats.m_uTowersOverclocked;
+    Counters.m_uElementsBuilt = _Stats.m_uElementsBuilt;
+    Counters.m_uWrenchUses = _Stats.m_uWrenchUses;
+    Counters.m_uZapperBreakdowns = _Stats.m_uZapperBreakdowns;
+    Counters.m_uCowsSaved = _Stats.m_uCowsSaved;
+    Counters.m_uCowsLost = _Stats.m_uCowsLost;
+    Counters.m_uGamePauses = _Stats.m_uGamePauses;
+    Counters.m_uBestBombCount = _Stats.m_uBestBombCount;
+    Counters.m_uCowWalkingDistance = _Stats.m_uCowWalkingDistance;
+    Counters.m_uCowRunningDistance = _Stats.m_uCowRunningDistance;
+    Counters.m_uCowLiftedDistance = _Stats.m_uCowLiftedDistance;
+    Counters.m_uZappingTime = _Stats.m_uZappingTime;
+    return Counters;
+}
+
+// Every counter a different value, the wide ones beyond 32 bits; the base
+// offsets one player's counts from another's.
+void SetCounters(TD::CStatManager& _Stats, uint64_t _uBase)
+{
+    _Stats.m_uTowersOverclocked = static_cast<uint16_t>(0xFFF0 + _uBase);
+    _Stats.m_uElementsBuilt = static_cast<uint32_t>(_uBase + 2);
+    _Stats.m_uWrenchUses = static_cast<uint32_t>(_uBase + 3);
+    _Stats.m_uZapperBreakdowns = static_cast<uint16_t>(_uBase + 4);
+    _Stats.m_uCowsSaved = static_cast<uint32_t>(_uBase + 5);
+    _Stats.m_uCowsLost = static_cast<uint32_t>(_uBase + 6);
+    _Stats.m_uGamePauses = static_cast<uint32_t>(_uBase + 7);
+    _Stats.m_uBestBombCount = 0xFFFFFFF0u + static_cast<uint32_t>(_uBase);
+    _Stats.m_uCowWalkingDistance = (9ull << 40) + _uBase;
+    _Stats.m_uCowRunningDistance = (10ull << 40) + _uBase;
+    _Stats.m_uCowLiftedDistance = (11ull << 40) + _uBase;
+    _Stats.m_uZappingTime = (12ull << 40) + _uBase;
+}
+
+TEST_F(Saves, StatisticsComeBackAfterARestartUnlessTheirChunkIsDamaged)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bDamageStatistics;
+    };
+    const SCase kCases[] = {{"Daisy", false}, {"Rose", true}};
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Restart();
+        Game::IProfile* pSave = Manager().CreateNewSave(Case.m_szName);
+        ASSERT_NE(pSave, nullptr);
+        TD::CStatManager& Stored = *Game().GetStatManager();
+        SetCounters(Stored, 1);
+        const TD::SSavedStatistics Played = CountersOf(Stored);
+        ASSERT_TRUE(Manager().SaveCurrentSave());
+        const std::string strPath = m_pRun->PathOf(*pSave);
+        if (Case.m_bDamageStatistics)
+        {
+            // The recorded CRC of STAT, the root's last child, whose 72-byte
+            // payload ends the file.
+            std::string strBody = ReadAll(strPath).substr(kHeaderSize);
+            char& cCRC = strBody[strBody.size() - 72 - 4];
+            cCRC = static_cast<char>(cCRC ^ 0x40);
+            WriteAll(strPath, SaveFileOf(strBody));
+        }
+
+        // Another player's counts are in the game when the save is chosen.
+        Restart();
+        TD::CStatManager& Applied = *Game().GetStatManager();
+        SetCounters(Applied, 100);
+        TestSupport::CLogRecorder Log;
+        Manager().ParseDirForSaves();
+        ASSERT_TRUE(Manager().DoesSaveExist(Case.m_szName));
+        Manager().SetAsCurrentSave(Case.m_szName);
+        EXPECT_EQ(Log.Contains("pStatChunk && pStatChunk->IsValid()"), Case.m_bDamageStatistics);
+        // A damaged chunk leaves the record's statistics new, and those are
+        // what the game counts on from: nothing of the other player's stays.
+        EXPECT_EQ(CountersOf(Applied),
+                  Case.m_bDamageStatistics ? TD::SSavedStatistics() : Played);
+        std::filesystem::remove(strPath);
+    }
 }
 } // namespace
 
