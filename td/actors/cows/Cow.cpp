@@ -37,8 +37,7 @@ CCow::~CCow()
     // it is whole.
     m_Teleported.RemoveAllSubscribers();
     PopAllStates();
-    if (m_pCarrier != nullptr)
-        m_pCarrier->ForgetObjective(this);
+    LeaveCarrier();
     if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
         m_pPasture->m_pOccupant = nullptr;
     if (GetMap() != nullptr)
@@ -73,8 +72,18 @@ bool CCow::IsAvailable() const
 
 void CCow::Release()
 {
-    m_pCarrier = nullptr;
+    LeaveCarrier();
     m_bReleased = true;
+}
+
+void CCow::LeaveCarrier()
+{
+    // The carrier forgets the cow too: whichever of the two is deleted first,
+    // the other is left naming nothing.
+    CCreep* pCarrier = m_pCarrier;
+    m_pCarrier = nullptr;
+    if (pCarrier != nullptr)
+        pCarrier->ForgetObjective(this);
 }
 
 void CCow::Grab(CCreep* _pCreep)
@@ -91,7 +100,11 @@ void CCow::Grab(CCreep* _pCreep, uint32_t _uIndex)
 
 void CCow::TakeFrom(CCreep* _pCreep)
 {
+    if (m_pCarrier != _pCreep)
+        LeaveCarrier();
     m_pCarrier = _pCreep;
+    if (_pCreep != nullptr)
+        _pCreep->HoldObjective(this);
     ChangeState<CCowGrabbedState>(CCowStateParams(this));
     if (_pCreep != nullptr)
         _pCreep->SetThreat(_pCreep->GetThreat() + 1.0f);
@@ -106,7 +119,7 @@ void CCow::TakeFrom(CCreep* _pCreep)
 
 void CCow::Drop()
 {
-    m_pCarrier = nullptr;
+    LeaveCarrier();
     // "Dropped" itself still carries the member number.
     ChangeState<CCowDroppedState>(CCowStateParams(this));
     m_uGroupIndex = 0;
@@ -238,7 +251,7 @@ void CCow::OnTeleportedOut()
 
 void CCow::RemoveFromLevel()
 {
-    m_pCarrier = nullptr;
+    LeaveCarrier();
     PopAllStates();
     CMap* pMap = GetMap();
     if (pMap == nullptr)

@@ -115,6 +115,7 @@ protected:
 
 private:
     void TakeFrom(CCreep* _pCreep);
+    void LeaveCarrier();
     // Flips when it faces away from the direction.
     void FaceStoredDirection();
 

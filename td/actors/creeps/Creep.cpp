@@ -361,7 +361,7 @@ ICreepObjective* CCreep::FindObjective() const
 void CCreep::SetObjective(ICreepObjective* _pObjective)
 {
     BASE_FATAL_IF(_pObjective == nullptr, "_pObjective", "");
-    m_pCarriedObjective = _pObjective;
+    HoldObjective(_pObjective);
     _pObjective->Grab(this);
     m_bDirectionValid = false;
 }
@@ -469,6 +469,15 @@ void CCreep::Despawn()
 {
     RemoveFromMap();
     Destroy();
+}
+
+void CCreep::HoldObjective(ICreepObjective* _pObjective)
+{
+    // One held at a time: the one held before falls here, or it would keep
+    // naming this creep as its carrier after the creep is gone.
+    if (m_pCarriedObjective != nullptr && m_pCarriedObjective != _pObjective)
+        DropObjective();
+    m_pCarriedObjective = _pObjective;
 }
 
 void CCreep::ForgetObjective(const ICreepObjective* _pObjective)

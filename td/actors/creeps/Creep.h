@@ -178,6 +178,9 @@ public:
     void MoveObjective(float _fDistance);
     // An objective going away while carried.
     void ForgetObjective(const ICreepObjective* _pObjective);
+    // Records the objective as held without grabbing it: an objective grabbed
+    // for this creep calls it, so both sides name each other whoever started.
+    void HoldObjective(ICreepObjective* _pObjective);
     virtual void GoToObjective();
     // Slot of the kinds that keep walking while using a skill.
     virtual bool CanMoveDuringSkill() const { return false; }

@@ -91,6 +91,119 @@ TEST_F(CreepLifeTest, ADeadCreepDiesDropsItsCowAndLeavesAsKilled)
     EXPECT_EQ(m_pMap->GetCowCount(), 1u);
 }
 
+// The map deletes its actors in draw-list order, which follows spawning until
+// the first sort: each side must unlink from the other whichever goes first
+// (ASan reports the dangling side).
+TEST_F(CreepLifeTest, TheMapGoesWithACarriedCowInEitherOrder)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bCowFirst;
+        unsigned m_uFrames;
+    };
+    const SCase Cases[] = {
+        {"cow made first", true, 0},
+        {"creep made first", false, 0},
+        {"cow made first, sorted", true, 3},
+        {"creep made first, sorted", false, 3},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeField();
+        TD::CCow* pCow = Case.m_bCowFirst ? SpawnCow(0, 5) : nullptr;
+        TD::CCreep* pCreep = SpawnCreep();
+        if (pCow == nullptr)
+            pCow = SpawnCow(0, 5);
+        ASSERT_NE(pCow, nullptr);
+        ASSERT_NE(pCreep, nullptr);
+        pCreep->ChangeState<TD::CCreepCarryCowState>(TD::CCreepStateParams(pCreep));
+        pCreep->Advance(EntranceLength());
+        pCreep->SetObjective(pCow);
+        pCreep->SwitchToWaypoints();
+        Run(Case.m_uFrames);
+        ASSERT_EQ(pCow->GetCarrier(), pCreep);
+        m_pMap.reset();
+    }
+}
+
+// Either side may go on its own while the other stays on the map, however
+// the carry began or was cut short.
+TEST_F(CreepLifeTest, ACarrierOrItsCowDestroyedAloneLeavesTheOtherNamingNothing)
+{
+    enum class EGoes
+    {
+        Cow,
+        Creep
+    };
+    struct SCase
+    {
+        const char* m_szName;
+        // Grabbed by the creep, or the cow told it is grabbed.
+        bool m_bCreepGrabs;
+        // The cow let go (released) before one side goes.
+        bool m_bReleased;
+        EGoes m_Goes;
+    };
+    const SCase Cases[] = {
+        {"creep grabs, cow goes", true, false, EGoes::Cow},
+        {"creep grabs, creep goes", true, false, EGoes::Creep},
+        {"cow grabbed, cow goes", false, false, EGoes::Cow},
+        {"cow grabbed, creep goes", false, false, EGoes::Creep},
+        {"cow released, cow goes", true, true, EGoes::Cow},
+        {"cow released, creep goes", true, true, EGoes::Creep},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeField();
+        TD::CCow* pCow = SpawnCow(0, 5);
+        TD::CCreep* pCreep = SpawnCreep();
+        ASSERT_NE(pCow, nullptr);
+        ASSERT_NE(pCreep, nullptr);
+        if (Case.m_bCreepGrabs)
+            pCreep->SetObjective(pCow);
+        else
+            pCow->Grab(pCreep);
+        EXPECT_EQ(pCreep->GetCarriedObjective(), pCow);
+        if (Case.m_bReleased)
+        {
+            pCow->Release();
+            EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+        }
+        if (Case.m_Goes == EGoes::Cow)
+        {
+            m_pMap->DestroyChildActor(pCow);
+            EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
+        }
+        else
+        {
+            m_pMap->DestroyChildActor(pCreep);
+            EXPECT_FALSE(pCow->IsCarried());
+        }
+        m_pMap.reset();
+    }
+}
+
+// A creep takes one cow at a time: the one it held before falls, so it
+// no longer names the creep that may then go.
+TEST_F(CreepLifeTest, GrabbingASecondCowDropsTheFirst)
+{
+    TD::CCow* pFirst = SpawnCow(0, 5);
+    TD::CCow* pSecond = SpawnCow(2, 5);
+    TD::CCreep* pCreep = SpawnCreep();
+    const float fThreat = pCreep->GetThreat();
+    pCreep->SetObjective(pFirst);
+    pSecond->Grab(pCreep);
+    EXPECT_EQ(pCreep->GetCarriedObjective(), pSecond);
+    EXPECT_FALSE(pFirst->IsCarried());
+    EXPECT_TRUE(IsIn<TD::CCowDroppedState>(*pFirst));
+    EXPECT_FLOAT_EQ(pCreep->GetThreat(), fThreat + 1.0f);
+    m_pMap->DestroyChildActor(pCreep);
+    EXPECT_FALSE(pSecond->IsCarried());
+}
+
 TEST_F(CreepLifeTest, AShieldTakesTheHitsAndAZapBreaksItWithoutAFlash)
 {
     TD::CCreep* pCreep = SpawnCreep();
