@@ -11,9 +11,11 @@
 #include "base/EventSubscriber.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
+#include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/CreepAssault.h"
@@ -186,6 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
                     SObstacleCase{"portal", {{3, 1, &TD::CTileFlag::PortalDummy}}, "Portal", false},
                     SObstacleCase{"plain_tile", {}, nullptr, false}),
     [](const testing::TestParamInfo<SObstacleCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// A tower set on the level's map takes the level's frost switch over
+// whatever it held before.
+class LevelFrost : public LevelTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LevelFrost, TowersTakeTheSwitchFromTheLevelData)
+{
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->m_bFrostEnabled = GetParam();
+    TD::CLevel* pLevel = StartLevel(Data);
+    ASSERT_NE(pLevel, nullptr);
+    TD::CTDActorManager* pManager = Game().GetActorManager();
+    auto* pTower = pManager->CreateActor<TD::CTower>(m_Elements[0]);
+    ASSERT_NE(pTower, nullptr);
+    pTower->SetFrostEnabled(!GetParam());
+    pTower->SetMap(pLevel->GetMap());
+    EXPECT_EQ(pTower->IsFrostEnabled(), GetParam());
+    pManager->DestroyActor(pTower);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelFrost, testing::Bool());
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
 {
