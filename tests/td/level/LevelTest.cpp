@@ -14,6 +14,7 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
@@ -211,6 +212,19 @@ TEST_P(LevelFrost, TowersTakeTheSwitchFromTheLevelData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelFrost, testing::Bool());
+
+// Spreading mushrooms ask the running game, which answers with the current
+// level's template, and with none while no level runs.
+TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
+{
+    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->m_MushroomsTemplate = m_RockTemplate;
+    ASSERT_NE(StartLevel(Data), nullptr);
+    EXPECT_EQ(TD::GetObjectServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
+    Game().DestroyCurrentLevel();
+    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+}
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
 {
