@@ -11,7 +11,6 @@
 #include "base/EventSubscriber.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
-#include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/ObjectServices.h"
@@ -202,13 +201,11 @@ TEST_P(LevelFrost, TowersTakeTheSwitchFromTheLevelData)
     Data->m_bFrostEnabled = GetParam();
     TD::CLevel* pLevel = StartLevel(Data);
     ASSERT_NE(pLevel, nullptr);
-    TD::CTDActorManager* pManager = Game().GetActorManager();
-    auto* pTower = pManager->CreateActor<TD::CTower>(m_Elements[0]);
-    ASSERT_NE(pTower, nullptr);
+    // Gone before the map: a tower leaves its map's tiles when destroyed.
+    auto pTower = std::make_unique<TD::CTower>(m_Elements[0]);
     pTower->SetFrostEnabled(!GetParam());
     pTower->SetMap(pLevel->GetMap());
     EXPECT_EQ(pTower->IsFrostEnabled(), GetParam());
-    pManager->DestroyActor(pTower);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelFrost, testing::Bool());
