@@ -9,6 +9,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/objects/GearStates.h"
 #include "td/app/TD.h"
 #include "td/level/Map.h"
 
@@ -97,7 +98,10 @@ void CTDActorFromDeck::Dismantle()
         pGear->SetPosition(GetPosition());
         pGear->Activate();
         pGear->SetMap(GetMap());
-        pGear->Start();
+        // Named rather than left to the gear's Start, which a kind of gear
+        // may change: what the wrench leaves always rises from the tower.
+        CGearStateParams Params(pGear);
+        pGear->ChangeState<CGearSpawnFromTowerState>(Params);
     }
     else if (pGear != nullptr)
         pGame->GetActorManager()->DestroyActor(pGear);

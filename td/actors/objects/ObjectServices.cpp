@@ -2,6 +2,7 @@
 
 #include "game/params/GameParams.h"
 #include "td/app/TD.h"
+#include "td/level/Level.h"
 #include "td/level/Player.h"
 #include "td/level/Pointer.h"
 
@@ -28,8 +29,12 @@ public:
         const CTYXPlayer* pPlayer = GetPlayer();
         return pPlayer != nullptr ? pPlayer->GetPlayerHand() : nullptr;
     }
-    // The level does not hand its data to the map yet.
-    Engine::CResourceHandle GetMushroomsTemplate() const override { return Engine::CResourceHandle(); }
+    Engine::CResourceHandle GetMushroomsTemplate() const override
+    {
+        const CTD* pGame = GetGame();
+        const CLevel* pLevel = pGame != nullptr ? pGame->GetCurrentLevel() : nullptr;
+        return pLevel != nullptr ? pLevel->GetMushroomsTemplate() : Engine::CResourceHandle();
+    }
 };
 
 CGameServices s_GameServices;

@@ -18,6 +18,7 @@
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/actors/towers/TowerStates.h"
 #include "td/app/TD.h"
+#include "td/level/Level.h"
 #include "td/level/Map.h"
 
 namespace TD
@@ -396,6 +397,9 @@ void CTower::OnMapSet()
         GetMap()->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
         m_bSubscribed = true;
     }
+    // A map outside any level (previews, tests) leaves the flag as it was.
+    if (const CLevel* pLevel = GetMap()->GetLevel())
+        m_bFrostEnabled = pLevel->IsFrostEnabled();
 }
 
 void CTower::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)

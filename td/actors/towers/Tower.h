@@ -97,7 +97,8 @@ public:
     void SetFrostSpeed(float _fSpeed) { m_fFrostSpeed = _fSpeed; }
     float GetFrost() const { return m_fFrost; }
     CFrost* GetFrostActor() const { return m_pFrost; }
-    // Taken from the level's data when there is one.
+    // Taken from the map's level when the map is set; a map outside any
+    // level keeps what was set here.
     bool IsFrostEnabled() const { return m_bFrostEnabled; }
     void SetFrostEnabled(bool _bEnabled) { m_bFrostEnabled = _bEnabled; }
 

@@ -13,7 +13,9 @@
 #include "game/Game.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/CreepAssault.h"
@@ -186,6 +188,40 @@ INSTANTIATE_TEST_SUITE_P(
                     SObstacleCase{"portal", {{3, 1, &TD::CTileFlag::PortalDummy}}, "Portal", false},
                     SObstacleCase{"plain_tile", {}, nullptr, false}),
     [](const testing::TestParamInfo<SObstacleCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// A tower set on the level's map takes the level's frost switch over
+// whatever it held before.
+class LevelFrost : public LevelTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LevelFrost, TowersTakeTheSwitchFromTheLevelData)
+{
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->m_bFrostEnabled = GetParam();
+    TD::CLevel* pLevel = StartLevel(Data);
+    ASSERT_NE(pLevel, nullptr);
+    // Gone before the map: a tower leaves its map's tiles when destroyed.
+    auto pTower = std::make_unique<TD::CTower>(m_Elements[0]);
+    pTower->SetFrostEnabled(!GetParam());
+    pTower->SetMap(pLevel->GetMap());
+    EXPECT_EQ(pTower->IsFrostEnabled(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelFrost, testing::Bool());
+
+// Spreading mushrooms ask the running game, which answers with the current
+// level's template, and with none while no level runs.
+TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
+{
+    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->m_MushroomsTemplate = m_RockTemplate;
+    ASSERT_NE(StartLevel(Data), nullptr);
+    EXPECT_EQ(TD::GetObjectServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
+    Game().DestroyCurrentLevel();
+    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+}
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
 {

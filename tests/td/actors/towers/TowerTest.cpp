@@ -14,6 +14,7 @@
 #include "base/EventSubscriber.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/objects/GearStates.h"
 #include "td/actors/towers/TowerStates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -370,6 +371,7 @@ TEST_F(TowerTestF, DismantleLeavesAGearAndDestroysTheTower)
     ASSERT_NE(pGear, nullptr);
     EXPECT_EQ(pGear->GetPosition(), TileCenter(2, 2));
     EXPECT_EQ(pGear->GetGearTemplate().Get(), m_GearTemplate.Get());
+    EXPECT_TRUE(IsIn<TD::CGearSpawnFromTowerState>(pGear));
 }
 
 // Bad input: a parameter block of another class is fatal; a range of 0 and
