@@ -10,10 +10,16 @@
 #include "engine/animation/Skin.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/Game.h"
 #include "game/modifiers/Modifier.h"
+#include "game/params/GameParams.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "game/skills/Skill.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
+#include "td/actors/objects/Shield.h"
 #include "td/actors/objects/Portal.h"
 #include "td/level/Map.h"
 
@@ -25,6 +31,8 @@ const CColor DamageBlinkColor(0.302f, 0.278f, 0.2f, 1.0f);
 constexpr float DamageBlinkDuration = 0.1f;
 constexpr float DamageBlinkSpeed = 20.0f;
 const char* const ShieldModifierName = "ShieldSkillModifier";
+// The game resource path of the shield's template.
+constexpr uint32_t ShieldTemplatePath = 8;
 // Render-key bits of the creeps' horizontal order; cows use 0x4000, so at
 // equal depth cows draw after creeps.
 constexpr uint32_t CreepOrderBits = 0x2800;
@@ -55,6 +63,13 @@ CCreep::~CCreep()
     // States leave while the creep is whole: they touch it (and its skin) on
     // the way out.
     PopAllStates();
+    // Nothing may be left following a creep that is gone. At once, not
+    // through the map's deferred list: the creep may be going from that very
+    // list, or with the map.
+    if (CShield* pShield = GetShield())
+        if (Base::CActor* pParent = pShield->GetParentActor())
+            pParent->DestroyChildActor(pShield);
+    m_Shield.Reset();
     if (m_pCarriedObjective != nullptr)
         DropObjective();
     // Whoever holds the creep (a projectile...) hears that it is gone.
@@ -129,16 +144,24 @@ void CCreep::SetLife(float _fLife)
 void CCreep::Damage(float _fAmount)
 {
     // The shield actor takes the hit.
-    if (m_bShielded)
+    if (HasShield())
+    {
+        if (CShield* pShield = GetShield())
+            pShield->Hit();
         return;
+    }
     SetLife(m_fLife - _fAmount);
     m_DamageBlinker.Restart();
 }
 
 void CCreep::Zap()
 {
-    if (m_bShielded)
+    if (HasShield())
     {
+        // The broken shield plays its end on its own, no longer the creep's.
+        if (CShield* pShield = GetShield())
+            pShield->Zap();
+        m_Shield.Reset();
         m_bShielded = false;
         RemoveModifier(ShieldModifierName);
         return;
@@ -147,9 +170,59 @@ void CCreep::Zap()
     OnZapped();
 }
 
+CShield* CCreep::GetShield() const
+{
+    auto* pShield = static_cast<CShield*>(m_Shield.Get());
+    // One the map already destroys is no longer a shield to hold.
+    return pShield != nullptr && !pShield->IsPendingDestruction() ? pShield : nullptr;
+}
+
 void CCreep::SetShield(bool _bOn)
 {
-    m_bShielded = _bOn;
+    CShield* pShield = HasShield() ? GetShield() : nullptr;
+    if (!_bOn)
+    {
+        if (pShield != nullptr)
+            pShield->End();
+        m_Shield.Reset();
+        m_bShielded = false;
+        return;
+    }
+    if (pShield != nullptr)
+        pShield->Restore();
+    else
+    {
+        m_Shield.Reset();
+        pShield = CreateShield();
+        m_Shield = Base::CHandle<Base::CActor>(pShield);
+    }
+    m_bShielded = true;
+    if (pShield != nullptr && pShield->IsFlipped() != IsFlipped())
+        pShield->Flip();
+}
+
+CShield* CCreep::CreateShield()
+{
+    // Tests and tools run creeps with no game, or a path table short of the
+    // entry: the creep is then shielded without a shield to show.
+    Game::CGame* pGame = Game::GetGame();
+    const Game::CGameResourcePathManager* pPaths = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
+    const Game::CGameResourcePathsData* pTable = pPaths != nullptr ? pPaths->GetData().Get() : nullptr;
+    if (pTable == nullptr || pTable->GetCount() <= ShieldTemplatePath || !Engine::HasResourceManager())
+        return nullptr;
+    const Engine::CTypedResourceHandle<CTDActorTemplate> Template(
+        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(ShieldTemplatePath)));
+    Base::CActor* pParent = GetParentActor();
+    // Nothing would own a shield without a parent to put it under.
+    if (!Template.IsValidHandle() || pParent == nullptr)
+        return nullptr;
+    auto pNew = std::make_unique<CShield>(Template);
+    pNew->Activate();
+    pNew->SetMap(GetMap());
+    pNew->SetPosition(GetPosition());
+    pNew->FixRenderKey(GetRenderKey() + 1);
+    pNew->Start();
+    return pParent->AddChildActor(std::move(pNew));
 }
 
 float CCreep::GetLostLifeRatio() const
@@ -588,15 +661,30 @@ void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
     if (m_bAutoFlip && IsFlipped() == (GetDirection() >= 0.0f))
         Flip();
     pMap->AddCreep(this, _New);
-    if (m_bJumping)
-        return;
-    const CFloat2 Delta = _New - _Old;
-    MoveObjective(std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y));
+    if (!m_bJumping)
+    {
+        const CFloat2 Delta = _New - _Old;
+        MoveObjective(std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y));
+    }
+    if (CShield* pShield = GetShield())
+    {
+        pShield->SetPosition(_New);
+        pShield->FixRenderKey(GetRenderKey() + 1);
+    }
+}
+
+void CCreep::OnFlipped()
+{
+    CShield* pShield = GetShield();
+    if (pShield != nullptr && pShield->IsFlipped() != IsFlipped())
+        pShield->Flip();
 }
 
 void CCreep::UpdateRenderKey()
 {
     CTDActor::UpdateRenderKey();
     SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() < 0.0f, CreepOrderBits));
+    if (CShield* pShield = GetShield())
+        pShield->FixRenderKey(GetRenderKey() + 1);
 }
 } // namespace TD

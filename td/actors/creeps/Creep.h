@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Handle.h"
 #include "base/maths/Spline.h"
 #include "game/skills/Alterable.h"
 #include "game/skills/ColorBlinker.h"
@@ -28,6 +29,7 @@ class CSkill;
 namespace TD
 {
 class ICreepObjective;
+class CShield;
 
 // Life and speed are both "the value" to modifiers: each gets a part of its
 // own that forwards to the creep under a distinct name.
@@ -105,9 +107,14 @@ public:
     virtual void Damage(float _fAmount);
     // From zappers and shock waves: breaks a shield, else flashes.
     void Zap();
-    bool HasShield() const { return m_bShielded; }
-    // Given and taken by the shield skill's modifier.
+    // A shield actor gone under the creep (its map cleared) shields no more.
+    bool HasShield() const { return m_bShielded && (m_Shield.IsNull() || GetShield() != nullptr); }
+    // Given and taken by the shield skill's modifier: on, the shield actor is
+    // made (or renewed when the creep still holds one); off, it is told to
+    // end and let go of.
     void SetShield(bool _bOn);
+    // The shield actor held, null when none (or none could be made).
+    CShield* GetShield() const;
     // The share of the base life lost, in [0, 1]; 0 with a base life of 0.
     float GetLostLifeRatio() const;
     // Which damage picture shows (-1: none) for a template with
@@ -218,6 +225,10 @@ public:
 protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
+    void OnFlipped() override;
+    // From game resource path 8, a child of the creep's parent; null without
+    // the template or a parent.
+    CShield* CreateShield();
     void UpdateAlterations() override;
     void UpdateRenderKey() override;
     // After Died.
@@ -241,6 +252,9 @@ private:
     const Maths::CLinearSpline* m_pMapSpline = nullptr;
     mutable Maths::CLinearSpline m_Path;
     ICreepObjective* m_pCarriedObjective = nullptr;
+    // A child of the creep's parent, not of the creep: it outlives the
+    // creep while it plays its end.
+    Base::CHandle<Base::CActor> m_Shield;
     float m_fPathDistance = 0.0f;
     float m_fRemainingDistance = 0.0f;
     float m_fLife = 0.0f;
@@ -256,6 +270,7 @@ private:
     bool m_bAutoFlip = true;
     bool m_bAnimationFollowsSpeed = false;
     bool m_bEscape = false;
+    // Without a shield template (no game paths) the flag alone shields.
     bool m_bShielded = false;
     bool m_bJumping = false;
 };

@@ -230,7 +230,7 @@ protected:
     Engine::CTypedResourceHandle<TD::CTDActorTemplate> m_FrostTemplate;
     Engine::CTypedResourceHandle<TD::CGearTemplate> m_GearTemplate;
 
-private:
+protected:
     // A template of a few lines without a skin, loaded as a file would be, so
     // that the game's loads of its path find it; tests add the rest.
     template <class T>
