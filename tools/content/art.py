@@ -14,11 +14,13 @@ pieces, and their map file.
 "--sheet FILE" also writes a contact sheet: every animation of every rig at a
 few moments, for a person to look at.
 """
+import glob
 import importlib.util
 import math
 import os
 import re
 import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 Outputs = None  # set by the content script that loads this step
@@ -29,7 +31,12 @@ def _content_module(content_folder, name):
     path = os.path.join(content_folder, "art", name + ".py")
     spec = importlib.util.spec_from_file_location("content_art_" + name, path)
     module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # A family's rigs_<family>.py borrows the motions of rigs.py ("from rigs import wave").
+    sys.path.insert(0, os.path.dirname(path))
+    try:
+        spec.loader.exec_module(module)
+    finally:
+        sys.path.remove(os.path.dirname(path))
     return module
 
 
@@ -380,8 +387,18 @@ def outputs(content_folder, scratch, sheet=None, render=True):
             result.add(relative, render_svg(svg_text, width, height, scratch, relative.replace("/", "_")[:-4]))
 
     rigs_module = _content_module(content_folder, "rigs")
+    tables = {"RIGS": dict(rigs_module.RIGS), "PICTURES": dict(rigs_module.PICTURES), "MAPS": dict(rigs_module.MAPS)}
+    # Each family of kinds keeps its rigs in its own rigs_<family>.py, so adding
+    # a family never edits another's table; a name given twice is a mistake.
+    for extra in sorted(glob.glob(os.path.join(art_folder, "rigs_*.py"))):
+        module = _content_module(content_folder, os.path.basename(extra)[:-3])
+        for table, entries in tables.items():
+            for name, spec in getattr(module, table, {}).items():
+                if name in entries:
+                    raise ValueError("%s: %s %s is already given" % (extra, table, name))
+                entries[name] = spec
     rigs = []
-    for name, spec in rigs_module.RIGS.items():
+    for name, spec in tables["RIGS"].items():
         rig = Rig(name, spec, art_folder)
         rig.places, rig.page_width, rig.page_height = pack(rig.pieces)
         body = "".join(rig.pieces[svg].placed(x, y) for svg, (x, y) in sorted(rig.places.items()))
@@ -401,13 +418,13 @@ def outputs(content_folder, scratch, sheet=None, render=True):
             result.add_text("Materials/Icons/%s.ahsmaterial" % name, material_text("Data/Textures/Icons/%s.png" % name))
         rigs.append(rig)
 
-    for name, (folder, svg, flags) in rigs_module.PICTURES.items():
+    for name, (folder, svg, flags) in tables["PICTURES"].items():
         piece = Piece(os.path.join(art_folder, folder, svg + ".svg"))
         texture = "Data/Textures/%s.png" % name
         picture(texture[5:], svg_document(piece.width, piece.height, piece.placed(0, 0)), piece.width, piece.height)
         result.add_text("Materials/%s.ahsmaterial" % name, material_text(texture, flags))
 
-    for name, spec in rigs_module.MAPS.items():
+    for name, spec in tables["MAPS"].items():
         map_outputs(result, name, spec, art_folder, picture)
 
     if sheet:
