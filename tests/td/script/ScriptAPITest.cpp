@@ -1,5 +1,6 @@
 #include "td/script/ScriptAPI.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -519,7 +520,8 @@ TEST_F(ScriptAPITest, AHandlerDroppedWhileSubscribedStaysAliveUntilItsSubscripti
     g_Records.clear();
     TD::ReleaseScriptSubscriptions();
     Engine()->GarbageCollect(asGC_FULL_CYCLE);
-    EXPECT_EQ(g_Records, (Strings{"gone one", "gone two"}));
+    // The collector frees the two in an order of its own.
+    EXPECT_THAT(g_Records, testing::UnorderedElementsAre("gone one", "gone two"));
     Player().AddCogs(1);
     EXPECT_EQ(g_Records.size(), 2u);
 }
