@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources/ResourceManager.h"
+#include "td/actors/deck/Bomb.h"
+#include "td/actors/deck/DeckObject.h"
+#include "td/actors/TDActorManager.h"
 #include "td/actors/tools/CowBell.h"
 #include "td/level/DebugModule.h"
 #include "td/level/Level.h"
@@ -17,6 +21,7 @@
 #include "td/level/Player.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/level/FieldActorsFixture.h"
 #include "tests/td/level/LevelFixture.h"
 #include "tests/td/script/ScriptRunner.h"
 
@@ -127,6 +132,76 @@ TEST_F(LevelAPI, DebugFormsComeAndGoAtTheScriptsCall)
     EXPECT_EQ(Run("GetGame().HideDebug();"), "");
     EXPECT_EQ(pModule->GetFormCount(), 0u);
     EXPECT_FALSE(pModule->IsActive());
+}
+
+// ---- Actors put on the field ----
+
+// A deck object of no class the script knows beyond CDeckObject.
+class CPlainDeckObject : public TD::CDeckObject
+{
+    BASE_DECLARE_TYPE(CPlainDeckObject, TD::CDeckObject)
+public:
+    using TD::CDeckObject::CDeckObject;
+};
+
+class FieldScript : public LevelTest::FieldActorsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FieldActorsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_pRunner = std::make_unique<ScriptTest::CScriptRunner>(Game().GetScriptCompiler());
+        ASSERT_TRUE(m_pRunner->IsReady());
+        PlayQuietLevel();
+    }
+    void TearDown() override
+    {
+        m_pRunner.reset();
+        FieldActorsFixture::TearDown();
+    }
+
+    std::unique_ptr<ScriptTest::CScriptRunner> m_pRunner;
+};
+
+// The explicit cast narrows to the class the object has, null otherwise.
+TEST_F(FieldScript, ADeckObjectCastsToABombOnlyWhenItIsOne)
+{
+    Game().GetActorManager()->RegisterFactoryOf<CPlainDeckObject, TD::CDeckObjectTemplate, TD::CTDActorFromDeckTemplate>(
+        "Plain");
+    const char* szWatch = R"(
+        class Watch : IEventHandler
+        {
+            CDeckObjectEventHandler@ m_Handler = CDeckObjectEventHandler();
+            void OnCreated(CDeckObject@ _Object)
+            {
+                CBomb@ b = cast<CBomb>(_Object);
+                Record(b is null ? "not a bomb" : "bomb");
+                if (b !is null)
+                {
+                    CDeckObject@ back = b;
+                    Record(back is _Object ? "same object" : "another object");
+                }
+            }
+        }
+        Watch g_Watch;
+    )";
+    EXPECT_EQ(m_pRunner->Run(R"(
+        g_Watch.m_Handler.SetCallback(g_Watch, DeckObjectEvent(g_Watch.OnCreated));
+        GetGame().GetLevel().GetMap().RegisterToEventDeckObjectCreated(g_Watch.m_Handler);
+    )",
+                             szWatch),
+              "");
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    for (const char* szClass : {"Plain", "Bomb"})
+    {
+        auto Template = Resources.GetNamedResource<TD::CDeckObjectTemplate>(std::string("Data/FieldTest/") + szClass);
+        Template->SetClassName(szClass);
+        Template->SetLoaded();
+        ASSERT_NE(Place<TD::CDeckObject>(Template, LevelTest::TileCenter(3, 2)), nullptr) << szClass;
+    }
+    EXPECT_EQ(m_pRunner->m_Records, (Strings{"not a bomb", "bomb", "same object"}));
 }
 
 // ---- A level script of the test's own ----
