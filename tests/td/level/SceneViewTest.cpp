@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/maths/RandomGenerator.h"
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/app/TD.h"
+#include "td/level/LevelStates.h"
 #include "td/level/Player.h"
 #include "td/level/ScenePreview.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/LevelFixture.h"
 
@@ -238,6 +244,74 @@ TEST_F(SceneViewTest, ScenesPlayTheirCutSceneOutsideTheDisplayTreeAndGiveItBack)
     EXPECT_FALSE(Barn.IsAlive());
     EXPECT_FALSE(Ship.IsAlive());
     EXPECT_TRUE(pPlayer->GetRtcList().IsEmpty());
+}
+// Pictures --------------------------------------------------------------------
+
+template <class TState>
+bool IsIn(const Base::CStateMachine* _pMachine)
+{
+    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
+    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
+}
+
+// The game's own screens change with its scripts: the pictures keep to the
+// level.
+void HideGui(TD::CTD& _Game)
+{
+    GUI::CGuiManager* pGui = _Game.GetGuiManager();
+    for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
+        pGui->GetModule(u)->Hide();
+    pGui->GetSystemModule()->Hide();
+}
+
+TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
+{
+    // The previews start their animations at random moments: the same
+    // draws every run.
+    Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Engine::CResourceHandle Barn = Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
+    const Engine::CResourceHandle Ship = Manager.LoadResource(Base::CFileName("Data/Scenes/Ship.ahsship"));
+    const Engine::CResourceHandle Cannon = Manager.LoadResource(Base::CFileName("Data/Templates/Cannon.ahstowertemplate"));
+    const Engine::CResourceHandle Grunt = Manager.LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate"));
+    const Engine::CResourceHandle Runner =
+        Manager.LoadResource(Base::CFileName("Data/Templates/Runner.ahsalientemplate"));
+    ASSERT_TRUE(StepUntil([&] { return !Manager.IsLoading(); }, 100));
+
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_Waves = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
+    const auto Data = MakeLevelData(Spec);
+    Data->m_BarnData = Barn;
+    Data->m_ShipData = Ship;
+    for (int i = 0; i < 3; ++i)
+        Data->AddAvailableElement(Cannon);
+    // Four grunts and two runners on six pads: 3 and 2, one pad left empty.
+    TD::CCreepWaveInfo Wave;
+    for (const Engine::CResourceHandle* pAlien : {&Grunt, &Runner, &Grunt, &Grunt, &Runner, &Grunt})
+    {
+        TD::CCreepWaveInfo::CKey Key;
+        Key.m_CreepTemplate = *pAlien;
+        Wave.AddKey(Key);
+    }
+    Data->SetWave(0, Wave);
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_EQ(Level()->GetShip()->GetPreviewCount(), 5u);
+    ASSERT_EQ(Level()->GetBarn()->GetElementCount(), 3u);
+    Level()->GetBarn()->SelectDeckElement(1);
+
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    const std::string strFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/";
+    Level()->StartPreviews();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 400));
+    HideGui(Game());
+    Steps(1);
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "ShipView.png");
+    Level()->GoToBarn();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 400));
+    HideGui(Game());
+    Steps(1);
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "BarnView.png");
 }
 } // namespace
 } // namespace LevelTest
