@@ -145,6 +145,7 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     Data->m_MushroomsTemplate = m_MushroomsTemplate;
     if (_Spec.m_bPortalTemplate)
         Data->m_PortalTemplate = m_PortalTemplate;
+    Data->m_bZapperAvailable = _Spec.m_bZapperWithoutTemplate;
     if (_Spec.m_bBarney)
         Data->m_BarneyTemplate = m_BarneyTemplate;
     Data->m_uDeckSize = _Spec.m_uDeckSize;

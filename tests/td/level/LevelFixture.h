@@ -46,6 +46,8 @@ struct SLevelSpec
     std::vector<STileFlag> m_ExtraFlags;
     bool m_bBarney = true;
     bool m_bPortalTemplate = true;
+    // The zapper offered, with no template given for it.
+    bool m_bZapperWithoutTemplate = false;
     bool m_bBarn = false;
     bool m_bShip = false;
     CFloat2 m_BarnSize{300.0f, 200.0f};
