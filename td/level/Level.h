@@ -89,6 +89,8 @@ public:
     Engine::IRenderable* GetRenderable() { return &m_Drawing; }
 
     const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
+    // The story line rebuilt from its file again: the same step's new info.
+    void SetLevelInfo(const CTDLevelInfo* _pLevelInfo) { m_pLevelInfo = _pLevelInfo; }
     // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
     // The data to set up from, given before OnDataLoaded; without it the

@@ -285,6 +285,23 @@ TEST_F(LevelTest, ACowSpawnWithoutAPastureIsReportedAndGetsNoCow)
     EXPECT_TRUE(Level()->IsPlayStarted());
 }
 
+TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    const std::string strStep = "Data/LevelTest/Story.ahslevel";
+    // The same step in the new file: the level moves to its new info.
+    const std::vector<TD::CTDLevelInfo*> Again = m_Harness.SetStoryLevels({"Data/LevelTest/Other.ahslevel", strStep});
+    m_pInfo = Again[1];
+    EXPECT_EQ(Level()->GetLevelInfo(), Again[1]);
+    // A file without it: the level keeps the info it has until it ends.
+    m_Harness.SetStoryLevels({"Data/LevelTest/Other.ahslevel"});
+    const TD::CTDLevelInfo* pKept = Level()->GetLevelInfo();
+    ASSERT_EQ(pKept, Again[1]);
+    EXPECT_EQ(pKept->GetStepFileName(), Base::CFileName(strStep));
+    Level()->ReportLevelWon();
+    EXPECT_EQ(pKept->GetResults(false).m_uWonCount, 1u);
+}
+
 TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
 {
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
