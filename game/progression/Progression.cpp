@@ -48,11 +48,13 @@ void CProgression::SetProgressionData(const Engine::CTypedResourceHandle<CProgre
 void CProgression::OnProgressionDataLoaded()
 {
     Unsubscribe();
-    m_ProgressionStepArray.clear();
-    if (m_Data.Get() == nullptr)
-        return;
-    for (const CProgressionStep::CStepHandle& Step : m_Data->GetSteps())
-        m_ProgressionStepArray.push_back(CreateProgressionStep(Step));
+    std::vector<std::unique_ptr<CProgressionStep>> OldSteps;
+    OldSteps.swap(m_ProgressionStepArray);
+    if (m_Data.Get() != nullptr)
+        for (const CProgressionStep::CStepHandle& Step : m_Data->GetSteps())
+            m_ProgressionStepArray.push_back(CreateProgressionStep(Step));
+    if (!OldSteps.empty())
+        OnStepsReplaced(OldSteps);
 }
 
 std::unique_ptr<CProgressionStep> CProgression::CreateProgressionStep(const CProgressionStep::CStepHandle& _StepData)

@@ -62,6 +62,9 @@ protected:
     // over flag stay.
     virtual void OnProgressionDataLoaded();
     virtual std::unique_ptr<CProgressionStep> CreateProgressionStep(const CProgressionStep::CStepHandle& _StepData);
+    // After a rebuild, with the steps it replaced, which go when this
+    // returns: a subclass whose steps others point at moves them on first.
+    virtual void OnStepsReplaced(std::vector<std::unique_ptr<CProgressionStep>>& /*_OldSteps*/) {}
 
 private:
     void Unsubscribe();

@@ -2,7 +2,9 @@
 
 #include "base/TypeInfo.h"
 #include "game/progression/ProgressionData.h"
+#include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/level/Level.h"
 
 namespace TD
 {
@@ -29,6 +31,24 @@ std::unique_ptr<Game::CProgressionStep> CLevelProgression::CreateProgressionStep
     const Game::CProgressionStep::CStepHandle& _StepData)
 {
     return std::make_unique<CTDLevelInfo>(_StepData);
+}
+
+void CLevelProgression::OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps)
+{
+    CTD* pGame = GetGame();
+    CLevel* pLevel = pGame != nullptr ? pGame->GetLevel() : nullptr;
+    if (pLevel == nullptr)
+        return;
+    for (std::unique_ptr<Game::CProgressionStep>& pOld : _OldSteps)
+    {
+        if (pOld.get() != pLevel->GetLevelInfo())
+            continue;
+        const int32_t iIndex = GetProgressionStepIndex(pOld->GetStepFileName());
+        if (iIndex >= 0)
+            pLevel->SetLevelInfo(GetLevelInfo(static_cast<uint32_t>(iIndex)));
+        else
+            m_RetiredSteps.push_back(std::move(pOld));
+    }
 }
 
 CLevelCategories::CLevelCategories() = default;

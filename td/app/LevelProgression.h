@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/FileName.h"
 #include "game/progression/Progression.h"
@@ -31,6 +32,13 @@ protected:
     // A level info, over data that must be a level info's.
     std::unique_ptr<Game::CProgressionStep> CreateProgressionStep(
         const Game::CProgressionStep::CStepHandle& _StepData) override;
+    // A file loaded again while a level runs must not free the running
+    // level's info: the level moves to the new info of its step file, or,
+    // when the new file has none, its old info is kept here.
+    void OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps) override;
+
+private:
+    std::vector<std::unique_ptr<Game::CProgressionStep>> m_RetiredSteps;
 };
 
 class CLevelCategories : public Game::CProgression

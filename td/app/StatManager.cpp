@@ -79,8 +79,8 @@ void CStatManager::Update(float _fDeltaTime)
     const CTYXPlayer* pPlayer = m_Game.GetPlayer();
     if (pPlayer != nullptr && pPlayer->GetZapperTool() != nullptr && pPlayer->GetZapperTool()->IsZapping())
         m_uZappingTime += uMicroseconds;
-    if (m_bLevelRunning && !m_Game.IsPaused() && m_pCurrentLevelInfo != nullptr)
-        m_pCurrentLevelInfo->GetResults(m_Game.IsVeteranModeEnabled()).m_uTimeInLevel += uMicroseconds;
+    if (CTDLevelInfo* pInfo = GetCurrentLevelInfo(); m_bLevelRunning && !m_Game.IsPaused() && pInfo != nullptr)
+        pInfo->GetResults(m_Game.IsVeteranModeEnabled()).m_uTimeInLevel += uMicroseconds;
 }
 
 void CStatManager::OnLevelChanged(CLevel* /*_pPrevious*/, CLevel* _pCurrent)
@@ -88,8 +88,6 @@ void CStatManager::OnLevelChanged(CLevel* /*_pPrevious*/, CLevel* _pCurrent)
     // The previous level is already gone: only what outlives it is left.
     StopCounting();
     m_Level = Base::CHandle<Base::CActor>(_pCurrent);
-    // The level info is the story line's, which keeps the results.
-    m_pCurrentLevelInfo = _pCurrent != nullptr ? const_cast<CTDLevelInfo*>(_pCurrent->GetLevelInfo()) : nullptr;
     if (_pCurrent == nullptr)
         return;
     _pCurrent->RegisterToEventLevelStarted(&m_LevelStartedSubscriber);
@@ -139,6 +137,13 @@ void CStatManager::OnLevelStarted()
     }
 }
 
+CTDLevelInfo* CStatManager::GetCurrentLevelInfo() const
+{
+    // The level info is the story line's, which keeps the results.
+    const CLevel* pLevel = Base::DynamicCast<CLevel>(m_Level.Get());
+    return pLevel != nullptr ? const_cast<CTDLevelInfo*>(pLevel->GetLevelInfo()) : nullptr;
+}
+
 void CStatManager::OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending)
 {
     m_bLevelRunning = false;
@@ -146,7 +151,8 @@ void CStatManager::OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending)
     if (_Ending == LevelEnding::Win && pMap != nullptr)
     {
         const uint32_t uLeft = pMap->GetCowCount();
-        const uint32_t uCows = m_pCurrentLevelInfo != nullptr ? m_pCurrentLevelInfo->GetCowCount() : 0;
+        const CTDLevelInfo* pInfo = GetCurrentLevelInfo();
+        const uint32_t uCows = pInfo != nullptr ? pInfo->GetCowCount() : 0;
         m_uCowsSaved += uLeft;
         // Data that disagree (more cows left than the level has) lose none.
         m_uCowsLost += uCows > uLeft ? uCows - uLeft : 0;
@@ -228,9 +234,10 @@ void CStatManager::OnTowerOverclocked(CTower* /*_pTower*/)
 
 void CStatManager::OnAlienDestroyed(CCreep* _pCreep)
 {
-    if (_pCreep == nullptr || _pCreep->GetLife() > 0.0f || m_pCurrentLevelInfo == nullptr)
+    CTDLevelInfo* pInfo = GetCurrentLevelInfo();
+    if (_pCreep == nullptr || _pCreep->GetLife() > 0.0f || pInfo == nullptr)
         return;
-    ++m_pCurrentLevelInfo->GetResults(m_Game.IsVeteranModeEnabled()).m_uCreepsKilled;
+    ++pInfo->GetResults(m_Game.IsVeteranModeEnabled()).m_uCreepsKilled;
 }
 
 void CStatManager::OnDeckObjectCreated(CDeckObject* _pObject)
@@ -248,16 +255,18 @@ void CStatManager::OnDeckObjectDestroyed(CDeckObject* _pObject)
 void CStatManager::OnTDObjectDestroyed(CTDObject* _pObject)
 {
     const CGear* pGear = Base::DynamicCast<CGear>(_pObject);
-    if (pGear == nullptr || pGear->IsGrabbed() || m_pCurrentLevelInfo == nullptr)
+    CTDLevelInfo* pInfo = GetCurrentLevelInfo();
+    if (pGear == nullptr || pGear->IsGrabbed() || pInfo == nullptr)
         return;
-    m_pCurrentLevelInfo->GetResults(m_Game.IsVeteranModeEnabled()).m_uCogsDecayed += pGear->GetGearValue();
+    pInfo->GetResults(m_Game.IsVeteranModeEnabled()).m_uCogsDecayed += pGear->GetGearValue();
 }
 
 void CStatManager::OnCogCountChanged(uint32_t _uOld, uint32_t _uNew)
 {
-    if (m_pCurrentLevelInfo == nullptr)
+    CTDLevelInfo* pInfo = GetCurrentLevelInfo();
+    if (pInfo == nullptr)
         return;
-    CTDLevelInfo::SResults& Results = m_pCurrentLevelInfo->GetResults(m_Game.IsVeteranModeEnabled());
+    CTDLevelInfo::SResults& Results = pInfo->GetResults(m_Game.IsVeteranModeEnabled());
     if (_uNew > _uOld)
         Results.m_uCogsCollected += _uNew - _uOld;
     else

@@ -45,7 +45,9 @@ public:
 
     bool IsLevelRunning() const { return m_bLevelRunning; }
     // The story line's info of the current level; null without a level.
-    CTDLevelInfo* GetCurrentLevelInfo() const { return m_pCurrentLevelInfo; }
+    // Asked of the level each time: a story file loaded again gives the
+    // running level another info.
+    CTDLevelInfo* GetCurrentLevelInfo() const;
 
     // The counters the save record reads and writes directly; distances in
     // millionths of a tile, time in microseconds.
@@ -109,7 +111,6 @@ private:
     Subscriber<void(CTDActor*, const CFloat2&, const CFloat2&)> m_CowMovedSubscriber;
     Subscriber<void(CBomb*, uint32_t)> m_BombExplodedSubscriber;
 
-    CTDLevelInfo* m_pCurrentLevelInfo = nullptr;
     // The level whose start and end are listened to; the map the running
     // level's handlers are on. Either may go without telling (a level
     // replaced without an ending takes its map along).

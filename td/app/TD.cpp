@@ -15,6 +15,7 @@
 #include "engine/app/ServiceManager.h"
 #include "engine/app/System.h"
 #include "engine/render/Camera2D.h"
+#include "engine/render/DisplayTree.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/Program.h"
@@ -312,6 +313,8 @@ void CTD::SetCurrentLevel(const CTDLevelInfo* _pLevelInfo)
     if (pRoot == nullptr || _pLevelInfo == nullptr)
         return;
     CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo));
+    if (Engine::CDisplayTree* pTree = GetDisplayTree(); pTree != nullptr && pLevel != nullptr)
+        pTree->GetRoot()->m_Data = pLevel->GetRenderable();
     ChangeCurrentLevel(pLevel);
     m_bLevelStartPending = pLevel != nullptr;
 }
@@ -323,6 +326,9 @@ void CTD::DestroyCurrentLevel()
         return;
     pLevel->Activate();
     pLevel->ReleaseContent();
+    if (Engine::CDisplayTree* pTree = GetDisplayTree();
+        pTree != nullptr && pTree->GetRoot()->m_Data == pLevel->GetRenderable())
+        pTree->GetRoot()->m_Data = nullptr;
     if (Base::CActor* pParent = pLevel->GetParentActor())
         pParent->DestroyChildActor(pLevel);
     ChangeCurrentLevel(nullptr);

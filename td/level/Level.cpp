@@ -419,6 +419,10 @@ bool CLevel::Update(float _fDeltaTime)
 
 void CLevel::Render(Engine::CRenderTarget*& _pTarget)
 {
+    if (m_pShip != nullptr)
+        m_pShip->Render(_pTarget);
+    if (m_pBarn != nullptr)
+        m_pBarn->Render(_pTarget);
     if (m_pMap != nullptr)
         m_pMap->Render(_pTarget);
 }

@@ -14,6 +14,7 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
+#include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace Engine
@@ -83,8 +84,13 @@ public:
     bool Update(float _fDeltaTime) override;
     // The ship, the barn, then the field; the level draws nothing itself.
     void Render(Engine::CRenderTarget*& _pTarget);
+    // What the game hangs on the display tree's root while the level is
+    // the current one: it draws the level.
+    Engine::IRenderable* GetRenderable() { return &m_Drawing; }
 
     const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
+    // The story line rebuilt from its file again: the same step's new info.
+    void SetLevelInfo(const CTDLevelInfo* _pLevelInfo) { m_pLevelInfo = _pLevelInfo; }
     // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
     // The data to set up from, given before OnDataLoaded; without it the
@@ -195,6 +201,17 @@ public:
     void UnregisterFromEventToolUnlocked(ToolEvent::Subscriber* _pS) { m_ToolUnlocked.RemoveSubscriber(_pS); }
 
 private:
+    class CDrawing : public Engine::IRenderable
+    {
+        BASE_DECLARE_TYPE(CDrawing, Engine::IRenderable)
+    public:
+        explicit CDrawing(CLevel* _pLevel) : m_pLevel(_pLevel) {}
+        void Render(Engine::CRenderTarget*& _pTarget) override { m_pLevel->Render(_pTarget); }
+
+    private:
+        CLevel* m_pLevel;
+    };
+
     void OnLevelDataLoaded();
     void InitFromLevelData();
     void CreateCows();
@@ -207,6 +224,7 @@ private:
     void DestroyShip();
     void TraceLevelEnded(const char* _szReason, bool _bFull);
 
+    CDrawing m_Drawing{this};
     EndedEvent m_Ended;
     VoidEvent m_LevelStarted;
     VoidEvent m_PreviewsStarted;

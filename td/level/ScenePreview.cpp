@@ -1,14 +1,316 @@
 #include "td/level/ScenePreview.h"
 
+#include <string>
+#include <utility>
+
+#include "base/Assert.h"
+#include "base/Logger.h"
+#include "base/maths/RandomGenerator.h"
+#include "engine/animation/CompositeController.h"
+#include "engine/animation/Joint.h"
+#include "engine/animation/Rtc.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/animation/Skin.h"
+#include "engine/app/Application.h"
+#include "engine/render/RenderTarget.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/towers/Tower.h"
+#include "td/app/TD.h"
+#include "td/data/level/LevelData.h"
+#include "td/data/templates/FamilyTemplates.h"
+#include "td/level/Level.h"
+#include "td/level/Player.h"
+
 namespace TD
 {
-CScenePreview::CScenePreview(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel)
-    : m_Data(_Data), m_pLevel(_pLevel)
+namespace
 {
+const CColor SelectedTint(0.25f, 0.25f, 0.25f, 1.0f);
+
+Engine::CRtcPlayer* GetRtcPlayer()
+{
+    Engine::CApplication* pApp = Engine::GetApplication();
+    return pApp != nullptr ? pApp->GetRtcPlayer() : nullptr;
+}
+} // namespace
+
+// Scene -----------------------------------------------------------------------
+
+CScenePreview::CScenePreview(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel)
+    : m_pLevel(_pLevel), m_Data(_Data)
+{
+    if (Engine::CRtcPlayer* pPlayer = GetRtcPlayer(); pPlayer != nullptr && m_Data.IsValidHandle() &&
+                                                      m_Data->m_Rtc.IsValidHandle())
+        m_Rtc = Base::CHandle<Engine::CRtc>(pPlayer->CreateRtc(m_Data->m_Rtc));
+    m_Transformation.SetIdentity();
+}
+
+CScenePreview::~CScenePreview()
+{
+    if (Engine::CRtcPlayer* pPlayer = GetRtcPlayer())
+        pPlayer->DestroyRtc(m_Rtc.Get());
+    DestroyPreviews();
+}
+
+void CScenePreview::DestroyPreviews()
+{
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    for (CTDActor* pActor : m_Actors)
+    {
+        if (pManager != nullptr)
+            pManager->DestroyActor(pActor);
+        else
+            delete pActor;
+    }
+    m_Actors.clear();
+}
+
+void CScenePreview::StartScene()
+{
+    if (Engine::CRtc* pRtc = m_Rtc.Get())
+    {
+        pRtc->RemoveFromDisplayTree();
+        pRtc->Play();
+    }
+}
+
+void CScenePreview::Render(Engine::CRenderTarget*& _pTarget)
+{
+    const Maths::CTransformation Top = _pTarget->PushTransformation();
+    Maths::CTransformation Combined;
+    Top.Multiply(m_Transformation, &Combined);
+    _pTarget->SetTransformation(Combined);
+    if (Engine::CRtc* pRtc = m_Rtc.Get())
+        pRtc->Render(_pTarget);
+    for (CTDActor* pActor : m_Actors)
+        pActor->Render(_pTarget);
+    _pTarget->PopTransformation();
+}
+
+void CScenePreview::SetPosition(const CFloat2& _Position)
+{
+    m_Transformation.SetTranslationMatrix(CFloat3(_Position.x, _Position.y, 0.0f));
+    m_Position = _Position;
+    m_PositionChanged.Call(m_Position);
 }
 
 CFloat2 CScenePreview::GetSize() const
 {
     return m_Data.IsValidHandle() ? m_Data->m_Size : CFloat2();
+}
+
+Engine::CJoint* CScenePreview::FindDummy(uint32_t _uIndex) const
+{
+    const Engine::CRtc* pRtc = m_Rtc.Get();
+    const Engine::CCompositeController* pController = pRtc != nullptr ? pRtc->GetCompositeController() : nullptr;
+    Engine::CSkeleton* pSkeleton = pController != nullptr ? pController->GetSkeleton() : nullptr;
+    if (pSkeleton == nullptr || pSkeleton->GetRoot() == nullptr)
+        return nullptr;
+    return pSkeleton->GetRoot()->FindJointByName(Base::CString("DUMMY_" + std::to_string(_uIndex)));
+}
+
+uint32_t CScenePreview::CountDummies() const
+{
+    uint32_t uCount = 0;
+    while (FindDummy(uCount) != nullptr)
+        ++uCount;
+    return uCount;
+}
+
+CFloat2 CScenePreview::DummyPosition(const Engine::CJoint* _pDummy)
+{
+    if (_pDummy == nullptr)
+        return CFloat2();
+    // The world transformation: a dummy may hang below other joints.
+    const CFloat3 Translation = const_cast<Engine::CJoint*>(_pDummy)->GetWorldTransformation().GetTranslation();
+    return CFloat2(Translation.x, Translation.y);
+}
+
+void CScenePreview::AddPreview(CTDActor* _pActor, const Engine::CJoint* _pDummy)
+{
+    m_Actors.push_back(_pActor);
+    _pActor->SetPosition(DummyPosition(_pDummy));
+}
+
+void CScenePreview::PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimation)
+{
+    _pActor->SetAnimation(_szAnimation);
+    const float fLength = _pActor->GetAnimationLength();
+    _pActor->SetAnimationTime(Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));
+}
+
+// Barn ------------------------------------------------------------------------
+
+CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel) : CScenePreview(_Data, _pLevel)
+{
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    const CLevelData* pLevelData = _pLevel != nullptr ? _pLevel->GetLevelData() : nullptr;
+    if (pManager != nullptr && pLevelData != nullptr)
+    {
+        const Base::CArray<Engine::CResourceHandle>& Elements = pLevelData->GetAvailableElements();
+        for (uint32_t uIndex = 0; uIndex < Elements.GetSize(); ++uIndex)
+        {
+            CTDActorFromDeck* pElement = pManager->CreateActor<CTDActorFromDeck>(Elements[uIndex]);
+            if (pElement == nullptr)
+                continue;
+            const Engine::CJoint* pDummy = FindDummy(uIndex);
+            // The element still counts (indexes follow the level's offer);
+            // it stands at the scene's corner.
+            if (pDummy == nullptr)
+                Base::CLogger::GetInstance().Log("The barn has no dummy for element " + std::to_string(uIndex) +
+                                                     " of " + GetLevel()->GetLevelDataFileName().GetFullFileName(),
+                                                 Base::LogLevel::Warning, 0);
+            AddPreview(pElement, pDummy);
+            PlayFromRandomTime(pElement, "IdleBarn");
+        }
+    }
+    StartScene();
+}
+
+CBarn::~CBarn()
+{
+    for (CTDActor* pActor : m_Actors)
+        pActor->SetColor(colorWhite());
+}
+
+CTDActorFromDeck* CBarn::GetDeckElementForIndex(uint32_t _uIndex) const
+{
+    return static_cast<CTDActorFromDeck*>(GetPreview(_uIndex));
+}
+
+CTDActorFromDeck* CBarn::GetDeckElementForPosition(const CFloat2& _Point) const
+{
+    for (size_t i = m_Actors.size(); i-- > 0;)
+    {
+        const Engine::CSkin* pSkin = m_Actors[i]->GetSkin();
+        if (pSkin == nullptr)
+            continue;
+        const CFloat2 Local = _Point - m_Actors[i]->GetPosition();
+        const Maths::CRectangle Bounds = pSkin->GetBoundingRectangle();
+        if (Local.x >= Bounds.m_Min.x && Local.x <= Bounds.m_Max.x && Local.y >= Bounds.m_Min.y &&
+            Local.y <= Bounds.m_Max.y)
+            return static_cast<CTDActorFromDeck*>(m_Actors[i]);
+    }
+    return nullptr;
+}
+
+int32_t CBarn::GetDeckElementIndexForPosition(const CFloat2& _Point) const
+{
+    for (size_t i = m_Actors.size(); i-- > 0;)
+        if (m_Actors[i]->Collides(_Point))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t CBarn::GetDeckElementIndexForTemplate(const CTDActorFromDeckTemplate& _Template) const
+{
+    const Engine::IResource* pWanted = &_Template;
+    for (size_t i = m_Actors.size(); i-- > 0;)
+        if (m_Actors[i]->GetTemplate().Get() == pWanted)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool CBarn::IsValidIndex(int32_t _iIndex) const
+{
+    const bool bValid = _iIndex >= 0 && static_cast<size_t>(_iIndex) < m_Actors.size();
+    Base::Assert(bValid, "_iIndex < GetElementCount()", "", 0);
+    return bValid;
+}
+
+void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
+{
+    const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex]);
+    CTD* pGame = GetGame();
+    CTYXPlayer* pPlayer = pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
+        return;
+    if (_bAdd)
+        pPlayer->GetDeck()->AddGenerator();
+    else
+        pPlayer->GetDeck()->RemoveGenerator();
+}
+
+void CBarn::SelectDeckElement(int32_t _iIndex)
+{
+    if (!IsValidIndex(_iIndex))
+        return;
+    m_Actors[_iIndex]->SetColor(SelectedTint);
+    ChangeGeneratorCount(_iIndex, true);
+}
+
+void CBarn::UnselectDeckElement(int32_t _iIndex)
+{
+    if (!IsValidIndex(_iIndex))
+        return;
+    m_Actors[_iIndex]->SetColor(colorWhite());
+    ChangeGeneratorCount(_iIndex, false);
+}
+
+// Ship ------------------------------------------------------------------------
+
+CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel) : CScenePreview(_Data, _pLevel)
+{
+    // Kinds in the order the waves first send them.
+    std::vector<std::pair<Engine::CResourceHandle, uint32_t>> Kinds;
+    uint32_t uTotal = 0;
+    const uint32_t uWaveCount = _pLevel != nullptr ? _pLevel->GetWaveCount() : 0u;
+    for (uint32_t uWave = 0; uWave < uWaveCount; ++uWave)
+    {
+        const CCreepWaveInfo& Wave = *_pLevel->GetWave(uWave);
+        for (uint32_t uKey = 0; uKey < Wave.GetKeyCount(); ++uKey)
+        {
+            const Engine::CResourceHandle& Template = Wave.GetKey(uKey).m_CreepTemplate;
+            const CCreepTemplate* pTemplate =
+                Template.IsValidHandle() ? Base::DynamicCast<CCreepTemplate>(Template.GetResource()) : nullptr;
+            if (pTemplate == nullptr || !pTemplate->m_bAppearsInPreview)
+                continue;
+            auto oIter = Kinds.begin();
+            while (oIter != Kinds.end() && oIter->first.GetResource() != pTemplate)
+                ++oIter;
+            if (oIter == Kinds.end())
+                Kinds.emplace_back(Template, 1u);
+            else
+                ++oIter->second;
+            ++uTotal;
+        }
+    }
+
+    const uint32_t uDummyCount = CountDummies();
+    if (uDummyCount < Kinds.size())
+        Base::FatalError("dummyCount >= creepMap.GetSize()", "Not enough dummies in the alien preview RTC for this level");
+    const uint32_t uSpare = uDummyCount - static_cast<uint32_t>(Kinds.size());
+
+    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    const float fMiddle = GetSize().x * 0.5f;
+    uint32_t uDummy = 0;
+    for (const auto& [Template, uCount] : Kinds)
+    {
+        const uint32_t uShown =
+            static_cast<uint32_t>(static_cast<float>(uCount) / static_cast<float>(uTotal) * uSpare + 1.0f);
+        for (uint32_t u = 0; u < uShown && uDummy < uDummyCount && pManager != nullptr; ++u, ++uDummy)
+        {
+            CCreep* pCreep = pManager->CreateActor<CCreep>(Template);
+            if (pCreep == nullptr)
+                continue;
+            const Engine::CJoint* pDummy = FindDummy(uDummy);
+            AddPreview(pCreep, pDummy);
+            // Aliens on the right half face the middle.
+            if (fMiddle <= DummyPosition(pDummy).x)
+                pCreep->Flip();
+            PlayFromRandomTime(pCreep, "Idle");
+        }
+    }
+    StartScene();
+}
+
+CCreep* CShip::GetAlienForPosition(const CFloat2& _Point) const
+{
+    for (size_t i = m_Actors.size(); i-- > 0;)
+        if (m_Actors[i]->Collides(_Point))
+            return static_cast<CCreep*>(m_Actors[i]);
+    return nullptr;
 }
 } // namespace TD

@@ -1,34 +1,99 @@
 // The barn and the alien ship beside the field: scenes the camera travels
-// to before play, the barn showing the deck elements on offer, the ship the
-// aliens to come. The level owns them directly (they are not in the actor
-// tree) and puts them where the camera states ask.
+// to before play, each a cut-scene whose skeleton carries "DUMMY_<n>" joints
+// on which the scene stands its preview actors (the deck elements on offer in
+// the barn, the aliens to come in the ship). The level owns them directly
+// (they are not in the actor tree) and draws them; the previews are neither
+// on the map nor updated, they are only drawn and picked.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/Actor.h"
+#include "base/Event.h"
+#include "base/Handle.h"
+#include "base/maths/Transformation.h"
 #include "base/maths/Vector2.h"
+#include "engine/animation/Rtc.h"
+#include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
 #include "td/data/scene/SceneData.h"
 
+namespace Engine
+{
+class CJoint;
+} // namespace Engine
+
 namespace TD
 {
+class CCreep;
 class CLevel;
+class CTDActor;
+class CTDActorFromDeck;
+class CTDActorFromDeckTemplate;
 
-class CScenePreview : public Base::CActor
+class CScenePreview : public Base::CActor, public Engine::IRenderable
 {
-    BASE_DECLARE_TYPE(CScenePreview, Base::CActor)
+    BASE_DECLARE_TYPE2(CScenePreview, Base::CActor, Engine::IRenderable)
 public:
+    using PositionChangedEvent = Base::CEvent<void(const CFloat2&)>;
+
+    // The cut-scene is made here; the kinds stand their previews and then
+    // call StartScene.
     CScenePreview(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel);
+    // The cut-scene goes at the player's next update; the previews go back
+    // to the actor manager.
+    ~CScenePreview() override;
+
+    // The cut-scene, then the previews in order, all moved by the position.
+    void Render(Engine::CRenderTarget*& _pTarget) override;
 
     const CFloat2& GetPosition() const { return m_Position; }
-    void SetPosition(const CFloat2& _Position) { m_Position = _Position; }
+    void SetPosition(const CFloat2& _Position);
     // The scene data's size: the travel measures with it.
     CFloat2 GetSize() const;
     CLevel* GetLevel() const { return m_pLevel; }
     const Engine::CTypedResourceHandle<CSceneData>& GetData() const { return m_Data; }
+    // Null once the cut-scene player has let it go.
+    Engine::CRtc* GetRtc() const { return m_Rtc.Get(); }
+
+    uint32_t GetPreviewCount() const { return static_cast<uint32_t>(m_Actors.size()); }
+    CTDActor* GetPreview(uint32_t _uIndex) const { return _uIndex < m_Actors.size() ? m_Actors[_uIndex] : nullptr; }
+
+    // "DUMMY_" and the index, depth first below the skeleton's root; null
+    // when the cut-scene has no such joint (or no skeleton yet).
+    Engine::CJoint* FindDummy(uint32_t _uIndex) const;
+    // How many dummies follow each other from DUMMY_0.
+    uint32_t CountDummies() const;
+
+    void RegisterToEventPositionChanged(PositionChangedEvent::Subscriber* _pS) { m_PositionChanged.AddSubscriber(_pS); }
+    void UnregisterFromEventPositionChanged(PositionChangedEvent::Subscriber* _pS)
+    {
+        m_PositionChanged.RemoveSubscriber(_pS);
+    }
+
+protected:
+    // Takes the preview; it stands on the dummy when there is one, at the
+    // scene's origin otherwise.
+    void AddPreview(CTDActor* _pActor, const Engine::CJoint* _pDummy);
+    // The animation from a random moment of it, so that the previews do
+    // not move in step.
+    static void PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimation);
+    // Leaves the display tree (this object draws the cut-scene) and plays.
+    void StartScene();
+    // Gives every preview back to the actor manager.
+    void DestroyPreviews();
+    static CFloat2 DummyPosition(const Engine::CJoint* _pDummy);
+
+    std::vector<CTDActor*> m_Actors;
 
 private:
-    Engine::CTypedResourceHandle<CSceneData> m_Data;
+    PositionChangedEvent m_PositionChanged;
     CLevel* m_pLevel;
+    Engine::CTypedResourceHandle<CSceneData> m_Data;
+    // The cut-scene player may end it first (a scene that does not loop).
+    Base::CHandle<Engine::CRtc> m_Rtc;
+    Maths::CTransformation m_Transformation;
     CFloat2 m_Position;
 };
 
@@ -36,13 +101,38 @@ class CBarn : public CScenePreview
 {
     BASE_DECLARE_TYPE(CBarn, CScenePreview)
 public:
-    using CScenePreview::CScenePreview;
+    // One element for each of the level data's available elements, in that
+    // order, on DUMMY_0, DUMMY_1 and so on.
+    CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel);
+    ~CBarn() override;
+
+    uint32_t GetElementCount() const { return GetPreviewCount(); }
+    CTDActorFromDeck* GetDeckElementForIndex(uint32_t _uIndex) const;
+    // The last element whose drawn picture holds the point (scene frame).
+    CTDActorFromDeck* GetDeckElementForPosition(const CFloat2& _Point) const;
+    // The last element whose collision shapes hold the point; -1 for none.
+    int32_t GetDeckElementIndexForPosition(const CFloat2& _Point) const;
+    // The last element made from the template; -1 for none.
+    int32_t GetDeckElementIndexForTemplate(const CTDActorFromDeckTemplate& _Template) const;
+    // Darkens the element; a generator tower counts on the player's deck.
+    void SelectDeckElement(int32_t _iIndex);
+    void UnselectDeckElement(int32_t _iIndex);
+
+private:
+    // Reported and false for an index not below the count.
+    bool IsValidIndex(int32_t _iIndex) const;
+    void ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const;
 };
 
 class CShip : public CScenePreview
 {
     BASE_DECLARE_TYPE(CShip, CScenePreview)
 public:
-    using CScenePreview::CScenePreview;
+    // At least one alien of each kind the waves send that shows in previews;
+    // the dummies left over are shared out by how often each kind comes.
+    // Fewer dummies than kinds is fatal.
+    CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel);
+
+    CCreep* GetAlienForPosition(const CFloat2& _Point) const;
 };
 } // namespace TD

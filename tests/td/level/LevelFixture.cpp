@@ -3,7 +3,12 @@
 #include "base/maths/Spline.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/params/GameParamsManager.h"
+#include "engine/animation/Joint.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/data/RtcData.h"
+#include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/data/scene/SceneData.h"
@@ -19,6 +24,14 @@ constexpr uint8_t GrabRow = 1;
 constexpr uint8_t GrabColumn = 5;
 constexpr uint32_t BarneyXParam = 18;
 constexpr uint32_t BarneyYParam = 19;
+
+// A tower the barn counts on the player's deck when it is selected.
+class CGeneratorTower : public TD::CTower
+{
+public:
+    using TD::CTower::CTower;
+    bool IsGenerator() const override { return true; }
+};
 
 CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn)
 {
@@ -42,6 +55,12 @@ void LevelFixture::SetUp()
     Values.m_fHitPoints = 100.0f;
     Values.m_fThreat = 1.0f;
     m_CreepTemplate->SetValues(Values);
+    m_Aliens.push_back(m_CreepTemplate);
+    m_Aliens.push_back(MakeTemplate<TD::CCreepTemplate>("Data/LevelTest/Runner.ahstemplate", "Grunt"));
+    m_Aliens.push_back(MakeTemplate<TD::CCreepTemplate>("Data/LevelTest/Sneak.ahstemplate", "Grunt"));
+    for (auto& Alien : m_Aliens)
+        Alien->SetValues(Values);
+    m_Aliens[2]->m_bAppearsInPreview = false;
     m_CowTemplate = MakeTemplate<TD::CCowTemplate>("Data/LevelTest/Cow.ahstemplate", "Cow");
     m_CowTemplate->SetSpeed(38.5f);
     m_BarneyTemplate = MakeTemplate<TD::CBarneyTemplate>("Data/LevelTest/Barney.ahstemplate", "Barney");
@@ -52,9 +71,12 @@ void LevelFixture::SetUp()
     for (int i = 0; i < 6; ++i)
     {
         auto Element = MakeTemplate<TD::CTowerTemplate>("Data/LevelTest/Tower" + std::to_string(i) + ".ahstemplate",
-                                                         "Tower");
+                                                         i == 5 ? "GeneratorTower" : "Tower");
         m_Elements.push_back(Element);
     }
+    // The barn makes its elements through the factories.
+    Game().GetActorManager()->RegisterFactoryOf<TD::CTower, TD::CTowerTemplate>("Tower");
+    Game().GetActorManager()->RegisterFactoryOf<CGeneratorTower, TD::CTowerTemplate>("GeneratorTower");
 }
 
 void LevelFixture::TearDown()
@@ -123,6 +145,7 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     Data->m_MushroomsTemplate = m_MushroomsTemplate;
     if (_Spec.m_bPortalTemplate)
         Data->m_PortalTemplate = m_PortalTemplate;
+    Data->m_bZapperAvailable = _Spec.m_bZapperWithoutTemplate;
     if (_Spec.m_bBarney)
         Data->m_BarneyTemplate = m_BarneyTemplate;
     Data->m_uDeckSize = _Spec.m_uDeckSize;
@@ -134,11 +157,12 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     for (uint32_t uWave = 0; uWave < _Spec.m_Waves.size(); ++uWave)
     {
         TD::CCreepWaveInfo Wave;
-        for (float fTime : _Spec.m_Waves[uWave])
+        for (size_t uKey = 0; uKey < _Spec.m_Waves[uWave].size(); ++uKey)
         {
             TD::CCreepWaveInfo::CKey Key;
-            Key.m_fTime = fTime;
-            Key.m_CreepTemplate = m_CreepTemplate;
+            Key.m_fTime = _Spec.m_Waves[uWave][uKey];
+            const bool bChosen = uWave < _Spec.m_KeyAliens.size() && uKey < _Spec.m_KeyAliens[uWave].size();
+            Key.m_CreepTemplate = m_Aliens[bChosen ? _Spec.m_KeyAliens[uWave][uKey] : 0];
             Wave.AddKey(Key);
         }
         if (Wave.GetKeyCount() != 0)
@@ -148,6 +172,8 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     {
         auto Barn = Manager.GetNamedResource<TD::CBarnData>("Data/LevelTest/Barn" + std::to_string(m_uLevelCount));
         Barn->m_Size = _Spec.m_BarnSize;
+        if (!_Spec.m_BarnDummies.empty())
+            Barn->m_Rtc = MakeSceneRtc("Barn", _Spec.m_BarnDummies);
         Barn->SetLoaded();
         Data->m_BarnData = Barn;
     }
@@ -155,11 +181,44 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     {
         auto Ship = Manager.GetNamedResource<TD::CShipData>("Data/LevelTest/Ship" + std::to_string(m_uLevelCount));
         Ship->m_Size = _Spec.m_ShipSize;
+        if (!_Spec.m_ShipDummies.empty())
+            Ship->m_Rtc = MakeSceneRtc("Ship", _Spec.m_ShipDummies);
         Ship->SetLoaded();
         Data->m_ShipData = Ship;
     }
     Data->SetLoaded();
     return Data;
+}
+
+Engine::CTypedResourceHandle<Engine::CRtcData> LevelFixture::MakeSceneRtc(const std::string& _strName,
+                                                                         const std::vector<CFloat2>& _Dummies)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const std::string strBase = "Data/LevelTest/" + _strName + std::to_string(m_uLevelCount);
+    auto Controller = Manager.GetNamedResource<Engine::CCompositeControllerData>(strBase + ".ahscompositecontroller");
+    // Nested one level down: the dummies are found depth first by their
+    // last name.
+    Engine::CJoint* pStage = Controller->GetSkeleton()->GetRoot()->CreateChild();
+    pStage->SetName(Base::CHierarchicalName("Stage"));
+    pStage->SetPosition(StageOffset.x, StageOffset.y, 0.0f);
+    for (size_t i = 0; i < _Dummies.size(); ++i)
+    {
+        Engine::CJoint* pDummy = pStage->CreateChild();
+        pDummy->SetName(Base::CHierarchicalName("Stage/DUMMY_" + std::to_string(i)));
+        pDummy->SetPosition(_Dummies[i].x, _Dummies[i].y, 0.0f);
+    }
+    Controller->SetLoaded();
+    auto Animation = Manager.GetNamedResource<Engine::CAnimation>(strBase + ".ahsanimation");
+    Animation->SetLength(1.0f);
+    Animation->SetLoaded();
+    auto Rtc = Manager.GetNamedResource<Engine::CRtcData>(strBase + ".ahsrtc");
+    Rtc->SetCompositeController(Controller);
+    Engine::CRtcScene Scene;
+    Scene.m_Animation = Animation;
+    Scene.m_bLoop = true;
+    Rtc->AddScene(Scene);
+    Rtc->SetLoaded();
+    return Rtc;
 }
 
 TD::CLevel* LevelFixture::StartLevel(const Engine::CTypedResourceHandle<TD::CLevelData>& _Data)

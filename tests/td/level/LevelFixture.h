@@ -13,6 +13,7 @@
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
+#include "engine/resources/data/RtcData.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Level.h"
@@ -22,6 +23,8 @@ namespace LevelTest
 {
 constexpr float TileSize = 77.0f;
 constexpr float Step = TestSupport::CGameHarness::TimeStep;
+// The scenes' dummies hang below a joint moved by this much.
+const CFloat2 StageOffset(5.0f, 7.0f);
 
 struct STileFlag
 {
@@ -43,10 +46,19 @@ struct SLevelSpec
     std::vector<STileFlag> m_ExtraFlags;
     bool m_bBarney = true;
     bool m_bPortalTemplate = true;
+    // The zapper offered, with no template given for it.
+    bool m_bZapperWithoutTemplate = false;
     bool m_bBarn = false;
     bool m_bShip = false;
     CFloat2 m_BarnSize{300.0f, 200.0f};
     CFloat2 m_ShipSize{400.0f, 500.0f};
+    // The scenes' cut-scenes carry DUMMY_0, DUMMY_1... at these points;
+    // without any, a scene has no cut-scene.
+    std::vector<CFloat2> m_BarnDummies;
+    std::vector<CFloat2> m_ShipDummies;
+    // For each wave, its keys' aliens as indexes into the fixture's aliens
+    // (all grunts when empty).
+    std::vector<std::vector<uint32_t>> m_KeyAliens;
 };
 
 class LevelFixture : public ::testing::Test
@@ -85,12 +97,15 @@ protected:
 
     TestSupport::CGameHarness m_Harness;
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_CreepTemplate;
+    // The grunt, a second kind, and a kind kept out of the previews.
+    std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>> m_Aliens;
     Engine::CTypedResourceHandle<TD::CCowTemplate> m_CowTemplate;
     Engine::CTypedResourceHandle<TD::CBarneyTemplate> m_BarneyTemplate;
     Engine::CTypedResourceHandle<TD::CObstacleTemplate> m_HaystackTemplate;
     Engine::CTypedResourceHandle<TD::CObstacleTemplate> m_RockTemplate;
     Engine::CTypedResourceHandle<TD::CObstacleTemplate> m_MushroomsTemplate;
     Engine::CTypedResourceHandle<TD::CObstacleTemplate> m_PortalTemplate;
+    // Plain towers; the last one is a generator.
     std::vector<Engine::CTypedResourceHandle<TD::CTowerTemplate>> m_Elements;
     TD::CTDLevelInfo* m_pInfo = nullptr;
 
@@ -98,6 +113,8 @@ private:
     template <class T>
     Engine::CTypedResourceHandle<T> MakeTemplate(const std::string& _strName, const char* _szClassName);
     Engine::CTypedResourceHandle<TD::CMapData> MakeField(const std::vector<STileFlag>& _ExtraFlags);
+    Engine::CTypedResourceHandle<Engine::CRtcData> MakeSceneRtc(const std::string& _strName,
+                                                                const std::vector<CFloat2>& _Dummies);
     unsigned m_uLevelCount = 0;
 };
 } // namespace LevelTest

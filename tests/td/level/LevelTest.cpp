@@ -270,6 +270,38 @@ TEST_F(LevelTest, CownappingsNeverWrapWhenTheInfoCountsFewerCowsThanTheMap)
     EXPECT_EQ(FindEvent("LevelEnded")->m_Parameters.at("Reason"), "LevelLost");
 }
 
+TEST_F(LevelTest, ACowSpawnWithoutAPastureIsReportedAndGetsNoCow)
+{
+    SLevelSpec Spec;
+    Spec.m_ExtraFlags = {{3, 1, &TD::CTileFlag::CowSpawn}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    EXPECT_TRUE(m_Harness.Log().Contains("pPasture && pPasture->m_pOccupant == NULL"));
+    // The two spawns on pastures still get theirs, and the level plays on.
+    ASSERT_EQ(Level()->GetCows().size(), 2u);
+    for (const TD::CCow* pCow : Level()->GetCows())
+        EXPECT_NE(pCow->GetPosition(), CFloat2(1.5f * TileSize, 3.5f * TileSize));
+    Level()->Start();
+    Steps(3);
+    EXPECT_TRUE(Level()->IsPlayStarted());
+}
+
+TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    const std::string strStep = "Data/LevelTest/Story.ahslevel";
+    // The same step in the new file: the level moves to its new info.
+    const std::vector<TD::CTDLevelInfo*> Again = m_Harness.SetStoryLevels({"Data/LevelTest/Other.ahslevel", strStep});
+    m_pInfo = Again[1];
+    EXPECT_EQ(Level()->GetLevelInfo(), Again[1]);
+    // A file without it: the level keeps the info it has until it ends.
+    m_Harness.SetStoryLevels({"Data/LevelTest/Other.ahslevel"});
+    const TD::CTDLevelInfo* pKept = Level()->GetLevelInfo();
+    ASSERT_EQ(pKept, Again[1]);
+    EXPECT_EQ(pKept->GetStepFileName(), Base::CFileName(strStep));
+    Level()->ReportLevelWon();
+    EXPECT_EQ(pKept->GetResults(false).m_uWonCount, 1u);
+}
+
 TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
 {
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
@@ -585,11 +617,20 @@ SLevelSpec PortalWithoutTemplate()
     return Spec;
 }
 
+SLevelSpec ZapperWithoutTemplate()
+{
+    SLevelSpec Spec;
+    Spec.m_bZapperWithoutTemplate = true;
+    return Spec;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, LevelDataErrors,
     testing::Values(SFatalCase{"no_barney", WithoutBarney(), "Cannot have a level without barney!"},
                     SFatalCase{"portal_without_template", PortalWithoutTemplate(),
-                               "Level's map is containing portals, but no template has been defined"}),
+                               "Level's map is containing portals, but no template has been defined"},
+                    SFatalCase{"zapper_without_template", ZapperWithoutTemplate(),
+                               "Use zapper is specified on this map but zapper template is invalid"}),
     [](const testing::TestParamInfo<SFatalCase>& _Info) { return std::string(_Info.param.m_szName); });
 } // namespace
 } // namespace LevelTest

@@ -1,0 +1,33 @@
+"""The side scenes of a level: the barn, where the deck elements on offer are
+shown, and the alien ship, where the coming aliens wait. Each is one skin
+the size of the screen (its origin at the top left corner) whose "DUMMY_<n>"
+joints are where the game stands the previews; their cut-scenes play "Idle".
+"""
+from rigs import wave
+
+SCENE = (1024, 768)
+
+
+def scene(folder, dummies, extra_joints, extra_parts, idle):
+    return {
+        "folder": folder,
+        "joints": [("DUMMY_%d" % i, x, y) for i, (x, y) in enumerate(dummies)] + extra_joints,
+        "parts": [("inside", "Root", (SCENE[0] / 2, SCENE[1] / 2), {"scale": 2.0})] + extra_parts,
+        "animations": {"Idle": idle},
+    }
+
+
+# Four stalls along the straw floor.
+BARN = scene("barn", [(192, 572), (404, 572), (620, 572), (832, 572)],
+             [("Lamp", 512, 0)], [("lamp", "Lamp", (0, 48))],
+             (3.0, lambda t, n: {"Lamp": (0, 0, 6 * wave(t, n))}))
+
+# Two rows of three pads; the middle column stands exactly at half the width.
+SHIP = scene("ship", [(230, 468), (512, 468), (794, 468), (230, 636), (512, 636), (794, 636)],
+             [("Light", 512, 54)], [("light", "Light", (0, 0))],
+             (1.5, lambda t, n: {"Light": (0, 0, 0, 1, 1, 0.55 + 0.45 * wave(t, n))}))
+
+RIGS = {
+    "Barn": BARN,
+    "Ship": SHIP,
+}

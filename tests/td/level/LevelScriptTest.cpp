@@ -1,0 +1,144 @@
+// What level scripts call on their level ("CLevel"), run as scripts on the
+// game's own script engine against a level the harness plays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/Handle.h"
+#include "engine/sound/SoundTrack.h"
+#include "scripting/AngelScriptCompiler.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/app/TD.h"
+#include "td/level/LevelStates.h"
+#include "td/level/Map.h"
+#include "td/level/ScenePreview.h"
+#include "tests/td/level/LevelFixture.h"
+
+namespace LevelTest
+{
+namespace
+{
+template <class TState>
+bool IsIn(const Base::CStateMachine* _pMachine)
+{
+    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
+    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
+}
+
+class LevelScriptTest : public LevelFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pModule != nullptr)
+            m_pModule->Discard();
+        LevelFixture::TearDown();
+    }
+
+    // Runs the statements as the body of a function "bool Run()" given the
+    // current level as "level"; what it answered. A build failure or a
+    // script exception fails the test.
+    bool Run(const std::string& _strStatements)
+    {
+        auto* pCompiler = dynamic_cast<Scripting::CAngelScriptCompiler*>(Game().GetScriptCompiler());
+        EXPECT_NE(pCompiler, nullptr);
+        if (pCompiler == nullptr)
+            return false;
+        AngelScript::asIScriptEngine* pEngine = pCompiler->GetASEngine();
+        if (m_pModule != nullptr)
+            m_pModule->Discard();
+        const std::string strSource =
+            "bool Run()\n{\n    CLevel@ level = GetGame().GetLevel();\n" + _strStatements + "\n    return true;\n}\n";
+        m_pModule = pEngine->GetModule("LevelScriptTest", AngelScript::asGM_ALWAYS_CREATE);
+        m_pModule->AddScriptSection("LevelScriptTest", strSource.c_str(), strSource.size());
+        const int iBuilt = m_pModule->Build();
+        EXPECT_GE(iBuilt, 0) << strSource;
+        if (iBuilt < 0)
+            return false;
+        AngelScript::asIScriptContext* pContext = pEngine->CreateContext();
+        pContext->Prepare(m_pModule->GetFunctionByDecl("bool Run()"));
+        const int iResult = pContext->Execute();
+        EXPECT_EQ(iResult, AngelScript::asEXECUTION_FINISHED)
+            << (iResult == AngelScript::asEXECUTION_EXCEPTION ? pContext->GetExceptionString() : "") << strSource;
+        const bool bAnswer = iResult == AngelScript::asEXECUTION_FINISHED && pContext->GetReturnByte() != 0;
+        pContext->Release();
+        return bAnswer;
+    }
+
+    size_t CreepCount()
+    {
+        std::vector<TD::CCreep*> Creeps;
+        Level()->GetMap()->GetCreeps(&Creeps);
+        return Creeps.size();
+    }
+
+    AngelScript::asIScriptModule* m_pModule = nullptr;
+};
+
+TEST_F(LevelScriptTest, PreviewsRunFromTheShipToTheBarnAndStopFromThere)
+{
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 2;
+    Spec.m_bBarn = true;
+    Spec.m_BarnDummies = {CFloat2(50.0f, 100.0f), CFloat2(150.0f, 100.0f)};
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+
+    EXPECT_TRUE(Run("level.StartPreviews(); return level.IsBarnAvailable() && level.IsShipAvailable() && "
+                    "level.GetBarn() !is null && level.GetShip() !is null;"));
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 200));
+    EXPECT_TRUE(Run("level.GoToBarn();"));
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 200));
+    EXPECT_EQ(Level()->GetBarn()->GetPosition(), CFloat2(0.0f, 0.0f));
+
+    // From the barn, stopping travels back to the field before the
+    // previews end.
+    EXPECT_TRUE(Run("level.StopPreviews();"));
+    Steps(1);
+    EXPECT_NE(Level()->GetBarn(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetBarn() == nullptr; }, 200));
+    EXPECT_EQ(Level()->GetShip(), nullptr);
+    EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+    EXPECT_TRUE(Run("return level.GetBarn() is null && !level.IsBarnAvailable();"));
+}
+
+TEST_F(LevelScriptTest, AnAssaultPausedBeforeStartWaitsForTheScriptToResumeIt)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f, 0.5f}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    EXPECT_TRUE(Run("level.PauseAssault(); level.Start(); return level.IsAssaultPaused();"));
+    Steps(90);
+    EXPECT_EQ(CreepCount(), 0u);
+    EXPECT_TRUE(Run("level.ResumeAssault(); return !level.IsAssaultPaused();"));
+    ASSERT_TRUE(StepUntil([&] { return CreepCount() == 2u; }, 100));
+    EXPECT_TRUE(Run("return level.IsThereLivingAlien() && level.IsLastWave();"));
+}
+
+TEST_F(LevelScriptTest, ChangingToTheMusicAlreadyPlayingStartsItAgain)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    const std::string strChange = "CFileName Music; Music.Set(\"Data/Sounds/Theme.ogg\"); level.ChangeMusic(Music);";
+    EXPECT_TRUE(Run(strChange));
+    Steps(2);
+    TD::CLevel* pLevel = Level();
+    ASSERT_NE(pLevel->GetMusicTrack(), nullptr);
+    const Base::CHandle<Engine::CSoundTrack> First(pLevel->GetMusicTrack());
+    EXPECT_TRUE(First->IsLooping());
+    const Engine::CSound* pSound = First->GetSound().Get();
+
+    EXPECT_TRUE(Run(strChange));
+    Engine::CSoundTrack* pSecond = pLevel->GetMusicTrack();
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_NE(Base::CHandle<Engine::CSoundTrack>(pSecond), First);
+    EXPECT_EQ(pSecond->GetSound().Get(), pSound);
+    EXPECT_TRUE(pSecond->IsLooping());
+
+    // An invalid name only stops the music.
+    EXPECT_TRUE(Run("CFileName None; level.ChangeMusic(None); return level.GetLevelMusicFileName().IsValid() == false;"));
+    EXPECT_EQ(pLevel->GetMusicTrack(), nullptr);
+}
+} // namespace
+} // namespace LevelTest

@@ -1,0 +1,317 @@
+// The barn and ship views of a level through the game harness: which
+// previews stand on which dummies, how the ship shares its dummies out, the
+// barn's look-ups and selection, and the scenes' cut-scenes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/EventSubscriber.h"
+#include "base/maths/RandomGenerator.h"
+#include "engine/animation/Rtc.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/resources/ResourceManager.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/deck/TDActorFromDeck.h"
+#include "td/app/TD.h"
+#include "td/level/LevelStates.h"
+#include "td/level/Player.h"
+#include "td/level/ScenePreview.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/TestSupport.h"
+#include "tests/td/level/LevelFixture.h"
+
+namespace LevelTest
+{
+namespace
+{
+class SceneViewTest : public LevelFixture
+{
+protected:
+    static std::vector<CFloat2> Row(size_t _uCount)
+    {
+        std::vector<CFloat2> Dummies;
+        for (size_t i = 0; i < _uCount; ++i)
+            Dummies.emplace_back(20.0f + 30.0f * i, 50.0f);
+        return Dummies;
+    }
+};
+
+// Ship previews ---------------------------------------------------------------
+
+struct SShipCase
+{
+    const char* m_szName;
+    std::vector<std::vector<uint32_t>> m_KeyAliens;
+    size_t m_uDummies;
+    // The fixture's alien of each preview, in dummy order.
+    std::vector<uint32_t> m_Shown;
+};
+
+void PrintTo(const SShipCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class ShipPreviews : public SceneViewTest, public testing::WithParamInterface<SShipCase>
+{
+};
+
+TEST_P(ShipPreviews, EveryKindShowsAndTheSpareDummiesGoByHowOftenItComes)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves.clear();
+    for (const std::vector<uint32_t>& Keys : GetParam().m_KeyAliens)
+        Spec.m_Waves.push_back(WaveTimes(Keys.size(), 0.0f));
+    Spec.m_KeyAliens = GetParam().m_KeyAliens;
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = Row(GetParam().m_uDummies);
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const TD::CShip* pShip = Level()->GetShip();
+    ASSERT_NE(pShip, nullptr);
+    ASSERT_EQ(pShip->GetPreviewCount(), GetParam().m_Shown.size());
+    for (uint32_t i = 0; i < pShip->GetPreviewCount(); ++i)
+    {
+        const TD::CTDActor* pAlien = pShip->GetPreview(i);
+        EXPECT_EQ(pAlien->GetTemplate().Get(), m_Aliens[GetParam().m_Shown[i]].Get()) << i;
+        EXPECT_EQ(pAlien->GetPosition(), Spec.m_ShipDummies[i] + StageOffset) << i;
+        EXPECT_EQ(pAlien->GetAnimationName(), "Idle");
+        // Only drawn: neither on the field nor updated.
+        EXPECT_EQ(pAlien->GetMap(), nullptr);
+        EXPECT_EQ(pAlien->GetParentActor(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShipPreviews,
+    testing::Values(
+        // Spare 4: the first kind gets trunc(6 / 8 x 4 + 1) = 4, the second 2.
+        SShipCase{"six_and_two_on_six", {{0, 0, 1, 0, 0, 1, 0, 0}}, 6, {0, 0, 0, 0, 1, 1}},
+        // Hidden aliens neither show nor count: spare 2 of 4 gives 2 and 1,
+        // and the last dummy stays empty.
+        SShipCase{"hidden_kind_left_out", {{0, 2, 2, 0, 2, 1, 0, 2, 2}}, 4, {0, 0, 1}},
+        // Kinds in the order the waves first send them, each at least once.
+        SShipCase{"one_of_each_across_waves", {{1}, {0, 0, 0}}, 2, {1, 0}},
+        SShipCase{"no_aliens_no_previews", {{2, 2}}, 3, {}}),
+    [](const testing::TestParamInfo<SShipCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+TEST_F(SceneViewTest, AliensFromTheShipsMiddleRightwardsFaceBack)
+{
+    SLevelSpec Spec;
+    // One kind: it takes every dummy.
+    Spec.m_Waves = {{0.0f, 0.0f, 0.0f}};
+    Spec.m_bShip = true;
+    const float fMiddle = Spec.m_ShipSize.x * 0.5f;
+    // Left of the middle, on it, right of it (world x, after the stage's offset).
+    Spec.m_ShipDummies = {CFloat2(fMiddle - StageOffset.x - 1.0f, 10.0f), CFloat2(fMiddle - StageOffset.x, 10.0f),
+                          CFloat2(fMiddle, 10.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const TD::CShip* pShip = Level()->GetShip();
+    ASSERT_EQ(pShip->GetPreviewCount(), 3u);
+    EXPECT_FALSE(pShip->GetPreview(0)->IsFlipped());
+    EXPECT_TRUE(pShip->GetPreview(1)->IsFlipped());
+    EXPECT_TRUE(pShip->GetPreview(2)->IsFlipped());
+}
+
+TEST_F(SceneViewTest, FewerDummiesThanKindsIsFatal)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f, 0.0f}};
+    Spec.m_KeyAliens = {{0, 1}};
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = Row(1);
+    const auto Data = MakeLevelData(Spec);
+    const TestSupport::CFatalThrows Throws;
+    try
+    {
+        StartLevel(Data);
+        FAIL() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& _Fatal)
+    {
+        EXPECT_NE(_Fatal.m_strReport.find("Not enough dummies in the alien preview RTC for this level"),
+                  std::string::npos)
+            << _Fatal.m_strReport;
+    }
+}
+
+// Barn ------------------------------------------------------------------------
+
+TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
+{
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 3;
+    Spec.m_bBarn = true;
+    // One dummy short: the last element stands at the scene's corner.
+    Spec.m_BarnDummies = Row(2);
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const TD::CBarn* pBarn = Level()->GetBarn();
+    ASSERT_EQ(pBarn->GetElementCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const TD::CTDActorFromDeck* pElement = pBarn->GetDeckElementForIndex(i);
+        ASSERT_NE(pElement, nullptr);
+        EXPECT_EQ(pElement->GetTemplate().Get(), m_Elements[i].Get());
+        EXPECT_EQ(pElement->GetAnimationName(), "IdleBarn");
+        EXPECT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[i]), int32_t(i));
+    }
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(0)->GetPosition(), Spec.m_BarnDummies[0] + StageOffset);
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(1)->GetPosition(), Spec.m_BarnDummies[1] + StageOffset);
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(2)->GetPosition(), CFloat2(0.0f, 0.0f));
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(3), nullptr);
+    EXPECT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[4]), -1);
+    // Without pictures or collision shapes nothing is under any point.
+    EXPECT_EQ(pBarn->GetDeckElementForPosition(Spec.m_BarnDummies[0] + StageOffset), nullptr);
+    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Spec.m_BarnDummies[0] + StageOffset), -1);
+}
+
+TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)
+{
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 6;
+    Spec.m_bBarn = true;
+    Spec.m_BarnDummies = Row(6);
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    TD::CBarn* pBarn = Level()->GetBarn();
+    const TD::CDeck* pDeck = Game().GetPlayer()->GetDeck();
+    const int32_t iGenerator = pBarn->GetDeckElementIndexForTemplate(*m_Elements[5]);
+    ASSERT_EQ(iGenerator, 5);
+
+    pBarn->SelectDeckElement(0);
+    EXPECT_FALSE(pDeck->HasGenerator());
+    pBarn->SelectDeckElement(iGenerator);
+    pBarn->SelectDeckElement(iGenerator);
+    pBarn->UnselectDeckElement(iGenerator);
+    EXPECT_TRUE(pDeck->HasGenerator());
+    pBarn->UnselectDeckElement(iGenerator);
+    EXPECT_FALSE(pDeck->HasGenerator());
+    pBarn->UnselectDeckElement(0);
+    EXPECT_FALSE(pDeck->HasGenerator());
+
+    // An index past the elements is reported and changes nothing.
+    const TestSupport::CLogRecorder& Log = m_Harness.Log();
+    pBarn->SelectDeckElement(6);
+    pBarn->UnselectDeckElement(-1);
+    EXPECT_TRUE(Log.Contains("_iIndex < GetElementCount()"));
+    EXPECT_FALSE(pDeck->HasGenerator());
+}
+
+// Scenes ----------------------------------------------------------------------
+
+class CPositionRecorder : public Base::CEventSubscriber<void(const CFloat2&)>
+{
+public:
+    void Call(const CFloat2& _Position) override { m_Positions.push_back(_Position); }
+    std::vector<CFloat2> m_Positions;
+};
+
+TEST_F(SceneViewTest, ScenesPlayTheirCutSceneOutsideTheDisplayTreeAndGiveItBack)
+{
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 2;
+    Spec.m_bBarn = true;
+    Spec.m_BarnDummies = Row(2);
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = Row(1);
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    TD::CBarn* pBarn = Level()->GetBarn();
+    TD::CShip* pShip = Level()->GetShip();
+    std::vector<Engine::CRtc*> Scenes = {pBarn->GetRtc(), pShip->GetRtc()};
+    for (Engine::CRtc* pRtc : Scenes)
+    {
+        ASSERT_NE(pRtc, nullptr);
+        EXPECT_TRUE(pRtc->IsPlaying());
+        EXPECT_EQ(pRtc->GetDisplayNode(), nullptr);
+    }
+
+    CPositionRecorder Recorder;
+    pBarn->RegisterToEventPositionChanged(&Recorder);
+    pBarn->SetPosition(CFloat2(-12.0f, 3.0f));
+    pBarn->UnregisterFromEventPositionChanged(&Recorder);
+    EXPECT_EQ(Recorder.m_Positions, std::vector<CFloat2>{CFloat2(-12.0f, 3.0f)});
+    EXPECT_EQ(pBarn->GetPosition(), CFloat2(-12.0f, 3.0f));
+
+    const Engine::CRtcPlayer* pPlayer = Game().GetRtcPlayer();
+    const Base::CHandle<Engine::CRtc> Barn(Scenes[0]);
+    const Base::CHandle<Engine::CRtc> Ship(Scenes[1]);
+    Level()->EndPreviews();
+    Steps(1);
+    EXPECT_FALSE(Barn.IsAlive());
+    EXPECT_FALSE(Ship.IsAlive());
+    EXPECT_TRUE(pPlayer->GetRtcList().IsEmpty());
+}
+// Pictures --------------------------------------------------------------------
+
+template <class TState>
+bool IsIn(const Base::CStateMachine* _pMachine)
+{
+    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
+    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
+}
+
+// The game's own screens change with its scripts: the pictures keep to the
+// level.
+void HideGui(TD::CTD& _Game)
+{
+    GUI::CGuiManager* pGui = _Game.GetGuiManager();
+    for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
+        pGui->GetModule(u)->Hide();
+    pGui->GetSystemModule()->Hide();
+}
+
+TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
+{
+    // The previews start their animations at random moments: the same
+    // draws every run.
+    Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Engine::CResourceHandle Barn = Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
+    const Engine::CResourceHandle Ship = Manager.LoadResource(Base::CFileName("Data/Scenes/Ship.ahsship"));
+    const Engine::CResourceHandle Cannon = Manager.LoadResource(Base::CFileName("Data/Templates/Cannon.ahstowertemplate"));
+    const Engine::CResourceHandle Grunt = Manager.LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate"));
+    const Engine::CResourceHandle Runner =
+        Manager.LoadResource(Base::CFileName("Data/Templates/Runner.ahsalientemplate"));
+    ASSERT_TRUE(StepUntil([&] { return !Manager.IsLoading(); }, 100));
+
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_Waves = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
+    const auto Data = MakeLevelData(Spec);
+    Data->m_BarnData = Barn;
+    Data->m_ShipData = Ship;
+    for (int i = 0; i < 3; ++i)
+        Data->AddAvailableElement(Cannon);
+    // Four grunts and two runners on six pads: 3 and 2, one pad left empty.
+    TD::CCreepWaveInfo Wave;
+    for (const Engine::CResourceHandle* pAlien : {&Grunt, &Runner, &Grunt, &Grunt, &Runner, &Grunt})
+    {
+        TD::CCreepWaveInfo::CKey Key;
+        Key.m_CreepTemplate = *pAlien;
+        Wave.AddKey(Key);
+    }
+    Data->SetWave(0, Wave);
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_EQ(Level()->GetShip()->GetPreviewCount(), 5u);
+    ASSERT_EQ(Level()->GetBarn()->GetElementCount(), 3u);
+    Level()->GetBarn()->SelectDeckElement(1);
+
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    const std::string strFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/";
+    Level()->StartPreviews();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 400));
+    HideGui(Game());
+    Steps(1);
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "ShipView.png");
+    Level()->GoToBarn();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 400));
+    HideGui(Game());
+    Steps(1);
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "BarnView.png");
+}
+} // namespace
+} // namespace LevelTest
