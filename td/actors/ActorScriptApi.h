@@ -10,12 +10,23 @@
 #include "scripting/ScriptHandle.h"
 #include "td/actors/TDActor.h"
 
+namespace TD
+{
+class CLevel;
+class CMap;
+class CScenePreview;
+} // namespace TD
+
 namespace Scripting
 {
-// The engine's own actors (players, managers) stay plain pointers.
+// The engine's own actors (players, managers) stay plain pointers; the
+// level, its field and its barn and ship end while scripts may still hold
+// them, as the field's actors do.
 template <> struct SScriptLiveness<Base::CActor>
 {
-    template <class T> static constexpr bool bCovers = std::is_base_of_v<TD::CTDActor, T>;
+    template <class T>
+    static constexpr bool bCovers = std::is_base_of_v<TD::CTDActor, T> || std::is_same_v<T, TD::CLevel> ||
+                                    std::is_same_v<T, TD::CMap> || std::is_base_of_v<TD::CScenePreview, T>;
     static bool IsUsable(const Base::CActor* _pActor)
     {
         const TD::CTDActor* pActor = Base::DynamicCast<TD::CTDActor>(_pActor);

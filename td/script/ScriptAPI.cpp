@@ -1,6 +1,8 @@
 #include "td/script/ScriptAPI.h"
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "base/Assert.h"
 #include "base/FileName.h"
@@ -99,6 +101,64 @@ template <class T> T& OutOfRange()
 template <class T> T Aligned(const T& _ScriptValue)
 {
     return _ScriptValue;
+}
+
+// A template handle in script memory sits at a 4-byte boundary too. The
+// handle does not depend on its address, so its bytes are moved between the
+// script's slot and an aligned buffer around every operation on it.
+struct SAlignedTemplate
+{
+    alignas(DeckTemplate) unsigned char m_Bytes[sizeof(DeckTemplate)];
+    DeckTemplate* Get() { return reinterpret_cast<DeckTemplate*>(m_Bytes); }
+};
+
+DeckTemplate Aligned(const DeckTemplate& _ScriptValue)
+{
+    SAlignedTemplate Bytes;
+    std::memcpy(Bytes.m_Bytes, static_cast<const void*>(&_ScriptValue), sizeof(DeckTemplate));
+    return DeckTemplate(*Bytes.Get());
+}
+
+void ConstructTemplate(void* _pMemory)
+{
+    SAlignedTemplate Aligned;
+    new (Aligned.Get()) DeckTemplate();
+    std::memcpy(_pMemory, Aligned.m_Bytes, sizeof(DeckTemplate));
+}
+void CopyConstructTemplate(void* _pMemory, const void* _pOther)
+{
+    SAlignedTemplate Other;
+    std::memcpy(Other.m_Bytes, _pOther, sizeof(DeckTemplate));
+    SAlignedTemplate Aligned;
+    new (Aligned.Get()) DeckTemplate(*Other.Get());
+    std::memcpy(_pMemory, Aligned.m_Bytes, sizeof(DeckTemplate));
+}
+void DestructTemplate(void* _pMemory)
+{
+    SAlignedTemplate Aligned;
+    std::memcpy(Aligned.m_Bytes, _pMemory, sizeof(DeckTemplate));
+    Aligned.Get()->~DeckTemplate();
+}
+
+// The value type's three behaviours as a plain value type has them, through
+// the aligned buffer.
+void RegisterTemplateType(CAngelScriptCompiler* _pCompiler)
+{
+    using namespace AngelScript;
+    asIScriptEngine* pEngine = _pCompiler->GetASEngine();
+    int r = pEngine->RegisterObjectType("CDeckElementTemplate", sizeof(DeckTemplate), asOBJ_VALUE | asOBJ_APP_CLASS_CDAK);
+    if (r >= 0)
+        r = pEngine->RegisterObjectBehaviour("CDeckElementTemplate", asBEHAVE_CONSTRUCT, "void f()",
+                                             asFUNCTION(&ConstructTemplate), asCALL_CDECL_OBJFIRST);
+    if (r >= 0)
+        r = pEngine->RegisterObjectBehaviour("CDeckElementTemplate", asBEHAVE_CONSTRUCT,
+                                             "void f(const CDeckElementTemplate&in)",
+                                             asFUNCTION(&CopyConstructTemplate), asCALL_CDECL_OBJFIRST);
+    if (r >= 0)
+        r = pEngine->RegisterObjectBehaviour("CDeckElementTemplate", asBEHAVE_DESTRUCT, "void f()",
+                                             asFUNCTION(&DestructTemplate), asCALL_CDECL_OBJFIRST);
+    const bool b = Scripting::Detail::Check(r);
+    BASE_ASSERT(b);
 }
 
 SScriptType TypeOf(CAngelScriptCompiler* _pCompiler, const char* _szName)
@@ -221,7 +281,7 @@ template <class T> CAngelScriptClass<T> RefType(CAngelScriptCompiler* _pCompiler
     return Class;
 }
 
-// A material returned into script memory goes through the engine's copy of
+// A handle returned into script memory goes through the engine's copy of
 // the value type, which copes with the script stack's alignment.
 void SlotPreview(AngelScript::asIScriptGeneric* _pGeneric)
 {
@@ -230,17 +290,26 @@ void SlotPreview(AngelScript::asIScriptGeneric* _pGeneric)
     _pGeneric->SetReturnObject(&Preview);
 }
 
+void SlotTemplate(AngelScript::asIScriptGeneric* _pGeneric)
+{
+    const CSlot* pSlot = static_cast<const CSlot*>(_pGeneric->GetObject());
+    DeckTemplate Template = pSlot->GetTemplate();
+    _pGeneric->SetReturnObject(&Template);
+}
+
 // ---- The types, in registration order ----
 
 void RegisterDeckTypes(CAngelScriptCompiler* _pCompiler)
 {
-    CAngelScriptClass<DeckTemplate>(_pCompiler, "CDeckElementTemplate").RegisterValueType(false);
+    RegisterTemplateType(_pCompiler);
 
     CAngelScriptClass<CSlot>(_pCompiler, "CSlot").RegisterValueType(false);
     TypeOf(_pCompiler, "CSlot")
         .Function("void SetTemplate(const CFileName&in)",
-                  [](CSlot* _p, const Base::CFileName& _FileName) { _p->SetTemplate(Aligned(_FileName)); })
-        .Function("CDeckElementTemplate GetTemplate() const", [](CSlot* _p) { return _p->GetTemplate(); });
+                  [](CSlot* _p, const Base::CFileName& _FileName) { _p->SetTemplate(Aligned(_FileName)); });
+    Scripting::Detail::Check(_pCompiler->GetASEngine()->RegisterObjectMethod(
+        "CSlot", "CDeckElementTemplate GetTemplate() const", AngelScript::asFUNCTION(SlotTemplate),
+        AngelScript::asCALL_GENERIC));
     Scripting::Detail::Check(_pCompiler->GetASEngine()->RegisterObjectMethod(
         "CSlot", "CMaterial GetPreview() const", AngelScript::asFUNCTION(SlotPreview), AngelScript::asCALL_GENERIC));
     TypeOf(_pCompiler, "CSlot")
@@ -424,12 +493,49 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
                                             "CPositionChangedEventHandler");
 
     RefType<CPortal>(_pCompiler, "CPortal");
+
     RefType<CBarn>(_pCompiler, "CBarn");
-    TypeOf(_pCompiler, "CBarn").Function("const CFloat2& GetPosition() const",
-                                         [](CBarn* _p) -> const CFloat2& { return _p->GetPosition(); });
+    const SScriptType Barn = TypeOf(_pCompiler, "CBarn");
+    Barn.Function("const CFloat2& GetPosition() const", [](CBarn* _p) -> const CFloat2& { return _p->GetPosition(); })
+        .Function("const CDeckElement@ GetDeckElementForPosition(const CFloat2&in) const",
+                  [](CBarn* _p, const CFloat2& _Point) { return _p->GetDeckElementForPosition(Aligned(_Point)); })
+        .Function("int GetDeckElementIndexForPosition(const CFloat2&in) const",
+                  [](CBarn* _p, const CFloat2& _Point) { return _p->GetDeckElementIndexForPosition(Aligned(_Point)); })
+        .Function("int GetDeckElementIndexForTemplate(const CDeckElementTemplate&in) const",
+                  [](CBarn* _p, const DeckTemplate& _Template) {
+                      const DeckTemplate Template = Aligned(_Template);
+                      return Template.Get() != nullptr ? _p->GetDeckElementIndexForTemplate(*Template.Get()) : -1;
+                  })
+        .Function("const CDeckElement@ GetDeckElementForIndex(uint) const",
+                  [](CBarn* _p, uint32_t _uIndex) { return _p->GetDeckElementForIndex(_uIndex); })
+        .Function("uint GetElementCount() const", [](CBarn* _p) { return _p->GetElementCount(); })
+        .Function("void SelectDeckElement(int)",
+                  [](CBarn* _p, int32_t _iIndex) {
+                      if (_iIndex >= 0 && uint32_t(_iIndex) < _p->GetElementCount())
+                          _p->SelectDeckElement(_iIndex);
+                      else
+                          OutOfRange<int>();
+                  })
+        .Function("void UnselectDeckElement(int)", [](CBarn* _p, int32_t _iIndex) {
+            if (_iIndex >= 0 && uint32_t(_iIndex) < _p->GetElementCount())
+                _p->UnselectDeckElement(_iIndex);
+            else
+                OutOfRange<int>();
+        });
+    BindEvent<CBarn, Handler::PositionChanged, &CBarn::RegisterToEventPositionChanged,
+              &CBarn::UnregisterFromEventPositionChanged>(
+        Barn, "void RegisterToEventPositionChanged(CPositionChangedEventHandler@+)",
+        "void UnregisterFromEventPositionChanged(CPositionChangedEventHandler@+)");
+
     RefType<CShip>(_pCompiler, "CShip");
-    TypeOf(_pCompiler, "CShip").Function("const CFloat2& GetPosition() const",
-                                         [](CShip* _p) -> const CFloat2& { return _p->GetPosition(); });
+    const SScriptType Ship = TypeOf(_pCompiler, "CShip");
+    Ship.Function("const CFloat2& GetPosition() const", [](CShip* _p) -> const CFloat2& { return _p->GetPosition(); })
+        .Function("const CAlien@ GetAlienForPosition(const CFloat2&in)const",
+                  [](CShip* _p, const CFloat2& _Point) { return _p->GetAlienForPosition(Aligned(_Point)); });
+    BindEvent<CShip, Handler::PositionChanged, &CShip::RegisterToEventPositionChanged,
+              &CShip::UnregisterFromEventPositionChanged>(
+        Ship, "void RegisterToEventPositionChanged(CPositionChangedEventHandler@+)",
+        "void UnregisterFromEventPositionChanged(CPositionChangedEventHandler@+)");
 
     RefType<CMap>(_pCompiler, "CMap");
     const SScriptType Map = TypeOf(_pCompiler, "CMap");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/2DCollisionData.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/TDActorManager.h"
@@ -19,6 +20,7 @@
 #include "td/level/Level.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
+#include "td/level/ScenePreview.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/FieldActorsFixture.h"
@@ -111,6 +113,91 @@ TEST_F(LevelAPI, StartTwiceStartsOnce)
     EXPECT_EQ(Level()->GetLevelTime(), fTime);
     EXPECT_EQ(Level()->GetCurrentState(), pState);
     EXPECT_EQ(Level()->GetLaunchedAssaultCount(), 1u);
+}
+
+// The barn with six elements (the last a generator) and the ship with one
+// alien that has a shape, each standing on a dummy.
+TEST_F(LevelAPI, TheBarnAndTheShipAnswerTheScript)
+{
+    auto Square = Engine::GetResourceManager().GetNamedResource<Engine::C2DCollisionData>("Data/LevelTest/Grunt.ahs2d");
+    Square->AddRect(Maths::CRectangle(CFloat2(-10.0f, -10.0f), CFloat2(10.0f, 10.0f)));
+    Square->SetLoaded();
+    m_CreepTemplate->SetCollisionData(Square);
+    LevelTest::SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 6;
+    Spec.m_bBarn = true;
+    Spec.m_bShip = true;
+    for (int i = 0; i < 6; ++i)
+        Spec.m_BarnDummies.emplace_back(20.0f + 30.0f * float(i), 50.0f);
+    Spec.m_ShipDummies = {CFloat2(100.0f, 60.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const CFloat2 Alien = Spec.m_ShipDummies[0] + LevelTest::StageOffset;
+    EXPECT_EQ(Run(R"(
+        CBarn@ b = GetGame().GetLevel().GetBarn();
+        CDeck@ d = GetGame().GetPlayer().GetDeck();
+        RecordInt(b.GetElementCount());
+        RecordInt(b.GetDeckElementIndexForTemplate(GetGame().GetPlayer().GetSlot(5).GetTemplate()));
+        CDeckElementTemplate none;
+        RecordInt(b.GetDeckElementIndexForTemplate(none));
+        Record(b.GetDeckElementForIndex(5) is null ? "null" : "element");
+        Record(b.GetDeckElementForIndex(6) is null ? "null" : "element");
+        b.SelectDeckElement(5);
+        Record(d.HasGenerator() ? "generator" : "none");
+        b.UnselectDeckElement(5);
+        Record(d.HasGenerator() ? "generator" : "none");
+        CShip@ s = GetGame().GetLevel().GetShip();
+        CFloat2 p;
+        p.x = )" + std::to_string(Alien.x) + "; p.y = " + std::to_string(Alien.y) + R"(;
+        Record(s.GetAlienForPosition(p) is null ? "no alien" : "alien");
+        p.x = -500;
+        Record(s.GetAlienForPosition(p) is null ? "no alien" : "alien");
+    )"),
+              "");
+    EXPECT_EQ(Records(), (Strings{"6", "5", "-1", "element", "null", "generator", "none", "alien", "no alien"}));
+    EXPECT_EQ(Run("GetGame().GetLevel().GetBarn().SelectDeckElement(6);"), "Index out of range");
+    EXPECT_EQ(Run("GetGame().GetLevel().GetBarn().UnselectDeckElement(-1);"), "Index out of range");
+}
+
+// The barn and the ship go when the previews end, the level when the game
+// leaves it: handles a script kept are refused, never followed.
+TEST_F(LevelAPI, HandlesKeptPastTheirObjectAreRefused)
+{
+    LevelTest::SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 2;
+    Spec.m_bBarn = true;
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    EXPECT_EQ(Run(R"(
+        @g_Barn = GetGame().GetLevel().GetBarn();
+        @g_Level = GetGame().GetLevel();
+        @g_Watch.m_Handler = CPositionChangedEventHandler();
+        g_Watch.m_Handler.SetCallback(g_Watch, PositionChangedEvent(g_Watch.OnMoved));
+        g_Barn.RegisterToEventPositionChanged(g_Watch.m_Handler);
+    )",
+                  R"(
+        class Watch : IEventHandler
+        {
+            CPositionChangedEventHandler@ m_Handler;
+            void OnMoved(const CFloat2&in _Position) { RecordInt(int64(_Position.x)); }
+        }
+        Watch g_Watch;
+        CBarn@ g_Barn;
+        CLevel@ g_Level;
+        void UseBarn() { RecordInt(g_Barn.GetElementCount()); }
+        void UseLevel() { Record(g_Level.IsActive() ? "active" : "inactive"); }
+    )"),
+              "");
+    Level()->GetBarn()->SetPosition(CFloat2(42.0f, 0.0f));
+    EXPECT_EQ(m_pRunner->Call("void UseBarn()"), "");
+    EXPECT_EQ(Records(), (Strings{"42", "2"}));
+
+    Level()->EndPreviews();
+    EXPECT_EQ(m_pRunner->Call("void UseBarn()"), "The actor was destroyed");
+    EXPECT_EQ(m_pRunner->Call("void UseLevel()"), "");
+    Game().DestroyCurrentLevel();
+    EXPECT_EQ(m_pRunner->Call("void UseLevel()"), "The actor was destroyed");
+    EXPECT_EQ(Records(), (Strings{"42", "2", "active"}));
 }
 
 // Nothing in play asks for the debug forms: a script does.

@@ -13,7 +13,9 @@
 #include "game/GameScriptApi.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
+#include "scripting/GuiBindingKit.h"
 #include "scripting/ScriptApi.h"
+#include "td/actors/ActorScriptApi.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
@@ -67,7 +69,7 @@ protected:
         Scripting::RegisterGlobalFunction(&m_Compiler, "void Record(const CString&in)", &Record);
         Scripting::RegisterGlobalFunction(&m_Compiler, "void RecordInt(int64)", &RecordInt);
         Scripting::RegisterGlobalFunction(&m_Compiler, "CPlayer@ TestPlayer()", &TestPlayer);
-        Scripting::RegisterGlobalFunction(&m_Compiler, "CMap@ TestMap()", &TestMap);
+        Scripting::GuiBinding::RegisterCheckedGlobal(&m_Compiler, "CMap@ TestMap()", []() { return TestMap(); });
     }
     ~ScriptAPITest() override
     {
@@ -192,8 +194,18 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
         {"CCow",
          {"bool IsCarried() const", "void RegisterToEventTeleported(CCowEventHandler@+)",
           "void UnregisterFromEventTeleported(CCowEventHandler@+)"}},
-        {"CBarn", {"const CFloat2& GetPosition() const"}},
-        {"CShip", {"const CFloat2& GetPosition() const"}},
+        {"CBarn",
+         {"const CFloat2& GetPosition() const", "const CDeckElement@ GetDeckElementForPosition(const CFloat2&in) const",
+          "int GetDeckElementIndexForPosition(const CFloat2&in) const",
+          "int GetDeckElementIndexForTemplate(const CDeckElementTemplate&in) const",
+          "const CDeckElement@ GetDeckElementForIndex(uint) const", "uint GetElementCount() const",
+          "void SelectDeckElement(int)", "void UnselectDeckElement(int)",
+          "void RegisterToEventPositionChanged(CPositionChangedEventHandler@+)",
+          "void UnregisterFromEventPositionChanged(CPositionChangedEventHandler@+)"}},
+        {"CShip",
+         {"const CFloat2& GetPosition() const", "const CAlien@ GetAlienForPosition(const CFloat2&in)const",
+          "void RegisterToEventPositionChanged(CPositionChangedEventHandler@+)",
+          "void UnregisterFromEventPositionChanged(CPositionChangedEventHandler@+)"}},
         {"CMap",
          {"uint GetCowCount()", "CCow@ GetCow(uint) const", "bool IsThereAGenerator() const",
           "uint GetTowerCount() const", "uint GetObstacleCount() const", "uint GetCogCount() const",

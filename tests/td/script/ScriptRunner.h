@@ -54,8 +54,18 @@ public:
         m_pModule->AddScriptSection("Test", strSource.c_str(), strSource.size());
         if (m_pModule->Build() < 0)
             return "does not compile";
+        return Call("void Test()");
+    }
+    // Another function of what Run built, whose globals live on until the
+    // next Run.
+    std::string Call(const char* _szDeclaration)
+    {
+        using namespace AngelScript;
+        asIScriptFunction* pFunction = m_pModule != nullptr ? m_pModule->GetFunctionByDecl(_szDeclaration) : nullptr;
+        if (pFunction == nullptr)
+            return "missing";
         asIScriptContext* pContext = m_pCompiler->GetASEngine()->CreateContext();
-        pContext->Prepare(m_pModule->GetFunctionByDecl("void Test()"));
+        pContext->Prepare(pFunction);
         const int r = pContext->Execute();
         const std::string strException = r == asEXECUTION_EXCEPTION ? pContext->GetExceptionString() : "";
         pContext->Release();
