@@ -9,6 +9,7 @@ class CScriptCompiler;
 
 namespace Game
 {
-// "void ExitGame()": the ordinary quit, as closing the window.
+// The skill, achievement and profile types, then "void ExitGame()" (the
+// ordinary quit, as closing the window).
 void RegisterGameScriptAPI(Engine::CScriptCompiler* _pScriptCompiler);
 } // namespace Game

@@ -4,6 +4,7 @@
 
 #include "base/Assert.h"
 #include "base/FileName.h"
+#include "base/Logger.h"
 #include "base/String.h"
 #include "base/TypeInfo.h"
 #include "engine/app/Application.h"
@@ -11,6 +12,10 @@
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceHandle.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SoundMixData.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
+#include "game/AchievementManager.h"
 #include "game/progression/ProgressionStep.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
@@ -487,7 +492,29 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
         .Function("uint GetCowCount()const", [](CTDLevelInfo* _p) { return _p->GetCowCount(); })
         .Function("const CFileName& GetLevelName() const",
                   [](CTDLevelInfo* _p) -> const Base::CFileName& { return _p->GetStepFileName(); })
-        .Function("bool IsLocked() const", [](CTDLevelInfo* _p) { return _p->IsLocked(); });
+        .Function("const CFileName& GetPreviewName() const",
+                  [](CTDLevelInfo* _p) -> const Base::CFileName& { return _p->GetPreviewName(); })
+        .Function("const CFileName& GetMenuRtcName() const",
+                  [](CTDLevelInfo* _p) -> const Base::CFileName& { return _p->GetMenuRtcName(); })
+        .Function("const CString& GetWinRtcIdentifier() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetWinRtcIdentifier(); })
+        .Function("const CString& GetLoseRtcIdentifier() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetLoseRtcIdentifier(); })
+        .Function("const CString& GetLocalizedName() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetLocalizedName(); })
+        .Function("const CString& GetLocalizedDescription() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetLocalizedDescription(); })
+        .Function("const CString& GetCategory() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetCategory(); })
+        .Function("bool IsLocked() const", [](CTDLevelInfo* _p) { return _p->IsLocked(); })
+        .Function("uint8 GetBestScore() const", [](CTDLevelInfo* _p) { return _p->GetBestScore(); })
+        .Function("uint8 GetPreviousBestScore() const", [](CTDLevelInfo* _p) { return _p->GetPreviousBestScore(); })
+        .Function("bool IsPerfected(bool) const",
+                  [](CTDLevelInfo* _p, bool _bVeteran) { return _p->IsPerfected(_bVeteran); })
+        .Function("bool IsWon(bool) const", [](CTDLevelInfo* _p, bool _bVeteran) { return _p->IsWon(_bVeteran); })
+        .Function("uint GetCogDecayed() const", [](CTDLevelInfo* _p) { return _p->GetCogDecayed(); })
+        .Function("uint GetCogCollected() const", [](CTDLevelInfo* _p) { return _p->GetCogCollected(); })
+        .Function("uint GetWonCount() const", [](CTDLevelInfo* _p) { return _p->GetWonCount(); });
 
     RefType<CLevel>(_pCompiler, "CLevel");
     const SScriptType Level = TypeOf(_pCompiler, "CLevel");
@@ -568,6 +595,12 @@ void RegisterProgressionTypes(CAngelScriptCompiler* _pCompiler)
 
     RefType<Game::CProgressionStep>(_pCompiler, "CLevelCategoryInfo");
     TypeOf(_pCompiler, "CLevelCategoryInfo")
+        .Function("const CString& GetLocalizedDescription() const",
+                  [](Game::CProgressionStep* _p) -> const Base::CString& { return _p->GetLocalizedDescription(); })
+        .Function("const CString& GetLocalizedName() const",
+                  [](Game::CProgressionStep* _p) -> const Base::CString& { return _p->GetLocalizedName(); })
+        .Function("const CFileName& GetPreviewName() const",
+                  [](Game::CProgressionStep* _p) -> const Base::CFileName& { return _p->GetPreviewName(); })
         .Function("const CFileName& GetLevelCategoryName() const",
                   [](Game::CProgressionStep* _p) -> const Base::CFileName& { return _p->GetStepFileName(); })
         .Function("bool IsLocked() const", [](Game::CProgressionStep* _p) { return _p->IsLocked(); });
@@ -621,7 +654,16 @@ void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
                   [](CSaveManager* _p, uint32_t _uIndex) -> CTDSave* {
                       return _uIndex < _p->GetSaveCount() ? AsSave(_p->GetSave(_uIndex)) : OutOfRange<CTDSave*>();
                   })
-        .Function("void SaveCurrentSave() const", [](CSaveManager* _p) { _p->SaveCurrentSave(); })
+        .Function("void SaveCurrentSave() const",
+                  [](CSaveManager* _p) {
+                      // A menu script saving before any profile was chosen:
+                      // told, and nothing is written.
+                      if (_p->GetCurrentSave() == nullptr)
+                          Base::CLogger::GetInstance().Log("SaveCurrentSave: there is no current save",
+                                                           Base::LogLevel::Warning);
+                      else
+                          _p->SaveCurrentSave();
+                  })
         .Function("void SetAsCurrentSave(const CString&in)",
                   [](CSaveManager* _p, const Base::CString& _strName) { _p->SetAsCurrentSave(Aligned(_strName)); })
         .Function("void SetAsCurrentSave(CSave@)",
@@ -639,31 +681,73 @@ void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
         .Function("void ParseDirForSaves()", [](CSaveManager* _p) { _p->ParseDirForSaves(); });
 }
 
-void RegisterGameType(CAngelScriptCompiler* _pCompiler)
+// What the game application offers as an application: its services, and
+// the raw mouse-button and key events.
+void RegisterApplicationMethods(CAngelScriptCompiler* _pCompiler, const SScriptType& _Game)
 {
-    RefType<CTD>(_pCompiler, "CGame");
-    const SScriptType Game = TypeOf(_pCompiler, "CGame");
-    DeclareEvent<Handler::Game>(_pCompiler, "void GameEvent(void)", "CGameEventHandler");
+    _Game.Function("CLocalizer@ GetLocalizer() const", [](CTD* _p) { return _p->GetLocalizer(); });
     DeclareEvent<Handler::MouseButton>(
         _pCompiler, "bool ApplicationMouseButtonEvent(const CMouseInfo@, MouseButton, bool)",
         "CApplicationMouseButtonEventHandler");
     DeclareEvent<Handler::Key>(_pCompiler, "bool ApplicationKeyEvent(const CKeyboardInfo@, ScanCode, bool)",
                                "CApplicationKeyEventHandler");
+    _Game.Function("CRtcPlayer@ GetRtcPlayer() const", [](CTD* _p) { return _p->GetRtcPlayer(); })
+        .Function("CSoundPlayer@ GetSoundPlayer() const", [](CTD* _p) { return _p->GetSoundPlayer(); })
+        .Function("void LoadLocalizedTexts(const CFileName&in)",
+                  [](CTD* _p, const Base::CFileName& _FileName) { _p->LoadLocalizedTexts(Aligned(_FileName)); })
+        .Function("bool IsFullScreen() const", [](CTD* _p) { return _p->IsFullScreen(); })
+        .Function("void SetFullScreen(bool)", [](CTD* _p, bool _bFullScreen) { _p->SetFullScreen(_bFullScreen); })
+        .Function("void AutoUpdate()", [](CTD* _p) { _p->AutoUpdate(); })
+        .Function("CAdsManager@ GetAdsManager()const", [](CTD* _p) { return _p->GetAdsManager(); });
     BindEvent<CTD, Handler::MouseButton, &CTD::RegisterToEventMouseButtonDown, &CTD::UnregisterFromEventMouseButtonDown>(
-        Game, "void RegisterToEventMouseButtonDown(CApplicationMouseButtonEventHandler@+)",
+        _Game, "void RegisterToEventMouseButtonDown(CApplicationMouseButtonEventHandler@+)",
         "void UnregisterFromEventMouseButtonDown(CApplicationMouseButtonEventHandler@+)");
     BindEvent<CTD, Handler::MouseButton, &CTD::RegisterToEventMouseButtonUp, &CTD::UnregisterFromEventMouseButtonUp>(
-        Game, "void RegisterToEventMouseButtonUp(CApplicationMouseButtonEventHandler@+)",
+        _Game, "void RegisterToEventMouseButtonUp(CApplicationMouseButtonEventHandler@+)",
         "void UnregisterFromEventMouseButtonUp(CApplicationMouseButtonEventHandler@+)");
     BindEvent<CTD, Handler::Key, &CTD::RegisterToEventKeyDown, &CTD::UnregisterFromEventKeyDown>(
-        Game, "void RegisterToEventKeyDown(CApplicationKeyEventHandler@+)",
+        _Game, "void RegisterToEventKeyDown(CApplicationKeyEventHandler@+)",
         "void UnregisterFromEventKeyDown(CApplicationKeyEventHandler@+)");
+}
+
+// The sound mix is wanted at once, whatever the manager's loading mode.
+void LoadSoundMix(CTD* _pGame, const Base::CFileName& _FileName)
+{
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    const bool bDeferred = Resources.IsDeferredLoading();
+    Resources.SetDeferredLoading(false);
+    const Engine::CTypedResourceHandle<Engine::CSoundMixData> SoundMix(Resources.LoadResource(_FileName));
+    Resources.SetDeferredLoading(bDeferred);
+    if (_pGame->GetSoundPlayer() != nullptr && _pGame->GetSoundPlayer()->GetSoundMixer() != nullptr &&
+        SoundMix.IsValidHandle())
+        _pGame->GetSoundPlayer()->GetSoundMixer()->AddSoundMix(SoundMix);
+}
+
+// What the game application offers as a game of the engine's game layer.
+void RegisterGameMethods(CAngelScriptCompiler* _pCompiler, const SScriptType& _Game)
+{
     DeclareEvent<Handler::LoadEnded>(_pCompiler, "void LoadEndedEvent()", "CLoadEndedEventHandler");
-    Game.Function("bool IsFullScreen() const", [](CTD* _p) { return _p->IsFullScreen(); })
-        .Function("void SetFullScreen(bool)", [](CTD* _p, bool _bFullScreen) { _p->SetFullScreen(_bFullScreen); })
-        .Function("CPlayer@ GetPlayer() const", [](CTD* _p) { return _p->GetPlayer(); })
+    _Game.Function("CProfileManager@ GetProfileManager()", [](CTD* _p) { return _p->GetProfileManager(); })
+        .Function("bool IsLoading() const", [](CTD* _p) { return _p->IsLoading(); })
+        .Function("void LoadSoundMix(const CFileName&in)",
+                  [](CTD* _p, const Base::CFileName& _FileName) { LoadSoundMix(_p, Aligned(_FileName)); });
+    BindEvent<CTD, Handler::LoadEnded, &CTD::RegisterToEventLoadEnded, &CTD::UnregisterFromEventLoadEnded>(
+        _Game, "void RegisterToEventLoadEnded(CLoadEndedEventHandler@+)",
+        "void UnregisterFromEventLoadEnded(CLoadEndedEventHandler@+)");
+}
+
+void RegisterGameType(CAngelScriptCompiler* _pCompiler)
+{
+    RefType<CTD>(_pCompiler, "CGame");
+    const SScriptType Game = TypeOf(_pCompiler, "CGame");
+    DeclareEvent<Handler::Game>(_pCompiler, "void GameEvent(void)", "CGameEventHandler");
+    RegisterApplicationMethods(_pCompiler, Game);
+    RegisterGameMethods(_pCompiler, Game);
+    Game.Function("CPlayer@ GetPlayer() const", [](CTD* _p) { return _p->GetPlayer(); })
         .Function("CSaveManager@ GetSaveManager() const",
                   [](CTD* _p) { return Base::DynamicCast<CSaveManager>(_p->GetProfileManager()); })
+        .Function("CAchievementManager@ GetAchievementManager() const",
+                  [](CTD* _p) { return _p->GetAchievementManager(); })
         .Function("CStoryLine@ GetStoryLine() const", [](CTD* _p) { return _p->GetStoryLine(); })
         .Function("void SetCurrentLevel(CLevelInfo@)",
                   [](CTD* _p, CTDLevelInfo* _pLevelInfo) { _p->SetCurrentLevel(_pLevelInfo); })
@@ -693,6 +777,13 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("uint GetSplashScreenCount() const", [](CTD* _p) { return _p->GetSplashScreenCount(); })
         .Function("void CacheSplashScreens()", [](CTD* _p) { _p->CacheSplashScreens(); })
         .Function("void ClearSplashScreens()", [](CTD* _p) { _p->ClearSplashScreens(); })
+        .Function("const CMaterial& GetSplashScreenMaterial(uint) const",
+                  [](CTD* _p, uint32_t _uIndex) -> const MaterialHandle& {
+                      return _uIndex < _p->GetSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
+                                                                   : OutOfRange<MaterialHandle>();
+                  })
+        .Function("const CString& GetVersion() const",
+                  [](CTD* _p) -> const Base::CString& { return _p->GetVersion(); })
         .Function("void SetVeteranMode(bool)", [](CTD* _p, bool _bVeteran) { _p->SetVeteranMode(_bVeteran); })
         .Function("bool IsVeteranModeEnabled()const", [](CTD* _p) { return _p->IsVeteranModeEnabled(); });
     BindEvent<CTD, Handler::Game, &CTD::RegisterToEventGameResumed, &CTD::UnregisterFromEventGameResumed>(

@@ -52,6 +52,13 @@ struct SLevelSpec
 class LevelFixture : public ::testing::Test
 {
 protected:
+    LevelFixture() = default;
+    // The game on a data folder of the test's own.
+    LevelFixture(const std::string& _strDataFolder, const std::string& _strCommandLine)
+        : m_Harness(_strDataFolder, _strCommandLine)
+    {
+    }
+
     void SetUp() override;
     void TearDown() override;
 

@@ -1,0 +1,295 @@
+// Scripts run on the started game's own compiler: the menus' view of the
+// story line, the level infos, the saves, the achievements and the game's
+// requests, as the menu and end-of-level scripts reach them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/EventSubscriber.h"
+#include "base/TypeInfo.h"
+#include "game/AchievementManager.h"
+#include "game/ProfileManager.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/SaveManager.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/data/info/TDLevelInfoData.h"
+#include "td/level/Level.h"
+#include "tests/support/GameHarness.h"
+#include "tests/td/script/ScriptRunner.h"
+
+namespace
+{
+using Strings = ScriptTest::CScriptRunner::Strings;
+
+class GameScript : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Harness.StartAndRun());
+        m_pRunner = std::make_unique<ScriptTest::CScriptRunner>(Game().GetScriptCompiler());
+        ASSERT_TRUE(m_pRunner->IsReady());
+    }
+    void TearDown() override { m_pRunner.reset(); }
+
+    TD::CTD& Game() { return m_Harness.Game(); }
+    std::string Run(const std::string& _strBody, const std::string& _strDeclarations = std::string())
+    {
+        return m_pRunner->Run(_strBody, _strDeclarations);
+    }
+    Strings& Records() { return m_pRunner->m_Records; }
+
+    TestSupport::CGameHarness m_Harness;
+    std::unique_ptr<ScriptTest::CScriptRunner> m_pRunner;
+};
+
+// ---- Story line and level infos ----
+
+TEST_F(GameScript, TheStoryLineEndsOnItsLastLevelAndNamesItsLevels)
+{
+    m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel", "Data/Levels/B.ahslevel"});
+    EXPECT_EQ(Run(R"(
+        CStoryLine@ s = GetGame().GetStoryLine();
+        RecordInt(s.GetLevelInfoCount());
+        RecordInt(s.GetLevelIndex(Name("Data/Levels/B.ahslevel")));
+        RecordInt(s.GetLevelIndex(Name("Data/Levels/Missing.ahslevel")));
+        Record(s.GetLevelInfo(1).IsLocked() ? "locked" : "open");
+        s.Progress();
+        Record(s.GetLevelInfo(1).IsLocked() ? "locked" : "open");
+        Record(s.IsOver() ? "over" : "going");
+        s.Progress();
+        Record(s.IsOver() ? "over" : "going");
+        Record(s.GetCurrentLevelInfo().GetLevelName().GetFileName());
+        Record(s.GetLevelInfo(2) is null ? "null" : "info");
+    )"),
+              "");
+    EXPECT_EQ(Records(), (Strings{"2", "1", "-1", "locked", "open", "going", "over", "B.ahslevel", "null"}));
+}
+
+// Every result getter reads its own field: the values set differ so that a
+// getter bound to a neighbour shows.
+TEST_F(GameScript, LevelInfoResultsSumBothModes)
+{
+    TD::CTDLevelInfo* pInfo = m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0];
+    auto* pData = Base::DynamicCast<TD::CTDLevelInfoData>(pInfo->GetStepData().Get());
+    ASSERT_NE(pData, nullptr);
+    pData->m_uCowCount = 5;
+    pData->m_strCategory = "Hills";
+    pData->m_strWinRtcIdentifier = "WinCut";
+    pData->m_strLoseRtcIdentifier = "LoseCut";
+    TD::CTDLevelInfo::SResults& Normal = pInfo->GetResults(false);
+    Normal.m_uWonCount = 2;
+    Normal.m_uCogsCollected = 100;
+    Normal.m_uCogsDecayed = 7;
+    Normal.m_uBestScore = 5;
+    TD::CTDLevelInfo::SResults& Veteran = pInfo->GetResults(true);
+    Veteran.m_uCogsCollected = 20;
+    Veteran.m_uCogsDecayed = 1;
+    Veteran.m_uBestScore = 3;
+    pInfo->SetPreviousBestScore(4);
+    EXPECT_EQ(Run(R"(
+        CLevelInfo@ i = GetGame().GetStoryLine().GetLevelInfo(0);
+        RecordInt(i.GetCowCount());
+        RecordInt(i.GetWonCount());
+        RecordInt(i.GetCogCollected());
+        RecordInt(i.GetCogDecayed());
+        RecordInt(i.GetBestScore());
+        RecordInt(i.GetPreviousBestScore());
+        Record((i.IsWon(true) ? "vw " : "vl ") + (i.IsWon(false) ? "w" : "l"));
+        Record((i.IsPerfected(true) ? "vp " : "vn ") + (i.IsPerfected(false) ? "p" : "n"));
+        Record(i.GetCategory() + " " + i.GetWinRtcIdentifier() + " " + i.GetLoseRtcIdentifier());
+        Record("[" + i.GetLocalizedName() + "][" + i.GetPreviewName().GetFullFileName() + "]");
+    )"),
+              "");
+    EXPECT_EQ(Records(),
+              (Strings{"5", "2", "120", "8", "5", "4", "vl w", "vn p", "Hills WinCut LoseCut", "[][]"}));
+}
+
+// ---- Saves ----
+
+TEST_F(GameScript, SavesAreMadeChosenAndDeletedByName)
+{
+    EXPECT_EQ(Run(R"(
+        CSaveManager@ m = GetGame().GetSaveManager();
+        CSave@ a = m.CreateNewSave("Ann");
+        m.CreateNewSave("Bob");
+        RecordInt(m.GetSaveCount());
+        Record(m.DoesSaveExist("Bob") ? "Bob" : "no Bob");
+        m.SetAsCurrentSave("Bob");
+        Record(m.GetCurrentSave().GetName());
+        m.SetAsCurrentSave(a);
+        Record(m.GetCurrentSave().GetName());
+        m.SetAsCurrentSave(null);
+        Record(m.GetCurrentSave().GetName());
+        CProfileManager@ p = GetGame().GetProfileManager();
+        RecordInt(p.GetProfileCount());
+        Record(p.GetCurrentProfile().GetName());
+        Record(p.DoesProfileExist("Ann") ? "Ann" : "no Ann");
+        m.DeleteSave(7);
+        RecordInt(m.GetSaveCount());
+    )"),
+              "");
+    EXPECT_EQ(Records(), (Strings{"2", "Bob", "Bob", "Ann", "Ann", "2", "Ann", "Ann", "2"}));
+}
+
+TEST_F(GameScript, SavingWithoutACurrentSaveIsReportedAndWritesNothing)
+{
+    TD::CSaveManager* pSaves = Base::DynamicCast<TD::CSaveManager>(Game().GetProfileManager());
+    ASSERT_NE(pSaves, nullptr);
+    ASSERT_EQ(pSaves->GetCurrentSave(), nullptr);
+    EXPECT_EQ(Run("GetGame().GetSaveManager().SaveCurrentSave();"), "");
+    EXPECT_TRUE(m_Harness.Log().Contains("there is no current save"));
+    EXPECT_EQ(pSaves->GetSaveCount(), 0u);
+}
+
+// ---- Achievements ----
+
+class Unlocks : public GameScript
+{
+protected:
+    static constexpr const char* Listener = R"(
+        class Listener : IEventHandler
+        {
+            CAchievementEventHandler@ m_Handler;
+            Listener(CAchievement@ _a)
+            {
+                @m_Handler = CAchievementEventHandler();
+                m_Handler.SetCallback(this, AchievementEvent(OnUnlocked));
+                _a.RegisterToEventUnlocked(m_Handler);
+            }
+            void OnUnlocked(CAchievement@ _a) { Record("unlocked " + _a.GetName()); }
+        }
+    )";
+};
+
+TEST_F(Unlocks, AChainedAchievementUnlocksAfterWhatItNeeds)
+{
+    EXPECT_EQ(Run(R"(
+        CAchievementManager@ m = GetGame().GetAchievementManager();
+        CAchievement@ a = m.CreateAchievement("A", "", "", CFileName());
+        CAchievement@ b = m.CreateAchievement("B", "", "", CFileName());
+        CAchievement@ c = m.CreateAchievement("C", "", "", CFileName());
+        Listener la(a);
+        Listener lc(c);
+        a.AddAchievementNeeded(b);
+        a.AddAchievementNeeded(c);
+        b.Unlock();
+        Record(a.IsLocked() ? "A locked" : "A open");
+        c.Unlock();
+        Record(m.GetAchievementByName("A").IsLocked() ? "A locked" : "A open");
+        RecordInt(m.GetAchievementCount());
+        Record(m.GetAchievementByID(b.GetID()).GetName());
+    )",
+                  Listener),
+              "");
+    EXPECT_EQ(Records(), (Strings{"A locked", "unlocked C", "unlocked A", "A open", "3", "B"}));
+}
+
+TEST_F(Unlocks, ADestroyedAchievementIsAScriptExceptionAndItsHandlersGo)
+{
+    EXPECT_EQ(Run(R"(
+        CAchievementManager@ m = GetGame().GetAchievementManager();
+        CAchievement@ a = m.CreateAchievement("Gone", "", "", CFileName());
+        Listener l(a);
+        m.DestroyAchievement(a);
+        RecordInt(m.GetAchievementCount());
+        a.Unlock();
+        Record("not reached");
+    )",
+                  Listener),
+              "The achievement was destroyed");
+    EXPECT_EQ(Records(), Strings{"0"});
+    EXPECT_EQ(Run("GetGame().GetAchievementManager().GetAchievementByIndex(3);"), "Index out of range");
+}
+
+// ---- The game's requests ----
+
+class CCounter : public Base::CEventSubscriber<void()>
+{
+public:
+    void Call() override { ++m_uCalls; }
+    unsigned m_uCalls = 0;
+};
+
+TEST_F(GameScript, PauseTwiceInAFramePausesOnceAndResumeWithoutALevelDoesNothing)
+{
+    CCounter Paused;
+    CCounter Resumed;
+    Game().RegisterToEventGamePaused(&Paused);
+    Game().RegisterToEventGameResumed(&Resumed);
+    EXPECT_EQ(Run("GetGame().Resume();"), "");
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Resumed.m_uCalls, 0u);
+
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Run("GetGame().Pause(); GetGame().Pause();"), "");
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Paused.m_uCalls, 1u);
+    EXPECT_EQ(Run("Record(GetGame().IsPaused() ? \"paused\" : \"running\");"), "");
+    EXPECT_EQ(Records(), Strings{"paused"});
+    Game().UnregisterFromEventGamePaused(&Paused);
+    Game().UnregisterFromEventGameResumed(&Resumed);
+}
+
+TEST_F(GameScript, LoadEndedReachesTheScriptAfterALevelChange)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Run(R"(
+        g_Listener.m_Handler.SetCallback(g_Listener, LoadEndedEvent(g_Listener.OnLoadEnded));
+        GetGame().RegisterToEventLoadEnded(g_Listener.m_Handler);
+    )",
+                  R"(
+        class Listener : IEventHandler
+        {
+            CLoadEndedEventHandler@ m_Handler = CLoadEndedEventHandler();
+            void OnLoadEnded() { Record("load ended"); }
+        }
+        Listener g_Listener;
+    )"),
+              "");
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Records(), Strings{"load ended"});
+}
+
+// Without a service host there is no web service: the checks answer at once
+// and nothing is sent.
+TEST_F(GameScript, TheServiceChecksAnswerWithoutAHost)
+{
+    EXPECT_EQ(Run(R"(
+        CGame@ g = GetGame();
+        Record(g.IsServiceAvailable() ? "available" : "unavailable");
+        Record(g.IsAutoUpdateEnabled() ? "auto" : "manual");
+        g.AutoUpdate();
+        Record(g.IsAutoUpdateEnabled() ? "auto" : "manual");
+    )"),
+              "");
+    EXPECT_EQ(Records(), (Strings{"unavailable", "manual", "manual"}));
+}
+
+// A script names files under the data folder only: names leaving it are
+// refused and the game goes on with what it had.
+TEST_F(GameScript, FileNamesFromScriptsStayInTheDataFolder)
+{
+    m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"});
+    const char* aNames[] = {"../outside.ahsprogression", "/etc/passwd.ahsprogression",
+                            "Data/../../outside.ahsprogression"};
+    for (const char* szName : aNames)
+    {
+        SCOPED_TRACE(szName);
+        Records().clear();
+        EXPECT_EQ(Run(std::string("GetGame().SetStoryLineFromFile(Name(\"") + szName +
+                      "\")); GetGame().LoadSoundMix(Name(\"" + szName + "\"));"
+                      " RecordInt(GetGame().GetStoryLine().GetLevelInfoCount());"),
+                  "");
+        EXPECT_EQ(Records(), Strings{"1"});
+    }
+}
+} // namespace
