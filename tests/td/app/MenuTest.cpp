@@ -155,13 +155,36 @@ protected:
 
     size_t ProfileCount() { return m_Harness.Game().GetProfileManager()->GetSaveCount(); }
 
+    // The HUD's two bars, top over bottom, without the field between them:
+    // the field is the levels' to draw.
+    void ExpectBarsMatchGolden(const std::string& _strGolden)
+    {
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        const std::vector<uint8_t> Frame = m_Harness.CaptureFrame();
+        const uint32_t uTop = Size.y * 48 / 768;
+        const uint32_t uBottom = Size.y * 96 / 768;
+        const size_t uRow = size_t(Size.x) * 4;
+        std::vector<uint8_t> Bars(Frame.begin(), Frame.begin() + uTop * uRow);
+        Bars.insert(Bars.end(), Frame.end() - uBottom * uRow, Frame.end());
+        RenderTest::ExpectMatchesGolden(Bars, Size.x, uTop + uBottom, _strGolden);
+    }
+
+    // The end screen over the field: the field shows through the veil, so
+    // this golden moves with the levels' art.
+    void ExpectWholeFrameAsReviewed(const std::string& _strGolden)
+    {
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, _strGolden);
+    }
+
     int32_t Finish()
     {
         m_bFinished = true;
         return m_Harness.Finish();
     }
 
-    TestSupport::CGameHarness m_Harness;
+    // Twice the harness's usual frame: the goldens are there to be looked at.
+    TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(), "-width 512 -height 384"};
     bool m_bFinished = false;
 };
 
@@ -280,8 +303,7 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     EXPECT_NE(TextOf(pHud, "Assault"), "");
     for (int i = 0; i < 3; ++i)
         m_Harness.Step();
-    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, kFixtures + "Hud.png");
+    ExpectBarsMatchGolden(kFixtures + "Hud.png");
 
     // Escape pauses, the pause form's button resumes.
     m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
@@ -297,13 +319,25 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     ASSERT_TRUE(Press(Form("Hud", "Pause"), "Resume"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return !m_Harness.Game().IsPaused(); }, 5));
 
+    // Lost: no next level; "Retry" plays the same level again with a new
+    // HUD, "Menu" leaves it.
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
+    TD::CLevel* pLost = m_Harness.Game().GetLevel();
+    const TD::CTDLevelInfo* pInfo = pLost->GetLevelInfo();
+    ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
+    EXPECT_EQ(Form("Hud", "Lost"), nullptr);
+    LoseTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
     EXPECT_EQ(m_Harness.Game().GetLevel(), nullptr);
     EXPECT_EQ(Form("Hud", "Hud"), nullptr);
+    EXPECT_EQ(Form("Hud", "Deck"), nullptr);
 }
 
 TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
@@ -311,27 +345,24 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ToLevels();
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
+    const TD::CTDLevelInfo* pFirstInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
     WinTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
-    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, kFixtures + "Won.png");
-
-    // Retry starts the same level again with a new HUD.
-    TD::CLevel* pWon = m_Harness.Game().GetLevel();
-    ASSERT_TRUE(Press(Form("Hud", "Won"), "Retry"));
-    ASSERT_TRUE(m_Harness.StepUntil([&] { return m_Harness.Game().GetLevel() != pWon && Form("Hud", "Hud"); }, 600));
-    WinTheLevel();
-    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    ExpectWholeFrameAsReviewed(kFixtures + "Won.png");
 
     // Next takes the second level of the story line.
-    const TD::CTDLevelInfo* pFirstInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
     ASSERT_TRUE(m_Harness.StepUntil(
-        [&] { return m_Harness.Game().GetLevel() != nullptr && m_Harness.Game().GetLevel()->GetLevelInfo() != pFirstInfo && Form("Hud", "Hud"); },
+        [&]
+        {
+            return m_Harness.Game().GetLevel() != nullptr &&
+                   m_Harness.Game().GetLevel()->GetLevelInfo() != pFirstInfo && Form("Hud", "Hud") != nullptr;
+        },
         600));
     const TD::CTDLevelInfo* pSecondInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
 
-    // Back in the menu, "Continue" starts the newest open level.
+    // Back in the menu through the pause form, "Continue" starts the newest
+    // open level: the second.
     ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
     ASSERT_TRUE(Press(Form("Hud", "Pause"), "Menu"));
