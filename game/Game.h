@@ -84,6 +84,9 @@ public:
     void UnregisterFromEventShowDebug(VoidEvent::Subscriber* _pS) { m_ShowDebug.RemoveSubscriber(_pS); }
     void RegisterToEventHideDebug(VoidEvent::Subscriber* _pS) { m_HideDebug.AddSubscriber(_pS); }
     void UnregisterFromEventHideDebug(VoidEvent::Subscriber* _pS) { m_HideDebug.RemoveSubscriber(_pS); }
+    // The game scripts' way to show and hide the debug forms over the field.
+    void ShowDebug() { m_ShowDebug.Call(); }
+    void HideDebug() { m_HideDebug.Call(); }
 
     // The script API steps a compiler of this game gets: the engine's list
     // with the game layer's step before "Sound". A game above adds its own.

@@ -797,6 +797,9 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
     BindEvent<CTD, Handler::Game, &CTD::RegisterToEventCreditsEnded, &CTD::UnregisterFromEventCreditsEnded>(
         Game, "void RegisterToEventCreditsEnded(CGameEventHandler@+)",
         "void UnregisterFromEventCreditsEnded(CGameEventHandler@+)");
+    // Beyond what the menus need: debug forms over the running level's field.
+    Game.Function("void ShowDebug()", [](CTD* _p) { _p->ShowDebug(); })
+        .Function("void HideDebug()", [](CTD* _p) { _p->HideDebug(); });
 
     Scripting::GuiBinding::RegisterCheckedGlobal(_pCompiler, "CGame@ GetGame()", []() { return GetGame(); });
 }

@@ -1,6 +1,6 @@
 // Statistics counted from the events of a level played by the headless game:
-// a field made in code with creeps, cows, towers and gears on it, the
-// player's zapper and cogs. Cow distances go in millionths of a 77-pixel tile
+// a field made in code with creeps, cows, towers, gears and bombs on it, the
+// player's hand with its tools, and its cogs. Cow distances go in millionths of a 77-pixel tile
 // by how the cow moved; time in microseconds with fractions dropped; the
 // per-level counts land in the level info's block of the current mode; and
 // nothing is counted before the level runs or after it ends.
@@ -8,16 +8,24 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/app/Mouse.h"
+#include "engine/resources/data/2DCollisionData.h"
+#include "game/params/GameParamsManager.h"
 #include "game/skills/Alterable.h"
 #include "td/actors/cows/Cow.h"
+#include "td/actors/deck/Bomb.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/app/StatManager.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/map/TileFlag.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
+#include "td/level/Pointer.h"
 #include "tests/td/level/FieldActorsFixture.h"
 
 namespace
@@ -52,9 +60,55 @@ public:
         Zapper.OnMouseButtonDown(m_Mouse, Engine::MouseButton::LeftButton);
         return Zapper;
     }
+    // The player's hand as the mouse moves it over the field.
+    TD::CPointer& Hand() { return *Game().GetPlayer()->GetPlayerHand(); }
+    void Click(const CFloat2& _Position)
+    {
+        const CFloat2 Delta = _Position - m_Mouse.GetPosition();
+        m_Mouse.SetScaledPosition(_Position);
+        Hand().OnMouseMove(m_Mouse, Delta, false);
+        ASSERT_TRUE(m_Harness.Step());
+        m_Mouse.SetButtonPressed(Engine::MouseButton::LeftButton);
+        Hand().OnMouseButtonDown(m_Mouse, Engine::MouseButton::LeftButton, false);
+        m_Mouse.SetButtonReleased(Engine::MouseButton::LeftButton);
+        Hand().OnMouseButtonUp(m_Mouse, Engine::MouseButton::LeftButton, false);
+    }
+    // A bomb that kills every creep in its tile and the next when it goes off.
+    TD::CBomb* PlaceBomb(const CFloat2& _Position)
+    {
+        Game::CGameParamsManager* pParams = Game().GetGameParamsManager();
+        pParams->SetParam(BombRadiusParam, 1.0f);
+        pParams->SetParam(BombDamageParam, 1000.0f);
+        auto Template = Engine::GetResourceManager().GetNamedResource<TD::CDeckObjectTemplate>(
+            "Data/FieldTest/Bomb.ahstemplate");
+        Template->SetClassName("Bomb");
+        Template->SetLoaded();
+        return Place<TD::CBomb>(Template, _Position);
+    }
+    // A creep a blast reaches (it has a shape) and kills.
+    TD::CCreep* PlaceFrailCreep(const CFloat2& _Position)
+    {
+        if (!m_CreepTemplate->GetCollisionData().IsValidHandle())
+        {
+            auto Square = Engine::GetResourceManager().GetNamedResource<Engine::C2DCollisionData>(
+                "Data/FieldTest/Creep.ahs2dcollision");
+            Square->AddRect(Maths::CRectangle(CFloat2(-20.0f, -20.0f), CFloat2(20.0f, 20.0f)));
+            Square->SetLoaded();
+            m_CreepTemplate->SetCollisionData(Square);
+        }
+        TD::CCreep* pCreep = PlaceCreep(_Position);
+        if (pCreep != nullptr)
+            pCreep->SetLife(1.0f);
+        return pCreep;
+    }
+    static constexpr uint32_t BombRadiusParam = 24;
+    static constexpr uint32_t BombDamageParam = 25;
+
     using LevelTest::FieldActorsFixture::Field;
     using LevelTest::FieldActorsFixture::GearValue;
+    using LevelTest::FieldActorsFixture::m_CreepTemplate;
     using LevelTest::FieldActorsFixture::m_Harness;
+    using LevelTest::FieldActorsFixture::m_TowerTemplate;
     using LevelTest::FieldActorsFixture::PlaceCreep;
     using LevelTest::FieldActorsFixture::PlaceGear;
     using LevelTest::FieldActorsFixture::PlaceTower;
@@ -232,6 +286,24 @@ INSTANTIATE_TEST_SUITE_P(
                        _T.Stats().Update(0.015625f);
                    },
                    [](F& _T) { return _T.Stats().m_uZappingTime; }, 15625},
+        SCountCase{"AWrenchTakingATowerIsAUse",
+                   [](F& _T) {
+                       _T.PlaceTower(TileCenter(3, 3));
+                       _T.Game().GetPlayer()->GetScrapperTool()->Unlock();
+                       _T.Hand().Activate();
+                       _T.Hand().ToggleScrapper();
+                       _T.Click(TileCenter(3, 3));
+                   },
+                   [](F& _T) { return uint64_t(_T.Stats().m_uWrenchUses); }, 1},
+        SCountCase{"TheBestBombIsTheOneThatKilledMost",
+                   [](F& _T) {
+                       for (uint8_t uColumn : {1, 2})
+                           _T.PlaceFrailCreep(TileCenter(3, uColumn));
+                       _T.PlaceBomb(TileCenter(3, 1))->Explode();
+                       _T.PlaceFrailCreep(TileCenter(3, 6));
+                       _T.PlaceBomb(TileCenter(3, 6))->Explode();
+                   },
+                   [](F& _T) { return uint64_t(_T.Stats().m_uBestBombCount); }, 2},
         SCountCase{"ZappingDropsFractionsOfAMicrosecond",
                    [](F& _T) {
                        ASSERT_TRUE(_T.StartZapping().IsZapping());
@@ -239,6 +311,43 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](F& _T) { return _T.Stats().m_uZappingTime; }, 1}),
     testing::PrintToStringParamName());
+
+// The towers a level starts with were not put there by the player.
+TEST_F(StatManagerFixture, TowersStandingAtTheStartAreNotCounted)
+{
+    LevelTest::SLevelSpec Spec;
+    Spec.m_Waves = {{1000.0f}};
+    Spec.m_ExtraFlags = {{3, 3, &TD::CTileFlag::Tower}};
+    auto Data = MakeLevelData(Spec);
+    Data->m_TowerTemplate = m_TowerTemplate;
+    ASSERT_NE(LevelTest::FieldActorsFixture::StartLevel(Data), nullptr);
+    ASSERT_TRUE(Stats().IsLevelRunning());
+    std::vector<TD::CTower*> Towers;
+    Field().GetTowers(&Towers);
+    ASSERT_EQ(Towers.size(), 1u);
+    Towers[0]->Overclock();
+    EXPECT_EQ(Stats().m_uTowersOverclocked, 0u);
+    PlaceTower(TileCenter(3, 5))->Overclock();
+    EXPECT_EQ(Stats().m_uTowersOverclocked, 1u);
+}
+
+TEST_F(StatManagerFixture, AnElementBuiltFromTheHandIsCounted)
+{
+    LevelTest::SLevelSpec Spec;
+    Spec.m_Waves = {{1000.0f}};
+    Spec.m_ExtraFlags = {{0, 2, &TD::CTileFlag::Buildable}};
+    ASSERT_NE(LevelTest::FieldActorsFixture::StartLevel(Spec), nullptr);
+    m_TowerTemplate->AddCanBeBuiltOn(TD::CTileFlag::Buildable().GetValue());
+    Game().GetPlayer()->GetBuildTowerTool()->Unlock();
+    Hand().Activate();
+    Hand().ToggleBuildTower(Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_TowerTemplate));
+    Click(TileCenter(0, 2));
+    EXPECT_EQ(Stats().m_uElementsBuilt, 1u);
+    // Off the buildable tile the hand builds nothing.
+    Hand().ToggleBuildTower(Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_TowerTemplate));
+    Click(TileCenter(3, 2));
+    EXPECT_EQ(Stats().m_uElementsBuilt, 1u);
+}
 
 TEST_F(StatManagerFixture, ARunningLevelGainsTimeUnlessPaused)
 {

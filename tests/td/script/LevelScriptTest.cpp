@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "td/actors/tools/CowBell.h"
+#include "td/level/DebugModule.h"
 #include "td/level/Level.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
@@ -105,6 +106,27 @@ TEST_F(LevelAPI, StartTwiceStartsOnce)
     EXPECT_EQ(Level()->GetLevelTime(), fTime);
     EXPECT_EQ(Level()->GetCurrentState(), pState);
     EXPECT_EQ(Level()->GetLaunchedAssaultCount(), 1u);
+}
+
+// Nothing in play asks for the debug forms: a script does.
+TEST_F(LevelAPI, DebugFormsComeAndGoAtTheScriptsCall)
+{
+    ASSERT_NE(StartLevel(LevelTest::SLevelSpec()), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] {
+        std::vector<TD::CCreep*> Creeps;
+        Level()->GetMap()->GetCreeps(&Creeps);
+        return Creeps.size() == 1;
+    }));
+    TD::CDebugModule* pModule = Game().GetDebugModule();
+    ASSERT_NE(pModule, nullptr);
+    EXPECT_EQ(pModule->GetFormCount(), 0u);
+    EXPECT_EQ(Run("GetGame().ShowDebug();"), "");
+    EXPECT_EQ(pModule->GetFormCount(), 1u);
+    EXPECT_TRUE(pModule->IsActive());
+    EXPECT_EQ(Run("GetGame().HideDebug();"), "");
+    EXPECT_EQ(pModule->GetFormCount(), 0u);
+    EXPECT_FALSE(pModule->IsActive());
 }
 
 // ---- A level script of the test's own ----

@@ -1,5 +1,6 @@
 #include "td/script/ScriptAPI.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -366,14 +367,18 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
     EXPECT_NE(Engine()->GetTypeInfoByName("ITargetable"), nullptr);
 }
 
-// The compile fuzzer's seed for the game interface must stay a script that
-// compiles, or it stops reaching past the declaration checks.
-TEST_F(ScriptAPITest, TheFuzzSeedOfTheGameInterfaceCompiles)
+// The compile fuzzer's seeds for the game interface must stay scripts that
+// compile, or they stop reaching past the declaration checks.
+TEST_F(ScriptAPITest, TheFuzzSeedsOfTheGameInterfaceCompile)
 {
-    std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/seed-game-api");
-    ASSERT_TRUE(File.good());
-    const std::string strSource((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(Build(strSource));
+    for (const char* szSeed : {"seed-game-api", "seed-game-menus"})
+    {
+        SCOPED_TRACE(szSeed);
+        std::ifstream File(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/script_compile/" + szSeed);
+        ASSERT_TRUE(File.good());
+        const std::string strSource((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(Build(strSource));
+    }
 }
 
 struct SCompileCase
@@ -519,7 +524,8 @@ TEST_F(ScriptAPITest, AHandlerDroppedWhileSubscribedStaysAliveUntilItsSubscripti
     g_Records.clear();
     TD::ReleaseScriptSubscriptions();
     Engine()->GarbageCollect(asGC_FULL_CYCLE);
-    EXPECT_EQ(g_Records, (Strings{"gone one", "gone two"}));
+    // The collector frees the two in an order of its own.
+    EXPECT_THAT(g_Records, testing::UnorderedElementsAre("gone one", "gone two"));
     Player().AddCogs(1);
     EXPECT_EQ(g_Records.size(), 2u);
 }
