@@ -19,6 +19,8 @@
 #include "td/level/LevelStates.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
+#include "td/level/Pointer.h"
+#include "td/actors/tools/BuildTower.h"
 #include "td/level/SlotButtons.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
@@ -86,8 +88,13 @@ protected:
         EXPECT_NE(pWindow, nullptr) << _szChild;
         if (pWindow == nullptr)
             return false;
-        const auto& Position = pWindow->GetAbsolutePosition();
+        // A window's pixel position counts from its parent's.
+        Maths::C2DVector<float> Position = pWindow->GetAbsolutePosition();
+        for (GUI::CWindow* pParent = pWindow->GetParent(); pParent != nullptr; pParent = pParent->GetParent())
+            Position = Position + pParent->GetAbsolutePosition();
         const auto& Size = pWindow->GetAbsoluteSize();
+        // From elsewhere, as a hand moves: a button takes Over on the move.
+        m_Harness.Input().MoveMouse(1.0f, 384.0f);
         m_Harness.Input().Click(Position.x + Size.width / 2, Position.y + Size.height / 2);
         m_Harness.Step();
         return true;
@@ -304,6 +311,23 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     for (int i = 0; i < 3; ++i)
         m_Harness.Step();
     ExpectBarsMatchGolden(kFixtures + "Hud.png");
+
+    // A deck slot takes the build tool into the hand while the cogs pay for
+    // it, and is locked while they do not.
+    auto* pSlot = Base::DynamicCast<TD::CDeckSlot>(Child(pDeck, "Deck0"));
+    ASSERT_NE(pSlot, nullptr);
+    const uint32_t uCost = pPlayer->GetSlot(0).GetCost();
+    ASSERT_GT(uCost, 0u);
+    const uint32_t uCogs = pPlayer->GetCogCount();
+    pPlayer->RemoveCogs(uCogs - (uCost - 1));
+    EXPECT_TRUE(pSlot->IsLocked());
+    ASSERT_TRUE(Press(pDeck, "Deck0"));
+    EXPECT_EQ(pPlayer->GetPlayerHand()->GetCurrentTool(), nullptr);
+    pPlayer->AddCogs(1);
+    EXPECT_FALSE(pSlot->IsLocked());
+    ASSERT_TRUE(Press(pDeck, "Deck0"));
+    EXPECT_EQ(pPlayer->GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(pPlayer->GetBuildTowerTool()));
+    pPlayer->GetPlayerHand()->DropCurrentTool();
 
     // Escape pauses, the pause form's button resumes.
     m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
