@@ -52,6 +52,7 @@
 #include "td/level/ScenePreview.h"
 #include "td/script/GameHandlers.h"
 #include "td/script/GameSubscriptions.h"
+#include "td/script/SlotWidgetsAPI.h"
 
 namespace TD
 {
@@ -930,6 +931,7 @@ void RegisterScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     RegisterProgressionTypes(pCompiler);
     RegisterSaveTypes(pCompiler);
     RegisterGameType(pCompiler);
+    RegisterSlotWidgetsAPI(pCompiler);
 }
 
 void ReleaseScriptSubscriptions()

@@ -1,0 +1,19 @@
+// The script side of the in-level deck and tool bars: the two slot button
+// types, their factories and destroyers, and the deck slot's reuse
+// countdown with its ReuseTimeOver event. Registered after the rest of the
+// game's script interface, on a compiler that already has the GUI's.
+#pragma once
+
+namespace Scripting
+{
+class CAngelScriptCompiler;
+}
+
+namespace TD
+{
+void RegisterSlotWidgetsAPI(Scripting::CAngelScriptCompiler* _pCompiler);
+
+// Script handlers held by ReuseTimeOver subscriptions, those of slots
+// already gone included until the next subscription call lets them go.
+unsigned GetSlotWidgetSubscriptionCount();
+} // namespace TD

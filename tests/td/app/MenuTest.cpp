@@ -1,0 +1,398 @@
+// The game's own menu scripts on the bundled data, driven through the real
+// GUI with synthetic mouse and keyboard input as a player would.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/app/Localizer.h"
+#include "game/ProfileManager.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/forms/Form.h"
+#include "gui/widgets/Text.h"
+#include "gui/widgets/TextBox.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/Level.h"
+#include "td/level/LevelStates.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/level/SlotButtons.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/GoldenImage.h"
+
+namespace
+{
+const std::string kFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/app/fixtures/";
+
+class MenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The scripts' compiler messages and errors tell what went wrong.
+        try
+        {
+            ASSERT_TRUE(m_Harness.StartAndRun());
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << "the start-up threw";
+            return;
+        }
+        ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 20));
+    }
+
+    // The ordinary quit, so the scripts' release lets go of what they hold.
+    void TearDown() override
+    {
+        if (HasFailure())
+        {
+            for (const std::string& strLine : m_Harness.Log().m_Lines)
+            {
+                if (strLine.find("rror") != std::string::npos || strLine.find("zrass") != std::string::npos)
+                    std::fprintf(stderr, "%s\n", strLine.c_str());
+            }
+        }
+        if (!m_bFinished && m_Harness.IsStarted())
+            m_Harness.Finish();
+    }
+
+    GUI::CGuiManager* Gui() { return m_Harness.Game().GetGuiManager(); }
+
+    // The shown form of that name in the module, null when there is none.
+    GUI::CForm* Form(const char* _szModule, const char* _szName)
+    {
+        GUI::CGuiModule* pModule = Gui() != nullptr ? Gui()->GetModule(_szModule) : nullptr;
+        if (pModule == nullptr)
+            return nullptr;
+        GUI::CForm* pForm = pModule->GetForm(_szName);
+        return pForm != nullptr && pForm->IsVisible() && !pModule->IsWaitingForDeletion(pForm) ? pForm : nullptr;
+    }
+    GUI::CForm* Screen(const char* _szName) { return Form("Menu", _szName); }
+
+    GUI::CWindow* Child(GUI::CForm* _pForm, const char* _szName)
+    {
+        return _pForm != nullptr ? _pForm->GetChild(_szName) : nullptr;
+    }
+
+    // A click in the middle of the form's child, then a frame for the
+    // GUI's deferred work; false when there is no such child.
+    bool Press(GUI::CForm* _pForm, const char* _szChild)
+    {
+        GUI::CWindow* pWindow = Child(_pForm, _szChild);
+        EXPECT_NE(pWindow, nullptr) << _szChild;
+        if (pWindow == nullptr)
+            return false;
+        // A window's pixel position counts from its parent's.
+        Maths::C2DVector<float> Position = pWindow->GetAbsolutePosition();
+        for (GUI::CWindow* pParent = pWindow->GetParent(); pParent != nullptr; pParent = pParent->GetParent())
+            Position = Position + pParent->GetAbsolutePosition();
+        const auto& Size = pWindow->GetAbsoluteSize();
+        // From elsewhere, as a hand moves: a button takes Over on the move.
+        m_Harness.Input().MoveMouse(1.0f, 384.0f);
+        m_Harness.Input().Click(Position.x + Size.width / 2, Position.y + Size.height / 2);
+        m_Harness.Step();
+        return true;
+    }
+
+    std::string Localized(const char* _szIdentifier)
+    {
+        return m_Harness.Game().GetLocalizer()->LocalizeText(_szIdentifier);
+    }
+
+    std::string TextOf(GUI::CForm* _pForm, const char* _szChild)
+    {
+        auto* pText = Base::DynamicCast<GUI::CText>(Child(_pForm, _szChild));
+        return pText != nullptr ? std::string(pText->GetText()) : std::string("<none>");
+    }
+
+    // Types the name into the profile screen's box and asks for it.
+    void AskForProfile(const std::string& _strName)
+    {
+        GUI::CForm* pProfiles = Screen("Profiles");
+        ASSERT_NE(pProfiles, nullptr);
+        auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(pProfiles, "Name"));
+        ASSERT_NE(pBox, nullptr);
+        pBox->SetText("");
+        ASSERT_TRUE(Press(pProfiles, "Name"));
+        for (char c : _strName)
+            m_Harness.Input().Char(static_cast<unsigned char>(c));
+        ASSERT_TRUE(Press(pProfiles, "Create"));
+    }
+
+    // A new profile, then the level choice.
+    void ToLevels()
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        AskForProfile("Ann");
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_NE(Screen("Levels"), nullptr);
+    }
+
+    // The HUD once the level in play has started.
+    GUI::CForm* WaitForHud(unsigned _uFrames = 600)
+    {
+        m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, _uFrames);
+        return Form("Hud", "Hud");
+    }
+
+    // The current level left with all its cows gone: lost.
+    void LoseTheLevel()
+    {
+        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        ASSERT_NE(pLevel, nullptr);
+        for (TD::CCow* pCow : std::vector<TD::CCow*>(pLevel->GetCows()))
+        {
+            pLevel->GetMap()->RemoveCow(pCow);
+            pLevel->RemoveCow(pCow);
+        }
+    }
+
+    void WinTheLevel()
+    {
+        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        ASSERT_NE(pLevel, nullptr);
+        pLevel->ChangeState<TD::CLevelWonState>(TD::CLevelStateParams(pLevel));
+    }
+
+    size_t ProfileCount() { return m_Harness.Game().GetProfileManager()->GetSaveCount(); }
+
+    // The HUD's two bars, top over bottom, without the field between them:
+    // the field is the levels' to draw.
+    void ExpectBarsMatchGolden(const std::string& _strGolden)
+    {
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        const std::vector<uint8_t> Frame = m_Harness.CaptureFrame();
+        const uint32_t uTop = Size.y * 48 / 768;
+        const uint32_t uBottom = Size.y * 96 / 768;
+        const size_t uRow = size_t(Size.x) * 4;
+        std::vector<uint8_t> Bars(Frame.begin(), Frame.begin() + uTop * uRow);
+        Bars.insert(Bars.end(), Frame.end() - uBottom * uRow, Frame.end());
+        RenderTest::ExpectMatchesGolden(Bars, Size.x, uTop + uBottom, _strGolden);
+    }
+
+    // The end screen over the field: the field shows through the veil, so
+    // this golden moves with the levels' art.
+    void ExpectWholeFrameAsReviewed(const std::string& _strGolden)
+    {
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, _strGolden);
+    }
+
+    int32_t Finish()
+    {
+        m_bFinished = true;
+        return m_Harness.Finish();
+    }
+
+    // Twice the harness's usual frame: the goldens are there to be looked at.
+    TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(), "-width 512 -height 384"};
+    bool m_bFinished = false;
+};
+
+// The menu before any profile is the start-up's first form (its golden
+// image is the start-up test's); with a profile it names it.
+TEST_F(MenuTest, TheMainMenuNamesTheChosenProfile)
+{
+    // Without a profile there is nothing to continue.
+    EXPECT_EQ(Child(Screen("MainMenu"), "Continue"), nullptr);
+    EXPECT_EQ(Child(Screen("MainMenu"), "Profile"), nullptr);
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    AskForProfile("Ann");
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    for (int i = 0; i < 3; ++i)
+        m_Harness.Step();
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, kFixtures + "MainMenu.png");
+}
+
+TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    GUI::CForm* pProfiles = Screen("Profiles");
+    ASSERT_NE(pProfiles, nullptr);
+
+    struct SCase
+    {
+        const char* m_szWhat;
+        std::string m_strName;
+        const char* m_szMessage;
+    };
+    const SCase aCases[] = {
+        {"empty", "", "PROFILE_NAME_EMPTY"},
+        {"a slash", "ann/bob", "PROFILE_NAME_REFUSED"},
+        {"a backslash", "ann\\bob", "PROFILE_NAME_REFUSED"},
+        {"a drive colon", "c:ann", "PROFILE_NAME_REFUSED"},
+        {"only dots", "..", "PROFILE_NAME_REFUSED"},
+    };
+    for (const SCase& Case : aCases)
+    {
+        AskForProfile(Case.m_strName);
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized(Case.m_szMessage)) << Case.m_szWhat;
+        EXPECT_EQ(ProfileCount(), 0u) << Case.m_szWhat;
+    }
+    // A control character the text box would not take from the keyboard
+    // still reaches the check when the box holds it.
+    auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+    ASSERT_NE(pBox, nullptr);
+    pBox->SetText("ann\tbob");
+    ASSERT_TRUE(Press(Screen("Profiles"), "Create"));
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_REFUSED"));
+    EXPECT_EQ(ProfileCount(), 0u);
+
+    // A good name makes the profile, chooses it and goes back to the menu.
+    AskForProfile("Ann");
+    ASSERT_EQ(ProfileCount(), 1u);
+    EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), "Ann");
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    EXPECT_NE(TextOf(Screen("MainMenu"), "Profile").find("Ann"), std::string::npos);
+
+    // The same name again is taken.
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    AskForProfile("Ann");
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_TAKEN"));
+    EXPECT_EQ(ProfileCount(), 1u);
+    ASSERT_TRUE(Press(Screen("Profiles"), "Back"));
+    EXPECT_NE(Screen("MainMenu"), nullptr);
+}
+
+TEST_F(MenuTest, CreditsAndBackThenQuit)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Credits"));
+    ASSERT_NE(Screen("Credits"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Credits"), "Text"), Localized("CREDITS_TEXT"));
+    ASSERT_TRUE(Press(Screen("Credits"), "Back"));
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Quit"));
+    EXPECT_TRUE(Engine::CApplication::IsQuitting());
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(m_Harness.Log().Count("Game scripts released"), 1u);
+}
+
+TEST_F(MenuTest, TheStoryLineOpensWithItsFirstLevelOnly)
+{
+    ToLevels();
+    GUI::CForm* pLevels = Screen("Levels");
+    auto* pFirst = Base::DynamicCast<GUI::CButton>(Child(pLevels, "Level0"));
+    auto* pSecond = Base::DynamicCast<GUI::CButton>(Child(pLevels, "Level1"));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_TRUE(pFirst->IsEnabled());
+    EXPECT_FALSE(pSecond->IsEnabled());
+    EXPECT_NE(std::string(pSecond->GetText()).find(Localized("LEVEL_LOCKED")), std::string::npos);
+    // A locked level is not started by a click.
+    ASSERT_TRUE(Press(pLevels, "Level1"));
+    EXPECT_EQ(m_Harness.Game().GetLevel(), nullptr);
+    EXPECT_NE(Screen("Levels"), nullptr);
+}
+
+TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    GUI::CForm* pHud = WaitForHud();
+    ASSERT_NE(pHud, nullptr);
+    EXPECT_EQ(Screen("Levels"), nullptr);
+    GUI::CForm* pDeck = Form("Hud", "Deck");
+    ASSERT_NE(pDeck, nullptr);
+    TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer();
+    ASSERT_GT(pPlayer->GetSlotCount(), 0u);
+    for (uint32_t i = 0; i < pPlayer->GetSlotCount() && i < 8; ++i)
+        EXPECT_NE(Base::DynamicCast<TD::CDeckSlot>(Child(pDeck, ("Deck" + std::to_string(i)).c_str())), nullptr) << i;
+    for (const char* szTool : {"Zapper", "CowBell", "Wrench"})
+        EXPECT_NE(Base::DynamicCast<TD::CToolSlot>(Child(pDeck, szTool)), nullptr) << szTool;
+    EXPECT_EQ(TextOf(pHud, "Cogs"), Localized("HUD_COGS") + ": " + std::to_string(pPlayer->GetCogCount()));
+    EXPECT_NE(TextOf(pHud, "Assault"), "");
+    for (int i = 0; i < 3; ++i)
+        m_Harness.Step();
+    ExpectBarsMatchGolden(kFixtures + "Hud.png");
+
+    // A deck slot takes the build tool into the hand while the cogs pay for
+    // it, and is locked while they do not.
+    auto* pSlot = Base::DynamicCast<TD::CDeckSlot>(Child(pDeck, "Deck0"));
+    ASSERT_NE(pSlot, nullptr);
+    const uint32_t uCost = pPlayer->GetSlot(0).GetCost();
+    ASSERT_GT(uCost, 0u);
+    const uint32_t uCogs = pPlayer->GetCogCount();
+    pPlayer->RemoveCogs(uCogs - (uCost - 1));
+    EXPECT_TRUE(pSlot->IsLocked());
+    ASSERT_TRUE(Press(pDeck, "Deck0"));
+    EXPECT_EQ(pPlayer->GetPlayerHand()->GetCurrentTool(), nullptr);
+    pPlayer->AddCogs(1);
+    EXPECT_FALSE(pSlot->IsLocked());
+    ASSERT_TRUE(Press(pDeck, "Deck0"));
+    EXPECT_EQ(pPlayer->GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(pPlayer->GetBuildTowerTool()));
+    pPlayer->GetPlayerHand()->DropCurrentTool();
+
+    // Escape pauses, the pause form's button resumes.
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    EXPECT_TRUE(m_Harness.Game().IsPaused());
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Resume"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return !m_Harness.Game().IsPaused(); }, 5));
+    EXPECT_EQ(Form("Hud", "Pause"), nullptr);
+    // The HUD's own pause button does the same.
+    ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Resume"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return !m_Harness.Game().IsPaused(); }, 5));
+
+    // Lost: no next level; "Retry" plays the same level again with a new
+    // HUD, "Menu" leaves it.
+    LoseTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
+    EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
+    TD::CLevel* pLost = m_Harness.Game().GetLevel();
+    const TD::CTDLevelInfo* pInfo = pLost->GetLevelInfo();
+    ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
+    EXPECT_EQ(Form("Hud", "Lost"), nullptr);
+    LoseTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
+    ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+    EXPECT_EQ(m_Harness.Game().GetLevel(), nullptr);
+    EXPECT_EQ(Form("Hud", "Hud"), nullptr);
+    EXPECT_EQ(Form("Hud", "Deck"), nullptr);
+}
+
+TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const TD::CTDLevelInfo* pFirstInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    WinTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    ExpectWholeFrameAsReviewed(kFixtures + "Won.png");
+
+    // Next takes the second level of the story line.
+    ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            return m_Harness.Game().GetLevel() != nullptr &&
+                   m_Harness.Game().GetLevel()->GetLevelInfo() != pFirstInfo && Form("Hud", "Hud") != nullptr;
+        },
+        600));
+    const TD::CTDLevelInfo* pSecondInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+
+    // Back in the menu through the pause form, "Continue" starts the newest
+    // open level: the second.
+    ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Menu"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pSecondInfo);
+}
+} // namespace
