@@ -13,9 +13,6 @@ namespace
 constexpr uint32_t ParamActivationTime = 54;
 // 4 pixels, squared.
 constexpr float RescueDistance2 = 16.0f;
-// The two top bits of a render key: 01 draws it under the units of its row.
-constexpr uint32_t LayerMask = 0x3FFFFFFFu;
-constexpr uint32_t GroundLayer = 0x40000000u;
 } // namespace
 
 CHelicowpter::CHelicowpter(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
@@ -102,6 +99,6 @@ void CHelicowpter::UpdateRenderKey()
 {
     CDeckObject::UpdateRenderKey();
     if (m_fDeployTimer <= 0.0f)
-        SetRenderKey((GetRenderKey() & LayerMask) | GroundLayer);
+        SetRenderKey(OnTheGround(GetRenderKey()));
 }
 } // namespace TD

@@ -11,9 +11,6 @@ namespace
 // Game parameter ids.
 constexpr uint32_t ParamActivationTime = 26;
 constexpr uint32_t ParamDamage = 27;
-// The two top bits of a render key: 01 draws it under the units of its row.
-constexpr uint32_t LayerMask = 0x3FFFFFFFu;
-constexpr uint32_t GroundLayer = 0x40000000u;
 } // namespace
 
 CMine::CMine(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
@@ -84,6 +81,6 @@ void CMine::UpdateRenderKey()
 {
     CDeckObject::UpdateRenderKey();
     if (!m_bRisen)
-        SetRenderKey((GetRenderKey() & LayerMask) | GroundLayer);
+        SetRenderKey(OnTheGround(GetRenderKey()));
 }
 } // namespace TD
