@@ -17,6 +17,7 @@
 namespace TD
 {
 class CBomb;
+class CExplosiveBarrel;
 class CBuildTower;
 class CCow;
 class CCreep;
@@ -36,6 +37,7 @@ template <int N> struct STag
 template <class Sig, int N> using Of = Scripting::CAngelScriptSubscriber<Sig, STag<N>>;
 
 using BombExploded = Of<void(CBomb*, uint32_t), 1>;
+using ExplosiveBarrelExploded = Of<void(CExplosiveBarrel*, uint32_t), 2>;
 using Tower = Of<void(CTower*), 3>;
 using Alien = Of<void(CCreep*), 4>;
 using PlayerTool = Of<void(CPlayerSkill*), 5>;

@@ -28,6 +28,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/Bomb.h"
+#include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/objects/Barney.h"
@@ -352,6 +353,16 @@ void RegisterDeckTypes(CAngelScriptCompiler* _pCompiler)
     BindEvent<CBomb, Handler::BombExploded, &CBomb::RegisterToEventExploded, &CBomb::UnregisterFromEventExploded>(
         Bomb, "void RegisterToEventExploded(CBombExplodedEventHandler@+)",
         "void UnregisterFromEventExploded(CBombExplodedEventHandler@+)");
+
+    RefType<CExplosiveBarrel>(_pCompiler, "CExplosiveBarrel");
+    const SScriptType Barrel = TypeOf(_pCompiler, "CExplosiveBarrel");
+    RegisterDeckObjectMethods<CExplosiveBarrel>(Barrel, true);
+    DeclareEvent<Handler::ExplosiveBarrelExploded>(_pCompiler, "void ExplosiveBarrelExplodedEvent(CExplosiveBarrel@, uint)",
+                                                   "CExplosiveBarrelExplodedEventHandler");
+    BindEvent<CExplosiveBarrel, Handler::ExplosiveBarrelExploded, &CExplosiveBarrel::RegisterToEventExploded,
+              &CExplosiveBarrel::UnregisterFromEventExploded>(
+        Barrel, "void RegisterToEventExploded(CExplosiveBarrelExplodedEventHandler@+)",
+        "void UnregisterFromEventExploded(CExplosiveBarrelExplodedEventHandler@+)");
 
     RefType<CTower>(_pCompiler, "CEngineTower");
     const SScriptType Tower = TypeOf(_pCompiler, "CEngineTower");

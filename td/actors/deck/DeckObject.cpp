@@ -4,7 +4,15 @@
 
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/deck/AcidTrap.h"
 #include "td/actors/deck/Bomb.h"
+#include "td/actors/deck/Decoy.h"
+#include "td/actors/deck/Drill.h"
+#include "td/actors/deck/ExplosiveBarrel.h"
+#include "td/actors/deck/Helicowpter.h"
+#include "td/actors/deck/Mine.h"
+#include "td/actors/deck/WaterCan.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
 
@@ -62,6 +70,36 @@ void CDeckObject::UpdateRenderKey()
     SetRenderKey(GetRenderKey() | 0x8000u);
 }
 
+STileCoord CDeckObject::GetWatchedTile() const
+{
+    const CMap* pMap = GetMap();
+    return pMap != nullptr ? pMap->GetClampedTile(GetPosition()) : STileCoord{};
+}
+
+CCreep* CDeckObject::FindNearestCreepOnTile() const
+{
+    const CMap* pMap = GetMap();
+    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return nullptr;
+    const STileCoord Tile = GetWatchedTile();
+    const Maths::CRectangle TileRect = pMap->GetTileRect(Tile.m_uRow, Tile.m_uColumn);
+    CCreep* pNearest = nullptr;
+    float fBest = 0.0f;
+    for (CCreep* pCreep : pMap->GetCreepsOnTile(Tile.m_uRow, Tile.m_uColumn))
+    {
+        if (!pCreep->OverlapsRect(TileRect))
+            continue;
+        const CFloat2 Delta = pCreep->GetPosition() - GetPosition();
+        const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
+        if (pNearest == nullptr || fDistance < fBest)
+        {
+            pNearest = pCreep;
+            fBest = fDistance;
+        }
+    }
+    return pNearest;
+}
+
 bool CDeckObjectTimedState::Init(const Base::CStateParams* _pParams)
 {
     Base::CState::Init(_pParams);
@@ -87,5 +125,12 @@ bool CDeckObjectTimedState::Update(float _fDeltaTime)
 void RegisterDeckFactories(CTDActorManager& _Manager)
 {
     _Manager.RegisterFactoryOf<CBomb, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Bomb");
+    _Manager.RegisterFactoryOf<CAcidTrap, CDeckObjectTemplate, CTDActorFromDeckTemplate>("AcidTrap");
+    _Manager.RegisterFactoryOf<CDecoy, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Decoy");
+    _Manager.RegisterFactoryOf<CDrill, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Drill");
+    _Manager.RegisterFactoryOf<CExplosiveBarrel, CDeckObjectTemplate, CTDActorFromDeckTemplate>("ExplosiveBarrel");
+    _Manager.RegisterFactoryOf<CHelicowpter, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Helicowpter");
+    _Manager.RegisterFactoryOf<CMine, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Mine");
+    _Manager.RegisterFactoryOf<CWaterCan, CDeckObjectTemplate, CTDActorFromDeckTemplate>("WaterCan");
 }
 } // namespace TD

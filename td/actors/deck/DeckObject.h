@@ -14,6 +14,8 @@ class CRenderTarget;
 
 namespace TD
 {
+class CCreep;
+
 class CDeckObject : public CTDActorFromDeck
 {
     BASE_DECLARE_TYPE(CDeckObject, CTDActorFromDeck)
@@ -40,6 +42,19 @@ protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void UpdateRenderKey() override;
+
+    // The tile the kinds watch: the one under the object, clamped to the
+    // grid. Asked each time rather than kept, so it follows every move and
+    // a position given before the map.
+    STileCoord GetWatchedTile() const;
+    // Of the creeps registered on the tile whose footprint overlaps it, the
+    // nearest to the object (the first found on a tie); null without one.
+    CCreep* FindNearestCreepOnTile() const;
+    // The kind's cycle is over: states popped, the object gone from the field.
+    void RemoveSelf() { RemoveFromLevel(); }
+    // The key's top two bits made 01: drawn under the units of its row, as
+    // an object lying on the ground.
+    static uint32_t OnTheGround(uint32_t _uKey) { return (_uKey & 0x3FFFFFFFu) | 0x40000000u; }
 };
 
 class CDeckObjectStateParams : public Base::CStateParams

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/map/TileFlag.h"
@@ -126,6 +127,15 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
             continue;
         m_HitSet.insert(pObstacle);
         pObstacle->SetLevel(pObstacle->GetLevelCount());
+    }
+    const std::vector<CDeckObject*> DeckObjects = pMap->GetDeckObjectsOnTile(_uRow, _uColumn);
+    for (CDeckObject* pObject : DeckObjects)
+    {
+        CExplosiveBarrel* pBarrel = Base::DynamicCast<CExplosiveBarrel>(pObject);
+        if (pBarrel == nullptr || pBarrel == m_pSource || HasHit(pBarrel))
+            continue;
+        m_HitSet.insert(pBarrel);
+        pBarrel->Explode(static_cast<uint32_t>(m_iChain + 1));
     }
 }
 } // namespace TD

@@ -77,6 +77,18 @@ const STemplateCase kTemplates[] = {
     {"Data/Templates/Shield.ahsactortemplate", {"Idle"}, {}},
     {"Data/Templates/Frost.ahsactortemplate", {}, {}},
     {"Data/Templates/ShockWave.ahsactortemplate", {}, {}},
+    {"Data/Templates/AcidTrap.ahsobjecttemplate", {"Setup", "Idle", "Explosion", "Destroy"}, {}},
+    {"Data/Templates/Decoy.ahsobjecttemplate",
+     {"Setup", "Idle", "Grabbed", "Carried", "Dropped", "Destroyed", "DestroyedByBoss", "Abduction",
+      "IdleUsedLevel1", "DroppedUsedLevel1", "CarriedUsedLevel2", "DestroyedUsedLevel3", "Destroy"},
+     {}},
+    {"Data/Templates/Drill.ahsobjecttemplate", {"Setup", "Drilling", "Destroy"}, {}},
+    {"Data/Templates/ExplosiveBarrel.ahsobjecttemplate",
+     {"Setup", "Idle", "Zapped", "Explosion", "Destruction", "Destroy"},
+     {}},
+    {"Data/Templates/Helicowpter.ahsobjecttemplate", {"Setup", "Activating", "Activated", "Deploy", "Destroy"}, {}},
+    {"Data/Templates/Mine.ahsobjecttemplate", {"Setup", "Activating", "Rising", "Activated", "Explosion"}, {}},
+    {"Data/Templates/WaterCan.ahsobjecttemplate", {"Water", "Destroy"}, {}},
 };
 
 // The game started on the bundled data, its file checks on.

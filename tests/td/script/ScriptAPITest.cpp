@@ -142,10 +142,13 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
           "const CString& GetRateText() const", "const CString& GetCooldownText() const",
           "const CString& GetCostText() const", "const CFileName& GetSkinName() const",
           "const CFileName& GetPreviewAnimationName() const", "uint GetCost() const"}},
-        {"CDeckObject", {"CBomb@ opCast()"}},
+        {"CDeckObject", {"CBomb@ opCast()", "CExplosiveBarrel@ opCast()"}},
         {"CBomb",
          {"CDeckObject@ opImplCast()", "void RegisterToEventExploded(CBombExplodedEventHandler@+)",
           "void UnregisterFromEventExploded(CBombExplodedEventHandler@+)"}},
+        {"CExplosiveBarrel",
+         {"CDeckObject@ opImplCast()", "void RegisterToEventExploded(CExplosiveBarrelExplodedEventHandler@+)",
+          "void UnregisterFromEventExploded(CExplosiveBarrelExplodedEventHandler@+)"}},
         {"CEngineTower",
          {"const CString& GetName() const", "uint GetCost() const", "CDeckElement@ opImplCast()",
           "void RegisterToEventOverclocked(CTowerEventHandler@+)",
@@ -334,6 +337,7 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
     // Each handler class with the function type its callback takes.
     const std::pair<const char*, const char*> aHandlers[] = {
         {"CBombExplodedEventHandler", "void BombExplodedEvent(CBomb@, uint)"},
+        {"CExplosiveBarrelExplodedEventHandler", "void ExplosiveBarrelExplodedEvent(CExplosiveBarrel@, uint)"},
         {"CTowerEventHandler", "void TowerEvent(CEngineTower@)"},
         {"CAlienEventHandler", "void AlienEvent(CAlien@)"},
         {"CPlayerToolEventHandler", "void PlayerToolEvent(CPlayerTool@)"},

@@ -1,0 +1,108 @@
+// A dummy cow the creeps prefer to the real ones. Placed on a pasture it
+// takes the pasture's place; a creep grabs it and carries it off like a cow,
+// but it never walks back: each time its carrier lets go it wears out one
+// step (its names gain "UsedLevel" and the count), and at game parameter 43
+// drops it breaks. A carrier that escapes takes it away; the boss breaks it
+// on the spot. The wrench takes it apart only while it is idle.
+#pragma once
+
+#include <cstdint>
+
+#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/creeps/FamilyState.h"
+#include "td/actors/deck/DeckObject.h"
+
+namespace TD
+{
+class CDecoy : public CDeckObject, public ICreepObjective
+{
+public:
+    static Base::CTypeID GetStaticType()
+    {
+        static const char s_Tag = 0;
+        return Base::CTypeID(&s_Tag);
+    }
+    Base::CTypeID GetType() const override { return GetStaticType(); }
+    bool IsTypeOf(Base::CTypeID _Id) const override
+    {
+        return _Id == GetStaticType() || CDeckObject::IsTypeOf(_Id) || ICreepObjective::IsTypeOf(_Id);
+    }
+
+    explicit CDecoy(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
+    // Gives its pasture back and leaves its carrier.
+    ~CDecoy() override;
+
+    void OnSetupDone() override;
+    bool CanBeVacuumed() const override { return m_pCarrier == nullptr; }
+    bool CanBeDismantled() const override { return m_bDismantlable; }
+    void SetDismantlable(bool _bDismantlable) { m_bDismantlable = _bDismantlable; }
+    uint32_t GetDropCount() const { return m_uDropCount; }
+    uint32_t GetMaxDropCount() const { return m_uMaxDropCount; }
+
+    // ICreepObjective
+    bool IsAvailable() const override;
+    uint32_t GetPriority() const override { return 2; }
+    void Release() override;
+    bool IsReleased() const override { return m_bReleased; }
+    void Grab(CCreep* _pCreep) override;
+    // The boss's grab breaks it without carrying it.
+    void Grab(CCreep* _pCreep, uint32_t _uIndex) override;
+    void Drop() override;
+    void TeleportIn() override { SetAnimation("CarriedTeleportIn"); }
+    void TeleportOut() override { SetAnimation("CarriedTeleportOut"); }
+    // While carried it stands where its carrier does.
+    void MoveAlongPath(float _fDistance) override;
+    void SetPathPosition(float _fDistance) override;
+    CTDActor* GetObjectiveActor() override { return this; }
+
+    // Set by the states in which it is breaking or taken away: no creep may
+    // pick it up again meanwhile.
+    void SetBroken() { m_bBroken = true; }
+
+protected:
+    // Takes the pasture under it.
+    void OnActivate() override;
+    Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    void UpdateRenderKey() override;
+
+private:
+    void LeaveCarrier();
+    void GiveUpPasture();
+    void FollowCarrier();
+
+    uint32_t m_uDropCount = 0;
+    uint32_t m_uMaxDropCount;
+    bool m_bReleased = false;
+    bool m_bDismantlable = true;
+    bool m_bBroken = false;
+};
+
+class CDecoyStateParams : public Base::CStateParams
+{
+    BASE_DECLARE_TYPE(CDecoyStateParams, Base::CStateParams)
+public:
+    CDecoyStateParams() = default;
+    explicit CDecoyStateParams(CDecoy* _pDecoy) : m_pDecoy(_pDecoy) {}
+
+    CDecoy* m_pDecoy = nullptr;
+};
+
+// Entering any decoy state forbids the wrench; only the idle state allows it
+// again.
+class CDecoyState : public CFamilyState<CDecoyStateParams, CDecoy, &CDecoyStateParams::m_pDecoy>
+{
+    BASE_DECLARE_TYPE(CDecoyState, Base::CState)
+public:
+    void OnEnter(Base::CState* _pPreviousState) override;
+};
+
+#define TD_DECOY_STATE(_Class) TD_DECLARE_FAMILY_STATE(_Class, CDecoyState)
+TD_DECOY_STATE(CDecoyIdleState)
+TD_DECOY_STATE(CDecoyGrabbedState)
+TD_DECOY_STATE(CDecoyCarriedState)
+TD_DECOY_STATE(CDecoyDroppedState)
+TD_DECOY_STATE(CDecoyAbductedState)
+TD_DECOY_STATE(CDecoyDestroyedState)
+TD_DECOY_STATE(CDecoyDestroyedByBossState)
+#undef TD_DECOY_STATE
+} // namespace TD

@@ -1,0 +1,124 @@
+#include "td/actors/deck/ExplosiveBarrel.h"
+
+#include "engine/resources/ResourceManager.h"
+#include "game/params/GameParams.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/ShockWave.h"
+#include "td/app/TD.h"
+#include "td/data/map/TileFlag.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+// Game parameter id.
+constexpr uint32_t ParamZapTime = 58;
+// Game resource path id.
+constexpr uint32_t PathShockWave = 12;
+constexpr float KnockOverStun = 0.2f;
+} // namespace
+
+CExplosiveBarrel::~CExplosiveBarrel()
+{
+    m_Exploded.RemoveAllSubscribers();
+}
+
+void CExplosiveBarrel::OnSetupDone()
+{
+    CDeckObject::OnSetupDone();
+    SetAnimation("Idle");
+}
+
+bool CExplosiveBarrel::OnZapped()
+{
+    const bool bFirst = GetFlashTime() <= 0.0f;
+    StartFlash();
+    if (bFirst)
+        SetAnimation("Zapped");
+    return true;
+}
+
+void CExplosiveBarrel::Render(Engine::CRenderTarget*& _pTarget)
+{
+    CDeckObject::Render(_pTarget);
+    if (GetHitFlash().IsRunning() || GetFlashTime() > 0.0f)
+        RenderFlash(_pTarget);
+}
+
+bool CExplosiveBarrel::Update(float _fDeltaTime)
+{
+    if (!CDeckObject::Update(_fDeltaTime) || GetStateCount() > 0)
+        return false;
+    if (m_fEndTimer >= 0.0f)
+    {
+        m_fElapsed += _fDeltaTime;
+        if (m_fElapsed >= m_fEndTimer)
+        {
+            RemoveSelf();
+            return false;
+        }
+        return true;
+    }
+    // Started once, not at every frame, so that the idle loop plays.
+    if (GetFlashTime() <= 0.0f && GetAnimationName() != "Idle")
+        SetAnimation("Idle");
+    if (Game::GetGameParam(ParamZapTime) <= GetFlashTime())
+        Explode(0);
+    else
+        CheckCreeps();
+    return true;
+}
+
+void CExplosiveBarrel::CheckCreeps()
+{
+    CCreep* pCreep = FindNearestCreepOnTile();
+    if (pCreep == nullptr)
+        return;
+    pCreep->SetStunTime(KnockOverStun);
+    m_fElapsed = 0.0f;
+    m_fEndTimer = SetAnimation("Destruction");
+}
+
+void CExplosiveBarrel::Explode(uint32_t _uChain)
+{
+    if (m_fEndTimer >= 0.0f)
+        return;
+    m_fElapsed = 0.0f;
+    m_fEndTimer = SetAnimation("Explosion");
+    if (GetMap() != nullptr)
+    {
+        const STileCoord Tile = GetWatchedTile();
+        static const int8_t s_Steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+        for (const auto& Step : s_Steps)
+            SendShockWave(Tile.m_uColumn, Tile.m_uRow, Step[0], Step[1], _uChain);
+    }
+    m_Exploded.Call(this, _uChain);
+}
+
+void CExplosiveBarrel::SendShockWave(uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy, uint32_t _uChain)
+{
+    CMap* pMap = GetMap();
+    const int32_t iColumn = _uColumn + _iDx;
+    const int32_t iRow = _uRow + _iDy;
+    if (iColumn < 0 || iRow < 0 || iColumn >= pMap->GetColumnCount() || iRow >= pMap->GetRowCount())
+        return;
+    const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(iRow), static_cast<uint8_t>(iColumn));
+    if (pTile == nullptr || !pTile->HasFlag(CTileFlag::Path()))
+        return;
+    CTD* pGame = GetGame();
+    Base::CActor* pParent = GetParentActor();
+    if (pGame == nullptr || pGame->GetActorManager() == nullptr || pParent == nullptr)
+        return;
+    CShockWave* pWave = pGame->GetActorManager()->CreateActor<CShockWave>(
+        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)));
+    if (pWave == nullptr)
+        return;
+    pWave->SetChain(static_cast<int32_t>(_uChain));
+    pWave->Launch(this, _uColumn, _uRow, _iDx, _iDy);
+    pWave->SetMap(pMap);
+    pWave->Activate();
+    pParent->AddChildActor(std::unique_ptr<CShockWave>(pWave));
+}
+} // namespace TD

@@ -1,0 +1,104 @@
+#include "td/actors/deck/Helicowpter.h"
+
+#include "base/Assert.h"
+#include "game/params/GameParams.h"
+#include "td/actors/cows/Cow.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+// Game parameter id.
+constexpr uint32_t ParamActivationTime = 54;
+// 4 pixels, squared.
+constexpr float RescueDistance2 = 16.0f;
+} // namespace
+
+CHelicowpter::CHelicowpter(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
+    : CDeckObject(_Template), m_fActivationTimer(Game::GetGameParam(ParamActivationTime))
+{
+}
+
+CCow* CHelicowpter::GetTriggeringCow() const
+{
+    return Base::DynamicCast<CCow>(m_TriggeredBy.Get());
+}
+
+void CHelicowpter::OnSetupDone()
+{
+    CDeckObject::OnSetupDone();
+    SetAnimation("Activating");
+}
+
+bool CHelicowpter::Update(float _fDeltaTime)
+{
+    if (!CDeckObject::Update(_fDeltaTime) || GetStateCount() > 0)
+        return false;
+    m_fActivationTimer -= _fDeltaTime;
+    CheckCows();
+    if (m_fActivationTimer > 0.0f)
+        return true;
+    if (m_fDeployTimer >= 0.0f)
+    {
+        m_fDeployTimer -= _fDeltaTime;
+        if (m_fDeployTimer <= 0.0f)
+        {
+            RemoveSelf();
+            return false;
+        }
+    }
+    else if (!m_bActivated)
+    {
+        m_bActivated = true;
+        UpdateRenderKey();
+        SetAnimation("Activated");
+    }
+    return true;
+}
+
+void CHelicowpter::CheckCows()
+{
+    const CMap* pMap = GetMap();
+    if (m_fDeployTimer >= 0.0f || pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+        return;
+    if (GetTriggeringCow() == nullptr)
+    {
+        const STileCoord Tile = GetWatchedTile();
+        CCow* pFound = nullptr;
+        float fBest = 0.0f;
+        for (CCow* pCow : pMap->GetCowsOnTile(Tile.m_uRow, Tile.m_uColumn))
+        {
+            if (!pCow->IsAvailable())
+                continue;
+            const CFloat2 Delta = pCow->GetPosition() - GetPosition();
+            const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
+            if (fDistance <= RescueDistance2 && (pFound == nullptr || fDistance < fBest))
+            {
+                pFound = pCow;
+                fBest = fDistance;
+            }
+        }
+        if (pFound != nullptr)
+            m_TriggeredBy = Base::CHandle<Base::CActor>(pFound);
+    }
+    if (GetTriggeringCow() != nullptr && m_fActivationTimer <= 0.0f)
+        Deploy();
+}
+
+void CHelicowpter::Deploy()
+{
+    m_fDeployTimer = SetAnimation("Deploy");
+    CCow* pCow = GetTriggeringCow();
+    BASE_ASSERT_MSG(pCow != nullptr, "m_pTriggeredBy");
+    if (pCow != nullptr)
+        pCow->SetFlying(true);
+}
+
+void CHelicowpter::UpdateRenderKey()
+{
+    CDeckObject::UpdateRenderKey();
+    if (m_fDeployTimer <= 0.0f)
+        SetRenderKey(OnTheGround(GetRenderKey()));
+}
+} // namespace TD

@@ -1,0 +1,46 @@
+#include "td/actors/deck/WaterCan.h"
+
+#include "td/actors/towers/Tower.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+void CWaterCan::OnActivate()
+{
+    CDeckObject::OnActivate();
+    m_fWaterTime = SetAnimation("Water");
+    m_fElapsed = 0.0f;
+}
+
+CTower* CWaterCan::FindCoolingTower(const STileCoord& _Tile) const
+{
+    const CMap* pMap = GetMap();
+    if (pMap == nullptr || !pMap->IsValidTile(_Tile))
+        return nullptr;
+    const std::vector<CTower*>& Towers = pMap->GetTowersOnTile(_Tile.m_uRow, _Tile.m_uColumn);
+    return Towers.size() == 1 && Towers.front()->IsCoolingDown() ? Towers.front() : nullptr;
+}
+
+bool CWaterCan::CanBeBuiltOn(const STileCoord& _Tile) const
+{
+    return FindCoolingTower(_Tile) != nullptr;
+}
+
+bool CWaterCan::Update(float _fDeltaTime)
+{
+    if (!CDeckObject::Update(_fDeltaTime))
+        return false;
+    m_fElapsed += _fDeltaTime;
+    if (CTower* pTower = GetMap() != nullptr ? FindCoolingTower(GetWatchedTile()) : nullptr)
+    {
+        pTower->StopCoolDown();
+        return true;
+    }
+    if (m_fElapsed >= m_fWaterTime)
+    {
+        RemoveSelf();
+        return false;
+    }
+    return true;
+}
+} // namespace TD

@@ -1,0 +1,33 @@
+// Poured over a tower that is cooling down after an overclock, the watering
+// can ends the cool-down at once, then goes when its "Water" has played. It
+// has no set-up: it acts from the moment it is placed.
+#pragma once
+
+#include "td/actors/deck/DeckObject.h"
+
+namespace TD
+{
+class CTower;
+
+class CWaterCan : public CDeckObject
+{
+    BASE_DECLARE_TYPE(CWaterCan, CDeckObject)
+public:
+    using CDeckObject::CDeckObject;
+
+    bool Update(float _fDeltaTime) override;
+    void Start() override {}
+    // Only over a tile holding exactly one tower, cooling down.
+    bool CanBeBuiltOn(const STileCoord& _Tile) const override;
+    float GetWaterTime() const { return m_fWaterTime; }
+
+protected:
+    void OnActivate() override;
+
+private:
+    CTower* FindCoolingTower(const STileCoord& _Tile) const;
+
+    float m_fWaterTime = 0.0f;
+    float m_fElapsed = 0.0f;
+};
+} // namespace TD
