@@ -47,6 +47,12 @@ void CVfx::SetPosition(float _x, float _y)
     m_Placement.SetPosition(CFloat3(_x, _y, 0.0f));
 }
 
+void CVfx::SetScale(float _fX, float _fY)
+{
+    m_Placement.SetScaleX(_fX);
+    m_Placement.SetScaleY(_fY);
+}
+
 void CVfx::OnDataLoaded()
 {
     CVfxData* pData = m_Data.Get();

@@ -30,6 +30,10 @@ public:
     const Maths::CTransformation& GetTransformation() const { return m_Placement.GetMatrix(); }
     void SetPosition(float _x, float _y);
     const CFloat3& GetPosition() const { return m_Placement.GetPosition(); }
+    // About the effect's position: beams turn and stretch towards a target.
+    void SetRotationZ(float _fAngle) { m_Placement.SetRotationZ(_fAngle); }
+    void SetScale(float _fX, float _fY);
+    const Maths::CPlacement& GetPlacement() const { return m_Placement; }
 
     // Before the data has loaded, the animation starts when it arrives.
     void Play();

@@ -68,6 +68,7 @@ public:
     float GetShootTimer() const { return m_fShootTimer; }
     // The states advance it.
     void AddShootTime(float _fTime) { m_fShootTimer += _fTime; }
+    void ResetShootTimer() { m_fShootTimer = 0.0f; }
     CCreep* GetTarget() const { return m_pTarget; }
     void SetTarget(CCreep* _pTarget) { m_pTarget = _pTarget; }
 

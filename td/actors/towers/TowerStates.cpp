@@ -19,6 +19,12 @@ void CTowerState::OnEnter(Base::CState* _pPreviousState)
     m_fDuration = m_pTower != nullptr ? m_pTower->SetAnimation(GetAnimationName()) : 0.0f;
 }
 
+void CTowerState::ReplayAnimation()
+{
+    if (m_pTower != nullptr)
+        m_fDuration = m_pTower->SetAnimation(GetAnimationName());
+}
+
 bool CTowerState::Update(float _fDeltaTime)
 {
     Base::CState::Update(_fDeltaTime);

@@ -43,6 +43,9 @@ public:
     // The length of the animation played on entry.
     float GetDuration() const { return m_fDuration; }
     const CTowerStateParams& GetParams() const { return m_Params; }
+    // Again from its start, under the name the tower translates it to now,
+    // and with that animation's length.
+    void ReplayAnimation();
 
 protected:
     bool IsAnimationOver() const { return GetTimeInState() >= m_fDuration; }

@@ -56,6 +56,15 @@ void PrintTo(const STemplateCase& _Case, std::ostream* _pOut)
 const std::vector<const char*> kCreepAnimations = {"Spawn", "GoToCow", "CarryCow", "Escape", "Die",
                                                    "TeleportIn", "TeleportOut"};
 
+const std::vector<const char*> kTowerAnimations = {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked",
+                                                   "FireOverclocked", "EndOverclocked", "BeginDown", "Down",
+                                                   "EndDown", "Disassembled", "Destroy"};
+const std::vector<const char*> kChargedTowerAnimations = {
+    "Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
+    "BeginDown", "Down", "EndDown", "Disassembled", "Destroy", "IdleCharge1", "IdleCharge2", "FireCharge1",
+    "FireCharge2", "IdleOverclockedCharge1", "IdleOverclockedCharge2", "FireOverclockedCharge1",
+    "FireOverclockedCharge2"};
+
 const STemplateCase kTemplates[] = {
     {"Data/Templates/Cow.ahscowtemplate",
      {"Idle", "ComeBack", "StartRun", "Run", "Grabbed", "Carried", "Abduction", "Dropped", "TakeOff", "Fly", "Land",
@@ -89,6 +98,19 @@ const STemplateCase kTemplates[] = {
     {"Data/Templates/Helicowpter.ahsobjecttemplate", {"Setup", "Activating", "Activated", "Deploy", "Destroy"}, {}},
     {"Data/Templates/Mine.ahsobjecttemplate", {"Setup", "Activating", "Rising", "Activated", "Explosion"}, {}},
     {"Data/Templates/WaterCan.ahsobjecttemplate", {"Water", "Destroy"}, {}},
+    {"Data/Templates/CannonPlus.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
+    {"Data/Templates/Barbecue.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
+    {"Data/Templates/Mortar.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
+    {"Data/Templates/PoisonSplasher.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
+    {"Data/Templates/Fridge.ahstowertemplate", kTowerAnimations, {}},
+    {"Data/Templates/BombGenerator.ahstowertemplate", kTowerAnimations, {}},
+    {"Data/Templates/Generator.ahstowertemplate", kTowerAnimations, {}},
+    {"Data/Templates/Radiator.ahstowertemplate", kTowerAnimations, {}},
+    {"Data/Templates/Sprinkler.ahstowertemplate", kTowerAnimations, {}},
+    {"Data/Templates/FlameThrower.ahstowertemplate", kChargedTowerAnimations, {"DUMMY_FIRE"}},
+    {"Data/Templates/Tesla.ahstowertemplate", kChargedTowerAnimations, {"DUMMY_FIRE"}},
+    {"Data/Templates/Crate.ahscratetemplate", {"Idle"}, {}},
+    {"Data/Templates/CrateBomb.ahsobjecttemplate", {"Setup", "Ticking", "Explosion", "Destroy"}, {}},
 };
 
 // The game started on the bundled data, its file checks on.
