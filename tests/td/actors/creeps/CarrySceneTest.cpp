@@ -16,6 +16,8 @@
 #include "engine/render/Material.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/CreepStates.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Map.h"
@@ -174,5 +176,35 @@ TEST_F(CarrySceneTest, TheSceneFollowsTheRecordedStatesWithAFixedSeed)
     }
     EXPECT_EQ(Gone.m_iCows, 1);
     ExpectMatchesTrace(strTrace, Fixtures + "CreepCarryingCow.trace");
+}
+
+TEST_F(CarrySceneTest, ASoldierRocketJumpingBackWithItsCowLooksAsRecorded)
+{
+    // It grabs the cow, walks the waypoints down, and on the bottom row's
+    // end dummy jumps back up to the start dummy in the top corner.
+    m_pMap->GetTile(2, 1)->AddFlag(TD::CTileFlag::RJEndDummy());
+    m_pMap->GetTile(0, 0)->AddFlag(TD::CTileFlag::RJStartDummy());
+    SpawnSceneCow();
+    auto pOwned = std::make_unique<TD::CSoldier>(m_CreepTemplate);
+    TD::CSoldier* pSoldier = pOwned.get();
+    pSoldier->Activate();
+    pSoldier->SetEntrance(-1);
+    pSoldier->SetMap(m_pMap.get());
+    pSoldier->Start();
+    m_pMap->AddChildActor(std::move(pOwned));
+    // A third of the way through its flight, between the two paths.
+    ASSERT_TRUE(RunUntil([&] {
+        const Base::CState* pState = pSoldier->GetCurrentState();
+        return pState != nullptr && pState->GetType() == TD::CCreepRocketJumpState::GetStaticType() &&
+               pState->GetTimeInState() >= TD::CCreepRocketJumpState::Duration / 3.0f;
+    }));
+    EXPECT_TRUE(pSoldier->IsUnarmed());
+    ASSERT_NE(pSoldier->GetCarriedObjective(), nullptr);
+    m_App.m_AnimationPlayer.Update(0.0f);
+    m_Frame.Begin();
+    Engine::CRenderTarget* pTarget = m_Frame.Target();
+    m_pMap->Render(pTarget);
+    RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
+                                    AnimationTest::CSoftwareFrame::Height, Fixtures + "SoldierRocketJump.png");
 }
 } // namespace
