@@ -77,6 +77,24 @@ const STemplateCase kTemplates[] = {
     {"Data/Templates/Shield.ahsactortemplate", {"Idle"}, {}},
     {"Data/Templates/Frost.ahsactortemplate", {}, {}},
     {"Data/Templates/ShockWave.ahsactortemplate", {}, {}},
+    // The creep kinds: their skills' and one-time changes' animations too.
+    {"Data/Templates/Clown.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Freezer.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
+    {"Data/Templates/MetalHead.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
+    {"Data/Templates/Professor.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
+    {"Data/Templates/Maid.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/NinjaRed.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Incognito.ahsalientemplate",
+     {"SpawnUnderCover", "GoToCowUnderCover", "CarryCowUnderCover", "DieUnderCover", "Skill", "GoToCow", "Die"},
+     {}},
+    {"Data/Templates/Roadie.ahsalientemplate",
+     {"GoToCow", "SkillBerserk", "GoToCowBerserk", "CarryCowBerserk", "EscapeBerserk", "DieBerserk"},
+     {}},
+    {"Data/Templates/Soldier.ahsalientemplate",
+     {"GoToCow", "CarryCow", "Skill", "Jumping", "JumpingUnarmed", "LandUnarmed", "GoToCowUnarmed",
+      "CarryCowUnarmed"},
+     {}},
+    {"Data/Templates/TeleportUser.ahsalientemplate", {"GoToCow", "OpenPortal", "Die"}, {}},
 };
 
 // The game started on the bundled data, its file checks on.
@@ -155,6 +173,9 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
         // Sounds played by the animation arrive with it.
         for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
         {
+            // A skill's event names no file.
+            if (Animation->GetMessage(i).m_TypeID == Engine::AnimationMessageType::DoEvent)
+                continue;
             const Engine::IResource* pUsed = Animation->GetMessage(i).m_ResourceUsed.GetResource();
             ASSERT_NE(pUsed, nullptr) << strName;
             EXPECT_TRUE(pUsed->IsLoaded()) << strName << " uses " << pUsed->GetName();
