@@ -109,6 +109,17 @@ protected:
         return Skin;
     }
 
+    // The map drawn as it stands against the recorded picture.
+    void ExpectSceneMatches(const char* _szGolden)
+    {
+        m_App.m_AnimationPlayer.Update(0.0f);
+        m_Frame.Begin();
+        Engine::CRenderTarget* pTarget = m_Frame.Target();
+        m_pMap->Render(pTarget);
+        RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
+                                        AnimationTest::CSoftwareFrame::Height, Fixtures + _szGolden);
+    }
+
     AnimationTest::CSoftwareFrame m_Frame;
     CTypedResourceHandle<Engine::CMaterial> m_White;
 };
@@ -137,12 +148,7 @@ TEST_F(CarrySceneTest, ACreepCarryingACowAlongThePathLooksAsRecorded)
     ASSERT_TRUE(RunUntil([&] {
         return pCreep->GetCarriedObjective() != nullptr && pCreep->GetPosition().x <= 28.0f;
     }));
-    m_App.m_AnimationPlayer.Update(0.0f);
-    m_Frame.Begin();
-    Engine::CRenderTarget* pTarget = m_Frame.Target();
-    m_pMap->Render(pTarget);
-    RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
-                                    AnimationTest::CSoftwareFrame::Height, Fixtures + "CreepCarryingCow.png");
+    ExpectSceneMatches("CreepCarryingCow.png");
 }
 
 TEST_F(CarrySceneTest, TheSceneFollowsTheRecordedStatesWithAFixedSeed)
@@ -185,13 +191,8 @@ TEST_F(CarrySceneTest, ASoldierRocketJumpingBackWithItsCowLooksAsRecorded)
     m_pMap->GetTile(2, 1)->AddFlag(TD::CTileFlag::RJEndDummy());
     m_pMap->GetTile(0, 0)->AddFlag(TD::CTileFlag::RJStartDummy());
     SpawnSceneCow();
-    auto pOwned = std::make_unique<TD::CSoldier>(m_CreepTemplate);
-    TD::CSoldier* pSoldier = pOwned.get();
-    pSoldier->Activate();
-    pSoldier->SetEntrance(-1);
-    pSoldier->SetMap(m_pMap.get());
-    pSoldier->Start();
-    m_pMap->AddChildActor(std::move(pOwned));
+    auto* pSoldier = new TD::CSoldier(m_CreepTemplate);
+    CreepTest::StartOnMainEntrance(pSoldier, *m_pMap);
     // A third of the way through its flight, between the two paths.
     ASSERT_TRUE(RunUntil([&] {
         const Base::CState* pState = pSoldier->GetCurrentState();
@@ -200,11 +201,6 @@ TEST_F(CarrySceneTest, ASoldierRocketJumpingBackWithItsCowLooksAsRecorded)
     }));
     EXPECT_TRUE(pSoldier->IsUnarmed());
     ASSERT_NE(pSoldier->GetCarriedObjective(), nullptr);
-    m_App.m_AnimationPlayer.Update(0.0f);
-    m_Frame.Begin();
-    Engine::CRenderTarget* pTarget = m_Frame.Target();
-    m_pMap->Render(pTarget);
-    RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
-                                    AnimationTest::CSoftwareFrame::Height, Fixtures + "SoldierRocketJump.png");
+    ExpectSceneMatches("SoldierRocketJump.png");
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/td/actors/creeps/KindsFixture.h"
 
 #include <memory>
+#include <tuple>
 
 #include "engine/animation/Animation.h"
 #include "game/modifiers/ModifierData.h"
@@ -35,6 +36,14 @@ bool IsInState(const TD::CTDActor* _pActor)
 class CreepKindsTest : public KindsFixture
 {
 protected:
+    // Towers near tile (1, 2), one of them inactive, and one farther away.
+    std::tuple<TD::CTower*, TD::CTower*, TD::CTower*> PlaceTowersAroundTile2()
+    {
+        TD::CTower* pNear = PlaceTowerAt(0, 2);
+        TD::CTower* pInactive = PlaceTowerAt(2, 2);
+        pInactive->Deactivate();
+        return {pNear, pInactive, PlaceTowerAt(0, 5)};
+    }
     // Made by the manager, neither on a map nor started.
     std::unique_ptr<TD::CCreep> Make(const std::string& _strKey)
     {
@@ -101,10 +110,7 @@ TEST_F(CreepKindsTest, SkillsStartWithTheirKindsCoolDownsAndSwitchOnWhenTheCreep
 
 TEST_F(CreepKindsTest, TheFreezerFreezesOnlyOnItsMessageAndOnlyActiveTowersInItsRadius)
 {
-    TD::CTower* pNear = PlaceTowerAt(0, 2);
-    TD::CTower* pInactive = PlaceTowerAt(2, 2);
-    TD::CTower* pFar = PlaceTowerAt(0, 5);
-    pInactive->Deactivate();
+    const auto [pNear, pInactive, pFar] = PlaceTowersAroundTile2();
     TD::CCreep* pFreezer = SetOut("Freeze", EntranceAt(2));
     Update();
     // Ready at once: it walks into its Skill state and keeps going.
@@ -216,9 +222,15 @@ TEST_F(CreepKindsTest, TheIncognitoIsUnmaskedByItsFirstZapOnly)
 
     auto* pIncognito = static_cast<TD::CIncognito*>(SetOut("Incognito", EntranceAt(2)));
     EXPECT_EQ(pIncognito->GetAnimationName(), "GoToCowUnderCover");
+    // The bundled template keeps its threat negative once it sets out:
+    // towers pass it by until it is unmasked.
+    TD::CTower* pTower = PlaceTowerAt(0, 2);
+    pIncognito->SetThreat(TD::CIncognito::ThreatUnderCover);
+    EXPECT_EQ(pTower->FindTarget(2), nullptr);
     pIncognito->Zap();
     EXPECT_FALSE(pIncognito->IsUnderCover());
     EXPECT_FLOAT_EQ(pIncognito->GetThreat(), 1.0f);
+    EXPECT_EQ(pTower->FindTarget(2), pIncognito);
     EXPECT_TRUE(IsInState<TD::CCreepSkillState>(pIncognito));
     EXPECT_EQ(pIncognito->GetAnimationName(), "Skill");
     Update();
@@ -252,10 +264,7 @@ TEST_F(CreepKindsTest, DeathSpawnsTheGeneratedActorExceptForTheRedNinjaWhoseMess
 
 TEST_F(CreepKindsTest, AKilledClownOverclocksTheActiveTowersAroundIt)
 {
-    TD::CTower* pNear = PlaceTowerAt(0, 2);
-    TD::CTower* pInactive = PlaceTowerAt(2, 2);
-    TD::CTower* pFar = PlaceTowerAt(0, 5);
-    pInactive->Deactivate();
+    const auto [pNear, pInactive, pFar] = PlaceTowersAroundTile2();
     TD::CCreep* pClown = SetOut("Clown", EntranceAt(2));
     pClown->Damage(KindLife);
     EXPECT_TRUE(pNear->IsOverclocked());

@@ -1,7 +1,7 @@
 #include "tests/td/actors/creeps/KindsFixture.h"
 
-#include "base/maths/Spline.h"
 #include "td/data/map/MapData.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
 
 namespace KindsTest
 {
@@ -41,23 +41,11 @@ TD::CMap& KindsFixture::MakeField(const FlagList& _Flags)
     static int s_iField = 0;
     m_pMap.reset();
     auto Data = Resources().GetNamedResource<TD::CMapData>("Data/KindsField" + std::to_string(++s_iField) + ".ahsmap");
-    MapTest::AddGrid(*Data, 4, 8, TileSize);
-    Data->GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
+    MapTest::AddPathField(*Data, TileSize);
     for (const TD::STileCoord Pasture : {At(0, 5), At(2, 5), At(3, 7)})
         Data->GetTile(Pasture.m_uRow, Pasture.m_uColumn)->AddFlag(TD::CTileFlag::Pasture());
     for (const auto& [Coord, pFlag] : _Flags)
         Data->GetTile(Coord.m_uRow, Coord.m_uColumn)->AddFlag(*pFlag);
-    Maths::CLinearSpline Entrance;
-    Entrance.AddWaypoint(CFloat2(0.0f, 1.5f * TileSize));
-    Entrance.AddWaypoint(TileCenter(1, 5));
-    TD::CMapEntrance Main;
-    Main.Set(1, 0, 8);
-    Data->SetMainEntrance(Main, Entrance);
-    Maths::CLinearSpline Waypoints;
-    Waypoints.AddWaypoint(TileCenter(1, 5));
-    Waypoints.AddWaypoint(TileCenter(3, 5));
-    Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
-    Data->SetWaypoints(Waypoints);
     Data->SetLoaded();
     m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
     m_pMap->Activate();
@@ -92,11 +80,7 @@ TD::CCreep* KindsFixture::SetOut(const std::string& _strKey, float _fDistance, f
     EXPECT_NE(pCreep, nullptr) << _strKey;
     if (pCreep == nullptr)
         return nullptr;
-    pCreep->Activate();
-    pCreep->SetEntrance(-1);
-    pCreep->SetMap(m_pMap.get());
-    pCreep->Start();
-    m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
     pCreep->ForcePosition(pCreep->GetPath(), _fDistance);
     pCreep->GoToObjective();
     return pCreep;
