@@ -9,12 +9,14 @@
 #include <tuple>
 
 #include "engine/animation/Animation.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Gear.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
 
 namespace KindsTest
 {
@@ -130,6 +132,34 @@ TEST_F(CreepKindsTest, TheFreezerFreezesOnlyOnItsMessageAndOnlyActiveTowersInIts
     EXPECT_TRUE(IsInState<TD::CCreepGoToCowState>(pFreezer));
     UpdateFor(4 * Step);
     EXPECT_TRUE(IsInState<TD::CCreepSkillState>(pFreezer));
+}
+
+TEST_F(CreepKindsTest, TheBundledFreezersSkillAnimationRaisesTheEventItsSkillActsOn)
+{
+    const bool bDeferred = Resources().IsDeferredLoading();
+    Resources().SetDeferredLoading(false);
+    const Engine::CTypedResourceHandle<TD::CCreepTemplate> Template(
+        Resources().LoadResource(Base::CFileName("Data/Templates/Freezer.ahsalientemplate")));
+    Resources().SetDeferredLoading(bDeferred);
+    ASSERT_NE(Template.Get(), nullptr);
+    ASSERT_TRUE(Template->GetSkin().IsValidHandle());
+    TD::CTower* pTower = PlaceTowerAt(0, 2);
+    auto* pFreezer = Manager().CreateActor<TD::CCreep>(Template);
+    ASSERT_NE(pFreezer, nullptr);
+    CreepTest::StartOnMainEntrance(pFreezer, *m_pMap);
+    pFreezer->ForcePosition(pFreezer->GetPath(), EntranceAt(2));
+    pFreezer->GoToObjective();
+    Update();
+    auto* pSkill = SkillOf<TD::CFreezeSkill>(pFreezer);
+    ASSERT_TRUE(pSkill->IsWaitingForMessage());
+    Engine::CAnimationPlayer* pPlayer = m_Harness.Game().GetAnimationPlayer();
+    for (float fTime = 0.0f; fTime < 1.0f && pTower->GetFrostActor() == nullptr; fTime += Step)
+    {
+        pPlayer->Update(Step);
+        Update();
+    }
+    EXPECT_NE(pTower->GetFrostActor(), nullptr);
+    EXPECT_FALSE(pSkill->IsWaitingForMessage());
 }
 
 TEST_F(CreepKindsTest, ARiffMakesTheRoadiesInItsRadiusBerserkOnceAndNeverTheDead)
