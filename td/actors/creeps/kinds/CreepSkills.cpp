@@ -126,8 +126,12 @@ CShieldSkill::~CShieldSkill() = default;
 
 void CShieldSkill::Act()
 {
-    if (!m_ModifierData.IsValidHandle())
+    Game::CModifierData* pData = m_ModifierData.Get();
+    if (pData == nullptr)
         return;
+    // A data file still loading at construction has since put its own
+    // duration back.
+    pData->SetDuration(Game::GetGameParam(DurationParam));
     std::vector<CCreep*> Creeps;
     CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), Game::GetGameParam(RadiusParam),
                    &CMap::GetCreepsOnTile, &Creeps);

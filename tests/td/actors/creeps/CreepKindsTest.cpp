@@ -213,9 +213,12 @@ TEST_F(CreepKindsTest, TheShieldSkillShieldsTheProfessorAndItsNeighboursWithOneM
     Update();
     ASSERT_TRUE(IsInState<TD::CCreepSkillState>(pProfessor));
     auto* pSkill = SkillOf<TD::CShieldSkill>(pProfessor);
+    // As a data file finishing its load after the professor came would.
+    Data->SetDuration(1.0f);
     for (int iUse = 0; iUse < 2; ++iUse)
     {
         pSkill->OnAnimationMessage(Message(TD::CAnimatedCreepSkill::ActMessageType));
+        EXPECT_FLOAT_EQ(Data->GetDuration(), 4.0f);
         for (TD::CCreep* pShielded : {pNear, pProfessor})
         {
             EXPECT_TRUE(pShielded->HasShield()) << iUse;
