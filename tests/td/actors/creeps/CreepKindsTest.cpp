@@ -235,11 +235,15 @@ TEST_F(CreepKindsTest, TheMaidVacuumsWhatMayBeVacuumedInItsRadiusAtEveryUpdate)
     m_GearTemplate->AddAnimation("BeingVacuumed", MakeAnimation("KindsGearVacuumed", 2.0f));
     TD::CGear* pNear = Place<TD::CGear>(m_GearTemplate, TileCenter(0, 2));
     TD::CGear* pFar = Place<TD::CGear>(m_GearTemplate, TileCenter(3, 6));
+    // Held by someone, it says it may not be vacuumed.
+    TD::CGear* pHeld = Place<TD::CGear>(m_GearTemplate, TileCenter(2, 2));
+    pHeld->Grab();
     TD::CCreep* pMaid = SetOut("Maid", EntranceAt(2));
     Update();
     EXPECT_TRUE(pNear->IsVacuumed());
     EXPECT_EQ(pNear->GetVacuumTarget(), pMaid->GetPosition());
     EXPECT_FALSE(pFar->IsVacuumed());
+    EXPECT_FALSE(pHeld->IsVacuumed());
     // The pull follows the maid from one update to the next.
     pMaid->ForcePosition(pMaid->GetPath(), EntranceAt(2) + 20.0f);
     Update();
