@@ -600,7 +600,7 @@ void CCreep::Render(Engine::CRenderTarget*& _pTarget)
         }
     }
     const CCreepTemplate* pTemplate = m_CreepTemplate.Get();
-    if (pTemplate == nullptr || GetSkin() == nullptr)
+    if (pTemplate == nullptr || GetSkin() == nullptr || !ShowsDamage())
         return;
     const int32_t iIndex = GetDamagePictureIndex(pTemplate->GetDamageCount());
     if (iIndex < 0)

@@ -121,6 +121,8 @@ public:
     // _uPictureCount of them.
     int32_t GetDamagePictureIndex(uint32_t _uPictureCount) const;
     bool IsDamageBlinking() const { return m_DamageBlinker.IsRunning(); }
+    // Whether the damage pictures are drawn over it.
+    virtual bool ShowsDamage() const { return true; }
 
     void RegisterToEventDied(DiedEvent::Subscriber* _pSubscriber) { m_Died.AddSubscriber(_pSubscriber); }
     void UnregisterFromEventDied(DiedEvent::Subscriber* _pSubscriber) { m_Died.RemoveSubscriber(_pSubscriber); }
@@ -216,6 +218,8 @@ public:
 
     // Owned; updated while the creep lives.
     void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);
+    size_t GetSkillCount() const { return m_Skills.size(); }
+    Game::CSkill* GetSkill(size_t _uIndex) const { return m_Skills[_uIndex].get(); }
 
     const Engine::CTypedResourceHandle<CCreepTemplate>& GetCreepTemplate() const { return m_CreepTemplate; }
     void Render(Engine::CRenderTarget*& _pTarget) override;
@@ -231,8 +235,8 @@ protected:
     CShield* CreateShield();
     void UpdateAlterations() override;
     void UpdateRenderKey() override;
-    // After Died.
-    virtual void OnKilled() {}
+    // After Died: the template's generated actor appears where it fell.
+    virtual void OnKilled() { SpawnGeneratedActor(); }
     virtual void OnZapped() {}
 
 private:

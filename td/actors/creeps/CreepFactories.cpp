@@ -1,6 +1,7 @@
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/CreepKinds.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
 
 namespace TD
 {
@@ -11,5 +12,15 @@ void RegisterCreepFactories(CTDActorManager& _Manager)
     _Manager.RegisterFactoryOf<CBlueNinja, CCreepTemplate>("NinjaBlue");
     _Manager.RegisterFactoryOf<CSkeleton, CCreepTemplate>("Skeleton");
     _Manager.RegisterFactoryOf<CZombie, CCreepTemplate>("Zombie");
+    _Manager.RegisterFactoryOf<CClown, CCreepTemplate>("Clown");
+    _Manager.RegisterFactoryOf<CFreezer, CCreepTemplate>("Freeze");
+    _Manager.RegisterFactoryOf<CMetalGuitarist, CCreepTemplate>("MetalHead");
+    _Manager.RegisterFactoryOf<CProfessor, CCreepTemplate>("Professor");
+    _Manager.RegisterFactoryOf<CMaid, CCreepTemplate>("Maid");
+    _Manager.RegisterFactoryOf<CIncognito, CCreepTemplate>("Incognito");
+    _Manager.RegisterFactoryOf<CRedNinja, CCreepTemplate>("NinjaRed");
+    _Manager.RegisterFactoryOf<CRoadie, CCreepTemplate>("Roadie");
+    _Manager.RegisterFactoryOf<CSoldier, CCreepTemplate>("Soldier");
+    _Manager.RegisterFactoryOf<CTeleporter, CCreepTemplate>("TeleportUser");
 }
 } // namespace TD

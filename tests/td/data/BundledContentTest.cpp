@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,24 @@ const STemplateCase kTemplates[] = {
     {"Data/Templates/Tesla.ahstowertemplate", kChargedTowerAnimations, {"DUMMY_FIRE"}},
     {"Data/Templates/Crate.ahscratetemplate", {"Idle"}, {}},
     {"Data/Templates/CrateBomb.ahsobjecttemplate", {"Setup", "Ticking", "Explosion", "Destroy"}, {}},
+    // The creep kinds: their skills' and one-time changes' animations too.
+    {"Data/Templates/Clown.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Freezer.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
+    {"Data/Templates/MetalHead.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
+    {"Data/Templates/Professor.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
+    {"Data/Templates/Maid.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/NinjaRed.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Incognito.ahsalientemplate",
+     {"SpawnUnderCover", "GoToCowUnderCover", "CarryCowUnderCover", "DieUnderCover", "Skill", "GoToCow", "Die"},
+     {}},
+    {"Data/Templates/Roadie.ahsalientemplate",
+     {"GoToCow", "SkillBerserk", "GoToCowBerserk", "CarryCowBerserk", "EscapeBerserk", "DieBerserk"},
+     {}},
+    {"Data/Templates/Soldier.ahsalientemplate",
+     {"GoToCow", "CarryCow", "Skill", "Jumping", "JumpingUnarmed", "LandUnarmed", "GoToCowUnarmed",
+      "CarryCowUnarmed"},
+     {}},
+    {"Data/Templates/TeleportUser.ahsalientemplate", {"GoToCow", "OpenPortal", "Die"}, {}},
 };
 
 // The game started on the bundled data, its file checks on.
@@ -189,6 +208,9 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
         // Sounds played by the animation arrive with it.
         for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
         {
+            // A skill's event names no file.
+            if (Animation->GetMessage(i).m_TypeID == Engine::AnimationMessageType::DoEvent)
+                continue;
             const Engine::IResource* pUsed = Animation->GetMessage(i).m_ResourceUsed.GetResource();
             ASSERT_NE(pUsed, nullptr) << strName;
             EXPECT_TRUE(pUsed->IsLoaded()) << strName << " uses " << pUsed->GetName();
@@ -341,26 +363,52 @@ class BundledScene : public BundledContent
 {
 protected:
     BundledScene() : BundledContent("-width 1024 -height 768") {}
+
+    // The actors drawn on the meadow, against the golden picture.
+    void ExpectSceneMatches(std::span<const SActorOnMap> _Actors, const char* _szGolden)
+    {
+        TestSupport::CAssertionRecorder Reports;
+        GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
+        ASSERT_NE(pGui, nullptr);
+        // The scripts' first form stays below the scene's module.
+        GUI::CGuiModule* pModule = pGui->CreateModule("ContentScene");
+        auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
+        pModule->AddForm(pForm);
+        pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
+        pForm->SetAbsoluteSize(CSize2f(1024, 768));
+        pForm->Show();
+        auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
+        pForm->AddChildOnEnd(pGround);
+        pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
+        pGround->SetAbsoluteSize(CSize2f(1024, 768));
+        pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+
+        int iIndex = 0;
+        for (const SActorOnMap& Actor : _Actors)
+        {
+            const std::string strName = "Actor" + std::to_string(iIndex++);
+            auto* pDisplay = new GUI::CSkinDisplay(Base::CCRCString(strName.c_str()));
+            pForm->AddChildOnEnd(pDisplay);
+            // The skin's origin, its spot on the ground, sits on the tile's centre.
+            pDisplay->SetAbsolutePosition(Maths::C2DVector<float>(11.0f + 77.0f * (Actor.m_iColumn + 0.5f),
+                                                                  77.0f * (Actor.m_iRow + 0.5f) + 14.0f));
+            pDisplay->SetAbsoluteSize(CSize2f(1, 1));
+            pDisplay->SetSkinName(Base::CFileName(std::string("Data/Skins/") + Actor.m_szSkin + ".ahsskin"));
+            pDisplay->SetAnimationName(Base::CFileName(std::string("Data/Anims/") + Actor.m_szSkin + "/" +
+                                                       Actor.m_szAnimation + ".ahsanimation"));
+        }
+        for (int i = 0; i < 12; ++i)
+            m_Harness.Step();
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        ASSERT_EQ(Size.x, 1024u);
+        RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y,
+                                        std::string(OSTRAVEL_TEST_FIXTURES) + "/data/fixtures/" + _szGolden);
+        EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    }
 };
 
 TEST_F(BundledScene, ActorsOnTheMeadow)
 {
-    TestSupport::CAssertionRecorder Reports;
-    GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
-    ASSERT_NE(pGui, nullptr);
-    // The scripts' first form stays below the scene's module.
-    GUI::CGuiModule* pModule = pGui->CreateModule("ContentScene");
-    auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
-    pModule->AddForm(pForm);
-    pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-    pForm->SetAbsoluteSize(CSize2f(1024, 768));
-    pForm->Show();
-    auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
-    pForm->AddChildOnEnd(pGround);
-    pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-    pGround->SetAbsoluteSize(CSize2f(1024, 768));
-    pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
-
     const SActorOnMap kActors[] = {
         {"Cow", "Idle", 11, 3},        {"Cow", "ComeBack", 11, 5},   {"Grunt", "GoToCow", 2, 1},
         {"Runner", "GoToCow", 3, 3},   {"Grunt", "CarryCow", 8, 4},  {"Cow", "Carried", 8, 4},
@@ -369,26 +417,20 @@ TEST_F(BundledScene, ActorsOnTheMeadow)
         {"Rock", "Idle", 1, 4},        {"Rock", "Idle", 8, 7},       {"Zapper", "Idle", 6, 2},
         {"Puff", "Play", 4, 1},        {"Spark", "Play", 7, 1},      {"Impact", "Play", 3, 4},
     };
-    int iIndex = 0;
-    for (const SActorOnMap& Actor : kActors)
-    {
-        auto* pDisplay = new GUI::CSkinDisplay(Base::CCRCString(("Actor" + std::to_string(iIndex++)).c_str()));
-        pForm->AddChildOnEnd(pDisplay);
-        // The skin's origin, its spot on the ground, sits on the tile's centre.
-        pDisplay->SetAbsolutePosition(
-            Maths::C2DVector<float>(11.0f + 77.0f * (Actor.m_iColumn + 0.5f), 77.0f * (Actor.m_iRow + 0.5f) + 14.0f));
-        pDisplay->SetAbsoluteSize(CSize2f(1, 1));
-        pDisplay->SetSkinName(Base::CFileName(std::string("Data/Skins/") + Actor.m_szSkin + ".ahsskin"));
-        pDisplay->SetAnimationName(Base::CFileName(std::string("Data/Anims/") + Actor.m_szSkin + "/" +
-                                                   Actor.m_szAnimation + ".ahsanimation"));
-    }
-    for (int i = 0; i < 12; ++i)
-        m_Harness.Step();
-    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
-    ASSERT_EQ(Size.x, 1024u);
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y,
-                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/data/fixtures/Meadow.png");
-    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    ExpectSceneMatches(kActors, "Meadow.png");
+}
+
+// Each creep kind in the state it is known by.
+TEST_F(BundledScene, CreepKindsOnTheMeadow)
+{
+    const SActorOnMap kKinds[] = {
+        {"Clown", "GoToCow", 1, 2},          {"Freezer", "Skill", 3, 2},
+        {"MetalHead", "Skill", 5, 2},        {"Professor", "Skill", 7, 2},
+        {"Maid", "GoToCow", 9, 2},           {"Incognito", "GoToCowUnderCover", 1, 5},
+        {"NinjaRed", "GoToCow", 3, 5},       {"Roadie", "GoToCowBerserk", 5, 5},
+        {"Soldier", "Jumping", 7, 5},        {"TeleportUser", "OpenPortal", 9, 5},
+    };
+    ExpectSceneMatches(kKinds, "CreepKinds.png");
 }
 
 // The identifiers the bundled templates name, read from the files.

@@ -16,6 +16,8 @@
 #include "engine/render/Material.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/CreepStates.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Map.h"
@@ -107,6 +109,17 @@ protected:
         return Skin;
     }
 
+    // The map drawn as it stands against the recorded picture.
+    void ExpectSceneMatches(const char* _szGolden)
+    {
+        m_App.m_AnimationPlayer.Update(0.0f);
+        m_Frame.Begin();
+        Engine::CRenderTarget* pTarget = m_Frame.Target();
+        m_pMap->Render(pTarget);
+        RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
+                                        AnimationTest::CSoftwareFrame::Height, Fixtures + _szGolden);
+    }
+
     AnimationTest::CSoftwareFrame m_Frame;
     CTypedResourceHandle<Engine::CMaterial> m_White;
 };
@@ -135,12 +148,7 @@ TEST_F(CarrySceneTest, ACreepCarryingACowAlongThePathLooksAsRecorded)
     ASSERT_TRUE(RunUntil([&] {
         return pCreep->GetCarriedObjective() != nullptr && pCreep->GetPosition().x <= 28.0f;
     }));
-    m_App.m_AnimationPlayer.Update(0.0f);
-    m_Frame.Begin();
-    Engine::CRenderTarget* pTarget = m_Frame.Target();
-    m_pMap->Render(pTarget);
-    RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
-                                    AnimationTest::CSoftwareFrame::Height, Fixtures + "CreepCarryingCow.png");
+    ExpectSceneMatches("CreepCarryingCow.png");
 }
 
 TEST_F(CarrySceneTest, TheSceneFollowsTheRecordedStatesWithAFixedSeed)
@@ -174,5 +182,25 @@ TEST_F(CarrySceneTest, TheSceneFollowsTheRecordedStatesWithAFixedSeed)
     }
     EXPECT_EQ(Gone.m_iCows, 1);
     ExpectMatchesTrace(strTrace, Fixtures + "CreepCarryingCow.trace");
+}
+
+TEST_F(CarrySceneTest, ASoldierRocketJumpingBackWithItsCowLooksAsRecorded)
+{
+    // It grabs the cow, walks the waypoints down, and on the bottom row's
+    // end dummy jumps back up to the start dummy in the top corner.
+    m_pMap->GetTile(2, 1)->AddFlag(TD::CTileFlag::RJEndDummy());
+    m_pMap->GetTile(0, 0)->AddFlag(TD::CTileFlag::RJStartDummy());
+    SpawnSceneCow();
+    auto* pSoldier = new TD::CSoldier(m_CreepTemplate);
+    CreepTest::StartOnMainEntrance(pSoldier, *m_pMap);
+    // A third of the way through its flight, between the two paths.
+    ASSERT_TRUE(RunUntil([&] {
+        const Base::CState* pState = pSoldier->GetCurrentState();
+        return pState != nullptr && pState->GetType() == TD::CCreepRocketJumpState::GetStaticType() &&
+               pState->GetTimeInState() >= TD::CCreepRocketJumpState::Duration / 3.0f;
+    }));
+    EXPECT_TRUE(pSoldier->IsUnarmed());
+    ASSERT_NE(pSoldier->GetCarriedObjective(), nullptr);
+    ExpectSceneMatches("SoldierRocketJump.png");
 }
 } // namespace

@@ -137,11 +137,7 @@ TD::CCreep* CreepFixture::SpawnCreep()
     EXPECT_NE(pCreep, nullptr);
     if (pCreep == nullptr)
         return nullptr;
-    pCreep->Activate();
-    pCreep->SetEntrance(-1);
-    pCreep->SetMap(m_pMap.get());
-    pCreep->Start();
-    m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    StartOnMainEntrance(pCreep, *m_pMap);
     return pCreep;
 }
 

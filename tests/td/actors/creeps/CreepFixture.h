@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,17 @@ constexpr float CreepLife = 100.0f;
 constexpr float CreepThreat = 2.0f;
 constexpr float CowSpeed = 38.5f;
 constexpr float Step = 1.0f / 60.0f;
+
+// Activated, on the map's main entrance, started, and made a child of the
+// map, which owns it from then on.
+inline void StartOnMainEntrance(TD::CCreep* _pCreep, TD::CMap& _Map)
+{
+    _pCreep->Activate();
+    _pCreep->SetEntrance(-1);
+    _pCreep->SetMap(&_Map);
+    _pCreep->Start();
+    _Map.AddChildActor(std::unique_ptr<TD::CCreep>(_pCreep));
+}
 
 // The state class on top of an actor's machine, by name, for traces.
 std::string StateName(const Base::CStateMachine& _Machine);

@@ -1,0 +1,217 @@
+// The kinds whose skills depend on the map: the soldier's rocket jump
+// between dummy tiles, the teleporter's portals, the acid zone's tiles; and
+// a wave of every kind walking a defended field to its end.
+#include "tests/td/actors/creeps/KindsFixture.h"
+
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/modifiers/ModifierData.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/kinds/AcidZone.h"
+#include "td/actors/creeps/kinds/CreepSkills.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/objects/Portal.h"
+#include "tests/support/TestSupport.h"
+
+namespace KindsTest
+{
+namespace
+{
+constexpr float WalkSpeed = 77.0f;
+
+template <class TState>
+bool IsInState(const TD::CTDActor* _pActor)
+{
+    return _pActor->GetCurrentState() != nullptr && _pActor->GetCurrentState()->GetType() == TState::GetStaticType();
+}
+
+class CreepKindsPathTest : public KindsFixture
+{
+protected:
+    // Map updates until the predicate holds; false when the limit came first.
+    bool RunUntil(const std::function<bool()>& _Predicate, float _fLimit = 10.0f)
+    {
+        for (float fTime = 0.0f; fTime < _fLimit; fTime += Step)
+        {
+            if (_Predicate())
+                return true;
+            Update();
+        }
+        return _Predicate();
+    }
+    // Counts the frames the creep spends in the state over the time.
+    template <class TState>
+    int FramesIn(const TD::CCreep* _pCreep, float _fSeconds)
+    {
+        int iFrames = 0;
+        for (float fTime = 0.0f; fTime < _fSeconds; fTime += Step)
+        {
+            Update();
+            iFrames += IsInState<TState>(_pCreep) ? 1 : 0;
+        }
+        return iFrames;
+    }
+    TD::CCow* PlaceCow(uint8_t _uRow, uint8_t _uColumn)
+    {
+        if (!m_CowTemplate.IsValidHandle())
+        {
+            m_CowTemplate = MakeTemplate<TD::CCowTemplate>(
+                "KindsCow.ahscowtemplate", "Cow",
+                {{"Idle", 1.0f}, {"Grabbed", 0.25f}, {"Carried", 1.0f}, {"Abduction", 0.25f}, {"Dropped", 0.25f},
+                 {"ComeBack", 1.0f}, {"RocketJump", 1.0f}});
+            m_CowTemplate->SetSpeed(38.5f);
+        }
+        TD::CCow* pCow = Place<TD::CCow>(m_CowTemplate, TileCenter(_uRow, _uColumn));
+        if (pCow != nullptr)
+            pCow->SetPasture(m_pMap->GetPasture(_uRow, _uColumn));
+        return pCow;
+    }
+
+    Engine::CTypedResourceHandle<TD::CCowTemplate> m_CowTemplate;
+};
+
+TEST_F(CreepKindsPathTest, TheSoldierJumpsAheadFromAStartDummyOnceAndWalksOnUnarmed)
+{
+    // Two start dummies on its way: only the first one counts.
+    MakeField({{At(1, 1), &TD::CTileFlag::RJStartDummy()},
+               {At(1, 3), &TD::CTileFlag::RJStartDummy()},
+               {At(3, 2), &TD::CTileFlag::RJEndDummy()}});
+    auto* pSoldier = static_cast<TD::CSoldier*>(SetOut("Soldier", EntranceAt(0), WalkSpeed));
+    ASSERT_TRUE(RunUntil([&] { return IsInState<TD::CCreepStartRocketJumpState>(pSoldier); }));
+    EXPECT_TRUE(pSoldier->IsUnarmed());
+    // The jump itself still plays armed.
+    EXPECT_EQ(pSoldier->GetAnimationName(), "Skill");
+    ASSERT_TRUE(RunUntil([&] { return IsInState<TD::CCreepGoToCowState>(pSoldier); }));
+    EXPECT_EQ(pSoldier->GetAnimationName(), "GoToCowUnarmed");
+
+    pSoldier->ForcePosition(m_pMap->GetSplineFromEntrance(-1), EntranceAt(2));
+    EXPECT_EQ(FramesIn<TD::CCreepStartRocketJumpState>(pSoldier, 2.0f), 0);
+}
+
+TEST_F(CreepKindsPathTest, TheSoldierJumpsBackFromAnEndDummyOnlyWhileCarryingACow)
+{
+    MakeField({{At(1, 1), &TD::CTileFlag::RJStartDummy()}, {At(3, 3), &TD::CTileFlag::RJEndDummy()}});
+    // On the waypoint path without a cow it walks over the end dummy.
+    TD::CCreep* pEmpty = SetOut("Soldier", TD::CCreep::ReachDistance, WalkSpeed);
+    pEmpty->SwitchToWaypoints();
+    pEmpty->ForcePosition(&m_pMap->GetWaypoints(), 2.0f * TileSize);
+    EXPECT_EQ(FramesIn<TD::CCreepStartRocketJumpState>(pEmpty, 2.5f), 0);
+    EXPECT_FALSE(static_cast<TD::CSoldier*>(pEmpty)->IsUnarmed());
+
+    TD::CCow* pCow = PlaceCow(2, 5);
+    auto* pCarrier = static_cast<TD::CSoldier*>(SetOut("Soldier", EntranceAt(5), WalkSpeed));
+    pCarrier->SetObjective(pCow);
+    pCarrier->SwitchToWaypoints();
+    pCarrier->ForcePosition(&m_pMap->GetWaypoints(), 2.0f * TileSize);
+    pCarrier->ChangeState<TD::CCreepCarryCowState>(TD::CCreepStateParams(pCarrier));
+    ASSERT_TRUE(RunUntil([&] { return IsInState<TD::CCreepRocketJumpState>(pCarrier); }));
+    EXPECT_TRUE(pCarrier->IsUnarmed());
+    EXPECT_EQ(pCarrier->GetCarriedObjective(), pCow);
+}
+
+TEST_F(CreepKindsPathTest, ASoldierWithNoDummyToLandOnIsToldSoAndWalksOnWithItsJumpSpent)
+{
+    MakeField({{At(1, 2), &TD::CTileFlag::RJStartDummy()}});
+    auto* pSoldier = static_cast<TD::CSoldier*>(SetOut("Soldier", EntranceAt(1), WalkSpeed));
+    TestSupport::CAssertionRecorder Reports;
+    ASSERT_TRUE(RunUntil([&] { return pSoldier->IsUnarmed(); }, 3.0f));
+    EXPECT_TRUE(Reports.Contains("No rocket jump dummy to jump to has been found on map"));
+    EXPECT_TRUE(IsInState<TD::CCreepGoToCowState>(pSoldier));
+    const float fDistance = pSoldier->GetPathDistance();
+    Update();
+    EXPECT_GT(pSoldier->GetPathDistance(), fDistance);
+    EXPECT_FALSE(SkillOf<TD::CRocketJumpSkill>(pSoldier)->HasJumped());
+}
+
+TEST_F(CreepKindsPathTest, TheTeleporterOpensPortalsFromAPortalTileUnlessItsPortalIsOpen)
+{
+    enum class Portal
+    {
+        None,
+        Shut,
+        Open
+    };
+    const std::pair<Portal, bool> Cases[] = {{Portal::None, true}, {Portal::Shut, true}, {Portal::Open, false}};
+    auto PortalTemplate = MakeTemplate<TD::CObstacleTemplate>("KindsPortal.ahsobstacletemplate", "Portal", {});
+    for (const auto& [Kind, bOpens] : Cases)
+    {
+        MakeField({{At(1, 3), &TD::CTileFlag::PortalDummy()}, {At(3, 2), &TD::CTileFlag::PortalDummy()}});
+        if (Kind != Portal::None)
+        {
+            TD::CPortal* pPortal = Place<TD::CPortal>(PortalTemplate, TileCenter(1, 3));
+            if (Kind == Portal::Open)
+                pPortal->Open();
+        }
+        TD::CCreep* pTeleporter = SetOut("TeleportUser", EntranceAt(3));
+        // Its one-second cool-down runs from its creation.
+        EXPECT_EQ(FramesIn<TD::CCreepOpenPortalState>(pTeleporter, 1.0f - 2 * Step), 0);
+        EXPECT_EQ(FramesIn<TD::CCreepOpenPortalState>(pTeleporter, 0.5f) > 0, bOpens) << static_cast<int>(Kind);
+        pTeleporter->Despawn();
+    }
+}
+
+TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
+{
+    Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
+    while (pPaths->GetData()->GetCount() <= TD::CAcidZone::ModifierPath)
+        pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
+    pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath, Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier"));
+    pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath, Base::CFileName("Data/Effects/TestAcid.ahsvfx"));
+    auto Data = Resources().GetNamedResource<Game::CModifierData>(
+        Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier").GetFullFileName());
+    Data->SetModifierType("LifeDot");
+    Data->SetDuration(0.5f);
+    Data->SetModifier(0.0f);
+    Data->SetAbsolute(true);
+    Data->SetLoaded();
+
+    TD::CCreep* pInside = SetOut("Grunt", EntranceAt(2));
+    TD::CCreep* pOutside = SetOut("Grunt", EntranceAt(0));
+    new TD::CAcidZone(TileCenter(1, 2), m_pMap.get());
+    ASSERT_EQ(m_pMap->GetZoneCount(), 1u);
+    Update();
+    EXPECT_TRUE(pInside->HasModifier(Data->GetName()));
+    EXPECT_FALSE(pOutside->HasModifier(Data->GetName()));
+    // Renewed at each update: it outlasts its own half second.
+    UpdateFor(1.0f);
+    EXPECT_TRUE(pInside->HasModifier(Data->GetName()));
+    EXPECT_EQ(pInside->GetModifierCount(), 1u);
+    UpdateFor(1.0f + 2 * Step);
+    EXPECT_EQ(m_pMap->GetZoneCount(), 0u);
+    // Gone from the map, its last modifier runs out on its own.
+    UpdateFor(0.5f + 2 * Step);
+    EXPECT_FALSE(pInside->HasModifier(Data->GetName()));
+}
+
+TEST_F(CreepKindsPathTest, AWaveOfEveryKindWalksADefendedFieldToItsEnd)
+{
+    TD::CTowerParams Params;
+    Params.m_iImpactPower = 40;
+    Params.m_uRange = 2;
+    auto Cannon = MakeTowerTemplate(Params, {}, "KindsCannon.ahstowertemplate");
+    MakeField({{At(1, 2), &TD::CTileFlag::RJStartDummy()}, {At(3, 3), &TD::CTileFlag::RJEndDummy()},
+               {At(1, 4), &TD::CTileFlag::PortalDummy()}});
+    for (const TD::STileCoord Site : {At(0, 2), At(2, 3), At(2, 1)})
+        Place<TD::CTower>(Cannon, TileCenter(Site.m_uRow, Site.m_uColumn));
+    PlaceCow(0, 5);
+    PlaceCow(2, 5);
+    const char* const Kinds[] = {"Grunt",  "Mook",      "Skeleton", "Zombie",  "NinjaBlue", "Clown",  "Freeze",
+                                 "MetalHead", "Professor", "Maid",   "Incognito", "NinjaRed", "Roadie", "Soldier",
+                                 "TeleportUser"};
+    std::vector<TD::CCreep*> Wave;
+    for (const char* szKind : Kinds)
+    {
+        Wave.push_back(SetOut(szKind, 0.0f, WalkSpeed));
+        UpdateFor(0.5f);
+    }
+    // Each leaves the field, killed or escaped, within a minute.
+    EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CCreep>().empty(); }, 60.0f));
+    // The defence took its share; the rest reached the exit.
+    EXPECT_GT(m_pMap->GetKilledCreepCount(), 0u);
+    EXPECT_LT(m_pMap->GetKilledCreepCount(), std::size(Kinds));
+}
+} // namespace
+} // namespace KindsTest

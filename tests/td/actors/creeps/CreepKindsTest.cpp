@@ -1,0 +1,312 @@
+// The creep kinds and their skills in the real game's actor manager: each
+// key makes its class, each skill starts as its kind configures it, acts
+// only on its own animation message and only on what it may act on, and
+// the kinds with one-time changes (unmasking, berserk, the rocket jump)
+// make them once.
+#include "tests/td/actors/creeps/KindsFixture.h"
+
+#include <memory>
+#include <tuple>
+
+#include "engine/animation/Animation.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "game/modifiers/ModifierData.h"
+#include "td/actors/creeps/CreepKinds.h"
+#include "td/actors/creeps/kinds/CreepSkills.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/objects/Gear.h"
+#include "tests/support/TestSupport.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
+
+namespace KindsTest
+{
+namespace
+{
+Engine::CAnimationMessage Message(int32_t _iType)
+{
+    Engine::CAnimationMessage Result;
+    Result.m_TypeID = _iType;
+    return Result;
+}
+
+template <class TState>
+bool IsInState(const TD::CTDActor* _pActor)
+{
+    return _pActor->GetCurrentState() != nullptr && _pActor->GetCurrentState()->GetType() == TState::GetStaticType();
+}
+
+class CreepKindsTest : public KindsFixture
+{
+protected:
+    // Towers near tile (1, 2), one of them inactive, and one farther away.
+    std::tuple<TD::CTower*, TD::CTower*, TD::CTower*> PlaceTowersAroundTile2()
+    {
+        TD::CTower* pNear = PlaceTowerAt(0, 2);
+        TD::CTower* pInactive = PlaceTowerAt(2, 2);
+        pInactive->Deactivate();
+        return {pNear, pInactive, PlaceTowerAt(0, 5)};
+    }
+    // Made by the manager, neither on a map nor started.
+    std::unique_ptr<TD::CCreep> Make(const std::string& _strKey)
+    {
+        return std::unique_ptr<TD::CCreep>(Manager().CreateActor<TD::CCreep>(KindTemplate(_strKey)));
+    }
+};
+
+TEST_F(CreepKindsTest, EachKeyMakesItsKind)
+{
+    const std::pair<const char*, Base::CTypeID> Kinds[] = {
+        {"Clown", TD::CClown::GetStaticType()},
+        {"Freeze", TD::CFreezer::GetStaticType()},
+        {"MetalHead", TD::CMetalGuitarist::GetStaticType()},
+        {"Professor", TD::CProfessor::GetStaticType()},
+        {"Maid", TD::CMaid::GetStaticType()},
+        {"Incognito", TD::CIncognito::GetStaticType()},
+        {"NinjaRed", TD::CRedNinja::GetStaticType()},
+        {"Roadie", TD::CRoadie::GetStaticType()},
+        {"Soldier", TD::CSoldier::GetStaticType()},
+        {"TeleportUser", TD::CTeleporter::GetStaticType()},
+    };
+    for (const auto& [szKey, Type] : Kinds)
+    {
+        std::unique_ptr<TD::CCreep> pCreep = Make(szKey);
+        ASSERT_NE(pCreep, nullptr) << szKey;
+        EXPECT_EQ(pCreep->GetType(), Type) << szKey;
+        EXPECT_TRUE(pCreep->IsTypeOf(TD::CCreep::GetStaticType())) << szKey;
+    }
+}
+
+TEST_F(CreepKindsTest, SkillsStartWithTheirKindsCoolDownsAndSwitchOnWhenTheCreepSetsOut)
+{
+    struct SCase
+    {
+        const char* m_szKey;
+        Base::CTypeID m_Skill;
+        float m_fCoolDown;
+        bool m_bReady;
+        bool m_bActive;
+    };
+    const SCase Cases[] = {
+        {"Freeze", TD::CFreezeSkill::GetStaticType(), 5.0f, true, false},
+        {"MetalHead", TD::CRiffSkill::GetStaticType(), 3.0f, false, false},
+        {"Professor", TD::CShieldSkill::GetStaticType(), 8.0f, true, false},
+        {"Maid", TD::CVacuumSkill::GetStaticType(), 0.0f, true, false},
+        {"Soldier", TD::CRocketJumpSkill::GetStaticType(), 0.0f, true, false},
+        {"TeleportUser", TD::CTeleporterSkill::GetStaticType(), 1.0f, false, true},
+    };
+    for (const SCase& Case : Cases)
+    {
+        std::unique_ptr<TD::CCreep> pCreep = Make(Case.m_szKey);
+        ASSERT_EQ(pCreep->GetSkillCount(), 1u) << Case.m_szKey;
+        const Game::CSkill* pSkill = pCreep->GetSkill(0);
+        EXPECT_EQ(pSkill->GetType(), Case.m_Skill) << Case.m_szKey;
+        EXPECT_FLOAT_EQ(pSkill->GetCoolDownTime(), Case.m_fCoolDown) << Case.m_szKey;
+        EXPECT_EQ(!pSkill->IsCoolingDown(), Case.m_bReady) << Case.m_szKey;
+        EXPECT_EQ(pSkill->IsActive(), Case.m_bActive) << Case.m_szKey;
+        TD::CCreep* pOut = SetOut(Case.m_szKey, EntranceAt(1));
+        EXPECT_TRUE(pOut->GetSkill(0)->IsActive()) << Case.m_szKey;
+    }
+    for (const char* szPlain : {"Clown", "Incognito", "NinjaRed", "Roadie"})
+        EXPECT_EQ(Make(szPlain)->GetSkillCount(), 0u) << szPlain;
+}
+
+TEST_F(CreepKindsTest, TheFreezerFreezesOnlyOnItsMessageAndOnlyActiveTowersInItsRadius)
+{
+    const auto [pNear, pInactive, pFar] = PlaceTowersAroundTile2();
+    TD::CCreep* pFreezer = SetOut("Freeze", EntranceAt(2));
+    Update();
+    // Ready at once: it walks into its Skill state and keeps going.
+    ASSERT_TRUE(IsInState<TD::CCreepSkillState>(pFreezer));
+    EXPECT_TRUE(pFreezer->CanMoveDuringSkill());
+    auto* pSkill = SkillOf<TD::CFreezeSkill>(pFreezer);
+    pSkill->OnAnimationMessage(Message(4));
+    EXPECT_EQ(pNear->GetFrostActor(), nullptr);
+    pSkill->OnAnimationMessage(Message(TD::CAnimatedCreepSkill::ActMessageType));
+    EXPECT_NE(pNear->GetFrostActor(), nullptr);
+    EXPECT_EQ(pInactive->GetFrostActor(), nullptr);
+    EXPECT_EQ(pFar->GetFrostActor(), nullptr);
+    // The next use waits for the whole cool-down.
+    UpdateFor(SkillLength + 2 * Step);
+    EXPECT_TRUE(IsInState<TD::CCreepGoToCowState>(pFreezer));
+    UpdateFor(5.0f - SkillLength - 4 * Step);
+    EXPECT_TRUE(IsInState<TD::CCreepGoToCowState>(pFreezer));
+    UpdateFor(4 * Step);
+    EXPECT_TRUE(IsInState<TD::CCreepSkillState>(pFreezer));
+}
+
+TEST_F(CreepKindsTest, TheBundledFreezersSkillAnimationRaisesTheEventItsSkillActsOn)
+{
+    const bool bDeferred = Resources().IsDeferredLoading();
+    Resources().SetDeferredLoading(false);
+    const Engine::CTypedResourceHandle<TD::CCreepTemplate> Template(
+        Resources().LoadResource(Base::CFileName("Data/Templates/Freezer.ahsalientemplate")));
+    Resources().SetDeferredLoading(bDeferred);
+    ASSERT_NE(Template.Get(), nullptr);
+    ASSERT_TRUE(Template->GetSkin().IsValidHandle());
+    TD::CTower* pTower = PlaceTowerAt(0, 2);
+    auto* pFreezer = Manager().CreateActor<TD::CCreep>(Template);
+    ASSERT_NE(pFreezer, nullptr);
+    CreepTest::StartOnMainEntrance(pFreezer, *m_pMap);
+    pFreezer->ForcePosition(pFreezer->GetPath(), EntranceAt(2));
+    pFreezer->GoToObjective();
+    Update();
+    auto* pSkill = SkillOf<TD::CFreezeSkill>(pFreezer);
+    ASSERT_TRUE(pSkill->IsWaitingForMessage());
+    Engine::CAnimationPlayer* pPlayer = m_Harness.Game().GetAnimationPlayer();
+    for (float fTime = 0.0f; fTime < 1.0f && pTower->GetFrostActor() == nullptr; fTime += Step)
+    {
+        pPlayer->Update(Step);
+        Update();
+    }
+    EXPECT_NE(pTower->GetFrostActor(), nullptr);
+    EXPECT_FALSE(pSkill->IsWaitingForMessage());
+}
+
+TEST_F(CreepKindsTest, ARiffMakesTheRoadiesInItsRadiusBerserkOnceAndNeverTheDead)
+{
+    auto* pNear = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(3)));
+    auto* pFar = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(0)));
+    auto* pDead = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(1)));
+    pDead->SetLife(0.0f);
+    pDead->GoBerserk();
+    EXPECT_FALSE(pDead->IsBerserk());
+    EXPECT_FLOAT_EQ(pDead->GetLife(), 0.0f);
+    TD::CCreep* pGuitarist = SetOut("MetalHead", EntranceAt(2));
+    // Cooling down at the start: the first riff waits one cool-down.
+    UpdateFor(3.0f - 2 * Step);
+    EXPECT_FALSE(IsInState<TD::CCreepSkillState>(pGuitarist));
+    UpdateFor(3 * Step);
+    ASSERT_TRUE(IsInState<TD::CCreepSkillState>(pGuitarist));
+
+    SkillOf<TD::CRiffSkill>(pGuitarist)->OnAnimationMessage(Message(TD::CAnimatedCreepSkill::ActMessageType));
+    EXPECT_TRUE(pNear->IsBerserk());
+    EXPECT_FLOAT_EQ(pNear->GetLife(), 150.0f);
+    // min(cap 0 + 1.5, ratio 1 x 1.5) tiles per second.
+    EXPECT_FLOAT_EQ(pNear->GetSpeed(), 1.5f * 77.0f);
+    EXPECT_TRUE(IsInState<TD::CCreepSkillState>(pNear));
+    EXPECT_EQ(pNear->GetAnimationName(), "SkillBerserk");
+    EXPECT_FALSE(pNear->ShowsDamage());
+    EXPECT_FALSE(pFar->IsBerserk());
+    EXPECT_TRUE(pFar->ShowsDamage());
+
+    pNear->Damage(50.0f);
+    pNear->GoBerserk();
+    EXPECT_FLOAT_EQ(pNear->GetLife(), 100.0f);
+    // Berserk, it stands still through its Skill animation, then walks fast.
+    const float fDistance = pNear->GetPathDistance();
+    Update();
+    EXPECT_FLOAT_EQ(pNear->GetPathDistance(), fDistance);
+    UpdateFor(SkillLength + 2 * Step);
+    EXPECT_GT(pNear->GetPathDistance(), fDistance);
+    EXPECT_FLOAT_EQ(pNear->GetSpeed(), 1.5f * 77.0f);
+}
+
+TEST_F(CreepKindsTest, TheShieldSkillShieldsTheProfessorAndItsNeighboursWithOneModifierEach)
+{
+    auto Data = Resources().GetNamedResource<Game::CModifierData>(
+        Base::CFileName(TD::CShieldSkill::ModifierFile).GetFullFileName());
+    Data->SetLoaded();
+    TD::CCreep* pNear = SetOut("Grunt", EntranceAt(3));
+    TD::CCreep* pFar = SetOut("Grunt", EntranceAt(0));
+    TD::CCreep* pProfessor = SetOut("Professor", EntranceAt(2));
+    EXPECT_FLOAT_EQ(Data->GetDuration(), 4.0f);
+    Update();
+    ASSERT_TRUE(IsInState<TD::CCreepSkillState>(pProfessor));
+    auto* pSkill = SkillOf<TD::CShieldSkill>(pProfessor);
+    // As a data file finishing its load after the professor came would.
+    Data->SetDuration(1.0f);
+    for (int iUse = 0; iUse < 2; ++iUse)
+    {
+        pSkill->OnAnimationMessage(Message(TD::CAnimatedCreepSkill::ActMessageType));
+        EXPECT_FLOAT_EQ(Data->GetDuration(), 4.0f);
+        for (TD::CCreep* pShielded : {pNear, pProfessor})
+        {
+            EXPECT_TRUE(pShielded->HasShield()) << iUse;
+            EXPECT_EQ(pShielded->GetModifierCount(), 1u) << iUse;
+        }
+        EXPECT_FALSE(pFar->HasShield());
+        EXPECT_EQ(pFar->GetModifierCount(), 0u);
+    }
+}
+
+TEST_F(CreepKindsTest, TheMaidVacuumsWhatMayBeVacuumedInItsRadiusAtEveryUpdate)
+{
+    // Pulled in over two seconds, long enough to follow the maid.
+    m_GearTemplate->AddAnimation("BeingVacuumed", MakeAnimation("KindsGearVacuumed", 2.0f));
+    TD::CGear* pNear = Place<TD::CGear>(m_GearTemplate, TileCenter(0, 2));
+    TD::CGear* pFar = Place<TD::CGear>(m_GearTemplate, TileCenter(3, 6));
+    // Held by someone, it says it may not be vacuumed.
+    TD::CGear* pHeld = Place<TD::CGear>(m_GearTemplate, TileCenter(2, 2));
+    pHeld->Grab();
+    TD::CCreep* pMaid = SetOut("Maid", EntranceAt(2));
+    Update();
+    EXPECT_TRUE(pNear->IsVacuumed());
+    EXPECT_EQ(pNear->GetVacuumTarget(), pMaid->GetPosition());
+    EXPECT_FALSE(pFar->IsVacuumed());
+    EXPECT_FALSE(pHeld->IsVacuumed());
+    // The pull follows the maid from one update to the next.
+    pMaid->ForcePosition(pMaid->GetPath(), EntranceAt(2) + 20.0f);
+    Update();
+    EXPECT_EQ(pNear->GetVacuumTarget(), pMaid->GetPosition());
+    // Never its own state: the maid just walks on.
+    EXPECT_TRUE(IsInState<TD::CCreepGoToCowState>(pMaid));
+}
+
+TEST_F(CreepKindsTest, TheIncognitoIsUnmaskedByItsFirstZapOnly)
+{
+    std::unique_ptr<TD::CCreep> pMade = Make("Incognito");
+    EXPECT_FLOAT_EQ(pMade->GetThreat(), TD::CIncognito::ThreatUnderCover);
+
+    auto* pIncognito = static_cast<TD::CIncognito*>(SetOut("Incognito", EntranceAt(2)));
+    EXPECT_EQ(pIncognito->GetAnimationName(), "GoToCowUnderCover");
+    // The bundled template keeps its threat negative once it sets out:
+    // towers pass it by until it is unmasked.
+    TD::CTower* pTower = PlaceTowerAt(0, 2);
+    pIncognito->SetThreat(TD::CIncognito::ThreatUnderCover);
+    EXPECT_EQ(pTower->FindTarget(2), nullptr);
+    pIncognito->Zap();
+    EXPECT_FALSE(pIncognito->IsUnderCover());
+    EXPECT_FLOAT_EQ(pIncognito->GetThreat(), 1.0f);
+    EXPECT_EQ(pTower->FindTarget(2), pIncognito);
+    EXPECT_TRUE(IsInState<TD::CCreepSkillState>(pIncognito));
+    EXPECT_EQ(pIncognito->GetAnimationName(), "Skill");
+    Update();
+    EXPECT_FLOAT_EQ(pIncognito->GetSpeed(), 2.0f * 77.0f);
+
+    UpdateFor(SkillLength + 2 * Step);
+    pIncognito->SetThreat(3.0f);
+    pIncognito->Zap();
+    EXPECT_FLOAT_EQ(pIncognito->GetThreat(), 3.0f);
+    EXPECT_TRUE(IsInState<TD::CCreepGoToCowState>(pIncognito));
+}
+
+TEST_F(CreepKindsTest, DeathSpawnsTheGeneratedActorExceptForTheRedNinjaWhoseMessageDoes)
+{
+    auto Generated = KindTemplate("Grunt", 0.0f);
+    const std::pair<const char*, size_t> Kinds[] = {{"Grunt", 1}, {"Clown", 1}, {"NinjaRed", 0}};
+    for (const auto& [szKey, uSpawned] : Kinds)
+    {
+        KindTemplate(szKey, 1.0f)->SetGeneratedActorTemplate(Generated);
+        TD::CCreep* pCreep = SetOut(szKey, EntranceAt(2), 1.0f);
+        const size_t uBefore = ChildrenOf<TD::CCreep>().size();
+        pCreep->SetLife(0.0f);
+        EXPECT_EQ(ChildrenOf<TD::CCreep>().size(), uBefore + uSpawned) << szKey;
+    }
+    auto* pNinja = static_cast<TD::CRedNinja*>(SetOut("NinjaRed", EntranceAt(2), 1.0f));
+    const size_t uBefore = ChildrenOf<TD::CCreep>().size();
+    pNinja->OnAnimationMessage(Message(4));
+    pNinja->OnAnimationMessage(Message(TD::CRedNinja::SpawnMessageType));
+    EXPECT_EQ(ChildrenOf<TD::CCreep>().size(), uBefore + 1);
+}
+
+TEST_F(CreepKindsTest, AKilledClownOverclocksTheActiveTowersAroundIt)
+{
+    const auto [pNear, pInactive, pFar] = PlaceTowersAroundTile2();
+    TD::CCreep* pClown = SetOut("Clown", EntranceAt(2));
+    pClown->Damage(KindLife);
+    EXPECT_TRUE(pNear->IsOverclocked());
+    EXPECT_FALSE(pInactive->IsOverclocked());
+    EXPECT_FALSE(pFar->IsOverclocked());
+}
+} // namespace
+} // namespace KindsTest
