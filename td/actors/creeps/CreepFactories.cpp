@@ -1,6 +1,9 @@
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/CreepKinds.h"
+#include "td/actors/creeps/kinds/Boss.h"
+#include "td/actors/creeps/kinds/Machinist.h"
+#include "td/actors/creeps/kinds/Saboteur.h"
 
 namespace TD
 {
@@ -11,5 +14,8 @@ void RegisterCreepFactories(CTDActorManager& _Manager)
     _Manager.RegisterFactoryOf<CBlueNinja, CCreepTemplate>("NinjaBlue");
     _Manager.RegisterFactoryOf<CSkeleton, CCreepTemplate>("Skeleton");
     _Manager.RegisterFactoryOf<CZombie, CCreepTemplate>("Zombie");
+    _Manager.RegisterFactoryOf<CBoss, CCreepTemplate>("LikeABoss");
+    _Manager.RegisterFactoryOf<CMachinist, CCreepTemplate>("Machinist");
+    _Manager.RegisterFactoryOf<CDefiler, CCreepTemplate>("Saboteur");
 }
 } // namespace TD
