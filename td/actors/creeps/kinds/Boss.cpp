@@ -17,7 +17,8 @@ namespace
 // Both walking states: one objective taken a frame while any is in reach,
 // then (_bEntrance) at the entrance path's end onto the waypoints, or at
 // the exit away with the herd.
-void WalkCollecting(CCreep* _pBoss, const CCreepStateParams& _Params, float _fDeltaTime, bool _bEntrance)
+void WalkCollecting(CCreep* _pBoss, const CCreepStateParams& _Params, float _fDeltaTime,
+                    bool _bEntrance)
 {
     _pBoss->RequestAnimationFollowsSpeed();
     if (_pBoss->IsDead())
@@ -61,14 +62,16 @@ void CBoss::HoldObjective(ICreepObjective* _pObjective)
     CTDActor* pActor = _pObjective != nullptr ? _pObjective->GetObjectiveActor() : nullptr;
     if (pActor == nullptr || !pActor->IsTypeOf(CCow::GetStaticType()))
         return;
-    if (std::find(m_HeldObjectives.begin(), m_HeldObjectives.end(), _pObjective) == m_HeldObjectives.end())
+    if (std::find(m_HeldObjectives.begin(), m_HeldObjectives.end(), _pObjective) ==
+        m_HeldObjectives.end())
         m_HeldObjectives.push_back(_pObjective);
 }
 
 void CBoss::ForgetObjective(const ICreepObjective* _pObjective)
 {
-    m_HeldObjectives.erase(std::remove(m_HeldObjectives.begin(), m_HeldObjectives.end(), _pObjective),
-                           m_HeldObjectives.end());
+    m_HeldObjectives.erase(
+        std::remove(m_HeldObjectives.begin(), m_HeldObjectives.end(), _pObjective),
+        m_HeldObjectives.end());
 }
 
 void CBoss::DropObjective()

@@ -12,11 +12,13 @@ bool CMachinist::Update(float _fDeltaTime)
     if (!CCreep::Update(_fDeltaTime))
         return false;
     CMap* pMap = GetMap();
-    if (!m_bSkillActive || pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (!m_bSkillActive || pMap == nullptr || pMap->GetRowCount() == 0 ||
+        pMap->GetColumnCount() == 0)
         return true;
     bool bFound = false;
     pMap->ForEachCellInRange(GetPosition(), GetObjectServices().GetGameParam(RadiusParam),
-                             [&](uint8_t _uRow, uint8_t _uColumn) {
+                             [&](uint8_t _uRow, uint8_t _uColumn)
+                             {
                                  for (CCreep* pCreep : pMap->GetCreepsOnTile(_uRow, _uColumn))
                                  {
                                      if (pCreep->GetCarriedObjective() == nullptr)

@@ -42,7 +42,8 @@ class CMachinistStateParams : public CCreepStateParams
     BASE_DECLARE_TYPE(CMachinistStateParams, CCreepStateParams)
 public:
     CMachinistStateParams() = default;
-    explicit CMachinistStateParams(CMachinist* _pMachinist) : CCreepStateParams(_pMachinist), m_pMachinist(_pMachinist)
+    explicit CMachinistStateParams(CMachinist* _pMachinist)
+        : CCreepStateParams(_pMachinist), m_pMachinist(_pMachinist)
     {
     }
 

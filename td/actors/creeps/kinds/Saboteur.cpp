@@ -23,7 +23,8 @@ CFloat2 UnitToward(const CFloat2& _From, const CFloat2& _To)
 }
 } // namespace
 
-CDefiler::CDefiler(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)
+CDefiler::CDefiler(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template)
+    : CCreep(_Template)
 {
     m_TowerDestroyedSubscriber.Set(this, &CDefiler::OnTowerDestroyed);
 }
@@ -88,7 +89,8 @@ CTower* CDefiler::FindTowerToDisassemble() const
     {
         const int32_t iRow = Here.m_uRow + Offset[0];
         const int32_t iColumn = Here.m_uColumn + Offset[1];
-        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() || iColumn >= pMap->GetColumnCount())
+        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() ||
+            iColumn >= pMap->GetColumnCount())
             continue;
         const std::vector<CTower*>& Towers =
             pMap->GetTowersOnTile(static_cast<uint8_t>(iRow), static_cast<uint8_t>(iColumn));
@@ -261,7 +263,8 @@ bool CDefilerReturnToPathState::Update(float _fDeltaTime)
         m_pDefiler->ForcePosition(pPath, fDistance);
     else
     {
-        Base::ReportAssertion(false, "pSpline", "Something wrong with the saboteur coming back to path", "", 0);
+        Base::ReportAssertion(false, "pSpline",
+                              "Something wrong with the saboteur coming back to path", "", 0);
         // The path it left, where it left it.
         if (m_pDefiler->GetPath() != nullptr)
             m_pDefiler->ForcePosition(m_pDefiler->GetPath(), m_pDefiler->GetPathDistance());

@@ -50,7 +50,10 @@ class CDefilerStateParams : public CCreepStateParams
     BASE_DECLARE_TYPE(CDefilerStateParams, CCreepStateParams)
 public:
     CDefilerStateParams() = default;
-    explicit CDefilerStateParams(CDefiler* _pDefiler) : CCreepStateParams(_pDefiler), m_pDefiler(_pDefiler) {}
+    explicit CDefilerStateParams(CDefiler* _pDefiler)
+        : CCreepStateParams(_pDefiler), m_pDefiler(_pDefiler)
+    {
+    }
 
     // The centre of the tile it stood on when it left its path.
     CFloat2 m_ReturnPoint;

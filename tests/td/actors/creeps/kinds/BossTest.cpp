@@ -3,9 +3,9 @@
 // the portals when it sets out and never enters one.
 #include "td/actors/creeps/kinds/Boss.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "td/data/map/TileFlag.h"
 #include "tests/td/actors/creeps/kinds/KindFixture.h"
@@ -29,7 +29,8 @@ protected:
         MakeField({{At(0, 4), &TD::CTileFlag::Pasture()},
                    {At(0, 6), &TD::CTileFlag::Pasture()},
                    {At(2, 6), &TD::CTileFlag::Pasture()}});
-        for (const auto& [uRow, uColumn] : {std::pair<uint8_t, uint8_t>{0, 4}, {0, 5}, {0, 6}, {2, 5}})
+        for (const auto& [uRow, uColumn] :
+             {std::pair<uint8_t, uint8_t>{0, 4}, {0, 5}, {0, 6}, {2, 5}})
             m_Herd.push_back(SpawnCow(uRow, uColumn));
         m_pFarCow = SpawnCow(3, 7);
     }
@@ -105,12 +106,14 @@ TEST_F(BossTest, KilledItDropsEveryCowItCarries)
     // They find their way back once the boss has gone.
     CreepTest::CDestroyedCounter Gone(*m_pMap);
     ASSERT_TRUE(RunUntil([&] { return Gone.m_iCreeps == 1; }));
-    ASSERT_TRUE(RunUntil([&] {
-        for (TD::CCow* pCow : m_Herd)
-            if (!IsIn<TD::CCowIdleState>(*pCow))
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            for (TD::CCow* pCow : m_Herd)
+                if (!IsIn<TD::CCowIdleState>(*pCow))
+                    return false;
+            return true;
+        }));
     EXPECT_EQ(m_pMap->GetCowCount(), 5u);
 }
 
@@ -124,7 +127,10 @@ TEST_F(BossTest, NoHitTakesMoreThanTheCap)
         float m_fLife;
     };
     const SCase Cases[] = {
-        {DamageCap, 10.0f, 90.0f}, {DamageCap, DamageCap, 50.0f}, {DamageCap, 80.0f, 50.0f}, {30.0f, 80.0f, 70.0f},
+        {DamageCap, 10.0f, 90.0f},
+        {DamageCap, DamageCap, 50.0f},
+        {DamageCap, 80.0f, 50.0f},
+        {30.0f, 80.0f, 70.0f},
     };
     for (const SCase& Case : Cases)
     {
@@ -138,7 +144,8 @@ TEST_F(BossTest, NoHitTakesMoreThanTheCap)
 
 TEST_F(BossTest, SettingOutItClosesEveryPortalAndItNeverEntersOne)
 {
-    MakeField({{At(1, 2), &TD::CTileFlag::PortalDummy()}, {At(3, 2), &TD::CTileFlag::PortalDummy()}});
+    MakeField(
+        {{At(1, 2), &TD::CTileFlag::PortalDummy()}, {At(3, 2), &TD::CTileFlag::PortalDummy()}});
     TD::CPortal* pOnItsWay = SpawnPortal(1, 2);
     TD::CPortal* pOther = SpawnPortal(3, 2);
     TD::CBoss* pBoss = SpawnBoss();
@@ -150,10 +157,12 @@ TEST_F(BossTest, SettingOutItClosesEveryPortalAndItNeverEntersOne)
 
     // Opened again under its feet, the portal is walked over.
     pOnItsWay->Open();
-    ASSERT_TRUE(RunUntil([&] {
-        EXPECT_TRUE(IsIn<TD::CBossGoToPasturesState>(*pBoss));
-        return pBoss->GetPosition().x > 3.0f * ActorTest::TileSize;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            EXPECT_TRUE(IsIn<TD::CBossGoToPasturesState>(*pBoss));
+            return pBoss->GetPosition().x > 3.0f * ActorTest::TileSize;
+        }));
     EXPECT_FALSE(pBoss->CanTeleport());
     EXPECT_FALSE(pBoss->IsOnWaypoints());
 }

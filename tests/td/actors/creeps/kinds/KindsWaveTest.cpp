@@ -2,32 +2,22 @@
 // in the started game, on a 4 x 8 field with three cows beside the grab
 // point: left alone the boss takes the herd; against two towers beside the
 // path every creep of the wave dies and the cows stay.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/EventSubscriber.h"
-#include "base/maths/Spline.h"
+#include <gtest/gtest.h>
+
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/creeps/kinds/Machinist.h"
-#include "td/data/map/TileFlag.h"
+#include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
 using TowerTest::TileCenter;
-using TowerTest::TileSize;
 
 namespace
 {
-class CCowsLost : public Base::CEventSubscriber<void(TD::CCow*)>
-{
-public:
-    void Call(TD::CCow* /*_pCow*/) override { ++m_iCount; }
-    int m_iCount = 0;
-};
-
 class KindsWaveTest : public TowerTest::TowerFixture
 {
 protected:
@@ -38,45 +28,34 @@ protected:
             return;
         SetGameParam(TD::CBoss::DamageCapParam, 20.0f);
         SetGameParam(TD::CMachinist::RadiusParam, 1.5f);
-        auto Data = Resources().GetNamedResource<TD::CMapData>("Data/KindsWave.ahsmap");
-        MapTest::AddGrid(*Data, 4, 8, TileSize);
-        Data->GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
-        for (uint8_t uColumn = 4; uColumn <= 6; ++uColumn)
-            Data->GetTile(0, uColumn)->AddFlag(TD::CTileFlag::Pasture());
-        Maths::CLinearSpline Entrance;
-        Entrance.AddWaypoint(CFloat2(0.0f, 1.5f * TileSize));
-        Entrance.AddWaypoint(TileCenter(1, 5));
-        TD::CMapEntrance Main;
-        Main.Set(1, 0, 8);
-        Data->SetMainEntrance(Main, Entrance);
-        Maths::CLinearSpline Waypoints;
-        Waypoints.AddWaypoint(TileCenter(1, 5));
-        Waypoints.AddWaypoint(TileCenter(3, 5));
-        Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
-        Data->SetWaypoints(Waypoints);
-        Data->SetLoaded();
-        m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
-        m_pMap->Activate();
-        m_pMap->CreatePastures();
+        m_pMap = WaveTest::MakeWaveField("Data/KindsWave.ahsmap", {{0, 4}, {0, 5}, {0, 6}});
         m_pMap->RegisterToEventCowDestroyed(&m_CowsLost);
 
         auto Cow = MakeTemplate<TD::CCowTemplate>("KindsWaveCow.ahscowtemplate", "Cow", {});
         Cow->SetSpeed(38.5f);
         for (uint8_t uColumn = 4; uColumn <= 6; ++uColumn)
-            Place<TD::CCow>(Cow, TileCenter(0, uColumn))->SetPasture(m_pMap->GetPasture(0, uColumn));
+            Place<TD::CCow>(Cow, TileCenter(0, uColumn))
+                ->SetPasture(m_pMap->GetPasture(0, uColumn));
 
         // The wave's order: the kinds first, then the plain creeps.
         const auto Square = MakeSquare("KindsWave.ahs2dcollision", 20.0f);
-        const std::pair<const char*, float> Kinds[] = {
-            {"LikeABoss", 300.0f}, {"Machinist", 60.0f}, {"Saboteur", 100.0f}, {"Grunt", 30.0f}, {"Grunt", 30.0f}};
+        const std::pair<const char*, float> Kinds[] = {{"LikeABoss", 300.0f},
+                                                       {"Machinist", 60.0f},
+                                                       {"Saboteur", 100.0f},
+                                                       {"Grunt", 30.0f},
+                                                       {"Grunt", 30.0f}};
         for (const auto& [szClass, fLife] : Kinds)
         {
-            const std::string strName = "KindsWave" + std::to_string(m_Wave.size()) + ".ahsalientemplate";
-            auto Template = MakeTemplate<TD::CCreepTemplate>(strName,
-                                                             szClass, {{"Spawn", 0.25f}, {"Escape", 0.25f},
-                                                                       {"Die", 0.25f}, {"StartSkill", 0.25f},
-                                                                       {"EndSkill", 0.25f}, {"Skill", 0.5f},
-                                                                       {"DespawnAlien", 0.25f}});
+            const std::string strName =
+                "KindsWave" + std::to_string(m_Wave.size()) + ".ahsalientemplate";
+            auto Template = MakeTemplate<TD::CCreepTemplate>(strName, szClass,
+                                                             {{"Spawn", 0.25f},
+                                                              {"Escape", 0.25f},
+                                                              {"Die", 0.25f},
+                                                              {"StartSkill", 0.25f},
+                                                              {"EndSkill", 0.25f},
+                                                              {"Skill", 0.5f},
+                                                              {"DespawnAlien", 0.25f}});
             TD::CCreepTemplate::CValues Values;
             Values.m_fSpeed = 154.0f;
             Values.m_fHitPoints = fLife;
@@ -92,30 +71,9 @@ protected:
             m_pMap->UnregisterFromEventCowDestroyed(&m_CowsLost);
         TowerTest::TowerFixture::TearDown();
     }
-    // One creep every half second on the main entrance; then the field runs
-    // until nothing of the wave is left.
     void RunWave()
     {
-        size_t uSpawned = 0;
-        for (int iFrame = 0; iFrame < 60 * 60; ++iFrame)
-        {
-            if (uSpawned < m_Wave.size() && iFrame % 30 == 0)
-            {
-                TD::CCreep* pCreep = Manager().CreateActor<TD::CCreep>(m_Wave[uSpawned++]);
-                ASSERT_NE(pCreep, nullptr);
-                pCreep->Activate();
-                pCreep->SetEntrance(-1);
-                pCreep->SetMap(m_pMap.get());
-                pCreep->Start();
-                m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
-            }
-            Update();
-            std::vector<TD::CCreep*> Creeps;
-            m_pMap->GetCreeps(&Creeps);
-            if (uSpawned == m_Wave.size() && Creeps.empty())
-                return;
-        }
-        ADD_FAILURE() << "the wave never ended";
+        WaveTest::RunWave(Manager(), *m_pMap, m_Wave, [this] { Update(); });
     }
     TD::CTower* PlaceTower(uint8_t _uRow, uint8_t _uColumn)
     {
@@ -125,8 +83,8 @@ protected:
         Params.m_uRange = 2;
         Params.m_fShootingDelay = 0.1f;
         auto Template = MakeTowerTemplate(Params, {{"Fire", 0.1f}});
-        auto Projectile =
-            Resources().GetNamedResource<TD::CTowerProjectileTemplate>("Data/Templates/KindsWave.ahsprojectile");
+        auto Projectile = Resources().GetNamedResource<TD::CTowerProjectileTemplate>(
+            "Data/Templates/KindsWave.ahsprojectile");
         Projectile->SetSpeed(900.0f);
         Projectile->SetMaxLifeTime(2.0f);
         Projectile->SetSize(CFloat2(8.0f, 8.0f));
@@ -136,7 +94,7 @@ protected:
     }
 
     std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>> m_Wave;
-    CCowsLost m_CowsLost;
+    WaveTest::CCowsLost m_CowsLost;
 };
 
 TEST_F(KindsWaveTest, LeftAloneTheBossTakesTheWholeHerd)

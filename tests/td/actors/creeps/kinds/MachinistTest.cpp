@@ -4,10 +4,10 @@
 // portal and at the end of its entrance path.
 #include "td/actors/creeps/kinds/Machinist.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "td/data/map/TileFlag.h"
 #include "tests/td/actors/creeps/kinds/KindFixture.h"
@@ -67,7 +67,8 @@ TEST_F(MachinistTest, EveryCarrierWithinReachEscapesAtOnceFarOnesCarryOn)
         float m_fRadius;
         bool m_bEscapes[3];
     };
-    const SCase Cases[] = {{1.0f, {true, false, false}}, {2.0f, {true, true, false}}, {0.0f, {false, false, false}}};
+    const SCase Cases[] = {
+        {1.0f, {true, false, false}}, {2.0f, {true, true, false}}, {0.0f, {false, false, false}}};
     for (const SCase& Case : Cases)
     {
         SCOPED_TRACE(Case.m_fRadius);
@@ -125,25 +126,29 @@ TEST_F(MachinistTest, ItPlaysDespawnAlienAgainWhileACarrierStaysNear)
 TEST_F(MachinistTest, APortalOrTheEndOfItsPathStopsTheMachine)
 {
     m_ObjectServices.m_Params[TD::CMachinist::RadiusParam] = 1.0f;
-    MakeField({{At(1, 2), &TD::CTileFlag::PortalDummy()}, {At(1, 4), &TD::CTileFlag::PortalDummy()}});
+    MakeField(
+        {{At(1, 2), &TD::CTileFlag::PortalDummy()}, {At(1, 4), &TD::CTileFlag::PortalDummy()}});
     SpawnPortal(1, 2);
     TD::CMachinist* pMachinist = SpawnMachinist();
     std::vector<std::string> Trace;
     std::vector<bool> Machine;
-    ASSERT_TRUE(RunUntil([&] {
-        const std::string strState = MachinistState(*pMachinist);
-        if (Trace.empty() || Trace.back() != strState)
+    ASSERT_TRUE(RunUntil(
+        [&]
         {
-            Trace.push_back(strState);
-            Machine.push_back(pMachinist->IsSkillActive());
-        }
-        return strState == "GoToCow";
-    }));
-    const std::vector<std::string> Expected = {"Spawn",      "StartSkill",  "GoToPastures", "EndSkill",
-                                               "TeleportIn", "TeleportOut", "StartSkill",   "GoToPastures",
-                                               "EndSkill",   "GoToCow"};
+            const std::string strState = MachinistState(*pMachinist);
+            if (Trace.empty() || Trace.back() != strState)
+            {
+                Trace.push_back(strState);
+                Machine.push_back(pMachinist->IsSkillActive());
+            }
+            return strState == "GoToCow";
+        }));
+    const std::vector<std::string> Expected = {
+        "Spawn",       "StartSkill", "GoToPastures", "EndSkill", "TeleportIn",
+        "TeleportOut", "StartSkill", "GoToPastures", "EndSkill", "GoToCow"};
     EXPECT_EQ(Trace, Expected);
-    EXPECT_EQ(Machine, (std::vector<bool>{false, true, true, true, false, false, true, true, true, false}));
+    EXPECT_EQ(Machine,
+              (std::vector<bool>{false, true, true, true, false, false, true, true, true, false}));
     EXPECT_TRUE(pMachinist->IsAtEndOfEntranceSpline());
 }
 

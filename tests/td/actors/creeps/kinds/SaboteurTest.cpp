@@ -5,15 +5,14 @@
 // the tower resume.
 #include "td/actors/creeps/kinds/Saboteur.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "base/maths/Spline.h"
-#include "td/data/map/TileFlag.h"
+#include <gtest/gtest.h>
+
 #include "tests/support/TestSupport.h"
+#include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
 using TowerTest::Step;
@@ -33,10 +32,13 @@ protected:
         TowerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_Saboteur = MakeTemplate<TD::CCreepTemplate>(
-            "Saboteur.ahsalientemplate", "Saboteur",
-            {{"Spawn", 0.25f}, {"GoToCow", 1.0f}, {"StartSkill", 0.25f}, {"Skill", 1.0f}, {"EndSkill", 0.25f},
-             {"Die", 0.25f}});
+        m_Saboteur = MakeTemplate<TD::CCreepTemplate>("Saboteur.ahsalientemplate", "Saboteur",
+                                                      {{"Spawn", 0.25f},
+                                                       {"GoToCow", 1.0f},
+                                                       {"StartSkill", 0.25f},
+                                                       {"Skill", 1.0f},
+                                                       {"EndSkill", 0.25f},
+                                                       {"Die", 0.25f}});
         TD::CCreepTemplate::CValues Values;
         Values.m_fSpeed = TileSize;
         Values.m_fHitPoints = 100.0f;
@@ -44,28 +46,13 @@ protected:
         m_Saboteur->SetValues(Values);
         m_Tower = MakeTowerTemplate(TD::CTowerParams(), {});
     }
-    // The field, its entrance path at the height _fPathRow (in tiles) along
-    // row 1; the waypoints go down column 5 and back left along row 3.
+    // The wave tests' field, without pastures, its entrance path at the
+    // height _fPathRow (in tiles).
     void MakeField(float _fPathRow = 1.5f)
     {
         static int s_iField = 0;
-        auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Sabotage" + std::to_string(++s_iField) + ".ahsmap");
-        MapTest::AddGrid(*Data, 4, 8, TileSize);
-        Data->GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
-        Maths::CLinearSpline Entrance;
-        Entrance.AddWaypoint(CFloat2(0.0f, _fPathRow * TileSize));
-        Entrance.AddWaypoint(CFloat2(5.5f * TileSize, _fPathRow * TileSize));
-        TD::CMapEntrance Main;
-        Main.Set(1, 0, 8);
-        Data->SetMainEntrance(Main, Entrance);
-        Maths::CLinearSpline Waypoints;
-        Waypoints.AddWaypoint(CFloat2(5.5f * TileSize, _fPathRow * TileSize));
-        Waypoints.AddWaypoint(TileCenter(3, 5));
-        Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
-        Data->SetWaypoints(Waypoints);
-        Data->SetLoaded();
-        m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
-        m_pMap->Activate();
+        m_pMap = WaveTest::MakeWaveField("Data/Sabotage" + std::to_string(++s_iField) + ".ahsmap",
+                                         {}, _fPathRow);
     }
     TD::CTower* PlaceTower(uint8_t _uRow, uint8_t _uColumn)
     {
@@ -75,14 +62,8 @@ protected:
     }
     TD::CDefiler* SpawnSaboteur()
     {
-        auto* pSaboteur = Manager().CreateActor<TD::CDefiler>(m_Saboteur);
-        EXPECT_NE(pSaboteur, nullptr);
-        pSaboteur->Activate();
-        pSaboteur->SetEntrance(-1);
-        pSaboteur->SetMap(m_pMap.get());
-        pSaboteur->Start();
-        m_pMap->AddChildActor(std::unique_ptr<TD::CDefiler>(pSaboteur));
-        return pSaboteur;
+        return Base::DynamicCast<TD::CDefiler>(
+            WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Saboteur), true);
     }
     // Map updates until the predicate holds (checked before each); false when
     // the limit came first.
@@ -140,8 +121,12 @@ TEST_F(SaboteurTest, TheTowerAboveComesFirstThenBelowLeftAndRight)
         bool m_bFirstBusy;
     };
     const SCase Cases[] = {
-        {{Right, Left, Below, Above}, 3, false}, {{Right, Left, Below}, 2, false}, {{Right, Left}, 1, false},
-        {{Right}, 0, false}, {{}, -1, false}, {{Above, Right}, 1, true},
+        {{Right, Left, Below, Above}, 3, false},
+        {{Right, Left, Below}, 2, false},
+        {{Right, Left}, 1, false},
+        {{Right}, 0, false},
+        {{}, -1, false},
+        {{Above, Right}, 1, true},
     };
     int iCase = 0;
     for (const SCase& Case : Cases)
@@ -157,7 +142,8 @@ TEST_F(SaboteurTest, TheTowerAboveComesFirstThenBelowLeftAndRight)
             auto* pOther = Place<TD::CDefiler>(m_Saboteur, TileCenter(0, 3), false);
             Towers.front()->StartDisassembly(pOther);
         }
-        EXPECT_EQ(pSaboteur->FindTowerToDisassemble(), Case.m_iTaken < 0 ? nullptr : Towers[Case.m_iTaken]);
+        EXPECT_EQ(pSaboteur->FindTowerToDisassemble(),
+                  Case.m_iTaken < 0 ? nullptr : Towers[Case.m_iTaken]);
         m_pMap.reset();
     }
 }
@@ -175,7 +161,8 @@ TEST_F(SaboteurTest, ItLeavesThePathTakesTheTowerAboveApartThenTheOneBelowAndGoe
     std::vector<TD::CTower*> Targets;
     float fWorkThreat = 0.0f;
     ASSERT_TRUE(RunUntil(
-        [&] {
+        [&]
+        {
             const std::string strState = SaboteurState(*pSaboteur);
             if (Trace.empty() || Trace.back() != strState)
             {
@@ -187,8 +174,8 @@ TEST_F(SaboteurTest, ItLeavesThePathTakesTheTowerAboveApartThenTheOneBelowAndGoe
             return pSaboteur->IsAtEndOfEntranceSpline();
         },
         60 * 60));
-    const std::vector<std::string> Round = {"GoToTower", "StartDisassemble", "Disassemble", "EndDisassemble",
-                                            "ReturnToPath", "GoToCow"};
+    const std::vector<std::string> Round = {"GoToTower",      "StartDisassemble", "Disassemble",
+                                            "EndDisassemble", "ReturnToPath",     "GoToCow"};
     std::vector<std::string> Expected = {"Spawn", "GoToCow"};
     Expected.insert(Expected.end(), Round.begin(), Round.end());
     Expected.insert(Expected.end(), Round.begin(), Round.end());
