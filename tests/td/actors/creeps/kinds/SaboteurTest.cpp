@@ -44,6 +44,8 @@ protected:
         Values.m_fHitPoints = 100.0f;
         Values.m_fThreat = SaboteurThreat;
         m_Saboteur->SetValues(Values);
+        // Towers find creeps by their collision shape.
+        m_Saboteur->SetCollisionData(MakeSquare("Saboteur.ahs2dcollision", 20.0f));
         m_Tower = MakeTowerTemplate(TD::CTowerParams(), {});
     }
     // The wave tests' field, without pastures, its entrance path at the
@@ -228,6 +230,29 @@ TEST_F(SaboteurTest, KilledAtWorkItLetsTheTowerResume)
     UpdateFor(DisassemblyTime);
     EXPECT_FALSE(pTower->IsDestroyed());
     EXPECT_EQ(m_pMap->GetTowerCount(), 1u);
+}
+
+// At work its threat is half a point above what it set out with, so a tower
+// scoring by threat takes it before a creep that set out with the same
+// threat, even one nearer the exit.
+TEST_F(SaboteurTest, AtWorkItIsTheTargetBeforeACreepOfItsThreat)
+{
+    MakeField();
+    PlaceTower(0, 2);
+    TD::CDefiler* pSaboteur = SpawnSaboteur();
+    ASSERT_TRUE(
+        RunUntil([&] { return IsIn<TD::CDefilerDisassembleTowerState>(pSaboteur); }, 60 * 10));
+    TD::CCreep* pOther = PlaceCreep(TileCenter(1, 4), 100.0f, SaboteurThreat);
+    pOther->ForcePosition(pOther->GetPath(), 4.5f * TileSize);
+    ASSERT_LT(pOther->GetRemainingDistance(), pSaboteur->GetRemainingDistance());
+    TD::CTowerParams Params;
+    Params.m_uRange = 3;
+    TD::CTower* pWatcher = Place<TD::CTower>(
+        MakeTowerTemplate(Params, {}, "Watcher.ahstowertemplate"), TileCenter(2, 3));
+    UpdateFor(Step);
+    EXPECT_EQ(pWatcher->FindTarget(Params.m_uRange), pSaboteur);
+    pSaboteur->SetThreat(SaboteurThreat);
+    EXPECT_EQ(pWatcher->FindTarget(Params.m_uRange), pOther);
 }
 
 // An entrance path a little off the tile centres: no path passes through
