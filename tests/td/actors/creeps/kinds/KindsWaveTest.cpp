@@ -1,7 +1,8 @@
 // A wave of the boss, the machinist and the saboteur with two plain creeps,
 // in the started game, on a 4 x 8 field with three cows beside the grab
 // point: left alone the boss takes the herd; against two towers beside the
-// path every creep of the wave dies and the cows stay.
+// path every creep of the wave dies and the cows stay. And the boss clears
+// the decoys from the field as it sets out.
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/creeps/kinds/Machinist.h"
+#include "td/actors/deck/DeckObject.h"
 #include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
@@ -18,6 +20,36 @@ using TowerTest::TileCenter;
 
 namespace
 {
+// A decoy stand-in: a deck object creeps can take for a cow.
+class CTestDecoy : public TD::CDeckObject, public TD::ICreepObjective
+{
+public:
+    static Base::CTypeID GetStaticType()
+    {
+        static const char s_Tag = 0;
+        return Base::CTypeID(&s_Tag);
+    }
+    Base::CTypeID GetType() const override { return GetStaticType(); }
+    bool IsTypeOf(Base::CTypeID _Id) const override
+    {
+        return _Id == GetStaticType() || TD::CDeckObject::IsTypeOf(_Id) ||
+               TD::ICreepObjective::IsTypeOf(_Id);
+    }
+    using TD::CDeckObject::CDeckObject;
+
+    uint32_t GetPriority() const override { return 2; }
+    void Release() override {}
+    bool IsReleased() const override { return false; }
+    void Grab(TD::CCreep* /*_pCreep*/) override {}
+    void Grab(TD::CCreep* /*_pCreep*/, uint32_t /*_uIndex*/) override {}
+    void Drop() override {}
+    void TeleportIn() override {}
+    void TeleportOut() override {}
+    void MoveAlongPath(float /*_fDistance*/) override {}
+    void SetPathPosition(float /*_fDistance*/) override {}
+    TD::CTDActor* GetObjectiveActor() override { return this; }
+};
+
 class KindsWaveTest : public TowerTest::TowerFixture
 {
 protected:
@@ -116,5 +148,39 @@ TEST_F(KindsWaveTest, AgainstTowersBesideThePathTheWholeWaveDiesAndTheCowsStay)
     // The saboteur did not live to take it apart.
     EXPECT_EQ(m_pMap->GetTowerCount(), 2u);
     EXPECT_FALSE(pNearTheEntrance->IsBeingDisassembled());
+}
+
+// Setting out, the boss turns the decoys on the field back into gears; other
+// deck objects stay.
+TEST_F(KindsWaveTest, TheBossSettingOutDismantlesTheDecoys)
+{
+    auto Template =
+        MakeTemplate<TD::CDeckObjectTemplate>("KindsWaveDecoy.ahsdeckobjecttemplate", "Decoy", {});
+    ASSERT_TRUE(Template->GetGearTemplate().IsValidHandle());
+    auto Put = [&](std::unique_ptr<TD::CDeckObject> _pObject, uint8_t _uColumn)
+    {
+        TD::CDeckObject* pObject = _pObject.get();
+        pObject->Activate();
+        pObject->SetMap(m_pMap.get());
+        pObject->SetPosition(TileCenter(2, _uColumn));
+        pObject->Start();
+        m_pMap->AddChildActor(std::move(_pObject));
+        return pObject;
+    };
+    TD::CDeckObject* pDecoy = Put(std::make_unique<CTestDecoy>(Template), 3);
+    TD::CDeckObject* pOther = Put(std::make_unique<TD::CDeckObject>(Template), 4);
+    UpdateFor(TowerTest::Step);
+    TD::CCreep* pBoss = WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Wave.front());
+    ASSERT_TRUE(IsIn<TD::CBossSpawnState>(pBoss));
+    EXPECT_FALSE(pDecoy->IsDestroyed());
+    UpdateFor(0.5f);
+    ASSERT_TRUE(IsIn<TD::CBossGoToPasturesState>(pBoss));
+    EXPECT_FALSE(pOther->IsDestroyed());
+    std::vector<TD::CTDObject*> Objects;
+    m_pMap->GetTDObjects(&Objects);
+    EXPECT_EQ(Objects.size(), 1u);
+    std::vector<TD::CDeckObject*> DeckObjects;
+    m_pMap->GetDeckObjects(&DeckObjects);
+    EXPECT_EQ(DeckObjects, std::vector<TD::CDeckObject*>{pOther});
 }
 } // namespace
