@@ -130,6 +130,28 @@ COW = {
     },
 }
 
+# Cows carried together (by the boss) stand where their carrier does: each
+# member of the group plays its animation from a place of its own over it
+# ("CarriedPos1"...). A dropped member falls back from its place to the ground.
+HERD_PLACES = [(-56, -12), (56, -12), (0, -104), (-52, -70), (52, -70), (-34, -140), (34, -140), (0, -176)]
+
+
+def herd_member(motion, dx, dy, settle=False):
+    def moved(t, n):
+        moves = dict(motion(t, n))
+        x, y, *rest = moves.get("Body", (0, 0))
+        share = 1 - ease(t, n) if settle else 1
+        moves["Body"] = (x + dx * share, y + dy * share, *rest)
+        return moves
+    return moved
+
+
+for _index, (_dx, _dy) in enumerate(HERD_PLACES, 1):
+    for _name in ("Grabbed", "Carried", "Abduction", "Dropped"):
+        _length, _motion, *_messages = COW["animations"][_name]
+        COW["animations"]["%sPos%d" % (_name, _index)] = (_length, herd_member(_motion, _dx, _dy, _name == "Dropped"),
+                                                         *_messages)
+
 
 # ---- aliens ----
 

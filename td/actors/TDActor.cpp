@@ -382,6 +382,14 @@ bool CTDActor::HasModifier(const Base::CString& _strName) const
     return false;
 }
 
+bool CTDActor::HasModifierOfSubtype(uint32_t _uSubtype) const
+{
+    for (const Game::CModifier* pModifier : m_Modifiers)
+        if (pModifier->GetSubtype() == _uSubtype)
+            return true;
+    return false;
+}
+
 void CTDActor::RemoveModifier(const Base::CString& _strName)
 {
     for (auto oIter = m_Modifiers.begin(); oIter != m_Modifiers.end(); ++oIter)

@@ -137,6 +137,8 @@ public:
     // Takes ownership; a second modifier of a name restarts the first.
     void AddModifier(Game::CModifier* _pModifier);
     bool HasModifier(const Base::CString& _strName) const;
+    // Effects of a kind (slows, poisons...) are told apart by their subtype.
+    bool HasModifierOfSubtype(uint32_t _uSubtype) const;
     void RemoveModifier(const Base::CString& _strName);
     size_t GetModifierCount() const { return m_Modifiers.size(); }
 

@@ -19,8 +19,9 @@
 #include "game/skills/Skill.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
-#include "td/actors/objects/Shield.h"
+#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Portal.h"
+#include "td/actors/objects/Shield.h"
 #include "td/level/Map.h"
 
 namespace TD
@@ -33,6 +34,16 @@ constexpr float DamageBlinkSpeed = 20.0f;
 const char* const ShieldModifierName = "ShieldSkillModifier";
 // The game resource path of the shield's template.
 constexpr uint32_t ShieldTemplatePath = 8;
+// The game parameter giving the shield's collision circle: its centre's x
+// and y and its radius, in the shield skin's space.
+constexpr uint32_t ShieldCircleParam = 3;
+// Modifier subtypes that tint the creep, in order of precedence, with their
+// tints (the speed tint comes after them).
+constexpr uint32_t TintSubtypeFirst = 1;
+constexpr uint32_t TintSubtypeSecond = 2;
+const CColor FirstSubtypeTint(0.482f, 0.0f, 0.584f, 1.0f);
+const CColor SecondSubtypeTint(0.341f, 0.216f, 0.0f, 1.0f);
+const CColor SlowTint(0.0f, 0.02f, 0.784f, 1.0f);
 // Render-key bits of the creeps' horizontal order; cows use 0x4000, so at
 // equal depth cows draw after creeps.
 constexpr uint32_t CreepOrderBits = 0x2800;
@@ -170,6 +181,50 @@ void CCreep::Zap()
     OnZapped();
 }
 
+CFloat2 CCreep::ToShieldSpace() const
+{
+    const CShield* pShield = GetShield();
+    return (pShield != nullptr ? pShield->GetPivot() : CFloat2(0.0f, 0.0f)) - GetPosition();
+}
+
+bool CCreep::Collides(const CFloat2& _Point) const
+{
+    if (!HasShield())
+        return CTDActor::Collides(_Point);
+    const CFloat2 Delta = _Point + ToShieldSpace() - m_ShieldCircle.m_Center;
+    return Delta.x * Delta.x + Delta.y * Delta.y <= m_ShieldCircle.m_fRadius * m_ShieldCircle.m_fRadius;
+}
+
+bool CCreep::Collides(const Maths::CCircle& _Circle) const
+{
+    if (!HasShield())
+        return CTDActor::Collides(_Circle);
+    const CFloat2 Delta = _Circle.m_Center + ToShieldSpace() - m_ShieldCircle.m_Center;
+    const float fReach = _Circle.m_fRadius + m_ShieldCircle.m_fRadius;
+    return Delta.x * Delta.x + Delta.y * Delta.y <= fReach * fReach;
+}
+
+bool CCreep::Collides(const Maths::CRectangle& _Rect) const
+{
+    if (!HasShield())
+        return CTDActor::Collides(_Rect);
+    Maths::CRectangle Moved = _Rect;
+    Moved.Translate(ToShieldSpace());
+    return Maths::CircleIntersectsRectangle(m_ShieldCircle, Moved);
+}
+
+const Maths::CRectangle& CCreep::GetCollisionBoundingBox() const
+{
+    if (!HasShield())
+        return CTDActor::GetCollisionBoundingBox();
+    const CShield* pShield = GetShield();
+    const float fRadius = m_ShieldCircle.m_fRadius;
+    m_ShieldBounds = Maths::CRectangle(m_ShieldCircle.m_Center - CFloat2(fRadius, fRadius),
+                                       m_ShieldCircle.m_Center + CFloat2(fRadius, fRadius));
+    m_ShieldBounds.Translate(GetPivot() - (pShield != nullptr ? pShield->GetPivot() : CFloat2(0.0f, 0.0f)));
+    return m_ShieldBounds;
+}
+
 CShield* CCreep::GetShield() const
 {
     auto* pShield = static_cast<CShield*>(m_Shield.Get());
@@ -188,6 +243,8 @@ void CCreep::SetShield(bool _bOn)
         m_bShielded = false;
         return;
     }
+    const float fCircle = GetObjectServices().GetGameParam(ShieldCircleParam);
+    m_ShieldCircle = Maths::CCircle(CFloat2(fCircle, fCircle), fCircle);
     if (pShield != nullptr)
         pShield->Restore();
     else
@@ -574,19 +631,8 @@ void CCreep::Render(Engine::CRenderTarget*& _pTarget)
         RenderFlash(_pTarget);
     else
     {
-        CColor Tint(0.0f, 0.0f, 0.0f, 1.0f);
-        bool bTinted = false;
-        auto Add = [&](const CColor& _Color) {
-            Tint.r = std::min(1.0f, Tint.r + _Color.r);
-            Tint.g = std::min(1.0f, Tint.g + _Color.g);
-            Tint.b = std::min(1.0f, Tint.b + _Color.b);
-            Tint.a *= _Color.a;
-            bTinted = true;
-        };
-        if (m_fSpeedFactor < 1.0f)
-            Add(CColor(0.0f, 0.02f, 0.784f, 1.0f));
-        if (m_DamageBlinker.IsRunning())
-            Add(DamageBlinkColor);
+        CColor Tint;
+        const bool bTinted = GetTint(&Tint);
         if (bTinted && GetSkin() != nullptr)
         {
             const Engine::CTypedResourceHandle<Engine::CMaterial> Material = GetSkin()->GetMaterial();
@@ -631,6 +677,29 @@ void CCreep::Render(Engine::CRenderTarget*& _pTarget)
     _pTarget->SetTransformation(Combined);
     _pTarget->AddQuad(Corners, Picture, colorWhite());
     _pTarget->PopTransformation();
+}
+
+bool CCreep::GetTint(CColor* _pTint) const
+{
+    CColor Tint(0.0f, 0.0f, 0.0f, 1.0f);
+    bool bTinted = false;
+    auto Add = [&](const CColor& _Color) {
+        Tint.r = std::min(1.0f, Tint.r + _Color.r);
+        Tint.g = std::min(1.0f, Tint.g + _Color.g);
+        Tint.b = std::min(1.0f, Tint.b + _Color.b);
+        Tint.a *= _Color.a;
+        bTinted = true;
+    };
+    if (HasModifierOfSubtype(TintSubtypeFirst))
+        Add(FirstSubtypeTint);
+    else if (HasModifierOfSubtype(TintSubtypeSecond))
+        Add(SecondSubtypeTint);
+    else if (m_fSpeedFactor < 1.0f)
+        Add(SlowTint);
+    if (m_DamageBlinker.IsRunning())
+        Add(DamageBlinkColor);
+    *_pTint = Tint;
+    return bTinted;
 }
 
 void CCreep::DrawCollision(Engine::CRenderTarget*& _pTarget) const

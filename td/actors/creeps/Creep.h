@@ -93,6 +93,13 @@ public:
     void Accept(CPlayerSkill* _pTool) override;
     // Spawn, then GoToObjective.
     void Start() override;
+    // While shielded the shield's circle stands for the creep: points,
+    // circles and rectangles are tested against it, and the bounding box is
+    // the circle's.
+    bool Collides(const CFloat2& _Point) const override;
+    bool Collides(const Maths::CCircle& _Circle) const override;
+    bool Collides(const Maths::CRectangle& _Rect) const override;
+    const Maths::CRectangle& GetCollisionBoundingBox() const override;
     // Made by another actor: onto the closest path of its position, or the
     // fatal "Cannot Generate an alien outside a spline".
     void Generate() override;
@@ -184,12 +191,12 @@ public:
     virtual void DropObjective();
     // Escaping: the objective goes with the creep (threat 0).
     virtual void ReleaseObjective();
-    void MoveObjective(float _fDistance);
+    virtual void MoveObjective(float _fDistance);
     // An objective going away while carried.
-    void ForgetObjective(const ICreepObjective* _pObjective);
+    virtual void ForgetObjective(const ICreepObjective* _pObjective);
     // Records the objective as held without grabbing it: an objective grabbed
     // for this creep calls it, so both sides name each other whoever started.
-    void HoldObjective(ICreepObjective* _pObjective);
+    virtual void HoldObjective(ICreepObjective* _pObjective);
     virtual void GoToObjective();
     // Slot of the kinds that keep walking while using a skill.
     virtual bool CanMoveDuringSkill() const { return false; }
@@ -223,6 +230,10 @@ public:
 
     const Engine::CTypedResourceHandle<CCreepTemplate>& GetCreepTemplate() const { return m_CreepTemplate; }
     void Render(Engine::CRenderTarget*& _pTarget) override;
+    // The colour added over the creep when it is drawn a second time: the
+    // first of a subtype-1 effect, a subtype-2 effect or a slow-down, plus the
+    // damage blink. False when none applies.
+    bool GetTint(CColor* _pTint) const;
     // The collision rectangles and, in red, the footprint.
     void DrawCollision(Engine::CRenderTarget*& _pTarget) const;
 
@@ -240,6 +251,8 @@ protected:
     virtual void OnZapped() {}
 
 private:
+    // From map coordinates into the shield skin's, where the circle lies.
+    CFloat2 ToShieldSpace() const;
     // The path point at the current distance becomes the position.
     void PlaceOnPath();
     // The same, the objective left to the caller.
@@ -256,6 +269,10 @@ private:
     const Maths::CLinearSpline* m_pMapSpline = nullptr;
     mutable Maths::CLinearSpline m_Path;
     ICreepObjective* m_pCarriedObjective = nullptr;
+    // The shield's collision circle in the shield skin's space, and its box
+    // as last answered (moved by the pivots).
+    Maths::CCircle m_ShieldCircle;
+    mutable Maths::CRectangle m_ShieldBounds;
     // A child of the creep's parent, not of the creep: it outlives the
     // creep while it plays its end.
     Base::CHandle<Base::CActor> m_Shield;

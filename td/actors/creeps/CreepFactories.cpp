@@ -2,6 +2,9 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/creeps/kinds/Boss.h"
+#include "td/actors/creeps/kinds/Machinist.h"
+#include "td/actors/creeps/kinds/Saboteur.h"
 
 namespace TD
 {
@@ -22,5 +25,8 @@ void RegisterCreepFactories(CTDActorManager& _Manager)
     _Manager.RegisterFactoryOf<CRoadie, CCreepTemplate>("Roadie");
     _Manager.RegisterFactoryOf<CSoldier, CCreepTemplate>("Soldier");
     _Manager.RegisterFactoryOf<CTeleporter, CCreepTemplate>("TeleportUser");
+    _Manager.RegisterFactoryOf<CBoss, CCreepTemplate>("LikeABoss");
+    _Manager.RegisterFactoryOf<CMachinist, CCreepTemplate>("Machinist");
+    _Manager.RegisterFactoryOf<CDefiler, CCreepTemplate>("Saboteur");
 }
 } // namespace TD

@@ -10,11 +10,6 @@
 
 namespace TD
 {
-namespace
-{
-// The walk shared by GoToCow and a moving Skill state: the objective search,
-// the path switch, the exit; false when none of them applied and the creep
-// still has to walk (or enter a portal).
 bool LookAround(CCreep* _pCreep)
 {
     if (ICreepObjective* pObjective = _pCreep->FindObjective())
@@ -37,7 +32,6 @@ bool LookAround(CCreep* _pCreep)
     }
     return false;
 }
-} // namespace
 
 void CCreepState::ResumeWalking()
 {
@@ -170,11 +164,16 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
     PlayTimed("TeleportOut");
     if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
         pObjective->TeleportOut();
-    CMap* pMap = m_pActor->GetMap();
+    MoveToOtherPortals(m_pActor, false);
+}
+
+void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows)
+{
+    CMap* pMap = _pCreep->GetMap();
     if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
         return;
-    const STileCoord Start = pMap->GetClampedTile(m_pActor->GetPosition());
-    const bool bOnWaypoints = m_pActor->IsOnWaypoints();
+    const STileCoord Start = pMap->GetClampedTile(_pCreep->GetPosition());
+    const bool bOnWaypoints = _pCreep->IsOnWaypoints();
     for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
     {
         for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
@@ -186,7 +185,10 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
             float fDistance = 0.0f;
             const Maths::CLinearSpline* pPath =
                 pMap->FindClosestSpline(pMap->GetTileCenter(uRow, uColumn), &fDistance, bOnWaypoints);
-            m_pActor->ForcePosition(pPath, fDistance);
+            _pCreep->ForcePosition(pPath, fDistance);
+            ICreepObjective* pObjective = _pCreep->GetCarriedObjective();
+            if (_bObjectiveFollows && pObjective != nullptr)
+                pObjective->SetPathPosition(_pCreep->GetPathDistance());
         }
     }
 }

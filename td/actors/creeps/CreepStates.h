@@ -80,6 +80,17 @@ private:
     bool m_bEntered = false;
 };
 
+// The walk shared by GoToCow and a moving Skill state: the objective search,
+// the path switch, the exit; false when none of them applied and the creep
+// still has to walk (or enter a portal).
+bool LookAround(CCreep* _pCreep);
+
+// Every PortalDummy tile but the one the creep stands on, rows then
+// columns, puts the creep on the path through its centre: with more than two
+// portals the last one wins. _bObjectiveFollows: a carried objective takes
+// the creep's distance after each move.
+void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows);
+
 // The teleporter's: a type-5 message of its animation opens the map's
 // portals; without it nothing opens.
 class CCreepOpenPortalState : public CCreepState

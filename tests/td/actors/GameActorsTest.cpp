@@ -17,7 +17,8 @@ TEST(GameActors, TheGameMakesActorsAndHandlesTheEffectMessage)
     ASSERT_NE(pManager, nullptr);
     // The one actors spawn through.
     EXPECT_EQ(TD::CTDActorManager::GetInstance(), pManager);
-    for (const char* szClass : {"Cow", "Gear", "Grunt", "NinjaBlue", "CannonTower", "Obstacle", "Portal"})
+    for (const char* szClass : {"Cow", "Gear", "Grunt", "NinjaBlue", "LikeABoss", "Machinist", "Saboteur",
+                                "CannonTower", "Obstacle", "Portal"})
         EXPECT_NE(pManager->FindFactory(szClass), nullptr) << szClass;
 
     Engine::CAnimationPlayer* pPlayer = Harness.Game().GetAnimationPlayer();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/maths/RandomGenerator.h"
+#include "base/HierarchicalName.h"
+#include "engine/animation/Animation.h"
 #include "engine/animation/AnimationTrack.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
@@ -18,12 +20,14 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/creeps/kinds/Boss.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Map.h"
+#include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/animation/SoftwareFrame.h"
 #include "tests/support/SkinQuads.h"
-#include "tests/td/actors/creeps/CreepFixture.h"
+#include "tests/td/actors/creeps/kinds/KindFixture.h"
 
 using Engine::CTypedResourceHandle;
 
@@ -34,10 +38,10 @@ const std::string Fixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/actors/cree
 
 // A creep fetching the one cow of a 4 x 3 field of 16-pixel tiles: the
 // entrance path runs along the middle row to the grab point at (1, 2), the
-// pasture lies above it, the waypoints go down to the bottom row and left
+// pastures lie above it and beside that, the waypoints go down to the bottom row and left
 // to the exit. The creep is a red block, the cow a smaller white one drawn
 // over it while carried, on a plain green field.
-class CarrySceneTest : public CreepTest::CreepFixture
+class CarrySceneTest : public CreepTest::KindFixture
 {
 protected:
     CarrySceneTest()
@@ -48,7 +52,8 @@ protected:
         Data->SetBackground(MakeSolid("Grass", 60, 140, 60));
         Data->SetBackgroundSize(CFloat2(4 * Cell, 3 * Cell));
         Data->GetTile(1, 2)->AddFlag(TD::CTileFlag::GrabPoint());
-        Data->GetTile(0, 2)->AddFlag(TD::CTileFlag::Pasture());
+        for (uint8_t uColumn = 1; uColumn <= 3; ++uColumn)
+            Data->GetTile(0, uColumn)->AddFlag(TD::CTileFlag::Pasture());
         Maths::CLinearSpline Entrance;
         Entrance.AddWaypoint(CFloat2(0.0f, 24.0f));
         Entrance.AddWaypoint(CFloat2(40.0f, 24.0f));
@@ -95,14 +100,21 @@ protected:
     }
 
     // A block of the size and colour whose pivot is the middle of its
-    // bottom edge, as actors stand.
-    CTypedResourceHandle<Engine::CSkinData> MakeBlock(const char* _szName, const CFloat2& _Size, uint32_t _uColor)
+    // bottom edge, as actors stand. With _szLook the block hangs on a joint
+    // of that name below "Body", beside the pivot, so animations can move it
+    // alone.
+    CTypedResourceHandle<Engine::CSkinData> MakeBlock(const char* _szName, const CFloat2& _Size, uint32_t _uColor,
+                                                      const char* _szLook = nullptr)
     {
         auto Skin = MakeSkin(_szName, CFloat2(_Size.x * 0.5f, _Size.y));
+        const std::string strLook = _szLook != nullptr ? std::string("Body/") + _szLook : std::string();
+        if (_szLook != nullptr)
+            AnimationTest::BuildSkeleton(*Skin->GetSkeleton(), {{strLook.c_str(), AnimationTest::Translation(0, 0)}});
         Base::CArray<Engine::CSkinVertex> Vertices;
         Base::CArray<uint16_t> Indices;
-        TestSupport::AddSkinQuad(Vertices, Indices, Skin->GetSkeleton()->GetRoot()->FindJointByName("Body"), _Size.x,
-                                 _Size.y, _uColor);
+        TestSupport::AddSkinQuad(Vertices, Indices,
+                                 Skin->GetSkeleton()->GetRoot()->FindJointByName(_szLook != nullptr ? _szLook : "Body"),
+                                 _Size.x, _Size.y, _uColor);
         Skin->SetVertices(Vertices, true, true, false);
         Skin->SetIndices(Indices);
         Skin->SetMaterial(m_White);
@@ -202,5 +214,48 @@ TEST_F(CarrySceneTest, ASoldierRocketJumpingBackWithItsCowLooksAsRecorded)
     EXPECT_TRUE(pSoldier->IsUnarmed());
     ASSERT_NE(pSoldier->GetCarriedObjective(), nullptr);
     ExpectSceneMatches("SoldierRocketJump.png");
+}
+
+// The boss, a larger purple block, takes the three cows of the pastures
+// above the grab point and walks off with the herd: each cow stands where
+// the boss does and its group animation ("CarriedPos1"...) lifts it to its
+// own place around it.
+TEST_F(CarrySceneTest, ABossCarryingItsHerdLooksAsRecorded)
+{
+    const CFloat2 Places[] = {CFloat2(-7.0f, -11.0f), CFloat2(7.0f, -11.0f), CFloat2(0.0f, -16.0f)};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string strPos = "Pos" + std::to_string(i + 1);
+        for (const char* szState : {"Grabbed", "Carried"})
+        {
+            auto Animation = MakeAnimation(("Data/Cow/" + std::string(szState) + strPos + ".ahsanim").c_str(), 1.0f);
+            Engine::CAnimationKey Key;
+            Key.m_fTime = 0.0f;
+            Key.m_JointName = Base::CHierarchicalName("Body/Look");
+            Key.m_Transformation.SetTranslationMatrix(CFloat3(Places[i].x, Places[i].y, 0.0f));
+            Animation->AddKey(Key);
+            m_CowTemplate->AddAnimation(std::string(szState) + strPos, Animation);
+        }
+    }
+    m_CowTemplate->SetSkin(MakeBlock("Data/HerdCow.ahsskin", CFloat2(6.0f, 4.0f), 0xFFFFFFFFu, "Look"));
+    std::vector<TD::CCow*> Herd;
+    for (uint8_t uColumn = 1; uColumn <= 3; ++uColumn)
+    {
+        TD::CCow* pCow = SpawnCowAt(CFloat2((uColumn + 0.5f) * Cell, 8.0f));
+        pCow->SetPasture(m_pMap->GetPasture(0, uColumn));
+        Herd.push_back(pCow);
+    }
+    const auto Plain = m_CreepTemplate->GetSkin();
+    m_CreepTemplate->SetSkin(MakeBlock("Data/PurpleBoss.ahsskin", CFloat2(14.0f, 12.0f), 0xFF9030C0u));
+    TD::CBoss* pBoss = SpawnKind<TD::CBoss>("LikeABoss");
+    m_CreepTemplate->SetSkin(Plain);
+    ASSERT_TRUE(RunUntil([&] { return pBoss->IsOnWaypoints() && pBoss->GetPosition().x <= 28.0f; }));
+    EXPECT_EQ(pBoss->GetHeldObjectives().size(), 3u);
+    m_App.m_AnimationPlayer.Update(0.0f);
+    m_Frame.Begin();
+    Engine::CRenderTarget* pTarget = m_Frame.Target();
+    m_pMap->Render(pTarget);
+    RenderTest::ExpectMatchesGolden(m_Frame.End(), AnimationTest::CSoftwareFrame::Width,
+                                    AnimationTest::CSoftwareFrame::Height, Fixtures + "BossCarryingCows.png");
 }
 } // namespace

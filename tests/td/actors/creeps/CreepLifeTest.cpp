@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
@@ -294,5 +295,55 @@ TEST_F(CreepLifeTest, TheRemainingDistanceIsWhatIsLeftOfTheCurrentPath)
     EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), EntranceLength());
     pCreep->Advance(100.0f);
     EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), EntranceLength() - 100.0f);
+}
+// What is added over the creep when it is drawn: the first of an effect of
+// subtype 1, one of subtype 2 or a slow-down, then the damage blink on top
+// (components clamped to 1).
+TEST_F(CreepLifeTest, TheTintIsTheFirstEffectKindOrTheSlowDownPlusTheDamageBlink)
+{
+    struct SCase
+    {
+        std::vector<uint32_t> m_Subtypes;
+        bool m_bSlow;
+        bool m_bHit;
+        bool m_bTinted;
+        CColor m_Tint;
+    };
+    const SCase Cases[] = {
+        {{}, false, false, false, CColor(0.0f, 0.0f, 0.0f, 1.0f)},
+        {{}, true, false, true, CColor(0.0f, 0.02f, 0.784f, 1.0f)},
+        {{1}, false, false, true, CColor(0.482f, 0.0f, 0.584f, 1.0f)},
+        {{2}, true, false, true, CColor(0.341f, 0.216f, 0.0f, 1.0f)},
+        {{2, 1}, false, false, true, CColor(0.482f, 0.0f, 0.584f, 1.0f)},
+        {{3}, false, false, false, CColor(0.0f, 0.0f, 0.0f, 1.0f)},
+        {{1}, false, true, true, CColor(0.784f, 0.278f, 0.784f, 1.0f)},
+        {{}, true, true, true, CColor(0.302f, 0.298f, 0.984f, 1.0f)},
+    };
+    int iCase = 0;
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(iCase++);
+        TD::CCreep* pCreep = SpawnCreep();
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
+        const float fSpeed = Case.m_bSlow ? CreepTest::CreepSpeed * 0.5f : CreepTest::CreepSpeed;
+        if (Case.m_bSlow)
+            pCreep->AddModifier(new CreepTest::CSpeedSetter(MakeSpeedData("TintSlow"), fSpeed));
+        for (uint32_t uSubtype : Case.m_Subtypes)
+        {
+            auto Data = MakeSpeedData(("TintKind" + std::to_string(uSubtype)).c_str());
+            Data->SetSubtype(uSubtype);
+            pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, fSpeed));
+        }
+        Run(1);
+        if (Case.m_bHit)
+            pCreep->Damage(1.0f);
+        CColor Tint;
+        EXPECT_EQ(pCreep->GetTint(&Tint), Case.m_bTinted);
+        EXPECT_NEAR(Tint.r, Case.m_Tint.r, 1e-5f);
+        EXPECT_NEAR(Tint.g, Case.m_Tint.g, 1e-5f);
+        EXPECT_NEAR(Tint.b, Case.m_Tint.b, 1e-5f);
+        EXPECT_FLOAT_EQ(Tint.a, 1.0f);
+        pCreep->Destroy();
+    }
 }
 } // namespace

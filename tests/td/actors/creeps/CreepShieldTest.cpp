@@ -189,4 +189,41 @@ TEST_F(CreepShieldTest, ACreepThatGoesTakesItsShieldAndAShieldThatGoesUnshieldsT
     // Torn down with the map while shielded (the fixture's end): nothing
     // dangles for the sanitizer to find.
 }
+// While shielded, the shield's circle (centre (r, r), radius r, r the game
+// parameter, in the shield skin's space) is what hits and boxes meet; the
+// template's 20-pixel square stands for the creep again once the shield
+// is gone. Neither skin has a pivot here, so the skin spaces start at the
+// creep's position.
+TEST_F(CreepShieldTest, AShieldedCreepCollidesAsTheShieldsCircle)
+{
+    constexpr float Radius = 10.0f;
+    SetGameParam(3, Radius);
+    TD::CCreep* pCreep = ShieldedCreep();
+    const CFloat2 At = pCreep->GetPosition();
+    struct SCase
+    {
+        CFloat2 m_Offset;
+        bool m_bShielded;
+        bool m_bBare;
+    };
+    const SCase Points[] = {
+        {{10.0f, 10.0f}, true, true},  {{10.0f, 19.9f}, true, true},  {{-5.0f, -5.0f}, false, true},
+        {{19.0f, 19.0f}, false, true}, {{25.0f, 10.0f}, false, false}, {{0.0f, 0.0f}, false, true},
+    };
+    for (const SCase& Case : Points)
+        EXPECT_EQ(pCreep->Collides(At + Case.m_Offset), Case.m_bShielded)
+            << Case.m_Offset.x << ", " << Case.m_Offset.y;
+    EXPECT_TRUE(pCreep->Collides(Maths::CCircle(At + CFloat2(-4.0f, 10.0f), 4.5f)));
+    EXPECT_FALSE(pCreep->Collides(Maths::CCircle(At + CFloat2(-4.0f, 10.0f), 3.5f)));
+    EXPECT_TRUE(pCreep->Collides(Maths::CRectangle(At + CFloat2(19.0f, 8.0f), At + CFloat2(30.0f, 12.0f))));
+    EXPECT_FALSE(pCreep->Collides(Maths::CRectangle(At + CFloat2(-20.0f, -20.0f), At + CFloat2(-1.0f, -1.0f))));
+    const Maths::CRectangle Box = pCreep->GetCollisionBoundingBox();
+    EXPECT_EQ(Box.m_Min, CFloat2(0.0f, 0.0f));
+    EXPECT_EQ(Box.m_Max, CFloat2(2.0f * Radius, 2.0f * Radius));
+
+    pCreep->SetShield(false);
+    for (const SCase& Case : Points)
+        EXPECT_EQ(pCreep->Collides(At + Case.m_Offset), Case.m_bBare) << Case.m_Offset.x << ", " << Case.m_Offset.y;
+    EXPECT_EQ(pCreep->GetCollisionBoundingBox().m_Min, CFloat2(-20.0f, -20.0f));
+}
 } // namespace

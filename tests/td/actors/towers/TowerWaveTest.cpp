@@ -3,10 +3,10 @@
 // creep dies on the way and the cow stays.
 #include <gtest/gtest.h>
 
-#include "base/EventSubscriber.h"
-#include "base/maths/Spline.h"
+#include <vector>
+
 #include "td/actors/cows/Cow.h"
-#include "td/data/map/TileFlag.h"
+#include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
 using TowerTest::TileCenter;
@@ -16,13 +16,6 @@ namespace
 {
 constexpr int CreepCount = 4;
 
-class CCowsLost : public Base::CEventSubscriber<void(TD::CCow*)>
-{
-public:
-    void Call(TD::CCow* /*_pCow*/) override { ++m_iCount; }
-    int m_iCount = 0;
-};
-
 // 4 x 8 tiles: the creeps come in along row 1 from the left edge to the
 // grab point at (1, 5), where the cow's pasture (0, 5) lies, and leave with
 // it down to row 3 and back out at the left edge.
@@ -31,13 +24,7 @@ class TowerWaveTest : public TowerTest::TowerFixture
 protected:
     void MakeField()
     {
-        auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Wave.ahsmap");
-        MapTest::AddPathField(*Data, TileSize);
-        Data->GetTile(0, 5)->AddFlag(TD::CTileFlag::Pasture());
-        Data->SetLoaded();
-        m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
-        m_pMap->Activate();
-        m_pMap->CreatePastures();
+        m_pMap = WaveTest::MakeWaveField("Data/Wave.ahsmap", {{0, 5}});
         m_pMap->RegisterToEventCowDestroyed(&m_CowsLost);
 
         m_Creep = MakeCreepTemplate(30.0f);
@@ -57,36 +44,14 @@ protected:
             m_pMap->UnregisterFromEventCowDestroyed(&m_CowsLost);
         TowerTest::TowerFixture::TearDown();
     }
-    // One creep every half second on the main entrance; then the field runs
-    // until nothing of the wave is left.
     void RunWave()
     {
-        int iSpawned = 0;
-        for (int iFrame = 0; iFrame < 60 * 30; ++iFrame)
-        {
-            if (iSpawned < CreepCount && iFrame % 30 == 0)
-            {
-                TD::CCreep* pCreep = Manager().CreateActor<TD::CCreep>(m_Creep);
-                ASSERT_NE(pCreep, nullptr);
-                pCreep->Activate();
-                pCreep->SetEntrance(-1);
-                pCreep->SetMap(m_pMap.get());
-                pCreep->Start();
-                m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
-                ++iSpawned;
-            }
-            Update();
-            std::vector<TD::CCreep*> Creeps;
-            m_pMap->GetCreeps(&Creeps);
-            if (iSpawned == CreepCount && Creeps.empty())
-                return;
-        }
-        ADD_FAILURE() << "the wave never ended";
+        WaveTest::RunWave(Manager(), *m_pMap, std::vector(CreepCount, m_Creep), [this] { Update(); });
     }
 
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_Creep;
     TD::CCow* m_pCow = nullptr;
-    CCowsLost m_CowsLost;
+    WaveTest::CCowsLost m_CowsLost;
 };
 
 TEST_F(TowerWaveTest, WithoutATowerTheWaveEscapesWithTheCow)
