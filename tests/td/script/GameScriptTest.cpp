@@ -259,19 +259,26 @@ TEST_F(GameScript, LoadEndedReachesTheScriptAfterALevelChange)
     EXPECT_EQ(Records(), Strings{"load ended"});
 }
 
-// Without a service host there is no web service: the checks answer at once
-// and nothing is sent.
-TEST_F(GameScript, TheServiceChecksAnswerWithoutAHost)
+// Without a service host the web service is off: the checks answer at once,
+// from nothing sent, and no answer says the game is out of date.
+TEST_F(GameScript, TheGameAnswersWithoutAServiceHost)
 {
+    ASSERT_TRUE(Game().CanHaveExternalLinks());
+    EXPECT_TRUE(m_Harness.Log().Contains("no service host is set"));
     EXPECT_EQ(Run(R"(
         CGame@ g = GetGame();
         Record(g.IsServiceAvailable() ? "available" : "unavailable");
+        Record(g.IsUpToDate() ? "up to date" : "out of date");
         Record(g.IsAutoUpdateEnabled() ? "auto" : "manual");
         g.AutoUpdate();
         Record(g.IsAutoUpdateEnabled() ? "auto" : "manual");
+        Record(g.GetVersion());
+        RecordInt(g.GetSplashScreenCount());
+        Record(g.GetLocalizer() is null || g.GetSoundPlayer() is null || g.GetRtcPlayer() is null ? "missing" : "services");
     )"),
               "");
-    EXPECT_EQ(Records(), (Strings{"unavailable", "manual", "manual"}));
+    EXPECT_EQ(Records(), (Strings{"unavailable", "up to date", "manual", "manual", Game().GetVersion(),
+                                  std::to_string(Game().GetSplashScreenCount()), "services"}));
 }
 
 // A script names files under the data folder only: names leaving it are

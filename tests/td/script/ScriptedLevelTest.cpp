@@ -12,9 +12,9 @@
 
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/2DCollisionData.h"
+#include "td/actors/TDActorManager.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/deck/DeckObject.h"
-#include "td/actors/TDActorManager.h"
 #include "td/actors/tools/CowBell.h"
 #include "td/level/DebugModule.h"
 #include "td/level/Level.h"
@@ -367,13 +367,13 @@ struct SScriptedData
     std::string m_strFolder;
 };
 
-class LevelScript : private SScriptedData, public LevelAPI
+class ScriptedLevel : private SScriptedData, public LevelAPI
 {
 protected:
-    LevelScript() : LevelAPI(m_strFolder, "-unsafe") {}
+    ScriptedLevel() : LevelAPI(m_strFolder, "-unsafe") {}
 };
 
-TEST_F(LevelScript, DrivesTheLevelFromItsPreviewsToItsEnd)
+TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
 {
     auto Data = MakeLevelData(LevelTest::SLevelSpec());
     Data->m_ScriptProjectFileName = Base::CFileName("Data/LevelScript/Driver.bhsproj");
