@@ -5,6 +5,7 @@
 // is reported by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,15 +155,18 @@ class BrokenLevelFile : public testing::TestWithParam<SBrokenLevelCase>
 {
 };
 
-// The first level's file changed in a copy of the bundled data.
-TEST_P(BrokenLevelFile, IsReportedByName)
+// The first level's file changed in a copy of the bundled data: a missing
+// file leaves the level empty and the game going, with the file named in
+// the log; a damaged one ends the game with a message naming it.
+TEST_P(BrokenLevelFile, IsNamedInTheError)
 {
     const SBrokenLevelCase& Case = GetParam();
+    const std::string strFile = std::string(kLevels[0]) + ".ahslevel";
     TestSupport::CTempDir Temp;
     const std::string strData = Temp.Join("Data");
     std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), strData,
                           std::filesystem::copy_options::recursive);
-    const std::string strLevel = strData + "/Levels/" + kLevels[0] + ".ahslevel";
+    const std::string strLevel = strData + "/Levels/" + strFile;
     if (*Case.m_szText == '\0')
         std::filesystem::remove(strLevel);
     else
@@ -171,19 +175,31 @@ TEST_P(BrokenLevelFile, IsReportedByName)
     CCampaignRun Run(strData);
     ASSERT_TRUE(Run.Start(std::size(kLevels)));
     TestSupport::CAssertionRecorder Reports;
+    bool bEnded = false;
     try
     {
         Run.Play(0);
         for (int i = 0; i < 30; ++i)
-            Run.m_Harness.Step();
+            ASSERT_TRUE(Run.m_Harness.Step());
     }
-    catch (const TestSupport::CFatalThrown& Fatal)
+    catch (const Base::CException&)
     {
-        EXPECT_NE(Fatal.m_strReport.find(std::string(kLevels[0]) + ".ahslevel"), std::string::npos) << Fatal.m_strReport;
-        return;
+        bEnded = true;
     }
-    ASSERT_GT(Reports.GetCount(), 0u);
-    EXPECT_TRUE(Reports.Contains(std::string(kLevels[0]) + ".ahslevel")) << Reports.GetReports()[0];
+    // Reported, or said in the log.
+    const std::vector<std::string>& Lines = Run.m_Harness.Log().m_Lines;
+    EXPECT_TRUE(Reports.Contains(strFile) ||
+                std::any_of(Lines.begin(), Lines.end(),
+                            [&](const std::string& _strLine) { return _strLine.find(strFile) != std::string::npos; }))
+        << testing::PrintToString(Reports.GetReports());
+    // Only a missing file lets the game go on, with the level left empty.
+    EXPECT_EQ(bEnded, *Case.m_szText != '\0');
+    if (!bEnded)
+    {
+        ASSERT_NE(Run.m_Harness.Game().GetLevel(), nullptr);
+        EXPECT_FALSE(Run.m_Harness.Game().GetLevel()->IsSetUp());
+        EXPECT_EQ(Run.m_Harness.Finish(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
