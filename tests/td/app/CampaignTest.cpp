@@ -33,14 +33,13 @@ std::string InfoFile(const std::string& _strLevel)
     return "Data/Levels/" + _strLevel + ".ahslevelinfo";
 }
 
-// The game on a data folder, with the story line the game scripts name.
+// The game on a data folder, with the story line the game scripts name; its
+// frames do not wait for a display's refresh, so a minute of play takes what
+// the frames cost.
 class CCampaignRun
 {
 public:
-    explicit CCampaignRun(const std::string& _strData, const std::string& _strCommandLine = std::string())
-        : m_Harness(_strData, _strCommandLine)
-    {
-    }
+    explicit CCampaignRun(const std::string& _strData) : m_Harness(_strData, "-novsync") {}
 
     // False when start-up or the story line did not come.
     bool Start(size_t _uStepCount)
