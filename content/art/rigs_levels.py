@@ -97,6 +97,14 @@ B G G G G G G G G G G G G
 G G G G G G G R G G G G G
 """
 
+# Pictures drawn over a hurt alien: the first from a quarter of its life lost,
+# the second from half, the third from three quarters.
+PICTURES = {
+    "Effects/Damage1": ("damage", "damage1", None),
+    "Effects/Damage2": ("damage", "damage2", None),
+    "Effects/Damage3": ("damage", "damage3", None),
+}
+
 MAPS = {
     "Homestead": level_map(HOMESTEAD, [(2, 0), (2, 1), (2, 2), (2, 3), (2, 4), (2, 5), (3, 5), (4, 5), (4, 6),
                                        (4, 7), (4, 8), (4, 9), (4, 10)]),

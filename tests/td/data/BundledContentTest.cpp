@@ -65,6 +65,9 @@ const std::vector<const char*> kChargedTowerAnimations = {
     "BeginDown", "Down", "EndDown", "Disassembled", "Destroy", "IdleCharge1", "IdleCharge2", "FireCharge1",
     "FireCharge2", "IdleOverclockedCharge1", "IdleOverclockedCharge2", "FireOverclockedCharge1",
     "FireOverclockedCharge2"};
+// Where a hurt creep's damage picture is drawn.
+const std::vector<const char*> kDamageCorners = {"DUMMY_DAMAGE_0", "DUMMY_DAMAGE_1", "DUMMY_DAMAGE_2",
+                                                 "DUMMY_DAMAGE_3"};
 
 const STemplateCase kTemplates[] = {
     {"Data/Templates/Cow.ahscowtemplate",
@@ -78,6 +81,8 @@ const STemplateCase kTemplates[] = {
      {"Spawn", "StartSkill", "WalkSkill", "DespawnAlien", "EndSkill"},
      {}},
     {"Data/Templates/Saboteur.ahsalientemplate", {"Spawn", "GoToCow", "StartSkill", "Skill", "EndSkill", "Die"}, {}},
+    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, kDamageCorners},
+    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, kDamageCorners},
     {"Data/Templates/Cannon.ahstowertemplate",
      {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
       "BeginDown", "Down", "EndDown", "Disassembled", "Destroy"},
