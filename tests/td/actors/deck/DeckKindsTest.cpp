@@ -334,8 +334,7 @@ TEST_F(DecoyTest, ItHoldsThePastureUntilGrabbedAndZeroesTheCarriersThreat)
     EXPECT_EQ(pDecoy->GetRenderKey() & 0x24000u, 0x24000u);
 }
 
-// The wrench takes a decoy apart only while it idles (and, like every deck
-// object, while it is still being set up: no decoy state has run yet).
+// The wrench takes a decoy apart only while it idles.
 TEST_F(DecoyTest, TheWrenchScrapsOnlyAnIdleDecoy)
 {
     struct SCase
@@ -344,7 +343,7 @@ TEST_F(DecoyTest, TheWrenchScrapsOnlyAnIdleDecoy)
         bool m_bScrapped;
     };
     const SCase Cases[] = {
-        {"Setup", true}, {"Idle", true}, {"Grabbed", false}, {"Carried", false}, {"Dropped", false},
+        {"Setup", false}, {"Idle", true}, {"Grabbed", false}, {"Carried", false}, {"Dropped", false},
         {"DestroyedByBoss", false},
     };
     for (const SCase& Case : Cases)
