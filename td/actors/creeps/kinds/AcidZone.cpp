@@ -1,0 +1,92 @@
+#include "td/actors/creeps/kinds/AcidZone.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/animation/Vfx.h"
+#include "engine/resources/data/VfxData.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/Game.h"
+#include "game/modifiers/ModifierData.h"
+#include "game/modifiers/ModifierFactory.h"
+#include "game/params/GameParams.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/effects/TyxVfx.h"
+#include "td/level/Map.h"
+
+namespace TD
+{
+namespace
+{
+// Read once for the whole run, as the acid's tuning never changes in play.
+float Radius()
+{
+    static const float s_fRadius = Game::GetGameParam(CAcidZone::RadiusParam);
+    return s_fRadius;
+}
+
+float Life()
+{
+    static const float s_fLife = Game::GetGameParam(CAcidZone::LifeParam);
+    return s_fLife;
+}
+
+// Game resource paths the table may lack: tests and tools run without them.
+Engine::CResourceHandle LoadPath(uint32_t _uId)
+{
+    Game::CGame* pGame = Game::GetGame();
+    const Game::CGameResourcePathManager* pPaths = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
+    const Game::CGameResourcePathsData* pTable = pPaths != nullptr ? pPaths->GetData().Get() : nullptr;
+    if (pTable == nullptr || pTable->GetCount() <= _uId || !Engine::HasResourceManager())
+        return Engine::CResourceHandle();
+    const Base::CFileName& File = Game::GetGameResourcePath(_uId);
+    Engine::CResourceHandle Found = Engine::GetResourceManager().GetLoadedResource(File.GetFullFileName());
+    return Found.IsValidHandle() ? Found : Engine::GetResourceManager().LoadResource(File);
+}
+} // namespace
+
+CAcidZone::CAcidZone(const CFloat2& _Position, CMap* _pMap) : m_pMap(_pMap), m_Position(_Position)
+{
+    m_ModifierData = Engine::CTypedResourceHandle<Game::CModifierData>(LoadPath(ModifierPath));
+    if (m_pMap == nullptr)
+        return;
+    m_pMap->AddZone(this);
+    const Engine::CTypedResourceHandle<Engine::CVfxData> Effect(LoadPath(EffectPath));
+    if (Effect.IsValidHandle())
+    {
+        // Played out, the effect goes with the effect manager; the map takes
+        // any still playing when it goes.
+        CTyxVfx* pEffect = new CTyxVfx(m_pMap, Effect, EffectLayer);
+        pEffect->SetPosition(m_Position.x, m_Position.y);
+        pEffect->Play();
+    }
+}
+
+CAcidZone::~CAcidZone() = default;
+
+bool CAcidZone::Update(float _fDeltaTime)
+{
+    m_fElapsed += _fDeltaTime;
+    if (Life() <= m_fElapsed)
+    {
+        if (m_pMap != nullptr)
+            m_pMap->RemoveZone(this);
+        return false;
+    }
+    const Game::CModifierData* pData = m_ModifierData.Get();
+    if (m_pMap == nullptr || pData == nullptr || !m_ModifierData->IsLoaded() || m_pMap->GetRowCount() == 0 ||
+        m_pMap->GetColumnCount() == 0)
+        return true;
+    std::vector<CCreep*> Creeps;
+    m_pMap->ForEachCellInRange(m_Position, Radius(), [&](uint8_t _uRow, uint8_t _uColumn) {
+        for (CCreep* pCreep : m_pMap->GetCreepsOnTile(_uRow, _uColumn))
+            if (std::find(Creeps.begin(), Creeps.end(), pCreep) == Creeps.end())
+                Creeps.push_back(pCreep);
+    });
+    for (CCreep* pCreep : Creeps)
+        pCreep->AddModifier(Game::CModifierFactoryManager::GetInstance().CreateModifier(m_ModifierData));
+    return true;
+}
+} // namespace TD
