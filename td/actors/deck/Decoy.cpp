@@ -56,6 +56,12 @@ void CDecoy::OnActivate()
     m_pPasture = pPasture;
 }
 
+void CDecoy::Start()
+{
+    CDeckObject::Start();
+    m_bDismantlable = false;
+}
+
 void CDecoy::OnSetupDone()
 {
     ChangeState<CDecoyIdleState>(CDecoyStateParams(this));

@@ -32,6 +32,9 @@ public:
     // Gives its pasture back and leaves its carrier.
     ~CDecoy() override;
 
+    // The set-up, during which the wrench leaves it alone as in every state
+    // but idle.
+    void Start() override;
     void OnSetupDone() override;
     bool CanBeVacuumed() const override { return m_pCarrier == nullptr; }
     bool CanBeDismantled() const override { return m_bDismantlable; }

@@ -12,7 +12,7 @@
 #include "base/maths/Spline.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/2DCollisionData.h"
-#include "game/params/GameParams.h"
+#include "game/params/GameParamsManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/creation/ComponentFactory.h"
@@ -293,13 +293,17 @@ struct SKindCase
 TEST_F(DeckGame, EachKindIsBuiltFromADeckSlotAndActsOnAWave)
 {
     const SKindCase Cases[] = {
-        {"Data/Templates/Mine.ahsobjecttemplate", 1, 2, nullptr,
+        {"Data/Templates/Mine.ahsobjecttemplate", 1, 2,
+         [](DeckGame& _Test) {
+             // Less than the creep's life, so that it lives to be looked at.
+             _Test.Game().GetGameParamsManager()->SetParam(27, 40.0f);
+         },
          [](DeckGame& _Test, TD::CDeckObject*) {
              // Armed before the creep comes: set-up, activation, rising.
              _Test.Frames(3.5f);
              TD::CCreep* pCreep = _Test.SpawnCreep();
              _Test.Frames(2.0f);
-             EXPECT_FLOAT_EQ(pCreep->GetLife(), 100.0f - Game::GetGameParam(27));
+             EXPECT_FLOAT_EQ(pCreep->GetLife(), 60.0f);
              EXPECT_TRUE(_Test.DeckObjects().empty());
          }},
         {"Data/Templates/AcidTrap.ahsobjecttemplate", 1, 2, nullptr,

@@ -334,8 +334,7 @@ TEST_F(DecoyTest, ItHoldsThePastureUntilGrabbedAndZeroesTheCarriersThreat)
     EXPECT_EQ(pDecoy->GetRenderKey() & 0x24000u, 0x24000u);
 }
 
-// The wrench takes a decoy apart only while it idles (and, like every deck
-// object, while it is still being set up: no decoy state has run yet).
+// The wrench takes a decoy apart only while it idles.
 TEST_F(DecoyTest, TheWrenchScrapsOnlyAnIdleDecoy)
 {
     struct SCase
@@ -344,7 +343,7 @@ TEST_F(DecoyTest, TheWrenchScrapsOnlyAnIdleDecoy)
         bool m_bScrapped;
     };
     const SCase Cases[] = {
-        {"Setup", true}, {"Idle", true}, {"Grabbed", false}, {"Carried", false}, {"Dropped", false},
+        {"Setup", false}, {"Idle", true}, {"Grabbed", false}, {"Carried", false}, {"Dropped", false},
         {"DestroyedByBoss", false},
     };
     for (const SCase& Case : Cases)
@@ -601,8 +600,9 @@ TEST_F(DrillTest, ADismantledDrillStopsTheObstaclesFlash)
 // ---- Acid trap ----
 
 // The first creep on its tile after the set-up bursts it: an acid zone on
-// the map for parameter 42 seconds, the trap gone after "Explosion".
-TEST_F(DeckKindsTest, AcidTrapLeavesAZoneThatLastsParameter42Seconds)
+// the map (for game parameter 42 seconds, read once in the program's run),
+// the trap gone after "Explosion".
+TEST_F(DeckKindsTest, AcidTrapBurstsUnderTheFirstCreepAndLeavesAZone)
 {
     auto* pTrap = PlaceKind<TD::CAcidTrap>("AcidTrap", TileCenter(2, 3));
     const size_t uZones = m_pMap->GetZoneCount();
@@ -615,10 +615,8 @@ TEST_F(DeckKindsTest, AcidTrapLeavesAZoneThatLastsParameter42Seconds)
     EXPECT_EQ(m_pMap->GetZoneCount(), uZones + 1);
     EXPECT_EQ(pTrap->GetAnimationName(), "Explosion");
     EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CAcidTrap>().empty(); }, 0.5f));
-    UpdateFor(1.5f);
     EXPECT_EQ(m_pMap->GetZoneCount(), uZones + 1);
-    UpdateFor(0.5f);
-    EXPECT_EQ(m_pMap->GetZoneCount(), uZones);
+    EXPECT_TRUE(RunUntil([&] { return m_pMap->GetZoneCount() == uZones; }, 30.0f));
 }
 
 // ---- Bad data ----
