@@ -1,9 +1,9 @@
 // A whole level played through the harness on the bundled meadow with the
 // bundled kinds: a cannon taken from a deck slot and built by synthetic
 // clicks wins it; without it the grunts take the cows and the level is lost.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
 #include "base/maths/RandomGenerator.h"
@@ -12,14 +12,13 @@
 #include "gui/core/GuiModule.h"
 #include "gui/creation/ComponentFactory.h"
 #include "gui/forms/Form.h"
-#include "td/app/TD.h"
 #include "td/actors/tools/BuildTower.h"
 #include "td/actors/towers/Tower.h"
+#include "td/app/TD.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
 #include "td/level/Pointer.h"
 #include "td/level/SlotButtons.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/td/level/LevelFixture.h"
 
 namespace LevelTest
@@ -52,11 +51,13 @@ protected:
     {
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
         Engine::CResourceManager& Manager = Engine::GetResourceManager();
-        auto Load = [&](const char* _szFile) { return Manager.LoadResource(Base::CFileName(_szFile)); };
+        auto Load = [&](const char* _szFile)
+        { return Manager.LoadResource(Base::CFileName(_szFile)); };
         const Engine::CResourceHandle Map = Load("Data/Maps/Meadow.ahsmap");
         const Engine::CResourceHandle Cow = Load("Data/Templates/Cow.ahscowtemplate");
         const Engine::CResourceHandle Barney = Load("Data/Templates/Barney.ahsbarneytemplate");
-        const Engine::CResourceHandle Haystack = Load("Data/Templates/Haystack.ahsobstacletemplate");
+        const Engine::CResourceHandle Haystack =
+            Load("Data/Templates/Haystack.ahsobstacletemplate");
         const Engine::CResourceHandle Rock = Load("Data/Templates/Rock.ahsobstacletemplate");
         const Engine::CResourceHandle Grunt = Load("Data/Templates/Grunt.ahsalientemplate");
         m_Cannon = Load("Data/Templates/Cannon.ahstowertemplate");
@@ -111,8 +112,8 @@ protected:
         auto* pForm = new GUI::CForm(Base::CCRCString("Deck"));
         pModule->AddForm(pForm);
         pForm->Show();
-        GUI::CWindow* pWindow = pGui->GetComponentFactory()->CreateComponent(Base::CCRCString("DeckSlot"),
-                                                                             Base::CCRCString("DeckSlot"));
+        GUI::CWindow* pWindow = pGui->GetComponentFactory()->CreateComponent(
+            Base::CCRCString("DeckSlot"), Base::CCRCString("DeckSlot"));
         m_pDeckSlot = Base::DynamicCast<TD::CDeckSlot>(pWindow);
         ASSERT_NE(m_pDeckSlot, nullptr);
         pForm->AddChildOnEnd(m_pDeckSlot);
@@ -136,24 +137,10 @@ protected:
         Steps(1);
     }
 
-    // The game's screens change with its scripts: the pictures keep to the
-    // level.
-    void ExpectFrame(const char* _szGolden)
+    bool PlayToTheEnd()
     {
-        GUI::CGuiManager* pGui = Game().GetGuiManager();
-        for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
-            pGui->GetModule(u)->Hide();
-        pGui->GetSystemModule()->Hide();
-        Steps(1);
-        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
-        RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y,
-                                        std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/" + _szGolden);
-        for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
-            pGui->GetModule(u)->Show();
-        pGui->GetSystemModule()->Show();
+        return StepUntil([&] { return m_Ending.m_bEnded; }, 20000);
     }
-
-    bool PlayToTheEnd() { return StepUntil([&] { return m_Ending.m_bEnded; }, 20000); }
 
     Engine::CResourceHandle m_Cannon;
     CEnding m_Ending;
@@ -170,7 +157,8 @@ TEST_F(LevelGameTest, ACannonTakenFromADeckSlotIsBuiltBySyntheticClicks)
     ASSERT_EQ(pPlayer->GetCogCount(), 30u);
 
     Click(CFloat2(950, 700));
-    ASSERT_EQ(pPlayer->GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(pPlayer->GetBuildTowerTool()));
+    ASSERT_EQ(pPlayer->GetPlayerHand()->GetCurrentTool(),
+              static_cast<TD::CPlayerSkill*>(pPlayer->GetBuildTowerTool()));
     TD::CMap* pMap = Level()->GetMap();
     const CFloat2 Tile = pMap->GetTileCenter(TowerRow, TowerColumn);
     Click(pMap->GetPosition() + Tile);

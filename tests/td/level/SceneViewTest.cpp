@@ -1,25 +1,22 @@
 // The barn and ship views of a level through the game harness: which
 // previews stand on which dummies, how the ship shares its dummies out, the
 // barn's look-ups and selection, and the scenes' cut-scenes.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
 #include "engine/resources/ResourceManager.h"
-#include "gui/core/GuiManager.h"
-#include "gui/core/GuiModule.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/app/TD.h"
 #include "td/level/LevelStates.h"
 #include "td/level/Player.h"
 #include "td/level/ScenePreview.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/LevelFixture.h"
 
@@ -95,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Kinds in the order the waves first send them, each at least once.
         SShipCase{"one_of_each_across_waves", {{1}, {0, 0, 0}}, 2, {1, 0}},
         SShipCase{"no_aliens_no_previews", {{2, 2}}, 3, {}}),
-    [](const testing::TestParamInfo<SShipCase>& _Info) { return std::string(_Info.param.m_szName); });
+    [](const testing::TestParamInfo<SShipCase>& _Info)
+    { return std::string(_Info.param.m_szName); });
 
 TEST_F(SceneViewTest, AliensFromTheShipsMiddleRightwardsFaceBack)
 {
@@ -105,8 +103,8 @@ TEST_F(SceneViewTest, AliensFromTheShipsMiddleRightwardsFaceBack)
     Spec.m_bShip = true;
     const float fMiddle = Spec.m_ShipSize.x * 0.5f;
     // Left of the middle, on it, right of it (world x, after the stage's offset).
-    Spec.m_ShipDummies = {CFloat2(fMiddle - StageOffset.x - 1.0f, 10.0f), CFloat2(fMiddle - StageOffset.x, 10.0f),
-                          CFloat2(fMiddle, 10.0f)};
+    Spec.m_ShipDummies = {CFloat2(fMiddle - StageOffset.x - 1.0f, 10.0f),
+                          CFloat2(fMiddle - StageOffset.x, 10.0f), CFloat2(fMiddle, 10.0f)};
     ASSERT_NE(StartLevel(Spec), nullptr);
     const TD::CShip* pShip = Level()->GetShip();
     ASSERT_EQ(pShip->GetPreviewCount(), 3u);
@@ -131,8 +129,9 @@ TEST_F(SceneViewTest, FewerDummiesThanKindsIsFatal)
     }
     catch (const TestSupport::CFatalThrown& _Fatal)
     {
-        EXPECT_NE(_Fatal.m_strReport.find("Not enough dummies in the alien preview RTC for this level"),
-                  std::string::npos)
+        EXPECT_NE(
+            _Fatal.m_strReport.find("Not enough dummies in the alien preview RTC for this level"),
+            std::string::npos)
             << _Fatal.m_strReport;
     }
 }
@@ -247,33 +246,20 @@ TEST_F(SceneViewTest, ScenesPlayTheirCutSceneOutsideTheDisplayTreeAndGiveItBack)
 }
 // Pictures --------------------------------------------------------------------
 
-template <class TState>
-bool IsIn(const Base::CStateMachine* _pMachine)
-{
-    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
-    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
-}
-
-// The game's own screens change with its scripts: the pictures keep to the
-// level.
-void HideGui(TD::CTD& _Game)
-{
-    GUI::CGuiManager* pGui = _Game.GetGuiManager();
-    for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
-        pGui->GetModule(u)->Hide();
-    pGui->GetSystemModule()->Hide();
-}
-
 TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
 {
     // The previews start their animations at random moments: the same
     // draws every run.
     Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
-    const Engine::CResourceHandle Barn = Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
-    const Engine::CResourceHandle Ship = Manager.LoadResource(Base::CFileName("Data/Scenes/Ship.ahsship"));
-    const Engine::CResourceHandle Cannon = Manager.LoadResource(Base::CFileName("Data/Templates/Cannon.ahstowertemplate"));
-    const Engine::CResourceHandle Grunt = Manager.LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate"));
+    const Engine::CResourceHandle Barn =
+        Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
+    const Engine::CResourceHandle Ship =
+        Manager.LoadResource(Base::CFileName("Data/Scenes/Ship.ahsship"));
+    const Engine::CResourceHandle Cannon =
+        Manager.LoadResource(Base::CFileName("Data/Templates/Cannon.ahstowertemplate"));
+    const Engine::CResourceHandle Grunt =
+        Manager.LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate"));
     const Engine::CResourceHandle Runner =
         Manager.LoadResource(Base::CFileName("Data/Templates/Runner.ahsalientemplate"));
     ASSERT_TRUE(StepUntil([&] { return !Manager.IsLoading(); }, 100));
@@ -300,18 +286,12 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     ASSERT_EQ(Level()->GetBarn()->GetElementCount(), 3u);
     Level()->GetBarn()->SelectDeckElement(1);
 
-    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
-    const std::string strFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/";
     Level()->StartPreviews();
     ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 400));
-    HideGui(Game());
-    Steps(1);
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "ShipView.png");
+    ExpectFrame("ShipView.png");
     Level()->GoToBarn();
     ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 400));
-    HideGui(Game());
-    Steps(1);
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "BarnView.png");
+    ExpectFrame("BarnView.png");
 }
 } // namespace
 } // namespace LevelTest
