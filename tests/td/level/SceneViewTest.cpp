@@ -34,6 +34,17 @@ protected:
             Dummies.emplace_back(20.0f + 30.0f * i, 50.0f);
         return Dummies;
     }
+    // A level whose barn offers that many of the fixture's elements (more
+    // than its one deck slot), with its dummies in a row.
+    TD::CBarn* StartBarn(uint32_t _uElements, size_t _uDummies)
+    {
+        SLevelSpec Spec;
+        Spec.m_uDeckSize = 1;
+        Spec.m_uElementCount = _uElements;
+        Spec.m_bBarn = true;
+        Spec.m_BarnDummies = Row(_uDummies);
+        return StartLevel(Spec) != nullptr ? Level()->GetBarn() : nullptr;
+    }
 };
 
 // Ship previews ---------------------------------------------------------------
@@ -140,14 +151,10 @@ TEST_F(SceneViewTest, FewerDummiesThanKindsIsFatal)
 
 TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
 {
-    SLevelSpec Spec;
-    Spec.m_uDeckSize = 1;
-    Spec.m_uElementCount = 3;
-    Spec.m_bBarn = true;
     // One dummy short: the last element stands at the scene's corner.
-    Spec.m_BarnDummies = Row(2);
-    ASSERT_NE(StartLevel(Spec), nullptr);
-    const TD::CBarn* pBarn = Level()->GetBarn();
+    const TD::CBarn* pBarn = StartBarn(3, 2);
+    ASSERT_NE(pBarn, nullptr);
+    const std::vector<CFloat2> Dummies = Row(2);
     ASSERT_EQ(pBarn->GetElementCount(), 3u);
     for (uint32_t i = 0; i < 3; ++i)
     {
@@ -157,25 +164,20 @@ TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
         EXPECT_EQ(pElement->GetAnimationName(), "IdleBarn");
         EXPECT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[i]), int32_t(i));
     }
-    EXPECT_EQ(pBarn->GetDeckElementForIndex(0)->GetPosition(), Spec.m_BarnDummies[0] + StageOffset);
-    EXPECT_EQ(pBarn->GetDeckElementForIndex(1)->GetPosition(), Spec.m_BarnDummies[1] + StageOffset);
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(0)->GetPosition(), Dummies[0] + StageOffset);
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(1)->GetPosition(), Dummies[1] + StageOffset);
     EXPECT_EQ(pBarn->GetDeckElementForIndex(2)->GetPosition(), CFloat2(0.0f, 0.0f));
     EXPECT_EQ(pBarn->GetDeckElementForIndex(3), nullptr);
     EXPECT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[4]), -1);
     // Without pictures or collision shapes nothing is under any point.
-    EXPECT_EQ(pBarn->GetDeckElementForPosition(Spec.m_BarnDummies[0] + StageOffset), nullptr);
-    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Spec.m_BarnDummies[0] + StageOffset), -1);
+    EXPECT_EQ(pBarn->GetDeckElementForPosition(Dummies[0] + StageOffset), nullptr);
+    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Dummies[0] + StageOffset), -1);
 }
 
 TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)
 {
-    SLevelSpec Spec;
-    Spec.m_uDeckSize = 1;
-    Spec.m_uElementCount = 6;
-    Spec.m_bBarn = true;
-    Spec.m_BarnDummies = Row(6);
-    ASSERT_NE(StartLevel(Spec), nullptr);
-    TD::CBarn* pBarn = Level()->GetBarn();
+    TD::CBarn* pBarn = StartBarn(6, 6);
+    ASSERT_NE(pBarn, nullptr);
     const TD::CDeck* pDeck = Game().GetPlayer()->GetDeck();
     const int32_t iGenerator = pBarn->GetDeckElementIndexForTemplate(*m_Elements[5]);
     ASSERT_EQ(iGenerator, 5);
