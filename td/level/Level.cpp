@@ -280,7 +280,7 @@ void CLevel::CreateCows()
             pCow->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
             pCow->SetPasture(pPasture);
             AddChildActor(std::unique_ptr<Base::CActor>(pCow));
-            m_Cows.push_back(pCow);
+            m_Cows.emplace_back(pCow);
         }
 }
 
@@ -408,10 +408,11 @@ void CLevel::CreateProgram()
 
 bool CLevel::Update(float _fDeltaTime)
 {
-    std::vector<CCow*> ToDestroy;
+    std::vector<Base::CHandle<CCow>> ToDestroy;
     ToDestroy.swap(m_CowsToDestroy);
-    for (CCow* pCow : ToDestroy)
-        DestroyCow(pCow);
+    for (const Base::CHandle<CCow>& Cow : ToDestroy)
+        if (CCow* pCow = Cow.Get())
+            DestroyCow(pCow);
 
     if (!Base::CActor::Update(_fDeltaTime))
         return false;
@@ -651,13 +652,22 @@ float CLevel::GetLevelLength() const
 
 // Cows ------------------------------------------------------------------------
 
+std::vector<CCow*> CLevel::GetCows() const
+{
+    std::vector<CCow*> Cows;
+    for (const Base::CHandle<CCow>& Cow : m_Cows)
+        if (CCow* pCow = Cow.Get(); pCow != nullptr && !pCow->IsPendingDestruction())
+            Cows.push_back(pCow);
+    return Cows;
+}
+
 void CLevel::RemoveCow(CCow* _pCow)
 {
-    const auto oIter = std::find(m_Cows.begin(), m_Cows.end(), _pCow);
+    const auto oIter = std::find(m_Cows.begin(), m_Cows.end(), Base::CHandle<CCow>(_pCow));
     if (oIter == m_Cows.end())
         return;
     m_Cows.erase(oIter);
-    m_CowsToDestroy.push_back(_pCow);
+    m_CowsToDestroy.emplace_back(_pCow);
     _pCow->Deactivate();
 }
 
@@ -694,7 +704,7 @@ void CLevel::TraceLevelEnded(const char* _szReason, bool _bFull)
     if (_bFull)
     {
         const uint32_t uInfoCows = m_pLevelInfo != nullptr ? m_pLevelInfo->GetCowCount() : 0u;
-        const uint32_t uCows = static_cast<uint32_t>(m_Cows.size());
+        const uint32_t uCows = static_cast<uint32_t>(GetCows().size());
         // Clamped: a level info and a map that disagree must not wrap.
         const uint32_t uCownappings = uInfoCows > uCows ? uInfoCows - uCows : 0u;
         const CTYXPlayer* pPlayer = GetPlayer();
@@ -780,12 +790,13 @@ void CLevel::Stop()
     if (pPlayer != nullptr && m_pMap != nullptr)
         pPlayer->Reset();
 
-    std::vector<CCow*> Cows;
+    std::vector<Base::CHandle<CCow>> Cows;
     Cows.swap(m_Cows);
     Cows.insert(Cows.end(), m_CowsToDestroy.begin(), m_CowsToDestroy.end());
     m_CowsToDestroy.clear();
-    for (CCow* pCow : Cows)
-        DestroyCow(pCow);
+    for (const Base::CHandle<CCow>& Cow : Cows)
+        if (CCow* pCow = Cow.Get())
+            DestroyCow(pCow);
 
     DestroyCurrentAssault();
 

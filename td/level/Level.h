@@ -14,6 +14,7 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
+#include "base/Handle.h"
 #include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
 
@@ -123,7 +124,9 @@ public:
     const CLevelData* GetLevelData() const;
     const Engine::CTypedResourceHandle<CLevelData>& GetLevelDataHandle() const { return m_LevelData; }
     const Base::CFileName& GetLevelDataFileName() const;
-    const std::vector<CCow*>& GetCows() const { return m_Cows; }
+    // The level's cows still on the field (a cow carried off is deleted by
+    // the map).
+    std::vector<CCow*> GetCows() const;
 
     CCreepAssault* GetCurrentAssault() const { return m_pCurrentAssault; }
     uint32_t GetLaunchedAssaultCount() const { return m_uLaunchedAssaultCount; }
@@ -242,8 +245,9 @@ private:
     const CTDLevelInfo* m_pLevelInfo;
     uint32_t m_uLaunchedAssaultCount = 0;
     CCreepAssault* m_pCurrentAssault = nullptr;
-    std::vector<CCow*> m_Cows;
-    std::vector<CCow*> m_CowsToDestroy;
+    // Handles: the map deletes the cows the aliens carry off.
+    std::vector<Base::CHandle<CCow>> m_Cows;
+    std::vector<Base::CHandle<CCow>> m_CowsToDestroy;
     CBarney* m_pBarney = nullptr;
     bool m_bBarneyStarted = false;
     Engine::CTypedResourceHandle<Engine::CScriptProject> m_ScriptProject;

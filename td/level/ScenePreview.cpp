@@ -41,8 +41,8 @@ Engine::CRtcPlayer* GetRtcPlayer()
 CScenePreview::CScenePreview(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel)
     : m_pLevel(_pLevel), m_Data(_Data)
 {
-    if (Engine::CRtcPlayer* pPlayer = GetRtcPlayer(); pPlayer != nullptr && m_Data.IsValidHandle() &&
-                                                      m_Data->m_Rtc.IsValidHandle())
+    if (Engine::CRtcPlayer* pPlayer = GetRtcPlayer();
+        pPlayer != nullptr && m_Data.IsValidHandle() && m_Data->m_Rtc.IsValidHandle())
         m_Rtc = Base::CHandle<Engine::CRtc>(pPlayer->CreateRtc(m_Data->m_Rtc));
     m_Transformation.SetIdentity();
 }
@@ -104,7 +104,8 @@ CFloat2 CScenePreview::GetSize() const
 Engine::CJoint* CScenePreview::FindDummy(uint32_t _uIndex) const
 {
     const Engine::CRtc* pRtc = m_Rtc.Get();
-    const Engine::CCompositeController* pController = pRtc != nullptr ? pRtc->GetCompositeController() : nullptr;
+    const Engine::CCompositeController* pController =
+        pRtc != nullptr ? pRtc->GetCompositeController() : nullptr;
     Engine::CSkeleton* pSkeleton = pController != nullptr ? pController->GetSkeleton() : nullptr;
     if (pSkeleton == nullptr || pSkeleton->GetRoot() == nullptr)
         return nullptr;
@@ -124,7 +125,8 @@ CFloat2 CScenePreview::DummyPosition(const Engine::CJoint* _pDummy)
     if (_pDummy == nullptr)
         return CFloat2();
     // The world transformation: a dummy may hang below other joints.
-    const CFloat3 Translation = const_cast<Engine::CJoint*>(_pDummy)->GetWorldTransformation().GetTranslation();
+    const CFloat3 Translation =
+        const_cast<Engine::CJoint*>(_pDummy)->GetWorldTransformation().GetTranslation();
     return CFloat2(Translation.x, Translation.y);
 }
 
@@ -138,12 +140,14 @@ void CScenePreview::PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimati
 {
     _pActor->SetAnimation(_szAnimation);
     const float fLength = _pActor->GetAnimationLength();
-    _pActor->SetAnimationTime(Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));
+    _pActor->SetAnimationTime(
+        Maths::CRandomGenerator::GetInstance().GetValue(Maths::CRange<float>(0.0f, fLength)));
 }
 
 // Barn ------------------------------------------------------------------------
 
-CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel) : CScenePreview(_Data, _pLevel)
+CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel)
+    : CScenePreview(_Data, _pLevel)
 {
     CTDActorManager* pManager = CTDActorManager::GetInstance();
     const CLevelData* pLevelData = _pLevel != nullptr ? _pLevel->GetLevelData() : nullptr;
@@ -159,9 +163,10 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
             // The element still counts (indexes follow the level's offer);
             // it stands at the scene's corner.
             if (pDummy == nullptr)
-                Base::CLogger::GetInstance().Log("The barn has no dummy for element " + std::to_string(uIndex) +
-                                                     " of " + GetLevel()->GetLevelDataFileName().GetFullFileName(),
-                                                 Base::LogLevel::Warning, 0);
+                Base::CLogger::GetInstance().Log(
+                    "The barn has no dummy for element " + std::to_string(uIndex) + " of " +
+                        GetLevel()->GetLevelDataFileName().GetFullFileName(),
+                    Base::LogLevel::Warning, 0);
             AddPreview(pElement, pDummy);
             PlayFromRandomTime(pElement, "IdleBarn");
         }
@@ -251,7 +256,8 @@ void CBarn::UnselectDeckElement(int32_t _iIndex)
 
 // Ship ------------------------------------------------------------------------
 
-CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel) : CScenePreview(_Data, _pLevel)
+CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel)
+    : CScenePreview(_Data, _pLevel)
 {
     // Kinds in the order the waves first send them.
     std::vector<std::pair<Engine::CResourceHandle, uint32_t>> Kinds;
@@ -264,7 +270,8 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
         {
             const Engine::CResourceHandle& Template = Wave.GetKey(uKey).m_CreepTemplate;
             const CCreepTemplate* pTemplate =
-                Template.IsValidHandle() ? Base::DynamicCast<CCreepTemplate>(Template.GetResource()) : nullptr;
+                Template.IsValidHandle() ? Base::DynamicCast<CCreepTemplate>(Template.GetResource())
+                                         : nullptr;
             if (pTemplate == nullptr || !pTemplate->m_bAppearsInPreview)
                 continue;
             auto oIter = Kinds.begin();
@@ -280,7 +287,8 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
 
     const uint32_t uDummyCount = CountDummies();
     if (uDummyCount < Kinds.size())
-        Base::FatalError("dummyCount >= creepMap.GetSize()", "Not enough dummies in the alien preview RTC for this level");
+        Base::FatalError("dummyCount >= creepMap.GetSize()",
+                         "Not enough dummies in the alien preview RTC for this level");
     const uint32_t uSpare = uDummyCount - static_cast<uint32_t>(Kinds.size());
 
     CTDActorManager* pManager = CTDActorManager::GetInstance();
@@ -288,9 +296,10 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
     uint32_t uDummy = 0;
     for (const auto& [Template, uCount] : Kinds)
     {
-        const uint32_t uShown =
-            static_cast<uint32_t>(static_cast<float>(uCount) / static_cast<float>(uTotal) * uSpare + 1.0f);
-        for (uint32_t u = 0; u < uShown && uDummy < uDummyCount && pManager != nullptr; ++u, ++uDummy)
+        const uint32_t uShown = static_cast<uint32_t>(
+            static_cast<float>(uCount) / static_cast<float>(uTotal) * uSpare + 1.0f);
+        for (uint32_t u = 0; u < uShown && uDummy < uDummyCount && pManager != nullptr;
+             ++u, ++uDummy)
         {
             CCreep* pCreep = pManager->CreateActor<CCreep>(Template);
             if (pCreep == nullptr)

@@ -58,7 +58,10 @@ public:
     Engine::CRtc* GetRtc() const { return m_Rtc.Get(); }
 
     uint32_t GetPreviewCount() const { return static_cast<uint32_t>(m_Actors.size()); }
-    CTDActor* GetPreview(uint32_t _uIndex) const { return _uIndex < m_Actors.size() ? m_Actors[_uIndex] : nullptr; }
+    CTDActor* GetPreview(uint32_t _uIndex) const
+    {
+        return _uIndex < m_Actors.size() ? m_Actors[_uIndex] : nullptr;
+    }
 
     // "DUMMY_" and the index, depth first below the skeleton's root; null
     // when the cut-scene has no such joint (or no skeleton yet).
@@ -66,7 +69,10 @@ public:
     // How many dummies follow each other from DUMMY_0.
     uint32_t CountDummies() const;
 
-    void RegisterToEventPositionChanged(PositionChangedEvent::Subscriber* _pS) { m_PositionChanged.AddSubscriber(_pS); }
+    void RegisterToEventPositionChanged(PositionChangedEvent::Subscriber* _pS)
+    {
+        m_PositionChanged.AddSubscriber(_pS);
+    }
     void UnregisterFromEventPositionChanged(PositionChangedEvent::Subscriber* _pS)
     {
         m_PositionChanged.RemoveSubscriber(_pS);

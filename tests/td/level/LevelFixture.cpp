@@ -2,6 +2,8 @@
 
 #include "base/maths/Spline.h"
 #include "engine/resources/ResourceManager.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
 #include "game/params/GameParamsManager.h"
 #include "engine/animation/Joint.h"
 #include "engine/resources/data/CompositeControllerData.h"
@@ -13,6 +15,7 @@
 #include "td/app/TDLevelInfo.h"
 #include "td/data/scene/SceneData.h"
 #include "td/level/Map.h"
+#include "tests/support/GoldenImage.h"
 
 namespace LevelTest
 {
@@ -233,6 +236,21 @@ TD::CLevel* LevelFixture::StartLevel(const Engine::CTypedResourceHandle<TD::CLev
     pLevel->SetLevelData(_Data);
     EXPECT_TRUE(m_Harness.Step());
     return Level();
+}
+
+void LevelFixture::ExpectFrame(const std::string& _strGolden)
+{
+    GUI::CGuiManager* pGui = Game().GetGuiManager();
+    for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
+        pGui->GetModule(u)->Hide();
+    pGui->GetSystemModule()->Hide();
+    ASSERT_TRUE(m_Harness.Step());
+    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/" + _strGolden);
+    for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
+        pGui->GetModule(u)->Show();
+    pGui->GetSystemModule()->Show();
 }
 
 void LevelFixture::KillAllCreeps()

@@ -61,6 +61,13 @@ struct SLevelSpec
     std::vector<std::vector<uint32_t>> m_KeyAliens;
 };
 
+template <class TState>
+bool IsIn(const Base::CStateMachine* _pMachine)
+{
+    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
+    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
+}
+
 class LevelFixture : public ::testing::Test
 {
 protected:
@@ -94,6 +101,10 @@ protected:
     }
     // Takes every creep of the field away as if killed.
     void KillAllCreeps();
+    // The next frame against the golden picture of that name in the
+    // fixtures, without the game's own screens (they change with its
+    // scripts): the pictures keep to the level.
+    void ExpectFrame(const std::string& _strGolden);
 
     TestSupport::CGameHarness m_Harness;
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_CreepTemplate;

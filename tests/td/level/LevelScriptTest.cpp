@@ -1,8 +1,8 @@
 // What level scripts call on their level ("CLevel"), run as scripts on the
 // game's own script engine against a level the harness plays.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "base/Handle.h"
 #include "engine/sound/SoundTrack.h"
@@ -18,13 +18,6 @@ namespace LevelTest
 {
 namespace
 {
-template <class TState>
-bool IsIn(const Base::CStateMachine* _pMachine)
-{
-    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
-    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
-}
-
 class LevelScriptTest : public LevelFixture
 {
 protected:
@@ -40,15 +33,16 @@ protected:
     // script exception fails the test.
     bool Run(const std::string& _strStatements)
     {
-        auto* pCompiler = dynamic_cast<Scripting::CAngelScriptCompiler*>(Game().GetScriptCompiler());
+        auto* pCompiler =
+            dynamic_cast<Scripting::CAngelScriptCompiler*>(Game().GetScriptCompiler());
         EXPECT_NE(pCompiler, nullptr);
         if (pCompiler == nullptr)
             return false;
         AngelScript::asIScriptEngine* pEngine = pCompiler->GetASEngine();
         if (m_pModule != nullptr)
             m_pModule->Discard();
-        const std::string strSource =
-            "bool Run()\n{\n    CLevel@ level = GetGame().GetLevel();\n" + _strStatements + "\n    return true;\n}\n";
+        const std::string strSource = "bool Run()\n{\n    CLevel@ level = GetGame().GetLevel();\n" +
+                                      _strStatements + "\n    return true;\n}\n";
         m_pModule = pEngine->GetModule("LevelScriptTest", AngelScript::asGM_ALWAYS_CREATE);
         m_pModule->AddScriptSection("LevelScriptTest", strSource.c_str(), strSource.size());
         const int iBuilt = m_pModule->Build();
@@ -59,8 +53,10 @@ protected:
         pContext->Prepare(m_pModule->GetFunctionByDecl("bool Run()"));
         const int iResult = pContext->Execute();
         EXPECT_EQ(iResult, AngelScript::asEXECUTION_FINISHED)
-            << (iResult == AngelScript::asEXECUTION_EXCEPTION ? pContext->GetExceptionString() : "") << strSource;
-        const bool bAnswer = iResult == AngelScript::asEXECUTION_FINISHED && pContext->GetReturnByte() != 0;
+            << (iResult == AngelScript::asEXECUTION_EXCEPTION ? pContext->GetExceptionString() : "")
+            << strSource;
+        const bool bAnswer =
+            iResult == AngelScript::asEXECUTION_FINISHED && pContext->GetReturnByte() != 0;
         pContext->Release();
         return bAnswer;
     }
@@ -86,8 +82,9 @@ TEST_F(LevelScriptTest, PreviewsRunFromTheShipToTheBarnAndStopFromThere)
     Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
     ASSERT_NE(StartLevel(Spec), nullptr);
 
-    EXPECT_TRUE(Run("level.StartPreviews(); return level.IsBarnAvailable() && level.IsShipAvailable() && "
-                    "level.GetBarn() !is null && level.GetShip() !is null;"));
+    EXPECT_TRUE(
+        Run("level.StartPreviews(); return level.IsBarnAvailable() && level.IsShipAvailable() && "
+            "level.GetBarn() !is null && level.GetShip() !is null;"));
     ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 200));
     EXPECT_TRUE(Run("level.GoToBarn();"));
     ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 200));
@@ -120,7 +117,8 @@ TEST_F(LevelScriptTest, AnAssaultPausedBeforeStartWaitsForTheScriptToResumeIt)
 TEST_F(LevelScriptTest, ChangingToTheMusicAlreadyPlayingStartsItAgain)
 {
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
-    const std::string strChange = "CFileName Music; Music.Set(\"Data/Sounds/Theme.ogg\"); level.ChangeMusic(Music);";
+    const std::string strChange =
+        "CFileName Music; Music.Set(\"Data/Sounds/Theme.ogg\"); level.ChangeMusic(Music);";
     EXPECT_TRUE(Run(strChange));
     Steps(2);
     TD::CLevel* pLevel = Level();
@@ -137,7 +135,8 @@ TEST_F(LevelScriptTest, ChangingToTheMusicAlreadyPlayingStartsItAgain)
     EXPECT_TRUE(pSecond->IsLooping());
 
     // An invalid name only stops the music.
-    EXPECT_TRUE(Run("CFileName None; level.ChangeMusic(None); return level.GetLevelMusicFileName().IsValid() == false;"));
+    EXPECT_TRUE(Run("CFileName None; level.ChangeMusic(None); return "
+                    "level.GetLevelMusicFileName().IsValid() == false;"));
     EXPECT_EQ(pLevel->GetMusicTrack(), nullptr);
 }
 } // namespace

@@ -57,13 +57,6 @@ public:
     std::vector<TD::LevelEnding::Type> m_Endings;
 };
 
-template <class TState>
-bool IsIn(const Base::CStateMachine* _pMachine)
-{
-    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
-    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
-}
-
 size_t CreepCount(TD::CLevel* _pLevel)
 {
     std::vector<TD::CCreep*> Creeps;

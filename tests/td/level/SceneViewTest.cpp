@@ -1,25 +1,22 @@
 // The barn and ship views of a level through the game harness: which
 // previews stand on which dummies, how the ship shares its dummies out, the
 // barn's look-ups and selection, and the scenes' cut-scenes.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
 #include "engine/resources/ResourceManager.h"
-#include "gui/core/GuiManager.h"
-#include "gui/core/GuiModule.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/app/TD.h"
 #include "td/level/LevelStates.h"
 #include "td/level/Player.h"
 #include "td/level/ScenePreview.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/LevelFixture.h"
 
@@ -36,6 +33,17 @@ protected:
         for (size_t i = 0; i < _uCount; ++i)
             Dummies.emplace_back(20.0f + 30.0f * i, 50.0f);
         return Dummies;
+    }
+    // A level whose barn offers that many of the fixture's elements (more
+    // than its one deck slot), with its dummies in a row.
+    TD::CBarn* StartBarn(uint32_t _uElements, size_t _uDummies)
+    {
+        SLevelSpec Spec;
+        Spec.m_uDeckSize = 1;
+        Spec.m_uElementCount = _uElements;
+        Spec.m_bBarn = true;
+        Spec.m_BarnDummies = Row(_uDummies);
+        return StartLevel(Spec) != nullptr ? Level()->GetBarn() : nullptr;
     }
 };
 
@@ -95,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Kinds in the order the waves first send them, each at least once.
         SShipCase{"one_of_each_across_waves", {{1}, {0, 0, 0}}, 2, {1, 0}},
         SShipCase{"no_aliens_no_previews", {{2, 2}}, 3, {}}),
-    [](const testing::TestParamInfo<SShipCase>& _Info) { return std::string(_Info.param.m_szName); });
+    [](const testing::TestParamInfo<SShipCase>& _Info)
+    { return std::string(_Info.param.m_szName); });
 
 TEST_F(SceneViewTest, AliensFromTheShipsMiddleRightwardsFaceBack)
 {
@@ -105,8 +114,8 @@ TEST_F(SceneViewTest, AliensFromTheShipsMiddleRightwardsFaceBack)
     Spec.m_bShip = true;
     const float fMiddle = Spec.m_ShipSize.x * 0.5f;
     // Left of the middle, on it, right of it (world x, after the stage's offset).
-    Spec.m_ShipDummies = {CFloat2(fMiddle - StageOffset.x - 1.0f, 10.0f), CFloat2(fMiddle - StageOffset.x, 10.0f),
-                          CFloat2(fMiddle, 10.0f)};
+    Spec.m_ShipDummies = {CFloat2(fMiddle - StageOffset.x - 1.0f, 10.0f),
+                          CFloat2(fMiddle - StageOffset.x, 10.0f), CFloat2(fMiddle, 10.0f)};
     ASSERT_NE(StartLevel(Spec), nullptr);
     const TD::CShip* pShip = Level()->GetShip();
     ASSERT_EQ(pShip->GetPreviewCount(), 3u);
@@ -131,8 +140,9 @@ TEST_F(SceneViewTest, FewerDummiesThanKindsIsFatal)
     }
     catch (const TestSupport::CFatalThrown& _Fatal)
     {
-        EXPECT_NE(_Fatal.m_strReport.find("Not enough dummies in the alien preview RTC for this level"),
-                  std::string::npos)
+        EXPECT_NE(
+            _Fatal.m_strReport.find("Not enough dummies in the alien preview RTC for this level"),
+            std::string::npos)
             << _Fatal.m_strReport;
     }
 }
@@ -141,14 +151,10 @@ TEST_F(SceneViewTest, FewerDummiesThanKindsIsFatal)
 
 TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
 {
-    SLevelSpec Spec;
-    Spec.m_uDeckSize = 1;
-    Spec.m_uElementCount = 3;
-    Spec.m_bBarn = true;
     // One dummy short: the last element stands at the scene's corner.
-    Spec.m_BarnDummies = Row(2);
-    ASSERT_NE(StartLevel(Spec), nullptr);
-    const TD::CBarn* pBarn = Level()->GetBarn();
+    const TD::CBarn* pBarn = StartBarn(3, 2);
+    ASSERT_NE(pBarn, nullptr);
+    const std::vector<CFloat2> Dummies = Row(2);
     ASSERT_EQ(pBarn->GetElementCount(), 3u);
     for (uint32_t i = 0; i < 3; ++i)
     {
@@ -158,25 +164,20 @@ TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
         EXPECT_EQ(pElement->GetAnimationName(), "IdleBarn");
         EXPECT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[i]), int32_t(i));
     }
-    EXPECT_EQ(pBarn->GetDeckElementForIndex(0)->GetPosition(), Spec.m_BarnDummies[0] + StageOffset);
-    EXPECT_EQ(pBarn->GetDeckElementForIndex(1)->GetPosition(), Spec.m_BarnDummies[1] + StageOffset);
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(0)->GetPosition(), Dummies[0] + StageOffset);
+    EXPECT_EQ(pBarn->GetDeckElementForIndex(1)->GetPosition(), Dummies[1] + StageOffset);
     EXPECT_EQ(pBarn->GetDeckElementForIndex(2)->GetPosition(), CFloat2(0.0f, 0.0f));
     EXPECT_EQ(pBarn->GetDeckElementForIndex(3), nullptr);
     EXPECT_EQ(pBarn->GetDeckElementIndexForTemplate(*m_Elements[4]), -1);
     // Without pictures or collision shapes nothing is under any point.
-    EXPECT_EQ(pBarn->GetDeckElementForPosition(Spec.m_BarnDummies[0] + StageOffset), nullptr);
-    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Spec.m_BarnDummies[0] + StageOffset), -1);
+    EXPECT_EQ(pBarn->GetDeckElementForPosition(Dummies[0] + StageOffset), nullptr);
+    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Dummies[0] + StageOffset), -1);
 }
 
 TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)
 {
-    SLevelSpec Spec;
-    Spec.m_uDeckSize = 1;
-    Spec.m_uElementCount = 6;
-    Spec.m_bBarn = true;
-    Spec.m_BarnDummies = Row(6);
-    ASSERT_NE(StartLevel(Spec), nullptr);
-    TD::CBarn* pBarn = Level()->GetBarn();
+    TD::CBarn* pBarn = StartBarn(6, 6);
+    ASSERT_NE(pBarn, nullptr);
     const TD::CDeck* pDeck = Game().GetPlayer()->GetDeck();
     const int32_t iGenerator = pBarn->GetDeckElementIndexForTemplate(*m_Elements[5]);
     ASSERT_EQ(iGenerator, 5);
@@ -247,33 +248,20 @@ TEST_F(SceneViewTest, ScenesPlayTheirCutSceneOutsideTheDisplayTreeAndGiveItBack)
 }
 // Pictures --------------------------------------------------------------------
 
-template <class TState>
-bool IsIn(const Base::CStateMachine* _pMachine)
-{
-    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
-    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
-}
-
-// The game's own screens change with its scripts: the pictures keep to the
-// level.
-void HideGui(TD::CTD& _Game)
-{
-    GUI::CGuiManager* pGui = _Game.GetGuiManager();
-    for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
-        pGui->GetModule(u)->Hide();
-    pGui->GetSystemModule()->Hide();
-}
-
 TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
 {
     // The previews start their animations at random moments: the same
     // draws every run.
     Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
-    const Engine::CResourceHandle Barn = Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
-    const Engine::CResourceHandle Ship = Manager.LoadResource(Base::CFileName("Data/Scenes/Ship.ahsship"));
-    const Engine::CResourceHandle Cannon = Manager.LoadResource(Base::CFileName("Data/Templates/Cannon.ahstowertemplate"));
-    const Engine::CResourceHandle Grunt = Manager.LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate"));
+    const Engine::CResourceHandle Barn =
+        Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
+    const Engine::CResourceHandle Ship =
+        Manager.LoadResource(Base::CFileName("Data/Scenes/Ship.ahsship"));
+    const Engine::CResourceHandle Cannon =
+        Manager.LoadResource(Base::CFileName("Data/Templates/Cannon.ahstowertemplate"));
+    const Engine::CResourceHandle Grunt =
+        Manager.LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate"));
     const Engine::CResourceHandle Runner =
         Manager.LoadResource(Base::CFileName("Data/Templates/Runner.ahsalientemplate"));
     ASSERT_TRUE(StepUntil([&] { return !Manager.IsLoading(); }, 100));
@@ -300,18 +288,12 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     ASSERT_EQ(Level()->GetBarn()->GetElementCount(), 3u);
     Level()->GetBarn()->SelectDeckElement(1);
 
-    const Engine::CUInt2 Size = m_Harness.GetFrameSize();
-    const std::string strFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/level/fixtures/";
     Level()->StartPreviews();
     ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 400));
-    HideGui(Game());
-    Steps(1);
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "ShipView.png");
+    ExpectFrame("ShipView.png");
     Level()->GoToBarn();
     ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 400));
-    HideGui(Game());
-    Steps(1);
-    RenderTest::ExpectMatchesGolden(m_Harness.CaptureFrame(), Size.x, Size.y, strFixtures + "BarnView.png");
+    ExpectFrame("BarnView.png");
 }
 } // namespace
 } // namespace LevelTest
