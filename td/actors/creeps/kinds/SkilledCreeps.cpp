@@ -206,14 +206,22 @@ bool CTeleporter::Update(float _fDeltaTime)
         return true;
     STileCoord Coord;
     const CTile* pTile = TileUnder(*this, &Coord);
-    if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()))
+    if (pTile == nullptr)
+        return true;
+    const int32_t iTile = Coord.m_uRow * GetMap()->GetColumnCount() + Coord.m_uColumn;
+    if (iTile != m_iOpenedFrom)
+        m_iOpenedFrom = -1;
+    if (m_iOpenedFrom >= 0 || !pTile->HasFlag(CTileFlag::PortalDummy()))
         return true;
     const CFloat2 Delta = GetMap()->GetTileCenter(Coord.m_uRow, Coord.m_uColumn) - GetPosition();
     if (Delta.x * Delta.x + Delta.y * Delta.y >= ReachDistance * ReachDistance)
         return true;
     const CPortal* pPortal = GetMap()->GetPortalOnTile(Coord.m_uRow, Coord.m_uColumn);
-    if (pPortal == nullptr || !pPortal->IsOpen())
+    if ((pPortal == nullptr || !pPortal->IsOpen()) && m_pTeleporter->IsActive() && !m_pTeleporter->IsCoolingDown())
+    {
         m_pTeleporter->Use();
+        m_iOpenedFrom = iTile;
+    }
     return true;
 }
 } // namespace TD

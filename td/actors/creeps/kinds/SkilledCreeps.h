@@ -141,6 +141,9 @@ private:
 };
 
 // Opens the portals when it stands on a portal tile whose portal is shut.
+// It tries once per visit of a tile: a portal tile whose portal does not
+// open (none stands there) would otherwise hold it for ever, its cool-down
+// running out while it plays its opening.
 class CTeleporter : public CCreep
 {
     BASE_DECLARE_TYPE(CTeleporter, CCreep)
@@ -151,5 +154,8 @@ public:
 
 private:
     CTeleporterSkill* m_pTeleporter = nullptr;
+    // Row * columns + column of the tile it last opened from; -1 once it
+    // has left it.
+    int32_t m_iOpenedFrom = -1;
 };
 } // namespace TD

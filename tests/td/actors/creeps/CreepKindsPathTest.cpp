@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationPlayer.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/kinds/AcidZone.h"
@@ -15,6 +16,7 @@
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Portal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/actors/creeps/CreepFixture.h"
 
 namespace KindsTest
 {
@@ -68,6 +70,44 @@ protected:
         if (pCow != nullptr)
             pCow->SetPasture(m_pMap->GetPasture(_uRow, _uColumn));
         return pCow;
+    }
+
+    // One creep of each kind half a second apart, from the main entrance of
+    // a field with dummies, a portal tile, two cows and three cannons; the
+    // map and the animations run until every creep has left, killed or
+    // escaped.
+    void RunDefendedWave(const std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>>& _Kinds)
+    {
+        TD::CTowerParams Params;
+        Params.m_iImpactPower = 40;
+        Params.m_uRange = 2;
+        auto Cannon = MakeTowerTemplate(Params, {}, "KindsCannon.ahstowertemplate");
+        MakeField({{At(1, 2), &TD::CTileFlag::RJStartDummy()}, {At(3, 3), &TD::CTileFlag::RJEndDummy()},
+                   {At(1, 4), &TD::CTileFlag::PortalDummy()}});
+        for (const TD::STileCoord Site : {At(0, 2), At(2, 3), At(2, 1)})
+            Place<TD::CTower>(Cannon, TileCenter(Site.m_uRow, Site.m_uColumn));
+        PlaceCow(0, 5);
+        PlaceCow(2, 5);
+        Engine::CAnimationPlayer* pPlayer = m_Harness.Game().GetAnimationPlayer();
+        const auto Frame = [&] {
+            pPlayer->Update(Step);
+            Update();
+        };
+        for (const auto& Kind : _Kinds)
+        {
+            auto* pCreep = Manager().CreateActor<TD::CCreep>(Kind);
+            ASSERT_NE(pCreep, nullptr);
+            CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
+            for (float fTime = 0.0f; fTime < 0.5f; fTime += Step)
+                Frame();
+        }
+        float fTime = 0.0f;
+        for (; fTime < 90.0f && !ChildrenOf<TD::CCreep>().empty(); fTime += Step)
+            Frame();
+        EXPECT_LT(fTime, 90.0f) << ChildrenOf<TD::CCreep>().size() << " creeps still on the field";
+        // The defence took its share; the rest reached the exit.
+        EXPECT_GT(m_pMap->GetKilledCreepCount(), 0u);
+        EXPECT_LT(m_pMap->GetKilledCreepCount(), _Kinds.size());
     }
 
     Engine::CTypedResourceHandle<TD::CCowTemplate> m_CowTemplate;
@@ -149,6 +189,12 @@ TEST_F(CreepKindsPathTest, TheTeleporterOpensPortalsFromAPortalTileUnlessItsPort
         // Its one-second cool-down runs from its creation.
         EXPECT_EQ(FramesIn<TD::CCreepOpenPortalState>(pTeleporter, 1.0f - 2 * Step), 0);
         EXPECT_EQ(FramesIn<TD::CCreepOpenPortalState>(pTeleporter, 0.5f) > 0, bOpens) << static_cast<int>(Kind);
+        // A portal that stays shut does not hold it: one try per visit.
+        if (bOpens)
+        {
+            UpdateFor(0.5f);
+            EXPECT_EQ(FramesIn<TD::CCreepOpenPortalState>(pTeleporter, 3.0f), 0) << static_cast<int>(Kind);
+        }
         pTeleporter->Despawn();
     }
 }
@@ -188,30 +234,27 @@ TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
 
 TEST_F(CreepKindsPathTest, AWaveOfEveryKindWalksADefendedFieldToItsEnd)
 {
-    TD::CTowerParams Params;
-    Params.m_iImpactPower = 40;
-    Params.m_uRange = 2;
-    auto Cannon = MakeTowerTemplate(Params, {}, "KindsCannon.ahstowertemplate");
-    MakeField({{At(1, 2), &TD::CTileFlag::RJStartDummy()}, {At(3, 3), &TD::CTileFlag::RJEndDummy()},
-               {At(1, 4), &TD::CTileFlag::PortalDummy()}});
-    for (const TD::STileCoord Site : {At(0, 2), At(2, 3), At(2, 1)})
-        Place<TD::CTower>(Cannon, TileCenter(Site.m_uRow, Site.m_uColumn));
-    PlaceCow(0, 5);
-    PlaceCow(2, 5);
-    const char* const Kinds[] = {"Grunt",  "Mook",      "Skeleton", "Zombie",  "NinjaBlue", "Clown",  "Freeze",
-                                 "MetalHead", "Professor", "Maid",   "Incognito", "NinjaRed", "Roadie", "Soldier",
-                                 "TeleportUser"};
-    std::vector<TD::CCreep*> Wave;
-    for (const char* szKind : Kinds)
+    std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>> Kinds;
+    for (const char* szKind : {"Grunt", "Mook", "Skeleton", "Zombie", "NinjaBlue", "Clown", "Freeze", "MetalHead",
+                               "Professor", "Maid", "Incognito", "NinjaRed", "Roadie", "Soldier", "TeleportUser"})
+        Kinds.push_back(KindTemplate(szKind, WalkSpeed));
+    RunDefendedWave(Kinds);
+}
+
+TEST_F(CreepKindsPathTest, AWaveOfTheBundledKindsPlaysTheirOwnAnimationsOnADefendedField)
+{
+    std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>> Kinds;
+    const bool bDeferred = Resources().IsDeferredLoading();
+    Resources().SetDeferredLoading(false);
+    for (const char* szFile : {"Grunt", "Runner", "Clown", "Freezer", "MetalHead", "Professor", "Maid", "Incognito",
+                               "NinjaRed", "Roadie", "Soldier", "TeleportUser"})
     {
-        Wave.push_back(SetOut(szKind, 0.0f, WalkSpeed));
-        UpdateFor(0.5f);
+        Kinds.emplace_back(Resources().LoadResource(
+            Base::CFileName(std::string("Data/Templates/") + szFile + ".ahsalientemplate")));
+        ASSERT_NE(Kinds.back().Get(), nullptr) << szFile;
     }
-    // Each leaves the field, killed or escaped, within a minute.
-    EXPECT_TRUE(RunUntil([&] { return ChildrenOf<TD::CCreep>().empty(); }, 60.0f));
-    // The defence took its share; the rest reached the exit.
-    EXPECT_GT(m_pMap->GetKilledCreepCount(), 0u);
-    EXPECT_LT(m_pMap->GetKilledCreepCount(), std::size(Kinds));
+    Resources().SetDeferredLoading(bDeferred);
+    RunDefendedWave(Kinds);
 }
 } // namespace
 } // namespace KindsTest
