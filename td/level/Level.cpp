@@ -92,6 +92,7 @@ CLevel::CLevel(const CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
     : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
 {
     m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
+    m_CowLeftSubscriber.Set(this, &CLevel::OnCowLeftMap);
 }
 
 CLevel::~CLevel()
@@ -162,6 +163,7 @@ void CLevel::InitFromLevelData()
     CTYXPlayer* pPlayer = GetPlayer();
 
     m_pMap = new CMap(Data.GetMapData(), this);
+    m_pMap->RegisterToEventCowDestroyed(&m_CowLeftSubscriber);
     if (pPlayer != nullptr)
         pPlayer->SetMap(m_pMap);
 
@@ -651,6 +653,13 @@ void CLevel::RemoveCow(CCow* _pCow)
     _pCow->Deactivate();
 }
 
+void CLevel::OnCowLeftMap(CCow* _pCow)
+{
+    m_Cows.erase(std::remove(m_Cows.begin(), m_Cows.end(), _pCow), m_Cows.end());
+    m_CowsToDestroy.erase(std::remove(m_CowsToDestroy.begin(), m_CowsToDestroy.end(), _pCow),
+                          m_CowsToDestroy.end());
+}
+
 void CLevel::DestroyCow(CCow* _pCow)
 {
     // A cow that left through the map is deleted by the map.
@@ -808,6 +817,7 @@ void CLevel::Stop()
     {
         if (pPlayer != nullptr)
             pPlayer->SetMap(nullptr);
+        m_pMap->UnregisterFromEventCowDestroyed(&m_CowLeftSubscriber);
         m_pMap->Activate();
         if (Base::CActor* pParent = m_pMap->GetParentActor())
             pParent->DestroyChildActor(m_pMap);
