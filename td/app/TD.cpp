@@ -32,6 +32,7 @@
 #include "td/app/StatManager.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
+#include "td/script/ScriptAPI.h"
 
 namespace TD
 {
@@ -143,6 +144,9 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     m_pStoryLine.reset();
     m_pChallengeCategories.reset();
     m_pDLCCategories.reset();
+    // Script handlers subscribed to the player let go of it while it lives:
+    // a start-up cut short never ran "ReleaseScripts".
+    ReleaseScriptSubscriptions();
     m_pPlayer.reset();
     if (m_pActorManager != nullptr)
         m_pActorManager->DestroyFactories();

@@ -103,9 +103,13 @@ protected:
     // test's own data folder.
     void CopyShippedLook()
     {
-        for (const char* szFolder : {"GUI", "Fonts"})
+        // The style's classes name the GUI's pictures too.
+        for (const char* szFolder : {"GUI", "Fonts", "Materials/GUI", "Textures/GUI"})
+        {
+            std::filesystem::create_directories(m_strDataFolder + szFolder);
             std::filesystem::copy(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/" + szFolder,
                                   m_strDataFolder + szFolder);
+        }
     }
     void Write(const std::string& _strName, const std::string& _strText)
     {

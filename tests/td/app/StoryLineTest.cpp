@@ -90,11 +90,13 @@ protected:
 
 TEST_F(StoryLine, FilledOnceLoadedAndOpenedByTheFrame)
 {
+    // The game's own scripts may have set a story line already.
+    const uint32_t uBefore = Game().GetStoryLine()->GetProgressionStepCount();
     Game().SetStoryLineFromFile(Base::CFileName("Data/Story.ahsprogression"));
     Game().SetChallengeCategoriesFromFile(Base::CFileName("Data/Challenges.ahsprogression"));
     Game().SetDLCCategoriesFromFile(Base::CFileName("Data/Extras.ahsprogression"));
-    // Queued: nothing is there before the loads run.
-    EXPECT_EQ(Game().GetStoryLine()->GetProgressionStepCount(), 0u);
+    // Queued: nothing of the new file is there before the loads run.
+    EXPECT_EQ(Game().GetStoryLine()->GetProgressionStepCount(), uBefore);
     ASSERT_TRUE(StepUntilLoaded());
 
     TD::CLevelProgression& Story = *Game().GetStoryLine();
