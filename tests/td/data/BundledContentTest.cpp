@@ -174,9 +174,12 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
             EXPECT_LT(Key.m_fTime, Animation->GetLength()) << strName;
             fPrevious = Key.m_fTime;
         }
-        // Sounds played by the animation arrive with it.
+        // Sounds played by the animation arrive with it; a DoEvent (a
+        // producer's object) names no file.
         for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
         {
+            if (Animation->GetMessage(i).m_TypeID == Engine::AnimationMessageType::DoEvent)
+                continue;
             const Engine::IResource* pUsed = Animation->GetMessage(i).m_ResourceUsed.GetResource();
             ASSERT_NE(pUsed, nullptr) << strName;
             EXPECT_TRUE(pUsed->IsLoaded()) << strName << " uses " << pUsed->GetName();
