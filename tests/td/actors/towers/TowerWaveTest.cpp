@@ -33,19 +33,7 @@ protected:
     {
         auto Data = Resources().GetNamedResource<TD::CMapData>("Data/Wave.ahsmap");
         MapTest::AddGrid(*Data, 4, 8, TileSize);
-        Data->GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
-        Data->GetTile(0, 5)->AddFlag(TD::CTileFlag::Pasture());
-        Maths::CLinearSpline Entrance;
-        Entrance.AddWaypoint(CFloat2(0.0f, 1.5f * TileSize));
-        Entrance.AddWaypoint(TileCenter(1, 5));
-        TD::CMapEntrance Main;
-        Main.Set(1, 0, 8);
-        Data->SetMainEntrance(Main, Entrance);
-        Maths::CLinearSpline Waypoints;
-        Waypoints.AddWaypoint(TileCenter(1, 5));
-        Waypoints.AddWaypoint(TileCenter(3, 5));
-        Waypoints.AddWaypoint(CFloat2(0.0f, 3.5f * TileSize));
-        Data->SetWaypoints(Waypoints);
+        TowerTest::AddWaveRoute(*Data, 3);
         Data->SetLoaded();
         m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
         m_pMap->Activate();
