@@ -131,6 +131,27 @@ COW = {
 }
 
 
+def shifted(motion, dx, dy):
+    """The motion with the whole cow moved by (dx, dy)."""
+    def moved(t, n):
+        moves = dict(motion(t, n))
+        body = tuple(moves.get("Body", ()))
+        body += (0, 0)[len(body):]
+        moves["Body"] = (body[0] + dx, body[1] + dy) + body[2:]
+        return moves
+    return moved
+
+
+# A carrier holding several cows at once (the boss) gives each its place in
+# the group: the cow plays its carried animations with "Pos" and the place's
+# number added, held beside, above and behind the carrier.
+GROUP_PLACES = [(-26, -18), (26, -18), (0, -40), (-12, -60)]
+for _name in ("Grabbed", "Carried", "Abduction", "CarriedTeleportIn", "CarriedTeleportOut"):
+    _length, _motion, *_messages = COW["animations"][_name]
+    for _place, (_dx, _dy) in enumerate(GROUP_PLACES, 1):
+        COW["animations"]["%sPos%d" % (_name, _place)] = (_length, shifted(_motion, _dx, _dy), *_messages)
+
+
 # ---- aliens ----
 
 def alien_walk(step, sway, arms, carrying=False, antenna=True):
@@ -214,6 +235,18 @@ RUNNER = {
               ("body", "Body", (0, 0)), ("arm", "Body/ArmL", (0, 7), {"flip": True}), ("arm", "Body/ArmR", (0, 7))],
     "animations": alien_animations(False, 0.4, 7),
 }
+
+
+def damage_corners(left, top, right, bottom):
+    """The corners of the damage pictures drawn over a hurt alien, on its
+    body so that they bob with it (top-left, top-right, bottom-left,
+    bottom-right, as the quad takes them)."""
+    return [("Body/DUMMY_DAMAGE_0", left, top), ("Body/DUMMY_DAMAGE_1", right, top),
+            ("Body/DUMMY_DAMAGE_2", left, bottom), ("Body/DUMMY_DAMAGE_3", right, bottom)]
+
+
+GRUNT["joints"] += damage_corners(-20, -16, 20, 24)
+RUNNER["joints"] += damage_corners(-16, -10, 16, 22)
 
 
 # ---- the cannon tower ----

@@ -64,14 +64,17 @@ const std::vector<const char*> kChargedTowerAnimations = {
     "BeginDown", "Down", "EndDown", "Disassembled", "Destroy", "IdleCharge1", "IdleCharge2", "FireCharge1",
     "FireCharge2", "IdleOverclockedCharge1", "IdleOverclockedCharge2", "FireOverclockedCharge1",
     "FireOverclockedCharge2"};
+// Where a hurt creep's damage picture is drawn.
+const std::vector<const char*> kDamageCorners = {"DUMMY_DAMAGE_0", "DUMMY_DAMAGE_1", "DUMMY_DAMAGE_2",
+                                                 "DUMMY_DAMAGE_3"};
 
 const STemplateCase kTemplates[] = {
     {"Data/Templates/Cow.ahscowtemplate",
      {"Idle", "ComeBack", "StartRun", "Run", "Grabbed", "Carried", "Abduction", "Dropped", "TakeOff", "Fly", "Land",
       "TeleportIn", "TeleportOut", "CarriedTeleportIn", "CarriedTeleportOut"},
      {}},
-    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, kDamageCorners},
+    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, kDamageCorners},
     {"Data/Templates/Cannon.ahstowertemplate",
      {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
       "BeginDown", "Down", "EndDown", "Disassembled", "Destroy"},
