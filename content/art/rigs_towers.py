@@ -3,25 +3,15 @@ motions; the producers raise "DoEvent" in Fire (the object comes then); the
 beam towers add Charge1 and Charge2 variants that light a glow. Beams and
 their discharges are effects drawn along +x from their left end, 40 pixels
 long (game parameter 63)."""
-from rigs import HIDDEN, ease, effect, tower_destroy, tower_droop, tower_fire, tower_setup, tower_shake, wave
+from rigs import CANNON, HIDDEN, ease, effect, tower_fire, wave
 
 
 def tower_animations(fire_length=0.4, recoil=7, messages=()):
-    fire = (fire_length, tower_fire(recoil, 2)) + ((messages,) if messages else ())
-    return {
-        "Setup": (0.6, tower_setup),
-        "Idle": (1.6, lambda t, n: {"Base/Turret": (0, 0, 0, 1 + 0.02 * wave(t, n), 1 - 0.02 * wave(t, n))}),
-        "Fire": fire,
-        "BeginOverclocked": (0.4, tower_shake(2)),
-        "IdleOverclocked": (0.4, tower_shake(1.5)),
-        "FireOverclocked": (0.25, tower_fire(recoil + 1, 3)),
-        "EndOverclocked": (0.4, tower_droop(0, 0.5)),
-        "BeginDown": (0.4, tower_droop(0.5, 1)),
-        "Down": (1.2, lambda t, n: tower_droop(1, 1)(t, n) | {"Base": (0, 0, 1.5 * wave(t, n))}),
-        "EndDown": (0.4, tower_droop(1, 0)),
-        "Disassembled": (1.0, tower_shake(3)),
-        "Destroy": (0.6, tower_destroy),
-    }
+    """The cannon's animations with a Fire of its own length, recoil and messages."""
+    animations = dict(CANNON["animations"])
+    animations["Fire"] = (fire_length, tower_fire(recoil, 2)) + ((messages,) if messages else ())
+    animations["FireOverclocked"] = (0.25, tower_fire(recoil + 1, 3))
+    return animations
 
 
 def glowing(motion, level):

@@ -18,17 +18,20 @@ constexpr uint32_t ParamDelayFew = 38;
 constexpr uint32_t ParamDelayMany = 39;
 constexpr uint32_t ParamDelayMost = 40;
 
-bool IsDoEvent(const Engine::CAnimationMessage& _Message)
+// The object a producer's Fire animation makes on its DoEvent message; null
+// for other messages and when the template makes none. An object of another
+// class is bad data nobody can play with.
+template <class T>
+T* Produce(CTower& _Tower, const Engine::CAnimationMessage& _Message)
 {
-    return _Message.m_TypeID == Engine::AnimationMessageType::DoEvent;
-}
-
-// The made object must be of the producer's class: anything else is bad data
-// nobody can play with.
-void RequireType(const CTDActor* _pActor, Base::CTypeID _Type)
-{
-    if (!_pActor->IsTypeOf(_Type))
+    if (_Message.m_TypeID != Engine::AnimationMessageType::DoEvent)
+        return nullptr;
+    CTDActor* pActor = _Tower.SpawnGeneratedObject();
+    if (pActor == nullptr)
+        return nullptr;
+    if (!pActor->IsTypeOf(T::GetStaticType()))
         Base::FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
+    return static_cast<T*>(pActor);
 }
 } // namespace
 
@@ -59,13 +62,9 @@ void CBombDispenser::OnActivate()
 void CBombDispenser::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     CTower::OnAnimationMessage(_Message);
-    if (!IsDoEvent(_Message))
+    CCrate* pCrate = Produce<CCrate>(*this, _Message);
+    if (pCrate == nullptr)
         return;
-    CTDActor* pActor = SpawnGeneratedObject();
-    if (pActor == nullptr)
-        return;
-    RequireType(pActor, CCrate::GetStaticType());
-    auto* pCrate = static_cast<CCrate*>(pActor);
     m_HeldCrate = Base::CHandle<CCrate>(pCrate);
     pCrate->SetDispenser(this);
     pCrate->ChangeState<CCrateIdleState>(CCrateStateParams(pCrate));
@@ -113,13 +112,9 @@ bool CGenerator::IsReadyToShoot() const
 void CGenerator::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     CTower::OnAnimationMessage(_Message);
-    if (!IsDoEvent(_Message))
+    CGear* pGear = Produce<CGear>(*this, _Message);
+    if (pGear == nullptr)
         return;
-    CTDActor* pActor = SpawnGeneratedObject();
-    if (pActor == nullptr)
-        return;
-    RequireType(pActor, CGear::GetStaticType());
-    auto* pGear = static_cast<CGear*>(pActor);
     pGear->ChangeState<CGearSpawnFromTowerState>(CGearStateParams(pGear));
 }
 } // namespace TD

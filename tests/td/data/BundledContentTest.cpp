@@ -215,7 +215,8 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
             EXPECT_LT(Key.m_fTime, Animation->GetLength()) << strName;
             fPrevious = Key.m_fTime;
         }
-        // Sounds played by the animation arrive with it.
+        // Sounds played by the animation arrive with it; a DoEvent (a
+        // producer's object) names no file.
         for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
         {
             // A skill's event names no file.

@@ -28,7 +28,9 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerStates.h"
+#include "base/maths/Spline.h"
 #include "td/data/map/MapData.h"
+#include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
@@ -60,6 +62,36 @@ enum Param : uint32_t
 inline CFloat2 TileCenter(uint8_t _uRow, uint8_t _uColumn)
 {
     return CFloat2((_uColumn + 0.5f) * TileSize, (_uRow + 0.5f) * TileSize);
+}
+
+template <class T>
+std::vector<T*> ChildrenOf(const TD::CMap& _Map)
+{
+    std::vector<T*> Found;
+    for (auto* pNode = _Map.GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+        if (T* pChild = Base::DynamicCast<T>(pNode->m_Data))
+            Found.push_back(pChild);
+    return Found;
+}
+
+// The wave's way across a field of 77-pixel tiles: in along row 1 from the
+// left edge to the grab point at (1, 5) beside the cow's pasture (0, 5), out
+// with the cow down column 5 to the exit row and back to the left edge.
+inline void AddWaveRoute(TD::CMapData& _Data, uint8_t _uExitRow)
+{
+    _Data.GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
+    _Data.GetTile(0, 5)->AddFlag(TD::CTileFlag::Pasture());
+    Maths::CLinearSpline Entrance;
+    Entrance.AddWaypoint(CFloat2(0.0f, 1.5f * TileSize));
+    Entrance.AddWaypoint(TileCenter(1, 5));
+    TD::CMapEntrance Main;
+    Main.Set(1, 0, 8);
+    _Data.SetMainEntrance(Main, Entrance);
+    Maths::CLinearSpline Waypoints;
+    Waypoints.AddWaypoint(TileCenter(1, 5));
+    Waypoints.AddWaypoint(TileCenter(_uExitRow, 5));
+    Waypoints.AddWaypoint(CFloat2(0.0f, (_uExitRow + 0.5f) * TileSize));
+    _Data.SetWaypoints(Waypoints);
 }
 
 class TowerFixture : public ::testing::Test
@@ -211,11 +243,7 @@ protected:
     template <class T>
     std::vector<T*> ChildrenOf() const
     {
-        std::vector<T*> Found;
-        for (auto* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
-            if (T* pChild = Base::DynamicCast<T>(pNode->m_Data))
-                Found.push_back(pChild);
-        return Found;
+        return TowerTest::ChildrenOf<T>(*m_pMap);
     }
 
     template <class TState>

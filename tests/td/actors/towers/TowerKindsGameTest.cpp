@@ -25,19 +25,17 @@
 #include "td/level/Map.h"
 #include "td/level/SlotButtons.h"
 #include "tests/support/GameHarness.h"
+#include "tests/td/actors/towers/TowerFixture.h"
 #include "tests/td/level/PlayerFixture.h"
 
 namespace
 {
 using PlayerTest::TRecorder;
 
-constexpr float TileSize = 77.0f;
-constexpr int GruntCount = 4;
+using TowerTest::TileCenter;
+using TowerTest::TileSize;
 
-CFloat2 TileCenter(uint8_t _uRow, uint8_t _uColumn)
-{
-    return CFloat2((_uColumn + 0.5f) * TileSize, (_uRow + 0.5f) * TileSize);
-}
+constexpr int GruntCount = 4;
 
 enum class Effect
 {
@@ -110,19 +108,7 @@ protected:
         for (uint8_t uRow = 0; uRow < 5; ++uRow)
             for (uint8_t uColumn = 0; uColumn < 8; ++uColumn)
                 Data->CreateTile(uRow, uColumn)->AddFlag(TD::CTileFlag::Buildable());
-        Data->GetTile(1, 5)->AddFlag(TD::CTileFlag::GrabPoint());
-        Data->GetTile(0, 5)->AddFlag(TD::CTileFlag::Pasture());
-        Maths::CLinearSpline Entrance;
-        Entrance.AddWaypoint(CFloat2(0.0f, 1.5f * TileSize));
-        Entrance.AddWaypoint(TileCenter(1, 5));
-        TD::CMapEntrance Main;
-        Main.Set(1, 0, 8);
-        Data->SetMainEntrance(Main, Entrance);
-        Maths::CLinearSpline Waypoints;
-        Waypoints.AddWaypoint(TileCenter(1, 5));
-        Waypoints.AddWaypoint(TileCenter(4, 5));
-        Waypoints.AddWaypoint(CFloat2(0.0f, 4.5f * TileSize));
-        Data->SetWaypoints(Waypoints);
+        TowerTest::AddWaveRoute(*Data, 4);
         Data->SetLoaded();
         m_pMap = std::make_unique<TD::CMap>(Data, nullptr);
         m_pMap->Activate();
@@ -179,11 +165,7 @@ protected:
     template <class T>
     std::vector<T*> ChildrenOf() const
     {
-        std::vector<T*> Found;
-        for (auto* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
-            if (T* pChild = Base::DynamicCast<T>(pNode->m_Data))
-                Found.push_back(pChild);
-        return Found;
+        return TowerTest::ChildrenOf<T>(*m_pMap);
     }
 
     TestSupport::CGameHarness m_Harness;
