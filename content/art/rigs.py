@@ -130,26 +130,29 @@ COW = {
     },
 }
 
-# Cows carried together (by the boss) stand where their carrier does: each
-# member of the group plays its animation from a place of its own over it
-# ("CarriedPos1"...). A dropped member falls back from its place to the ground.
-HERD_PLACES = [(-56, -12), (56, -12), (0, -104), (-52, -70), (52, -70), (-34, -140), (34, -140), (0, -176)]
 
-
-def herd_member(motion, dx, dy, settle=False):
+def shifted(motion, dx, dy, settle=False):
+    """The motion with the whole cow moved by (dx, dy); settling, the move
+    shrinks to nothing over the animation."""
     def moved(t, n):
         moves = dict(motion(t, n))
-        x, y, *rest = moves.get("Body", (0, 0))
+        body = tuple(moves.get("Body", ()))
+        body += (0, 0)[len(body):]
         share = 1 - ease(t, n) if settle else 1
-        moves["Body"] = (x + dx * share, y + dy * share, *rest)
+        moves["Body"] = (body[0] + dx * share, body[1] + dy * share) + body[2:]
         return moves
     return moved
 
 
-for _index, (_dx, _dy) in enumerate(HERD_PLACES, 1):
-    for _name in ("Grabbed", "Carried", "Abduction", "Dropped"):
-        _length, _motion, *_messages = COW["animations"][_name]
-        COW["animations"]["%sPos%d" % (_name, _index)] = (_length, herd_member(_motion, _dx, _dy, _name == "Dropped"),
+# A carrier holding several cows at once (the boss) gives each its place in
+# the group: the cow plays its carried animations with "Pos" and the place's
+# number added, held beside and above the carrier, as many as the pastures
+# round a grab point. A dropped member falls from its place to the ground.
+GROUP_PLACES = [(-56, -12), (56, -12), (0, -104), (-52, -70), (52, -70), (-34, -140), (34, -140), (0, -176)]
+for _name in ("Grabbed", "Carried", "Abduction", "CarriedTeleportIn", "CarriedTeleportOut", "Dropped"):
+    _length, _motion, *_messages = COW["animations"][_name]
+    for _place, (_dx, _dy) in enumerate(GROUP_PLACES, 1):
+        COW["animations"]["%sPos%d" % (_name, _place)] = (_length, shifted(_motion, _dx, _dy, _name == "Dropped"),
                                                          *_messages)
 
 
@@ -236,6 +239,18 @@ RUNNER = {
               ("body", "Body", (0, 0)), ("arm", "Body/ArmL", (0, 7), {"flip": True}), ("arm", "Body/ArmR", (0, 7))],
     "animations": alien_animations(False, 0.4, 7),
 }
+
+
+def damage_corners(left, top, right, bottom):
+    """The corners of the damage pictures drawn over a hurt alien, on its
+    body so that they bob with it (top-left, top-right, bottom-left,
+    bottom-right, as the quad takes them)."""
+    return [("Body/DUMMY_DAMAGE_0", left, top), ("Body/DUMMY_DAMAGE_1", right, top),
+            ("Body/DUMMY_DAMAGE_2", left, bottom), ("Body/DUMMY_DAMAGE_3", right, bottom)]
+
+
+GRUNT["joints"] += damage_corners(-20, -16, 20, 24)
+RUNNER["joints"] += damage_corners(-16, -10, 16, 22)
 
 
 # ---- the cannon tower ----

@@ -124,6 +124,11 @@ bool CTD::Init(const Base::CString& _strTitle, const Base::CString& _strApplicat
 void CTD::ReleaseOwnObjects(bool _bRunScripts)
 {
     m_bReleased = true;
+    // Quitting in the middle of a level ends it as leaving for the menu does,
+    // so whoever follows it (the statistics) lets go of its map before the
+    // map goes.
+    if (_bRunScripts && m_pCurrentLevel != nullptr)
+        m_pCurrentLevel->ReportEnd();
     DestroyCurrentLevel();
     m_pServiceManager.reset();
     m_pStatManager.reset();

@@ -4,6 +4,7 @@
 
 #include "base/Assert.h"
 #include "base/FileSystem.h"
+#include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
 #include "engine/resources/ResourceManager.h"
@@ -92,6 +93,7 @@ CLevel::CLevel(const CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
     : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
 {
     m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
+    m_CowLeftSubscriber.Set(this, &CLevel::OnCowLeftMap);
 }
 
 CLevel::~CLevel()
@@ -132,11 +134,14 @@ void CLevel::OnDataLoaded()
     if (!m_LevelData.IsValidHandle() && m_pLevelInfo != nullptr && m_pLevelInfo->GetStepFileName().IsValid())
     {
         // Without its file the level stays empty (the game can still pause,
-        // restart or leave it); the missing file is not an error of its own.
+        // restart or leave it); the log names the file the player lacks.
         Engine::CResourceManager& Manager = Engine::GetResourceManager();
         const Base::CFileName& StepFile = m_pLevelInfo->GetStepFileName();
         if (Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
             m_LevelData = Manager.LoadResource(StepFile);
+        else
+            Base::CLogger::GetInstance().Log("Level file not found: " + StepFile.GetFullFileName(),
+                                             Base::LogLevel::Error);
     }
     if (!m_LevelData.IsValidHandle())
         return;
@@ -162,6 +167,7 @@ void CLevel::InitFromLevelData()
     CTYXPlayer* pPlayer = GetPlayer();
 
     m_pMap = new CMap(Data.GetMapData(), this);
+    m_pMap->RegisterToEventCowDestroyed(&m_CowLeftSubscriber);
     if (pPlayer != nullptr)
         pPlayer->SetMap(m_pMap);
 
@@ -651,6 +657,13 @@ void CLevel::RemoveCow(CCow* _pCow)
     _pCow->Deactivate();
 }
 
+void CLevel::OnCowLeftMap(CCow* _pCow)
+{
+    m_Cows.erase(std::remove(m_Cows.begin(), m_Cows.end(), _pCow), m_Cows.end());
+    m_CowsToDestroy.erase(std::remove(m_CowsToDestroy.begin(), m_CowsToDestroy.end(), _pCow),
+                          m_CowsToDestroy.end());
+}
+
 void CLevel::DestroyCow(CCow* _pCow)
 {
     // A cow that left through the map is deleted by the map.
@@ -808,6 +821,7 @@ void CLevel::Stop()
     {
         if (pPlayer != nullptr)
             pPlayer->SetMap(nullptr);
+        m_pMap->UnregisterFromEventCowDestroyed(&m_CowLeftSubscriber);
         m_pMap->Activate();
         if (Base::CActor* pParent = m_pMap->GetParentActor())
             pParent->DestroyChildActor(m_pMap);

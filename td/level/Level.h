@@ -203,6 +203,9 @@ private:
     void CreateScenes();
     void CreateProgram();
     void DestroyCow(CCow* _pCow);
+    // A cow carried off leaves through the map, which deletes it, and one
+    // being deleted leaves it too: either way the level only forgets it.
+    void OnCowLeftMap(CCow* _pCow);
     void DestroyBarn();
     void DestroyShip();
     void TraceLevelEnded(const char* _szReason, bool _bFull);
@@ -213,6 +216,7 @@ private:
     VoidEvent m_PreviewsStopped;
     ToolEvent m_ToolUnlocked;
     Base::CEventMemberSubscriber<CLevel, void()> m_DataSubscriber;
+    Base::CEventMemberSubscriber<CLevel, void(CCow*)> m_CowLeftSubscriber;
     Engine::CTypedResourceHandle<CLevelData> m_LevelData;
     CMap* m_pMap = nullptr;
     std::unique_ptr<CBarn> m_pBarn;

@@ -315,7 +315,8 @@ def ground_edges(rows, spec, position, tile, fence):
                 continue
             for dr, dc, side in sides:
                 other = kind(r + dr, c + dc)
-                if other in pastures or other in paths:
+                # A pasture on the map's edge gets its fence there too.
+                if other is not None and (other in pastures or other in paths):
                     continue
                 half = fence.height / 2.0
                 if side in ("top", "bottom"):
@@ -368,7 +369,18 @@ def map_outputs(outputs, name, spec, art_folder, picture):
     lines += ["\t}", "\tSplines", "\t{",
               "\t\tFromMainEntrance " + ",".join(centre(r, c) for r, c in path),
               "\t\tToMainEntrance " + ",".join(centre(r, c) for r, c in reversed(path)),
-              "\t\tFromSecondaryEntrances", "\t}", "}", ""]
+              "\t\tFromSecondaryEntrances"]
+    # Each further path starts on its own entrance tile, whose identifier is
+    # the tile's index on the grid.
+    secondaries = spec.get("secondary_paths", [])
+    if secondaries:
+        lines.append("\t\t{")
+        for secondary in secondaries:
+            first_row, first_column = secondary[0]
+            lines += ["\t\t\tFromSecondaryEntrance %d" % (first_row * column_count + first_column), "\t\t\t{",
+                      "\t\t\t\tWaypoints " + ",".join(centre(r, c) for r, c in secondary), "\t\t\t}"]
+        lines.append("\t\t}")
+    lines += ["\t}", "}", ""]
     outputs.add_text("Maps/%s.ahsmap" % name, "\n".join(lines))
 
 

@@ -144,6 +144,29 @@ class TextStep(unittest.TestCase):
                       problems[0])
         self.assertTrue(any("Data/Skins/Box.ahsskin no longer matches" in problem for problem in problems))
 
+    def test_maps_give_each_further_entrance_its_path(self):
+        art = os.path.join(self.content, "art")
+        piece = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 77 77"><rect width="77" height="77"/></svg>'
+        for name in ("grass", "path", "pasture", "fence"):
+            self.write(os.path.join(art, "tiles", name + ".svg"), piece)
+        # Two roads, the second from the top edge, onto a pasture that
+        # touches the bottom edge.
+        layout = "G Q G\nE P X\nG G C\n"
+        spec = ('{"layout": %r, "tiles": {"G": "grass", "E": "path", "Q": "path", "P": "path", "X": "path", '
+                '"C": "pasture"}, "path_kinds": "EQPX", "pasture_kinds": "C", '
+                '"flags": {"G": "Buildable", "E": "Path|MainEntrance", "Q": "Path|SecondaryEntrance", "P": "Path", '
+                '"X": "Path|GrabPoint", "C": "Pasture|CowSpawn"}, '
+                '"path": [(1, 0), (1, 1), (1, 2)], "secondary_paths": [[(0, 1), (1, 1), (1, 2)]], '
+                '"position": (0, 0), "background_size": (231, 231), "border": "#000000"}' % layout)
+        self.write(os.path.join(art, "rigs.py"), ("RIGS = {}\nPICTURES = {}\nMAPS = {\"Field\": %s}\n" % spec).encode())
+        with tempfile.TemporaryDirectory() as scratch:
+            content.write_outputs(content.steps()["art"](self.content, scratch, render=False), self.data)
+        field = self.read("Maps/Field.ahsmap").split(b"\r\n", 8)[8].decode()
+        # The entrance on row 0, column 1 of a 3-column grid is number 1.
+        self.assertIn("\t\t\tFromSecondaryEntrance 1\n\t\t\t{\n\t\t\t\tWaypoints 115.5 38.5,115.5 115.5,192.5 115.5\n",
+                      field)
+        self.assertIn("\t\tFromMainEntrance 38.5 115.5,115.5 115.5,192.5 115.5\n", field)
+
     def test_files_no_source_makes_are_named(self):
         made = {"Params.ahsgameparams", "Scripts/TYX.zrass"}
         # The font's files come from a tool of their own.

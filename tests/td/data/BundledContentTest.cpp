@@ -56,13 +56,17 @@ void PrintTo(const STemplateCase& _Case, std::ostream* _pOut)
 const std::vector<const char*> kCreepAnimations = {"Spawn", "GoToCow", "CarryCow", "Escape", "Die",
                                                    "TeleportIn", "TeleportOut"};
 
+// Where a hurt creep's damage picture is drawn.
+const std::vector<const char*> kDamageCorners = {"DUMMY_DAMAGE_0", "DUMMY_DAMAGE_1", "DUMMY_DAMAGE_2",
+                                                 "DUMMY_DAMAGE_3"};
+
 const STemplateCase kTemplates[] = {
     {"Data/Templates/Cow.ahscowtemplate",
      {"Idle", "ComeBack", "StartRun", "Run", "Grabbed", "Carried", "Abduction", "Dropped", "TakeOff", "Fly", "Land",
       "TeleportIn", "TeleportOut", "CarriedTeleportIn", "CarriedTeleportOut"},
      {}},
-    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, kDamageCorners},
+    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, kDamageCorners},
     {"Data/Templates/Boss.ahsalientemplate", {"Spawn", "GoToCow", "Escape", "Die"}, {}},
     {"Data/Templates/Machinist.ahsalientemplate",
      {"Spawn", "StartSkill", "WalkSkill", "DespawnAlien", "EndSkill"},
