@@ -130,48 +130,30 @@ COW = {
     },
 }
 
-# Cows carried together (by the boss) stand where their carrier does: each
-# member of the group plays its animation from a place of its own over it
-# ("CarriedPos1"...). A dropped member falls back from its place to the ground.
-HERD_PLACES = [(-56, -12), (56, -12), (0, -104), (-52, -70), (52, -70), (-34, -140), (34, -140), (0, -176)]
 
-
-def herd_member(motion, dx, dy, settle=False):
-    def moved(t, n):
-        moves = dict(motion(t, n))
-        x, y, *rest = moves.get("Body", (0, 0))
-        share = 1 - ease(t, n) if settle else 1
-        moves["Body"] = (x + dx * share, y + dy * share, *rest)
-        return moves
-    return moved
-
-
-for _index, (_dx, _dy) in enumerate(HERD_PLACES, 1):
-    for _name in ("Grabbed", "Carried", "Abduction", "Dropped"):
-        _length, _motion, *_messages = COW["animations"][_name]
-        COW["animations"]["%sPos%d" % (_name, _index)] = (_length, herd_member(_motion, _dx, _dy, _name == "Dropped"),
-                                                         *_messages)
-
-
-def shifted(motion, dx, dy):
-    """The motion with the whole cow moved by (dx, dy)."""
+def shifted(motion, dx, dy, settle=False):
+    """The motion with the whole cow moved by (dx, dy); settling, the move
+    shrinks to nothing over the animation."""
     def moved(t, n):
         moves = dict(motion(t, n))
         body = tuple(moves.get("Body", ()))
         body += (0, 0)[len(body):]
-        moves["Body"] = (body[0] + dx, body[1] + dy) + body[2:]
+        share = 1 - ease(t, n) if settle else 1
+        moves["Body"] = (body[0] + dx * share, body[1] + dy * share) + body[2:]
         return moves
     return moved
 
 
 # A carrier holding several cows at once (the boss) gives each its place in
 # the group: the cow plays its carried animations with "Pos" and the place's
-# number added, held beside, above and behind the carrier.
-GROUP_PLACES = [(-26, -18), (26, -18), (0, -40), (-12, -60)]
-for _name in ("Grabbed", "Carried", "Abduction", "CarriedTeleportIn", "CarriedTeleportOut"):
+# number added, held beside and above the carrier, as many as the pastures
+# round a grab point. A dropped member falls from its place to the ground.
+GROUP_PLACES = [(-56, -12), (56, -12), (0, -104), (-52, -70), (52, -70), (-34, -140), (34, -140), (0, -176)]
+for _name in ("Grabbed", "Carried", "Abduction", "CarriedTeleportIn", "CarriedTeleportOut", "Dropped"):
     _length, _motion, *_messages = COW["animations"][_name]
     for _place, (_dx, _dy) in enumerate(GROUP_PLACES, 1):
-        COW["animations"]["%sPos%d" % (_name, _place)] = (_length, shifted(_motion, _dx, _dy), *_messages)
+        COW["animations"]["%sPos%d" % (_name, _place)] = (_length, shifted(_motion, _dx, _dy, _name == "Dropped"),
+                                                         *_messages)
 
 
 # ---- aliens ----

@@ -76,6 +76,8 @@ const STemplateCase kTemplates[] = {
      {}},
     {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, {}},
     {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, {}},
+    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, kDamageCorners},
+    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, kDamageCorners},
     {"Data/Templates/Boss.ahsalientemplate", {"Spawn", "GoToCow", "Escape", "Die"}, {}},
     {"Data/Templates/Machinist.ahsalientemplate",
      {"Spawn", "StartSkill", "WalkSkill", "DespawnAlien", "EndSkill"},
