@@ -172,14 +172,13 @@ TEST_F(LevelGameTest, ACannonTakenFromADeckSlotIsBuiltBySyntheticClicks)
 
     // Set up, and the first grunts on their way.
     Steps(600);
-    EXPECT_EQ(Towers[0]->GetAnimationName(), "Idle");
+    // Set up: idle, or already firing at the first grunt in range.
+    EXPECT_NE(Towers[0]->GetAnimationName(), "Setup");
     EXPECT_FALSE(m_Ending.m_bEnded);
     ExpectFrame("MeadowInPlay.png");
 }
 
-// Built cannons never take a target yet (the towers' targeting is not in
-// this branch): enable once it is.
-TEST_F(LevelGameTest, DISABLED_ACannonBuiltFromTheDeckWinsTheMeadow)
+TEST_F(LevelGameTest, ACannonBuiltFromTheDeckWinsTheMeadow)
 {
     StartMeadowLevel();
     ShowDeckSlot();
