@@ -26,6 +26,7 @@
 #include "engine/resources/data/VfxData.h"
 #include "engine/sound/Sound.h"
 #include "gui/forms/Form.h"
+#include "tests/support/MeadowScene.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/widgets/Image.h"
@@ -384,17 +385,7 @@ protected:
         GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
         ASSERT_NE(pGui, nullptr);
         // The scripts' first form stays below the scene's module.
-        GUI::CGuiModule* pModule = pGui->CreateModule("ContentScene");
-        auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
-        pModule->AddForm(pForm);
-        pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-        pForm->SetAbsoluteSize(CSize2f(1024, 768));
-        pForm->Show();
-        auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
-        pForm->AddChildOnEnd(pGround);
-        pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-        pGround->SetAbsoluteSize(CSize2f(1024, 768));
-        pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+        GUI::CForm* pForm = TestSupport::CreateMeadowSceneForm(*pGui, "ContentScene");
 
         int iIndex = 0;
         for (const SActorOnMap& Actor : _Actors)

@@ -13,6 +13,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/2DCollisionData.h"
 #include "game/params/GameParamsManager.h"
+#include "tests/support/MeadowScene.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/creation/ComponentFactory.h"
@@ -444,17 +445,7 @@ struct SKindOnMap
 TEST_F(DeckPicture, EveryKindInItsMainState)
 {
     TestSupport::CAssertionRecorder Reports;
-    GUI::CGuiModule* pModule = m_Harness.Game().GetGuiManager()->CreateModule("DeckScene");
-    auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
-    pModule->AddForm(pForm);
-    pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-    pForm->SetAbsoluteSize(CSize2f(1024, 768));
-    pForm->Show();
-    auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
-    pForm->AddChildOnEnd(pGround);
-    pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-    pGround->SetAbsoluteSize(CSize2f(1024, 768));
-    pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+    GUI::CForm* pForm = TestSupport::CreateMeadowSceneForm(*m_Harness.Game().GetGuiManager(), "DeckScene");
     const SKindOnMap kKinds[] = {
         {"Mine", "Activated", 2, 1},        {"AcidTrap", "Idle", 3, 3},      {"ExplosiveBarrel", "Idle", 4, 6},
         {"Helicowpter", "Activated", 7, 4}, {"Decoy", "Idle", 10, 2},        {"Decoy", "IdleUsedLevel2", 10, 5},

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/MeadowScene.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
@@ -30,17 +31,7 @@ TEST(KindsPicture, TheBossWithItsHerdTheMachinistAtWorkAndTheSaboteurAtACannon)
                                       "-width 1024 -height 768");
     ASSERT_TRUE(Harness.StartAndRun());
     TestSupport::CAssertionRecorder Reports;
-    GUI::CGuiModule* pModule = Harness.Game().GetGuiManager()->CreateModule("KindsScene");
-    auto* pForm = new GUI::CForm(Base::CCRCString("Scene"));
-    pModule->AddForm(pForm);
-    pForm->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-    pForm->SetAbsoluteSize(CSize2f(1024, 768));
-    pForm->Show();
-    auto* pGround = new GUI::CImage(Base::CCRCString("Ground"));
-    pForm->AddChildOnEnd(pGround);
-    pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
-    pGround->SetAbsoluteSize(CSize2f(1024, 768));
-    pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+    GUI::CForm* pForm = TestSupport::CreateMeadowSceneForm(*Harness.Game().GetGuiManager(), "KindsScene");
 
     struct SPose
     {
