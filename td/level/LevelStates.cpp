@@ -80,7 +80,11 @@ void RecordProgression(const CTDLevelInfo* _pInfo)
         return;
     const Base::CFileName& StepFile = _pInfo->GetStepFileName();
     CLevelProgression* pStory = pGame->GetStoryLine();
-    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1)
+    // Only the story's current level moves it on: a level won again later
+    // would otherwise open levels the player never reached.
+    const Game::CProgressionStep* pCurrent = pStory != nullptr ? pStory->GetCurrentStep() : nullptr;
+    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1 &&
+        pCurrent != nullptr && pCurrent->GetStepFileName() == StepFile)
     {
         pStory->Progress();
         const Base::CFileName& Unlocked = _pInfo->GetLevelUnlocked();

@@ -19,6 +19,7 @@
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/CreepAssault.h"
+#include "td/app/LevelProgression.h"
 #include "td/level/LevelStates.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
@@ -380,6 +381,29 @@ TEST_F(LevelTest, WonWaitsThenRecordsAndReports)
     EXPECT_EQ(m_pInfo->GetBestScore(), 2u);
     EXPECT_TRUE(Level()->IsEnded());
     EXPECT_FALSE(Level()->IsPlayStarted());
+}
+
+TEST_F(LevelTest, WinningAnEarlierStoryLevelAgainOpensNothingMore)
+{
+    const std::vector<TD::CTDLevelInfo*> Infos = m_Harness.SetStoryLevels(
+        {"Data/LevelTest/Story.ahslevel", "Data/LevelTest/Other.ahslevel", "Data/LevelTest/Third.ahslevel"});
+    ASSERT_EQ(Infos.size(), 3u);
+    TD::CLevelProgression* pStory = Game().GetStoryLine();
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    const auto Data = MakeLevelData(Spec);
+    m_pInfo = Infos[0];
+    for (int iPlay = 0; iPlay < 2; ++iPlay)
+    {
+        ASSERT_NE(StartLevel(Data), nullptr);
+        Level()->Start();
+        ASSERT_TRUE(StepUntil([&] { return Level()->IsEnded() && Level()->GetCurrentState() == nullptr; }));
+        EXPECT_EQ(Infos[0]->GetResults(false).m_uWonCount, static_cast<uint32_t>(iPlay + 1));
+        EXPECT_EQ(pStory->GetCurrentStep(), Infos[1]) << "play " << iPlay;
+        EXPECT_FALSE(Infos[1]->IsLocked());
+        EXPECT_TRUE(Infos[2]->IsLocked()) << "play " << iPlay;
+        Game().DestroyCurrentLevel();
+    }
 }
 
 TEST_F(LevelTest, TwoAssaultsGoFirstThenLastThenWon)
