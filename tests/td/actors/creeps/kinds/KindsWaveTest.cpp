@@ -12,6 +12,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/creeps/kinds/Machinist.h"
+#include "td/actors/deck/Decoy.h"
 #include "td/actors/deck/DeckObject.h"
 #include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -20,36 +21,6 @@ using TowerTest::TileCenter;
 
 namespace
 {
-// A decoy stand-in: a deck object creeps can take for a cow.
-class CTestDecoy : public TD::CDeckObject, public TD::ICreepObjective
-{
-public:
-    static Base::CTypeID GetStaticType()
-    {
-        static const char s_Tag = 0;
-        return Base::CTypeID(&s_Tag);
-    }
-    Base::CTypeID GetType() const override { return GetStaticType(); }
-    bool IsTypeOf(Base::CTypeID _Id) const override
-    {
-        return _Id == GetStaticType() || TD::CDeckObject::IsTypeOf(_Id) ||
-               TD::ICreepObjective::IsTypeOf(_Id);
-    }
-    using TD::CDeckObject::CDeckObject;
-
-    uint32_t GetPriority() const override { return 2; }
-    void Release() override {}
-    bool IsReleased() const override { return false; }
-    void Grab(TD::CCreep* /*_pCreep*/) override {}
-    void Grab(TD::CCreep* /*_pCreep*/, uint32_t /*_uIndex*/) override {}
-    void Drop() override {}
-    void TeleportIn() override {}
-    void TeleportOut() override {}
-    void MoveAlongPath(float /*_fDistance*/) override {}
-    void SetPathPosition(float /*_fDistance*/) override {}
-    TD::CTDActor* GetObjectiveActor() override { return this; }
-};
-
 class KindsWaveTest : public TowerTest::TowerFixture
 {
 protected:
@@ -167,7 +138,7 @@ TEST_F(KindsWaveTest, TheBossSettingOutDismantlesTheDecoys)
         m_pMap->AddChildActor(std::move(_pObject));
         return pObject;
     };
-    TD::CDeckObject* pDecoy = Put(std::make_unique<CTestDecoy>(Template), 3);
+    TD::CDeckObject* pDecoy = Put(std::make_unique<TD::CDecoy>(Template), 3);
     TD::CDeckObject* pOther = Put(std::make_unique<TD::CDeckObject>(Template), 4);
     UpdateFor(TowerTest::Step);
     TD::CCreep* pBoss = WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Wave.front());
