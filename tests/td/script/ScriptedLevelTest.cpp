@@ -361,6 +361,9 @@ struct SScriptedData
         std::ofstream(m_strFolder + "/LevelScript/Driver.zrass", std::ios::binary) << DrivingScript;
         std::ofstream(m_strFolder + "/LevelScript/Driver.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Driver\n Files\n {\n  F Data/LevelScript/Driver.zrass\n }\n}\n";
+        std::ofstream(m_strFolder + "/LevelScript/Broken.zrass", std::ios::binary) << "void main() { Nowhere(); }\n";
+        std::ofstream(m_strFolder + "/LevelScript/Broken.bhsproj", std::ios::binary)
+            << "ROOT\n{\n Name Broken\n Files\n {\n  F Data/LevelScript/Broken.zrass\n }\n}\n";
     }
 
     TestSupport::CTempDir m_Temp;
@@ -392,5 +395,25 @@ TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
     KillAllCreeps();
     ASSERT_TRUE(StepUntil([&] { return Records().back() != "tool unlocked"; }));
     EXPECT_EQ(Records(), (Strings{"previews started", "previews stopped", "tool unlocked", "won"}));
+}
+// A level whose script does not compile cannot be played: the game stops
+// with a message naming the script's project.
+TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
+{
+    auto Data = MakeLevelData(LevelTest::SLevelSpec());
+    Data->m_ScriptProjectFileName = Base::CFileName("Data/LevelScript/Broken.bhsproj");
+    const TestSupport::CFatalThrows Throws;
+    try
+    {
+        ASSERT_NE(StartLevel(Data), nullptr);
+        Steps(600);
+        FAIL() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& _Fatal)
+    {
+        EXPECT_NE(_Fatal.m_strReport.find("Unable to compile script program"), std::string::npos)
+            << _Fatal.m_strReport;
+        EXPECT_NE(_Fatal.m_strReport.find("Broken.bhsproj"), std::string::npos) << _Fatal.m_strReport;
+    }
 }
 } // namespace
