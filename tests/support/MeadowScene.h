@@ -1,6 +1,7 @@
-// A full-screen form over the meadow's ground picture, in a module of its own:
-// picture tests place skin displays on it to show actors the way the game
-// draws them, without a level running.
+// GUI set-ups the game tests share: a full-screen form over the meadow's
+// ground picture, on which picture tests place skin displays to show actors
+// the way the game draws them without a level running; and a shown form in a
+// module that takes input, for slot widgets that synthetic clicks reach.
 #pragma once
 
 #include "gui/core/GuiManager.h"
@@ -23,6 +24,16 @@ inline GUI::CForm* CreateMeadowSceneForm(GUI::CGuiManager& _Gui, const char* _sz
     pGround->SetAbsolutePosition(Maths::C2DVector<float>(0, 0));
     pGround->SetAbsoluteSize(CSize2f(1024, 768));
     pGround->SetImageName(Base::CFileName("Data/Materials/Maps/Meadow.ahsmaterial"));
+    return pForm;
+}
+
+inline GUI::CForm* CreateInputForm(GUI::CGuiManager& _Gui, const char* _szModule, const char* _szForm)
+{
+    GUI::CGuiModule* pModule = _Gui.CreateModule(_szModule);
+    pModule->ActivateInputHandle();
+    auto* pForm = new GUI::CForm(Base::CCRCString(_szForm));
+    pModule->AddForm(pForm);
+    pForm->Show();
     return pForm;
 }
 } // namespace TestSupport

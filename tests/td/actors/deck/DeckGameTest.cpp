@@ -58,11 +58,7 @@ public:
     {
         ASSERT_TRUE(m_Harness.StartAndRun());
         GUI::CGuiManager* pGui = Game().GetGuiManager();
-        m_pModule = pGui->CreateModule("TestLevel");
-        m_pModule->ActivateInputHandle();
-        m_pForm = new GUI::CForm(Base::CCRCString("Slots"));
-        m_pModule->AddForm(m_pForm);
-        m_pForm->Show();
+        m_pForm = TestSupport::CreateInputForm(*pGui, "TestLevel", "Slots");
         auto Creep = Resources().GetNamedResource<TD::CCreepTemplate>("Data/Test/DeckGrunt.ahstemplate");
         Creep->SetClassName("Grunt");
         TD::CCreepTemplate::CValues Values = Creep->GetValues();
@@ -272,7 +268,6 @@ public:
 
     TestSupport::CGameHarness m_Harness;
     std::unique_ptr<TD::CMap> m_pMap;
-    GUI::CGuiModule* m_pModule = nullptr;
     GUI::CForm* m_pForm = nullptr;
     TD::CDeckSlot* m_pDeckSlot = nullptr;
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_Creep;

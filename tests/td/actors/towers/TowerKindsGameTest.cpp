@@ -25,6 +25,7 @@
 #include "td/level/Map.h"
 #include "td/level/SlotButtons.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/MeadowScene.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 #include "tests/td/level/PlayerFixture.h"
 
@@ -69,11 +70,7 @@ protected:
         Player().SetMap(m_pMap.get());
         Player().GetPlayerHand()->Activate();
         GUI::CGuiManager* pGui = Game().GetGuiManager();
-        m_pModule = pGui->CreateModule("TestLevel");
-        m_pModule->ActivateInputHandle();
-        m_pForm = new GUI::CForm(Base::CCRCString("Slots"));
-        m_pModule->AddForm(m_pForm);
-        m_pForm->Show();
+        m_pForm = TestSupport::CreateInputForm(*pGui, "TestLevel", "Slots");
     }
     void TearDown() override
     {
@@ -170,7 +167,6 @@ protected:
 
     TestSupport::CGameHarness m_Harness;
     std::unique_ptr<TD::CMap> m_pMap;
-    GUI::CGuiModule* m_pModule = nullptr;
     GUI::CForm* m_pForm = nullptr;
 };
 
