@@ -1,5 +1,5 @@
 """The boss, the machinist and the saboteur."""
-from rigs import HIDDEN, alien_animations, alien_walk, ease, wave
+from rigs import HIDDEN, alien_animations, alien_walk, damage_corners, ease, wave
 
 
 # ---- the boss: a big crowned alien ----
@@ -86,6 +86,10 @@ SABOTEUR = {
                                                     "Body/ArmR": (0, 0, -70 * (1 - ease(t, n)))})),
 }
 
+
+BOSS["joints"] += damage_corners(-32, -24, 32, 30)
+MACHINIST["joints"] += damage_corners(-18, -12, 18, 22)
+SABOTEUR["joints"] += damage_corners(-17, -12, 17, 20)
 
 RIGS = {
     "Boss": BOSS,

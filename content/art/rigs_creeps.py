@@ -4,7 +4,7 @@ the animations of those states (the "UnderCover", "Berserk" and "Unarmed"
 names the kinds play)."""
 from math import pi, sin
 
-from rigs import alien_animations, ease, grow_in, wave
+from rigs import alien_animations, damage_corners, ease, grow_in, wave
 
 HIDDEN = (0, 0, 0, 0, 0, 0)
 SHOWN = (0, 0, 0, 1, 1, 1)
@@ -57,6 +57,7 @@ def kind(folder, extras, animations):
     parts = [("shadow", "Root", (0, 3)), ("leg", "Body/LegL", (0, 4)), ("leg", "Body/LegR", (0, 4))]
     parts += back + [("body", "Body", (0, 0))] + front
     parts += [("arm", "Body/ArmL", (0, 8), {"flip": True}), ("arm", "Body/ArmR", (0, 8))]
+    joints += damage_corners(-16, -12, 16, 20)
     return {"folder": "creeps/" + folder, "icon": 96, "joints": joints, "parts": parts, "animations": animations}
 
 
@@ -98,17 +99,64 @@ INCOGNITO = kind("incognito", [("coat", "Body/Coat", 0, 8, (0, 0), False, HIDDEN
                                ("hat", "Body/Hat", 0, -24, (0, -4), False, HIDDEN)], incognito_animations())
 
 
-def ninja_animations():
+def ninja_animations(swap):
+    """swap: the red ninja's death is a swap with a log, which its state
+    spawns on the message, under cover of the smoke."""
     animations = alien_animations(False, 0.45, 7)
     tails = lambda t, n: {"Body/Tails": (0, 0, 15 * wave(t, n))}
     walk = animations["GoToCow"]
-    # It leaves something behind once a stride cycle.
-    animations["GoToCow"] = (walk[0], merged(walk[1], tails), [(walk[0] * 0.5, SKILL_EVENT)])
+    animations["GoToCow"] = (walk[0], merged(walk[1], tails))
+    smoke = lambda t, n: {"Smoke": (0, -10 * ease(t, n), 0, 0.4 + 0.9 * ease(t, n), 0.4 + 0.9 * ease(t, n),
+                                    1 - ease(t * 2 - n, n) if t > n * 0.5 else 1)}
+    # Whisked away behind the smoke rather than squashed like the others.
+    vanish = lambda t, n: {"Body": (0, -16 * ease(t, n * 0.5), 0, 1, 1, 1 - ease(t, n * 0.4))}
+    die = animations["Die"]
+    animations["Die"] = (die[0], merged(vanish, smoke), die[2] + ([(die[0] * 0.4, SKILL_EVENT)] if swap else []))
+    animations["Spawn"] = (0.6, merged(animations["Spawn"][1],
+                                       lambda t, n: {"Smoke": (0, -10 * ease(t, n), 0, 1.3 - 0.5 * ease(t, n),
+                                                               1.3 - 0.5 * ease(t, n), 1 - ease(t, n))}))
     return animations
 
 
-NINJA_RED = kind("ninjared", [("tails", "Body/Tails", -18, -6, (-10, 0), True, None)], ninja_animations())
+def ninja(folder, swap):
+    return kind(folder, [("tails", "Body/Tails", -18, -6, (-10, 0), True, None),
+                         ("smoke", "Smoke", 0, -26, (0, 0), False, HIDDEN)], ninja_animations(swap))
 
+
+NINJA_RED = ninja("ninjared", True)
+# What a log left alone too long turns back into: a ninja with no log left.
+NINJA_BLUE = ninja("ninjablue", False)
+
+
+def log_smoke(t, n):
+    return {"Smoke": (0, -12 * ease(t, n), 0, 0.8 + 0.6 * ease(t, n), 0.8 + 0.6 * ease(t, n), 1 - ease(t, n))}
+
+
+def log_respawn(t, n):
+    """Rattles, then goes up in smoke: the ninja comes out at the message."""
+    x = ease(t, n)
+    shake = 4 * wave(t, n / 6) * (1 - x)
+    return {"Log": (shake, -6 * x, 0, 1 - 0.4 * x, 1 - 0.4 * x, 1 - x),
+            "Smoke": (0, -12 * x, 0, 0.5 + 0.9 * x, 0.5 + 0.9 * x, 1 if t < n * 0.6 else 1 - ease(t - n * 0.6, n * 0.4))}
+
+
+# The red ninja's stand-in: a log with its headband tied round it.
+NINJA_LOG = {
+    "folder": "creeps/ninjalog",
+    "icon": 80,
+    "icon_origin": (40, 56),
+    "joints": [("Log", 0, -14), ("Smoke", 0, -20, {"rest": HIDDEN})],
+    "parts": [("shadow", "Root", (0, 2)), ("log", "Log", (0, 0)), ("smoke", "Smoke", (0, 0))],
+    "animations": {
+        "Spawn": (0.6, merged(lambda t, n: {"Log": (0, -10 * (1 - ease(t, n * 0.5)), 0, 1, 1, ease(t, n * 0.3))},
+                              log_smoke)),
+        "Idle": (1.6, lambda t, n: {"Log": (0, 0, 0, 1 + 0.01 * wave(t, n), 1 - 0.01 * wave(t, n))}),
+        "BeingDestroyed": (0.4, lambda t, n: {"Log": (2 * wave(t, n / 2), 0, 3 * wave(t, n / 2))}),
+        "Destruction": (0.6, lambda t, n: {"Log": (0, 6 * ease(t, n), 0, 1 + 0.2 * ease(t, n), 1 - 0.6 * ease(t, n),
+                                                   1 - ease(t, n))}),
+        "RespawnNinja": (1.0, log_respawn, [(0.6, SKILL_EVENT)]),
+    },
+}
 
 def roadie_animations():
     plain = alien_animations(False, 0.7, 5)
@@ -131,9 +179,15 @@ def soldier_animations():
                                            "Body/ArmR": (0, -6, -150)})
     armed["Land"] = (0.3, lambda t, n: {"Body": (0, 0, 0, 1 + 0.2 * (1 - ease(t, n)), 1 - 0.2 * (1 - ease(t, n)))})
     unarmed = with_suffix(armed, "Unarmed", "Body/Rocket")
-    # Unarmed, the rocket pack is gone: those names hide it again.
+    # The soldier is unarmed from the moment it uses its one jump, so that
+    # jump plays the unarmed names: the pack stays on for the take-off and
+    # the flight, falls off on landing, and is gone from then on.
+    drop = lambda t, n: {"Body/Rocket": (-12 * ease(t, n), 18 * ease(t, n), -70 * ease(t, n), 1, 1, 1 - ease(t, n))}
     for name, entry in unarmed.items():
-        unarmed[name] = (entry[0], merged(entry[1], lambda t, n: {"Body/Rocket": HIDDEN})) + tuple(entry[2:])
+        if name in ("SkillUnarmed", "JumpingUnarmed"):
+            continue
+        gone = drop if name == "LandUnarmed" else lambda t, n: {"Body/Rocket": HIDDEN}
+        unarmed[name] = (entry[0], merged(entry[1], gone)) + tuple(entry[2:])
     armed.update(unarmed)
     return armed
 
@@ -160,7 +214,17 @@ RIGS = {
     "Maid": MAID,
     "Incognito": INCOGNITO,
     "NinjaRed": NINJA_RED,
+    "NinjaBlue": NINJA_BLUE,
+    "NinjaLog": NINJA_LOG,
     "Roadie": ROADIE,
     "Soldier": SOLDIER,
     "TeleportUser": TELEPORTER,
+}
+
+# Damage pictures for the dark-bodied kinds: the plain ones' dark scratches
+# vanish on them, so these scratch and crack in a pale colour.
+PICTURES = {
+    "Effects/DamageDark1": ("damage", "dark1", None),
+    "Effects/DamageDark2": ("damage", "dark2", None),
+    "Effects/DamageDark3": ("damage", "dark3", None),
 }
