@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "td/actors/creeps/CreepKinds.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/objects/NinjaLog.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
@@ -209,4 +212,69 @@ INSTANTIATE_TEST_SUITE_P(
                     // Edited by hand: the master file no longer vouches for it.
                     SBrokenLevelCase{"HandEdited", "ROOT\r\n{\r\n\tMap Data/Maps/Nowhere.ahsmap\r\n}\r\n"}),
     [](const testing::TestParamInfo<SBrokenLevelCase>& _Info) { return std::string(_Info.param.m_szName); });
+} // namespace
+
+namespace
+{
+// The first registered actor of the kind T among those the getter lists.
+template <class T, class TBase>
+T* FindOnMap(const TD::CMap& _Map, void (TD::CMap::*_pGetter)(std::vector<TBase*>*) const)
+{
+    std::vector<TBase*> Actors;
+    (_Map.*_pGetter)(&Actors);
+    for (TBase* pActor : Actors)
+        if (pActor->IsTypeOf(T::GetStaticType()))
+            return static_cast<T*>(pActor);
+    return nullptr;
+}
+
+// In the level where red ninjas first come: one killed leaves a log where it
+// fell, and the log, left alone, lets a blue ninja out.
+TEST(Campaign, AKilledRedNinjaLeavesALogThatLeftAloneLetsABlueNinjaOut)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TestSupport::CAssertionRecorder Reports;
+    try
+    {
+        const uint32_t uStep = static_cast<uint32_t>(
+            std::find(std::begin(kLevels), std::end(kLevels), std::string("Stonefield")) - std::begin(kLevels));
+        TD::CLevel* pLevel = Run.Play(uStep);
+        ASSERT_NE(pLevel, nullptr);
+        const TD::CMap& Map = *pLevel->GetMap();
+        TD::CRedNinja* pNinja = nullptr;
+        ASSERT_TRUE(Run.m_Harness.StepUntil(
+            [&] { return (pNinja = FindOnMap<TD::CRedNinja>(Map, &TD::CMap::GetCreeps)) != nullptr; },
+            2 * kFramesPerMinute));
+        // Once it has walked in from the entrance.
+        for (int i = 0; i < 60; ++i)
+            ASSERT_TRUE(Run.m_Harness.Step());
+        pNinja = FindOnMap<TD::CRedNinja>(Map, &TD::CMap::GetCreeps);
+        ASSERT_NE(pNinja, nullptr);
+        const CFloat2 Fallen = pNinja->GetPosition();
+        pNinja->Damage(pNinja->GetLife() + 1.0f);
+
+        TD::CNinjaLog* pLog = nullptr;
+        ASSERT_TRUE(Run.m_Harness.StepUntil(
+            [&] { return (pLog = FindOnMap<TD::CNinjaLog>(Map, &TD::CMap::GetTDObjects)) != nullptr; }, 120));
+        EXPECT_NEAR(pLog->GetPosition().x, Fallen.x, 1.0f);
+        EXPECT_NEAR(pLog->GetPosition().y, Fallen.y, 1.0f);
+        // The red ninja itself is gone, dead, not swapped for a live one.
+        EXPECT_TRUE(Run.m_Harness.StepUntil(
+            [&] { return FindOnMap<TD::CRedNinja>(Map, &TD::CMap::GetCreeps) == nullptr; }, 120));
+
+        // Nobody zaps it: its countdown (a few seconds) runs out.
+        ASSERT_TRUE(Run.m_Harness.StepUntil(
+            [&] { return FindOnMap<TD::CBlueNinja>(Map, &TD::CMap::GetCreeps) != nullptr; }, 20 * 60));
+        EXPECT_TRUE(Run.m_Harness.StepUntil(
+            [&] { return FindOnMap<TD::CNinjaLog>(Map, &TD::CMap::GetTDObjects) == nullptr; }, 120));
+        EXPECT_EQ(Run.m_Harness.Finish(), 0);
+    }
+    catch (const TestSupport::CFatalThrown& Fatal)
+    {
+        FAIL() << Fatal.m_strReport;
+    }
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+}
 } // namespace

@@ -514,3 +514,75 @@ INSTANTIATE_TEST_SUITE_P(Data, BundledTexts,
                              return _Info.param.m_Language == Engine::Language::French ? "French" : "English";
                          });
 } // namespace
+
+namespace
+{
+// Every alien template under Data/, so a kind added later is held to it too.
+std::vector<std::string> AlienTemplateFiles()
+{
+    std::vector<std::string> Files;
+    const std::filesystem::path Folder =
+        std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Templates";
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+        if (Entry.path().extension() == ".ahsalientemplate")
+            Files.push_back("Data/Templates/" + Entry.path().filename().string());
+    std::sort(Files.begin(), Files.end());
+    return Files;
+}
+
+class BundledAlienDamage : public BundledContent, public testing::WithParamInterface<std::string>
+{
+};
+
+// A hurt alien shows it at a quarter, half and three quarters of its life
+// lost: three different pictures that load, drawn on the quad its skin's
+// damage joints make (top-left, top-right, bottom-left, bottom-right).
+TEST_P(BundledAlienDamage, ShowsThreeLevelsOfDamageOnItsBody)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<TD::CCreepTemplate> Template = Load(GetParam().c_str());
+    ASSERT_NE(Template.Get(), nullptr);
+    ASSERT_EQ(Template->GetDamageCount(), 3u);
+    std::set<const Engine::CMaterial*> Pictures;
+    for (uint32_t i = 0; i < Template->GetDamageCount(); ++i)
+    {
+        const Engine::CMaterial* pPicture = Template->GetDamage(i).Get();
+        ASSERT_NE(pPicture, nullptr) << i;
+        EXPECT_TRUE(pPicture->IsValid()) << "picture " << i << " has no texture";
+        Pictures.insert(pPicture);
+    }
+    EXPECT_EQ(Pictures.size(), 3u) << "two levels of damage look the same";
+
+    ASSERT_NE(Template->GetSkin().Get(), nullptr);
+    const Engine::CJoint* pRoot = Template->GetSkin()->GetSkeleton()->GetRoot();
+    CFloat2 Corners[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const Engine::CJoint* pCorner = pRoot->FindJointByName(kDamageCorners[i]);
+        ASSERT_NE(pCorner, nullptr) << kDamageCorners[i];
+        // On the body, so that the picture moves with it.
+        EXPECT_EQ(pCorner->GetName().GetName(), Base::CString("Root/Body/") + kDamageCorners[i]);
+        Corners[i] = CFloat2(pCorner->GetPosition().x, pCorner->GetPosition().y);
+    }
+    EXPECT_LT(Corners[0].x, Corners[1].x);
+    EXPECT_LT(Corners[2].x, Corners[3].x);
+    EXPECT_LT(Corners[0].y, Corners[2].y);
+    EXPECT_LT(Corners[1].y, Corners[3].y);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, BundledAlienDamage, testing::ValuesIn(AlienTemplateFiles()),
+                         [](const testing::TestParamInfo<std::string>& _Info) {
+                             const std::string& strFile = _Info.param;
+                             const size_t uStart = strFile.rfind('/') + 1;
+                             return strFile.substr(uStart, strFile.find('.', uStart) - uStart);
+                         });
+
+// What a killed red ninja leaves, and what that turns into.
+INSTANTIATE_TEST_SUITE_P(
+    NinjaLog, BundledTemplates,
+    testing::Values(STemplateCase{"Data/Templates/NinjaLog.ahsobstacletemplate",
+                                  {"Spawn", "Idle", "BeingDestroyed", "Destruction", "RespawnNinja"},
+                                  {}},
+                    STemplateCase{"Data/Templates/NinjaBlue.ahsalientemplate", kCreepAnimations, {}}));
+} // namespace
