@@ -37,8 +37,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& _strWhy) const
     {
-        throw CPlayScriptError(m_strName + ":" + std::to_string(m_uLine) + ": " + _strWhy + ": \"" + m_strText +
-                               "\"");
+        throw CPlayScriptError(m_strName + ":" + std::to_string(m_uLine) + ": " + _strWhy + ": \"" +
+                               m_strText + "\"");
     }
 
     // A finite number of seconds, not below 0, written "N s".
@@ -48,8 +48,10 @@ public:
             Fail("a time is written as a number and 's'");
         const std::string& strNumber = _Words[_uAt];
         float fValue = 0.0f;
-        const auto Result = std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), fValue);
-        if (Result.ec != std::errc() || Result.ptr != strNumber.data() + strNumber.size() || !std::isfinite(fValue))
+        const auto Result =
+            std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), fValue);
+        if (Result.ec != std::errc() || Result.ptr != strNumber.data() + strNumber.size() ||
+            !std::isfinite(fValue))
             Fail("'" + strNumber + "' is not a number of seconds");
         if (fValue < 0.0f)
             Fail("'" + strNumber + "' seconds is out of range");
@@ -62,14 +64,17 @@ public:
             Fail("a number is missing");
         const std::string& strNumber = _Words[_uAt];
         uint32_t uValue = 0;
-        const auto Result = std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), uValue);
-        if (Result.ec != std::errc() || Result.ptr != strNumber.data() + strNumber.size() || uValue > _uLimit)
+        const auto Result =
+            std::from_chars(strNumber.data(), strNumber.data() + strNumber.size(), uValue);
+        if (Result.ec != std::errc() || Result.ptr != strNumber.data() + strNumber.size() ||
+            uValue > _uLimit)
             Fail("'" + strNumber + "' is not a whole number up to " + std::to_string(_uLimit));
         return uValue;
     }
 
     // The words must be these, and nothing after them.
-    void Expect(const std::vector<std::string>& _Words, size_t _uAt, const std::vector<std::string>& _Expected) const
+    void Expect(const std::vector<std::string>& _Words, size_t _uAt,
+                const std::vector<std::string>& _Expected) const
     {
         for (size_t i = 0; i < _Expected.size(); ++i)
         {
@@ -209,7 +214,8 @@ SPlayScript ParsePlayScript(const std::string& _strText, const std::string& _str
             Step.m_fAt = Reader.Seconds(W, 1);
             Reader.End(W, 3);
             if (Step.m_fAt < fLastAt)
-                Reader.Fail("the time goes back (the last step was at " + std::to_string(fLastAt) + " s)");
+                Reader.Fail("the time goes back (the last step was at " + std::to_string(fLastAt) +
+                            " s)");
             fLastAt = Step.m_fAt;
         }
         else if (W[0] == "every")

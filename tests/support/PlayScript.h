@@ -11,8 +11,9 @@
 // times and never go back. Commands: "click deck slot N", "click tool NAME",
 // "click tile ROW COLUMN", "zap alien near tile ROW COLUMN for S s" (the
 // beam follows the alien nearest that tile), "zap tile ROW COLUMN for S s"
-// (held on the tile, on a tower to thaw or overclock it) and "pick cogs". A line the reader cannot take is an error naming the script,
-// the line number and the line.
+// (held on the tile, on a tower to thaw or overclock it) and "pick cogs".
+// A line the reader cannot take is an error naming the script, the line
+// number and the line.
 #pragma once
 
 #include <cstdint>

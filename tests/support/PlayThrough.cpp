@@ -15,7 +15,6 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/tools/BuildTower.h"
 #include "td/actors/tools/Zapper.h"
-#include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/CreepAssault.h"
@@ -24,7 +23,6 @@
 #include "td/level/Map.h"
 #include "td/level/Player.h"
 #include "td/level/Pointer.h"
-#include "td/level/SlotButtons.h"
 
 namespace TestSupport
 {
@@ -35,8 +33,7 @@ constexpr float FrameSeconds = CGameHarness::TimeStep;
 // neither bar, so that a click elsewhere starts with a move onto it.
 const CFloat2 RestPoint(1.0f, 384.0f);
 
-template <class TState>
-bool IsIn(const TD::CLevel* _pLevel)
+template <class TState> bool IsIn(const TD::CLevel* _pLevel)
 {
     const Base::CState* pState = _pLevel->GetCurrentState();
     return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
@@ -129,10 +126,12 @@ std::string CPlayThrough::DescribeLevel() const
         strText += " (play not started)";
     strText += ", assaults launched " + std::to_string(Progress.m_uAssaults);
     if (const TD::CCreepAssault* pAssault = pLevel->GetCurrentAssault())
-        strText += ", wave " + std::to_string(Progress.m_uWaves) + " of " + std::to_string(pAssault->GetWaveCount());
+        strText += ", wave " + std::to_string(Progress.m_uWaves) + " of " +
+                   std::to_string(pAssault->GetWaveCount());
     strText += ", aliens alive " + std::to_string(Progress.m_uAliens) + ", aliens killed " +
-               std::to_string(Progress.m_uKilled) + ", cows " + std::to_string(Progress.m_uCows) + ", cogs " +
-               std::to_string(Progress.m_uCogs) + " (" + std::to_string(pLevel->GetMap() != nullptr ? pLevel->GetMap()->GetCogCount() : 0u) +
+               std::to_string(Progress.m_uKilled) + ", cows " + std::to_string(Progress.m_uCows) +
+               ", cogs " + std::to_string(Progress.m_uCogs) + " (" +
+               std::to_string(pLevel->GetMap() != nullptr ? pLevel->GetMap()->GetCogCount() : 0u) +
                " on the field), towers built " + std::to_string(Progress.m_uTowers);
     return strText;
 }
@@ -146,16 +145,18 @@ bool CPlayThrough::Advance()
     return true;
 }
 
-testing::AssertionResult CPlayThrough::RunUntil(const std::function<bool()>& _Predicate, float _fLimitSeconds,
-                                                const std::string& _strWhat)
+testing::AssertionResult CPlayThrough::RunUntil(const std::function<bool()>& _Predicate,
+                                                float _fLimitSeconds, const std::string& _strWhat)
 {
     const uint64_t uStallFrames = static_cast<uint64_t>(std::lround(StallSeconds / FrameSeconds));
-    const uint64_t uLimit = m_uFrames + static_cast<uint64_t>(std::lround(_fLimitSeconds / FrameSeconds));
+    const uint64_t uLimit =
+        m_uFrames + static_cast<uint64_t>(std::lround(_fLimitSeconds / FrameSeconds));
     while (!_Predicate())
     {
         if (m_uFrames >= uLimit)
-            return testing::AssertionFailure() << _strWhat << ": not within " << Seconds(_fLimitSeconds)
-                                               << " of game time; " << DescribeLevel();
+            return testing::AssertionFailure()
+                   << _strWhat << ": not within " << Seconds(_fLimitSeconds) << " of game time; "
+                   << DescribeLevel();
         const SProgress Now = ReadProgress();
         if (!(Now == m_LastProgress))
         {
@@ -163,10 +164,12 @@ testing::AssertionResult CPlayThrough::RunUntil(const std::function<bool()>& _Pr
             m_uLastChange = m_uFrames;
         }
         if (m_uFrames - m_uLastChange >= uStallFrames)
-            return testing::AssertionFailure() << _strWhat << ": no progress for " << Seconds(StallSeconds)
-                                               << " of game time; " << DescribeLevel();
+            return testing::AssertionFailure()
+                   << _strWhat << ": no progress for " << Seconds(StallSeconds) << " of game time; "
+                   << DescribeLevel();
         if (!Advance())
-            return testing::AssertionFailure() << _strWhat << ": the game quit; " << DescribeLevel();
+            return testing::AssertionFailure()
+                   << _strWhat << ": the game quit; " << DescribeLevel();
     }
     return testing::AssertionSuccess();
 }
@@ -176,7 +179,9 @@ GUI::CForm* CPlayThrough::ShownForm(const char* _szModule, const char* _szName) 
     GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
     GUI::CGuiModule* pModule = pGui != nullptr ? pGui->GetModule(_szModule) : nullptr;
     GUI::CForm* pForm = pModule != nullptr ? pModule->GetForm(_szName) : nullptr;
-    return pForm != nullptr && pForm->IsVisible() && !pModule->IsWaitingForDeletion(pForm) ? pForm : nullptr;
+    return pForm != nullptr && pForm->IsVisible() && !pModule->IsWaitingForDeletion(pForm)
+               ? pForm
+               : nullptr;
 }
 
 GUI::CWindow* CPlayThrough::FindChild(GUI::CForm* _pForm, const std::string& _strName) const
@@ -206,7 +211,8 @@ bool CPlayThrough::ClickChild(GUI::CForm* _pForm, const std::string& _strName)
         return false;
     // A window's position counts from its parent's.
     Maths::C2DVector<float> Position = pWindow->GetAbsolutePosition();
-    for (GUI::CWindow* pParent = pWindow->GetParent(); pParent != nullptr; pParent = pParent->GetParent())
+    for (GUI::CWindow* pParent = pWindow->GetParent(); pParent != nullptr;
+         pParent = pParent->GetParent())
         Position = Position + pParent->GetAbsolutePosition();
     const auto& Size = pWindow->GetAbsoluteSize();
     return ClickAt(CFloat2(Position.x + Size.width / 2, Position.y + Size.height / 2));
@@ -237,7 +243,8 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
     // The story as a player who has won the levels before this one.
     TD::CLevelProgression* pStory = m_Harness.Game().GetStoryLine();
     uint32_t uIndex = pStory->GetProgressionStepCount();
-    for (uint32_t i = 0; i < pStory->GetProgressionStepCount() && uIndex == pStory->GetProgressionStepCount(); ++i)
+    for (uint32_t i = 0;
+         i < pStory->GetProgressionStepCount() && uIndex == pStory->GetProgressionStepCount(); ++i)
     {
         TD::CTDLevelInfo* pInfo = pStory->GetLevelInfo(i);
         pInfo->Unlock();
@@ -249,10 +256,11 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
     if (!ClickChild(Screen("MainMenu"), "Play") || Screen("Levels") == nullptr)
         return testing::AssertionFailure() << "no level screen after Play";
     if (!ClickChild(Screen("Levels"), "Level" + std::to_string(uIndex)))
-        return testing::AssertionFailure() << "no button for level " << uIndex << " on the level screen";
+        return testing::AssertionFailure()
+               << "no button for level " << uIndex << " on the level screen";
     return RunUntil(
-        [&] { return ShownForm("Hud", "Hud") != nullptr && ShownForm("Hud", "Deck") != nullptr; }, 20.0f,
-        "the HUD of " + _strLevel);
+        [&] { return ShownForm("Hud", "Hud") != nullptr && ShownForm("Hud", "Deck") != nullptr; },
+        20.0f, "the HUD of " + _strLevel);
 }
 
 std::vector<CFloat2> CPlayThrough::LooseCogs() const
@@ -289,10 +297,12 @@ TD::CCreep* CPlayThrough::AlienNear(const CFloat2& _Point) const
     return pNearest;
 }
 
-testing::AssertionResult CPlayThrough::Fail(const SPlayStep& _Step, const std::string& _strWhy) const
+testing::AssertionResult CPlayThrough::Fail(const SPlayStep& _Step,
+                                            const std::string& _strWhy) const
 {
-    return testing::AssertionFailure() << m_pScript->m_strName << ":" << _Step.m_uLine << ": " << _strWhy << " ("
-                                       << _Step.m_strText << "); " << DescribeLevel();
+    return testing::AssertionFailure()
+           << m_pScript->m_strName << ":" << _Step.m_uLine << ": " << _strWhy << " ("
+           << _Step.m_strText << "); " << DescribeLevel();
 }
 
 testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCommand& _Command)
@@ -308,7 +318,8 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
     const bool bOnTile = _Command.m_Kind == SPlayCommand::Kind::ZapTile;
     CSyntheticInput& Input = m_Harness.Input();
     bool bPressed = false;
-    const uint64_t uEnd = m_uFrames + static_cast<uint64_t>(std::lround(_Command.m_fSeconds / FrameSeconds));
+    const uint64_t uEnd =
+        m_uFrames + static_cast<uint64_t>(std::lround(_Command.m_fSeconds / FrameSeconds));
     while (m_uFrames < uEnd && Level() != nullptr && !Level()->IsEnded())
     {
         // The beam stays on the tile, or follows the alien nearest it and
@@ -348,14 +359,17 @@ testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCo
     case SPlayCommand::Kind::ClickDeckSlot:
     {
         if (_Command.m_uSlot >= pPlayer->GetSlotCount())
-            return Fail(_Step, "the deck has " + std::to_string(pPlayer->GetSlotCount()) + " slots");
+            return Fail(_Step,
+                        "the deck has " + std::to_string(pPlayer->GetSlotCount()) + " slots");
         const std::string strCost = std::to_string(pPlayer->GetSlot(_Command.m_uSlot).GetCost());
         if (!ClickChild(ShownForm("Hud", "Deck"), "Deck" + std::to_string(_Command.m_uSlot)))
             return Fail(_Step, "the HUD shows no such deck slot");
         if (pHand->GetCurrentTool() != pPlayer->GetBuildTowerTool())
-            return Fail(_Step, "the slot gave no build tool (it costs " + strCost + " cogs, or waits to be reused)");
+            return Fail(_Step, "the slot gave no build tool (it costs " + strCost +
+                                   " cogs, or waits to be reused)");
         const auto& Template = pPlayer->GetSlot(_Command.m_uSlot).GetTemplate();
-        m_strChosenKind = Template.IsValidHandle() ? Template->GetFileName().GetFileNameNoExt().c_str() : "";
+        m_strChosenKind =
+            Template.IsValidHandle() ? Template->GetFileName().GetFileNameNoExt().c_str() : "";
         return testing::AssertionSuccess();
     }
     case SPlayCommand::Kind::ClickTool:
@@ -370,8 +384,8 @@ testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCo
     case SPlayCommand::Kind::ClickTile:
     {
         if (_Command.m_uRow >= pMap->GetRowCount() || _Command.m_uColumn >= pMap->GetColumnCount())
-            return Fail(_Step, "the field has " + std::to_string(pMap->GetRowCount()) + " rows of " +
-                                   std::to_string(pMap->GetColumnCount()) + " tiles");
+            return Fail(_Step, "the field has " + std::to_string(pMap->GetRowCount()) +
+                                   " rows of " + std::to_string(pMap->GetColumnCount()) + " tiles");
         const bool bBuilding = pHand->GetCurrentTool() == pPlayer->GetBuildTowerTool();
         const std::string strKind = m_strChosenKind;
         if (!ClickAt(TileOnScreen(_Command.m_uRow, _Command.m_uColumn)))
@@ -410,7 +424,8 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
     m_pScript = &_Script;
     TD::CLevel* pLevel = Level();
     if (pLevel == nullptr || pLevel->GetMap() == nullptr)
-        return testing::AssertionFailure() << _Script.m_strName << ": no level in play; " << DescribeLevel();
+        return testing::AssertionFailure()
+               << _Script.m_strName << ": no level in play; " << DescribeLevel();
     CEndingWatch Ending;
     pLevel->RegisterToEventEnded(&Ending);
     auto Ended = [&] { return Ending.m_bEnded || Level() != pLevel; };
@@ -441,7 +456,8 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
         const float fAt = NextTimes[uNext];
         const float fWait = std::max(0.0f, fAt - pLevel->GetLevelTime()) + StallSeconds;
         Result = RunUntil([&] { return Ended() || pLevel->GetLevelTime() >= fAt; }, fWait,
-                          _Script.m_strName + ":" + std::to_string(Step.m_uLine) + ": waiting for " + Seconds(fAt));
+                          _Script.m_strName + ":" + std::to_string(Step.m_uLine) +
+                              ": waiting for " + Seconds(fAt));
         for (size_t i = 0; Result && !Ended() && i < Step.m_Commands.size(); ++i)
             Result = Run(Step, Step.m_Commands[i]);
         NextTimes[uNext] = Step.m_fEvery > 0.0f ? fAt + Step.m_fEvery : Done;
@@ -455,9 +471,13 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
     const bool bWon = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Win;
     const bool bLost = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Lose;
     if ((_Script.m_bExpectWin && !bWon) || (!_Script.m_bExpectWin && !bLost))
-        return testing::AssertionFailure() << _Script.m_strName << ": expected a " << (_Script.m_bExpectWin ? "win" : "loss")
-                                           << " but the level " << (bWon ? "was won" : bLost ? "was lost" : "ended otherwise")
-                                           << "; " << DescribeLevel();
+        return testing::AssertionFailure()
+               << _Script.m_strName << ": expected a " << (_Script.m_bExpectWin ? "win" : "loss")
+               << " but the level "
+               << (bWon    ? "was won"
+                   : bLost ? "was lost"
+                           : "ended otherwise")
+               << "; " << DescribeLevel();
     return testing::AssertionSuccess();
 }
 } // namespace TestSupport

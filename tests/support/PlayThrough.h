@@ -5,13 +5,13 @@
 // a minute of game time, so a stuck play-through ends instead of hanging.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/maths/Vector2.h"
 #include "tests/support/GameHarness.h"

@@ -4,12 +4,14 @@
 // level is won with towers and the zapper and lost without a defence; the
 // last level, with every kind met so far, is won. A play that stops moving
 // fails with the level's state instead of running on.
-#include <gtest/gtest.h>
+#include "tests/support/PlayThrough.h"
 
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/Exception.h"
 #include "base/maths/RandomGenerator.h"
@@ -17,7 +19,6 @@
 #include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PlayScript.h"
-#include "tests/support/PlayThrough.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -62,7 +63,8 @@ TEST_P(BadPlayScript, IsRefusedWithItsLineNumberAndText)
                 strText = strText.substr(strText.find('\n') + 1);
             strLine = strText.substr(0, strText.find_first_of("#\n"));
             strLine = strLine.substr(0, strLine.find_last_not_of(' ') + 1);
-            EXPECT_NE(strMessage.find("bad.txt:" + std::to_string(Case.m_uLine) + ": "), std::string::npos)
+            EXPECT_NE(strMessage.find("bad.txt:" + std::to_string(Case.m_uLine) + ": "),
+                      std::string::npos)
                 << strMessage;
             EXPECT_NE(strMessage.find("\"" + strLine + "\""), std::string::npos) << strMessage;
         }
@@ -78,28 +80,41 @@ INSTANTIATE_TEST_SUITE_P(
         SBadScriptCase{"NoEnding", "level A\nat 1 s: pick cogs\n", 0, "expect win"},
         SBadScriptCase{"AfterTheEnding", "level A\nexpect loss\nat 1 s: pick cogs\n", 3, "follow"},
         SBadScriptCase{"UnknownEnding", "level A\nexpect draw\n", 2, "'win' or 'loss'"},
-        SBadScriptCase{"UnknownStatement", "level A\n# fine\nwait 3 s\nexpect win\n", 3, "starts with"},
+        SBadScriptCase{"UnknownStatement", "level A\n# fine\nwait 3 s\nexpect win\n", 3,
+                       "starts with"},
         SBadScriptCase{"TimeWithoutUnit", "level A\nat 3: pick cogs\nexpect win\n", 2, "'s'"},
-        SBadScriptCase{"TimeNotANumber", "level A\nat 3x s: pick cogs\nexpect win\n", 2, "not a number"},
-        SBadScriptCase{"NegativeTime", "level A\nat -1 s: pick cogs\nexpect win\n", 2, "out of range"},
-        SBadScriptCase{"TimeGoesBack", "level A\nat 5 s: pick cogs\nat 4 s: pick cogs\nexpect win\n", 3, "goes back"},
+        SBadScriptCase{"TimeNotANumber", "level A\nat 3x s: pick cogs\nexpect win\n", 2,
+                       "not a number"},
+        SBadScriptCase{"NegativeTime", "level A\nat -1 s: pick cogs\nexpect win\n", 2,
+                       "out of range"},
+        SBadScriptCase{"TimeGoesBack",
+                       "level A\nat 5 s: pick cogs\nat 4 s: pick cogs\nexpect win\n", 3,
+                       "goes back"},
         SBadScriptCase{"NoColon", "level A\nat 5 s pick cogs\nexpect win\n", 2, "':'"},
         SBadScriptCase{"NoCommand", "level A\nat 5 s:\nexpect win\n", 2, "empty command"},
-        SBadScriptCase{"EmptyCommandBetween", "level A\nat 5 s: pick cogs;; pick cogs\nexpect win\n", 2,
-                       "empty command"},
-        SBadScriptCase{"UnknownCommand", "level A\nat 5 s: dance\nexpect win\n", 2, "unknown command 'dance'"},
-        SBadScriptCase{"SlotNotANumber", "level A\nat 5 s: click deck slot one\nexpect win\n", 2, "whole number"},
-        SBadScriptCase{"RowTooLarge", "level A\nat 5 s: click tile 256 1\nexpect win\n", 2, "up to 255"},
-        SBadScriptCase{"ColumnMissing", "level A\nat 5 s: click tile 2\nexpect win\n", 2, "missing"},
-        SBadScriptCase{"WordTooMany", "level A\nat 5 s: click tile 2 3 4   # three\nexpect win\n", 2, "too many"},
-        SBadScriptCase{"ZapWithoutTime", "level A\nat 5 s: zap alien near tile 2 3\nexpect win\n", 2, "'for'"},
-        SBadScriptCase{"ZapTileWithoutColumn", "level A\nat 5 s: zap tile 2 for 1 s\nexpect win\n", 2,
+        SBadScriptCase{"EmptyCommandBetween",
+                       "level A\nat 5 s: pick cogs;; pick cogs\nexpect win\n", 2, "empty command"},
+        SBadScriptCase{"UnknownCommand", "level A\nat 5 s: dance\nexpect win\n", 2,
+                       "unknown command 'dance'"},
+        SBadScriptCase{"SlotNotANumber", "level A\nat 5 s: click deck slot one\nexpect win\n", 2,
                        "whole number"},
-        SBadScriptCase{"ZapForNothing", "level A\nat 5 s: zap alien near tile 2 3 for 0 s\nexpect win\n", 2,
+        SBadScriptCase{"RowTooLarge", "level A\nat 5 s: click tile 256 1\nexpect win\n", 2,
+                       "up to 255"},
+        SBadScriptCase{"ColumnMissing", "level A\nat 5 s: click tile 2\nexpect win\n", 2,
+                       "missing"},
+        SBadScriptCase{"WordTooMany", "level A\nat 5 s: click tile 2 3 4   # three\nexpect win\n",
+                       2, "too many"},
+        SBadScriptCase{"ZapWithoutTime", "level A\nat 5 s: zap alien near tile 2 3\nexpect win\n",
+                       2, "'for'"},
+        SBadScriptCase{"ZapTileWithoutColumn", "level A\nat 5 s: zap tile 2 for 1 s\nexpect win\n",
+                       2, "whole number"},
+        SBadScriptCase{"ZapForNothing",
+                       "level A\nat 5 s: zap alien near tile 2 3 for 0 s\nexpect win\n", 2,
                        "more than 0 s"},
-        SBadScriptCase{"RepeatEveryNothing", "level A\nevery 0 s from 1 s: pick cogs\nexpect win\n", 2,
-                       "more than 0 s"}),
-    [](const testing::TestParamInfo<SBadScriptCase>& _Info) { return std::string(_Info.param.m_szWhat); });
+        SBadScriptCase{"RepeatEveryNothing", "level A\nevery 0 s from 1 s: pick cogs\nexpect win\n",
+                       2, "more than 0 s"}),
+    [](const testing::TestParamInfo<SBadScriptCase>& _Info)
+    { return std::string(_Info.param.m_szWhat); });
 
 TEST(PlayScript, ReadsStepsInOrderWithTheirCommands)
 {
@@ -168,7 +183,8 @@ protected:
         {
             for (const std::string& strLine : m_Harness.Log().m_Lines)
             {
-                if (strLine.find("rror") != std::string::npos || strLine.find("zrass") != std::string::npos)
+                if (strLine.find("rror") != std::string::npos ||
+                    strLine.find("zrass") != std::string::npos)
                     std::fprintf(stderr, "%s\n", strLine.c_str());
             }
         }
@@ -203,7 +219,8 @@ protected:
 
     TD::CMap* Map() { return m_Harness.Game().GetLevel()->GetMap(); }
 
-    TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(), "-novsync"};
+    TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(),
+                                        "-novsync"};
     TestSupport::CPlayThrough m_Play{m_Harness};
 };
 
@@ -242,15 +259,16 @@ TEST_F(PlayThroughTest, TheLastLevelIsWonWithTowersDeckObjectsAndTheZapper)
 // after a minute of game time and says where the level stood.
 TEST_F(PlayThroughTest, APlayThatStallsFailsWithTheLevelsState)
 {
-    const TestSupport::SPlayScript Script =
-        TestSupport::ParsePlayScript("level Homestead\nat 5 s: pick cogs\nexpect win\n", "paused.txt");
+    const TestSupport::SPlayScript Script = TestSupport::ParsePlayScript(
+        "level Homestead\nat 5 s: pick cogs\nexpect win\n", "paused.txt");
     ASSERT_TRUE(m_Play.EnterLevel(Script.m_strLevel));
     m_Harness.Game().Pause();
     const testing::AssertionResult Result = m_Play.Play(Script);
     ASSERT_FALSE(Result);
     const std::string strMessage = Result.message();
-    for (const char* szPart : {"paused.txt:2: waiting for 5.0 s", "no progress for 60.0 s of game time",
-                               "(paused)", "level time ", "state ", "aliens alive 0", "cows 3", "cogs 60"})
+    for (const char* szPart :
+         {"paused.txt:2: waiting for 5.0 s", "no progress for 60.0 s of game time", "(paused)",
+          "level time ", "state ", "aliens alive 0", "cows 3", "cogs 60"})
         EXPECT_NE(strMessage.find(szPart), std::string::npos) << szPart << " in: " << strMessage;
     m_Harness.Game().Resume();
 }
