@@ -35,7 +35,7 @@ class CPlayThrough
 {
 public:
     // Waits and zaps draw one frame in this many; clicks draw every frame.
-    static constexpr unsigned DrawnFrameInterval = 4;
+    static constexpr unsigned DrawnFrameInterval = 8;
     // Game time without progress after which a wait fails.
     static constexpr float StallSeconds = 60.0f;
     // Game time a script's ending may take after its last step.
