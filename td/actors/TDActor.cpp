@@ -423,7 +423,9 @@ void CTDActor::RenderFlash(Engine::CRenderTarget*& _pTarget)
     if (Material.IsValidHandle())
         Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
     m_pSkin->SetColor(m_HitFlash.GetColor());
-    Render(_pTarget);
+    // The plain drawing: the kinds' own Render calls this one while the
+    // flash lasts, and would come back here without end.
+    CTDActor::Render(_pTarget);
     m_pSkin->SetColor(colorWhite());
     if (Material.IsValidHandle())
         Material->SetFlags(Engine::MaterialFlagNone);

@@ -71,6 +71,14 @@ bool CGameHarness::Step()
     return true;
 }
 
+bool CGameHarness::StepWithoutDrawing()
+{
+    if (Engine::CApplication::IsQuitting() || m_bFinished)
+        return false;
+    m_pGame->Update(TimeStep);
+    return true;
+}
+
 bool CGameHarness::StepUntil(const std::function<bool()>& _Predicate, unsigned _uLimit)
 {
     for (unsigned i = 0; i < _uLimit; ++i)

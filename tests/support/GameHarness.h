@@ -64,6 +64,10 @@ public:
     // One frame at the fixed step; false, without a frame, once a quit was
     // asked.
     bool Step();
+    // One frame's update at the fixed step, not drawn: long plays draw only
+    // some of their frames. The clock the application reads stays, so the
+    // next drawn frame still measures one step. False once a quit was asked.
+    bool StepWithoutDrawing();
     // Frames until the predicate holds (checked before each frame); false when
     // the limit or a quit came first.
     bool StepUntil(const std::function<bool()>& _Predicate, unsigned _uLimit);

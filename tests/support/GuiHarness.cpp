@@ -70,11 +70,14 @@ bool CSyntheticInput::MoveMouse(float _fX, float _fY)
 
 bool CSyntheticInput::PressMouse(Engine::MouseButton::Type _Button)
 {
+    // Held until released, as a hand holds it: a drag sees the button down.
+    m_Mouse.SetButtonPressed(_Button);
     return m_App.OnMouseButtonDown(m_Mouse, _Button);
 }
 
 bool CSyntheticInput::ReleaseMouse(Engine::MouseButton::Type _Button)
 {
+    m_Mouse.SetButtonReleased(_Button);
     return m_App.OnMouseButtonUp(m_Mouse, _Button);
 }
 

@@ -569,3 +569,42 @@ TEST_F(TDActorTest, CollisionDrawingShowsTheTemplatesRectanglesInTheActorsSpace)
     Renderer.Release();
 }
 } // namespace
+
+namespace
+{
+// Draws as the flashing kinds do: itself, then the flash over it while it
+// lasts.
+class CFlashingActor : public ActorTest::CPlainActor
+{
+public:
+    using ActorTest::CPlainActor::CPlainActor;
+    void Render(Engine::CRenderTarget*& _pTarget) override
+    {
+        ++m_iRenders;
+        TD::CTDActor::Render(_pTarget);
+        if (GetFlashTime() > 0.0f)
+            RenderFlash(_pTarget);
+    }
+    int m_iRenders = 0;
+};
+
+TEST_F(TDActorTest, AFlashDrawsTheSkinOnceMoreWithoutCallingTheKindsDrawingAgain)
+{
+    MakeMap();
+    Engine::CRecordingRenderer Renderer(Engine::CUInt2(64, 64), Engine::CUInt2(64, 64));
+    Renderer.Init();
+    Engine::CRenderTarget* pTarget = Renderer.GetDefaultTarget();
+    CFlashingActor Actor(m_Template);
+    Actor.Activate();
+    ASSERT_NE(Actor.GetSkin(), nullptr);
+    Actor.StartFlash();
+    Actor.Update(0.1f);
+    ASSERT_GT(Actor.GetFlashTime(), 0.0f);
+    // Before, the flash drew through the kind's own Render, which flashed
+    // again, without end.
+    Actor.Render(pTarget);
+    EXPECT_EQ(Actor.m_iRenders, 1);
+    pTarget->Clear();
+    Renderer.Release();
+}
+} // namespace
