@@ -9,6 +9,7 @@
 #include "base/TypeInfo.h"
 #include "td/actors/ScriptedState.h"
 #include "td/actors/TDActor.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
@@ -154,6 +155,18 @@ uint64_t HashLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* _pPlaye
         Hasher.AddU32(static_cast<uint32_t>(pMap->GetActors().size()));
     }
     HashActorTree(Hasher, *_pLevel);
+    // The level hangs its map and Barney beside itself in the game's tree,
+    // and the map holds the obstacles and what it spawns.
+    for (const Base::CActor* pOther : {static_cast<const Base::CActor*>(_pLevel->GetMap()),
+                                       static_cast<const Base::CActor*>(_pLevel->GetBarney())})
+    {
+        bool bInLevel = false;
+        for (const Base::CActor* pParent = pOther; pParent != nullptr && !bInLevel; pParent = pParent->GetParentActor())
+            bInLevel = pParent == _pLevel;
+        Hasher.AddBool(bInLevel);
+        if (pOther != nullptr && !bInLevel)
+            HashActorTree(Hasher, *pOther);
+    }
     return Hasher.GetValue();
 }
 

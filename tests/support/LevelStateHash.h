@@ -1,6 +1,6 @@
 // A digest of everything a level's play decides: the level's flow (time,
-// assaults, ending), the player's cogs, and every actor in the level's tree
-// in tree order (its class, template, position, life, states, animation,
+// assaults, ending), the player's cogs, and every actor in the level's
+// tree, its map's and Barney's, in tree order (its class, template, position, life, states, animation,
 // the timers of towers and projectiles). Floats go in as their raw bits,
 // so the least change in a rule moves it. Two runs that agree on it agree
 // on the game; it says nothing about the pictures.

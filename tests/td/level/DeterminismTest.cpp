@@ -58,16 +58,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0xecdc87d53ecdc17eull, 0x59df4587a2b7bb84ull, 0xe2e6d24d50bfad20ull,
-    0xc1eccdaf7334c905ull, 0x6f78047e3c01d96full, 0xa630859de4bfaf41ull,
-    0x02d6bd98ef283cdeull, 0x73c53d5bc0902d55ull, 0x03baf112315ba374ull,
-    0xe7d1c7ee45d46948ull, 0x802e808c31ed7c33ull, 0x8abef183b1fc6739ull,
-    0xd11968f458196c0cull, 0x5501d980717eee18ull, 0xe9fa450edd610444ull,
-    0xc1e99f549a53c471ull, 0x714c85ecd7d7e05eull, 0x8264267fea555834ull,
-    0x853c77b9fcd24132ull, 0x6e0e73a1cda0ff53ull, 0x663137b70aaea29aull,
-    0xa89d0a167bf77442ull, 0x293593e260fa8637ull, 0x8589dc000135007cull,
-    0x0657d1bd947fe686ull, 0xb4218fe7f796b56bull, 0xf78a027a16acb447ull,
-    0xed342f34c8eb8267ull, 0x75d8b2709c605ed9ull, 0xbef3f8c1ec3be90bull,
+    0x55e5f2c695e24b4bull, 0x806ac7eee097bf24ull, 0xb46feb744aa209feull,
+    0xb3c8f6f2243f3347ull, 0xb7afa0a00bd784aaull, 0xd0e7d54c9355d363ull,
+    0x45ec9b232b49c1d3ull, 0x3043f14af47e85e2ull, 0xbc20780a12a89cf6ull,
+    0x36c78517ba2ac3c3ull, 0x1695b2ba558112dcull, 0x2fd6d5eec1307bdfull,
+    0x76ca8f343065234full, 0x78ea3a890e66e5e7ull, 0xdaa92f81a9206b3aull,
+    0x98b34f5c663d960eull, 0xdc6a87fe48ecfd15ull, 0x1affe6e280a6f37aull,
+    0x64fe8197c0bf456aull, 0x54a0fc958ff9a395ull, 0x78dd420550d32330ull,
+    0xde0b9ccb2c3f93bcull, 0x89236ecfe1a3b481ull, 0x9dbc73c9a65a1b57ull,
+    0xd7c6fb1318ee5400ull, 0x4803d7e12c806c8dull, 0x5ed5e8473bfd562dull,
+    0x1a72339cdc61306dull, 0xd072c422867505ccull, 0x3bf8d6b144da1839ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
