@@ -1,0 +1,326 @@
+// The game is a function of its data, its seed and its input: a campaign
+// level with a fixed defence, played for 3,000 frames at the fixed step,
+// passes through the same states on every run, whatever draws it (the
+// software device on all its threads or on one, OpenGL). The digest of the
+// level is taken every 100 frames and the whole trail is recorded, so a
+// changed rule shows at once, with the stretch of frames where it first
+// made a difference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/maths/RandomGenerator.h"
+#include "base/maths/Spline.h"
+#include "engine/render/D3D9Renderer.h"
+#include "engine/render/OpenGLRenderer.h"
+#include "platform/d3d9/Device.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/TD.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/LevelStateHash.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+constexpr unsigned kFrames = 3000;
+constexpr unsigned kFramesPerDigest = 100;
+constexpr size_t kDigestCount = kFrames / kFramesPerDigest;
+
+// The story's second field: four kinds of aliens, frost on offer.
+constexpr uint32_t kStoryStep = 1;
+const char* const kStoryLine = "Data/Levels/StoryLine.ahsprogression";
+
+// The defence, built from the player's slots in this order, each on the
+// free tile closest to the aliens' roads: a gun and a fridge, enough to
+// kill some of the first assault and slow the rest, too little to keep
+// every cow. The level's own cogs pay for the first; the rest is given at
+// the start.
+const char* const kDefence[] = {
+    "Data/Templates/Cannon.ahstowertemplate",
+    "Data/Templates/Fridge.ahstowertemplate",
+};
+constexpr uint32_t kGivenCogs = 30;
+
+// The digests of the run as recorded, one per kFramesPerDigest frames.
+// A change of the game's rules or of the campaign's data moves them: the
+// failure prints the new trail, ready to paste here once the change is
+// meant.
+constexpr uint64_t kRecordedDigests[kDigestCount] = {
+    0x55e5f2c695e24b4bull, 0x806ac7eee097bf24ull, 0xb46feb744aa209feull,
+    0xb3c8f6f2243f3347ull, 0xb7afa0a00bd784aaull, 0xd0e7d54c9355d363ull,
+    0x45ec9b232b49c1d3ull, 0x3043f14af47e85e2ull, 0xbc20780a12a89cf6ull,
+    0x36c78517ba2ac3c3ull, 0x1695b2ba558112dcull, 0x2fd6d5eec1307bdfull,
+    0x76ca8f343065234full, 0x78ea3a890e66e5e7ull, 0xdaa92f81a9206b3aull,
+    0x98b34f5c663d960eull, 0xdc6a87fe48ecfd15ull, 0x1affe6e280a6f37aull,
+    0x64fe8197c0bf456aull, 0x54a0fc958ff9a395ull, 0x78dd420550d32330ull,
+    0xde0b9ccb2c3f93bcull, 0x89236ecfe1a3b481ull, 0x9dbc73c9a65a1b57ull,
+    0xd7c6fb1318ee5400ull, 0x4803d7e12c806c8dull, 0x5ed5e8473bfd562dull,
+    0x1a72339cdc61306dull, 0xd072c422867505ccull, 0x3bf8d6b144da1839ull,
+};
+
+std::vector<uint64_t> RecordedDigests(size_t _uCount)
+{
+    return std::vector<uint64_t>(std::begin(kRecordedDigests), std::begin(kRecordedDigests) + _uCount);
+}
+
+struct STrail
+{
+    std::vector<uint64_t> m_Digests;
+    std::vector<std::string> m_States;
+    // What happened, so that a trail of an idle field cannot pass.
+    uint32_t m_uTowersBuilt = 0;
+    uint32_t m_uCreepsKilled = 0;
+    uint32_t m_uCowsAtStart = 0;
+    uint32_t m_uCowsAtEnd = 0;
+};
+
+// From a point to the nearest of the aliens' roads.
+float DistanceToRoads(const TD::CMap& _Map, const CFloat2& _Point)
+{
+    float fBest = std::numeric_limits<float>::max();
+    auto Measure = [&](const Maths::CLinearSpline& _Road)
+    {
+        for (unsigned i = 1; i < _Road.GetWaypointCount(); ++i)
+        {
+            const CFloat2 Start = _Road.GetWaypoint(i - 1);
+            const CFloat2 Segment = _Road.GetWaypoint(i) - Start;
+            const float fLength2 = Segment.x * Segment.x + Segment.y * Segment.y;
+            float fAlong = 0.0f;
+            if (fLength2 > 0.0f)
+                fAlong = std::clamp(((_Point.x - Start.x) * Segment.x + (_Point.y - Start.y) * Segment.y) / fLength2,
+                                    0.0f, 1.0f);
+            const float fX = Start.x + Segment.x * fAlong - _Point.x;
+            const float fY = Start.y + Segment.y * fAlong - _Point.y;
+            fBest = std::min(fBest, std::sqrt(fX * fX + fY * fY));
+        }
+    };
+    Measure(_Map.GetWaypoints());
+    for (int32_t iEntrance = 0; const Maths::CLinearSpline* pRoad = _Map.GetSplineFromEntrance(iEntrance); ++iEntrance)
+        Measure(*pRoad);
+    return fBest;
+}
+
+// Tiles the element can be built on, closest to a road first (row, then
+// column, among equals): a rule of the test's, the same on every run.
+std::vector<TD::STileCoord> TilesByTheRoads(const TD::CMap& _Map, const TD::CBuildTower& _Tool)
+{
+    std::vector<std::pair<float, TD::STileCoord>> Tiles;
+    for (uint8_t uRow = 0; uRow < _Map.GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < _Map.GetColumnCount(); ++uColumn)
+        {
+            TD::STileCoord Tile;
+            Tile.m_uRow = uRow;
+            Tile.m_uColumn = uColumn;
+            if (_Tool.IsBuildableOn(Tile))
+                Tiles.emplace_back(DistanceToRoads(_Map, _Map.GetTileCenter(uRow, uColumn)), Tile);
+        }
+    std::stable_sort(Tiles.begin(), Tiles.end(),
+                     [](const auto& _Left, const auto& _Right) { return _Left.first < _Right.first; });
+    std::vector<TD::STileCoord> Result;
+    for (const auto& Entry : Tiles)
+        Result.push_back(Entry.second);
+    return Result;
+}
+
+class CFixedLevelRun
+{
+public:
+    explicit CFixedLevelRun(const std::string& _strCommandLine)
+        : m_Harness(TestSupport::CGameHarness::GetBundledDataFolder(), "-novsync " + _strCommandLine)
+    {
+    }
+
+    TD::CTD& Game() { return m_Harness.Game(); }
+
+    // The level set up on its first frame; fatal failures when it is not.
+    void Open()
+    {
+        ASSERT_TRUE(m_Harness.StartAndRun());
+        Game().SetStoryLineFromFile(Base::CFileName(kStoryLine));
+        TD::CLevelProgression* pStory = Game().GetStoryLine();
+        ASSERT_TRUE(m_Harness.StepUntil([&] { return pStory->GetProgressionStepCount() > kStoryStep; }, 300));
+        // The generator is shared by the whole process: earlier tests have
+        // drawn from it. The level starts from the game's own seed.
+        Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+        Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
+        ASSERT_TRUE(m_Harness.StepUntil(
+            [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
+    }
+
+    // The defence built by the player's hand through synthetic clicks, then
+    // the rest of the frames; a digest every kFramesPerDigest frames.
+    void Play(STrail* _pTrail, unsigned _uFrames = kFrames)
+    {
+        TD::CLevel* pLevel = Game().GetLevel();
+        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+        TD::CMap* pMap = pLevel->GetMap();
+        _pTrail->m_uCowsAtStart = pMap->GetCowCount();
+        pPlayer->AddCogs(kGivenCogs);
+        unsigned uFrame = 0;
+        auto Step = [&]
+        {
+            ASSERT_TRUE(m_Harness.Step()) << "frame " << uFrame;
+            if (++uFrame % kFramesPerDigest == 0)
+            {
+                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(pLevel, pPlayer));
+                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(pLevel, pPlayer));
+            }
+        };
+        for (const char* szElement : kDefence)
+        {
+            const Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>* pTemplate = nullptr;
+            for (uint32_t i = 0; i < pPlayer->GetSlotCount(); ++i)
+                if (pPlayer->GetSlot(i).GetTemplate()->GetFileName() == Base::CFileName(szElement))
+                    pTemplate = &pPlayer->GetSlot(i).GetTemplate();
+            ASSERT_NE(pTemplate, nullptr) << szElement << " is not on offer";
+            pPlayer->GetPlayerHand()->ToggleBuildTower(*pTemplate);
+            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(*pMap, *pPlayer->GetBuildTowerTool());
+            ASSERT_FALSE(Tiles.empty()) << "nowhere to build " << szElement;
+            const CFloat2 Point = pMap->GetPosition() + pMap->GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
+            m_Harness.Input().MoveMouse(Point.x, Point.y);
+            ASSERT_NO_FATAL_FAILURE(Step());
+            m_Harness.Input().PressMouse();
+            m_Harness.Input().ReleaseMouse();
+            ASSERT_NO_FATAL_FAILURE(Step());
+            ASSERT_EQ(pMap->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt) << szElement << " was not built";
+        }
+        while (uFrame < _uFrames)
+            ASSERT_NO_FATAL_FAILURE(Step());
+        ASSERT_EQ(Game().GetLevel(), pLevel);
+        _pTrail->m_uCreepsKilled = pMap->GetKilledCreepCount();
+        _pTrail->m_uCowsAtEnd = pMap->GetCowCount();
+        EXPECT_EQ(m_Harness.Finish(), 0);
+    }
+
+private:
+    TestSupport::CGameHarness m_Harness;
+};
+
+// Where two trails part: the first digest that differs, with both states.
+testing::AssertionResult SameTrail(const std::vector<uint64_t>& _Expected, const std::vector<std::string>& _ExpectedStates,
+                                   const STrail& _Actual)
+{
+    for (size_t i = 0; i < std::min(_Expected.size(), _Actual.m_Digests.size()); ++i)
+    {
+        if (_Expected[i] == _Actual.m_Digests[i])
+            continue;
+        char szDigests[96];
+        std::snprintf(szDigests, sizeof(szDigests), "0x%016" PRIx64 " expected, 0x%016" PRIx64 " now", _Expected[i],
+                      _Actual.m_Digests[i]);
+        testing::AssertionResult Result = testing::AssertionFailure()
+                                          << "the runs first diverge between frames " << i * kFramesPerDigest
+                                          << " and " << (i + 1) * kFramesPerDigest << ": " << szDigests;
+        if (i < _ExpectedStates.size())
+            Result << "\n  expected: " << _ExpectedStates[i];
+        Result << "\n  now:      " << _Actual.m_States[i];
+        if (i > 0)
+            Result << "\n  (agreed at frame " << i * kFramesPerDigest << ": " << _Actual.m_States[i - 1] << ")";
+        return Result;
+    }
+    if (_Expected.size() != _Actual.m_Digests.size())
+        return testing::AssertionFailure() << _Expected.size() << " digests expected, " << _Actual.m_Digests.size()
+                                           << " taken";
+    return testing::AssertionSuccess();
+}
+
+// The trail as the table above spells it.
+std::string SpellTrail(const STrail& _Trail)
+{
+    std::string strText = "constexpr uint64_t kRecordedDigests[kDigestCount] = {";
+    for (size_t i = 0; i < _Trail.m_Digests.size(); ++i)
+    {
+        char szDigest[32];
+        std::snprintf(szDigest, sizeof(szDigest), "0x%016" PRIx64 "ull,", _Trail.m_Digests[i]);
+        strText += (i % 3 == 0 ? "\n    " : " ") + std::string(szDigest);
+    }
+    return strText + "\n};";
+}
+
+// One way of drawing the frames: the words added to the command line, and
+// the software device's threads (null: its default, every core).
+struct SDrawing
+{
+    const char* m_szName;
+    const char* m_szCommandLine;
+    const char* m_szDeviceThreads;
+};
+
+void PrintTo(const SDrawing& _Drawing, std::ostream* _pOut)
+{
+    *_pOut << _Drawing.m_szName;
+}
+
+class FixedLevel : public testing::TestWithParam<SDrawing>
+{
+};
+
+TEST_P(FixedLevel, PassesThroughTheRecordedStates)
+{
+    const SDrawing& Drawing = GetParam();
+    TestSupport::CScopedEnvironment Threads("OSTRAVEL_DEVICE_THREADS", Drawing.m_szDeviceThreads);
+    CFixedLevelRun Run(Drawing.m_szCommandLine);
+    ASSERT_NO_FATAL_FAILURE(Run.Open());
+    // The drawing asked for is the one that draws.
+    const auto* pSoftware = Base::DynamicCast<Engine::CD3D9Renderer>(Run.Game().GetRenderer());
+    if (std::string(Drawing.m_szCommandLine).find("OpenGL") != std::string::npos)
+        ASSERT_NE(Base::DynamicCast<Engine::COpenGLRenderer>(Run.Game().GetRenderer()), nullptr);
+    else if (Drawing.m_szDeviceThreads != nullptr)
+    {
+        ASSERT_NE(pSoftware, nullptr);
+        EXPECT_EQ(pSoftware->GetDevice()->GetDrawThreads(), 1u);
+    }
+    else
+        ASSERT_NE(pSoftware, nullptr);
+
+    STrail Trail;
+    ASSERT_NO_FATAL_FAILURE(Run.Play(&Trail));
+    // Real play: the defence stands, it kills, and the aliens still take cows.
+    EXPECT_EQ(Trail.m_uTowersBuilt, std::size(kDefence));
+    EXPECT_GT(Trail.m_uCreepsKilled, 0u);
+    EXPECT_LT(Trail.m_uCowsAtEnd, Trail.m_uCowsAtStart);
+    EXPECT_TRUE(SameTrail(RecordedDigests(kDigestCount), {}, Trail))
+        << "\nThe trail of this run:\n"
+        << SpellTrail(Trail) << "\nat frame " << kFrames << ": " << Trail.m_States.back();
+}
+
+// One suite each, so that they run side by side.
+auto DrawingName = [](const testing::TestParamInfo<SDrawing>& _Info) { return std::string(_Info.param.m_szName); };
+INSTANTIATE_TEST_SUITE_P(Software, FixedLevel, testing::Values(SDrawing{"EveryCore", "", nullptr}), DrawingName);
+INSTANTIATE_TEST_SUITE_P(SoftwareOneThread, FixedLevel, testing::Values(SDrawing{"OneThread", "", "1"}), DrawingName);
+INSTANTIATE_TEST_SUITE_P(OpenGL, FixedLevel, testing::Values(SDrawing{"Mesa", "-renderer OpenGL", nullptr}),
+                         DrawingName);
+
+// Nothing the first run leaves in the process (the shared generator, caches,
+// counters) reaches the second. A third of the frames each, to keep the
+// test short: the defence stands and the first aliens walk into it.
+TEST(FixedLevelRuns, TwoRunsInOneProcessAgree)
+{
+    constexpr unsigned kPart = kFrames / 3;
+    STrail First;
+    {
+        CFixedLevelRun Run("");
+        ASSERT_NO_FATAL_FAILURE(Run.Open());
+        ASSERT_NO_FATAL_FAILURE(Run.Play(&First, kPart));
+    }
+    STrail Second;
+    {
+        CFixedLevelRun Run("");
+        ASSERT_NO_FATAL_FAILURE(Run.Open());
+        ASSERT_NO_FATAL_FAILURE(Run.Play(&Second, kPart));
+    }
+    EXPECT_TRUE(SameTrail(First.m_Digests, First.m_States, Second));
+    EXPECT_TRUE(SameTrail(RecordedDigests(kPart / kFramesPerDigest), {}, First));
+}
+} // namespace
