@@ -274,7 +274,8 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     Data->m_ShipData = Ship;
     for (int i = 0; i < 3; ++i)
         Data->AddAvailableElement(Cannon);
-    // Four grunts and two runners on six pads: 3 and 2, one pad left empty.
+    // Four grunts and two runners on twelve pads: each kind once, the ten
+    // spare pads shared by how often each comes (7 and 4), one left empty.
     TD::CCreepWaveInfo Wave;
     for (const Engine::CResourceHandle* pAlien : {&Grunt, &Runner, &Grunt, &Grunt, &Runner, &Grunt})
     {
@@ -284,7 +285,7 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     }
     Data->SetWave(0, Wave);
     ASSERT_NE(StartLevel(Data), nullptr);
-    ASSERT_EQ(Level()->GetShip()->GetPreviewCount(), 5u);
+    ASSERT_EQ(Level()->GetShip()->GetPreviewCount(), 11u);
     ASSERT_EQ(Level()->GetBarn()->GetElementCount(), 3u);
     Level()->GetBarn()->SelectDeckElement(1);
 
