@@ -276,6 +276,29 @@ TEST(OpeningSkip, EscapeStaysThePauseKey)
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
+// The menus always end a level before the next; a level replaced without an
+// ending leaves its hint and its input handlers behind until the next click,
+// which the new level's opening still gets. (The level's own events report
+// the subscribers they still had as they go.)
+TEST(OpeningSkip, ALevelReplacedInItsOpeningLeavesNothingBehind)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    const TestSupport::CAssertionRecorder Reports;
+    ASSERT_NE(OpenFirstLevel(Run), nullptr);
+    TD::CLevel* pSecond = Run.Play(1);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(pSecond); }, 5 * 60));
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pSecond->IsPlayStarted(); }, 2 * 60));
+    Run.m_Harness.Step();
+    GUI::CGuiModule* pHints = Run.m_Harness.Game().GetGuiManager()->GetModule(Base::CString("Hints"));
+    ASSERT_NE(pHints, nullptr);
+    EXPECT_EQ(pHints->GetFormCount(), 1u);
+    EXPECT_EQ(HintText(Run.m_Harness.Game(), "Line"), "Two roads now: build where they meet to guard both.");
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
 struct SHintCase
 {
     const char* m_szLanguage;
@@ -331,11 +354,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SHintCase{"English", "The alien ship: these aliens are coming for your cows.",
                               "Click or press a key to go on.",
                               "Build a tower: click a deck card, then grass by the road.",
-                              "An alien! Take the zapper, bottom right, and click it."},
+                              "An alien! Take the zapper, bottom right, and hold the click on it."},
                     SHintCase{"French", "Le vaisseau : ces aliens viennent pour vos vaches.",
                               "Cliquez ou appuyez sur une touche pour continuer.",
                               "Une tour : cliquez une carte, puis l'herbe pr\xe8s du chemin.",
-                              "Un alien ! Prenez le zappeur, en bas \xe0 droite, et cliquez-le."}),
+                              "Un alien ! Zappeur en bas \xe0 droite : maintenez le clic dessus."}),
     [](const testing::TestParamInfo<SHintCase>& _Info) { return std::string(_Info.param.m_szLanguage); });
 
 // The first level as the play starts, its deck hint over the field: a window
