@@ -93,12 +93,15 @@ CLevel::CLevel(const CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
     : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
 {
     m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
+    m_SceneSubscriber.Set(this, &CLevel::OnSceneDataLoaded);
 }
 
 CLevel::~CLevel()
 {
     if (m_LevelData.IsValidHandle())
         m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
+    if (m_PendingScene.IsValidHandle())
+        m_PendingScene.GetResource()->UnregisterFromEventLoaded(&m_SceneSubscriber);
     Stop();
     if (m_pMap != nullptr)
     {
@@ -154,6 +157,47 @@ void CLevel::OnLevelDataLoaded()
 {
     m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
     if (m_pMap != nullptr)
+        return;
+    ResolveLocalizedBarn();
+    SetUp();
+}
+
+void CLevel::ResolveLocalizedBarn()
+{
+    CLevelData& Data = const_cast<CLevelData&>(*m_LevelData);
+    if (Data.m_strBarnIdentifier.empty())
+        return;
+    if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
+        Data.m_BarnData =
+            Engine::GetResourceManager().LoadResource(pApp->GetLocalizer()->LocalizeResource(Data.m_strBarnIdentifier));
+}
+
+bool CLevel::WaitForSceneData()
+{
+    const CLevelData& Data = *m_LevelData;
+    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&Data.m_BarnData),
+                                                  static_cast<const Engine::CResourceHandle*>(&Data.m_ShipData)})
+    {
+        if (!pScene->IsValidHandle() || pScene->GetResource()->IsLoaded())
+            continue;
+        m_PendingScene = *pScene;
+        m_PendingScene.GetResource()->RegisterToEventLoaded(&m_SceneSubscriber);
+        return true;
+    }
+    return false;
+}
+
+void CLevel::OnSceneDataLoaded()
+{
+    m_PendingScene.GetResource()->UnregisterFromEventLoaded(&m_SceneSubscriber);
+    m_PendingScene = Engine::CResourceHandle();
+    if (m_pMap == nullptr && m_LevelData.IsValidHandle())
+        SetUp();
+}
+
+void CLevel::SetUp()
+{
+    if (WaitForSceneData())
         return;
     InitFromLevelData();
     LaunchScript();
@@ -353,11 +397,7 @@ void CLevel::CreateBarney()
 
 void CLevel::CreateScenes()
 {
-    CLevelData& Data = const_cast<CLevelData&>(*m_LevelData);
-    if (!Data.m_strBarnIdentifier.empty())
-        if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
-            Data.m_BarnData =
-                Engine::GetResourceManager().LoadResource(pApp->GetLocalizer()->LocalizeResource(Data.m_strBarnIdentifier));
+    const CLevelData& Data = *m_LevelData;
     if (Data.m_BarnData.IsValidHandle())
     {
         BASE_ASSERT(!m_pBarn);

@@ -216,6 +216,14 @@ private:
     };
 
     void OnLevelDataLoaded();
+    // The barn named through the player's language, asked for again now.
+    void ResolveLocalizedBarn();
+    // True while the barn's or the ship's data is still on its way: the
+    // scenes are built from whole data only (the ship counts its dummies as
+    // it is made), so the set-up waits for the one pending.
+    bool WaitForSceneData();
+    void OnSceneDataLoaded();
+    void SetUp();
     void InitFromLevelData();
     void CreateCows();
     void CreateMapObjects();
@@ -234,6 +242,8 @@ private:
     VoidEvent m_PreviewsStopped;
     ToolEvent m_ToolUnlocked;
     Base::CEventMemberSubscriber<CLevel, void()> m_DataSubscriber;
+    Base::CEventMemberSubscriber<CLevel, void()> m_SceneSubscriber;
+    Engine::CResourceHandle m_PendingScene;
     Engine::CTypedResourceHandle<CLevelData> m_LevelData;
     CMap* m_pMap = nullptr;
     std::unique_ptr<CBarn> m_pBarn;

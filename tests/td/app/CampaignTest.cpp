@@ -1,7 +1,8 @@
 // The bundled campaign as a player meets it: the story-line file lists the
 // levels in order, and every level loads with the file checks on, sets up
-// its map, cows and deck, starts from its own script and plays a minute of
-// game time without one report. A level file that is missing or damaged
+// its map, cows, deck, ship and barn, opens with its ship and barn views,
+// starts the play from its own script and plays a minute of game time
+// without one report. A level file that is missing or damaged
 // is reported by name.
 #include <gtest/gtest.h>
 
@@ -12,14 +13,24 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/maths/RandomGenerator.h"
+#include "engine/app/Keyboard.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/forms/Form.h"
+#include "gui/widgets/Text.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/NinjaLog.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/level/LevelData.h"
 #include "td/level/Level.h"
+#include "td/level/LevelStates.h"
 #include "td/level/Map.h"
+#include "td/level/ScenePreview.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -30,6 +41,16 @@ const char* const kStoryLine = "Data/Levels/StoryLine.ahsprogression";
 const char* const kLevels[] = {"Homestead", "Crossroads", "Stonefield", "Orchard", "Longnight"};
 
 constexpr unsigned kFramesPerMinute = 60 * 60;
+// The opening shows two scenes of a few seconds each with the camera's
+// travels between them: well inside half a minute.
+constexpr unsigned kOpeningFrameLimit = 30 * 60;
+
+template <class TState>
+bool IsIn(const Base::CStateMachine* _pMachine)
+{
+    const Base::CState* pState = _pMachine != nullptr ? _pMachine->GetCurrentState() : nullptr;
+    return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
+}
 
 std::string InfoFile(const std::string& _strLevel)
 {
@@ -42,7 +63,10 @@ std::string InfoFile(const std::string& _strLevel)
 class CCampaignRun
 {
 public:
-    explicit CCampaignRun(const std::string& _strData) : m_Harness(_strData, "-novsync") {}
+    explicit CCampaignRun(const std::string& _strData, const std::string& _strWords = std::string())
+        : m_Harness(_strData, "-novsync" + (_strWords.empty() ? std::string() : " " + _strWords))
+    {
+    }
 
     // False when start-up or the story line did not come.
     bool Start(size_t _uStepCount)
@@ -61,6 +85,10 @@ public:
         TD::CTDLevelInfo* pInfo = m_Harness.Game().GetStoryLine()->GetLevelInfo(_uStep);
         if (pInfo == nullptr)
             return nullptr;
+        // The menu steps aside as its level choice does: the screen and the
+        // clicks are the level's.
+        if (GUI::CGuiModule* pMenu = m_Harness.Game().GetGuiManager()->GetModule(Base::CString("Menu")))
+            pMenu->Hide();
         m_Harness.Game().SetCurrentLevel(pInfo);
         TD::CTD& Game = m_Harness.Game();
         m_Harness.StepUntil([&] { return Game.GetLevel() != nullptr && Game.GetLevel()->IsSetUp(); }, 600);
@@ -95,7 +123,7 @@ TEST(Campaign, TheStoryLineListsEveryLevelInOrder)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
-TEST_P(CampaignLevel, SetsUpStartsAndPlaysAMinuteWithoutAReport)
+TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
 {
     CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
     ASSERT_TRUE(Run.Start(std::size(kLevels)));
@@ -110,14 +138,45 @@ TEST_P(CampaignLevel, SetsUpStartsAndPlaysAMinuteWithoutAReport)
         EXPECT_EQ(pLevel->GetMap()->GetCowCount(), pInfo->GetCowCount());
         EXPECT_GT(pLevel->GetAvailableElements().size(), 0u);
 
+        // The scenes came with the level: the ship stands its aliens on its
+        // dummies (too few would have been fatal), the barn every element.
+        const TD::CShip* pShip = pLevel->GetShip();
+        const TD::CBarn* pBarn = pLevel->GetBarn();
+        ASSERT_NE(pShip, nullptr);
+        ASSERT_NE(pBarn, nullptr);
+        EXPECT_TRUE(pLevel->GetLevelData()->m_ShipData->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->m_BarnData->IsLoaded());
+        EXPECT_GT(pShip->GetPreviewCount(), 0u);
+        EXPECT_LE(pShip->GetPreviewCount(), pShip->CountDummies());
+        EXPECT_EQ(pBarn->GetElementCount(), pLevel->GetAvailableElements().size());
+        EXPECT_LE(pBarn->GetElementCount(), pBarn->CountDummies());
+        const bool bBarnShown = pLevel->IsBarnAvailable();
+
+        // Its script opens with the ship, then the barn when the field offers
+        // more than the deck holds, and starts the play by itself.
         TD::CTD& Game = Run.m_Harness.Game();
-        unsigned uFrame = 0;
-        // Its script starts the play at once (a lost level is no longer
-        // playing, so this is checked early).
-        for (; uFrame < 60; ++uFrame)
-            ASSERT_TRUE(Run.m_Harness.Step());
+        bool bSawShip = false;
+        bool bSawBarn = false;
+        const bool bStarted = Run.m_Harness.StepUntil(
+            [&]
+            {
+                bSawShip = bSawShip || IsIn<TD::CLevelSeeShipState>(pLevel);
+                bSawBarn = bSawBarn || IsIn<TD::CLevelSeeBarnState>(pLevel);
+                return Game.GetLevel() != pLevel || pLevel->IsPlayStarted();
+            },
+            kOpeningFrameLimit);
+        ASSERT_TRUE(bStarted);
+        ASSERT_EQ(Game.GetLevel(), pLevel);
         EXPECT_TRUE(pLevel->IsPlayStarted());
-        for (; uFrame < kFramesPerMinute && Game.GetLevel() == pLevel; ++uFrame)
+        EXPECT_TRUE(bSawShip);
+        EXPECT_EQ(bSawBarn, bBarnShown);
+        // The scenes go once the camera is back on the field.
+        EXPECT_EQ(pLevel->GetShip(), nullptr);
+        EXPECT_EQ(pLevel->GetBarn(), nullptr);
+
+        // A minute of play after the opening (a lost level is no longer
+        // playing, so the start was checked first).
+        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Game.GetLevel() == pLevel; ++uFrame)
             ASSERT_TRUE(Run.m_Harness.Step());
         // The aliens came; won or lost, the level stays until the player leaves.
         ASSERT_EQ(Game.GetLevel(), pLevel);
@@ -140,6 +199,192 @@ TEST_P(CampaignLevel, SetsUpStartsAndPlaysAMinuteWithoutAReport)
 
 INSTANTIATE_TEST_SUITE_P(Story, CampaignLevel, testing::Range(0u, uint32_t(std::size(kLevels))),
                          [](const testing::TestParamInfo<uint32_t>& _Info) { return std::string(kLevels[_Info.param]); });
+
+// The first level's opening and hints, as a player meets them ---------------
+
+// The hint strip's line of that name, empty while no hint is up.
+std::string HintText(TD::CTD& _Game, const char* _szLine)
+{
+    GUI::CGuiModule* pModule = _Game.GetGuiManager()->GetModule(Base::CString("Hints"));
+    GUI::CForm* pHint = pModule != nullptr ? pModule->GetForm(Base::CString("Hint")) : nullptr;
+    if (pHint == nullptr || !pHint->IsVisible() || pModule->IsWaitingForDeletion(pHint))
+        return std::string();
+    const auto* pText = Base::DynamicCast<GUI::CText>(pHint->GetChild(Base::CString(_szLine)));
+    return pText != nullptr ? std::string(pText->GetText().c_str()) : std::string();
+}
+
+// The first level, its opening on the ship's view.
+TD::CLevel* OpenFirstLevel(CCampaignRun& _Run)
+{
+    TD::CLevel* pLevel = _Run.Play(0);
+    if (pLevel == nullptr ||
+        !_Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(pLevel); }, 5 * 60))
+        return nullptr;
+    return pLevel;
+}
+
+// A point of the scene clear of the HUD's bars.
+constexpr float kSceneX = 512.0f;
+constexpr float kSceneY = 400.0f;
+
+enum class SkipBy
+{
+    Click,
+    Key
+};
+
+class OpeningSkip : public testing::TestWithParam<SkipBy>
+{
+};
+
+// The scenes stay for seconds; a click on them or a key ends the opening at
+// once: the play starts after the camera's travel back.
+TEST_P(OpeningSkip, StartsThePlayAfterTheTravelBack)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    Run.m_Harness.Step();
+    EXPECT_FALSE(pLevel->IsPlayStarted());
+    if (GetParam() == SkipBy::Click)
+        Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    else
+    {
+        Run.m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+        Run.m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+    }
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    EXPECT_EQ(pLevel->GetShip(), nullptr);
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, OpeningSkip, testing::Values(SkipBy::Click, SkipBy::Key),
+                         [](const testing::TestParamInfo<SkipBy>& _Info)
+                         { return _Info.param == SkipBy::Click ? std::string("Click") : std::string("Key"); });
+
+TEST(OpeningSkip, EscapeStaysThePauseKey)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    Run.m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
+    Run.m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
+    for (int i = 0; i < 2 * 60; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_TRUE(Run.m_Harness.Game().IsPaused());
+    EXPECT_FALSE(pLevel->IsPlayStarted());
+    EXPECT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// The menus always end a level before the next; a level replaced without an
+// ending leaves its hint and its input handlers behind until the next click,
+// which the new level's opening still gets. (The level's own events report
+// the subscribers they still had as they go.)
+TEST(OpeningSkip, ALevelReplacedInItsOpeningLeavesNothingBehind)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    const TestSupport::CAssertionRecorder Reports;
+    ASSERT_NE(OpenFirstLevel(Run), nullptr);
+    TD::CLevel* pSecond = Run.Play(1);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(pSecond); }, 5 * 60));
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pSecond->IsPlayStarted(); }, 2 * 60));
+    Run.m_Harness.Step();
+    GUI::CGuiModule* pHints = Run.m_Harness.Game().GetGuiManager()->GetModule(Base::CString("Hints"));
+    ASSERT_NE(pHints, nullptr);
+    EXPECT_EQ(pHints->GetFormCount(), 1u);
+    EXPECT_EQ(HintText(Run.m_Harness.Game(), "Line"), "Two roads now: build where they meet to guard both.");
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+struct SHintCase
+{
+    const char* m_szLanguage;
+    // In the game's code page.
+    const char* m_szShip;
+    const char* m_szSkip;
+    const char* m_szDeck;
+    const char* m_szZapper;
+};
+
+void PrintTo(const SHintCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szLanguage;
+}
+
+class FirstLevelHints : public testing::TestWithParam<SHintCase>
+{
+};
+
+// The hints in the player's language: the ship's while it shows, the deck's
+// as the play starts, the zapper's when the first alien lands; a click on
+// the field puts a hint away and still reaches the field.
+TEST_P(FirstLevelHints, ComeAtTheirMomentInThePlayersLanguage)
+{
+    const SHintCase& Case = GetParam();
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder(),
+                     std::string("-forcelanguage ") + Case.m_szLanguage);
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TestSupport::CAssertionRecorder Reports;
+    TD::CTD& Game = Run.m_Harness.Game();
+    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    EXPECT_EQ(HintText(Game, "Line"), Case.m_szShip);
+    EXPECT_EQ(HintText(Game, "Note"), Case.m_szSkip);
+
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    Run.m_Harness.Step();
+    EXPECT_EQ(HintText(Game, "Line"), Case.m_szDeck);
+    EXPECT_EQ(HintText(Game, "Note"), "");
+
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == Case.m_szZapper; }, 15 * 60));
+    // A click on the field puts the hint away.
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    Run.m_Harness.Step();
+    EXPECT_EQ(HintText(Game, "Line"), "");
+    EXPECT_TRUE(Reports.GetReports().empty()) << testing::PrintToString(Reports.GetReports());
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, FirstLevelHints,
+    testing::Values(SHintCase{"English", "The alien ship: these aliens are coming for your cows.",
+                              "Click or press a key to go on.",
+                              "Build a tower: click a deck card, then grass by the road.",
+                              "An alien! Take the zapper, bottom right, and hold the click on it."},
+                    SHintCase{"French", "Le vaisseau : ces aliens viennent pour vos vaches.",
+                              "Cliquez ou appuyez sur une touche pour continuer.",
+                              "Une tour : cliquez une carte, puis l'herbe pr\xe8s du chemin.",
+                              "Un alien ! Zappeur en bas \xe0 droite : maintenez le clic dessus."}),
+    [](const testing::TestParamInfo<SHintCase>& _Info) { return std::string(_Info.param.m_szLanguage); });
+
+// The first level as the play starts, its deck hint over the field: a window
+// large enough to read it.
+TEST(FirstLevelHints, TheDeckHintOverTheField)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder(), "-width 512 -height 384");
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    // The previews and the cows start their animations at random moments:
+    // the same draws every run.
+    Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    ASSERT_NE(HintText(Run.m_Harness.Game(), "Line"), "");
+    const Engine::CUInt2 Size = Run.m_Harness.GetFrameSize();
+    RenderTest::ExpectMatchesGolden(Run.m_Harness.CaptureFrame(), Size.x, Size.y,
+                                    std::string(OSTRAVEL_TEST_FIXTURES) + "/app/fixtures/FirstLevelHint.png");
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
 
 struct SBrokenLevelCase
 {

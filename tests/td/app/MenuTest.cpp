@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "game/ProfileManager.h"
 #include "gui/core/GuiManager.h"
@@ -135,10 +136,23 @@ protected:
     }
 
     // The HUD once the level in play has started.
+    // The HUD comes with the level; the player then goes past the level's
+    // opening (its ship and barn views) with a key, to the play.
     GUI::CForm* WaitForHud(unsigned _uFrames = 600)
     {
         m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, _uFrames);
+        SkipOpening();
         return Form("Hud", "Hud");
+    }
+
+    void SkipOpening()
+    {
+        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        if (pLevel == nullptr || pLevel->IsPlayStarted())
+            return;
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+        EXPECT_TRUE(m_Harness.StepUntil([pLevel] { return pLevel->IsPlayStarted(); }, 120));
     }
 
     // The current level left with all its cows gone: lost.
@@ -355,6 +369,7 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
         [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
     EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
+    SkipOpening();
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
@@ -384,6 +399,8 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
         },
         600));
     const TD::CTDLevelInfo* pSecondInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    // The opening's fades cover the screen, clicks included, while they run.
+    SkipOpening();
 
     // Back in the menu through the pause form, "Continue" starts the newest
     // open level: the second.

@@ -45,6 +45,18 @@ protected:
         Spec.m_BarnDummies = Row(_uDummies);
         return StartLevel(Spec) != nullptr ? Level()->GetBarn() : nullptr;
     }
+    // Two elements on a one-slot deck, so the barn is available, and a ship.
+    static SLevelSpec BarnAndShip(size_t _uShipDummies)
+    {
+        SLevelSpec Spec;
+        Spec.m_uDeckSize = 1;
+        Spec.m_uElementCount = 2;
+        Spec.m_bBarn = true;
+        Spec.m_BarnDummies = Row(2);
+        Spec.m_bShip = true;
+        Spec.m_ShipDummies = Row(_uShipDummies);
+        return Spec;
+    }
 };
 
 // Ship previews ---------------------------------------------------------------
@@ -203,6 +215,75 @@ TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)
 
 // Scenes ----------------------------------------------------------------------
 
+struct SLateSceneCase
+{
+    const char* m_szName;
+    bool m_bLateBarn;
+    bool m_bLateShip;
+};
+
+void PrintTo(const SLateSceneCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LateSceneData : public SceneViewTest, public testing::WithParamInterface<SLateSceneCase>
+{
+protected:
+    // A copy of the scene's data under another name, not loaded yet.
+    template <class TScene>
+    Engine::CTypedResourceHandle<TScene> Late(const Engine::CTypedResourceHandle<TScene>& _Scene,
+                                              const std::string& _strName)
+    {
+        auto Copy = Engine::GetResourceManager().GetNamedResource<TScene>("Data/LevelTest/Late" + _strName);
+        Copy->m_Rtc = _Scene->m_Rtc;
+        Copy->m_Size = _Scene->m_Size;
+        return Copy;
+    }
+};
+
+// The ship counts its dummies as it is made and the barn stands its elements
+// on its own: a level whose scene data has not arrived (a barn named through
+// the player's language is asked for at set-up) sets up once it has.
+TEST_P(LateSceneData, TheLevelSetsUpOnceEveryScenesDataHasArrived)
+{
+    const SLevelSpec Spec = BarnAndShip(2);
+    const auto Data = MakeLevelData(Spec);
+    std::vector<Engine::IResource*> Pending;
+    if (GetParam().m_bLateBarn)
+    {
+        Data->m_BarnData = Late(Data->m_BarnData, "Barn");
+        Pending.push_back(Data->m_BarnData.Get());
+    }
+    if (GetParam().m_bLateShip)
+    {
+        Data->m_ShipData = Late(Data->m_ShipData, "Ship");
+        Pending.push_back(Data->m_ShipData.Get());
+    }
+    StartLevel(Data);
+    for (Engine::IResource* pScene : Pending)
+    {
+        Steps(3);
+        ASSERT_NE(Level(), nullptr);
+        EXPECT_FALSE(Level()->IsSetUp());
+        EXPECT_EQ(Level()->GetShip(), nullptr);
+        pScene->SetLoaded();
+    }
+    Steps(1);
+    ASSERT_TRUE(Level()->IsSetUp());
+    ASSERT_NE(Level()->GetShip(), nullptr);
+    ASSERT_NE(Level()->GetBarn(), nullptr);
+    EXPECT_EQ(Level()->GetShip()->GetPreviewCount(), 2u);
+    EXPECT_EQ(Level()->GetBarn()->GetElementCount(), 2u);
+    EXPECT_EQ(Level()->GetBarn()->GetPreview(1)->GetPosition(), Spec.m_BarnDummies[1] + StageOffset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LateSceneData,
+                         testing::Values(SLateSceneCase{"barn", true, false}, SLateSceneCase{"ship", false, true},
+                                         SLateSceneCase{"both", true, true}),
+                         [](const testing::TestParamInfo<SLateSceneCase>& _Info)
+                         { return std::string(_Info.param.m_szName); });
+
 class CPositionRecorder : public Base::CEventSubscriber<void(const CFloat2&)>
 {
 public:
@@ -212,14 +293,7 @@ public:
 
 TEST_F(SceneViewTest, ScenesPlayTheirCutSceneOutsideTheDisplayTreeAndGiveItBack)
 {
-    SLevelSpec Spec;
-    Spec.m_uDeckSize = 1;
-    Spec.m_uElementCount = 2;
-    Spec.m_bBarn = true;
-    Spec.m_BarnDummies = Row(2);
-    Spec.m_bShip = true;
-    Spec.m_ShipDummies = Row(1);
-    ASSERT_NE(StartLevel(Spec), nullptr);
+    ASSERT_NE(StartLevel(BarnAndShip(1)), nullptr);
     TD::CBarn* pBarn = Level()->GetBarn();
     TD::CShip* pShip = Level()->GetShip();
     std::vector<Engine::CRtc*> Scenes = {pBarn->GetRtc(), pShip->GetRtc()};
@@ -274,7 +348,8 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     Data->m_ShipData = Ship;
     for (int i = 0; i < 3; ++i)
         Data->AddAvailableElement(Cannon);
-    // Four grunts and two runners on six pads: 3 and 2, one pad left empty.
+    // Four grunts and two runners on twelve pads: each kind once, the ten
+    // spare pads shared by how often each comes (7 and 4), one left empty.
     TD::CCreepWaveInfo Wave;
     for (const Engine::CResourceHandle* pAlien : {&Grunt, &Runner, &Grunt, &Grunt, &Runner, &Grunt})
     {
@@ -284,7 +359,7 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     }
     Data->SetWave(0, Wave);
     ASSERT_NE(StartLevel(Data), nullptr);
-    ASSERT_EQ(Level()->GetShip()->GetPreviewCount(), 5u);
+    ASSERT_EQ(Level()->GetShip()->GetPreviewCount(), 11u);
     ASSERT_EQ(Level()->GetBarn()->GetElementCount(), 3u);
     Level()->GetBarn()->SelectDeckElement(1);
 
