@@ -1,5 +1,7 @@
 #include "tests/support/PlayThrough.h"
 
+#include "engine/app/Keyboard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "engine/app/Keyboard.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
@@ -258,9 +261,16 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
     if (!ClickChild(Screen("Levels"), "Level" + std::to_string(uIndex)))
         return testing::AssertionFailure()
                << "no button for level " << uIndex << " on the level screen";
-    return RunUntil(
-        [&] { return ShownForm("Hud", "Hud") != nullptr && ShownForm("Hud", "Deck") != nullptr; },
-        20.0f, "the HUD of " + _strLevel);
+    if (!RunUntil(
+            [&] { return ShownForm("Hud", "Hud") != nullptr && ShownForm("Hud", "Deck") != nullptr; },
+            20.0f, "the HUD of " + _strLevel))
+        return testing::AssertionFailure() << "no HUD for " << _strLevel;
+    // A player goes past the level's opening (its ship and barn views) with a
+    // key, as the opening's own line invites.
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+    return RunUntil([&] { return Level() != nullptr && Level()->IsPlayStarted(); }, 5.0f,
+                    "the play of " + _strLevel + " after its opening");
 }
 
 std::vector<CFloat2> CPlayThrough::LooseCogs() const

@@ -17,6 +17,7 @@
 
 #include "base/maths/RandomGenerator.h"
 #include "base/maths/Spline.h"
+#include "engine/app/Keyboard.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/render/OpenGLRenderer.h"
 #include "platform/d3d9/Device.h"
@@ -157,6 +158,10 @@ public:
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
+        // Past the level's opening with a key, as a player would.
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+        ASSERT_TRUE(m_Harness.StepUntil([&] { return Game().GetLevel()->IsPlayStarted(); }, 300));
     }
 
     // The defence built by the player's hand through synthetic clicks, then
