@@ -423,7 +423,9 @@ void CTDActor::RenderFlash(Engine::CRenderTarget*& _pTarget)
     if (Material.IsValidHandle())
         Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
     m_pSkin->SetColor(m_HitFlash.GetColor());
-    Render(_pTarget);
+    // The subclasses call this from their own render: the virtual one would
+    // come straight back here for as long as the flash runs.
+    CTDActor::Render(_pTarget);
     m_pSkin->SetColor(colorWhite());
     if (Material.IsValidHandle())
         Material->SetFlags(Engine::MaterialFlagNone);
