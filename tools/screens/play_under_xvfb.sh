@@ -152,7 +152,11 @@ stop_game
 
 # ---- second run: the save is continued ----
 start_game
-shot menu_continued        # the only profile is chosen again
+shot menu_again
+click 512 310 1            # Profiles: the saved one is listed
+shot profiles_saved
+click 512 170 1            # Ada
+shot menu_continued
 click 512 226 5            # Continue: the newest open level
 shot continued_level
 xdotool key Escape
