@@ -245,8 +245,8 @@ void CWin32System::HideSystemCursor()
 
 Language::Type CWin32System::GetOSLanguage()
 {
-    const uint32_t uID =
-        Platform::Posix::LanguageIDFromLocale(Platform::Posix::GetMessagesLocale());
+    const std::string strLocale = Platform::Posix::GetMessagesLocale();
+    const uint32_t uID = Platform::Posix::LanguageIDFromLocale(strLocale);
     const uint32_t uPrimary = uID & 0x3FF;
     const uint32_t uSub = uID >> 10;
     const Base::CString strCodes =
@@ -275,6 +275,8 @@ Language::Type CWin32System::GetOSLanguage()
     default:
         break;
     }
+    if (Platform::Posix::IsNeutralLocale(strLocale))
+        return Language::English;
     const Base::CString strMessage = "OS Language not found in ZR, codes are main: " + strCodes;
     Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
     return Language::English;

@@ -30,6 +30,7 @@ void CCursor::SetPosition(const Maths::C2DVector<float>& _vPosition)
     if (m_pSkin == nullptr)
         return;
     m_vPosition = _vPosition;
+    m_bPlaced = true;
     Place();
 }
 
@@ -42,7 +43,7 @@ void CCursor::Place()
 
 void CCursor::Render(Engine::CRenderTarget*& _pTarget)
 {
-    if (m_pSkin == nullptr || !m_bVisible || _pTarget == nullptr)
+    if (m_pSkin == nullptr || !m_bVisible || !m_bPlaced || _pTarget == nullptr)
         return;
     const Maths::CTransformation Top = _pTarget->PushTransformation();
     Maths::CTransformation Placed;

@@ -1,6 +1,8 @@
 // The drawn mouse pointer: an animated skin placed so that its "Pivot" joint
 // sits on the pointer, drawn after everything else of the GUI. Without a
-// skin it neither draws nor follows the mouse.
+// skin it neither draws nor follows the mouse. Nor does it draw before its
+// first position: until the pointer has been over the window nobody knows
+// where it is, and an arrow left in the corner would be a wrong one.
 #pragma once
 
 #include <memory>
@@ -49,5 +51,6 @@ private:
     Maths::CTransformation m_Transformation;
     Maths::C2DVector<float> m_vPosition;
     bool m_bVisible = true;
+    bool m_bPlaced = false;
 };
 } // namespace GUI

@@ -82,4 +82,10 @@ uint16_t LanguageIDFromLocale(const std::string& _strLocale)
     }
     return 0;
 }
+
+bool IsNeutralLocale(const std::string& _strLocale)
+{
+    const std::string strName = _strLocale.substr(0, _strLocale.find_first_of(".@"));
+    return strName.empty() || strName == "C" || strName == "POSIX";
+}
 } // namespace Platform::Posix

@@ -14,4 +14,8 @@ std::string GetMessagesLocale();
 // language without a region gets the default sub-language 1; with a region
 // the table does not list, sub-language 0.
 uint16_t LanguageIDFromLocale(const std::string& _strLocale);
+// True for the locales that name no language at all ("C", "POSIX", with or
+// without a codeset, and the empty one): programs fall back to English there
+// without a word, unlike a real language they have no texts for.
+bool IsNeutralLocale(const std::string& _strLocale);
 } // namespace Platform::Posix

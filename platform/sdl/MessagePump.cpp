@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/sdl/EventTranslator.h"
@@ -18,6 +19,35 @@ uint32_t GetMakeCode(const SWindowMessage& _Message)
 {
     return static_cast<uint32_t>(_Message.m_iLParam >> 16) & 0xFF;
 }
+
+// The input keeps one state per button and key and frame, so a press and
+// its release handed over in the same frame would leave only the release:
+// a quick tap (a touchpad's click, a fast key) would be lost. The release
+// waits in SDL's queue for the next frame instead, and whatever came after
+// it too, so the order holds.
+class CPressesOfOneFrame
+{
+public:
+    void Note(const SDL_Event& _Event)
+    {
+        if (_Event.type == SDL_MOUSEBUTTONDOWN)
+            m_Buttons.push_back(_Event.button.button);
+        else if (_Event.type == SDL_KEYDOWN && _Event.key.repeat == 0)
+            m_Keys.push_back(_Event.key.keysym.scancode);
+    }
+    bool Releases(const SDL_Event& _Event) const
+    {
+        if (_Event.type == SDL_MOUSEBUTTONUP)
+            return std::find(m_Buttons.begin(), m_Buttons.end(), _Event.button.button) != m_Buttons.end();
+        if (_Event.type == SDL_KEYUP)
+            return std::find(m_Keys.begin(), m_Keys.end(), _Event.key.keysym.scancode) != m_Keys.end();
+        return false;
+    }
+
+private:
+    std::vector<uint8_t> m_Buttons;
+    std::vector<SDL_Scancode> m_Keys;
+};
 
 void DefaultProcessing(IWindowProcedure& _Procedure, uint32_t _uWindowID,
                        const SWindowMessage& _Message)
@@ -69,10 +99,16 @@ void PumpMessages(IWindowProcedure& _Procedure)
 {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
         return;
+    SDL_PumpEvents();
     SDL_Event Event;
     std::vector<SWindowMessage> Messages;
-    while (SDL_PollEvent(&Event) != 0)
+    CPressesOfOneFrame Presses;
+    while (SDL_PeepEvents(&Event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
+        if (Presses.Releases(Event))
+            break;
+        SDL_PeepEvents(&Event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        Presses.Note(Event);
         Messages.clear();
         uint32_t uWindowID = TranslateEvent(Event, Messages);
         if (uWindowID == 0)

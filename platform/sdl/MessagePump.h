@@ -2,6 +2,9 @@
 // window messages, and each message goes to the window procedure, which may
 // take it whole; otherwise the default processing runs, as the desktop's
 // would (Alt+F4 asks to close, closing destroys the window and says so).
+// A release of a button or key pressed earlier in the same pump ends the
+// pump: it and what follows it come with the next frame, so the per-frame
+// input states see the press.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +21,7 @@ public:
     virtual bool OnWindowMessage(uint32_t _uWindowID, const SWindowMessage& _Message) = 0;
 };
 
-// Hands every pending event's messages to the procedure.
+// Hands the pending events' messages to the procedure, up to such a release.
 void PumpMessages(IWindowProcedure& _Procedure);
 // One message, then its default processing unless the procedure took it.
 void DeliverMessage(IWindowProcedure& _Procedure, uint32_t _uWindowID, const SWindowMessage& _Message);

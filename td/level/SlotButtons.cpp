@@ -83,6 +83,26 @@ void CDeckSlot::OnChildRemoved(GUI::CWindow* _pChild)
     GUI::CButton::OnChildRemoved(_pChild);
 }
 
+void CDeckSlot::SetImage(const Engine::CTypedResourceHandle<Engine::CMaterial>& _Image)
+{
+    m_Picture = _Image;
+    GUI::CButton::SetImage(_Image);
+}
+
+void CDeckSlot::SetImageName(const Base::CFileName& _FileName)
+{
+    GUI::CButton::SetImageName(_FileName);
+    if (_FileName.IsValid())
+        m_Picture = GUI::CButton::GetImage();
+}
+
+void CDeckSlot::OnStatesChanged(uint32_t _PreviousStates)
+{
+    GUI::CButton::OnStatesChanged(_PreviousStates);
+    if (m_Picture.IsValidHandle() && GetImageComponent() != nullptr)
+        GetImageComponent()->SetImage(m_Picture);
+}
+
 void CDeckSlot::SetReuseTime(float _fTime)
 {
     m_fReuseTime = _fTime;

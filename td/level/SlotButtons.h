@@ -57,6 +57,10 @@ public:
     void Reuse();
     // Nothing without a flash image.
     void Flash();
+    // The element's picture stays over the style's image of each state; a
+    // null handle gives the style its image back.
+    void SetImage(const Engine::CTypedResourceHandle<Engine::CMaterial>& _Image) override;
+    void SetImageName(const Base::CFileName& _FileName) override;
     GUI::CGauge* GetGauge() const { return m_pGauge; }
     GUI::CImage* GetFlashImage() const { return m_pFlashImage; }
 
@@ -71,9 +75,13 @@ protected:
     void OnChildAdded(GUI::CWindow* _pChild) override;
     void OnChildRemoved(GUI::CWindow* _pChild) override;
     void OnClick() override;
+    void OnStatesChanged(uint32_t _PreviousStates) override;
 
 private:
     ReuseTimeOverEvent m_ReuseTimeOver;
+    // Each state's class hands the image child its own image: the picture
+    // is put back over it.
+    Engine::CTypedResourceHandle<Engine::CMaterial> m_Picture;
     GUI::CGauge* m_pGauge = nullptr;
     GUI::CImage* m_pFlashImage = nullptr;
     float m_fReuseTime = 0.0f;

@@ -94,11 +94,16 @@ TEST(Win32System, LanguageFromTheLocale)
         {"pt_BR.UTF-8", Engine::Language::BrazilianPortuguese, "22 sub: 1", false},
         {"pt_PT.UTF-8", Engine::Language::English, "22 sub: 2", true},
         {"sv_SE", Engine::Language::Swedish, "29 sub: 1", false},
-        {"C", Engine::Language::English, "0 sub: 0", true},
-        {"POSIX", Engine::Language::English, "0 sub: 0", true},
+        // No language named at all: English without a report, as users of
+        // those locales expect.
+        {"C", Engine::Language::English, "0 sub: 0", false},
+        {"C.UTF-8", Engine::Language::English, "0 sub: 0", false},
+        {"POSIX", Engine::Language::English, "0 sub: 0", false},
+        {"", Engine::Language::English, "0 sub: 0", false},
         {"ja_JP.UTF-8", Engine::Language::English, "0 sub: 0", true},
     };
     TestSupport::CScopedEnvironment Messages("LC_MESSAGES", nullptr);
+    TestSupport::CScopedEnvironment Lang("LANG", nullptr);
     CWin32System System;
     for (const auto& Row : Rows)
     {

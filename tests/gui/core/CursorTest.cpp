@@ -127,6 +127,33 @@ TEST_F(CursorTest, FollowsTheMouseOnlyWithASkinWithItsPivotOnThePointer)
         ASSERT_EQ(Frame[i] + Frame[i + 1] + Frame[i + 2], 0) << "pixel " << i / 4;
 }
 
+// A skin given before the mouse was ever seen over the window: nothing is
+// drawn until the first move says where the pointer is.
+TEST_F(CursorTest, DrawsNothingBeforeItsFirstPosition)
+{
+    GUI::CCursor* pCursor = m_Harness.Gui().GetCursor();
+    pCursor->SetSkin(m_Skin);
+    pCursor->SetAnimation(m_Loop);
+    m_Harness.Update(0.0f);
+    // Lit pixels of the second of two frames, as the golden tests take it.
+    auto Lit = [this] {
+        m_Harness.RenderFrame();
+        const std::vector<uint8_t> Frame = m_Harness.RenderFrame();
+        size_t uLit = 0;
+        for (size_t i = 0; i < Frame.size(); i += 4)
+            uLit += (Frame[i] + Frame[i + 1] + Frame[i + 2]) != 0 ? 1 : 0;
+        return uLit;
+    };
+    EXPECT_EQ(Lit(), 0u);
+    m_Harness.MoveMouse(40, 30);
+    EXPECT_GT(Lit(), 0u);
+    // A new skin keeps the known place.
+    pCursor->SetSkin(m_Skin);
+    pCursor->SetAnimation(m_Loop);
+    m_Harness.Update(0.0f);
+    EXPECT_GT(Lit(), 0u);
+}
+
 TEST_F(CursorTest, AnimatedCursorMatchesTheGoldenAtTwoTimes)
 {
     GUI::CCursor* pCursor = m_Harness.Gui().GetCursor();

@@ -40,6 +40,21 @@ TEST(Locale, LanguageIDsAsTheDesktopCountsThem)
         EXPECT_EQ(Platform::Posix::LanguageIDFromLocale(Row.m_szLocale), Row.m_uID) << Row.m_szLocale;
 }
 
+TEST(Locale, NeutralLocalesNameNoLanguage)
+{
+    const struct
+    {
+        const char* m_szLocale;
+        bool m_bNeutral;
+    } Rows[] = {
+        {"C", true},       {"C.UTF-8", true}, {"POSIX", true},     {"", true},
+        {"C@euro", true},  {"c", false},      {"CA_FR", false},    {"ja_JP.UTF-8", false},
+        {"en_US", false},  {"xx", false},
+    };
+    for (const auto& Row : Rows)
+        EXPECT_EQ(Platform::Posix::IsNeutralLocale(Row.m_szLocale), Row.m_bNeutral) << Row.m_szLocale;
+}
+
 TEST(Locale, MessagesLocaleTakesTheFirstVariableSet)
 {
     TestSupport::CScopedEnvironment All("LC_ALL", nullptr);

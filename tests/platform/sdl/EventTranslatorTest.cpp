@@ -205,6 +205,8 @@ TEST_F(EventPump, MouseButtonsMovesAndWheelSteps)
         Event.wheel.direction = Wheel.m_uDirection;
         Push(Event);
     }
+    // The releases of buttons pressed in the same frame wait for the next.
+    EXPECT_EQ(Pump().size(), 4u);
     const std::vector<SReceived> Received = Pump();
     const std::vector<std::pair<uint32_t, uint64_t>> Expected = {
         {Message::MouseMove, 0},
@@ -229,6 +231,67 @@ TEST_F(EventPump, MouseButtonsMovesAndWheelSteps)
     }
     EXPECT_EQ(Received[0].m_Message.m_iLParam, MakePointLParam(10, -3));
     EXPECT_EQ(Received[1].m_Message.m_iLParam, MakePointLParam(5, 6));
+}
+
+struct STapCase
+{
+    const char* m_szName;
+    std::vector<SDL_Event> m_Events;
+    // The messages of each pump in turn.
+    std::vector<std::vector<uint32_t>> m_Frames;
+};
+
+SDL_Event Button(uint32_t _uType, uint8_t _uButton)
+{
+    SDL_Event Event = {};
+    Event.type = _uType;
+    Event.button.button = _uButton;
+    return Event;
+}
+
+// A press and its release never share a frame: the input's per-frame
+// states would keep only the release. What follows the release waits with it.
+TEST_F(EventPump, AReleaseOfAPressOfTheSameFrameWaitsForTheNext)
+{
+    const STapCase Cases[] = {
+        {"click",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT)},
+         {{Message::LButtonDown}, {Message::LButtonUp, Message::RButtonDown}, {}}},
+        {"double click",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT),
+          Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)},
+         {{Message::LButtonDown}, {Message::LButtonUp, Message::LButtonDown}, {Message::LButtonUp}}},
+        {"other button's release",
+         {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT)},
+         {{Message::LButtonDown, Message::RButtonUp}, {}}},
+        {"key tap",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE)},
+         {{Message::KeyDown}, {Message::KeyUp}}},
+        // Auto-repeat is no new press: the key was down before this frame.
+        {"repeat then release",
+         {Key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE, 1), Key(SDL_KEYUP, SDL_SCANCODE_A)},
+         {{Message::KeyDown, Message::KeyUp}, {}}},
+    };
+    for (const STapCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (SDL_Event Event : Case.m_Events)
+        {
+            if (Event.type == SDL_MOUSEBUTTONDOWN || Event.type == SDL_MOUSEBUTTONUP)
+                Event.button.windowID = m_pWindow->GetID();
+            Push(Event);
+        }
+        for (const std::vector<uint32_t>& Frame : Case.m_Frames)
+        {
+            m_Procedure.m_Received.clear();
+            std::vector<uint32_t> Messages;
+            for (const SReceived& Received : Pump())
+                Messages.push_back(Received.m_Message.m_uMessage);
+            EXPECT_EQ(Messages, Frame);
+        }
+    }
 }
 
 TEST_F(EventPump, FocusChangesAndCloseRequest)

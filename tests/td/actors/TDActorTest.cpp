@@ -568,6 +568,42 @@ TEST_F(TDActorTest, CollisionDrawingShowsTheTemplatesRectanglesInTheActorsSpace)
     pTarget->Clear();
     Renderer.Release();
 }
+
+// Every kind that flashes calls RenderFlash from its own render, as this one
+// does: the flash draws the skin once more, additively, and comes back.
+class CFlashingActor : public CPlainActor
+{
+public:
+    using CPlainActor::CPlainActor;
+    void Render(Engine::CRenderTarget*& _pTarget) override
+    {
+        ++m_uRenders;
+        TD::CTDActor::Render(_pTarget);
+        if (GetFlashTime() > 0.0f)
+            RenderFlash(_pTarget);
+    }
+    unsigned m_uRenders = 0;
+};
+
+TEST_F(TDActorTest, AFlashDrawsFromTheKindsOwnRenderAndComesBack)
+{
+    Engine::CRecordingRenderer Renderer(Engine::CUInt2(64, 64), Engine::CUInt2(64, 64));
+    Renderer.Init();
+    Engine::CRenderTarget* pTarget = Renderer.GetDefaultTarget();
+    CFlashingActor Actor(m_Template);
+    Actor.Activate();
+    ASSERT_NE(Actor.GetSkin(), nullptr);
+    Actor.StartFlash();
+    Actor.Update(0.05f);
+    ASSERT_GT(Actor.GetFlashTime(), 0.0f);
+    // Drawing the flash through the kind's render again would never end.
+    Actor.Render(pTarget);
+    EXPECT_EQ(Actor.m_uRenders, 1u);
+    // The skin is back to its plain colour for the next frame.
+    EXPECT_EQ(Actor.GetSkin()->GetColor(), colorWhite());
+    pTarget->Clear();
+    Renderer.Release();
+}
 } // namespace
 
 namespace

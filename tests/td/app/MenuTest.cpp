@@ -1,8 +1,10 @@
 // The game's own menu scripts on the bundled data, driven through the real
 // GUI with synthetic mouse and keyboard input as a player would.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -412,4 +414,86 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
     EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pSecondInfo);
 }
+
+// The close box clicked with a level on: the level, its scripts' handlers
+// and the HUD's go without a report, wherever in the level the player is.
+class QuitDuringALevel;
+
+struct SQuitCase
+{
+    const char* m_szName;
+    // What happens once the level was chosen; false when it did not.
+    std::function<bool(QuitDuringALevel&)> m_Before;
+};
+
+void PrintTo(const SQuitCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class QuitDuringALevel : public MenuTest, public testing::WithParamInterface<SQuitCase>
+{
+public:
+    bool Hud() { return WaitForHud() != nullptr; }
+    bool Pause()
+    {
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
+        return m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5);
+    }
+    bool Won()
+    {
+        WinTheLevel();
+        return m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600);
+    }
+    bool Lost()
+    {
+        LoseTheLevel();
+        return m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600);
+    }
+    bool Next()
+    {
+        TD::CLevel* pFirst = m_Harness.Game().GetLevel();
+        return Won() && Press(Form("Hud", "Won"), "Next") &&
+               m_Harness.StepUntil(
+                   [&] { return m_Harness.Game().GetLevel() != pFirst && Form("Hud", "Hud") != nullptr; }, 600);
+    }
+    bool Play(unsigned _uFrames)
+    {
+        for (unsigned i = 0; i < _uFrames; ++i)
+        {
+            if (!m_Harness.Step())
+                return false;
+        }
+        return true;
+    }
+};
+
+TEST_P(QuitDuringALevel, LeavesNoReport)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_TRUE(GetParam().m_Before(*this));
+    TestSupport::CAssertionRecorder Reports;
+    SDL_Event Event = {};
+    Event.type = SDL_QUIT;
+    SDL_PushEvent(&Event);
+    m_Harness.StepUntil([] { return Engine::CApplication::IsQuitting(); }, 5);
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(m_Harness.Log().Count("Game scripts released"), 1u);
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, QuitDuringALevel,
+    testing::Values(SQuitCase{"WhileItLoads", [](QuitDuringALevel& _Test) { return _Test.Play(1); }},
+                    SQuitCase{"WithAliensOnTheField",
+                              [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Play(900); }},
+                    SQuitCase{"Paused",
+                              [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Play(120) && _Test.Pause(); }},
+                    SQuitCase{"OnTheWonScreen", [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Won(); }},
+                    SQuitCase{"OnTheLostScreen", [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Lost(); }},
+                    SQuitCase{"InTheNextLevel", [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Next(); }}),
+    [](const testing::TestParamInfo<SQuitCase>& _Info) { return std::string(_Info.param.m_szName); });
 } // namespace

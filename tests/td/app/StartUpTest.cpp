@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/InitAction.h"
+#include "engine/app/Localizer.h"
 #include "engine/app/MainActor.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -166,5 +167,24 @@ TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
     EXPECT_EQ(Harness.Finish(), 0);
     EXPECT_EQ(Harness.Log().Count("Game scripts released"), 1u);
     EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
+}
+
+// What a player's log shows on every start: only the missing Steam client
+// is said as an error. The texts of both languages come in one order, so
+// none is reported missing while the table loads.
+TEST(GameStartUp, ReportsNothingButTheMissingSteamClient)
+{
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    ASSERT_TRUE(Harness.StepUntil([&] { return Harness.Game().GetLocalizer()->AreTextsAvailable(); }, 120));
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(Harness.Step());
+    for (const std::string& strReport : Reports.GetReports())
+    {
+        if (strReport.find("Steam") == std::string::npos)
+            ADD_FAILURE() << strReport;
+    }
+    EXPECT_EQ(Harness.Finish(), 0);
 }
 } // namespace

@@ -175,6 +175,26 @@ TEST_F(SlotButtonsTest, ThroughTheGuiAPressOverTheSlotClicksAtOnce)
     pSlot->UnregisterFromEventClick(&Click);
 }
 
+// Each state's style class hands the image child its own picture; the
+// element's picture given to the slot stays over it.
+TEST_F(SlotButtonsTest, TheElementsPictureStaysInEveryState)
+{
+    using namespace GUI::WindowState;
+    auto* pSlot = Place<TD::CDeckSlot>("GameDeckSlot", 0, 0);
+    ASSERT_NE(pSlot, nullptr);
+    const Engine::CTypedResourceHandle<Engine::CMaterial> Picture =
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Materials/GUI/Cog.ahsmaterial"));
+    ASSERT_TRUE(Picture.IsValidHandle());
+    pSlot->SetImage(Picture);
+    for (uint32_t States : {uint32_t(Over), Over | Down, uint32_t(Disabled), uint32_t(Locked), Over | Locked})
+    {
+        pSlot->AddStates(States);
+        EXPECT_EQ(pSlot->GetImage().Get(), Picture.Get()) << States;
+        pSlot->RemoveStates(States);
+        EXPECT_EQ(pSlot->GetImage().Get(), Picture.Get()) << States;
+    }
+}
+
 TEST_F(SlotButtonsTest, TheFileGivesTheGaugeAndTheHiddenFlash)
 {
     auto* pSlot = Place<TD::CDeckSlot>("GameDeckSlot", 0, 0);
