@@ -28,6 +28,7 @@
 #include "td/app/InitActions.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/LoadTiming.h"
 #include "td/app/SaveManager.h"
 #include "td/app/StatManager.h"
 #include "td/level/Level.h"
@@ -120,6 +121,7 @@ bool CTD::Init(const Base::CString& _strTitle, const Base::CString& _strApplicat
         *this, new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(LogSystem, &m_pNetworkManager));
 
     m_pStatManager = std::make_unique<CStatManager>(*this);
+    m_pLoadTiming = CLoadTiming::FromEnvironment();
     return true;
 }
 
@@ -241,6 +243,8 @@ void CTD::Update(float _fDeltaTime)
         else
             DoPause();
     }
+    if (m_pLoadTiming != nullptr)
+        m_pLoadTiming->Update(*this);
 }
 
 void CTD::OnLoadEnded()
