@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/resources/ResourceManager.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
     };
     std::vector<SSample> Samples;
     Samples.push_back({0.0, 0, 0, ResidentKilobytes()});
-    std::printf("minutes  pass  level        RSS KiB  assaults  state\n");
+    std::printf("minutes  pass  level        RSS KiB  resources  assaults  state\n");
     std::printf("%7.2f  %4s  %-11s %8ld\n", 0.0, "-", "(menu)", Samples.back().m_lKilobytes);
     for (uint32_t uPass = 1; Elapsed() < fMinutes; ++uPass)
     {
@@ -132,9 +133,9 @@ int main(int argc, char** argv)
             Samples.push_back({Elapsed(), uPass, uStep, ResidentKilobytes()});
             const TD::CLevel* pLevel = Game.GetLevel();
             const std::string strName = pInfo->GetShortName().c_str();
-            std::printf("%7.2f  %4u  %-11s %8ld  %8u  %s\n", Samples.back().m_fMinutes, uPass, strName.c_str(),
-                        Samples.back().m_lKilobytes, pLevel->GetLaunchedAssaultCount(),
-                        pLevel->IsEnded() ? "ended" : "playing");
+            std::printf("%7.2f  %4u  %-11s %8ld  %9zu  %8u  %s\n", Samples.back().m_fMinutes, uPass,
+                        strName.c_str(), Samples.back().m_lKilobytes, Engine::GetResourceManager().GetResourceCount(),
+                        pLevel->GetLaunchedAssaultCount(), pLevel->IsEnded() ? "ended" : "playing");
             std::fflush(stdout);
         }
     }

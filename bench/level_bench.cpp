@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,9 +49,14 @@
 namespace
 {
 constexpr float FrameTime = TestSupport::CGameHarness::TimeStep;
-// The campaign's fields: 13 x 9 tiles over the same area of the screen.
+// The campaign's fields: 13 x 9 tiles of 77 pixels, a little off the left
+// edge of the screen, under a background of the whole screen.
 const CFloat2 FieldPosition(11.0f, 0.0f);
-const CFloat2 FieldSize(1001.0f, 693.0f);
+constexpr float TileSize = 77.0f;
+constexpr uint8_t BaseRows = 9;
+constexpr uint8_t BaseColumns = 13;
+constexpr size_t BaseCreeps = 200;
+const CFloat2 BackgroundMargin(23.0f, 75.0f);
 constexpr float HugeLife = 1.0e9f;
 
 const char* const TowerKinds[] = {
@@ -103,11 +109,13 @@ public:
             return "the game did not start";
         Engine::CResourceManager& Manager = Engine::GetResourceManager();
         Manager.SetDeferredLoading(false);
-        // Ten times the tiles for ten times the crowd keeps as many creeps
-        // and towers on each tile.
-        const bool bLarge = m_uCreeps > 200;
-        m_uRows = bLarge ? 28 : 9;
-        m_uColumns = bLarge ? 41 : 13;
+        // Ten times the crowd on ten times the tiles, as a larger level would
+        // have it: as many creeps and towers on each tile, the screen showing
+        // the top left of the field.
+        const double fScale = std::sqrt(double(m_uCreeps) / double(BaseCreeps));
+        m_uRows = static_cast<uint8_t>(std::lround(BaseRows * fScale));
+        m_uColumns = static_cast<uint8_t>(std::lround(BaseColumns * fScale));
+        m_FieldSize = CFloat2(TileSize * m_uColumns, TileSize * m_uRows);
         auto Level = MakeLevelData();
         if (!Level.IsValidHandle())
             return "the bundled templates did not load";
@@ -199,8 +207,7 @@ public:
 private:
     CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn) const
     {
-        const CFloat2 Tile(FieldSize.x / float(m_uColumns), FieldSize.y / float(m_uRows));
-        return CFloat2((float(_uColumn) + 0.5f) * Tile.x, (float(_uRow) + 0.5f) * Tile.y);
+        return CFloat2((float(_uColumn) + 0.5f) * TileSize, (float(_uRow) + 0.5f) * TileSize);
     }
 
     // The path runs along every third row from the left edge, turning down
@@ -210,13 +217,13 @@ private:
         auto Data = Engine::GetResourceManager().GetNamedResource<TD::CMapData>("Data/Bench/Crowd.ahsmap");
         Data->SetDimensions(m_uRows, m_uColumns);
         Data->SetPosition(FieldPosition);
-        Data->SetSize(FieldSize);
+        Data->SetSize(m_FieldSize);
         for (uint8_t uRow = 0; uRow < m_uRows; ++uRow)
             for (uint8_t uColumn = 0; uColumn < m_uColumns; ++uColumn)
                 Data->CreateTile(uRow, uColumn);
         auto Background = Load<Engine::CMaterial>("Data/Materials/Maps/Meadow.ahsmaterial");
         Data->SetBackground(Background);
-        Data->SetBackgroundSize(CFloat2(1024.0f, 768.0f));
+        Data->SetBackgroundSize(m_FieldSize + BackgroundMargin);
 
         std::vector<std::vector<bool>> OnPath(m_uRows, std::vector<bool>(m_uColumns, false));
         Maths::CLinearSpline Entrance;
@@ -359,7 +366,7 @@ private:
             m_Creeps.push_back(pCreep);
         }
     }
-    float RecycleDistance() const { return m_EntrancePathLength - 2.0f * FieldSize.x / float(m_uColumns); }
+    float RecycleDistance() const { return m_EntrancePathLength - 2.0f * TileSize; }
 
     // A creep near the grab point starts again at the entrance.
     void KeepCreepsWalking()
@@ -378,6 +385,7 @@ private:
     size_t m_uTowers;
     uint8_t m_uRows = 0;
     uint8_t m_uColumns = 0;
+    CFloat2 m_FieldSize;
     float m_EntrancePathLength = 0.0f;
     std::vector<STile> m_Beside;
     std::vector<STile> m_Further;
@@ -473,6 +481,7 @@ void BM_LevelFrame(benchmark::State& _State)
     BENCHMARK(BM_LevelDraw)->Args({creeps, towers})->Unit(benchmark::kMillisecond)->UseRealTime();                  \
     BENCHMARK(BM_LevelFrame)->Args({creeps, towers})->Unit(benchmark::kMillisecond)->UseRealTime()
 LEVEL_BENCHMARKS(200, 60);
+LEVEL_BENCHMARKS(600, 180);
 LEVEL_BENCHMARKS(2000, 600);
 } // namespace
 
