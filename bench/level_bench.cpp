@@ -10,14 +10,18 @@
 //
 // Measured per frame: the game's update, its drawing through the software
 // device, and the two together; at 200 creeps and 60 towers on a 13 x 9
-// field (the campaign's size), and at 2,000 and 600 on a field ten times as
-// many tiles (same screen), to show how the cost grows. The goals, in a
-// release build: update at most 2 ms and the whole frame within 16.7 ms at
-// 200 creeps, and no worse than linear growth.
+// field (the campaign's size, the whole field on screen), then at 600 and
+// 2,000 creeps with 180 and 600 towers on fields of 3 and 10 times the
+// tiles (as many creeps and towers on each tile; the screen shows the top
+// left), to show how the cost grows. The goals, in a release build: update
+// at most 2 ms and the whole frame within 16.7 ms at 200 creeps, and no
+// worse than linear growth.
 //
 // The drawing is checked: the frame with the crowd must differ from the
 // field drawn without it, and a frame drawn again without an update must
 // come out the same, every time (nothing skipped, nothing left over).
+// LEVEL_BENCH_PICTURES=<folder> saves the crowd's frame of each size there
+// (PPM) for a person to look at.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -428,14 +432,20 @@ void Report(benchmark::State& _State, CCrowdedLevel& _Level)
     _State.SetItemsProcessed(_State.iterations() * int64_t(_Level.CreepCount()));
 }
 
-void BM_LevelUpdate(benchmark::State& _State)
+// Frames of the game, updated and, when asked, drawn; the creeps must have
+// walked and still all be there.
+void PlayFrames(benchmark::State& _State, bool _bDraw)
 {
     CCrowdedLevel* pLevel = GetLevel(_State);
     if (pLevel == nullptr)
         return;
     const double fBefore = pLevel->CreepDistances();
     for (auto _ : _State)
+    {
         pLevel->Update();
+        if (_bDraw)
+            pLevel->Draw();
+    }
     if (const std::string strError = pLevel->CheckCrowd(); !strError.empty())
         _State.SkipWithError(strError.c_str());
     else if (pLevel->CreepDistances() == fBefore)
@@ -443,6 +453,12 @@ void BM_LevelUpdate(benchmark::State& _State)
     Report(_State, *pLevel);
 }
 
+void BM_LevelUpdate(benchmark::State& _State)
+{
+    PlayFrames(_State, false);
+}
+
+// The same scene drawn again and again: the picture must not change.
 void BM_LevelDraw(benchmark::State& _State)
 {
     CCrowdedLevel* pLevel = GetLevel(_State);
@@ -462,17 +478,7 @@ void BM_LevelDraw(benchmark::State& _State)
 
 void BM_LevelFrame(benchmark::State& _State)
 {
-    CCrowdedLevel* pLevel = GetLevel(_State);
-    if (pLevel == nullptr)
-        return;
-    for (auto _ : _State)
-    {
-        pLevel->Update();
-        pLevel->Draw();
-    }
-    if (const std::string strError = pLevel->CheckCrowd(); !strError.empty())
-        _State.SkipWithError(strError.c_str());
-    Report(_State, *pLevel);
+    PlayFrames(_State, true);
 }
 
 // By size, so that each field is made once.

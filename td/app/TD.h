@@ -36,7 +36,6 @@ class CDLCCategories;
 class CLevel;
 class CTDLevelInfo;
 class CLevelProgression;
-class CLoadTiming;
 class CStatManager;
 class CTDActorManager;
 class CTYXPlayer;
@@ -182,8 +181,6 @@ private:
     std::unique_ptr<CStatManager> m_pStatManager;
     std::unique_ptr<Engine::CCamera2D> m_pSceneCamera2D;
     std::unique_ptr<Engine::CServiceManager> m_pServiceManager;
-    // Only when the load-time tool asks for it.
-    std::unique_ptr<CLoadTiming> m_pLoadTiming;
     bool m_bVeteranMode = false;
     bool m_bPaused = false;
     bool m_bPauseResumeRequested = false;
