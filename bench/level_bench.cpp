@@ -338,7 +338,8 @@ private:
         Tiles.insert(Tiles.end(), m_Further.begin(), m_Further.end());
         for (size_t i = 0; i < m_uTowers && i < Tiles.size(); ++i)
         {
-            auto* pTower = Game().GetActorManager()->CreateActor<TD::CTower>(m_TowerTemplates[i % m_TowerTemplates.size()]);
+            const auto& Template = m_TowerTemplates[i % m_TowerTemplates.size()];
+            auto* pTower = Game().GetActorManager()->CreateActor<TD::CTower>(Template);
             if (pTower == nullptr)
                 continue;
             pTower->Activate();
@@ -376,12 +377,11 @@ private:
     void KeepCreepsWalking()
     {
         const float fEnd = RecycleDistance();
+        const Maths::CLinearSpline* pEntrance =
+            Game().GetLevel()->GetMap()->GetSplineFromEntrance(TD::CMapData::GetMainEntranceIndex());
         for (TD::CCreep* pCreep : m_Creeps)
-            if (pCreep->GetPath() != nullptr && (pCreep->IsOnWaypoints() || pCreep->GetPathDistance() > fEnd))
-                pCreep->ForcePosition(pCreep->GetPath() == nullptr || pCreep->IsOnWaypoints()
-                                          ? Game().GetLevel()->GetMap()->GetSplineFromEntrance(TD::CMapData::GetMainEntranceIndex())
-                                          : pCreep->GetPath(),
-                                      0.0f);
+            if (pCreep->IsOnWaypoints() || pCreep->GetPathDistance() > fEnd)
+                pCreep->ForcePosition(pEntrance, 0.0f);
     }
 
     TestSupport::CGameHarness m_Harness;
