@@ -5,6 +5,7 @@
 
 #include "base/FileName.h"
 #include "base/Logger.h"
+#include "engine/app/MainActor.h"
 #include "engine/resources/ResourceManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -65,8 +66,12 @@ void CLoadTiming::Update(CTD& _Game)
         break;
     case Phase::WaitingForStory:
     {
+        // A level reads the game's parameters, which the last start-up steps
+        // load: it is asked for once start-up is over, as the level screen
+        // is reached.
         CLevelProgression* pStory = _Game.GetStoryLine();
-        if (pStory->GetProgressionStepCount() == 0 || Engine::GetResourceManager().IsLoading())
+        const bool bStarted = _Game.GetMainActor() != nullptr && _Game.GetRootActor() == _Game.GetMainActor();
+        if (!bStarted || pStory->GetProgressionStepCount() == 0 || Engine::GetResourceManager().IsLoading())
             break;
         CTDLevelInfo* pInfo = pStory->GetLevelInfo(m_uStep);
         if (pInfo == nullptr)
