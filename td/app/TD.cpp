@@ -28,6 +28,7 @@
 #include "td/app/InitActions.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/LoadTiming.h"
 #include "td/app/SaveManager.h"
 #include "td/app/StatManager.h"
 #include "td/level/Level.h"
@@ -38,6 +39,14 @@ namespace TD
 {
 namespace
 {
+// The load-time tool's hook, only when its environment value is set; kept
+// here rather than in the class so that nothing else rebuilds for a tool.
+std::unique_ptr<CLoadTiming>& LoadTiming()
+{
+    static std::unique_ptr<CLoadTiming> s_pLoadTiming;
+    return s_pLoadTiming;
+}
+
 template <class T>
 void Queue(CTD& _Game, Engine::CInitActionParams* _pParams)
 {
@@ -120,6 +129,7 @@ bool CTD::Init(const Base::CString& _strTitle, const Base::CString& _strApplicat
         *this, new Engine::CTypedInitActionParams<std::unique_ptr<Base::CNetworkManager>>(LogSystem, &m_pNetworkManager));
 
     m_pStatManager = std::make_unique<CStatManager>(*this);
+    LoadTiming() = CLoadTiming::FromEnvironment();
     return true;
 }
 
@@ -241,6 +251,8 @@ void CTD::Update(float _fDeltaTime)
         else
             DoPause();
     }
+    if (LoadTiming() != nullptr)
+        LoadTiming()->Update(*this);
 }
 
 void CTD::OnLoadEnded()
