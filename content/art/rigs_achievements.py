@@ -1,0 +1,7 @@
+# The achievements' badges, the veil with its padlock laid over a badge
+# still locked, and the plate behind each line of the achievements screen.
+PICTURES = {
+    "Achievements/" + name.capitalize(): ("achievements", name, None)
+    for name in ("homestead", "crossroads", "stonefield", "orchard", "longnight", "story",
+                 "herd", "hunter", "builder", "tools", "overheat", "locked", "row")
+}
