@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -15,12 +18,21 @@
 #include <vector>
 
 #include "engine/app/Localizer.h"
+#include "engine/resources/ResourceManager.h"
 #include "game/AchievementManager.h"
 #include "game/steam/SteamClient.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/templates/FamilyTemplates.h"
 #include "td/app/SaveManager.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/tools/CowBell.h"
+#include "td/actors/tools/Wrench.h"
+#include "td/actors/tools/Zapper.h"
 #include "td/level/Level.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -253,6 +265,84 @@ TEST_F(AchievementsTest, ALostLevelUnlocksNothing)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(UnlockedNames(m_Harness), std::vector<std::string>{});
     EXPECT_EQ(m_Client.CountCalls("SetAchievement"), 0u);
+}
+
+// Feats of one level, each on the first level played afresh: counts start
+// again with every level, and a tool the level keeps locked is no feat.
+TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
+{
+    ASSERT_TRUE(StartTheFirstLevel(m_Harness, m_Menus, "Ann"));
+    TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer();
+    const Engine::CTypedResourceHandle<TD::CCreepTemplate> Grunt(
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Templates/Grunt.ahsalientemplate")));
+    ASSERT_TRUE(Grunt.IsValidHandle());
+    auto DefeatAliens = [&](int _iCount)
+    {
+        TD::CMap* pMap = m_Harness.Game().GetLevel()->GetMap();
+        for (int i = 0; i < _iCount; ++i)
+        {
+            TD::CCreep* pCreep = m_Harness.Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+            ASSERT_NE(pCreep, nullptr);
+            pCreep->Activate();
+            pCreep->SetEntrance(-1);
+            pCreep->SetMap(pMap);
+            pCreep->Start();
+            pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+            pCreep->SetLife(0.0f);
+            m_Harness.Step();
+        }
+    };
+    auto TakeTools = [&](bool _bUnlockAll)
+    {
+        if (_bUnlockAll)
+        {
+            pPlayer->GetCowBellTool()->Unlock();
+            pPlayer->GetScrapperTool()->Unlock();
+        }
+        for (TD::CPlayerSkill* pTool : std::initializer_list<TD::CPlayerSkill*>{
+                 pPlayer->GetZapperTool(), pPlayer->GetCowBellTool(), pPlayer->GetScrapperTool()})
+        {
+            pTool->Grab();
+            pTool->Drop();
+        }
+    };
+    struct SCase
+    {
+        const char* m_szWhat;
+        std::function<void()> m_Feat;
+        const char* m_szUnlocked; // null: none
+    };
+    const SCase kCases[] = {
+        {"20 aliens, then 20 more after a restart", [&] { DefeatAliens(20); }, nullptr},
+        {"20 more", [&] { DefeatAliens(20); }, nullptr},
+        {"the three tools, two of them locked", [&] { TakeTools(false); }, nullptr},
+        {"the three tools", [&] { TakeTools(true); }, "TOOLS_TAKEN"},
+        {"29 aliens", [&] { DefeatAliens(29); }, nullptr},
+        {"30 aliens", [&] { DefeatAliens(30); }, "ALIENS_DEFEATED"},
+        {"the zapper broken", [&] { pPlayer->GetZapperTool()->Break(); }, "ZAPPER_OVERHEATED"},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        // Each case on the level played again.
+        TD::CLevel* pBefore = m_Harness.Game().GetLevel();
+        ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Hud"), "Pause"));
+        ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 5));
+        ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Restart"));
+        ASSERT_TRUE(m_Harness.StepUntil(
+            [&] { return m_Harness.Game().GetLevel() != pBefore && m_Menus.Form("Hud", "Hud") != nullptr; }, 600));
+        m_Client.m_Calls.clear();
+        Case.m_Feat();
+        m_Harness.Step();
+        const std::vector<std::string> Expected =
+            Case.m_szUnlocked != nullptr ? std::vector<std::string>{Case.m_szUnlocked} : std::vector<std::string>{};
+        EXPECT_EQ(UnlockedNames(m_Harness), Expected);
+        if (Case.m_szUnlocked != nullptr)
+        {
+            EXPECT_EQ(m_Client.CountCalls("SetAchievement " + std::string(Case.m_szUnlocked)), 1u);
+            Named(Case.m_szUnlocked)->Lock();
+        }
+    }
 }
 
 TEST_F(AchievementsTest, TheScreenListsEachWithItsPictureTextsAndLock)
