@@ -418,6 +418,11 @@ TEST(AchievementSaves, AWonLevelsAchievementComesBackQuietlyInTheNextRun)
     EXPECT_NE(std::find(Unlocked.begin(), Unlocked.end(), strUnlocked), Unlocked.end());
     EXPECT_EQ(Client.CountCalls("SetAchievement"), 0u);
     EXPECT_EQ(Client.CountCalls("StoreStats"), 0u);
+
+    // The manager outlives the scripts: they leave no handler on an
+    // achievement it then destroys.
+    TestSupport::CAssertionRecorder Reports;
     EXPECT_EQ(Harness.Finish(), 0);
+    EXPECT_EQ(Reports.GetReports(), std::vector<std::string>{});
 }
 } // namespace
