@@ -379,6 +379,27 @@ TEST_F(AchievementsTest, TheScreenListsEachWithItsPictureTextsAndLock)
     EXPECT_NE(m_Menus.Screen("MainMenu"), nullptr);
 }
 
+// One run of the game on a user folder, with the recording Steam client,
+// started as far as the main menu.
+struct SRunOn
+{
+    explicit SRunOn(const std::string& _strHome) : m_User("XDG_DATA_HOME", _strHome.c_str())
+    {
+        Game::Steam::SetSteamClient(&m_Client);
+    }
+    bool Start()
+    {
+        return m_Harness.StartAndRun() &&
+               m_Harness.StepUntil([&] { return m_Menus.Screen("MainMenu") != nullptr; }, 20);
+    }
+
+    CRecordingSteamClient m_Client;
+    CGameHarness m_Harness;
+    // After the harness, whose own user folder it stands in for.
+    TestSupport::CScopedEnvironment m_User;
+    CMenuDriver m_Menus{m_Harness};
+};
+
 // Two runs of the game on one user folder: the first wins a level and its
 // end screen saves; the second has them locked until the profile is chosen,
 // then unlocked without a word to the platform.
@@ -387,29 +408,22 @@ TEST(AchievementSaves, AWonLevelsAchievementComesBackQuietlyInTheNextRun)
     TestSupport::CTempDir Home;
     std::string strUnlocked;
     {
-        CRecordingSteamClient Client;
-        CGameHarness Harness;
-        TestSupport::CScopedEnvironment User("XDG_DATA_HOME", Home.GetPath().c_str());
-        CMenuDriver Menus(Harness);
-        Game::Steam::SetSteamClient(&Client);
-        ASSERT_TRUE(Harness.StartAndRun());
-        ASSERT_TRUE(Harness.StepUntil([&] { return Menus.Screen("MainMenu") != nullptr; }, 20));
-        ASSERT_TRUE(StartTheFirstLevel(Harness, Menus, "Ann"));
-        ASSERT_TRUE(WinAndAwaitTheEndScreen(Harness, Menus));
-        const std::vector<std::string> Unlocked = UnlockedNames(Harness);
+        SRunOn First(Home.GetPath());
+        ASSERT_TRUE(First.Start());
+        ASSERT_TRUE(StartTheFirstLevel(First.m_Harness, First.m_Menus, "Ann"));
+        ASSERT_TRUE(WinAndAwaitTheEndScreen(First.m_Harness, First.m_Menus));
+        const std::vector<std::string> Unlocked = UnlockedNames(First.m_Harness);
         ASSERT_FALSE(Unlocked.empty());
         strUnlocked = Unlocked.front();
-        EXPECT_EQ(Client.CountCalls("SetAchievement " + strUnlocked), 1u);
-        EXPECT_EQ(Harness.Finish(), 0);
+        EXPECT_EQ(First.m_Client.CountCalls("SetAchievement " + strUnlocked), 1u);
+        EXPECT_EQ(First.m_Harness.Finish(), 0);
     }
 
-    CRecordingSteamClient Client;
-    CGameHarness Harness;
-    TestSupport::CScopedEnvironment User("XDG_DATA_HOME", Home.GetPath().c_str());
-    CMenuDriver Menus(Harness);
-    Game::Steam::SetSteamClient(&Client);
-    ASSERT_TRUE(Harness.StartAndRun());
-    ASSERT_TRUE(Harness.StepUntil([&] { return Menus.Screen("MainMenu") != nullptr; }, 20));
+    SRunOn Second(Home.GetPath());
+    CGameHarness& Harness = Second.m_Harness;
+    CRecordingSteamClient& Client = Second.m_Client;
+    CMenuDriver& Menus = Second.m_Menus;
+    ASSERT_TRUE(Second.Start());
     EXPECT_EQ(UnlockedNames(Harness), std::vector<std::string>{});
     ASSERT_TRUE(Menus.Press(Menus.Screen("MainMenu"), "Profiles"));
     ASSERT_TRUE(Menus.Press(Menus.Screen("Profiles"), "Profile0"));
@@ -419,8 +433,8 @@ TEST(AchievementSaves, AWonLevelsAchievementComesBackQuietlyInTheNextRun)
     EXPECT_EQ(Client.CountCalls("SetAchievement"), 0u);
     EXPECT_EQ(Client.CountCalls("StoreStats"), 0u);
 
-    // The manager outlives the scripts: they leave no handler on an
-    // achievement it then destroys.
+    // Nothing listens to the achievements any more when they go: neither
+    // the scripts' handlers nor the Steam manager.
     TestSupport::CAssertionRecorder Reports;
     EXPECT_EQ(Harness.Finish(), 0);
     EXPECT_EQ(Reports.GetReports(), std::vector<std::string>{});
