@@ -1,5 +1,7 @@
 #include "game/Game.h"
 
+#include <utility>
+
 #include "base/Assert.h"
 #include "base/Logger.h"
 #include "engine/app/MainActor.h"
@@ -13,6 +15,7 @@
 #include "game/EventTracer.h"
 #include "game/GameScriptApi.h"
 #include "game/ProfileManager.h"
+#include "game/steam/SteamManager.h"
 #include "game/params/GameParams.h"
 #include "game/params/GameParamsManager.h"
 #include "gui/core/GuiManager.h"
@@ -72,6 +75,13 @@ bool CGame::Init(const Base::CString& _strTitle, const Base::CString& _strApplic
 void CGame::Release()
 {
     m_pEventTracer.reset();
+    // The Steam manager listens to the achievement manager: it goes first,
+    // or the manager's event would die with a subscriber.
+    if (Steam::CSteamManager* pSteam = std::exchange(m_pSteamManager, nullptr))
+    {
+        if (Base::CActor* pParent = pSteam->GetParentActor())
+            pParent->DestroyChildActor(pSteam);
+    }
     m_pAchievementManager.reset();
     m_pProfileManager.reset();
     if (m_bKeysSubscribed)

@@ -27,6 +27,7 @@
 #include "td/level/SlotButtons.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/MenuDriver.h"
 
 namespace
 {
@@ -65,42 +66,14 @@ protected:
             m_Harness.Finish();
     }
 
-    GUI::CGuiManager* Gui() { return m_Harness.Game().GetGuiManager(); }
+    GUI::CForm* Form(const char* _szModule, const char* _szName) { return m_Menus.Form(_szModule, _szName); }
+    GUI::CForm* Screen(const char* _szName) { return m_Menus.Screen(_szName); }
+    GUI::CWindow* Child(GUI::CForm* _pForm, const char* _szName) { return m_Menus.Child(_pForm, _szName); }
 
-    // The shown form of that name in the module, null when there is none.
-    GUI::CForm* Form(const char* _szModule, const char* _szName)
-    {
-        GUI::CGuiModule* pModule = Gui() != nullptr ? Gui()->GetModule(_szModule) : nullptr;
-        if (pModule == nullptr)
-            return nullptr;
-        GUI::CForm* pForm = pModule->GetForm(_szName);
-        return pForm != nullptr && pForm->IsVisible() && !pModule->IsWaitingForDeletion(pForm) ? pForm : nullptr;
-    }
-    GUI::CForm* Screen(const char* _szName) { return Form("Menu", _szName); }
-
-    GUI::CWindow* Child(GUI::CForm* _pForm, const char* _szName)
-    {
-        return _pForm != nullptr ? _pForm->GetChild(_szName) : nullptr;
-    }
-
-    // A click in the middle of the form's child, then a frame for the
-    // GUI's deferred work; false when there is no such child.
     bool Press(GUI::CForm* _pForm, const char* _szChild)
     {
-        GUI::CWindow* pWindow = Child(_pForm, _szChild);
-        EXPECT_NE(pWindow, nullptr) << _szChild;
-        if (pWindow == nullptr)
-            return false;
-        // A window's pixel position counts from its parent's.
-        Maths::C2DVector<float> Position = pWindow->GetAbsolutePosition();
-        for (GUI::CWindow* pParent = pWindow->GetParent(); pParent != nullptr; pParent = pParent->GetParent())
-            Position = Position + pParent->GetAbsolutePosition();
-        const auto& Size = pWindow->GetAbsoluteSize();
-        // From elsewhere, as a hand moves: a button takes Over on the move.
-        m_Harness.Input().MoveMouse(1.0f, 384.0f);
-        m_Harness.Input().Click(Position.x + Size.width / 2, Position.y + Size.height / 2);
-        m_Harness.Step();
-        return true;
+        EXPECT_NE(Child(_pForm, _szChild), nullptr) << _szChild;
+        return m_Menus.Press(_pForm, _szChild);
     }
 
     std::string Localized(const char* _szIdentifier)
@@ -108,25 +81,9 @@ protected:
         return m_Harness.Game().GetLocalizer()->LocalizeText(_szIdentifier);
     }
 
-    std::string TextOf(GUI::CForm* _pForm, const char* _szChild)
-    {
-        auto* pText = Base::DynamicCast<GUI::CText>(Child(_pForm, _szChild));
-        return pText != nullptr ? std::string(pText->GetText()) : std::string("<none>");
-    }
+    std::string TextOf(GUI::CForm* _pForm, const char* _szChild) { return m_Menus.TextOf(_pForm, _szChild); }
 
-    // Types the name into the profile screen's box and asks for it.
-    void AskForProfile(const std::string& _strName)
-    {
-        GUI::CForm* pProfiles = Screen("Profiles");
-        ASSERT_NE(pProfiles, nullptr);
-        auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(pProfiles, "Name"));
-        ASSERT_NE(pBox, nullptr);
-        pBox->SetText("");
-        ASSERT_TRUE(Press(pProfiles, "Name"));
-        for (char c : _strName)
-            m_Harness.Input().Char(static_cast<unsigned char>(c));
-        ASSERT_TRUE(Press(pProfiles, "Create"));
-    }
+    void AskForProfile(const std::string& _strName) { ASSERT_TRUE(m_Menus.AskForProfile(_strName)); }
 
     // A new profile, then the level choice.
     void ToLevels()
@@ -157,24 +114,8 @@ protected:
         EXPECT_TRUE(m_Harness.StepUntil([pLevel] { return pLevel->IsPlayStarted(); }, 120));
     }
 
-    // The current level left with all its cows gone: lost.
-    void LoseTheLevel()
-    {
-        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
-        ASSERT_NE(pLevel, nullptr);
-        for (TD::CCow* pCow : std::vector<TD::CCow*>(pLevel->GetCows()))
-        {
-            pLevel->GetMap()->RemoveCow(pCow);
-            pLevel->RemoveCow(pCow);
-        }
-    }
-
-    void WinTheLevel()
-    {
-        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
-        ASSERT_NE(pLevel, nullptr);
-        pLevel->ChangeState<TD::CLevelWonState>(TD::CLevelStateParams(pLevel));
-    }
+    void LoseTheLevel() { ASSERT_TRUE(m_Menus.LoseTheLevel()); }
+    void WinTheLevel() { ASSERT_TRUE(m_Menus.WinTheLevel()); }
 
     size_t ProfileCount() { return m_Harness.Game().GetProfileManager()->GetSaveCount(); }
 
@@ -208,6 +149,7 @@ protected:
 
     // Twice the harness's usual frame: the goldens are there to be looked at.
     TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(), "-width 512 -height 384"};
+    TestSupport::CMenuDriver m_Menus{m_Harness};
     bool m_bFinished = false;
 };
 

@@ -155,9 +155,16 @@ TEST_F(SteamRunning, ResettingClearsEveryAchievementThenStores)
 {
     Achievements().CreateAchievement("A");
     Achievements().CreateAchievement("B");
+    // The campaign's own come first, in the manager's order.
+    std::vector<std::string> Expected;
+    for (uint32_t i = 0; i < Achievements().GetAchievementCount(); ++i)
+        Expected.push_back("ClearAchievement " + std::string(Achievements().GetAchievementByIndex(i)->GetName()));
+    Expected.push_back("StoreStats");
+    ASSERT_GE(Expected.size(), 3u);
+    EXPECT_EQ(Expected[Expected.size() - 2], "ClearAchievement B");
     m_Client.m_Calls.clear();
     m_Harness.Game().GetSteamManager()->ResetAchievements();
-    EXPECT_EQ(m_Client.m_Calls, (std::vector<std::string>{"ClearAchievement A", "ClearAchievement B", "StoreStats"}));
+    EXPECT_EQ(m_Client.m_Calls, Expected);
 }
 
 // The local client chosen by the setting, over two runs on one user folder.

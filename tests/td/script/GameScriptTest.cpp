@@ -168,6 +168,8 @@ TEST_F(Unlocks, AChainedAchievementUnlocksAfterWhatItNeeds)
 {
     EXPECT_EQ(Run(R"(
         CAchievementManager@ m = GetGame().GetAchievementManager();
+        // The campaign's own are there already.
+        uint n = m.GetAchievementCount();
         CAchievement@ a = m.CreateAchievement("A", "", "", CFileName());
         CAchievement@ b = m.CreateAchievement("B", "", "", CFileName());
         CAchievement@ c = m.CreateAchievement("C", "", "", CFileName());
@@ -179,7 +181,7 @@ TEST_F(Unlocks, AChainedAchievementUnlocksAfterWhatItNeeds)
         Record(a.IsLocked() ? "A locked" : "A open");
         c.Unlock();
         Record(m.GetAchievementByName("A").IsLocked() ? "A locked" : "A open");
-        RecordInt(m.GetAchievementCount());
+        RecordInt(m.GetAchievementCount() - n);
         Record(m.GetAchievementByID(b.GetID()).GetName());
     )",
                   Listener),
@@ -191,17 +193,20 @@ TEST_F(Unlocks, ADestroyedAchievementIsAScriptExceptionAndItsHandlersGo)
 {
     EXPECT_EQ(Run(R"(
         CAchievementManager@ m = GetGame().GetAchievementManager();
+        uint n = m.GetAchievementCount();
         CAchievement@ a = m.CreateAchievement("Gone", "", "", CFileName());
         Listener l(a);
         m.DestroyAchievement(a);
-        RecordInt(m.GetAchievementCount());
+        RecordInt(m.GetAchievementCount() - n);
         a.Unlock();
         Record("not reached");
     )",
                   Listener),
               "The achievement was destroyed");
     EXPECT_EQ(Records(), Strings{"0"});
-    EXPECT_EQ(Run("GetGame().GetAchievementManager().GetAchievementByIndex(3);"), "Index out of range");
+    EXPECT_EQ(Run("CAchievementManager@ m = GetGame().GetAchievementManager();"
+                  "m.GetAchievementByIndex(m.GetAchievementCount());"),
+              "Index out of range");
 }
 
 // ---- The game's requests ----

@@ -1,0 +1,113 @@
+// The game's menu scripts driven as a player would: forms found by module
+// and name, clicks in the middle of their children through the harness's
+// synthetic mouse, a new profile typed into the profile screen, and the
+// level in play won or lost outright.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/TypeInfo.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/forms/Form.h"
+#include "gui/widgets/Text.h"
+#include "gui/widgets/TextBox.h"
+#include "td/level/Level.h"
+#include "td/level/LevelStates.h"
+#include "td/level/Map.h"
+#include "tests/support/GameHarness.h"
+
+namespace TestSupport
+{
+class CMenuDriver
+{
+public:
+    explicit CMenuDriver(CGameHarness& _Harness) : m_Harness(_Harness) {}
+
+    GUI::CGuiManager* Gui() { return m_Harness.Game().GetGuiManager(); }
+
+    // The shown form of that name in the module, null when there is none.
+    GUI::CForm* Form(const char* _szModule, const char* _szName)
+    {
+        GUI::CGuiModule* pModule = Gui() != nullptr ? Gui()->GetModule(_szModule) : nullptr;
+        if (pModule == nullptr)
+            return nullptr;
+        GUI::CForm* pForm = pModule->GetForm(_szName);
+        return pForm != nullptr && pForm->IsVisible() && !pModule->IsWaitingForDeletion(pForm) ? pForm : nullptr;
+    }
+    GUI::CForm* Screen(const char* _szName) { return Form("Menu", _szName); }
+
+    static GUI::CWindow* Child(GUI::CForm* _pForm, const char* _szName)
+    {
+        return _pForm != nullptr ? _pForm->GetChild(_szName) : nullptr;
+    }
+
+    // A click in the middle of the form's child, then a frame for the
+    // GUI's deferred work; false when there is no such child.
+    bool Press(GUI::CForm* _pForm, const char* _szChild)
+    {
+        GUI::CWindow* pWindow = Child(_pForm, _szChild);
+        if (pWindow == nullptr)
+            return false;
+        // A window's pixel position counts from its parent's.
+        Maths::C2DVector<float> Position = pWindow->GetAbsolutePosition();
+        for (GUI::CWindow* pParent = pWindow->GetParent(); pParent != nullptr; pParent = pParent->GetParent())
+            Position = Position + pParent->GetAbsolutePosition();
+        const auto& Size = pWindow->GetAbsoluteSize();
+        // From elsewhere, as a hand moves: a button takes Over on the move.
+        m_Harness.Input().MoveMouse(1.0f, 384.0f);
+        m_Harness.Input().Click(Position.x + Size.width / 2, Position.y + Size.height / 2);
+        m_Harness.Step();
+        return true;
+    }
+
+    static std::string TextOf(GUI::CForm* _pForm, const char* _szChild)
+    {
+        auto* pText = Base::DynamicCast<GUI::CText>(Child(_pForm, _szChild));
+        return pText != nullptr ? std::string(pText->GetText()) : std::string("<none>");
+    }
+
+    // Types the name into the profile screen's box and asks for it; false
+    // when the screen or its parts are not there.
+    bool AskForProfile(const std::string& _strName)
+    {
+        GUI::CForm* pProfiles = Screen("Profiles");
+        auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(pProfiles, "Name"));
+        if (pBox == nullptr)
+            return false;
+        pBox->SetText("");
+        if (!Press(pProfiles, "Name"))
+            return false;
+        for (char c : _strName)
+            m_Harness.Input().Char(static_cast<unsigned char>(c));
+        return Press(pProfiles, "Create");
+    }
+
+    // The current level left with all its cows gone: lost.
+    bool LoseTheLevel()
+    {
+        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        if (pLevel == nullptr)
+            return false;
+        for (TD::CCow* pCow : std::vector<TD::CCow*>(pLevel->GetCows()))
+        {
+            pLevel->GetMap()->RemoveCow(pCow);
+            pLevel->RemoveCow(pCow);
+        }
+        return true;
+    }
+
+    bool WinTheLevel()
+    {
+        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        if (pLevel == nullptr)
+            return false;
+        pLevel->ChangeState<TD::CLevelWonState>(TD::CLevelStateParams(pLevel));
+        return true;
+    }
+
+private:
+    CGameHarness& m_Harness;
+};
+} // namespace TestSupport
