@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/TypeInfo.h"
+#include "engine/app/Keyboard.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
@@ -82,6 +83,18 @@ public:
         for (char c : _strName)
             m_Harness.Input().Char(static_cast<unsigned char>(c));
         return Press(pProfiles, "Create");
+    }
+
+    // Past the level's opening (its ship and barn views) with a key, as the
+    // opening invites; false when the play does not start.
+    bool SkipOpening()
+    {
+        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        if (pLevel == nullptr || pLevel->IsPlayStarted())
+            return pLevel != nullptr;
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+        return m_Harness.StepUntil([pLevel] { return pLevel->IsPlayStarted(); }, 120);
     }
 
     // The current level left with all its cows gone: lost.

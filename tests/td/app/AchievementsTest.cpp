@@ -78,7 +78,7 @@ bool StartTheFirstLevel(CGameHarness& _Harness, CMenuDriver& _Menus, const char*
 {
     return _Menus.Press(_Menus.Screen("MainMenu"), "Play") && _Menus.AskForProfile(_szProfile) &&
            _Menus.Press(_Menus.Screen("MainMenu"), "Play") && _Menus.Press(_Menus.Screen("Levels"), "Level0") &&
-           _Harness.StepUntil([&] { return _Menus.Form("Hud", "Hud") != nullptr; }, 600);
+           _Harness.StepUntil([&] { return _Menus.Form("Hud", "Hud") != nullptr; }, 600) && _Menus.SkipOpening();
 }
 
 bool WinAndAwaitTheEndScreen(CGameHarness& _Harness, CMenuDriver& _Menus)
@@ -253,6 +253,7 @@ TEST_F(AchievementsTest, WinningTheFirstLevelUnlocksItsAchievementOnceAndSteamHe
     // Won again: nothing new to tell.
     ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Won"), "Retry"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Hud") != nullptr; }, 600));
+    ASSERT_TRUE(m_Menus.SkipOpening());
     ASSERT_TRUE(WinAndAwaitTheEndScreen(m_Harness, m_Menus));
     EXPECT_EQ(m_Client.CountCalls("SetAchievement"), 2u);
 }
@@ -331,6 +332,7 @@ TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Restart"));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return m_Harness.Game().GetLevel() != pBefore && m_Menus.Form("Hud", "Hud") != nullptr; }, 600));
+        ASSERT_TRUE(m_Menus.SkipOpening());
         m_Client.m_Calls.clear();
         Case.m_Feat();
         m_Harness.Step();

@@ -104,15 +104,7 @@ protected:
         return Form("Hud", "Hud");
     }
 
-    void SkipOpening()
-    {
-        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
-        if (pLevel == nullptr || pLevel->IsPlayStarted())
-            return;
-        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
-        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-        EXPECT_TRUE(m_Harness.StepUntil([pLevel] { return pLevel->IsPlayStarted(); }, 120));
-    }
+    void SkipOpening() { EXPECT_TRUE(m_Menus.SkipOpening()); }
 
     void LoseTheLevel() { ASSERT_TRUE(m_Menus.LoseTheLevel()); }
     void WinTheLevel() { ASSERT_TRUE(m_Menus.WinTheLevel()); }

@@ -59,16 +59,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x55e5f2c695e24b4bull, 0x806ac7eee097bf24ull, 0xb46feb744aa209feull,
-    0xb3c8f6f2243f3347ull, 0xb7afa0a00bd784aaull, 0xd0e7d54c9355d363ull,
-    0x45ec9b232b49c1d3ull, 0x3043f14af47e85e2ull, 0xbc20780a12a89cf6ull,
-    0x36c78517ba2ac3c3ull, 0x1695b2ba558112dcull, 0x2fd6d5eec1307bdfull,
-    0x76ca8f343065234full, 0x78ea3a890e66e5e7ull, 0xdaa92f81a9206b3aull,
-    0x98b34f5c663d960eull, 0xdc6a87fe48ecfd15ull, 0x1affe6e280a6f37aull,
-    0x64fe8197c0bf456aull, 0x54a0fc958ff9a395ull, 0x78dd420550d32330ull,
-    0xde0b9ccb2c3f93bcull, 0x89236ecfe1a3b481ull, 0x9dbc73c9a65a1b57ull,
-    0xd7c6fb1318ee5400ull, 0x4803d7e12c806c8dull, 0x5ed5e8473bfd562dull,
-    0x1a72339cdc61306dull, 0xd072c422867505ccull, 0x3bf8d6b144da1839ull,
+    0x3004badb913d49bdull, 0xcf030886767f336cull, 0x825efc0107f9ef12ull,
+    0x85279fca0422195bull, 0x04e87ba45e621654ull, 0x934fbf5f5ac09b45ull,
+    0x2090e2f623ba2163ull, 0x9df66a502eb26f02ull, 0x0013187174b2d8b6ull,
+    0xef17d07bf21dcf3bull, 0x0aee20976127baf8ull, 0xd47256d84e0dd6dfull,
+    0xbf1ee1c1e9a19997ull, 0x4ac51475dbf53c5bull, 0xc5b202f43b557adaull,
+    0x35b75d638fdfda4aull, 0xce3fe494e419fcfdull, 0xd76105c8251efac2ull,
+    0x86f4f997ab871182ull, 0x64c0490c0000dbfdull, 0x4329c8e9246a7030ull,
+    0x071993b6ca5620aeull, 0x54953a028ef49281ull, 0x1495d0b2c41313fdull,
+    0x0a9b3fb3cecfdb92ull, 0xa2502f3e0133772dull, 0xc1f91ee119d63e2bull,
+    0x36519b036c2b5707ull, 0x7266010698d24b20ull, 0x5ef23f7ee7cf8027ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
