@@ -26,6 +26,7 @@
 #include "td/level/Map.h"
 #include "td/level/Player.h"
 #include "td/level/Pointer.h"
+#include "tests/support/LevelEndingWatch.h"
 
 namespace TestSupport
 {
@@ -72,17 +73,6 @@ std::string Seconds(float _fSeconds)
     return szText;
 }
 
-class CEndingWatch : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
-{
-public:
-    void Call(TD::CLevel*, TD::LevelEnding::Type _Ending) override
-    {
-        m_Ending = _Ending;
-        m_bEnded = true;
-    }
-    TD::LevelEnding::Type m_Ending = TD::LevelEnding::End;
-    bool m_bEnded = false;
-};
 } // namespace
 
 TD::CLevel* CPlayThrough::Level() const
@@ -436,7 +426,7 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
     if (pLevel == nullptr || pLevel->GetMap() == nullptr)
         return testing::AssertionFailure()
                << _Script.m_strName << ": no level in play; " << DescribeLevel();
-    CEndingWatch Ending;
+    TestSupport::CLevelEndingWatch Ending;
     pLevel->RegisterToEventEnded(&Ending);
     auto Ended = [&] { return Ending.m_bEnded || Level() != pLevel; };
     // When each step next runs; infinity once it is done. The repeated

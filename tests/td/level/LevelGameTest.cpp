@@ -19,24 +19,13 @@
 #include "td/level/Player.h"
 #include "td/level/Pointer.h"
 #include "td/level/SlotButtons.h"
+#include "tests/support/LevelEndingWatch.h"
 #include "tests/td/level/LevelFixture.h"
 
 namespace LevelTest
 {
 namespace
 {
-class CEnding : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
-{
-public:
-    void Call(TD::CLevel*, TD::LevelEnding::Type _Ending) override
-    {
-        m_Ending = _Ending;
-        m_bEnded = true;
-    }
-    TD::LevelEnding::Type m_Ending = TD::LevelEnding::End;
-    bool m_bEnded = false;
-};
-
 // Where the cannon goes: grass in the path's bend, which passes within two
 // tiles on three sides.
 constexpr uint8_t TowerRow = 5;
@@ -143,7 +132,7 @@ protected:
     }
 
     Engine::CResourceHandle m_Cannon;
-    CEnding m_Ending;
+    TestSupport::CLevelEndingWatch m_Ending;
     TD::CDeckSlot* m_pDeckSlot = nullptr;
     Base::CEventMemberSubscriber<LevelGameTest, void(GUI::CButton*)> m_SlotClick;
 };
