@@ -1,6 +1,9 @@
 // The intrusive tree every hierarchy is built from: a class T derives from
 // CNode<T> and its objects link to each other directly (parent, first and last
-// child, next sibling), with no container. Children keep the order of addition.
+// child, next and previous sibling), with no container. Children keep the
+// order of addition. Siblings link both ways so that taking a child out costs
+// the same however many siblings it has: a level's actor list holds thousands
+// of creeps and towers, and shots and effects leave it every frame.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +30,7 @@ public:
     T* GetFirstChild() const { return m_pFirstChild; }
     T* GetLastChild() const { return m_pLastChild; }
     T* GetNextSibling() const { return m_pNextSibling; }
+    T* GetPreviousSibling() const { return m_pPreviousSibling; }
     uint32_t GetChildCount() const { return m_ChildCount; }
 
     // Walks the list from the first child: linear in the index.
@@ -46,6 +50,9 @@ public:
             return;
         CNode* pChild = Node(_pChild);
         pChild->m_pNextSibling = m_pFirstChild;
+        pChild->m_pPreviousSibling = nullptr;
+        if (m_pFirstChild != nullptr)
+            Node(m_pFirstChild)->m_pPreviousSibling = _pChild;
         m_pFirstChild = _pChild;
         T* pPreviousParent = pChild->m_pParent;
         pChild->m_pParent = Self();
@@ -65,6 +72,7 @@ public:
             Node(m_pLastChild)->m_pNextSibling = _pChild;
         else
             m_pFirstChild = _pChild;
+        pChild->m_pPreviousSibling = m_pLastChild;
         m_pLastChild = _pChild;
         T* pPreviousParent = pChild->m_pParent;
         pChild->m_pNextSibling = nullptr;
@@ -97,27 +105,19 @@ public:
 
         OnChildRemoved(_pChild);
 
-        T* pPredecessor = nullptr;
-        if (m_pFirstChild == _pChild)
-        {
-            m_pFirstChild = pChild->m_pNextSibling;
-        }
+        T* pPredecessor = pChild->m_pPreviousSibling;
+        T* pSuccessor = pChild->m_pNextSibling;
+        if (pPredecessor != nullptr)
+            Node(pPredecessor)->m_pNextSibling = pSuccessor;
         else
-        {
-            pPredecessor = m_pFirstChild;
-            while (pPredecessor != nullptr && Node(pPredecessor)->m_pNextSibling != _pChild)
-                pPredecessor = Node(pPredecessor)->m_pNextSibling;
-            if (pPredecessor == nullptr)
-            {
-                Assert(false, "pNode != NULL", "", 0);
-                return;
-            }
-            Node(pPredecessor)->m_pNextSibling = pChild->m_pNextSibling;
-        }
-        if (m_pLastChild == _pChild)
+            m_pFirstChild = pSuccessor;
+        if (pSuccessor != nullptr)
+            Node(pSuccessor)->m_pPreviousSibling = pPredecessor;
+        else
             m_pLastChild = pPredecessor;
 
         pChild->m_pNextSibling = nullptr;
+        pChild->m_pPreviousSibling = nullptr;
         T* pPreviousParent = pChild->m_pParent;
         pChild->m_pParent = nullptr;
         pChild->OnParentChanged(pPreviousParent);
@@ -250,6 +250,7 @@ private:
 
     T* m_pParent = nullptr;
     T* m_pNextSibling = nullptr;
+    T* m_pPreviousSibling = nullptr;
     T* m_pFirstChild = nullptr;
     T* m_pLastChild = nullptr;
     uint32_t m_ChildCount = 0;

@@ -42,7 +42,8 @@ protected:
     }
 };
 
-// The child names in list order, checking every link invariant on the way.
+// The child names in list order, checking every link invariant on the way
+// (the backward links too).
 std::string Children(const CNamedNode& _Parent)
 {
     std::string strNames;
@@ -51,6 +52,7 @@ std::string Children(const CNamedNode& _Parent)
     for (CNamedNode* pChild = _Parent.GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
     {
         EXPECT_EQ(pChild->GetParent(), &_Parent) << pChild->m_strName;
+        EXPECT_EQ(pChild->GetPreviousSibling(), pLast) << pChild->m_strName;
         strNames += pChild->m_strName;
         pLast = pChild;
         ++uCount;
@@ -139,9 +141,49 @@ TEST_F(NodeTest, RemoveRelinksNeighbours)
         EXPECT_EQ(Children(m_Root), Case.m_szLeft);
         EXPECT_EQ(Removed.GetParent(), nullptr);
         EXPECT_EQ(Removed.GetNextSibling(), nullptr);
+        EXPECT_EQ(Removed.GetPreviousSibling(), nullptr);
         EXPECT_EQ(Children(Removed), "e"); // its own children stay attached
 
         Removed.RemoveChild(&m_Nodes[4]);
+        while (m_Root.GetFirstChild() != nullptr)
+            m_Root.RemoveChild(m_Root.GetFirstChild());
+    }
+}
+
+// Removals anywhere in the list mixed with additions at both ends, nodes
+// coming back after a removal: the links stay sound both ways.
+TEST_F(NodeTest, MixedAddsAndRemovesKeepTheLinks)
+{
+    struct SCase
+    {
+        // '>' adds the node named next at the end, '<' on the front, '-' removes it.
+        const char* m_szOps;
+        const char* m_szOrder;
+    };
+    const SCase Cases[] = {
+        {">a>b>c-b", "ac"},          {">a>b>c-c>d", "abd"},       {">a>b>c-a<d", "dbc"},
+        {">a-a>a", "a"},             {">a>b-a-b<c", "c"},         {">a>b>c>d-b-c>b<c", "cadb"},
+        {"<a<b<c-b>b-a", "cb"},      {">a>b>c>d>e-e-d-c-b-a", ""},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szOps);
+        for (size_t i = 0; Case.m_szOps[i] != 0; i += 2)
+        {
+            CNamedNode* pNode = &m_Nodes[Case.m_szOps[i + 1] - 'a'];
+            if (Case.m_szOps[i] == '>')
+                m_Root.AddChildOnEnd(pNode);
+            else if (Case.m_szOps[i] == '<')
+                m_Root.AddChildOnFront(pNode);
+            else
+            {
+                m_Root.RemoveChild(pNode);
+                EXPECT_EQ(pNode->GetPreviousSibling(), nullptr);
+                EXPECT_EQ(pNode->GetNextSibling(), nullptr);
+            }
+            Children(m_Root);
+        }
+        EXPECT_EQ(Children(m_Root), Case.m_szOrder);
         while (m_Root.GetFirstChild() != nullptr)
             m_Root.RemoveChild(m_Root.GetFirstChild());
     }
