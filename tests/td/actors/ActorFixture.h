@@ -21,6 +21,7 @@
 #include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/animation/PlayersFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/actors/PlaceOnMap.h"
 #include "tests/td/level/MapGrid.h"
 
 namespace ActorTest
@@ -133,16 +134,7 @@ protected:
     template <class T>
     T* Place(const Engine::CResourceHandle& _Template, const CFloat2& _Position)
     {
-        T* pActor = m_Manager.CreateActor<T>(_Template);
-        EXPECT_NE(pActor, nullptr);
-        if (pActor == nullptr)
-            return nullptr;
-        pActor->Activate();
-        pActor->SetMap(m_pMap.get());
-        pActor->SetPosition(_Position);
-        pActor->Start();
-        m_pMap->AddChildActor(std::unique_ptr<T>(pActor));
-        return pActor;
+        return TestSupport::PlaceOnMap<T>(m_Manager, *m_pMap, _Template, _Position);
     }
     static CFloat2 TileCenter(uint8_t _uRow, uint8_t _uColumn)
     {

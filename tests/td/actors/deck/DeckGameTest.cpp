@@ -33,6 +33,7 @@
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/actors/PlaceOnMap.h"
 #include "tests/td/level/PlayerFixture.h"
 
 namespace
@@ -141,16 +142,7 @@ public:
     template <class T>
     T* PlaceActor(const Engine::CResourceHandle& _Template, const CFloat2& _Position)
     {
-        T* pActor = Game().GetActorManager()->CreateActor<T>(_Template);
-        EXPECT_NE(pActor, nullptr);
-        if (pActor == nullptr)
-            return nullptr;
-        pActor->Activate();
-        pActor->SetMap(m_pMap.get());
-        pActor->SetPosition(_Position);
-        pActor->Start();
-        m_pMap->AddChildActor(std::unique_ptr<T>(pActor));
-        return pActor;
+        return TestSupport::PlaceOnMap<T>(*Game().GetActorManager(), *m_pMap, _Template, _Position);
     }
 
     // A bundled template, loaded with what it names.

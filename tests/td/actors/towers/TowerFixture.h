@@ -34,6 +34,7 @@
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
+#include "tests/td/actors/PlaceOnMap.h"
 #include "tests/td/level/MapGrid.h"
 
 namespace TowerTest
@@ -212,17 +213,7 @@ protected:
     template <class T>
     T* Place(const Engine::CResourceHandle& _Template, const CFloat2& _Position, bool _bStart = true)
     {
-        T* pActor = Manager().CreateActor<T>(_Template);
-        EXPECT_NE(pActor, nullptr);
-        if (pActor == nullptr)
-            return nullptr;
-        pActor->Activate();
-        pActor->SetMap(m_pMap.get());
-        pActor->SetPosition(_Position);
-        if (_bStart)
-            pActor->Start();
-        m_pMap->AddChildActor(std::unique_ptr<T>(pActor));
-        return pActor;
+        return TestSupport::PlaceOnMap<T>(Manager(), *m_pMap, _Template, _Position, _bStart);
     }
     TD::CCreep* PlaceCreep(const CFloat2& _Position, float _fHitPoints = 100.0f, float _fThreat = 1.0f)
     {
