@@ -25,6 +25,7 @@
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
+#include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/app/LevelProgression.h"
@@ -32,6 +33,7 @@
 #include "td/app/SaveManager.h"
 #include "td/app/StatManager.h"
 #include "td/level/Level.h"
+#include "td/level/Map.h"
 #include "td/level/Player.h"
 #include "td/script/ScriptAPI.h"
 
@@ -390,7 +392,13 @@ void CTD::DoPause()
     m_bPauseResumeRequested = false;
     if (m_pPlayer != nullptr)
         m_pPlayer->DeactivateHand();
+    // Barney and the map hang beside the level in the tree, not under it:
+    // stopping the level alone would leave Barney throwing cogs.
     m_pCurrentLevel->Deactivate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Deactivate();
+    if (CMap* pMap = m_pCurrentLevel->GetMap())
+        pMap->Deactivate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Deactivate();
     m_GamePaused.Call();
@@ -405,6 +413,11 @@ void CTD::DoResume()
     if (m_pPlayer != nullptr)
         m_pPlayer->ActivateHand();
     m_pCurrentLevel->Activate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Activate();
+    // Before play the map wakes with the level's Start.
+    if (CMap* pMap = m_pCurrentLevel->GetMap(); pMap != nullptr && m_pCurrentLevel->IsPlayStarted())
+        pMap->Activate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
     m_GameResumed.Call();
@@ -426,6 +439,8 @@ void CTD::DoEndLevel()
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
     m_pCurrentLevel->Activate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Activate();
     DestroyCurrentLevel();
 }
 
@@ -442,6 +457,8 @@ void CTD::DoRestartLevel()
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
     m_pCurrentLevel->Activate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Activate();
     const CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
     DestroyCurrentLevel();
     SetCurrentLevel(pLevelInfo);

@@ -21,6 +21,7 @@
 #include "gui/widgets/Text.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/objects/NinjaLog.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TDLevelInfo.h"
@@ -276,6 +277,40 @@ TEST(OpeningSkip, EscapeStaysThePauseKey)
     EXPECT_TRUE(Run.m_Harness.Game().IsPaused());
     EXPECT_FALSE(pLevel->IsPlayStarted());
     EXPECT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// Barney and the map hang beside the level in the tree, not under it: a
+// pause must stop them too, or Barney goes on throwing cogs (every 8 s, up
+// to five on the field) at a game that stands still.
+TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    Run.m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+    Run.m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    TD::CMap* pMap = pLevel->GetMap();
+    TD::CBarney* pBarney = pLevel->GetBarney();
+    ASSERT_NE(pBarney, nullptr);
+
+    Run.m_Harness.Game().Pause();
+    ASSERT_TRUE(Run.m_Harness.Step());
+    ASSERT_TRUE(Run.m_Harness.Game().IsPaused());
+    EXPECT_FALSE(pBarney->IsActive());
+    EXPECT_FALSE(pMap->IsActive());
+    const uint32_t uCogs = pMap->GetCogCount();
+    for (int i = 0; i < 20 * 60; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_EQ(pMap->GetCogCount(), uCogs);
+
+    Run.m_Harness.Game().Resume();
+    ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_TRUE(pBarney->IsActive());
+    EXPECT_TRUE(pMap->IsActive());
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pMap->GetCogCount() > uCogs; }, 10 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
