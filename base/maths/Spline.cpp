@@ -1,9 +1,29 @@
 #include "base/maths/Spline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Maths
 {
+namespace
+{
+// Every creep looks its place up on a path as long as the level's every
+// frame: a binary search, which the distances allow as they never decrease
+// (and none is NaN once the length is known to lie beyond the distance).
+size_t FirstDistanceAtOrAbove(const Base::CArray<float>& _Distances, size_t _First, float _fDistance)
+{
+    return static_cast<size_t>(std::lower_bound(_Distances.begin() + static_cast<std::ptrdiff_t>(_First),
+                                                _Distances.end(), _fDistance) -
+                               _Distances.begin());
+}
+
+size_t FirstDistanceAbove(const Base::CArray<float>& _Distances, float _fDistance)
+{
+    return static_cast<size_t>(std::upper_bound(_Distances.begin(), _Distances.end(), _fDistance) -
+                               _Distances.begin());
+}
+} // namespace
+
 CSpline& CSpline::operator=(const CSpline& _Other)
 {
     if (this != &_Other)
@@ -53,12 +73,11 @@ unsigned CSpline::GetIndexAtDistance(float _fDistanceFromStart)
         return uCount - 1;
     if (uCount == 1)
         return 0;
-    for (unsigned i = 0; i + 1 < uCount - 1; ++i)
-    {
-        if (_fDistanceFromStart <= m_DistancesFromStart[i + 1])
-            return i;
-    }
-    return uCount - 2;
+    // The first inner waypoint at or beyond the distance ends the segment;
+    // none does on the last segment.
+    const auto First = m_DistancesFromStart.begin();
+    const auto End = std::lower_bound(First + 1, First + (uCount - 1), _fDistanceFromStart);
+    return static_cast<unsigned>(End - First) - 1;
 }
 
 float CLinearSpline::ComputeLength()
@@ -90,9 +109,8 @@ CFloat2 CLinearSpline::GetPositionAtDistance(float _fDistanceFromStart)
         return m_Waypoints[m_Waypoints.GetSize() - 1];
     if (d == 0.0f)
         return m_Waypoints[0];
-    size_t i = 1;
-    while (i < m_DistancesFromStart.GetSize() && !(d <= m_DistancesFromStart[i]))
-        ++i;
+    // The first waypoint at or beyond the distance ends its segment.
+    const size_t i = FirstDistanceAtOrAbove(m_DistancesFromStart, 1, d);
     BASE_ASSERT(i < m_DistancesFromStart.GetSize());
     BASE_ASSERT(i > 0);
     if (i >= m_DistancesFromStart.GetSize())
@@ -112,9 +130,9 @@ CFloat2 CLinearSpline::GetDirectionAtDistance(float _fDistanceFromStart)
     const float d = _fDistanceFromStart >= 0.0f ? _fDistanceFromStart : 0.0f;
     if (!(GetLength() > d))
         return CFloat2();
-    size_t i = 0;
-    while (i < m_DistancesFromStart.GetSize() && !(d < m_DistancesFromStart[i]))
-        ++i;
+    // Unlike the position, a distance exactly on a waypoint takes the
+    // segment that starts there: the first waypoint strictly beyond it.
+    const size_t i = FirstDistanceAbove(m_DistancesFromStart, d);
     BASE_ASSERT(i < m_DistancesFromStart.GetSize());
     if (i == 0 || i >= m_DistancesFromStart.GetSize())
         return CFloat2();
