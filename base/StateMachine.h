@@ -4,8 +4,8 @@
 // the code that caused the change can run to its end.
 #pragma once
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/State.h"
@@ -78,8 +78,11 @@ protected:
     void DeleteDeadStates();
 
 private:
-    std::deque<CState*> m_StateStack;
-    std::deque<CState*> m_DeadStates;
+    // Vectors, not deques: every actor is a machine, and a deque allocates two
+    // blocks when constructed and spreads its ends over more cache lines,
+    // which the update reads for each actor every frame.
+    std::vector<CState*> m_StateStack;
+    std::vector<CState*> m_DeadStates;
     bool m_bActive = false;
     bool m_bUpdating = false;
 };
