@@ -2,9 +2,9 @@
 
 namespace Base
 {
-CActor::CActor() : m_pNode(new CActorNode())
+CActor::CActor()
 {
-    m_pNode->m_Data = this;
+    m_Node.m_Data = this;
 }
 
 CActor::~CActor()
@@ -21,26 +21,25 @@ CActor::~CActor()
                       "", 0);
         }
         pParent->m_ChildrenToRemove.Remove(this);
-        pParent->m_pNode->RemoveChild(m_pNode);
+        pParent->m_Node.RemoveChild(&m_Node);
     }
     // Not running any more: every child goes at once, those handed back by a
     // removal excepted.
     m_bUpdatingChildren = false;
     ApplyDeferredRemovals();
     DestroyAllChildActors();
-    m_pNode->m_Data = nullptr;
-    delete m_pNode;
+    m_Node.m_Data = nullptr;
 }
 
 CActor* CActor::GetParentActor() const
 {
-    const CActorNode* pParent = m_pNode->GetParent();
+    const CActorNode* pParent = m_Node.GetParent();
     return pParent != nullptr ? pParent->m_Data : nullptr;
 }
 
 bool CActor::IsChild(const CActor* _pChild, bool _bReport) const
 {
-    if (_pChild != nullptr && _pChild->m_pNode->GetParent() == m_pNode)
+    if (_pChild != nullptr && _pChild->m_Node.GetParent() == &m_Node)
         return true;
     if (_bReport)
     {
@@ -69,12 +68,12 @@ CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
     }
     CActor* pChild = _pChild.release();
     CActor* pPreviousParent = pChild->GetParentActor();
-    const uint32_t uCount = m_pNode->GetChildCount();
-    m_pNode->AddChildOnEnd(pChild->m_pNode);
+    const uint32_t uCount = m_Node.GetChildCount();
+    m_Node.AddChildOnEnd(&pChild->m_Node);
     // The node refuses a child that still has a parent, or this actor itself
     // (it reports why): either way the actor is someone else's, so it is let
     // go rather than deleted.
-    if (m_pNode->GetChildCount() == uCount)
+    if (m_Node.GetChildCount() == uCount)
         return nullptr;
     pChild->OnParentChanged(pPreviousParent);
     OnChildAdded(pChild);
@@ -101,7 +100,7 @@ std::unique_ptr<CActor> CActor::RemoveChildActor(CActor* _pChild)
     }
     else
     {
-        m_pNode->RemoveChild(_pChild->m_pNode);
+        m_Node.RemoveChild(&_pChild->m_Node);
     }
     _pChild->OnParentChanged(this);
     OnChildRemoved(_pChild);
@@ -142,7 +141,7 @@ void CActor::DestroyAllChildActors()
         // The children stay linked until the update ends: walk a copy.
         // Those a removal handed back are their new owners' to delete.
         CArray<CActor*> Children;
-        for (CActorNode* pNode = m_pNode->GetFirstChild(); pNode != nullptr;
+        for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;
              pNode = pNode->GetNextSibling())
         {
             if (!IsQueuedForRemoval(pNode->m_Data))
@@ -152,8 +151,8 @@ void CActor::DestroyAllChildActors()
             DestroyChildActor(pChild);
         return;
     }
-    while (m_pNode->GetFirstChild() != nullptr)
-        DestroyChildActor(m_pNode->GetFirstChild()->m_Data);
+    while (m_Node.GetFirstChild() != nullptr)
+        DestroyChildActor(m_Node.GetFirstChild()->m_Data);
 }
 
 bool CActor::Update(float _fDeltaTime)
@@ -161,7 +160,7 @@ bool CActor::Update(float _fDeltaTime)
     if (!CStateMachine::Update(_fDeltaTime))
         return false;
     m_bUpdatingChildren = true;
-    for (CActorNode* pNode = m_pNode->GetFirstChild(); pNode != nullptr;)
+    for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;)
     {
         pNode->m_Data->Update(_fDeltaTime);
         // Read after the update: the child may have appended siblings.
@@ -178,7 +177,7 @@ void CActor::ApplyDeferredRemovals()
     for (size_t i = 0; i < m_ChildrenToRemove.GetSize(); ++i)
     {
         CActor* pChild = m_ChildrenToRemove[i];
-        m_pNode->RemoveChild(pChild->m_pNode);
+        m_Node.RemoveChild(&pChild->m_Node);
         pChild->OnParentChanged(this);
         OnChildRemoved(pChild);
         if (pChild->m_bToDelete)
