@@ -5,25 +5,6 @@
 
 namespace Maths
 {
-namespace
-{
-// Every creep looks its place up on a path as long as the level's every
-// frame: a binary search, which the distances allow as they never decrease
-// (and none is NaN once the length is known to lie beyond the distance).
-size_t FirstDistanceAtOrAbove(const Base::CArray<float>& _Distances, size_t _First, float _fDistance)
-{
-    return static_cast<size_t>(std::lower_bound(_Distances.begin() + static_cast<std::ptrdiff_t>(_First),
-                                                _Distances.end(), _fDistance) -
-                               _Distances.begin());
-}
-
-size_t FirstDistanceAbove(const Base::CArray<float>& _Distances, float _fDistance)
-{
-    return static_cast<size_t>(std::upper_bound(_Distances.begin(), _Distances.end(), _fDistance) -
-                               _Distances.begin());
-}
-} // namespace
-
 CSpline& CSpline::operator=(const CSpline& _Other)
 {
     if (this != &_Other)
@@ -64,6 +45,34 @@ float CSpline::GetLength()
     return m_fLength;
 }
 
+size_t CSpline::FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict)
+{
+    // Valid as the distances never decrease, and none is NaN once the length
+    // is known to lie beyond the distance: the entries before the answer are
+    // exactly those the distance is beyond (or, _bStrict, at or beyond).
+    const auto Distances = m_DistancesFromStart.begin();
+    const auto IsBefore = [&](size_t i) {
+        return _bStrict ? !(_fDistance < Distances[i]) : Distances[i] < _fDistance;
+    };
+    // Every creep looks its place up every frame on a path as long as the
+    // level, a little further each time: the last answer, or the next one,
+    // is checked first, which reads one or two cache lines of the path where
+    // a search through it reads a dozen.
+    for (size_t i = m_LastFound; i <= m_LastFound + 1; ++i)
+    {
+        if (i >= _First && i <= _Last && (i == _Last || !IsBefore(i)) && (i == _First || IsBefore(i - 1)))
+        {
+            m_LastFound = i;
+            return i;
+        }
+    }
+    const auto First = Distances + static_cast<std::ptrdiff_t>(_First);
+    const auto Last = Distances + static_cast<std::ptrdiff_t>(_Last);
+    const auto Found = _bStrict ? std::upper_bound(First, Last, _fDistance) : std::lower_bound(First, Last, _fDistance);
+    m_LastFound = static_cast<size_t>(Found - Distances);
+    return m_LastFound;
+}
+
 unsigned CSpline::GetIndexAtDistance(float _fDistanceFromStart)
 {
     const unsigned uCount = GetWaypointCount();
@@ -75,9 +84,7 @@ unsigned CSpline::GetIndexAtDistance(float _fDistanceFromStart)
         return 0;
     // The first inner waypoint at or beyond the distance ends the segment;
     // none does on the last segment.
-    const auto First = m_DistancesFromStart.begin();
-    const auto End = std::lower_bound(First + 1, First + (uCount - 1), _fDistanceFromStart);
-    return static_cast<unsigned>(End - First) - 1;
+    return static_cast<unsigned>(FindDistance(1, uCount - 1, _fDistanceFromStart, false)) - 1;
 }
 
 float CLinearSpline::ComputeLength()
@@ -110,7 +117,7 @@ CFloat2 CLinearSpline::GetPositionAtDistance(float _fDistanceFromStart)
     if (d == 0.0f)
         return m_Waypoints[0];
     // The first waypoint at or beyond the distance ends its segment.
-    const size_t i = FirstDistanceAtOrAbove(m_DistancesFromStart, 1, d);
+    const size_t i = FindDistance(1, m_DistancesFromStart.GetSize(), d, false);
     BASE_ASSERT(i < m_DistancesFromStart.GetSize());
     BASE_ASSERT(i > 0);
     if (i >= m_DistancesFromStart.GetSize())
@@ -132,7 +139,7 @@ CFloat2 CLinearSpline::GetDirectionAtDistance(float _fDistanceFromStart)
         return CFloat2();
     // Unlike the position, a distance exactly on a waypoint takes the
     // segment that starts there: the first waypoint strictly beyond it.
-    const size_t i = FirstDistanceAbove(m_DistancesFromStart, d);
+    const size_t i = FindDistance(0, m_DistancesFromStart.GetSize(), d, true);
     BASE_ASSERT(i < m_DistancesFromStart.GetSize());
     if (i == 0 || i >= m_DistancesFromStart.GetSize())
         return CFloat2();

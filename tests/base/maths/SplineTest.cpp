@@ -95,14 +95,26 @@ TEST(CLinearSplineTest, RepeatedWaypointsChooseTheirSegments)
         {std::nextafter(5.0f, 0.0f), {3, 2}, {1, 0}, 4},
         {5.0f, {3, 2}, {0, 0}, 6},      {7.0f, {3, 2}, {0, 0}, 6},
     };
-    for (const SCase& Case : Cases)
+    // Walked forwards, as creeps do, then backwards and by jumps: the answer
+    // of one lookup must not leak into the next.
+    const size_t Orders[][9] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1, 0}, {4, 0, 8, 2, 6, 1, 7, 3, 5}};
+    for (const auto& Order : Orders)
     {
-        ExpectNear(Spline.GetPositionAtDistance(Case.m_fDistance), Case.m_Position, "position",
-                   Case.m_fDistance);
-        ExpectNear(Spline.GetDirectionAtDistance(Case.m_fDistance), Case.m_Direction, "direction",
-                   Case.m_fDistance);
-        EXPECT_EQ(Spline.GetIndexAtDistance(Case.m_fDistance), Case.m_uIndex) << Case.m_fDistance;
+        for (size_t uCase : Order)
+        {
+            const SCase& Case = Cases[uCase];
+            ExpectNear(Spline.GetPositionAtDistance(Case.m_fDistance), Case.m_Position, "position",
+                       Case.m_fDistance);
+            ExpectNear(Spline.GetDirectionAtDistance(Case.m_fDistance), Case.m_Direction, "direction",
+                       Case.m_fDistance);
+            EXPECT_EQ(Spline.GetIndexAtDistance(Case.m_fDistance), Case.m_uIndex) << Case.m_fDistance;
+        }
     }
+    // A shorter path given to the same spline after a lookup near the end.
+    Spline = Path({{0, 0}, {0, 4}});
+    ExpectNear(Spline.GetPositionAtDistance(1.0f), {0, 1}, "position", 1.0f);
+    ExpectNear(Spline.GetDirectionAtDistance(1.0f), {0, 1}, "direction", 1.0f);
+    EXPECT_EQ(Spline.GetIndexAtDistance(1.0f), 0u);
     EXPECT_EQ(Recorder.GetCount(), 0u);
 }
 
