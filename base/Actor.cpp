@@ -1,7 +1,22 @@
 #include "base/Actor.h"
 
+#include <cstddef>
+
 namespace Base
 {
+namespace
+{
+// The lines of a child's own actor fields (its vtable pointer, state machine
+// and node), which every child's update reads first.
+void PrefetchActorFields(const char* _pActor)
+{
+    constexpr size_t LineSize = 64;
+    for (size_t Offset = 0; Offset < sizeof(CActor); Offset += LineSize)
+        __builtin_prefetch(_pActor + Offset);
+    __builtin_prefetch(_pActor + sizeof(CActor) - 1);
+}
+} // namespace
+
 CActor::CActor()
 {
     m_Node.m_Data = this;
@@ -160,8 +175,33 @@ bool CActor::Update(float _fDeltaTime)
     if (!CStateMachine::Update(_fDeltaTime))
         return false;
     m_bUpdatingChildren = true;
+    // A level's children are thousands of actors scattered over the heap, and
+    // each child's update begins with three reads that depend on each other:
+    // the actor, the slot holding its top state, the state. Each is asked of
+    // the memory ahead, one stage per child (the actor three children ahead,
+    // the slot two, the state one), so that every stage reads only what the
+    // previous one fetched during a whole child's update. Nothing is read
+    // that the list does not hold at this moment.
+    // The node sits at the same place in every actor: a child's start is
+    // found without reading its node.
+    const std::ptrdiff_t NodeOffset = reinterpret_cast<const char*>(&m_Node) - reinterpret_cast<const char*>(this);
     for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;)
     {
+        const CActorNode* pNext = pNode->GetNextSibling();
+        const CActorNode* pSecond = pNext != nullptr ? pNext->GetNextSibling() : nullptr;
+        const CActorNode* pThird = pSecond != nullptr ? pSecond->GetNextSibling() : nullptr;
+        if (pThird != nullptr)
+            PrefetchActorFields(reinterpret_cast<const char*>(pThird) - NodeOffset);
+        if (pSecond != nullptr)
+        {
+            if (CState* const* pSlot = pSecond->m_Data->GetTopStateSlot())
+                __builtin_prefetch(pSlot);
+        }
+        if (pNext != nullptr)
+        {
+            if (CState* const* pSlot = pNext->m_Data->GetTopStateSlot())
+                __builtin_prefetch(*pSlot);
+        }
         pNode->m_Data->Update(_fDeltaTime);
         // Read after the update: the child may have appended siblings.
         pNode = pNode->GetNextSibling();

@@ -73,6 +73,10 @@ protected:
     virtual void OnDeactivate() {}
     virtual void OnStatePushed(CState* /*_pState*/) {}
 
+    // Where the top state's pointer is kept, or null: an owner updating many
+    // machines asks the memory for it (and then for the state) ahead of time.
+    CState* const* GetTopStateSlot() const { return m_StateStack.empty() ? nullptr : &m_StateStack.back(); }
+
     // The last steps shared by the push and change operations.
     void EnterState(CState* _pState, CState* _pPreviousState);
     void DeleteDeadStates();
