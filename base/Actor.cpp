@@ -1,10 +1,25 @@
 #include "base/Actor.h"
 
+#include <cstddef>
+
 namespace Base
 {
-CActor::CActor() : m_pNode(new CActorNode())
+namespace
 {
-    m_pNode->m_Data = this;
+// The lines of a child's own actor fields (its vtable pointer, state machine
+// and node), which every child's update reads first.
+void PrefetchActorFields(const char* _pActor)
+{
+    constexpr size_t LineSize = 64;
+    for (size_t Offset = 0; Offset < sizeof(CActor); Offset += LineSize)
+        __builtin_prefetch(_pActor + Offset);
+    __builtin_prefetch(_pActor + sizeof(CActor) - 1);
+}
+} // namespace
+
+CActor::CActor()
+{
+    m_Node.m_Data = this;
 }
 
 CActor::~CActor()
@@ -21,26 +36,25 @@ CActor::~CActor()
                       "", 0);
         }
         pParent->m_ChildrenToRemove.Remove(this);
-        pParent->m_pNode->RemoveChild(m_pNode);
+        pParent->m_Node.RemoveChild(&m_Node);
     }
     // Not running any more: every child goes at once, those handed back by a
     // removal excepted.
     m_bUpdatingChildren = false;
     ApplyDeferredRemovals();
     DestroyAllChildActors();
-    m_pNode->m_Data = nullptr;
-    delete m_pNode;
+    m_Node.m_Data = nullptr;
 }
 
 CActor* CActor::GetParentActor() const
 {
-    const CActorNode* pParent = m_pNode->GetParent();
+    const CActorNode* pParent = m_Node.GetParent();
     return pParent != nullptr ? pParent->m_Data : nullptr;
 }
 
 bool CActor::IsChild(const CActor* _pChild, bool _bReport) const
 {
-    if (_pChild != nullptr && _pChild->m_pNode->GetParent() == m_pNode)
+    if (_pChild != nullptr && _pChild->m_Node.GetParent() == &m_Node)
         return true;
     if (_bReport)
     {
@@ -69,12 +83,12 @@ CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
     }
     CActor* pChild = _pChild.release();
     CActor* pPreviousParent = pChild->GetParentActor();
-    const uint32_t uCount = m_pNode->GetChildCount();
-    m_pNode->AddChildOnEnd(pChild->m_pNode);
+    const uint32_t uCount = m_Node.GetChildCount();
+    m_Node.AddChildOnEnd(&pChild->m_Node);
     // The node refuses a child that still has a parent, or this actor itself
     // (it reports why): either way the actor is someone else's, so it is let
     // go rather than deleted.
-    if (m_pNode->GetChildCount() == uCount)
+    if (m_Node.GetChildCount() == uCount)
         return nullptr;
     pChild->OnParentChanged(pPreviousParent);
     OnChildAdded(pChild);
@@ -101,7 +115,7 @@ std::unique_ptr<CActor> CActor::RemoveChildActor(CActor* _pChild)
     }
     else
     {
-        m_pNode->RemoveChild(_pChild->m_pNode);
+        m_Node.RemoveChild(&_pChild->m_Node);
     }
     _pChild->OnParentChanged(this);
     OnChildRemoved(_pChild);
@@ -142,7 +156,7 @@ void CActor::DestroyAllChildActors()
         // The children stay linked until the update ends: walk a copy.
         // Those a removal handed back are their new owners' to delete.
         CArray<CActor*> Children;
-        for (CActorNode* pNode = m_pNode->GetFirstChild(); pNode != nullptr;
+        for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;
              pNode = pNode->GetNextSibling())
         {
             if (!IsQueuedForRemoval(pNode->m_Data))
@@ -152,8 +166,8 @@ void CActor::DestroyAllChildActors()
             DestroyChildActor(pChild);
         return;
     }
-    while (m_pNode->GetFirstChild() != nullptr)
-        DestroyChildActor(m_pNode->GetFirstChild()->m_Data);
+    while (m_Node.GetFirstChild() != nullptr)
+        DestroyChildActor(m_Node.GetFirstChild()->m_Data);
 }
 
 bool CActor::Update(float _fDeltaTime)
@@ -161,8 +175,33 @@ bool CActor::Update(float _fDeltaTime)
     if (!CStateMachine::Update(_fDeltaTime))
         return false;
     m_bUpdatingChildren = true;
-    for (CActorNode* pNode = m_pNode->GetFirstChild(); pNode != nullptr;)
+    // A level's children are thousands of actors scattered over the heap, and
+    // each child's update begins with three reads that depend on each other:
+    // the actor, the slot holding its top state, the state. Each is asked of
+    // the memory ahead, one stage per child (the actor three children ahead,
+    // the slot two, the state one), so that every stage reads only what the
+    // previous one fetched during a whole child's update. Nothing is read
+    // that the list does not hold at this moment.
+    // The node sits at the same place in every actor: a child's start is
+    // found without reading its node.
+    const std::ptrdiff_t NodeOffset = reinterpret_cast<const char*>(&m_Node) - reinterpret_cast<const char*>(this);
+    for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;)
     {
+        const CActorNode* pNext = pNode->GetNextSibling();
+        const CActorNode* pSecond = pNext != nullptr ? pNext->GetNextSibling() : nullptr;
+        const CActorNode* pThird = pSecond != nullptr ? pSecond->GetNextSibling() : nullptr;
+        if (pThird != nullptr)
+            PrefetchActorFields(reinterpret_cast<const char*>(pThird) - NodeOffset);
+        if (pSecond != nullptr)
+        {
+            if (CState* const* pSlot = pSecond->m_Data->GetTopStateSlot())
+                __builtin_prefetch(pSlot);
+        }
+        if (pNext != nullptr)
+        {
+            if (CState* const* pSlot = pNext->m_Data->GetTopStateSlot())
+                __builtin_prefetch(*pSlot);
+        }
         pNode->m_Data->Update(_fDeltaTime);
         // Read after the update: the child may have appended siblings.
         pNode = pNode->GetNextSibling();
@@ -178,7 +217,7 @@ void CActor::ApplyDeferredRemovals()
     for (size_t i = 0; i < m_ChildrenToRemove.GetSize(); ++i)
     {
         CActor* pChild = m_ChildrenToRemove[i];
-        m_pNode->RemoveChild(pChild->m_pNode);
+        m_Node.RemoveChild(&pChild->m_Node);
         pChild->OnParentChanged(this);
         OnChildRemoved(pChild);
         if (pChild->m_bToDelete)

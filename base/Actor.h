@@ -32,7 +32,7 @@ public:
     // False when inactive (the children are then not updated either).
     bool Update(float _fDeltaTime) override;
 
-    CActorNode* GetNode() const { return m_pNode; }
+    CActorNode* GetNode() const { return &m_Node; }
     CActor* GetParentActor() const;
 
     // Appended at once, even during an update: a child added while this actor
@@ -69,7 +69,11 @@ private:
     bool IsQueuedForRemoval(const CActor* _pChild) const;
     void ApplyDeferredRemovals();
 
-    CActorNode* m_pNode;
+    // Inside the actor rather than allocated apart: the parent's update walks
+    // its children through their nodes, and a separate node was one more
+    // cache miss per child per frame. Mutable as the tree's links change
+    // through const actors' nodes (GetNode is const).
+    mutable CActorNode m_Node;
     CArray<CActor*> m_ChildrenToRemove;
     bool m_bToDelete = false;
     bool m_bUpdatingChildren = false;

@@ -12,7 +12,8 @@ CStateMachine::~CStateMachine()
 bool CStateMachine::Update(float _fDeltaTime)
 {
     m_bUpdating = true;
-    DeleteDeadStates();
+    if (!m_DeadStates.empty())
+        DeleteDeadStates();
     // An inactive machine keeps the flag set: states popped from it before its
     // next update wait in the dead list.
     if (!m_bActive)

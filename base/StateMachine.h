@@ -4,8 +4,8 @@
 // the code that caused the change can run to its end.
 #pragma once
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/State.h"
@@ -73,13 +73,20 @@ protected:
     virtual void OnDeactivate() {}
     virtual void OnStatePushed(CState* /*_pState*/) {}
 
+    // Where the top state's pointer is kept, or null: an owner updating many
+    // machines asks the memory for it (and then for the state) ahead of time.
+    CState* const* GetTopStateSlot() const { return m_StateStack.empty() ? nullptr : &m_StateStack.back(); }
+
     // The last steps shared by the push and change operations.
     void EnterState(CState* _pState, CState* _pPreviousState);
     void DeleteDeadStates();
 
 private:
-    std::deque<CState*> m_StateStack;
-    std::deque<CState*> m_DeadStates;
+    // Vectors, not deques: every actor is a machine, and a deque allocates two
+    // blocks when constructed and spreads its ends over more cache lines,
+    // which the update reads for each actor every frame.
+    std::vector<CState*> m_StateStack;
+    std::vector<CState*> m_DeadStates;
     bool m_bActive = false;
     bool m_bUpdating = false;
 };

@@ -1,5 +1,6 @@
 #include "base/maths/Spline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Maths
@@ -44,6 +45,34 @@ float CSpline::GetLength()
     return m_fLength;
 }
 
+size_t CSpline::FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict)
+{
+    // Valid as the distances never decrease, and none is NaN once the length
+    // is known to lie beyond the distance: the entries before the answer are
+    // exactly those the distance is beyond (or, _bStrict, at or beyond).
+    const auto Distances = m_DistancesFromStart.begin();
+    const auto IsBefore = [&](size_t i) {
+        return _bStrict ? !(_fDistance < Distances[i]) : Distances[i] < _fDistance;
+    };
+    // Every creep looks its place up every frame on a path as long as the
+    // level, a little further each time: the last answer, or the next one,
+    // is checked first, which reads one or two cache lines of the path where
+    // a search through it reads a dozen.
+    for (size_t i = m_LastFound; i <= m_LastFound + 1; ++i)
+    {
+        if (i >= _First && i <= _Last && (i == _Last || !IsBefore(i)) && (i == _First || IsBefore(i - 1)))
+        {
+            m_LastFound = i;
+            return i;
+        }
+    }
+    const auto First = Distances + static_cast<std::ptrdiff_t>(_First);
+    const auto Last = Distances + static_cast<std::ptrdiff_t>(_Last);
+    const auto Found = _bStrict ? std::upper_bound(First, Last, _fDistance) : std::lower_bound(First, Last, _fDistance);
+    m_LastFound = static_cast<size_t>(Found - Distances);
+    return m_LastFound;
+}
+
 unsigned CSpline::GetIndexAtDistance(float _fDistanceFromStart)
 {
     const unsigned uCount = GetWaypointCount();
@@ -53,12 +82,9 @@ unsigned CSpline::GetIndexAtDistance(float _fDistanceFromStart)
         return uCount - 1;
     if (uCount == 1)
         return 0;
-    for (unsigned i = 0; i + 1 < uCount - 1; ++i)
-    {
-        if (_fDistanceFromStart <= m_DistancesFromStart[i + 1])
-            return i;
-    }
-    return uCount - 2;
+    // The first inner waypoint at or beyond the distance ends the segment;
+    // none does on the last segment.
+    return static_cast<unsigned>(FindDistance(1, uCount - 1, _fDistanceFromStart, false)) - 1;
 }
 
 float CLinearSpline::ComputeLength()
@@ -90,9 +116,8 @@ CFloat2 CLinearSpline::GetPositionAtDistance(float _fDistanceFromStart)
         return m_Waypoints[m_Waypoints.GetSize() - 1];
     if (d == 0.0f)
         return m_Waypoints[0];
-    size_t i = 1;
-    while (i < m_DistancesFromStart.GetSize() && !(d <= m_DistancesFromStart[i]))
-        ++i;
+    // The first waypoint at or beyond the distance ends its segment.
+    const size_t i = FindDistance(1, m_DistancesFromStart.GetSize(), d, false);
     BASE_ASSERT(i < m_DistancesFromStart.GetSize());
     BASE_ASSERT(i > 0);
     if (i >= m_DistancesFromStart.GetSize())
@@ -112,9 +137,9 @@ CFloat2 CLinearSpline::GetDirectionAtDistance(float _fDistanceFromStart)
     const float d = _fDistanceFromStart >= 0.0f ? _fDistanceFromStart : 0.0f;
     if (!(GetLength() > d))
         return CFloat2();
-    size_t i = 0;
-    while (i < m_DistancesFromStart.GetSize() && !(d < m_DistancesFromStart[i]))
-        ++i;
+    // Unlike the position, a distance exactly on a waypoint takes the
+    // segment that starts there: the first waypoint strictly beyond it.
+    const size_t i = FindDistance(0, m_DistancesFromStart.GetSize(), d, true);
     BASE_ASSERT(i < m_DistancesFromStart.GetSize());
     if (i == 0 || i >= m_DistancesFromStart.GetSize())
         return CFloat2();

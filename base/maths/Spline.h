@@ -2,6 +2,8 @@
 // first waypoint: the creeps' route on a map is a linear spline.
 #pragma once
 
+#include <cstddef>
+
 #include "base/Array.h"
 #include "base/TypeInfo.h"
 #include "base/maths/Vector2.h"
@@ -37,9 +39,19 @@ public:
     unsigned GetIndexAtDistance(float _fDistanceFromStart);
 
 protected:
+    // The first index in [_First, _Last) whose distance is at or above the
+    // distance (above it when _bStrict), _Last when there is none. The
+    // distances must be up to date and the length beyond the distance.
+    size_t FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict);
+
     Base::CArray<CFloat2> m_Waypoints;
     Base::CArray<float> m_DistancesFromStart;
     float m_fLength = -1.0f;
+
+private:
+    // The last answer of FindDistance, tried first next time; checked before
+    // use, so it may be stale.
+    size_t m_LastFound = 0;
 };
 
 // Straight segments between consecutive waypoints.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "base/Array.h"
 #include "base/HierarchicalName.h"
@@ -63,7 +65,12 @@ public:
 
     uint32_t GetKeyCount() const { return static_cast<uint32_t>(m_Keys.GetSize()); }
     const CAnimationKey& GetKey(uint32_t _uIndex) const { return m_Keys[_uIndex]; }
-    void AddKey(const CAnimationKey& _Key) { m_Keys.Add(_Key); }
+    void AddKey(const CAnimationKey& _Key);
+    // Keys naming the same joint share a slot, numbered from 0 in the order
+    // the names first appear: a track looks each joint up once per slot
+    // instead of once per key played.
+    uint32_t GetKeyJointSlot(uint32_t _uIndex) const { return m_KeyJointSlots[_uIndex]; }
+    uint32_t GetJointSlotCount() const { return static_cast<uint32_t>(m_JointSlots.size()); }
 
     uint32_t GetMessageCount() const { return static_cast<uint32_t>(m_Messages.GetSize()); }
     const CAnimationMessage& GetMessage(uint32_t _uIndex) const { return m_Messages[_uIndex]; }
@@ -72,6 +79,8 @@ public:
 private:
     float m_fLength = 0.0f;
     Base::CArray<CAnimationKey> m_Keys;
+    Base::CArray<uint32_t> m_KeyJointSlots;
+    std::unordered_map<std::string, uint32_t> m_JointSlots;
     Base::CArray<CAnimationMessage> m_Messages;
 };
 } // namespace Engine

@@ -112,7 +112,7 @@ void CAnimationTrack::UpdateKeys()
         if (pAnimation == nullptr || m_uKeyIndex >= pAnimation->GetKeyCount() || m_pRootJoint == nullptr)
             break;
         const CAnimationKey& Key = pAnimation->GetKey(m_uKeyIndex);
-        CJoint* pJoint = m_pRootJoint->FindJointByPath(Key.m_JointName);
+        CJoint* pJoint = FindKeyJoint(*pAnimation, m_uKeyIndex);
         if (pJoint == nullptr)
         {
             const Base::CString strMessage = "Joint Named " + Key.m_JointName.GetName() +
@@ -134,5 +134,24 @@ void CAnimationTrack::UpdateKeys()
         Raise(m_EventMessage, this, Message);
         ++m_uMessageIndex;
     }
+}
+
+CJoint* CAnimationTrack::FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex)
+{
+    const uint32_t uShape = m_pRootJoint->GetShapeVersion();
+    if (&_Animation != m_pKeyJointsAnimation || uShape != m_uKeyJointsShape)
+    {
+        m_KeyJoints.assign(_Animation.GetJointSlotCount(), nullptr);
+        m_pKeyJointsAnimation = &_Animation;
+        m_uKeyJointsShape = uShape;
+    }
+    const uint32_t uSlot = _Animation.GetKeyJointSlot(_uKeyIndex);
+    // Keys added to the animation after the first ones were found.
+    if (uSlot >= m_KeyJoints.size())
+        m_KeyJoints.resize(_Animation.GetJointSlotCount(), nullptr);
+    CJoint*& pJoint = m_KeyJoints[uSlot];
+    if (pJoint == nullptr)
+        pJoint = m_pRootJoint->FindJointByPath(_Animation.GetKey(_uKeyIndex).m_JointName);
+    return pJoint;
 }
 } // namespace Engine

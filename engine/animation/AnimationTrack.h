@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "base/Actor.h"
 #include "base/Event.h"
@@ -46,11 +47,20 @@ public:
     void SetTime(float _fTime);
     float GetTime() const { return m_fTime; }
 
-    void SetRootJoint(CJoint* _pJoint) { m_pRootJoint = _pJoint; }
+    void SetRootJoint(CJoint* _pJoint)
+    {
+        m_pRootJoint = _pJoint;
+        m_pKeyJointsAnimation = nullptr;
+    }
     CJoint* GetRootJoint() const { return m_pRootJoint; }
     const CTypedResourceHandle<CAnimation>& GetAnimation() const { return m_Animation; }
     // Only the animation player gives a track another animation, rewinding it.
-    void SetAnimation(const CTypedResourceHandle<CAnimation>& _Animation) { m_Animation = _Animation; }
+    void SetAnimation(const CTypedResourceHandle<CAnimation>& _Animation)
+    {
+        m_Animation = _Animation;
+        // Another animation may come to live where a released one was.
+        m_pKeyJointsAnimation = nullptr;
+    }
 
     void RegisterToEventAnimationMessage(MessageSubscriber* _pSubscriber) { m_EventMessage.AddSubscriber(_pSubscriber); }
     void UnregisterFromEventAnimationMessage(MessageSubscriber* _pSubscriber)
@@ -79,17 +89,30 @@ private:
         --m_uRaiseDepth;
     }
 
+    // The joint a key moves, found below the root joint on the first key
+    // that names it, then reused while the animation, the root and what
+    // hangs below it stay the same. Null when there is none.
+    CJoint* FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex);
+
+    // What every update reads comes first, so that a track costs as few
+    // cache lines as possible; the events are only read when raised.
     CJoint* m_pRootJoint;
     CTypedResourceHandle<CAnimation> m_Animation;
     float m_fTime = 0.0f;
     float m_fSpeedRatio = 1.0f;
     uint32_t m_uKeyIndex = 0;
     uint32_t m_uMessageIndex = 0;
+    bool m_bStopped = true;
+    bool m_bLoop = true;
+    // The joints found for the keys belong to this animation (null: none
+    // found yet) and to this shape of the tree below the root joint; giving
+    // the track another root or animation forgets them.
+    uint32_t m_uKeyJointsShape = 0;
+    const CAnimation* m_pKeyJointsAnimation = nullptr;
+    std::vector<CJoint*> m_KeyJoints;
+    uint32_t m_uRaiseDepth = 0;
     Base::CEvent<void(CAnimationTrack*)> m_EventEnded;
     Base::CEvent<void(CAnimationTrack*)> m_EventLooped;
     Base::CEvent<void(CAnimationTrack*, const CAnimationMessage&)> m_EventMessage;
-    bool m_bStopped = true;
-    bool m_bLoop = true;
-    uint32_t m_uRaiseDepth = 0;
 };
 } // namespace Engine

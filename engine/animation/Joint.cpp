@@ -1,13 +1,18 @@
 #include "engine/animation/Joint.h"
 
+#include <string_view>
+
 namespace Engine
 {
 namespace
 {
-Base::CString LastComponent(const Base::CHierarchicalName& _Name)
+// The text after the last separator, read in place: the searches by name
+// run every frame and must not copy every name they pass.
+std::string_view LastComponent(const Base::CHierarchicalName& _Name)
 {
-    const uint32_t uCount = _Name.GetComponentCount();
-    return uCount == 0 ? Base::CString() : _Name.GetComponent(uCount - 1);
+    const std::string_view Name = _Name.GetName();
+    const size_t Separator = Name.rfind('/');
+    return Separator == std::string_view::npos ? Name : Name.substr(Separator + 1);
 }
 } // namespace
 
@@ -16,6 +21,12 @@ CJoint::CJoint() : m_Color(1.0f, 1.0f, 1.0f, 1.0f) {}
 CJoint::~CJoint()
 {
     DestroyChildren();
+}
+
+void CJoint::SetName(const Base::CHierarchicalName& _Name)
+{
+    m_Name = _Name;
+    OnShapeChanged();
 }
 
 void CJoint::SetLocalTransformation(const Maths::CTransformation& _Transformation)
@@ -74,6 +85,11 @@ const CColor& CJoint::GetWorldColor()
 
 void CJoint::InvalidateWorldTransformation()
 {
+    // A stale joint's descendants are all stale already: a cache is only
+    // brought up to date after its parent's, and marking a joint stale
+    // marks everything below it. Walking them again would change nothing.
+    if (!m_bWorldTransformationValid && GetParent() != nullptr)
+        return;
     VisitPreOrder([](CJoint* _pJoint) {
         if (_pJoint->GetParent() == nullptr)
         {
@@ -88,6 +104,9 @@ void CJoint::InvalidateWorldTransformation()
 
 void CJoint::InvalidateWorldColor()
 {
+    // As for the transformation.
+    if (!m_bWorldColorValid && GetParent() != nullptr)
+        return;
     VisitPreOrder([](CJoint* _pJoint) {
         if (_pJoint->GetParent() == nullptr)
         {
@@ -104,6 +123,18 @@ void CJoint::OnChildAdded(CJoint* _pChild)
 {
     _pChild->InvalidateWorldTransformation();
     _pChild->InvalidateWorldColor();
+    OnShapeChanged();
+}
+
+void CJoint::OnChildRemoved(CJoint* /*_pChild*/)
+{
+    OnShapeChanged();
+}
+
+void CJoint::OnShapeChanged()
+{
+    for (CJoint* pJoint = this; pJoint != nullptr; pJoint = pJoint->GetParent())
+        ++pJoint->m_uShapeVersion;
 }
 
 CJoint* CJoint::CreateChild()
@@ -130,11 +161,12 @@ CJoint* CJoint::FindJointByPath(const Base::CHierarchicalName& _Name) const
 
 CJoint* CJoint::FindJointByName(const Base::CString& _strName) const
 {
+    const std::string_view Name = _strName;
     CJoint* pFound = nullptr;
     for (CJoint* pChild = GetFirstChild(); pChild != nullptr && pFound == nullptr; pChild = pChild->GetNextSibling())
     {
         pChild->VisitPreOrder([&](CJoint* _pJoint) {
-            if (LastComponent(_pJoint->GetName()) != _strName)
+            if (LastComponent(_pJoint->GetName()) != Name)
                 return true;
             pFound = _pJoint;
             return false;

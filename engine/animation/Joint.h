@@ -23,7 +23,7 @@ public:
     ~CJoint() override;
 
     const Base::CHierarchicalName& GetName() const { return m_Name; }
-    void SetName(const Base::CHierarchicalName& _Name) { m_Name = _Name; }
+    void SetName(const Base::CHierarchicalName& _Name);
 
     const CFloat3& GetPosition() const { return m_Position; }
     const Maths::CTransformation& GetLocalTransformation() const { return m_LocalTransformation; }
@@ -46,6 +46,10 @@ public:
     CJoint* FindJointByPath(const Base::CHierarchicalName& _Name) const;
     // The same walk, comparing the last part of each full name.
     CJoint* FindJointByName(const Base::CString& _strName) const;
+    // Changes whenever a joint is added below this one, taken out from below
+    // it or renamed at or below it: what the two searches find from here
+    // stays the same as long as this number does.
+    uint32_t GetShapeVersion() const { return m_uShapeVersion; }
 
     // Appended as the last child.
     CJoint* CreateChild();
@@ -55,20 +59,27 @@ public:
 protected:
     // A joint plugged under another follows its new parent from now on.
     void OnChildAdded(CJoint* _pChild) override;
+    void OnChildRemoved(CJoint* _pChild) override;
 
 private:
     // Marks the caches of this joint and those below it stale; a joint
     // without parent has nothing to wait for and is brought up to date.
     void InvalidateWorldTransformation();
     void InvalidateWorldColor();
+    // Bumps the shape version of this joint and of every ancestor.
+    void OnShapeChanged();
 
-    CFloat3 m_Position;
-    Maths::CTransformation m_LocalTransformation;
-    Maths::CTransformation m_WorldTransformation;
-    CColor m_Color;
-    CColor m_WorldColor;
-    Base::CHierarchicalName m_Name;
+    // What playing a key touches comes first, next to the tree's links, so
+    // that a key costs as few cache lines as possible; the world caches and
+    // the name, read when drawing or searching, come after.
+    uint32_t m_uShapeVersion = 0;
     bool m_bWorldTransformationValid = false;
     bool m_bWorldColorValid = false;
+    CFloat3 m_Position;
+    CColor m_Color;
+    Maths::CTransformation m_LocalTransformation;
+    Maths::CTransformation m_WorldTransformation;
+    CColor m_WorldColor;
+    Base::CHierarchicalName m_Name;
 };
 } // namespace Engine

@@ -217,6 +217,22 @@ protected:
     void SetRenderKey(uint32_t _uKey) { m_uRenderKey = _uKey; }
 
 private:
+    // The map keeps its bookkeeping of the actor's latest registration here,
+    // in memory a move touches anyway: a creep moves every frame, and finding
+    // its entry in the registry each time costs more than the rest of the
+    // move once the crowd no longer fits in the cache.
+    friend class CMap;
+    struct SMapRegistration
+    {
+        // The serial of the kind's registry that holds the entry (serials
+        // are never reused, so one of a map gone matches nothing); 0: none.
+        uint64_t m_uRegistry = 0;
+        void* m_pEntry = nullptr;
+        // The footprint the entry lists, as its corner tiles and the grid's
+        // size packed by the map; 0 when unknown.
+        uint64_t m_uFootprint = 0;
+    };
+
     // Fatal when the level has no script program.
     Scripting::CBaseScriptProgram* GetLevelProgram() const;
     // Into the collision data's coordinates.
@@ -234,6 +250,7 @@ private:
     CFloat2 m_Position;
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;
+    mutable SMapRegistration m_MapRegistration;
     Engine::CSkin* m_pSkin = nullptr;
     // The skin's "Pivot" joint, looked up once its skeleton exists (the
     // skin owns it); m_bPivotSearched once the lookup was made.

@@ -1,6 +1,7 @@
 #include "td/level/Map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/Assert.h"
@@ -38,6 +39,14 @@ void AppendAll(const std::vector<T*>& _From, std::vector<T*>* _pTo, const char* 
     Base::Assert(_pTo != nullptr, _szArgument, "", 0);
     if (_pTo != nullptr)
         _pTo->insert(_pTo->end(), _From.begin(), _From.end());
+}
+
+// A footprint by its corners and the grid it lies on; never 0, the note's
+// "unknown".
+uint64_t FootprintKey(const STileCoord& _Min, const STileCoord& _Max, uint8_t _uRows, uint8_t _uColumns)
+{
+    return (uint64_t{1} << 48) | (uint64_t{_Min.m_uRow} << 40) | (uint64_t{_Min.m_uColumn} << 32) |
+           (uint64_t{_Max.m_uRow} << 24) | (uint64_t{_Max.m_uColumn} << 16) | (uint64_t{_uRows} << 8) | _uColumns;
 }
 
 template <class T>
@@ -111,7 +120,19 @@ void CMap::OnMapDataLoaded()
     m_TDObjects.m_Tiles.assign(TileCount, {});
     m_DeckObjects.m_Tiles.assign(TileCount, {});
     m_ActorTiles.assign(TileCount, {});
+    // The lists start again empty: no footprint noted before holds.
+    m_Creeps.m_uSerial = NewRegistrySerial();
+    m_CowKind.m_uSerial = NewRegistrySerial();
+    m_TowerKind.m_uSerial = NewRegistrySerial();
+    m_TDObjects.m_uSerial = NewRegistrySerial();
+    m_DeckObjects.m_uSerial = NewRegistrySerial();
     m_Transformation.SetIdentity();
+}
+
+uint64_t CMap::NewRegistrySerial()
+{
+    static std::atomic<uint64_t> s_uLast{0};
+    return ++s_uLast;
 }
 
 bool CMap::Update(float _fDeltaTime)
@@ -304,26 +325,43 @@ void CMap::ForEachCellInRange(const CFloat2& _Position, float _fRange, const Cel
 
 // Registration -------------------------------------------------------------
 
-void CMap::ComputeFootprint(const CTDActor* _pActor, const CFloat2& _Position, std::vector<uint32_t>* _pTiles) const
+void CMap::ComputeFootprintCorners(const CTDActor* _pActor, const CFloat2& _Position, STileCoord* _pMin,
+                                   STileCoord* _pMax) const
 {
-    _pTiles->clear();
-    STileCoord Min;
-    STileCoord Max;
     const CTDActorTemplate* pTemplate = _pActor->GetTemplate().Get();
     if (pTemplate != nullptr && pTemplate->GetCollisionData().IsValidHandle())
     {
         Maths::CRectangle Box = _pActor->GetCollisionBoundingBox();
         Box.Translate(_Position - _pActor->GetPivot());
-        Min = GetClampedTile(Box.m_Min);
-        Max = GetClampedTile(Box.m_Max);
+        *_pMin = GetClampedTile(Box.m_Min);
+        *_pMax = GetClampedTile(Box.m_Max);
     }
     else
-        Min = Max = GetClampedTile(_pActor->GetPosition());
+        *_pMin = *_pMax = GetClampedTile(_pActor->GetPosition());
+}
+
+void CMap::ComputeFootprint(const STileCoord& _Min, const STileCoord& _Max, std::vector<uint32_t>* _pTiles) const
+{
+    _pTiles->clear();
     const uint32_t uColumnCount = GetColumnCount();
     const uint32_t uRowCount = GetRowCount();
-    for (uint32_t uColumn = Min.m_uColumn; uColumn <= Max.m_uColumn && uColumn < uColumnCount; ++uColumn)
-        for (uint32_t uRow = Min.m_uRow; uRow <= Max.m_uRow && uRow < uRowCount; ++uRow)
+    for (uint32_t uColumn = _Min.m_uColumn; uColumn <= _Max.m_uColumn && uColumn < uColumnCount; ++uColumn)
+        for (uint32_t uRow = _Min.m_uRow; uRow <= _Max.m_uRow && uRow < uRowCount; ++uRow)
             _pTiles->push_back(uColumn + uColumnCount * uRow);
+}
+
+template <class T>
+typename CMap::SKind<T>::SEntry* CMap::FindEntry(SKind<T>& _Kind, const CTDActor* _pActor) const
+{
+    CTDActor::SMapRegistration& Note = _pActor->m_MapRegistration;
+    if (Note.m_uRegistry == _Kind.m_uSerial)
+        return static_cast<typename SKind<T>::SEntry*>(Note.m_pEntry);
+    const auto oEntry = _Kind.m_Registry.find(_pActor);
+    if (oEntry == _Kind.m_Registry.end())
+        return nullptr;
+    // An actor listed as two kinds keeps the note of the last one asked.
+    Note = {_Kind.m_uSerial, &oEntry->second, 0};
+    return &oEntry->second;
 }
 
 template <class T>
@@ -334,31 +372,38 @@ bool CMap::Register(SKind<T>& _Kind, T* _pActor)
     // destroy itself) is not listed again.
     if (_pActor->IsPendingDestruction())
         return false;
-    bool bNew = false;
-    if (_Kind.m_Registry.find(pKey) == _Kind.m_Registry.end())
+    if (FindEntry(_Kind, pKey) != nullptr)
+        return false;
+    _Kind.m_List.push_back(_pActor);
+    if (m_Actors[pKey]++ == 0)
     {
-        bNew = true;
-        _Kind.m_List.push_back(_pActor);
-        if (m_Actors[pKey]++ == 0)
-        {
-            m_ActorList.push_back(_pActor);
-            m_DrawList.push_back(_pActor);
-        }
-        _Kind.m_Registry[pKey].m_pActor = _pActor;
+        m_ActorList.push_back(_pActor);
+        m_DrawList.push_back(_pActor);
     }
-    return bNew;
+    typename SKind<T>::SEntry& Entry = _Kind.m_Registry[pKey];
+    Entry.m_pActor = _pActor;
+    pKey->m_MapRegistration = {_Kind.m_uSerial, &Entry, 0};
+    return true;
 }
 
 template <class T>
 void CMap::UpdateTiles(SKind<T>& _Kind, T* _pActor, const CFloat2& _Position)
 {
     // A subscriber of the created event may have taken the actor away.
-    const auto oEntry = _Kind.m_Registry.find(static_cast<const CTDActor*>(_pActor));
-    if (oEntry == _Kind.m_Registry.end())
+    typename SKind<T>::SEntry* pEntry = FindEntry(_Kind, _pActor);
+    if (pEntry == nullptr)
         return;
-    std::vector<uint32_t> Footprint;
-    ComputeFootprint(_pActor, _Position, &Footprint);
-    std::vector<uint32_t>& Recorded = oEntry->second.m_Tiles;
+    STileCoord Min;
+    STileCoord Max;
+    ComputeFootprintCorners(_pActor, _Position, &Min, &Max);
+    // Most moves stay on the same tiles: nothing to change then.
+    CTDActor::SMapRegistration& Note = static_cast<const CTDActor*>(_pActor)->m_MapRegistration;
+    const uint64_t uFootprint = FootprintKey(Min, Max, GetRowCount(), GetColumnCount());
+    if (Note.m_uFootprint == uFootprint)
+        return;
+    std::vector<uint32_t>& Footprint = m_FootprintScratch;
+    ComputeFootprint(Min, Max, &Footprint);
+    std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
     for (size_t i = 0; i < Recorded.size();)
     {
         const uint32_t uTile = Recorded[i];
@@ -381,6 +426,7 @@ void CMap::UpdateTiles(SKind<T>& _Kind, T* _pActor, const CFloat2& _Position)
         m_ActorTiles[uTile].push_back(_pActor);
         Recorded.push_back(uTile);
     }
+    Note.m_uFootprint = uFootprint;
 }
 
 template <class T>
@@ -396,6 +442,8 @@ bool CMap::Unregister(SKind<T>& _Kind, const CTDActor* _pActor)
         EraseFirst(m_ActorTiles[uTile], _pActor);
     }
     _Kind.m_Registry.erase(oEntry);
+    if (_pActor->m_MapRegistration.m_uRegistry == _Kind.m_uSerial)
+        _pActor->m_MapRegistration = {};
     EraseFirst(_Kind.m_List, pActor);
     const auto oCount = m_Actors.find(_pActor);
     if (oCount != m_Actors.end() && --oCount->second == 0)

@@ -224,8 +224,14 @@ public:
 #undef TD_MAP_EVENT
 
 private:
+    // Unique for the process's life: a note naming the registry of a map
+    // that is gone matches none made later.
+    static uint64_t NewRegistrySerial();
+
     // One kind's lists. The registry is keyed by the actor part, so an
-    // actor can be found while its kind's part is already gone.
+    // actor can be found while its kind's part is already gone. Its entries
+    // stay where they are while others come and go (a node-based map), so
+    // an actor's note can point at its own.
     template <class T>
     struct SKind
     {
@@ -237,11 +243,21 @@ private:
         std::vector<std::vector<T*>> m_Tiles;
         std::unordered_map<const CTDActor*, SEntry> m_Registry;
         std::vector<T*> m_List;
+        // What actors' notes (CTDActor::SMapRegistration) name this
+        // registry by.
+        uint64_t m_uSerial = NewRegistrySerial();
     };
 
     void OnMapDataLoaded();
-    // The tile indexes the actor covers at the position, column by column.
-    void ComputeFootprint(const CTDActor* _pActor, const CFloat2& _Position, std::vector<uint32_t>* _pTiles) const;
+    // The actor's entry in the kind's registry, null when it has none; the
+    // actor's note then names that entry.
+    template <class T>
+    typename SKind<T>::SEntry* FindEntry(SKind<T>& _Kind, const CTDActor* _pActor) const;
+    // The first and last tiles the actor covers at the position.
+    void ComputeFootprintCorners(const CTDActor* _pActor, const CFloat2& _Position, STileCoord* _pMin,
+                                 STileCoord* _pMax) const;
+    // The tile indexes between the corners, column by column.
+    void ComputeFootprint(const STileCoord& _Min, const STileCoord& _Max, std::vector<uint32_t>* _pTiles) const;
     // Lists a new actor of the kind (true); false when it was listed.
     template <class T>
     bool Register(SKind<T>& _Kind, T* _pActor);
@@ -298,5 +314,7 @@ private:
     uint32_t m_uBuiltTowerCount = 0;
     // The sort's scratch, kept between frames.
     std::vector<std::pair<uint32_t, IRenderableByMap*>> m_SortScratch;
+    // A footprint being listed, kept between moves.
+    std::vector<uint32_t> m_FootprintScratch;
 };
 } // namespace TD

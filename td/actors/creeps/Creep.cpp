@@ -436,26 +436,38 @@ ICreepObjective* CCreep::FindObjective() const
     const bool bGrabPoint = pTile != nullptr && pTile->IsGrabPoint();
     if (!bGrabPoint)
     {
-        // Objectives lying on the path: a cow walking back, a decoy.
-        float fBest = ReachDistance * ReachDistance;
-        ICreepObjective* pFound = nullptr;
-        pMap->ForEachCellInRange(Position, 0.0f, [&](uint8_t _uRow, uint8_t _uColumn) {
-            for (CTDActor* pActor : pMap->GetActorsOnTile(_uRow, _uColumn))
+        // Objectives lying on the path: a cow walking back, a decoy. Asked
+        // by every walking creep every frame: the search is one object, so
+        // the scan's callback holds a single reference and needs no heap.
+        struct SNearest
+        {
+            const CMap& m_Map;
+            const CFloat2& m_Position;
+            float m_fBest;
+            ICreepObjective* m_pFound;
+        } Nearest{*pMap, Position, ReachDistance * ReachDistance, nullptr};
+        pMap->ForEachCellInRange(Position, 0.0f, [&Nearest](uint8_t _uRow, uint8_t _uColumn) {
+            const std::vector<CTDActor*>& Actors = Nearest.m_Map.GetActorsOnTile(_uRow, _uColumn);
+            // Creeps are never objectives: a tile the crowd has to itself
+            // holds none, and its creeps (cold in memory) need not be asked.
+            if (Actors.size() == Nearest.m_Map.GetCreepsOnTile(_uRow, _uColumn).size())
+                return;
+            for (CTDActor* pActor : Actors)
             {
                 ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
                 if (pObjective == nullptr || !pObjective->IsAvailable())
                     continue;
-                const CFloat2 Delta = pActor->GetPosition() - Position;
+                const CFloat2 Delta = pActor->GetPosition() - Nearest.m_Position;
                 const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
-                if (fDistance <= fBest)
+                if (fDistance <= Nearest.m_fBest)
                 {
-                    fBest = fDistance;
-                    pFound = pObjective;
+                    Nearest.m_fBest = fDistance;
+                    Nearest.m_pFound = pObjective;
                 }
             }
         });
-        if (pFound != nullptr)
-            return pFound;
+        if (Nearest.m_pFound != nullptr)
+            return Nearest.m_pFound;
     }
     if (!bGrabPoint || !IsAtEndOfEntranceSpline())
         return nullptr;

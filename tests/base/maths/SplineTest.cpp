@@ -69,6 +69,55 @@ TEST(CLinearSplineTest, PositionAndDirectionAlongThePath)
     }
 }
 
+// Zero-length segments at the start, in the middle and at the end: a distance
+// on a repeated waypoint places the creep at the end of the segment before
+// it, but heads it along the segment after it; the index belongs to the
+// first segment ending there.
+TEST(CLinearSplineTest, RepeatedWaypointsChooseTheirSegments)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    struct SCase
+    {
+        float m_fDistance;
+        CFloat2 m_Position;
+        CFloat2 m_Direction;
+        unsigned m_uIndex;
+    };
+    const float fBelow2 = std::nextafter(2.0f, 0.0f);
+    const float fAbove2 = std::nextafter(2.0f, 5.0f);
+    // Distances 0, 0, 2, 2, 2, 5, 5.
+    CLinearSpline Spline = Path({{0, 0}, {0, 0}, {0, 2}, {0, 2}, {0, 2}, {3, 2}, {3, 2}});
+    EXPECT_FLOAT_EQ(Spline.GetLength(), 5.0f);
+    const SCase Cases[] = {
+        {0.0f, {0, 0}, {0, 1}, 0},      {1.0f, {0, 1}, {0, 1}, 1},
+        {fBelow2, {0, 2}, {0, 1}, 1},   {2.0f, {0, 2}, {1, 0}, 1},
+        {fAbove2, {0, 2}, {1, 0}, 4},   {3.5f, {1.5f, 2}, {1, 0}, 4},
+        {std::nextafter(5.0f, 0.0f), {3, 2}, {1, 0}, 4},
+        {5.0f, {3, 2}, {0, 0}, 6},      {7.0f, {3, 2}, {0, 0}, 6},
+    };
+    // Walked forwards, as creeps do, then backwards and by jumps: the answer
+    // of one lookup must not leak into the next.
+    const size_t Orders[][9] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {8, 7, 6, 5, 4, 3, 2, 1, 0}, {4, 0, 8, 2, 6, 1, 7, 3, 5}};
+    for (const auto& Order : Orders)
+    {
+        for (size_t uCase : Order)
+        {
+            const SCase& Case = Cases[uCase];
+            ExpectNear(Spline.GetPositionAtDistance(Case.m_fDistance), Case.m_Position, "position",
+                       Case.m_fDistance);
+            ExpectNear(Spline.GetDirectionAtDistance(Case.m_fDistance), Case.m_Direction, "direction",
+                       Case.m_fDistance);
+            EXPECT_EQ(Spline.GetIndexAtDistance(Case.m_fDistance), Case.m_uIndex) << Case.m_fDistance;
+        }
+    }
+    // A shorter path given to the same spline after a lookup near the end.
+    Spline = Path({{0, 0}, {0, 4}});
+    ExpectNear(Spline.GetPositionAtDistance(1.0f), {0, 1}, "position", 1.0f);
+    ExpectNear(Spline.GetDirectionAtDistance(1.0f), {0, 1}, "direction", 1.0f);
+    EXPECT_EQ(Spline.GetIndexAtDistance(1.0f), 0u);
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+}
+
 TEST(CLinearSplineTest, DistanceOfPointsOnAndOffThePath)
 {
     CLinearSpline Spline = Path({{0, 0}, {3, 4}, {3, 10}});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +227,114 @@ TEST_F(AnimationTrackTest, KeyOnAMissingJointIsFatal)
     EXPECT_THROW(Track.Update(0.6f), TestSupport::CFatalThrown);
     EXPECT_TRUE(Reports.Contains("Joint Named Nobody is not found in the skin while playingData/Test.ahsanimation"))
         << (Reports.GetReports().empty() ? "" : Reports.GetReports().back());
+}
+
+// A track remembers the joints its keys found; whatever happens to the tree
+// below its root between two passes, a key must move the joint a search by
+// its name finds at the moment it is played, and leave any other alone.
+TEST_F(AnimationTrackTest, KeysFollowTheTreeBelowTheRootAsItChanges)
+{
+    struct SCase
+    {
+        const char* m_szChange;
+        // Returns the root the track plays on from then on.
+        CJoint* (*m_Change)(CJoint& _Root, CJoint& _Other);
+    };
+    const auto Name = [](const char* _szName) { return Base::CHierarchicalName(_szName); };
+    const SCase kCases[] = {
+        {"nothing", [](CJoint& _Root, CJoint&) { return &_Root; }},
+        {"J1 destroyed and made again",
+         [](CJoint& _Root, CJoint&) {
+             _Root.DestroyChild(_Root.FindJointByPath(Base::CHierarchicalName("J1")));
+             _Root.CreateChild()->SetName(Base::CHierarchicalName("J1"));
+             return &_Root;
+         }},
+        {"another J1 deep below J0, earlier in the walk",
+         [](CJoint& _Root, CJoint&) {
+             _Root.GetFirstChild()->CreateChild()->CreateChild()->SetName(Base::CHierarchicalName("J1"));
+             return &_Root;
+         }},
+        {"J1 and J2 swap names",
+         [](CJoint& _Root, CJoint&) {
+             CJoint* pJ1 = _Root.FindJointByPath(Base::CHierarchicalName("J1"));
+             _Root.FindJointByPath(Base::CHierarchicalName("J2"))->SetName(Base::CHierarchicalName("J1"));
+             pJ1->SetName(Base::CHierarchicalName("J2"));
+             return &_Root;
+         }},
+        {"a tree holding a J0 plugged below J2",
+         [](CJoint& _Root, CJoint&) {
+             CJoint* pPlugged = new CJoint();
+             pPlugged->CreateChild()->SetName(Base::CHierarchicalName("J0"));
+             _Root.GetLastChild()->AddChildOnEnd(pPlugged);
+             _Root.DestroyChild(_Root.GetFirstChild());
+             return &_Root;
+         }},
+        {"another root", [](CJoint&, CJoint& _Other) { return &_Other; }},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szChange);
+        CJoint Root;
+        CJoint Other;
+        for (CJoint* pRoot : {&Root, &Other})
+            for (const char* szName : {"J0", "J1", "J2"})
+                pRoot->CreateChild()->SetName(Name(szName));
+        CAnimationTrack Track(&Root, m_Animation);
+        Track.Play(true);
+        Track.Update(0.6f);
+        ASSERT_EQ(Root.FindJointByPath(Name("J1"))->GetColor(), CColor(0.5f, 0.5f, 0.5f, 1.0f));
+
+        CJoint* pRoot = Case.m_Change(Root, Other);
+        if (pRoot != &Root)
+            Track.SetRootJoint(pRoot);
+        std::vector<CJoint*> Expected;
+        for (const char* szName : {"J0", "J1", "J2"})
+            Expected.push_back(pRoot->FindJointByPath(Name(szName)));
+        for (CJoint* pTree : {&Root, &Other})
+            pTree->VisitPreOrder([](CJoint* _pJoint) {
+                _pJoint->SetColor(kWhite);
+                return true;
+            });
+        // J2 at 1.0, then the loop: J0 at 0 and J1 at 0.5.
+        for (float fStep : {0.6f, 0.1f, 0.4f})
+            Track.Update(fStep);
+        for (CJoint* pTree : {&Root, &Other})
+            pTree->VisitPreOrder([&](CJoint* _pJoint) {
+                const bool bExpected = std::find(Expected.begin(), Expected.end(), _pJoint) != Expected.end();
+                EXPECT_EQ(_pJoint->GetColor() != kWhite, bExpected) << _pJoint->GetName().GetName();
+                return true;
+            });
+    }
+}
+
+// Keys naming the same joint share one slot, numbered as names first come.
+TEST_F(AnimationTrackTest, AnotherAnimationFindsItsOwnJoints)
+{
+    Engine::CTypedResourceHandle<CAnimation> Reversed =
+        m_App.m_Manager.GetNamedResource<CAnimation>("Data/Reversed.ahsanimation");
+    Reversed->SetLength(1.0f);
+    for (const char* szName : {"J2", "J1", "J2", "J0"})
+    {
+        Engine::CAnimationKey Key;
+        Key.m_fTime = 0.0f;
+        Key.m_JointName = Base::CHierarchicalName(szName);
+        Key.m_Color = CColor(0.25f, 0.25f, 0.25f, 1.0f);
+        Reversed->AddKey(Key);
+    }
+    Reversed->SetLoaded();
+    EXPECT_EQ(Reversed->GetJointSlotCount(), 3u);
+    EXPECT_EQ(Reversed->GetKeyJointSlot(2), 0u);
+    EXPECT_EQ(Reversed->GetKeyJointSlot(3), 2u);
+
+    CAnimationTrack Track(&m_Root, m_Animation);
+    Track.Play(false);
+    Track.Update(0.6f);
+    EXPECT_EQ(Applied(), "J0J1");
+    Track.SetAnimation(Reversed);
+    Track.Rewind();
+    Track.Play(false);
+    for (CJoint* pJoint = m_Root.GetFirstChild(); pJoint != nullptr; pJoint = pJoint->GetNextSibling())
+        EXPECT_EQ(pJoint->GetColor(), CColor(0.25f, 0.25f, 0.25f, 1.0f)) << pJoint->GetName().GetName();
 }
 
 TEST(JointTest, FindJointByPathSearchesDescendantsOnly)

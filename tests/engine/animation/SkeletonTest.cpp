@@ -97,6 +97,102 @@ TEST_F(JointTreeTest, FindByNameComparesTheLastPartOnly)
     EXPECT_EQ(m_pBody->FindJointByName("Body"), nullptr);
 }
 
+// A joint whose cache is already stale is not walked again when it changes;
+// what hangs below it must still follow every later change above.
+TEST_F(JointTreeTest, StaleJointsFollowLaterChangesAbove)
+{
+    CJoint* pRoot = m_Skeleton.GetRoot();
+    m_pBody->SetLocalTransformation(Translation(1, 0));
+    m_pBody->SetLocalTransformation(Translation(2, 0));
+    pRoot->SetPosition(100, 0, 0);
+    m_pArm->SetLocalTransformation(Translation(0, 3));
+    ExpectPosition(WorldPosition(m_pArm), 102, 3);
+
+    m_pBody->SetColor(CColor(0.5f, 1.0f, 1.0f, 1.0f));
+    m_pBody->SetColor(CColor(0.25f, 1.0f, 1.0f, 1.0f));
+    pRoot->SetColor(CColor(1.0f, 0.5f, 1.0f, 1.0f));
+    EXPECT_EQ(m_pArm->GetWorldColor(), CColor(0.25f, 0.5f, 1.0f, 1.0f));
+
+    // Taken out while stale, the body is a root of its own; plugged in again
+    // stale, it follows its new parent.
+    m_pBody->SetLocalTransformation(Translation(5, 0));
+    pRoot->RemoveChild(m_pBody);
+    ExpectPosition(WorldPosition(m_pArm), 5, 3);
+    m_pBody->SetLocalTransformation(Translation(6, 0));
+    CJoint* pHolder = pRoot->CreateChild();
+    pHolder->SetPosition(0, 10, 0);
+    pHolder->AddChildOnEnd(m_pBody);
+    ExpectPosition(WorldPosition(m_pArm), 106, 13);
+    EXPECT_EQ(m_pArm->GetWorldColor(), CColor(0.25f, 0.5f, 1.0f, 1.0f));
+}
+
+// The shape version tells a holder of found joints when to search again:
+// it must change on the joint and every ancestor for any change of the
+// joints below or of their names, and only then.
+TEST_F(JointTreeTest, ShapeVersionChangesWithWhatTheSearchesSee)
+{
+    struct SCase
+    {
+        const char* m_szChange;
+        void (*m_Change)(CJoint* _pBody, CJoint* _pArm);
+        bool m_bRootChanges;
+        bool m_bBodyChanges;
+        bool m_bArmChanges;
+    };
+    const SCase kCases[] = {
+        {"arm moved", [](CJoint*, CJoint* _pArm) { _pArm->SetLocalTransformation(Translation(1, 1)); }, false, false,
+         false},
+        {"arm coloured", [](CJoint*, CJoint* _pArm) { _pArm->SetColor(CColor(0, 0, 0, 1)); }, false, false, false},
+        {"body translated", [](CJoint* _pBody, CJoint*) { _pBody->Translate(1, 0, 0); }, false, false, false},
+        {"arm renamed", [](CJoint*, CJoint* _pArm) { _pArm->SetName(Base::CHierarchicalName("Body/Hand")); }, true,
+         true, true},
+        {"joint added below the arm", [](CJoint*, CJoint* _pArm) { _pArm->CreateChild(); }, true, true, true},
+        {"joint added beside the body", [](CJoint* _pBody, CJoint*) { _pBody->GetParent()->CreateChild(); }, true,
+         false, false},
+        {"arm taken out", [](CJoint* _pBody, CJoint* _pArm) { _pBody->RemoveChild(_pArm); }, true, true, false},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szChange);
+        CSkeleton Skeleton;
+        AnimationTest::BuildSkeleton(Skeleton, {{"Body", Translation(0, 0)}, {"Body/Arm", Translation(5, 0)}});
+        CJoint* pRoot = Skeleton.GetRoot();
+        CJoint* pBody = pRoot->GetFirstChild();
+        CJoint* pArm = pBody->GetFirstChild();
+        const uint32_t uRoot = pRoot->GetShapeVersion();
+        const uint32_t uBody = pBody->GetShapeVersion();
+        const uint32_t uArm = pArm->GetShapeVersion();
+        Case.m_Change(pBody, pArm);
+        EXPECT_EQ(pRoot->GetShapeVersion() != uRoot, Case.m_bRootChanges);
+        EXPECT_EQ(pBody->GetShapeVersion() != uBody, Case.m_bBodyChanges);
+        EXPECT_EQ(pArm->GetShapeVersion() != uArm, Case.m_bArmChanges);
+        if (pArm->GetParent() == nullptr)
+            pBody->AddChildOnEnd(pArm);
+    }
+}
+
+TEST(JointTest, FindByNameReadsThePartAfterTheLastSeparator)
+{
+    CJoint Root;
+    CJoint* pHand = Root.CreateChild()->CreateChild();
+    pHand->SetName(Base::CHierarchicalName("Body/Arm/Hand"));
+    Root.CreateChild(); // unnamed as well, later in the walk
+    CJoint* pTop = Root.CreateChild();
+    pTop->SetName(Base::CHierarchicalName("Top"));
+    const struct
+    {
+        const char* m_szName;
+        CJoint* m_pFound;
+    } kCases[] = {
+        {"Hand", pHand}, {"Arm/Hand", nullptr}, {"Arm", nullptr}, {"Top", pTop}, {"To", nullptr},
+        // A joint never named has the empty name: the first one found is
+        // the parent of the hand.
+        {"", Root.GetFirstChild()},
+    };
+    for (const auto& Case : kCases)
+        EXPECT_EQ(Root.FindJointByName(Case.m_szName), Case.m_pFound) << '"' << Case.m_szName << '"';
+}
+
 TEST(SkeletonTest, CopyBuildsTheShapeOnceAndThenOnlyOverwrites)
 {
     CSkeleton Source;

@@ -132,15 +132,16 @@ protected:
 
     // (row, column) of every tile whose creep list holds the creep, checking
     // that it is there once and in the all-actors list too.
-    std::vector<std::pair<int, int>> TilesOf(const TD::CCreep* _pCreep) const
+    std::vector<std::pair<int, int>> TilesOf(const TD::CCreep* _pCreep) const { return TilesOf(_pCreep, *m_pMap); }
+    static std::vector<std::pair<int, int>> TilesOf(const TD::CCreep* _pCreep, const TD::CMap& _Map)
     {
         std::vector<std::pair<int, int>> Tiles;
-        for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
+        for (uint8_t uRow = 0; uRow < _Map.GetRowCount(); ++uRow)
         {
-            for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+            for (uint8_t uColumn = 0; uColumn < _Map.GetColumnCount(); ++uColumn)
             {
-                const auto& Creeps = m_pMap->GetCreepsOnTile(uRow, uColumn);
-                const auto& Actors = m_pMap->GetActorsOnTile(uRow, uColumn);
+                const auto& Creeps = _Map.GetCreepsOnTile(uRow, uColumn);
+                const auto& Actors = _Map.GetActorsOnTile(uRow, uColumn);
                 const auto uCount = std::count(Creeps.begin(), Creeps.end(), _pCreep);
                 EXPECT_EQ(uCount, std::count(Actors.begin(), Actors.end(), _pCreep));
                 EXPECT_LE(uCount, 1);
@@ -212,6 +213,39 @@ TEST_F(MapTest, CreepsAreListedOnTheTilesTheirFootprintCovers)
         EXPECT_TRUE(m_pMap->GetRenderables().empty());
         m_pMap->DestroyChildActor(pCreep);
     }
+}
+
+TEST_F(MapTest, ACreepIsListedAgainAfterLeavingTheMapOrGoingToAnother)
+{
+    const Tiles Here = {{1, 2}};
+    const CFloat2 Centre = TileCenter(1, 2);
+    // Moves inside one tile: the lists need no change, yet must be right.
+    const CFloat2 Nudged = Centre + CFloat2(3.0f, 0.0f);
+    auto* pCreep = Place<TD::CCreep>(m_Creep, Centre);
+    ASSERT_EQ(TilesOf(pCreep), Here);
+
+    // Taken off, then moving on the same tile: listed again.
+    m_pMap->RemoveCreep(pCreep);
+    EXPECT_TRUE(TilesOf(pCreep).empty());
+    pCreep->SetPosition(Nudged);
+    EXPECT_EQ(TilesOf(pCreep), Here);
+    std::vector<TD::CCreep*> Creeps;
+    m_pMap->GetCreeps(&Creeps);
+    EXPECT_EQ(Creeps, (std::vector<TD::CCreep*>{pCreep}));
+
+    // To another map and back, on the same tile of each.
+    auto pOther = std::make_unique<TD::CMap>(MakeMapData("Data/Other.ahsmap", 6, 8), nullptr);
+    pOther->Activate();
+    pCreep->SetMap(pOther.get());
+    EXPECT_TRUE(TilesOf(pCreep).empty());
+    EXPECT_EQ(TilesOf(pCreep, *pOther), Here);
+    pCreep->SetPosition(Centre);
+    EXPECT_EQ(TilesOf(pCreep, *pOther), Here);
+    pCreep->SetMap(m_pMap.get());
+    EXPECT_TRUE(TilesOf(pCreep, *pOther).empty());
+    EXPECT_EQ(TilesOf(pCreep), Here);
+    pCreep->SetPosition(Nudged);
+    EXPECT_EQ(TilesOf(pCreep), Here);
 }
 
 TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
