@@ -32,10 +32,13 @@ bool g_bPooling = true;
 // deadline: the budget bounds what the engine waits for, not each level.
 uint64_t g_Deadline = 0;
 unsigned g_uLinesSinceClock = 0;
-// The heap when the outermost running call started. Asking the allocator
-// costs microseconds, so it is asked at most once a millisecond: a script
-// cannot copy much more than ten megabytes in that time.
-uint64_t g_HeapAtStart = 0;
+// The heap when the outermost running call had run for its first
+// millisecond. Asking the allocator costs more the larger and more broken up
+// the heap is (it walks its free lists), so it is asked at most once a
+// millisecond, and never by the many calls that end sooner: a script cannot
+// copy much more than ten megabytes in that time.
+constexpr uint64_t kHeapUnknown = ~uint64_t(0);
+uint64_t g_HeapAtStart = kHeapUnknown;
 uint64_t g_LastHeapCheck = 0;
 // The deadlines the contexts the script engine asked for replaced, innermost
 // last.
@@ -48,7 +51,7 @@ uint64_t StartBudget()
     const uint64_t Mine = Now + static_cast<uint64_t>(GetTimeBudget());
     if (Previous == 0)
     {
-        g_HeapAtStart = GetHeapInUse();
+        g_HeapAtStart = kHeapUnknown;
         g_LastHeapCheck = Now;
     }
     g_Deadline = Previous != 0 && Previous < Mine ? Previous : Mine;
@@ -86,6 +89,11 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
         return;
     g_LastHeapCheck = Now;
     const uint64_t Heap = GetHeapInUse();
+    if (g_HeapAtStart == kHeapUnknown)
+    {
+        g_HeapAtStart = Heap;
+        return;
+    }
     if (Heap > g_HeapAtStart && Heap - g_HeapAtStart > static_cast<uint64_t>(GetMemoryCap()))
     {
         _pContext->SetUserData(reinterpret_cast<void*>(1), kOverMemoryUserData);
