@@ -229,6 +229,24 @@ TEST_F(ActorTreeTest, ChildHandedBackDuringAnUpdateIsItsNewOwners)
     EXPECT_FALSE(m_pC->IsActive());
 }
 
+// The walk looks a few children ahead of the one it updates: siblings there
+// that leave and are freed meanwhile must never be read again.
+TEST_F(ActorTreeTest, SiblingsAheadFreedDuringAnUpdate)
+{
+    CTestActor* pD = Add(m_pRoot, "d");
+    CTestActor* pE = Add(m_pRoot, "e");
+    Add(m_pRoot, "f");
+    m_pB->OnNextUpdate(
+        [&]
+        {
+            static_cast<void>(m_pRoot->RemoveChildActor(pE));
+            static_cast<void>(m_pRoot->RemoveChildActor(pD));
+        });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b", "delete e",
+                              "delete d", "update b1", "update c", "update f"}));
+    EXPECT_EQ(m_pRoot->GetNode()->GetChildCount(), 4u);
+}
+
 TEST_F(ActorTreeTest, ActorsAddedDuringAnUpdate)
 {
     m_pB->OnNextUpdate(
