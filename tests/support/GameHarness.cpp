@@ -1,5 +1,6 @@
 #include "tests/support/GameHarness.h"
 
+#include "base/maths/RandomGenerator.h"
 #include "engine/app/MainActor.h"
 #include "game/progression/ProgressionData.h"
 #include "game/steam/SteamClient.h"
@@ -32,6 +33,9 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     s_Now = 1000000;
     // No Steam client, whatever an earlier test installed.
     Game::Steam::SetSteamClient(nullptr);
+    // The draws a fresh process would make, whatever earlier tests drew:
+    // a test's pictures must not depend on which tests ran before it.
+    Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
     m_strCommandLine = "-windowed -width 256 -height 192 -datadir " + _strDataFolder;
     if (!_strCommandLine.empty())
         m_strCommandLine += " " + _strCommandLine;
