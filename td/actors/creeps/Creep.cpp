@@ -2,7 +2,9 @@
 
 #include "td/actors/tools/PlayerSkill.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Assert.h"
 #include "engine/animation/Joint.h"
@@ -50,6 +52,48 @@ constexpr uint32_t CreepOrderBits = 0x2800;
 constexpr float SpeedEpsilon = 1e-6f;
 // The path direction is read just past a waypoint, inside its segment.
 constexpr float DirectionProbe = 0.01f;
+
+// Bit for bit, so a shared copy gives exactly what a copy of one's own
+// would (-0 and 0 are not the same waypoint here).
+bool HasWaypointsOf(const Maths::CLinearSpline& _Path, const Maths::CLinearSpline& _Source)
+{
+    const unsigned uCount = _Path.GetWaypointCount();
+    if (uCount != _Source.GetWaypointCount())
+        return false;
+    for (unsigned i = 0; i < uCount; ++i)
+    {
+        const CFloat2& A = _Path.GetWaypoint(i);
+        const CFloat2& B = _Source.GetWaypoint(i);
+        if (std::bit_cast<uint32_t>(A.x) != std::bit_cast<uint32_t>(B.x) ||
+            std::bit_cast<uint32_t>(A.y) != std::bit_cast<uint32_t>(B.y))
+            return false;
+    }
+    return true;
+}
+
+// A copy of the path as it is now, shared with the creeps that took the
+// same path with the same waypoints; a copy goes with its last creep. A
+// handful of paths live at once, so the list stays short.
+std::shared_ptr<Maths::CLinearSpline> TakePath(const Maths::CLinearSpline& _Source)
+{
+    static std::vector<std::pair<const Maths::CLinearSpline*, std::weak_ptr<Maths::CLinearSpline>>> s_Taken;
+    for (auto oIter = s_Taken.begin(); oIter != s_Taken.end();)
+    {
+        std::shared_ptr<Maths::CLinearSpline> pPath = oIter->second.lock();
+        if (pPath == nullptr)
+        {
+            oIter = s_Taken.erase(oIter);
+            continue;
+        }
+        if (oIter->first == &_Source && HasWaypointsOf(*pPath, _Source))
+            return pPath;
+        ++oIter;
+    }
+    auto pPath = std::make_shared<Maths::CLinearSpline>();
+    *pPath = _Source;
+    s_Taken.emplace_back(&_Source, pPath);
+    return pPath;
+}
 } // namespace
 
 ICreepObjective* ICreepObjective::FromActor(CTDActor* _pActor)
@@ -321,16 +365,13 @@ float CCreep::GetRemainingDistance() const
 void CCreep::SetPath(const Maths::CLinearSpline* _pPath)
 {
     m_pMapSpline = _pPath;
-    if (_pPath != nullptr)
-        m_Path = *_pPath;
-    else
-        m_Path.Clear();
+    m_pPath = _pPath != nullptr ? TakePath(*_pPath) : nullptr;
     m_bDirectionValid = false;
 }
 
 float CCreep::GetPathLength() const
 {
-    return m_pMapSpline != nullptr ? m_Path.GetLength() : 0.0f;
+    return m_pMapSpline != nullptr ? m_pPath->GetLength() : 0.0f;
 }
 
 bool CCreep::IsOnWaypoints() const
@@ -388,7 +429,7 @@ void CCreep::PlaceOnPath()
 {
     if (m_pMapSpline == nullptr)
         return;
-    SetPosition(m_Path.GetPositionAtDistance(m_fPathDistance));
+    SetPosition(m_pPath->GetPositionAtDistance(m_fPathDistance));
 }
 
 void CCreep::JumpOnPath()
@@ -405,14 +446,15 @@ float CCreep::GetDirection() const
     if (m_bDirectionValid || m_pMapSpline == nullptr)
         return m_fDirection;
     m_fDirection = 0.0f;
-    const unsigned uCount = m_Path.GetWaypointCount();
+    Maths::CLinearSpline& Path = *m_pPath;
+    const unsigned uCount = Path.GetWaypointCount();
     if (uCount >= 2)
     {
         // The segment holding the distance, then the ones after it: a
         // vertical stretch keeps the facing of the next horizontal one.
-        for (unsigned uIndex = m_Path.GetIndexAtDistance(m_fPathDistance); uIndex + 1 < uCount; ++uIndex)
+        for (unsigned uIndex = Path.GetIndexAtDistance(m_fPathDistance); uIndex + 1 < uCount; ++uIndex)
         {
-            const CFloat2 Delta = m_Path.GetWaypoint(uIndex + 1) - m_Path.GetWaypoint(uIndex);
+            const CFloat2 Delta = Path.GetWaypoint(uIndex + 1) - Path.GetWaypoint(uIndex);
             if (Delta.x != 0.0f)
             {
                 m_fDirection = Delta.x / std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);

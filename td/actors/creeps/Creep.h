@@ -264,10 +264,12 @@ private:
     DiedEvent m_Died;
     Game::CColorBlinker m_DamageBlinker;
     std::vector<std::unique_ptr<Game::CSkill>> m_Skills;
-    // The map's path, and a copy the creep may measure (a path measures
-    // itself lazily).
+    // The map's path, and a copy of it as it was when taken, which the
+    // creep may measure (a path measures itself lazily). Creeps that took
+    // the same path share one copy: every creep reads its path every frame,
+    // and a copy of its own was one more cold read per creep.
     const Maths::CLinearSpline* m_pMapSpline = nullptr;
-    mutable Maths::CLinearSpline m_Path;
+    std::shared_ptr<Maths::CLinearSpline> m_pPath;
     ICreepObjective* m_pCarriedObjective = nullptr;
     // The shield's collision circle in the shield skin's space, and its box
     // as last answered (moved by the pivots).

@@ -179,6 +179,40 @@ TEST_F(CreepStatesTest, SwitchingToTheWaypointsKeepsWhatWasLeftOfTheEntranceAndM
     EXPECT_FLOAT_EQ(pCreep->GetPathDistance(), 0.0f);
 }
 
+TEST_F(CreepStatesTest, ACreepWalksThePathAsItWasWhenItTookIt)
+{
+    Maths::CLinearSpline Before = m_pMap->GetWaypoints();
+    const CFloat2 OldExit = Before.GetWaypoint(Before.GetWaypointCount() - 1);
+    TD::CCreep* pEarly = SpawnCreep();
+    TD::CCreep* pAlong = SpawnCreep();
+    pEarly->ForcePosition(&m_pMap->GetWaypoints(), 1e6f);
+    pAlong->ForcePosition(&m_pMap->GetWaypoints(), 1e6f);
+    ASSERT_EQ(pEarly->GetPosition(), OldExit);
+
+    // The map's path grows a leg up the left edge: in place, the same path.
+    Maths::CLinearSpline Longer = Before;
+    const CFloat2 NewExit(OldExit.x, 0.0f);
+    Longer.AddWaypoint(NewExit);
+    m_pMap->GetMapData()->SetWaypoints(Longer);
+    TD::CCreep* pLate = SpawnCreep();
+    pLate->ForcePosition(&m_pMap->GetWaypoints(), 1e6f);
+    EXPECT_EQ(pLate->GetPosition(), NewExit);
+    EXPECT_FLOAT_EQ(pLate->GetPathLength(), Before.GetLength() + OldExit.y);
+
+    // Those that took it before keep the old one, back and forth; one that
+    // takes it again gets the new one.
+    for (TD::CCreep* pCreep : {pEarly, pAlong})
+    {
+        pCreep->Advance(-1e6f);
+        pCreep->Advance(1e6f);
+        EXPECT_EQ(pCreep->GetPosition(), OldExit);
+        EXPECT_FLOAT_EQ(pCreep->GetPathLength(), Before.GetLength());
+    }
+    pAlong->ForcePosition(pAlong->GetPath(), 1e6f);
+    EXPECT_EQ(pAlong->GetPosition(), NewExit);
+    EXPECT_EQ(pEarly->GetPosition(), OldExit);
+}
+
 TEST_F(CreepStatesTest, AStunnedCreepCrawlsUntilItsTimerFallsBelowZero)
 {
     TD::CCreep* pCreep = SpawnCreep();
