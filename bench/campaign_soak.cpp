@@ -4,8 +4,10 @@
 // trend. Run by hand, never in CI:
 //   campaign_soak [--minutes M] [--seconds-per-level S]
 // Each level plays S seconds of game time at the fixed step (aliens come,
-// the level is lost or won), then the next one is asked for, as the menu
-// does. The first pass over the campaign is the warm-up (caches, fonts,
+// the level is lost or won), then it is ended and the next one asked for,
+// as the menus do (a level replaced without its ending keeps its script's
+// input handlers until the player's next click or key, which never comes
+// here). The first pass over the campaign is the warm-up (caches, fonts,
 // pools); after it, the samples must stay within 5 % of the first one, or
 // the exit code is 1.
 #include <algorithm>
@@ -137,6 +139,12 @@ int main(int argc, char** argv)
                         strName.c_str(), Samples.back().m_lKilobytes, Engine::GetResourceManager().GetResourceCount(),
                         pLevel->GetLaunchedAssaultCount(), pLevel->IsEnded() ? "ended" : "playing");
             std::fflush(stdout);
+            Game.EndCurrentLevel();
+            if (!Harness.StepUntil([&] { return Game.GetLevel() == nullptr; }, 600))
+            {
+                std::fprintf(stderr, "level %u did not end\n", uStep);
+                return 2;
+            }
         }
     }
     Game.DestroyCurrentLevel();
