@@ -45,32 +45,14 @@ float CSpline::GetLength()
     return m_fLength;
 }
 
-size_t CSpline::FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict)
+size_t CSpline::FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict) const
 {
     // Valid as the distances never decrease, and none is NaN once the length
-    // is known to lie beyond the distance: the entries before the answer are
-    // exactly those the distance is beyond (or, _bStrict, at or beyond).
-    const auto Distances = m_DistancesFromStart.begin();
-    const auto IsBefore = [&](size_t i) {
-        return _bStrict ? !(_fDistance < Distances[i]) : Distances[i] < _fDistance;
-    };
-    // Every creep looks its place up every frame on a path as long as the
-    // level, a little further each time: the last answer, or the next one,
-    // is checked first, which reads one or two cache lines of the path where
-    // a search through it reads a dozen.
-    for (size_t i = m_LastFound; i <= m_LastFound + 1; ++i)
-    {
-        if (i >= _First && i <= _Last && (i == _Last || !IsBefore(i)) && (i == _First || IsBefore(i - 1)))
-        {
-            m_LastFound = i;
-            return i;
-        }
-    }
-    const auto First = Distances + static_cast<std::ptrdiff_t>(_First);
-    const auto Last = Distances + static_cast<std::ptrdiff_t>(_Last);
+    // is known to lie beyond the distance.
+    const auto First = m_DistancesFromStart.begin() + static_cast<std::ptrdiff_t>(_First);
+    const auto Last = m_DistancesFromStart.begin() + static_cast<std::ptrdiff_t>(_Last);
     const auto Found = _bStrict ? std::upper_bound(First, Last, _fDistance) : std::lower_bound(First, Last, _fDistance);
-    m_LastFound = static_cast<size_t>(Found - Distances);
-    return m_LastFound;
+    return static_cast<size_t>(Found - m_DistancesFromStart.begin());
 }
 
 unsigned CSpline::GetIndexAtDistance(float _fDistanceFromStart)

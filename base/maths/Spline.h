@@ -42,16 +42,11 @@ protected:
     // The first index in [_First, _Last) whose distance is at or above the
     // distance (above it when _bStrict), _Last when there is none. The
     // distances must be up to date and the length beyond the distance.
-    size_t FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict);
+    size_t FindDistance(size_t _First, size_t _Last, float _fDistance, bool _bStrict) const;
 
     Base::CArray<CFloat2> m_Waypoints;
     Base::CArray<float> m_DistancesFromStart;
     float m_fLength = -1.0f;
-
-private:
-    // The last answer of FindDistance, tried first next time; checked before
-    // use, so it may be stale.
-    size_t m_LastFound = 0;
 };
 
 // Straight segments between consecutive waypoints.
