@@ -32,6 +32,7 @@
 #include "td/level/ScenePreview.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/MenuDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -289,9 +290,7 @@ TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
     ASSERT_TRUE(Run.Start(std::size(kLevels)));
     TD::CLevel* pLevel = OpenFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
-    Run.m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
-    Run.m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
     TD::CMap* pMap = pLevel->GetMap();
     TD::CBarney* pBarney = pLevel->GetBarney();
     ASSERT_NE(pBarney, nullptr);
