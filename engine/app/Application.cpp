@@ -25,6 +25,7 @@
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/DisplayTree.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenPlacement.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/posix/Folders.h"
@@ -481,19 +482,6 @@ void CApplication::Render()
     m_pRenderer->Present();
 }
 
-Maths::C2DVector<float> CApplication::GetMouseScale() const
-{
-    // Without a renderer there is no back buffer to differ from the logical
-    // screen; an empty back buffer would only give infinite positions.
-    if (m_pRenderer == nullptr)
-        return Maths::C2DVector<float>(1.0f, 1.0f);
-    const CUInt2 Logical = m_pRenderer->GetLogicalSize();
-    const CUInt2 BackBuffer = m_pRenderer->GetBackBufferSize();
-    if (BackBuffer.x == 0 || BackBuffer.y == 0)
-        return Maths::C2DVector<float>(1.0f, 1.0f);
-    return Maths::C2DVector<float>(float(Logical.x) / float(BackBuffer.x), float(Logical.y) / float(BackBuffer.y));
-}
-
 void CApplication::CreateRenderTargets()
 {
     if (m_pRenderer == nullptr)
@@ -519,17 +507,28 @@ void CApplication::CreateRenderTargets()
 
 void CApplication::ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const
 {
-    const Maths::C2DVector<float> Scale = GetMouseScale();
+    // Without a renderer there is no picture to place: window and logical
+    // positions are the same. An empty back buffer would only give infinite
+    // positions.
+    const CUInt2 BackBuffer = m_pRenderer != nullptr ? m_pRenderer->GetBackBufferSize() : CUInt2(0, 0);
+    if (BackBuffer.x == 0 || BackBuffer.y == 0)
+    {
+        if (!_Mouse.IsScaled())
+            const_cast<CMouse&>(_Mouse).SetScaledPosition(_Mouse.GetPosition());
+        return;
+    }
+    // The back buffer fills the window; the logical screen sits in it where
+    // the viewports draw it, between bars when the shapes differ.
+    const CScreenPlacement Placement(m_pRenderer->GetLogicalSize(), BackBuffer);
     if (!_Mouse.IsScaled())
     {
         // The devices hand the mouse out as constant; the scaled position is
         // the one every later listener of this frame must see.
-        const Maths::C2DVector<float>& Position = _Mouse.GetPosition();
-        const_cast<CMouse&>(_Mouse).SetScaledPosition(
-            Maths::C2DVector<float>(Position.x * Scale.x, Position.y * Scale.y));
+        const_cast<CMouse&>(_Mouse).SetScaledPosition(Placement.ToLogical(_Mouse.GetPosition()));
     }
     if (_pDelta != nullptr)
     {
+        const Maths::C2DVector<float> Scale = Placement.GetScale();
         _pDelta->x *= Scale.x;
         _pDelta->y *= Scale.y;
     }

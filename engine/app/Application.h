@@ -290,10 +290,9 @@ protected:
     std::list<CInitAction*> m_InitActions;
 
 private:
-    // Logical screen size over back-buffer size, per axis.
-    Maths::C2DVector<float> GetMouseScale() const;
-    // Brings this frame's mouse position to the logical screen size once, and
-    // a delta given with it always.
+    // Brings this frame's mouse position from the window to the logical
+    // screen once, through the placement the viewports draw with, and a
+    // delta given with it always.
     void ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const;
     // Reads a size option's value; 0 and words that are not a number are
     // refused, since every later division by the size would fail.

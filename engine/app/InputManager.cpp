@@ -91,6 +91,14 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
                                                            pApplication->GetRenderer() != nullptr)
             pApplication->GetRenderer()->RequestRedraw();
         break;
+    case Msg::Size:
+        // The picture follows the window, so the mouse and the picture meet
+        // on any size the window manager gives it.
+        if (CApplication* pApplication = GetApplication(); pApplication != nullptr &&
+                                                           pApplication->GetRenderer() != nullptr)
+            pApplication->GetRenderer()->FollowWindowSize(
+                CUInt2(static_cast<uint32_t>(lParam & 0xFFFF), static_cast<uint32_t>((lParam >> 16) & 0xFFFF)));
+        break;
     case Msg::KeyDown:
     case Msg::SysKeyDown:
         // A key already down is the keyboard's auto-repeat: not a new press.
