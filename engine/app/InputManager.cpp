@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/HandlesFocusEvents.h"
 #include "engine/app/Keyboard.h"
@@ -69,7 +70,14 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
     {
     case Msg::Destroy:
         // Closing the window is the player's normal way out: the release
-        // chain runs and the shell sees success.
+        // chain runs and the shell sees success. Said in the log as a quit
+        // signal is, so every ending leaves its reason.
+        if (!CApplication::IsQuitting())
+        {
+            if (const CApplication* pApplication = GetApplication(); pApplication != nullptr)
+                Base::CLogger::GetInstance().Log("Quit requested by closing the window", Base::LogLevel::Information,
+                                                 pApplication->GetLogSystem());
+        }
         CApplication::Quit(0);
         break;
     case Msg::Activate:

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl/ForeignDestroy.h"
+#include "platform/sdl/X11Library.h"
+
 namespace Platform::SDL
 {
 namespace
@@ -72,6 +75,7 @@ CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t
     m_uID = SDL_GetWindowID(m_pWindow);
     m_bOpenGL = _bOpenGL;
     GetWindows().push_back(this);
+    WatchForForeignDestroy(m_pWindow, m_uID);
 }
 
 CWindow::~CWindow()
@@ -189,6 +193,35 @@ bool CWindow::GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight)
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return bKnown;
+}
+
+bool CWindow::IsFullScreenManaged(SDL_Window* _pWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* pDisplay = nullptr;
+    Window NativeWindow = 0;
+    const SX11Library& X11 = GetX11Library();
+    if (!GetX11Window(_pWindow, pDisplay, NativeWindow) || !X11.IsLoaded())
+        return true;
+    // A window manager that follows the desktop conventions names its own
+    // window on the root window; the name's atom exists once one ever did.
+    const Atom Check = X11.m_pInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", True);
+    if (Check == None)
+        return false;
+    Atom Type = None;
+    int iFormat = 0;
+    unsigned long uCount = 0;
+    unsigned long uLeft = 0;
+    unsigned char* pData = nullptr;
+    const int iResult = X11.m_pGetWindowProperty(pDisplay, X11.m_pDefaultRootWindow(pDisplay), Check, 0, 1, False,
+                                                 XA_WINDOW, &Type, &iFormat, &uCount, &uLeft, &pData);
+    if (pData != nullptr)
+        X11.m_pFree(pData);
+    return iResult == Success && Type == XA_WINDOW && uCount == 1;
+#else
+    (void)_pWindow;
+    return true;
+#endif
 }
 
 void CWindow::ShowCursor(bool _bShow)
