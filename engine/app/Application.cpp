@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/File.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
@@ -244,11 +245,16 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         else if (strWord == "-renderer")
         {
             m_strRendererName = Reader.ReadWord();
-            // Only the exact name selects OpenGL; a near miss would quietly
-            // give the other renderer.
+            // Only the exact name selects OpenGL; a near miss or a name the
+            // program does not know would quietly give the other renderer.
             if (m_strRendererName != "OpenGL" && m_strRendererName.IsEqualNoCase("OpenGL"))
                 ReportCommandLine("-renderer \"" + m_strRendererName +
                                       "\" is not \"OpenGL\" (names are case-sensitive): using Direct3D 9",
+                                  m_LogSystem);
+            else if (m_strRendererName != "OpenGL" && m_strRendererName != "Direct3D9")
+                ReportCommandLine("-renderer: \"" + m_strRendererName +
+                                      "\" is not a renderer the program knows (\"OpenGL\", \"Direct3D9\"): "
+                                      "using Direct3D 9",
                                   m_LogSystem);
         }
         else if (strWord == "-windowed")
@@ -268,8 +274,12 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
                 ReportCommandLine("-datadir needs a folder after it: reading the data from \"Data\"", m_LogSystem);
                 continue;
             }
+            // Asked for by name, a folder that is not there ends the start:
+            // every file of the game would be missing, and the first one
+            // missed would name a file rather than the cause.
             if (!Base::CFile::IsFolder(DataFolder))
-                ReportCommandLine("-datadir: there is no folder \"" + strFolder + "\"", m_LogSystem);
+                throw Base::CException("Base::CFile::IsFolder(DataFolder)",
+                                       "The data folder \"" + strFolder + "\" given with -datadir does not exist");
             if (m_pResourceManager != nullptr)
                 m_pResourceManager->SetDataFolder(DataFolder);
         }
