@@ -172,7 +172,9 @@ TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
 // What a player's log shows on every start: only the missing Steam client
 // is said as an error. The texts of both languages come in one order, so
 // none is reported missing while the table loads.
-TEST(GameStartUp, ReportsNothingButTheMissingSteamClient)
+// Without a Steam client (the ordinary case) a start reports nothing at all:
+// a report in the log means something is wrong.
+TEST(GameStartUp, ReportsNothing)
 {
     TestSupport::CAssertionRecorder Reports;
     TestSupport::CGameHarness Harness;
@@ -181,10 +183,7 @@ TEST(GameStartUp, ReportsNothingButTheMissingSteamClient)
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(Harness.Step());
     for (const std::string& strReport : Reports.GetReports())
-    {
-        if (strReport.find("Steam") == std::string::npos)
-            ADD_FAILURE() << strReport;
-    }
+        ADD_FAILURE() << strReport;
     EXPECT_EQ(Harness.Finish(), 0);
 }
 } // namespace
