@@ -195,6 +195,44 @@ bool CWindow::GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight)
     return bKnown;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace
+{
+bool s_bXRequestFailed = false;
+
+int NoteXError(Display*, XErrorEvent*)
+{
+    s_bXRequestFailed = true;
+    return 0;
+}
+
+// The window named by _Owner's property _Name (of type window); 0 when there
+// is none, or when asking failed (the owner does not exist).
+Window ReadWindowProperty(const SX11Library& _X11, Display* _pDisplay, Window _Owner, Atom _Name)
+{
+    Atom Type = None;
+    int iFormat = 0;
+    unsigned long uCount = 0;
+    unsigned long uLeft = 0;
+    unsigned char* pData = nullptr;
+    // A window that is gone answers with an error, which by default would
+    // end the program: here it only means no answer.
+    s_bXRequestFailed = false;
+    const SX11Library::ErrorHandler pPrevious = _X11.m_pSetErrorHandler(&NoteXError);
+    const int iResult = _X11.m_pGetWindowProperty(_pDisplay, _Owner, _Name, 0, 1, False, XA_WINDOW, &Type, &iFormat,
+                                                  &uCount, &uLeft, &pData);
+    _X11.m_pSetErrorHandler(pPrevious);
+    Window Named = 0;
+    if (!s_bXRequestFailed && iResult == Success && Type == XA_WINDOW && iFormat == 32 && uCount == 1 &&
+        pData != nullptr)
+        Named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(pData));
+    if (pData != nullptr)
+        _X11.m_pFree(pData);
+    return Named;
+}
+} // namespace
+#endif
+
 bool CWindow::IsFullScreenManaged(SDL_Window* _pWindow)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -203,21 +241,15 @@ bool CWindow::IsFullScreenManaged(SDL_Window* _pWindow)
     const SX11Library& X11 = GetX11Library();
     if (!GetX11Window(_pWindow, pDisplay, NativeWindow) || !X11.IsLoaded())
         return true;
-    // A window manager that follows the desktop conventions names its own
-    // window on the root window; the name's atom exists once one ever did.
+    // A window manager that follows the desktop conventions names a window
+    // of its own on the root window, and that window names itself; one that
+    // has ended may leave the root's property behind. The name's atom exists
+    // once one ever did.
     const Atom Check = X11.m_pInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", True);
     if (Check == None)
         return false;
-    Atom Type = None;
-    int iFormat = 0;
-    unsigned long uCount = 0;
-    unsigned long uLeft = 0;
-    unsigned char* pData = nullptr;
-    const int iResult = X11.m_pGetWindowProperty(pDisplay, X11.m_pDefaultRootWindow(pDisplay), Check, 0, 1, False,
-                                                 XA_WINDOW, &Type, &iFormat, &uCount, &uLeft, &pData);
-    if (pData != nullptr)
-        X11.m_pFree(pData);
-    return iResult == Success && Type == XA_WINDOW && uCount == 1;
+    const Window Manager = ReadWindowProperty(X11, pDisplay, X11.m_pDefaultRootWindow(pDisplay), Check);
+    return Manager != 0 && ReadWindowProperty(X11, pDisplay, Manager, Check) == Manager;
 #else
     (void)_pWindow;
     return true;
