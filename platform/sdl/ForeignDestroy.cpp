@@ -123,6 +123,22 @@ std::vector<uint32_t> TakeForeignlyDestroyed()
     return IDs;
 }
 
+void DestroyWatchedWindow(SDL_Window* _pWindow, uint32_t _uID)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SWatched* pWatched = FindByID(_uID);
+    Display* pDisplay = nullptr;
+    Window NativeWindow = 0;
+    const bool bGone = pWatched != nullptr && pWatched->m_bDestroyed && GetX11Window(_pWindow, pDisplay, NativeWindow);
+    SDL_DestroyWindow(_pWindow);
+    if (bGone && GetX11Library().IsLoaded())
+        GetX11Library().m_pSync(pDisplay, False);
+#else
+    (void)_uID;
+    SDL_DestroyWindow(_pWindow);
+#endif
+}
+
 void MarkForeignlyDestroyed(uint32_t _uID)
 {
     SWatched* pWatched = FindByID(_uID);

@@ -22,6 +22,11 @@ void NoteForeignDestroy(const SDL_Event& _Event);
 // The SDL ids of watched windows destroyed by someone else since the last
 // call, each told once.
 std::vector<uint32_t> TakeForeignlyDestroyed();
+// SDL_DestroyWindow for a watched window. For one already destroyed the
+// server's answer is awaited at once, while the errors are still taken as
+// that news: SDL puts X's default handler back before its last wait when
+// its video ends, and that handler would end the program.
+void DestroyWatchedWindow(SDL_Window* _pWindow, uint32_t _uID);
 // What the server's notice or errors would record (tests).
 void MarkForeignlyDestroyed(uint32_t _uID);
 } // namespace Platform::SDL

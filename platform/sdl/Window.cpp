@@ -82,7 +82,7 @@ CWindow::~CWindow()
 {
     Destroy();
     if (m_pClosedWindow != nullptr)
-        SDL_DestroyWindow(m_pClosedWindow);
+        DestroyWatchedWindow(m_pClosedWindow, m_uID);
     m_pClosedWindow = nullptr;
     std::vector<CWindow*>& Windows = GetWindows();
     Windows.erase(std::remove(Windows.begin(), Windows.end(), this), Windows.end());
@@ -111,7 +111,7 @@ void CWindow::Destroy()
     // window is gone and forget it.
     if (SDL_Renderer* pRenderer = SDL_GetRenderer(m_pWindow))
         SDL_DestroyRenderer(pRenderer);
-    SDL_DestroyWindow(m_pWindow);
+    DestroyWatchedWindow(m_pWindow, m_uID);
     m_pWindow = nullptr;
 }
 

@@ -25,6 +25,7 @@ const SX11Library& GetX11Library()
         Find(pLibrary, "XGetWindowProperty", Library.m_pGetWindowProperty);
         Find(pLibrary, "XFree", Library.m_pFree);
         Find(pLibrary, "XDefaultRootWindow", Library.m_pDefaultRootWindow);
+        Find(pLibrary, "XSync", Library.m_pSync);
         if (!Library.IsLoaded())
             Library = SX11Library();
         return Library;

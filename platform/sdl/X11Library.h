@@ -18,11 +18,12 @@ struct SX11Library
                                 unsigned long*, unsigned char**) = nullptr;
     int (*m_pFree)(void*) = nullptr;
     Window (*m_pDefaultRootWindow)(Display*) = nullptr;
+    int (*m_pSync)(Display*, Bool) = nullptr;
 
     bool IsLoaded() const
     {
         return m_pSetErrorHandler != nullptr && m_pInternAtom != nullptr && m_pGetWindowProperty != nullptr &&
-               m_pFree != nullptr && m_pDefaultRootWindow != nullptr;
+               m_pFree != nullptr && m_pDefaultRootWindow != nullptr && m_pSync != nullptr;
     }
 };
 
