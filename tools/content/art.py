@@ -315,15 +315,17 @@ def ground_edges(rows, spec, position, tile, fence):
                 continue
             for dr, dc, side in sides:
                 other = kind(r + dr, c + dc)
-                # A pasture on the map's edge gets its fence there too.
+                # A pasture on the map's edge gets its fence there too, inside
+                # the map: beyond its edge the HUD's bars would hide it.
                 if other is not None and (other in pastures or other in paths):
                     continue
                 half = fence.height / 2.0
+                inset = half if other is None else 0.0
                 if side in ("top", "bottom"):
-                    fy = y - half if side == "top" else y + tile - half
+                    fy = y - half + inset if side == "top" else y + tile - half - inset
                     body.append(fence.placed(x, fy))
                 else:
-                    fx = x if side == "left" else x + tile
+                    fx = x + inset if side == "left" else x + tile - inset
                     body.append('<g transform="translate(%g %g) rotate(90)">%s</g>' % (fx + half, y,
                                                                                      fence.placed(0, 0)))
     return body
