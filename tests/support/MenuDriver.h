@@ -85,16 +85,26 @@ public:
         return Press(pProfiles, "Create");
     }
 
-    // Past the level's opening (its ship and barn views) with a key, as the
-    // opening invites; false when the play does not start.
+    // Past the level's opening (its ship and barn views) with a key for
+    // each scene, as the opening invites; false when the play does not start.
     bool SkipOpening()
     {
         TD::CLevel* pLevel = m_Harness.Game().GetLevel();
-        if (pLevel == nullptr || pLevel->IsPlayStarted())
-            return pLevel != nullptr;
-        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
-        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-        return m_Harness.StepUntil([pLevel] { return pLevel->IsPlayStarted(); }, 120);
+        if (pLevel == nullptr)
+            return false;
+        auto InBarn = [pLevel]
+        {
+            const Base::CState* pState = pLevel->GetCurrentState();
+            return pState != nullptr && pState->IsTypeOf(TD::CLevelSeeBarnState::GetStaticType());
+        };
+        for (int iScene = 0; iScene < 2 && !pLevel->IsPlayStarted(); ++iScene)
+        {
+            const bool bWasInBarn = InBarn();
+            m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+            m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+            m_Harness.StepUntil([&] { return pLevel->IsPlayStarted() || (!bWasInBarn && InBarn()); }, 120);
+        }
+        return pLevel->IsPlayStarted();
     }
 
     // The current level left with all its cows gone: lost.

@@ -27,6 +27,7 @@
 #include "td/level/Player.h"
 #include "td/level/Pointer.h"
 #include "tests/support/LevelEndingWatch.h"
+#include "tests/support/MenuDriver.h"
 
 namespace TestSupport
 {
@@ -256,11 +257,10 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
             20.0f, "the HUD of " + _strLevel))
         return testing::AssertionFailure() << "no HUD for " << _strLevel;
     // A player goes past the level's opening (its ship and barn views) with a
-    // key, as the opening's own line invites.
-    m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
-    m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-    return RunUntil([&] { return Level() != nullptr && Level()->IsPlayStarted(); }, 5.0f,
-                    "the play of " + _strLevel + " after its opening");
+    // key for each, as the opening's own line invites.
+    if (!CMenuDriver(m_Harness).SkipOpening())
+        return testing::AssertionFailure() << "no play of " << _strLevel << " after its opening: " << DescribeLevel();
+    return testing::AssertionSuccess();
 }
 
 std::vector<CFloat2> CPlayThrough::LooseCogs() const

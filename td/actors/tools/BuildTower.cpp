@@ -62,8 +62,11 @@ void CBuildTower::OnGrabbed()
 
 void CBuildTower::CreatePreview()
 {
+    // The element becomes the pointer only with its "CursorAnim": a skin with
+    // nothing to play draws nothing, and the player would lose the pointer.
+    // The snapped preview shows the element either way.
     const CTDActorFromDeckTemplate* pTemplate = m_Template.Get();
-    if (pTemplate != nullptr)
+    if (pTemplate != nullptr && pTemplate->GetAnimation("CursorAnim").IsValidHandle())
         SetCursor(pTemplate->GetSkin(), pTemplate->GetAnimation("CursorAnim"));
     CTDActorManager* pManager = GetPlayerServices().GetActorManager();
     CMap* pMap = GetMap();

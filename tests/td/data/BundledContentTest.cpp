@@ -250,6 +250,10 @@ TEST_P(BundledTemplates, LoadWithTheirSkinsAnimationsAndSounds)
     {
         ASSERT_NE(pDeck->GetGearTemplate().Get(), nullptr);
         EXPECT_TRUE(pDeck->GetDeckPreview().IsValidHandle());
+        // The build tool's preview over a tile plays one of these: without
+        // an animation a skin draws nothing.
+        for (const char* szName : {"SnapOn", "SnapOff"})
+            EXPECT_EQ(Template->GetAnimations().count(szName), 1u) << "no animation " << szName;
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }

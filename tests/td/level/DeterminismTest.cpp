@@ -31,6 +31,7 @@
 #include "td/level/Pointer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LevelStateHash.h"
+#include "tests/support/MenuDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -59,16 +60,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x3004badb913d49bdull, 0xcf030886767f336cull, 0x825efc0107f9ef12ull,
-    0x85279fca0422195bull, 0x04e87ba45e621654ull, 0x934fbf5f5ac09b45ull,
-    0x2090e2f623ba2163ull, 0x9df66a502eb26f02ull, 0x0013187174b2d8b6ull,
-    0xef17d07bf21dcf3bull, 0x0aee20976127baf8ull, 0xd47256d84e0dd6dfull,
-    0xbf1ee1c1e9a19997ull, 0x4ac51475dbf53c5bull, 0xc5b202f43b557adaull,
-    0x35b75d638fdfda4aull, 0xce3fe494e419fcfdull, 0xd76105c8251efac2ull,
-    0x86f4f997ab871182ull, 0x64c0490c0000dbfdull, 0x4329c8e9246a7030ull,
-    0x071993b6ca5620aeull, 0x54953a028ef49281ull, 0x1495d0b2c41313fdull,
-    0x0a9b3fb3cecfdb92ull, 0xa2502f3e0133772dull, 0xc1f91ee119d63e2bull,
-    0x36519b036c2b5707ull, 0x7266010698d24b20ull, 0x5ef23f7ee7cf8027ull,
+    0xaf141b670b6a2f92ull, 0x8f469601d2f874c5ull, 0xd93b94cbad9a4c67ull,
+    0x6d95a5d74a0a7052ull, 0x90db8783adaebd8aull, 0x7ed7c50472fc76d9ull,
+    0x844f0c3129d2e377ull, 0x8753fa7ed1cb5a1aull, 0x7699e2005f98a4aeull,
+    0xd6fe959a633e8542ull, 0x0cd1880cc0644ecbull, 0x4250f2d26c6b6394ull,
+    0xe231312b0588e15dull, 0x93d7219e7d03720full, 0xdba5188c726b0859ull,
+    0x1598801ea7377d6bull, 0xe9a22d49e69594dbull, 0xf57b9a37ac89b1c0ull,
+    0xbd70e6f4eb36f3a6ull, 0x0af32f21b8161fa0ull, 0x840ea7b18aa901f5ull,
+    0xd76e8da526846b01ull, 0xb6cb06320dbb4b74ull, 0xec0a96c0c9ac9dbaull,
+    0x19d627a9286f2ef7ull, 0x2b2c952ac5cdffdbull, 0x425616e2f02a6c35ull,
+    0xeba4321028519afdull, 0x760de5141a9d4e28ull, 0x6f216755ad989b56ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
@@ -158,10 +159,9 @@ public:
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
-        // Past the level's opening with a key, as a player would.
-        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
-        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-        ASSERT_TRUE(m_Harness.StepUntil([&] { return Game().GetLevel()->IsPlayStarted(); }, 300));
+        // Past the level's opening with a key for each scene, as a player
+        // would.
+        ASSERT_TRUE(TestSupport::CMenuDriver(m_Harness).SkipOpening());
     }
 
     // The defence built by the player's hand through synthetic clicks, then
