@@ -357,6 +357,10 @@ void CTD::DestroyCurrentLevel()
     ChangeCurrentLevel(nullptr);
     if (m_pRtcPlayer != nullptr)
         m_pRtcPlayer->DestroyAllRtc();
+    // Leaving a level is a level change too, and every level change ends
+    // with one LoadEnded: the menus then know the level is gone, with every
+    // sound it stopped as it went.
+    m_bWasLoading = true;
 }
 
 void CTD::EndCurrentLevel()

@@ -647,19 +647,17 @@ void CLevel::UnlockCowBell()
 
 void CLevel::StopMusic()
 {
-    if (m_pMusicTrack == nullptr)
-        return;
-    m_pMusicTrack->Stop(EndMusicFadeOut);
-    m_pMusicTrack = nullptr;
+    Engine::CSoundTrack* pTrack = m_MusicTrack.Get();
+    m_MusicTrack.Reset();
+    if (pTrack != nullptr)
+        pTrack->Stop(EndMusicFadeOut);
 }
 
 void CLevel::ChangeMusic(const Base::CFileName& _FileName)
 {
-    if (m_pMusicTrack != nullptr)
-    {
-        m_pMusicTrack->Stop(ChangeMusicFade);
-        m_pMusicTrack = nullptr;
-    }
+    if (Engine::CSoundTrack* pTrack = m_MusicTrack.Get())
+        pTrack->Stop(ChangeMusicFade);
+    m_MusicTrack.Reset();
     if (!_FileName.IsValid())
         return;
     Engine::CSoundPlayer* pPlayer = GetSoundPlayer();
@@ -667,7 +665,7 @@ void CLevel::ChangeMusic(const Base::CFileName& _FileName)
         return;
     const Engine::CTypedResourceHandle<Engine::CSound> Sound = Engine::GetResourceManager().LoadStreamedResource(_FileName);
     if (Sound.IsValidHandle())
-        m_pMusicTrack = pPlayer->PlaySound(Sound, true, ChangeMusicFade);
+        m_MusicTrack = Base::CHandle<Engine::CSoundTrack>(pPlayer->PlaySound(Sound, true, ChangeMusicFade));
 }
 
 const Base::CFileName& CLevel::GetLevelMusicFileName() const

@@ -17,13 +17,13 @@
 #include "base/Handle.h"
 #include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
+#include "engine/sound/SoundTrack.h"
 
 namespace Engine
 {
 class CProgram;
 class CRenderTarget;
 class CScriptProject;
-class CSoundTrack;
 } // namespace Engine
 
 namespace Scripting
@@ -180,7 +180,7 @@ public:
     void ChangeMusic(const Base::CFileName& _FileName);
     const Base::CFileName& GetLevelMusicFileName() const;
     float GetLevelLength() const;
-    Engine::CSoundTrack* GetMusicTrack() const { return m_pMusicTrack; }
+    Engine::CSoundTrack* GetMusicTrack() const { return m_MusicTrack.Get(); }
 
     // The difficulty block of the level's data for the mode, unless a value
     // was set here; the default when neither has it.
@@ -263,7 +263,9 @@ private:
     // this copy, never the cached data a restart reads again.
     std::vector<Engine::CResourceHandle> m_AvailableElements;
     LevelView::Type m_RequestedView = LevelView::None;
-    Engine::CSoundTrack* m_pMusicTrack = nullptr;
+    // The sound player owns its tracks and may end this one (a script's
+    // StopAllSounds): the level only names it.
+    Base::CHandle<Engine::CSoundTrack> m_MusicTrack;
     CTyxVfx* m_pWeatherEffect = nullptr;
     std::map<Base::CCRCString, float> m_Difficulty[2];
     float m_fLevelTime = 0.0f;

@@ -1,5 +1,6 @@
 // The real game, headless: TD::CTD started on the offscreen video driver with
-// silent sound, no Steam client and no web service, on the bundled Data/ or
+// SDL's silent sound driver (or, when asked, a capture of the mix on the
+// harness's clock), no Steam client and no web service, on the bundled Data/ or
 // a data folder the test made. Frames are stepped with a fixed time step on a
 // clock the harness moves, synthetic mouse and keyboard calls go through the
 // application's own handlers, frames are read back from the software device,
@@ -19,6 +20,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualAudioOutput.h"
 
 namespace Game
 {
@@ -58,6 +60,12 @@ public:
     TD::CTD& Game() { return *m_pGame; }
     CSyntheticInput& Input() { return *m_pInput; }
     const CLogRecorder& Log() const { return m_Log; }
+
+    // Asked before Start: the sound device mixes into a capture that moves
+    // with the harness's clock, one frame's worth of samples per step.
+    void CaptureSound();
+    // Null unless the sound is captured and its device opened.
+    CVirtualAudioOutput* GetSoundCapture() const;
 
     // Init and the start-up queue; Init's answer.
     bool Start();

@@ -277,10 +277,15 @@ TEST_F(BundledContent, EveryFileLoads)
                                               Base::CFileName(("Data/" + strRelative).c_str())));
     }
     EXPECT_GE(Handles.size(), 150u);
+    // The menus' music is streamed from the first menu on: asked for again,
+    // it is that stream, ready without being read whole.
+    auto IsReady = [](const Engine::CResourceHandle& _Handle) {
+        const Engine::IResource* pResource = _Handle.GetResource();
+        const auto* pSound = Base::DynamicCast<Engine::CSound>(pResource);
+        return pResource != nullptr && (pResource->IsLoaded() || (pSound != nullptr && pSound->IsStreamedSound()));
+    };
     auto AllLoaded = [&] {
-        return std::all_of(Handles.begin(), Handles.end(), [](const auto& _Entry) {
-            return _Entry.second.GetResource() != nullptr && _Entry.second.GetResource()->IsLoaded();
-        });
+        return std::all_of(Handles.begin(), Handles.end(), [&](const auto& _Entry) { return IsReady(_Entry.second); });
     };
     try
     {
@@ -291,7 +296,7 @@ TEST_F(BundledContent, EveryFileLoads)
         FAIL() << Fatal.m_strReport;
     }
     for (const auto& [strName, Handle] : Handles)
-        EXPECT_TRUE(Handle.GetResource() != nullptr && Handle.GetResource()->IsLoaded()) << strName;
+        EXPECT_TRUE(IsReady(Handle)) << strName;
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 

@@ -326,7 +326,7 @@ class Driver : IEventHandler
         l.Start();
         l.UnlockCowBell();
         CFileName music;
-        music.Set("Data/Sounds/Theme.ogg");
+        music.Set("Data/Sounds/Field.ogg");
         l.ChangeMusic(music);
     }
     void OnUnlocked(CPlayerTool@ _pTool) { Record(_pTool.IsLocked() ? "tool still locked" : "tool unlocked"); }
