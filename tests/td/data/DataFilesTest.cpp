@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -389,6 +391,56 @@ TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
     // The game goes on: a good level still loads afterwards.
     Engine::CTypedResourceHandle<TD::CLevelData> Good = Load<TD::CLevelData>("Data/Good.ahslevel", kLevelHead);
     EXPECT_NE(Good.Get(), nullptr);
+}
+
+// What the player is shown of a refused file (the message in the box and on
+// stderr): the file, and the line where the text is damaged.
+TEST_F(CDataFilesTest, DamagedTextIsRefusedNamingTheFileAndTheLine)
+{
+    const Engine::CResourceTypeRow* pGearRow = nullptr;
+    for (const Engine::CResourceTypeRow& Row : TD::GetTemplateLoaderRows())
+        pGearRow = std::string(Row.m_szExtension) == "ahsgeartemplate" ? &Row : pGearRow;
+    ASSERT_NE(pGearRow, nullptr);
+    ASSERT_TRUE(Manager().GetLoaderManager()->Register(*pGearRow));
+    const struct
+    {
+        const char* m_szFile;
+        // Written whole, without a header, when null.
+        const char* m_szBody;
+        const char* m_szMessage;
+    } kCases[] = {
+        {"Data/Open.ahslevel", "ROOT\r\n{\r\nMap Data/Field.ahsmap\r\nWaves\r\n{\r\nW\r\n{\r\n}\r\n",
+         "The ahs text is damaged: a \"}\" is missing for the block \"Waves\" opened on line 5 in "},
+        {"Data/Open.ahsgeartemplate", "ROOT\n{\nClassName Cog\nAnimations\n{\n",
+         "The ahs text is damaged: a \"}\" is missing for the block \"Animations\" opened on line 5 in "},
+        {"Data/Stray.ahsmap", "ROOT\r\n{\r\n}\r\n}\r\n",
+         "The ahs text is damaged: the \"}\" on line 4 has no \"{\" in "},
+        {"Data/Empty.ahslevel", nullptr, "Invalid file signature in "},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        if (Case.m_szBody != nullptr)
+            WriteResource(Case.m_szFile, Case.m_szBody);
+        else
+            std::ofstream(std::filesystem::path(m_Dir.GetPath()) / (Case.m_szFile + 5), std::ios::binary);
+        TestSupport::CAssertionRecorder Reports;
+        std::string strMessage;
+        try
+        {
+            Manager().LoadResource(Base::CFileName(Case.m_szFile));
+        }
+        catch (const Base::CException& Refused)
+        {
+            strMessage = Refused.GetMessage();
+        }
+        const std::string strFile = Base::CFileName(Case.m_szFile).GetFileName();
+        EXPECT_EQ(strMessage.rfind(Case.m_szMessage, 0), 0u) << strMessage;
+        EXPECT_TRUE(strMessage.ends_with(strFile)) << strMessage;
+        // The log has it as the player is shown it.
+        EXPECT_TRUE(Reports.Contains(strMessage)) << strMessage;
+    }
+    EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(*pGearRow));
 }
 
 TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
