@@ -325,10 +325,13 @@ std::vector<std::string> ReadLines(const std::string& _strFileName)
     return *reinterpret_cast<volatile int*>(uintptr_t{0x20});
 }
 
-// As a library's failed assertion ends the program.
+// As a library's failed assertion ends the program. Called through a
+// pointer the compiler cannot see through, so code follows the call and the
+// return address still lies inside this function, where the walk names it.
 [[gnu::noinline]] void AbortHere()
 {
-    std::abort();
+    void (*volatile pAbort)() = &std::abort;
+    pAbort();
 }
 
 namespace
