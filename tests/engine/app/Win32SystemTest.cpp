@@ -326,12 +326,14 @@ std::vector<std::string> ReadLines(const std::string& _strFileName)
 }
 
 // As a library's failed assertion ends the program. Called through a
-// pointer the compiler cannot see through, so code follows the call and the
-// return address still lies inside this function, where the walk names it.
+// pointer the compiler cannot see through and followed by code it must keep,
+// so the call is neither a jump nor the function's last instruction: the
+// return address lies inside this function, where the walk names it.
 [[gnu::noinline]] void AbortHere()
 {
     void (*volatile pAbort)() = &std::abort;
     pAbort();
+    __asm__ volatile("");
 }
 
 namespace
