@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "base/Logger.h"
@@ -49,7 +50,9 @@ bool IsLiveAchievement(const CAchievement* _pAchievement)
 template <class R> R Gone()
 {
     Scripting::RaiseScriptException("The achievement was destroyed");
-    if constexpr (std::is_reference_v<R>)
+    if constexpr (std::is_void_v<R>)
+        return;
+    else if constexpr (std::is_reference_v<R>)
     {
         static std::remove_cvref_t<R> s_Nothing{};
         return s_Nothing;

@@ -31,6 +31,24 @@ public:
 private:
     CResourceFileHeader*& m_pMember;
 };
+
+// The player sees only a failure's message (in a box, on stderr): one that
+// does not say which file failed is thrown again as the same kind of
+// exception, with " in " and the file's name (logged as it is made).
+template <class TException>
+[[noreturn]] void ThrowNamingFile(const TException& _Failure, const CResourceHandle& _Resource,
+                                  const Base::CFileName& _FileName)
+{
+    const Base::CString& strMessage = _Failure.GetMessage();
+    const IResource* pResource = _Resource.GetResource();
+    const bool bNamed =
+        strMessage.find(_FileName.GetFullFileName()) != Base::CString::npos ||
+        (pResource != nullptr && pResource->GetFileName().IsValid() &&
+         strMessage.find(pResource->GetFileName().GetFullFileName()) != Base::CString::npos);
+    if (bNamed)
+        throw;
+    throw TException(_Failure.GetExpression(), strMessage + " in " + _FileName.GetFullFileName());
+}
 } // namespace
 
 void CResourceLoader::Stream(const CResourceHandle& _Resource, Base::CStream* /*_pStream*/)
@@ -106,6 +124,30 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
                                    ResourceCheck::Type _checkLevel,
                                    const Base::CCRC32& _crcFromMasterFile, uint32_t _uLength)
 {
+    try
+    {
+        LoadChecked(_Resource, _FileName, _Reader, _pInfo, _checkLevel, _crcFromMasterFile,
+                    _uLength);
+    }
+    catch (const Base::CFileNotFoundException& Failure)
+    {
+        ThrowNamingFile(Failure, _Resource, _FileName);
+    }
+    catch (const Base::CFileException& Failure)
+    {
+        ThrowNamingFile(Failure, _Resource, _FileName);
+    }
+    catch (const Base::CException& Failure)
+    {
+        ThrowNamingFile(Failure, _Resource, _FileName);
+    }
+}
+
+void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
+                                  const Base::CFileName& _FileName, Base::CStreamReader& _Reader,
+                                  CResourceInfo* _pInfo, ResourceCheck::Type _checkLevel,
+                                  const Base::CCRC32& _crcFromMasterFile, uint32_t _uLength)
+{
     CResourceFileHeader header(_checkLevel != ResourceCheck::None);
     m_pInfo = _pInfo;
     m_pHeader = nullptr;
@@ -114,17 +156,9 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
     const bool bHasHeader = _pInfo != nullptr && _pInfo->m_bHasHeader;
     if (bHasHeader)
     {
-        try
-        {
-            header.Read(_Reader);
-        }
-        catch (const Base::CException& Exception)
-        {
-            // The header does not know which file it came from: say it here.
-            const Base::CString strMessage = Exception.GetMessage() + " in " + _FileName.GetFullFileName();
-            Base::AssertMsg(false, "false", strMessage.c_str(), "", 0);
-            throw;
-        }
+        // A failure here does not know which file it came from: the caller
+        // says it.
+        header.Read(_Reader);
         m_pHeader = &header;
     }
 

@@ -4,6 +4,7 @@
 
 #include "base/Exception.h"
 #include "base/FileSystem.h"
+#include "base/LogText.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
@@ -55,7 +56,7 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
     const Base::CFileName FileName = GetSaveFileName(_strName);
     if (FileName.GetFileNameNoExt().empty())
     {
-        LogWarning("A save cannot be named \"" + _strName +
+        LogWarning("A save cannot be named \"" + Base::EscapeControls(_strName) +
                    "\": the name is empty or longer than " +
                    Base::ConvertToString(static_cast<uint32_t>(MaxNameLength)) + " bytes");
         return nullptr;
@@ -82,7 +83,7 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
     }
     if (pExisting != nullptr)
     {
-        LogWarning("A save named \"" + _strName + "\" exists already: it is kept as it is");
+        LogWarning("A save named \"" + Base::EscapeControls(_strName) + "\" exists already: it is kept as it is");
         SetCurrentProfile(pExisting);
         return pExisting;
     }

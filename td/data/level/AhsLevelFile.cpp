@@ -1,6 +1,6 @@
 #include "td/data/level/AhsLevelFile.h"
 
-#include <cmath>
+#include <cstdint>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -30,6 +30,36 @@ constexpr std::initializer_list<const char*> kZapperTypes = {"zappertemplate"};
 constexpr std::initializer_list<const char*> kCreepTypes = {"alientemplate"};
 constexpr std::initializer_list<const char*> kDeckTypes = {"towertemplate", "objecttemplate"};
 
+// The spans of the level's numbers. The deck bar shows eight slots; a few
+// dozen is far past any level.
+constexpr uint32_t kMostDeckSlots = 32;
+// Scales of the creeps' life and speed and of the zapper's power in one mode,
+// and the caps of the first two.
+constexpr SRange kRatios{0.0, 100.0};
+constexpr SRange kCaps{0.0, 1000000.0};
+
+// The main entrance ("-1", as the format has always written it, or the
+// largest unsigned value), else the index of a secondary entrance, of which
+// a map has fewer than tiles.
+uint32_t ReadEntrance(const CLevelData& _Level, const Base::CString& _strText)
+{
+    const size_t First = _strText.find_first_not_of(" \t");
+    if (First != Base::CString::npos && _strText[First] == '-')
+    {
+        if (ReadSigned(_Level, "EntranceID", _strText, INT32_MIN, 0) == -1)
+            return 0xFFFFFFFFu;
+    }
+    else
+    {
+        const uint32_t uEntrance = ReadUnsigned(_Level, "EntranceID", _strText, 0xFFFFFFFFu);
+        if (uEntrance == 0xFFFFFFFFu || uEntrance <= kMostTileIndex)
+            return uEntrance;
+    }
+    Refuse(_Level, "EntranceID",
+           "needs -1 for the main entrance or a number from 0 to " +
+               Base::ConvertToString(kMostTileIndex) + ", not \"" + _strText + "\"");
+}
+
 // The barn or ship the localizer names for the identifier, when it has texts.
 template <class Scene>
 void ReadLocalizedScene(CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
@@ -53,20 +83,21 @@ void ReadTemplate(CLevelData& _Level, const Engine::CAhsNode& _Root, const char*
         _Template = RequestFile(_Level, _szKey, pNode->GetValueAsFileName(), _Types);
 }
 
-void ReadDifficulty(const Engine::CAhsNode& _Root, const char* _szKey, SDifficultySettings& _Settings)
+void ReadDifficulty(const CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
+                    SDifficultySettings& _Settings)
 {
     const Engine::CAhsNode* pBlock = _Root.FindNode(_szKey);
     if (pBlock == nullptr)
         return;
-    auto Read = [pBlock](const char* _szName, float& _fValue) {
+    auto Read = [&_Level, pBlock](const char* _szName, SRange _Range, float& _fValue) {
         if (const Engine::CAhsNode* pNode = pBlock->FindNode(_szName))
-            _fValue = ReadFloat(pNode->GetValue());
+            _fValue = ReadFloat(_Level, _szName, pNode->GetValue(), _Range);
     };
-    Read("LifeRatio", _Settings.m_fLifeRatio);
-    Read("LifeCap", _Settings.m_fLifeCap);
-    Read("SpeedCap", _Settings.m_fSpeedCap);
-    Read("SpeedRatio", _Settings.m_fSpeedRatio);
-    Read("ZapperPowerRatio", _Settings.m_fZapperPowerRatio);
+    Read("LifeRatio", kRatios, _Settings.m_fLifeRatio);
+    Read("LifeCap", kCaps, _Settings.m_fLifeCap);
+    Read("SpeedCap", kCaps, _Settings.m_fSpeedCap);
+    Read("SpeedRatio", kRatios, _Settings.m_fSpeedRatio);
+    Read("ZapperPowerRatio", kRatios, _Settings.m_fZapperPowerRatio);
 }
 
 void WriteDifficulty(Engine::CAhsNode& _Root, const char* _szKey, const SDifficultySettings& _Settings)
@@ -127,9 +158,11 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
     Level.SetMapData(Map);
 
     if (const Engine::CAhsNode* pDeckSize = Root.FindNode("DeckSize"))
-        Level.m_uDeckSize = ReadUnsigned(pDeckSize->GetValue());
+        Level.m_uDeckSize =
+            ReadUnsigned(Level, "DeckSize", pDeckSize->GetValue(), kMostDeckSlots, 1);
     if (const Engine::CAhsNode* pCogs = Root.FindNode("StartingCogsCount"))
-        Level.m_uStartingCogsCount = ReadUnsigned(pCogs->GetValue());
+        Level.m_uStartingCogsCount =
+            ReadUnsigned(Level, "StartingCogsCount", pCogs->GetValue(), kMostCogs);
     if (const Engine::CAhsNode* pMusic = Root.FindNode("Music"))
         Level.m_Music = pMusic->GetValueAsFileName();
     if (const Engine::CAhsNode* pMix = Root.FindNode("MixFile"))
@@ -173,10 +206,10 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
                  pEntry = pEntry->GetNextSibling())
             {
                 CCreepWaveInfo::CKey Key;
-                Key.m_fTime = ReadFloat(Require(Level, *pEntry, "Time").GetValue());
-                if (!std::isfinite(Key.m_fTime) || Key.m_fTime < 0.0f)
-                    Refuse(Level, "Time", "needs a time of 0 or more seconds, not " + pEntry->FindNode("Time")->GetValue());
-                Key.m_uEntranceID = ReadUnsigned(Require(Level, *pEntry, "EntranceID").GetValue());
+                Key.m_fTime =
+                    ReadFloat(Level, "Time", Require(Level, *pEntry, "Time").GetValue(), kSeconds);
+                Key.m_uEntranceID =
+                    ReadEntrance(Level, Require(Level, *pEntry, "EntranceID").GetValue());
                 // The map is known now when it loaded at once; a queued map
                 // is checked by the level that starts on it.
                 if (Key.m_uEntranceID != 0xFFFFFFFFu && Map->IsLoaded() &&
@@ -184,7 +217,9 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
                     Refuse(Level, "EntranceID",
                            "names the secondary entrance " + Base::ConvertToString(Key.m_uEntranceID) + " of a map with " +
                                Base::ConvertToString(Map->GetSecondaryEntranceCount()));
-                const uint32_t uTemplate = ReadUnsigned(Require(Level, *pEntry, "TemplateID").GetValue());
+                const uint32_t uTemplate =
+                    ReadUnsigned(Level, "TemplateID",
+                                 Require(Level, *pEntry, "TemplateID").GetValue(), 0xFFFFFFFFu);
                 if (uTemplate >= CreepTemplates.GetSize())
                     Refuse(Level, "TemplateID",
                            "names the template " + Base::ConvertToString(uTemplate) + " of " +
@@ -208,8 +243,8 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
         Read("UseScrapper", Level.m_bScrapperAvailable);
         Read("UseZapper", Level.m_bZapperAvailable);
     }
-    ReadDifficulty(Root, "VeteranMode", Level.m_VeteranSettings);
-    ReadDifficulty(Root, "EasyMode", Level.m_EasySettings);
+    ReadDifficulty(Level, Root, "VeteranMode", Level.m_VeteranSettings);
+    ReadDifficulty(Level, Root, "EasyMode", Level.m_EasySettings);
 
     if (const Engine::CAhsNode* pExtra = Root.FindNode(Engine::CResourcePack::ENTRY_NAME))
     {

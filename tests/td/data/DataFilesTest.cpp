@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -341,11 +343,39 @@ const std::string kBadLevels[] = {
     "Map Data/Cow.ahscowtemplate\r\nCowTemplate Data/Cow.ahscowtemplate\r\n",
     kLevelHead + "Barn Data/Field.ahsmap\r\n",
     "Map Data/Bad.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\n",
+    kLevelHead + "DeckSize -1\r\n",
+    kLevelHead + "DeckSize 0\r\n",
+    kLevelHead + "DeckSize 33\r\n",
+    kLevelHead + "StartingCogsCount -30\r\n",
+    kLevelHead + "StartingCogsCount 9999\r\n",
+    kLevelHead + "StartingCogsCount 99999999999\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1e30\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1\r\nEntranceID -2\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "EasyMode\r\n{\r\nLifeRatio nan\r\n}\r\n",
+    kLevelHead + "VeteranMode\r\n{\r\nSpeedCap -1\r\n}\r\n",
 };
 const std::string kBadMaps[] = {
     Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
     Map("1 1", kTwoTiles, "1 1,2 2"),  Map("3 1", kTwoTiles, "1 1,2 2"),    Map("2 1", kTwoTiles, "1 1,,2 2"),
     Map("2 1", kTwoTiles, "1 1"),      Map("2 1", kTwoTiles, "1"),
+    Map("2 1", kTwoTiles, "1 1,1e9 2"), Map("2 1", kTwoTiles, "1 1,inf 2"),
+};
+// The grid of the valid map with one value replaced.
+std::string MapWith(const std::string& _strFrom, const std::string& _strTo)
+{
+    std::string strMap = kMapBody;
+    strMap.replace(strMap.find(_strFrom), _strFrom.size(), _strTo);
+    return strMap;
+}
+const std::string kBadMapValues[] = {
+    MapWith("Position 100 50", "Position nan 50"),
+    MapWith("BackgroundSize 1024 768", "BackgroundSize 1024 1e38"),
+    MapWith("Size 154 77", "Size 0 77"),
+    MapWith("Size 154 77", "Size 154 -77"),
+    MapWith("FromSecondaryEntrances\r\n", "FromSecondaryEntrances\r\n{\r\nE -1\r\n{\r\nWaypoints 1 1,2 2\r\n}\r\n}\r\n"),
+    MapWith("Background \r\n", "Background \r\nFence\r\n{\r\nPosition 0 0\r\nSize -5 5\r\nMaterial x\r\n}\r\n"),
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,7 +396,28 @@ INSTANTIATE_TEST_SUITE_P(
                     SBadCase{"TooFewTiles", "Data/M.ahsmap", kBadMaps[4].c_str(), "Tiles"},
                     SBadCase{"EmptyPoint", "Data/M.ahsmap", kBadMaps[5].c_str(), "FromMainEntrance"},
                     SBadCase{"OnePointPath", "Data/M.ahsmap", kBadMaps[6].c_str(), "FromMainEntrance"},
-                    SBadCase{"SingleNumberPoint", "Data/M.ahsmap", kBadMaps[7].c_str(), "FromMainEntrance"}));
+                    SBadCase{"SingleNumberPoint", "Data/M.ahsmap", kBadMaps[7].c_str(), "FromMainEntrance"},
+                    SBadCase{"NegativeDeckSize", "Data/L.ahslevel", kBadLevels[9].c_str(), "DeckSize"},
+                    SBadCase{"NoDeckSlot", "Data/L.ahslevel", kBadLevels[10].c_str(), "DeckSize"},
+                    SBadCase{"DeckSizeTooLarge", "Data/L.ahslevel", kBadLevels[11].c_str(), "DeckSize"},
+                    SBadCase{"NegativeCogs", "Data/L.ahslevel", kBadLevels[12].c_str(), "StartingCogsCount"},
+                    SBadCase{"CogsAtTheLimit", "Data/L.ahslevel", kBadLevels[13].c_str(), "StartingCogsCount"},
+                    SBadCase{"CogsPast32Bits", "Data/L.ahslevel", kBadLevels[14].c_str(), "StartingCogsCount"},
+                    SBadCase{"HugeTime", "Data/L.ahslevel", kBadLevels[15].c_str(), "Time"},
+                    SBadCase{"NegativeEntrance", "Data/L.ahslevel", kBadLevels[16].c_str(), "EntranceID"},
+                    SBadCase{"NaNRatio", "Data/L.ahslevel", kBadLevels[17].c_str(), "LifeRatio"},
+                    SBadCase{"NegativeCap", "Data/L.ahslevel", kBadLevels[18].c_str(), "SpeedCap"},
+                    SBadCase{"HugePathPoint", "Data/M.ahsmap", kBadMaps[8].c_str(), "FromMainEntrance"},
+                    SBadCase{"InfinitePathPoint", "Data/M.ahsmap", kBadMaps[9].c_str(), "FromMainEntrance"},
+                    SBadCase{"NaNPosition", "Data/M.ahsmap", kBadMapValues[0].c_str(), "Position"},
+                    SBadCase{"HugeBackground", "Data/M.ahsmap", kBadMapValues[1].c_str(), "BackgroundSize"},
+                    SBadCase{"ZeroWideGrid", "Data/M.ahsmap", kBadMapValues[2].c_str(), "Size"},
+                    SBadCase{"NegativeGridHeight", "Data/M.ahsmap", kBadMapValues[3].c_str(), "Size"},
+                    SBadCase{"NegativeEntranceOfPath", "Data/M.ahsmap", kBadMapValues[4].c_str(),
+                             "FromSecondaryEntrances"},
+                    SBadCase{"NegativeFence", "Data/M.ahsmap", kBadMapValues[5].c_str(), "Size"},
+                    SBadCase{"NegativeSceneSize", "Data/S.ahsbarn", "Size -300 200\r\n", "Size"},
+                    SBadCase{"NegativeCowCount", "Data/I.ahslevelinfo", "CowCount -1\r\n", "CowCount"}));
 
 TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
 {
@@ -389,6 +440,79 @@ TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
     // The game goes on: a good level still loads afterwards.
     Engine::CTypedResourceHandle<TD::CLevelData> Good = Load<TD::CLevelData>("Data/Good.ahslevel", kLevelHead);
     EXPECT_NE(Good.Get(), nullptr);
+}
+
+// Each key's span is kept whole: the numbers at both of its ends load.
+TEST_F(CDataFilesTest, NumbersAtTheEndsOfTheirSpansLoad)
+{
+    const struct
+    {
+        const char* m_szValues;
+        uint32_t m_uDeckSize;
+        uint32_t m_uCogs;
+        const char* m_szName;
+    } kCases[] = {
+        {"DeckSize 1\r\nStartingCogsCount 0\r\nEasyMode\r\n{\r\nLifeRatio 0\r\n}\r\n", 1, 0, "Data/Least.ahslevel"},
+        {"DeckSize 32\r\nStartingCogsCount 9998\r\nEasyMode\r\n{\r\nLifeRatio 100\r\n}\r\n", 32, 9998, "Data/Most.ahslevel"},
+    };
+    for (const auto& Case : kCases)
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level =
+            Load<TD::CLevelData>(Case.m_szName, kLevelHead + Case.m_szValues);
+        ASSERT_NE(Level.Get(), nullptr);
+        EXPECT_EQ(Level->m_uDeckSize, Case.m_uDeckSize);
+        EXPECT_EQ(Level->m_uStartingCogsCount, Case.m_uCogs);
+    }
+}
+
+// What the player is shown of a refused file (the message in the box and on
+// stderr): the file, and the line where the text is damaged.
+TEST_F(CDataFilesTest, DamagedTextIsRefusedNamingTheFileAndTheLine)
+{
+    const Engine::CResourceTypeRow* pGearRow = nullptr;
+    for (const Engine::CResourceTypeRow& Row : TD::GetTemplateLoaderRows())
+        pGearRow = std::string(Row.m_szExtension) == "ahsgeartemplate" ? &Row : pGearRow;
+    ASSERT_NE(pGearRow, nullptr);
+    ASSERT_TRUE(Manager().GetLoaderManager()->Register(*pGearRow));
+    const struct
+    {
+        const char* m_szFile;
+        // Written whole, without a header, when null.
+        const char* m_szBody;
+        const char* m_szMessage;
+    } kCases[] = {
+        {"Data/Open.ahslevel", "ROOT\r\n{\r\nMap Data/Field.ahsmap\r\nWaves\r\n{\r\nW\r\n{\r\n}\r\n",
+         "The ahs text is damaged: a \"}\" is missing for the block \"Waves\" opened on line 5 in "},
+        {"Data/Open.ahsgeartemplate", "ROOT\n{\nClassName Cog\nAnimations\n{\n",
+         "The ahs text is damaged: a \"}\" is missing for the block \"Animations\" opened on line 5 in "},
+        {"Data/Stray.ahsmap", "ROOT\r\n{\r\n}\r\n}\r\n",
+         "The ahs text is damaged: the \"}\" on line 4 has no \"{\" in "},
+        {"Data/Empty.ahslevel", nullptr, "Invalid file signature in "},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        if (Case.m_szBody != nullptr)
+            WriteResource(Case.m_szFile, Case.m_szBody);
+        else
+            std::ofstream(std::filesystem::path(m_Dir.GetPath()) / (Case.m_szFile + 5), std::ios::binary);
+        TestSupport::CAssertionRecorder Reports;
+        std::string strMessage;
+        try
+        {
+            Manager().LoadResource(Base::CFileName(Case.m_szFile));
+        }
+        catch (const Base::CException& Refused)
+        {
+            strMessage = Refused.GetMessage();
+        }
+        const std::string strFile = Base::CFileName(Case.m_szFile).GetFileName();
+        EXPECT_EQ(strMessage.rfind(Case.m_szMessage, 0), 0u) << strMessage;
+        EXPECT_TRUE(strMessage.ends_with(strFile)) << strMessage;
+        // The log has it as the player is shown it.
+        EXPECT_TRUE(Reports.Contains(strMessage)) << strMessage;
+    }
+    EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(*pGearRow));
 }
 
 TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)

@@ -449,6 +449,19 @@ TEST_F(TemplateFileTest, BadInputIsALoadErrorNamingFileAndKey)
         {"Data/B/WrongModifier.ahsobjecttemplate",
          strCommon + "ModifiersToPlace\n{\nModifier Data/Anims/Walk.ahsanimation\n}\n", "ModifiersToPlace"},
         {"Data/B/NoLoader.ahsactortemplate", strCommon + "CollisionData Data/Shapes/Cow.unknown\n", "CollisionData"},
+        // Numbers outside what their key can hold.
+        {"Data/B/NegativeCost.ahsobjecttemplate", strCommon + "Cost -30\n", "Cost"},
+        {"Data/B/Unpayable.ahstowertemplate", strTower + "ShootingDelay 1\nCost 9999\n", "Cost"},
+        {"Data/B/NegativeRange.ahstowertemplate", strCommon + "ImpactPower 1\nRange -1\nDamageRange 1\n", "Range"},
+        {"Data/B/HugePower.ahstowertemplate", strCommon + "ImpactPower 99999999999\n", "ImpactPower"},
+        {"Data/B/NegativeSpeed.ahsalientemplate", strCommon + "Speed -1\nHitPoints 1\nThreat 1\n", "Speed"},
+        {"Data/B/NegativeLife.ahsalientemplate", strCommon + "Speed 1\nHitPoints -5\nThreat 1\n", "HitPoints"},
+        {"Data/B/HugeThreat.ahsalientemplate", strCommon + "Speed 1\nHitPoints 1\nThreat 1e38\n", "Threat"},
+        {"Data/B/NaNSpeed.ahscowtemplate", strCommon + "Speed nan\n", "Speed"},
+        {"Data/B/HugeValue.ahsgeartemplate", strCommon + "GearValue 4294967295\n", "GearValue"},
+        {"Data/B/EndlessSquads.ahsgravetemplate", strCommon + "SquadCount 4294967295\n", "SquadCount"},
+        {"Data/B/NegativeDPS.ahszappertemplate", "DPS -1\n", "DPS"},
+        {"Data/B/NaNSize.ahstowerprojectile", "Size nan 1\n", "Size"},
     };
     for (const auto& Case : kCases)
     {
