@@ -896,8 +896,10 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("void ClearSplashScreens()", [](CTD* _p) { _p->ClearSplashScreens(); })
         .Function("const CMaterial& GetSplashScreenMaterial(uint) const",
                   [](CTD* _p, uint32_t _uIndex) -> const MaterialHandle& {
-                      return _uIndex < _p->GetSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
-                                                                   : OutOfRange<MaterialHandle>();
+                      // Only cached materials can be read: none before caching or
+                      // after clearing, whatever the names say.
+                      return _uIndex < _p->GetCachedSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
+                                                                         : OutOfRange<MaterialHandle>();
                   })
         .Function("const CString& GetVersion() const",
                   [](CTD* _p) -> const Base::CString& { return _p->GetVersion(); })

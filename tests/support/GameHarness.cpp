@@ -14,6 +14,24 @@ namespace
 uint64_t s_Now = 0;
 // Microseconds of one fixed frame.
 constexpr uint64_t kFrameMicroseconds = static_cast<uint64_t>(CGameHarness::TimeStep * 1000000.0f + 0.5f);
+
+// The game as the program makes it, reading the arguments file the harness
+// names instead of one beside the test program.
+class CHarnessGame final : public TD::CTD
+{
+public:
+    explicit CHarnessGame(const std::string& _strArgumentsFile) : m_strArgumentsFile(_strArgumentsFile) {}
+
+protected:
+    Base::CString GetArgumentsFileName() const override
+    {
+        return m_strArgumentsFile.empty() ? Base::CString("/nonexistent/arguments") : Base::CString(m_strArgumentsFile);
+    }
+
+private:
+    // The harness's own member: it outlives the game.
+    const std::string& m_strArgumentsFile;
+};
 } // namespace
 
 std::string CGameHarness::GetBundledDataFolder()
@@ -39,7 +57,7 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     m_strCommandLine = "-windowed -width 256 -height 192 -datadir " + _strDataFolder;
     if (!_strCommandLine.empty())
         m_strCommandLine += " " + _strCommandLine;
-    m_pGame = std::make_unique<TD::CTD>();
+    m_pGame = std::make_unique<CHarnessGame>(m_strArgumentsFile);
     m_pGame->SetVersion("1.3.1");
     m_pInput = std::make_unique<CSyntheticInput>(*m_pGame);
 }
