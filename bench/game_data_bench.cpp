@@ -22,9 +22,9 @@ namespace
 {
 const Engine::CResourceTypeRow kTemplateRows[] = {
     {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true,
-     TemplateStandIn::kLoader, nullptr},
+     TemplateStandIn::kLoaderOf<TD::CCowTemplate>, nullptr},
     {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true,
-     TemplateStandIn::kLoader, nullptr},
+     TemplateStandIn::kLoaderOf<TD::CCreepTemplate>, nullptr},
 };
 
 std::string MapBody(unsigned _uSide)

@@ -316,12 +316,12 @@ private:
         auto Data = Engine::GetResourceManager().GetNamedResource<TD::CLevelData>("Data/Bench/Crowd.ahslevel");
         Data->SetFileName(Base::CFileName("Data/Bench/Crowd.ahslevel"));
         Data->SetMapData(MakeField());
-        Data->m_CowTemplate = Cow;
-        Data->m_BarneyTemplate = Barney;
-        Data->m_ZapperTemplate = Zapper;
-        Data->m_bZapperAvailable = true;
-        Data->m_uDeckSize = 4;
-        Data->m_uStartingCogsCount = 100;
+        Data->SetCowTemplate(Cow);
+        Data->SetBarneyTemplate(Barney);
+        Data->SetZapperTemplate(Zapper);
+        Data->SetZapperAvailability(true);
+        Data->SetDeckSize(4);
+        Data->SetStartingCogsCount(100);
         for (size_t i = 0; i < 4; ++i)
             Data->AddAvailableElement(m_TowerTemplates[i]);
         // No waves: the benchmark brings the creeps.

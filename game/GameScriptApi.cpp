@@ -8,12 +8,14 @@
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "game/AchievementManager.h"
+#include "game/EventTracer.h"
 #include "game/Game.h"
 #include "game/ProfileManager.h"
 #include "game/skills/Skill.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptSubscriber.h"
+#include "scripting/EngineScriptApi.h"
 #include "scripting/GuiBindingKit.h"
 #include "scripting/ScriptHandle.h"
 
@@ -32,6 +34,28 @@ void ExitGame()
     Base::CLogger::GetInstance().Log("Quit requested by the game scripts", Base::LogLevel::Information,
                                      Engine::GetApplication() != nullptr ? Engine::GetApplication()->GetLogSystem() : 0);
     Engine::CApplication::Quit(0);
+}
+
+// The scripts' trace calls reach the tracer the game has now (none while no
+// game exists).
+void TraceForScripts(Scripting::TraceCall::Type _Call, const Base::CString& _strEvent,
+                     const IEventTracer::Parameters& _Parameters)
+{
+    IEventTracer* pTracer = GetGame() != nullptr ? GetGame()->GetEventTracer() : nullptr;
+    if (pTracer == nullptr)
+        return;
+    switch (_Call)
+    {
+    case Scripting::TraceCall::Trace:
+        pTracer->TraceEvent(_strEvent, _Parameters);
+        break;
+    case Scripting::TraceCall::Start:
+        pTracer->StartTraceEvent(_strEvent, _Parameters);
+        break;
+    case Scripting::TraceCall::End:
+        pTracer->EndTraceEvent(_strEvent, _Parameters);
+        break;
+    }
 }
 
 CAchievementManager* Achievements()
@@ -254,6 +278,7 @@ void RegisterGameScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     if (pCompiler == nullptr || pCompiler->GetASEngine() == nullptr)
         return;
     Scripting::Detail::RememberStatics(&ForgetCompiler);
+    Scripting::SetTraceEventTarget(&TraceForScripts);
     RegisterSkillType(pCompiler);
     RegisterAchievementTypes(pCompiler);
     RegisterProfileTypes(pCompiler);

@@ -186,7 +186,8 @@ Engine::CSoundPlayer* CTD::CreateSoundPlayer()
 void CTD::ParseCommandLine(const Base::CBuffer& _CommandLine)
 {
     Game::CGame::ParseCommandLine(_CommandLine);
-    Base::CBuffer CommandLine(_CommandLine);
+    // The game's words may also come from the "arguments" file.
+    Base::CBuffer CommandLine(GetExtendedCommandLine());
     Base::CStreamReader Reader(&CommandLine);
     while (!Reader.EndOfStream())
     {
@@ -509,7 +510,12 @@ void CTD::CacheSplashScreens()
 
 const Engine::CTypedResourceHandle<Engine::CMaterial>& CTD::GetSplashScreenMaterial(uint32_t _Index) const
 {
-    BASE_ASSERT(_Index < m_SplashScreenMaterials.size());
+    if (_Index >= m_SplashScreenMaterials.size())
+    {
+        BASE_ASSERT(_Index < m_SplashScreenMaterials.size());
+        static const Engine::CTypedResourceHandle<Engine::CMaterial> s_None;
+        return s_None;
+    }
     return m_SplashScreenMaterials[_Index];
 }
 

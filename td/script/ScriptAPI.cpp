@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/String.h"
@@ -14,8 +15,6 @@
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceHandle.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/data/SoundMixData.h"
-#include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/progression/ProgressionStep.h"
@@ -827,17 +826,17 @@ void RegisterApplicationMethods(CAngelScriptCompiler* _pCompiler, const SScriptT
         "void UnregisterFromEventKeyDown(CApplicationKeyEventHandler@+)");
 }
 
-// The sound mix is wanted at once, whatever the manager's loading mode.
+// A file that cannot be read ends the script with the loader's own words.
 void LoadSoundMix(CTD* _pGame, const Base::CFileName& _FileName)
 {
-    Engine::CResourceManager& Resources = Engine::GetResourceManager();
-    const bool bDeferred = Resources.IsDeferredLoading();
-    Resources.SetDeferredLoading(false);
-    const Engine::CTypedResourceHandle<Engine::CSoundMixData> SoundMix(Resources.LoadResource(_FileName));
-    Resources.SetDeferredLoading(bDeferred);
-    if (_pGame->GetSoundPlayer() != nullptr && _pGame->GetSoundPlayer()->GetSoundMixer() != nullptr &&
-        SoundMix.IsValidHandle())
-        _pGame->GetSoundPlayer()->GetSoundMixer()->AddSoundMix(SoundMix);
+    try
+    {
+        _pGame->LoadSoundMix(_FileName);
+    }
+    catch (const Base::CException& Failure)
+    {
+        Scripting::RaiseScriptException(Failure.GetMessage().c_str());
+    }
 }
 
 // What the game application offers as a game of the engine's game layer.
@@ -896,8 +895,10 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("void ClearSplashScreens()", [](CTD* _p) { _p->ClearSplashScreens(); })
         .Function("const CMaterial& GetSplashScreenMaterial(uint) const",
                   [](CTD* _p, uint32_t _uIndex) -> const MaterialHandle& {
-                      return _uIndex < _p->GetSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
-                                                                   : OutOfRange<MaterialHandle>();
+                      // Only cached materials can be read: none before caching or
+                      // after clearing, whatever the names say.
+                      return _uIndex < _p->GetCachedSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
+                                                                         : OutOfRange<MaterialHandle>();
                   })
         .Function("const CString& GetVersion() const",
                   [](CTD* _p) -> const Base::CString& { return _p->GetVersion(); })

@@ -16,11 +16,14 @@ uint64_t s_Now = 0;
 // Microseconds of one fixed frame.
 constexpr uint64_t kFrameMicroseconds = static_cast<uint64_t>(CGameHarness::TimeStep * 1000000.0f + 0.5f);
 
-// The game with its sound player on a capture, when one was handed over
-// before the start; SDL's device otherwise.
-class CHarnessGame : public TD::CTD
+// The game as the program makes it, reading the arguments file the harness
+// names instead of one beside the test program, with its sound player on a
+// capture when one was handed over before the start (SDL's device otherwise).
+class CHarnessGame final : public TD::CTD
 {
 public:
+    explicit CHarnessGame(const std::string& _strArgumentsFile) : m_strArgumentsFile(_strArgumentsFile) {}
+
     Engine::CSoundPlayer* CreateSoundPlayer() override
     {
         if (m_pCapture == nullptr)
@@ -32,6 +35,16 @@ public:
     std::unique_ptr<CVirtualAudioOutput> m_pCapture;
     // Owned by the sound device once it opened; gone with the sound player.
     CVirtualAudioOutput* m_pOpenCapture = nullptr;
+
+protected:
+    Base::CString GetArgumentsFileName() const override
+    {
+        return m_strArgumentsFile.empty() ? Base::CString("/nonexistent/arguments") : Base::CString(m_strArgumentsFile);
+    }
+
+private:
+    // The harness's own member: it outlives the game.
+    const std::string& m_strArgumentsFile;
 };
 
 CHarnessGame& HarnessGame(TD::CTD& _Game)
@@ -63,7 +76,7 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     m_strCommandLine = "-windowed -width 256 -height 192 -datadir " + _strDataFolder;
     if (!_strCommandLine.empty())
         m_strCommandLine += " " + _strCommandLine;
-    m_pGame = std::make_unique<CHarnessGame>();
+    m_pGame = std::make_unique<CHarnessGame>(m_strArgumentsFile);
     m_pGame->SetVersion("1.3.1");
     m_pInput = std::make_unique<CSyntheticInput>(*m_pGame);
 }

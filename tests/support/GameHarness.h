@@ -67,6 +67,9 @@ public:
     // Null unless the sound is captured and its device opened.
     CVirtualAudioOutput* GetSoundCapture() const;
 
+    // The file the game reads as its "arguments" file (none by default, not
+    // the one beside the test program); before Start.
+    void SetArgumentsFile(const std::string& _strPath) { m_strArgumentsFile = _strPath; }
     // Init and the start-up queue; Init's answer.
     bool Start();
     // One frame at the fixed step; false, without a frame, once a quit was
@@ -102,6 +105,7 @@ private:
     CLogRecorder m_Log;
     Base::TimerCounterSource m_pPreviousClock;
     std::string m_strCommandLine;
+    std::string m_strArgumentsFile;
     std::unique_ptr<TD::CTD> m_pGame;
     std::unique_ptr<CSyntheticInput> m_pInput;
     bool m_bStarted = false;

@@ -1,11 +1,19 @@
 #include "td/data/map/MapData.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/Assert.h"
+#include "td/actors/tools/PlayerSkill.h"
 
 namespace TD
 {
+void CTile::ApplyTool(CPlayerSkill* _pTool)
+{
+    if (_pTool != nullptr)
+        _pTool->UseOn(this);
+}
+
 CMapData::CMapData()
 {
     m_TileMatrix.Add(nullptr);
@@ -120,6 +128,71 @@ void CMapData::DestroyTile(uint8_t _uRow, uint8_t _uColumn)
     pSlot = nullptr;
     if (--m_uTileCount == 0)
         m_TileMatrix.Clear();
+}
+
+void CMapData::Reshape(uint8_t _uRows, uint8_t _uColumns)
+{
+    Base::CArray<CTile*> Matrix;
+    Matrix.Reserve(static_cast<size_t>(_uRows) * _uColumns);
+    for (uint8_t uRow = 0; uRow < _uRows; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < _uColumns; ++uColumn)
+            Matrix.Add(uRow < m_RowCount && uColumn < m_ColumnCount ? GetTile(uRow, uColumn) : nullptr);
+    // A dropped slot's tile would otherwise be lost with its memory and
+    // still counted, so the map would never be complete again.
+    for (size_t i = 0; i < m_TileMatrix.GetSize(); ++i)
+    {
+        const uint8_t uRow = static_cast<uint8_t>(i / m_ColumnCount);
+        const uint8_t uColumn = static_cast<uint8_t>(i % m_ColumnCount);
+        if (m_TileMatrix[i] != nullptr && (uRow >= _uRows || uColumn >= _uColumns))
+        {
+            delete m_TileMatrix[i];
+            --m_uTileCount;
+        }
+    }
+    m_TileMatrix = std::move(Matrix);
+    m_RowCount = _uRows;
+    m_ColumnCount = _uColumns;
+}
+
+void CMapData::AddRow()
+{
+    if (m_RowCount == 255)
+    {
+        BASE_ASSERT(m_RowCount < 255);
+        return;
+    }
+    Reshape(static_cast<uint8_t>(m_RowCount + 1), m_ColumnCount);
+}
+
+void CMapData::AddColumn()
+{
+    if (m_ColumnCount == 255)
+    {
+        BASE_ASSERT(m_ColumnCount < 255);
+        return;
+    }
+    Reshape(m_RowCount, static_cast<uint8_t>(m_ColumnCount + 1));
+}
+
+void CMapData::RemoveRow()
+{
+    if (m_RowCount <= 1)
+    {
+        BASE_ASSERT(m_RowCount > 1);
+        return;
+    }
+    Reshape(static_cast<uint8_t>(m_RowCount - 1), m_ColumnCount);
+}
+
+void CMapData::RemoveColumn()
+{
+    // As for rows: a grid without columns would have no tile to stand on.
+    if (m_ColumnCount <= 1)
+    {
+        BASE_ASSERT(m_ColumnCount > 1);
+        return;
+    }
+    Reshape(m_RowCount, static_cast<uint8_t>(m_ColumnCount - 1));
 }
 
 Base::CString CMapData::GetBackgroundName() const

@@ -207,8 +207,8 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         const TD::CBarn* pBarn = pLevel->GetBarn();
         ASSERT_NE(pShip, nullptr);
         ASSERT_NE(pBarn, nullptr);
-        EXPECT_TRUE(pLevel->GetLevelData()->m_ShipData->IsLoaded());
-        EXPECT_TRUE(pLevel->GetLevelData()->m_BarnData->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->GetShipData()->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->GetBarnData()->IsLoaded());
         EXPECT_GT(pShip->GetPreviewCount(), 0u);
         EXPECT_LE(pShip->GetPreviewCount(), pShip->CountDummies());
         EXPECT_EQ(pBarn->GetElementCount(), pLevel->GetAvailableElements().size());

@@ -10,6 +10,7 @@
 
 #include "base/EventSubscriber.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/level/LevelData.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
 #include "tests/support/GameHarness.h"
@@ -203,6 +204,37 @@ TEST(LevelRequestsWithoutLevel, AreIgnored)
     EXPECT_FLOAT_EQ(Game.GetCreepSpeedRatio(), 1.0f);
     EXPECT_FLOAT_EQ(Game.GetCreepSpeedCap(), 0.0f);
     EXPECT_FLOAT_EQ(Game.GetZapperPowerRatio(), 1.0f);
+}
+
+// With a level, the five getters read the level's "EasyMode" block, or its
+// "VeteranMode" block while the game's veteran mode is on.
+TEST(LevelDifficulty, GettersReadTheBlockOfTheGamesMode)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    TD::CTD& Game = Harness.Game();
+    Game.SetCurrentLevel(Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"})[0]);
+    ASSERT_TRUE(Harness.StepUntil(
+        [&] {
+            return Game.GetCurrentLevel() != nullptr && Game.GetCurrentLevel()->GetLevelData() != nullptr &&
+                   Game.GetCurrentLevel()->GetLevelData()->IsLoaded();
+        },
+        300));
+    TD::CLevelData* pData = Game.GetCurrentLevel()->GetLevelDataHandle().Get();
+    // Life ratio, life cap, speed cap, speed ratio, zapper power ratio.
+    pData->SetEasySettings({0.5f, 10.0f, 20.0f, 0.25f, 1.5f});
+    pData->SetVeteranSettings({2.0f, 30.0f, 40.0f, 1.75f, 0.8f});
+    for (const bool bVeteran : {false, true})
+    {
+        SCOPED_TRACE(bVeteran ? "veteran" : "easy");
+        Game.SetVeteranMode(bVeteran);
+        EXPECT_FLOAT_EQ(Game.GetCreepLifeRatio(), bVeteran ? 2.0f : 0.5f);
+        EXPECT_FLOAT_EQ(Game.GetCreepLifeCap(), bVeteran ? 30.0f : 10.0f);
+        EXPECT_FLOAT_EQ(Game.GetCreepSpeedCap(), bVeteran ? 40.0f : 20.0f);
+        EXPECT_FLOAT_EQ(Game.GetCreepSpeedRatio(), bVeteran ? 1.75f : 0.25f);
+        EXPECT_FLOAT_EQ(Game.GetZapperPowerRatio(), bVeteran ? 0.8f : 1.5f);
+    }
+    Game.SetVeteranMode(false);
 }
 
 // Losing the focus during a level pauses it at the next frame; getting the

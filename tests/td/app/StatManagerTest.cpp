@@ -319,7 +319,7 @@ TEST_F(StatManagerFixture, TowersStandingAtTheStartAreNotCounted)
     Spec.m_Waves = {{1000.0f}};
     Spec.m_ExtraFlags = {{3, 3, &TD::CTileFlag::Tower}};
     auto Data = MakeLevelData(Spec);
-    Data->m_TowerTemplate = m_TowerTemplate;
+    Data->SetTowerTemplate(m_TowerTemplate);
     ASSERT_NE(LevelTest::FieldActorsFixture::StartLevel(Data), nullptr);
     ASSERT_TRUE(Stats().IsLevelRunning());
     std::vector<TD::CTower*> Towers;

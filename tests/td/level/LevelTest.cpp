@@ -192,7 +192,7 @@ class LevelFrost : public LevelTest, public testing::WithParamInterface<bool>
 TEST_P(LevelFrost, TowersTakeTheSwitchFromTheLevelData)
 {
     auto Data = MakeLevelData(SLevelSpec());
-    Data->m_bFrostEnabled = GetParam();
+    Data->SetFrostEnabled(GetParam());
     TD::CLevel* pLevel = StartLevel(Data);
     ASSERT_NE(pLevel, nullptr);
     // Gone before the map: a tower leaves its map's tiles when destroyed.
@@ -210,7 +210,7 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
 {
     EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
     auto Data = MakeLevelData(SLevelSpec());
-    Data->m_MushroomsTemplate = m_RockTemplate;
+    Data->SetMushroomsTemplate(m_RockTemplate);
     ASSERT_NE(StartLevel(Data), nullptr);
     EXPECT_EQ(TD::GetObjectServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();

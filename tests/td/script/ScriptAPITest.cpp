@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/GameScriptApi.h"
@@ -19,6 +20,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
+#include "td/script/GameHandlers.h"
 #include "td/script/GameSubscriptions.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/PlayerFixture.h"
@@ -487,6 +489,13 @@ void Unsubscribe()
     TestPlayer().UnregisterFromEventCogCountChanged(g_B.m_Handler);
 }
 void Cycle() { Listener@ l = Listener("cycle"); }
+void SubscribeTwice()
+{
+    @g_A = Listener("twice");
+    TestPlayer().RegisterToEventCogCountChanged(g_A.m_Handler);
+    TestPlayer().RegisterToEventCogCountChanged(g_A.m_Handler);
+}
+void UnsubscribeA() { TestPlayer().UnregisterFromEventCogCountChanged(g_A.m_Handler); }
 )";
 
 TEST_F(ScriptAPITest, HandlersRunInOrderAndMayLeaveDuringTheirOwnCall)
@@ -501,6 +510,58 @@ TEST_F(ScriptAPITest, HandlersRunInOrderAndMayLeaveDuringTheirOwnCall)
     Player().AddCogs(1);
     EXPECT_TRUE(g_Records.empty());
     EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
+}
+
+// One handler registered twice is two entries: called twice a raise, and
+// each unregistration takes one of them away.
+TEST_F(ScriptAPITest, AHandlerRegisteredTwiceRunsTwiceUntilUnregisteredTwice)
+{
+    ASSERT_TRUE(Build(g_szListeners));
+    EXPECT_EQ(Run("void SubscribeTwice()"), "");
+    Player().AddCogs(1);
+    EXPECT_EQ(g_Records, (Strings{"twice", "0", "1", "twice", "0", "1"}));
+    EXPECT_EQ(Run("void UnsubscribeA()"), "");
+    g_Records.clear();
+    Player().AddCogs(1);
+    EXPECT_EQ(g_Records, (Strings{"twice", "1", "2"}));
+    EXPECT_EQ(Run("void UnsubscribeA()"), "");
+    g_Records.clear();
+    Player().AddCogs(1);
+    EXPECT_TRUE(g_Records.empty());
+    EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
+}
+
+// A script's key handler that answers true has run, and the event still
+// hears false: a script never marks a key as handled.
+TEST_F(ScriptAPITest, AKeyHandlerAnsweringTrueIsHeardAsFalse)
+{
+    static TD::ScriptHandler::Key* s_pKept = nullptr;
+    Scripting::RegisterGlobalFunction(&m_Compiler, "void Keep(CApplicationKeyEventHandler@)",
+                                      +[](TD::ScriptHandler::Key* _pHandler) { s_pKept = _pHandler; });
+    ASSERT_TRUE(Build(R"(
+class KeyWatch : IEventHandler
+{
+    CApplicationKeyEventHandler@ m_Handler;
+    KeyWatch()
+    {
+        @m_Handler = CApplicationKeyEventHandler();
+        m_Handler.SetCallback(this, ApplicationKeyEvent(this.OnKey));
+    }
+    bool OnKey(const CKeyboardInfo@ _Keyboard, ScanCode _Key, bool _bHandled)
+    {
+        Record("key");
+        return true;
+    }
+}
+void Make() { Keep(KeyWatch().m_Handler); }
+)"));
+    EXPECT_EQ(Run("void Make()"), "");
+    ASSERT_NE(s_pKept, nullptr);
+    const Engine::CKeyboard Keyboard;
+    EXPECT_FALSE(s_pKept->Call(Keyboard, Engine::KeyScanCode::Return, false));
+    EXPECT_EQ(g_Records, Strings{"key"});
+    // The reference the script handed over.
+    std::exchange(s_pKept, nullptr)->Release();
 }
 
 // A script exception ends the program through the fatal handler, with the

@@ -13,6 +13,7 @@
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/Tower.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
 using TowerTest::TileCenter;
@@ -123,6 +124,24 @@ TEST_F(ProjectileTest, OvershootSnapsToTheTargetAndExplodes)
     TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 5));
     Launch(TileCenter(2, 1), pCreep);
     Update(Tick);
+    EXPECT_EQ(InFlight(), 0u);
+    EXPECT_FLOAT_EQ(pCreep->GetLife(), 93.0f);
+}
+
+// Launched where its target stands (a creep over the firing point): the
+// motion has no direction to the target, which is reported and leaves the
+// null vector, and the projectile explodes there in its first update.
+TEST_F(ProjectileTest, LaunchedOnItsTargetReportsTheNullDirectionAndExplodes)
+{
+    MakeTemplates(300.0f, 10.0f, 0.0f);
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 5));
+    TestSupport::CAssertionRecorder Reports;
+    auto pProjectile =
+        std::make_unique<TD::CTowerProjectile>(pCreep->GetPosition(), CFloat2(1.0f, 0.0f), pCreep, m_Projectile);
+    pProjectile->SetTowerTemplate(m_Tower);
+    m_pMap->AddChildActor(std::move(pProjectile));
+    Update(Tick);
+    EXPECT_TRUE(Reports.Contains("Normalizing a null vector"));
     EXPECT_EQ(InFlight(), 0u);
     EXPECT_FLOAT_EQ(pCreep->GetLife(), 93.0f);
 }
