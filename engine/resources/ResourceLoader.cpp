@@ -121,7 +121,8 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
         catch (const Base::CException& Exception)
         {
             // The header does not know which file it came from: say it here.
-            const Base::CString strMessage = Exception.GetMessage() + " in " + _FileName.GetFullFileName();
+            const Base::CString strMessage =
+                Exception.GetMessage() + " in " + _FileName.GetShownName();
             Base::AssertMsg(false, "false", strMessage.c_str(), "", 0);
             throw;
         }
@@ -139,16 +140,17 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
         // loader past its end, whatever the check level.
         if (header.GetDataLength() != data.GetSize())
             throw Base::CException("header.GetDataLength() == data.GetSize()",
-                                   "File data is corrupted in " + _FileName.GetFullFileName());
+                                   "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel != ResourceCheck::None && dataCRC != header.GetDataCRC())
-            throw Base::CException("_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
-                                   "File data is corrupted in " + _FileName.GetFullFileName());
+            throw Base::CException(
+                "_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
+                "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel == ResourceCheck::UseMasterFile && _crcFromMasterFile != header.GetDataCRC() &&
             _crcFromMasterFile != Base::CCRC32::Null())
-            throw Base::CException(
-                "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == header.GetDataCRC() || "
-                "_crcFromMasterFile == Base::CCRC32::Null()",
-                _FileName.GetFullFileName() + " : File data is corrupted");
+            throw Base::CException("_checkLevel != ResourceCheck::UseMasterFile || "
+                                   "_crcFromMasterFile == header.GetDataCRC() || "
+                                   "_crcFromMasterFile == Base::CCRC32::Null()",
+                                   _FileName.GetShownName() + " : File data is corrupted");
         uLength = header.GetDataLength();
     }
     else
@@ -158,7 +160,7 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
             throw Base::CException(
                 "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == dataCRC || "
                 "_crcFromMasterFile == Base::CCRC32::Null()",
-                _FileName.GetFullFileName() + " : File data is corrupted");
+                _FileName.GetShownName() + " : File data is corrupted");
         // A caller's length never reaches beyond the bytes present.
         uLength = static_cast<uint32_t>(std::min<size_t>(_uLength, data.GetSize()));
     }
