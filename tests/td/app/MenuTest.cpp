@@ -375,11 +375,19 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
-    TD::CLevel* pLost = m_Harness.Game().GetLevel();
-    const TD::CTDLevelInfo* pInfo = pLost->GetLevelInfo();
+    // The level played anew counts one more start (the old level's address
+    // may be the new one's).
+    const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    const uint32_t uPlayed = pInfo->GetResults(false).m_uPlayedCount;
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
     ASSERT_TRUE(m_Harness.StepUntil(
-        [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
+        [&]
+        {
+            return m_Harness.Game().GetLevel() != nullptr &&
+                   pInfo->GetResults(false).m_uPlayedCount > uPlayed &&
+                   Form("Hud", "Hud") != nullptr;
+        },
+        600));
     EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
     SkipOpening();
@@ -464,10 +472,18 @@ public:
     }
     bool Next()
     {
-        TD::CLevel* pFirst = m_Harness.Game().GetLevel();
+        // By its level info, which outlives the level (the level's address
+        // may come back).
+        const TD::CTDLevelInfo* pFirst = m_Harness.Game().GetLevel()->GetLevelInfo();
         return Won() && Press(Form("Hud", "Won"), "Next") &&
                m_Harness.StepUntil(
-                   [&] { return m_Harness.Game().GetLevel() != pFirst && Form("Hud", "Hud") != nullptr; }, 600);
+                   [&]
+                   {
+                       const TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+                       return pLevel != nullptr && pLevel->GetLevelInfo() != pFirst &&
+                              Form("Hud", "Hud") != nullptr;
+                   },
+                   600);
     }
     bool Play(unsigned _uFrames)
     {

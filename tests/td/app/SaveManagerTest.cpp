@@ -406,8 +406,9 @@ TEST_F(Saves, AFailedWriteIsToldWithWhatFailedAndWhatWasKept)
         Files.m_iError = Case.m_iError;
         Files.m_bFail = !Case.m_bWrittenBefore;
         CSaveManager Manager(std::move(pFiles));
-        auto* pSave = Base::DynamicCast<TD::CTDSave>(
-            Manager.CreateNewSave("P" + std::to_string(iCase++)), true);
+        std::string strName = "P";
+        strName += std::to_string(iCase++);
+        auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager.CreateNewSave(strName), true);
         ASSERT_NE(pSave, nullptr);
         Files.m_bFail = true;
         EXPECT_FALSE(Manager.SaveCurrentSave());

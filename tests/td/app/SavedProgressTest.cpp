@@ -222,9 +222,12 @@ TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
     NewProfile("Ann");
     PlayTheFirstLevel();
     Lose();
+    // Played anew: the start counts once more.
     ASSERT_TRUE(Press(Hud("Lost"), "Retry"));
     ASSERT_TRUE(Harness().StepUntil(
-        [this] { return Hud("Hud") != nullptr && Hud("Lost") == nullptr; }, 600));
+        [this]
+        { return StoryLevel(0)->GetResults(false).m_uPlayedCount == 2 && Hud("Hud") != nullptr; },
+        600));
     ASSERT_TRUE(Menus().SkipOpening());
     Lose();
     // Nothing is told: the save went through.
