@@ -41,13 +41,15 @@ template <class TException>
 {
     const Base::CString& strMessage = _Failure.GetMessage();
     const IResource* pResource = _Resource.GetResource();
+    auto Names = [&strMessage](const Base::CFileName& _Name) {
+        return strMessage.find(_Name.GetFullFileName()) != Base::CString::npos ||
+               strMessage.find(_Name.GetShownName()) != Base::CString::npos;
+    };
     const bool bNamed =
-        strMessage.find(_FileName.GetFullFileName()) != Base::CString::npos ||
-        (pResource != nullptr && pResource->GetFileName().IsValid() &&
-         strMessage.find(pResource->GetFileName().GetFullFileName()) != Base::CString::npos);
+        Names(_FileName) || (pResource != nullptr && pResource->GetFileName().IsValid() && Names(pResource->GetFileName()));
     if (bNamed)
         throw;
-    throw TException(_Failure.GetExpression(), strMessage + " in " + _FileName.GetFullFileName());
+    throw TException(_Failure.GetExpression(), strMessage + " in " + _FileName.GetShownName());
 }
 } // namespace
 
@@ -173,16 +175,17 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
         // loader past its end, whatever the check level.
         if (header.GetDataLength() != data.GetSize())
             throw Base::CException("header.GetDataLength() == data.GetSize()",
-                                   "File data is corrupted in " + _FileName.GetFullFileName());
+                                   "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel != ResourceCheck::None && dataCRC != header.GetDataCRC())
-            throw Base::CException("_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
-                                   "File data is corrupted in " + _FileName.GetFullFileName());
+            throw Base::CException(
+                "_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
+                "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel == ResourceCheck::UseMasterFile && _crcFromMasterFile != header.GetDataCRC() &&
             _crcFromMasterFile != Base::CCRC32::Null())
-            throw Base::CException(
-                "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == header.GetDataCRC() || "
-                "_crcFromMasterFile == Base::CCRC32::Null()",
-                _FileName.GetFullFileName() + " : File data is corrupted");
+            throw Base::CException("_checkLevel != ResourceCheck::UseMasterFile || "
+                                   "_crcFromMasterFile == header.GetDataCRC() || "
+                                   "_crcFromMasterFile == Base::CCRC32::Null()",
+                                   _FileName.GetShownName() + " : File data is corrupted");
         uLength = header.GetDataLength();
     }
     else
@@ -192,7 +195,7 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
             throw Base::CException(
                 "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == dataCRC || "
                 "_crcFromMasterFile == Base::CCRC32::Null()",
-                _FileName.GetFullFileName() + " : File data is corrupted");
+                _FileName.GetShownName() + " : File data is corrupted");
         // A caller's length never reaches beyond the bytes present.
         uLength = static_cast<uint32_t>(std::min<size_t>(_uLength, data.GetSize()));
     }

@@ -760,8 +760,15 @@ CTDSave* AsSave(Game::IProfile* _pProfile)
 void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
 {
     RefType<CTDSave>(_pCompiler, "CSave");
-    TypeOf(_pCompiler, "CSave").Function("const CString& GetName() const",
-                                         [](CTDSave* _p) -> const Base::CString& { return _p->GetName(); });
+    TypeOf(_pCompiler, "CSave")
+        .Function("const CString& GetName() const",
+                  [](CTDSave* _p) -> const Base::CString& { return _p->GetName(); })
+        // What the menus tell the player: a damaged save is offered for
+        // replacement, a write that failed is named with what was kept.
+        .Function("bool IsDamaged() const", [](CTDSave* _p) { return _p->IsDamaged(); })
+        .Function("bool ReplaceDamagedFile()", [](CTDSave* _p) { return _p->ReplaceDamagedFile(); })
+        .Function("CString GetSaveProblem() const",
+                  [](CTDSave* _p) { return _p->GetSaveProblemMessage(); });
 
     RefType<CSaveManager>(_pCompiler, "CSaveManager");
     TypeOf(_pCompiler, "CSaveManager")

@@ -48,6 +48,16 @@ public:
     // GUI's deferred work; false when there is no such child.
     bool Press(GUI::CForm* _pForm, const char* _szChild)
     {
+        if (!Click(_pForm, _szChild))
+            return false;
+        m_Harness.Step();
+        return true;
+    }
+
+    // The click alone, handled at once, before any frame: a player quicker
+    // than the loads.
+    bool Click(GUI::CForm* _pForm, const char* _szChild)
+    {
         GUI::CWindow* pWindow = Child(_pForm, _szChild);
         if (pWindow == nullptr)
             return false;
@@ -59,7 +69,6 @@ public:
         // From elsewhere, as a hand moves: a button takes Over on the move.
         m_Harness.Input().MoveMouse(1.0f, 384.0f);
         m_Harness.Input().Click(Position.x + Size.width / 2, Position.y + Size.height / 2);
-        m_Harness.Step();
         return true;
     }
 

@@ -175,9 +175,9 @@ TEST_P(ResourceCheckTest, EachLevelRefusesWhatItChecks)
     }
 }
 
-const char kCorruptIn[] = "File data is corrupted in Data\\Texts\\x.ahstext";
-const char kHeaderCrcIn[] = "Header CRC does not match in Data\\Texts\\x.ahstext";
-const char kCorruptMaster[] = "Data\\Texts\\x.ahstext : File data is corrupted";
+const char kCorruptIn[] = "File data is corrupted in Data/Texts/x.ahstext";
+const char kHeaderCrcIn[] = "Header CRC does not match in Data/Texts/x.ahstext";
+const char kCorruptMaster[] = "Data/Texts/x.ahstext : File data is corrupted";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResourceCheckTest,
@@ -199,8 +199,8 @@ TEST_F(ResourceLoaderTest, HeaderErrorsAreReportedAgainWithTheFileName)
     TestSupport::CAssertionRecorder Reports;
     Base::CBuffer File(std::string("ZRQ\r\n").data(), 5);
     // What the player is shown names the file as the log does.
-    EXPECT_EQ(Load(File, None), "Invalid file signature in Data\\Texts\\x.ahstext");
-    EXPECT_TRUE(Reports.Contains("Invalid file signature in Data\\Texts\\x.ahstext"));
+    EXPECT_EQ(Load(File, None), "Invalid file signature in Data/Texts/x.ahstext");
+    EXPECT_TRUE(Reports.Contains("Invalid file signature in Data/Texts/x.ahstext"));
     EXPECT_FALSE(Loaded()->IsLoaded());
 }
 
@@ -378,7 +378,8 @@ TEST_F(LoadFileTest, SubstituteIsCheckedAgainstTheRequestedFilesMasterRecord)
     }
     catch (const Base::CException& Exception)
     {
-        EXPECT_EQ(Exception.GetMessage(), Name("x.ahsanimation").GetFullFileName() + " : File data is corrupted");
+        EXPECT_EQ(Exception.GetMessage(),
+                  Name("x.ahsanimation").GetShownName() + " : File data is corrupted");
     }
 }
 
@@ -397,7 +398,7 @@ TEST_F(LoadFileTest, NothingToOpenThrowsTheRequestedFilesNotFound)
         catch (const Base::CFileNotFoundException& Exception)
         {
             EXPECT_EQ(Exception.GetMessage(),
-                      "Cannot open file " + Name(strFile.c_str()).GetFullFileName() + " for read.");
+                      "Cannot open file " + Name(strFile.c_str()).GetShownName() + " for read.");
         }
         EXPECT_FALSE(Loaded()->IsLoaded());
     }

@@ -23,7 +23,9 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
 #include "gui/widgets/TextBox.h"
+#include "base/File.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/SaveManager.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/level/SlotButtons.h"
 #include "tests/support/GameHarness.h"
@@ -36,9 +38,9 @@ namespace
 // edge in content/art/gui/toolslot.svg (radius 22 less half its stroke of
 // 3, in a picture 56 wide).
 constexpr float kToolRingOpening = 20.5f / 56.0f;
-// The longest profile name the menus must hold, when the name box sets no
-// limit of its own.
-constexpr size_t kProfileNameLength = 32;
+// The longest profile name the menus accept (the profile screen refuses a
+// longer one with its reason), when the name box sets no limit of its own.
+constexpr size_t kProfileNameLength = 20;
 
 struct SLanguage
 {
@@ -313,10 +315,29 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     CheckScreen("credits");
     ASSERT_TRUE(Press(Screen("Credits"), "Back"));
 
+    // A save that cannot be read is listed, marked, and has a screen of its own.
+    const std::filesystem::path Damaged = Base::CFile::GetPlatformPath(TD::CSaveManager::GetSaveFileName("Zed"));
+    std::filesystem::create_directories(Damaged.parent_path());
+    std::ofstream(Damaged, std::ios::binary) << "not a save";
     ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
     CheckScreen("profiles");
-    CheckInBox(Screen("Profiles"), "Message",
-               {Localized("PROFILE_NAME_EMPTY"), Localized("PROFILE_NAME_REFUSED"), Localized("PROFILE_NAME_TAKEN")});
+    std::string strTooLong = Localized("PROFILE_NAME_LONG");
+    strTooLong.replace(strTooLong.find("%d"), 2, std::to_string(kProfileNameLength));
+    // What a failed save says, cause then what was kept.
+    std::vector<std::string> SaveProblems = {Localized("SAVE_FAILED_DAMAGED")};
+    for (const char* szCause : {"SAVE_FAILED_FOLDER", "SAVE_FAILED_FULL", "SAVE_FAILED"})
+        for (const char* szKept : {"SAVE_KEPT_LAST", "SAVE_KEPT_NONE"})
+            SaveProblems.push_back(Localized(szCause) + " " + Localized(szKept));
+    std::vector<std::string> Messages = {Localized("PROFILE_NAME_EMPTY"), Localized("PROFILE_NAME_REFUSED"),
+                                         Localized("PROFILE_NAME_TAKEN"), strTooLong};
+    Messages.insert(Messages.end(), SaveProblems.begin(), SaveProblems.end());
+    CheckInBox(Screen("Profiles"), "Message", Messages);
+    ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
+    ASSERT_NE(Screen("DamagedProfile"), nullptr);
+    CheckScreen("a damaged save");
+    CheckInBox(Screen("DamagedProfile"), "Message", {Localized("PROFILE_REPLACE_FAILED")});
+    ASSERT_TRUE(Press(Screen("DamagedProfile"), "Back"));
+    ASSERT_NE(Screen("Profiles"), nullptr);
     const std::string strName = WidestProfileName();
     ASSERT_TRUE(m_Menus.AskForProfile(strName));
     ASSERT_NE(Screen("MainMenu"), nullptr) << strName.size() << " letters refused";
@@ -360,9 +381,18 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     CheckScreen("pause");
     ASSERT_TRUE(Press(Form("Hud", "Pause"), "Resume"));
 
+    // The win cannot be saved (a file stands where the Saves folder was):
+    // the end screen's note says so under the dialog.
+    const std::filesystem::path SavesFolder = Damaged.parent_path();
+    const std::filesystem::path SavesAside = SavesFolder.string() + ".aside";
+    std::filesystem::rename(SavesFolder, SavesAside);
+    std::ofstream(SavesFolder, std::ios::binary) << "in the way";
     ASSERT_TRUE(m_Menus.WinTheLevel());
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
     CheckScreen("won");
+    CheckInBox(Form("Hud", "Won"), "SaveProblem", SaveProblems);
+    std::filesystem::remove(SavesFolder);
+    std::filesystem::rename(SavesAside, SavesFolder);
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Retry"));
     ToThePlay("the field's opening again");
     ASSERT_TRUE(m_Menus.LoseTheLevel());
