@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/app/Keyboard.h"
 #include "gui/core/GuiManager.h"
@@ -155,35 +156,42 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         const bool bBarnShown = pLevel->IsBarnAvailable();
 
         // Its script opens with the ship, then the barn when the field offers
-        // more than the deck holds, and starts the play by itself.
+        // more than the deck holds, and starts the play by itself. From here
+        // on frames run: the level is held by handle, which tells it gone even
+        // when a new level takes its address.
+        const Base::CHandle<TD::CLevel> Level(pLevel);
         TD::CTD& Game = Run.m_Harness.Game();
         bool bSawShip = false;
         bool bSawBarn = false;
         const bool bStarted = Run.m_Harness.StepUntil(
             [&]
             {
-                bSawShip = bSawShip || IsIn<TD::CLevelSeeShipState>(pLevel);
-                bSawBarn = bSawBarn || IsIn<TD::CLevelSeeBarnState>(pLevel);
-                return Game.GetLevel() != pLevel || pLevel->IsPlayStarted();
+                if (!Level.IsAlive())
+                    return true;
+                bSawShip = bSawShip || IsIn<TD::CLevelSeeShipState>(Level.Get());
+                bSawBarn = bSawBarn || IsIn<TD::CLevelSeeBarnState>(Level.Get());
+                return Level->IsPlayStarted();
             },
             kOpeningFrameLimit);
         ASSERT_TRUE(bStarted);
-        ASSERT_EQ(Game.GetLevel(), pLevel);
-        EXPECT_TRUE(pLevel->IsPlayStarted());
+        ASSERT_TRUE(Level.IsAlive());
+        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        EXPECT_TRUE(Level->IsPlayStarted());
         EXPECT_TRUE(bSawShip);
         EXPECT_EQ(bSawBarn, bBarnShown);
         // The scenes go once the camera is back on the field.
-        EXPECT_EQ(pLevel->GetShip(), nullptr);
-        EXPECT_EQ(pLevel->GetBarn(), nullptr);
+        EXPECT_EQ(Level->GetShip(), nullptr);
+        EXPECT_EQ(Level->GetBarn(), nullptr);
 
         // A minute of play after the opening (a lost level is no longer
         // playing, so the start was checked first).
-        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Game.GetLevel() == pLevel; ++uFrame)
+        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Level.IsAlive(); ++uFrame)
             ASSERT_TRUE(Run.m_Harness.Step());
         // The aliens came; won or lost, the level stays until the player leaves.
-        ASSERT_EQ(Game.GetLevel(), pLevel);
-        EXPECT_GE(pLevel->GetLaunchedAssaultCount(), 1u);
-        EXPECT_GT(pLevel->GetLevelTime(), 55.0f);
+        ASSERT_TRUE(Level.IsAlive());
+        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        EXPECT_GE(Level->GetLaunchedAssaultCount(), 1u);
+        EXPECT_GT(Level->GetLevelTime(), 55.0f);
         // The player quits in the middle of the level.
         EXPECT_EQ(Run.m_Harness.Finish(), 0);
     }

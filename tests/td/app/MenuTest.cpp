@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "game/ProfileManager.h"
@@ -298,12 +299,11 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
-    TD::CLevel* pLost = m_Harness.Game().GetLevel();
-    const TD::CTDLevelInfo* pInfo = pLost->GetLevelInfo();
+    const Base::CHandle<TD::CLevel> Lost(m_Harness.Game().GetLevel());
+    const std::string strLost = Lost->GetLevelInfo()->GetShortName().c_str();
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
-    ASSERT_TRUE(m_Harness.StepUntil(
-        [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(Lost));
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strLost);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
     SkipOpening();
     LoseTheLevel();
@@ -320,21 +320,20 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ToLevels();
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
-    const TD::CTDLevelInfo* pFirstInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+    const TD::CLevelProgression* pStory = m_Harness.Game().GetStoryLine();
+    ASSERT_NE(pStory, nullptr);
+    ASSERT_GT(pStory->GetProgressionStepCount(), 1u);
+    EXPECT_EQ(First->GetLevelInfo()->GetShortName(), pStory->GetLevelInfo(0)->GetShortName());
     WinTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
     ExpectWholeFrameAsReviewed(kFixtures + "Won.png");
 
     // Next takes the second level of the story line.
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
-    ASSERT_TRUE(m_Harness.StepUntil(
-        [&]
-        {
-            return m_Harness.Game().GetLevel() != nullptr &&
-                   m_Harness.Game().GetLevel()->GetLevelInfo() != pFirstInfo && Form("Hud", "Hud") != nullptr;
-        },
-        600));
-    const TD::CTDLevelInfo* pSecondInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(First));
+    const std::string strSecond = pStory->GetLevelInfo(1)->GetShortName().c_str();
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
     // The opening's fades cover the screen, clicks included, while they run.
     SkipOpening();
 
@@ -346,7 +345,7 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
     ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pSecondInfo);
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
 }
 
 // The close box clicked with a level on: the level, its scripts' handlers
@@ -387,10 +386,8 @@ public:
     }
     bool Next()
     {
-        TD::CLevel* pFirst = m_Harness.Game().GetLevel();
-        return Won() && Press(Form("Hud", "Won"), "Next") &&
-               m_Harness.StepUntil(
-                   [&] { return m_Harness.Game().GetLevel() != pFirst && Form("Hud", "Hud") != nullptr; }, 600);
+        const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+        return Won() && Press(Form("Hud", "Won"), "Next") && m_Menus.WaitForNextLevel(First);
     }
     bool Play(unsigned _uFrames)
     {
