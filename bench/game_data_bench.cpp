@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -129,17 +128,26 @@ BENCHMARK(Map255)->Unit(benchmark::kMillisecond);
 // The game started on the bundled data, once for every level's run.
 std::unique_ptr<TestSupport::CGameHarness> s_pGame;
 
-// The file names a level's text gives, by extension.
+// The file names a level's text gives ("Data/..." up to the line's end)
+// whose extension ends so.
 std::set<std::string> NamedFiles(const std::string& _strLevel, const std::string& _strExtensionEnd)
 {
     std::ifstream File(TestSupport::CGameHarness::GetBundledDataFolder() + "/Levels/" + _strLevel + ".ahslevel",
                        std::ios::binary);
-    const std::string strText((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
     std::set<std::string> Names;
-    const std::regex Name("Data/[A-Za-z0-9_/]+\\.ahs[a-z]*" + _strExtensionEnd);
-    for (auto oMatch = std::sregex_iterator(strText.begin(), strText.end(), Name); oMatch != std::sregex_iterator();
-         ++oMatch)
-        Names.insert(oMatch->str());
+    std::string strLine;
+    while (std::getline(File, strLine))
+    {
+        const size_t uStart = strLine.find("Data/");
+        if (uStart == std::string::npos)
+            continue;
+        std::string strName = strLine.substr(uStart);
+        strName.erase(strName.find_last_not_of(" \t\r") + 1);
+        const size_t uDot = strName.rfind('.');
+        if (uDot != std::string::npos && strName.size() >= _strExtensionEnd.size() &&
+            strName.compare(strName.size() - _strExtensionEnd.size(), std::string::npos, _strExtensionEnd) == 0)
+            Names.insert(strName);
+    }
     return Names;
 }
 
