@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "base/Buffer.h"
-#include "bench/BenchSupport.h"
 #include "base/Exception.h"
+#include "bench/BenchSupport.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/OpenGLRenderer.h"
@@ -50,7 +50,8 @@ constexpr int OpenGLTolerance = 3;
 // of at least 63 of 255, times the quads' 0.8: never lost in the blend.
 constexpr int StrongRadius2 = 192;
 
-// A frame as RGBA rows, top row first, and the empty frame before it.
+// The crowd's frame and an empty one drawn after it, as RGBA rows, top row
+// first.
 struct SPictures
 {
     std::vector<uint8_t> m_Crowd;

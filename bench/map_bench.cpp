@@ -156,7 +156,7 @@ public:
     }
 
     // Triangles in the default target's records of the last frame.
-    size_t RecordedTriangles()
+    size_t RecordedTriangles() const
     {
         size_t uTriangles = 0;
         for (const Engine::CRenderTarget::CMaterialBatch& Batch : m_Renderer.GetDefaultTarget()->GetBatches())
@@ -188,7 +188,7 @@ public:
     std::string CheckFrame(bool _bFlushed, const std::vector<CFloat2>& _Before) const
     {
         const size_t uExpected = m_uBackgroundTriangles + 2 * m_Aliens.size();
-        const size_t uRecorded = const_cast<CField*>(this)->RecordedTriangles();
+        const size_t uRecorded = RecordedTriangles();
         if (uRecorded != uExpected)
             return "the frame recorded " + std::to_string(uRecorded) + " triangles, not " +
                    std::to_string(uExpected);
