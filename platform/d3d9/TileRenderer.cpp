@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/Cores.h"
+
 namespace Platform::D3D9
 {
 namespace
@@ -27,7 +29,9 @@ uint32_t DefaultThreads()
         if (pEnd != pValue && *pEnd == '\0' && Value >= 1)
             return uint32_t(std::min<long>(Value, MostThreads));
     }
-    return std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, MostThreads);
+    // The cores this process may use, not the machine's: under taskset or a
+    // cpuset, threads beyond them only take turns.
+    return std::clamp<uint32_t>(Base::GetUsableCoreCount(), 1, MostThreads);
 }
 
 // A row index from a screen coordinate, kept far from overflow.

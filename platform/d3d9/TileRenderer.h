@@ -1,6 +1,7 @@
-// The device's drawing, deferred and spread over the machine's cores: draws,
-// clears and state changes are recorded in submission order (vertices already
-// clipped and mapped to the screen), and run when their result is needed. The
+// The device's drawing, deferred and spread over the cores the process may
+// use: draws, clears and state changes are recorded in submission order
+// (vertices already clipped and mapped to the screen), and run when their
+// result is needed. The
 // target is cut into bands of rows; each band runs every recorded command in
 // order, clipped to its rows, so the picture is bit-identical whatever the
 // number of threads. Nothing outside the device sees the worker threads.
@@ -23,13 +24,13 @@ class CTileRenderer final : public IPendingWork
 {
 public:
     // The number of threads comes from OSTRAVEL_DEVICE_THREADS when it holds a
-    // number from 1 up, else from the machine's cores.
+    // number from 1 up, else from the cores the process may use.
     CTileRenderer();
     ~CTileRenderer();
     CTileRenderer(const CTileRenderer&) = delete;
     CTileRenderer& operator=(const CTileRenderer&) = delete;
 
-    // 0 picks the machine's cores. Finishes what is queued first.
+    // 0 picks the default above. Finishes what is queued first.
     void SetThreadCount(uint32_t _uThreads);
     uint32_t GetThreadCount() const { return m_uThreads; }
     // The bands the last queue run was cut into: 1 when the calling thread

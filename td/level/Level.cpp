@@ -385,16 +385,22 @@ void CLevel::CreateBarney()
                           Data.GetFileName().GetFullFileName() + ")")
                              .c_str());
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    m_pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()) : nullptr;
-    if (m_pBarney == nullptr)
+    CBarney* pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()) : nullptr;
+    if (pBarney == nullptr)
         return;
-    m_pBarney->Activate();
-    m_pBarney->SetMap(m_pMap);
-    m_pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
+    pBarney->Activate();
+    pBarney->SetMap(m_pMap);
+    pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
+    m_Barney = Base::CHandle<Base::CActor>(pBarney);
     if (Base::CActor* pParent = GetParentActor())
-        pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pBarney));
+        pParent->AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
     else
-        AddChildActor(std::unique_ptr<Base::CActor>(m_pBarney));
+        AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
+}
+
+CBarney* CLevel::GetBarney() const
+{
+    return Base::DynamicCast<CBarney>(m_Barney.Get());
 }
 
 void CLevel::CreateScenes()
@@ -437,10 +443,10 @@ void CLevel::CreateProgram()
         Base::FatalError("m_pLevelProgram->IsCompiled()",
                          ("Unable to compile script program, check for compile errors (" + strFile + ")").c_str());
     m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
-    if (m_pBarney != nullptr && !m_bBarneyStarted)
+    if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
         m_bBarneyStarted = true;
-        m_pBarney->Start();
+        pBarney->Start();
     }
 }
 
@@ -481,18 +487,24 @@ void CLevel::RecreateAssault()
     DestroyCurrentAssault();
     static const Base::CArray<CCreepWaveInfo> s_NoWaves;
     const Base::CArray<CCreepWaveInfo>* pWaves = m_LevelData.IsValidHandle() ? &m_LevelData->GetWaves() : &s_NoWaves;
-    m_pCurrentAssault = AddChildActor(std::make_unique<CCreepAssault>(this, pWaves));
+    m_CurrentAssault = Base::CHandle<Base::CActor>(AddChildActor(std::make_unique<CCreepAssault>(this, pWaves)));
     ++m_uLaunchedAssaultCount;
+}
+
+CCreepAssault* CLevel::GetCurrentAssault() const
+{
+    return Base::DynamicCast<CCreepAssault>(m_CurrentAssault.Get());
 }
 
 void CLevel::DestroyCurrentAssault()
 {
-    if (m_pCurrentAssault == nullptr)
+    CCreepAssault* pAssault = GetCurrentAssault();
+    m_CurrentAssault.Reset();
+    if (pAssault == nullptr)
         return;
-    if (m_pCurrentAssault->IsActive())
-        m_pCurrentAssault->PopState();
-    std::unique_ptr<Base::CActor> pOwned = RemoveChildActor(m_pCurrentAssault);
-    m_pCurrentAssault = nullptr;
+    if (pAssault->IsActive())
+        pAssault->PopState();
+    std::unique_ptr<Base::CActor> pOwned = RemoveChildActor(pAssault);
     pOwned.reset();
 }
 
@@ -570,30 +582,33 @@ void CLevel::StopPreviews()
 void CLevel::PauseAssault()
 {
     m_bAssaultPaused = true;
-    if (m_pCurrentAssault != nullptr)
-        m_pCurrentAssault->Deactivate();
+    if (CCreepAssault* pAssault = GetCurrentAssault())
+        pAssault->Deactivate();
 }
 
 void CLevel::ResumeAssault()
 {
     m_bAssaultPaused = false;
-    if (m_pCurrentAssault != nullptr)
-        m_pCurrentAssault->Activate();
+    if (CCreepAssault* pAssault = GetCurrentAssault())
+        pAssault->Activate();
 }
 
 bool CLevel::IsThereLivingAlien() const
 {
-    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsThereLivingAlien();
+    const CCreepAssault* pAssault = GetCurrentAssault();
+    return pAssault != nullptr && pAssault->IsThereLivingAlien();
 }
 
 bool CLevel::IsLastWave() const
 {
-    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsLastWave();
+    const CCreepAssault* pAssault = GetCurrentAssault();
+    return pAssault != nullptr && pAssault->IsLastWave();
 }
 
 bool CLevel::IsNextToLastWave() const
 {
-    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsNextToLastWave();
+    const CCreepAssault* pAssault = GetCurrentAssault();
+    return pAssault != nullptr && pAssault->IsNextToLastWave();
 }
 
 bool CLevel::IsBarnAvailable() const
@@ -840,15 +855,17 @@ void CLevel::Stop()
     PopAllStates();
     Deactivate();
 
-    if (m_pBarney != nullptr)
+    // A level without a parent holds Barney among its own children: he went
+    // with them above, and his handle no longer resolves.
+    if (CBarney* pBarney = GetBarney())
     {
         if (m_pMap != nullptr)
-            m_pMap->RemoveRenderable(m_pBarney);
-        m_pBarney->PopAllStates();
-        if (Base::CActor* pParent = m_pBarney->GetParentActor())
-            pParent->DestroyChildActor(m_pBarney);
-        m_pBarney = nullptr;
+            m_pMap->RemoveRenderable(pBarney);
+        pBarney->PopAllStates();
+        if (Base::CActor* pParent = pBarney->GetParentActor())
+            pParent->DestroyChildActor(pBarney);
     }
+    m_Barney.Reset();
     DestroyShip();
     DestroyBarn();
 

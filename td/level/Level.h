@@ -120,7 +120,8 @@ public:
     CMap* GetMap() const { return m_pMap; }
     CBarn* GetBarn() const { return m_pBarn.get(); }
     CShip* GetShip() const { return m_pShip.get(); }
-    CBarney* GetBarney() const { return m_pBarney; }
+    // Null once Barney is gone, whoever destroyed him.
+    CBarney* GetBarney() const;
     const CLevelData* GetLevelData() const;
     const Engine::CTypedResourceHandle<CLevelData>& GetLevelDataHandle() const { return m_LevelData; }
     const Base::CFileName& GetLevelDataFileName() const;
@@ -128,7 +129,7 @@ public:
     // the map).
     std::vector<CCow*> GetCows() const;
 
-    CCreepAssault* GetCurrentAssault() const { return m_pCurrentAssault; }
+    CCreepAssault* GetCurrentAssault() const;
     uint32_t GetLaunchedAssaultCount() const { return m_uLaunchedAssaultCount; }
     void RecreateAssault();
     void DestroyCurrentAssault();
@@ -250,11 +251,15 @@ private:
     std::unique_ptr<CShip> m_pShip;
     const CTDLevelInfo* m_pLevelInfo;
     uint32_t m_uLaunchedAssaultCount = 0;
-    CCreepAssault* m_pCurrentAssault = nullptr;
+    // Kept across frames by handle, as the actors it names (a child of the
+    // level, or of the level's parent) can be destroyed by their parent
+    // before the level lets go of them; the declared class is the family's
+    // root only so that this header need not see theirs.
+    Base::CHandle<Base::CActor> m_CurrentAssault;
     // Handles: the map deletes the cows the aliens carry off.
     std::vector<Base::CHandle<CCow>> m_Cows;
     std::vector<Base::CHandle<CCow>> m_CowsToDestroy;
-    CBarney* m_pBarney = nullptr;
+    Base::CHandle<Base::CActor> m_Barney;
     bool m_bBarneyStarted = false;
     Engine::CTypedResourceHandle<Engine::CScriptProject> m_ScriptProject;
     Engine::CProgram* m_pLevelProgram = nullptr;

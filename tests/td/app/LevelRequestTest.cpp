@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "td/app/TDLevelInfo.h"
 #include "td/data/level/LevelData.h"
 #include "td/level/Level.h"
@@ -88,7 +89,9 @@ TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
         ASSERT_TRUE(Game().IsPaused());
         m_Paused.m_uCalls = 0;
     }
-    TD::CLevel* pBefore = Game().GetCurrentLevel();
+    // By handle: a restarted level may take the address of the one it
+    // replaces.
+    const Base::CHandle<TD::CLevel> Before(Game().GetCurrentLevel());
     Case.m_Requests(Game());
     ASSERT_TRUE(m_Harness.Step());
 
@@ -96,17 +99,21 @@ TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
     switch (Case.m_Outcome)
     {
     case Outcome::Unchanged:
-        EXPECT_EQ(pAfter, pBefore);
+        EXPECT_TRUE(Before.IsAlive());
+        EXPECT_EQ(pAfter, Before.Get());
         EXPECT_EQ(Game().IsPaused(), Case.m_bStartPaused);
         break;
     case Outcome::Paused:
-        EXPECT_EQ(pAfter, pBefore);
+        EXPECT_TRUE(Before.IsAlive());
+        EXPECT_EQ(pAfter, Before.Get());
         EXPECT_TRUE(Game().IsPaused());
         EXPECT_FALSE(pAfter->IsActive());
         EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
         EXPECT_EQ(m_Paused.m_uCalls, 1u);
         break;
     case Outcome::Resumed:
+        EXPECT_TRUE(Before.IsAlive());
+        EXPECT_EQ(pAfter, Before.Get());
         EXPECT_FALSE(Game().IsPaused());
         EXPECT_TRUE(pAfter->IsActive());
         EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
@@ -117,6 +124,7 @@ TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
         EXPECT_FALSE(Game().IsPaused());
         break;
     case Outcome::Restarted:
+        EXPECT_FALSE(Before.IsAlive());
         ASSERT_NE(pAfter, nullptr);
         EXPECT_EQ(pAfter->GetLevelInfo(), m_pInfo);
         EXPECT_FALSE(Game().IsPaused());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/ZRFont.h"
@@ -375,17 +376,11 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
-    // By handle: the new level may take the freed one's address.
     const Base::CHandle<TD::CLevel> Lost(m_Harness.Game().GetLevel());
-    const TD::CTDLevelInfo* pInfo = Lost->GetLevelInfo();
+    const std::string strLost = Lost->GetLevelInfo()->GetShortName().c_str();
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
-    ASSERT_TRUE(m_Harness.StepUntil(
-        [&] {
-            return m_Harness.Game().GetLevel() != nullptr &&
-                   Base::CHandle<TD::CLevel>(m_Harness.Game().GetLevel()) != Lost && Form("Hud", "Hud") != nullptr;
-        },
-        600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(Lost));
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strLost);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
     SkipOpening();
     LoseTheLevel();
@@ -402,21 +397,20 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ToLevels();
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
-    const TD::CTDLevelInfo* pFirstInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+    const TD::CLevelProgression* pStory = m_Harness.Game().GetStoryLine();
+    ASSERT_NE(pStory, nullptr);
+    ASSERT_GT(pStory->GetProgressionStepCount(), 1u);
+    EXPECT_EQ(First->GetLevelInfo()->GetShortName(), pStory->GetLevelInfo(0)->GetShortName());
     WinTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
     ExpectWholeFrameAsReviewed(kFixtures + "Won.png");
 
     // Next takes the second level of the story line.
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
-    ASSERT_TRUE(m_Harness.StepUntil(
-        [&]
-        {
-            return m_Harness.Game().GetLevel() != nullptr &&
-                   m_Harness.Game().GetLevel()->GetLevelInfo() != pFirstInfo && Form("Hud", "Hud") != nullptr;
-        },
-        600));
-    const TD::CTDLevelInfo* pSecondInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(First));
+    const std::string strSecond = pStory->GetLevelInfo(1)->GetShortName().c_str();
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
     // The opening's fades cover the screen, clicks included, while they run.
     SkipOpening();
 
@@ -428,7 +422,7 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
     ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pSecondInfo);
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
 }
 
 // The close box clicked with a level on: the level, its scripts' handlers
@@ -469,16 +463,8 @@ public:
     }
     bool Next()
     {
-        // By handle: the next level may take the freed one's address.
         const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
-        return Won() && Press(Form("Hud", "Won"), "Next") &&
-               m_Harness.StepUntil(
-                   [&] {
-                       return m_Harness.Game().GetLevel() != nullptr &&
-                              Base::CHandle<TD::CLevel>(m_Harness.Game().GetLevel()) != First &&
-                              Form("Hud", "Hud") != nullptr;
-                   },
-                   600);
+        return Won() && Press(Form("Hud", "Won"), "Next") && m_Menus.WaitForNextLevel(First);
     }
     bool Play(unsigned _uFrames)
     {

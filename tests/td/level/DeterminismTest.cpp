@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "base/maths/Spline.h"
 #include "engine/app/Keyboard.h"
@@ -168,19 +169,22 @@ public:
     // the rest of the frames; a digest every kFramesPerDigest frames.
     void Play(STrail* _pTrail, unsigned _uFrames = kFrames)
     {
-        TD::CLevel* pLevel = Game().GetLevel();
+        // Held by handle across the frames: a level that ended and was
+        // replaced, even at the same address, fails the run.
+        const Base::CHandle<TD::CLevel> Level(Game().GetLevel());
         TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-        TD::CMap* pMap = pLevel->GetMap();
-        _pTrail->m_uCowsAtStart = pMap->GetCowCount();
+        ASSERT_TRUE(Level.IsAlive());
+        _pTrail->m_uCowsAtStart = Level->GetMap()->GetCowCount();
         pPlayer->AddCogs(kGivenCogs);
         unsigned uFrame = 0;
         auto Step = [&]
         {
             ASSERT_TRUE(m_Harness.Step()) << "frame " << uFrame;
+            ASSERT_TRUE(Level.IsAlive() && Level->GetMap() != nullptr) << "the level went at frame " << uFrame;
             if (++uFrame % kFramesPerDigest == 0)
             {
-                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(pLevel, pPlayer));
-                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(pLevel, pPlayer));
+                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(Level.Get(), pPlayer));
+                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(Level.Get(), pPlayer));
             }
         };
         for (const char* szElement : kDefence)
@@ -191,21 +195,23 @@ public:
                     pTemplate = &pPlayer->GetSlot(i).GetTemplate();
             ASSERT_NE(pTemplate, nullptr) << szElement << " is not on offer";
             pPlayer->GetPlayerHand()->ToggleBuildTower(*pTemplate);
-            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(*pMap, *pPlayer->GetBuildTowerTool());
+            const TD::CMap& Map = *Level->GetMap();
+            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(Map, *pPlayer->GetBuildTowerTool());
             ASSERT_FALSE(Tiles.empty()) << "nowhere to build " << szElement;
-            const CFloat2 Point = pMap->GetPosition() + pMap->GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
+            const CFloat2 Point = Map.GetPosition() + Map.GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
             m_Harness.Input().MoveMouse(Point.x, Point.y);
             ASSERT_NO_FATAL_FAILURE(Step());
             m_Harness.Input().PressMouse();
             m_Harness.Input().ReleaseMouse();
             ASSERT_NO_FATAL_FAILURE(Step());
-            ASSERT_EQ(pMap->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt) << szElement << " was not built";
+            ASSERT_EQ(Level->GetMap()->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt)
+                << szElement << " was not built";
         }
         while (uFrame < _uFrames)
             ASSERT_NO_FATAL_FAILURE(Step());
-        ASSERT_EQ(Game().GetLevel(), pLevel);
-        _pTrail->m_uCreepsKilled = pMap->GetKilledCreepCount();
-        _pTrail->m_uCowsAtEnd = pMap->GetCowCount();
+        ASSERT_EQ(Game().GetLevel(), Level.Get());
+        _pTrail->m_uCreepsKilled = Level->GetMap()->GetKilledCreepCount();
+        _pTrail->m_uCowsAtEnd = Level->GetMap()->GetCowCount();
         EXPECT_EQ(m_Harness.Finish(), 0);
     }
 

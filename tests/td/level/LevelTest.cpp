@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
@@ -304,6 +306,25 @@ TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
     EXPECT_NE(Level()->GetMap(), nullptr);
     EXPECT_EQ(Level()->GetCows().size(), 2u);
     Level()->Activate();
+}
+
+// A level standing alone, outside the game's tree, holds Barney among its
+// own children: the tear-down destroys them, Barney with them, and must not
+// reach for him afterwards.
+TEST_F(LevelTest, ALevelWithoutAParentTearsDownWithoutTouchingItsGoneBarney)
+{
+    auto pLevel = std::make_unique<TD::CLevel>(nullptr, MakeLevelData(SLevelSpec()));
+    pLevel->OnDataLoaded();
+    ASSERT_TRUE(pLevel->IsSetUp());
+    ASSERT_NE(pLevel->GetBarney(), nullptr);
+    EXPECT_EQ(pLevel->GetBarney()->GetParentActor(), pLevel.get());
+    const Base::CHandle<TD::CBarney> Barney(pLevel->GetBarney());
+    const TestSupport::CAssertionRecorder Reports;
+    pLevel->Stop();
+    EXPECT_FALSE(Barney.IsAlive());
+    EXPECT_EQ(pLevel->GetBarney(), nullptr);
+    pLevel.reset();
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 TEST_F(LevelTest, ARestartAfterTheBarnWentGetsTheFullOfferAgain)
