@@ -272,7 +272,7 @@ void CLevel::InitFromLevelData()
 
     if (Base::CActor* pParent = GetParentActor())
         pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pMap));
-    m_pMap->Activate();
+    // The field stays still until the level starts (Start activates it).
     m_pMap->CreatePastures();
     CreateCows();
     CreateMapObjects();
