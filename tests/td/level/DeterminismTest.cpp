@@ -59,16 +59,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x3004badb913d49bdull, 0xcf030886767f336cull, 0x825efc0107f9ef12ull,
-    0x85279fca0422195bull, 0x04e87ba45e621654ull, 0x934fbf5f5ac09b45ull,
-    0x2090e2f623ba2163ull, 0x9df66a502eb26f02ull, 0x0013187174b2d8b6ull,
-    0xef17d07bf21dcf3bull, 0x0aee20976127baf8ull, 0xd47256d84e0dd6dfull,
-    0xbf1ee1c1e9a19997ull, 0x4ac51475dbf53c5bull, 0xc5b202f43b557adaull,
-    0x35b75d638fdfda4aull, 0xce3fe494e419fcfdull, 0xd76105c8251efac2ull,
-    0x86f4f997ab871182ull, 0x64c0490c0000dbfdull, 0x4329c8e9246a7030ull,
-    0x071993b6ca5620aeull, 0x54953a028ef49281ull, 0x1495d0b2c41313fdull,
-    0x0a9b3fb3cecfdb92ull, 0xa2502f3e0133772dull, 0xc1f91ee119d63e2bull,
-    0x36519b036c2b5707ull, 0x7266010698d24b20ull, 0x5ef23f7ee7cf8027ull,
+    0x718431ed2f886b35ull, 0x3ffdd0e7fdb69c40ull, 0x65287865187569f6ull,
+    0xf3b8bfc77839c25bull, 0xeb3a4075ca2cbe11ull, 0xe54c1b189505cefcull,
+    0x197016ae8fa48fd0ull, 0xcf6d0bbdf9caffd4ull, 0x1a082b0104b2f634ull,
+    0xfe651d7439fa2980ull, 0xcf20cda0fed200bcull, 0xfae1a90d82f869f4ull,
+    0xa1742f07949d184aull, 0x2354b9166aa391cbull, 0x350eaa2a013f13d9ull,
+    0x6d1ca41c2a4098bdull, 0x26ef2508ac5b24d3ull, 0x9ebf2f26182a260dull,
+    0xbb9b71db85c0d5fdull, 0xf5b49e6ec1ceca89ull, 0x49989591cc6d67e1ull,
+    0x38ee784e2a8c4928ull, 0x32bdf39faf215e15ull, 0x671f2deda00025b5ull,
+    0x2fce3ae9708fc535ull, 0xd99891f71ad0e977ull, 0x6dd586ed02e63279ull,
+    0x5db683ea502ab65aull, 0xc9891e8d934a1413ull, 0x2f21174f7a54c61dull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
@@ -155,6 +155,9 @@ public:
         // The generator is shared by the whole process: earlier tests have
         // drawn from it. The level starts from the game's own seed.
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+        // The veteran's aliens: quick enough for the defence to lose cows
+        // within the frames played.
+        Game().SetVeteranMode(true);
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
