@@ -466,6 +466,16 @@ TEST_F(CreepBadInputTest, ACreepGeneratedOffEveryPathIsFatal)
     pCreep->Generate();
     EXPECT_TRUE(pCreep->IsOnWaypoints());
     EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), 100.0f);
+    // A wave that is none is the program's fault too.
+    try
+    {
+        pCreep->SetWave(nullptr);
+        ADD_FAILURE() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("_pWave failed"), std::string::npos) << Thrown.m_strReport;
+    }
 }
 
 // What a creep carries flies along with it as an actor; an objective that
