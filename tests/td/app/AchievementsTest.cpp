@@ -326,12 +326,18 @@ TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
     {
         SCOPED_TRACE(Case.m_szWhat);
         // Each case on the level played again.
-        TD::CLevel* pBefore = m_Harness.Game().GetLevel();
+        // By handle: the new level may take the freed one's address.
+        const Base::CHandle<TD::CLevel> Before(m_Harness.Game().GetLevel());
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Hud"), "Pause"));
         ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 5));
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Restart"));
         ASSERT_TRUE(m_Harness.StepUntil(
-            [&] { return m_Harness.Game().GetLevel() != pBefore && m_Menus.Form("Hud", "Hud") != nullptr; }, 600));
+            [&] {
+                return m_Harness.Game().GetLevel() != nullptr &&
+                       Base::CHandle<TD::CLevel>(m_Harness.Game().GetLevel()) != Before &&
+                       m_Menus.Form("Hud", "Hud") != nullptr;
+            },
+            600));
         ASSERT_TRUE(m_Menus.SkipOpening());
         m_Client.m_Calls.clear();
         Case.m_Feat();

@@ -298,11 +298,16 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
-    TD::CLevel* pLost = m_Harness.Game().GetLevel();
-    const TD::CTDLevelInfo* pInfo = pLost->GetLevelInfo();
+    // By handle: the new level may take the freed one's address.
+    const Base::CHandle<TD::CLevel> Lost(m_Harness.Game().GetLevel());
+    const TD::CTDLevelInfo* pInfo = Lost->GetLevelInfo();
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
     ASSERT_TRUE(m_Harness.StepUntil(
-        [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
+        [&] {
+            return m_Harness.Game().GetLevel() != nullptr &&
+                   Base::CHandle<TD::CLevel>(m_Harness.Game().GetLevel()) != Lost && Form("Hud", "Hud") != nullptr;
+        },
+        600));
     EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
     SkipOpening();
@@ -387,10 +392,16 @@ public:
     }
     bool Next()
     {
-        TD::CLevel* pFirst = m_Harness.Game().GetLevel();
+        // By handle: the next level may take the freed one's address.
+        const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
         return Won() && Press(Form("Hud", "Won"), "Next") &&
                m_Harness.StepUntil(
-                   [&] { return m_Harness.Game().GetLevel() != pFirst && Form("Hud", "Hud") != nullptr; }, 600);
+                   [&] {
+                       return m_Harness.Game().GetLevel() != nullptr &&
+                              Base::CHandle<TD::CLevel>(m_Harness.Game().GetLevel()) != First &&
+                              Form("Hud", "Hud") != nullptr;
+                   },
+                   600);
     }
     bool Play(unsigned _uFrames)
     {
