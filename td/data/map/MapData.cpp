@@ -6,12 +6,6 @@
 
 namespace TD
 {
-namespace
-{
-// How a tile position outside the grid is reported.
-const char* const PositionAssertion = "_row < m_RowCount && _column < m_ColumnCount";
-} // namespace
-
 CMapData::CMapData()
 {
     m_TileMatrix.Add(nullptr);
@@ -93,7 +87,7 @@ CTile* CMapData::CreateTile(uint8_t _uRow, uint8_t _uColumn)
 {
     if (!(_uRow < m_RowCount && _uColumn < m_ColumnCount) || IndexOf(_uRow, _uColumn) >= m_TileMatrix.GetSize())
     {
-        Base::Assert(false, PositionAssertion, "", 0);
+        Base::Assert(false, "_row < m_RowCount && _column < m_ColumnCount", "", 0);
         return nullptr;
     }
     CTile*& pSlot = m_TileMatrix[IndexOf(_uRow, _uColumn)];
@@ -113,7 +107,7 @@ void CMapData::DestroyTile(uint8_t _uRow, uint8_t _uColumn)
         return;
     if (!(_uRow < m_RowCount && _uColumn < m_ColumnCount) || IndexOf(_uRow, _uColumn) >= m_TileMatrix.GetSize())
     {
-        Base::Assert(false, PositionAssertion, "", 0);
+        Base::Assert(false, "_row < m_RowCount && _column < m_ColumnCount", "", 0);
         return;
     }
     CTile*& pSlot = m_TileMatrix[IndexOf(_uRow, _uColumn)];
