@@ -290,28 +290,27 @@ GUI::CGuiManager* CTD::GetGuiManager() const
 
 float CTD::GetCreepLifeRatio() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "LifeRatio", 1.0f) : 1.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fLifeRatio : 1.0f;
 }
 
 float CTD::GetCreepLifeCap() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "LifeCap", 0.0f) : 0.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fLifeCap : 0.0f;
 }
 
 float CTD::GetCreepSpeedRatio() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "SpeedRatio", 1.0f)
-                                      : 1.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fSpeedRatio : 1.0f;
 }
 
 float CTD::GetCreepSpeedCap() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "SpeedCap", 0.0f) : 0.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fSpeedCap : 0.0f;
 }
 
 float CTD::GetZapperPowerRatio() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "ZapperPowerRatio", 1.0f)
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fZapperPowerRatio
                                       : 1.0f;
 }
 

@@ -273,7 +273,7 @@ void CLevel::InitFromLevelData()
 
     if (Base::CActor* pParent = GetParentActor())
         pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pMap));
-    m_pMap->Activate();
+    // The field stays still until the level starts (Start activates it).
     m_pMap->CreatePastures();
     CreateCows();
     CreateMapObjects();
@@ -454,6 +454,7 @@ void CLevel::CreateProgram()
 
 bool CLevel::Update(float _fDeltaTime)
 {
+    m_bDifficultyValuesRead[0] = m_bDifficultyValuesRead[1] = false;
     std::vector<Base::CHandle<CCow>> ToDestroy;
     ToDestroy.swap(m_CowsToDestroy);
     for (const Base::CHandle<CCow>& Cow : ToDestroy)
@@ -944,5 +945,26 @@ float CLevel::GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, f
 void CLevel::SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue)
 {
     m_Difficulty[_bVeteran ? 1 : 0][_Key] = _fValue;
+    m_bDifficultyValuesRead[_bVeteran ? 1 : 0] = false;
+}
+
+const CLevel::SDifficultyValues& CLevel::GetDifficultyValues(bool _bVeteran) const
+{
+    const int iMode = _bVeteran ? 1 : 0;
+    const uint32_t uSerial = m_LevelData.IsValidHandle() ? m_LevelData->GetDifficultySerial() : 0;
+    if (!m_bDifficultyValuesRead[iMode] || m_uDifficultySerialRead[iMode] != uSerial)
+    {
+        static const Base::CCRCString s_LifeRatio("LifeRatio"), s_LifeCap("LifeCap"), s_SpeedRatio("SpeedRatio"),
+            s_SpeedCap("SpeedCap"), s_ZapperPowerRatio("ZapperPowerRatio");
+        SDifficultyValues& Values = m_DifficultyValues[iMode];
+        Values.m_fLifeRatio = GetDifficultyValue(_bVeteran, s_LifeRatio, 1.0f);
+        Values.m_fLifeCap = GetDifficultyValue(_bVeteran, s_LifeCap, 0.0f);
+        Values.m_fSpeedRatio = GetDifficultyValue(_bVeteran, s_SpeedRatio, 1.0f);
+        Values.m_fSpeedCap = GetDifficultyValue(_bVeteran, s_SpeedCap, 0.0f);
+        Values.m_fZapperPowerRatio = GetDifficultyValue(_bVeteran, s_ZapperPowerRatio, 1.0f);
+        m_bDifficultyValuesRead[iMode] = true;
+        m_uDifficultySerialRead[iMode] = uSerial;
+    }
+    return m_DifficultyValues[iMode];
 }
 } // namespace TD

@@ -100,6 +100,7 @@ public:
     {
         if (m_pMap == nullptr && !m_bRunning)
             m_LevelData = _LevelData;
+        m_bDifficultyValuesRead[0] = m_bDifficultyValuesRead[1] = false;
     }
     // True once the game has started the level (OnDataLoaded).
     bool IsStarted() const { return m_bRunning; }
@@ -187,6 +188,19 @@ public:
     // was set here; the default when neither has it.
     float GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fDefault) const;
     void SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue);
+    // The five values of the mode as GetDifficultyValue gives them, read
+    // again once a frame and after a value or the data changed: every alien
+    // asks for them every frame, and a lookup by name each time cost about
+    // a fifth of a crowded level's update.
+    struct SDifficultyValues
+    {
+        float m_fLifeRatio = 1.0f;
+        float m_fLifeCap = 0.0f;
+        float m_fSpeedRatio = 1.0f;
+        float m_fSpeedCap = 0.0f;
+        float m_fZapperPowerRatio = 1.0f;
+    };
+    const SDifficultyValues& GetDifficultyValues(bool _bVeteran) const;
 
     // The level script's program, which actors' script-named states run;
     // null while the level has none.
@@ -273,6 +287,10 @@ private:
     Base::CHandle<Engine::CSoundTrack> m_MusicTrack;
     CTyxVfx* m_pWeatherEffect = nullptr;
     std::map<Base::CCRCString, float> m_Difficulty[2];
+    mutable SDifficultyValues m_DifficultyValues[2];
+    mutable bool m_bDifficultyValuesRead[2] = {false, false};
+    // The level data's difficulty serial when the values were read.
+    mutable uint32_t m_uDifficultySerialRead[2] = {0, 0};
     float m_fLevelTime = 0.0f;
     bool m_bAssaultPaused = false;
     bool m_bPreviewsStopped = true;

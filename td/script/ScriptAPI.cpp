@@ -395,10 +395,8 @@ void RegisterAlienAndBarney(CAngelScriptCompiler* _pCompiler)
         .Function("const CFileName& GetSkinName() const",
                   [](CCreep* _p) -> const Base::CFileName& { return FileNameOf(_p->GetTemplate()->GetSkin()); })
         .Function("const CFileName& GetPreviewAnimationName() const",
-                  [](CCreep* _p) -> const Base::CFileName& {
-                      return FileNameOf(_p->GetTemplate()->GetAnimation(Base::CString("Idle")));
-                  })
-        .Function("bool IsZapped()const", [](CCreep* _p) { return _p->IsDamageBlinking(); });
+                  [](CCreep* _p) -> const Base::CFileName& { return FileNameOf(_p->GetPreviewAnimation()); })
+        .Function("bool IsZapped()const", [](CCreep* _p) { return _p->IsZapped(); });
     BindEvent<CCreep, Handler::Alien, &CCreep::RegisterToEventDied, &CCreep::UnregisterFromEventDied>(
         Alien, "void RegisterToEventDied(CAlienEventHandler@+)", "void UnregisterFromEventDied(CAlienEventHandler@+)");
 

@@ -353,6 +353,10 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
 
 testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCommand& _Command)
 {
+    // Won or lost, the level's end state has emptied the hand and nothing
+    // the player does counts any more: the play only waits for the ending.
+    if (IsIn<TD::CLevelEndState>(Level()))
+        return testing::AssertionSuccess();
     TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer();
     TD::CPointer* pHand = pPlayer->GetPlayerHand();
     TD::CMap* pMap = Level()->GetMap();

@@ -101,9 +101,20 @@ public:
 
     // Used while the game's veteran mode is on, and otherwise.
     const SDifficultySettings& GetVeteranSettings() const { return m_VeteranSettings; }
-    void SetVeteranSettings(const SDifficultySettings& _Settings) { m_VeteranSettings = _Settings; }
+    void SetVeteranSettings(const SDifficultySettings& _Settings)
+    {
+        m_VeteranSettings = _Settings;
+        ++m_uDifficultySerial;
+    }
     const SDifficultySettings& GetEasySettings() const { return m_EasySettings; }
-    void SetEasySettings(const SDifficultySettings& _Settings) { m_EasySettings = _Settings; }
+    void SetEasySettings(const SDifficultySettings& _Settings)
+    {
+        m_EasySettings = _Settings;
+        ++m_uDifficultySerial;
+    }
+    // Changes with every change of either block: holders of values read from
+    // them know when to read again.
+    uint32_t GetDifficultySerial() const { return m_uDifficultySerial; }
 
     uint32_t GetAssaultCount() const { return m_uAssaultCount; }
     // Resizes the waves to n, new ones empty.
@@ -168,6 +179,7 @@ private:
     Base::CString m_strShipIdentifier;
     SDifficultySettings m_VeteranSettings;
     SDifficultySettings m_EasySettings;
+    uint32_t m_uDifficultySerial = 0;
     Handle<CMapData> m_MapData;
     uint32_t m_uAssaultCount = 1;
     Base::CArray<CCreepWaveInfo> m_Waves;

@@ -95,13 +95,13 @@ CTile* CMapData::CreateTile(uint8_t _uRow, uint8_t _uColumn)
 {
     if (!(_uRow < m_RowCount && _uColumn < m_ColumnCount) || IndexOf(_uRow, _uColumn) >= m_TileMatrix.GetSize())
     {
-        BASE_ASSERT(_uRow < m_RowCount && _uColumn < m_ColumnCount);
+        Base::Assert(false, "_row < m_RowCount && _column < m_ColumnCount", "", 0);
         return nullptr;
     }
     CTile*& pSlot = m_TileMatrix[IndexOf(_uRow, _uColumn)];
     if (pSlot != nullptr)
     {
-        BASE_ASSERT(pSlot == nullptr);
+        Base::Assert(false, "m_TileMatrix[index] == NULL", "", 0);
         return nullptr;
     }
     pSlot = new CTile();
@@ -115,13 +115,13 @@ void CMapData::DestroyTile(uint8_t _uRow, uint8_t _uColumn)
         return;
     if (!(_uRow < m_RowCount && _uColumn < m_ColumnCount) || IndexOf(_uRow, _uColumn) >= m_TileMatrix.GetSize())
     {
-        BASE_ASSERT(_uRow < m_RowCount && _uColumn < m_ColumnCount);
+        Base::Assert(false, "_row < m_RowCount && _column < m_ColumnCount", "", 0);
         return;
     }
     CTile*& pSlot = m_TileMatrix[IndexOf(_uRow, _uColumn)];
     if (pSlot == nullptr)
     {
-        BASE_ASSERT(pSlot != nullptr);
+        Base::Assert(false, "m_TileMatrix[index] != NULL", "", 0);
         return;
     }
     delete pSlot;
@@ -202,15 +202,16 @@ Base::CString CMapData::GetBackgroundName() const
 
 void CMapData::SetMainEntrance(const CMapEntrance& _MainEntrance, const Maths::CLinearSpline& _Path)
 {
-    BASE_ASSERT(_MainEntrance.IsValid());
+    Base::Assert(_MainEntrance.IsValid(), "_mainEntrance.IsValid()", "", 0);
     m_MainEntrance = _MainEntrance;
     m_Splines[_MainEntrance.GetID()] = _Path;
 }
 
 void CMapData::AddSecondaryEntrance(const CMapEntrance& _SecondaryEntrance, const Maths::CLinearSpline& _Path)
 {
-    BASE_ASSERT(m_Splines.find(_SecondaryEntrance.GetID()) == m_Splines.end());
-    BASE_ASSERT(_SecondaryEntrance.IsValid());
+    Base::Assert(m_Splines.find(_SecondaryEntrance.GetID()) == m_Splines.end(),
+                 "m_Splines.Find(_secondaryEntrance.GetID()) == m_Splines.End()", "", 0);
+    Base::Assert(_SecondaryEntrance.IsValid(), "_secondaryEntrance.IsValid()", "", 0);
     m_SecondaryEntrances[_SecondaryEntrance.GetID()] = _SecondaryEntrance;
     m_Splines[_SecondaryEntrance.GetID()] = _Path;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,44 @@ TEST(MapDataTest, TileCoordinatesWithAndWithoutClamping)
     Map.SetDimensions(2, 2);
     EXPECT_TRUE(Reports.Contains("Cannot set dimension on already dimensionned map"));
     EXPECT_EQ(Map.GetRowCount(), 8);
+}
+
+// Misuse of the map data is reported (and changes nothing) in the words its
+// checks have always used: log readers look for them.
+TEST(MapDataTest, MisuseIsReportedInTheChecksOwnWords)
+{
+    TD::CMapData Map;
+    Map.SetDimensions(2, 3);
+    Map.CreateTile(1, 2);
+    TD::CMapEntrance Valid;
+    Valid.Set(0, 1, 3);
+    Map.SetMainEntrance(Valid, Maths::CLinearSpline());
+    struct SCase
+    {
+        const char* m_szExpression;
+        std::function<void()> m_Misuse;
+    };
+    const SCase kCases[] = {
+        {"_row < m_RowCount && _column < m_ColumnCount", [&] { Map.CreateTile(2, 0); }},
+        {"_row < m_RowCount && _column < m_ColumnCount", [&] { Map.DestroyTile(0, 3); }},
+        {"m_TileMatrix[index] == NULL", [&] { Map.CreateTile(1, 2); }},
+        {"m_TileMatrix[index] != NULL", [&] { Map.DestroyTile(0, 0); }},
+        {"_secondaryEntrance.IsValid()", [&] { Map.AddSecondaryEntrance(TD::CMapEntrance(), Maths::CLinearSpline()); }},
+        {"m_Splines.Find(_secondaryEntrance.GetID()) == m_Splines.End()",
+         [&] { Map.AddSecondaryEntrance(Valid, Maths::CLinearSpline()); }},
+        {"_mainEntrance.IsValid()", [&] { Map.SetMainEntrance(TD::CMapEntrance(), Maths::CLinearSpline()); }},
+        {"0", [] { EXPECT_EQ(TD::TileFlagFromName("Meadow").GetValue(), TD::CTileFlag::None().GetValue()); }},
+    };
+    for (const SCase& Case : kCases)
+    {
+        TestSupport::CAssertionRecorder Reports;
+        Case.m_Misuse();
+        ASSERT_FALSE(Reports.GetReports().empty()) << Case.m_szExpression;
+        EXPECT_EQ(Reports.GetReports()[0].rfind(std::string(Case.m_szExpression) + " failed", 0), 0u)
+            << Reports.GetReports()[0];
+    }
+    EXPECT_NE(Map.GetTile(1, 2), nullptr);
+    EXPECT_EQ(Map.GetTile(0, 0), nullptr);
 }
 
 TEST(MapDataTest, FindClosestSplinePrefersReturnPathThenLowestEntrance)

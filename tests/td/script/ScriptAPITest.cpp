@@ -652,6 +652,47 @@ void Stop() { TestMap().UnregisterFromEventAlienDestroyed(g_Watch.m_Handler); @g
     EXPECT_EQ(Run("void Stop()"), "");
 }
 
+// IsZapped is the zapper's hit flash, not the blink of any damage; the
+// preview is the alien's own "Idle" under the name it gives it now (an
+// alien under cover previews its cover).
+TEST_F(ScriptAPITest, AnAlienIsZappedByTheHitFlashAndPreviewsItsOwnIdle)
+{
+    static TD::CCreep* s_pAlien = nullptr;
+    Scripting::GuiBinding::RegisterCheckedGlobal(&m_Compiler, "CAlien@ TestAlien()", []() { return s_pAlien; });
+    ASSERT_TRUE(Build(R"(
+void Zapped() { Record(TestAlien().IsZapped() ? "zapped" : "calm"); }
+void Preview() { Record(TestAlien().GetPreviewAnimationName().GetFullFileName()); }
+)"));
+    auto Incognito = MakeTemplate<TD::CCreepTemplate>("Data/Incognito.ahstemplate", "Incognito");
+    for (const char* szName : {"Idle", "IdleUnderCover"})
+    {
+        const std::string strFile = std::string("Data/") + szName + ".ahsanim";
+        auto Animation = MakeAnimation(strFile.c_str(), 1.0f);
+        Animation->SetFileName(Base::CFileName(strFile));
+        Incognito->AddAnimation(szName, Animation);
+    }
+    s_pAlien = Place<TD::CCreep>(Incognito, TileCenter(1, 1));
+    ASSERT_NE(s_pAlien, nullptr);
+    EXPECT_EQ(Run("void Preview()"), "");
+
+    auto Grunt = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
+    TD::CCreepTemplate::CValues Values;
+    Values.m_fHitPoints = 100.0f;
+    Grunt->SetValues(Values);
+    s_pAlien = Place<TD::CCreep>(Grunt, TileCenter(1, 2));
+    ASSERT_NE(s_pAlien, nullptr);
+    EXPECT_EQ(Run("void Zapped()"), "");
+    s_pAlien->Damage(10.0f);
+    ASSERT_TRUE(s_pAlien->IsDamageBlinking());
+    EXPECT_EQ(Run("void Zapped()"), "");
+    m_pMap->Update(0.5f);
+    s_pAlien->Zap();
+    EXPECT_EQ(Run("void Zapped()"), "");
+    const std::string strUnderCover(Base::CFileName("Data/IdleUnderCover.ahsanim").GetFullFileName().c_str());
+    EXPECT_EQ(g_Records, (Strings{strUnderCover, "calm", "calm", "zapped"}));
+    s_pAlien = nullptr;
+}
+
 // ---- The API of the deck, the player and the tools ----
 
 TEST_F(ScriptAPITest, DeckSlotsAndCogsThroughTheScript)
