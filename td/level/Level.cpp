@@ -90,7 +90,7 @@ Base::CString ElementName(const Engine::CResourceHandle& _Element)
 }
 } // namespace
 
-CLevel::CLevel(const CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
+CLevel::CLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
     : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
 {
     m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
@@ -159,24 +159,25 @@ void CLevel::OnLevelDataLoaded()
     m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
     if (m_pMap != nullptr)
         return;
-    ResolveLocalizedBarn();
+    ResolveBarn();
     SetUp();
 }
 
-void CLevel::ResolveLocalizedBarn()
+void CLevel::ResolveBarn()
 {
-    CLevelData& Data = const_cast<CLevelData&>(*m_LevelData);
+    const CLevelData& Data = *m_LevelData;
+    m_BarnData = Data.GetBarnData();
     if (Data.GetBarnIdentifier().empty())
         return;
     if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
-        Data.SetBarnData(Engine::GetResourceManager().LoadResource(
-            pApp->GetLocalizer()->LocalizeResource(Data.GetBarnIdentifier())));
+        m_BarnData = Engine::GetResourceManager().LoadResource(
+            pApp->GetLocalizer()->LocalizeResource(Data.GetBarnIdentifier()));
 }
 
 bool CLevel::WaitForSceneData()
 {
     const CLevelData& Data = *m_LevelData;
-    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&Data.GetBarnData()),
+    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&m_BarnData),
                                                   static_cast<const Engine::CResourceHandle*>(&Data.GetShipData())})
     {
         if (!pScene->IsValidHandle() || pScene->GetResource()->IsLoaded())
@@ -291,7 +292,7 @@ void CLevel::InitFromLevelData()
         pTracer->TraceEvent(bFirst ? "Level Unlocked" : "Level Replayed", Parameters);
     }
     if (m_pLevelInfo != nullptr)
-        const_cast<CTDLevelInfo*>(m_pLevelInfo)->IncrementPlayed(IsVeteran());
+        m_pLevelInfo->IncrementPlayed(IsVeteran());
     m_LevelStarted.Call();
 }
 
@@ -406,10 +407,10 @@ CBarney* CLevel::GetBarney() const
 void CLevel::CreateScenes()
 {
     const CLevelData& Data = *m_LevelData;
-    if (Data.GetBarnData().IsValidHandle())
+    if (m_BarnData.IsValidHandle())
     {
         BASE_ASSERT(!m_pBarn);
-        m_pBarn = std::make_unique<CBarn>(Data.GetBarnData(), this);
+        m_pBarn = std::make_unique<CBarn>(m_BarnData, this);
         m_pBarn->Activate();
         m_pBarn->SetPosition(CFloat2(-m_pBarn->GetSize().x, 0.0f));
     }
@@ -616,7 +617,7 @@ bool CLevel::IsBarnAvailable() const
 {
     const CTYXPlayer* pPlayer = GetPlayer();
     const uint32_t uDeckSlots = pPlayer != nullptr ? pPlayer->GetDeck()->GetMaxSlotCount() : 0u;
-    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetBarnData().IsValidHandle() &&
+    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_BarnData.IsValidHandle() &&
            m_LevelData->GetAvailableElements().GetSize() > uDeckSlots;
 }
 
@@ -776,11 +777,10 @@ void CLevel::ReportLevelWon()
     m_bStarted = false;
     if (m_pLevelInfo != nullptr)
     {
-        CTDLevelInfo* pInfo = const_cast<CTDLevelInfo*>(m_pLevelInfo);
-        pInfo->IncrementWon(IsVeteran());
-        pInfo->UpdateBestScore();
+        m_pLevelInfo->IncrementWon(IsVeteran());
+        m_pLevelInfo->UpdateBestScore();
         const uint32_t uCows = m_pMap != nullptr ? m_pMap->GetCowCount() : 0u;
-        pInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
+        m_pLevelInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
     }
     m_Ended.Call(this, LevelEnding::Win);
 }
@@ -792,9 +792,8 @@ void CLevel::ReportLevelLost()
     m_bStarted = false;
     if (m_pLevelInfo != nullptr)
     {
-        CTDLevelInfo* pInfo = const_cast<CTDLevelInfo*>(m_pLevelInfo);
-        pInfo->IncrementLost(IsVeteran());
-        pInfo->UpdateBestScore();
+        m_pLevelInfo->IncrementLost(IsVeteran());
+        m_pLevelInfo->UpdateBestScore();
     }
     m_Ended.Call(this, LevelEnding::Lose);
 }
