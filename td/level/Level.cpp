@@ -315,15 +315,11 @@ void CLevel::CreateCows()
                 Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
                 continue;
             }
-            CCow* pCow = pManager->CreateActor<CCow>(Data.GetCowTemplate());
+            CCow* pCow =
+                pManager->SpawnActor<CCow>(Data.GetCowTemplate(), m_pMap, m_pMap->GetTileCenter(uRow, uColumn), *this);
             if (pCow == nullptr)
                 continue;
-            pCow->Activate();
-            pCow->Start();
-            pCow->SetMap(m_pMap);
-            pCow->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
             pCow->SetPasture(pPasture);
-            AddChildActor(std::unique_ptr<Base::CActor>(pCow));
             m_Cows.emplace_back(pCow);
         }
 }
@@ -364,16 +360,7 @@ void CLevel::CreateMapObjects()
             }
             else if (pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() &&
                      pManager != nullptr)
-            {
-                if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.GetTowerTemplate()))
-                {
-                    pTower->Activate();
-                    pTower->SetMap(m_pMap);
-                    pTower->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
-                    pTower->Start();
-                    AddChildActor(std::unique_ptr<Base::CActor>(pTower));
-                }
-            }
+                pManager->SpawnActor(Data.GetTowerTemplate(), m_pMap, m_pMap->GetTileCenter(uRow, uColumn), *this);
         }
 }
 
@@ -386,17 +373,14 @@ void CLevel::CreateBarney()
                           Data.GetFileName().GetFullFileName() + ")")
                              .c_str());
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    CBarney* pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()) : nullptr;
-    if (pBarney == nullptr)
+    if (pManager == nullptr)
         return;
-    pBarney->Activate();
-    pBarney->SetMap(m_pMap);
-    pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
-    m_Barney = Base::CHandle<Base::CActor>(pBarney);
-    if (Base::CActor* pParent = GetParentActor())
-        pParent->AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
-    else
-        AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
+    Base::CActor* pParent = GetParentActor();
+    CBarney* pBarney = pManager->SpawnActor<CBarney>(
+        Data.GetBarneyTemplate(), m_pMap, CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)),
+        pParent != nullptr ? *pParent : *this, false);
+    if (pBarney != nullptr)
+        m_Barney = Base::CHandle<Base::CActor>(pBarney);
 }
 
 CBarney* CLevel::GetBarney() const
