@@ -154,6 +154,30 @@ class TextStep(unittest.TestCase):
                       problems[0])
         self.assertTrue(any("Data/Skins/Box.ahsskin no longer matches" in problem for problem in problems))
 
+    def test_a_shared_piece_makes_what_the_rigs_own_copy_made(self):
+        art = os.path.join(self.content, "art")
+        dot = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><circle cx="2" cy="2" r="2"/></svg>'
+        pin = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" height="4"/></svg>'
+        self.write(os.path.join(art, "box", "pin.svg"), pin)
+        self.write(os.path.join(art, "box", "dot.svg"), dot)
+        self.write(os.path.join(art, "shared", "dot.svg"), dot)
+        rig = ('RIGS = {"Box": {"folder": "box", "joints": [("Body", 0, -5)], '
+               '"parts": [("%s", "Body", (0, 0)), ("pin", "Body", (1, 0))], "animations": {}}}\n'
+               'PICTURES = {}\nMAPS = {}\n')
+
+        def made(piece):
+            self.write(os.path.join(art, "rigs.py"), (rig % piece).encode())
+            with tempfile.TemporaryDirectory() as scratch:
+                return content.steps()["art"](self.content, scratch, render=False).files
+
+        # On the page a shared piece goes by its file name, so the page keeps
+        # its layout when a rig's own copy gives way to the shared one.
+        self.assertEqual(made("shared/dot"), made("dot"))
+        rig = rig.replace('("pin", "Body", (1, 0))', '("dot", "Body", (1, 0))')
+        with self.assertRaises(SystemExit) as refused:
+            made("shared/dot")
+        self.assertIn("two pieces named dot", str(refused.exception))
+
     def test_maps_give_each_further_entrance_its_path(self):
         art = os.path.join(self.content, "art")
         piece = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 77 77"><rect width="77" height="77"/></svg>'
