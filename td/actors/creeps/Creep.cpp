@@ -367,6 +367,7 @@ float CCreep::GetRemainingDistance() const
 void CCreep::SetPath(const Maths::CLinearSpline* _pPath)
 {
     m_pMapSpline = _pPath;
+    // Off any map there is nobody to share a copy with.
     if (_pPath == nullptr)
         m_pPath = nullptr;
     else if (GetMap() != nullptr)
@@ -526,8 +527,8 @@ ICreepObjective* CCreep::FindObjective() const
     const auto Consider = [&](const STileCoord& _Coord) {
         if (!pMap->IsValidTile(_Coord))
             return;
-        const CTile* pPasture = pMap->GetTile(_Coord.m_uRow, _Coord.m_uColumn);
-        if (pPasture == nullptr || !pPasture->HasFlag(CTileFlag::Pasture()))
+        const CTile* pCandidate = pMap->GetTile(_Coord.m_uRow, _Coord.m_uColumn);
+        if (pCandidate == nullptr || !pCandidate->HasFlag(CTileFlag::Pasture()))
             return;
         for (CTDActor* pActor : pMap->GetActorsOnTile(_Coord.m_uRow, _Coord.m_uColumn))
         {
