@@ -302,66 +302,57 @@ void CLevel::CreateCows()
     CTDActorManager* pManager = CTDActorManager::GetInstance();
     if (!Data.GetCowTemplate().IsValidHandle() || pManager == nullptr)
         return;
-    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
-        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+    m_pMap->ForEachTileWithFlag(CTileFlag::CowSpawn(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
+        CPasture* pPasture = m_pMap->GetPasture(_uRow, _uColumn);
+        if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
         {
-            const CTile* pTile = m_pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::CowSpawn()))
-                continue;
-            CPasture* pPasture = m_pMap->GetPasture(uRow, uColumn);
-            if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
-            {
-                // A data error of the map: reported, and the tile gets no cow.
-                Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
-                continue;
-            }
-            CCow* pCow =
-                pManager->SpawnActor<CCow>(Data.GetCowTemplate(), m_pMap, m_pMap->GetTileCenter(uRow, uColumn), *this);
-            if (pCow == nullptr)
-                continue;
-            pCow->SetPasture(pPasture);
-            m_Cows.emplace_back(pCow);
+            // A data error of the map: reported, and the tile gets no cow.
+            Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
+            return;
         }
+        CCow* pCow =
+            pManager->SpawnActor<CCow>(Data.GetCowTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
+        if (pCow == nullptr)
+            return;
+        pCow->SetPasture(pPasture);
+        m_Cows.emplace_back(pCow);
+    });
 }
 
 void CLevel::CreateMapObjects()
 {
     const CLevelData& Data = *m_LevelData;
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
-        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+    m_pMap->ForEachTile([&](uint8_t _uRow, uint8_t _uColumn, CTile* _pTile) {
+        if (_pTile == nullptr)
         {
-            CTile* pTile = m_pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr)
-            {
-                Base::Assert(false, "pTile", "", 0);
-                continue;
-            }
-            if (pTile->HasFlag(CTileFlag::Haystack()))
-                m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::GrownMushrooms()))
-            {
-                pTile->AddFlag(CTileFlag::Mushrooms());
-                if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), uRow, uColumn))
-                    pObstacle->SetLevel(0);
-            }
-            else if (pTile->HasFlag(CTileFlag::Mushrooms()))
-                m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::Rock()))
-                m_pMap->CreateActorOnTile(Data.GetRockTemplate(), uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::PortalDummy()))
-            {
-                if (!Data.GetPortalTemplate().IsValidHandle())
-                    Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
-                                     ("Level's map is containing portals, but no template has been defined (" +
-                                      Data.GetFileName().GetFullFileName() + ")")
-                                         .c_str());
-                m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), uRow, uColumn);
-            }
-            else if (pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() &&
-                     pManager != nullptr)
-                pManager->SpawnActor(Data.GetTowerTemplate(), m_pMap, m_pMap->GetTileCenter(uRow, uColumn), *this);
+            Base::Assert(false, "pTile", "", 0);
+            return;
         }
+        if (_pTile->HasFlag(CTileFlag::Haystack()))
+            m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::GrownMushrooms()))
+        {
+            _pTile->AddFlag(CTileFlag::Mushrooms());
+            if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn))
+                pObstacle->SetLevel(0);
+        }
+        else if (_pTile->HasFlag(CTileFlag::Mushrooms()))
+            m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::Rock()))
+            m_pMap->CreateActorOnTile(Data.GetRockTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::PortalDummy()))
+        {
+            if (!Data.GetPortalTemplate().IsValidHandle())
+                Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
+                                 ("Level's map is containing portals, but no template has been defined (" +
+                                  Data.GetFileName().GetFullFileName() + ")")
+                                     .c_str());
+            m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), _uRow, _uColumn);
+        }
+        else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
+            pManager->SpawnActor(Data.GetTowerTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
+    });
 }
 
 void CLevel::CreateBarney()
