@@ -49,6 +49,12 @@ void CTileRenderer::SetThreadCount(uint32_t _uThreads)
     m_uThreads = _uThreads == 0 ? DefaultThreads() : std::min(_uThreads, MostThreads);
 }
 
+void CTileRenderer::SetShadingPath(ShadingPath _Path)
+{
+    Finish();
+    m_Path = HasShadingPath(_Path) ? _Path : ShadingPath::Sse2;
+}
+
 void CTileRenderer::Use(CSurface* _pSurface, uint32_t _uUse)
 {
     if (!_pSurface)
@@ -232,6 +238,7 @@ void CTileRenderer::RunBands()
 void CTileRenderer::RunBand(int32_t _Top, int32_t _Bottom)
 {
     CRasterizer Rasterizer;
+    Rasterizer.SetShadingPath(m_Path);
     for (const CCommand& Command : m_Commands)
     {
         if (Command.m_Kind == Kind::State)

@@ -36,6 +36,11 @@ public:
     // drew it alone.
     uint32_t GetLastBandCount() const { return m_uLastBands; }
 
+    // How spans are shaded; the picture is the same on every path. Finishes
+    // what is queued first.
+    void SetShadingPath(ShadingPath _Path);
+    ShadingPath GetShadingPath() const { return m_Path; }
+
     // Recording. Primitives use the state set last.
     void SetState(const CPipelineState& _State);
     void AddTriangle(const CClipVertex& _A, const CClipVertex& _B, const CClipVertex& _C, bool _bOddWinding);
@@ -91,6 +96,7 @@ private:
     void WorkerLoop(uint64_t _uSeen);
 
     uint32_t m_uThreads = 1;
+    ShadingPath m_Path = GetDefaultShadingPath();
     std::vector<CCommand> m_Commands;
     std::vector<CPipelineState> m_States;
     std::vector<CRasterizer::CScreenVertex> m_ScreenVertices;
