@@ -389,15 +389,17 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
             Plane(V[0]->m_Color[c], V[1]->m_Color[c], V[2]->m_Color[c], DcDx[c], DcDy[c]);
     const Span::Function pShade = bGouraud ? m_pGouraudSpan : m_pFlatSpan;
 
-    Span::CSpan Span;
-    Span.m_DU = ToFixed64(DuDx, UVScale);
-    Span.m_DV = ToFixed64(DvDx, UVScale);
-    Span.m_U = Span.m_V = 0;
+    // Rows are handed to the shader in batches, which it sets up for once.
+    constexpr int SpanBatch = 32;
+    Span::CSpan Spans[SpanBatch];
+    int SpanCount = 0;
+    const int64_t DU = ToFixed64(DuDx, UVScale), DV = ToFixed64(DvDx, UVScale);
+    alignas(16) int32_t Color[4], DColor[4];
     for (int c = 0; c < 4; ++c)
     {
-        Span.m_DColor[c] = ToFixed32(DcDx[c]);
+        DColor[c] = ToFixed32(DcDx[c]);
         // Without a gradient the colour is the same on every row.
-        Span.m_Color[c] = ToFixed32(V[0]->m_Color[c]) + 0x8000;
+        Color[c] = ToFixed32(V[0]->m_Color[c]) + 0x8000;
     }
     uint32_t* pTargetBits = reinterpret_cast<uint32_t*>(m_State.m_pTarget->GetBitsForDrawing());
     const uint32_t uTargetWidth = m_State.m_pTarget->GetWidth();
@@ -429,18 +431,33 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
         if (bEmpty || Left > Right)
             continue;
         const double Ox = double(Left) - X0, Oy = double(Py) - Y0;
-        Span.m_pDst = pTargetBits + size_t(Py) * uTargetWidth + size_t(Left);
-        Span.m_Count = int32_t(Right - Left + 1);
+        // Written field by field: a copy of a whole span just changed would
+        // read back stores not yet done, which stalls.
+        Span::CSpan& Row = Spans[SpanCount++];
+        Row.m_pDst = pTargetBits + size_t(Py) * uTargetWidth + size_t(Left);
+        Row.m_Count = int32_t(Right - Left + 1);
+        Row.m_U = Row.m_V = 0;
         if (m_bTextured)
         {
-            Span.m_U = ToFixed64(V[0]->m_U + DuDx * Ox + DuDy * Oy, UVScale) + (int64_t(1) << 23);
-            Span.m_V = ToFixed64(V[0]->m_V + DvDx * Ox + DvDy * Oy, UVScale) + (int64_t(1) << 23);
+            Row.m_U = ToFixed64(V[0]->m_U + DuDx * Ox + DuDy * Oy, UVScale) + (int64_t(1) << 23);
+            Row.m_V = ToFixed64(V[0]->m_V + DvDx * Ox + DvDy * Oy, UVScale) + (int64_t(1) << 23);
         }
+        Row.m_DU = DU;
+        Row.m_DV = DV;
+        std::memcpy(Row.m_DColor, DColor, sizeof(DColor));
         if (bGouraud)
             for (int c = 0; c < 4; ++c)
-                Span.m_Color[c] = ToFixed32(V[0]->m_Color[c] + DcDx[c] * Ox + DcDy[c] * Oy) + 0x8000;
-        pShade(m_Setup, Span);
+                Row.m_Color[c] = ToFixed32(V[0]->m_Color[c] + DcDx[c] * Ox + DcDy[c] * Oy) + 0x8000;
+        else
+            std::memcpy(Row.m_Color, Color, sizeof(Color));
+        if (SpanCount == SpanBatch)
+        {
+            pShade(m_Setup, Spans, SpanCount);
+            SpanCount = 0;
+        }
     }
+    if (SpanCount > 0)
+        pShade(m_Setup, Spans, SpanCount);
 }
 
 void CRasterizer::ShadeSinglePixel(int32_t _X, int32_t _Y, const CScreenVertex& _V)
@@ -461,7 +478,7 @@ void CRasterizer::ShadeSinglePixel(int32_t _X, int32_t _Y, const CScreenVertex& 
         Span.m_DColor[c] = 0;
     }
     m_Setup.m_bLinear = m_State.m_bMagLinear;
-    m_pFlatSpan(m_Setup, Span);
+    m_pFlatSpan(m_Setup, &Span, 1);
 }
 
 void CRasterizer::DrawPoint(const CClipVertex& _A)

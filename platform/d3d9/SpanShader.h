@@ -58,6 +58,8 @@ struct CSetup
     uint32_t m_TexMask = 0xFFFFFFFFu, m_TexAlpha = 0;
 };
 
+// One row of a primitive. A batch of spans comes from one triangle: all
+// share the steps and are flat or Gouraud-shaded alike.
 struct CSpan
 {
     uint32_t* m_pDst;
@@ -67,7 +69,8 @@ struct CSpan
     alignas(16) int32_t m_DColor[4]; // 0..255 x 2^16, rounding bias included
 };
 
-using Function = void (*)(const CSetup& _Setup, const CSpan& _Span);
+// Shades _Count spans.
+using Function = void (*)(const CSetup& _Setup, const CSpan* _pSpans, int32_t _Count);
 
 // The shader for a kind of span on each path (the path must be there).
 Function PickSse2(bool _bTextured, bool _bGouraud, BlendMode _Mode);

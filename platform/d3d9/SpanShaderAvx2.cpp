@@ -75,11 +75,7 @@ struct CAvx2
 
     static Mask Full() { return _mm_set1_epi32(-1); }
     static Mask First(int32_t _n) { return _mm_cmpgt_epi32(_mm_set1_epi32(_n), _mm_setr_epi32(0, 1, 2, 3)); }
-    static Mask LessEqualUnsigned(I32 _A, int32_t _Limit)
-    {
-        const __m128i Limit = Set32(_Limit);
-        return _mm_cmpeq_epi32(_mm_max_epu32(_A, Limit), Limit);
-    }
+    static Mask LessEqualUnsigned(I32 _A, I32 _Limit) { return _mm_cmpeq_epi32(_mm_max_epu32(_A, _Limit), _Limit); }
     static Mask And(Mask _A, Mask _B) { return _mm_and_si128(_A, _B); }
     static bool AllOf(Mask _Active, Mask _Lanes) { return _mm_testc_si128(_Lanes, _Active) != 0; }
 
@@ -108,9 +104,9 @@ struct CAvx2
     // Each pixel's weight (0..255) in its four lanes.
     static Vec Weights(I32 _A)
     {
-        __m256i x = _mm256_cvtepu32_epi64(_A);
-        x = _mm256_or_si256(x, _mm256_slli_epi64(x, 16));
-        return _mm256_or_si256(x, _mm256_slli_epi64(x, 32));
+        const __m256i Low = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8,
+                                             9, 8, 9, 8, 9);
+        return _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(_A), Low);
     }
 
     // Before going back to code of the 128-bit instruction set, whose every

@@ -75,7 +75,7 @@ struct CAvx512
 
     static Mask Full() { return 0xFF; }
     static Mask First(int32_t _n) { return Mask((1u << _n) - 1u); }
-    static Mask LessEqualUnsigned(I32 _A, int32_t _Limit) { return _mm256_cmple_epu32_mask(_A, Set32(_Limit)); }
+    static Mask LessEqualUnsigned(I32 _A, I32 _Limit) { return _mm256_cmple_epu32_mask(_A, _Limit); }
     static Mask And(Mask _A, Mask _B) { return Mask(_A & _B); }
     static bool AllOf(Mask _Active, Mask _Lanes) { return (_Lanes & _Active) == _Active; }
 
@@ -100,9 +100,10 @@ struct CAvx512
     // Each pixel's weight (0..255) in its four lanes.
     static Vec Weights(I32 _A)
     {
-        __m512i x = _mm512_maskz_cvtepu32_epi64(0xFF, _A);
-        x = _mm512_or_si512(x, _mm512_maskz_slli_epi64(0xFF, x, 16));
-        return _mm512_or_si512(x, _mm512_maskz_slli_epi64(0xFF, x, 32));
+        // Word 2k holds pixel k's weight.
+        const __m512i Index = _mm512_set_epi16(14, 14, 14, 14, 12, 12, 12, 12, 10, 10, 10, 10, 8, 8, 8, 8, 6, 6, 6, 6, 4, 4, 4,
+                                               4, 2, 2, 2, 2, 0, 0, 0, 0);
+        return _mm512_permutexvar_epi16(Index, _mm512_maskz_inserti64x4(0xFF, _mm512_setzero_si512(), _A, 0));
     }
 
     // Before going back to code of the 128-bit instruction set: registers 16

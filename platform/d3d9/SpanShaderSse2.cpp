@@ -276,6 +276,13 @@ void ShadeSpan(const CSetup& _Setup, const CSpan& _Span)
     }
     Generic(0, Count);
 }
+
+template <bool Textured, bool Gouraud, BlendMode Mode>
+void ShadeSpans(const CSetup& _Setup, const CSpan* _pSpans, int32_t _Count)
+{
+    for (int32_t i = 0; i < _Count; ++i)
+        ShadeSpan<Textured, Gouraud, Mode>(_Setup, _pSpans[i]);
+}
 } // namespace
 
 Function PickSse2(bool _bTextured, bool _bGouraud, BlendMode _Mode)
@@ -285,13 +292,13 @@ Function PickSse2(bool _bTextured, bool _bGouraud, BlendMode _Mode)
         switch (_Mode)
         {
         case BlendMode::Replace:
-            return &ShadeSpan<Textured, Gouraud, BlendMode::Replace>;
+            return &ShadeSpans<Textured, Gouraud, BlendMode::Replace>;
         case BlendMode::Lerp:
-            return &ShadeSpan<Textured, Gouraud, BlendMode::Lerp>;
+            return &ShadeSpans<Textured, Gouraud, BlendMode::Lerp>;
         case BlendMode::Additive:
-            return &ShadeSpan<Textured, Gouraud, BlendMode::Additive>;
+            return &ShadeSpans<Textured, Gouraud, BlendMode::Additive>;
         default:
-            return &ShadeSpan<Textured, Gouraud, BlendMode::Generic>;
+            return &ShadeSpans<Textured, Gouraud, BlendMode::Generic>;
         }
     };
     using Yes = std::true_type;

@@ -18,6 +18,8 @@ namespace Platform::D3D9::Span
 {
 namespace
 {
+#define SPAN_INLINE inline __attribute__((always_inline))
+
 template <class V> struct CWide
 {
     using Vec = typename V::Vec;
@@ -27,20 +29,20 @@ template <class V> struct CWide
     using Mask = typename V::Mask;
     static constexpr int32_t N = V::N;
 
-    static Vec Div255(Vec _X)
+    SPAN_INLINE static Vec Div255(Vec _X)
     {
         _X = V::Add16(_X, V::Set16(128));
         return V::Srli16_8(V::Add16(_X, V::Srli16_8(_X)));
     }
-    static Vec Saturate255(Vec _X) { return V::Min16(_X, V::Set16(255)); }
+    SPAN_INLINE static Vec Saturate255(Vec _X) { return V::Min16(_X, V::Set16(255)); }
     // (a (256 - w) + b w + 128) / 256, as the 128-bit path filters; w = 0 gives
     // a, w = 256 gives b.
-    static Vec Lerp(Vec _A, Vec _B, Vec _W)
+    SPAN_INLINE static Vec Lerp(Vec _A, Vec _B, Vec _W)
     {
         const Vec IW = V::Sub16(V::Set16(256), _W);
         return V::Srli16_8(V::Add16(V::Add16(V::Mul16(_A, IW), V::Mul16(_B, _W)), V::Set16(128)));
     }
-    static Vec ApplyStage(StageMode _Mode, Vec _Texture, Vec _Diffuse)
+    SPAN_INLINE static Vec ApplyStage(StageMode _Mode, Vec _Texture, Vec _Diffuse)
     {
         switch (_Mode)
         {
@@ -55,7 +57,7 @@ template <class V> struct CWide
             return Saturate255(V::Add16(_Texture, _Diffuse));
         }
     }
-    static Vec ApplyFactor(Vec _Value, Blend _Factor, Vec _Alpha)
+    SPAN_INLINE static Vec ApplyFactor(Vec _Value, Blend _Factor, Vec _Alpha)
     {
         switch (_Factor)
         {
@@ -70,7 +72,7 @@ template <class V> struct CWide
             return Div255(V::Mul16(_Value, V::Sub16(V::Set16(255), _Alpha)));
         }
     }
-    template <BlendMode Mode> static Vec BlendPixels(Vec _Src, Vec _Dst, Blend _SrcFactor, Blend _DestFactor)
+    template <BlendMode Mode> SPAN_INLINE static Vec BlendPixels(Vec _Src, Vec _Dst, Blend _SrcFactor, Blend _DestFactor)
     {
         if constexpr (Mode == BlendMode::Replace)
             return _Src;
@@ -145,7 +147,7 @@ struct CStage
 
 // Stage and blend of the group of _n pixels at _p.
 template <class V, BlendMode Mode>
-inline __attribute__((always_inline)) void ShadeGroup(const CStage _Stage, uint32_t* _p, int32_t _n, typename V::Mask _Mask,
+SPAN_INLINE void ShadeGroup(const CStage _Stage, uint32_t* _p, int32_t _n, typename V::Mask _Mask,
                                                       typename V::Vec _Texel, typename V::Vec _Diffuse)
 {
     using W = CWide<V>;
@@ -201,9 +203,51 @@ template <class V> struct CColors<V, true>
     }
 };
 
+// What texturing reads, worked out once for a batch of spans.
+template <class V> struct CTexturing
+{
+    using I32 = typename V::I32;
+    using Raw = typename V::Raw;
+
+    const CSetup* m_pSetup;
+    const uint8_t* m_pTexels;
+    uint32_t m_uPitch;
+    int32_t m_TexW, m_TexH;
+    bool m_bLinear, m_bClampU, m_bClampV;
+    // Vector addressing: clamped, or wrapped on a power-of-two size.
+    bool m_bAddressU, m_bAddressV;
+    bool m_bPairs;  // at least two texels each way
+    bool m_bVector; // else sampled one by one
+    bool m_bSkipTransparent;
+    Raw m_TexAlpha;
+    I32 m_Pitch, m_LastX, m_LastY, m_PairLastX, m_PairLastY;
+
+    explicit CTexturing(const CSetup& _Setup)
+        : m_pSetup(&_Setup), m_pTexels(_Setup.m_pTexels), m_uPitch(_Setup.m_TexPitch), m_TexW(_Setup.m_TexWidth),
+          m_TexH(_Setup.m_TexHeight), m_bLinear(_Setup.m_bLinear), m_bClampU(_Setup.m_bClampU),
+          m_bClampV(_Setup.m_bClampV)
+    {
+        m_bAddressU = m_bClampU || (m_TexW & (m_TexW - 1)) == 0;
+        m_bAddressV = m_bClampV || (m_TexH & (m_TexH - 1)) == 0;
+        m_bPairs = m_TexW > 1 && m_TexH > 1;
+        m_bVector = _Setup.m_TexBytes == 4 && (m_bLinear || (m_bAddressU && m_bAddressV));
+        // An opaque-format texture has no transparent texels.
+        m_bSkipTransparent = _Setup.m_bSkipTransparent && _Setup.m_TexAlpha == 0;
+        m_TexAlpha = V::Set32Raw(_Setup.m_TexAlpha);
+        m_Pitch = V::Set32(int32_t(m_uPitch));
+        m_LastX = V::Set32(m_TexW - 1);
+        m_LastY = V::Set32(m_TexH - 1);
+        m_PairLastX = V::Set32(m_TexW - 2);
+        m_PairLastY = V::Set32(m_TexH - 2);
+    }
+};
+
 // Pixels [_Begin, _End) of a textured span, any mapping, a group at a time.
-template <class V, bool Gouraud, BlendMode Mode>
-void ShadeMapped(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32_t _End, __m128i _FlatDiffuse)
+// Clamped: filtered, clamped both ways, at least two texels each way (the
+// usual sprite).
+template <class V, bool Gouraud, BlendMode Mode, bool Clamped>
+void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSpan& _Span, int32_t _Begin, int32_t _End,
+                 __m128i _FlatDiffuse)
 {
     using W = CWide<V>;
     using Vec = typename V::Vec;
@@ -215,29 +259,16 @@ void ShadeMapped(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32
     if (_Begin >= _End)
         return;
 
-    const CStage Stage(_Setup);
-    const CSetup Setup = _Setup;
-    const int32_t TexW = Setup.m_TexWidth, TexH = Setup.m_TexHeight;
-    const uint8_t* const pTexels = Setup.m_pTexels;
-    const uint32_t uPitch = Setup.m_TexPitch;
-    const bool bLinear = Setup.m_bLinear;
-    const bool bClampU = Setup.m_bClampU, bClampV = Setup.m_bClampV;
-    // Vector addressing: clamped, or wrapped on a power-of-two size.
-    const bool bAddressU = bClampU || (TexW & (TexW - 1)) == 0;
-    const bool bAddressV = bClampV || (TexH & (TexH - 1)) == 0;
-    const bool bPairs = TexW > 1 && TexH > 1;
-    const bool bVector = Setup.m_TexBytes == 4 && (bLinear || (bAddressU && bAddressV));
-    const bool bSkipTransparent = Setup.m_bSkipTransparent && Setup.m_TexAlpha == 0;
-    const Raw TexAlpha = V::Set32Raw(Setup.m_TexAlpha);
-    const I32 Pitch = V::Set32(int32_t(uPitch));
-    const I32 LastX = V::Set32(TexW - 1), LastY = V::Set32(TexH - 1);
+    // Copied: the stores below could otherwise change them.
+    const CTexturing<V> Tx = _Texturing;
+    const int64_t SpanU = _Span.m_U, SpanV = _Span.m_V, SpanDU = _Span.m_DU, SpanDV = _Span.m_DV;
     uint32_t* const pDst = _Span.m_pDst;
 
     auto Address = [&](I32 _Coord, I32 _Last, bool _bClamp) {
         return _bClamp ? V::Max32(V::Min32(_Coord, _Last), V::Set32(0)) : V::And32(_Coord, _Last);
     };
-    auto Offsets = [&](I32 _X, I32 _Y) { return V::Add32(V::Mul32(_Y, Pitch), V::Slli32_2(_X)); };
-    auto Transparent = [&](Raw _Texels) { return bSkipTransparent && V::AlphaZero(_Texels); };
+    auto Offsets = [&](I32 _X, I32 _Y) { return V::Add32(V::Mul32(_Y, Tx.m_Pitch), V::Slli32_2(_X)); };
+    auto Transparent = [&](Raw _Texels) { return Tx.m_bSkipTransparent && V::AlphaZero(_Texels); };
     // One by one, with the 128-bit path's addressing.
     auto SampleEach = [&](I32 _S, I32 _T, int32_t _n) {
         alignas(64) int32_t SLanes[N], TLanes[N];
@@ -245,16 +276,16 @@ void ShadeMapped(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32
         V::Store32(SLanes, _S);
         V::Store32(TLanes, _T);
         for (int32_t k = 0; k < _n && k < N; ++k)
-            Texels[k] = SampleTexel(Setup, SLanes[k], TLanes[k]);
+            Texels[k] = SampleTexel(*Tx.m_pSetup, SLanes[k], TLanes[k]);
         return V::LoadRaw(Texels);
     };
 
     CColors<V, Gouraud> Colors(_Span, _Begin, V::Broadcast(_FlatDiffuse));
-    const int64_t UBegin = WrapAdd(_Span.m_U, int64_t(uint64_t(_Span.m_DU) * uint64_t(_Begin)));
-    const int64_t VBegin = WrapAdd(_Span.m_V, int64_t(uint64_t(_Span.m_DV) * uint64_t(_Begin)));
-    I64 U = V::Sequence(UBegin, _Span.m_DU), Vv = V::Sequence(VBegin, _Span.m_DV);
-    const I64 UStep = V::Set64(int64_t(uint64_t(_Span.m_DU) * uint64_t(N)));
-    const I64 VStep = V::Set64(int64_t(uint64_t(_Span.m_DV) * uint64_t(N)));
+    const int64_t UBegin = WrapAdd(SpanU, int64_t(uint64_t(SpanDU) * uint64_t(_Begin)));
+    const int64_t VBegin = WrapAdd(SpanV, int64_t(uint64_t(SpanDV) * uint64_t(_Begin)));
+    I64 U = V::Sequence(UBegin, SpanDU), Vv = V::Sequence(VBegin, SpanDV);
+    const I64 UStep = V::Set64(int64_t(uint64_t(SpanDU) * uint64_t(N)));
+    const I64 VStep = V::Set64(int64_t(uint64_t(SpanDV) * uint64_t(N)));
     for (int32_t i = _Begin; i < _End; i += N)
     {
         const int32_t n = _End - i;
@@ -263,73 +294,91 @@ void ShadeMapped(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32
         const I32 S = V::TexelCoord(U), T = V::TexelCoord(Vv);
         U = V::Add64(U, UStep);
         Vv = V::Add64(Vv, VStep);
-        Raw Sampled;
-        if (!bVector)
-            Sampled = SampleEach(S, T, n);
-        else if (bLinear)
+        if constexpr (Clamped)
         {
             I32 X0 = V::Srai32_8(S), Y0 = V::Srai32_8(T);
             I32 Fx = V::And32(S, V::Set32(255)), Fy = V::And32(T, V::Set32(255));
+            if (!V::AllOf(M, V::And(V::LessEqualUnsigned(X0, Tx.m_PairLastX), V::LessEqualUnsigned(Y0, Tx.m_PairLastY))))
+            {
+                // A footprint reaching past a clamped edge reads the edge
+                // texel twice: the pair at the edge, all of one texel
+                // (weight 0 or 256), gives the same.
+                const I32 XC = V::Max32(V::Min32(X0, Tx.m_PairLastX), V::Set32(0));
+                const I32 YC = V::Max32(V::Min32(Y0, Tx.m_PairLastY), V::Set32(0));
+                const I32 All = V::Set32(256), None = V::Set32(0);
+                Fx = V::Max32(V::Min32(V::Add32(Fx, V::Slli32_8(V::Sub32(X0, XC))), All), None);
+                Fy = V::Max32(V::Min32(V::Add32(Fy, V::Slli32_8(V::Sub32(Y0, YC))), All), None);
+                X0 = XC;
+                Y0 = YC;
+            }
+            // Each row's two texels in one 64-bit read.
             Raw TL, TR, BL, BR;
-            if (bPairs && ((bClampU && bClampV) ||
-                           V::AllOf(M, V::And(V::LessEqualUnsigned(X0, TexW - 2), V::LessEqualUnsigned(Y0, TexH - 2)))))
-            {
-                if (bClampU && bClampV)
-                {
-                    // A footprint reaching past a clamped edge reads the edge
-                    // texel twice: the pair at the edge, all of one texel
-                    // (weight 0 or 256), gives the same.
-                    const I32 XC = V::Max32(V::Min32(X0, V::Set32(TexW - 2)), V::Set32(0));
-                    const I32 YC = V::Max32(V::Min32(Y0, V::Set32(TexH - 2)), V::Set32(0));
-                    const I32 Full = V::Set32(256), None = V::Set32(0);
-                    Fx = V::Max32(V::Min32(V::Add32(Fx, V::Slli32_8(V::Sub32(X0, XC))), Full), None);
-                    Fy = V::Max32(V::Min32(V::Add32(Fy, V::Slli32_8(V::Sub32(Y0, YC))), Full), None);
-                    X0 = XC;
-                    Y0 = YC;
-                }
-                // Each row's two texels in one 64-bit read.
-                const I32 Offset = Offsets(X0, Y0);
-                V::GatherPairs(pTexels, Offset, M, TL, TR);
-                V::GatherPairs(pTexels + uPitch, Offset, M, BL, BR);
-            }
-            else if (bAddressU && bAddressV)
-            {
-                const I32 One = V::Set32(1);
-                const I32 XA = Address(X0, LastX, bClampU), XB = Address(V::Add32(X0, One), LastX, bClampU);
-                const I32 YA = Address(Y0, LastY, bClampV), YB = Address(V::Add32(Y0, One), LastY, bClampV);
-                TL = V::Gather(pTexels, Offsets(XA, YA), M);
-                TR = V::Gather(pTexels, Offsets(XB, YA), M);
-                BL = V::Gather(pTexels, Offsets(XA, YB), M);
-                BR = V::Gather(pTexels, Offsets(XB, YB), M);
-            }
-            else
-            {
-                const Raw Texels = SampleEach(S, T, n);
-                if (!Transparent(Texels))
-                    ShadeGroup<V, Mode>(Stage, pDst + i, n, M, V::Widen(Texels), Diffuse);
-                continue;
-            }
-            TL = V::OrRaw(TL, TexAlpha);
-            TR = V::OrRaw(TR, TexAlpha);
-            BL = V::OrRaw(BL, TexAlpha);
-            BR = V::OrRaw(BR, TexAlpha);
+            const I32 Offset = Offsets(X0, Y0);
+            V::GatherPairs(Tx.m_pTexels, Offset, M, TL, TR);
+            V::GatherPairs(Tx.m_pTexels + Tx.m_uPitch, Offset, M, BL, BR);
+            TL = V::OrRaw(TL, Tx.m_TexAlpha);
+            TR = V::OrRaw(TR, Tx.m_TexAlpha);
+            BL = V::OrRaw(BL, Tx.m_TexAlpha);
+            BR = V::OrRaw(BR, Tx.m_TexAlpha);
             if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
                 continue;
             const Vec Wx = V::Weights(Fx), Wy = V::Weights(Fy);
             const Vec Top = W::Lerp(V::Widen(TL), V::Widen(TR), Wx);
             const Vec Bottom = W::Lerp(V::Widen(BL), V::Widen(BR), Wx);
-            ShadeGroup<V, Mode>(Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
+            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
+            continue;
+        }
+        Raw Sampled;
+        if (!Tx.m_bVector)
+            Sampled = SampleEach(S, T, n);
+        else if (Tx.m_bLinear)
+        {
+            const I32 X0 = V::Srai32_8(S), Y0 = V::Srai32_8(T);
+            Raw TL, TR, BL, BR;
+            if (Tx.m_bPairs && V::AllOf(M, V::And(V::LessEqualUnsigned(X0, Tx.m_PairLastX), V::LessEqualUnsigned(Y0, Tx.m_PairLastY))))
+            {
+                const I32 Offset = Offsets(X0, Y0);
+                V::GatherPairs(Tx.m_pTexels, Offset, M, TL, TR);
+                V::GatherPairs(Tx.m_pTexels + Tx.m_uPitch, Offset, M, BL, BR);
+            }
+            else if (Tx.m_bAddressU && Tx.m_bAddressV)
+            {
+                const I32 One = V::Set32(1);
+                const I32 XA = Address(X0, Tx.m_LastX, Tx.m_bClampU), XB = Address(V::Add32(X0, One), Tx.m_LastX, Tx.m_bClampU);
+                const I32 YA = Address(Y0, Tx.m_LastY, Tx.m_bClampV), YB = Address(V::Add32(Y0, One), Tx.m_LastY, Tx.m_bClampV);
+                TL = V::Gather(Tx.m_pTexels, Offsets(XA, YA), M);
+                TR = V::Gather(Tx.m_pTexels, Offsets(XB, YA), M);
+                BL = V::Gather(Tx.m_pTexels, Offsets(XA, YB), M);
+                BR = V::Gather(Tx.m_pTexels, Offsets(XB, YB), M);
+            }
+            else
+            {
+                const Raw Texels = SampleEach(S, T, n);
+                if (!Transparent(Texels))
+                    ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Texels), Diffuse);
+                continue;
+            }
+            TL = V::OrRaw(TL, Tx.m_TexAlpha);
+            TR = V::OrRaw(TR, Tx.m_TexAlpha);
+            BL = V::OrRaw(BL, Tx.m_TexAlpha);
+            BR = V::OrRaw(BR, Tx.m_TexAlpha);
+            if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
+                continue;
+            const Vec Wx = V::Weights(V::And32(S, V::Set32(255))), Wy = V::Weights(V::And32(T, V::Set32(255)));
+            const Vec Top = W::Lerp(V::Widen(TL), V::Widen(TR), Wx);
+            const Vec Bottom = W::Lerp(V::Widen(BL), V::Widen(BR), Wx);
+            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
             continue;
         }
         else
         {
             const I32 Round = V::Set32(128);
-            const I32 X = Address(V::Srai32_8(V::Add32(S, Round)), LastX, bClampU);
-            const I32 Y = Address(V::Srai32_8(V::Add32(T, Round)), LastY, bClampV);
-            Sampled = V::OrRaw(V::Gather(pTexels, Offsets(X, Y), M), TexAlpha);
+            const I32 X = Address(V::Srai32_8(V::Add32(S, Round)), Tx.m_LastX, Tx.m_bClampU);
+            const I32 Y = Address(V::Srai32_8(V::Add32(T, Round)), Tx.m_LastY, Tx.m_bClampV);
+            Sampled = V::OrRaw(V::Gather(Tx.m_pTexels, Offsets(X, Y), M), Tx.m_TexAlpha);
         }
         if (!Transparent(Sampled))
-            ShadeGroup<V, Mode>(Stage, pDst + i, n, M, V::Widen(Sampled), Diffuse);
+            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Sampled), Diffuse);
     }
 }
 
@@ -338,8 +387,8 @@ void ShadeMapped(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32
 // and so its weights, is the same at every pixel, and texels are read in a
 // row from _pRow (the texel of pixel _Begin).
 template <class V, bool Gouraud, BlendMode Mode>
-void ShadeRow(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32_t _End, const uint8_t* _pRow,
-              int32_t _Fx, int32_t _Fy, __m128i _FlatDiffuse)
+void ShadeRow(const CStage _Stage, const CTexturing<V>& _Texturing, const CSpan& _Span, int32_t _Begin, int32_t _End,
+              const uint8_t* _pRow, int32_t _Fx, int32_t _Fy, __m128i _FlatDiffuse)
 {
     using W = CWide<V>;
     using Vec = typename V::Vec;
@@ -347,10 +396,9 @@ void ShadeRow(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32_t 
     using Mask = typename V::Mask;
     constexpr int32_t N = V::N;
 
-    const CStage Stage(_Setup);
-    const size_t uPitch = _Setup.m_TexPitch;
-    const bool bSkipTransparent = _Setup.m_bSkipTransparent && _Setup.m_TexAlpha == 0;
-    const Raw TexAlpha = V::Set32Raw(_Setup.m_TexAlpha);
+    const size_t uPitch = _Texturing.m_uPitch;
+    const bool bSkipTransparent = _Texturing.m_bSkipTransparent;
+    const Raw TexAlpha = _Texturing.m_TexAlpha;
     const Vec Wx = V::Set16(int16_t(_Fx)), Wy = V::Set16(int16_t(_Fy));
     uint32_t* const pDst = _Span.m_pDst;
     auto Transparent = [&](Raw _Texels) { return bSkipTransparent && V::AlphaZero(_Texels); };
@@ -368,7 +416,7 @@ void ShadeRow(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32_t 
         if (_Fx == 0 && _Fy == 0)
         {
             if (!Transparent(TL))
-                ShadeGroup<V, Mode>(Stage, pDst + i, n, M, V::Widen(TL), Diffuse);
+                ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(TL), Diffuse);
             continue;
         }
         // A zero weight leaves a texel as it is, so the neighbour it would
@@ -385,149 +433,183 @@ void ShadeRow(const CSetup& _Setup, const CSpan& _Span, int32_t _Begin, int32_t 
             if (_Fy)
                 Bottom = W::Lerp(Bottom, V::Widen(BR), Wx);
         }
-        ShadeGroup<V, Mode>(Stage, pDst + i, n, M, _Fy ? W::Lerp(Top, Bottom, Wy) : Top, Diffuse);
+        ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, _Fy ? W::Lerp(Top, Bottom, Wy) : Top, Diffuse);
     }
 }
 
-template <class V, bool Textured, bool Gouraud, BlendMode Mode>
-void ShadeSpanWide(const CSetup& _Setup, const CSpan& _Span)
+// The first pixel's diffuse colour (the whole span's when flat).
+inline __m128i FirstDiffuse(const CSpan& _Span)
+{
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Color = _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(_Span.m_Color)), 16);
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(Color, Zero), Zero), _mm_set1_epi16(255));
+}
+
+// True, with the texel, when every texel a sample of the span may read
+// holds the same value; only small footprints are looked at.
+inline bool UniformTexel(const CSetup& _Setup, const CSpan& _Span, __m128i& _Texel)
+{
+    constexpr int64_t MostTexels = 16;
+    const int32_t TexW = _Setup.m_TexWidth, TexH = _Setup.m_TexHeight;
+    const int64_t ULast = WrapAdd(_Span.m_U, int64_t(uint64_t(_Span.m_DU) * uint64_t(_Span.m_Count - 1)));
+    const int64_t VLast = WrapAdd(_Span.m_V, int64_t(uint64_t(_Span.m_DV) * uint64_t(_Span.m_Count - 1)));
+    const int64_t SA = _Span.m_U >> 24, SB = ULast >> 24;
+    const int64_t TA = _Span.m_V >> 24, TB = VLast >> 24;
+    int64_t X0 = std::min(SA, SB) >> 8, X1 = (std::max(SA, SB) >> 8) + 1;
+    int64_t Y0 = std::min(TA, TB) >> 8, Y1 = (std::max(TA, TB) >> 8) + 1;
+    if (_Setup.m_bClampU)
+    {
+        X0 = std::clamp<int64_t>(X0, 0, TexW - 1);
+        X1 = std::clamp<int64_t>(X1, 0, TexW - 1);
+    }
+    if (_Setup.m_bClampV)
+    {
+        Y0 = std::clamp<int64_t>(Y0, 0, TexH - 1);
+        Y1 = std::clamp<int64_t>(Y1, 0, TexH - 1);
+    }
+    if (X0 < 0 || Y0 < 0 || X1 >= TexW || Y1 >= TexH || (X1 - X0 + 1) * (Y1 - Y0 + 1) > MostTexels)
+        return false;
+    const uint32_t uFirst = FetchTexel(_Setup, int32_t(X0), int32_t(Y0));
+    for (int64_t y = Y0; y <= Y1; ++y)
+        for (int64_t x = X0; x <= X1; ++x)
+            if (FetchTexel(_Setup, int32_t(x), int32_t(y)) != uFirst)
+                return false;
+    _Texel = Unpack(uFirst);
+    return true;
+}
+
+// A span of one colour: shaded once, then blended over each pixel, as the
+// 128-bit path does.
+template <class V, BlendMode Mode>
+void ShadeUniform(const CStage _Stage, const CSpan& _Span, __m128i _Texel, __m128i _Diffuse)
 {
     using W = CWide<V>;
     using Vec = typename V::Vec;
     using Mask = typename V::Mask;
     constexpr int32_t N = V::N;
-
     const int32_t Count = _Span.m_Count;
-    uint32_t* const pDstBegin = _Span.m_pDst;
-    const CStage Stage(_Setup);
-    const int32_t TexW = _Setup.m_TexWidth, TexH = _Setup.m_TexHeight;
-
-    // The first pixel's diffuse colour (the whole span's when flat).
-    const __m128i Zero128 = _mm_setzero_si128();
-    const __m128i Diffuse1 = _mm_min_epi16(
-        _mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(_Span.m_Color)), 16), Zero128),
-                      Zero128),
-        _mm_set1_epi16(255));
-    const Vec FlatDiffuse = V::Broadcast(Diffuse1);
-
-    if constexpr (!Gouraud)
+    uint32_t* const pDst = _Span.m_pDst;
+    const __m128i Zero = _mm_setzero_si128();
+    __m128i Src1 = ApplyStage(_Stage.m_ColorMode, _Texel, _Diffuse);
+    if (_Stage.m_bSplitAlpha)
     {
-        // One colour over the whole span (untextured, or every texel the
-        // span's samples can reach alike; filtering equal texels gives that
-        // texel back): shaded once, as the 128-bit path does.
-        __m128i Texel1 = _mm_set1_epi16(255);
-        bool bUniform = !Textured;
-        if constexpr (Textured)
-        {
-            constexpr int64_t MostTexels = 16;
-            const int64_t ULast = WrapAdd(_Span.m_U, int64_t(uint64_t(_Span.m_DU) * uint64_t(Count - 1)));
-            const int64_t VLast = WrapAdd(_Span.m_V, int64_t(uint64_t(_Span.m_DV) * uint64_t(Count - 1)));
-            const int64_t SA = _Span.m_U >> 24, SB = ULast >> 24;
-            const int64_t TA = _Span.m_V >> 24, TB = VLast >> 24;
-            int64_t X0 = std::min(SA, SB) >> 8, X1 = (std::max(SA, SB) >> 8) + 1;
-            int64_t Y0 = std::min(TA, TB) >> 8, Y1 = (std::max(TA, TB) >> 8) + 1;
-            if (_Setup.m_bClampU)
-            {
-                X0 = std::clamp<int64_t>(X0, 0, TexW - 1);
-                X1 = std::clamp<int64_t>(X1, 0, TexW - 1);
-            }
-            if (_Setup.m_bClampV)
-            {
-                Y0 = std::clamp<int64_t>(Y0, 0, TexH - 1);
-                Y1 = std::clamp<int64_t>(Y1, 0, TexH - 1);
-            }
-            if (!(X0 < 0 || Y0 < 0 || X1 >= TexW || Y1 >= TexH || (X1 - X0 + 1) * (Y1 - Y0 + 1) > MostTexels))
-            {
-                const uint32_t uFirst = FetchTexel(_Setup, int32_t(X0), int32_t(Y0));
-                bUniform = true;
-                for (int64_t y = Y0; y <= Y1 && bUniform; ++y)
-                    for (int64_t x = X0; x <= X1 && bUniform; ++x)
-                        bUniform = FetchTexel(_Setup, int32_t(x), int32_t(y)) == uFirst;
-                Texel1 = Unpack(uFirst);
-            }
-        }
-        if (bUniform)
-        {
-            __m128i Src1 = ApplyStage(Stage.m_ColorMode, Texel1, Diffuse1);
-            if (Stage.m_bSplitAlpha)
-            {
-                const __m128i AlphaMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-                Src1 = _mm_or_si128(_mm_andnot_si128(AlphaMask, Src1),
-                                    _mm_and_si128(AlphaMask, ApplyStage(Stage.m_AlphaMode, Texel1, Diffuse1)));
-            }
-            const int32_t Alpha = _mm_extract_epi16(Src1, 3);
-            if (Mode == BlendMode::Replace || (Mode == BlendMode::Lerp && Alpha == 255))
-            {
-                const __m128i Result = BlendPixels<Mode>(Src1, Zero128, Stage.m_SrcFactor, Stage.m_DestFactor);
-                std::fill_n(pDstBegin, Count, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(Result, Zero128))));
-                return;
-            }
-            if (Mode == BlendMode::Lerp && Alpha == 0)
-                return;
-            const Vec Src = V::Broadcast(Src1);
-            for (int32_t i = 0; i < Count; i += N)
-            {
-                const int32_t n = Count - i;
-                const bool bFull = n >= N;
-                const Mask M = bFull ? V::Full() : V::First(n);
-                uint32_t* p = pDstBegin + i;
-                const Vec Dst = V::Widen(bFull ? V::LoadRaw(p) : V::LoadRaw(p, M));
-                const auto Out = V::Narrow(W::template BlendPixels<Mode>(Src, Dst, Stage.m_SrcFactor, Stage.m_DestFactor));
-                if (bFull)
-                    V::StoreRaw(p, Out);
-                else
-                    V::StoreRaw(p, Out, M);
-            }
-            return;
-        }
+        const __m128i AlphaMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        Src1 = _mm_or_si128(_mm_andnot_si128(AlphaMask, Src1), _mm_and_si128(AlphaMask, ApplyStage(_Stage.m_AlphaMode, _Texel, _Diffuse)));
     }
-
-    if constexpr (!Textured)
+    // An opaque or invisible colour needs no blending at all:
+    // round(x * 255 / 255) is x.
+    const int32_t Alpha = _mm_extract_epi16(Src1, 3);
+    if (Mode == BlendMode::Replace || (Mode == BlendMode::Lerp && Alpha == 255))
     {
-        CColors<V, Gouraud> Colors(_Span, 0, FlatDiffuse);
-        const Vec White = V::Set16(255);
-        for (int32_t i = 0; i < Count; i += N)
-        {
-            const int32_t n = Count - i;
-            ShadeGroup<V, Mode>(Stage, pDstBegin + i, n, n >= N ? V::Full() : V::First(n), White, Colors.Next());
-        }
+        const __m128i Result = BlendPixels<Mode>(Src1, Zero, _Stage.m_SrcFactor, _Stage.m_DestFactor);
+        std::fill_n(pDst, Count, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(Result, Zero))));
+        return;
     }
-    else
+    if (Mode == BlendMode::Lerp && Alpha == 0)
+        return;
+    const Vec Src = V::Broadcast(Src1);
+    for (int32_t i = 0; i < Count; i += N)
     {
-        if (_Setup.m_TexBytes == 4 && _Span.m_DV == 0 && _Span.m_DU == (int64_t(1) << 32))
-        {
-            // One texel per pixel along a row: the pixels whose footprint
-            // lies inside the texture read it in a row.
-            const int32_t S = int32_t(_Span.m_U >> 24), T = int32_t(_Span.m_V >> 24);
-            int32_t X0 = S >> 8, Y0 = T >> 8, Fx = S & 255, Fy = T & 255;
-            if (!_Setup.m_bLinear)
-            {
-                X0 = (S + 128) >> 8;
-                Y0 = (T + 128) >> 8;
-                Fx = Fy = 0;
-            }
-            const int32_t ReachX = Fx ? 1 : 0, ReachY = Fy ? 1 : 0;
-            if (Y0 >= 0 && Y0 + ReachY < TexH)
-            {
-                const int32_t Begin = std::clamp(-X0, 0, Count);
-                const int32_t End = std::max(Begin, std::clamp(TexW - ReachX - X0, 0, Count));
-                ShadeMapped<V, Gouraud, Mode>(_Setup, _Span, 0, Begin, Diffuse1);
-                if (Begin < End)
-                    ShadeRow<V, Gouraud, Mode>(_Setup, _Span, Begin, End,
-                                               _Setup.m_pTexels + size_t(Y0) * _Setup.m_TexPitch + size_t(X0 + Begin) * 4, Fx,
-                                               Fy, Diffuse1);
-                ShadeMapped<V, Gouraud, Mode>(_Setup, _Span, End, Count, Diffuse1);
-                return;
-            }
-        }
-        ShadeMapped<V, Gouraud, Mode>(_Setup, _Span, 0, Count, Diffuse1);
+        const int32_t n = Count - i;
+        const bool bFull = n >= N;
+        const Mask M = bFull ? V::Full() : V::First(n);
+        uint32_t* p = pDst + i;
+        const Vec Dst = V::Widen(bFull ? V::LoadRaw(p) : V::LoadRaw(p, M));
+        const auto Out = V::Narrow(W::template BlendPixels<Mode>(Src, Dst, _Stage.m_SrcFactor, _Stage.m_DestFactor));
+        if (bFull)
+            V::StoreRaw(p, Out);
+        else
+            V::StoreRaw(p, Out, M);
     }
 }
 
 template <class V, bool Textured, bool Gouraud, BlendMode Mode>
-void ShadeSpanThenLeave(const CSetup& _Setup, const CSpan& _Span)
+void ShadeSpansWide(const CSetup& _Setup, const CSpan* _pSpans, int32_t _Count)
 {
-    ShadeSpanWide<V, Textured, Gouraud, Mode>(_Setup, _Span);
+    const CStage Stage(_Setup);
+    if constexpr (!Textured)
+    {
+        for (int32_t s = 0; s < _Count; ++s)
+        {
+            const CSpan& Span = _pSpans[s];
+            const __m128i Diffuse1 = FirstDiffuse(Span);
+            if constexpr (!Gouraud)
+                ShadeUniform<V, Mode>(Stage, Span, _mm_set1_epi16(255), Diffuse1);
+            else
+            {
+                constexpr int32_t N = V::N;
+                CColors<V, Gouraud> Colors(Span, 0, V::Broadcast(Diffuse1));
+                const typename V::Vec White = V::Set16(255);
+                for (int32_t i = 0; i < Span.m_Count; i += N)
+                {
+                    const int32_t n = Span.m_Count - i;
+                    ShadeGroup<V, Mode>(Stage, Span.m_pDst + i, n, n >= N ? V::Full() : V::First(n), White, Colors.Next());
+                }
+            }
+        }
+    }
+    else
+    {
+        const CTexturing<V> Texturing(_Setup);
+        const bool bClamped = Texturing.m_bVector && Texturing.m_bLinear && Texturing.m_bPairs && Texturing.m_bClampU &&
+                              Texturing.m_bClampV;
+        for (int32_t s = 0; s < _Count; ++s)
+        {
+            const CSpan& Span = _pSpans[s];
+            const int32_t Count = Span.m_Count;
+            const __m128i Diffuse1 = FirstDiffuse(Span);
+            auto Mapped = [&](int32_t _Begin, int32_t _End) {
+                if (bClamped)
+                    ShadeMapped<V, Gouraud, Mode, true>(Stage, Texturing, Span, _Begin, _End, Diffuse1);
+                else
+                    ShadeMapped<V, Gouraud, Mode, false>(Stage, Texturing, Span, _Begin, _End, Diffuse1);
+            };
+            if constexpr (!Gouraud)
+            {
+                // Every texel the span's samples can reach alike: filtering
+                // equal texels gives that texel back.
+                __m128i Texel1;
+                if (UniformTexel(_Setup, Span, Texel1))
+                {
+                    ShadeUniform<V, Mode>(Stage, Span, Texel1, Diffuse1);
+                    continue;
+                }
+            }
+            if (_Setup.m_TexBytes == 4 && Span.m_DV == 0 && Span.m_DU == (int64_t(1) << 32))
+            {
+                // One texel per pixel along a row: the pixels whose footprint
+                // lies inside the texture read it in a row.
+                const int32_t S = int32_t(Span.m_U >> 24), T = int32_t(Span.m_V >> 24);
+                int32_t X0 = S >> 8, Y0 = T >> 8, Fx = S & 255, Fy = T & 255;
+                if (!Texturing.m_bLinear)
+                {
+                    X0 = (S + 128) >> 8;
+                    Y0 = (T + 128) >> 8;
+                    Fx = Fy = 0;
+                }
+                const int32_t ReachX = Fx ? 1 : 0, ReachY = Fy ? 1 : 0;
+                if (Y0 >= 0 && Y0 + ReachY < Texturing.m_TexH)
+                {
+                    const int32_t Begin = std::clamp(-X0, 0, Count);
+                    const int32_t End = std::max(Begin, std::clamp(Texturing.m_TexW - ReachX - X0, 0, Count));
+                    Mapped(0, Begin);
+                    if (Begin < End)
+                        ShadeRow<V, Gouraud, Mode>(Stage, Texturing, Span, Begin, End,
+                                                   Texturing.m_pTexels + size_t(Y0) * Texturing.m_uPitch + size_t(X0 + Begin) * 4,
+                                                   Fx, Fy, Diffuse1);
+                    Mapped(End, Count);
+                    continue;
+                }
+            }
+            Mapped(0, Count);
+        }
+    }
+}
+
+template <class V, bool Textured, bool Gouraud, BlendMode Mode>
+void ShadeSpansThenLeave(const CSetup& _Setup, const CSpan* _pSpans, int32_t _Count)
+{
+    ShadeSpansWide<V, Textured, Gouraud, Mode>(_Setup, _pSpans, _Count);
     V::Leave();
 }
 
@@ -539,13 +621,13 @@ template <class V> Function PickWide(bool _bTextured, bool _bGouraud, BlendMode 
         switch (_Mode)
         {
         case BlendMode::Replace:
-            return &ShadeSpanThenLeave<V, Textured, Gouraud, BlendMode::Replace>;
+            return &ShadeSpansThenLeave<V, Textured, Gouraud, BlendMode::Replace>;
         case BlendMode::Lerp:
-            return &ShadeSpanThenLeave<V, Textured, Gouraud, BlendMode::Lerp>;
+            return &ShadeSpansThenLeave<V, Textured, Gouraud, BlendMode::Lerp>;
         case BlendMode::Additive:
-            return &ShadeSpanThenLeave<V, Textured, Gouraud, BlendMode::Additive>;
+            return &ShadeSpansThenLeave<V, Textured, Gouraud, BlendMode::Additive>;
         default:
-            return &ShadeSpanThenLeave<V, Textured, Gouraud, BlendMode::Generic>;
+            return &ShadeSpansThenLeave<V, Textured, Gouraud, BlendMode::Generic>;
         }
     };
     using Yes = std::true_type;
