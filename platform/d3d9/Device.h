@@ -178,7 +178,6 @@ private:
     CIndexBuffer* m_pIndices = nullptr;
     CTexture* m_pTexture = nullptr;
 
-    std::vector<CClipVertex> m_Vertices;
     CFramePacer m_Pacer;
     // Declared last: destroyed first, finishing its work while the surfaces
     // it draws on are still held.
