@@ -66,7 +66,6 @@ struct CAvx2
     static I32 Mul32(I32 _A, I32 _B) { return _mm_mullo_epi32(_A, _B); }
     static I32 Slli32_8(I32 _A) { return _mm_slli_epi32(_A, 8); }
     static I32 Sub32(I32 _A, I32 _B) { return _mm_sub_epi32(_A, _B); }
-    static I32 Slli32_2(I32 _A) { return _mm_slli_epi32(_A, 2); }
     static I32 Srai32_8(I32 _A) { return _mm_srai_epi32(_A, 8); }
     static I32 And32(I32 _A, I32 _B) { return _mm_and_si128(_A, _B); }
     static I32 Min32(I32 _A, I32 _B) { return _mm_min_epi32(_A, _B); }
@@ -90,16 +89,16 @@ struct CAvx2
     {
         return _mm_mask_i32gather_epi32(_mm_setzero_si128(), reinterpret_cast<const int*>(_pBase), _Offsets, _Mask, 1);
     }
-    // The texel at each offset and its right-hand neighbour.
-    static void GatherPairs(const uint8_t* _pBase, I32 _Offsets, Mask _Mask, Raw& _Left, Raw& _Right)
+    // The texel at each offset and its right-hand neighbour, _uBytes on.
+    static void GatherPairs(const uint8_t* _pBase, I32 _Offsets, Mask _Mask, uint32_t _uBytes, Raw& _Left, Raw& _Right)
     {
         const __m256i Pairs = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), reinterpret_cast<const long long*>(_pBase),
                                                           _Offsets, _mm256_cvtepi32_epi64(_Mask), 1);
-        // Lefts to the low half of each 128-bit lane, rights to the high.
-        const __m256i Split = _mm256_shuffle_epi32(Pairs, _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i Ordered = _mm256_permute4x64_epi64(Split, _MM_SHUFFLE(3, 1, 2, 0));
-        _Left = _mm256_castsi256_si128(Ordered);
-        _Right = _mm256_extracti128_si256(Ordered, 1);
+        // The low half of each 64-bit lane, in order.
+        const __m256i Low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+        _Left = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(Pairs, Low));
+        const __m256i Next = _mm256_srlv_epi64(Pairs, _mm256_set1_epi64x(int64_t(_uBytes) * 8));
+        _Right = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(Next, Low));
     }
     // Each pixel's weight (0..255) in its four lanes.
     static Vec Weights(I32 _A)

@@ -66,7 +66,6 @@ struct CAvx512
     static I32 Mul32(I32 _A, I32 _B) { return _mm256_mullo_epi32(_A, _B); }
     static I32 Slli32_8(I32 _A) { return _mm256_slli_epi32(_A, 8); }
     static I32 Sub32(I32 _A, I32 _B) { return _mm256_sub_epi32(_A, _B); }
-    static I32 Slli32_2(I32 _A) { return _mm256_slli_epi32(_A, 2); }
     static I32 Srai32_8(I32 _A) { return _mm256_srai_epi32(_A, 8); }
     static I32 And32(I32 _A, I32 _B) { return _mm256_and_si256(_A, _B); }
     static I32 Min32(I32 _A, I32 _B) { return _mm256_min_epi32(_A, _B); }
@@ -90,12 +89,12 @@ struct CAvx512
     {
         return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), _Mask, _Offsets, _pBase, 1);
     }
-    // The texel at each offset and its right-hand neighbour.
-    static void GatherPairs(const uint8_t* _pBase, I32 _Offsets, Mask _Mask, Raw& _Left, Raw& _Right)
+    // The texel at each offset and its right-hand neighbour, _uBytes on.
+    static void GatherPairs(const uint8_t* _pBase, I32 _Offsets, Mask _Mask, uint32_t _uBytes, Raw& _Left, Raw& _Right)
     {
         const __m512i Pairs = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), _Mask, _Offsets, _pBase, 1);
         _Left = _mm512_maskz_cvtepi64_epi32(0xFF, Pairs);
-        _Right = _mm512_maskz_cvtepi64_epi32(0xFF, _mm512_maskz_srli_epi64(0xFF, Pairs, 32));
+        _Right = _mm512_maskz_cvtepi64_epi32(0xFF, _mm512_maskz_srlv_epi64(0xFF, Pairs, _mm512_set1_epi64(int64_t(_uBytes) * 8)));
     }
     // Each pixel's weight (0..255) in its four lanes.
     static Vec Weights(I32 _A)

@@ -219,8 +219,12 @@ template <class V> struct CTexturing
     bool m_bPairs;  // at least two texels each way
     bool m_bVector; // else sampled one by one
     bool m_bSkipTransparent;
+    // A 24-bit texel is read as the 32-bit word at its first byte (a
+    // surface keeps spare bytes after its last row); the alpha given to
+    // 24-bit and opaque formats covers the fourth byte.
+    uint32_t m_uTexelBytes;
     Raw m_TexAlpha;
-    I32 m_Pitch, m_LastX, m_LastY, m_PairLastX, m_PairLastY;
+    I32 m_Pitch, m_TexelBytes, m_LastX, m_LastY, m_PairLastX, m_PairLastY;
 
     explicit CTexturing(const CSetup& _Setup)
         : m_pSetup(&_Setup), m_pTexels(_Setup.m_pTexels), m_uPitch(_Setup.m_TexPitch), m_TexW(_Setup.m_TexWidth),
@@ -230,11 +234,13 @@ template <class V> struct CTexturing
         m_bAddressU = m_bClampU || (m_TexW & (m_TexW - 1)) == 0;
         m_bAddressV = m_bClampV || (m_TexH & (m_TexH - 1)) == 0;
         m_bPairs = m_TexW > 1 && m_TexH > 1;
-        m_bVector = _Setup.m_TexBytes == 4 && (m_bLinear || (m_bAddressU && m_bAddressV));
+        m_uTexelBytes = _Setup.m_TexBytes;
+        m_bVector = (m_uTexelBytes == 4 || m_uTexelBytes == 3) && (m_bLinear || (m_bAddressU && m_bAddressV));
         // An opaque-format texture has no transparent texels.
         m_bSkipTransparent = _Setup.m_bSkipTransparent && _Setup.m_TexAlpha == 0;
         m_TexAlpha = V::Set32Raw(_Setup.m_TexAlpha);
         m_Pitch = V::Set32(int32_t(m_uPitch));
+        m_TexelBytes = V::Set32(int32_t(m_uTexelBytes));
         m_LastX = V::Set32(m_TexW - 1);
         m_LastY = V::Set32(m_TexH - 1);
         m_PairLastX = V::Set32(m_TexW - 2);
@@ -243,9 +249,9 @@ template <class V> struct CTexturing
 };
 
 // Pixels [_Begin, _End) of a textured span, any mapping, a group at a time.
-// Clamped: filtered, clamped both ways, at least two texels each way (the
-// usual sprite).
-template <class V, bool Gouraud, BlendMode Mode, bool Clamped>
+// Pairs: filtered, from a 32-bit texture of at least two texels each way
+// (every sprite), so that a footprint inside it is two 64-bit reads.
+template <class V, bool Gouraud, BlendMode Mode, bool Pairs>
 void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSpan& _Span, int32_t _Begin, int32_t _End,
                  __m128i _FlatDiffuse)
 {
@@ -267,7 +273,9 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
     auto Address = [&](I32 _Coord, I32 _Last, bool _bClamp) {
         return _bClamp ? V::Max32(V::Min32(_Coord, _Last), V::Set32(0)) : V::And32(_Coord, _Last);
     };
-    auto Offsets = [&](I32 _X, I32 _Y) { return V::Add32(V::Mul32(_Y, Tx.m_Pitch), V::Slli32_2(_X)); };
+    auto Offsets = [&](I32 _X, I32 _Y) { return V::Add32(V::Mul32(_Y, Tx.m_Pitch), V::Mul32(_X, Tx.m_TexelBytes)); };
+    // The colour of texels read as words.
+    auto Texels = [&](Raw _Words) { return V::OrRaw(_Words, Tx.m_TexAlpha); };
     auto Transparent = [&](Raw _Texels) { return Tx.m_bSkipTransparent && V::AlphaZero(_Texels); };
     // One by one, with the 128-bit path's addressing.
     auto SampleEach = [&](I32 _S, I32 _T, int32_t _n) {
@@ -280,6 +288,7 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
         return V::LoadRaw(Texels);
     };
 
+    const bool bBothClamped = Tx.m_bClampU && Tx.m_bClampV;
     CColors<V, Gouraud> Colors(_Span, _Begin, V::Broadcast(_FlatDiffuse));
     const int64_t UBegin = WrapAdd(SpanU, int64_t(uint64_t(SpanDU) * uint64_t(_Begin)));
     const int64_t VBegin = WrapAdd(SpanV, int64_t(uint64_t(SpanDV) * uint64_t(_Begin)));
@@ -294,52 +303,32 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
         const I32 S = V::TexelCoord(U), T = V::TexelCoord(Vv);
         U = V::Add64(U, UStep);
         Vv = V::Add64(Vv, VStep);
-        if constexpr (Clamped)
+        if constexpr (Pairs)
         {
             I32 X0 = V::Srai32_8(S), Y0 = V::Srai32_8(T);
             I32 Fx = V::And32(S, V::Set32(255)), Fy = V::And32(T, V::Set32(255));
-            if (!V::AllOf(M, V::And(V::LessEqualUnsigned(X0, Tx.m_PairLastX), V::LessEqualUnsigned(Y0, Tx.m_PairLastY))))
-            {
-                // A footprint reaching past a clamped edge reads the edge
-                // texel twice: the pair at the edge, all of one texel
-                // (weight 0 or 256), gives the same.
-                const I32 XC = V::Max32(V::Min32(X0, Tx.m_PairLastX), V::Set32(0));
-                const I32 YC = V::Max32(V::Min32(Y0, Tx.m_PairLastY), V::Set32(0));
-                const I32 All = V::Set32(256), None = V::Set32(0);
-                Fx = V::Max32(V::Min32(V::Add32(Fx, V::Slli32_8(V::Sub32(X0, XC))), All), None);
-                Fy = V::Max32(V::Min32(V::Add32(Fy, V::Slli32_8(V::Sub32(Y0, YC))), All), None);
-                X0 = XC;
-                Y0 = YC;
-            }
-            // Each row's two texels in one 64-bit read.
             Raw TL, TR, BL, BR;
-            const I32 Offset = Offsets(X0, Y0);
-            V::GatherPairs(Tx.m_pTexels, Offset, M, TL, TR);
-            V::GatherPairs(Tx.m_pTexels + Tx.m_uPitch, Offset, M, BL, BR);
-            TL = V::OrRaw(TL, Tx.m_TexAlpha);
-            TR = V::OrRaw(TR, Tx.m_TexAlpha);
-            BL = V::OrRaw(BL, Tx.m_TexAlpha);
-            BR = V::OrRaw(BR, Tx.m_TexAlpha);
-            if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
-                continue;
-            const Vec Wx = V::Weights(Fx), Wy = V::Weights(Fy);
-            const Vec Top = W::Lerp(V::Widen(TL), V::Widen(TR), Wx);
-            const Vec Bottom = W::Lerp(V::Widen(BL), V::Widen(BR), Wx);
-            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
-            continue;
-        }
-        Raw Sampled;
-        if (!Tx.m_bVector)
-            Sampled = SampleEach(S, T, n);
-        else if (Tx.m_bLinear)
-        {
-            const I32 X0 = V::Srai32_8(S), Y0 = V::Srai32_8(T);
-            Raw TL, TR, BL, BR;
-            if (Tx.m_bPairs && V::AllOf(M, V::And(V::LessEqualUnsigned(X0, Tx.m_PairLastX), V::LessEqualUnsigned(Y0, Tx.m_PairLastY))))
+            const bool bInside =
+                V::AllOf(M, V::And(V::LessEqualUnsigned(X0, Tx.m_PairLastX), V::LessEqualUnsigned(Y0, Tx.m_PairLastY)));
+            if (bInside || bBothClamped)
             {
+                if (!bInside)
+                {
+                    // A footprint reaching past a clamped edge reads the edge
+                    // texel twice: the pair at the edge, all of one texel
+                    // (weight 0 or 256), gives the same.
+                    const I32 XC = V::Max32(V::Min32(X0, Tx.m_PairLastX), V::Set32(0));
+                    const I32 YC = V::Max32(V::Min32(Y0, Tx.m_PairLastY), V::Set32(0));
+                    const I32 All = V::Set32(256), None = V::Set32(0);
+                    Fx = V::Max32(V::Min32(V::Add32(Fx, V::Slli32_8(V::Sub32(X0, XC))), All), None);
+                    Fy = V::Max32(V::Min32(V::Add32(Fy, V::Slli32_8(V::Sub32(Y0, YC))), All), None);
+                    X0 = XC;
+                    Y0 = YC;
+                }
+                // Each row's two texels in one 64-bit read.
                 const I32 Offset = Offsets(X0, Y0);
-                V::GatherPairs(Tx.m_pTexels, Offset, M, TL, TR);
-                V::GatherPairs(Tx.m_pTexels + Tx.m_uPitch, Offset, M, BL, BR);
+                V::GatherPairs(Tx.m_pTexels, Offset, M, Tx.m_uTexelBytes, TL, TR);
+                V::GatherPairs(Tx.m_pTexels + Tx.m_uPitch, Offset, M, Tx.m_uTexelBytes, BL, BR);
             }
             else if (Tx.m_bAddressU && Tx.m_bAddressV)
             {
@@ -358,10 +347,47 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
                     ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Texels), Diffuse);
                 continue;
             }
-            TL = V::OrRaw(TL, Tx.m_TexAlpha);
-            TR = V::OrRaw(TR, Tx.m_TexAlpha);
-            BL = V::OrRaw(BL, Tx.m_TexAlpha);
-            BR = V::OrRaw(BR, Tx.m_TexAlpha);
+            TL = Texels(TL);
+            TR = Texels(TR);
+            BL = Texels(BL);
+            BR = Texels(BR);
+            if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
+                continue;
+            const Vec Wx = V::Weights(Fx), Wy = V::Weights(Fy);
+            const Vec Top = W::Lerp(V::Widen(TL), V::Widen(TR), Wx);
+            const Vec Bottom = W::Lerp(V::Widen(BL), V::Widen(BR), Wx);
+            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
+            continue;
+        }
+        Raw Sampled;
+        if (!Tx.m_bVector)
+            Sampled = SampleEach(S, T, n);
+        else if (Tx.m_bLinear)
+        {
+            // Less than two texels one way: every texel addressed.
+            const I32 X0 = V::Srai32_8(S), Y0 = V::Srai32_8(T);
+            Raw TL, TR, BL, BR;
+            if (Tx.m_bAddressU && Tx.m_bAddressV)
+            {
+                const I32 One = V::Set32(1);
+                const I32 XA = Address(X0, Tx.m_LastX, Tx.m_bClampU), XB = Address(V::Add32(X0, One), Tx.m_LastX, Tx.m_bClampU);
+                const I32 YA = Address(Y0, Tx.m_LastY, Tx.m_bClampV), YB = Address(V::Add32(Y0, One), Tx.m_LastY, Tx.m_bClampV);
+                TL = V::Gather(Tx.m_pTexels, Offsets(XA, YA), M);
+                TR = V::Gather(Tx.m_pTexels, Offsets(XB, YA), M);
+                BL = V::Gather(Tx.m_pTexels, Offsets(XA, YB), M);
+                BR = V::Gather(Tx.m_pTexels, Offsets(XB, YB), M);
+            }
+            else
+            {
+                const Raw Texels = SampleEach(S, T, n);
+                if (!Transparent(Texels))
+                    ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Texels), Diffuse);
+                continue;
+            }
+            TL = Texels(TL);
+            TR = Texels(TR);
+            BL = Texels(BL);
+            BR = Texels(BR);
             if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
                 continue;
             const Vec Wx = V::Weights(V::And32(S, V::Set32(255))), Wy = V::Weights(V::And32(T, V::Set32(255)));
@@ -375,7 +401,7 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
             const I32 Round = V::Set32(128);
             const I32 X = Address(V::Srai32_8(V::Add32(S, Round)), Tx.m_LastX, Tx.m_bClampU);
             const I32 Y = Address(V::Srai32_8(V::Add32(T, Round)), Tx.m_LastY, Tx.m_bClampV);
-            Sampled = V::OrRaw(V::Gather(Tx.m_pTexels, Offsets(X, Y), M), Tx.m_TexAlpha);
+            Sampled = Texels(V::Gather(Tx.m_pTexels, Offsets(X, Y), M));
         }
         if (!Transparent(Sampled))
             ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Sampled), Diffuse);
@@ -551,15 +577,14 @@ void ShadeSpansWide(const CSetup& _Setup, const CSpan* _pSpans, int32_t _Count)
     else
     {
         const CTexturing<V> Texturing(_Setup);
-        const bool bClamped = Texturing.m_bVector && Texturing.m_bLinear && Texturing.m_bPairs && Texturing.m_bClampU &&
-                              Texturing.m_bClampV;
+        const bool bPairs = Texturing.m_bVector && Texturing.m_bLinear && Texturing.m_bPairs;
         for (int32_t s = 0; s < _Count; ++s)
         {
             const CSpan& Span = _pSpans[s];
             const int32_t Count = Span.m_Count;
             const __m128i Diffuse1 = FirstDiffuse(Span);
             auto Mapped = [&](int32_t _Begin, int32_t _End) {
-                if (bClamped)
+                if (bPairs)
                     ShadeMapped<V, Gouraud, Mode, true>(Stage, Texturing, Span, _Begin, _End, Diffuse1);
                 else
                     ShadeMapped<V, Gouraud, Mode, false>(Stage, Texturing, Span, _Begin, _End, Diffuse1);
