@@ -1,6 +1,6 @@
-// The arithmetic of one pixel, shared by every shading path. Each path's file
-// includes this in its own unnamed namespace (after choosing its instruction
-// set), so the functions here are compiled once per path and never shared
+// The arithmetic of one pixel, shared by every shading path. Everything here
+// lives in an unnamed namespace: each path's file (which may have chosen a
+// wider instruction set first) compiles its own copy, and no code is shared
 // between files built for different processors.
 #pragma once
 
