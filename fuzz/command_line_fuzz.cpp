@@ -1,6 +1,7 @@
 // The program's command line and its "arguments" file on arbitrary text:
 // the input up to its first NUL byte is the command line, the rest the
-// file's content. Whatever the words, the options that come out are sound.
+// file's content. Whatever the words, the options that come out are sound,
+// or the start is refused with the engine's exception.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "base/Buffer.h"
+#include "base/Exception.h"
 #include "engine/app/Application.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -47,7 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
             File.write(reinterpret_cast<const char*>(pEnd + 1), std::streamsize(_Size - CommandLineSize - 1));
     }
     CCommandLineApplication Application(ArgumentsFile());
-    Application.ParseCommandLine(Base::CBuffer(_pData, CommandLineSize));
+    try
+    {
+        Application.ParseCommandLine(Base::CBuffer(_pData, CommandLineSize));
+    }
+    catch (const Base::CException&)
+    {
+        // A start the command line cannot make (a data folder that is not
+        // there) is refused with the engine's own exception.
+        return 0;
+    }
     // Sizes are left as they were (none here) unless a sound number was given.
     if (Application.GetRequestedWidth() < 0 || Application.GetRequestedHeight() < 0)
         __builtin_trap();

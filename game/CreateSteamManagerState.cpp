@@ -26,6 +26,13 @@ bool CCreateSteamManagerState::Update(float _fDeltaTime)
         pTarget = Engine::GetApplication()->GetMainActor()->AddChildActor(std::move(pManager));
         Base::CLogger::GetInstance().Log("Steam user: " + strPersona, Base::LogLevel::Information, 0);
     }
+    catch (const Steam::CClientNotRunning&)
+    {
+        // Playing without Steam is the ordinary case: one line says so, and
+        // an error in the log always means something went wrong.
+        pTarget = nullptr;
+        Log("Steam client is not running: playing without Steam");
+    }
     catch (const Base::CException& Exception)
     {
         pTarget = nullptr;

@@ -8,6 +8,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/ScriptCompiler.h"
+#include "engine/resources/data/SoundMixData.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/AddGuiResourceLoadersState.h"
 #include "game/CreateGuiManagerState.h"
@@ -119,6 +122,24 @@ void CGame::OnStarted()
 bool CGame::IsLoading() const
 {
     return m_pResourceManager == nullptr || m_pResourceManager->IsLoading();
+}
+
+void CGame::LoadSoundMix(const Base::CFileName& _FileName)
+{
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    // A load that throws leaves the mode as it found it: deferred loading
+    // left off would load every later file at once, frame after frame.
+    struct SRestoreDeferred
+    {
+        Engine::CResourceManager& m_Resources;
+        const bool m_bDeferred;
+        ~SRestoreDeferred() { m_Resources.SetDeferredLoading(m_bDeferred); }
+    } Restore{Resources, Resources.IsDeferredLoading()};
+    Resources.SetDeferredLoading(false);
+    const Engine::CTypedResourceHandle<Engine::CSoundMixData> SoundMix(Resources.LoadResource(_FileName));
+    Engine::CSoundMixer* pMixer = GetSoundPlayer() != nullptr ? GetSoundPlayer()->GetSoundMixer() : nullptr;
+    if (pMixer != nullptr && SoundMix.IsValidHandle())
+        pMixer->AddSoundMix(SoundMix);
 }
 
 bool CGame::HandleKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)

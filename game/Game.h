@@ -12,6 +12,7 @@
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/FileName.h"
 #include "engine/app/Application.h"
 
 namespace Engine
@@ -77,6 +78,10 @@ public:
     void SetEventTracer(std::unique_ptr<IEventTracer> _pTracer);
     // True while there is no resource manager or it has loads queued.
     bool IsLoading() const;
+    // Loads the sound-mix file at once, whatever the manager's loading mode,
+    // and adds it to the sound player's mixer. The manager's mode is the
+    // same afterwards, also when the load throws.
+    void LoadSoundMix(const Base::CFileName& _FileName);
 
     void RegisterToEventLoadEnded(VoidEvent::Subscriber* _pS) { m_LoadEnded.AddSubscriber(_pS); }
     void UnregisterFromEventLoadEnded(VoidEvent::Subscriber* _pS) { m_LoadEnded.RemoveSubscriber(_pS); }

@@ -10,6 +10,7 @@
 #include "base/Logger.h"
 #include "base/String.h"
 #include "platform/posix/QuitSignals.h"
+#include "platform/sdl/MessageBox.h"
 #include "td/app/TD.h"
 
 namespace
@@ -49,6 +50,9 @@ int main(int argc, char** argv)
     // Installed at load already; again here (it is idempotent) for a loader
     // that skipped the pre-initialisers.
     Platform::Posix::InstallQuitSignals();
+    // An error before the system layer starts (a command line the game cannot
+    // start with) is shown as every later one is.
+    Base::SetErrorBoxHandler(&Platform::SDL::ShowErrorBox);
     try
     {
         const Base::CBuffer CommandLine = JoinArguments(argc, argv);

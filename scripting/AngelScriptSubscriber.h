@@ -164,41 +164,18 @@ public:
 
     R Call(Args... _Args) override
     {
-        // A handler never armed has nothing to run.
-        if (m_pMethod == nullptr)
-        {
-            BASE_ASSERT(m_pMethod);
-            return R();
-        }
         // The handler may unsubscribe (and so release) itself while it runs.
         CSelfReference Keep(this);
-        Detail::CRunningHandler Running;
-        uint64_t Slots[sizeof...(Args) + 1] = {};
-        (void)Slots;
-        Base::CArray<Engine::CScriptParameter> Parameters;
-        Parameters.Reserve(sizeof...(Args));
-        size_t uIndex = 0;
-        const std::tuple<Detail::CEventArgument<Args>...> Arguments{_Args...};
-        std::apply([&](const auto&... _Argument) { (Parameters.Add(_Argument.MakeParameter(Slots[uIndex++])), ...); },
-                   Arguments);
-        {
-            CPooledContext Context(m_pMethod->GetEngine());
-            AngelScript::asIScriptContext* pContext = Context.Get();
-            if (pContext != nullptr)
-            {
-                pContext->Prepare(m_pMethod);
-                // A delegate (the script's "ThingEvent(this.OnThing)") carries
-                // its object; any other function is run on the bound object,
-                // which fails for a global one.
-                if (m_pObject != nullptr && m_pMethod->GetFuncType() != AngelScript::asFUNC_DELEGATE)
-                    pContext->SetObject(m_pObject);
-                Detail::ClearUnsetArguments(pContext, m_pMethod, sizeof...(Args));
-                const bool bRes = ExecuteContext(pContext, Parameters, false, false);
-                BASE_ASSERT(bRes);
-            }
-        }
-        // What the script answers is never read: a script handler does not
-        // mark an event as handled.
+        return Run(_Args...);
+    }
+
+    // For a caller that holds a reference of its own and lets it go once the
+    // handler has run: that reference keeps the handler alive through the
+    // call, so the release is the last thing that touches it.
+    R CallAndRelease(Args... _Args)
+    {
+        Run(_Args...);
+        Release();
         return R();
     }
 
@@ -271,6 +248,44 @@ public:
     }
 
 private:
+    R Run(Args... _Args)
+    {
+        // A handler never armed has nothing to run.
+        if (m_pMethod == nullptr)
+        {
+            BASE_ASSERT(m_pMethod);
+            return R();
+        }
+        Detail::CRunningHandler Running;
+        uint64_t Slots[sizeof...(Args) + 1] = {};
+        (void)Slots;
+        Base::CArray<Engine::CScriptParameter> Parameters;
+        Parameters.Reserve(sizeof...(Args));
+        size_t uIndex = 0;
+        const std::tuple<Detail::CEventArgument<Args>...> Arguments{_Args...};
+        std::apply([&](const auto&... _Argument) { (Parameters.Add(_Argument.MakeParameter(Slots[uIndex++])), ...); },
+                   Arguments);
+        {
+            CPooledContext Context(m_pMethod->GetEngine());
+            AngelScript::asIScriptContext* pContext = Context.Get();
+            if (pContext != nullptr)
+            {
+                pContext->Prepare(m_pMethod);
+                // A delegate (the script's "ThingEvent(this.OnThing)") carries
+                // its object; any other function is run on the bound object,
+                // which fails for a global one.
+                if (m_pObject != nullptr && m_pMethod->GetFuncType() != AngelScript::asFUNC_DELEGATE)
+                    pContext->SetObject(m_pObject);
+                Detail::ClearUnsetArguments(pContext, m_pMethod, sizeof...(Args));
+                const bool bRes = ExecuteContext(pContext, Parameters, false, false);
+                BASE_ASSERT(bRes);
+            }
+        }
+        // What the script answers is never read: a script handler does not
+        // mark an event as handled.
+        return R();
+    }
+
     class CSelfReference
     {
     public:

@@ -268,8 +268,8 @@ public:
         Handler* pHandler = m_pHandler;
         Untrack();
         delete this;
-        pHandler->Call(_Args...);
-        pHandler->Release();
+        // The relay's reference goes with the call.
+        pHandler->CallAndRelease(_Args...);
     }
     // Nothing will tell it.
     void Drop()

@@ -1,6 +1,8 @@
 """How the SVG pieces make the game's actors, pictures and maps.
 
-RIGS: one entry per actor skin. "folder" holds its pieces; "joints" lists
+RIGS: one entry per actor skin. "folder" holds its pieces (a piece named by a
+path, such as "creeps/shared/shadow", is shared by several rigs and lives
+under content/art itself); "joints" lists
 (path, x, y[, options]): the joint's rest position relative to its parent (paths hang
 below an implicit "Root"; "Pivot" is added at the origin, which is the
 actor's position on the ground, and "Ground" there for the pieces given
@@ -9,8 +11,9 @@ options]) back to front: the piece's centre in its joint's space; options
 "flip" mirrors it, "scale" sizes it. A joint's option "rest" is the move it
 keeps when a motion leaves it out (a hidden muzzle flash, say). "animations" maps each name the actor's
 states play to (length in seconds, motion[, messages]); a motion answers, for a time
-and the length, {joint path: (dx, dy, degrees, sx, sy, alpha)} moved from the
-rest position (shorter tuples leave the rest at rest). Messages are (time,
+and the length, {joint path: (dx, dy, degrees, sx, sy, alpha[, red, green,
+blue])} moved from the rest position (shorter tuples leave the rest at rest;
+the colour tints the joint's pieces and those of the joints below it). Messages are (time,
 text) pairs the animation raises, such as "PlaySound Data/Sounds/Cow.wav".
 
 PICTURES: single pictures with a material each, {Data/Textures name:
@@ -42,6 +45,33 @@ def shrink_fade(joint, rise=0.0):
 
 def grow_in(joint):
     return lambda t, n: {joint: (0, 0, 0, pop(t, n), pop(t, n), ease(t, n * 0.5))}
+
+
+def with_snaps(rig, pose=None):
+    """The rig with the two animations the build tool plays on a deck
+    element held over a tile: "SnapOn" where it may be built and "SnapOff"
+    where it may not. Both show the element still in the pose of its deck
+    icon (pose names another animation, "" none), see-through, as something
+    not yet built; SnapOff tints it red."""
+    pose = rig.get("icon_animation", "Idle") if pose is None else pose
+    motion = rig["animations"][pose][1] if pose else (lambda t, n: {})
+    length = rig["animations"][pose][0] if pose else 1.0
+    tops = ["Ground"] + [joint[0] for joint in rig["joints"] if "/" not in joint[0]]
+    rests = {joint[0]: joint[3].get("rest", ()) for joint in rig["joints"] if len(joint) > 3}
+
+    def snapped(alpha, tint):
+        def still(t, n):
+            moves = dict(motion(0.0, length))
+            for joint in tops:
+                move = tuple(moves.get(joint, rests.get(joint, ())))
+                move += (0, 0, 0, 1, 1, 1)[len(move):]
+                moves[joint] = move[:5] + (move[5] * alpha,) + tint
+            return moves
+        return still
+
+    rig["animations"]["SnapOn"] = (0.5, snapped(0.75, (1, 1, 1)))
+    rig["animations"]["SnapOff"] = (0.5, snapped(0.75, (1, 0.3, 0.25)))
+    return rig
 
 
 # ---- cow ----
@@ -224,7 +254,7 @@ GRUNT = {
     "icon": 96,
     "joints": [("Body", 0, -27), ("Body/LegL", -11, 19), ("Body/LegR", 11, 19), ("Body/Antenna", 5, -22),
                ("Body/ArmL", -24, 2), ("Body/ArmR", 24, 2)],
-    "parts": [("shadow", "Root", (0, 3)), ("leg", "Body/LegL", (0, 4)), ("leg", "Body/LegR", (0, 4)),
+    "parts": [("creeps/shared/shadow", "Root", (0, 3)), ("leg", "Body/LegL", (0, 4)), ("leg", "Body/LegR", (0, 4)),
               ("antenna", "Body/Antenna", (0, -9)), ("body", "Body", (0, 0)),
               ("arm", "Body/ArmL", (0, 8), {"flip": True}), ("arm", "Body/ArmR", (0, 8))],
     "animations": alien_animations(True, 0.7, 5),
@@ -315,6 +345,7 @@ CANNON = {
         "Destroy": (0.6, tower_destroy),
     },
 }
+with_snaps(CANNON)
 
 
 # ---- Barney ----
@@ -497,6 +528,7 @@ PICTURES = {
     "GUI/ButtonDisabled": ("gui", "buttonDisabled", None),
     "GUI/Panel": ("gui", "panel", None),
     "GUI/DeckSlot": ("gui", "deckslot", None),
+    "GUI/DeckSlotSelected": ("gui", "deckslotSelected", None),
     "GUI/ToolSlot": ("gui", "toolslot", None),
     "GUI/HudBar": ("gui", "hudbar", None),
     "GUI/ReuseGauge": ("gui", "gauge", None),

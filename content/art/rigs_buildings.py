@@ -18,17 +18,17 @@ def scene(folder, dummies, extra_joints, extra_parts, idle):
 
 
 # Four stalls along the back of the straw floor, four more at the front with
-# the aisle in the middle: the largest offer of the story line fits. The
-# front row stays above the deck bar the HUD keeps at the bottom.
-BARN = scene("barn", [(192, 572), (404, 572), (620, 572), (832, 572),
-                      (86, 660), (298, 660), (726, 660), (938, 660)],
+# the aisle in the middle: the largest offer of the story line fits. Both
+# rows stand clear of the deck bar the HUD keeps over the bottom 96 pixels.
+BARN = scene("barn", [(192, 536), (404, 536), (620, 536), (832, 536),
+                      (86, 620), (298, 620), (726, 620), (938, 620)],
              [("Lamp", 512, 0)], [("lamp", "Lamp", (0, 48))],
              (3.0, lambda t, n: {"Lamp": (0, 0, 6 * wave(t, n))}))
 
 # Three rows of four pads, as many as the kinds of the longest level need and
 # room to spare; the two right-hand columns face back to the middle. The rows
 # stay between the HUD's top and bottom bars.
-SHIP = scene("ship", [(x, y) for y in (436, 548, 660) for x in (176, 400, 624, 848)],
+SHIP = scene("ship", [(x, y) for y in (430, 530, 630) for x in (176, 400, 624, 848)],
              [("Light", 512, 54)], [("light", "Light", (0, 0))],
              (1.5, lambda t, n: {"Light": (0, 0, 0, 1, 1, 0.55 + 0.45 * wave(t, n))}))
 

@@ -5,7 +5,7 @@ taken apart ("Destroy"); its own animations show what it does. The decoy's
 wear shows as patches and cracks: its names gain "UsedLevel" and the number
 of times it was dropped.
 """
-from rigs import ease, grow_in, shrink_fade, wave
+from rigs import ease, grow_in, shrink_fade, wave, with_snaps
 
 HIDDEN = (0, 0, 0, 1, 1, 0)
 SHOWN = (0, 0, 0, 1, 1, 1)
@@ -30,7 +30,7 @@ def deck_object(folder, joints, parts, animations, icon_animation="Idle"):
            "joints": joints, "parts": parts,
            "animations": {"Setup": (0.5, grow_in("Body")), "Destroy": (0.5, shrink_fade("Body"))}}
     rig["animations"].update(animations)
-    return rig
+    return with_snaps(rig)
 
 
 def breathe(amount):

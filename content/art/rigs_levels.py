@@ -16,6 +16,11 @@ FLAGS = {"G": "Buildable", "B": "", "P": "Path", "E": "Path|MainEntrance", "Q": 
          "O": "Path|PortalDummy", "S": "Pasture", "C": "Pasture|CowSpawn", "X": "Path|Pasture|GrabPoint",
          "H": "Haystack", "R": "Rock"}
 
+# The HUD keeps a 48-pixel bar at the top of the 768-pixel screen and a
+# 96-pixel deck bar at the bottom: eight rows of 77 pixels fit between them
+# with the map's dark frame (4 pixels each side) touching both bars.
+FIELD_TOP = 52
+
 
 def level_map(layout, path, secondary_paths=(), border="#4b9237"):
     return {
@@ -26,7 +31,7 @@ def level_map(layout, path, secondary_paths=(), border="#4b9237"):
         "flags": FLAGS,
         "path": path,
         "secondary_paths": list(secondary_paths),
-        "position": (11, 0),
+        "position": (11, FIELD_TOP),
         "background_size": (1024, 768),
         "border": border,
     }
@@ -42,7 +47,6 @@ G G R G G P P P P P X C G
 G G G G G G G G G G S C G
 G G G G G G G G G G G G G
 B G G G G H G G G G R G G
-G G G G G G G G G G G G G
 """
 
 # A second road from the north joins the first.
@@ -55,7 +59,6 @@ G G G G G G G G P P X C G
 G G G G H G G G G G S C G
 G G G G G G G G G G S S G
 B G G G G G G R G G G G G
-G G G G G G G G G G G G G
 """
 
 # Two portals on the road: what steps in one comes out of the other.
@@ -68,7 +71,6 @@ G G G G G G G G P O X C G
 G G H G G G G G G G S C G
 G G G G R G G G G G S S G
 B G G G G G G G G G G G G
-G G G G G G G G G G G G G
 """
 
 # Two roads, two pastures: the tools help where the towers cannot be.
@@ -81,7 +83,6 @@ G R G G G G G G G G G G G
 G G G G G G G R G G S S G
 Q P P P P P P P P X C S G
 B G G G H G G G G S C S G
-G G G G G G G G G G G G G
 """
 
 # Everything met so far: two roads, two portals, one pasture to hold.
@@ -94,7 +95,6 @@ G R P P P O G G P P X C G
 G G G G G P G G P G C C G
 G G H G G P P P P G S S G
 B G G G G G G G G G G G G
-G G G G G G G R G G G G G
 """
 
 # Pictures drawn over a hurt alien: the first from a quarter of its life lost,

@@ -3,7 +3,7 @@ motions; the producers raise "DoEvent" in Fire (the object comes then); the
 beam towers add Charge1 and Charge2 variants that light a glow. Beams and
 their discharges are effects drawn along +x from their left end, 40 pixels
 long (game parameter 63)."""
-from rigs import CANNON, HIDDEN, ease, effect, tower_fire, wave
+from rigs import CANNON, HIDDEN, ease, effect, tower_fire, wave, with_snaps
 
 
 def tower_animations(fire_length=0.4, recoil=7, messages=()):
@@ -44,8 +44,8 @@ def tower_kind(prefix, barrel_front=False, barrel_y=-14, animations=None, glow=F
     if glow:
         joints.append(("Base/Turret/Glow", 0, -26, {"rest": HIDDEN}))
         parts.append(("glow", "Base/Turret/Glow", (0, 0)))
-    return {"folder": "towerkinds", "icon": 96, "icon_origin": (48, 60), "joints": joints, "parts": parts,
-            "animations": animations or tower_animations()}
+    return with_snaps({"folder": "towerkinds", "icon": 96, "icon_origin": (48, 60), "joints": joints, "parts": parts,
+                       "animations": animations or tower_animations()})
 
 
 def beam(piece, length, motion):
@@ -63,6 +63,16 @@ def flicker(amount):
 
 PRODUCING = tower_animations(0.8, 3, ((0.4, "DoEvent"),))
 
+# The bomb a dispenser's crate holds, once the player puts it down; the build
+# tool shows it at rest.
+CRATE_BOMB = with_snaps({
+    "folder": "towerkinds", "joints": [("Bomb", 0, -14)], "parts": [("bomb_barrel", "Bomb", (0, 0))],
+    "animations": {
+        "Setup": (0.3, lambda t, n: {"Bomb": (0, -10 * (1 - ease(t, n)), 0)}),
+        "Ticking": (0.5, lambda t, n: {"Bomb": (0, 0, 0, 1 + 0.08 * abs(wave(t, n)), 1 + 0.08 * abs(wave(t, n)))}),
+        "Explosion": (0.5, lambda t, n: {"Bomb": (0, 0, 0, 1 + 2 * ease(t, n), 1 + 2 * ease(t, n), 1 - ease(t, n))}),
+        "Destroy": (0.3, lambda t, n: {"Bomb": (0, 0, 0, 1, 1, 1 - ease(t, n))})}}, pose="")
+
 RIGS = {
     "CannonPlus": tower_kind("plus"),
     "Grill": tower_kind("grill", barrel_front=True, barrel_y=-24),
@@ -79,15 +89,7 @@ RIGS = {
                         animations=charged(tower_animations(0.4, 1)), glow=True),
     "Crate": {"folder": "towerkinds", "joints": [("Box", 0, -16)], "parts": [("crate", "Box", (0, 0))],
               "animations": {"Idle": (1.2, lambda t, n: {"Box": (0, -2 * abs(wave(t, n)), 0)})}},
-    # The bomb a dispenser's crate holds, once the player puts it down.
-    "CrateBomb": {"folder": "towerkinds", "joints": [("Bomb", 0, -14)], "parts": [("bomb_barrel", "Bomb", (0, 0))],
-                  "animations": {
-                      "Setup": (0.3, lambda t, n: {"Bomb": (0, -10 * (1 - ease(t, n)), 0)}),
-                      "Ticking": (0.5, lambda t, n: {"Bomb": (0, 0, 0, 1 + 0.08 * abs(wave(t, n)),
-                                                              1 + 0.08 * abs(wave(t, n)))}),
-                      "Explosion": (0.5, lambda t, n: {"Bomb": (0, 0, 0, 1 + 2 * ease(t, n), 1 + 2 * ease(t, n),
-                                                                1 - ease(t, n))}),
-                      "Destroy": (0.3, lambda t, n: {"Bomb": (0, 0, 0, 1, 1, 1 - ease(t, n))})}},
+    "CrateBomb": CRATE_BOMB,
     "FlameBeam0": beam("flame0", 0.3, flicker(0.15)),
     "FlameBeam1": beam("flame1", 0.3, flicker(0.2)),
     "FlameBeam2": beam("flame2", 0.3, flicker(0.25)),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/File.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
@@ -25,6 +26,7 @@
 #include "engine/render/DebugDisplay.h"
 #include "engine/render/DisplayTree.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenPlacement.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/posix/Folders.h"
@@ -215,6 +217,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         strArguments.ReplaceAll("\n", " ");
         CommandLine.Append(strArguments.data(), strArguments.size());
     }
+    m_ExtendedCommandLine = CommandLine;
 
     Base::CStreamReader Reader(&CommandLine);
     if (Reader.EndOfStream())
@@ -243,11 +246,16 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         else if (strWord == "-renderer")
         {
             m_strRendererName = Reader.ReadWord();
-            // Only the exact name selects OpenGL; a near miss would quietly
-            // give the other renderer.
+            // Only the exact name selects OpenGL; a near miss or a name the
+            // program does not know would quietly give the other renderer.
             if (m_strRendererName != "OpenGL" && m_strRendererName.IsEqualNoCase("OpenGL"))
                 ReportCommandLine("-renderer \"" + m_strRendererName +
                                       "\" is not \"OpenGL\" (names are case-sensitive): using Direct3D 9",
+                                  m_LogSystem);
+            else if (m_strRendererName != "OpenGL" && m_strRendererName != "Direct3D9")
+                ReportCommandLine("-renderer: \"" + m_strRendererName +
+                                      "\" is not a renderer the program knows (\"OpenGL\", \"Direct3D9\"): "
+                                      "using Direct3D 9",
                                   m_LogSystem);
         }
         else if (strWord == "-windowed")
@@ -267,8 +275,12 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
                 ReportCommandLine("-datadir needs a folder after it: reading the data from \"Data\"", m_LogSystem);
                 continue;
             }
+            // Asked for by name, a folder that is not there ends the start:
+            // every file of the game would be missing, and the first one
+            // missed would name a file rather than the cause.
             if (!Base::CFile::IsFolder(DataFolder))
-                ReportCommandLine("-datadir: there is no folder \"" + strFolder + "\"", m_LogSystem);
+                throw Base::CException("Base::CFile::IsFolder(DataFolder)",
+                                       "The data folder \"" + strFolder + "\" given with -datadir does not exist");
             if (m_pResourceManager != nullptr)
                 m_pResourceManager->SetDataFolder(DataFolder);
         }
@@ -481,19 +493,6 @@ void CApplication::Render()
     m_pRenderer->Present();
 }
 
-Maths::C2DVector<float> CApplication::GetMouseScale() const
-{
-    // Without a renderer there is no back buffer to differ from the logical
-    // screen; an empty back buffer would only give infinite positions.
-    if (m_pRenderer == nullptr)
-        return Maths::C2DVector<float>(1.0f, 1.0f);
-    const CUInt2 Logical = m_pRenderer->GetLogicalSize();
-    const CUInt2 BackBuffer = m_pRenderer->GetBackBufferSize();
-    if (BackBuffer.x == 0 || BackBuffer.y == 0)
-        return Maths::C2DVector<float>(1.0f, 1.0f);
-    return Maths::C2DVector<float>(float(Logical.x) / float(BackBuffer.x), float(Logical.y) / float(BackBuffer.y));
-}
-
 void CApplication::CreateRenderTargets()
 {
     if (m_pRenderer == nullptr)
@@ -519,17 +518,28 @@ void CApplication::CreateRenderTargets()
 
 void CApplication::ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const
 {
-    const Maths::C2DVector<float> Scale = GetMouseScale();
+    // Without a renderer there is no picture to place: window and logical
+    // positions are the same. An empty back buffer would only give infinite
+    // positions.
+    const CUInt2 BackBuffer = m_pRenderer != nullptr ? m_pRenderer->GetBackBufferSize() : CUInt2(0, 0);
+    if (BackBuffer.x == 0 || BackBuffer.y == 0)
+    {
+        if (!_Mouse.IsScaled())
+            const_cast<CMouse&>(_Mouse).SetScaledPosition(_Mouse.GetPosition());
+        return;
+    }
+    // The back buffer fills the window; the logical screen sits in it where
+    // the viewports draw it, between bars when the shapes differ.
+    const CScreenPlacement Placement(m_pRenderer->GetLogicalSize(), BackBuffer);
     if (!_Mouse.IsScaled())
     {
         // The devices hand the mouse out as constant; the scaled position is
         // the one every later listener of this frame must see.
-        const Maths::C2DVector<float>& Position = _Mouse.GetPosition();
-        const_cast<CMouse&>(_Mouse).SetScaledPosition(
-            Maths::C2DVector<float>(Position.x * Scale.x, Position.y * Scale.y));
+        const_cast<CMouse&>(_Mouse).SetScaledPosition(Placement.ToLogical(_Mouse.GetPosition()));
     }
     if (_pDelta != nullptr)
     {
+        const Maths::C2DVector<float> Scale = Placement.GetScale();
         _pDelta->x *= Scale.x;
         _pDelta->y *= Scale.y;
     }

@@ -96,7 +96,11 @@ public:
     // announcement, then everything else in its stage's order.
     virtual void Release();
     virtual CSoundPlayer* CreateSoundPlayer();
+    // Reads the command line with the "arguments" file's text appended; the
+    // layers above read their own words from that same text.
     virtual void ParseCommandLine(const Base::CBuffer& _CommandLine);
+    // The command line as the last parse read it, the file's text included.
+    const Base::CBuffer& GetExtendedCommandLine() const { return m_ExtendedCommandLine; }
     // Called once, when the last init action has run.
     virtual void OnStarted() {}
     virtual void Update(float _fDeltaTime);
@@ -275,6 +279,7 @@ protected:
     int32_t m_RequestedWidth = 0;
     int32_t m_RequestedHeight = 0;
     Base::CString m_strRendererName;
+    Base::CBuffer m_ExtendedCommandLine;
     Language::Type m_ForcedLanguage = Language::None;
     bool m_bFullScreen = true;
     bool m_bVSync = true;
@@ -290,10 +295,9 @@ protected:
     std::list<CInitAction*> m_InitActions;
 
 private:
-    // Logical screen size over back-buffer size, per axis.
-    Maths::C2DVector<float> GetMouseScale() const;
-    // Brings this frame's mouse position to the logical screen size once, and
-    // a delta given with it always.
+    // Brings this frame's mouse position from the window to the logical
+    // screen once, through the placement the viewports draw with, and a
+    // delta given with it always.
     void ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const;
     // Reads a size option's value; 0 and words that are not a number are
     // refused, since every later division by the size would fail.

@@ -52,7 +52,7 @@ CCommandLineOptions& GetCommandLineOptions()
         Options.Add("-windowed", "", "a window instead of the full screen");
         Options.Add("-vsync", "", "wait for the display's refresh (the default)");
         Options.Add("-novsync", "", "do not wait for the display's refresh");
-        Options.Add("-renderer", "NAME", "\"OpenGL\" draws through OpenGL; any other name, Direct3D 9");
+        Options.Add("-renderer", "NAME", "\"OpenGL\", or \"Direct3D9\" (the default)");
         Options.Add("-datadir", "FOLDER", "read the game's data from FOLDER instead of \"Data\"");
         Options.Add("-forcelanguage", "NAME", "texts in that language, whatever the system's");
         Options.Add("-unsafe", "", "skip the data files' checks against the master file");

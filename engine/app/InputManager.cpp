@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/HandlesFocusEvents.h"
 #include "engine/app/Keyboard.h"
@@ -69,7 +70,14 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
     {
     case Msg::Destroy:
         // Closing the window is the player's normal way out: the release
-        // chain runs and the shell sees success.
+        // chain runs and the shell sees success. Said in the log as a quit
+        // signal is, so every ending leaves its reason.
+        if (!CApplication::IsQuitting())
+        {
+            if (const CApplication* pApplication = GetApplication(); pApplication != nullptr)
+                Base::CLogger::GetInstance().Log("Quit requested by closing the window", Base::LogLevel::Information,
+                                                 pApplication->GetLogSystem());
+        }
         CApplication::Quit(0);
         break;
     case Msg::Activate:
@@ -90,6 +98,14 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
         if (CApplication* pApplication = GetApplication(); pApplication != nullptr &&
                                                            pApplication->GetRenderer() != nullptr)
             pApplication->GetRenderer()->RequestRedraw();
+        break;
+    case Msg::Size:
+        // The picture follows the window, so the mouse and the picture meet
+        // on any size the window manager gives it.
+        if (CApplication* pApplication = GetApplication(); pApplication != nullptr &&
+                                                           pApplication->GetRenderer() != nullptr)
+            pApplication->GetRenderer()->FollowWindowSize(
+                CUInt2(static_cast<uint32_t>(lParam & 0xFFFF), static_cast<uint32_t>((lParam >> 16) & 0xFFFF)));
         break;
     case Msg::KeyDown:
     case Msg::SysKeyDown:

@@ -216,6 +216,17 @@ void CD3D9Renderer::ApplyDisplayMode()
     ComputeDisplayMode();
 }
 
+void CD3D9Renderer::FollowWindowSize(const CUInt2& _Size)
+{
+    if (_Size.x == 0 || _Size.y == 0 || _Size == m_BackBufferSize)
+        return;
+    m_BackBufferSize = _Size;
+    m_PresentParameters.m_BackBufferWidth = m_BackBufferSize.x;
+    m_PresentParameters.m_BackBufferHeight = m_BackBufferSize.y;
+    m_bResetPending = true;
+    m_bRefitPending = true;
+}
+
 void CD3D9Renderer::BeginScene()
 {
     m_pDevice->BeginScene();
@@ -371,7 +382,8 @@ void CD3D9Renderer::Present()
     if (m_bResetPending)
     {
         m_bResetPending = false;
-        Reset(m_bResizePending);
+        Reset(m_bResizePending || m_bRefitPending);
+        m_bRefitPending = false;
     }
     if (m_bResizePending)
     {

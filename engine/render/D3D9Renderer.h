@@ -71,6 +71,8 @@ public:
     void EnableVSync() override;
     void DisableVSync() override;
     void ApplyDisplayMode() override;
+    // The device is reset to the new size at the next present.
+    void FollowWindowSize(const CUInt2& _Size) override;
 
     void SetMaterial(CMaterial* _pMaterial, int32_t _Flags) override;
     void SetTexture(CTexture* _pTexture, uint32_t _uStage) override;
@@ -120,6 +122,9 @@ private:
     std::vector<CTargetSurface> m_RenderTargetSurfaces;
     bool m_bResetPending = false;
     bool m_bResizePending = false;
+    // The back buffer took the window's size: the viewports are placed
+    // again at the reset, and the window stays as it is.
+    bool m_bRefitPending = false;
     CDesktop m_Desktop;
     // Set when the windowing system answers for the desktop, so each display
     // mode change asks again.

@@ -237,6 +237,16 @@ bool CRenderer::SetFullScreen(bool _bFullScreen)
     return m_bFullScreen;
 }
 
+void CRenderer::FollowWindowSize(const CUInt2& _Size)
+{
+    if (_Size.x == 0 || _Size.y == 0 || _Size == m_BackBufferSize)
+        return;
+    m_BackBufferSize = _Size;
+    for (CViewport* pViewport : m_Viewports)
+        pViewport->SetWindowSize(m_BackBufferSize);
+    RequestRedraw();
+}
+
 void CRenderer::ComputeBackBufferSize(const CUInt2& _DesktopSize, const CUInt2& _FrameExtra)
 {
     const float fAspect = float(m_LogicalSize.x) / float(m_LogicalSize.y);

@@ -84,6 +84,12 @@ public:
     virtual CUInt2 GetBackBufferSize() const { return m_BackBufferSize; }
     // Fits the back buffer to the display mode; the base has no window.
     virtual void ApplyDisplayMode() {}
+    // The window's client area is now that size (a window manager resized
+    // it, full screen took or left the display, or did not): the back buffer
+    // follows it and the viewports are placed in it again, while the window
+    // is left as it is. The same size or an empty one (a minimised window)
+    // changes nothing.
+    virtual void FollowWindowSize(const CUInt2& _Size);
 
     // Blend state and diffuse texture of a draw by its flags. A null material
     // (lines carry none) draws untextured with plain alpha blending.

@@ -1,7 +1,7 @@
 #include "engine/render/Viewport.h"
 
-#include "base/maths/MathsFunctions.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenPlacement.h"
 
 namespace Engine
 {
@@ -18,21 +18,9 @@ void CViewport::SetWindowSize(const CUInt2& _Size)
         m_Position = CUInt2(0, 0);
         return;
     }
-    const CUInt2& Logical = m_pRenderer->GetLogicalSize();
-    const float fAspect = float(Logical.x) / float(Logical.y);
-    if (float(_Size.x) / float(Logical.x) <= float(_Size.y) / float(Logical.y))
-    {
-        m_Size.x = _Size.x;
-        m_Size.y = static_cast<uint32_t>(Maths::Round(float(_Size.x) / fAspect));
-    }
-    else
-    {
-        m_Size.y = _Size.y;
-        m_Size.x = static_cast<uint32_t>(Maths::Round(fAspect * float(_Size.y)));
-    }
-    // Rounding never takes a side past the window, but keep the bars from
-    // wrapping if it ever did.
-    m_Position.x = _Size.x > m_Size.x ? (_Size.x - m_Size.x) / 2 : 0;
-    m_Position.y = _Size.y > m_Size.y ? (_Size.y - m_Size.y) / 2 : 0;
+    // The same placement the mouse is read back through.
+    const CScreenPlacement Placement(m_pRenderer->GetLogicalSize(), _Size);
+    m_Size = Placement.GetSize();
+    m_Position = Placement.GetPosition();
 }
 } // namespace Engine

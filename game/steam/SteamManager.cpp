@@ -60,8 +60,7 @@ CSteamManager::CSteamManager()
         if (bRunning)
             throw Base::CException("bSteamLaunched && !SteamAPI_IsSteamRunning",
                                    "Steam client cannot determine appID");
-        throw Base::CException("bSteamLaunched && SteamAPI_IsSteamRunning",
-                               "Steam client is not running");
+        throw CClientNotRunning();
     }
     if (CGame* pGame = GetGame(); pGame != nullptr && pGame->GetAchievementManager() != nullptr)
     {

@@ -19,14 +19,21 @@ class CAchievementManager;
 
 namespace Steam
 {
+// Thrown when no Steam client runs: the usual case, and no fault, so it is
+// not a Base::CException (those are logged as failed assertions when made).
+class CClientNotRunning
+{
+};
+
 class CSteamManager : public Base::CActor, private ISteamCallbacks
 {
     BASE_DECLARE_TYPE(CSteamManager, Base::CActor)
 public:
-    // Throws Base::CException when the client is not running or cannot serve
-    // this program; the start-up step logs the reason after "Cannot start
-    // steam Manager: ". Without an installed client, the local one is made when
-    // the setting asks for it.
+    // Throws CClientNotRunning when the client is not running, and
+    // Base::CException when it runs but cannot serve this program; the
+    // start-up step logs the reason after "Cannot start steam Manager: ".
+    // Without an installed client, the local one is made when the setting
+    // asks for it.
     CSteamManager();
     ~CSteamManager() override;
 

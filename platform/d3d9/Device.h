@@ -52,8 +52,8 @@ public:
     void InjectDeviceLoss(bool _bResettable = true);
     void AllowReset();
 
-    // Threads that draw (0: the machine's cores); the picture does not
-    // depend on it. OSTRAVEL_DEVICE_THREADS sets the starting value.
+    // Threads that draw (0: the default, OSTRAVEL_DEVICE_THREADS or else the
+    // cores the process may use); the picture does not depend on it.
     void SetDrawThreads(uint32_t _uThreads) { m_Tiles.SetThreadCount(_uThreads); }
     uint32_t GetDrawThreads() const { return m_Tiles.GetThreadCount(); }
     // How the device shades spans of pixels (the widest registers the

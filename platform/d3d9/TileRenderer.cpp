@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Cores.h"
+
 namespace Platform::D3D9
 {
 namespace
@@ -33,7 +35,9 @@ uint32_t DefaultThreads()
         if (pEnd != pValue && *pEnd == '\0' && Value >= 1)
             return uint32_t(std::min<long>(Value, MostThreads));
     }
-    return std::clamp<uint32_t>(std::thread::hardware_concurrency(), 1, MostThreads);
+    // The cores this process may use, not the machine's: under taskset or a
+    // cpuset, threads beyond them only take turns.
+    return std::clamp<uint32_t>(Base::GetUsableCoreCount(), 1, MostThreads);
 }
 
 // A row index from a screen coordinate, kept far from overflow.

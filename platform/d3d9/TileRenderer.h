@@ -1,11 +1,11 @@
-// The device's drawing, deferred and spread over the machine's cores: draws,
-// clears and state changes are recorded in submission order (a draw with a
-// copy of the vertices and indices it reads), and run when their result is
-// needed. Running takes two steps, each shared among the threads: the
-// vertices of the draws are transformed, their primitives clipped and mapped
-// to the screen; then the target is cut into bands of rows, and each band
-// runs every recorded command in order, clipped to its rows. Every step's
-// result is the same whoever does it, so the picture is bit-identical
+// The device's drawing, deferred and spread over the cores the process may
+// use: draws, clears and state changes are recorded in submission order (a
+// draw with a copy of the vertices and indices it reads), and run when their
+// result is needed. Running takes two steps, each shared among the threads:
+// the vertices of the draws are transformed, their primitives clipped and
+// mapped to the screen; then the target is cut into bands of rows, and each
+// band runs every recorded command in order, clipped to its rows. Every
+// step's result is the same whoever does it, so the picture is bit-identical
 // whatever the number of threads. Nothing outside the device sees the worker
 // threads.
 #pragma once
@@ -44,13 +44,13 @@ class CTileRenderer final : public IPendingWork
 {
 public:
     // The number of threads comes from OSTRAVEL_DEVICE_THREADS when it holds a
-    // number from 1 up, else from the machine's cores.
+    // number from 1 up, else from the cores the process may use.
     CTileRenderer();
     ~CTileRenderer();
     CTileRenderer(const CTileRenderer&) = delete;
     CTileRenderer& operator=(const CTileRenderer&) = delete;
 
-    // 0 picks the machine's cores. Finishes what is queued first.
+    // 0 picks the default above. Finishes what is queued first.
     void SetThreadCount(uint32_t _uThreads);
     uint32_t GetThreadCount() const { return m_uThreads; }
     // The bands the last queue run was cut into: 1 when the calling thread

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/Window.h"
+
 namespace Platform::D3D9
 {
 CWindowMetrics CWindowPlacement::Query(SDL_Window* _pWindow)
@@ -49,7 +51,21 @@ void CWindowPlacement::Place(SDL_Window* _pWindow, bool _bFullScreen, int32_t _X
     if (_bFullScreen)
     {
         // The desktop's own mode: the back buffer was sized to it.
-        SDL_SetWindowFullscreen(_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (Platform::SDL::CWindow::IsFullScreenManaged(_pWindow))
+        {
+            SDL_SetWindowFullscreen(_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        // Nothing on the display would honour the request: the window covers
+        // the display itself, without a frame.
+        int iDisplay = SDL_GetWindowDisplayIndex(_pWindow);
+        SDL_Rect Bounds;
+        if (SDL_GetDisplayBounds(iDisplay >= 0 ? iDisplay : 0, &Bounds) != 0)
+            return;
+        SDL_SetWindowFullscreen(_pWindow, 0);
+        SDL_SetWindowBordered(_pWindow, SDL_FALSE);
+        SDL_SetWindowPosition(_pWindow, Bounds.x, Bounds.y);
+        SDL_SetWindowSize(_pWindow, Bounds.w, Bounds.h);
         return;
     }
     SDL_SetWindowFullscreen(_pWindow, 0);

@@ -37,7 +37,8 @@ public:
         return _uDesktop >= _uFramed ? int32_t((_uDesktop - _uFramed) / 2) : 0;
     }
 
-    // Full screen: the window covers its display in the desktop's mode.
+    // Full screen: the window covers its display in the desktop's mode (on
+    // a display without a window manager, as a frameless window).
     // Windowed: framed, client area _uWidth x _uHeight with its frame's
     // top-left corner at (_X, _Y). Null is ignored.
     static void Place(SDL_Window* _pWindow, bool _bFullScreen, int32_t _X, int32_t _Y, uint32_t _uWidth,

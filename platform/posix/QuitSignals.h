@@ -2,7 +2,9 @@
 // records the signal (all a handler may safely do); the frame loop reads the
 // record and quits the way a closed window does, so the release chain runs.
 // A second signal while the first is still being honoured ends the process
-// as the system would, for a program stuck on its way out.
+// as the system would, for a program stuck on its way out; the same process
+// sending the same signal again at once only repeats its request (`timeout`
+// signals the program, then its whole process group).
 #pragma once
 
 namespace Platform::Posix
@@ -15,4 +17,10 @@ void InstallQuitSignals();
 void UninstallQuitSignals();
 // The signal that asked to quit, 0 when none has.
 int GetQuitSignal();
+
+// Runs _pBody(_pContext) in a child process that leads a process group of
+// its own and waits for it to end. A quit signal, while it waits or before,
+// ends that child and all it started instead: a dialog shown that way never
+// outlives a request to quit. True when the child ran to its own end.
+bool RunInChildUnlessQuit(void (*_pBody)(void*), void* _pContext);
 } // namespace Platform::Posix

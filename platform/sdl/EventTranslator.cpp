@@ -143,6 +143,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& _Window, std::vector<SWindowMes
         Message.m_uMessage = Message::Paint;
         _Messages.push_back(Message);
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // Whoever changed it (the program, the window manager, full
+        // screen): the client area's new size.
+        if (_Window.data1 <= 0 || _Window.data2 <= 0)
+            break;
+        Message.m_uMessage = Message::Size;
+        Message.m_iLParam = MakeSizeLParam(uint32_t(_Window.data1), uint32_t(_Window.data2));
+        _Messages.push_back(Message);
+        break;
     default:
         break;
     }

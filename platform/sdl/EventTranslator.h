@@ -1,7 +1,7 @@
 // Turns one SDL event into the window messages the engine's input code reads:
 // keys with their make codes and without auto-repeat presses, typed text in
 // the fonts' 8-bit code page, mouse buttons, moves and wheel steps, focus
-// changes and the close request. Events the input code has no use for give
+// changes, new client sizes and the close request. Events the input code has no use for give
 // no message.
 #pragma once
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/QuitSignals.h"
+
 namespace Platform::SDL
 {
 namespace
@@ -30,7 +32,15 @@ bool CanShowMessageBox()
 
 void ShowErrorBox(const char* _szText)
 {
-    if (CanShowMessageBox())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", _szText, nullptr);
+    if (!CanShowMessageBox())
+        return;
+    // The box waits for a click in a loop of its own: shown from a child
+    // process, a quit signal (the terminal's Ctrl+C, a time limit) closes it
+    // and the program goes on to its end.
+    Posix::RunInChildUnlessQuit(
+        [](void* _pText) {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", static_cast<const char*>(_pText), nullptr);
+        },
+        const_cast<char*>(_szText));
 }
 } // namespace Platform::SDL

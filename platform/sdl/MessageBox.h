@@ -5,6 +5,7 @@
 namespace Platform::SDL
 {
 bool CanShowMessageBox();
-// Titled "Error"; does nothing where CanShowMessageBox is false.
+// Titled "Error"; does nothing where CanShowMessageBox is false. Returns
+// when the player closes it or a quit signal comes.
 void ShowErrorBox(const char* _szText);
 } // namespace Platform::SDL

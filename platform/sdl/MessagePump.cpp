@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/EventTranslator.h"
+#include "platform/sdl/ForeignDestroy.h"
 #include "platform/sdl/Window.h"
 
 namespace Platform::SDL
@@ -109,12 +110,25 @@ void PumpMessages(IWindowProcedure& _Procedure)
             break;
         SDL_PeepEvents(&Event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         Presses.Note(Event);
+        NoteForeignDestroy(Event);
         Messages.clear();
         uint32_t uWindowID = TranslateEvent(Event, Messages);
         if (uWindowID == 0)
             uWindowID = CWindow::GetMainID();
         for (const SWindowMessage& Message : Messages)
             DeliverMessage(_Procedure, uWindowID, Message);
+    }
+    // A window destroyed by someone else ends as a closed one does: what is
+    // left of it goes, and the procedure hears of its destruction.
+    for (const uint32_t uWindowID : TakeForeignlyDestroyed())
+    {
+        CWindow* pWindow = CWindow::Find(uWindowID);
+        if (pWindow == nullptr)
+            continue;
+        pWindow->Destroy();
+        SWindowMessage Destroyed;
+        Destroyed.m_uMessage = Message::Destroy;
+        DeliverMessage(_Procedure, uWindowID, Destroyed);
     }
 }
 } // namespace Platform::SDL

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sdl/ForeignDestroy.h"
+#include "platform/sdl/X11Library.h"
+
 namespace Platform::SDL
 {
 namespace
@@ -72,13 +75,14 @@ CWindow::CWindow(const std::string& _strTitle, int32_t _iX, int32_t _iY, int32_t
     m_uID = SDL_GetWindowID(m_pWindow);
     m_bOpenGL = _bOpenGL;
     GetWindows().push_back(this);
+    WatchForForeignDestroy(m_pWindow, m_uID);
 }
 
 CWindow::~CWindow()
 {
     Destroy();
     if (m_pClosedWindow != nullptr)
-        SDL_DestroyWindow(m_pClosedWindow);
+        DestroyWatchedWindow(m_pClosedWindow, m_uID);
     m_pClosedWindow = nullptr;
     std::vector<CWindow*>& Windows = GetWindows();
     Windows.erase(std::remove(Windows.begin(), Windows.end(), this), Windows.end());
@@ -107,7 +111,7 @@ void CWindow::Destroy()
     // window is gone and forget it.
     if (SDL_Renderer* pRenderer = SDL_GetRenderer(m_pWindow))
         SDL_DestroyRenderer(pRenderer);
-    SDL_DestroyWindow(m_pWindow);
+    DestroyWatchedWindow(m_pWindow, m_uID);
     m_pWindow = nullptr;
 }
 
@@ -189,6 +193,67 @@ bool CWindow::GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight)
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return bKnown;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace
+{
+bool s_bXRequestFailed = false;
+
+int NoteXError(Display*, XErrorEvent*)
+{
+    s_bXRequestFailed = true;
+    return 0;
+}
+
+// The window named by _Owner's property _Name (of type window); 0 when there
+// is none, or when asking failed (the owner does not exist).
+Window ReadWindowProperty(const SX11Library& _X11, Display* _pDisplay, Window _Owner, Atom _Name)
+{
+    Atom Type = None;
+    int iFormat = 0;
+    unsigned long uCount = 0;
+    unsigned long uLeft = 0;
+    unsigned char* pData = nullptr;
+    // A window that is gone answers with an error, which by default would
+    // end the program: here it only means no answer.
+    s_bXRequestFailed = false;
+    const SX11Library::ErrorHandler pPrevious = _X11.m_pSetErrorHandler(&NoteXError);
+    const int iResult = _X11.m_pGetWindowProperty(_pDisplay, _Owner, _Name, 0, 1, False, XA_WINDOW, &Type, &iFormat,
+                                                  &uCount, &uLeft, &pData);
+    _X11.m_pSetErrorHandler(pPrevious);
+    Window Named = 0;
+    if (!s_bXRequestFailed && iResult == Success && Type == XA_WINDOW && iFormat == 32 && uCount == 1 &&
+        pData != nullptr)
+        Named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(pData));
+    if (pData != nullptr)
+        _X11.m_pFree(pData);
+    return Named;
+}
+} // namespace
+#endif
+
+bool CWindow::IsFullScreenManaged(SDL_Window* _pWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* pDisplay = nullptr;
+    Window NativeWindow = 0;
+    const SX11Library& X11 = GetX11Library();
+    if (!GetX11Window(_pWindow, pDisplay, NativeWindow) || !X11.IsLoaded())
+        return true;
+    // A window manager that follows the desktop conventions names a window
+    // of its own on the root window, and that window names itself; one that
+    // has ended may leave the root's property behind. The name's atom exists
+    // once one ever did.
+    const Atom Check = X11.m_pInternAtom(pDisplay, "_NET_SUPPORTING_WM_CHECK", True);
+    if (Check == None)
+        return false;
+    const Window Manager = ReadWindowProperty(X11, pDisplay, X11.m_pDefaultRootWindow(pDisplay), Check);
+    return Manager != 0 && ReadWindowProperty(X11, pDisplay, Manager, Check) == Manager;
+#else
+    (void)_pWindow;
+    return true;
+#endif
 }
 
 void CWindow::ShowCursor(bool _bShow)

@@ -50,6 +50,12 @@ public:
     // False when the video subsystem or the display cannot say.
     static bool GetDesktopSize(int32_t& _iWidth, int32_t& _iHeight);
     static void ShowCursor(bool _bShow);
+    // Whether asking SDL for full screen makes the window cover its display:
+    // on X only a window manager does that, and without one the request
+    // would leave the window as it is while SDL takes it for the display's
+    // size. Any other driver, and an X display with a window manager, say
+    // yes.
+    static bool IsFullScreenManaged(SDL_Window* _pWindow);
 
     // Why a window could not reach a screen, empty when it can. A driver
     // asked for (SDL_VIDEODRIVER or its hint) is taken as the user's choice,

@@ -13,6 +13,7 @@ namespace Message
 enum Type : uint32_t
 {
     Destroy = 0x0002,
+    Size = 0x0005,        // lParam: low word client width, high word client height (unsigned)
     Activate = 0x0006,    // wParam low word: 0 inactive, 1 active, 2 click-active
     KillFocus = 0x0008,
     Paint = 0x000F,       // the window's picture was damaged (uncovered) and must be drawn again
@@ -61,6 +62,11 @@ inline int64_t MakePointLParam(int32_t _iX, int32_t _iY)
 {
     return static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(_iX))) |
                                 (static_cast<uint32_t>(static_cast<uint16_t>(_iY)) << 16));
+}
+
+inline int64_t MakeSizeLParam(uint32_t _uWidth, uint32_t _uHeight)
+{
+    return static_cast<int64_t>((_uWidth & 0xFFFFu) | ((_uHeight & 0xFFFFu) << 16));
 }
 
 inline uint64_t MakeWheelWParam(int32_t _iDelta)

@@ -147,10 +147,17 @@ class Rig:
         self.pieces = {}
         self.parts = []
         for part in spec["parts"]:
-            svg, joint, (cx, cy) = part[:3]
+            path, joint, (cx, cy) = part[:3]
             options = part[3] if len(part) > 3 else {}
+            # A piece several rigs share is named by its path under the art
+            # folder; on the page it goes by its file name, as the rig's own do.
+            svg = path.rsplit("/", 1)[-1]
+            file = os.path.normpath(os.path.join(art_folder if "/" in path else folder, path + ".svg"))
             if svg not in self.pieces:
-                self.pieces[svg] = Piece(os.path.join(folder, svg + ".svg"))
+                self.pieces[svg] = Piece(file)
+            elif self.pieces[svg].path != file:
+                raise SystemExit("content: rig %s: two pieces named %s (%s and %s)"
+                                 % (name, svg, self.pieces[svg].path, file))
             joint_path = "Root/Ground" if joint == "Root" else "Root/" + joint
             if joint_path not in self.rest:
                 raise SystemExit("content: rig %s: piece %s hangs on the unknown joint %s" % (name, svg, joint))
@@ -164,7 +171,7 @@ class Rig:
         moves = motion(time, length) if motion is not None else {}
         world, alpha = {}, {}
         for path, parent, (x, y) in self.joints:
-            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], self.rest_moves.get(path, ())))
+            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], self.rest_moves.get(path, ())))[:6]
             local = affine(x + dx, y + dy, degrees, sx, sy)
             world[path] = local if parent is None else combine(local, world[parent])
             alpha[path] = a if parent is None else a * alpha[parent]
@@ -177,8 +184,9 @@ class Rig:
         for path, parent, (x, y) in self.joints:
             if parent is None:
                 continue
-            dx, dy, degrees, sx, sy, a = local_move(moves.get(path[5:], self.rest_moves.get(path, ())))
-            result[path] = (affine(x + dx, y + dy, degrees, sx, sy), a)
+            dx, dy, degrees, sx, sy, a, red, green, blue = local_move(
+                moves.get(path[5:], self.rest_moves.get(path, ())))
+            result[path] = (affine(x + dx, y + dy, degrees, sx, sy), (red, green, blue, a))
         return result
 
     def quad(self, svg, cx, cy, scale):
@@ -188,8 +196,9 @@ class Rig:
 
 
 def local_move(move):
-    """(dx, dy, degrees, sx, sy, alpha) with what a motion leaves out at rest."""
-    defaults = (0.0, 0.0, 0.0, 1.0, 1.0, 1.0)
+    """(dx, dy, degrees, sx, sy, alpha, red, green, blue) with what a motion
+    leaves out at rest."""
+    defaults = (0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0)
     move = tuple(move) + defaults[len(move):]
     return move
 
@@ -244,8 +253,8 @@ def animation_text(rig, name):
     keys, previous = [], {}
     for frame in range(frames):
         time = frame / float(rig.fps)
-        for path, (matrix, alpha) in rig.local_pose(name, time).items():
-            state = (matrix_text(matrix), number(alpha))
+        for path, (matrix, color) in rig.local_pose(name, time).items():
+            state = (matrix_text(matrix), " ".join(number(channel) for channel in color))
             # Every joint is keyed at the start, so an animation never keeps
             # the pose another one left.
             if previous.get(path) == state:
@@ -253,9 +262,9 @@ def animation_text(rig, name):
             previous[path] = state
             keys.append((time, path, state))
     lines = ["ROOT", "{", "\tLength %s" % number(length), "\tKeyCount %d" % len(keys), "\tKeys", "\t{"]
-    for index, (time, path, (matrix, alpha)) in enumerate(keys):
+    for index, (time, path, (matrix, color)) in enumerate(keys):
         lines += ["\t\tKey%d" % index, "\t\t{", "\t\t\tTime %s" % number(time), "\t\t\tJointName %s" % path,
-                  "\t\t\tTransformation %s" % matrix, "\t\t\tColor 1 1 1 %s" % alpha, "\t\t}"]
+                  "\t\t\tTransformation %s" % matrix, "\t\t\tColor %s" % color, "\t\t}"]
     lines.append("\t}")
     if messages:
         lines += ["\tMessages", "\t{"]
@@ -315,15 +324,17 @@ def ground_edges(rows, spec, position, tile, fence):
                 continue
             for dr, dc, side in sides:
                 other = kind(r + dr, c + dc)
-                # A pasture on the map's edge gets its fence there too.
+                # A pasture on the map's edge gets its fence there too, inside
+                # the map: beyond its edge the HUD's bars would hide it.
                 if other is not None and (other in pastures or other in paths):
                     continue
                 half = fence.height / 2.0
+                inset = half if other is None else 0.0
                 if side in ("top", "bottom"):
-                    fy = y - half if side == "top" else y + tile - half
+                    fy = y - half + inset if side == "top" else y + tile - half - inset
                     body.append(fence.placed(x, fy))
                 else:
-                    fx = x if side == "left" else x + tile
+                    fx = x + inset if side == "left" else x + tile - inset
                     body.append('<g transform="translate(%g %g) rotate(90)">%s</g>' % (fx + half, y,
                                                                                      fence.placed(0, 0)))
     return body

@@ -8,8 +8,8 @@
 # The path: a new profile, the first level played with towers from the deck,
 # the zapper and Barney's cogs until it is won, its end screen, the menu with
 # the next level open, Quit; then a second start that continues from the
-# save into the next level, pauses it and quits. The log is shown at the end
-# with any error or warning line in it.
+# save into the next level, pauses it and quits. The log's error and warning
+# lines are shown at the end.
 #
 # Needs: apt-get install -y xvfb xdotool imagemagick x11-utils
 # Environment: DISPLAY_NUMBER (99), RENDERER ("" or OpenGL), KEEP_HOME=1 to
@@ -122,19 +122,21 @@ play_level() {
   return 1
 }
 
-# Main menu buttons (window coordinates at the default 1024x768): without a
-# profile Play, Profiles, Credits, Quit from y 226 down, 84 apart; with one
-# Continue comes first.
+# Main menu buttons (window coordinates at the default 1024x768), 84 apart
+# from y 228 down: without a profile Play, Profiles, Credits, Quit; with one
+# Continue, Play, Profiles, Achievements, Credits, Quit.
+menu_y() { echo $((228 + 84 * $1)); }
+quit_y=$(menu_y 5)         # the menu with a profile chosen
 # ---- first run: a new profile, the first level, back to the menu, quit ----
 start_game
 shot menu
-click 512 226 1            # Play: no profile yet, so the profile screen
+click 512 "$(menu_y 0)" 1  # Play: no profile yet, so the profile screen
 click 510 563 0.5          # the name box
 xdotool type --delay 80 "Ada"
 shot profile_name
 click 800 563 1            # Create: back to the main menu, with the profile
 shot menu_with_profile
-click 512 310 1            # Play
+click 512 "$(menu_y 1)" 1  # Play
 shot levels_first
 click 208 200 5            # 1. The Homestead
 shot level_start
@@ -144,29 +146,33 @@ shot end_screen
 # The end screen's rows: Next level (when won), Try again, Main menu.
 if log_has "Homestead: the pasture held"; then click 512 500 2; else click 512 416 2; fi
 shot menu_after_level
-click 512 310 1            # Play: the next level is open now
+click 512 "$(menu_y 1)" 1  # Play: the next level is open now
 shot levels_after_win
 click 512 701 1            # Back
-click 512 564 2            # Quit
+click 512 "$quit_y" 2      # Quit
 stop_game
 
 # ---- second run: the save is continued ----
 start_game
 shot menu_again
-click 512 310 1            # Profiles: the saved one is listed
+click 512 "$(menu_y 1)" 1  # Profiles: the saved one is listed
 shot profiles_saved
 click 512 170 1            # Ada
 shot menu_continued
-click 512 226 5            # Continue: the newest open level
+click 512 "$(menu_y 0)" 5  # Continue: the newest open level
 shot continued_level
 xdotool key Escape
 sleep 1
 shot pause
 click 512 500 2            # Pause's Main menu
-click 512 564 2            # Quit
+click 512 "$quit_y" 2      # Quit
 stop_game
 
 echo "log: $log"
-if grep -n "\[Error\]\|\[Warning\]\|failed" "$log"; then
+# An error or a failed check in the log is a fault; warnings are worth a look.
+if grep -n "\[Error\]\|\[Critical Error\]\|failed" "$log"; then
   echo "the log holds errors (above)" >&2
+fi
+if grep -n "\[Warning\]" "$log"; then
+  echo "the log holds warnings (above)"
 fi

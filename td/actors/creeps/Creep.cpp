@@ -24,6 +24,9 @@
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
+#include "td/app/TD.h"
+#include "td/level/CreepAssault.h"
+#include "td/level/Level.h"
 #include "td/level/Map.h"
 
 namespace TD
@@ -52,6 +55,9 @@ constexpr uint32_t CreepOrderBits = 0x2800;
 constexpr float SpeedEpsilon = 1e-6f;
 // The path direction is read just past a waypoint, inside its segment.
 constexpr float DirectionProbe = 0.01f;
+
+// The strength's scale: speed x life x this.
+constexpr float StrengthScale = 60.0f;
 
 // Bit for bit, so a shared copy gives exactly what a copy of one's own
 // would (-0 and 0 are not the same waypoint here).
@@ -109,8 +115,9 @@ CCreep::CCreep(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template)
 {
     if (const CCreepTemplate* pTemplate = m_CreepTemplate.Get())
         m_BaseStats = pTemplate->GetValues();
-    m_fLife = m_BaseStats.m_fHitPoints;
-    m_fSpeed = m_BaseStats.m_fSpeed;
+    // The difficulty of the level being played, as it is now.
+    m_fLife = CCreep::GetBaseLife();
+    m_fSpeed = CCreep::GetBaseSpeed();
 }
 
 CCreep::~CCreep()
@@ -140,7 +147,7 @@ bool CCreep::Update(float _fDeltaTime)
     if (m_fStunTime >= 0.0f)
         m_fStunTime -= _fDeltaTime;
     m_fSpeedFactor = 1.0f;
-    const float fBase = m_BaseStats.m_fSpeed;
+    const float fBase = GetUnstunnedBaseSpeed();
     if (std::fabs(fBase - m_fSpeed) >= SpeedEpsilon && m_fSpeed > 0.0f && fBase > 0.0f)
         m_fSpeedFactor = m_fSpeed / fBase;
     m_fAnimationSpeedRatio = m_bAnimationFollowsSpeed ? std::max(MinimumWalkAnimationRatio, m_fSpeedFactor) : 1.0f;
@@ -180,6 +187,10 @@ void CCreep::Generate()
         pPath = pMap->FindClosestSpline(GetPosition(), &fDistance, true);
     if (pPath == nullptr)
         Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
+    // The assault is not over while the creeps it did not send still walk.
+    const CLevel* pLevel = pMap->GetLevel();
+    if (CCreepAssault* pAssault = pLevel != nullptr ? pLevel->GetCurrentAssault() : nullptr)
+        pAssault->AddCreep(this);
     SetPath(pPath);
     m_fPathDistance = fDistance;
     PlaceOnPath();
@@ -328,7 +339,7 @@ CShield* CCreep::CreateShield()
 
 float CCreep::GetLostLifeRatio() const
 {
-    const float fBase = m_BaseStats.m_fHitPoints;
+    const float fBase = GetBaseLife();
     // Bad data can give a base life of 0: nothing is lost of nothing.
     if (!(fBase > 0.0f))
         return 0.0f;
@@ -345,9 +356,42 @@ int32_t CCreep::GetDamagePictureIndex(uint32_t _uPictureCount) const
     return std::min(iIndex, static_cast<int32_t>(_uPictureCount) - 1);
 }
 
+float CCreep::GetBaseLife() const
+{
+    const float fHitPoints = m_BaseStats.m_fHitPoints;
+    // Without a game or a level the getters give 1 and 0: the template's.
+    const CTD* pGame = CTD::GetInstance();
+    if (pGame == nullptr)
+        return fHitPoints;
+    return std::min(fHitPoints + pGame->GetCreepLifeCap(), fHitPoints * pGame->GetCreepLifeRatio());
+}
+
+float CCreep::GetUnstunnedBaseSpeed() const
+{
+    // The level's SpeedCap is for the kinds that set their own speed.
+    const CTD* pGame = CTD::GetInstance();
+    return pGame != nullptr ? m_BaseStats.m_fSpeed * pGame->GetCreepSpeedRatio() : m_BaseStats.m_fSpeed;
+}
+
 float CCreep::GetBaseSpeed() const
 {
-    return m_fStunTime >= 0.0f ? StunnedSpeed : m_BaseStats.m_fSpeed;
+    return m_fStunTime >= 0.0f ? StunnedSpeed : GetUnstunnedBaseSpeed();
+}
+
+void CCreep::SetWave(CCreepWave* _pWave)
+{
+    BASE_FATAL_IF(_pWave == nullptr, "_pWave", "");
+    m_Wave = Base::CHandle<Base::CActor>(_pWave);
+}
+
+CCreepWave* CCreep::GetWave() const
+{
+    return static_cast<CCreepWave*>(m_Wave.Get());
+}
+
+float CCreep::GetBaseStrength() const
+{
+    return GetBaseSpeed() * GetBaseLife() * StrengthScale;
 }
 
 void CCreep::UpdateAlterations()
@@ -583,6 +627,13 @@ void CCreep::GoToObjective()
         pSkill->Activate();
     ChangeState<CCreepGoToCowState>(CCreepStateParams(this));
     m_fThreat = m_BaseStats.m_fThreat;
+}
+
+const Engine::CTypedResourceHandle<Engine::CAnimation>& CCreep::GetPreviewAnimation() const
+{
+    static const Engine::CTypedResourceHandle<Engine::CAnimation> s_None;
+    const CTDActorTemplate* pTemplate = GetTemplate().Get();
+    return pTemplate != nullptr ? pTemplate->GetAnimation(TranslateAnimationName("Idle")) : s_None;
 }
 
 const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const

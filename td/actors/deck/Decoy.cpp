@@ -72,6 +72,15 @@ bool CDecoy::IsAvailable() const
     return m_pCarrier == nullptr && IsActive() && !m_bReleased && !m_bBroken && !IsDestroyed();
 }
 
+void CDecoy::TurnIntoGear()
+{
+    if (IsDestroyed() || IsPendingDestruction())
+        return;
+    LeaveCarrier();
+    GiveUpPasture();
+    CDeckObject::TurnIntoGear();
+}
+
 void CDecoy::Release()
 {
     LeaveCarrier();

@@ -62,8 +62,11 @@ void CBuildTower::OnGrabbed()
 
 void CBuildTower::CreatePreview()
 {
+    // The element becomes the pointer only with its "CursorAnim": a skin with
+    // nothing to play draws nothing, and the player would lose the pointer.
+    // The snapped preview shows the element either way.
     const CTDActorFromDeckTemplate* pTemplate = m_Template.Get();
-    if (pTemplate != nullptr)
+    if (pTemplate != nullptr && pTemplate->GetAnimation("CursorAnim").IsValidHandle())
         SetCursor(pTemplate->GetSkin(), pTemplate->GetAnimation("CursorAnim"));
     CTDActorManager* pManager = GetPlayerServices().GetActorManager();
     CMap* pMap = GetMap();
@@ -185,7 +188,7 @@ void CBuildTower::Apply()
         return;
     const STileCoord Tile = pMap->GetTileCoord(pPreview->GetPosition(), false);
     if (CTile* pTile = pMap->IsValidTile(Tile) ? pMap->GetTile(Tile.m_uRow, Tile.m_uColumn) : nullptr)
-        UseOn(pTile);
+        pTile->ApplyTool(this);
 }
 
 void CBuildTower::UseOn(CTile* /*_pTile*/)

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/Exception.h"
 #include "engine/app/Application.h"
 #include "engine/app/CommandLineOptions.h"
 #include "engine/app/MainActor.h"
@@ -65,9 +66,6 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
          Master, "", "", "german language is unkown"},
         {"-forcelanguage Klingon", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
          Master, "", "", "Klingon language is unkown"},
-        // A data folder that does not exist is kept, with a warning.
-        {"-datadir /srv/game/Data", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
-         Master, "/srv/game/Data", "-datadir: there is no folder \"/srv/game/Data\"", ""},
         {"-datadir " OSTRAVEL_TEST_FIXTURES, std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
          Master, OSTRAVEL_TEST_FIXTURES, "", ""},
         // Sizes that would divide by zero later, or are no number: kept.
@@ -191,12 +189,14 @@ TEST(ApplicationCommandLine, ProblemsAreSaidOnStderrInOneLineEach)
         {"-width abc", {"Warning: -width ignored: \"abc\" is not a size above 0, keeping 1024"}},
         {"-height 0 -width", {"Warning: -height ignored: \"0\" is not a size above 0, keeping 768",
                               "Warning: -width ignored: \"\" is not a size above 0, keeping 1024"}},
-        {"-datadir /no/such/folder", {"Warning: -datadir: there is no folder \"/no/such/folder\""}},
         {"-windowed -datadir", {"Warning: -datadir needs a folder after it: reading the data from \"Data\""}},
         {"-fullscreen -w 800", {"Warning: Unknown command-line words ignored: -fullscreen -w 800 (--help lists "
                                 "the options)"}},
         {"-renderer opengl", {"Warning: -renderer \"opengl\" is not \"OpenGL\" (names are case-sensitive): "
                               "using Direct3D 9"}},
+        {"-renderer Direct3D9", {}},
+        {"-renderer Vulkan", {"Warning: -renderer: \"Vulkan\" is not a renderer the program knows (\"OpenGL\", "
+                              "\"Direct3D9\"): using Direct3D 9"}},
         {"-forcelanguage Klingon", {"Warning: -forcelanguage: \"Klingon\" is not a language the program knows: "
                                     "using the system's language"}},
     };
@@ -214,6 +214,25 @@ TEST(ApplicationCommandLine, ProblemsAreSaidOnStderrInOneLineEach)
             EXPECT_EQ(Log.Count("[Warning] " + strLine.substr(std::string("Warning: ").size())), 1u) << strLine;
         EXPECT_FALSE(Engine::CApplication::IsQuitting());
     }
+}
+
+// A data folder asked for by name that is not there ends the start, saying
+// so in the words given (forward slashes), not as the first file missed.
+TEST(ApplicationCommandLine, AMissingDataFolderEndsTheStartSayingSo)
+{
+    TestSupport::CLogRecorder Log;
+    TestSupport::CAssertionRecorder Recorder;
+    CTestApplication App;
+    try
+    {
+        App.Init("Title", "Name", 0, 0, 1024, 768, AppTest::MakeCommandLine("-windowed -datadir /no/such/folder"));
+        FAIL() << "the start went on";
+    }
+    catch (const Base::CException& Error)
+    {
+        EXPECT_EQ(Error.GetMessage(), "The data folder \"/no/such/folder\" given with -datadir does not exist");
+    }
+    EXPECT_TRUE(Recorder.Contains("does not exist"));
 }
 
 TEST(ApplicationCommandLine, HelpPrintsTheOptionsAndQuitsWithZero)

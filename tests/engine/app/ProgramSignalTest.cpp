@@ -73,12 +73,16 @@ bool WaitForExit(pid_t _Pid, Clock::duration _Limit, int& _iStatus)
 class CProgramRun
 {
 public:
-    CProgramRun(const std::vector<std::string>& _Arguments)
+    // Under `timeout` the process started is timeout's, which passes a
+    // termination signal on to the program and then to its process group.
+    CProgramRun(const std::vector<std::string>& _Arguments, bool _bUnderTimeout = false)
     {
         std::vector<std::string> Environment = TestSupport::HeadlessEnvironment(m_DataHome.GetPath());
 
         std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed"};
         Arguments.insert(Arguments.end(), _Arguments.begin(), _Arguments.end());
+        if (_bUnderTimeout)
+            Arguments.insert(Arguments.begin(), {"timeout", "600"});
 
         std::vector<char*> Argv = TestSupport::ToPointerList(Arguments);
         std::vector<char*> Envp = TestSupport::ToPointerList(Environment);
@@ -92,7 +96,7 @@ public:
                                          0600);
         posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
         m_SpawnTime = Clock::now();
-        if (posix_spawn(&m_Pid, OSTRAVEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()) != 0)
+        if (posix_spawnp(&m_Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) != 0)
             m_Pid = -1;
         posix_spawn_file_actions_destroy(&Actions);
         m_strLog = m_DataHome.GetPath() + "/Brackwell Studio/Ostravel/event.log";
@@ -157,6 +161,9 @@ struct SSignalCase
     std::vector<std::string> m_Arguments;
     int m_iSignal;
     Moment m_Moment;
+    // The signal goes to `timeout` running the program, as in a headless
+    // scripts/run.sh: the program gets it twice.
+    bool m_bUnderTimeout = false;
 };
 
 void PrintTo(const SSignalCase& _Case, std::ostream* _pStream)
@@ -171,7 +178,7 @@ class ProgramSignal : public testing::TestWithParam<SSignalCase>
 TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
 {
     const SSignalCase& Case = GetParam();
-    CProgramRun Run(Case.m_Arguments);
+    CProgramRun Run(Case.m_Arguments, Case.m_bUnderTimeout);
     ASSERT_GT(Run.GetPid(), 0) << std::strerror(errno);
     // A sanitized build on a busy machine starts slowly.
     const Clock::duration StartLimit = std::chrono::seconds(60);
@@ -181,14 +188,24 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
         // too busy to load the program within 10 ms only delays the signal:
         // one before the handlers would end it the system's way, whatever
         // the program does.
+        // The log is looked for before the handlers: a log seen while they
+        // are still missing was written before them. Both seen at once tell
+        // nothing (a fast program does both between two looks).
         const Clock::time_point Spawned = Run.GetSpawnTime();
         const Clock::time_point End = Spawned + StartLimit;
-        while (!CatchesSignal(Run.GetPid(), Case.m_iSignal) && Clock::now() < End)
+        bool bLogFirst = false;
+        for (;;)
+        {
+            const bool bLog = FileExists(Run.GetLogName());
+            if (CatchesSignal(Run.GetPid(), Case.m_iSignal) || Clock::now() >= End)
+                break;
+            bLogFirst = bLogFirst || bLog;
             std::this_thread::yield();
+        }
         ASSERT_TRUE(CatchesSignal(Run.GetPid(), Case.m_iSignal)) << Run.Describe();
         RecordProperty("milliseconds_to_handlers",
                        std::to_string(std::chrono::duration<double, std::milli>(Clock::now() - Spawned).count()));
-        EXPECT_FALSE(FileExists(Run.GetLogName())) << "the log was written before the handlers were installed";
+        EXPECT_FALSE(bLogFirst) << "the log was written before the handlers were installed";
         std::this_thread::sleep_until(Spawned + std::chrono::milliseconds(10));
     }
     else
@@ -247,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SSignalCase{"Direct3D9Term", {}, SIGTERM, Moment::Running},
                     SSignalCase{"Direct3D9Interrupt", {}, SIGINT, Moment::Running},
                     SSignalCase{"OpenGLTerm", {"-renderer", "OpenGL"}, SIGTERM, Moment::Running},
+                    SSignalCase{"Direct3D9TermThroughTimeout", {}, SIGTERM, Moment::Running, true},
                     SSignalCase{"Direct3D9TermWhileStarting", {}, SIGTERM, Moment::StartingUp},
                     SSignalCase{"OpenGLTermWhileStarting", {"-renderer", "OpenGL"}, SIGTERM, Moment::StartingUp},
                     SSignalCase{"Direct3D9TermAtLoad", {}, SIGTERM, Moment::AtLoad},

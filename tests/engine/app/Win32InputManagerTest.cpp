@@ -9,6 +9,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/Win32System.h"
+#include "platform/sdl/ForeignDestroy.h"
 #include "platform/sdl/Window.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -89,7 +90,30 @@ TEST(Win32InputManager, WindowEventsReachTheApplicationThroughItsStartUpStep)
     App.Step();
     EXPECT_TRUE(Engine::CApplication::IsQuitting());
     EXPECT_FALSE(pSystem->GetMainWindow()->IsOpen());
+    EXPECT_EQ(Log.Count("[System][Information] Quit requested by closing the window"), 1u);
     App.UnregisterFromEventKeyDown(&Keys);
+}
+
+// A window destroyed by another program ends the game as its close box
+// does: a quit that says why.
+TEST(Win32InputManager, AWindowDestroyedElsewhereQuitsAsAClosedOne)
+{
+    CFakeClock Clock;
+    TestSupport::CAssertionRecorder Recorder;
+    TestSupport::CLogRecorder Log;
+    CTestApplication App;
+    App.Init("T", "InputGame", 0, 0, 320, 240, Base::CBuffer());
+    App.RegisterInitActions();
+    for (int i = 0; i < 4 && App.GetInputManager() == nullptr; ++i)
+        App.Step();
+    auto* pSystem = Base::DynamicCast<Engine::CWin32System>(App.GetSystem());
+    ASSERT_NE(pSystem, nullptr);
+    ASSERT_NE(App.GetInputManager(), nullptr);
+    Platform::SDL::MarkForeignlyDestroyed(pSystem->GetMainWindowID());
+    App.Step();
+    EXPECT_TRUE(Engine::CApplication::IsQuitting());
+    EXPECT_FALSE(pSystem->GetMainWindow()->IsOpen());
+    EXPECT_EQ(Log.Count("[System][Information] Quit requested by closing the window"), 1u);
 }
 } // namespace
 } // namespace AppTest

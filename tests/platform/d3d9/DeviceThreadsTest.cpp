@@ -2,12 +2,16 @@
 // picture must not depend on the number of threads, and every draw must see
 // the textures and targets as they were when it was issued.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "tests/platform/d3d9/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace D3D9Test
 {
@@ -174,6 +178,31 @@ TEST_F(DeviceThreads, ScenesAreSharedOutByTheAreaTheyCover)
             Pictures[uThreads == 1 ? 0 : 1] = m_pDevice->GetFrontImage();
         }
         EXPECT_EQ(Pictures[0], Pictures[1]) << Scene.m_szName;
+    }
+}
+
+// Sized from the cores the process may use: under taskset, threads for
+// every core of the machine would only take turns on the few allowed.
+TEST_F(DeviceThreads, TheDefaultCountIsTheCoresOfTheAffinityMask)
+{
+    cpu_set_t Whole;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(Whole), &Whole), 0);
+    std::vector<int> Allowed;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &Whole))
+            Allowed.push_back(i);
+    const TestSupport::CScopedEnvironment NoChoice("OSTRAVEL_DEVICE_THREADS", nullptr);
+    for (size_t uCores = 1; uCores <= std::min<size_t>(Allowed.size(), 2); ++uCores)
+    {
+        cpu_set_t Few;
+        CPU_ZERO(&Few);
+        for (size_t i = 0; i < uCores; ++i)
+            CPU_SET(Allowed[i], &Few);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(Few), &Few), 0);
+        m_pDevice->SetDrawThreads(0);
+        const uint32_t uThreads = m_pDevice->GetDrawThreads();
+        ASSERT_EQ(sched_setaffinity(0, sizeof(Whole), &Whole), 0);
+        EXPECT_EQ(uThreads, uCores);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/ForeignDestroy.h"
 #include "platform/sdl/MessagePump.h"
 #include "platform/sdl/Window.h"
 #include "tests/support/TestSupport.h"
@@ -323,6 +324,52 @@ TEST_F(EventPump, ExposedWindowAsksForAPaint)
     ASSERT_EQ(Received.size(), 1u);
     EXPECT_EQ(Received[0].m_Message.m_uMessage, Message::Paint);
     EXPECT_EQ(Received[0].m_uWindowID, m_pWindow->GetID());
+}
+
+// Whoever resized the window (a window manager, full screen, the program),
+// the client area's new size reaches the procedure; an empty one does not.
+TEST_F(EventPump, NewClientSizesArriveAsSizeMessages)
+{
+    const struct
+    {
+        int m_iWidth;
+        int m_iHeight;
+        bool m_bSaid;
+    } Cases[] = {{1280, 720, true}, {1100, 600, true}, {65535, 1, true}, {0, 0, false}, {-5, 10, false}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(std::to_string(Case.m_iWidth) + "x" + std::to_string(Case.m_iHeight));
+        m_Procedure.m_Received.clear();
+        SDL_Event Event = Window(SDL_WINDOWEVENT_SIZE_CHANGED);
+        Event.window.data1 = Case.m_iWidth;
+        Event.window.data2 = Case.m_iHeight;
+        Push(Event);
+        const std::vector<SReceived> Received = Pump();
+        if (!Case.m_bSaid)
+        {
+            EXPECT_TRUE(Received.empty());
+            continue;
+        }
+        ASSERT_EQ(Received.size(), 1u);
+        EXPECT_EQ(Received[0].m_uWindowID, m_pWindow->GetID());
+        EXPECT_EQ(Received[0].m_Message.m_uMessage, Message::Size);
+        EXPECT_EQ(Received[0].m_Message.m_iLParam & 0xFFFF, Case.m_iWidth);
+        EXPECT_EQ((Received[0].m_Message.m_iLParam >> 16) & 0xFFFF, Case.m_iHeight);
+    }
+}
+
+// A window destroyed by someone else (a tool, the window manager) is closed
+// as a clicked close box would close it, once.
+TEST_F(EventPump, AWindowDestroyedElsewhereIsClosedAndSaysSo)
+{
+    Platform::SDL::MarkForeignlyDestroyed(m_pWindow->GetID());
+    std::vector<SReceived> Received = Pump();
+    ASSERT_EQ(Received.size(), 1u);
+    EXPECT_EQ(Received[0].m_uWindowID, m_pWindow->GetID());
+    EXPECT_EQ(Received[0].m_Message.m_uMessage, Message::Destroy);
+    EXPECT_FALSE(m_pWindow->IsOpen());
+    m_Procedure.m_Received.clear();
+    EXPECT_TRUE(Pump().empty());
 }
 
 TEST_F(EventPump, ProcedureThatTakesCloseKeepsTheWindow)

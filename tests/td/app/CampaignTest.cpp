@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
+#include "engine/animation/Skin.h"
 #include "engine/app/Keyboard.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -46,6 +49,8 @@ constexpr unsigned kFramesPerMinute = 60 * 60;
 // The opening shows two scenes of a few seconds each with the camera's
 // travels between them: well inside half a minute.
 constexpr unsigned kOpeningFrameLimit = 30 * 60;
+// The dark frame the maps draw around their tiles.
+constexpr float kMapFrame = 4.0f;
 
 template <class TState>
 bool IsIn(const Base::CStateMachine* _pMachine)
@@ -57,6 +62,63 @@ bool IsIn(const Base::CStateMachine* _pMachine)
 std::string InfoFile(const std::string& _strLevel)
 {
     return "Data/Levels/" + _strLevel + ".ahslevelinfo";
+}
+
+// Rows of the screen, from the first to the last one covered.
+struct SRows
+{
+    float m_fTop = std::numeric_limits<float>::max();
+    float m_fBottom = std::numeric_limits<float>::lowest();
+
+    void Add(float _fTop, float _fBottom)
+    {
+        m_fTop = std::min(m_fTop, _fTop);
+        m_fBottom = std::max(m_fBottom, _fBottom);
+    }
+    bool IsEmpty() const { return m_fTop > m_fBottom; }
+};
+
+// What the HUD leaves of the screen: from the top bar's bottom edge to the
+// deck bar's top edge; empty without the HUD.
+SRows FreeRows(TestSupport::CGameHarness& _Harness)
+{
+    TestSupport::CMenuDriver Menus(_Harness);
+    const GUI::CForm* pTop = Menus.Form("Hud", "Hud");
+    const GUI::CForm* pDeck = Menus.Form("Hud", "Deck");
+    SRows Rows;
+    if (pTop != nullptr && pDeck != nullptr)
+        Rows = {pTop->GetAbsolutePosition().y + pTop->GetAbsoluteSize().height, pDeck->GetAbsolutePosition().y};
+    return Rows;
+}
+
+// Where a scene's previews are drawn on the screen, once they have been.
+SRows DrawnRows(const TD::CScenePreview& _Scene)
+{
+    SRows Rows;
+    for (uint32_t i = 0; i < _Scene.GetPreviewCount(); ++i)
+    {
+        const TD::CTDActor* pPreview = _Scene.GetPreview(i);
+        const Engine::CSkin* pSkin = pPreview->GetSkin();
+        if (pSkin == nullptr)
+            continue;
+        const Maths::CRectangle Bounds = pSkin->GetBoundingRectangle();
+        const float fY = _Scene.GetPosition().y + pPreview->GetPosition().y;
+        Rows.Add(fY + Bounds.m_Min.y, fY + Bounds.m_Max.y);
+    }
+    return Rows;
+}
+
+::testing::AssertionResult IsBetweenTheBars(const SRows& _Drawn, const SRows& _Free)
+{
+    if (_Free.IsEmpty())
+        return ::testing::AssertionFailure() << "no HUD";
+    if (_Drawn.IsEmpty())
+        return ::testing::AssertionFailure() << "nothing drawn";
+    if (_Drawn.m_fTop < _Free.m_fTop || _Drawn.m_fBottom > _Free.m_fBottom)
+        return ::testing::AssertionFailure() << "rows " << _Drawn.m_fTop << " to " << _Drawn.m_fBottom
+                                             << " while the bars leave " << _Free.m_fTop << " to "
+                                             << _Free.m_fBottom;
+    return ::testing::AssertionSuccess();
 }
 
 // The game on a data folder, with the story line the game scripts name; its
@@ -146,8 +208,8 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         const TD::CBarn* pBarn = pLevel->GetBarn();
         ASSERT_NE(pShip, nullptr);
         ASSERT_NE(pBarn, nullptr);
-        EXPECT_TRUE(pLevel->GetLevelData()->m_ShipData->IsLoaded());
-        EXPECT_TRUE(pLevel->GetLevelData()->m_BarnData->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->GetShipData()->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->GetBarnData()->IsLoaded());
         EXPECT_GT(pShip->GetPreviewCount(), 0u);
         EXPECT_LE(pShip->GetPreviewCount(), pShip->CountDummies());
         EXPECT_EQ(pBarn->GetElementCount(), pLevel->GetAvailableElements().size());
@@ -155,35 +217,66 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         const bool bBarnShown = pLevel->IsBarnAvailable();
 
         // Its script opens with the ship, then the barn when the field offers
-        // more than the deck holds, and starts the play by itself.
+        // more than the deck holds, and starts the play by itself. The HUD
+        // is up all along: what a scene shows stands between its bars. From
+        // here on frames run: the level is held by handle, which tells it gone
+        // even when a new level takes its address.
+        const Base::CHandle<TD::CLevel> Level(pLevel);
         TD::CTD& Game = Run.m_Harness.Game();
         bool bSawShip = false;
         bool bSawBarn = false;
+        SRows ShipRows;
+        SRows BarnRows;
         const bool bStarted = Run.m_Harness.StepUntil(
             [&]
             {
-                bSawShip = bSawShip || IsIn<TD::CLevelSeeShipState>(pLevel);
-                bSawBarn = bSawBarn || IsIn<TD::CLevelSeeBarnState>(pLevel);
-                return Game.GetLevel() != pLevel || pLevel->IsPlayStarted();
+                if (!Level.IsAlive())
+                    return true;
+                if (IsIn<TD::CLevelSeeShipState>(Level.Get()))
+                {
+                    bSawShip = true;
+                    ShipRows = DrawnRows(*Level->GetShip());
+                }
+                if (IsIn<TD::CLevelSeeBarnState>(Level.Get()))
+                {
+                    bSawBarn = true;
+                    BarnRows = DrawnRows(*Level->GetBarn());
+                }
+                return Level->IsPlayStarted();
             },
             kOpeningFrameLimit);
         ASSERT_TRUE(bStarted);
-        ASSERT_EQ(Game.GetLevel(), pLevel);
-        EXPECT_TRUE(pLevel->IsPlayStarted());
+        ASSERT_TRUE(Level.IsAlive());
+        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        EXPECT_TRUE(Level->IsPlayStarted());
         EXPECT_TRUE(bSawShip);
         EXPECT_EQ(bSawBarn, bBarnShown);
+        const SRows Free = FreeRows(Run.m_Harness);
+        EXPECT_TRUE(IsBetweenTheBars(ShipRows, Free)) << "the ship's aliens";
+        if (bBarnShown)
+        {
+            EXPECT_TRUE(IsBetweenTheBars(BarnRows, Free)) << "the barn's elements";
+        }
         // The scenes go once the camera is back on the field.
-        EXPECT_EQ(pLevel->GetShip(), nullptr);
-        EXPECT_EQ(pLevel->GetBarn(), nullptr);
+        EXPECT_EQ(Level->GetShip(), nullptr);
+        EXPECT_EQ(Level->GetBarn(), nullptr);
+        // Every tile of the field, with the map's frame around it, shows
+        // between the bars.
+        const TD::CMap* pMap = Level->GetMap();
+        SRows Field;
+        Field.Add(pMap->GetPosition().y + pMap->GetTileRect(0, 0).m_Min.y - kMapFrame,
+                  pMap->GetPosition().y + pMap->GetTileRect(pMap->GetRowCount() - 1, 0).m_Max.y + kMapFrame);
+        EXPECT_TRUE(IsBetweenTheBars(Field, Free)) << "the field";
 
         // A minute of play after the opening (a lost level is no longer
         // playing, so the start was checked first).
-        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Game.GetLevel() == pLevel; ++uFrame)
+        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Level.IsAlive(); ++uFrame)
             ASSERT_TRUE(Run.m_Harness.Step());
         // The aliens came; won or lost, the level stays until the player leaves.
-        ASSERT_EQ(Game.GetLevel(), pLevel);
-        EXPECT_GE(pLevel->GetLaunchedAssaultCount(), 1u);
-        EXPECT_GT(pLevel->GetLevelTime(), 55.0f);
+        ASSERT_TRUE(Level.IsAlive());
+        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        EXPECT_GE(Level->GetLaunchedAssaultCount(), 1u);
+        EXPECT_GT(Level->GetLevelTime(), 55.0f);
         // The player quits in the middle of the level.
         EXPECT_EQ(Run.m_Harness.Finish(), 0);
     }
@@ -239,8 +332,9 @@ class OpeningSkip : public testing::TestWithParam<SkipBy>
 {
 };
 
-// The scenes stay for seconds; a click on them or a key ends the opening at
-// once: the play starts after the camera's travel back.
+// The scenes stay for seconds; a click on them or a key moves the opening on
+// at once. The first field shows the ship alone: the play starts after the
+// camera's travel back.
 TEST_P(OpeningSkip, StartsThePlayAfterTheTravelBack)
 {
     CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
@@ -258,6 +352,38 @@ TEST_P(OpeningSkip, StartsThePlayAfterTheTravelBack)
     }
     EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
     EXPECT_EQ(pLevel->GetShip(), nullptr);
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// The second field shows the ship, then the barn: one click or key moves the
+// opening one scene on, as its line says, never past both at once.
+TEST_P(OpeningSkip, OneInputMovesTheOpeningOneSceneOn)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CLevel* pLevel = Run.Play(1);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(pLevel->IsBarnAvailable());
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(pLevel); }, 5 * 60));
+    auto GoOn = [&]
+    {
+        if (GetParam() == SkipBy::Click)
+            Run.m_Harness.Input().Click(kSceneX, kSceneY);
+        else
+        {
+            Run.m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
+            Run.m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
+        }
+    };
+    GoOn();
+    // Well before the ship's own time is up.
+    EXPECT_TRUE(Run.m_Harness.StepUntil(
+        [&] { return pLevel->IsPlayStarted() || IsIn<TD::CLevelSeeBarnState>(pLevel); }, 2 * 60));
+    EXPECT_TRUE(IsIn<TD::CLevelSeeBarnState>(pLevel));
+    EXPECT_FALSE(pLevel->IsPlayStarted());
+    GoOn();
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    EXPECT_EQ(pLevel->GetBarn(), nullptr);
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
@@ -326,6 +452,9 @@ TEST(OpeningSkip, ALevelReplacedInItsOpeningLeavesNothingBehind)
     TD::CLevel* pSecond = Run.Play(1);
     ASSERT_NE(pSecond, nullptr);
     ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(pSecond); }, 5 * 60));
+    // A click for each scene: the ship, then the barn.
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(pSecond); }, 2 * 60));
     Run.m_Harness.Input().Click(kSceneX, kSceneY);
     ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pSecond->IsPlayStarted(); }, 2 * 60));
     Run.m_Harness.Step();

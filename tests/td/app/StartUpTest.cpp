@@ -40,7 +40,7 @@ const std::vector<SStep>& ExpectedSteps()
         {7, 3, {6}, "Starting ResourceManager"},
         {10, 3, {6, 7}, nullptr},
         {15, 5, {7}, "Adding GUI LoadersFactory"},
-        {21, 5, {7}, nullptr},
+        {21, 5, {7}, "Adding TYX Resource Loader Factories"},
         {16, 4, {7}, "Starting GuiManager"},
         {0, 3, {7}, "Starting Animation Player"},
         {12, 3, {7}, "Starting Rtc Player"},
@@ -53,7 +53,7 @@ const std::vector<SStep>& ExpectedSteps()
         {1, 2, {7}, "Starting Command Interpreter"},
         {25, 3, {24, 28, 4}, "Loading Game Scripts"},
         {2, 2, {6}, "Starting Debug Display"},
-        {22, 2, {7}, nullptr},
+        {22, 2, {7}, "Adding TYX Resource Saver Factories"},
         {19, 2, {1}, "Adding TYX Commands"},
         {23, 2, {25}, "Starting DebugModule"},
         {26, 2, {21}, "Load Game Params"},
@@ -172,7 +172,9 @@ TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
 // What a player's log shows on every start: only the missing Steam client
 // is said as an error. The texts of both languages come in one order, so
 // none is reported missing while the table loads.
-TEST(GameStartUp, ReportsNothingButTheMissingSteamClient)
+// Without a Steam client (the ordinary case) a start reports nothing at all:
+// a report in the log means something is wrong.
+TEST(GameStartUp, ReportsNothing)
 {
     TestSupport::CAssertionRecorder Reports;
     TestSupport::CGameHarness Harness;
@@ -181,10 +183,7 @@ TEST(GameStartUp, ReportsNothingButTheMissingSteamClient)
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(Harness.Step());
     for (const std::string& strReport : Reports.GetReports())
-    {
-        if (strReport.find("Steam") == std::string::npos)
-            ADD_FAILURE() << strReport;
-    }
+        ADD_FAILURE() << strReport;
     EXPECT_EQ(Harness.Finish(), 0);
 }
 } // namespace

@@ -23,12 +23,17 @@ namespace
 {
 using TestSupport::CRecordingSteamClient;
 
+// Playing without Steam is the ordinary case: one information line, and no
+// error anywhere in the start, so an error in the log means a fault.
 TEST(SteamStart, WithoutAClientTheGameStartsWithoutSteam)
 {
     TestSupport::CGameHarness Harness;
     ASSERT_TRUE(Harness.StartAndRun());
     EXPECT_EQ(Harness.Game().GetSteamManager(), nullptr);
-    EXPECT_EQ(Harness.Log().Count("Cannot start steam Manager: Steam client is not running"), 1u);
+    EXPECT_EQ(Harness.Log().Count("Steam"), 2u);
+    EXPECT_EQ(Harness.Log().Count("[System][Information] Starting SteamManager"), 1u);
+    EXPECT_EQ(Harness.Log().Count("[System][Information] Steam client is not running: playing without Steam"), 1u);
+    EXPECT_EQ(Harness.Log().Count("[Error]"), 0u);
     EXPECT_TRUE(Harness.Log().Contains("Application Started OK"));
     EXPECT_EQ(Harness.Finish(), 0);
 }
@@ -197,7 +202,7 @@ TEST(LocalSteam, AchievementsOfOneRunAreThereInTheNext)
     TestSupport::CScopedEnvironment User("XDG_DATA_HOME", Home.GetPath().c_str());
     ASSERT_TRUE(Harness.StartAndRun());
     EXPECT_EQ(Harness.Game().GetSteamManager(), nullptr);
-    EXPECT_TRUE(Harness.Log().Contains("Cannot start steam Manager: Steam client is not running"));
+    EXPECT_TRUE(Harness.Log().Contains("Steam client is not running: playing without Steam"));
     EXPECT_TRUE(Harness.Log().Contains("Application Started OK"));
     EXPECT_EQ(Harness.Finish(), 0);
 }

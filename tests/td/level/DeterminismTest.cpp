@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "base/maths/Spline.h"
 #include "engine/app/Keyboard.h"
@@ -31,6 +32,7 @@
 #include "td/level/Pointer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LevelStateHash.h"
+#include "tests/support/MenuDriver.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -59,16 +61,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x3004badb913d49bdull, 0xcf030886767f336cull, 0x825efc0107f9ef12ull,
-    0x85279fca0422195bull, 0x04e87ba45e621654ull, 0x934fbf5f5ac09b45ull,
-    0x2090e2f623ba2163ull, 0x9df66a502eb26f02ull, 0x0013187174b2d8b6ull,
-    0xef17d07bf21dcf3bull, 0x0aee20976127baf8ull, 0xd47256d84e0dd6dfull,
-    0xbf1ee1c1e9a19997ull, 0x4ac51475dbf53c5bull, 0xc5b202f43b557adaull,
-    0x35b75d638fdfda4aull, 0xce3fe494e419fcfdull, 0xd76105c8251efac2ull,
-    0x86f4f997ab871182ull, 0x64c0490c0000dbfdull, 0x4329c8e9246a7030ull,
-    0x071993b6ca5620aeull, 0x54953a028ef49281ull, 0x1495d0b2c41313fdull,
-    0x0a9b3fb3cecfdb92ull, 0xa2502f3e0133772dull, 0xc1f91ee119d63e2bull,
-    0x36519b036c2b5707ull, 0x7266010698d24b20ull, 0x5ef23f7ee7cf8027ull,
+    0xd7f1c33aadb64bd2ull, 0xe22d9c872ca796a9ull, 0x35a93ff021f0c773ull,
+    0xfb8425a19aa9536eull, 0x82a172fc4cc929dfull, 0x52a3e2a6d9b87d9cull,
+    0x4913e1ca9a75e6c0ull, 0x12788fb641468154ull, 0x6d09ba14e6f1f5ccull,
+    0xc85fd76b6bd3d92dull, 0x712765acf2447557ull, 0x15d1cc6176fd4023ull,
+    0xc84dca9ef0fbf0fcull, 0x1f50ae05ad107963ull, 0x0ec066b3154ac0c3ull,
+    0xded46fb2381825f8ull, 0x0e98103a5ef513f1ull, 0xd7ca50f1af8af9d1ull,
+    0xa1cf1c7408f88c5dull, 0x56316f06c36f6e30ull, 0x95a8c9e68d544c7cull,
+    0xa0475e89bf53692bull, 0x0763d173fafe4958ull, 0xe1073d01ac90f232ull,
+    0xce06e4a787372ff8ull, 0x8cded56ffb408281ull, 0x2629c9de3c1cf583ull,
+    0x064a17b232b91f78ull, 0x9cd64afb30fc0a97ull, 0x32e196e9edf73348ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
@@ -155,32 +157,37 @@ public:
         // The generator is shared by the whole process: earlier tests have
         // drawn from it. The level starts from the game's own seed.
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+        // The veteran's aliens: quick enough for the defence to lose cows
+        // within the frames played.
+        Game().SetVeteranMode(true);
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
-        // Past the level's opening with a key, as a player would.
-        m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
-        m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-        ASSERT_TRUE(m_Harness.StepUntil([&] { return Game().GetLevel()->IsPlayStarted(); }, 300));
+        // Past the level's opening with a key for each scene, as a player
+        // would.
+        ASSERT_TRUE(TestSupport::CMenuDriver(m_Harness).SkipOpening());
     }
 
     // The defence built by the player's hand through synthetic clicks, then
     // the rest of the frames; a digest every kFramesPerDigest frames.
     void Play(STrail* _pTrail, unsigned _uFrames = kFrames)
     {
-        TD::CLevel* pLevel = Game().GetLevel();
+        // Held by handle across the frames: a level that ended and was
+        // replaced, even at the same address, fails the run.
+        const Base::CHandle<TD::CLevel> Level(Game().GetLevel());
         TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-        TD::CMap* pMap = pLevel->GetMap();
-        _pTrail->m_uCowsAtStart = pMap->GetCowCount();
+        ASSERT_TRUE(Level.IsAlive());
+        _pTrail->m_uCowsAtStart = Level->GetMap()->GetCowCount();
         pPlayer->AddCogs(kGivenCogs);
         unsigned uFrame = 0;
         auto Step = [&]
         {
             ASSERT_TRUE(m_Harness.Step()) << "frame " << uFrame;
+            ASSERT_TRUE(Level.IsAlive() && Level->GetMap() != nullptr) << "the level went at frame " << uFrame;
             if (++uFrame % kFramesPerDigest == 0)
             {
-                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(pLevel, pPlayer));
-                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(pLevel, pPlayer));
+                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(Level.Get(), pPlayer));
+                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(Level.Get(), pPlayer));
             }
         };
         for (const char* szElement : kDefence)
@@ -191,21 +198,23 @@ public:
                     pTemplate = &pPlayer->GetSlot(i).GetTemplate();
             ASSERT_NE(pTemplate, nullptr) << szElement << " is not on offer";
             pPlayer->GetPlayerHand()->ToggleBuildTower(*pTemplate);
-            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(*pMap, *pPlayer->GetBuildTowerTool());
+            const TD::CMap& Map = *Level->GetMap();
+            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(Map, *pPlayer->GetBuildTowerTool());
             ASSERT_FALSE(Tiles.empty()) << "nowhere to build " << szElement;
-            const CFloat2 Point = pMap->GetPosition() + pMap->GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
+            const CFloat2 Point = Map.GetPosition() + Map.GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
             m_Harness.Input().MoveMouse(Point.x, Point.y);
             ASSERT_NO_FATAL_FAILURE(Step());
             m_Harness.Input().PressMouse();
             m_Harness.Input().ReleaseMouse();
             ASSERT_NO_FATAL_FAILURE(Step());
-            ASSERT_EQ(pMap->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt) << szElement << " was not built";
+            ASSERT_EQ(Level->GetMap()->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt)
+                << szElement << " was not built";
         }
         while (uFrame < _uFrames)
             ASSERT_NO_FATAL_FAILURE(Step());
-        ASSERT_EQ(Game().GetLevel(), pLevel);
-        _pTrail->m_uCreepsKilled = pMap->GetKilledCreepCount();
-        _pTrail->m_uCowsAtEnd = pMap->GetCowCount();
+        ASSERT_EQ(Game().GetLevel(), Level.Get());
+        _pTrail->m_uCreepsKilled = Level->GetMap()->GetKilledCreepCount();
+        _pTrail->m_uCowsAtEnd = Level->GetMap()->GetCowCount();
         EXPECT_EQ(m_Harness.Finish(), 0);
     }
 

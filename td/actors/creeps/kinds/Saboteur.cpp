@@ -64,6 +64,8 @@ void CDefiler::DropObjective()
 {
     if (m_pTargetTower != nullptr)
         m_pTargetTower->StopDisassembly();
+    // A cow it carries falls where it is, as from any creep.
+    CCreep::DropObjective();
 }
 
 void CDefiler::OnKilled()

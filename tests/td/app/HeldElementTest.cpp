@@ -1,0 +1,247 @@
+// A deck element in the player's hand on a bundled field, as the player
+// sees it: the build tool's preview stands on the tile under the pointer,
+// plain where the element may be built and tinted where it may not, the
+// slot it came from looks selected, and the pointer stays on the screen
+// whatever the hand holds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/animation/Skin.h"
+#include "gui/core/Cursor.h"
+#include "gui/core/GuiManager.h"
+#include "gui/forms/Form.h"
+#include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/tools/BuildTower.h"
+#include "td/level/Level.h"
+#include "td/level/Map.h"
+#include "td/level/Player.h"
+#include "td/level/Pointer.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/MenuDriver.h"
+#include "tests/support/PlayThrough.h"
+
+namespace
+{
+const std::string kFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/app/fixtures/";
+
+constexpr uint32_t kScreenWidth = 1024;
+constexpr uint32_t kScreenHeight = 768;
+
+class HeldElement : public ::testing::Test
+{
+protected:
+    // The field with two roads and every tool, its opening over; its first
+    // slot offers the cannon.
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Harness.StartAndRun());
+        ASSERT_TRUE(m_Play.EnterLevel("Orchard"));
+        ASSERT_EQ(m_Harness.GetFrameSize(), Engine::CUInt2(kScreenWidth, kScreenHeight));
+        ASSERT_GT(Player().GetSlotCount(), 0u);
+        ASSERT_EQ(Player().GetSlot(0).GetTemplate()->GetClassName(), Base::CString("CannonTower"));
+    }
+    void TearDown() override
+    {
+        if (m_Harness.IsStarted())
+            m_Harness.Finish();
+    }
+
+    TD::CTYXPlayer& Player() { return *m_Harness.Game().GetPlayer(); }
+    TD::CMap& Map() { return *m_Harness.Game().GetLevel()->GetMap(); }
+    GUI::CForm* Deck() { return m_Menus.Form("Hud", "Deck"); }
+
+    CFloat2 TileOnScreen(uint8_t _uRow, uint8_t _uColumn)
+    {
+        return Map().GetPosition() + Map().GetTileCenter(_uRow, _uColumn);
+    }
+    void MoveTo(const CFloat2& _Point, unsigned _uFrames = 3)
+    {
+        m_Harness.Input().MoveMouse(_Point.x, _Point.y);
+        m_Pointer = _Point;
+        for (unsigned i = 0; i < _uFrames; ++i)
+            ASSERT_TRUE(m_Harness.Step());
+    }
+    // A press on a HUD button, as the menu driver makes it, and the pointer
+    // back over the field's corner where the press started.
+    void Press(GUI::CForm* _pForm, const char* _szChild)
+    {
+        ASSERT_TRUE(m_Menus.Press(_pForm, _szChild)) << _szChild;
+        m_Pointer = m_Harness.Input().Mouse().GetPosition();
+    }
+    void RightClick()
+    {
+        m_Harness.Input().PressMouse(Engine::MouseButton::RightButton);
+        m_Harness.Input().ReleaseMouse(Engine::MouseButton::RightButton);
+        ASSERT_TRUE(m_Harness.Step());
+    }
+    // The slot's frame in the style of a selected slot.
+    bool LooksSelected(const char* _szSlot)
+    {
+        GUI::CWindow* pSlot = TestSupport::CMenuDriver::Child(Deck(), _szSlot);
+        GUI::CWindow* pFrame = pSlot != nullptr ? pSlot->GetChild(Base::CString("Frame")) : nullptr;
+        EXPECT_NE(pFrame, nullptr) << _szSlot;
+        return pFrame != nullptr && pFrame->GetStyleClassName() == Base::CCRCString("Hud.SlotFrameSelected");
+    }
+
+    // The pointer is drawn where the mouse is: a skin with an animation to
+    // play (a skin without one draws nothing), shown and placed.
+    testing::AssertionResult PointerShows()
+    {
+        const GUI::CCursor* pCursor = m_Harness.Game().GetGuiManager()->GetCursor();
+        if (pCursor == nullptr || !pCursor->IsVisible())
+            return testing::AssertionFailure() << "the pointer is hidden";
+        if (pCursor->GetSkin() == nullptr || !pCursor->GetSkin()->GetAnimation().IsValidHandle())
+            return testing::AssertionFailure() << "the pointer's skin has nothing to play";
+        if (pCursor->GetPosition() != m_Pointer)
+            return testing::AssertionFailure() << "the pointer is at (" << pCursor->GetPosition().x << ", "
+                                               << pCursor->GetPosition().y << "), the mouse at (" << m_Pointer.x
+                                               << ", " << m_Pointer.y << ")";
+        return testing::AssertionSuccess();
+    }
+
+    // The presented frame within the rectangle, as RGBA rows.
+    std::vector<uint8_t> Crop(uint32_t _uLeft, uint32_t _uTop, uint32_t _uWidth, uint32_t _uHeight)
+    {
+        const std::vector<uint8_t> Frame = m_Harness.CaptureFrame();
+        std::vector<uint8_t> Part;
+        for (uint32_t y = _uTop; y < _uTop + _uHeight; ++y)
+        {
+            const auto oRow = Frame.begin() + (size_t(y) * kScreenWidth + _uLeft) * 4;
+            Part.insert(Part.end(), oRow, oRow + size_t(_uWidth) * 4);
+        }
+        return Part;
+    }
+
+    TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(), "-width 1024 -height 768"};
+    TestSupport::CPlayThrough m_Play{m_Harness};
+    TestSupport::CMenuDriver m_Menus{m_Harness};
+    CFloat2 m_Pointer;
+};
+
+struct SOverTile
+{
+    const char* m_szGround;
+    uint8_t m_uRow;
+    uint8_t m_uColumn;
+    bool m_bBuildable;
+    const char* m_szAnimation;
+    const char* m_szGolden;
+};
+
+// The cannon over grass and over a road: the preview stands on the tile's
+// centre wherever the pointer is inside it; the pictures show three tiles
+// by three around it with the pointer on it.
+TEST_F(HeldElement, ThePreviewStandsOnTheTileUnderThePointerTintedWhereRefused)
+{
+    Press(Deck(), "Deck0");
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    ASSERT_EQ(Player().GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(pTool));
+    const TD::CTDActorFromDeck* pPreview = pTool->GetPreview();
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_TRUE(LooksSelected("Deck0"));
+    EXPECT_FALSE(LooksSelected("Deck1"));
+    // The slot with the pointer gone to the field.
+    MoveTo(TileOnScreen(4, 1));
+    RenderTest::ExpectMatchesGolden(Crop(0, 672, 96, 96), 96, 96, kFixtures + "HeldElementSlot.png");
+
+    const SOverTile Cases[] = {
+        {"grass", 3, 3, true, "SnapOn", "HeldTowerOnGrass.png"},
+        {"road", 1, 5, false, "SnapOff", "HeldTowerOnRoad.png"},
+    };
+    const float fTile = Map().GetTileWidth();
+    for (const SOverTile& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szGround);
+        MoveTo(TileOnScreen(Case.m_uRow, Case.m_uColumn) + CFloat2(17, -21));
+        EXPECT_EQ(pPreview->GetPosition(), Map().GetTileCenter(Case.m_uRow, Case.m_uColumn));
+        EXPECT_EQ(pTool->IsBuildable(), Case.m_bBuildable);
+        EXPECT_EQ(pPreview->GetAnimationName(), Case.m_szAnimation);
+        EXPECT_TRUE(PointerShows());
+        const CFloat2 Corner = TileOnScreen(Case.m_uRow, Case.m_uColumn) - CFloat2(fTile * 1.5f, fTile * 1.5f);
+        const uint32_t uSize = uint32_t(fTile * 3);
+        RenderTest::ExpectMatchesGolden(Crop(uint32_t(Corner.x), uint32_t(Corner.y), uSize, uSize), uSize, uSize,
+                                        kFixtures + Case.m_szGolden);
+    }
+
+    // Another slot's element takes its place in the hand, and the look
+    // moves with it; put back, every slot looks as the others again.
+    Press(Deck(), "Deck1");
+    EXPECT_FALSE(LooksSelected("Deck0"));
+    EXPECT_TRUE(LooksSelected("Deck1"));
+    RightClick();
+    EXPECT_FALSE(Player().GetPlayerHand()->IsUsingTool());
+    EXPECT_FALSE(LooksSelected("Deck1"));
+}
+
+struct SHandStep
+{
+    const char* m_szWhat;
+    std::function<void()> m_Do;
+};
+
+// Whatever the hand holds, and after it let go, the pointer shows where the
+// mouse is.
+TEST_F(HeldElement, ThePointerStaysInEveryHandState)
+{
+    const CFloat2 Grass = TileOnScreen(3, 3) + CFloat2(10, 10);
+    const CFloat2 OtherGrass = TileOnScreen(4, 6);
+    const SHandStep Steps[] = {
+        {"nothing in the hand", [&] { MoveTo(Grass); }},
+        {"a tower from a slot, over the field",
+         [&]
+         {
+             Press(Deck(), "Deck0");
+             MoveTo(Grass);
+         }},
+        {"a tower from a slot, over the deck bar", [&] { MoveTo(CFloat2(400, 720)); }},
+        {"the tower put back with a right click",
+         [&]
+         {
+             RightClick();
+             MoveTo(Grass);
+         }},
+        {"a second slot's element, then the first's",
+         [&]
+         {
+             Press(Deck(), "Deck1");
+             Press(Deck(), "Deck0");
+             MoveTo(Grass);
+         }},
+        {"the tower built",
+         [&]
+         {
+             m_Harness.Input().PressMouse();
+             m_Harness.Input().ReleaseMouse();
+             MoveTo(OtherGrass);
+         }},
+        {"the zapper",
+         [&]
+         {
+             Press(Deck(), "Zapper");
+             MoveTo(Grass);
+         }},
+        {"the cow bell",
+         [&]
+         {
+             Press(Deck(), "CowBell");
+             MoveTo(Grass);
+         }},
+        {"the wrench",
+         [&]
+         {
+             Press(Deck(), "Wrench");
+             MoveTo(Grass);
+         }},
+    };
+    for (const SHandStep& Step : Steps)
+    {
+        Step.m_Do();
+        EXPECT_TRUE(PointerShows()) << "with " << Step.m_szWhat;
+    }
+    EXPECT_EQ(Map().GetTowerCount(), 1u);
+}
+} // namespace
