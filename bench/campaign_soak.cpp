@@ -21,8 +21,8 @@
 
 #include "engine/resources/ResourceManager.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 
 namespace

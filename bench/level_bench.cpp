@@ -58,8 +58,8 @@
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 
 namespace

@@ -17,8 +17,8 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/effects/TyxVfx.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 
 namespace TD
 {

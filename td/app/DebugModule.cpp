@@ -1,4 +1,4 @@
-#include "td/level/DebugModule.h"
+#include "td/app/DebugModule.h"
 
 #include <vector>
 
@@ -7,10 +7,10 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
+#include "td/field/Map.h"
 #include "td/level/DebugForms.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 
 namespace TD
 {

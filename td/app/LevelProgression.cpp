@@ -3,9 +3,9 @@
 #include "base/TypeInfo.h"
 #include "game/progression/ProgressionData.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 
 namespace TD
 {

@@ -16,9 +16,9 @@
 #include "td/actors/tools/Zapper.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/field/Map.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 
 namespace TD
 {

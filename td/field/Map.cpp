@@ -1,4 +1,4 @@
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,6 @@
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "engine/render/RenderTarget.h"
-#include "td/actors/MapZone.h"
-#include "td/actors/RenderableByMap.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -19,6 +17,8 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/TDObject.h"
 #include "td/actors/towers/Tower.h"
+#include "td/field/MapZone.h"
+#include "td/field/RenderableByMap.h"
 
 namespace TD
 {

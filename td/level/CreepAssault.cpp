@@ -7,8 +7,8 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/level/LevelData.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 
 namespace TD
 {

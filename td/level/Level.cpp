@@ -29,18 +29,18 @@
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {

@@ -7,13 +7,13 @@
 #include "gui/core/GuiManager.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {

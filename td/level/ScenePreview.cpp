@@ -21,7 +21,7 @@
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 
 namespace TD
 {

@@ -1,4 +1,4 @@
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 
 #include <algorithm>
 #include <limits>

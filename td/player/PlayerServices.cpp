@@ -1,12 +1,12 @@
-#include "td/level/PlayerServices.h"
+#include "td/player/PlayerServices.h"
 
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/params/GameParams.h"
 #include "gui/core/GuiManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TD.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 
 namespace TD
 {

@@ -1,4 +1,4 @@
-#include "td/level/Pointer.h"
+#include "td/player/Pointer.h"
 
 #include <utility>
 
@@ -12,9 +12,9 @@
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/Map.h"
+#include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {

@@ -15,9 +15,9 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
 #include "gui/widgets/TextBox.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 
 namespace TestSupport

@@ -10,7 +10,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/tools/PlayerSkill.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

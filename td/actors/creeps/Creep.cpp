@@ -25,9 +25,9 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
 #include "td/app/TD.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 
 namespace TD
 {

@@ -4,7 +4,7 @@
 #include "base/maths/RandomGenerator.h"
 #include "game/params/GameParams.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -7,7 +7,7 @@
 #include "td/actors/objects/ShockWave.h"
 #include "td/app/TD.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -3,7 +3,7 @@
 #include "base/Assert.h"
 #include "game/params/GameParams.h"
 #include "td/actors/cows/Cow.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -1,17 +1,17 @@
 #include "td/actors/deck/TDActorFromDeck.h"
 
+#include "engine/animation/Animation.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
-#include "engine/animation/Animation.h"
 #include "engine/render/Material.h"
-#include "engine/resources/data/SkinData.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
 #include "td/app/TD.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -1,7 +1,7 @@
 #include "td/actors/deck/WaterCan.h"
 
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -6,8 +6,8 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
 #include "td/actors/objects/ObjectServices.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 
 namespace TD
 {

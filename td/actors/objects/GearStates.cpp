@@ -5,8 +5,8 @@
 #include "base/Assert.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/field/Map.h"
+#include "td/player/Player.h"
 
 namespace TD
 {

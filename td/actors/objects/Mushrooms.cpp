@@ -6,7 +6,7 @@
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/ObstacleStates.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

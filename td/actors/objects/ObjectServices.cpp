@@ -3,8 +3,8 @@
 #include "game/params/GameParams.h"
 #include "td/app/TD.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {

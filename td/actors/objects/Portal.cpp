@@ -1,7 +1,7 @@
 #include "td/actors/objects/Portal.h"
 
 #include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -3,10 +3,10 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/TDActorFromDeck.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
+#include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {

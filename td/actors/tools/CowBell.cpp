@@ -5,8 +5,8 @@
 #include "game/modifiers/ModifierFactory.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/CreepObjective.h"
-#include "td/level/Map.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/Map.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {

@@ -3,8 +3,8 @@
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"
 #include "td/actors/TDActor.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
+#include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {

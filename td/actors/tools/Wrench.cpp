@@ -3,8 +3,8 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/Map.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {

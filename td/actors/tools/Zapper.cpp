@@ -16,8 +16,8 @@
 #include "td/actors/tools/TyxTrail.h"
 #include "td/actors/tools/ZapperStates.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/Map.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {

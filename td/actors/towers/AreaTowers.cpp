@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/params/GameParams.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

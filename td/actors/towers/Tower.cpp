@@ -18,8 +18,8 @@
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/actors/towers/TowerStates.h"
 #include "td/app/TD.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 
 namespace TD
 {

@@ -9,7 +9,7 @@
 
 #include "base/String.h"
 #include "engine/resources/Resource.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 
 namespace TD
 {

@@ -10,10 +10,10 @@
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/level/LevelData.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 #include "tests/support/GameHarness.h"
 
 namespace

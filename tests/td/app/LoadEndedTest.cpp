@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 
 namespace

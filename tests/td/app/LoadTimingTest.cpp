@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "td/app/LoadTiming.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
 

@@ -15,8 +15,8 @@
 
 #include "base/Exception.h"
 #include "base/maths/RandomGenerator.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PlayScript.h"
 #include "tests/support/TestSupport.h"

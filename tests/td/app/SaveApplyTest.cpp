@@ -10,10 +10,10 @@
 #include "game/AchievementManager.h"
 #include "game/progression/AhsProgressionStepLoader.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/save/TDSaveData.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/td/app/ProgressionFiles.h"
 

@@ -21,12 +21,12 @@
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/app/StatManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/td/level/FieldActorsFixture.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/resources/ResourceManager.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/ResourceHostApplication.h"
 
 namespace

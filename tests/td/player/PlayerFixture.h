@@ -17,9 +17,9 @@
 #include "td/actors/tools/CowBell.h"
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
-#include "td/level/Pointer.h"
+#include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
+#include "td/player/Pointer.h"
 #include "tests/td/actors/ActorFixture.h"
 
 namespace PlayerTest

@@ -7,7 +7,7 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/towers/Tower.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

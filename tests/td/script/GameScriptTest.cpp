@@ -15,9 +15,9 @@
 #include "game/ProfileManager.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/td/script/ScriptRunner.h"
 

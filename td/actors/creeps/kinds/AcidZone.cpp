@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/animation/Vfx.h"
-#include "engine/resources/data/VfxData.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/VfxData.h"
 #include "game/Game.h"
 #include "game/modifiers/ModifierData.h"
 #include "game/modifiers/ModifierFactory.h"
@@ -14,7 +14,7 @@
 #include "game/params/GameParamsManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -9,7 +9,7 @@
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"
 #include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

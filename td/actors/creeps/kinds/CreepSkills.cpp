@@ -13,7 +13,7 @@
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/ShieldModifier.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -3,7 +3,7 @@
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

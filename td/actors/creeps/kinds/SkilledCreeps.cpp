@@ -12,7 +12,7 @@
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

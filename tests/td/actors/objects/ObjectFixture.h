@@ -13,7 +13,7 @@
 #include "base/State.h"
 #include "td/actors/objects/Crate.h"
 #include "td/actors/objects/ObjectServices.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 #include "tests/td/actors/ActorFixture.h"
 
 namespace ObjectTest

@@ -12,7 +12,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/towers/Tower.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {
