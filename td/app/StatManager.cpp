@@ -266,7 +266,7 @@ void CStatManager::OnCogCountChanged(uint32_t _uOld, uint32_t _uNew)
     CTDLevelInfo* pInfo = GetCurrentLevelInfo();
     if (pInfo == nullptr)
         return;
-    CTDLevelInfo::SResults& Results = pInfo->GetResults(m_Game.IsVeteranModeEnabled());
+    SLevelResults& Results = pInfo->GetResults(m_Game.IsVeteranModeEnabled());
     if (_uNew > _uOld)
         Results.m_uCogsCollected += _uNew - _uOld;
     else

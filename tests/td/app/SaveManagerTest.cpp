@@ -572,7 +572,7 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
         return std::vector<Game::CAchievement*>{Manager.CreateAchievement("FirstWin"),
                                                 Manager.CreateAchievement("AllCows")};
     };
-    TD::CTDLevelInfo::SResults Won;
+    TD::SLevelResults Won;
     {
         std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(kStory);
         std::vector<Game::CAchievement*> Unlockable = Achievements();
@@ -603,7 +603,7 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
     ASSERT_TRUE(Manager().DoesSaveExist("Daisy"));
     Manager().SetAsCurrentSave("Daisy");
     EXPECT_EQ(Levels[0]->GetResults(false), Won);
-    EXPECT_EQ(Levels[0]->GetResults(true), TD::CTDLevelInfo::SResults());
+    EXPECT_EQ(Levels[0]->GetResults(true), TD::SLevelResults());
     EXPECT_FALSE(Levels[0]->IsLocked());
     EXPECT_FALSE(Levels[1]->IsLocked());
     EXPECT_TRUE(Levels[2]->IsLocked());

@@ -238,7 +238,7 @@ TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
     ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
     ASSERT_TRUE(Harness().StepUntil(
         [this] { return StoryLevel(0) != nullptr && !StoryLevel(0)->IsLocked(); }, 60));
-    const TD::CTDLevelInfo::SResults& Results = StoryLevel(0)->GetResults(false);
+    const TD::SLevelResults& Results = StoryLevel(0)->GetResults(false);
     EXPECT_EQ(Results.m_uPlayedCount, 2u);
     EXPECT_EQ(Results.m_uLostCount, 2u);
     EXPECT_EQ(Results.m_uWonCount, 0u);

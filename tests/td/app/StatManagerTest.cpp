@@ -38,7 +38,7 @@ class StatManagerFixture : public LevelTest::FieldActorsFixture
 public:
     TD::CTD& Game() { return m_Harness.Game(); }
     TD::CStatManager& Stats() { return *Game().GetStatManager(); }
-    const TD::CTDLevelInfo::SResults& Results(bool _bVeteran = false) const { return m_pInfo->GetResults(_bVeteran); }
+    const TD::SLevelResults& Results(bool _bVeteran = false) const { return m_pInfo->GetResults(_bVeteran); }
 
     // The level set up and counted from; the info it counts in is the game's.
     void StartLevel()
