@@ -39,7 +39,7 @@ CDebugModule::~CDebugModule()
 
 void CDebugModule::OnShowDebug()
 {
-    CLevel* pLevel = m_Game.GetLevel();
+    CLevel* pLevel = m_Game.GetCurrentLevel();
     if (pLevel == nullptr || m_Map.IsAlive())
         return;
     // The level's field, which the player's tools act on too.
@@ -66,7 +66,7 @@ void CDebugModule::OnShowDebug()
 
 void CDebugModule::OnHideDebug()
 {
-    if (m_Game.GetLevel() == nullptr)
+    if (m_Game.GetCurrentLevel() == nullptr)
         return;
     Deactivate();
     DropForms();

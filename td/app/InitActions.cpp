@@ -19,12 +19,12 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/app/DebugModule.h"
+#include "td/app/ScriptAPI.h"
 #include "td/app/TD.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/save/BhsSaveFile.h"
 #include "td/data/templates/AhsTemplateLoaders.h"
 #include "td/level/SlotButtons.h"
-#include "td/script/ScriptAPI.h"
 
 namespace TD
 {

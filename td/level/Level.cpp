@@ -16,7 +16,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundTrack.h"
 #include "game/EventTracer.h"
-#include "game/params/GameParams.h"
+#include "game/Game.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
@@ -28,12 +28,12 @@
 #include "td/actors/tools/CowBell.h"
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
-#include "td/app/TD.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
@@ -56,26 +56,22 @@ constexpr float ChangeMusicFade = 2.0f;
 
 CTYXPlayer* GetPlayer()
 {
-    CTD* pGame = GetGame();
-    return pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    return GetGameServices().GetPlayer();
 }
 
 bool IsVeteran()
 {
-    CTD* pGame = GetGame();
-    return pGame != nullptr && pGame->IsVeteranModeEnabled();
+    return GetGameServices().IsVeteranModeEnabled();
 }
 
 Game::IEventTracer* GetTracer()
 {
-    CTD* pGame = GetGame();
-    return pGame != nullptr ? pGame->GetEventTracer() : nullptr;
+    return GetGameServices().GetEventTracer();
 }
 
 Engine::CSoundPlayer* GetSoundPlayer()
 {
-    Engine::CApplication* pApp = Engine::GetApplication();
-    return pApp != nullptr ? pApp->GetSoundPlayer() : nullptr;
+    return GetGameServices().GetSoundPlayer();
 }
 
 Base::CString LevelName(const CTDLevelInfo* _pInfo)
@@ -298,7 +294,7 @@ void CLevel::InitFromLevelData()
 void CLevel::CreateCows()
 {
     const CLevelData& Data = *m_LevelData;
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (!Data.GetCowTemplate().IsValidHandle() || pManager == nullptr)
         return;
     for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
@@ -330,7 +326,7 @@ void CLevel::CreateCows()
 void CLevel::CreateMapObjects()
 {
     const CLevelData& Data = *m_LevelData;
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
         for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
         {
@@ -390,7 +386,7 @@ void CLevel::CreateBarney()
         return;
     pBarney->Activate();
     pBarney->SetMap(m_pMap);
-    pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
+    pBarney->SetPosition(CFloat2(GetGameServices().GetGameParam(BarneyXParam), GetGameServices().GetGameParam(BarneyYParam)));
     m_Barney = Base::CHandle<Base::CActor>(pBarney);
     if (Base::CActor* pParent = GetParentActor())
         pParent->AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
@@ -430,8 +426,7 @@ void CLevel::LaunchScript()
 
 void CLevel::CreateProgram()
 {
-    CTD* pGame = GetGame();
-    Engine::CScriptCompiler* pCompiler = pGame != nullptr ? pGame->GetScriptCompiler() : nullptr;
+    Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler();
     if (pCompiler == nullptr)
         return;
     const Base::CString strFile = m_ScriptProject->GetFileName().GetFullFileName();
@@ -495,6 +490,12 @@ void CLevel::RecreateAssault()
 CCreepAssault* CLevel::GetCurrentAssault() const
 {
     return Base::DynamicCast<CCreepAssault>(m_CurrentAssault.Get());
+}
+
+void CLevel::AddToCurrentAssault(CCreep* _pCreep)
+{
+    if (CCreepAssault* pAssault = GetCurrentAssault())
+        pAssault->AddCreep(_pCreep);
 }
 
 void CLevel::DestroyCurrentAssault()
@@ -873,11 +874,10 @@ void CLevel::Stop()
     m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
     if (m_pLevelProgram != nullptr)
     {
-        CTD* pGame = GetGame();
         if (m_pCurrentProgram != nullptr)
             m_pCurrentProgram->GarbageCollect();
-        if (pGame != nullptr && pGame->GetScriptCompiler() != nullptr)
-            pGame->GetScriptCompiler()->ReleaseProgram(m_pLevelProgram);
+        if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler())
+            pCompiler->ReleaseProgram(m_pLevelProgram);
         m_pLevelProgram = nullptr;
         m_pCurrentProgram = nullptr;
     }

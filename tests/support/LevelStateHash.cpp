@@ -141,7 +141,7 @@ uint64_t HashLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* _pPlaye
     Hasher.AddBool(_pLevel != nullptr);
     if (_pLevel == nullptr)
         return Hasher.GetValue();
-    Hasher.AddBool(_pLevel->IsPlayStarted());
+    Hasher.AddBool(_pLevel->IsStarted());
     Hasher.AddBool(_pLevel->IsEnded());
     Hasher.AddBool(_pLevel->IsAssaultPaused());
     Hasher.AddFloat(_pLevel->GetLevelTime());

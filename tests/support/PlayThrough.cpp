@@ -78,7 +78,7 @@ std::string Seconds(float _fSeconds)
 
 TD::CLevel* CPlayThrough::Level() const
 {
-    return m_Harness.Game().GetLevel();
+    return m_Harness.Game().GetCurrentLevel();
 }
 
 CPlayThrough::SProgress CPlayThrough::ReadProgress() const
@@ -117,7 +117,7 @@ std::string CPlayThrough::DescribeLevel() const
         return strText + ", no level";
     const SProgress Progress = ReadProgress();
     strText += ", level time " + Seconds(pLevel->GetLevelTime()) + ", state " + Progress.m_strState;
-    if (!pLevel->IsPlayStarted())
+    if (!pLevel->IsStarted())
         strText += " (play not started)";
     strText += ", assaults launched " + std::to_string(Progress.m_uAssaults);
     if (const TD::CCreepAssault* pAssault = pLevel->GetCurrentAssault())

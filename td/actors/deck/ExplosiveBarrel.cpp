@@ -5,8 +5,8 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/ShockWave.h"
-#include "td/app/TD.h"
 #include "td/data/map/TileFlag.h"
+#include "td/field/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -56,7 +56,7 @@ bool CExplosiveBarrel::Update(float _fDeltaTime)
         m_fElapsed += _fDeltaTime;
         if (m_fElapsed >= m_fEndTimer)
         {
-            RemoveSelf();
+            RemoveFromLevel();
             return false;
         }
         return true;
@@ -64,7 +64,7 @@ bool CExplosiveBarrel::Update(float _fDeltaTime)
     // Started once, not at every frame, so that the idle loop plays.
     if (GetFlashTime() <= 0.0f && GetAnimationName() != "Idle")
         SetAnimation("Idle");
-    if (Game::GetGameParam(ParamZapTime) <= GetFlashTime())
+    if (GetGameServices().GetGameParam(ParamZapTime) <= GetFlashTime())
         Explode(0);
     else
         CheckCreeps();
@@ -107,11 +107,11 @@ void CExplosiveBarrel::SendShockWave(uint8_t _uColumn, uint8_t _uRow, int8_t _iD
     const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(iRow), static_cast<uint8_t>(iColumn));
     if (pTile == nullptr || !pTile->HasFlag(CTileFlag::Path()))
         return;
-    CTD* pGame = GetGame();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     Base::CActor* pParent = GetParentActor();
-    if (pGame == nullptr || pGame->GetActorManager() == nullptr || pParent == nullptr)
+    if (pManager == nullptr || pParent == nullptr)
         return;
-    CShockWave* pWave = pGame->GetActorManager()->CreateActor<CShockWave>(
+    CShockWave* pWave = pManager->CreateActor<CShockWave>(
         Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)));
     if (pWave == nullptr)
         return;

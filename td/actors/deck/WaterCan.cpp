@@ -38,7 +38,7 @@ bool CWaterCan::Update(float _fDeltaTime)
     }
     if (m_fElapsed >= m_fWaterTime)
     {
-        RemoveSelf();
+        RemoveFromLevel();
         return false;
     }
     return true;

@@ -2,9 +2,10 @@
 
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/tools/ToolResourcePaths.h"
 #include "td/actors/towers/Tower.h"
+#include "td/field/GameServices.h"
 #include "td/field/Map.h"
-#include "td/player/PlayerServices.h"
 
 namespace TD
 {

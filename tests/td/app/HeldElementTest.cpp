@@ -51,7 +51,7 @@ protected:
     }
 
     TD::CTYXPlayer& Player() { return *m_Harness.Game().GetPlayer(); }
-    TD::CMap& Map() { return *m_Harness.Game().GetLevel()->GetMap(); }
+    TD::CMap& Map() { return *m_Harness.Game().GetCurrentLevel()->GetMap(); }
     GUI::CForm* Deck() { return m_Menus.Form("Hud", "Deck"); }
 
     CFloat2 TileOnScreen(uint8_t _uRow, uint8_t _uColumn)

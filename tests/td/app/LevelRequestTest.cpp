@@ -62,7 +62,7 @@ protected:
         m_Harness.Game().SetCurrentLevel(m_pInfo);
         ASSERT_TRUE(m_Harness.Step());
         ASSERT_NE(Game().GetCurrentLevel(), nullptr);
-        ASSERT_TRUE(Game().GetCurrentLevel()->IsStarted());
+        ASSERT_TRUE(Game().GetCurrentLevel()->IsRunning());
         Game().RegisterToEventGamePaused(&m_Paused);
         Game().RegisterToEventGameResumed(&m_Resumed);
     }

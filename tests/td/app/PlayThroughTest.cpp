@@ -217,7 +217,7 @@ protected:
             ADD_FAILURE() << strReport;
     }
 
-    TD::CMap* Map() { return m_Harness.Game().GetLevel()->GetMap(); }
+    TD::CMap* Map() { return m_Harness.Game().GetCurrentLevel()->GetMap(); }
 
     TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(),
                                         "-novsync"};

@@ -195,7 +195,7 @@ TEST_F(SavedProgress, AProfileChosenBeforeTheStoryLineLoadedKeepsEveryLevelRecor
 
     // The first level won once more.
     PlayTheFirstLevel();
-    const uint32_t uWonKey = KeyOf(*Game().GetLevel()->GetLevelInfo());
+    const uint32_t uWonKey = KeyOf(*Game().GetCurrentLevel()->GetLevelInfo());
     ASSERT_TRUE(Menus().WinTheLevel());
     ASSERT_TRUE(Harness().StepUntil([this] { return Hud("Won") != nullptr; }, 600));
 

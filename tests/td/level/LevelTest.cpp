@@ -22,7 +22,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Barney.h"
-#include "td/actors/objects/ObjectServices.h"
+#include "td/field/GameServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
@@ -220,13 +220,13 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelFrost, testing::Bool());
 // level's template, and with none while no level runs.
 TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
 {
-    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+    EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
     auto Data = MakeLevelData(SLevelSpec());
     Data->SetMushroomsTemplate(m_RockTemplate);
     ASSERT_NE(StartLevel(Data), nullptr);
-    EXPECT_EQ(TD::GetObjectServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
+    EXPECT_EQ(TD::GetGameServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();
-    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+    EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
 }
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
@@ -288,7 +288,7 @@ TEST_F(LevelTest, ACowSpawnWithoutAPastureIsReportedAndGetsNoCow)
         EXPECT_NE(pCow->GetPosition(), CFloat2(1.5f * TileSize, 3.5f * TileSize));
     Level()->Start();
     Steps(3);
-    EXPECT_TRUE(Level()->IsPlayStarted());
+    EXPECT_TRUE(Level()->IsStarted());
 }
 
 TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
@@ -411,7 +411,7 @@ TEST_F(LevelTest, WonWaitsThenRecordsAndReports)
     EXPECT_EQ(m_pInfo->GetResults(false).m_uWonCount, 1u);
     EXPECT_EQ(m_pInfo->GetBestScore(), 2u);
     EXPECT_TRUE(Level()->IsEnded());
-    EXPECT_FALSE(Level()->IsPlayStarted());
+    EXPECT_FALSE(Level()->IsStarted());
 }
 
 TEST_F(LevelTest, WinningAnEarlierStoryLevelAgainOpensNothingMore)

@@ -1,4 +1,4 @@
-#include "td/script/ScriptAPI.h"
+#include "td/app/ScriptAPI.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

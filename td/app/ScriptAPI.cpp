@@ -1,4 +1,4 @@
-#include "td/script/ScriptAPI.h"
+#include "td/app/ScriptAPI.h"
 
 #include <cstdint>
 #include <cstring>
@@ -886,7 +886,7 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("void EndCurrentLevelForRestart()", [](CTD* _p) { _p->EndCurrentLevelForRestart(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })
         .Function("void HideCredits()", [](CTD* _p) { _p->HideCredits(); })
-        .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetLevel(); })
+        .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetCurrentLevel(); })
         .Function("void Pause()", [](CTD* _p) { _p->Pause(); })
         .Function("void Resume()", [](CTD* _p) { _p->Resume(); })
         .Function("bool IsPaused() const", [](CTD* _p) { return _p->IsPaused(); })
