@@ -142,20 +142,42 @@ void CGame::LoadSoundMix(const Base::CFileName& _FileName)
         pMixer->AddSoundMix(SoundMix);
 }
 
-bool CGame::HandleKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)
+namespace
 {
-    return false;
+// Alt as it was at the Enter press: the key states settle once a frame, and
+// a player quick on the keys may have let go of Alt by the frame's end.
+bool IsFullScreenChord(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return _Key == Engine::KeyScanCode::Return &&
+           _Keyboard.WasKeyDownAtPress(Engine::KeyScanCode::Return, Engine::KeyScanCode::LeftAlt);
+}
+} // namespace
+
+bool CGame::HandleKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool)
+{
+    // Pressed and released within one frame, Enter comes only as its
+    // release: the press was never told as a key down.
+    if (!_Keyboard.IsKeyReleasedOrUp(_Key) || !_Keyboard.WasKeyPressedThisFrame(_Key) ||
+        !IsFullScreenChord(_Keyboard, _Key))
+        return false;
+    ToggleFullScreen();
+    return true;
 }
 
 bool CGame::HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool)
 {
-    if (_Key != Engine::KeyScanCode::Return || !_Keyboard.IsKeyDown(Engine::KeyScanCode::LeftAlt))
+    if (!IsFullScreenChord(_Keyboard, _Key))
         return false;
+    ToggleFullScreen();
+    return true;
+}
+
+void CGame::ToggleFullScreen()
+{
     // The application keeps the wish, so a renderer made later still starts
     // in the mode the player chose.
     const bool bFullScreen = m_pRenderer != nullptr ? m_pRenderer->IsFullScreen() : IsFullScreen();
     SetFullScreen(!bFullScreen);
-    return true;
 }
 
 std::unique_ptr<CProfileManager> CGame::CreateProfileManager()

@@ -56,8 +56,10 @@ public:
     // actor.
     void OnStarted() override;
 
+    // Alt+Enter toggles full screen, Alt taken as it was at the Enter press;
+    // nothing else is taken. An Enter pressed and released within one frame
+    // comes only as its release, which then toggles.
     virtual bool HandleKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled);
-    // Alt+Enter toggles full screen; nothing else is taken.
     virtual bool HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled);
     // Called just before LoadEnded is raised.
     virtual void OnLoadEnded() {}
@@ -109,6 +111,7 @@ protected:
     Steam::CSteamManager* m_pSteamManager = nullptr;
 
 private:
+    void ToggleFullScreen();
     bool OnKeyUpEvent(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled)
     {
         return HandleKeyUp(_Keyboard, _Key, _bHandled);

@@ -12,7 +12,8 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # information. Elsewhere the build keeps -g for the debugger.
 if [ -n "${CI:-}" ]; then debug_info=-g1; else debug_info=-g; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug_info" -DOSTRAVEL_SANITIZE=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug_info" -DOSTRAVEL_SANITIZE=ON \
+  -DOSTRAVEL_CHECK_ALL_CONTENT=ON
 cmake --build "$build"
 # Headless everywhere: the tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"

@@ -297,79 +297,70 @@ void CLevel::CreateCows()
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (!Data.GetCowTemplate().IsValidHandle() || pManager == nullptr)
         return;
-    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
-        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+    m_pMap->ForEachTileWithFlag(CTileFlag::CowSpawn(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
+        CPasture* pPasture = m_pMap->GetPasture(_uRow, _uColumn);
+        if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
         {
-            const CTile* pTile = m_pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::CowSpawn()))
-                continue;
-            CPasture* pPasture = m_pMap->GetPasture(uRow, uColumn);
-            if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
-            {
-                // A data error of the map: reported, and the tile gets no cow.
-                Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
-                continue;
-            }
-            CCow* pCow = pManager->CreateActor<CCow>(Data.GetCowTemplate());
-            if (pCow == nullptr)
-                continue;
-            pCow->Activate();
-            pCow->Start();
-            pCow->SetMap(m_pMap);
-            pCow->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
-            pCow->SetPasture(pPasture);
-            AddChildActor(std::unique_ptr<Base::CActor>(pCow));
-            m_Cows.emplace_back(pCow);
+            // A data error of the map: reported, and the tile gets no cow.
+            Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
+            return;
         }
+        CCow* pCow = pManager->CreateActor<CCow>(Data.GetCowTemplate());
+        if (pCow == nullptr)
+            return;
+        pCow->Activate();
+        pCow->Start();
+        pCow->SetMap(m_pMap);
+        pCow->SetPosition(m_pMap->GetTileCenter(_uRow, _uColumn));
+        pCow->SetPasture(pPasture);
+        AddChildActor(std::unique_ptr<Base::CActor>(pCow));
+        m_Cows.emplace_back(pCow);
+    });
 }
 
 void CLevel::CreateMapObjects()
 {
     const CLevelData& Data = *m_LevelData;
     CTDActorManager* pManager = GetGameServices().GetActorManager();
-    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
-        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+    m_pMap->ForEachTile([&](uint8_t _uRow, uint8_t _uColumn, CTile* _pTile) {
+        if (_pTile == nullptr)
         {
-            CTile* pTile = m_pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr)
+            Base::Assert(false, "pTile", "", 0);
+            return;
+        }
+        if (_pTile->HasFlag(CTileFlag::Haystack()))
+            m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::GrownMushrooms()))
+        {
+            _pTile->AddFlag(CTileFlag::Mushrooms());
+            if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn))
+                pObstacle->SetLevel(0);
+        }
+        else if (_pTile->HasFlag(CTileFlag::Mushrooms()))
+            m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::Rock()))
+            m_pMap->CreateActorOnTile(Data.GetRockTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::PortalDummy()))
+        {
+            if (!Data.GetPortalTemplate().IsValidHandle())
+                Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
+                                 ("Level's map is containing portals, but no template has been defined (" +
+                                  Data.GetFileName().GetFullFileName() + ")")
+                                     .c_str());
+            m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), _uRow, _uColumn);
+        }
+        else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
+        {
+            if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.GetTowerTemplate()))
             {
-                Base::Assert(false, "pTile", "", 0);
-                continue;
-            }
-            if (pTile->HasFlag(CTileFlag::Haystack()))
-                m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::GrownMushrooms()))
-            {
-                pTile->AddFlag(CTileFlag::Mushrooms());
-                if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), uRow, uColumn))
-                    pObstacle->SetLevel(0);
-            }
-            else if (pTile->HasFlag(CTileFlag::Mushrooms()))
-                m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::Rock()))
-                m_pMap->CreateActorOnTile(Data.GetRockTemplate(), uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::PortalDummy()))
-            {
-                if (!Data.GetPortalTemplate().IsValidHandle())
-                    Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
-                                     ("Level's map is containing portals, but no template has been defined (" +
-                                      Data.GetFileName().GetFullFileName() + ")")
-                                         .c_str());
-                m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), uRow, uColumn);
-            }
-            else if (pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() &&
-                     pManager != nullptr)
-            {
-                if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.GetTowerTemplate()))
-                {
-                    pTower->Activate();
-                    pTower->SetMap(m_pMap);
-                    pTower->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
-                    pTower->Start();
-                    AddChildActor(std::unique_ptr<Base::CActor>(pTower));
-                }
+                pTower->Activate();
+                pTower->SetMap(m_pMap);
+                pTower->SetPosition(m_pMap->GetTileCenter(_uRow, _uColumn));
+                pTower->Start();
+                AddChildActor(std::unique_ptr<Base::CActor>(pTower));
             }
         }
+    });
 }
 
 void CLevel::CreateBarney()
@@ -380,7 +371,7 @@ void CLevel::CreateBarney()
                          ("Barney template is not specified for this level. \nCannot have a level without barney! (" +
                           Data.GetFileName().GetFullFileName() + ")")
                              .c_str());
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     CBarney* pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()) : nullptr;
     if (pBarney == nullptr)
         return;

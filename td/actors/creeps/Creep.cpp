@@ -2,9 +2,9 @@
 
 #include "td/actors/tools/PlayerSkill.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "base/Assert.h"
 #include "engine/animation/Joint.h"
@@ -56,48 +56,6 @@ constexpr float DirectionProbe = 0.01f;
 
 // The strength's scale: speed x life x this.
 constexpr float StrengthScale = 60.0f;
-
-// Bit for bit, so a shared copy gives exactly what a copy of one's own
-// would (-0 and 0 are not the same waypoint here).
-bool HasWaypointsOf(const Maths::CLinearSpline& _Path, const Maths::CLinearSpline& _Source)
-{
-    const unsigned uCount = _Path.GetWaypointCount();
-    if (uCount != _Source.GetWaypointCount())
-        return false;
-    for (unsigned i = 0; i < uCount; ++i)
-    {
-        const CFloat2& A = _Path.GetWaypoint(i);
-        const CFloat2& B = _Source.GetWaypoint(i);
-        if (std::bit_cast<uint32_t>(A.x) != std::bit_cast<uint32_t>(B.x) ||
-            std::bit_cast<uint32_t>(A.y) != std::bit_cast<uint32_t>(B.y))
-            return false;
-    }
-    return true;
-}
-
-// A copy of the path as it is now, shared with the creeps that took the
-// same path with the same waypoints; a copy goes with its last creep. A
-// handful of paths live at once, so the list stays short.
-std::shared_ptr<Maths::CLinearSpline> TakePath(const Maths::CLinearSpline& _Source)
-{
-    static std::vector<std::pair<const Maths::CLinearSpline*, std::weak_ptr<Maths::CLinearSpline>>> s_Taken;
-    for (auto oIter = s_Taken.begin(); oIter != s_Taken.end();)
-    {
-        std::shared_ptr<Maths::CLinearSpline> pPath = oIter->second.lock();
-        if (pPath == nullptr)
-        {
-            oIter = s_Taken.erase(oIter);
-            continue;
-        }
-        if (oIter->first == &_Source && HasWaypointsOf(*pPath, _Source))
-            return pPath;
-        ++oIter;
-    }
-    auto pPath = std::make_shared<Maths::CLinearSpline>();
-    *pPath = _Source;
-    s_Taken.emplace_back(&_Source, pPath);
-    return pPath;
-}
 } // namespace
 
 ICreepObjective* ICreepObjective::FromActor(CTDActor* _pActor)
@@ -403,7 +361,13 @@ float CCreep::GetRemainingDistance() const
 void CCreep::SetPath(const Maths::CLinearSpline* _pPath)
 {
     m_pMapSpline = _pPath;
-    m_pPath = _pPath != nullptr ? TakePath(*_pPath) : nullptr;
+    // Off any map there is nobody to share a copy with.
+    if (_pPath == nullptr)
+        m_pPath = nullptr;
+    else if (GetMap() != nullptr)
+        m_pPath = GetMap()->TakePath(*_pPath);
+    else
+        m_pPath = std::make_shared<Maths::CLinearSpline>(*_pPath);
     m_bDirectionValid = false;
 }
 
@@ -508,7 +472,7 @@ ICreepObjective* CCreep::FindObjective() const
 {
     BASE_ASSERT(!m_pCarriedObjective);
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return nullptr;
     const CFloat2& Position = GetPosition();
     const STileCoord Tile = pMap->GetClampedTile(Position);
@@ -553,30 +517,26 @@ ICreepObjective* CCreep::FindObjective() const
         return nullptr;
     // The grab point's own tile first, then its neighbours row by row; a
     // later one wins only with a strictly higher priority.
-    static const int32_t s_Offsets[9][2] = {{0, 0},  {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                            {0, 1},  {1, -1},  {1, 0},  {1, 1}};
     ICreepObjective* pChoice = nullptr;
-    for (const auto& Offset : s_Offsets)
-    {
-        const int32_t iRow = Tile.m_uRow + Offset[0];
-        const int32_t iColumn = Tile.m_uColumn + Offset[1];
-        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() || iColumn >= pMap->GetColumnCount())
-            continue;
-        const uint8_t uRow = static_cast<uint8_t>(iRow);
-        const uint8_t uColumn = static_cast<uint8_t>(iColumn);
-        const CTile* pNeighbour = pMap->GetTile(uRow, uColumn);
-        if (pNeighbour == nullptr || !pNeighbour->HasFlag(CTileFlag::Pasture()))
-            continue;
-        for (CTDActor* pActor : pMap->GetActorsOnTile(uRow, uColumn))
+    const auto Consider = [&](const STileCoord& _Coord) {
+        if (!pMap->IsValidTile(_Coord))
+            return;
+        const CTile* pCandidate = pMap->GetTile(_Coord.m_uRow, _Coord.m_uColumn);
+        if (pCandidate == nullptr || !pCandidate->HasFlag(CTileFlag::Pasture()))
+            return;
+        for (CTDActor* pActor : pMap->GetActorsOnTile(_Coord.m_uRow, _Coord.m_uColumn))
         {
             ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
             if (pObjective == nullptr || !pObjective->IsAvailable())
                 continue;
             if (pChoice == nullptr || pObjective->GetPriority() > pChoice->GetPriority())
                 pChoice = pObjective;
-            break;
+            return;
         }
-    }
+    };
+    Consider(Tile);
+    for (const STileCoord& Neighbour : pMap->GetEightNeighbours(Tile.m_uRow, Tile.m_uColumn))
+        Consider(Neighbour);
     return pChoice;
 }
 
@@ -640,27 +600,21 @@ const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const
 bool CCreep::StartRocketJump()
 {
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return false;
     const STileCoord Here = pMap->GetClampedTile(GetPosition());
     const CTile* pHere = pMap->GetTile(Here.m_uRow, Here.m_uColumn);
     const CTileFlag& Wanted = pHere != nullptr && pHere->HasFlag(CTileFlag::RJEndDummy()) ? CTileFlag::RJStartDummy()
                                                                                          : CTileFlag::RJEndDummy();
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    const std::optional<STileCoord> Target = pMap->FindFirstTileWithFlag(Wanted);
+    if (!Target)
     {
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
-        {
-            const CTile* pTile = pMap->GetTile(uRow, uColumn);
-            if (pTile != nullptr && pTile->HasFlag(Wanted))
-            {
-                ChangeState<CCreepStartRocketJumpState>(
-                    CCreepRocketJumpStateParams(this, pMap->GetTileCenter(uRow, uColumn)));
-                return true;
-            }
-        }
+        Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
+        return false;
     }
-    Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
-    return false;
+    ChangeState<CCreepStartRocketJumpState>(
+        CCreepRocketJumpStateParams(this, pMap->GetTileCenter(Target->m_uRow, Target->m_uColumn)));
+    return true;
 }
 
 bool CCreep::CanTeleport() const
@@ -673,7 +627,7 @@ bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _
     if (_fTeleportTime != -1.0f && _fTeleportTime < TeleportLock)
         return false;
     CMap* pMap = _Actor.GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return false;
     const STileCoord Tile = pMap->GetClampedTile(_Actor.GetPosition());
     const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);

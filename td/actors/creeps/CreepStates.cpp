@@ -171,27 +171,23 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
 void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows)
 {
     CMap* pMap = _pCreep->GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
     const STileCoord Start = pMap->GetClampedTile(_pCreep->GetPosition());
     const bool bOnWaypoints = _pCreep->IsOnWaypoints();
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
-    {
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
-        {
-            const CTile* pTile = pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()) ||
-                (uRow == Start.m_uRow && uColumn == Start.m_uColumn))
-                continue;
-            float fDistance = 0.0f;
-            const Maths::CLinearSpline* pPath =
-                pMap->FindClosestSpline(pMap->GetTileCenter(uRow, uColumn), &fDistance, bOnWaypoints);
-            _pCreep->ForcePosition(pPath, fDistance);
-            ICreepObjective* pObjective = _pCreep->GetCarriedObjective();
-            if (_bObjectiveFollows && pObjective != nullptr)
-                pObjective->SetPathPosition(_pCreep->GetPathDistance());
-        }
-    }
+    // Moved to every other portal in turn: with more than two, the creep
+    // ends at the last one.
+    pMap->ForEachTileWithFlag(CTileFlag::PortalDummy(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
+        if (_uRow == Start.m_uRow && _uColumn == Start.m_uColumn)
+            return;
+        float fDistance = 0.0f;
+        const Maths::CLinearSpline* pPath =
+            pMap->FindClosestSpline(pMap->GetTileCenter(_uRow, _uColumn), &fDistance, bOnWaypoints);
+        _pCreep->ForcePosition(pPath, fDistance);
+        ICreepObjective* pObjective = _pCreep->GetCarriedObjective();
+        if (_bObjectiveFollows && pObjective != nullptr)
+            pObjective->SetPathPosition(_pCreep->GetPathDistance());
+    });
 }
 
 bool CCreepTeleportOutState::Update(float _fDeltaTime)

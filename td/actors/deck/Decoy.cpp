@@ -45,7 +45,7 @@ void CDecoy::OnActivate()
 {
     CDeckObject::OnActivate();
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
     const STileCoord Tile = GetWatchedTile();
     CPasture* pPasture = pMap->GetPasture(Tile.m_uRow, Tile.m_uColumn);

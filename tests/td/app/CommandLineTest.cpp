@@ -121,8 +121,9 @@ TEST(GameSplashScreens, CacheAsNumberedMaterials)
 }
 
 // A script asks for a splash screen's material by index: only the cached
-// ones exist, so before caching, after clearing and past the cache the call
-// is the script's "Index out of range", whatever the names given.
+// ones exist, so when none are cached (the start-up scripts cache them to
+// show them, then clear them), after clearing and past the cache the call is
+// the script's "Index out of range", whatever the names given.
 TEST(GameSplashScreens, AScriptReadsOnlyCachedMaterials)
 {
     TestSupport::CGameHarness Harness(TestSupport::CGameHarness::GetBundledDataFolder(),
@@ -137,7 +138,8 @@ TEST(GameSplashScreens, AScriptReadsOnlyCachedMaterials)
             const char* m_szBody;
             const char* m_szException;
         } kSteps[] = {
-            {"before caching", "GetGame().GetSplashScreenMaterial(0);", "Index out of range"},
+            {"none cached", "GetGame().ClearSplashScreens(); GetGame().GetSplashScreenMaterial(0);",
+             "Index out of range"},
             {"cached", "GetGame().CacheSplashScreens(); GetGame().GetSplashScreenMaterial(1);", ""},
             {"past the cache", "GetGame().GetSplashScreenMaterial(2);", "Index out of range"},
             {"after clearing", "GetGame().ClearSplashScreens(); GetGame().GetSplashScreenMaterial(0);",

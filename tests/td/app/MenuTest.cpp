@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -287,6 +288,95 @@ TEST_F(MenuTest, TheLongestNameShowsWholeOnItsButtonAndTheMenu)
     ASSERT_NE(pLabel, nullptr);
     EXPECT_EQ(Base::DynamicCast<GUI::CText>(pLabel)->GetText(), "> " + strName + " <");
     EXPECT_TRUE(ShowsWhole(pLabel));
+}
+
+// More profiles than one screen lists: the list turns its pages, every
+// profile is reached and chosen there, and the current one is marked, on the
+// page the screen opens with.
+TEST_F(MenuTest, EveryProfileOfALongListIsReachedChosenAndMarked)
+{
+    constexpr size_t kProfiles = 8;
+    std::vector<std::string> Names;
+    for (size_t i = 0; i < kProfiles; ++i)
+    {
+        Names.push_back("Player " + std::to_string(i + 1));
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        AskForProfile(Names.back());
+        ASSERT_NE(Screen("MainMenu"), nullptr) << Names.back();
+    }
+    ASSERT_EQ(ProfileCount(), kProfiles);
+
+    auto IsEnabled = [this](const char* _szButton)
+    {
+        auto* pButton = Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), _szButton));
+        return pButton != nullptr && pButton->IsEnabled();
+    };
+    // The profile buttons of the page shown, by label.
+    auto Listed = [this]
+    {
+        std::vector<std::string> Labels;
+        for (size_t i = 0; i < kProfiles + 1; ++i)
+        {
+            auto* pButton =
+                Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), ("Profile" + std::to_string(i)).c_str()));
+            if (pButton != nullptr)
+                Labels.push_back(std::string(pButton->GetText()));
+        }
+        return Labels;
+    };
+    auto Contains = [](const std::vector<std::string>& _Labels, const std::string& _strLabel)
+    { return std::find(_Labels.begin(), _Labels.end(), _strLabel) != _Labels.end(); };
+
+    for (const std::string& strName : Names)
+    {
+        SCOPED_TRACE(strName);
+        const std::string strCurrent = m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName().c_str();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        EXPECT_TRUE(Contains(Listed(), "> " + strCurrent + " <"));
+        // The first page: nothing before it.
+        for (size_t i = 0; i < kProfiles && IsEnabled("Previous"); ++i)
+            ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+        const std::string strFirstPage = TextOf(Screen("Profiles"), "Page");
+        ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Page"), strFirstPage);
+        // Page by page to the last: each profile once, the current one
+        // alone marked; the name typed meanwhile stays.
+        auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+        ASSERT_NE(pBox, nullptr);
+        pBox->SetText("Typed");
+        std::vector<std::string> All = Listed();
+        size_t uPages = 1;
+        for (; uPages <= kProfiles && IsEnabled("Next"); ++uPages)
+        {
+            ASSERT_TRUE(Press(Screen("Profiles"), "Next"));
+            EXPECT_NE(TextOf(Screen("Profiles"), "Page"), strFirstPage);
+            const std::vector<std::string> Page = Listed();
+            EXPECT_FALSE(Page.empty());
+            All.insert(All.end(), Page.begin(), Page.end());
+        }
+        EXPECT_EQ(uPages, 2u);
+        EXPECT_EQ(std::string(Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"))->GetText()),
+                  "Typed");
+        ASSERT_EQ(All.size(), kProfiles);
+        for (const std::string& strOther : Names)
+            EXPECT_TRUE(Contains(All, strOther == strCurrent ? "> " + strOther + " <" : strOther)) << strOther;
+
+        // The profile chosen from its page, back from the last.
+        for (size_t i = 0; i < kProfiles && !Contains(Listed(), strName) && !Contains(Listed(), "> " + strName + " <");
+             ++i)
+            ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+        bool bPressed = false;
+        for (size_t i = 0; i < kProfiles && !bPressed; ++i)
+        {
+            const std::string strButton = "Profile" + std::to_string(i);
+            auto* pButton = Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), strButton.c_str()));
+            if (pButton != nullptr && std::string(pButton->GetText()).find(strName) != std::string::npos)
+                bPressed = Press(Screen("Profiles"), strButton.c_str());
+        }
+        ASSERT_TRUE(bPressed);
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+        EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strName);
+    }
 }
 
 TEST_F(MenuTest, CreditsAndBackThenQuit)

@@ -345,6 +345,32 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
     CheckScreen("profiles with one");
     ASSERT_TRUE(Press(Screen("Profiles"), "Back"));
+    // More profiles than the screen lists at once: its pages, the largest
+    // page numbers in their box, then the widest name chosen again.
+    for (int i = 1; i <= 6; ++i)
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        ASSERT_TRUE(m_Menus.AskForProfile("Player " + std::to_string(i)));
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+    }
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    CheckScreen("profiles, the last page");
+    std::string strPage = Localized("PROFILE_PAGE");
+    strPage.replace(strPage.find("%d"), 2, "99");
+    strPage.replace(strPage.find("%n"), 2, "99");
+    CheckInBox(Screen("Profiles"), "Page", {strPage});
+    ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+    CheckScreen("profiles, the first page");
+    bool bChosen = false;
+    for (int i = 0; i < 8 && !bChosen; ++i)
+    {
+        const std::string strButton = "Profile" + std::to_string(i);
+        const auto* pButton = Base::DynamicCast<GUI::CButton>(m_Menus.Child(Screen("Profiles"), strButton.c_str()));
+        if (pButton != nullptr && std::string(pButton->GetText()) == strName)
+            bChosen = Press(Screen("Profiles"), strButton.c_str());
+    }
+    ASSERT_TRUE(bChosen);
+    ASSERT_NE(Screen("MainMenu"), nullptr);
 
     ASSERT_TRUE(Press(Screen("MainMenu"), "Achievements"));
     CheckScreen("achievements, all locked");
