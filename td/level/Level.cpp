@@ -16,7 +16,6 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundTrack.h"
 #include "game/EventTracer.h"
-#include "game/Game.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"

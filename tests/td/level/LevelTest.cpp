@@ -37,6 +37,7 @@
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
+#include "tests/td/field/FakeGameServices.h"
 #include "tests/td/level/LevelFixture.h"
 
 namespace LevelTest
@@ -227,6 +228,22 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
     EXPECT_EQ(TD::GetGameServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();
     EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
+}
+
+// The game answers the layers below it; a fake put in place over it gives
+// the game's answers back as it goes, not the engine's.
+TEST_F(LevelTest, AFakeOverTheGameServicesGivesTheGameBackAsItGoes)
+{
+    TD::IGameServices& GameServices = TD::GetGameServices();
+    EXPECT_EQ(GameServices.GetPlayer(), Game().GetPlayer());
+    EXPECT_EQ(GameServices.GetActorManager(), Game().GetActorManager());
+    {
+        FieldTest::CFakeGameServices Fake;
+        EXPECT_EQ(&TD::GetGameServices(), &Fake);
+        EXPECT_EQ(TD::GetGameServices().GetPlayer(), nullptr);
+    }
+    EXPECT_EQ(&TD::GetGameServices(), &GameServices);
+    EXPECT_EQ(TD::GetGameServices().GetPlayer(), Game().GetPlayer());
 }
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
