@@ -21,8 +21,8 @@
 
 #include "engine/resources/ResourceManager.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 
 namespace
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
         {
             TD::CTDLevelInfo* pInfo = pStory->GetLevelInfo(uStep);
             Game.SetCurrentLevel(pInfo);
-            if (!Harness.StepUntil([&] { return Game.GetLevel() != nullptr && Game.GetLevel()->IsSetUp(); }, 600))
+            if (!Harness.StepUntil([&] { return Game.GetCurrentLevel() != nullptr && Game.GetCurrentLevel()->IsSetUp(); }, 600))
             {
                 std::fprintf(stderr, "level %u did not load\n", uStep);
                 return 2;
@@ -133,14 +133,14 @@ int main(int argc, char** argv)
                     return 2;
                 }
             Samples.push_back({Elapsed(), uPass, uStep, ResidentKilobytes()});
-            const TD::CLevel* pLevel = Game.GetLevel();
+            const TD::CLevel* pLevel = Game.GetCurrentLevel();
             const std::string strName = pInfo->GetShortName().c_str();
             std::printf("%7.2f  %4u  %-11s %8ld  %9zu  %8u  %s\n", Samples.back().m_fMinutes, uPass,
                         strName.c_str(), Samples.back().m_lKilobytes, Engine::GetResourceManager().GetResourceCount(),
                         pLevel->GetLaunchedAssaultCount(), pLevel->IsEnded() ? "ended" : "playing");
             std::fflush(stdout);
             Game.EndCurrentLevel();
-            if (!Harness.StepUntil([&] { return Game.GetLevel() == nullptr; }, 600))
+            if (!Harness.StepUntil([&] { return Game.GetCurrentLevel() == nullptr; }, 600))
             {
                 std::fprintf(stderr, "level %u did not end\n", uStep);
                 return 2;

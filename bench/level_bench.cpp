@@ -58,8 +58,8 @@
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 
 namespace
@@ -143,10 +143,10 @@ public:
 
         TD::CTDLevelInfo* pInfo = m_Harness.SetStoryLevels({"Data/Bench/Crowd.ahslevel"})[0];
         Game().SetCurrentLevel(pInfo);
-        if (Game().GetLevel() == nullptr)
+        if (Game().GetCurrentLevel() == nullptr)
             return "no level was made";
-        Game().GetLevel()->SetLevelData(Level);
-        if (!m_Harness.StepUntil([&] { return Game().GetLevel()->IsSetUp() && !Manager.IsLoading(); }, 600))
+        Game().GetCurrentLevel()->SetLevelData(Level);
+        if (!m_Harness.StepUntil([&] { return Game().GetCurrentLevel()->IsSetUp() && !Manager.IsLoading(); }, 600))
             return "the level was not set up";
         // The menus go, as the level screen's choice does; the HUD stays.
         if (GUI::CGuiModule* pMenu = Game().GetGuiManager()->GetModule("Menu"))
@@ -165,7 +165,7 @@ public:
             m_Harness.Step();
             KeepCreepsWalking();
         }
-        if (TD::CMap* pMap = Game().GetLevel()->GetMap(); pMap->GetTowerCount() != m_uTowers)
+        if (TD::CMap* pMap = Game().GetCurrentLevel()->GetMap(); pMap->GetTowerCount() != m_uTowers)
             return "towers placed: " + std::to_string(pMap->GetTowerCount()) + " of " + std::to_string(m_uTowers);
         return CheckCrowd();
     }
@@ -183,7 +183,7 @@ public:
     std::string CheckCrowd()
     {
         std::vector<TD::CCreep*> Creeps;
-        Game().GetLevel()->GetMap()->GetCreeps(&Creeps);
+        Game().GetCurrentLevel()->GetMap()->GetCreeps(&Creeps);
         if (Creeps.size() != m_uCreeps)
             return "creeps on the field: " + std::to_string(Creeps.size()) + " of " + std::to_string(m_uCreeps);
         Draw();
@@ -234,7 +234,7 @@ public:
     }
     size_t CreepCount() const { return m_uCreeps; }
     size_t TowerCount() const { return m_uTowers; }
-    size_t ActorCount() { return Game().GetLevel()->GetMap()->GetActors().size(); }
+    size_t ActorCount() { return Game().GetCurrentLevel()->GetMap()->GetActors().size(); }
     // Saves the crowd's frame for a person to look at.
     void SavePicture(const std::string& _strFile)
     {
@@ -373,7 +373,7 @@ private:
 
     void PlaceTowers()
     {
-        TD::CLevel* pLevel = Game().GetLevel();
+        TD::CLevel* pLevel = Game().GetCurrentLevel();
         TD::CMap* pMap = pLevel->GetMap();
         std::vector<STile> Tiles = m_Beside;
         Tiles.insert(Tiles.end(), m_Further.begin(), m_Further.end());
@@ -394,7 +394,7 @@ private:
     // Spread evenly along the way in.
     void PlaceCreeps()
     {
-        TD::CLevel* pLevel = Game().GetLevel();
+        TD::CLevel* pLevel = Game().GetCurrentLevel();
         TD::CMap* pMap = pLevel->GetMap();
         const Maths::CLinearSpline* pPath = pMap->GetSplineFromEntrance(TD::CMapData::GetMainEntranceIndex());
         for (size_t i = 0; i < m_uCreeps; ++i)
@@ -419,7 +419,7 @@ private:
     {
         const float fEnd = RecycleDistance();
         const Maths::CLinearSpline* pEntrance =
-            Game().GetLevel()->GetMap()->GetSplineFromEntrance(TD::CMapData::GetMainEntranceIndex());
+            Game().GetCurrentLevel()->GetMap()->GetSplineFromEntrance(TD::CMapData::GetMainEntranceIndex());
         for (TD::CCreep* pCreep : m_Creeps)
             if (pCreep->IsOnWaypoints() || pCreep->GetPathDistance() > fEnd)
                 pCreep->ForcePosition(pEntrance, 0.0f);

@@ -12,16 +12,16 @@
 #include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
-#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "fuzz/FuzzApplication.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/progression/AhsProgressionStepLoader.h"
 #include "game/progression/ProgressionData.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/templates/AhsTemplateLoaders.h"
+#include "td/level/TDLevelInfo.h"
 
 OSTRAVEL_FUZZ_MAX_LEN(16384)
 

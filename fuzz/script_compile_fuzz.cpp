@@ -16,7 +16,7 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/ScriptApi.h"
-#include "td/script/ScriptAPI.h"
+#include "td/app/ScriptAPI.h"
 
 namespace
 {

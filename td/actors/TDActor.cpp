@@ -17,8 +17,9 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/level/Level.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/field/MapLevel.h"
 
 namespace TD
 {
@@ -176,7 +177,7 @@ void CTDActor::SetMap(CMap* _pMap)
     if (m_pMap != _pMap)
     {
         if (m_pMap != nullptr)
-            m_pMap->DetachActor(this);
+            m_pMap->ForgetActor(this);
         if (_pMap != nullptr)
             _pMap->AttachActor(this);
     }
@@ -495,7 +496,7 @@ void CTDActor::Vacuum(const CFloat2& _Target)
 void CTDActor::SpawnGeneratedActor()
 {
     const CTDActorTemplate* pTemplate = m_Template.Get();
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     // Without a parent nobody would own the new actor: none is made.
     Base::CActor* pParent = GetParentActor();
     if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
@@ -521,7 +522,7 @@ void CTDActor::PushState(const Base::CString& _strScriptClass)
 
 Scripting::CBaseScriptProgram* CTDActor::GetLevelProgram() const
 {
-    CLevel* pLevel = m_pMap != nullptr ? m_pMap->GetLevel() : nullptr;
+    IMapLevel* pLevel = m_pMap != nullptr ? m_pMap->GetLevel() : nullptr;
     Scripting::CBaseScriptProgram* pProgram = pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
     if (pProgram == nullptr)
         Base::FatalError("m_pMap->GetLevel()->GetCurrentProgram()", "Cannot play the level without a script");

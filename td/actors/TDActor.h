@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Actor.h"
-#include "base/Handle.h"
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "base/String.h"
 #include "base/maths/Color.h"
 #include "base/maths/Rectangle.h"
@@ -23,8 +23,8 @@
 #include "engine/sound/SoundTrack.h"
 #include "game/skills/Alterable.h"
 #include "game/skills/ColorBlinker.h"
-#include "td/actors/RenderableByMap.h"
 #include "td/data/templates/ActorTemplate.h"
+#include "td/field/RenderableByMap.h"
 
 namespace Engine
 {

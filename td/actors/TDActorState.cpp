@@ -1,7 +1,7 @@
 #include "td/actors/TDActorState.h"
 
 #include "td/actors/TDActor.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -8,8 +8,8 @@
 #include "engine/app/Application.h"
 #include "engine/app/CreateStates.h"
 #include "engine/app/ReleaseChain.h"
-#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/Program.h"
 #include "engine/resources/data/ScriptCompiler.h"
 #include "game/InitActionID.h"
@@ -18,13 +18,13 @@
 #include "gui/creation/ComponentFactory.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "td/actors/effects/TyxVfx.h"
+#include "td/app/DebugModule.h"
+#include "td/app/ScriptAPI.h"
 #include "td/app/TD.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/save/BhsSaveFile.h"
 #include "td/data/templates/AhsTemplateLoaders.h"
-#include "td/level/DebugModule.h"
 #include "td/level/SlotButtons.h"
-#include "td/script/ScriptAPI.h"
 
 namespace TD
 {

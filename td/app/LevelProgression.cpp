@@ -3,9 +3,9 @@
 #include "base/TypeInfo.h"
 #include "game/progression/ProgressionData.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 
 namespace TD
 {
@@ -46,7 +46,7 @@ std::unique_ptr<Game::CProgressionStep> CLevelProgression::CreateProgressionStep
 void CLevelProgression::OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps)
 {
     CTD* pGame = GetGame();
-    CLevel* pLevel = pGame != nullptr ? pGame->GetLevel() : nullptr;
+    CLevel* pLevel = pGame != nullptr ? pGame->GetCurrentLevel() : nullptr;
     if (pLevel == nullptr)
         return;
     for (std::unique_ptr<Game::CProgressionStep>& pOld : _OldSteps)

@@ -88,7 +88,7 @@ void CLoadTiming::Update(CTD& _Game)
         break;
     }
     case Phase::WaitingForLevel:
-        if (_Game.GetLevel() != nullptr && _Game.GetLevel()->IsSetUp() && !Engine::GetResourceManager().IsLoading())
+        if (_Game.GetCurrentLevel() != nullptr && _Game.GetCurrentLevel()->IsSetUp() && !Engine::GetResourceManager().IsLoading())
             m_Phase = Phase::LevelDrawn;
         break;
     case Phase::LevelDrawn:

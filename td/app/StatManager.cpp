@@ -16,9 +16,9 @@
 #include "td/actors/tools/Zapper.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/field/Map.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -266,7 +266,7 @@ void CStatManager::OnCogCountChanged(uint32_t _uOld, uint32_t _uNew)
     CTDLevelInfo* pInfo = GetCurrentLevelInfo();
     if (pInfo == nullptr)
         return;
-    CTDLevelInfo::SResults& Results = pInfo->GetResults(m_Game.IsVeteranModeEnabled());
+    SLevelResults& Results = pInfo->GetResults(m_Game.IsVeteranModeEnabled());
     if (_uNew > _uOld)
         Results.m_uCogsCollected += _uNew - _uOld;
     else

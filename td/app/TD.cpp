@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "base/Assert.h"
+#include "base/EventSubscriber.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
 #include "base/StreamReader.h"
-#include "engine/app/CommandLineOptions.h"
 #include "engine/animation/AnimationPlayer.h"
+#include "engine/animation/RtcPlayer.h"
+#include "engine/app/CommandLineOptions.h"
 #include "engine/app/CreateStates.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/ServiceManager.h"
@@ -19,23 +21,24 @@
 #include "engine/render/Texture.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/Program.h"
-#include "engine/animation/RtcPlayer.h"
 #include "engine/sound/DirectSSoundPlayer.h"
+#include "game/progression/ProgressionStep.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/LoadTiming.h"
 #include "td/app/SaveManager.h"
+#include "td/app/ScriptAPI.h"
 #include "td/app/StatManager.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/script/ScriptAPI.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {
@@ -56,9 +59,140 @@ void Queue(CTD& _Game, Engine::CInitActionParams* _pParams)
     pAction->SetParams(_pParams);
     _Game.AddInitAction(pAction);
 }
+
+void UnlockStep(Game::CProgression* _pProgression, uint32_t _uIndex)
+{
+    if (Game::CProgressionStep* pStep = _pProgression->GetStep(_uIndex))
+        pStep->Unlock();
+}
+
+// The won level opens what follows it: the next story step and the
+// challenge levels it names, or the next level of its own category.
+void RecordProgression(const CTD& _Game, const CTDLevelInfo* _pInfo)
+{
+    if (_pInfo == nullptr)
+        return;
+    const Base::CFileName& StepFile = _pInfo->GetStepFileName();
+    CLevelProgression* pStory = _Game.GetStoryLine();
+    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1)
+    {
+        // Only the story's current level moves it on: a level won again later
+        // would otherwise open levels the player never reached. Won again,
+        // it is still a story level: the categories are not its business.
+        const Game::CProgressionStep* pCurrent = pStory->GetCurrentStep();
+        if (pCurrent != nullptr && pCurrent->GetStepFileName() == StepFile)
+            pStory->Progress();
+        const Base::CFileName& Unlocked = _pInfo->GetLevelUnlocked();
+        CChallengeCategories* pChallenges = _Game.GetChallengeCategories();
+        if (!Unlocked.IsValid() || pChallenges == nullptr)
+            return;
+        for (uint32_t uCategory = 0; uCategory < pChallenges->GetProgressionStepCount(); ++uCategory)
+        {
+            Game::CProgressionStep* pCategoryStep = pChallenges->GetStep(uCategory);
+            CLevelProgression* pLevels =
+                pCategoryStep != nullptr ? pChallenges->GetLevelCategory(pCategoryStep->GetStepFileName()) : nullptr;
+            if (pLevels == nullptr)
+                continue;
+            for (uint32_t uLevel = 0; uLevel < pLevels->GetProgressionStepCount(); ++uLevel)
+            {
+                Game::CProgressionStep* pLevel = pLevels->GetStep(uLevel);
+                if (pLevel != nullptr && pLevel->GetStepFileName() == Unlocked)
+                {
+                    pLevel->Unlock();
+                    pCategoryStep->Unlock();
+                }
+            }
+        }
+        return;
+    }
+    for (CLevelCategories* pCategories :
+         {static_cast<CLevelCategories*>(_Game.GetDLCCategories()),
+          static_cast<CLevelCategories*>(_Game.GetChallengeCategories())})
+    {
+        if (pCategories == nullptr)
+            continue;
+        for (uint32_t uCategory = 0; uCategory < pCategories->GetProgressionStepCount(); ++uCategory)
+        {
+            Game::CProgressionStep* pCategoryStep = pCategories->GetStep(uCategory);
+            CLevelProgression* pLevels =
+                pCategoryStep != nullptr ? pCategories->GetLevelCategory(pCategoryStep->GetStepFileName()) : nullptr;
+            if (pLevels == nullptr)
+                continue;
+            const int32_t iIndex = pLevels->GetProgressionStepIndex(StepFile);
+            if (iIndex != -1 && static_cast<uint32_t>(iIndex) + 1 < pLevels->GetProgressionStepCount())
+                UnlockStep(pLevels, static_cast<uint32_t>(iIndex) + 1);
+        }
+    }
+}
 } // namespace
 
+// Hears the current level end: a win opens what follows it.
+class CTD::CProgressionRecorder final : public Base::CEventSubscriber<void(CLevel*, LevelEnding::Type)>
+{
+public:
+    explicit CProgressionRecorder(const CTD& _Game) : m_Game(_Game) {}
+    void Call(CLevel* _pLevel, LevelEnding::Type _Ending) override
+    {
+        if (_Ending == LevelEnding::Win && _pLevel != nullptr)
+            RecordProgression(m_Game, _pLevel->GetLevelInfo());
+    }
+
+private:
+    const CTD& m_Game;
+};
+
+class CTD::CGameServices final : public CEngineGameServices
+{
+public:
+    explicit CGameServices(const CTD& _Game) : m_Game(_Game), m_pPrevious(SetGameServices(this)) {}
+    ~CGameServices() override
+    {
+        if (&GetGameServices() == this)
+            SetGameServices(m_pPrevious);
+    }
+    CGameServices(const CGameServices&) = delete;
+    CGameServices& operator=(const CGameServices&) = delete;
+
+    CTYXPlayer* GetPlayer() const override { return m_Game.GetPlayer(); }
+    CTDActorManager* GetActorManager() const override { return m_Game.GetActorManager(); }
+    ICrateHand* GetCrateHand() const override
+    {
+        const CTYXPlayer* pPlayer = m_Game.GetPlayer();
+        return pPlayer != nullptr ? pPlayer->GetPlayerHand() : nullptr;
+    }
+    Game::IEventTracer* GetEventTracer() const override { return m_Game.GetEventTracer(); }
+    Engine::CScriptCompiler* GetScriptCompiler() const override
+    {
+        return m_Game.GetScriptCompiler();
+    }
+    bool IsPaused() const override { return m_Game.IsPaused(); }
+    bool IsVeteranModeEnabled() const override { return m_Game.IsVeteranModeEnabled(); }
+    float GetCreepLifeRatio() const override { return m_Game.GetCreepLifeRatio(); }
+    float GetCreepLifeCap() const override { return m_Game.GetCreepLifeCap(); }
+    float GetCreepSpeedRatio() const override { return m_Game.GetCreepSpeedRatio(); }
+    float GetCreepSpeedCap() const override { return m_Game.GetCreepSpeedCap(); }
+    float GetZapperPowerRatio() const override { return m_Game.GetZapperPowerRatio(); }
+    Engine::CResourceHandle GetMushroomsTemplate() const override
+    {
+        const CLevel* pLevel = m_Game.GetCurrentLevel();
+        return pLevel != nullptr ? pLevel->GetMushroomsTemplate() : Engine::CResourceHandle();
+    }
+    Base::CString GetLevelName() const override
+    {
+        const CLevel* pLevel = m_Game.GetCurrentLevel();
+        if (pLevel == nullptr || pLevel->GetLevelInfo() == nullptr)
+            return Base::CString();
+        return pLevel->GetLevelInfo()->GetStepFileName().GetFileNameNoExt();
+    }
+
+private:
+    const CTD& m_Game;
+    IGameServices* m_pPrevious;
+};
+
 CTD::CTD()
+    : m_pGameServices(std::make_unique<CGameServices>(*this)),
+      m_pProgressionRecorder(std::make_unique<CProgressionRecorder>(*this))
 {
     // Read by ParseCommandLine below; known to the engine's list so that
     // "--help" shows them and they are not reported as mistyped words.
@@ -142,7 +276,7 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     // so whoever follows it (the statistics) lets go of its map before the
     // map goes.
     if (_bRunScripts && m_pCurrentLevel != nullptr)
-        m_pCurrentLevel->ReportEnd();
+        m_pCurrentLevel->ReportLevelEnd();
     DestroyCurrentLevel();
     m_pServiceManager.reset();
     m_pStatManager.reset();
@@ -320,6 +454,11 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
         return;
     CLevel* pPrevious = m_pCurrentLevel;
     m_pCurrentLevel = _pLevel;
+    // Before anyone else hears of the new level, so that a win is recorded
+    // before the menus and statistics hear of it. DestroyCurrentLevel lets
+    // go of the previous one.
+    if (_pLevel != nullptr)
+        _pLevel->RegisterToEventEnded(m_pProgressionRecorder.get());
     m_LevelChanged.Call(pPrevious, _pLevel);
 }
 
@@ -347,8 +486,9 @@ void CTD::DestroyCurrentLevel()
     CLevel* pLevel = m_pCurrentLevel;
     if (pLevel == nullptr)
         return;
+    pLevel->UnregisterFromEventEnded(m_pProgressionRecorder.get());
     pLevel->Activate();
-    pLevel->ReleaseContent();
+    pLevel->Stop();
     if (Engine::CDisplayTree* pTree = GetDisplayTree();
         pTree != nullptr && pTree->GetRoot()->m_Data == pLevel->GetRenderable())
         pTree->GetRoot()->m_Data = nullptr;
@@ -378,7 +518,7 @@ void CTD::EndCurrentLevelForRestart()
 void CTD::Pause()
 {
     if (m_bRestartLevelRequested || m_bEndLevelRequested || m_bPauseResumeRequested || m_pCurrentLevel == nullptr ||
-        !m_pCurrentLevel->IsActive() || m_pCurrentLevel->HasEnded() || m_bPaused)
+        !m_pCurrentLevel->IsActive() || m_pCurrentLevel->IsEnded() || m_bPaused)
         return;
     m_bPauseResumeRequested = true;
 }
@@ -420,7 +560,7 @@ void CTD::DoResume()
     if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
         pBarney->Activate();
     // Before play the map wakes with the level's Start.
-    if (CMap* pMap = m_pCurrentLevel->GetMap(); pMap != nullptr && m_pCurrentLevel->IsPlayStarted())
+    if (CMap* pMap = m_pCurrentLevel->GetMap(); pMap != nullptr && m_pCurrentLevel->IsStarted())
         pMap->Activate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
@@ -437,7 +577,7 @@ void CTD::DoEndLevel()
     m_bRestartLevelRequested = false;
     if (m_pCurrentLevel == nullptr)
         return;
-    m_pCurrentLevel->ReportEnd();
+    m_pCurrentLevel->ReportLevelEnd();
     m_bPauseResumeRequested = false;
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
@@ -455,7 +595,7 @@ void CTD::DoRestartLevel()
     m_bRestartLevelRequested = false;
     if (m_pCurrentLevel == nullptr)
         return;
-    m_pCurrentLevel->ReportRestart();
+    m_pCurrentLevel->ReportLevelRestart();
     m_bPauseResumeRequested = false;
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();

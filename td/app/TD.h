@@ -3,7 +3,8 @@
 // (player, actor manager, story line and categories, statistics, debug module,
 // game script program), holds the current level, and carries out the level
 // requests that scripts and the window make (end, restart, pause, resume) at
-// one safe point of the frame. Game scripts see it as "CGame".
+// one safe point of the frame. Game scripts see it as "CGame"; the layers
+// below it reach it only as their IGameServices.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceHandle.h"
 #include "game/Game.h"
+#include "td/field/GameServices.h"
 
 namespace Engine
 {
@@ -92,7 +94,6 @@ public:
     Engine::CServiceManager* GetServiceManager() const { return m_pServiceManager.get(); }
     GUI::CGuiManager* GetGuiManager() const;
     CLevel* GetCurrentLevel() const { return m_pCurrentLevel; }
-    CLevel* GetLevel() const { return m_pCurrentLevel; }
 
     // The current level's difficulty values for the mode; the defaults
     // without a level.
@@ -162,6 +163,12 @@ private:
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);
 
+    // The game's answers to the layers below it, in place for its life.
+    // First of the members: the actors still ask while the others go.
+    class CGameServices;
+    std::unique_ptr<CGameServices> m_pGameServices;
+    class CProgressionRecorder;
+    std::unique_ptr<CProgressionRecorder> m_pProgressionRecorder;
     VoidEvent m_GamePaused;
     VoidEvent m_GameResumed;
     VoidEvent m_CreditsAsked;

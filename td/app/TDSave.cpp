@@ -15,8 +15,8 @@
 #include "td/app/LevelProgression.h"
 #include "td/app/StatManager.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/save/TDSaveData.h"
+#include "td/level/TDLevelInfo.h"
 
 namespace TD
 {

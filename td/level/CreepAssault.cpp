@@ -7,8 +7,9 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/level/LevelData.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 
 namespace TD
 {
@@ -178,7 +179,7 @@ bool CCreepWave::IsFinished() const
 CCreep* CCreepWave::SpawnNext()
 {
     const CCreepWaveInfo::CKey& Key = m_pWaveInfo->GetKey(m_uNextKey);
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     CCreep* pCreep = pManager != nullptr ? pManager->CreateActor<CCreep>(Key.m_CreepTemplate) : nullptr;
     ++m_uSpawnedCount;
     ++m_uNextKey;

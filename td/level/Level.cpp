@@ -16,7 +16,6 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundTrack.h"
 #include "game/EventTracer.h"
-#include "game/params/GameParams.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
@@ -28,19 +27,19 @@
 #include "td/actors/tools/CowBell.h"
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
-#include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {
@@ -56,26 +55,22 @@ constexpr float ChangeMusicFade = 2.0f;
 
 CTYXPlayer* GetPlayer()
 {
-    CTD* pGame = GetGame();
-    return pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    return GetGameServices().GetPlayer();
 }
 
 bool IsVeteran()
 {
-    CTD* pGame = GetGame();
-    return pGame != nullptr && pGame->IsVeteranModeEnabled();
+    return GetGameServices().IsVeteranModeEnabled();
 }
 
 Game::IEventTracer* GetTracer()
 {
-    CTD* pGame = GetGame();
-    return pGame != nullptr ? pGame->GetEventTracer() : nullptr;
+    return GetGameServices().GetEventTracer();
 }
 
 Engine::CSoundPlayer* GetSoundPlayer()
 {
-    Engine::CApplication* pApp = Engine::GetApplication();
-    return pApp != nullptr ? pApp->GetSoundPlayer() : nullptr;
+    return GetGameServices().GetSoundPlayer();
 }
 
 Base::CString LevelName(const CTDLevelInfo* _pInfo)
@@ -299,7 +294,7 @@ void CLevel::InitFromLevelData()
 void CLevel::CreateCows()
 {
     const CLevelData& Data = *m_LevelData;
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (!Data.GetCowTemplate().IsValidHandle() || pManager == nullptr)
         return;
     m_pMap->ForEachTileWithFlag(CTileFlag::CowSpawn(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
@@ -322,7 +317,7 @@ void CLevel::CreateCows()
 void CLevel::CreateMapObjects()
 {
     const CLevelData& Data = *m_LevelData;
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     m_pMap->ForEachTile([&](uint8_t _uRow, uint8_t _uColumn, CTile* _pTile) {
         if (_pTile == nullptr)
         {
@@ -363,12 +358,13 @@ void CLevel::CreateBarney()
                          ("Barney template is not specified for this level. \nCannot have a level without barney! (" +
                           Data.GetFileName().GetFullFileName() + ")")
                              .c_str());
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (pManager == nullptr)
         return;
     Base::CActor* pParent = GetParentActor();
     CBarney* pBarney = pManager->SpawnActor<CBarney>(
-        Data.GetBarneyTemplate(), m_pMap, CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)),
+        Data.GetBarneyTemplate(), m_pMap,
+        CFloat2(GetGameServices().GetGameParam(BarneyXParam), GetGameServices().GetGameParam(BarneyYParam)),
         pParent != nullptr ? *pParent : *this, false);
     if (pBarney != nullptr)
         m_Barney = Base::CHandle<Base::CActor>(pBarney);
@@ -406,8 +402,7 @@ void CLevel::LaunchScript()
 
 void CLevel::CreateProgram()
 {
-    CTD* pGame = GetGame();
-    Engine::CScriptCompiler* pCompiler = pGame != nullptr ? pGame->GetScriptCompiler() : nullptr;
+    Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler();
     if (pCompiler == nullptr)
         return;
     const Base::CString strFile = m_ScriptProject->GetFileName().GetFullFileName();
@@ -471,6 +466,12 @@ void CLevel::RecreateAssault()
 CCreepAssault* CLevel::GetCurrentAssault() const
 {
     return Base::DynamicCast<CCreepAssault>(m_CurrentAssault.Get());
+}
+
+void CLevel::AddToCurrentAssault(CCreep* _pCreep)
+{
+    if (CCreepAssault* pAssault = GetCurrentAssault())
+        pAssault->AddCreep(_pCreep);
 }
 
 void CLevel::DestroyCurrentAssault()
@@ -847,11 +848,10 @@ void CLevel::Stop()
     m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
     if (m_pLevelProgram != nullptr)
     {
-        CTD* pGame = GetGame();
         if (m_pCurrentProgram != nullptr)
             m_pCurrentProgram->GarbageCollect();
-        if (pGame != nullptr && pGame->GetScriptCompiler() != nullptr)
-            pGame->GetScriptCompiler()->ReleaseProgram(m_pLevelProgram);
+        if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler())
+            pCompiler->ReleaseProgram(m_pLevelProgram);
         m_pLevelProgram = nullptr;
         m_pCurrentProgram = nullptr;
     }

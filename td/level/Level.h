@@ -18,6 +18,7 @@
 #include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
 #include "engine/sound/SoundTrack.h"
+#include "td/field/MapLevel.h"
 
 namespace Engine
 {
@@ -69,7 +70,7 @@ enum Type
 };
 } // namespace LevelView
 
-class CLevel : public Base::CActor
+class CLevel : public Base::CActor, public IMapLevel
 {
     BASE_DECLARE_TYPE(CLevel, Base::CActor)
 public:
@@ -105,11 +106,10 @@ public:
         m_bDifficultyValuesRead[0] = m_bDifficultyValuesRead[1] = false;
     }
     // True once the game has started the level (OnDataLoaded).
-    bool IsStarted() const { return m_bRunning; }
+    bool IsRunning() const { return m_bRunning; }
     // Play began: set by Start, cleared by every ending.
-    bool IsPlayStarted() const { return m_bStarted; }
+    bool IsStarted() const { return m_bStarted; }
     bool IsEnded() const { return m_bEnded; }
-    bool HasEnded() const { return m_bEnded; }
     bool IsSetUp() const { return m_pMap != nullptr; }
     bool ArePreviewsStopped() const { return m_bPreviewsStopped; }
     bool IsAssaultPaused() const { return m_bAssaultPaused; }
@@ -117,8 +117,6 @@ public:
 
     // Tears the level down; only an active level has anything to tear down.
     void Stop();
-    // The game's older name for the tear-down before the level leaves the tree.
-    void ReleaseContent() { Stop(); }
 
     CMap* GetMap() const { return m_pMap; }
     CBarn* GetBarn() const { return m_pBarn.get(); }
@@ -152,11 +150,9 @@ public:
     // Leaving to the menu or another level: traced only when no ending was.
     void ReportLevelEnd();
     void ReportLevelRestart();
-    void ReportEnd() { ReportLevelEnd(); }
-    void ReportRestart() { ReportLevelRestart(); }
 
     // Level data pass-throughs.
-    bool IsFrostEnabled() const;
+    bool IsFrostEnabled() const override;
     // The elements on offer: the level's copy of the data's list.
     const std::vector<Engine::CResourceHandle>& GetAvailableElements() const { return m_AvailableElements; }
     const Engine::CResourceHandle& GetMushroomsTemplate() const;
@@ -206,7 +202,9 @@ public:
 
     // The level script's program, which actors' script-named states run;
     // null while the level has none.
-    Scripting::CBaseScriptProgram* GetCurrentProgram() const { return m_pCurrentProgram; }
+    Scripting::CBaseScriptProgram* GetCurrentProgram() const override { return m_pCurrentProgram; }
+    Base::CActor* AsActor() override { return this; }
+    void AddToCurrentAssault(CCreep* _pCreep) override;
     void SetCurrentProgram(Scripting::CBaseScriptProgram* _pProgram) { m_pCurrentProgram = _pProgram; }
 
     void RegisterToEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.AddSubscriber(_pS); }

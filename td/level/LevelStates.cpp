@@ -3,17 +3,15 @@
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
-#include "game/progression/ProgressionStep.h"
 #include "gui/core/GuiManager.h"
-#include "td/app/LevelProgression.h"
-#include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {
@@ -59,77 +57,11 @@ CFloat2 Slide(const CFloat2& _Current, const CFloat2& _Target, float _fDeltaTime
 
 void DropHandTool()
 {
-    CTD* pGame = GetGame();
-    CTYXPlayer* pPlayer = pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    CTYXPlayer* pPlayer = GetGameServices().GetPlayer();
     if (pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
         pPlayer->GetPlayerHand()->DropCurrentTool();
 }
 
-void UnlockStep(Game::CProgression* _pProgression, uint32_t _uIndex)
-{
-    if (Game::CProgressionStep* pStep = _pProgression->GetStep(_uIndex))
-        pStep->Unlock();
-}
-
-// The won level opens what follows it: the next story step and the
-// challenge levels it names, or the next level of its own category.
-void RecordProgression(const CTDLevelInfo* _pInfo)
-{
-    CTD* pGame = GetGame();
-    if (pGame == nullptr || _pInfo == nullptr)
-        return;
-    const Base::CFileName& StepFile = _pInfo->GetStepFileName();
-    CLevelProgression* pStory = pGame->GetStoryLine();
-    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1)
-    {
-        // Only the story's current level moves it on: a level won again later
-        // would otherwise open levels the player never reached. Won again,
-        // it is still a story level: the categories are not its business.
-        const Game::CProgressionStep* pCurrent = pStory->GetCurrentStep();
-        if (pCurrent != nullptr && pCurrent->GetStepFileName() == StepFile)
-            pStory->Progress();
-        const Base::CFileName& Unlocked = _pInfo->GetLevelUnlocked();
-        CChallengeCategories* pChallenges = pGame->GetChallengeCategories();
-        if (!Unlocked.IsValid() || pChallenges == nullptr)
-            return;
-        for (uint32_t uCategory = 0; uCategory < pChallenges->GetProgressionStepCount(); ++uCategory)
-        {
-            Game::CProgressionStep* pCategoryStep = pChallenges->GetStep(uCategory);
-            CLevelProgression* pLevels =
-                pCategoryStep != nullptr ? pChallenges->GetLevelCategory(pCategoryStep->GetStepFileName()) : nullptr;
-            if (pLevels == nullptr)
-                continue;
-            for (uint32_t uLevel = 0; uLevel < pLevels->GetProgressionStepCount(); ++uLevel)
-            {
-                Game::CProgressionStep* pLevel = pLevels->GetStep(uLevel);
-                if (pLevel != nullptr && pLevel->GetStepFileName() == Unlocked)
-                {
-                    pLevel->Unlock();
-                    pCategoryStep->Unlock();
-                }
-            }
-        }
-        return;
-    }
-    for (CLevelCategories* pCategories :
-         {static_cast<CLevelCategories*>(pGame->GetDLCCategories()),
-          static_cast<CLevelCategories*>(pGame->GetChallengeCategories())})
-    {
-        if (pCategories == nullptr)
-            continue;
-        for (uint32_t uCategory = 0; uCategory < pCategories->GetProgressionStepCount(); ++uCategory)
-        {
-            Game::CProgressionStep* pCategoryStep = pCategories->GetStep(uCategory);
-            CLevelProgression* pLevels =
-                pCategoryStep != nullptr ? pCategories->GetLevelCategory(pCategoryStep->GetStepFileName()) : nullptr;
-            if (pLevels == nullptr)
-                continue;
-            const int32_t iIndex = pLevels->GetProgressionStepIndex(StepFile);
-            if (iIndex != -1 && static_cast<uint32_t>(iIndex) + 1 < pLevels->GetProgressionStepCount())
-                UnlockStep(pLevels, static_cast<uint32_t>(iIndex) + 1);
-        }
-    }
-}
 } // namespace
 
 bool CLevelState::Init(const Base::CStateParams* _pParams)
@@ -455,9 +387,8 @@ bool CLevelWonState::Update(float _fDeltaTime)
 
 void CLevelWonState::OnLeave(Base::CState* _pNextState)
 {
-    CLevel* pLevel = GetLevel();
-    RecordProgression(pLevel->GetLevelInfo());
-    pLevel->ReportLevelWon();
+    // The game hears the win and records what it opens.
+    GetLevel()->ReportLevelWon();
     CLevelEndState::OnLeave(_pNextState);
 }
 

@@ -17,11 +17,11 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/towers/Tower.h"
-#include "td/app/TD.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/GameServices.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -56,7 +56,7 @@ CScenePreview::~CScenePreview()
 
 void CScenePreview::DestroyPreviews()
 {
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     for (CTDActor* pActor : m_Actors)
     {
         if (pManager != nullptr)
@@ -148,7 +148,7 @@ void CScenePreview::PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimati
 CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLevel)
     : CScenePreview(_Data, _pLevel)
 {
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     const CLevelData* pLevelData = _pLevel != nullptr ? _pLevel->GetLevelData() : nullptr;
     if (pManager != nullptr && pLevelData != nullptr)
     {
@@ -227,8 +227,7 @@ bool CBarn::IsValidIndex(int32_t _iIndex) const
 void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
 {
     const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex]);
-    CTD* pGame = GetGame();
-    CTYXPlayer* pPlayer = pGame != nullptr ? pGame->GetPlayer() : nullptr;
+    CTYXPlayer* pPlayer = GetGameServices().GetPlayer();
     if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
         return;
     if (_bAdd)
@@ -290,7 +289,7 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
                          "Not enough dummies in the alien preview RTC for this level");
     const uint32_t uSpare = uDummyCount - static_cast<uint32_t>(Kinds.size());
 
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     const float fMiddle = GetSize().x * 0.5f;
     uint32_t uDummy = 0;
     for (const auto& [Template, uCount] : Kinds)

@@ -2,7 +2,7 @@
 
 #include "gui/widgets/Gauge.h"
 #include "gui/widgets/Image.h"
-#include "td/app/TD.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -115,8 +115,7 @@ void CDeckSlot::Flash()
 void CDeckSlot::Update(float _fDeltaTime)
 {
     GUI::CButton::Update(_fDeltaTime);
-    const CTD* pGame = GetGame();
-    if (pGame != nullptr && pGame->IsPaused())
+    if (GetGameServices().IsPaused())
         return;
     if (m_pFlashImage != nullptr)
     {

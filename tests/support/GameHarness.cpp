@@ -6,7 +6,7 @@
 #include "game/progression/ProgressionData.h"
 #include "game/steam/SteamClient.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 
 namespace TestSupport
 {

@@ -9,15 +9,15 @@
 #include "base/TypeInfo.h"
 #include "td/actors/ScriptedState.h"
 #include "td/actors/TDActor.h"
-#include "td/actors/objects/Barney.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerProjectile.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 
 namespace TestSupport
 {
@@ -141,7 +141,7 @@ uint64_t HashLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* _pPlaye
     Hasher.AddBool(_pLevel != nullptr);
     if (_pLevel == nullptr)
         return Hasher.GetValue();
-    Hasher.AddBool(_pLevel->IsPlayStarted());
+    Hasher.AddBool(_pLevel->IsStarted());
     Hasher.AddBool(_pLevel->IsEnded());
     Hasher.AddBool(_pLevel->IsAssaultPaused());
     Hasher.AddFloat(_pLevel->GetLevelTime());

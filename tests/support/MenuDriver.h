@@ -15,9 +15,9 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
 #include "gui/widgets/TextBox.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 
 namespace TestSupport
@@ -99,7 +99,7 @@ public:
     // each scene, as the opening invites; false when the play does not start.
     bool SkipOpening()
     {
-        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
         if (pLevel == nullptr)
             return false;
         // Held by handle: a frame may end the level, and a new one may take
@@ -110,15 +110,15 @@ public:
             const Base::CState* pState = Level.IsAlive() ? Level->GetCurrentState() : nullptr;
             return pState != nullptr && pState->IsTypeOf(TD::CLevelSeeBarnState::GetStaticType());
         };
-        for (int iScene = 0; iScene < 2 && Level.IsAlive() && !Level->IsPlayStarted(); ++iScene)
+        for (int iScene = 0; iScene < 2 && Level.IsAlive() && !Level->IsStarted(); ++iScene)
         {
             const bool bWasInBarn = InBarn();
             m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
             m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
             m_Harness.StepUntil(
-                [&] { return !Level.IsAlive() || Level->IsPlayStarted() || (!bWasInBarn && InBarn()); }, 120);
+                [&] { return !Level.IsAlive() || Level->IsStarted() || (!bWasInBarn && InBarn()); }, 120);
         }
-        return Level.IsAlive() && Level->IsPlayStarted();
+        return Level.IsAlive() && Level->IsStarted();
     }
 
     // Frames until the level held has gone and another is in play with its
@@ -129,7 +129,7 @@ public:
         return m_Harness.StepUntil(
             [&]
             {
-                return !_Before.IsAlive() && m_Harness.Game().GetLevel() != nullptr &&
+                return !_Before.IsAlive() && m_Harness.Game().GetCurrentLevel() != nullptr &&
                        Form("Hud", "Hud") != nullptr;
             },
             _uFrames);
@@ -138,7 +138,7 @@ public:
     // The current level left with all its cows gone: lost.
     bool LoseTheLevel()
     {
-        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
         if (pLevel == nullptr)
             return false;
         for (TD::CCow* pCow : std::vector<TD::CCow*>(pLevel->GetCows()))
@@ -151,7 +151,7 @@ public:
 
     bool WinTheLevel()
     {
-        TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+        TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
         if (pLevel == nullptr)
             return false;
         pLevel->ChangeState<TD::CLevelWonState>(TD::CLevelStateParams(pLevel));

@@ -19,13 +19,13 @@
 #include "td/actors/tools/BuildTower.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/support/LevelEndingWatch.h"
 #include "tests/support/MenuDriver.h"
 
@@ -78,7 +78,7 @@ std::string Seconds(float _fSeconds)
 
 TD::CLevel* CPlayThrough::Level() const
 {
-    return m_Harness.Game().GetLevel();
+    return m_Harness.Game().GetCurrentLevel();
 }
 
 CPlayThrough::SProgress CPlayThrough::ReadProgress() const
@@ -117,7 +117,7 @@ std::string CPlayThrough::DescribeLevel() const
         return strText + ", no level";
     const SProgress Progress = ReadProgress();
     strText += ", level time " + Seconds(pLevel->GetLevelTime()) + ", state " + Progress.m_strState;
-    if (!pLevel->IsPlayStarted())
+    if (!pLevel->IsStarted())
         strText += " (play not started)";
     strText += ", assaults launched " + std::to_string(Progress.m_uAssaults);
     if (const TD::CCreepAssault* pAssault = pLevel->GetCurrentAssault())

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/params/GameParams.h"
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/tools/PlayerSkill.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -175,12 +175,12 @@ bool CCow::IsAwayFromPasture()
 
 float CCow::GetFlightDuration() const
 {
-    return Game::GetGameParam(FlightDurationParam);
+    return GetGameServices().GetGameParam(FlightDurationParam);
 }
 
 float CCow::GetFlightSpeed() const
 {
-    return Game::GetGameParam(FlightSpeedParam) * PixelsPerTile;
+    return GetGameServices().GetGameParam(FlightSpeedParam) * PixelsPerTile;
 }
 
 void CCow::FaceDirection(const CFloat2& _Direction)

@@ -6,7 +6,7 @@
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
 #include "td/actors/cows/Cow.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

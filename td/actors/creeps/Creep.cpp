@@ -21,13 +21,11 @@
 #include "game/skills/Skill.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
-#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
-#include "td/app/TD.h"
-#include "td/level/CreepAssault.h"
-#include "td/level/Level.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/field/MapLevel.h"
 
 namespace TD
 {
@@ -146,9 +144,8 @@ void CCreep::Generate()
     if (pPath == nullptr)
         Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
     // The assault is not over while the creeps it did not send still walk.
-    const CLevel* pLevel = pMap->GetLevel();
-    if (CCreepAssault* pAssault = pLevel != nullptr ? pLevel->GetCurrentAssault() : nullptr)
-        pAssault->AddCreep(this);
+    if (IMapLevel* pLevel = pMap->GetLevel())
+        pLevel->AddToCurrentAssault(this);
     SetPath(pPath);
     m_fPathDistance = fDistance;
     PlaceOnPath();
@@ -256,7 +253,7 @@ void CCreep::SetShield(bool _bOn)
         m_bShielded = false;
         return;
     }
-    const float fCircle = GetObjectServices().GetGameParam(ShieldCircleParam);
+    const float fCircle = GetGameServices().GetGameParam(ShieldCircleParam);
     m_ShieldCircle = Maths::CCircle(CFloat2(fCircle, fCircle), fCircle);
     if (pShield != nullptr)
         pShield->Restore();
@@ -318,17 +315,14 @@ float CCreep::GetBaseLife() const
 {
     const float fHitPoints = m_BaseStats.m_fHitPoints;
     // Without a game or a level the getters give 1 and 0: the template's.
-    const CTD* pGame = CTD::GetInstance();
-    if (pGame == nullptr)
-        return fHitPoints;
-    return std::min(fHitPoints + pGame->GetCreepLifeCap(), fHitPoints * pGame->GetCreepLifeRatio());
+    const IGameServices& Services = GetGameServices();
+    return std::min(fHitPoints + Services.GetCreepLifeCap(), fHitPoints * Services.GetCreepLifeRatio());
 }
 
 float CCreep::GetUnstunnedBaseSpeed() const
 {
     // The level's SpeedCap is for the kinds that set their own speed.
-    const CTD* pGame = CTD::GetInstance();
-    return pGame != nullptr ? m_BaseStats.m_fSpeed * pGame->GetCreepSpeedRatio() : m_BaseStats.m_fSpeed;
+    return m_BaseStats.m_fSpeed * GetGameServices().GetCreepSpeedRatio();
 }
 
 float CCreep::GetBaseSpeed() const
@@ -336,15 +330,15 @@ float CCreep::GetBaseSpeed() const
     return m_fStunTime >= 0.0f ? StunnedSpeed : GetUnstunnedBaseSpeed();
 }
 
-void CCreep::SetWave(CCreepWave* _pWave)
+void CCreep::SetWave(Base::CActor* _pWave)
 {
     BASE_FATAL_IF(_pWave == nullptr, "_pWave", "");
     m_Wave = Base::CHandle<Base::CActor>(_pWave);
 }
 
-CCreepWave* CCreep::GetWave() const
+Base::CActor* CCreep::GetWave() const
 {
-    return static_cast<CCreepWave*>(m_Wave.Get());
+    return m_Wave.Get();
 }
 
 float CCreep::GetBaseStrength() const

@@ -29,7 +29,6 @@ class CSkill;
 namespace TD
 {
 class ICreepObjective;
-class CCreepWave;
 class CShield;
 
 // Life and speed are both "the value" to modifiers: each gets a part of its
@@ -164,9 +163,10 @@ public:
     virtual float GetRemainingDistance() const;
     void SetRemainingDistance(float _fDistance) { m_fRemainingDistance = _fDistance; }
 
-    // The wave that spawned it; it may be gone before the creep (null then).
-    void SetWave(CCreepWave* _pWave);
-    CCreepWave* GetWave() const;
+    // The level's wave that spawned it; it may be gone before the creep
+    // (null then).
+    void SetWave(Base::CActor* _pWave);
+    Base::CActor* GetWave() const;
     // Base speed x base life x 60.
     virtual float GetBaseStrength() const;
 

@@ -7,7 +7,7 @@
 #include "engine/animation/Skin.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepObjective.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

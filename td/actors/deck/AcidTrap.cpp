@@ -17,7 +17,7 @@ bool CAcidTrap::Update(float _fDeltaTime)
     m_fExplosionTimer -= _fDeltaTime;
     if (m_fExplosionTimer <= 0.0f)
     {
-        RemoveSelf();
+        RemoveFromLevel();
         return false;
     }
     return true;

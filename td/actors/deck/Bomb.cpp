@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/params/GameParams.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/AreaDamage.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -19,13 +19,13 @@ constexpr uint32_t ParamDamage = 25;
 } // namespace
 
 CBomb::CBomb(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
-    : CDeckObject(_Template), m_fTickingTimer(Game::GetGameParam(ParamTickingTime))
+    : CDeckObject(_Template), m_fTickingTimer(GetGameServices().GetGameParam(ParamTickingTime))
 {
 }
 
 uint32_t CBomb::GetRange() const
 {
-    const float fRadius = Game::GetGameParam(ParamRadius);
+    const float fRadius = GetGameServices().GetGameParam(ParamRadius);
     // A radius that is no number or below 0 has no tiles.
     return fRadius >= 1.0f ? static_cast<uint32_t>(std::min(fRadius, 255.0f)) : 0;
 }
@@ -63,8 +63,8 @@ void CBomb::Explode()
 {
     m_fExplosionTimer = SetAnimation("Explosion");
     m_bTicking = false;
-    const float fRadius = Game::GetGameParam(ParamRadius);
-    const float fDamage = Game::GetGameParam(ParamDamage);
+    const float fRadius = GetGameServices().GetGameParam(ParamRadius);
+    const float fDamage = GetGameServices().GetGameParam(ParamDamage);
     CMap* pMap = GetMap();
     if (pMap != nullptr && fRadius > 0.0f)
     {

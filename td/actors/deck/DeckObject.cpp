@@ -14,7 +14,7 @@
 #include "td/actors/deck/Mine.h"
 #include "td/actors/deck/WaterCan.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -50,8 +50,6 @@ protected:
     // Of the creeps registered on the tile whose footprint overlaps it, the
     // nearest to the object (the first found on a tie); null without one.
     CCreep* FindNearestCreepOnTile() const;
-    // The kind's cycle is over: states popped, the object gone from the field.
-    void RemoveSelf() { RemoveFromLevel(); }
     // The key's top two bits made 01: drawn under the units of its row, as
     // an object lying on the ground.
     static uint32_t OnTheGround(uint32_t _uKey) { return (_uKey & 0x3FFFFFFFu) | 0x40000000u; }

@@ -2,9 +2,9 @@
 
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
-#include "game/params/GameParams.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -19,7 +19,7 @@ constexpr uint32_t DecoyBits = 0x24000;
 
 uint32_t ReadDropLimit()
 {
-    const float fLimit = Game::GetGameParam(ParamDropLimit);
+    const float fLimit = GetGameServices().GetGameParam(ParamDropLimit);
     // No number or below 1: it breaks at the first drop, as a limit of 0
     // would.
     if (!(fLimit >= 1.0f))

@@ -2,7 +2,7 @@
 
 #include "base/Assert.h"
 #include "td/actors/objects/Obstacle.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -5,9 +5,9 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/ShockWave.h"
-#include "td/app/TD.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -56,7 +56,7 @@ bool CExplosiveBarrel::Update(float _fDeltaTime)
         m_fElapsed += _fDeltaTime;
         if (m_fElapsed >= m_fEndTimer)
         {
-            RemoveSelf();
+            RemoveFromLevel();
             return false;
         }
         return true;
@@ -64,7 +64,7 @@ bool CExplosiveBarrel::Update(float _fDeltaTime)
     // Started once, not at every frame, so that the idle loop plays.
     if (GetFlashTime() <= 0.0f && GetAnimationName() != "Idle")
         SetAnimation("Idle");
-    if (Game::GetGameParam(ParamZapTime) <= GetFlashTime())
+    if (GetGameServices().GetGameParam(ParamZapTime) <= GetFlashTime())
         Explode(0);
     else
         CheckCreeps();
@@ -102,11 +102,11 @@ void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& 
     const CTile* pTile = pMap->GetTile(_To.m_uRow, _To.m_uColumn);
     if (pTile == nullptr || !pTile->HasFlag(CTileFlag::Path()))
         return;
-    CTD* pGame = GetGame();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     Base::CActor* pParent = GetParentActor();
-    if (pGame == nullptr || pGame->GetActorManager() == nullptr || pParent == nullptr)
+    if (pManager == nullptr || pParent == nullptr)
         return;
-    CShockWave* pWave = pGame->GetActorManager()->CreateActor<CShockWave>(
+    CShockWave* pWave = pManager->CreateActor<CShockWave>(
         Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)));
     if (pWave == nullptr)
         return;

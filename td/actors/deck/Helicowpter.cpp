@@ -1,9 +1,9 @@
 #include "td/actors/deck/Helicowpter.h"
 
 #include "base/Assert.h"
-#include "game/params/GameParams.h"
 #include "td/actors/cows/Cow.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -16,7 +16,7 @@ constexpr float RescueDistance2 = 16.0f;
 } // namespace
 
 CHelicowpter::CHelicowpter(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
-    : CDeckObject(_Template), m_fActivationTimer(Game::GetGameParam(ParamActivationTime))
+    : CDeckObject(_Template), m_fActivationTimer(GetGameServices().GetGameParam(ParamActivationTime))
 {
 }
 
@@ -44,7 +44,7 @@ bool CHelicowpter::Update(float _fDeltaTime)
         m_fDeployTimer -= _fDeltaTime;
         if (m_fDeployTimer <= 0.0f)
         {
-            RemoveSelf();
+            RemoveFromLevel();
             return false;
         }
     }

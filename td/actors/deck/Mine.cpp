@@ -1,8 +1,8 @@
 #include "td/actors/deck/Mine.h"
 
 #include "base/Assert.h"
-#include "game/params/GameParams.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -14,7 +14,7 @@ constexpr uint32_t ParamDamage = 27;
 } // namespace
 
 CMine::CMine(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
-    : CDeckObject(_Template), m_fActivationTimer(Game::GetGameParam(ParamActivationTime))
+    : CDeckObject(_Template), m_fActivationTimer(GetGameServices().GetGameParam(ParamActivationTime))
 {
 }
 
@@ -37,7 +37,7 @@ bool CMine::Update(float _fDeltaTime)
         m_fActionTimer -= _fDeltaTime;
         if (m_fActionTimer <= 0.0f)
         {
-            RemoveSelf();
+            RemoveFromLevel();
             return false;
         }
     }
@@ -74,7 +74,7 @@ void CMine::Explode(CCreep* _pTriggeredBy)
     BASE_ASSERT_MSG(_pTriggeredBy != nullptr, "m_pTriggeredBy");
     m_fActionTimer = SetAnimation("Explosion");
     if (_pTriggeredBy != nullptr)
-        _pTriggeredBy->Damage(Game::GetGameParam(ParamDamage));
+        _pTriggeredBy->Damage(GetGameServices().GetGameParam(ParamDamage));
 }
 
 void CMine::UpdateRenderKey()

@@ -1,17 +1,17 @@
 #include "td/actors/deck/TDActorFromDeck.h"
 
+#include "engine/animation/Animation.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
-#include "engine/animation/Animation.h"
 #include "engine/render/Material.h"
-#include "engine/resources/data/SkinData.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
-#include "td/app/TD.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -86,9 +86,8 @@ void CTDActorFromDeck::RemoveFromLevel()
 void CTDActorFromDeck::Dismantle()
 {
     const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
-    CTD* pGame = GetGame();
     if (pTemplate == nullptr || !pTemplate->GetGearTemplate().IsValidHandle() || !CanBeDismantled() ||
-        pGame == nullptr || pGame->GetActorManager() == nullptr)
+        GetGameServices().GetActorManager() == nullptr)
         return;
     TurnIntoGear();
 }
@@ -98,10 +97,9 @@ void CTDActorFromDeck::TurnIntoGear()
     if (IsDestroyed() || IsPendingDestruction())
         return;
     const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
-    CTD* pGame = GetGame();
-    CGear* pGear = pTemplate != nullptr && pTemplate->GetGearTemplate().IsValidHandle() && pGame != nullptr &&
-                           pGame->GetActorManager() != nullptr
-                       ? pGame->GetActorManager()->CreateActor<CGear>(pTemplate->GetGearTemplate())
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
+    CGear* pGear = pTemplate != nullptr && pTemplate->GetGearTemplate().IsValidHandle() && pManager != nullptr
+                       ? pManager->CreateActor<CGear>(pTemplate->GetGearTemplate())
                        : nullptr;
     Base::CActor* pParent = GetParentActor();
     if (pGear != nullptr && pParent != nullptr)
@@ -116,7 +114,7 @@ void CTDActorFromDeck::TurnIntoGear()
         pGear->ChangeState<CGearSpawnFromTowerState>(Params);
     }
     else if (pGear != nullptr)
-        pGame->GetActorManager()->DestroyActor(pGear);
+        pManager->DestroyActor(pGear);
     Destroy();
 }
 

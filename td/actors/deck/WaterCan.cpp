@@ -1,7 +1,7 @@
 #include "td/actors/deck/WaterCan.h"
 
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -38,7 +38,7 @@ bool CWaterCan::Update(float _fDeltaTime)
     }
     if (m_fElapsed >= m_fWaterTime)
     {
-        RemoveSelf();
+        RemoveFromLevel();
         return false;
     }
     return true;

@@ -5,7 +5,7 @@
 #include "base/FileName.h"
 #include "engine/resources/ResourceManager.h"
 #include "td/actors/TDActor.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

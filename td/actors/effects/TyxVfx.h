@@ -10,7 +10,7 @@
 
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/Vfx.h"
-#include "td/actors/RenderableByMap.h"
+#include "td/field/RenderableByMap.h"
 
 namespace TD
 {

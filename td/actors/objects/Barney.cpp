@@ -5,9 +5,9 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
-#include "td/actors/objects/ObjectServices.h"
-#include "td/level/Level.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/field/MapLevel.h"
 
 namespace TD
 {
@@ -62,19 +62,18 @@ void CBarney::GenerateCog()
         Base::AssertMsg(false, "m_pTemplate->GetGearTemplate().IsValidHandle()", s_szMessage, "", 0);
         throw Base::CException("m_pTemplate->GetGearTemplate().IsValidHandle()", s_szMessage);
     }
-    CTDActorManager* pManager = GetObjectServices().GetActorManager();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (pManager == nullptr)
         return;
     CGear* pGear = pManager->CreateActor<CGear>(m_BarneyTemplate->GetGearTemplate());
     if (pGear == nullptr)
         return;
-    Base::CActor* pOwner = GetMap() != nullptr && GetMap()->GetLevel() != nullptr
-                               ? static_cast<Base::CActor*>(GetMap()->GetLevel())
-                               : GetParentActor();
+    Base::CActor* pOwner = GetMap() != nullptr && GetMap()->GetLevel() != nullptr ? GetMap()->GetLevel()->AsActor()
+                                                                                   : GetParentActor();
     std::unique_ptr<CGear> pOwned(pGear);
     if (pOwner == nullptr || pOwner->AddChildActor(std::move(pOwned)) == nullptr)
         return;
-    const IObjectServices& Services = GetObjectServices();
+    const IGameServices& Services = GetGameServices();
     pGear->SetPosition(CFloat2(Services.GetGameParam(ParamCogSpawnX), Services.GetGameParam(ParamCogSpawnY)));
     pGear->Activate();
     pGear->SetMap(GetMap());

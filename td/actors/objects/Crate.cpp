@@ -1,7 +1,8 @@
 #include "td/actors/objects/Crate.h"
 
+
 #include "td/actors/objects/CrateStates.h"
-#include "td/actors/objects/ObjectServices.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -31,7 +32,7 @@ void CCrate::Destroy()
 
 void CCrate::Grab()
 {
-    if (ICrateHand* pHand = GetObjectServices().GetCrateHand())
+    if (ICrateHand* pHand = GetGameServices().GetCrateHand())
     {
         pHand->DropCurrentTool();
         if (m_CrateTemplate.IsValidHandle())
@@ -73,7 +74,7 @@ void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
     CCrateState::OnEnter(_pPreviousState);
     PlayTimed("IdleGrabbed");
     m_bBuilt = false;
-    m_pHand = GetObjectServices().GetCrateHand();
+    m_pHand = GetGameServices().GetCrateHand();
     if (m_pHand != nullptr)
     {
         m_pHand->RegisterToEventDropped(&m_DroppedSubscriber);

@@ -4,9 +4,9 @@
 
 #include "base/Assert.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -92,8 +92,8 @@ bool CGearGrabbedState::Update(float _fDeltaTime)
 void CGearGoToGUIState::OnEnter(Base::CState* _pPreviousState)
 {
     CGearState::OnEnter(_pPreviousState);
-    m_fTargetX = GetObjectServices().GetGameParam(ParamCounterX);
-    m_fTargetY = GetObjectServices().GetGameParam(ParamCounterY);
+    m_fTargetX = GetGameServices().GetGameParam(ParamCounterX);
+    m_fTargetY = GetGameServices().GetGameParam(ParamCounterY);
 }
 
 bool CGearGoToGUIState::Update(float _fDeltaTime)
@@ -115,7 +115,7 @@ bool CGearRegisterState::Update(float _fDeltaTime)
     CGearState::Update(_fDeltaTime);
     if (!IsAnimationOver())
         return true;
-    if (CTYXPlayer* pPlayer = GetObjectServices().GetPlayer())
+    if (CTYXPlayer* pPlayer = GetGameServices().GetPlayer())
         pPlayer->AddCogs(m_pActor->GetGearValue());
     m_pActor->Destroy();
     return true;

@@ -1,8 +1,8 @@
 #include "td/actors/objects/Grave.h"
 
 #include "td/actors/TDActorManager.h"
-#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/ObstacleStates.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -79,7 +79,7 @@ void CGrave::SpawnAlien()
 {
     ++m_uAliensInSquad;
     m_fAlienTimer = 0.0f;
-    CTDActorManager* pManager = GetObjectServices().GetActorManager();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     Base::CActor* pParent = GetParentActor();
     if (pManager == nullptr || pParent == nullptr)
         return;

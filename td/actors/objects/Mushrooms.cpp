@@ -3,10 +3,10 @@
 #include "base/Assert.h"
 #include "engine/animation/Animation.h"
 #include "td/actors/TDActorManager.h"
-#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/ObstacleStates.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -43,7 +43,7 @@ bool CMushrooms::Update(float _fDeltaTime)
     if (!CanGrow())
         return true;
     m_fGrowthTimer += _fDeltaTime;
-    const IObjectServices& Services = GetObjectServices();
+    const IGameServices& Services = GetGameServices();
     const float fStep = Services.GetGameParam(ParamGrowthStep);
     const float fSteps = static_cast<float>(GetLevelCount() - GetLevel() - 1);
     if (m_fGrowthTimer >= fStep + Services.GetGameParam(ParamGrowthIncrease) * fStep * fSteps)
@@ -104,8 +104,8 @@ void CMushrooms::Spread()
         if (pTile == nullptr || !pMap->IsTileEmpty(uRow, uColumn) || !pTile->HasFlag(CTileFlag::Buildable()))
             continue;
         pTile->AddFlag(CTileFlag::Mushrooms());
-        CTDActorManager* pManager = GetObjectServices().GetActorManager();
-        Engine::CResourceHandle Template = GetObjectServices().GetMushroomsTemplate();
+        CTDActorManager* pManager = GetGameServices().GetActorManager();
+        Engine::CResourceHandle Template = GetGameServices().GetMushroomsTemplate();
         if (!Template.IsValidHandle())
             Template = GetTemplate();
         CMushrooms* pMushrooms =

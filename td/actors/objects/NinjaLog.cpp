@@ -1,7 +1,7 @@
 #include "td/actors/objects/NinjaLog.h"
 
 #include "engine/animation/Animation.h"
-#include "td/actors/objects/ObjectServices.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -11,7 +11,7 @@ constexpr uint32_t ParamNinjaCountdown = 30;
 } // namespace
 
 CNinjaLog::CNinjaLog(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
-    : CAlienObject(_Template), m_fCountdown(GetObjectServices().GetGameParam(ParamNinjaCountdown))
+    : CAlienObject(_Template), m_fCountdown(GetGameServices().GetGameParam(ParamNinjaCountdown))
 {
     AddSpawner();
 }

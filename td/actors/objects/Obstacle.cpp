@@ -58,13 +58,13 @@ void CObstacle::SetLevel(uint32_t _uLevel)
     OnLevelChanged();
 }
 
-void CObstacle::LevelUp()
+void CObstacle::IncreaseLevel()
 {
     ++m_uLevel;
     OnLevelChanged();
 }
 
-void CObstacle::LevelDown()
+void CObstacle::DecreaseLevel()
 {
     if (m_uLevel > 0)
         --m_uLevel;

@@ -35,13 +35,10 @@ public:
 
     uint32_t GetLevel() const { return m_uLevel; }
     void SetLevel(uint32_t _uLevel);
-    void LevelUp();
-    void IncreaseLevel() { LevelUp(); }
+    void IncreaseLevel();
     // At level 0 nothing changes: the level never wraps.
-    void LevelDown();
-    void DecreaseLevel() { LevelDown(); }
+    void DecreaseLevel();
     bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
-    bool IsFlashing() const { return IsUnderAttack(); }
 
     const Engine::CTypedResourceHandle<CObstacleTemplate>& GetObstacleTemplate() const { return m_ObstacleTemplate; }
     void RegisterToEventDestroyed(DestroyedEvent::Subscriber* _pS) { m_Destroyed.AddSubscriber(_pS); }

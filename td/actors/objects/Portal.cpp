@@ -1,7 +1,7 @@
 #include "td/actors/objects/Portal.h"
 
-#include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -42,7 +42,7 @@ bool CPortal::Update(float _fDeltaTime)
     if (m_bOpen)
     {
         m_fOpenTime += _fDeltaTime;
-        if (GetObjectServices().GetGameParam(ParamPortalOpenTime) <= m_fOpenTime)
+        if (GetGameServices().GetGameParam(ParamPortalOpenTime) <= m_fOpenTime)
             SetLevel(GetLevelCount());
     }
     return true;

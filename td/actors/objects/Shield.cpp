@@ -1,7 +1,7 @@
 #include "td/actors/objects/Shield.h"
 
 #include "td/actors/objects/ShieldStates.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -4,10 +4,10 @@
 
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/ExplosiveBarrel.h"
-#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -59,7 +59,7 @@ bool CShockWave::Update(float _fDeltaTime)
     if (pMap == nullptr)
         return true;
     Sweep();
-    const CFloat2 Next = GetPosition() + m_Direction * (GetObjectServices().GetGameParam(ParamWaveSpeed) *
+    const CFloat2 Next = GetPosition() + m_Direction * (GetGameServices().GetGameParam(ParamWaveSpeed) *
                                                         _fDeltaTime * kPixelsPerTile);
     const STileCoord Tile = pMap->GetTileCoord(Next, false);
     const CTile* pTile = pMap->IsValidTile(Tile) ? pMap->GetTile(Tile.m_uRow, Tile.m_uColumn) : nullptr;
@@ -108,7 +108,7 @@ void CShockWave::Sweep()
 void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangle& _Swept)
 {
     CMap* pMap = GetMap();
-    const float fDamage = GetObjectServices().GetGameParam(ParamWaveDamage);
+    const float fDamage = GetGameServices().GetGameParam(ParamWaveDamage);
     // Copies: a hit may take an actor off the tile.
     const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn);
     for (CCreep* pCreep : Creeps)

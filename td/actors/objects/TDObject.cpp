@@ -2,7 +2,7 @@
 
 #include "td/actors/tools/PlayerSkill.h"
 
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -3,10 +3,10 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/TDActorFromDeck.h"
-#include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/field/MapLevel.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -40,7 +40,7 @@ Base::CActor* CBuildTower::GetLevelActor() const
     if (pMap == nullptr)
         return nullptr;
     if (pMap->GetLevel() != nullptr)
-        return pMap->GetLevel();
+        return pMap->GetLevel()->AsActor();
     return pMap;
 }
 
@@ -68,7 +68,7 @@ void CBuildTower::CreatePreview()
     const CTDActorFromDeckTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->GetAnimation("CursorAnim").IsValidHandle())
         SetCursor(pTemplate->GetSkin(), pTemplate->GetAnimation("CursorAnim"));
-    CTDActorManager* pManager = GetPlayerServices().GetActorManager();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     CMap* pMap = GetMap();
     Base::CActor* pLevel = GetLevelActor();
     if (pManager == nullptr || pMap == nullptr || pLevel == nullptr)
@@ -97,7 +97,7 @@ void CBuildTower::DestroyPreview()
     if (pOwned != nullptr)
     {
         pOwned.release();
-        if (CTDActorManager* pManager = GetPlayerServices().GetActorManager())
+        if (CTDActorManager* pManager = GetGameServices().GetActorManager())
             pManager->DestroyActor(pPreview);
         else
             delete pPreview;

@@ -5,11 +5,18 @@
 #include "game/modifiers/ModifierFactory.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/CreepObjective.h"
-#include "td/level/Map.h"
-#include "td/level/PlayerServices.h"
+#include "td/actors/tools/ToolResourcePaths.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
+namespace
+{
+// The bell's reach in tiles.
+constexpr uint32_t CowBellRadiusParam = 29;
+} // namespace
+
 CCowBell::CCowBell(CTYXPlayer* _pPlayer) : CPlayerSkill(_pPlayer) {}
 
 CCowBell::~CCowBell() = default;
@@ -79,7 +86,7 @@ void CCowBell::Apply()
     CMap* pMap = GetMap();
     if (pMap == nullptr || !pMap->IsValidTile(m_Tile))
         return;
-    ApplyModifierInRadius(*pMap, m_RingPosition, GetPlayerServices().GetCowBellRadius(), m_Modifier);
+    ApplyModifierInRadius(*pMap, m_RingPosition, GetGameServices().GetGameParam(CowBellRadiusParam), m_Modifier);
 }
 
 void CCowBell::ApplyModifierInRadius(CMap& _Map, const CFloat2& _Position, float _fRadius,

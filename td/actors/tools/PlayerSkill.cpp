@@ -3,8 +3,8 @@
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"
 #include "td/actors/TDActor.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/GameServices.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -122,7 +122,7 @@ void CPlayerSkill::OnGrabbed()
 void CPlayerSkill::SetCursor(const Engine::CTypedResourceHandle<Engine::CSkinData>& _Skin,
                              const Engine::CTypedResourceHandle<Engine::CAnimation>& _Animation)
 {
-    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    GUI::CCursor* pCursor = GetGameServices().GetCursor();
     if (pCursor == nullptr)
         return;
     if (_Skin.IsValidHandle())
@@ -133,23 +133,23 @@ void CPlayerSkill::SetCursor(const Engine::CTypedResourceHandle<Engine::CSkinDat
 
 void CPlayerSkill::SetCursorAnimation(const Engine::CTypedResourceHandle<Engine::CAnimation>& _Animation)
 {
-    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    GUI::CCursor* pCursor = GetGameServices().GetCursor();
     if (pCursor != nullptr && _Animation.IsValidHandle())
         pCursor->SetAnimation(_Animation);
 }
 
 Engine::CResourceHandle CPlayerSkill::LoadGameResource(uint32_t _uPathId)
 {
-    return GetPlayerServices().LoadGameResource(_uPathId);
+    return GetGameServices().LoadGameResource(_uPathId);
 }
 
 void CPlayerSkill::TraceLevelEvent(const char* _szEvent)
 {
-    Game::IEventTracer* pTracer = GetPlayerServices().GetEventTracer();
+    Game::IEventTracer* pTracer = GetGameServices().GetEventTracer();
     if (pTracer == nullptr)
         return;
     Game::IEventTracer::Parameters Parameters;
-    Parameters["LevelName"] = GetPlayerServices().GetLevelName();
+    Parameters["LevelName"] = GetGameServices().GetLevelName();
     pTracer->TraceEvent(_szEvent, Parameters);
 }
 } // namespace TD

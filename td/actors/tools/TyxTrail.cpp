@@ -1,6 +1,6 @@
 #include "td/actors/tools/TyxTrail.h"
 
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/animation/Trail.h"
-#include "td/actors/RenderableByMap.h"
+#include "td/field/RenderableByMap.h"
 
 namespace TD
 {

@@ -2,9 +2,10 @@
 
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/tools/ToolResourcePaths.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -16,8 +16,8 @@
 #include "td/actors/tools/TyxTrail.h"
 #include "td/actors/tools/ZapperStates.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -204,7 +204,7 @@ void CZapper::UseOn(CCreep* _pCreep)
     if (!_pCreep->HasShield())
     {
         const float fDPS = m_Template.IsValidHandle() ? m_Template->m_fDPS : 1.0f;
-        _pCreep->Damage(GetPlayerServices().GetZapperPowerRatio() * m_fLastFrameTime * fDPS);
+        _pCreep->Damage(GetGameServices().GetZapperPowerRatio() * m_fLastFrameTime * fDPS);
     }
     StartInteraction();
     m_bHitting = true;
@@ -325,7 +325,7 @@ void CZapper::StartShootSound()
 
 Engine::CSoundTrack* CZapper::PlayLoop(const Base::CString& _strName)
 {
-    Engine::CSoundPlayer* pPlayer = GetPlayerServices().GetSoundPlayer();
+    Engine::CSoundPlayer* pPlayer = GetGameServices().GetSoundPlayer();
     const CZapperTemplate* pTemplate = m_Template.Get();
     if (pPlayer == nullptr || pTemplate == nullptr)
         return nullptr;
@@ -334,7 +334,7 @@ Engine::CSoundTrack* CZapper::PlayLoop(const Base::CString& _strName)
 
 void CZapper::PlayOnce(const Base::CString& _strName)
 {
-    Engine::CSoundPlayer* pPlayer = GetPlayerServices().GetSoundPlayer();
+    Engine::CSoundPlayer* pPlayer = GetGameServices().GetSoundPlayer();
     const CZapperTemplate* pTemplate = m_Template.Get();
     if (pPlayer != nullptr && pTemplate != nullptr)
         pPlayer->PlaySound(pTemplate->GetSound(_strName), false, 0.0f);

@@ -4,7 +4,7 @@
 
 #include "game/modifiers/ModifierFactory.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

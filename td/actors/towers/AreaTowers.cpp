@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/params/GameParams.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -37,7 +37,7 @@ void CStove::ClearTarget()
         ForEachTowerInRange(*this, [](CTower* _pTower) { _pTower->ResetFrost(); });
         return;
     }
-    const float fSpeed = Game::GetGameParam(ParamStoveFrostSpeed);
+    const float fSpeed = GetGameServices().GetGameParam(ParamStoveFrostSpeed);
     ForEachTowerInRange(*this, [fSpeed](CTower* _pTower) { _pTower->SetFrostSpeed(fSpeed); });
 }
 
@@ -51,7 +51,7 @@ bool CWaterTank::HasTarget() const
 void CWaterTank::ClearTarget()
 {
     CTower::ClearTarget();
-    const float fSpeed = Game::GetGameParam(IsOverclocked() ? ParamTankCoolDownSpeedOverclocked : ParamTankCoolDownSpeed);
+    const float fSpeed = GetGameServices().GetGameParam(IsOverclocked() ? ParamTankCoolDownSpeedOverclocked : ParamTankCoolDownSpeed);
     // A speed of 0 or less would stop or reverse the cool-down: bad data,
     // left out rather than asserted every frame.
     if (!(fSpeed > 0.0f))

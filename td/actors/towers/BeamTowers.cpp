@@ -9,6 +9,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/TowerStates.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -164,14 +165,14 @@ bool CFlameThrower::Update(float _fDeltaTime)
     {
         m_fCoolTime = 0.0f;
         m_fHeatTime += IsOverclocked() ? 2.0f * _fDeltaTime : _fDeltaTime;
-        const float fLevel1 = Game::GetGameParam(ParamHeatLevel1);
-        const float fLevel2 = fLevel1 + Game::GetGameParam(ParamHeatLevel2);
+        const float fLevel1 = GetGameServices().GetGameParam(ParamHeatLevel1);
+        const float fLevel2 = fLevel1 + GetGameServices().GetGameParam(ParamHeatLevel2);
         SetChargeLevel(m_fHeatTime < fLevel1 ? 0 : (m_fHeatTime < fLevel2 ? 1 : 2));
     }
     else if (IsIdling())
     {
         m_fCoolTime += IsOverclocked() ? 0.5f * _fDeltaTime : _fDeltaTime;
-        if (Game::GetGameParam(ParamCoolTime) <= m_fCoolTime)
+        if (GetGameServices().GetGameParam(ParamCoolTime) <= m_fCoolTime)
         {
             SetChargeLevel(0);
             m_fHeatTime = 0.0f;
@@ -189,8 +190,8 @@ void CFlameThrower::ClearTarget()
     if (CCreep* pTarget = GetTarget())
     {
         const float fMultiplier = m_iChargeLevel == 0 ? 1.0f
-                                  : m_iChargeLevel == 1 ? Game::GetGameParam(ParamFlameLevel1)
-                                                        : Game::GetGameParam(ParamFlameLevel2);
+                                  : m_iChargeLevel == 1 ? GetGameServices().GetGameParam(ParamFlameLevel1)
+                                                        : GetGameServices().GetGameParam(ParamFlameLevel2);
         pTarget->Damage(static_cast<float>(GetParams().m_iImpactPower) * m_fFrameTime * fMultiplier);
         // The burn may have killed it, which drops it as the target.
         if (GetTarget() != nullptr)
@@ -250,7 +251,7 @@ void CFlameThrower::OnFrozen()
 }
 
 CTesla::CTesla(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template)
-    : CBeamTower(_Template), m_fUnitLength(Game::GetGameParam(ParamLightningUnit))
+    : CBeamTower(_Template), m_fUnitLength(GetGameServices().GetGameParam(ParamLightningUnit))
 {
 }
 
@@ -263,7 +264,7 @@ bool CTesla::Update(float _fDeltaTime)
         m_fChargeTime += 2.0f * _fDeltaTime;
     else if (!IsCoolingDown())
         m_fChargeTime += _fDeltaTime;
-    const float fThreshold = Game::GetGameParam(m_iChargeLevel == 0 ? ParamChargeFirst : ParamCharge);
+    const float fThreshold = GetGameServices().GetGameParam(m_iChargeLevel == 0 ? ParamChargeFirst : ParamCharge);
     if (fThreshold <= m_fChargeTime && m_iChargeLevel + 1 < 3)
     {
         ++m_iChargeLevel;
@@ -322,8 +323,9 @@ void CTesla::Discharge()
     // A one-shot: the effect manager frees it when it has played.
     if (CTyxVfx* pEffect = MakeEffect(PathDischarge + (bFirst ? 0u : 1u), LayerLightning, nullptr))
         Aim(pEffect, m_fUnitLength);
-    GetTarget()->Damage(static_cast<float>(GetParams().m_iImpactPower) *
-                        Game::GetGameParam(bFirst ? ParamDischargeLevel1 : ParamDischargeLevel2));
+    GetTarget()->Damage(
+        static_cast<float>(GetParams().m_iImpactPower) *
+        GetGameServices().GetGameParam(bFirst ? ParamDischargeLevel1 : ParamDischargeLevel2));
 }
 
 void CTesla::ResetCharge()

@@ -1,6 +1,6 @@
 #include "td/actors/towers/Frost.h"
 
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

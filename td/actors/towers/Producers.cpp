@@ -2,10 +2,10 @@
 
 #include "base/Assert.h"
 #include "engine/animation/Animation.h"
-#include "game/params/GameParams.h"
 #include "td/actors/objects/CrateStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -97,11 +97,11 @@ CGenerator::~CGenerator()
 float CGenerator::GetDelayMultiplier()
 {
     const float fCount = static_cast<float>(s_iCount);
-    if (fCount <= Game::GetGameParam(ParamFewGenerators))
-        return Game::GetGameParam(ParamDelayFew);
-    if (fCount <= Game::GetGameParam(ParamManyGenerators))
-        return Game::GetGameParam(ParamDelayMany);
-    return Game::GetGameParam(ParamDelayMost);
+    if (fCount <= GetGameServices().GetGameParam(ParamFewGenerators))
+        return GetGameServices().GetGameParam(ParamDelayFew);
+    if (fCount <= GetGameServices().GetGameParam(ParamManyGenerators))
+        return GetGameServices().GetGameParam(ParamDelayMany);
+    return GetGameServices().GetGameParam(ParamDelayMost);
 }
 
 bool CGenerator::IsReadyToShoot() const

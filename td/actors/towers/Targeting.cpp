@@ -2,7 +2,7 @@
 
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -17,9 +17,9 @@
 #include "td/actors/towers/Targeting.h"
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/actors/towers/TowerStates.h"
-#include "td/app/TD.h"
-#include "td/level/Level.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/field/MapLevel.h"
 
 namespace TD
 {
@@ -68,7 +68,7 @@ bool CTower::Update(float _fDeltaTime)
     if (m_fDisassemblyTimer >= 0.0f && !IsDestroyed())
     {
         m_fDisassemblyTimer += _fDeltaTime;
-        if (Game::GetGameParam(ParamDisassemblyTime) <= m_fDisassemblyTimer)
+        if (GetGameServices().GetGameParam(ParamDisassemblyTime) <= m_fDisassemblyTimer)
         {
             SetDestroyed();
             ChangeState<CTowerDestructionState>(CTowerStateParams(this));
@@ -89,10 +89,10 @@ bool CTower::Update(float _fDeltaTime)
 
     if (m_pFrost == nullptr)
     {
-        if (!IsCoolingDown() && !m_bOverclocked && Game::GetGameParam(ParamZapToOverclock) <= GetFlashTime())
+        if (!IsCoolingDown() && !m_bOverclocked && GetGameServices().GetGameParam(ParamZapToOverclock) <= GetFlashTime())
             Overclock();
     }
-    else if (Game::GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
+    else if (GetGameServices().GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
     {
         ResetFrost();
         ResetFlashTime();
@@ -103,9 +103,9 @@ bool CTower::Update(float _fDeltaTime)
 void CTower::UpdateFrost(float _fDeltaTime)
 {
     m_fFrost += _fDeltaTime * m_fFrostSpeed;
-    if (Game::GetGameParam(ParamFrostToFreeze) <= m_fFrost)
+    if (GetGameServices().GetGameParam(ParamFrostToFreeze) <= m_fFrost)
         Freeze();
-    else if (Game::GetGameParam(ParamFrostToGrow) <= m_fFrost)
+    else if (GetGameServices().GetGameParam(ParamFrostToGrow) <= m_fFrost)
     {
         if (m_pFrost == nullptr)
             m_pFrost = CreateFrost(false);
@@ -308,17 +308,16 @@ bool CTower::CanBeDisassembledBy(const CTDActor* _pActor) const
 CTDActor* CTower::SpawnGeneratedObject()
 {
     const CTowerTemplate* pTemplate = m_TowerTemplate.Get();
-    CTD* pGame = GetGame();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() || pGame == nullptr ||
-        pGame->GetActorManager() == nullptr)
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() || pManager == nullptr)
         return nullptr;
-    CTDActor* pActor = pGame->GetActorManager()->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
+    CTDActor* pActor = pManager->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
     if (pActor == nullptr)
         return nullptr;
     Base::CActor* pParent = GetParentActor();
     if (pParent == nullptr)
     {
-        pGame->GetActorManager()->DestroyActor(pActor);
+        pManager->DestroyActor(pActor);
         return nullptr;
     }
     pParent->AddChildActor(std::unique_ptr<CTDActor>(pActor));
@@ -398,7 +397,7 @@ void CTower::OnMapSet()
         m_bSubscribed = true;
     }
     // A map outside any level (previews, tests) leaves the flag as it was.
-    if (const CLevel* pLevel = GetMap()->GetLevel())
+    if (const IMapLevel* pLevel = GetMap()->GetLevel())
         m_bFrostEnabled = pLevel->IsFrostEnabled();
 }
 

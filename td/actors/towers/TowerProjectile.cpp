@@ -6,7 +6,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/towers/AreaDamage.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

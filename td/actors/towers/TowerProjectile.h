@@ -13,8 +13,8 @@
 #include "base/maths/Rectangle.h"
 #include "engine/resources/ResourceHandle.h"
 #include "game/skills/TargetMotion.h"
-#include "td/actors/RenderableByMap.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/RenderableByMap.h"
 
 namespace TD
 {

@@ -4,16 +4,9 @@
 #include <utility>
 
 #include "base/Assert.h"
-#include "td/actors/tools/PlayerSkill.h"
 
 namespace TD
 {
-void CTile::ApplyTool(CPlayerSkill* _pTool)
-{
-    if (_pTool != nullptr)
-        _pTool->UseOn(this);
-}
-
 CMapData::CMapData()
 {
     m_TileMatrix.Add(nullptr);

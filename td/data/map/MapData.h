@@ -18,8 +18,6 @@
 
 namespace TD
 {
-class CPlayerSkill;
-
 class CTile
 {
     BASE_DECLARE_ROOT_TYPE(CTile)
@@ -34,8 +32,14 @@ public:
     bool IsPath() const { return HasFlag(CTileFlag::Path()); }
     bool IsMainEntrance() const { return HasFlag(CTileFlag::MainEntrance()); }
     bool IsGrabPoint() const { return HasFlag(CTileFlag::GrabPoint()); }
-    // The tool's UseOn for a tile.
-    void ApplyTool(CPlayerSkill* _pTool);
+    // The tool's UseOn for a tile: the tile's side of the double dispatch
+    // that actors have in Accept. Any tool with a UseOn(CTile*) will do, so
+    // the map's data needs nothing of the tools.
+    template <class TTool> void ApplyTool(TTool* _pTool)
+    {
+        if (_pTool != nullptr)
+            _pTool->UseOn(this);
+    }
 
 private:
     CTileFlag m_Flags;

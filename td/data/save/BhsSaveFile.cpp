@@ -14,7 +14,7 @@ namespace TD
 {
 namespace
 {
-void WriteResults(Base::CStreamWriter& _Writer, const SSavedLevelResults& _Results)
+void WriteResults(Base::CStreamWriter& _Writer, const SLevelResults& _Results)
 {
     _Writer.Write(_Results.m_uBestScore)
         .Write(_Results.m_uPlayedCount)
@@ -27,7 +27,7 @@ void WriteResults(Base::CStreamWriter& _Writer, const SSavedLevelResults& _Resul
         .Write(_Results.m_uTimeInLevel);
 }
 
-void ReadResults(Base::CStreamReader& _Reader, SSavedLevelResults& _Results)
+void ReadResults(Base::CStreamReader& _Reader, SLevelResults& _Results)
 {
     _Reader.Read(_Results.m_uBestScore)
         .Read(_Results.m_uPlayedCount)

@@ -9,19 +9,16 @@
 
 #include "base/String.h"
 #include "engine/resources/Resource.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/data/info/LevelResults.h"
 
 namespace TD
 {
-// One mode's results of one level, as the level info keeps them.
-using SSavedLevelResults = CTDLevelInfo::SResults;
-
 struct SSavedLevel
 {
     // CRC-32 of the full text of the level's step file name.
     uint32_t m_uKey = 0;
-    SSavedLevelResults m_Normal;
-    SSavedLevelResults m_Veteran;
+    SLevelResults m_Normal;
+    SLevelResults m_Veteran;
 
     bool operator==(const SSavedLevel&) const = default;
 };

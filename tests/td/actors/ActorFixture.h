@@ -17,12 +17,12 @@
 #include "td/actors/TDActorManager.h"
 #include "td/data/map/MapData.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/animation/PlayersFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/PlaceOnMap.h"
-#include "tests/td/level/MapGrid.h"
+#include "tests/td/field/MapGrid.h"
 
 namespace ActorTest
 {

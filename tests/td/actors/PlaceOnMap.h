@@ -6,7 +6,7 @@
 
 #include "base/maths/Vector2.h"
 #include "td/actors/TDActorManager.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TestSupport
 {

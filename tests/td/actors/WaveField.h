@@ -22,8 +22,8 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
-#include "tests/td/level/MapGrid.h"
+#include "td/field/Map.h"
+#include "tests/td/field/MapGrid.h"
 
 namespace WaveTest
 {

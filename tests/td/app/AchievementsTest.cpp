@@ -22,18 +22,18 @@
 #include "engine/resources/ResourceManager.h"
 #include "game/AchievementManager.h"
 #include "game/steam/SteamClient.h"
-#include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
-#include "td/data/templates/FamilyTemplates.h"
-#include "td/app/SaveManager.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/tools/CowBell.h"
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/SaveManager.h"
+#include "td/data/templates/FamilyTemplates.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -238,7 +238,7 @@ TEST_F(AchievementsTest, WinningTheFirstLevelUnlocksItsAchievementOnceAndSteamHe
 {
     ASSERT_TRUE(StartTheFirstLevel(m_Harness, m_Menus, "Ann"));
     const std::string strFirst =
-        kLevelPrefix + std::string(m_Harness.Game().GetLevel()->GetLevelInfo()->GetStepFileName().GetFileNameNoExt());
+        kLevelPrefix + std::string(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetStepFileName().GetFileNameNoExt());
     Game::CAchievement* pFirst = Named(strFirst.c_str());
     ASSERT_NE(pFirst, nullptr);
     EXPECT_TRUE(pFirst->IsLocked());
@@ -252,7 +252,7 @@ TEST_F(AchievementsTest, WinningTheFirstLevelUnlocksItsAchievementOnceAndSteamHe
     EXPECT_EQ(m_Client.CountCalls("StoreStats"), 2u);
 
     // Won again: nothing new to tell.
-    const Base::CHandle<TD::CLevel> Won(m_Harness.Game().GetLevel());
+    const Base::CHandle<TD::CLevel> Won(m_Harness.Game().GetCurrentLevel());
     ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Won"), "Retry"));
     ASSERT_TRUE(m_Menus.WaitForNextLevel(Won));
     ASSERT_TRUE(m_Menus.SkipOpening());
@@ -281,7 +281,7 @@ TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
     ASSERT_TRUE(Grunt.IsValidHandle());
     auto DefeatAliens = [&](int _iCount)
     {
-        TD::CMap* pMap = m_Harness.Game().GetLevel()->GetMap();
+        TD::CMap* pMap = m_Harness.Game().GetCurrentLevel()->GetMap();
         for (int i = 0; i < _iCount; ++i)
         {
             TD::CCreep* pCreep = m_Harness.Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
@@ -328,7 +328,7 @@ TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
     {
         SCOPED_TRACE(Case.m_szWhat);
         // Each case on the level played again.
-        const Base::CHandle<TD::CLevel> Before(m_Harness.Game().GetLevel());
+        const Base::CHandle<TD::CLevel> Before(m_Harness.Game().GetCurrentLevel());
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Hud"), "Pause"));
         ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 5));
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Restart"));

@@ -27,12 +27,12 @@
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/NinjaLog.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/level/LevelData.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -155,8 +155,8 @@ public:
             pMenu->Hide();
         m_Harness.Game().SetCurrentLevel(pInfo);
         TD::CTD& Game = m_Harness.Game();
-        m_Harness.StepUntil([&] { return Game.GetLevel() != nullptr && Game.GetLevel()->IsSetUp(); }, 600);
-        TD::CLevel* pLevel = Game.GetLevel();
+        m_Harness.StepUntil([&] { return Game.GetCurrentLevel() != nullptr && Game.GetCurrentLevel()->IsSetUp(); }, 600);
+        TD::CLevel* pLevel = Game.GetCurrentLevel();
         return pLevel != nullptr && pLevel->IsSetUp() ? pLevel : nullptr;
     }
 
@@ -242,13 +242,13 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
                     bSawBarn = true;
                     BarnRows = DrawnRows(*Level->GetBarn());
                 }
-                return Level->IsPlayStarted();
+                return Level->IsStarted();
             },
             kOpeningFrameLimit);
         ASSERT_TRUE(bStarted);
         ASSERT_TRUE(Level.IsAlive());
-        ASSERT_EQ(Game.GetLevel(), Level.Get());
-        EXPECT_TRUE(Level->IsPlayStarted());
+        ASSERT_EQ(Game.GetCurrentLevel(), Level.Get());
+        EXPECT_TRUE(Level->IsStarted());
         EXPECT_TRUE(bSawShip);
         EXPECT_EQ(bSawBarn, bBarnShown);
         const SRows Free = FreeRows(Run.m_Harness);
@@ -274,7 +274,7 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
             ASSERT_TRUE(Run.m_Harness.Step());
         // The aliens came; won or lost, the level stays until the player leaves.
         ASSERT_TRUE(Level.IsAlive());
-        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        ASSERT_EQ(Game.GetCurrentLevel(), Level.Get());
         EXPECT_GE(Level->GetLaunchedAssaultCount(), 1u);
         EXPECT_GT(Level->GetLevelTime(), 55.0f);
         // The player quits in the middle of the level.
@@ -342,7 +342,7 @@ TEST_P(OpeningSkip, StartsThePlayAfterTheTravelBack)
     TD::CLevel* pLevel = OpenFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
     Run.m_Harness.Step();
-    EXPECT_FALSE(pLevel->IsPlayStarted());
+    EXPECT_FALSE(pLevel->IsStarted());
     if (GetParam() == SkipBy::Click)
         Run.m_Harness.Input().Click(kSceneX, kSceneY);
     else
@@ -350,7 +350,7 @@ TEST_P(OpeningSkip, StartsThePlayAfterTheTravelBack)
         Run.m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
         Run.m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
     }
-    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsStarted(); }, 2 * 60));
     EXPECT_EQ(pLevel->GetShip(), nullptr);
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
@@ -378,11 +378,11 @@ TEST_P(OpeningSkip, OneInputMovesTheOpeningOneSceneOn)
     GoOn();
     // Well before the ship's own time is up.
     EXPECT_TRUE(Run.m_Harness.StepUntil(
-        [&] { return pLevel->IsPlayStarted() || IsIn<TD::CLevelSeeBarnState>(pLevel); }, 2 * 60));
+        [&] { return pLevel->IsStarted() || IsIn<TD::CLevelSeeBarnState>(pLevel); }, 2 * 60));
     EXPECT_TRUE(IsIn<TD::CLevelSeeBarnState>(pLevel));
-    EXPECT_FALSE(pLevel->IsPlayStarted());
+    EXPECT_FALSE(pLevel->IsStarted());
     GoOn();
-    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsStarted(); }, 2 * 60));
     EXPECT_EQ(pLevel->GetBarn(), nullptr);
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
@@ -402,7 +402,7 @@ TEST(OpeningSkip, EscapeStaysThePauseKey)
     for (int i = 0; i < 2 * 60; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());
     EXPECT_TRUE(Run.m_Harness.Game().IsPaused());
-    EXPECT_FALSE(pLevel->IsPlayStarted());
+    EXPECT_FALSE(pLevel->IsStarted());
     EXPECT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
@@ -456,7 +456,7 @@ TEST(OpeningSkip, ALevelReplacedInItsOpeningLeavesNothingBehind)
     Run.m_Harness.Input().Click(kSceneX, kSceneY);
     ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(pSecond); }, 2 * 60));
     Run.m_Harness.Input().Click(kSceneX, kSceneY);
-    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pSecond->IsPlayStarted(); }, 2 * 60));
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pSecond->IsStarted(); }, 2 * 60));
     Run.m_Harness.Step();
     GUI::CGuiModule* pHints = Run.m_Harness.Game().GetGuiManager()->GetModule(Base::CString("Hints"));
     ASSERT_NE(pHints, nullptr);
@@ -501,7 +501,7 @@ TEST_P(FirstLevelHints, ComeAtTheirMomentInThePlayersLanguage)
     EXPECT_EQ(HintText(Game, "Note"), Case.m_szSkip);
 
     Run.m_Harness.Input().Click(kSceneX, kSceneY);
-    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsStarted(); }, 2 * 60));
     Run.m_Harness.Step();
     EXPECT_EQ(HintText(Game, "Line"), Case.m_szDeck);
     EXPECT_EQ(HintText(Game, "Note"), "");
@@ -539,7 +539,7 @@ TEST(FirstLevelHints, TheDeckHintOverTheField)
     TD::CLevel* pLevel = OpenFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
     Run.m_Harness.Input().Click(kSceneX, kSceneY);
-    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsPlayStarted(); }, 2 * 60));
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsStarted(); }, 2 * 60));
     for (int i = 0; i < 30; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());
     ASSERT_NE(HintText(Run.m_Harness.Game(), "Line"), "");
@@ -606,8 +606,8 @@ TEST_P(BrokenLevelFile, IsNamedInTheError)
     EXPECT_EQ(bEnded, *Case.m_szText != '\0');
     if (!bEnded)
     {
-        ASSERT_NE(Run.m_Harness.Game().GetLevel(), nullptr);
-        EXPECT_FALSE(Run.m_Harness.Game().GetLevel()->IsSetUp());
+        ASSERT_NE(Run.m_Harness.Game().GetCurrentLevel(), nullptr);
+        EXPECT_FALSE(Run.m_Harness.Game().GetCurrentLevel()->IsSetUp());
         EXPECT_EQ(Run.m_Harness.Finish(), 0);
     }
 }

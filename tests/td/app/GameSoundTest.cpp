@@ -149,10 +149,10 @@ TEST_F(GameSoundTest, TheMenusPlayTheThemeAndEachFieldItsOwnMusic)
     ASSERT_TRUE(m_Menus.AskForProfile("Ann"));
     ASSERT_TRUE(m_Menus.Press(m_Menus.Screen("MainMenu"), "Play"));
     ASSERT_TRUE(m_Menus.Press(m_Menus.Screen("Levels"), "Level0"));
-    ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Harness.Game().GetLevel() != nullptr &&
-                                                    m_Harness.Game().GetLevel()->GetMusicTrack() != nullptr; },
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Harness.Game().GetCurrentLevel() != nullptr &&
+                                                    m_Harness.Game().GetCurrentLevel()->GetMusicTrack() != nullptr; },
                                     600));
-    TD::CLevel* pLevel = m_Harness.Game().GetLevel();
+    TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
     const std::string strFieldMusic = pLevel->GetLevelMusicFileName().GetFullFileName().c_str();
     ASSERT_FALSE(strFieldMusic.empty());
     EXPECT_NE(Base::CFileName(strFieldMusic).GetFullFileName(), Base::CFileName(Theme()).GetFullFileName());

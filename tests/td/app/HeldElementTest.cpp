@@ -15,10 +15,10 @@
 #include "gui/forms/Form.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/tools/BuildTower.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -51,7 +51,7 @@ protected:
     }
 
     TD::CTYXPlayer& Player() { return *m_Harness.Game().GetPlayer(); }
-    TD::CMap& Map() { return *m_Harness.Game().GetLevel()->GetMap(); }
+    TD::CMap& Map() { return *m_Harness.Game().GetCurrentLevel()->GetMap(); }
     GUI::CForm* Deck() { return m_Menus.Form("Hud", "Deck"); }
 
     CFloat2 TileOnScreen(uint8_t _uRow, uint8_t _uColumn)

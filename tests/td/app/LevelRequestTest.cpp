@@ -10,10 +10,10 @@
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/level/LevelData.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 #include "tests/support/GameHarness.h"
 
 namespace
@@ -62,7 +62,7 @@ protected:
         m_Harness.Game().SetCurrentLevel(m_pInfo);
         ASSERT_TRUE(m_Harness.Step());
         ASSERT_NE(Game().GetCurrentLevel(), nullptr);
-        ASSERT_TRUE(Game().GetCurrentLevel()->IsStarted());
+        ASSERT_TRUE(Game().GetCurrentLevel()->IsRunning());
         Game().RegisterToEventGamePaused(&m_Paused);
         Game().RegisterToEventGameResumed(&m_Resumed);
     }

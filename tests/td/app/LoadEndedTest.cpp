@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 
 namespace
@@ -66,7 +66,7 @@ TEST_F(LoadEnded, LeavingALevelEndsOnceToo)
     Game.EndCurrentLevel();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m_Harness.Step());
-    ASSERT_EQ(Game.GetLevel(), nullptr);
+    ASSERT_EQ(Game.GetCurrentLevel(), nullptr);
     EXPECT_EQ(m_Counter.m_uCalls, 2u);
 }
 } // namespace

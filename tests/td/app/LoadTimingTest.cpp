@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "td/app/LoadTiming.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,7 +43,7 @@ TEST(LoadTiming, NotesTheMenuAndTheLevelInOrderThenQuits)
     ASSERT_LT(uShown, Lines.size()) << testing::PrintToString(Lines);
     EXPECT_LT(uMenu, uRequested);
     EXPECT_LT(uRequested, uShown);
-    TD::CLevel* pLevel = Harness.Game().GetLevel();
+    TD::CLevel* pLevel = Harness.Game().GetCurrentLevel();
     ASSERT_NE(pLevel, nullptr);
     EXPECT_TRUE(pLevel->IsSetUp());
     EXPECT_EQ(pLevel->GetLevelInfo()->GetShortName(), "Homestead");

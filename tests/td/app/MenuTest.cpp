@@ -19,15 +19,15 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
 #include "gui/widgets/TextBox.h"
+#include "td/actors/tools/BuildTower.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
-#include "td/actors/tools/BuildTower.h"
 #include "td/level/SlotButtons.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -405,7 +405,7 @@ TEST_F(MenuTest, TheStoryLineOpensWithItsFirstLevelOnly)
     EXPECT_NE(std::string(pSecond->GetText()).find(Localized("LEVEL_LOCKED")), std::string::npos);
     // A locked level is not started by a click.
     ASSERT_TRUE(Press(pLevels, "Level1"));
-    EXPECT_EQ(m_Harness.Game().GetLevel(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
     EXPECT_NE(Screen("Levels"), nullptr);
 }
 
@@ -466,18 +466,18 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
-    const Base::CHandle<TD::CLevel> Lost(m_Harness.Game().GetLevel());
+    const Base::CHandle<TD::CLevel> Lost(m_Harness.Game().GetCurrentLevel());
     const std::string strLost = Lost->GetLevelInfo()->GetShortName().c_str();
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
     ASSERT_TRUE(m_Menus.WaitForNextLevel(Lost));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strLost);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetShortName().c_str(), strLost);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
     SkipOpening();
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
-    EXPECT_EQ(m_Harness.Game().GetLevel(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
     EXPECT_EQ(Form("Hud", "Hud"), nullptr);
     EXPECT_EQ(Form("Hud", "Deck"), nullptr);
 }
@@ -487,7 +487,7 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ToLevels();
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
-    const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+    const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetCurrentLevel());
     const TD::CLevelProgression* pStory = m_Harness.Game().GetStoryLine();
     ASSERT_NE(pStory, nullptr);
     ASSERT_GT(pStory->GetProgressionStepCount(), 1u);
@@ -500,7 +500,7 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
     ASSERT_TRUE(m_Menus.WaitForNextLevel(First));
     const std::string strSecond = pStory->GetLevelInfo(1)->GetShortName().c_str();
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
     // The opening's fades cover the screen, clicks included, while they run.
     SkipOpening();
 
@@ -512,7 +512,7 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
     ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
 }
 
 // The close box clicked with a level on: the level, its scripts' handlers
@@ -553,7 +553,7 @@ public:
     }
     bool Next()
     {
-        const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+        const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetCurrentLevel());
         return Won() && Press(Form("Hud", "Won"), "Next") && m_Menus.WaitForNextLevel(First);
     }
     bool Play(unsigned _uFrames)

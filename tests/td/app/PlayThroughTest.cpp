@@ -15,8 +15,8 @@
 
 #include "base/Exception.h"
 #include "base/maths/RandomGenerator.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PlayScript.h"
 #include "tests/support/TestSupport.h"
@@ -217,7 +217,7 @@ protected:
             ADD_FAILURE() << strReport;
     }
 
-    TD::CMap* Map() { return m_Harness.Game().GetLevel()->GetMap(); }
+    TD::CMap* Map() { return m_Harness.Game().GetCurrentLevel()->GetMap(); }
 
     TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(),
                                         "-novsync"};

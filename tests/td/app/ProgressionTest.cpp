@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "game/progression/AhsProgressionStepLoader.h"
-#include "tests/engine/resources/ResourceDataFixtures.h"
-#include "tests/td/app/ProgressionFiles.h"
-#include "tests/support/TestSupport.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/DataFileTypes.h"
+#include "td/level/TDLevelInfo.h"
+#include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/TestSupport.h"
+#include "tests/td/app/ProgressionFiles.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include "game/AchievementManager.h"
 #include "game/progression/AhsProgressionStepLoader.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/save/TDSaveData.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/td/app/ProgressionFiles.h"
 
@@ -107,7 +107,7 @@ protected:
                 strText += Level.GetShortName() + (Level.IsLocked() ? " locked " : " open ");
                 for (bool bVeteran : {false, true})
                 {
-                    const TD::CTDLevelInfo::SResults& R = Level.GetResults(bVeteran);
+                    const TD::SLevelResults& R = Level.GetResults(bVeteran);
                     strText += std::to_string(R.m_uPlayedCount) + "/" +
                                std::to_string(R.m_uWonCount) + "/" +
                                std::to_string(R.m_uLostCount) + "/" +
@@ -234,8 +234,8 @@ TEST_F(SaveApply, AnOpenLevelNeverPlayedStaysOpenWithZeroResults)
     m_pStory->GetLevelInfo(2)->Unlock();
     TD::StoreSaveData(*m_pRecord, m_State);
     ASSERT_EQ(m_pRecord->m_Levels.size(), 1u);
-    EXPECT_EQ(m_pRecord->m_Levels[0].m_Normal, TD::SSavedLevelResults());
-    EXPECT_EQ(m_pRecord->m_Levels[0].m_Veteran, TD::SSavedLevelResults());
+    EXPECT_EQ(m_pRecord->m_Levels[0].m_Normal, TD::SLevelResults());
+    EXPECT_EQ(m_pRecord->m_Levels[0].m_Veteran, TD::SLevelResults());
     m_pStory->GetLevelInfo(2)->Lock();
     TD::ApplySaveData(*m_pRecord, m_State);
     EXPECT_FALSE(m_pStory->GetLevelInfo(2)->IsLocked());

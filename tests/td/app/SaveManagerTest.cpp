@@ -28,10 +28,10 @@
 #include "game/steam/SteamProfileFileManager.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/StatManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/BhsSaveFile.h"
 #include "td/data/save/TDSaveData.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/RecordingSteamClient.h"
@@ -572,7 +572,7 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
         return std::vector<Game::CAchievement*>{Manager.CreateAchievement("FirstWin"),
                                                 Manager.CreateAchievement("AllCows")};
     };
-    TD::CTDLevelInfo::SResults Won;
+    TD::SLevelResults Won;
     {
         std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(kStory);
         std::vector<Game::CAchievement*> Unlockable = Achievements();
@@ -603,7 +603,7 @@ TEST_F(Saves, WhatIsStoredComesBackAfterARestart)
     ASSERT_TRUE(Manager().DoesSaveExist("Daisy"));
     Manager().SetAsCurrentSave("Daisy");
     EXPECT_EQ(Levels[0]->GetResults(false), Won);
-    EXPECT_EQ(Levels[0]->GetResults(true), TD::CTDLevelInfo::SResults());
+    EXPECT_EQ(Levels[0]->GetResults(true), TD::SLevelResults());
     EXPECT_FALSE(Levels[0]->IsLocked());
     EXPECT_FALSE(Levels[1]->IsLocked());
     EXPECT_TRUE(Levels[2]->IsLocked());

@@ -20,10 +20,10 @@
 #include "gui/widgets/Component.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/TDSaveData.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/TestSupport.h"
@@ -195,7 +195,7 @@ TEST_F(SavedProgress, AProfileChosenBeforeTheStoryLineLoadedKeepsEveryLevelRecor
 
     // The first level won once more.
     PlayTheFirstLevel();
-    const uint32_t uWonKey = KeyOf(*Game().GetLevel()->GetLevelInfo());
+    const uint32_t uWonKey = KeyOf(*Game().GetCurrentLevel()->GetLevelInfo());
     ASSERT_TRUE(Menus().WinTheLevel());
     ASSERT_TRUE(Harness().StepUntil([this] { return Hud("Won") != nullptr; }, 600));
 
@@ -238,7 +238,7 @@ TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
     ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
     ASSERT_TRUE(Harness().StepUntil(
         [this] { return StoryLevel(0) != nullptr && !StoryLevel(0)->IsLocked(); }, 60));
-    const TD::CTDLevelInfo::SResults& Results = StoryLevel(0)->GetResults(false);
+    const TD::SLevelResults& Results = StoryLevel(0)->GetResults(false);
     EXPECT_EQ(Results.m_uPlayedCount, 2u);
     EXPECT_EQ(Results.m_uLostCount, 2u);
     EXPECT_EQ(Results.m_uWonCount, 0u);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/File.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/ZRFont.h"
 #include "game/AchievementManager.h"
@@ -23,11 +24,10 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
 #include "gui/widgets/TextBox.h"
-#include "base/File.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/level/SlotButtons.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/TestSupport.h"

@@ -21,12 +21,12 @@
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/app/StatManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/td/level/FieldActorsFixture.h"
 
 namespace
@@ -38,7 +38,7 @@ class StatManagerFixture : public LevelTest::FieldActorsFixture
 public:
     TD::CTD& Game() { return m_Harness.Game(); }
     TD::CStatManager& Stats() { return *Game().GetStatManager(); }
-    const TD::CTDLevelInfo::SResults& Results(bool _bVeteran = false) const { return m_pInfo->GetResults(_bVeteran); }
+    const TD::SLevelResults& Results(bool _bVeteran = false) const { return m_pInfo->GetResults(_bVeteran); }
 
     // The level set up and counted from; the info it counts in is the game's.
     void StartLevel()

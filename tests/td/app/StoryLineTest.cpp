@@ -14,7 +14,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "td/app/LevelProgression.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"

@@ -322,7 +322,9 @@ TEST(MapDataTest, ATileHandsItselfToTheToolAppliedToIt)
     TD::CMapData Map;
     Map.SetDimensions(1, 2);
     TD::CTile* pTile = Map.CreateTile(0, 1);
-    pTile->ApplyTool(&Tool);
+    // As the tools apply themselves: through the base of every tool.
+    TD::CPlayerSkill* pTool = &Tool;
+    pTile->ApplyTool(pTool);
     EXPECT_EQ(Tool.m_UsedOn, std::vector<TD::CTile*>{pTile});
 }
 

@@ -30,7 +30,7 @@ namespace
 {
 using TD::CTDSaveData;
 using TD::SSavedLevel;
-using TD::SSavedLevelResults;
+using TD::SLevelResults;
 
 template <class T> std::string Bytes(T _Value)
 {
@@ -53,7 +53,7 @@ std::string Chunk(uint32_t _uID, const std::string& _strPayload,
            _strPayload;
 }
 
-std::string Results(const SSavedLevelResults& _R)
+std::string Results(const SLevelResults& _R)
 {
     return Bytes(_R.m_uBestScore) + Bytes(_R.m_uPlayedCount) + Bytes(_R.m_uWonCount) +
            Bytes(_R.m_uLostCount) + Bytes(_R.m_uCreepsKilled) + Bytes(_R.m_uCogsCollected) +
@@ -224,7 +224,7 @@ TEST_F(SaveFile, AVersionOneFileHasNoVeteranResultsNorSwitch)
     ASSERT_NE(Back.Get(), nullptr);
     ASSERT_EQ(Back->m_Levels.size(), 2u);
     for (const SSavedLevel& Level : Back->m_Levels)
-        EXPECT_EQ(Level.m_Veteran, SSavedLevelResults());
+        EXPECT_EQ(Level.m_Veteran, SLevelResults());
     EXPECT_EQ(Back->m_Levels[0].m_Normal, Written.m_Levels[0].m_Normal);
     EXPECT_FALSE(Back->m_bVeteranMode);
     EXPECT_EQ(Back->m_fMusicVolume, 0.25f);

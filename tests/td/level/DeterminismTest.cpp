@@ -25,11 +25,11 @@
 #include "td/actors/tools/BuildTower.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LevelStateHash.h"
 #include "tests/support/MenuDriver.h"
@@ -162,7 +162,7 @@ public:
         Game().SetVeteranMode(true);
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
-            [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
+            [&] { return Game().GetCurrentLevel() != nullptr && Game().GetCurrentLevel()->IsSetUp(); }, 600));
         // Past the level's opening with a key for each scene, as a player
         // would.
         ASSERT_TRUE(TestSupport::CMenuDriver(m_Harness).SkipOpening());
@@ -174,7 +174,7 @@ public:
     {
         // Held by handle across the frames: a level that ended and was
         // replaced, even at the same address, fails the run.
-        const Base::CHandle<TD::CLevel> Level(Game().GetLevel());
+        const Base::CHandle<TD::CLevel> Level(Game().GetCurrentLevel());
         TD::CTYXPlayer* pPlayer = Game().GetPlayer();
         ASSERT_TRUE(Level.IsAlive());
         _pTrail->m_uCowsAtStart = Level->GetMap()->GetCowCount();
@@ -212,7 +212,7 @@ public:
         }
         while (uFrame < _uFrames)
             ASSERT_NO_FATAL_FAILURE(Step());
-        ASSERT_EQ(Game().GetLevel(), Level.Get());
+        ASSERT_EQ(Game().GetCurrentLevel(), Level.Get());
         _pTrail->m_uCreepsKilled = Level->GetMap()->GetKilledCreepCount();
         _pTrail->m_uCowsAtEnd = Level->GetMap()->GetCowCount();
         EXPECT_EQ(m_Harness.Finish(), 0);

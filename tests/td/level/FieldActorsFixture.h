@@ -12,8 +12,8 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/towers/Tower.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 #include "tests/td/level/LevelFixture.h"
 
 namespace LevelTest

@@ -15,10 +15,10 @@
 #include "td/actors/tools/BuildTower.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/field/Map.h"
 #include "td/level/SlotButtons.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/support/LevelEndingWatch.h"
 #include "tests/td/level/LevelFixture.h"
 

@@ -9,8 +9,8 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/app/TD.h"
+#include "td/field/Map.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
 #include "td/level/ScenePreview.h"
 #include "tests/td/level/LevelFixture.h"
 

@@ -20,23 +20,24 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/actors/objects/Barney.h"
 #include "td/actors/creeps/CreepStates.h"
-#include "td/actors/objects/ObjectServices.h"
+#include "td/actors/objects/Barney.h"
+#include "td/field/GameServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
-#include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
-#include "td/data/info/TDLevelInfoData.h"
-#include "td/level/CreepAssault.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/TD.h"
+#include "td/data/info/TDLevelInfoData.h"
+#include "td/field/Map.h"
+#include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
+#include "tests/td/field/FakeGameServices.h"
 #include "tests/td/level/LevelFixture.h"
 
 namespace LevelTest
@@ -220,13 +221,29 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelFrost, testing::Bool());
 // level's template, and with none while no level runs.
 TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
 {
-    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+    EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
     auto Data = MakeLevelData(SLevelSpec());
     Data->SetMushroomsTemplate(m_RockTemplate);
     ASSERT_NE(StartLevel(Data), nullptr);
-    EXPECT_EQ(TD::GetObjectServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
+    EXPECT_EQ(TD::GetGameServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();
-    EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
+    EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
+}
+
+// The game answers the layers below it; a fake put in place over it gives
+// the game's answers back as it goes, not the engine's.
+TEST_F(LevelTest, AFakeOverTheGameServicesGivesTheGameBackAsItGoes)
+{
+    TD::IGameServices& GameServices = TD::GetGameServices();
+    EXPECT_EQ(GameServices.GetPlayer(), Game().GetPlayer());
+    EXPECT_EQ(GameServices.GetActorManager(), Game().GetActorManager());
+    {
+        FieldTest::CFakeGameServices Fake;
+        EXPECT_EQ(&TD::GetGameServices(), &Fake);
+        EXPECT_EQ(TD::GetGameServices().GetPlayer(), nullptr);
+    }
+    EXPECT_EQ(&TD::GetGameServices(), &GameServices);
+    EXPECT_EQ(TD::GetGameServices().GetPlayer(), Game().GetPlayer());
 }
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
@@ -288,7 +305,7 @@ TEST_F(LevelTest, ACowSpawnWithoutAPastureIsReportedAndGetsNoCow)
         EXPECT_NE(pCow->GetPosition(), CFloat2(1.5f * TileSize, 3.5f * TileSize));
     Level()->Start();
     Steps(3);
-    EXPECT_TRUE(Level()->IsPlayStarted());
+    EXPECT_TRUE(Level()->IsStarted());
 }
 
 TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
@@ -411,7 +428,7 @@ TEST_F(LevelTest, WonWaitsThenRecordsAndReports)
     EXPECT_EQ(m_pInfo->GetResults(false).m_uWonCount, 1u);
     EXPECT_EQ(m_pInfo->GetBestScore(), 2u);
     EXPECT_TRUE(Level()->IsEnded());
-    EXPECT_FALSE(Level()->IsPlayStarted());
+    EXPECT_FALSE(Level()->IsStarted());
 }
 
 TEST_F(LevelTest, WinningAnEarlierStoryLevelAgainOpensNothingMore)

@@ -12,7 +12,7 @@
 #include "engine/animation/Skeleton.h"
 #include "engine/render/Material.h"
 #include "engine/resources/data/SkinData.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "tests/engine/animation/SoftwareFrame.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/SkinQuads.h"

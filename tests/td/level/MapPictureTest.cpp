@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "td/actors/creeps/Creep.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "tests/td/level/MapPictureFixture.h"
 
 namespace

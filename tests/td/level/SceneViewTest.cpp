@@ -20,8 +20,8 @@
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/app/TD.h"
 #include "td/level/LevelStates.h"
-#include "td/level/Player.h"
 #include "td/level/ScenePreview.h"
+#include "td/player/Player.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/LevelFixture.h"
 

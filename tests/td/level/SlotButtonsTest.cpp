@@ -21,7 +21,7 @@
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

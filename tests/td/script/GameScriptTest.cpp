@@ -15,9 +15,9 @@
 #include "game/ProfileManager.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/td/script/ScriptRunner.h"
 
@@ -81,12 +81,12 @@ TEST_F(GameScript, LevelInfoResultsSumBothModes)
     pData->m_strCategory = "Hills";
     pData->m_strWinRtcIdentifier = "WinCut";
     pData->m_strLoseRtcIdentifier = "LoseCut";
-    TD::CTDLevelInfo::SResults& Normal = pInfo->GetResults(false);
+    TD::SLevelResults& Normal = pInfo->GetResults(false);
     Normal.m_uWonCount = 2;
     Normal.m_uCogsCollected = 100;
     Normal.m_uCogsDecayed = 7;
     Normal.m_uBestScore = 5;
-    TD::CTDLevelInfo::SResults& Veteran = pInfo->GetResults(true);
+    TD::SLevelResults& Veteran = pInfo->GetResults(true);
     Veteran.m_uCogsCollected = 20;
     Veteran.m_uCogsDecayed = 1;
     Veteran.m_uBestScore = 3;

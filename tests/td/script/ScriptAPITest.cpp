@@ -1,4 +1,4 @@
-#include "td/script/ScriptAPI.h"
+#include "td/app/ScriptAPI.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,11 +19,11 @@
 #include "td/actors/ActorScriptApi.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "td/script/GameHandlers.h"
 #include "td/script/GameSubscriptions.h"
 #include "tests/support/TestSupport.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/animation/Vfx.h"
-#include "engine/resources/data/VfxData.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/VfxData.h"
 #include "game/Game.h"
 #include "game/modifiers/ModifierData.h"
 #include "game/modifiers/ModifierFactory.h"
@@ -14,23 +14,21 @@
 #include "game/params/GameParamsManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
 namespace
 {
-// Read once for the whole run, as the acid's tuning never changes in play.
 float Radius()
 {
-    static const float s_fRadius = Game::GetGameParam(CAcidZone::RadiusParam);
-    return s_fRadius;
+    return GetGameServices().GetGameParam(CAcidZone::RadiusParam);
 }
 
 float Life()
 {
-    static const float s_fLife = Game::GetGameParam(CAcidZone::LifeParam);
-    return s_fLife;
+    return GetGameServices().GetGameParam(CAcidZone::LifeParam);
 }
 
 // Game resource paths the table may lack: tests and tools run without them.

@@ -6,7 +6,7 @@
 
 #include "base/maths/Vector2.h"
 #include "engine/resources/ResourceHandle.h"
-#include "td/actors/MapZone.h"
+#include "td/field/MapZone.h"
 
 namespace Game
 {

@@ -8,8 +8,8 @@
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"
-#include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -113,7 +113,7 @@ void CBoss::PlaceHeldObjectives()
 
 void CBoss::Damage(float _fAmount)
 {
-    CCreep::Damage(std::min(_fAmount, GetObjectServices().GetGameParam(DamageCapParam)));
+    CCreep::Damage(std::min(_fAmount, GetGameServices().GetGameParam(DamageCapParam)));
 }
 
 void CBoss::GoToObjective()

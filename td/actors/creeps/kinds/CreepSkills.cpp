@@ -7,13 +7,13 @@
 #include "engine/animation/Skin.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/modifiers/ModifierData.h"
-#include "game/params/GameParams.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/ShieldModifier.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -87,8 +87,8 @@ void CAnimatedCreepSkill::Unsubscribe()
 void CFreezeSkill::Act()
 {
     std::vector<CTower*> Towers;
-    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), Game::GetGameParam(RadiusParam),
-                   &CMap::GetTowersOnTile, &Towers);
+    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
+                   GetGameServices().GetGameParam(RadiusParam), &CMap::GetTowersOnTile, &Towers);
     for (CTower* pTower : Towers)
         if (pTower->IsActive())
             pTower->Freeze();
@@ -97,8 +97,8 @@ void CFreezeSkill::Act()
 void CRiffSkill::Act()
 {
     std::vector<CRoadie*> Roadies;
-    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), Game::GetGameParam(RadiusParam),
-                   &CMap::GetCreepsOnTile, &Roadies);
+    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
+                   GetGameServices().GetGameParam(RadiusParam), &CMap::GetCreepsOnTile, &Roadies);
     for (CRoadie* pRoadie : Roadies)
         pRoadie->GoBerserk();
 }
@@ -114,7 +114,7 @@ CShieldSkill::CShieldSkill(CCreep* _pCreep) : CAnimatedCreepSkill(_pCreep)
         Found = Manager.LoadResource(File);
     m_ModifierData = Engine::CTypedResourceHandle<Game::CModifierData>(Found);
     if (Game::CModifierData* pData = m_ModifierData.Get())
-        pData->SetDuration(Game::GetGameParam(DurationParam));
+        pData->SetDuration(GetGameServices().GetGameParam(DurationParam));
 }
 
 CShieldSkill::~CShieldSkill() = default;
@@ -126,10 +126,10 @@ void CShieldSkill::Act()
         return;
     // A data file still loading at construction has since put its own
     // duration back.
-    pData->SetDuration(Game::GetGameParam(DurationParam));
+    pData->SetDuration(GetGameServices().GetGameParam(DurationParam));
     std::vector<CCreep*> Creeps;
-    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), Game::GetGameParam(RadiusParam),
-                   &CMap::GetCreepsOnTile, &Creeps);
+    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
+                   GetGameServices().GetGameParam(RadiusParam), &CMap::GetCreepsOnTile, &Creeps);
     for (CCreep* pCreep : Creeps)
         if (!pCreep->IsDead())
             pCreep->AddModifier(new CShieldModifier(m_ModifierData));
@@ -141,7 +141,7 @@ void CVacuumSkill::OnUsed()
     if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTDActor*> Actors;
-    CollectOnTiles(*pMap, m_pCreep->GetPosition(), Game::GetGameParam(RadiusParam), &CMap::GetActorsOnTile,
+    CollectOnTiles(*pMap, m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam), &CMap::GetActorsOnTile,
                    &Actors);
     for (CTDActor* pActor : Actors)
         if (pActor->CanBeVacuumed())

@@ -2,8 +2,8 @@
 
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
-#include "td/actors/objects/ObjectServices.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -15,7 +15,7 @@ bool CMachinist::Update(float _fDeltaTime)
     if (!m_bSkillActive || pMap == nullptr || !pMap->HasGrid())
         return true;
     bool bFound = false;
-    pMap->ForEachCellInRange(GetPosition(), GetObjectServices().GetGameParam(RadiusParam),
+    pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam),
                              [&](uint8_t _uRow, uint8_t _uColumn)
                              {
                                  for (CCreep* pCreep : pMap->GetCreepsOnTile(_uRow, _uColumn))

@@ -5,7 +5,7 @@
 #include "base/Assert.h"
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 namespace TD
 {

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "engine/animation/Animation.h"
-#include "game/params/GameParams.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
-#include "td/app/TD.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -35,14 +34,12 @@ const CTile* TileUnder(const CCreep& _Creep, STileCoord* _pCoord = nullptr)
 // The current level's difficulty; none outside a running game.
 float SpeedCap()
 {
-    const CTD* pGame = CTD::GetInstance();
-    return pGame != nullptr ? pGame->GetCreepSpeedCap() : 0.0f;
+    return GetGameServices().GetCreepSpeedCap();
 }
 
 float SpeedRatio()
 {
-    const CTD* pGame = CTD::GetInstance();
-    return pGame != nullptr ? pGame->GetCreepSpeedRatio() : 1.0f;
+    return GetGameServices().GetCreepSpeedRatio();
 }
 
 template <class TSkill>
@@ -72,7 +69,7 @@ void CClown::OnKilled()
     if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTower*> Towers;
-    pMap->ForEachCellInRange(GetPosition(), Game::GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
+    pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CTower* pTower : pMap->GetTowersOnTile(_uRow, _uColumn))
             if (std::find(Towers.begin(), Towers.end(), pTower) == Towers.end())
                 Towers.push_back(pTower);
@@ -106,7 +103,7 @@ void CIncognito::OnZapped()
         return;
     m_bUnderCover = false;
     SetThreat(1.0f);
-    m_fSpeedValue = Game::GetGameParam(UnmaskedSpeedParam) * PixelsPerTile;
+    m_fSpeedValue = GetGameServices().GetGameParam(UnmaskedSpeedParam) * PixelsPerTile;
     // Unmasking is its Skill animation; not over a portal or a jump.
     if (IsCreepWalking(*this))
         ChangeState<CCreepSkillState>(CCreepStateParams(this));
@@ -125,8 +122,8 @@ void CRoadie::GoBerserk()
         return;
     m_bBerserk = true;
     const CCreepStateParams Params(this);
-    SetLife(Game::GetGameParam(BerserkLifeParam));
-    const float fParam = Game::GetGameParam(BerserkSpeedParam);
+    SetLife(GetGameServices().GetGameParam(BerserkLifeParam));
+    const float fParam = GetGameServices().GetGameParam(BerserkSpeedParam);
     const float fSpeed = static_cast<float>(std::min(SpeedCap() + fParam, SpeedRatio() * fParam));
     m_fSpeedValue = fSpeed * PixelsPerTile;
     SetSpeed(m_fSpeedValue);
@@ -143,17 +140,17 @@ Base::CString CRoadie::TranslateAnimationName(const Base::CString& _strName) con
 
 CFreezer::CFreezer(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)
 {
-    GiveSkill<CFreezeSkill>(this, Game::GetGameParam(CoolDownParam), true);
+    GiveSkill<CFreezeSkill>(this, GetGameServices().GetGameParam(CoolDownParam), true);
 }
 
 CMetalGuitarist::CMetalGuitarist(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)
 {
-    GiveSkill<CRiffSkill>(this, Game::GetGameParam(CoolDownParam), false);
+    GiveSkill<CRiffSkill>(this, GetGameServices().GetGameParam(CoolDownParam), false);
 }
 
 CProfessor::CProfessor(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)
 {
-    GiveSkill<CShieldSkill>(this, Game::GetGameParam(CoolDownParam), true);
+    GiveSkill<CShieldSkill>(this, GetGameServices().GetGameParam(CoolDownParam), true);
 }
 
 CMaid::CMaid(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)

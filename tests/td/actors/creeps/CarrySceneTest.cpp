@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/maths/RandomGenerator.h"
 #include "base/HierarchicalName.h"
+#include "base/maths/RandomGenerator.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationTrack.h"
 #include "engine/animation/Joint.h"
@@ -19,11 +19,11 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
-#include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/creeps/kinds/Boss.h"
+#include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "tests/engine/animation/AnimationFixture.h"
 #include "tests/engine/animation/SoftwareFrame.h"
 #include "tests/support/SkinQuads.h"

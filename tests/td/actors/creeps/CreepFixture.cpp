@@ -72,6 +72,8 @@ CreepFixture::CreepFixture()
 {
     m_ObjectServices.m_Params[64] = 1e6f;
     m_ObjectServices.m_pManager = &m_Manager;
+    m_ObjectServices.m_pPlayer = &m_Player;
+    m_ObjectServices.m_pHand = &m_Hand;
     m_CreepTemplate = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
     TD::CCreepTemplate::CValues Values;
     Values.m_fSpeed = CreepSpeed;

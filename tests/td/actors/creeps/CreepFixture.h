@@ -142,8 +142,10 @@ protected:
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_CreepTemplate;
     Engine::CTypedResourceHandle<TD::CCowTemplate> m_CowTemplate;
     Engine::CTypedResourceHandle<TD::CObstacleTemplate> m_PortalTemplate;
+    TD::CTYXPlayer m_Player;
+    ObjectTest::CFakeHand m_Hand;
     // Open portals read how long they stay open (game parameter 64): for
     // the whole test.
-    ObjectTest::CTestServices m_ObjectServices;
+    FieldTest::CFakeGameServices m_ObjectServices;
 };
 } // namespace CreepTest

@@ -589,11 +589,11 @@ TEST_F(DrillTest, ADismantledDrillStopsTheObstaclesFlash)
     auto* pDrill = Place<TD::CDrill>(Drill, TileCenter(1, 1));
     PastSetup();
     UpdateFor(0.1f);
-    EXPECT_TRUE(pRock->IsFlashing());
+    EXPECT_TRUE(pRock->IsUnderAttack());
     pDrill->Dismantle();
     EXPECT_EQ(pDrill->GetObstacle(), nullptr);
     UpdateFor(1.0f);
-    EXPECT_FALSE(pRock->IsFlashing());
+    EXPECT_FALSE(pRock->IsUnderAttack());
     EXPECT_EQ(ChildrenOf<TD::CObstacle>().size(), 1u);
 }
 

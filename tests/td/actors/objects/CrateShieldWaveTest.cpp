@@ -45,7 +45,7 @@ TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
     CCountingDispenser Dispenser;
     pCrate->SetDispenser(&Dispenser);
     EXPECT_EQ(pCrate->GetRenderKey() & 0xC000u, 0xC000u);
-    ObjectTest::CFakeHand& Hand = m_Services.m_Hand;
+    ObjectTest::CFakeHand& Hand = m_Hand;
 
     // Grabbed, then the tool put away: back to Idle, still on the map.
     pCrate->Grab();

@@ -107,7 +107,7 @@ TEST_F(GearTest, ACogWarnsVanishesOrIsCollectedAsItsTimesSay)
     for (const SLifeCase& Case : aCases)
     {
         SCOPED_TRACE(Case.m_szName);
-        m_Services.m_Player.ResetCogs();
+        m_Player.ResetCogs();
         auto* pGear = Place<TD::CGear>(GearTemplate(std::string("Gear") + Case.m_szName, 5, Case.m_fLifeTime,
                                                     Case.m_fAlertTime),
                                        CFloat2(200.0f, 150.0f));
@@ -123,7 +123,7 @@ TEST_F(GearTest, ACogWarnsVanishesOrIsCollectedAsItsTimesSay)
         }
         EXPECT_EQ(Seen, Case.m_States);
         EXPECT_FALSE(IsOnMap(pGear));
-        EXPECT_EQ(m_Services.m_Player.GetCogCount(), Case.m_uCogs);
+        EXPECT_EQ(m_Player.GetCogCount(), Case.m_uCogs);
     }
 }
 
@@ -162,13 +162,13 @@ TEST_F(GearTest, ACogAlreadyAtTheCounterRegistersAtItsFirstTravellingUpdate)
 
 TEST_F(GearTest, ASumThePlayerRefusesStillTakesTheCogAway)
 {
-    m_Services.m_Player.ResetCogs();
-    m_Services.m_Player.AddCogs(TD::CTYXPlayer::CogLimit - 2);
+    m_Player.ResetCogs();
+    m_Player.AddCogs(TD::CTYXPlayer::CogLimit - 2);
     auto* pGear = Place<TD::CGear>(GearTemplate("Gear", 10, 100.0f, -1.0f), CFloat2(10.0f, 20.0f));
     pGear->Grab();
     Step(Frame, 12);
     EXPECT_FALSE(IsOnMap(pGear));
-    EXPECT_EQ(m_Services.m_Player.GetCogCount(), TD::CTYXPlayer::CogLimit - 2);
+    EXPECT_EQ(m_Player.GetCogCount(), TD::CTYXPlayer::CogLimit - 2);
 }
 
 TEST_F(GearTest, ACogDrawsOnItsOwnLayerAndKeepsItsValues)

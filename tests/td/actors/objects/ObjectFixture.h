@@ -1,20 +1,19 @@
 // What the tests of the map objects stand on: the actor fixture's map and
 // actor manager, with the game's answers (parameters, the player, the
-// player's hand, the mushrooms template) given by the test; templates with
-// animations of chosen lengths; a stand-in alien that counts how it was
-// made; and frames stepped on the map.
+// player's hand, the mushrooms template) given by the test through the fake
+// services; templates with animations of chosen lengths; a stand-in alien
+// that counts how it was made; and frames stepped on the map.
 #pragma once
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/State.h"
 #include "td/actors/objects/Crate.h"
-#include "td/actors/objects/ObjectServices.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 #include "tests/td/actors/ActorFixture.h"
+#include "tests/td/field/FakeGameServices.h"
 
 namespace ObjectTest
 {
@@ -61,33 +60,6 @@ public:
     ElementBuiltEvent m_Built;
 };
 
-// In place of the game's answers while it lives.
-class CTestServices : public TD::IObjectServices
-{
-public:
-    CTestServices() { TD::SetObjectServices(this); }
-    ~CTestServices() override { TD::SetObjectServices(nullptr); }
-    CTestServices(const CTestServices&) = delete;
-    CTestServices& operator=(const CTestServices&) = delete;
-
-    // An unset parameter reads 0.
-    float GetGameParam(uint32_t _Id) const override
-    {
-        const auto oIter = m_Params.find(_Id);
-        return oIter != m_Params.end() ? oIter->second : 0.0f;
-    }
-    TD::CTYXPlayer* GetPlayer() const override { return &m_Player; }
-    TD::CTDActorManager* GetActorManager() const override { return m_pManager; }
-    TD::ICrateHand* GetCrateHand() const override { return &m_Hand; }
-    Engine::CResourceHandle GetMushroomsTemplate() const override { return m_MushroomsTemplate; }
-
-    std::map<uint32_t, float> m_Params;
-    mutable TD::CTYXPlayer m_Player;
-    mutable CFakeHand m_Hand;
-    TD::CTDActorManager* m_pManager = nullptr;
-    Engine::CResourceHandle m_MushroomsTemplate;
-};
-
 class ObjectFixture : public ActorTest::ActorFixture
 {
 protected:
@@ -96,6 +68,8 @@ protected:
     ObjectFixture()
     {
         m_Services.m_pManager = &m_Manager;
+        m_Services.m_pPlayer = &m_Player;
+        m_Services.m_pHand = &m_Hand;
         m_Manager.RegisterFactoryOf<CCountingAlien, TD::CCreepTemplate>("TestAlien");
         CCountingAlien::s_iCreated = 0;
     }
@@ -145,6 +119,8 @@ protected:
         return false;
     }
 
-    CTestServices m_Services;
+    TD::CTYXPlayer m_Player;
+    CFakeHand m_Hand;
+    FieldTest::CFakeGameServices m_Services;
 };
 } // namespace ObjectTest

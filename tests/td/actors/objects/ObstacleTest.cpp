@@ -138,12 +138,12 @@ TEST_F(ObstacleTest, AnimationNamesCarryTheLevelAboveZeroAndPortalsTheirClosedSu
 TEST_F(ObstacleTest, LevelsStepByOneAndLevelDownAtZeroStaysAtZero)
 {
     auto* pRock = Place<TD::CObstacle>(ObstacleTemplate("Rock", "Obstacle", true, 1.0f), TileCenter(1, 1));
-    pRock->LevelDown();
+    pRock->DecreaseLevel();
     EXPECT_EQ(pRock->GetLevel(), 0u);
-    pRock->LevelUp();
-    pRock->LevelUp();
+    pRock->IncreaseLevel();
+    pRock->IncreaseLevel();
     EXPECT_EQ(pRock->GetLevel(), 2u);
-    pRock->LevelDown();
+    pRock->DecreaseLevel();
     EXPECT_EQ(pRock->GetLevel(), 1u);
 }
 

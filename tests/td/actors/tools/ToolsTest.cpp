@@ -11,8 +11,9 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/tools/ToolResourcePaths.h"
 #include "td/actors/towers/Tower.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {
@@ -149,7 +150,7 @@ TEST_F(ToolsTest, CowBellRingsEveryFrameWhileHeldAndRefreshes)
     Modifier->SetDuration(1.0f);
     Modifier->SetLoaded();
     m_Services.m_Files[TD::PlayerResourcePath::CowBellModifier] = Modifier;
-    m_Services.m_fCowBellRadius = 0.0f;
+    m_Services.m_Params[CowBellRadiusParam] = 0.0f;
     TD::CCow* pCow = Place<TD::CCow>(m_Cow, TileCenter(2, 2));
     TD::CCow* pFar = Place<TD::CCow>(m_Cow, TileCenter(2, 4));
     Hand().ToggleCowBell();

@@ -9,7 +9,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/tools/TyxTrail.h"
 #include "td/actors/tools/ZapperStates.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

@@ -18,6 +18,7 @@
 #include "base/CRC32.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
+#include "base/maths/Spline.h"
 #include "engine/animation/Animation.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
@@ -28,14 +29,13 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerStates.h"
-#include "base/maths/Spline.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "tests/support/GameHarness.h"
 #include "tests/td/actors/PlaceOnMap.h"
-#include "tests/td/level/MapGrid.h"
+#include "tests/td/field/MapGrid.h"
 
 namespace TowerTest
 {

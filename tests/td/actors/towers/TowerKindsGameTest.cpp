@@ -22,12 +22,12 @@
 #include "td/actors/towers/Tower.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 #include "td/level/SlotButtons.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/MeadowScene.h"
 #include "tests/td/actors/towers/TowerFixture.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "td/level/DebugModule.h"
+#include "td/app/DebugModule.h"
 
 #include <vector>
 
@@ -7,10 +7,10 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
+#include "td/field/Map.h"
 #include "td/level/DebugForms.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -39,7 +39,7 @@ CDebugModule::~CDebugModule()
 
 void CDebugModule::OnShowDebug()
 {
-    CLevel* pLevel = m_Game.GetLevel();
+    CLevel* pLevel = m_Game.GetCurrentLevel();
     if (pLevel == nullptr || m_Map.IsAlive())
         return;
     // The level's field, which the player's tools act on too.
@@ -66,7 +66,7 @@ void CDebugModule::OnShowDebug()
 
 void CDebugModule::OnHideDebug()
 {
-    if (m_Game.GetLevel() == nullptr)
+    if (m_Game.GetCurrentLevel() == nullptr)
         return;
     Deactivate();
     DropForms();

@@ -1,4 +1,4 @@
-#include "td/level/Pointer.h"
+#include "td/player/Pointer.h"
 
 #include <utility>
 
@@ -12,9 +12,9 @@
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/actors/towers/Tower.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
+#include "td/field/GameServices.h"
+#include "td/field/Map.h"
+#include "td/player/Player.h"
 
 namespace TD
 {
@@ -67,7 +67,7 @@ void CPointer::Deactivate()
 
 void CPointer::RestoreDefaultCursor()
 {
-    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    GUI::CCursor* pCursor = GetGameServices().GetCursor();
     if (pCursor == nullptr || !m_DefaultCursorSkin.IsValidHandle())
         return;
     pCursor->SetSkin(m_DefaultCursorSkin);
@@ -146,7 +146,7 @@ void CPointer::ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromD
 void CPointer::SetDefaultCursor(const Base::CFileName& _FileName)
 {
     m_DefaultCursorSkin = Engine::GetResourceManager().LoadResource(_FileName);
-    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    GUI::CCursor* pCursor = GetGameServices().GetCursor();
     if (pCursor == nullptr)
         return;
     if (m_DefaultCursorSkin.IsValidHandle())
@@ -158,7 +158,7 @@ void CPointer::SetDefaultCursor(const Base::CFileName& _FileName)
 void CPointer::SetDefaultCursorAnim(const Base::CFileName& _FileName)
 {
     m_DefaultCursorAnimation = Engine::GetResourceManager().LoadResource(_FileName);
-    GUI::CCursor* pCursor = GetPlayerServices().GetCursor();
+    GUI::CCursor* pCursor = GetGameServices().GetCursor();
     if (pCursor != nullptr && m_DefaultCursorSkin.IsValidHandle())
         pCursor->SetAnimation(m_DefaultCursorAnimation);
 }

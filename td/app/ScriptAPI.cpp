@@ -1,4 +1,4 @@
-#include "td/script/ScriptAPI.h"
+#include "td/app/ScriptAPI.h"
 
 #include <cstdint>
 #include <cstring>
@@ -27,8 +27,8 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/Bomb.h"
-#include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Portal.h"
@@ -41,15 +41,15 @@
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
 #include "td/app/TD.h"
-#include "td/app/TDLevelInfo.h"
 #include "td/app/TDSave.h"
 #include "td/data/templates/ActorTemplate.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
 #include "td/level/ScenePreview.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "td/script/GameHandlers.h"
 #include "td/script/GameSubscriptions.h"
 #include "td/script/SlotWidgetsAPI.h"
@@ -886,7 +886,7 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("void EndCurrentLevelForRestart()", [](CTD* _p) { _p->EndCurrentLevelForRestart(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })
         .Function("void HideCredits()", [](CTD* _p) { _p->HideCredits(); })
-        .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetLevel(); })
+        .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetCurrentLevel(); })
         .Function("void Pause()", [](CTD* _p) { _p->Pause(); })
         .Function("void Resume()", [](CTD* _p) { _p->Resume(); })
         .Function("bool IsPaused() const", [](CTD* _p) { return _p->IsPaused(); })

@@ -1,4 +1,4 @@
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,6 @@
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "engine/render/RenderTarget.h"
-#include "td/actors/MapZone.h"
-#include "td/actors/RenderableByMap.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -20,6 +18,9 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/TDObject.h"
 #include "td/actors/towers/Tower.h"
+#include "td/field/GameServices.h"
+#include "td/field/MapZone.h"
+#include "td/field/RenderableByMap.h"
 
 namespace TD
 {
@@ -76,7 +77,7 @@ const std::vector<T*>& TileList(const std::vector<std::vector<T*>>& _Tiles, size
 }
 } // namespace
 
-CMap::CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, CLevel* _pLevel)
+CMap::CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, IMapLevel* _pLevel)
     : m_MapData(_MapData), m_pLevel(_pLevel), m_Position(0.0f, 0.0f)
 {
     m_LoadedSubscriber.Set(this, &CMap::OnMapDataLoaded);
@@ -133,18 +134,18 @@ void CMap::OnMapDataLoaded()
         return;
     pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
     const size_t TileCount = static_cast<size_t>(pData->GetRowCount()) * pData->GetColumnCount();
-    m_Creeps.m_Tiles.assign(TileCount, {});
+    m_CreepKind.m_Tiles.assign(TileCount, {});
     m_CowKind.m_Tiles.assign(TileCount, {});
     m_TowerKind.m_Tiles.assign(TileCount, {});
-    m_TDObjects.m_Tiles.assign(TileCount, {});
-    m_DeckObjects.m_Tiles.assign(TileCount, {});
+    m_TDObjectKind.m_Tiles.assign(TileCount, {});
+    m_DeckObjectKind.m_Tiles.assign(TileCount, {});
     m_ActorTiles.assign(TileCount, {});
     // The lists start again empty: no footprint noted before holds.
-    m_Creeps.m_uSerial = NewRegistrySerial();
+    m_CreepKind.m_uSerial = NewRegistrySerial();
     m_CowKind.m_uSerial = NewRegistrySerial();
     m_TowerKind.m_uSerial = NewRegistrySerial();
-    m_TDObjects.m_uSerial = NewRegistrySerial();
-    m_DeckObjects.m_uSerial = NewRegistrySerial();
+    m_TDObjectKind.m_uSerial = NewRegistrySerial();
+    m_DeckObjectKind.m_uSerial = NewRegistrySerial();
     m_Transformation.SetIdentity();
 }
 
@@ -565,9 +566,9 @@ void CMap::AddCreep(CCreep* _pCreep, const CFloat2& _Position)
 {
     if (_pCreep == nullptr)
         return;
-    if (Register(m_Creeps, _pCreep))
+    if (Register(m_CreepKind, _pCreep))
         m_AlienCreated.Call(_pCreep);
-    UpdateTiles(m_Creeps, _pCreep, _Position);
+    UpdateTiles(m_CreepKind, _pCreep, _Position);
 }
 
 void CMap::AddTower(CTower* _pTower, const CFloat2& _Position)
@@ -595,29 +596,29 @@ void CMap::AddTDObject(CTDObject* _pObject, const CFloat2& _Position)
 {
     if (_pObject == nullptr)
         return;
-    if (Register(m_TDObjects, _pObject))
+    if (Register(m_TDObjectKind, _pObject))
     {
         if (_pObject->IsTypeOf(CGear::GetStaticType()))
             m_CogGenerated.Call();
         m_TDObjectCreated.Call(_pObject);
     }
-    UpdateTiles(m_TDObjects, _pObject, _Position);
+    UpdateTiles(m_TDObjectKind, _pObject, _Position);
 }
 
 void CMap::AddDeckObject(CDeckObject* _pObject, const CFloat2& _Position)
 {
     if (_pObject == nullptr)
         return;
-    if (Register(m_DeckObjects, _pObject))
+    if (Register(m_DeckObjectKind, _pObject))
         m_DeckObjectCreated.Call(_pObject);
-    UpdateTiles(m_DeckObjects, _pObject, _Position);
+    UpdateTiles(m_DeckObjectKind, _pObject, _Position);
 }
 
 void CMap::RemoveCreep(CCreep* _pCreep)
 {
     if (_pCreep == nullptr)
         return;
-    if (Unregister(m_Creeps, _pCreep))
+    if (Unregister(m_CreepKind, _pCreep))
         m_AlienDestroyed.Call(_pCreep);
     if (_pCreep->IsDead())
         ++m_uKilledCreepCount;
@@ -641,13 +642,13 @@ void CMap::RemoveCow(CCow* _pCow)
 
 void CMap::RemoveTDObject(CTDObject* _pObject)
 {
-    if (_pObject != nullptr && Unregister(m_TDObjects, _pObject))
+    if (_pObject != nullptr && Unregister(m_TDObjectKind, _pObject))
         m_TDObjectDestroyed.Call(_pObject);
 }
 
 void CMap::RemoveDeckObject(CDeckObject* _pObject)
 {
-    if (_pObject != nullptr && Unregister(m_DeckObjects, _pObject))
+    if (_pObject != nullptr && Unregister(m_DeckObjectKind, _pObject))
         m_DeckObjectDestroyed.Call(_pObject);
 }
 
@@ -664,21 +665,21 @@ void CMap::UnlinkActor(CTDActor* _pActor)
         Unregister(_Kind, _pActor);
         _Event.Call(pTyped);
     };
-    Unlink(m_Creeps, m_AlienDestroyed);
+    Unlink(m_CreepKind, m_AlienDestroyed);
     Unlink(m_CowKind, m_CowDestroyed);
     Unlink(m_TowerKind, m_TowerDestroyed);
-    Unlink(m_TDObjects, m_TDObjectDestroyed);
-    Unlink(m_DeckObjects, m_DeckObjectDestroyed);
+    Unlink(m_TDObjectKind, m_TDObjectDestroyed);
+    Unlink(m_DeckObjectKind, m_DeckObjectDestroyed);
     RemoveRenderable(_pActor);
 }
 
 void CMap::ForgetActor(CTDActor* _pActor)
 {
-    Unregister(m_Creeps, _pActor);
+    Unregister(m_CreepKind, _pActor);
     Unregister(m_CowKind, _pActor);
     Unregister(m_TowerKind, _pActor);
-    Unregister(m_TDObjects, _pActor);
-    Unregister(m_DeckObjects, _pActor);
+    Unregister(m_TDObjectKind, _pActor);
+    Unregister(m_DeckObjectKind, _pActor);
     RemoveRenderable(_pActor);
     m_AttachedActors.erase(_pActor);
 }
@@ -704,16 +705,11 @@ void CMap::AttachActor(CTDActor* _pActor)
     m_AttachedActors.insert(_pActor);
 }
 
-void CMap::DetachActor(CTDActor* _pActor)
-{
-    ForgetActor(_pActor);
-}
-
 // Lookups -------------------------------------------------------------------
 
 const std::vector<CCreep*>& CMap::GetCreepsOnTile(uint8_t _uRow, uint8_t _uColumn) const
 {
-    return TileList(m_Creeps.m_Tiles, TileIndex(_uRow, _uColumn));
+    return TileList(m_CreepKind.m_Tiles, TileIndex(_uRow, _uColumn));
 }
 
 const std::vector<CCow*>& CMap::GetCowsOnTile(uint8_t _uRow, uint8_t _uColumn) const
@@ -728,12 +724,12 @@ const std::vector<CTower*>& CMap::GetTowersOnTile(uint8_t _uRow, uint8_t _uColum
 
 const std::vector<CTDObject*>& CMap::GetTDObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
 {
-    return TileList(m_TDObjects.m_Tiles, TileIndex(_uRow, _uColumn));
+    return TileList(m_TDObjectKind.m_Tiles, TileIndex(_uRow, _uColumn));
 }
 
 const std::vector<CDeckObject*>& CMap::GetDeckObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
 {
-    return TileList(m_DeckObjects.m_Tiles, TileIndex(_uRow, _uColumn));
+    return TileList(m_DeckObjectKind.m_Tiles, TileIndex(_uRow, _uColumn));
 }
 
 const std::vector<CTDActor*>& CMap::GetActorsOnTile(uint8_t _uRow, uint8_t _uColumn) const
@@ -759,32 +755,32 @@ CPortal* CMap::GetPortalOnTile(uint8_t _uRow, uint8_t _uColumn) const
 
 void CMap::GetCows(std::vector<CCow*>* _pCowsArray) const
 {
-    AppendAll(m_Cows, _pCowsArray, "_pCowsArray");
+    AppendAll(m_CowKind.m_List, _pCowsArray, "_pCowsArray");
 }
 
 void CMap::GetCreeps(std::vector<CCreep*>* _pCreepArray) const
 {
-    AppendAll(m_Creeps.m_List, _pCreepArray, "_pCreepArray");
+    AppendAll(m_CreepKind.m_List, _pCreepArray, "_pCreepArray");
 }
 
 void CMap::GetTowers(std::vector<CTower*>* _pTowersArray) const
 {
-    AppendAll(m_Towers, _pTowersArray, "_pTowersArray");
+    AppendAll(m_TowerKind.m_List, _pTowersArray, "_pTowersArray");
 }
 
 void CMap::GetTDObjects(std::vector<CTDObject*>* _pTDObjectArray) const
 {
-    AppendAll(m_TDObjects.m_List, _pTDObjectArray, "_pTDObjectArray");
+    AppendAll(m_TDObjectKind.m_List, _pTDObjectArray, "_pTDObjectArray");
 }
 
 void CMap::GetDeckObjects(std::vector<CDeckObject*>* _pDeckObjectArray) const
 {
-    AppendAll(m_DeckObjects.m_List, _pDeckObjectArray, "_pDeckObjectArray");
+    AppendAll(m_DeckObjectKind.m_List, _pDeckObjectArray, "_pDeckObjectArray");
 }
 
 uint32_t CMap::GetObstacleCount() const
 {
-    return static_cast<uint32_t>(std::count_if(m_TDObjects.m_List.begin(), m_TDObjects.m_List.end(),
+    return static_cast<uint32_t>(std::count_if(m_TDObjectKind.m_List.begin(), m_TDObjectKind.m_List.end(),
                                                [](const CTDObject* _pObject) {
                                                    return _pObject->IsTypeOf(CObstacle::GetStaticType());
                                                }));
@@ -793,13 +789,13 @@ uint32_t CMap::GetObstacleCount() const
 uint32_t CMap::GetCogCount() const
 {
     return static_cast<uint32_t>(std::count_if(
-        m_TDObjects.m_List.begin(), m_TDObjects.m_List.end(),
+        m_TDObjectKind.m_List.begin(), m_TDObjectKind.m_List.end(),
         [](const CTDObject* _pObject) { return _pObject->IsTypeOf(CGear::GetStaticType()); }));
 }
 
 bool CMap::IsThereAGenerator() const
 {
-    return std::any_of(m_Towers.begin(), m_Towers.end(),
+    return std::any_of(m_TowerKind.m_List.begin(), m_TowerKind.m_List.end(),
                        [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
 }
 
@@ -849,7 +845,7 @@ CPasture* CMap::FindFreePasture()
 
 CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uint8_t _uRow, uint8_t _uColumn)
 {
-    CTDActorManager* pManager = CTDActorManager::GetInstance();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (!_Template.IsValidHandle() || pManager == nullptr)
         return nullptr;
     return pManager->SpawnActor<CObstacle>(_Template, this, GetTileCenter(_uRow, _uColumn), *this);
@@ -857,7 +853,7 @@ CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uin
 
 void CMap::OpenAllPortals()
 {
-    const std::vector<CTDObject*> Objects = m_TDObjects.m_List;
+    const std::vector<CTDObject*> Objects = m_TDObjectKind.m_List;
     for (CTDObject* pObject : Objects)
         if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
             pPortal->Open();
@@ -865,7 +861,7 @@ void CMap::OpenAllPortals()
 
 void CMap::CloseAllPortals()
 {
-    const std::vector<CTDObject*> Objects = m_TDObjects.m_List;
+    const std::vector<CTDObject*> Objects = m_TDObjectKind.m_List;
     for (CTDObject* pObject : Objects)
     {
         CPortal* pPortal = Base::DynamicCast<CPortal>(pObject);

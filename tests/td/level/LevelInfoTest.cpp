@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/resources/ResourceManager.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/ResourceHostApplication.h"
 
 namespace
@@ -147,14 +147,14 @@ TEST_F(LevelInfo, CountsAndSumsKeepTheModesApart)
     EXPECT_EQ(pInfo->GetCogDecayed(), 7u);
 
     pInfo->ClearResults();
-    EXPECT_EQ(pInfo->GetResults(false), TD::CTDLevelInfo::SResults());
-    EXPECT_EQ(pInfo->GetResults(true), TD::CTDLevelInfo::SResults());
+    EXPECT_EQ(pInfo->GetResults(false), TD::SLevelResults());
+    EXPECT_EQ(pInfo->GetResults(true), TD::SLevelResults());
 }
 
 TEST_F(LevelInfo, CountsStopAtTheirLargestValue)
 {
     std::unique_ptr<TD::CTDLevelInfo> pInfo = Make(6);
-    TD::CTDLevelInfo::SResults& Normal = pInfo->GetResults(false);
+    TD::SLevelResults& Normal = pInfo->GetResults(false);
     Normal.m_uPlayedCount = Normal.m_uWonCount = Normal.m_uLostCount = std::numeric_limits<uint16_t>::max();
     pInfo->IncrementPlayed(false);
     pInfo->IncrementWon(false);

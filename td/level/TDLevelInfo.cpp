@@ -1,4 +1,4 @@
-#include "td/app/TDLevelInfo.h"
+#include "td/level/TDLevelInfo.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,8 +31,8 @@ CTDLevelInfo::~CTDLevelInfo() = default;
 
 void CTDLevelInfo::ClearResults()
 {
-    m_NormalResults = SResults();
-    m_VeteranResults = SResults();
+    m_NormalResults = SLevelResults();
+    m_VeteranResults = SLevelResults();
 }
 
 void CTDLevelInfo::IncrementPlayed(bool _bVeteran)

@@ -1,4 +1,4 @@
-#include "td/level/Map.h"
+#include "td/field/Map.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,14 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Viewport.h"
-#include "td/actors/MapZone.h"
-#include "td/actors/RenderableByMap.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/TowerKinds.h"
+#include "td/field/MapZone.h"
+#include "td/field/RenderableByMap.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/td/actors/ActorFixture.h"
 

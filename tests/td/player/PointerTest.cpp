@@ -5,35 +5,21 @@
 
 #include "td/actors/objects/Crate.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/objects/ObjectServices.h"
 #include "td/actors/towers/Tower.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {
 using PlayerTest::TRecorder;
 
-// The map objects find the test's player and hand.
-class CObjectServices : public TD::IObjectServices
-{
-public:
-    explicit CObjectServices(TD::CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer) {}
-    float GetGameParam(uint32_t) const override { return 0.0f; }
-    TD::CTYXPlayer* GetPlayer() const override { return m_pPlayer; }
-    TD::CTDActorManager* GetActorManager() const override { return nullptr; }
-    TD::ICrateHand* GetCrateHand() const override { return m_pPlayer->GetPlayerHand(); }
-    Engine::CResourceHandle GetMushroomsTemplate() const override { return Engine::CResourceHandle(); }
-
-private:
-    TD::CTYXPlayer* m_pPlayer;
-};
-
 class PointerTest : public PlayerTest::PlayerFixture
 {
 protected:
-    PointerTest() : m_Objects(m_pPlayer.get())
+    PointerTest()
     {
-        TD::SetObjectServices(&m_Objects);
+        // The map objects find the test's player and hand.
+        m_Services.m_pPlayer = m_pPlayer.get();
+        m_Services.m_pHand = m_pPlayer->GetPlayerHand();
         for (TD::CPlayerSkill* pTool : Tools())
         {
             pTool->RegisterToEventGrabbed(&m_Grabbed);
@@ -43,7 +29,6 @@ protected:
         }
         m_Gear = MakeTemplate<TD::CGearTemplate>("Data/Gear.ahstemplate", "Gear");
     }
-    ~PointerTest() override { TD::SetObjectServices(nullptr); }
 
     std::vector<TD::CPlayerSkill*> Tools()
     {
@@ -66,7 +51,6 @@ protected:
     TRecorder<void(TD::CPlayerSkill*)> m_Dropped{[this](TD::CPlayerSkill* _p) { m_Log.push_back("drop " + NameOf(_p)); }};
     TRecorder<void(TD::CPlayerSkill*)> m_Released{
         [this](TD::CPlayerSkill* _p) { m_Log.push_back("release " + NameOf(_p)); }};
-    CObjectServices m_Objects;
     Engine::CTypedResourceHandle<TD::CGearTemplate> m_Gear;
 };
 

@@ -14,11 +14,11 @@
 #include "gui/widgets/Text.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/app/DebugModule.h"
 #include "td/level/DebugForms.h"
-#include "td/level/DebugModule.h"
 #include "td/level/Level.h"
-#include "td/level/Player.h"
+#include "td/level/TDLevelInfo.h"
+#include "td/player/Player.h"
 #include "tests/td/level/FieldActorsFixture.h"
 
 namespace

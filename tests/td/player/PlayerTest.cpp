@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

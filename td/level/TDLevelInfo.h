@@ -10,6 +10,7 @@
 #include "base/String.h"
 #include "engine/resources/ResourceHandle.h"
 #include "game/progression/ProgressionStep.h"
+#include "td/data/info/LevelResults.h"
 #include "td/data/info/TDLevelInfoData.h"
 
 namespace TD
@@ -18,32 +19,14 @@ class CTDLevelInfo : public Game::CProgressionStep
 {
     BASE_DECLARE_TYPE(CTDLevelInfo, Game::CProgressionStep)
 public:
-    // One mode's results, in the order saves store them.
-    struct SResults
-    {
-        uint16_t m_uPlayedCount = 0;
-        uint16_t m_uLostCount = 0;
-        uint16_t m_uWonCount = 0;
-        uint32_t m_uCreepsKilled = 0;
-        uint32_t m_uCogsCollected = 0;
-        uint32_t m_uCogsDecayed = 0;
-        uint32_t m_uCogsSpent = 0;
-        // Microseconds the level ran unpaused.
-        uint64_t m_uTimeInLevel = 0;
-        // The most cows left at a win.
-        uint8_t m_uBestScore = 0;
-
-        bool operator==(const SResults&) const = default;
-    };
-
     // Data of another class is reported ("Invalid handle cast"); the level
     // info then answers the defaults of an empty level.
     explicit CTDLevelInfo(const CStepHandle& _StepData);
     ~CTDLevelInfo() override;
 
     // The block of the mode: true selects veteran play.
-    SResults& GetResults(bool _bVeteran) { return _bVeteran ? m_VeteranResults : m_NormalResults; }
-    const SResults& GetResults(bool _bVeteran) const { return _bVeteran ? m_VeteranResults : m_NormalResults; }
+    SLevelResults& GetResults(bool _bVeteran) { return _bVeteran ? m_VeteranResults : m_NormalResults; }
+    const SLevelResults& GetResults(bool _bVeteran) const { return _bVeteran ? m_VeteranResults : m_NormalResults; }
     // Both blocks back to zero, as a new profile has them.
     void ClearResults();
 
@@ -82,8 +65,8 @@ public:
     const Base::CString& GetShortName() const { return GetStepFileName().GetFileNameNoExt(); }
 
 private:
-    SResults m_NormalResults;
-    SResults m_VeteranResults;
+    SLevelResults m_NormalResults;
+    SLevelResults m_VeteranResults;
     Engine::CTypedResourceHandle<CTDLevelInfoData> m_LevelInfoData;
     uint8_t m_uPreviousBestScore = 0;
 };

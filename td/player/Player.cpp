@@ -1,4 +1,4 @@
-#include "td/level/Player.h"
+#include "td/player/Player.h"
 
 #include "engine/resources/ResourceManager.h"
 #include "td/actors/tools/BuildTower.h"
@@ -6,7 +6,7 @@
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
 #include "td/data/DataReading.h"
-#include "td/level/Pointer.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {

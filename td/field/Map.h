@@ -36,7 +36,7 @@ class CCow;
 class CCreep;
 class CDeckObject;
 class CGear;
-class CLevel;
+class IMapLevel;
 class CObstacle;
 class CPortal;
 class CTDActor;
@@ -81,7 +81,7 @@ public:
     };
 
     // The tile lists exist once the data is loaded (at once when it is).
-    CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, CLevel* _pLevel);
+    CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, IMapLevel* _pLevel);
     // Zones, then every drawable still listed (actors, effects...), then the
     // actors waiting for deletion.
     ~CMap() override;
@@ -139,15 +139,15 @@ public:
     // destroyed events (no creep counts as killed here), and out of the
     // draw list.
     void UnlinkActor(CTDActor* _pActor);
-    // The same without an event: the last step of an actor being deleted.
+    // The same without an event, and no longer attached: the last step of an
+    // actor being deleted or leaving for another map.
     void ForgetActor(CTDActor* _pActor);
     size_t GetActorsWaitingForDeletion() const { return m_ActorsToDelete.size(); }
     // Every registered actor of any kind, in registration order.
     const std::vector<CTDActor*>& GetActors() const { return m_ActorList; }
     // Kept by the actors' SetMap: the actors that name this map, told when
-    // the map goes first.
+    // the map goes first. ForgetActor lets go of one.
     void AttachActor(CTDActor* _pActor);
-    void DetachActor(CTDActor* _pActor);
 
     // The caller passes a tile of the grid.
     const std::vector<CCreep*>& GetCreepsOnTile(uint8_t _uRow, uint8_t _uColumn) const;
@@ -166,16 +166,16 @@ public:
     void GetTowers(std::vector<CTower*>* _pTowersArray) const;
     void GetTDObjects(std::vector<CTDObject*>* _pTDObjectArray) const;
     void GetDeckObjects(std::vector<CDeckObject*>* _pDeckObjectArray) const;
-    uint32_t GetCowCount() const { return static_cast<uint32_t>(m_Cows.size()); }
+    uint32_t GetCowCount() const { return static_cast<uint32_t>(m_CowKind.m_List.size()); }
     // In registration order; the caller passes an index below the count.
-    CCow* GetCow(uint32_t _uIndex) const { return m_Cows[_uIndex]; }
-    uint32_t GetTowerCount() const { return static_cast<uint32_t>(m_Towers.size()); }
+    CCow* GetCow(uint32_t _uIndex) const { return m_CowKind.m_List[_uIndex]; }
+    uint32_t GetTowerCount() const { return static_cast<uint32_t>(m_TowerKind.m_List.size()); }
     uint32_t GetObstacleCount() const;
     uint32_t GetCogCount() const;
     bool IsThereAGenerator() const;
     uint32_t GetKilledCreepCount() const { return m_uKilledCreepCount; }
     uint32_t GetBuiltTowerCount() const { return m_uBuiltTowerCount; }
-    CLevel* GetLevel() const { return m_pLevel; }
+    IMapLevel* GetLevel() const { return m_pLevel; }
     const CFloat2& GetPosition() const { return m_Position; }
     // The field's offset in the world; raises PositionChanged.
     void SetPosition(const CFloat2& _Position);
@@ -322,19 +322,17 @@ private:
     }
 
     Base::CEventMemberSubscriber<CMap, void()> m_LoadedSubscriber;
-    SKind<CCreep> m_Creeps;
+    SKind<CCreep> m_CreepKind;
     SKind<CCow> m_CowKind;
     SKind<CTower> m_TowerKind;
-    SKind<CTDObject> m_TDObjects;
-    SKind<CDeckObject> m_DeckObjects;
+    SKind<CTDObject> m_TDObjectKind;
+    SKind<CDeckObject> m_DeckObjectKind;
     std::vector<std::vector<CTDActor*>> m_ActorTiles;
     // Every registered actor with the number of kinds it is registered as.
     std::unordered_map<const CTDActor*, uint32_t> m_Actors;
     std::vector<CTDActor*> m_ActorList;
     std::unordered_set<CTDActor*> m_AttachedActors;
     std::unordered_set<CTyxVfx*> m_Effects;
-    std::vector<CCow*>& m_Cows = m_CowKind.m_List;
-    std::vector<CTower*>& m_Towers = m_TowerKind.m_List;
     std::vector<CPasture> m_Pastures;
     std::vector<IRenderableByMap*> m_DrawList;
     std::vector<IMapZone*> m_Zones;
@@ -355,7 +353,7 @@ private:
     TDObjectEvent m_TDObjectDestroyed;
     PortalEvent m_PortalClosed;
     Engine::CTypedResourceHandle<CMapData> m_MapData;
-    CLevel* m_pLevel;
+    IMapLevel* m_pLevel;
     Maths::CTransformation m_Transformation;
     CFloat2 m_Position;
     uint32_t m_uKilledCreepCount = 0;

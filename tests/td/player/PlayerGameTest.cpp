@@ -13,16 +13,16 @@
 #include "gui/creation/ComponentFactory.h"
 #include "gui/forms/Form.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/actors/towers/Tower.h"
 #include "td/actors/tools/ZapperStates.h"
-#include "td/app/TDLevelInfo.h"
+#include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
 #include "td/level/SlotButtons.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/MeadowScene.h"
-#include "tests/td/level/PlayerFixture.h"
+#include "tests/td/player/PlayerFixture.h"
 
 namespace
 {

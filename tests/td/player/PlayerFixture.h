@@ -1,9 +1,9 @@
 // What the tests of the player, its hand and its tools stand on: the actor
-// fixture's map and actor manager, a player given that map, the tools'
-// services answered by the test (no cursor or sound unless a test adds them,
-// a settable cow-bell radius, the fixed files made in code, a recording
-// event tracer), a mouse the test moves and presses, and a recorder for any
-// event.
+// fixture's map and actor manager, a player given that map, the game's
+// answers given by the test through the fake services (no cursor or sound
+// unless a test adds them, a cow-bell radius of 1, the fixed files made in
+// code, a recording event tracer), a mouse the test moves and presses, and a
+// recorder for any event.
 #pragma once
 
 #include <functional>
@@ -12,15 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "game/EventTracer.h"
 #include "td/actors/tools/BuildTower.h"
 #include "td/actors/tools/CowBell.h"
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
-#include "td/level/Player.h"
-#include "td/level/PlayerServices.h"
-#include "td/level/Pointer.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/td/actors/ActorFixture.h"
+#include "tests/td/field/FakeGameServices.h"
 
 namespace PlayerTest
 {
@@ -46,50 +45,13 @@ private:
     std::function<void(Args...)> m_Function;
 };
 
-class CRecordingTracer : public Game::IEventTracer
-{
-public:
-    void TraceEvent(const Base::CString& _strEvent, const Parameters& _Parameters) override
-    {
-        auto It = _Parameters.find("LevelName");
-        m_Events.push_back(_strEvent + "/" + (It != _Parameters.end() ? It->second : Base::CString("-")));
-    }
-    void StartTraceEvent(const Base::CString&, const Parameters&) override {}
-    void EndTraceEvent(const Base::CString&, const Parameters&) override {}
-    std::vector<std::string> m_Events;
-};
-
-class CTestServices : public TD::IPlayerServices
-{
-public:
-    GUI::CCursor* GetCursor() const override { return m_pCursor; }
-    Engine::CSoundPlayer* GetSoundPlayer() const override { return nullptr; }
-    Game::IEventTracer* GetEventTracer() const override { return const_cast<CRecordingTracer*>(&m_Tracer); }
-    TD::CTDActorManager* GetActorManager() const override { return m_pManager; }
-    float GetCowBellRadius() const override { return m_fCowBellRadius; }
-    Engine::CResourceHandle LoadGameResource(uint32_t _Id) const override
-    {
-        auto It = m_Files.find(_Id);
-        return It != m_Files.end() ? It->second : Engine::CResourceHandle();
-    }
-    float GetZapperPowerRatio() const override { return m_fZapperPowerRatio; }
-    Base::CString GetLevelName() const override { return "Meadow"; }
-
-    GUI::CCursor* m_pCursor = nullptr;
-    TD::CTDActorManager* m_pManager = nullptr;
-    float m_fCowBellRadius = 1.0f;
-    float m_fZapperPowerRatio = 1.0f;
-    std::map<uint32_t, Engine::CResourceHandle> m_Files;
-    CRecordingTracer m_Tracer;
-};
-
 class PlayerFixture : public ActorTest::ActorFixture
 {
 protected:
     PlayerFixture()
     {
         m_Services.m_pManager = &m_Manager;
-        TD::SetPlayerServices(&m_Services);
+        m_Services.m_Params[CowBellRadiusParam] = 1.0f;
         MakeMap(6, 8);
         m_pPlayer = std::make_unique<TD::CTYXPlayer>();
         m_pPlayer->SetMap(m_pMap.get());
@@ -106,7 +68,6 @@ protected:
         // The trail and the preview go with the map: the player lets go first.
         m_pPlayer->SetMap(nullptr);
         m_pPlayer.reset();
-        TD::SetPlayerServices(nullptr);
     }
 
     TD::CTYXPlayer& Player() { return *m_pPlayer; }
@@ -139,7 +100,10 @@ protected:
             m_pPlayer->Update(_fDeltaTime);
     }
 
-    CTestServices m_Services;
+    // The cow bell's reach in tiles among the game's parameters.
+    static constexpr uint32_t CowBellRadiusParam = 29;
+
+    FieldTest::CFakeGameServices m_Services;
     Engine::CMouse m_Mouse;
     std::unique_ptr<TD::CTYXPlayer> m_pPlayer;
     Engine::CTypedResourceHandle<TD::CTowerTemplate> m_Cannon;
