@@ -677,6 +677,7 @@ bool CDevice::BuildPipeline(CPipelineState& _State) const
     int32_t Right = int32_t(m_Viewport.m_X + m_Viewport.m_Width), Bottom = int32_t(m_Viewport.m_Y + m_Viewport.m_Height);
     Right = std::min(Right, int32_t(m_pRenderTarget->GetWidth()));
     Bottom = std::min(Bottom, int32_t(m_pRenderTarget->GetHeight()));
+    _State.m_SpanLeft = Left;
     if (m_bScissor)
     {
         Left = std::max(Left, m_Scissor.m_Left);

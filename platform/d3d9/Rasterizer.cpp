@@ -687,6 +687,7 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
 
     const int64_t MinX = std::min({X[0], X[1], X[2]}), MaxX = std::max({X[0], X[1], X[2]});
     const int64_t MinY = std::min({Y[0], Y[1], Y[2]}), MaxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t SpanBegin = std::max<int64_t>(std::min(m_State.m_SpanLeft, m_State.m_ClipLeft), CeilDiv(MinX, SubPixel));
     const int64_t XBegin = std::max<int64_t>(m_State.m_ClipLeft, CeilDiv(MinX, SubPixel));
     const int64_t XEnd = std::min<int64_t>(m_State.m_ClipRight - 1, FloorDiv(MaxX, SubPixel));
     const int64_t YBegin = std::max<int64_t>(m_State.m_ClipTop, CeilDiv(MinY, SubPixel));
@@ -747,32 +748,39 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
 
     for (int64_t Py = YBegin; Py <= YEnd; ++Py)
     {
-        int64_t Left = XBegin, Right = XEnd;
+        int64_t Start = SpanBegin, Right = XEnd;
         bool bEmpty = false;
         for (int k = 0; k < 3; ++k)
         {
             if (EdgeA[k] > 0)
-                Left = std::max(Left, FirstInside(EdgeC[k], EdgeA[k], EdgeInvA[k]));
+                Start = std::max(Start, FirstInside(EdgeC[k], EdgeA[k], EdgeInvA[k]));
             else if (EdgeA[k] < 0)
                 Right = std::min(Right, LastInside(EdgeC[k], EdgeA[k], EdgeInvA[k]));
             else if (EdgeC[k] < 0)
                 bEmpty = true;
             EdgeC[k] += EdgeStep[k];
         }
+        const int64_t Left = std::max(Start, XBegin);
         if (bEmpty || Left > Right)
             continue;
-        const double Ox = double(Left) - X0, Oy = double(Py) - Y0;
+        // The sums are taken where the uncut span starts and stepped on to
+        // the first pixel drawn, exactly as the span itself steps.
+        const double Ox = double(Start) - X0, Oy = double(Py) - Y0;
+        const uint64_t uSkip = uint64_t(Left - Start);
         Span.m_pDst = pTargetBits + size_t(Py) * uTargetWidth + size_t(Left);
         Span.m_Count = int32_t(Right - Left + 1);
         if (m_bTextured)
         {
-            Span.m_U = ToFixed64(V[0]->m_U + DuDx * Ox + DuDy * Oy, UVScale) + (int64_t(1) << 23);
-            Span.m_V = ToFixed64(V[0]->m_V + DvDx * Ox + DvDy * Oy, UVScale) + (int64_t(1) << 23);
+            Span.m_U = WrapAdd(ToFixed64(V[0]->m_U + DuDx * Ox + DuDy * Oy, UVScale) + (int64_t(1) << 23),
+                               int64_t(uint64_t(Span.m_DU) * uSkip));
+            Span.m_V = WrapAdd(ToFixed64(V[0]->m_V + DvDx * Ox + DvDy * Oy, UVScale) + (int64_t(1) << 23),
+                               int64_t(uint64_t(Span.m_DV) * uSkip));
         }
         else
             Span.m_U = Span.m_V = 0;
         for (int c = 0; c < 4; ++c)
-            Span.m_Color[c] = ToFixed32(V[0]->m_Color[c] + DcDx[c] * Ox + DcDy[c] * Oy) + 0x8000;
+            Span.m_Color[c] = int32_t(uint32_t(ToFixed32(V[0]->m_Color[c] + DcDx[c] * Ox + DcDy[c] * Oy) + 0x8000) +
+                                      uint32_t(Span.m_DColor[c]) * uint32_t(uSkip));
         pShade(*this, Span);
     }
 }
