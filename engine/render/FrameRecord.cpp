@@ -20,10 +20,10 @@ namespace
 {
 // Changed pixels are gathered on a grid of cells before they become
 // rectangles: a few larger rectangles cost less than many exact ones. The
-// cells are a sixteenth of the window's shorter side, 4 to 32 pixels.
+// cells are a 48th of the window's shorter side, 4 to 16 pixels.
 uint32_t CellSizeFor(const CUInt2& _Size)
 {
-    return std::clamp<uint32_t>(std::min(_Size.x, _Size.y) / 16, 4, 32);
+    return std::clamp<uint32_t>(std::min(_Size.x, _Size.y) / 48, 4, 16);
 }
 // Past this many rectangles from the grid, one rectangle around them all.
 constexpr size_t MostGridAreas = 64;

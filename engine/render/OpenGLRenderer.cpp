@@ -605,16 +605,23 @@ void CWOpenGLRenderer::Present()
     {
         if (m_RC->GetShowMode() == GL::CContext::ShowMode::Copy)
         {
-            // GL counts window rows from the bottom.
-            std::vector<int32_t> Rects;
-            for (const CPixelRect& Area : GetRedrawnAreas())
+            // One copy around every redrawn area: each copy is a round trip
+            // to the display and a flush of the driver's threads, which
+            // costs more than the pixels between the areas.
+            const std::vector<CPixelRect>& Areas = GetRedrawnAreas();
+            if (Areas.empty())
+                m_RC->Copy(nullptr, 0);
+            else
             {
-                Rects.push_back(int32_t(Area.x0));
-                Rects.push_back(int32_t(m_BackBufferSize.y) - int32_t(Area.y1));
-                Rects.push_back(int32_t(Area.x1 - Area.x0));
-                Rects.push_back(int32_t(Area.y1 - Area.y0));
+                CPixelRect Around = Areas.front();
+                for (const CPixelRect& Area : Areas)
+                    Around = CPixelRect{std::min(Around.x0, Area.x0), std::min(Around.y0, Area.y0),
+                                        std::max(Around.x1, Area.x1), std::max(Around.y1, Area.y1)};
+                // GL counts window rows from the bottom.
+                const int32_t aRect[4] = {int32_t(Around.x0), int32_t(m_BackBufferSize.y) - int32_t(Around.y1),
+                                          int32_t(Around.x1 - Around.x0), int32_t(Around.y1 - Around.y0)};
+                m_RC->Copy(aRect, 1);
             }
-            m_RC->Copy(Rects.data(), uint32_t(Rects.size() / 4));
         }
         if (Gl().Finish != nullptr)
             Gl().Finish();
