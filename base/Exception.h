@@ -25,6 +25,19 @@ class CFileException : public CException
 {
 public:
     using CException::CException;
+    // _iErrorNumber: the system's error number (errno) of the failure, 0
+    // when none is known.
+    CFileException(const CString& _strExpression, const CString& _strMessage, int _iErrorNumber)
+        : CException(_strExpression, _strMessage), m_iErrorNumber(_iErrorNumber)
+    {
+    }
+
+    // What callers tell the player depends on it (a full disk, a folder that
+    // cannot be written); 0 when unknown.
+    int GetErrorNumber() const { return m_iErrorNumber; }
+
+private:
+    int m_iErrorNumber = 0;
 };
 
 class CFileNotFoundException : public CFileException

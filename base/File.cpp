@@ -1,6 +1,7 @@
 #include "base/File.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -165,7 +166,11 @@ uint32_t CFile::Write(const CBuffer& _Buffer)
         return 0;
     const size_t Written = std::fwrite(_Buffer.GetData(), 1, Size, m_pFile);
     if (Written < Size)
+    {
+        if (!m_bWriteFailed)
+            m_iWriteError = errno;
         m_bWriteFailed = true;
+    }
     return static_cast<uint32_t>(Written);
 }
 
@@ -213,14 +218,17 @@ void CFile::OpenForRead(const CFileName& _FileName)
     m_FileName = _FileName;
     const std::string strPath = GetPlatformPath(m_FileName);
     std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    int iError = errno;
     struct stat Status;
     if (pFile != nullptr && (fstat(fileno(pFile), &Status) != 0 || S_ISDIR(Status.st_mode)))
     {
+        iError = S_ISDIR(Status.st_mode) ? EISDIR : errno;
         std::fclose(pFile);
         pFile = nullptr;
     }
     if (pFile == nullptr)
-        throw CFileNotFoundException("m_pFile", "Cannot open file " + m_FileName.GetFullFileName() + " for read.");
+        throw CFileNotFoundException(
+            "m_pFile", "Cannot open file " + m_FileName.GetShownName() + " for read.", iError);
     m_pFile = pFile;
     m_eMode = EMode::Read;
     m_bOpen = true;
@@ -243,22 +251,26 @@ void CFile::OpenForCreation(const CFileName& _FileName)
     std::string strTemp = Join(strDir, "." + strBase + ".tmp-XXXXXX");
 
     std::FILE* pFile = nullptr;
+    int iError = ENOENT;
     if (!strBase.empty())
     {
         const int Fd = mkostemp(strTemp.data(), O_CLOEXEC);
+        iError = errno;
         if (Fd >= 0)
         {
             fchmod(Fd, ModeForTarget(strTarget));
             pFile = fdopen(Fd, "wb");
             if (pFile == nullptr)
             {
+                iError = errno;
                 close(Fd);
                 unlink(strTemp.c_str());
             }
         }
     }
     if (pFile == nullptr)
-        throw CFileException("m_pFile", "Cannot open file " + m_FileName.GetFullFileName() + " for creation.");
+        throw CFileException(
+            "m_pFile", "Cannot open file " + m_FileName.GetShownName() + " for creation.", iError);
     m_pFile = pFile;
     m_eMode = EMode::Create;
     m_bOpen = true;
@@ -280,14 +292,17 @@ void CFile::OpenForAppend(const CFileName& _FileName)
     m_FileName = _FileName;
     const std::string strPath = GetPlatformPath(m_FileName);
     std::FILE* pFile = std::fopen(strPath.c_str(), "ab");
+    int iError = errno;
     struct stat Status;
     if (pFile != nullptr && fstat(fileno(pFile), &Status) != 0)
     {
+        iError = errno;
         std::fclose(pFile);
         pFile = nullptr;
     }
     if (pFile == nullptr)
-        throw CFileException("m_pFile", "Cannot open file " + m_FileName.GetFullFileName() + " for append.");
+        throw CFileException(
+            "m_pFile", "Cannot open file " + m_FileName.GetShownName() + " for append.", iError);
     m_pFile = pFile;
     m_eMode = EMode::Append;
     m_bOpen = true;
@@ -307,15 +322,23 @@ void CFile::Close()
     std::FILE* pFile = m_pFile;
     m_pFile = nullptr;
     bool bWritten = !m_bWriteFailed;
+    // The first failure tells why: a full disk fails the flush, not the rename.
+    int iError = m_iWriteError;
+    const auto Note = [&iError, &bWritten](bool _bDone)
+    {
+        if (!_bDone && bWritten && iError == 0)
+            iError = errno;
+        bWritten = bWritten && _bDone;
+    };
     if (eMode != EMode::Read)
-        bWritten = std::fflush(pFile) == 0 && bWritten;
-    if (eMode == EMode::Create)
-        bWritten = bWritten && fsync(fileno(pFile)) == 0;
-    bWritten = std::fclose(pFile) == 0 && bWritten;
+        Note(std::fflush(pFile) == 0);
+    if (eMode == EMode::Create && bWritten)
+        Note(fsync(fileno(pFile)) == 0);
+    Note(std::fclose(pFile) == 0);
     if (eMode == EMode::Create)
     {
         if (bWritten)
-            bWritten = std::rename(m_strTempPath.c_str(), m_strTargetPath.c_str()) == 0;
+            Note(std::rename(m_strTempPath.c_str(), m_strTargetPath.c_str()) == 0);
         if (bWritten)
             SyncDirectory(DirectoryOf(m_strTargetPath));
         else
@@ -323,7 +346,8 @@ void CFile::Close()
     }
     Reset();
     if (!bWritten && eMode != EMode::Read)
-        throw CFileException("m_pFile", "Cannot write file " + m_FileName.GetFullFileName() + ".");
+        throw CFileException("m_pFile", "Cannot write file " + m_FileName.GetShownName() + ".",
+                             iError);
 }
 
 void CFile::Discard()
@@ -345,6 +369,7 @@ void CFile::Reset()
     m_bOpenForRead = false;
     m_uSize = 0;
     m_bWriteFailed = false;
+    m_iWriteError = 0;
     m_strTargetPath.clear();
     m_strTempPath.clear();
 }

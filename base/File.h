@@ -81,6 +81,8 @@ private:
     bool m_bOpen = false;
     EMode m_eMode = EMode::Closed;
     bool m_bWriteFailed = false;
+    // The errno of the first failed write, 0 when none failed.
+    int m_iWriteError = 0;
     std::string m_strTargetPath;
     std::string m_strTempPath;
     // Exceptions in flight when a creation began: more at destruction means

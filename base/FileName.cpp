@@ -93,6 +93,17 @@ CString CFileName::GetFullFileName() const
     return m_dirName.GetPath() + GetFileName();
 }
 
+CString CFileName::GetShownName() const
+{
+    CString strName = GetFullFileName();
+    for (char& c : strName)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    return strName;
+}
+
 void CFileName::SetExtension(const CExtension& _extension)
 {
     BASE_ASSERT(_extension.IsValid());

@@ -30,6 +30,9 @@ public:
     // The name, and "." with the extension when there is one.
     CString GetFileName() const;
     CString GetFullFileName() const;
+    // The full name as the system spells it, with '/' between its parts: how
+    // messages and the log name files.
+    CString GetShownName() const;
     void SetExtension(const CExtension& _extension);
 
     // An empty name is valid only with an extension (".png").

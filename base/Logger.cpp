@@ -7,6 +7,7 @@
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/File.h"
+#include "base/LogText.h"
 #include "base/StreamWriter.h"
 
 namespace Base
@@ -203,7 +204,9 @@ CString CLogger::FormatRecord(const CLog& _Log) const
     else
         strLine += CString(std::to_string(_Log.m_iLevel));
     strLine += "] ";
-    strLine += _Log.m_strText;
+    // Texts carry names and contents from outside: none may reach a reader's
+    // terminal as a control sequence. Line feeds and tabs are the log's own.
+    strLine += EscapeControlsButLayout(_Log.m_strText);
     return strLine;
 }
 

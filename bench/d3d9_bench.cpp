@@ -5,10 +5,13 @@
 // sprites sit at whole pixels, at fractional positions, scaled, or turned.
 // Every frame ends with the present into an SDL window (the offscreen video
 // driver where there is no display). Both sides run with their default
-// threads (the device: the machine's cores; llvmpipe: its own default) and
-// on one thread. Besides the wall-clock rate ("fps"), "cpu_fps" counts frames
-// per second of process CPU time. A table at the end sets the median rates of
-// the repetitions side by side.
+// threads (the device: the cores the process may use; llvmpipe: its own) and
+// on one thread; the output says how many threads each had. Besides the
+// wall-clock rate ("fps"), "cpu_fps" counts frames per second of process CPU
+// time. Every run draws a few frames untimed first (llvmpipe compiles its
+// shaders on the first draws of a new context), then times a fixed number of
+// frames, so every call of a benchmark is one of its repetitions; the table at
+// the end sets the repetitions' median rates side by side, with their range.
 // llvmpipe is measured twice: as the renderer replays (one draw per quad) and
 // batched the way a GL renderer would at best (every quad transformed on the
 // processor into one vertex buffer, one draw call).
@@ -27,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -34,6 +38,7 @@
 
 #include <SDL_opengl.h>
 
+#include "bench/BenchSupport.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/DeviceBuffer.h"
 #include "platform/d3d9/Factory.h"
@@ -49,6 +54,9 @@ constexpr int QuadCount = 2000;
 constexpr float QuadSize = 32.0f;
 // Each run is repeated; the table reports the median repetition.
 constexpr int Repetitions = 3;
+// Drawn before the timing starts, and then timed in every repetition.
+constexpr int WarmUpFrames = 10;
+constexpr int TimedFrames = 120;
 
 struct TVertex
 {
@@ -119,12 +127,11 @@ double ProcessSeconds()
     return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
 }
 
-void SetRates(benchmark::State& _State, double _fCpuSeconds)
+// Plain values worked out here: the table reads them from each repetition.
+void SetRates(benchmark::State& _State, double _fWallSeconds, double _fCpuSeconds)
 {
-    _State.counters["fps"] =
-        benchmark::Counter(double(_State.iterations()), benchmark::Counter::kIsRate);
-    _State.counters["cpu_fps"] =
-        _fCpuSeconds > 0 ? double(_State.iterations()) / _fCpuSeconds : 0.0;
+    _State.counters["fps"] = _fWallSeconds > 0 ? double(_State.iterations()) / _fWallSeconds : 0.0;
+    _State.counters["cpu_fps"] = _fCpuSeconds > 0 ? double(_State.iterations()) / _fCpuSeconds : 0.0;
 }
 
 // Sprite pixels to clip space (row vectors): scaled and turned about the
@@ -147,13 +154,6 @@ CMatrix SpriteTransform(const CSprite& _Sprite, float _fShift)
     return M;
 }
 
-// Frames per second of each repetition of each run, for the table at the end.
-std::map<std::string, std::vector<double>>& Rates()
-{
-    static std::map<std::string, std::vector<double>> s_Rates;
-    return s_Rates;
-}
-
 // A frame as 0x00RRGGBB words, top row first.
 using CPicture = std::vector<uint32_t>;
 
@@ -169,25 +169,24 @@ std::string Key(const char* _szScene, const char* _szSide, const char* _szThread
     return std::string(_szScene) + "/" + _szSide + "/" + _szThreads;
 }
 
-void Record(benchmark::State& _State, const char* _szSide, double _fWallSeconds,
-            CPicture&& _Picture)
+const char* ThreadsName(int64_t _iThreads)
 {
-    const std::string strKey =
-        Key(SceneNames[_State.range(0)], _szSide, _State.range(1) == 0 ? "default" : "one");
-    if (_fWallSeconds > 0)
-        Rates()[strKey].push_back(double(_State.iterations()) / _fWallSeconds);
+    return _iThreads == 0 ? "default" : "one";
+}
+
+// The threads each side drew on, as the runs found them.
+std::map<std::string, std::string>& Threads()
+{
+    static std::map<std::string, std::string> s_Threads;
+    return s_Threads;
+}
+
+void Record(benchmark::State& _State, const char* _szSide, CPicture&& _Picture)
+{
+    const std::string strKey = Key(SceneNames[_State.range(0)], _szSide, ThreadsName(_State.range(1)));
     if (_Picture.size() != size_t(ScreenWidth) * ScreenHeight)
         _State.SkipWithError("no picture to check");
     Pictures()[strKey] = std::move(_Picture);
-}
-
-double Median(std::vector<double> _Values)
-{
-    if (_Values.empty())
-        return 0.0;
-    std::sort(_Values.begin(), _Values.end());
-    const size_t Half = _Values.size() / 2;
-    return _Values.size() % 2 != 0 ? _Values[Half] : 0.5 * (_Values[Half - 1] + _Values[Half]);
 }
 
 // The device's back buffer as it stands.
@@ -330,17 +329,24 @@ void BM_SoftwareDevice(benchmark::State& _State)
         }
         pDevice->EndScene();
     };
+    Threads()[std::string("device/") + ThreadsName(_State.range(1))] =
+        std::to_string(pDevice->GetDrawThreads());
+    // The workers started and the pages touched before the timing.
+    for (int i = 0; i < WarmUpFrames; ++i)
+    {
+        DrawFrame();
+        pDevice->Present();
+    }
     const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
     for (auto _ : _State)
     {
         DrawFrame();
         pDevice->Present();
     }
-    SetRates(_State, ProcessSeconds() - fStart);
-    const double fWallSeconds = WallSeconds() - fWallStart;
+    SetRates(_State, WallSeconds() - fWallStart, ProcessSeconds() - fStart);
     // One more frame, untimed, whose picture is checked.
     DrawFrame();
-    Record(_State, "device", fWallSeconds, ReadBackBuffer(pDevice));
+    Record(_State, "device", ReadBackBuffer(pDevice));
     pVertices->Release();
     pIndices->Release();
     pTexture->Release();
@@ -349,8 +355,9 @@ void BM_SoftwareDevice(benchmark::State& _State)
     CloseWindow(pWindow);
 }
 // Every side runs every scene on its default threads and on one (0: the
-// machine's cores, 1: one thread), repeated; wall-clock time, with the
-// process's processor time beside it.
+// cores the process may use, 1: one thread), repeated; wall-clock time, with
+// the process's processor time beside it. A fixed count of frames: no call
+// is spent estimating one, each is a repetition.
 void SceneRuns(benchmark::internal::Benchmark* _pRuns)
 {
     _pRuns->ArgsProduct({{Whole, Fractional, Scaled, Rotated}, {0, 1}})
@@ -358,8 +365,8 @@ void SceneRuns(benchmark::internal::Benchmark* _pRuns)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime()
-        ->Repetitions(Repetitions)
-        ->DisplayAggregatesOnly();
+        ->Iterations(TimedFrames)
+        ->Repetitions(Repetitions);
 }
 BENCHMARK(BM_SoftwareDevice)->Apply(SceneRuns);
 
@@ -377,12 +384,23 @@ void RunLlvmpipe(benchmark::State& _State, bool _bBatched)
     const std::vector<CSprite> Sprites = MakeScene(_State.range(0));
     // llvmpipe reads its thread count when the video system loads it: 0
     // rasterises on the calling thread, unset leaves its default.
+    std::string strThreads;
     if (_State.range(1) == 1)
+    {
         setenv("LP_NUM_THREADS", "0", 1);
+        strThreads = "0 (the calling thread)";
+    }
     else if (const char* pChosen = std::getenv("OSTRAVEL_BENCH_LP_THREADS"))
+    {
         setenv("LP_NUM_THREADS", pChosen, 1);
+        strThreads = std::string(pChosen) + " (OSTRAVEL_BENCH_LP_THREADS)";
+    }
     else
+    {
         unsetenv("LP_NUM_THREADS");
+        strThreads = "llvmpipe's default (LP_NUM_THREADS unset)";
+    }
+    Threads()[std::string(_bBatched ? "batched/" : "llvmpipe/") + ThreadsName(_State.range(1))] = strThreads;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -511,20 +529,25 @@ void RunLlvmpipe(benchmark::State& _State, bool _bBatched)
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, Indices);
         }
     };
-    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
-    for (auto _ : _State)
+    auto DrawAndWait = [&]
     {
         DrawFrame();
         // Reading a pixel waits for the frame to finish.
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &uProbe);
         SDL_GL_SwapWindow(pWindow);
-    }
-    SetRates(_State, ProcessSeconds() - fStart);
-    const double fWallSeconds = WallSeconds() - fWallStart;
+    };
+    // The context is new: its shaders are compiled on the first draws, and
+    // its threads started, before the timing.
+    for (int i = 0; i < WarmUpFrames; ++i)
+        DrawAndWait();
+    const double fStart = ProcessSeconds(), fWallStart = WallSeconds();
+    for (auto _ : _State)
+        DrawAndWait();
+    SetRates(_State, WallSeconds() - fWallStart, ProcessSeconds() - fStart);
     benchmark::DoNotOptimize(uProbe);
     // One more frame, untimed, whose picture is checked.
     DrawFrame();
-    Record(_State, _bBatched ? "batched" : "llvmpipe", fWallSeconds, ReadGlFrame());
+    Record(_State, _bBatched ? "batched" : "llvmpipe", ReadGlFrame());
     if (_bBatched)
     {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -639,34 +662,109 @@ bool CheckPictures()
     std::printf("%zu picture comparisons\n", Checked);
     return bAllSame;
 }
+
+// The console shows the repetitions' aggregates; the table takes each
+// repetition's own rate, and nothing else: no call made to size a run.
+class CRateTable : public Bench::CCheckedReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& _Runs) override
+    {
+        std::vector<Run> Shown;
+        for (const Run& R : _Runs)
+        {
+            if (R.run_type == Run::RT_Aggregate || R.error_occurred)
+                Shown.push_back(R);
+            else if (const auto Found = R.counters.find("fps"); Found != R.counters.end())
+                m_Rates[KeyOf(R)].push_back(Found->second.value);
+        }
+        if (!Shown.empty())
+            CCheckedReporter::ReportRuns(Shown);
+    }
+
+    // The median repetition, 0 when there was none.
+    double Median(const std::string& _strKey) const
+    {
+        const auto Found = m_Rates.find(_strKey);
+        if (Found == m_Rates.end() || Found->second.empty())
+            return 0.0;
+        std::vector<double> Values = Found->second;
+        std::sort(Values.begin(), Values.end());
+        const size_t Half = Values.size() / 2;
+        return Values.size() % 2 != 0 ? Values[Half] : 0.5 * (Values[Half - 1] + Values[Half]);
+    }
+    // "median (lowest-highest)" of the repetitions.
+    std::string Cell(const std::string& _strKey) const
+    {
+        const auto Found = m_Rates.find(_strKey);
+        if (Found == m_Rates.end() || Found->second.empty())
+            return "-";
+        const auto [Low, High] = std::minmax_element(Found->second.begin(), Found->second.end());
+        char szCell[48];
+        std::snprintf(szCell, sizeof(szCell), "%.1f (%.0f-%.0f)", Median(_strKey), *Low, *High);
+        return szCell;
+    }
+    size_t CountOf(const std::string& _strKey) const
+    {
+        const auto Found = m_Rates.find(_strKey);
+        return Found == m_Rates.end() ? 0 : Found->second.size();
+    }
+
+private:
+    // "scene/side/threads", as the pictures are kept.
+    static std::string KeyOf(const Run& _Run)
+    {
+        const std::string& strFunction = _Run.run_name.function_name;
+        const char* szSide = strFunction == "BM_SoftwareDevice" ? "device"
+                             : strFunction == "BM_LlvmpipeBatched" ? "batched"
+                                                                   : "llvmpipe";
+        int iScene = 0, iThreads = 0;
+        if (std::sscanf(_Run.run_name.args.c_str(), "scene:%d/threads:%d", &iScene, &iThreads) != 2 ||
+            iScene < 0 || iScene >= int(std::size(SceneNames)))
+            return "?/" + strFunction;
+        return Key(SceneNames[iScene], szSide, ThreadsName(iThreads));
+    }
+
+    std::map<std::string, std::vector<double>> m_Rates;
+};
+
+void PrintTable(const CRateTable& _Table)
+{
+    for (const char* szThreads : {"default", "one"})
+    {
+        std::printf("\nfps on %s: median of the repetitions (lowest-highest)\n",
+                    std::string(szThreads) == "one" ? "one thread" : "the default threads");
+        std::printf("%-11s %-18s %-18s %6s %-18s %6s\n", "scene", "device", "llvmpipe", "ratio", "batched",
+                    "ratio");
+        for (const char* szScene : SceneNames)
+        {
+            const std::string strDevice = Key(szScene, "device", szThreads);
+            const std::string strLlvmpipe = Key(szScene, "llvmpipe", szThreads);
+            const std::string strBatched = Key(szScene, "batched", szThreads);
+            const double fDevice = _Table.Median(strDevice), fLlvmpipe = _Table.Median(strLlvmpipe),
+                         fBatched = _Table.Median(strBatched);
+            std::printf("%-11s %-18s %-18s %6.2f %-18s %6.2f\n", szScene, _Table.Cell(strDevice).c_str(),
+                        _Table.Cell(strLlvmpipe).c_str(), fLlvmpipe > 0 ? fDevice / fLlvmpipe : 0.0,
+                        _Table.Cell(strBatched).c_str(), fBatched > 0 ? fDevice / fBatched : 0.0);
+        }
+    }
+    std::printf("\n%d frames timed per repetition after %d untimed; repetitions per run: %zu\n", TimedFrames,
+                WarmUpFrames, _Table.CountOf(Key(SceneNames[0], "device", "default")));
+    for (const auto& [strKey, strThreads] : Threads())
+        std::printf("threads of %-17s %s\n", (strKey + ":").c_str(), strThreads.c_str());
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("\nmedian fps  %8s %8s %8s %8s %8s %8s %8s %8s\n", "device", "llvmpipe", "ratio",
-                "batched", "ratio", "dev/1", "llvm/1", "batch/1");
-    for (const char* szScene : SceneNames)
-    {
-        auto Rate = [&](const char* _szSide, const char* _szThreads)
-        {
-            const auto Found = Rates().find(Key(szScene, _szSide, _szThreads));
-            return Found == Rates().end() ? 0.0 : Median(Found->second);
-        };
-        const double fDevice = Rate("device", "default"), fLlvmpipe = Rate("llvmpipe", "default"),
-                     fBatched = Rate("batched", "default");
-        std::printf("%-11s %8.1f %8.1f %8.2f %8.1f %8.2f %8.1f %8.1f %8.1f\n", szScene, fDevice,
-                    fLlvmpipe, fLlvmpipe > 0 ? fDevice / fLlvmpipe : 0.0, fBatched,
-                    fBatched > 0 ? fDevice / fBatched : 0.0, Rate("device", "one"),
-                    Rate("llvmpipe", "one"), Rate("batched", "one"));
-    }
+    CRateTable Table;
+    const int iResult = Bench::Run(argc, argv, &Table);
+    PrintTable(Table);
     if (!CheckPictures())
     {
         std::printf("the sides did not draw the same pictures: the rates compare nothing\n");
         return 1;
     }
-    return 0;
+    return iResult;
 }

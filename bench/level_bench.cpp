@@ -17,9 +17,17 @@
 // at most 2 ms and the whole frame within 16.7 ms at 200 creeps, and no
 // worse than linear growth.
 //
+// The drawing goes through the software device on its default threads, one
+// per core the process may use (OSTRAVEL_DEVICE_THREADS sets another count):
+// the draw and frame figures need every core, and the output says how many
+// threads drew. The update runs on the calling thread alone.
+//
 // The drawing is checked: the frame with the crowd must differ from the
 // field drawn without it, and a frame drawn again without an update must
-// come out the same, every time (nothing skipped, nothing left over).
+// come out the same, every time (nothing skipped, nothing left over). The
+// updates are checked too: the creeps must have walked, and the towers must
+// have hit them (their life, reset before each run, must have gone down). A
+// failed check fails the program.
 // LEVEL_BENCH_PICTURES=<folder> saves the crowd's frame of each size there
 // (PPM) for a person to look at.
 #include <benchmark/benchmark.h>
@@ -33,11 +41,15 @@
 #include <string>
 #include <vector>
 
+#include "base/Cores.h"
 #include "base/maths/Spline.h"
+#include "bench/BenchSupport.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
+#include "platform/d3d9/Device.h"
+#include "platform/d3d9/TileRenderer.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
@@ -62,6 +74,10 @@ constexpr uint8_t BaseColumns = 13;
 constexpr size_t BaseCreeps = 200;
 const CFloat2 BackgroundMargin(23.0f, 75.0f);
 constexpr float HugeLife = 1.0e9f;
+// What each creep's life is set to before a run: small enough that a float
+// still counts every point of damage (its steps are 1/16 here), large enough
+// that no creep dies within a run.
+constexpr float CountedLife = 1.0e6f;
 
 const char* const TowerKinds[] = {
     "Cannon", "CannonPlus", "Barbecue", "Mortar", "PoisonSplasher", "Fridge",
@@ -191,6 +207,31 @@ public:
             fSum += double(pCreep->GetPathDistance());
         return fSum;
     }
+    // Every creep back to the counted life.
+    void ResetLives()
+    {
+        for (TD::CCreep* pCreep : m_Creeps)
+            pCreep->SetLife(CountedLife);
+    }
+    // The damage taken since the reset, and how many creeps took some.
+    double DamageTaken(size_t* _pHit) const
+    {
+        double fDamage = 0.0;
+        *_pHit = 0;
+        for (const TD::CCreep* pCreep : m_Creeps)
+        {
+            fDamage += double(CountedLife - pCreep->GetLife());
+            *_pHit += pCreep->GetLife() < CountedLife ? 1 : 0;
+        }
+        return fDamage;
+    }
+    // The threads the game's software device draws on.
+    uint32_t DrawThreads()
+    {
+        const auto* pRenderer = Base::DynamicCast<Engine::CD3D9Renderer>(Game().GetRenderer());
+        return pRenderer != nullptr && pRenderer->GetDevice() != nullptr ? pRenderer->GetDevice()->GetDrawThreads()
+                                                                         : 0;
+    }
     size_t CreepCount() const { return m_uCreeps; }
     size_t TowerCount() const { return m_uTowers; }
     size_t ActorCount() { return Game().GetLevel()->GetMap()->GetActors().size(); }
@@ -316,12 +357,12 @@ private:
         auto Data = Engine::GetResourceManager().GetNamedResource<TD::CLevelData>("Data/Bench/Crowd.ahslevel");
         Data->SetFileName(Base::CFileName("Data/Bench/Crowd.ahslevel"));
         Data->SetMapData(MakeField());
-        Data->m_CowTemplate = Cow;
-        Data->m_BarneyTemplate = Barney;
-        Data->m_ZapperTemplate = Zapper;
-        Data->m_bZapperAvailable = true;
-        Data->m_uDeckSize = 4;
-        Data->m_uStartingCogsCount = 100;
+        Data->SetCowTemplate(Cow);
+        Data->SetBarneyTemplate(Barney);
+        Data->SetZapperTemplate(Zapper);
+        Data->SetZapperAvailability(true);
+        Data->SetDeckSize(4);
+        Data->SetStartingCogsCount(100);
         for (size_t i = 0; i < 4; ++i)
             Data->AddAvailableElement(m_TowerTemplates[i]);
         // No waves: the benchmark brings the creeps.
@@ -424,33 +465,42 @@ CCrowdedLevel* GetLevel(benchmark::State& _State)
     return s_pLevel.get();
 }
 
-void Report(benchmark::State& _State, CCrowdedLevel& _Level)
+void Report(benchmark::State& _State, CCrowdedLevel& _Level, bool _bDrawn)
 {
     _State.counters["creeps"] = double(_Level.CreepCount());
     _State.counters["towers"] = double(_Level.TowerCount());
     _State.counters["actors"] = double(_Level.ActorCount());
+    // The threads behind the figure: the device's when the run drew.
+    _State.counters["threads"] = _bDrawn ? double(_Level.DrawThreads()) : 1.0;
     _State.SetItemsProcessed(_State.iterations() * int64_t(_Level.CreepCount()));
 }
 
 // Frames of the game, updated and, when asked, drawn; the creeps must have
-// walked and still all be there.
+// walked, been hit by the towers, and still all be there.
 void PlayFrames(benchmark::State& _State, bool _bDraw)
 {
     CCrowdedLevel* pLevel = GetLevel(_State);
     if (pLevel == nullptr)
         return;
     const double fBefore = pLevel->CreepDistances();
+    pLevel->ResetLives();
     for (auto _ : _State)
     {
         pLevel->Update();
         if (_bDraw)
             pLevel->Draw();
     }
+    size_t uHit = 0;
+    const double fDamage = pLevel->DamageTaken(&uHit);
     if (const std::string strError = pLevel->CheckCrowd(); !strError.empty())
         _State.SkipWithError(strError.c_str());
     else if (pLevel->CreepDistances() == fBefore)
         _State.SkipWithError("the creeps did not move");
-    Report(_State, *pLevel);
+    else if (!(fDamage > 0.0))
+        _State.SkipWithError("the towers hit no creep");
+    _State.counters["damage/frame"] = fDamage / double(_State.iterations());
+    _State.counters["creeps_hit"] = double(uHit);
+    Report(_State, *pLevel, _bDraw);
 }
 
 void BM_LevelUpdate(benchmark::State& _State)
@@ -473,7 +523,7 @@ void BM_LevelDraw(benchmark::State& _State)
         pLevel->Draw();
     if (!pLevel->DrawsTheSameFrame())
         _State.SkipWithError("the frames drawn differ from the checked one");
-    Report(_State, *pLevel);
+    Report(_State, *pLevel, true);
 }
 
 void BM_LevelFrame(benchmark::State& _State)
@@ -496,11 +546,15 @@ int main(int argc, char** argv)
     // Headless, as the tests run the game; the caller's values win.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The device's default, as the game's device will take it.
+    const uint32_t uThreads = Platform::D3D9::CTileRenderer().GetThreadCount();
+    const uint32_t uCores = Base::GetUsableCoreCount();
+    Bench::SayInContext("drawing", "the software device on " + std::to_string(uThreads) + " threads" +
+                                       (uThreads == uCores ? ", one per core the process may use: the draw and "
+                                                             "frame figures need every core"
+                                                           : " (OSTRAVEL_DEVICE_THREADS) of " +
+                                                                 std::to_string(uCores) + " usable cores"));
+    const int iResult = Bench::Run(argc, argv);
     s_pLevel.reset();
-    benchmark::Shutdown();
-    return 0;
+    return iResult;
 }

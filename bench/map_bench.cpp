@@ -3,12 +3,22 @@
 // map's tiles each frame), updated and drawn into a render target of the
 // recording back end; then 100 actors whose states are classes of a level
 // script. The goal is under 2 ms for the update and the draw submission.
+//
+// The figures count only when the frames did their work, checked untimed
+// after each run: the last frame recorded the background and one quad per
+// alien (and, flushed, replayed them all as draws), every alien moved and is
+// listed on the tile under it, and every scripted state ran once per actor
+// and frame. A run that fails its check fails the program.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/resources/data/SkinData.h"
@@ -85,6 +95,10 @@ public:
 
         m_pMap = std::make_unique<TD::CMap>(Data, &m_Level);
         m_pMap->Activate();
+        // What the field draws without aliens.
+        Frame(true);
+        m_uBackgroundTriangles = RecordedTriangles();
+        m_uBackgroundDraws = ReplayedTriangles();
     }
     ~CField()
     {
@@ -125,20 +139,86 @@ public:
         }
     }
 
-    // Moves, the map's update, the skins' tracks, the drawing.
+    // Moves, the map's update, the skins' tracks, the drawing. The calls of
+    // the frame before go as this one starts: the last frame's stay to be
+    // checked.
     void Frame(bool _bFlush)
     {
         Walk(FrameTime);
         m_pMap->Update(FrameTime);
         m_App.m_Player.Update(FrameTime);
+        m_Renderer.ClearCalls();
         m_Renderer.BeginFrame();
         Engine::CRenderTarget* pTarget = m_Renderer.GetDefaultTarget();
         m_pMap->Render(pTarget);
         if (_bFlush)
-        {
             m_Renderer.RenderTargets();
-            m_Renderer.ClearCalls();
+    }
+
+    // Triangles in the default target's records of the last frame.
+    size_t RecordedTriangles() const
+    {
+        size_t uTriangles = 0;
+        for (const Engine::CRenderTarget::CMaterialBatch& Batch : m_Renderer.GetDefaultTarget()->GetBatches())
+            uTriangles += Batch.m_IndexCount / 3;
+        return uTriangles;
+    }
+    // Triangles the back end was asked to draw since the last frame began.
+    size_t ReplayedTriangles() const
+    {
+        size_t uTriangles = 0;
+        for (const std::string& strCall : m_Renderer.GetCalls())
+        {
+            unsigned uPrimitives = 0;
+            const size_t uEnd = strCall.find(") ");
+            if (strCall.rfind("DrawIndexed(", 0) == 0 && uEnd != std::string::npos &&
+                std::sscanf(strCall.c_str() + uEnd + 2, "%u primitives", &uPrimitives) == 1)
+                uTriangles += uPrimitives;
         }
+        return uTriangles;
+    }
+    std::vector<CFloat2> Positions() const
+    {
+        std::vector<CFloat2> Result;
+        for (const SAlien& Alien : m_Aliens)
+            Result.push_back(Alien.m_pCreep->GetPosition());
+        return Result;
+    }
+    // Empty when the last frame did its work; else what it missed.
+    std::string CheckFrame(bool _bFlushed, const std::vector<CFloat2>& _Before) const
+    {
+        const size_t uExpected = m_uBackgroundTriangles + 2 * m_Aliens.size();
+        const size_t uRecorded = RecordedTriangles();
+        if (uRecorded != uExpected)
+            return "the frame recorded " + std::to_string(uRecorded) + " triangles, not " +
+                   std::to_string(uExpected);
+        const size_t uReplayed = ReplayedTriangles();
+        if (_bFlushed && uReplayed != m_uBackgroundDraws + 2 * m_Aliens.size())
+            return "the flush drew " + std::to_string(uReplayed) + " triangles, not " +
+                   std::to_string(m_uBackgroundDraws + 2 * m_Aliens.size());
+        return CheckAliens(_Before);
+    }
+    // Every alien off the place it had before, and on the map's list of the
+    // tile under the middle of its collision box where it stands now (the
+    // box hangs from the skin's pivot, the map's own rule).
+    std::string CheckAliens(const std::vector<CFloat2>& _Before) const
+    {
+        size_t uStill = 0, uUnlisted = 0;
+        for (size_t i = 0; i < m_Aliens.size(); ++i)
+        {
+            TD::CCreep* pCreep = m_Aliens[i].m_pCreep;
+            uStill += i < _Before.size() && pCreep->GetPosition() == _Before[i] ? 1 : 0;
+            const Maths::CRectangle& Box = pCreep->GetCollisionBoundingBox();
+            const CFloat2 Middle = (Box.m_Min + Box.m_Max) * 0.5f + pCreep->GetPosition() - pCreep->GetPivot();
+            const TD::STileCoord Tile = m_pMap->GetTileCoord(Middle, true);
+            const std::vector<TD::CCreep*>& Listed = m_pMap->GetCreepsOnTile(Tile.m_uRow, Tile.m_uColumn);
+            uUnlisted += std::find(Listed.begin(), Listed.end(), pCreep) == Listed.end() ? 1 : 0;
+        }
+        if (uStill != 0)
+            return std::to_string(uStill) + " aliens did not move";
+        if (uUnlisted != 0)
+            return std::to_string(uUnlisted) + " aliens are not listed on the tile under them";
+        return std::string();
     }
 
     struct SAlien
@@ -154,6 +234,8 @@ public:
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_Template;
     std::unique_ptr<TD::CMap> m_pMap;
     std::vector<SAlien> m_Aliens;
+    size_t m_uBackgroundTriangles = 0;
+    size_t m_uBackgroundDraws = 0;
 };
 
 void MapFrame(benchmark::State& _State, bool _bFlush)
@@ -161,8 +243,11 @@ void MapFrame(benchmark::State& _State, bool _bFlush)
     CField Field;
     Field.AddAliens(static_cast<size_t>(_State.range(0)));
     Field.Frame(_bFlush);
+    const std::vector<CFloat2> Before = Field.Positions();
     for (auto _ : _State)
         Field.Frame(_bFlush);
+    if (const std::string strError = Field.CheckFrame(_bFlush, Before); !strError.empty())
+        _State.SkipWithError(strError.c_str());
     _State.SetItemsProcessed(_State.iterations() * _State.range(0));
 }
 
@@ -179,7 +264,9 @@ void BM_MapFrameAndFlush(benchmark::State& _State)
 BENCHMARK(BM_MapFrame)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapFrameAndFlush)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// g_uUpdates counts the states' updates, for the check.
 const char g_szScript[] = R"(
+uint g_uUpdates = 0;
 class Wander
 {
     CTDActor@ m_Actor;
@@ -188,6 +275,7 @@ class Wander
     void Enter() {}
     void Update(float _fDeltaTime)
     {
+        ++g_uUpdates;
         m_fTime += _fDeltaTime;
         if (m_fTime > 1.0f) { m_fTime = 0; m_Actor.SetAnimation("Walk"); }
     }
@@ -219,11 +307,22 @@ void BM_ScriptedStates(benchmark::State& _State)
         Field.AddAliens(static_cast<size_t>(_State.range(0)));
         for (CField::SAlien& Alien : Field.m_Aliens)
             Alien.m_pCreep->ChangeState("Wander");
+        AngelScript::asIScriptModule* pModule = pProgram->GetModule();
+        auto* pUpdates =
+            static_cast<AngelScript::asUINT*>(pModule->GetAddressOfGlobalVar(pModule->GetGlobalVarIndexByName("g_uUpdates")));
+        const AngelScript::asUINT uBefore = pUpdates != nullptr ? *pUpdates : 0;
         for (auto _ : _State)
         {
             Field.m_pMap->Update(FrameTime);
             Field.m_App.m_Player.Update(FrameTime);
         }
+        // Each actor's script state once a frame.
+        const uint64_t uExpected = uint64_t(_State.iterations()) * Field.m_Aliens.size();
+        const uint64_t uRan = pUpdates != nullptr ? uint64_t(*pUpdates - uBefore) : 0;
+        if (uRan != uExpected)
+            _State.SkipWithError(("the script states ran " + std::to_string(uRan) + " updates, not " +
+                                  std::to_string(uExpected))
+                                     .c_str());
         _State.SetItemsProcessed(_State.iterations() * _State.range(0));
     }
     pProgram->Shutdown();
@@ -233,4 +332,7 @@ void BM_ScriptedStates(benchmark::State& _State)
 BENCHMARK(BM_ScriptedStates)->Arg(100)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Bench::Run(argc, argv);
+}

@@ -13,6 +13,7 @@
 #include "engine/animation/Skin.h"
 #include "engine/app/Application.h"
 #include "engine/render/D3D9Renderer.h"
+#include "platform/d3d9/Device.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
@@ -139,6 +140,8 @@ void SkinCrowdSoftwareDevice(benchmark::State& _State)
         for (auto _ : _State)
             Crowd.Frame(App, Renderer);
     }
+    // The figure needs the device's threads: one per usable core by default.
+    _State.counters["threads"] = double(Renderer.GetDevice()->GetDrawThreads());
     Renderer.Release();
 }
 BENCHMARK(SkinCrowdSoftwareDevice)->Unit(benchmark::kMillisecond);

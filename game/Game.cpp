@@ -8,6 +8,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/ScriptCompiler.h"
+#include "engine/resources/data/SoundMixData.h"
+#include "engine/sound/SoundMixer.h"
+#include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/AddGuiResourceLoadersState.h"
 #include "game/CreateGuiManagerState.h"
@@ -121,20 +124,60 @@ bool CGame::IsLoading() const
     return m_pResourceManager == nullptr || m_pResourceManager->IsLoading();
 }
 
-bool CGame::HandleKeyUp(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)
+void CGame::LoadSoundMix(const Base::CFileName& _FileName)
 {
-    return false;
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    // A load that throws leaves the mode as it found it: deferred loading
+    // left off would load every later file at once, frame after frame.
+    struct SRestoreDeferred
+    {
+        Engine::CResourceManager& m_Resources;
+        const bool m_bDeferred;
+        ~SRestoreDeferred() { m_Resources.SetDeferredLoading(m_bDeferred); }
+    } Restore{Resources, Resources.IsDeferredLoading()};
+    Resources.SetDeferredLoading(false);
+    const Engine::CTypedResourceHandle<Engine::CSoundMixData> SoundMix(Resources.LoadResource(_FileName));
+    Engine::CSoundMixer* pMixer = GetSoundPlayer() != nullptr ? GetSoundPlayer()->GetSoundMixer() : nullptr;
+    if (pMixer != nullptr && SoundMix.IsValidHandle())
+        pMixer->AddSoundMix(SoundMix);
+}
+
+namespace
+{
+// Alt as it was at the Enter press: the key states settle once a frame, and
+// a player quick on the keys may have let go of Alt by the frame's end.
+bool IsFullScreenChord(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
+{
+    return _Key == Engine::KeyScanCode::Return &&
+           _Keyboard.WasKeyDownAtPress(Engine::KeyScanCode::Return, Engine::KeyScanCode::LeftAlt);
+}
+} // namespace
+
+bool CGame::HandleKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool)
+{
+    // Pressed and released within one frame, Enter comes only as its
+    // release: the press was never told as a key down.
+    if (!_Keyboard.IsKeyReleasedOrUp(_Key) || !_Keyboard.WasKeyPressedThisFrame(_Key) ||
+        !IsFullScreenChord(_Keyboard, _Key))
+        return false;
+    ToggleFullScreen();
+    return true;
 }
 
 bool CGame::HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool)
 {
-    if (_Key != Engine::KeyScanCode::Return || !_Keyboard.IsKeyDown(Engine::KeyScanCode::LeftAlt))
+    if (!IsFullScreenChord(_Keyboard, _Key))
         return false;
+    ToggleFullScreen();
+    return true;
+}
+
+void CGame::ToggleFullScreen()
+{
     // The application keeps the wish, so a renderer made later still starts
     // in the mode the player chose.
     const bool bFullScreen = m_pRenderer != nullptr ? m_pRenderer->IsFullScreen() : IsFullScreen();
     SetFullScreen(!bFullScreen);
-    return true;
 }
 
 std::unique_ptr<CProfileManager> CGame::CreateProfileManager()

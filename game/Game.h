@@ -12,6 +12,7 @@
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/FileName.h"
 #include "engine/app/Application.h"
 
 namespace Engine
@@ -55,8 +56,10 @@ public:
     // actor.
     void OnStarted() override;
 
+    // Alt+Enter toggles full screen, Alt taken as it was at the Enter press;
+    // nothing else is taken. An Enter pressed and released within one frame
+    // comes only as its release, which then toggles.
     virtual bool HandleKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled);
-    // Alt+Enter toggles full screen; nothing else is taken.
     virtual bool HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled);
     // Called just before LoadEnded is raised.
     virtual void OnLoadEnded() {}
@@ -77,6 +80,10 @@ public:
     void SetEventTracer(std::unique_ptr<IEventTracer> _pTracer);
     // True while there is no resource manager or it has loads queued.
     bool IsLoading() const;
+    // Loads the sound-mix file at once, whatever the manager's loading mode,
+    // and adds it to the sound player's mixer. The manager's mode is the
+    // same afterwards, also when the load throws.
+    void LoadSoundMix(const Base::CFileName& _FileName);
 
     void RegisterToEventLoadEnded(VoidEvent::Subscriber* _pS) { m_LoadEnded.AddSubscriber(_pS); }
     void UnregisterFromEventLoadEnded(VoidEvent::Subscriber* _pS) { m_LoadEnded.RemoveSubscriber(_pS); }
@@ -104,6 +111,7 @@ protected:
     Steam::CSteamManager* m_pSteamManager = nullptr;
 
 private:
+    void ToggleFullScreen();
     bool OnKeyUpEvent(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled)
     {
         return HandleKeyUp(_Keyboard, _Key, _bHandled);

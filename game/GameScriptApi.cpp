@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "game/AchievementManager.h"
+#include "game/EventTracer.h"
 #include "game/Game.h"
 #include "game/ProfileManager.h"
 #include "game/skills/Skill.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptSubscriber.h"
+#include "scripting/EngineScriptApi.h"
 #include "scripting/GuiBindingKit.h"
 #include "scripting/ScriptHandle.h"
 
@@ -33,6 +36,28 @@ void ExitGame()
     Engine::CApplication::Quit(0);
 }
 
+// The scripts' trace calls reach the tracer the game has now (none while no
+// game exists).
+void TraceForScripts(Scripting::TraceCall::Type _Call, const Base::CString& _strEvent,
+                     const IEventTracer::Parameters& _Parameters)
+{
+    IEventTracer* pTracer = GetGame() != nullptr ? GetGame()->GetEventTracer() : nullptr;
+    if (pTracer == nullptr)
+        return;
+    switch (_Call)
+    {
+    case Scripting::TraceCall::Trace:
+        pTracer->TraceEvent(_strEvent, _Parameters);
+        break;
+    case Scripting::TraceCall::Start:
+        pTracer->StartTraceEvent(_strEvent, _Parameters);
+        break;
+    case Scripting::TraceCall::End:
+        pTracer->EndTraceEvent(_strEvent, _Parameters);
+        break;
+    }
+}
+
 CAchievementManager* Achievements()
 {
     return GetGame() != nullptr ? GetGame()->GetAchievementManager() : nullptr;
@@ -49,7 +74,9 @@ bool IsLiveAchievement(const CAchievement* _pAchievement)
 template <class R> R Gone()
 {
     Scripting::RaiseScriptException("The achievement was destroyed");
-    if constexpr (std::is_reference_v<R>)
+    if constexpr (std::is_void_v<R>)
+        return;
+    else if constexpr (std::is_reference_v<R>)
     {
         static std::remove_cvref_t<R> s_Nothing{};
         return s_Nothing;
@@ -251,6 +278,7 @@ void RegisterGameScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     if (pCompiler == nullptr || pCompiler->GetASEngine() == nullptr)
         return;
     Scripting::Detail::RememberStatics(&ForgetCompiler);
+    Scripting::SetTraceEventTarget(&TraceForScripts);
     RegisterSkillType(pCompiler);
     RegisterAchievementTypes(pCompiler);
     RegisterProfileTypes(pCompiler);

@@ -1,5 +1,7 @@
 #include "game/ProfileFileManager.h"
 
+#include <cerrno>
+
 #include "base/Array.h"
 #include "base/Buffer.h"
 #include "base/Exception.h"
@@ -12,7 +14,9 @@
 
 namespace Game
 {
-Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast)
+namespace
+{
+Base::CString FileNameTable(uint8_t _uLast)
 {
     const Base::CString strExcluded = "\"%*./:<>?\\|";
     Base::CString strTable;
@@ -21,16 +25,37 @@ Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast)
         if (strExcluded.find(static_cast<char>(c)) == Base::CString::npos)
             strTable += static_cast<char>(c);
     }
+    return strTable;
+}
+} // namespace
+
+Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast)
+{
     if (_strBytes.empty())
         return Base::CString();
     Base::CTextCoder Coder;
-    Coder.SetTable(strTable.c_str());
+    Coder.SetTable(FileNameTable(_uLast).c_str());
     const uint32_t uCount = static_cast<uint32_t>(_strBytes.size());
     Base::CString strBuffer(Coder.GetEncodedSize(1, uCount), '\0');
     if (Coder.Encode(strBuffer.data(), static_cast<uint32_t>(strBuffer.size()), _strBytes.data(),
                      uCount) == nullptr)
         return Base::CString();
     return Base::CString(strBuffer.c_str());
+}
+
+Base::CString DecodeFileName(const Base::CString& _strCoded, uint8_t _uLast)
+{
+    if (_strCoded.empty())
+        return Base::CString();
+    Base::CTextCoder Coder;
+    Coder.SetTable(FileNameTable(_uLast).c_str());
+    Base::CBuffer Decoded;
+    if (!Coder.Decode(&Decoded, _strCoded.c_str()))
+        return Base::CString();
+    const uint32_t uCount = Coder.GetDecodedSize(_strCoded.c_str(), 1);
+    Base::CString strBytes(reinterpret_cast<const char*>(Decoded.GetData()), uCount);
+    // Only a text that codes back to exactly this name came from it.
+    return CodeFileName(strBytes, _uLast) == _strCoded ? strBytes : Base::CString();
 }
 
 void CStandardProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
@@ -85,9 +110,15 @@ void CStandardProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
     // Complete in memory first: a saver that fails leaves the disk alone.
     Base::CBuffer Data;
     SaveToBuffer(_Resource, _FileName, Data);
+    errno = 0;
     if (!Base::CFileSystem::GetInstance().CreateDirectory(_FileName.GetSubDirectory()))
-        throw Base::CFileException("CreateDirectory",
-                                   "Cannot create the folder of " + _FileName.GetFullFileName());
+    {
+        // Something that is not a folder may stand in the way; mkdir then
+        // leaves no error of its own.
+        const int iError = errno != 0 && errno != EEXIST ? errno : ENOTDIR;
+        throw Base::CFileException(
+            "CreateDirectory", "Cannot create the folder of " + _FileName.GetShownName(), iError);
+    }
     std::unique_ptr<Base::CFile> pFile = MakeFile();
     pFile->OpenForCreation(_FileName);
     try
@@ -140,6 +171,12 @@ Engine::CResourceHandle CStandardProfileFileManager::Load(const Base::CFileName&
     {
         Base::CFile File;
         File.OpenForRead(_FileName);
+        // A file no profile ever grows to is not read into memory at all.
+        if (File.GetSize() > MaxFileSize)
+            throw Base::CException("uSize <= MaxFileSize",
+                                   "The profile file " + _FileName.GetShownName() + " is " +
+                                       Base::ConvertToString(File.GetSize()) +
+                                       " bytes, more than any profile holds: it is not read");
         Base::CStreamReader Reader(&File);
         Reader.ReadAll(Data);
         File.Close();

@@ -27,11 +27,18 @@ namespace Game
 // dot or wildcard appears; each character carries as many bits as the
 // largest power of two of those characters allows. Empty for no bytes.
 Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast);
+// The bytes a coded name stands for; empty when the text is not a name that
+// CodeFileName makes with that table.
+Base::CString DecodeFileName(const Base::CString& _strCoded, uint8_t _uLast);
 
 class IProfileFileManager : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(IProfileFileManager, Base::IUncopyable)
 public:
+    // Far beyond any real profile (a save of a thousand levels stays under
+    // 100 KiB); a larger file is refused by name before it is read.
+    static constexpr uint32_t MaxFileSize = 1024 * 1024;
+
     virtual void DeleteFile(const Base::CFileName& _FileName) = 0;
     // Appends the folder's files of that extension, newest first.
     virtual void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
@@ -41,7 +48,8 @@ public:
     // Throws Base::CFileException, keeping the old file, when it cannot be written.
     virtual void Save(const Engine::CResourceHandle& _Resource,
                       const Base::CFileName& _FileName) = 0;
-    // Throws Base::CException when the file cannot be read or is refused.
+    // Throws Base::CException when the file cannot be read or is refused,
+    // also when it is larger than MaxFileSize.
     virtual Engine::CResourceHandle Load(const Base::CFileName& _FileName) = 0;
 };
 

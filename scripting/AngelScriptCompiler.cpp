@@ -36,6 +36,7 @@ bool CAngelScriptCompiler::Init()
 {
     if (!CBaseScriptCompiler::Init())
         return false;
+    CountScriptObjects();
     m_pEngine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
     int res = m_pEngine != nullptr ? 0 : asERROR;
     if (res >= 0)

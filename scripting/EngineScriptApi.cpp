@@ -176,9 +176,21 @@ void RegisterFileName(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngin
                    [](CFileName* _pThis, const CFileName& _Other) -> CFileName& { return *_pThis = _Other; });
 }
 
-// The game's tracer of analytics events ignores every call, so the three
-// calls only take their arguments.
-void IgnoreTraceEvent(const Base::CString&, const Base::CString&, const Base::CString&) {}
+TraceEventTarget& TraceTarget()
+{
+    static TraceEventTarget s_pTarget = nullptr;
+    return s_pTarget;
+}
+
+template <TraceCall::Type Call>
+void TraceEventGlobal(const Base::CString& _strEvent, const Base::CString& _strName, const Base::CString& _strValue)
+{
+    if (TraceTarget() == nullptr)
+        return;
+    std::map<Base::CString, Base::CString> Parameters;
+    Parameters[_strName] = _strValue;
+    TraceTarget()(Call, _strEvent, Parameters);
+}
 
 // ---- Vectors ----
 template <class V>
@@ -700,11 +712,11 @@ void RegisterEngineScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
 
     RegisterTrace(pCompiler);
     RegisterGlobalFunction(pCompiler, "void TraceEvent(const CString&in, const CString&in, const CString&in)",
-                           &IgnoreTraceEvent);
+                           &TraceEventGlobal<TraceCall::Trace>);
     RegisterGlobalFunction(pCompiler, "void StartTraceEvent(const CString&in, const CString&in, const CString&in)",
-                           &IgnoreTraceEvent);
+                           &TraceEventGlobal<TraceCall::Start>);
     RegisterGlobalFunction(pCompiler, "void EndTraceEvent(const CString&in, const CString&in, const CString&in)",
-                           &IgnoreTraceEvent);
+                           &TraceEventGlobal<TraceCall::End>);
 
     RegisterVectors(pCompiler, pEngine);
     RegisterMaths(pCompiler);
@@ -772,5 +784,9 @@ void RegisterSoundScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     CAngelScriptClass<Engine::CSoundPlayer>(pCompiler, "CSoundPlayer")
         .RegisterRefType()
         .Method("CSoundMixer@ GetSoundMixer()", &Engine::CSoundPlayer::GetSoundMixer);
+}
+void SetTraceEventTarget(TraceEventTarget _pTarget)
+{
+    TraceTarget() = _pTarget;
 }
 } // namespace Scripting

@@ -5,6 +5,10 @@
 // (ScriptApi.h), with the GUI and the game layer's types between them.
 #pragma once
 
+#include <map>
+
+#include "base/String.h"
+
 namespace Engine
 {
 class CScriptCompiler;
@@ -18,4 +22,21 @@ void RegisterEngineScriptAPI(Engine::CScriptCompiler* _pScriptCompiler);
 // The sound type, the sound globals, the mixer and the player; after the
 // GUI and the game layer.
 void RegisterSoundScriptAPI(Engine::CScriptCompiler* _pScriptCompiler);
+
+// The script globals "TraceEvent", "StartTraceEvent" and "EndTraceEvent"
+// hand their event, with its one-entry map, to the game layer's event tracer.
+// That layer sits above this one, so it installs the way there; until it
+// does, the calls are dropped.
+namespace TraceCall
+{
+enum Type
+{
+    Trace,
+    Start,
+    End,
+};
+}
+using TraceEventTarget = void (*)(TraceCall::Type _Call, const Base::CString& _strEvent,
+                                  const std::map<Base::CString, Base::CString>& _Parameters);
+void SetTraceEventTarget(TraceEventTarget _pTarget);
 } // namespace Scripting

@@ -23,6 +23,8 @@ constexpr asUINT kMaxReportedLevels = 64;
 constexpr asPWORD kTimedOutUserData = 0x4F535442; // "OSTB"
 // Context user-data slot set when the memory cap stopped the context's run.
 constexpr asPWORD kOverMemoryUserData = 0x4F53544D; // "OSTM"
+// Context user-data slot set when the object cap stopped the context's run.
+constexpr asPWORD kOverObjectsUserData = 0x4F53544F; // "OSTO"
 // Reading the clock on every statement would slow every script down; a
 // statement is well under a microsecond, so this many make no late stop.
 constexpr unsigned kLinesPerClockRead = 32;
@@ -73,6 +75,14 @@ private:
 
 void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
 {
+    // At every statement: one statement makes few objects, a loop of them
+    // a million before the clock would stop it.
+    if (IsOverObjectCap())
+    {
+        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverObjectsUserData);
+        _pContext->Abort();
+        return;
+    }
     if (++g_uLinesSinceClock < kLinesPerClockRead)
         return;
     g_uLinesSinceClock = 0;
@@ -109,6 +119,16 @@ bool IsOverMemory(asIScriptContext* _pContext)
 bool IsTimedOut(asIScriptContext* _pContext)
 {
     return _pContext->GetUserData(kTimedOutUserData) != nullptr;
+}
+
+bool IsOverObjects(asIScriptContext* _pContext)
+{
+    return _pContext->GetUserData(kOverObjectsUserData) != nullptr;
+}
+
+bool IsStoppedByALimit(asIScriptContext* _pContext)
+{
+    return IsTimedOut(_pContext) || IsOverMemory(_pContext) || IsOverObjects(_pContext);
 }
 
 asIScriptContext* CreateContext(asIScriptEngine* _pEngine)
@@ -158,8 +178,10 @@ Base::CString SectionOf(const char* _szSection)
 
 // Logs why a run did not finish, with the script's call stack, and answers
 // the exception's text; empty when no exception stopped the run (suspended,
-// or aborted by the program), for a time-out counts as one.
-Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult)
+// or aborted by the program), for a time-out counts as one. *_pstrWhere, when
+// given, gets the script file and line where it stopped.
+Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult,
+                                  Base::CString* _pstrWhere = nullptr)
 {
     Base::CLogger& Logger = Base::CLogger::GetInstance();
     Base::CString strException;
@@ -182,12 +204,22 @@ Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult)
         strException = "Script grew the memory past its cap (" + Base::CString(std::to_string(GetMemoryCap())) + " bytes)";
         iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection) : 0;
     }
+    else if (_iResult == asEXECUTION_ABORTED && IsOverObjects(_pContext))
+    {
+        strException = "Scripts hold more objects than the script object cap (" +
+                       Base::CString(std::to_string(GetObjectCap())) + ")";
+        iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection)
+                                                  : 0;
+    }
     if (!strException.empty())
     {
         Logger.Log("An exception occurred in the script\n" + strException, Base::LogLevel::Error);
         Logger.Log("file: " + SectionOf(szSection), Base::LogLevel::Error);
         Logger.Log("line: " + Base::CString(std::to_string(iLine)), Base::LogLevel::Error);
         Logger.Log("desc: " + strException, Base::LogLevel::Error);
+        if (_pstrWhere != nullptr && szSection != nullptr && szSection[0] != '\0')
+            *_pstrWhere = "Script file: " + SectionOf(szSection) + ", line " +
+                          Base::CString(std::to_string(iLine));
     }
     Logger.Log("Call Stack", Base::LogLevel::Error);
     // A runaway recursion leaves many thousand levels: the innermost tell
@@ -225,7 +257,7 @@ void ReturnEngineContext(asIScriptEngine* /*_pEngine*/, asIScriptContext* _pCont
 {
     if (_pContext == nullptr)
         return;
-    if (_pContext->GetState() == asEXECUTION_ABORTED && (IsTimedOut(_pContext) || IsOverMemory(_pContext)))
+    if (_pContext->GetState() == asEXECUTION_ABORTED && IsStoppedByALimit(_pContext))
         ReportUnfinishedRun(_pContext, asEXECUTION_ABORTED);
     if (!g_EngineCallDeadlines.empty())
     {
@@ -260,6 +292,7 @@ void ReturnContext(asIScriptContext* _pContext)
     _pContext->Unprepare();
     _pContext->SetUserData(nullptr, kTimedOutUserData);
     _pContext->SetUserData(nullptr, kOverMemoryUserData);
+    _pContext->SetUserData(nullptr, kOverObjectsUserData);
     if (g_bPooling)
     {
         CContextPool* pPool = GetPool(_pContext->GetEngine(), true);
@@ -344,11 +377,14 @@ bool ExecuteContext(asIScriptContext* _pContext, const Base::CArray<Engine::CScr
         return true;
     }
 
-    const Base::CString strException = ReportUnfinishedRun(_pContext, iResult);
+    Base::CString strWhere;
+    const Base::CString strException = ReportUnfinishedRun(_pContext, iResult, &strWhere);
     if (strException.empty())
         return false;
+    // The box is all the player sees: it says which script file to mend.
     const Base::CString strMessage =
-        Base::CString("An error occurred. Please correct the code and try again.\n") + strException;
+        Base::CString("An error occurred. Please correct the code and try again.\n") +
+        strException + (strWhere.empty() ? Base::CString() : "\n" + strWhere);
     Base::FatalError("r == AngelScript::asEXECUTION_FINISHED", strMessage.c_str());
 }
 

@@ -1,10 +1,11 @@
 #include "scripting/ScriptLimits.h"
 
-#include <malloc.h>
-
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define OSTRAVEL_ASAN_HEAP 1
@@ -31,6 +32,24 @@ namespace
 int64_t g_TimeBudget = kDefaultTimeBudget;
 int64_t g_TextCap = kDefaultTextCap;
 int64_t g_MemoryCap = kDefaultMemoryCap;
+int64_t g_ObjectCap = kDefaultObjectCap;
+std::atomic<int64_t> g_ScriptBlocks{0};
+
+void* TakeBlock(size_t _Size)
+{
+    void* pBlock = std::malloc(_Size);
+    if (pBlock != nullptr)
+        g_ScriptBlocks.fetch_add(1, std::memory_order_relaxed);
+    return pBlock;
+}
+
+void GiveBlockBack(void* _pBlock)
+{
+    if (_pBlock == nullptr)
+        return;
+    g_ScriptBlocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(_pBlock);
+}
 
 void Refuse(const char* _szWhat, const Base::CString& _strValue, int64_t _Kept)
 {
@@ -112,6 +131,34 @@ int64_t GetMemoryCap()
     return g_MemoryCap;
 }
 
+bool SetObjectCap(int64_t _Objects)
+{
+    return SetPositive(g_ObjectCap, _Objects, "script object cap");
+}
+
+int64_t GetObjectCap()
+{
+    return g_ObjectCap;
+}
+
+void CountScriptObjects()
+{
+    // Blocks taken before would be counted when they go back: the engine
+    // takes none before its first engine is made.
+    static const bool s_bCounting = asSetGlobalMemoryFunctions(&TakeBlock, &GiveBlockBack) >= 0;
+    (void)s_bCounting;
+}
+
+int64_t GetScriptObjectCount()
+{
+    return g_ScriptBlocks.load(std::memory_order_relaxed);
+}
+
+bool IsOverObjectCap()
+{
+    return g_ScriptBlocks.load(std::memory_order_relaxed) > g_ObjectCap;
+}
+
 uint64_t GetHeapInUse()
 {
 #ifdef OSTRAVEL_ASAN_HEAP
@@ -127,6 +174,7 @@ void ReadLimitSettings()
     ReadSetting("OSTRAVEL_SCRIPT_TIME_BUDGET", g_TimeBudget, kDefaultTimeBudget, "script time budget");
     ReadSetting("OSTRAVEL_SCRIPT_TEXT_CAP", g_TextCap, kDefaultTextCap, "script text cap");
     ReadSetting("OSTRAVEL_SCRIPT_MEMORY_CAP", g_MemoryCap, kDefaultMemoryCap, "script memory cap");
+    ReadSetting("OSTRAVEL_SCRIPT_OBJECT_CAP", g_ObjectCap, kDefaultObjectCap, "script object cap");
 }
 
 Base::CString AddTexts(const Base::CString& _strLeft, const Base::CString& _strRight)

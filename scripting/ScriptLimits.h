@@ -3,10 +3,11 @@
 // freeze the frame loop or take all the machine's memory. Each call the
 // engine makes into a script (its own or the script engine's: global
 // initialisers, constructors) has a time budget; each script text has a
-// length cap; the memory the heap gains during one outermost call has a cap.
+// length cap; the memory the heap gains during one outermost call has a cap;
+// the objects the script engine holds at once have a cap.
 // They come from the environment until the game has a settings store:
 // OSTRAVEL_SCRIPT_TIME_BUDGET (milliseconds), OSTRAVEL_SCRIPT_TEXT_CAP and
-// OSTRAVEL_SCRIPT_MEMORY_CAP (bytes).
+// OSTRAVEL_SCRIPT_MEMORY_CAP (bytes), OSTRAVEL_SCRIPT_OBJECT_CAP (objects).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,13 @@ constexpr int64_t kDefaultTextCap = 16 << 20;
 // Many texts each within their cap, held in a script's own objects, must
 // still not take the machine: what one call may add to the heap.
 constexpr int64_t kDefaultMemoryCap = int64_t(512) << 20;
+// The script engine ends the process (a failed assertion) when one of its
+// reference counts reaches a million: a million objects of one class, or a
+// million holders of one object. Each object, and each holder a script can
+// make, is a block the engine holds; blocks that small fit many times in the
+// memory cap, so they are counted too, and a script stops far below that.
+constexpr int64_t kDefaultObjectCap = 500000;
+static_assert(kDefaultObjectCap < 1000000);
 
 // A budget or cap of 0 or less is refused with a message and the value kept.
 bool SetTimeBudget(int64_t _Milliseconds);
@@ -30,6 +38,15 @@ bool SetTextCap(int64_t _Bytes);
 int64_t GetTextCap();
 bool SetMemoryCap(int64_t _Bytes);
 int64_t GetMemoryCap();
+bool SetObjectCap(int64_t _Objects);
+int64_t GetObjectCap();
+// Counts the blocks the script engine takes and gives back from now on: its
+// objects, delegates and texts and the parts of its compiled scripts. Called
+// before the first engine is made; once is enough.
+void CountScriptObjects();
+// The blocks the script engine holds now.
+int64_t GetScriptObjectCount();
+bool IsOverObjectCap();
 // The bytes the program's heap holds now (the sanitizers' allocator when it
 // stands in for the C library's).
 uint64_t GetHeapInUse();

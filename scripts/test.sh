@@ -12,14 +12,25 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 # information. Elsewhere the build keeps -g for the debugger.
 if [ -n "${CI:-}" ]; then debug_info=-g1; else debug_info=-g; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug_info" -DOSTRAVEL_SANITIZE=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 $debug_info" -DOSTRAVEL_SANITIZE=ON \
+  -DOSTRAVEL_CHECK_ALL_CONTENT=ON
 cmake --build "$build"
 # Headless everywhere: the tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
-# The graphics driver's libraries are the only ones exempt from the leak check
-# (every program of this build also reads this file by default).
+# System libraries (the graphics driver's, the desktop bus client) are the only
+# ones exempt from the leak check (every program of this build also reads
+# this file by default).
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/cmake/sanitizer/leaks.supp}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Under CI the README's fuzz build is compiled as well (clang with libFuzzer:
+# the fuzz targets and the libraries they link, nothing else), so that it
+# cannot break unseen; OSTRAVEL_FUZZ_BUILD=1 asks for it elsewhere.
+if [ -n "${CI:-}" ] || [ -n "${OSTRAVEL_FUZZ_BUILD:-}" ]; then
+  fuzz_build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DOSTRAVEL_FUZZ=ON \
+    -DOSTRAVEL_TESTS=OFF -DOSTRAVEL_BENCH=OFF
+  cmake --build "$fuzz_build" --target fuzz_targets
+fi

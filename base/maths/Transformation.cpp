@@ -164,11 +164,7 @@ void CTransformation::TransformPoint(CFloat3* _pDest, const CFloat3& _src) const
     BASE_ASSERT_MSG(_pDest != &_src,
                     "Do not pass same source and destination, computation result will be wrong");
     // Computed into a local first, so even a shared source stays right.
-    const float* m = m_afValues;
-    const CFloat3 Result(_src.x * m[0] + _src.y * m[4] + _src.z * m[8] + m[12],
-                         _src.x * m[1] + _src.y * m[5] + _src.z * m[9] + m[13],
-                         _src.x * m[2] + _src.y * m[6] + _src.z * m[10] + m[14]);
-    *_pDest = Result;
+    *_pDest = TransformedPoint(_src);
 }
 
 const CTransformation& CTransformation::Identity()

@@ -57,6 +57,14 @@ public:
     void ClearTranslation();
 
     void TransformPoint(CFloat3* _pDest, const CFloat3& _src) const;
+    // The same, returned: for loops that know their points apart.
+    CFloat3 TransformedPoint(const CFloat3& _src) const
+    {
+        const float* m = m_afValues;
+        return CFloat3(_src.x * m[0] + _src.y * m[4] + _src.z * m[8] + m[12],
+                       _src.x * m[1] + _src.y * m[5] + _src.z * m[9] + m[13],
+                       _src.x * m[2] + _src.y * m[6] + _src.z * m[10] + m[14]);
+    }
 
     static const CTransformation& Identity();
 

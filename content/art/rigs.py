@@ -1,6 +1,8 @@
 """How the SVG pieces make the game's actors, pictures and maps.
 
-RIGS: one entry per actor skin. "folder" holds its pieces; "joints" lists
+RIGS: one entry per actor skin. "folder" holds its pieces (a piece named by a
+path, such as "creeps/shared/shadow", is shared by several rigs and lives
+under content/art itself); "joints" lists
 (path, x, y[, options]): the joint's rest position relative to its parent (paths hang
 below an implicit "Root"; "Pivot" is added at the origin, which is the
 actor's position on the ground, and "Ground" there for the pieces given
@@ -252,7 +254,7 @@ GRUNT = {
     "icon": 96,
     "joints": [("Body", 0, -27), ("Body/LegL", -11, 19), ("Body/LegR", 11, 19), ("Body/Antenna", 5, -22),
                ("Body/ArmL", -24, 2), ("Body/ArmR", 24, 2)],
-    "parts": [("shadow", "Root", (0, 3)), ("leg", "Body/LegL", (0, 4)), ("leg", "Body/LegR", (0, 4)),
+    "parts": [("creeps/shared/shadow", "Root", (0, 3)), ("leg", "Body/LegL", (0, 4)), ("leg", "Body/LegR", (0, 4)),
               ("antenna", "Body/Antenna", (0, -9)), ("body", "Body", (0, 0)),
               ("arm", "Body/ArmL", (0, 8), {"flip": True}), ("arm", "Body/ArmR", (0, 8))],
     "animations": alien_animations(True, 0.7, 5),

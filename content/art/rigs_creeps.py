@@ -45,7 +45,7 @@ def burst(joint):
                                  1 - ease(t, n) if t > n * 0.5 else 1)}
 
 
-def kind(folder, extras, animations):
+def kind(folder, extras, animations, leg="leg"):
     """extras: (piece, joint, x, y, (cx, cy), behind, rest) per added piece."""
     joints = [("Body", 0, -27), ("Body/LegL", -11, 19), ("Body/LegR", 11, 19),
               ("Body/ArmL", -24, 2), ("Body/ArmR", 24, 2)]
@@ -54,7 +54,7 @@ def kind(folder, extras, animations):
         if joint not in [j[0] for j in joints]:
             joints.append((joint, x, y, {"rest": rest}) if rest else (joint, x, y))
         (back if behind else front).append((piece, joint, centre))
-    parts = [("shadow", "Root", (0, 3)), ("leg", "Body/LegL", (0, 4)), ("leg", "Body/LegR", (0, 4))]
+    parts = [("creeps/shared/shadow", "Root", (0, 3)), (leg, "Body/LegL", (0, 4)), (leg, "Body/LegR", (0, 4))]
     parts += back + [("body", "Body", (0, 0))] + front
     parts += [("arm", "Body/ArmL", (0, 8), {"flip": True}), ("arm", "Body/ArmR", (0, 8))]
     joints += damage_corners(-16, -12, 16, 20)
@@ -79,7 +79,8 @@ PROFESSOR = skill_kind("professor", [("flask", "Body/ArmR/Flask", 0, 18, (0, 0),
                                      ("bubble", "Bubble", 0, -30, (0, 0), True, HIDDEN)], "Bubble")
 
 MAID = kind("maid", [("cap", "Body/Cap", 0, -23, (0, -3), False, None),
-                     ("vacuum", "Body/ArmR/Vacuum", 6, 14, (8, 4), False, None)], alien_animations(False, 0.6, 5))
+                     ("vacuum", "Body/ArmR/Vacuum", 6, 14, (8, 4), False, None)], alien_animations(False, 0.6, 5),
+            "creeps/shared/leg")
 
 
 def incognito_animations():
@@ -119,8 +120,9 @@ def ninja_animations(swap):
 
 
 def ninja(folder, swap):
-    return kind(folder, [("tails", "Body/Tails", -18, -6, (-10, 0), True, None),
-                         ("smoke", "Smoke", 0, -26, (0, 0), False, HIDDEN)], ninja_animations(swap))
+    return kind(folder, [("creeps/shared/tails", "Body/Tails", -18, -6, (-10, 0), True, None),
+                         ("creeps/shared/smoke", "Smoke", 0, -26, (0, 0), False, HIDDEN)], ninja_animations(swap),
+                "creeps/shared/leg")
 
 
 NINJA_RED = ninja("ninjared", True)
@@ -146,7 +148,7 @@ NINJA_LOG = {
     "icon": 80,
     "icon_origin": (40, 56),
     "joints": [("Log", 0, -14), ("Smoke", 0, -20, {"rest": HIDDEN})],
-    "parts": [("shadow", "Root", (0, 2)), ("log", "Log", (0, 0)), ("smoke", "Smoke", (0, 0))],
+    "parts": [("shadow", "Root", (0, 2)), ("log", "Log", (0, 0)), ("creeps/shared/smoke", "Smoke", (0, 0))],
     "animations": {
         "Spawn": (0.6, merged(lambda t, n: {"Log": (0, -10 * (1 - ease(t, n * 0.5)), 0, 1, 1, ease(t, n * 0.3))},
                               log_smoke)),

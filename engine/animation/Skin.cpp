@@ -1,6 +1,7 @@
 #include "engine/animation/Skin.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationTrack.h"
@@ -117,14 +118,48 @@ bool CSkin::UpdateVertices()
         return false;
 
     const Base::CArray<CSkinVertex>& Vertices = m_SkinData->GetVertices();
+    const uint32_t uCount = static_cast<uint32_t>(Vertices.GetSize());
+    if (uCount == 0 || m_Joints.GetSize() != uCount || m_pGeometry->GetVertexCount() != uCount)
+        return true;
     const bool bColors = m_pGeometry->HasVertexColor();
-    for (uint32_t i = 0; i < Vertices.GetSize(); ++i)
+    // The geometry's vertices lie one stride apart, the position first.
+    uint8_t* const pVertexBytes = reinterpret_cast<uint8_t*>(&m_pGeometry->GetPosition(0));
+    const size_t uStride = m_pGeometry->GetStride();
+    const size_t uColorOffset = m_pGeometry->GetColorOffset();
+    const CSkinVertex* const pSource = Vertices.GetData();
+    CJoint* const* const ppJoints = m_Joints.GetData();
+    // Neighbouring vertices mostly follow the same joint and share a colour:
+    // what depends on those alone is worked out once for each run of them.
+    const CJoint* pLastJoint = nullptr;
+    const Maths::CTransformation* pWorld = nullptr;
+    CColor JointColor;
+    bool bPacked = false;
+    uint32_t uLastColor = 0, uPacked = 0;
+    for (uint32_t i = 0; i < uCount; ++i)
     {
-        CJoint* pJoint = m_Joints[i];
-        pJoint->GetWorldTransformation().TransformPoint(&m_pGeometry->GetPosition(i), Vertices[i].m_Position);
+        CJoint* pJoint = ppJoints[i];
+        if (pJoint != pLastJoint)
+        {
+            pLastJoint = pJoint;
+            pWorld = &pJoint->GetWorldTransformation();
+            if (bColors)
+                JointColor = Modulate(m_Color, pJoint->GetWorldColor());
+            bPacked = false;
+        }
+        uint8_t* pVertex = pVertexBytes + i * uStride;
+        const Maths::C3DVector Position = pWorld->TransformedPoint(pSource[i].m_Position);
+        std::memcpy(pVertex, &Position, sizeof(Position));
         if (bColors)
-            m_pGeometry->GetColor(i) =
-                PackColor(Modulate(Modulate(m_Color, pJoint->GetWorldColor()), UnpackColor(Vertices[i].m_uColor)));
+        {
+            const uint32_t uColor = pSource[i].m_uColor;
+            if (!bPacked || uColor != uLastColor)
+            {
+                uPacked = PackColor(Modulate(JointColor, UnpackColor(uColor)));
+                uLastColor = uColor;
+                bPacked = true;
+            }
+            std::memcpy(pVertex + uColorOffset, &uPacked, sizeof(uPacked));
+        }
     }
     return true;
 }

@@ -217,6 +217,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         strArguments.ReplaceAll("\n", " ");
         CommandLine.Append(strArguments.data(), strArguments.size());
     }
+    m_ExtendedCommandLine = CommandLine;
 
     Base::CStreamReader Reader(&CommandLine);
     if (Reader.EndOfStream())

@@ -96,7 +96,11 @@ public:
     // announcement, then everything else in its stage's order.
     virtual void Release();
     virtual CSoundPlayer* CreateSoundPlayer();
+    // Reads the command line with the "arguments" file's text appended; the
+    // layers above read their own words from that same text.
     virtual void ParseCommandLine(const Base::CBuffer& _CommandLine);
+    // The command line as the last parse read it, the file's text included.
+    const Base::CBuffer& GetExtendedCommandLine() const { return m_ExtendedCommandLine; }
     // Called once, when the last init action has run.
     virtual void OnStarted() {}
     virtual void Update(float _fDeltaTime);
@@ -275,6 +279,7 @@ protected:
     int32_t m_RequestedWidth = 0;
     int32_t m_RequestedHeight = 0;
     Base::CString m_strRendererName;
+    Base::CBuffer m_ExtendedCommandLine;
     Language::Type m_ForcedLanguage = Language::None;
     bool m_bFullScreen = true;
     bool m_bVSync = true;

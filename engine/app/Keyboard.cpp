@@ -27,6 +27,7 @@ CKeyboard::CKeyboard()
 
 void CKeyboard::NewFrame()
 {
+    m_Presses.clear();
     for (uint32_t i = 0; i < KeyCount; ++i)
     {
         uint32_t& State = m_Keys[i];
@@ -35,6 +36,36 @@ void CKeyboard::NewFrame()
         else if (State == KeyReleased)
             State = KeyUp;
     }
+}
+
+void CKeyboard::SetKeyPressed(uint32_t _index)
+{
+    if (_index < KeyCount)
+    {
+        SPress Press{_index, {}};
+        for (uint32_t i = 0; i < KeyCount; ++i)
+            Press.m_Down[i] = IsKeyDown(i);
+        m_Presses.push_back(Press);
+    }
+    m_Keys[_index] = KeyPressed;
+}
+
+const CKeyboard::SPress* CKeyboard::FindPress(uint32_t _Key) const
+{
+    for (auto oIter = m_Presses.rbegin(); oIter != m_Presses.rend(); ++oIter)
+    {
+        if (oIter->m_Key == _Key)
+            return &*oIter;
+    }
+    return nullptr;
+}
+
+bool CKeyboard::WasKeyDownAtPress(uint32_t _Key, uint32_t _Held) const
+{
+    const SPress* pPress = FindPress(_Key);
+    if (pPress == nullptr || _Held >= KeyCount)
+        return IsKeyDown(_Held);
+    return pPress->m_Down[_Held];
 }
 
 void CKeyboard::Dispatch()

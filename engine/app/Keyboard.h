@@ -3,6 +3,7 @@
 // about presses, held keys and releases, and the typed characters follow.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -200,15 +201,36 @@ public:
     bool IsKeyDown(uint32_t _index) const { return GetKeyState(_index) <= KeyDown; }
     bool IsKeyUp(uint32_t _index) const { return GetKeyState(_index) == KeyUp; }
     bool IsKeyReleasedOrUp(uint32_t _index) const { return GetKeyState(_index) >= KeyReleased; }
-    void SetKeyPressed(uint32_t _index) { m_Keys[_index] = KeyPressed; }
+    // Also notes which keys were down at the press: see WasKeyDownAtPress.
+    void SetKeyPressed(uint32_t _index);
     void SetKeyReleased(uint32_t _index) { m_Keys[_index] = KeyReleased; }
+
+    // The states settle once a frame, so a key pressed and released within
+    // one frame is told only by its release, and a modifier let go in the
+    // same frame as the press reads as up: a chord like Alt+Enter typed
+    // quickly would be lost. These answer as the keys were at the press.
+    // True when _Key was pressed since the frame began (it may be released
+    // already).
+    bool WasKeyPressedThisFrame(uint32_t _Key) const { return FindPress(_Key) != nullptr; }
+    // Whether _Held was down at the last press of _Key this frame; for a key
+    // not pressed this frame, whether _Held is down now.
+    bool WasKeyDownAtPress(uint32_t _Key, uint32_t _Held) const;
 
     // Listeners are not owned; they are asked in the order they were added.
     void AddListener(IHandlesKeyboardEvents* _pListener);
     void RemoveListener(IHandlesKeyboardEvents* _pListener);
 
 private:
+    struct SPress
+    {
+        uint32_t m_Key;
+        std::bitset<KeyCount> m_Down;
+    };
+    const SPress* FindPress(uint32_t _Key) const;
+
     Base::CFixedArray<uint32_t, KeyCount> m_Keys;
+    // This frame's presses in the order they came.
+    std::vector<SPress> m_Presses;
     std::vector<IHandlesKeyboardEvents*> m_Listeners;
 };
 

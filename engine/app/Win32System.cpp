@@ -110,6 +110,8 @@ Base::CString CWin32System::DescribeException(uint32_t _uCode, uintptr_t _uInstr
         return "STATUS_INTEGER_OVERFLOW";
     case PrivilegedInstruction:
         return "STATUS_PRIVILEGED_INSTRUCTION";
+    case FatalAppExit:
+        return "STATUS_FATAL_APP_EXIT";
     default:
         return Base::CString();
     }

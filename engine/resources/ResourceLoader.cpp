@@ -31,6 +31,26 @@ public:
 private:
     CResourceFileHeader*& m_pMember;
 };
+
+// The player sees only a failure's message (in a box, on stderr): one that
+// does not say which file failed is thrown again as the same kind of
+// exception, with " in " and the file's name (logged as it is made).
+template <class TException>
+[[noreturn]] void ThrowNamingFile(const TException& _Failure, const CResourceHandle& _Resource,
+                                  const Base::CFileName& _FileName)
+{
+    const Base::CString& strMessage = _Failure.GetMessage();
+    const IResource* pResource = _Resource.GetResource();
+    auto Names = [&strMessage](const Base::CFileName& _Name) {
+        return strMessage.find(_Name.GetFullFileName()) != Base::CString::npos ||
+               strMessage.find(_Name.GetShownName()) != Base::CString::npos;
+    };
+    const bool bNamed =
+        Names(_FileName) || (pResource != nullptr && pResource->GetFileName().IsValid() && Names(pResource->GetFileName()));
+    if (bNamed)
+        throw;
+    throw TException(_Failure.GetExpression(), strMessage + " in " + _FileName.GetShownName());
+}
 } // namespace
 
 void CResourceLoader::Stream(const CResourceHandle& _Resource, Base::CStream* /*_pStream*/)
@@ -106,6 +126,30 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
                                    ResourceCheck::Type _checkLevel,
                                    const Base::CCRC32& _crcFromMasterFile, uint32_t _uLength)
 {
+    try
+    {
+        LoadChecked(_Resource, _FileName, _Reader, _pInfo, _checkLevel, _crcFromMasterFile,
+                    _uLength);
+    }
+    catch (const Base::CFileNotFoundException& Failure)
+    {
+        ThrowNamingFile(Failure, _Resource, _FileName);
+    }
+    catch (const Base::CFileException& Failure)
+    {
+        ThrowNamingFile(Failure, _Resource, _FileName);
+    }
+    catch (const Base::CException& Failure)
+    {
+        ThrowNamingFile(Failure, _Resource, _FileName);
+    }
+}
+
+void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
+                                  const Base::CFileName& _FileName, Base::CStreamReader& _Reader,
+                                  CResourceInfo* _pInfo, ResourceCheck::Type _checkLevel,
+                                  const Base::CCRC32& _crcFromMasterFile, uint32_t _uLength)
+{
     CResourceFileHeader header(_checkLevel != ResourceCheck::None);
     m_pInfo = _pInfo;
     m_pHeader = nullptr;
@@ -114,17 +158,9 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
     const bool bHasHeader = _pInfo != nullptr && _pInfo->m_bHasHeader;
     if (bHasHeader)
     {
-        try
-        {
-            header.Read(_Reader);
-        }
-        catch (const Base::CException& Exception)
-        {
-            // The header does not know which file it came from: say it here.
-            const Base::CString strMessage = Exception.GetMessage() + " in " + _FileName.GetFullFileName();
-            Base::AssertMsg(false, "false", strMessage.c_str(), "", 0);
-            throw;
-        }
+        // A failure here does not know which file it came from: the caller
+        // says it.
+        header.Read(_Reader);
         m_pHeader = &header;
     }
 
@@ -139,16 +175,17 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
         // loader past its end, whatever the check level.
         if (header.GetDataLength() != data.GetSize())
             throw Base::CException("header.GetDataLength() == data.GetSize()",
-                                   "File data is corrupted in " + _FileName.GetFullFileName());
+                                   "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel != ResourceCheck::None && dataCRC != header.GetDataCRC())
-            throw Base::CException("_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
-                                   "File data is corrupted in " + _FileName.GetFullFileName());
+            throw Base::CException(
+                "_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",
+                "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel == ResourceCheck::UseMasterFile && _crcFromMasterFile != header.GetDataCRC() &&
             _crcFromMasterFile != Base::CCRC32::Null())
-            throw Base::CException(
-                "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == header.GetDataCRC() || "
-                "_crcFromMasterFile == Base::CCRC32::Null()",
-                _FileName.GetFullFileName() + " : File data is corrupted");
+            throw Base::CException("_checkLevel != ResourceCheck::UseMasterFile || "
+                                   "_crcFromMasterFile == header.GetDataCRC() || "
+                                   "_crcFromMasterFile == Base::CCRC32::Null()",
+                                   _FileName.GetShownName() + " : File data is corrupted");
         uLength = header.GetDataLength();
     }
     else
@@ -158,7 +195,7 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
             throw Base::CException(
                 "_checkLevel != ResourceCheck::UseMasterFile || _crcFromMasterFile == dataCRC || "
                 "_crcFromMasterFile == Base::CCRC32::Null()",
-                _FileName.GetFullFileName() + " : File data is corrupted");
+                _FileName.GetShownName() + " : File data is corrupted");
         // A caller's length never reaches beyond the bytes present.
         uLength = static_cast<uint32_t>(std::min<size_t>(_uLength, data.GetSize()));
     }

@@ -62,7 +62,9 @@ public:
     // Reads the header when the type has one, then all remaining data, checks
     // it at the level and hands it to Load. A failed check throws
     // Base::CException naming the file; so does a damaged header, and a
-    // header whose data length is not the length of the data present.
+    // header whose data length is not the length of the data present. Any
+    // failure of the header or of Load that does not name the file is thrown
+    // again, as the same kind of exception, naming it.
     void LoadResource(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
                       Base::CStreamReader& _Reader, CResourceInfo* _pInfo,
                       ResourceCheck::Type _checkLevel, const Base::CCRC32& _crcFromMasterFile,
@@ -76,6 +78,10 @@ protected:
     CResourceFileHeader* m_pHeader = nullptr;
 
 private:
+    void LoadChecked(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
+                     Base::CStreamReader& _Reader, CResourceInfo* _pInfo,
+                     ResourceCheck::Type _checkLevel, const Base::CCRC32& _crcFromMasterFile,
+                     uint32_t _uLength);
     // Tries every registered format of the entry's type in turn; throws a
     // copy of _NotFound when none opens.
     void OpenSubstitute(Base::CFile& _File, const Base::CFileName& _Path, const CResourceInfo* _pInfo,

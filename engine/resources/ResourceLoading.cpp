@@ -8,7 +8,8 @@ namespace Engine
 void ParseBody(CAhsDocument& _Document, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
     if (!_Document.Parse(_Reader, _uLength))
-        throw Base::CException("Document.Parse(_Reader, _uLength)", "The ahs text is damaged");
+        throw Base::CException("Document.Parse(_Reader, _uLength)",
+                               "The ahs text is damaged: " + _Document.GetParseError());
 }
 
 const CAhsNode& RequireNode(const CAhsNode& _Parent, const char* _szName, const char* _szExpression,

@@ -14,8 +14,10 @@ bool CTargetMotion::Update(float _fDeltaTime)
     const float fDistance2 = (m_Target - m_Position).GetNorm2();
     m_Direction = m_Target - m_Position;
     m_Direction.Normalize();
+    // The step is rounded once, so a replayed flight lands on the same
+    // points.
     if (fDistance2 > fStep * fStep)
-        m_Position += m_Direction * m_fSpeed * _fDeltaTime;
+        m_Position += m_Direction * fStep;
     else
         m_Position = m_Target;
 

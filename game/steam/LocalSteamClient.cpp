@@ -212,25 +212,29 @@ bool CLocalSteamClient::IsConfinedCloudName(const Base::CString& _strName)
                         });
 }
 
-std::vector<Base::CString> CLocalSteamClient::ListCloudFiles() const
+void CLocalSteamClient::ListCloudFiles() const
 {
-    std::vector<Base::CString> Names;
+    m_Listing.clear();
     std::error_code Error;
     for (fs::directory_iterator Iter(m_Folder / CloudFolderName, Error), End; !Error && Iter != End;
          Iter.increment(Error))
     {
         const Base::CString strName = Iter->path().filename().string();
         // Temporary files of a write in progress begin with a dot.
-        if (strName.empty() || strName[0] == '.' || !IsConfinedCloudName(strName))
+        if (strName.empty() || strName[0] == '.')
             continue;
-        if (!FindCloudFile(strName).empty())
-            Names.push_back(strName);
+        uint32_t uSize = 0;
+        if (!FindCloudFile(strName, &uSize).empty())
+            m_Listing.push_back({strName, uSize});
     }
-    std::sort(Names.begin(), Names.end());
-    return Names;
+    std::sort(m_Listing.begin(), m_Listing.end(),
+              [](const SCloudFile& _Left, const SCloudFile& _Right)
+              { return _Left.m_strName < _Right.m_strName; });
+    m_bListed = true;
 }
 
-std::filesystem::path CLocalSteamClient::FindCloudFile(const Base::CString& _strName) const
+std::filesystem::path CLocalSteamClient::FindCloudFile(const Base::CString& _strName,
+                                                       uint32_t* _pSize) const
 {
     if (!IsConfinedCloudName(_strName))
         return {};
@@ -241,22 +245,26 @@ std::filesystem::path CLocalSteamClient::FindCloudFile(const Base::CString& _str
     const uintmax_t Size = fs::file_size(Path, Error);
     if (Error || Size > MaxCloudFileSize)
         return {};
+    if (_pSize != nullptr)
+        *_pSize = static_cast<uint32_t>(Size);
     return Path;
 }
 
 uint32_t CLocalSteamClient::GetFileCount() const
 {
-    return static_cast<uint32_t>(ListCloudFiles().size());
+    ListCloudFiles();
+    return static_cast<uint32_t>(m_Listing.size());
 }
 
 Base::CString CLocalSteamClient::GetFileNameAndSize(uint32_t _uIndex, uint32_t* _pSize) const
 {
-    const std::vector<Base::CString> Names = ListCloudFiles();
-    if (_uIndex >= Names.size())
+    if (!m_bListed)
+        ListCloudFiles();
+    if (_uIndex >= m_Listing.size())
         return Base::CString();
     if (_pSize != nullptr)
-        *_pSize = GetFileSize(Names[_uIndex]);
-    return Names[_uIndex];
+        *_pSize = m_Listing[_uIndex].m_uSize;
+    return m_Listing[_uIndex].m_strName;
 }
 
 bool CLocalSteamClient::FileExists(const Base::CString& _strName) const
@@ -288,6 +296,7 @@ bool CLocalSteamClient::FileDelete(const Base::CString& _strName)
 {
     const fs::path Path = FindCloudFile(_strName);
     std::error_code Error;
+    m_bListed = false;
     return !Path.empty() && fs::remove(Path, Error);
 }
 
@@ -298,6 +307,7 @@ bool CLocalSteamClient::FileWrite(const Base::CString& _strName, const void* _pD
         return false;
     std::error_code Error;
     fs::create_directories(m_Folder / CloudFolderName, Error);
+    m_bListed = false;
     return WriteWholeFile(m_Folder / CloudFolderName / std::string(_strName), _pData, _uSize);
 }
 

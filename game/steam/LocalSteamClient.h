@@ -76,16 +76,24 @@ private:
     bool ReadAchievements();
     bool ReadPersona();
     // The regular files of the cloud folder with acceptable names and sizes,
-    // in name order.
-    std::vector<Base::CString> ListCloudFiles() const;
-    // Empty for a name that is refused or a file that is not there.
-    std::filesystem::path FindCloudFile(const Base::CString& _strName) const;
+    // in name order, read afresh into the listing.
+    void ListCloudFiles() const;
+    // Empty for a name that is refused or a file that is not there; the
+    // file's size in *_pSize when one is given.
+    std::filesystem::path FindCloudFile(const Base::CString& _strName,
+                                        uint32_t* _pSize = nullptr) const;
     void Queue(uint32_t _uResult, const std::vector<Base::CString>& _Stored);
 
     struct SPendingReport
     {
         uint32_t m_uResult = 1;
         std::vector<Base::CString> m_Stored;
+    };
+
+    struct SCloudFile
+    {
+        Base::CString m_strName;
+        uint32_t m_uSize = 0;
     };
 
     std::filesystem::path m_Folder;
@@ -96,6 +104,12 @@ private:
     std::vector<Base::CString> m_Changed;
     std::vector<SPendingReport> m_Pending;
     ISteamCallbacks* m_pCallbacks = nullptr;
+    // The folder as the last count saw it: the files are asked for by index
+    // after a count, and reading the folder again for each index made a
+    // listing take time in the square of the files. Writes and deletions
+    // through this client drop it.
+    mutable std::vector<SCloudFile> m_Listing;
+    mutable bool m_bListed = false;
 };
 } // namespace Steam
 } // namespace Game

@@ -95,6 +95,11 @@ Engine::CResourceHandle CSteamProfileFileManager::Load(const Base::CFileName& _F
     CCloudSystem& Cloud = CCloudSystem::GetInstance();
     if (!Cloud.IsEnabled())
         return m_pLocal->Load(_FileName);
+    if (Cloud.GetFileSize(_FileName) > MaxFileSize)
+        throw Base::CException("uSize <= MaxFileSize",
+                               "The cloud file " + _FileName.GetFullFileName() + " is " +
+                                   Base::ConvertToString(Cloud.GetFileSize(_FileName)) +
+                                   " bytes, more than any profile holds: it is not read");
     Base::CBuffer Data;
     if (!Cloud.ReadFile(_FileName, Data))
         throw Base::CFileException("fileSize == sizeRead", "Cannot read " +

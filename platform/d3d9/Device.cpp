@@ -782,63 +782,21 @@ Result CDevice::DrawIndexedPrimitive(PrimitiveType _Type, int32_t _BaseVertex, u
     if (m_Loss != Loss::None)
         return Results::Ok;
 
-    // Vertex stage: fetch by the layout's offsets, transform to clip space.
-    const CMatrix& M = CombinedTransform();
-    m_Vertices.resize(_uNumVertices);
-    const uint8_t* pBase = m_pStream->GetData() + m_uStreamOffset + size_t(FirstVertex) * m_uStreamStride;
-    for (uint32_t v = 0; v < _uNumVertices; ++v)
-    {
-        const uint8_t* pVertex = pBase + size_t(v) * m_uStreamStride;
-        float P[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        const uint32_t uPositionFloats = DeclTypeSize(pLayout->m_PositionType) / 4;
-        std::memcpy(P, pVertex + pLayout->m_PositionOffset, uPositionFloats * 4);
-        CClipVertex& Out = m_Vertices[v];
-        for (int c = 0; c < 4; ++c)
-            Out.m_Position[c] = P[0] * M.m[0][c] + P[1] * M.m[1][c] + P[2] * M.m[2][c] + P[3] * M.m[3][c];
-        uint32_t uColor = 0xFFFFFFFFu;
-        if (pLayout->m_ColorOffset >= 0)
-            std::memcpy(&uColor, pVertex + pLayout->m_ColorOffset, 4);
-        for (int c = 0; c < 4; ++c)
-            Out.m_Color[c] = float((uColor >> (8 * c)) & 0xFF);
-        float UV[2] = {0.0f, 0.0f};
-        if (pLayout->m_TexCoordOffset >= 0)
-            std::memcpy(UV, pVertex + pLayout->m_TexCoordOffset,
-                        pLayout->m_TexCoordType == DeclType::Float1 ? 4 : 8);
-        Out.m_U = std::isfinite(UV[0]) ? UV[0] : 0.0f;
-        Out.m_V = std::isfinite(UV[1]) ? UV[1] : 0.0f;
-    }
-
+    // The vertices are transformed and the primitives clipped when the
+    // queue runs, from copies of what the call reads.
     m_Tiles.SetState(State);
-    auto Vertex = [&](uint64_t _i) -> const CClipVertex& {
-        uint16_t uIndex;
-        std::memcpy(&uIndex, pIndexBytes + _i * 2, 2);
-        return m_Vertices[uIndex - _uMinIndex];
-    };
-    for (uint32_t p = 0; p < _uPrimitiveCount; ++p)
-    {
-        switch (_Type)
-        {
-        case PrimitiveType::PointList:
-            m_Tiles.AddPoint(Vertex(p));
-            break;
-        case PrimitiveType::LineList:
-            m_Tiles.AddLine(Vertex(2 * uint64_t(p)), Vertex(2 * uint64_t(p) + 1));
-            break;
-        case PrimitiveType::LineStrip:
-            m_Tiles.AddLine(Vertex(p), Vertex(p + 1));
-            break;
-        case PrimitiveType::TriangleList:
-            m_Tiles.AddTriangle(Vertex(3 * uint64_t(p)), Vertex(3 * uint64_t(p) + 1),
-                                      Vertex(3 * uint64_t(p) + 2), false);
-            break;
-        case PrimitiveType::TriangleStrip:
-            m_Tiles.AddTriangle(Vertex(p), Vertex(p + 1), Vertex(p + 2), (p & 1) != 0);
-            break;
-        case PrimitiveType::TriangleFan:
-            m_Tiles.AddTriangle(Vertex(0), Vertex(p + 1), Vertex(p + 2), false);
-            break;
-        }
-    }
+    CDrawCall Call;
+    Call.m_Type = _Type;
+    Call.m_uPrimitives = _uPrimitiveCount;
+    Call.m_Transform = CombinedTransform();
+    Call.m_Layout = *pLayout;
+    Call.m_uStride = m_uStreamStride;
+    Call.m_pVertices = m_pStream->GetData() + m_uStreamOffset + size_t(FirstVertex) * m_uStreamStride;
+    Call.m_uVertexCount = _uNumVertices;
+    Call.m_pIndices = pIndexBytes;
+    Call.m_uIndexCount = uint32_t(uIndexCount);
+    Call.m_uMinIndex = _uMinIndex;
+    m_Tiles.AddDraw(Call);
     return Results::Ok;
 }
 } // namespace Platform::D3D9

@@ -56,10 +56,16 @@ public:
     void InjectDeviceLoss(bool _bResettable = true);
     void AllowReset();
 
-    // Threads that draw (0: the machine's cores); the picture does not
-    // depend on it. OSTRAVEL_DEVICE_THREADS sets the starting value.
+    // Threads that draw (0: the default, OSTRAVEL_DEVICE_THREADS or else the
+    // cores the process may use); the picture does not depend on it.
     void SetDrawThreads(uint32_t _uThreads) { m_Tiles.SetThreadCount(_uThreads); }
     uint32_t GetDrawThreads() const { return m_Tiles.GetThreadCount(); }
+    // How the device shades spans of pixels (the widest registers the
+    // processor has, unless OSTRAVEL_DEVICE_SHADING asks for narrower); the
+    // picture does not depend on it. A path the processor lacks gives the
+    // 128-bit one.
+    void SetShadingPath(ShadingPath _Path) { m_Tiles.SetShadingPath(_Path); }
+    ShadingPath GetShadingPath() const { return m_Tiles.GetShadingPath(); }
     // Bands of rows the last drawn scene was shared out in (1: drawn by the
     // calling thread alone).
     uint32_t GetLastDrawBands() const { return m_Tiles.GetLastBandCount(); }
@@ -176,7 +182,6 @@ private:
     CIndexBuffer* m_pIndices = nullptr;
     CTexture* m_pTexture = nullptr;
 
-    std::vector<CClipVertex> m_Vertices;
     CFramePacer m_Pacer;
     // Declared last: destroyed first, finishing its work while the surfaces
     // it draws on are still held.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/d3d9/SpanShader.h"
 #include "platform/d3d9/Types.h"
 
 namespace Platform::D3D9
@@ -58,21 +59,9 @@ public:
     void DrawLine(const CClipVertex& _A, const CClipVertex& _B);
     void DrawPoint(const CClipVertex& _A);
 
-    // Colour or alpha result of the stage for one argument pair.
-    enum class StageMode : uint8_t
-    {
-        Texture,
-        Diffuse,
-        Modulate,
-        Add,
-    };
-    enum class BlendMode : uint8_t
-    {
-        Replace,  // blending off
-        Lerp,     // source alpha, inverse source alpha: one rounding
-        Additive, // one, one
-        Generic,  // each factor applied and rounded, the sum saturated
-    };
+    // Chosen before Begin; the picture is the same on every path. A path the
+    // processor lacks gives the 128-bit one.
+    void SetShadingPath(ShadingPath _Path) { m_Path = HasShadingPath(_Path) ? _Path : ShadingPath::Sse2; }
 
     struct CScreenVertex
     {
@@ -94,22 +83,17 @@ private:
     void ShadeSinglePixel(int32_t _X, int32_t _Y, const CScreenVertex& _V);
     CScreenVertex ToScreen(const CClipVertex& _V) const;
 
-    struct CSpan;
-    using SpanFunction = void (*)(const CRasterizer& _Self, const CSpan& _Span);
-    template <bool Textured, bool Gouraud, BlendMode Mode> static void ShadeSpan(const CRasterizer& _Self, const CSpan& _Span);
-    SpanFunction PickSpanFunction(bool _bGouraud) const;
+    Span::Function PickSpanFunction(bool _bGouraud) const;
 
     CPipelineState m_State;
+    ShadingPath m_Path = GetDefaultShadingPath();
     bool m_bTextured = false;
-    StageMode m_ColorMode = StageMode::Diffuse;
-    StageMode m_AlphaMode = StageMode::Diffuse;
-    BlendMode m_BlendMode = BlendMode::Replace;
-    // Texture access, filled by Begin.
-    const uint8_t* m_pTexels = nullptr;
-    int32_t m_TexWidth = 1, m_TexHeight = 1;
-    uint32_t m_TexPitch = 0, m_TexBytes = 4;
-    uint32_t m_TexMask = 0xFFFFFFFFu, m_TexAlpha = 0;
-    bool m_bLinear = false; // filter of the primitive being drawn
+    Span::BlendMode m_BlendMode = Span::BlendMode::Replace;
+    // What spans are shaded with, filled by Begin (the filter by each
+    // primitive).
+    Span::CSetup m_Setup;
+    // Span shaders of the state for flat and for Gouraud-shaded primitives.
+    Span::Function m_pFlatSpan = nullptr, m_pGouraudSpan = nullptr;
     float m_GuardBand = 1.0f;
 };
 } // namespace Platform::D3D9

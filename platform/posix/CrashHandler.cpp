@@ -13,7 +13,7 @@ namespace Platform::Posix
 {
 namespace
 {
-constexpr int s_Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int s_Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int SignalCount = sizeof(s_Signals) / sizeof(s_Signals[0]);
 constexpr int MaxFrames = 128;
 
@@ -103,6 +103,8 @@ uint32_t ExceptionCodeFromSignal(int _iSignal, int _iCode)
         }
     case SIGTRAP:
         return _iCode == TRAP_TRACE ? ExceptionCode::SingleStep : ExceptionCode::Breakpoint;
+    case SIGABRT:
+        return ExceptionCode::FatalAppExit;
     default:
         return ExceptionCode::None;
     }

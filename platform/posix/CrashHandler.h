@@ -1,4 +1,5 @@
-// Catches the signals of a program fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) on
+// Catches the signals of a program fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) and
+// of an abort (SIGABRT: a failed assertion in a library, a C++ terminate) on
 // an alternate stack, describes the fault in the desktop's exception codes
 // for the engine's report, then lets the default action end the process as
 // the system would have. Also walks the call stack for the report.
@@ -27,6 +28,8 @@ enum Type : uint32_t
     IntegerOverflow = 0xC0000095,
     PrivilegedInstruction = 0xC0000096,
     InPageError = 0xC0000006,
+    // What the desktop's runtime reports when a program aborts.
+    FatalAppExit = 0x40000015,
 };
 } // namespace ExceptionCode
 

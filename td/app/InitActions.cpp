@@ -78,6 +78,7 @@ bool CAddResourceLoaderFactories::Update(float _fDeltaTime)
 {
     if (!Engine::CInitAction::Update(_fDeltaTime))
         return false;
+    Log("Adding TYX Resource Loader Factories");
     Engine::GetResourceManager().GetLoaderManager()->Register(GetRows());
     Finish();
     return true;
@@ -106,6 +107,7 @@ bool CAddResourceSaverFactories::Update(float _fDeltaTime)
 {
     if (!Engine::CInitAction::Update(_fDeltaTime))
         return false;
+    Log("Adding TYX Resource Saver Factories");
     Engine::GetResourceManager().GetSaverManager()->Register(GetRows());
     Finish();
     return true;

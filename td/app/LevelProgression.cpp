@@ -4,6 +4,7 @@
 #include "game/progression/ProgressionData.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/app/TDSave.h"
 #include "td/level/Level.h"
 
 namespace TD
@@ -25,6 +26,15 @@ void CLevelProgression::OpenCurrentStep()
         return;
     pStep->Unlock();
     Refresh();
+}
+
+void CLevelProgression::OnProgressionDataLoaded()
+{
+    Game::CProgression::OnProgressionDataLoaded();
+    // A profile chosen before the levels loaded: without this, its records
+    // of them would be dropped by the next save.
+    if (CTDSave* pSave = CTDSave::GetCurrent())
+        pSave->PlaceWaitingLevels(*this);
 }
 
 std::unique_ptr<Game::CProgressionStep> CLevelProgression::CreateProgressionStep(

@@ -29,6 +29,9 @@ public:
     void OpenCurrentStep();
 
 protected:
+    // The steps, then the current save places its records of the levels
+    // that were not there when it was applied.
+    void OnProgressionDataLoaded() override;
     // A level info, over data that must be a level info's.
     std::unique_ptr<Game::CProgressionStep> CreateProgressionStep(
         const Game::CProgressionStep::CStepHandle& _StepData) override;

@@ -1,9 +1,14 @@
 #include "td/app/SaveManager.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "base/Exception.h"
+#include "base/File.h"
 #include "base/FileSystem.h"
+#include "base/LogText.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
@@ -18,6 +23,21 @@ namespace
 void LogWarning(const Base::CString& _strText)
 {
     Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Warning, 0);
+}
+
+void LogError(const Base::CString& _strText)
+{
+    Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Error, 0);
+}
+
+// A write cut short (the program killed) leaves its temporary file, named
+// after the save: "." + the save's file name + ".tmp-" + six characters.
+bool IsUnfinishedSave(const Base::CString& _strName)
+{
+    const Base::CString strMark = Base::CString(".") + CSaveManager::Extension + ".tmp-";
+    const size_t uMark = _strName.rfind(strMark);
+    return _strName.size() > 1 && _strName[0] == '.' && uMark != Base::CString::npos && uMark > 1 &&
+           _strName.size() == uMark + strMark.size() + 6;
 }
 } // namespace
 
@@ -45,8 +65,49 @@ Base::CFileName CSaveManager::GetSaveFileName(const Base::CString& _strName)
     return Base::CFileName::Combine(GetSaveFolder(), Base::CFileName(strCoded + "." + Extension));
 }
 
+Base::CString CSaveManager::DecodeName(const Base::CString& _strCoded)
+{
+    // The table as EncodeName codes with it.
+    const Base::CString strName = Game::DecodeFileName(_strCoded, 0xFE);
+    for (char c : strName)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return Base::CString();
+    }
+    return strName;
+}
+
+void CSaveManager::RemoveUnfinishedSaves()
+{
+    // Their names hold dots, which no file name of the program does: the
+    // folder is read as the system has it.
+    const std::filesystem::path Folder(Base::CFile::GetPlatformPath(GetSaveFolder()));
+    std::error_code Error;
+    std::filesystem::directory_iterator Entries(Folder, Error);
+    if (Error)
+        return;
+    std::vector<std::filesystem::path> Unfinished;
+    for (const std::filesystem::directory_entry& Entry : Entries)
+    {
+        if (Entry.is_regular_file(Error) && IsUnfinishedSave(Entry.path().filename().string()))
+            Unfinished.push_back(Entry.path());
+    }
+    for (const std::filesystem::path& Path : Unfinished)
+    {
+        if (std::filesystem::remove(Path, Error))
+            LogWarning("Removed " + Base::CString(Path.string()) +
+                       ", left by a save that was cut short");
+        else
+            LogError("Could not remove " + Base::CString(Path.string()) +
+                     ", left by a save that was cut short");
+    }
+}
+
 void CSaveManager::ParseDirForSaves()
 {
+    // Nothing of this run is being written yet: what is there was left by
+    // an earlier one.
+    RemoveUnfinishedSaves();
     LoadProfiles(GetSaveFolder(), Extension);
 }
 
@@ -55,7 +116,7 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
     const Base::CFileName FileName = GetSaveFileName(_strName);
     if (FileName.GetFileNameNoExt().empty())
     {
-        LogWarning("A save cannot be named \"" + _strName +
+        LogWarning("A save cannot be named \"" + Base::EscapeControls(_strName) +
                    "\": the name is empty or longer than " +
                    Base::ConvertToString(static_cast<uint32_t>(MaxNameLength)) + " bytes");
         return nullptr;
@@ -75,14 +136,14 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
         pExisting = AddProfile(LoadProfile(FileName));
         if (pExisting == nullptr)
         {
-            LogWarning("The save file " + FileName.GetFullFileName() +
+            LogWarning("The save file " + FileName.GetShownName() +
                        " exists but cannot be read: left as it is");
             return nullptr;
         }
     }
     if (pExisting != nullptr)
     {
-        LogWarning("A save named \"" + _strName + "\" exists already: it is kept as it is");
+        LogWarning("A save named \"" + Base::EscapeControls(_strName) + "\" exists already: it is kept as it is");
         SetCurrentProfile(pExisting);
         return pExisting;
     }
@@ -121,25 +182,40 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
         Engine::CTypedResourceHandle<CTDSaveData> Record(LoadProfileFile(_FileName));
         if (Record.Get() == nullptr || !Record->IsLoaded())
         {
-            Base::CLogger::GetInstance().Log("The save " + _FileName.GetFullFileName() +
-                                                 " could not be read",
-                                             Base::LogLevel::Error, 0);
-            return nullptr;
+            LogError("The save " + _FileName.GetShownName() +
+                     " could not be read: it is listed as damaged");
+            return MakeUnreadableSave(_FileName);
         }
         if (Record->m_bDamaged)
-            Base::CLogger::GetInstance().Log(
-                "The save " + _FileName.GetFullFileName() +
-                    " is damaged: it is kept as it is until the player replaces it",
-                Base::LogLevel::Error, 0);
-        return std::make_unique<CTDSave>(*this, Record);
+            LogError("The save " + _FileName.GetShownName() +
+                     " is damaged: it is kept as it is until the player replaces it");
+        return std::make_unique<CTDSave>(*this, Record, true);
     }
     catch (const Base::CException& Exception)
     {
-        Base::CLogger::GetInstance().Log("The save " + _FileName.GetFullFileName() +
-                                             " could not be read: " + Exception.GetMessage(),
-                                         Base::LogLevel::Error, 0);
-        return nullptr;
+        LogError("The save " + _FileName.GetShownName() +
+                 " could not be read: " + Exception.GetMessage() + "; it is listed as damaged");
+        return MakeUnreadableSave(_FileName);
     }
+}
+
+std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFileName& _FileName)
+{
+    // The player name is the file's: its name codes it.
+    Base::CString strName = DecodeName(_FileName.GetFileNameNoExt());
+    if (strName.empty())
+        strName = _FileName.GetFileNameNoExt();
+    if (strName.empty())
+        strName = _FileName.GetFileName();
+    Engine::CTypedResourceHandle<CTDSaveData> Record =
+        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(_FileName.GetFullFileName());
+    if (Record.Get() == nullptr)
+        return nullptr;
+    Record->Clear();
+    Record->m_strPlayerName = strName;
+    Record->SetFileName(_FileName);
+    Record->m_bDamaged = true;
+    return std::make_unique<CTDSave>(*this, Record, true);
 }
 
 Base::CString CSaveManager::GetUnlockName() const

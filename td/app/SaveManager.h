@@ -28,26 +28,36 @@ public:
 
     // The coded name; empty for a name that is refused (empty or too long).
     static Base::CString EncodeName(const Base::CString& _strName);
+    // The player name a save file's name codes; empty when it codes none
+    // (or one with control characters).
+    static Base::CString DecodeName(const Base::CString& _strCoded);
     // The user folder's "Saves".
     static Base::CDirName GetSaveFolder();
     // The save file of that player name; an empty name when refused.
     static Base::CFileName GetSaveFileName(const Base::CString& _strName);
 
+    // Lists the saves of the folder, after removing what writes cut short
+    // left there. A file that cannot be read is listed as a damaged save
+    // named by its file name, to be replaced by the player.
     void ParseDirForSaves();
+    // The temporary files of saves whose writing was cut short.
+    void RemoveUnfinishedSaves();
     // The new save, made current and written at once. A name whose save is
-    // already listed, or whose file exists, gives that save untouched; a
-    // refused name, or an existing file that cannot be read, gives null.
+    // already listed, or whose file exists, gives that save untouched (read
+    // as damaged when it cannot be read); a refused name gives null.
     // The hidden unlock name also opens and wins every story level.
     Game::IProfile* CreateNewSave(const Base::CString& _strName);
 
     // A new empty record named so (or the one the resource manager knows).
     std::unique_ptr<Game::IProfile> CreateProfile(const Base::CFileName& _FileName,
                                                   const Base::CString& _strName) override;
-    // Null, with the reason logged, for a file that cannot be read: one bad
-    // file never stops the listing.
+    // A file that cannot be read (or is larger than any save) gives a
+    // damaged save over a new record, with the reason logged: one bad file
+    // never stops the listing, nor vanishes from it.
     std::unique_ptr<Game::IProfile> LoadProfile(const Base::CFileName& _FileName) override;
 
 protected:
+    std::unique_ptr<Game::IProfile> MakeUnreadableSave(const Base::CFileName& _FileName);
     // A setting: OSTRAVEL_UNLOCK_NAME, by default DefaultUnlockName.
     virtual Base::CString GetUnlockName() const;
 };

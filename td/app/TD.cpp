@@ -186,7 +186,8 @@ Engine::CSoundPlayer* CTD::CreateSoundPlayer()
 void CTD::ParseCommandLine(const Base::CBuffer& _CommandLine)
 {
     Game::CGame::ParseCommandLine(_CommandLine);
-    Base::CBuffer CommandLine(_CommandLine);
+    // The game's words may also come from the "arguments" file.
+    Base::CBuffer CommandLine(GetExtendedCommandLine());
     Base::CStreamReader Reader(&CommandLine);
     while (!Reader.EndOfStream())
     {
@@ -289,28 +290,27 @@ GUI::CGuiManager* CTD::GetGuiManager() const
 
 float CTD::GetCreepLifeRatio() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "LifeRatio", 1.0f) : 1.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fLifeRatio : 1.0f;
 }
 
 float CTD::GetCreepLifeCap() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "LifeCap", 0.0f) : 0.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fLifeCap : 0.0f;
 }
 
 float CTD::GetCreepSpeedRatio() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "SpeedRatio", 1.0f)
-                                      : 1.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fSpeedRatio : 1.0f;
 }
 
 float CTD::GetCreepSpeedCap() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "SpeedCap", 0.0f) : 0.0f;
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fSpeedCap : 0.0f;
 }
 
 float CTD::GetZapperPowerRatio() const
 {
-    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValue(m_bVeteranMode, "ZapperPowerRatio", 1.0f)
+    return m_pCurrentLevel != nullptr ? m_pCurrentLevel->GetDifficultyValues(m_bVeteranMode).m_fZapperPowerRatio
                                       : 1.0f;
 }
 
@@ -357,6 +357,10 @@ void CTD::DestroyCurrentLevel()
     ChangeCurrentLevel(nullptr);
     if (m_pRtcPlayer != nullptr)
         m_pRtcPlayer->DestroyAllRtc();
+    // Leaving a level is a level change too, and every level change ends
+    // with one LoadEnded: the menus then know the level is gone, with every
+    // sound it stopped as it went.
+    m_bWasLoading = true;
 }
 
 void CTD::EndCurrentLevel()
@@ -505,7 +509,12 @@ void CTD::CacheSplashScreens()
 
 const Engine::CTypedResourceHandle<Engine::CMaterial>& CTD::GetSplashScreenMaterial(uint32_t _Index) const
 {
-    BASE_ASSERT(_Index < m_SplashScreenMaterials.size());
+    if (_Index >= m_SplashScreenMaterials.size())
+    {
+        BASE_ASSERT(_Index < m_SplashScreenMaterials.size());
+        static const Engine::CTypedResourceHandle<Engine::CMaterial> s_None;
+        return s_None;
+    }
     return m_SplashScreenMaterials[_Index];
 }
 

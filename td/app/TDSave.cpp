@@ -1,11 +1,14 @@
 #include "td/app/TDSave.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <set>
 
 #include "base/CRC32.h"
 #include "base/Exception.h"
 #include "base/FileSystem.h"
 #include "base/Logger.h"
+#include "engine/app/Localizer.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
@@ -73,6 +76,56 @@ template <class Visit> void ForEachCategory(CLevelCategories* _pCategories, Visi
     }
 }
 
+// The key of every level the game holds, locked or not.
+std::set<uint32_t> HeldLevelKeys(const CSaveGameState& _State)
+{
+    std::set<uint32_t> Keys;
+    const auto Add = [&Keys](const CLevelProgression& _Levels)
+    {
+        for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
+            if (const CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i))
+                Keys.insert(LevelKey(*pLevel));
+    };
+    if (_State.m_pStoryLine != nullptr)
+        Add(*_State.m_pStoryLine);
+    for (CLevelCategories* pCategories : {_State.m_pChallenges, _State.m_pExtras})
+        ForEachCategory(pCategories, [&Add](Game::CProgressionStep&, CLevelProgression& _Levels)
+                        { Add(_Levels); });
+    return Keys;
+}
+
+void LogSave(const Base::CString& _strText, Base::LogLevel::Type _eLevel)
+{
+    Base::CLogger::GetInstance().Log(_strText, _eLevel, 0);
+}
+
+// The record's results on the level: it opens. False when the record does
+// not name it.
+bool ApplyRecord(const CTDSaveData& _Data, CTDLevelInfo& _Level)
+{
+    const uint32_t uKey = LevelKey(_Level);
+    const auto oSaved =
+        std::find_if(_Data.m_Levels.begin(), _Data.m_Levels.end(),
+                     [uKey](const SSavedLevel& _Saved) { return _Saved.m_uKey == uKey; });
+    if (oSaved == _Data.m_Levels.end())
+        return false;
+    _Level.Unlock();
+    _Level.GetResults(false) = oSaved->m_Normal;
+    _Level.GetResults(true) = oSaved->m_Veteran;
+    return true;
+}
+
+// After its levels were applied, the story line stands on its last open
+// level, and is over once its last level was won.
+void SettleStoryLine(CLevelProgression& _Story)
+{
+    _Story.Refresh();
+    const uint32_t uCount = _Story.GetProgressionStepCount();
+    const CTDLevelInfo* pLast = uCount != 0 ? _Story.GetLevelInfo(uCount - 1) : nullptr;
+    if (pLast != nullptr && !pLast->IsLocked() && pLast->GetWonCount() != 0)
+        _Story.SetOver();
+}
+
 // True when some level ends unlocked.
 bool ApplyLevels(const CTDSaveData& _Data, CLevelProgression& _Levels)
 {
@@ -82,19 +135,12 @@ bool ApplyLevels(const CTDSaveData& _Data, CLevelProgression& _Levels)
         CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i);
         if (pLevel == nullptr)
             continue;
-        const uint32_t uKey = LevelKey(*pLevel);
-        const auto oSaved =
-            std::find_if(_Data.m_Levels.begin(), _Data.m_Levels.end(),
-                         [uKey](const SSavedLevel& _Level) { return _Level.m_uKey == uKey; });
-        if (oSaved == _Data.m_Levels.end())
+        if (!ApplyRecord(_Data, *pLevel))
         {
             pLevel->ClearResults();
             pLevel->Lock();
             continue;
         }
-        pLevel->Unlock();
-        pLevel->GetResults(false) = oSaved->m_Normal;
-        pLevel->GetResults(true) = oSaved->m_Veteran;
         bAnyUnlocked = true;
     }
     return bAnyUnlocked;
@@ -134,12 +180,26 @@ void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State)
     }
     _Data.m_bVeteranMode = _State.m_bVeteranMode;
 
+    // A level the game does not hold keeps its record: it may not have
+    // loaded yet, and rebuilding without it would lose the player's results.
+    const std::set<uint32_t> Held = HeldLevelKeys(_State);
+    std::vector<SSavedLevel> Kept;
+    for (const SSavedLevel& Level : _Data.m_Levels)
+        if (!Held.contains(Level.m_uKey))
+            Kept.push_back(Level);
+    if (!Kept.empty())
+        LogSave("The save of " + _Data.m_strPlayerName + " keeps " +
+                    Base::ConvertToString(static_cast<uint32_t>(Kept.size())) +
+                    " level records as they were: their levels have not loaded",
+                Base::LogLevel::Information);
+
     _Data.m_Levels.clear();
     if (_State.m_pStoryLine != nullptr)
         StoreLevels(_Data, *_State.m_pStoryLine);
     for (CLevelCategories* pCategories : {_State.m_pChallenges, _State.m_pExtras})
         ForEachCategory(pCategories, [&_Data](Game::CProgressionStep&, CLevelProgression& _Levels)
                         { StoreLevels(_Data, _Levels); });
+    _Data.m_Levels.insert(_Data.m_Levels.end(), Kept.begin(), Kept.end());
 
     _Data.m_UnlockedAchievements.clear();
     if (_State.m_pAchievements != nullptr)
@@ -156,7 +216,7 @@ void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State)
     _Data.m_Statistics = _State.m_Statistics;
 }
 
-void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
+std::vector<uint32_t> ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
 {
     if (_State.m_pMixer != nullptr)
     {
@@ -168,11 +228,7 @@ void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
     if (CLevelProgression* pStory = _State.m_pStoryLine)
     {
         ApplyLevels(_Data, *pStory);
-        pStory->Refresh();
-        const uint32_t uCount = pStory->GetProgressionStepCount();
-        const CTDLevelInfo* pLast = uCount != 0 ? pStory->GetLevelInfo(uCount - 1) : nullptr;
-        if (pLast != nullptr && !pLast->IsLocked() && pLast->GetWonCount() != 0)
-            pStory->SetOver();
+        SettleStoryLine(*pStory);
     }
     for (CLevelCategories* pCategories : {_State.m_pChallenges, _State.m_pExtras})
         ForEachCategory(pCategories,
@@ -205,12 +261,46 @@ void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State)
     // Whole, not merged: the counters are the record's, even those of a new
     // record or one whose statistics could not be read.
     _State.m_Statistics = _Data.m_Statistics;
+
+    const std::set<uint32_t> Held = HeldLevelKeys(_State);
+    std::vector<uint32_t> Waiting;
+    for (const SSavedLevel& Level : _Data.m_Levels)
+        if (!Held.contains(Level.m_uKey) &&
+            std::find(Waiting.begin(), Waiting.end(), Level.m_uKey) == Waiting.end())
+            Waiting.push_back(Level.m_uKey);
+    return Waiting;
+}
+
+SaveProblem ProblemOfWriteError(int _iErrorNumber)
+{
+    switch (_iErrorNumber)
+    {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOTDIR:
+    case EISDIR:
+        return SaveProblem::FolderLocked;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return SaveProblem::DiskFull;
+    default:
+        return SaveProblem::NotWritten;
+    }
 }
 
 CTDSave::CTDSave(Game::CProfileManager& _Manager,
-                 const Engine::CTypedResourceHandle<CTDSaveData>& _Record)
-    : m_Manager(_Manager), m_Record(_Record)
+                 const Engine::CTypedResourceHandle<CTDSaveData>& _Record, bool _bHasFile)
+    : m_Manager(_Manager), m_Record(_Record), m_bHasFile(_bHasFile)
 {
+}
+
+CTDSave* CTDSave::GetCurrent()
+{
+    CTD* pGame = GetGame();
+    Game::CProfileManager* pManager = pGame != nullptr ? pGame->GetProfileManager() : nullptr;
+    return pManager != nullptr ? Base::DynamicCast<CTDSave>(pManager->GetCurrentSave()) : nullptr;
 }
 
 CTDSave::~CTDSave() = default;
@@ -237,26 +327,75 @@ bool CTDSave::Save()
 
 bool CTDSave::SaveAs(const Base::CFileName& _FileName)
 {
-    Base::CLogger& Logger = Base::CLogger::GetInstance();
     if (IsDamaged())
     {
-        Logger.Log("The save " + _FileName.GetFullFileName() +
-                       " was read damaged: it is not written over until the player replaces it",
-                   Base::LogLevel::Error, 0);
+        LogSave("The save " + _FileName.GetShownName() +
+                    " was read damaged: it is not written over until the player replaces it",
+                Base::LogLevel::Error);
+        m_eProblem = SaveProblem::Damaged;
         return false;
     }
     try
     {
         m_Manager.SaveProfileFile(m_Record, _FileName);
+        m_eProblem = SaveProblem::None;
+        m_bHasFile = true;
         return true;
+    }
+    catch (const Base::CFileException& Exception)
+    {
+        m_eProblem = ProblemOfWriteError(Exception.GetErrorNumber());
+        LogSave(
+            "The save " + _FileName.GetShownName() +
+                " could not be written: " + Exception.GetMessage() +
+                (m_bHasFile ? " (the file from before is kept)" : " (nothing was saved before)"),
+            Base::LogLevel::Error);
+        return false;
     }
     catch (const Base::CException& Exception)
     {
-        Logger.Log("The save " + _FileName.GetFullFileName() +
-                       " could not be written: " + Exception.GetMessage(),
-                   Base::LogLevel::Error, 0);
+        m_eProblem = SaveProblem::NotWritten;
+        LogSave(
+            "The save " + _FileName.GetShownName() +
+                " could not be written: " + Exception.GetMessage() +
+                (m_bHasFile ? " (the file from before is kept)" : " (nothing was saved before)"),
+            Base::LogLevel::Error);
         return false;
     }
+}
+
+std::vector<Base::CString> CTDSave::GetSaveProblemTexts() const
+{
+    switch (m_eProblem)
+    {
+    case SaveProblem::None:
+        return {};
+    case SaveProblem::Damaged:
+        // The damaged file itself is what stays.
+        return {"SAVE_FAILED_DAMAGED"};
+    case SaveProblem::FolderLocked:
+        return {"SAVE_FAILED_FOLDER", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
+    case SaveProblem::DiskFull:
+        return {"SAVE_FAILED_FULL", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
+    case SaveProblem::NotWritten:
+        break;
+    }
+    return {"SAVE_FAILED", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
+}
+
+Base::CString CTDSave::GetSaveProblemMessage() const
+{
+    const CTD* pGame = GetGame();
+    const Engine::CLocalizer* pLocalizer = pGame != nullptr ? pGame->GetLocalizer() : nullptr;
+    Base::CString strMessage;
+    for (const Base::CString& strIdentifier : GetSaveProblemTexts())
+    {
+        if (!strMessage.empty())
+            strMessage += " ";
+        strMessage +=
+            pLocalizer != nullptr ? pLocalizer->LocalizeText(strIdentifier) : strIdentifier;
+    }
+    return strMessage;
 }
 
 bool CTDSave::ReplaceDamagedFile()
@@ -273,12 +412,17 @@ bool CTDSave::ReplaceDamagedFile()
     }
     catch (const Base::CException& Exception)
     {
-        Base::CLogger::GetInstance().Log("The damaged save " + FileName.GetFullFileName() +
-                                             " could not be kept aside: " + Exception.GetMessage(),
-                                         Base::LogLevel::Error, 0);
+        LogSave("The damaged save " + FileName.GetShownName() +
+                    " could not be kept aside: " + Exception.GetMessage(),
+                Base::LogLevel::Error);
         return false;
     }
+    LogSave("The damaged save " + FileName.GetShownName() + " is kept as " + Backup.GetShownName() +
+                ": the save is written anew from what could be read",
+            Base::LogLevel::Warning);
     m_Record->m_bDamaged = false;
+    if (m_eProblem == SaveProblem::Damaged)
+        m_eProblem = SaveProblem::None;
     return true;
 }
 
@@ -296,8 +440,54 @@ void CTDSave::ApplyToGame()
     if (pGame == nullptr)
         return;
     CSaveGameState State = CSaveGameState::FromGame(*pGame);
-    ApplySaveData(*m_Record, State);
+    m_WaitingLevels = ApplySaveData(*m_Record, State);
     State.ToGame(*pGame);
+    if (!m_WaitingLevels.empty())
+        LogSave("The save of " + GetName() + " names " +
+                    Base::ConvertToString(static_cast<uint32_t>(m_WaitingLevels.size())) +
+                    " levels that have not loaded: they take their results when they load",
+                Base::LogLevel::Information);
+}
+
+void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
+{
+    CTD* pGame = GetGame();
+    if (m_WaitingLevels.empty() || pGame == nullptr)
+        return;
+    uint32_t uPlaced = 0;
+    for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
+    {
+        CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i);
+        if (pLevel == nullptr)
+            continue;
+        const auto oWaiting =
+            std::find(m_WaitingLevels.begin(), m_WaitingLevels.end(), LevelKey(*pLevel));
+        if (oWaiting == m_WaitingLevels.end())
+            continue;
+        m_WaitingLevels.erase(oWaiting);
+        if (ApplyRecord(*m_Record, *pLevel))
+            ++uPlaced;
+    }
+    if (uPlaced == 0)
+        return;
+    if (&_Levels == pGame->GetStoryLine())
+        SettleStoryLine(_Levels);
+    const CSaveGameState State = CSaveGameState::FromGame(*pGame);
+    for (CLevelCategories* pCategories : {State.m_pChallenges, State.m_pExtras})
+        ForEachCategory(
+            pCategories,
+            [&_Levels](Game::CProgressionStep& _Category, CLevelProgression& _CategoryLevels)
+            {
+                if (&_CategoryLevels == &_Levels)
+                    _Category.Unlock();
+            });
+    LogSave("The save of " + GetName() + " opened " + Base::ConvertToString(uPlaced) +
+                " levels as they loaded, with their results" +
+                (m_WaitingLevels.empty()
+                     ? Base::CString()
+                     : "; " + Base::ConvertToString(static_cast<uint32_t>(m_WaitingLevels.size())) +
+                           " still wait"),
+            Base::LogLevel::Information);
 }
 
 void CTDSave::UnlockEveryStoryLevel()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/resources/ResourceHandle.h"
 #include "game/ProfileManager.h"
@@ -46,15 +47,37 @@ struct CSaveGameState
     SSavedStatistics m_Statistics;
 };
 
+// The level records are rebuilt from the levels the game holds; a record of
+// a level the game does not hold (not loaded yet, or gone from the data) is
+// kept as it is, after the others.
 void StoreSaveData(CTDSaveData& _Data, const CSaveGameState& _State);
-void ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State);
+// Returns the keys of the records that no level of the game takes yet.
+std::vector<uint32_t> ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _State);
+
+// Why the last write of a save did not happen.
+enum class SaveProblem : uint8_t
+{
+    None,
+    // Read damaged: not written over until the player replaces it.
+    Damaged,
+    // The folder cannot be made or written (read-only, no permission, a
+    // file in its place).
+    FolderLocked,
+    DiskFull,
+    // Any other failure to write.
+    NotWritten,
+};
+// The problem a failed write's system error number stands for.
+SaveProblem ProblemOfWriteError(int _iErrorNumber);
 
 class CTDSave : public Game::IProfile
 {
     BASE_DECLARE_TYPE(CTDSave, Game::IProfile)
 public:
+    // _bHasFile: the record was read from its file (or from what is left
+    // of it), rather than made new.
     CTDSave(Game::CProfileManager& _Manager,
-            const Engine::CTypedResourceHandle<CTDSaveData>& _Record);
+            const Engine::CTypedResourceHandle<CTDSaveData>& _Record, bool _bHasFile = false);
     ~CTDSave() override;
 
     const Base::CString& GetName() const override;
@@ -63,22 +86,46 @@ public:
     bool Save() override;
     bool SaveAs(const Base::CFileName& _FileName) override;
     void StoreFromGame() override;
+    // Records of levels the game has not loaded yet wait for them (see
+    // PlaceWaitingLevels).
     void ApplyToGame() override;
     bool IsDamaged() const override;
 
+    // What kept the last write from happening; None once one went through.
+    SaveProblem GetSaveProblem() const { return m_eProblem; }
+    // True when a file of this save exists as far as the save knows: it was
+    // read from one, or a write went through. A failed write keeps it whole.
+    bool HasFile() const { return m_bHasFile; }
+    // The identifiers of the texts that tell the player what failed and what
+    // was kept; empty when the last write went through.
+    std::vector<Base::CString> GetSaveProblemTexts() const;
+    // Those texts in the player's language, joined; empty when nothing failed.
+    Base::CString GetSaveProblemMessage() const;
+
     // The player's choice for a damaged save: the damaged file is kept beside
     // it (the same name with the extension "bak") and the save may be written
-    // again. False when the copy
-    // could not be made.
+    // again. False when the copy could not be made.
     bool ReplaceDamagedFile();
+    // Levels that loaded after this save was applied: those its record
+    // names take their results and open now; the story line and the
+    // categories follow as an apply makes them.
+    void PlaceWaitingLevels(CLevelProgression& _Levels);
+    size_t GetWaitingLevelCount() const { return m_WaitingLevels.size(); }
     // What the hidden unlock name does: every story level opens and counts
     // one veteran play and win.
     void UnlockEveryStoryLevel();
 
     CTDSaveData& GetRecord() const { return *m_Record.Get(); }
 
+    // The current save of the game, when it is one of these.
+    static CTDSave* GetCurrent();
+
 private:
     Game::CProfileManager& m_Manager;
     Engine::CTypedResourceHandle<CTDSaveData> m_Record;
+    // Keys of records whose levels had not loaded when the save was applied.
+    std::vector<uint32_t> m_WaitingLevels;
+    SaveProblem m_eProblem = SaveProblem::None;
+    bool m_bHasFile = false;
 };
 } // namespace TD

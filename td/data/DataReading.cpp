@@ -1,5 +1,8 @@
 #include "td/data/DataReading.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/Assert.h"
@@ -7,8 +10,8 @@
 #include "base/maths/MathsText.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceInfo.h"
-#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/formats/AhsNode.h"
 
 namespace TD::DataFile
@@ -43,34 +46,81 @@ const Engine::CAhsNode& RequireChild(const Engine::IResource& _Resource, const E
     return *pNode;
 }
 
-uint32_t ReadUnsigned(const Base::CString& _strText)
+namespace
 {
-    size_t i = 0;
-    while (i < _strText.size() && (_strText[i] == ' ' || _strText[i] == '\t'))
-        ++i;
-    bool bNegative = false;
-    if (i < _strText.size() && (_strText[i] == '-' || _strText[i] == '+'))
-        bNegative = _strText[i++] == '-';
-    uint64_t uValue = 0;
-    bool bOverflow = false;
-    for (; i < _strText.size() && _strText[i] >= '0' && _strText[i] <= '9'; ++i)
-    {
-        uValue = uValue * 10 + static_cast<uint64_t>(_strText[i] - '0');
-        if (uValue > 0xFFFFFFFFull)
-        {
-            bOverflow = true;
-            uValue = 0xFFFFFFFFull;
-        }
-    }
-    if (bOverflow)
-        return 0xFFFFFFFFu;
-    const uint32_t uResult = static_cast<uint32_t>(uValue);
-    return bNegative ? 0u - uResult : uResult;
+Base::CString NumberText(double _dValue)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%.10g", _dValue);
+    return szText;
 }
 
-float ReadFloat(const Base::CString& _strText)
+[[noreturn]] void RefuseNumber(const Engine::IResource& _Resource, const char* _szKey,
+                               const char* _szKind, double _dLeast, double _dMost,
+                               const Base::CString& _strText)
 {
-    return static_cast<float>(std::atof(_strText.c_str()));
+    Refuse(_Resource, _szKey,
+           Base::CString("needs ") + _szKind + " from " + NumberText(_dLeast) + " to " +
+               NumberText(_dMost) + ", not \"" + _strText + "\"");
+}
+
+// The sign and the leading digits' magnitude, saturated just past 32 bits so
+// that any longer run of digits still reads as too large.
+struct SWholeNumber
+{
+    bool m_bNegative = false;
+    uint64_t m_uMagnitude = 0;
+};
+
+SWholeNumber ReadWholeNumber(const Base::CString& _strText)
+{
+    SWholeNumber Number;
+    size_t i = 0;
+    while (i < _strText.size() && std::isspace(static_cast<unsigned char>(_strText[i])))
+        ++i;
+    if (i < _strText.size() && (_strText[i] == '-' || _strText[i] == '+'))
+        Number.m_bNegative = _strText[i++] == '-';
+    for (; i < _strText.size() && _strText[i] >= '0' && _strText[i] <= '9'; ++i)
+    {
+        Number.m_uMagnitude = Number.m_uMagnitude * 10 + static_cast<uint64_t>(_strText[i] - '0');
+        if (Number.m_uMagnitude > 0x100000000ull)
+            Number.m_uMagnitude = 0x100000000ull;
+    }
+    return Number;
+}
+} // namespace
+
+float ReadFloat(const Engine::IResource& _Resource, const char* _szKey,
+                const Base::CString& _strText, SRange _Range)
+{
+    // Compared before narrowing: a double past a float's range would turn
+    // into an infinity on the way.
+    const double dValue = std::strtod(_strText.c_str(), nullptr);
+    if (!std::isfinite(dValue) || dValue < _Range.m_dLeast || dValue > _Range.m_dMost)
+        RefuseNumber(_Resource, _szKey, "a number", _Range.m_dLeast, _Range.m_dMost, _strText);
+    return static_cast<float>(dValue);
+}
+
+uint32_t ReadUnsigned(const Engine::IResource& _Resource, const char* _szKey,
+                      const Base::CString& _strText, uint32_t _uMost, uint32_t _uLeast)
+{
+    const SWholeNumber Number = ReadWholeNumber(_strText);
+    // A minus sign would wrap to a huge count.
+    if ((Number.m_bNegative && Number.m_uMagnitude != 0) || Number.m_uMagnitude < _uLeast ||
+        Number.m_uMagnitude > _uMost)
+        RefuseNumber(_Resource, _szKey, "a whole number", _uLeast, _uMost, _strText);
+    return static_cast<uint32_t>(Number.m_uMagnitude);
+}
+
+int32_t ReadSigned(const Engine::IResource& _Resource, const char* _szKey,
+                   const Base::CString& _strText, int32_t _iLeast, int32_t _iMost)
+{
+    const SWholeNumber Number = ReadWholeNumber(_strText);
+    const int64_t iValue = Number.m_bNegative ? -static_cast<int64_t>(Number.m_uMagnitude)
+                                              : static_cast<int64_t>(Number.m_uMagnitude);
+    if (iValue < _iLeast || iValue > _iMost)
+        RefuseNumber(_Resource, _szKey, "a whole number", _iLeast, _iMost, _strText);
+    return static_cast<int32_t>(iValue);
 }
 
 bool ReadBool(const Base::CString& _strText)
@@ -78,7 +128,8 @@ bool ReadBool(const Base::CString& _strText)
     return _strText.ToUpper() == "TRUE";
 }
 
-CFloat2 ReadVector(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strText)
+CFloat2 ReadVector(const Engine::IResource& _Resource, const char* _szKey,
+                   const Base::CString& _strText, SRange _Range)
 {
     // Split by hand: two blanks in a row make an empty middle piece, which
     // reads as 0 and pushes the second number out.
@@ -95,11 +146,12 @@ CFloat2 ReadVector(const Engine::IResource& _Resource, const char* _szKey, const
     if (Pieces.GetSize() < 2)
         Refuse(_Resource, _szKey, "needs two numbers separated by a blank, not \"" + _strText + "\"");
     BASE_ASSERT_MSG(Pieces.GetSize() == 2, ("params.GetSize() == 2 in " + NameOf(_Resource) + " (" + _szKey + ")").c_str());
-    return CFloat2(ReadFloat(Pieces[0]), ReadFloat(Pieces[1]));
+    return CFloat2(ReadFloat(_Resource, _szKey, Pieces[0], _Range),
+                   ReadFloat(_Resource, _szKey, Pieces[1], _Range));
 }
 
-void ReadPointList(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strText,
-                   Maths::CSpline& _Path)
+void ReadPointList(const Engine::IResource& _Resource, const char* _szKey,
+                   const Base::CString& _strText, SRange _Range, Maths::CSpline& _Path)
 {
     size_t Start = 0;
     while (Start < _strText.size())
@@ -108,7 +160,8 @@ void ReadPointList(const Engine::IResource& _Resource, const char* _szKey, const
         const size_t End = Comma == Base::CString::npos ? _strText.size() : Comma;
         if (End == Start)
             Refuse(_Resource, _szKey, "holds an empty point");
-        _Path.AddWaypoint(ReadVector(_Resource, _szKey, _strText.GetSubString(Start, End - Start)));
+        _Path.AddWaypoint(
+            ReadVector(_Resource, _szKey, _strText.GetSubString(Start, End - Start), _Range));
         if (Comma == Base::CString::npos)
             break;
         Start = Comma + 1;

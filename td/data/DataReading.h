@@ -38,20 +38,49 @@ const Engine::CAhsNode& Require(const Engine::IResource& _Resource, const Engine
 const Engine::CAhsNode& RequireChild(const Engine::IResource& _Resource, const Engine::CAhsNode& _Parent,
                                      const char* _szKey);
 
-// Leading decimal digits after an optional sign, as 32-bit strtoul reads
-// them: no digits give 0, "-1" gives 4294967295, too large saturates.
-uint32_t ReadUnsigned(const Base::CString& _strText);
-// As atof, kept as a float.
-float ReadFloat(const Base::CString& _strText);
+// The span a key's number may hold, both ends included.
+struct SRange
+{
+    double m_dLeast;
+    double m_dMost;
+};
+
+// Spans several files share. World pixels: far past any field, and still
+// where a float holds a fraction of a pixel.
+inline constexpr SRange kCoordinates{-65536.0, 65536.0};
+inline constexpr SRange kSizes{0.0, 65536.0};
+// A time key: an hour is far past any wave, delay or cool-down.
+inline constexpr SRange kSeconds{0.0, 3600.0};
+// What a player can hold: one below the player's cog limit, which refuses
+// any amount that would reach it.
+inline constexpr uint32_t kMostCogs = 9998;
+// Entrances are named by their tile's index on a grid of 255 x 255 at most.
+inline constexpr uint32_t kMostTileIndex = 255 * 255 - 1;
+
+// The one number reader of the game's files. Numbers are read as the C
+// library reads them (leading blanks skipped, the longest number at the
+// start taken, text without one is 0); a value that is not a number, an
+// infinity or outside the key's span refuses the file, naming the file and
+// the key.
+float ReadFloat(const Engine::IResource& _Resource, const char* _szKey,
+                const Base::CString& _strText, SRange _Range);
+// Leading decimal digits after an optional "+", as strtoul reads them; a
+// minus sign or a value past 32 bits refuses as well.
+uint32_t ReadUnsigned(const Engine::IResource& _Resource, const char* _szKey,
+                      const Base::CString& _strText, uint32_t _uMost, uint32_t _uLeast = 0);
+// Leading decimal digits after an optional sign, as atoi reads them.
+int32_t ReadSigned(const Engine::IResource& _Resource, const char* _szKey,
+                   const Base::CString& _strText, int32_t _iLeast, int32_t _iMost);
 // True exactly when the upper-cased text is "TRUE".
 bool ReadBool(const Base::CString& _strText);
-// Two numbers split at one blank; further pieces are ignored after a report,
-// fewer than two refuse the file.
-CFloat2 ReadVector(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strText);
+// Two numbers split at one blank, each within the span; further pieces are
+// ignored after a report, fewer than two refuse the file.
+CFloat2 ReadVector(const Engine::IResource& _Resource, const char* _szKey,
+                   const Base::CString& _strText, SRange _Range);
 // Vectors joined by ","; a trailing "," is allowed, an empty value is an
 // empty path, an empty point refuses the file.
-void ReadPointList(const Engine::IResource& _Resource, const char* _szKey, const Base::CString& _strText,
-                   Maths::CSpline& _Path);
+void ReadPointList(const Engine::IResource& _Resource, const char* _szKey,
+                   const Base::CString& _strText, SRange _Range, Maths::CSpline& _Path);
 
 // The file a key names, requested through the running resource manager (at
 // once or queued, as it loads). An invalid name requests nothing and gives an

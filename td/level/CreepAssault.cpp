@@ -185,6 +185,7 @@ CCreep* CCreepWave::SpawnNext()
     pCreep->SetEntrance(static_cast<int32_t>(Key.m_uEntranceID));
     CLevel* pLevel = m_pAssault->GetLevel();
     pCreep->SetMap(pLevel != nullptr ? pLevel->GetMap() : nullptr);
+    pCreep->SetWave(this);
     return pCreep;
 }
 

@@ -34,6 +34,7 @@
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/scene/SceneData.h"
+#include "td/data/templates/FamilyTemplates.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
 #include "td/level/Map.h"
@@ -165,18 +166,18 @@ void CLevel::OnLevelDataLoaded()
 void CLevel::ResolveLocalizedBarn()
 {
     CLevelData& Data = const_cast<CLevelData&>(*m_LevelData);
-    if (Data.m_strBarnIdentifier.empty())
+    if (Data.GetBarnIdentifier().empty())
         return;
     if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
-        Data.m_BarnData =
-            Engine::GetResourceManager().LoadResource(pApp->GetLocalizer()->LocalizeResource(Data.m_strBarnIdentifier));
+        Data.SetBarnData(Engine::GetResourceManager().LoadResource(
+            pApp->GetLocalizer()->LocalizeResource(Data.GetBarnIdentifier())));
 }
 
 bool CLevel::WaitForSceneData()
 {
     const CLevelData& Data = *m_LevelData;
-    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&Data.m_BarnData),
-                                                  static_cast<const Engine::CResourceHandle*>(&Data.m_ShipData)})
+    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&Data.GetBarnData()),
+                                                  static_cast<const Engine::CResourceHandle*>(&Data.GetShipData())})
     {
         if (!pScene->IsValidHandle() || pScene->GetResource()->IsLoaded())
             continue;
@@ -215,28 +216,28 @@ void CLevel::InitFromLevelData()
 
     if (pPlayer != nullptr)
     {
-        if (Data.m_bScrapperAvailable)
+        if (Data.IsScrapperAvailable())
             UnlockBoomer();
-        if (Data.m_bBuildTowerAvailable)
+        if (Data.IsBuildTowerAvailable())
             pPlayer->GetBuildTowerTool()->Unlock();
     }
-    if (Data.m_bZapperAvailable && !Data.m_ZapperTemplate.IsValidHandle())
+    if (Data.GetZapperAvailability() && !Data.GetZapperTemplate().IsValidHandle())
         Base::FatalError("!m_pLevelData->GetZapperAvailability() || (m_pLevelData->GetZapperAvailability() && "
                          "m_pLevelData->GetZapperTemplate().IsValidHandle())",
                          ("Use zapper is specified on this map but zapper template is invalid (" + strFile + ")")
                              .c_str());
-    if (Data.m_bZapperAvailable)
+    if (Data.GetZapperAvailability())
         UnlockZapper();
-    if (Data.m_bCowBellAvailable)
+    if (Data.IsCowBellAvailable())
         UnlockCowBell();
 
-    if (Data.m_SoundMix.IsValidHandle())
+    if (Data.GetSoundMix().IsValidHandle())
         if (Engine::CSoundPlayer* pSound = GetSoundPlayer(); pSound != nullptr && pSound->GetSoundMixer() != nullptr)
-            pSound->GetSoundMixer()->AddSoundMix(Data.m_SoundMix);
+            pSound->GetSoundMixer()->AddSoundMix(Data.GetSoundMix());
 
-    if (Data.m_WeatherEffect.IsValidHandle())
+    if (Data.GetWeatherEffect().IsValidHandle())
     {
-        m_pWeatherEffect = new CTyxVfx(m_pMap, Data.m_WeatherEffect, WeatherLayer);
+        m_pWeatherEffect = new CTyxVfx(m_pMap, Data.GetWeatherEffect(), WeatherLayer);
         m_pWeatherEffect->SetPosition(0.0f, 0.0f);
         m_pWeatherEffect->Play();
     }
@@ -248,9 +249,9 @@ void CLevel::InitFromLevelData()
         pPlayer->ClearSlots();
         CDeck* pDeck = pPlayer->GetDeck();
         pDeck->Clear();
-        pDeck->SetMaxSlotCount(Data.m_uDeckSize);
+        pDeck->SetMaxSlotCount(Data.GetDeckSize());
         pPlayer->ResetCogs();
-        pPlayer->AddCogs(Data.m_uStartingCogsCount);
+        pPlayer->AddCogs(Data.GetStartingCogsCount());
         const bool bAllInDeck = pDeck->GetMaxSlotCount() >= m_AvailableElements.size();
         for (const Engine::CResourceHandle& Element : m_AvailableElements)
         {
@@ -272,7 +273,7 @@ void CLevel::InitFromLevelData()
 
     if (Base::CActor* pParent = GetParentActor())
         pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pMap));
-    m_pMap->Activate();
+    // The field stays still until the level starts (Start activates it).
     m_pMap->CreatePastures();
     CreateCows();
     CreateMapObjects();
@@ -298,117 +299,115 @@ void CLevel::CreateCows()
 {
     const CLevelData& Data = *m_LevelData;
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    if (!Data.m_CowTemplate.IsValidHandle() || pManager == nullptr)
+    if (!Data.GetCowTemplate().IsValidHandle() || pManager == nullptr)
         return;
-    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
-        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+    m_pMap->ForEachTileWithFlag(CTileFlag::CowSpawn(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
+        CPasture* pPasture = m_pMap->GetPasture(_uRow, _uColumn);
+        if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
         {
-            const CTile* pTile = m_pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::CowSpawn()))
-                continue;
-            CPasture* pPasture = m_pMap->GetPasture(uRow, uColumn);
-            if (pPasture == nullptr || pPasture->m_pOccupant != nullptr)
-            {
-                // A data error of the map: reported, and the tile gets no cow.
-                Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
-                continue;
-            }
-            CCow* pCow = pManager->CreateActor<CCow>(Data.m_CowTemplate);
-            if (pCow == nullptr)
-                continue;
-            pCow->Activate();
-            pCow->Start();
-            pCow->SetMap(m_pMap);
-            pCow->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
-            pCow->SetPasture(pPasture);
-            AddChildActor(std::unique_ptr<Base::CActor>(pCow));
-            m_Cows.emplace_back(pCow);
+            // A data error of the map: reported, and the tile gets no cow.
+            Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
+            return;
         }
+        CCow* pCow = pManager->CreateActor<CCow>(Data.GetCowTemplate());
+        if (pCow == nullptr)
+            return;
+        pCow->Activate();
+        pCow->Start();
+        pCow->SetMap(m_pMap);
+        pCow->SetPosition(m_pMap->GetTileCenter(_uRow, _uColumn));
+        pCow->SetPasture(pPasture);
+        AddChildActor(std::unique_ptr<Base::CActor>(pCow));
+        m_Cows.emplace_back(pCow);
+    });
 }
 
 void CLevel::CreateMapObjects()
 {
     const CLevelData& Data = *m_LevelData;
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
-        for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+    m_pMap->ForEachTile([&](uint8_t _uRow, uint8_t _uColumn, CTile* _pTile) {
+        if (_pTile == nullptr)
         {
-            CTile* pTile = m_pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr)
+            Base::Assert(false, "pTile", "", 0);
+            return;
+        }
+        if (_pTile->HasFlag(CTileFlag::Haystack()))
+            m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::GrownMushrooms()))
+        {
+            _pTile->AddFlag(CTileFlag::Mushrooms());
+            if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn))
+                pObstacle->SetLevel(0);
+        }
+        else if (_pTile->HasFlag(CTileFlag::Mushrooms()))
+            m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::Rock()))
+            m_pMap->CreateActorOnTile(Data.GetRockTemplate(), _uRow, _uColumn);
+        else if (_pTile->HasFlag(CTileFlag::PortalDummy()))
+        {
+            if (!Data.GetPortalTemplate().IsValidHandle())
+                Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
+                                 ("Level's map is containing portals, but no template has been defined (" +
+                                  Data.GetFileName().GetFullFileName() + ")")
+                                     .c_str());
+            m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), _uRow, _uColumn);
+        }
+        else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
+        {
+            if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.GetTowerTemplate()))
             {
-                Base::Assert(false, "pTile", "", 0);
-                continue;
-            }
-            if (pTile->HasFlag(CTileFlag::Haystack()))
-                m_pMap->CreateActorOnTile(Data.m_HaystackTemplate, uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::GrownMushrooms()))
-            {
-                pTile->AddFlag(CTileFlag::Mushrooms());
-                if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.m_MushroomsTemplate, uRow, uColumn))
-                    pObstacle->SetLevel(0);
-            }
-            else if (pTile->HasFlag(CTileFlag::Mushrooms()))
-                m_pMap->CreateActorOnTile(Data.m_MushroomsTemplate, uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::Rock()))
-                m_pMap->CreateActorOnTile(Data.m_RockTemplate, uRow, uColumn);
-            else if (pTile->HasFlag(CTileFlag::PortalDummy()))
-            {
-                if (!Data.m_PortalTemplate.IsValidHandle())
-                    Base::FatalError("m_pLevelData->GetPortalTemplate().IsValidHandle()",
-                                     ("Level's map is containing portals, but no template has been defined (" +
-                                      Data.GetFileName().GetFullFileName() + ")")
-                                         .c_str());
-                m_pMap->CreateActorOnTile(Data.m_PortalTemplate, uRow, uColumn);
-            }
-            else if (pTile->HasFlag(CTileFlag::Tower()) && Data.m_TowerTemplate.IsValidHandle() && pManager != nullptr)
-            {
-                if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.m_TowerTemplate))
-                {
-                    pTower->Activate();
-                    pTower->SetMap(m_pMap);
-                    pTower->SetPosition(m_pMap->GetTileCenter(uRow, uColumn));
-                    pTower->Start();
-                    AddChildActor(std::unique_ptr<Base::CActor>(pTower));
-                }
+                pTower->Activate();
+                pTower->SetMap(m_pMap);
+                pTower->SetPosition(m_pMap->GetTileCenter(_uRow, _uColumn));
+                pTower->Start();
+                AddChildActor(std::unique_ptr<Base::CActor>(pTower));
             }
         }
+    });
 }
 
 void CLevel::CreateBarney()
 {
     const CLevelData& Data = *m_LevelData;
-    if (!Data.m_BarneyTemplate.IsValidHandle())
+    if (!Data.GetBarneyTemplate().IsValidHandle())
         Base::FatalError("m_pLevelData->GetBarneyTemplate().IsValidHandle()",
                          ("Barney template is not specified for this level. \nCannot have a level without barney! (" +
                           Data.GetFileName().GetFullFileName() + ")")
                              .c_str());
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    m_pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.m_BarneyTemplate) : nullptr;
-    if (m_pBarney == nullptr)
+    CBarney* pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()) : nullptr;
+    if (pBarney == nullptr)
         return;
-    m_pBarney->Activate();
-    m_pBarney->SetMap(m_pMap);
-    m_pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
+    pBarney->Activate();
+    pBarney->SetMap(m_pMap);
+    pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
+    m_Barney = Base::CHandle<Base::CActor>(pBarney);
     if (Base::CActor* pParent = GetParentActor())
-        pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pBarney));
+        pParent->AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
     else
-        AddChildActor(std::unique_ptr<Base::CActor>(m_pBarney));
+        AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
+}
+
+CBarney* CLevel::GetBarney() const
+{
+    return Base::DynamicCast<CBarney>(m_Barney.Get());
 }
 
 void CLevel::CreateScenes()
 {
     const CLevelData& Data = *m_LevelData;
-    if (Data.m_BarnData.IsValidHandle())
+    if (Data.GetBarnData().IsValidHandle())
     {
         BASE_ASSERT(!m_pBarn);
-        m_pBarn = std::make_unique<CBarn>(Data.m_BarnData, this);
+        m_pBarn = std::make_unique<CBarn>(Data.GetBarnData(), this);
         m_pBarn->Activate();
         m_pBarn->SetPosition(CFloat2(-m_pBarn->GetSize().x, 0.0f));
     }
-    if (Data.m_ShipData.IsValidHandle())
+    if (Data.GetShipData().IsValidHandle())
     {
         BASE_ASSERT(!m_pShip);
-        m_pShip = std::make_unique<CShip>(Data.m_ShipData, this);
+        m_pShip = std::make_unique<CShip>(Data.GetShipData(), this);
         m_pShip->Activate();
         m_pShip->SetPosition(CFloat2(0.0f, -m_pShip->GetSize().y));
     }
@@ -416,8 +415,8 @@ void CLevel::CreateScenes()
 
 void CLevel::LaunchScript()
 {
-    if (m_LevelData.IsValidHandle() && m_LevelData->m_ScriptProjectFileName.IsValid())
-        m_ScriptProject = Engine::GetResourceManager().LoadResource(m_LevelData->m_ScriptProjectFileName);
+    if (m_LevelData.IsValidHandle() && m_LevelData->GetScriptProjectFileName().IsValid())
+        m_ScriptProject = Engine::GetResourceManager().LoadResource(m_LevelData->GetScriptProjectFileName());
 }
 
 void CLevel::CreateProgram()
@@ -435,10 +434,10 @@ void CLevel::CreateProgram()
         Base::FatalError("m_pLevelProgram->IsCompiled()",
                          ("Unable to compile script program, check for compile errors (" + strFile + ")").c_str());
     m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
-    if (m_pBarney != nullptr && !m_bBarneyStarted)
+    if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
         m_bBarneyStarted = true;
-        m_pBarney->Start();
+        pBarney->Start();
     }
 }
 
@@ -446,6 +445,7 @@ void CLevel::CreateProgram()
 
 bool CLevel::Update(float _fDeltaTime)
 {
+    m_bDifficultyValuesRead[0] = m_bDifficultyValuesRead[1] = false;
     std::vector<Base::CHandle<CCow>> ToDestroy;
     ToDestroy.swap(m_CowsToDestroy);
     for (const Base::CHandle<CCow>& Cow : ToDestroy)
@@ -479,18 +479,24 @@ void CLevel::RecreateAssault()
     DestroyCurrentAssault();
     static const Base::CArray<CCreepWaveInfo> s_NoWaves;
     const Base::CArray<CCreepWaveInfo>* pWaves = m_LevelData.IsValidHandle() ? &m_LevelData->GetWaves() : &s_NoWaves;
-    m_pCurrentAssault = AddChildActor(std::make_unique<CCreepAssault>(this, pWaves));
+    m_CurrentAssault = Base::CHandle<Base::CActor>(AddChildActor(std::make_unique<CCreepAssault>(this, pWaves)));
     ++m_uLaunchedAssaultCount;
+}
+
+CCreepAssault* CLevel::GetCurrentAssault() const
+{
+    return Base::DynamicCast<CCreepAssault>(m_CurrentAssault.Get());
 }
 
 void CLevel::DestroyCurrentAssault()
 {
-    if (m_pCurrentAssault == nullptr)
+    CCreepAssault* pAssault = GetCurrentAssault();
+    m_CurrentAssault.Reset();
+    if (pAssault == nullptr)
         return;
-    if (m_pCurrentAssault->IsActive())
-        m_pCurrentAssault->PopState();
-    std::unique_ptr<Base::CActor> pOwned = RemoveChildActor(m_pCurrentAssault);
-    m_pCurrentAssault = nullptr;
+    if (pAssault->IsActive())
+        pAssault->PopState();
+    std::unique_ptr<Base::CActor> pOwned = RemoveChildActor(pAssault);
     pOwned.reset();
 }
 
@@ -555,7 +561,7 @@ void CLevel::StartPreviews()
     PushState<CLevelSeeFieldState>(CLevelStateParams(this));
     if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
         pPlayer->GetPlayerHand()->DropCurrentTool();
-    if (IsActive() && m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->m_ShipData.IsValidHandle())
+    if (IsActive() && m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetShipData().IsValidHandle())
         m_RequestedView = LevelView::Ship;
 }
 
@@ -568,50 +574,53 @@ void CLevel::StopPreviews()
 void CLevel::PauseAssault()
 {
     m_bAssaultPaused = true;
-    if (m_pCurrentAssault != nullptr)
-        m_pCurrentAssault->Deactivate();
+    if (CCreepAssault* pAssault = GetCurrentAssault())
+        pAssault->Deactivate();
 }
 
 void CLevel::ResumeAssault()
 {
     m_bAssaultPaused = false;
-    if (m_pCurrentAssault != nullptr)
-        m_pCurrentAssault->Activate();
+    if (CCreepAssault* pAssault = GetCurrentAssault())
+        pAssault->Activate();
 }
 
 bool CLevel::IsThereLivingAlien() const
 {
-    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsThereLivingAlien();
+    const CCreepAssault* pAssault = GetCurrentAssault();
+    return pAssault != nullptr && pAssault->IsThereLivingAlien();
 }
 
 bool CLevel::IsLastWave() const
 {
-    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsLastWave();
+    const CCreepAssault* pAssault = GetCurrentAssault();
+    return pAssault != nullptr && pAssault->IsLastWave();
 }
 
 bool CLevel::IsNextToLastWave() const
 {
-    return m_pCurrentAssault != nullptr && m_pCurrentAssault->IsNextToLastWave();
+    const CCreepAssault* pAssault = GetCurrentAssault();
+    return pAssault != nullptr && pAssault->IsNextToLastWave();
 }
 
 bool CLevel::IsBarnAvailable() const
 {
     const CTYXPlayer* pPlayer = GetPlayer();
     const uint32_t uDeckSlots = pPlayer != nullptr ? pPlayer->GetDeck()->GetMaxSlotCount() : 0u;
-    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_LevelData->m_BarnData.IsValidHandle() &&
+    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetBarnData().IsValidHandle() &&
            m_LevelData->GetAvailableElements().GetSize() > uDeckSlots;
 }
 
 bool CLevel::IsShipAvailable() const
 {
-    return m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->m_ShipData.IsValidHandle();
+    return m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetShipData().IsValidHandle();
 }
 
 // Tools -----------------------------------------------------------------------
 
 void CLevel::UnlockZapper()
 {
-    if (!m_LevelData.IsValidHandle() || !m_LevelData->m_ZapperTemplate.IsValidHandle())
+    if (!m_LevelData.IsValidHandle() || !m_LevelData->GetZapperTemplate().IsValidHandle())
         Base::FatalError("m_pLevelData->GetZapperTemplate().IsValidHandle()",
                          ("Use zapper is specified on this map but zapper template is invalid (" +
                           GetLevelDataFileName().GetFullFileName() + ")")
@@ -620,7 +629,7 @@ void CLevel::UnlockZapper()
     if (pPlayer == nullptr)
         return;
     CZapper* pZapper = pPlayer->GetZapperTool();
-    pZapper->SetTemplate(m_LevelData->m_ZapperTemplate);
+    pZapper->SetTemplate(m_LevelData->GetZapperTemplate());
     pZapper->Unlock();
     m_ToolUnlocked.Call(pZapper);
 }
@@ -647,19 +656,17 @@ void CLevel::UnlockCowBell()
 
 void CLevel::StopMusic()
 {
-    if (m_pMusicTrack == nullptr)
-        return;
-    m_pMusicTrack->Stop(EndMusicFadeOut);
-    m_pMusicTrack = nullptr;
+    Engine::CSoundTrack* pTrack = m_MusicTrack.Get();
+    m_MusicTrack.Reset();
+    if (pTrack != nullptr)
+        pTrack->Stop(EndMusicFadeOut);
 }
 
 void CLevel::ChangeMusic(const Base::CFileName& _FileName)
 {
-    if (m_pMusicTrack != nullptr)
-    {
-        m_pMusicTrack->Stop(ChangeMusicFade);
-        m_pMusicTrack = nullptr;
-    }
+    if (Engine::CSoundTrack* pTrack = m_MusicTrack.Get())
+        pTrack->Stop(ChangeMusicFade);
+    m_MusicTrack.Reset();
     if (!_FileName.IsValid())
         return;
     Engine::CSoundPlayer* pPlayer = GetSoundPlayer();
@@ -667,13 +674,13 @@ void CLevel::ChangeMusic(const Base::CFileName& _FileName)
         return;
     const Engine::CTypedResourceHandle<Engine::CSound> Sound = Engine::GetResourceManager().LoadStreamedResource(_FileName);
     if (Sound.IsValidHandle())
-        m_pMusicTrack = pPlayer->PlaySound(Sound, true, ChangeMusicFade);
+        m_MusicTrack = Base::CHandle<Engine::CSoundTrack>(pPlayer->PlaySound(Sound, true, ChangeMusicFade));
 }
 
 const Base::CFileName& CLevel::GetLevelMusicFileName() const
 {
     static const Base::CFileName s_None;
-    return m_LevelData.IsValidHandle() ? m_LevelData->m_Music : s_None;
+    return m_LevelData.IsValidHandle() ? m_LevelData->GetMusic() : s_None;
 }
 
 float CLevel::GetLevelLength() const
@@ -840,15 +847,17 @@ void CLevel::Stop()
     PopAllStates();
     Deactivate();
 
-    if (m_pBarney != nullptr)
+    // A level without a parent holds Barney among its own children: he went
+    // with them above, and his handle no longer resolves.
+    if (CBarney* pBarney = GetBarney())
     {
         if (m_pMap != nullptr)
-            m_pMap->RemoveRenderable(m_pBarney);
-        m_pBarney->PopAllStates();
-        if (Base::CActor* pParent = m_pBarney->GetParentActor())
-            pParent->DestroyChildActor(m_pBarney);
-        m_pBarney = nullptr;
+            m_pMap->RemoveRenderable(pBarney);
+        pBarney->PopAllStates();
+        if (Base::CActor* pParent = pBarney->GetParentActor())
+            pParent->DestroyChildActor(pBarney);
     }
+    m_Barney.Reset();
     DestroyShip();
     DestroyBarn();
 
@@ -882,13 +891,13 @@ void CLevel::Stop()
 
 bool CLevel::IsFrostEnabled() const
 {
-    return m_LevelData.IsValidHandle() && m_LevelData->m_bFrostEnabled;
+    return m_LevelData.IsValidHandle() && m_LevelData->IsFrostEnabled();
 }
 
 const Engine::CResourceHandle& CLevel::GetMushroomsTemplate() const
 {
     static const Engine::CResourceHandle s_None;
-    return m_LevelData.IsValidHandle() ? m_LevelData->m_MushroomsTemplate : s_None;
+    return m_LevelData.IsValidHandle() ? m_LevelData->GetMushroomsTemplate() : s_None;
 }
 
 uint32_t CLevel::GetWaveCount() const
@@ -909,7 +918,8 @@ float CLevel::GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, f
         return oIter->second;
     if (!m_LevelData.IsValidHandle())
         return _fDefault;
-    const SDifficultySettings& Settings = _bVeteran ? m_LevelData->m_VeteranSettings : m_LevelData->m_EasySettings;
+    const SDifficultySettings& Settings =
+        _bVeteran ? m_LevelData->GetVeteranSettings() : m_LevelData->GetEasySettings();
     if (_Key == Base::CCRCString("LifeRatio"))
         return Settings.m_fLifeRatio;
     if (_Key == Base::CCRCString("LifeCap"))
@@ -926,5 +936,26 @@ float CLevel::GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, f
 void CLevel::SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue)
 {
     m_Difficulty[_bVeteran ? 1 : 0][_Key] = _fValue;
+    m_bDifficultyValuesRead[_bVeteran ? 1 : 0] = false;
+}
+
+const CLevel::SDifficultyValues& CLevel::GetDifficultyValues(bool _bVeteran) const
+{
+    const int iMode = _bVeteran ? 1 : 0;
+    const uint32_t uSerial = m_LevelData.IsValidHandle() ? m_LevelData->GetDifficultySerial() : 0;
+    if (!m_bDifficultyValuesRead[iMode] || m_uDifficultySerialRead[iMode] != uSerial)
+    {
+        static const Base::CCRCString s_LifeRatio("LifeRatio"), s_LifeCap("LifeCap"), s_SpeedRatio("SpeedRatio"),
+            s_SpeedCap("SpeedCap"), s_ZapperPowerRatio("ZapperPowerRatio");
+        SDifficultyValues& Values = m_DifficultyValues[iMode];
+        Values.m_fLifeRatio = GetDifficultyValue(_bVeteran, s_LifeRatio, 1.0f);
+        Values.m_fLifeCap = GetDifficultyValue(_bVeteran, s_LifeCap, 0.0f);
+        Values.m_fSpeedRatio = GetDifficultyValue(_bVeteran, s_SpeedRatio, 1.0f);
+        Values.m_fSpeedCap = GetDifficultyValue(_bVeteran, s_SpeedCap, 0.0f);
+        Values.m_fZapperPowerRatio = GetDifficultyValue(_bVeteran, s_ZapperPowerRatio, 1.0f);
+        m_bDifficultyValuesRead[iMode] = true;
+        m_uDifficultySerialRead[iMode] = uSerial;
+    }
+    return m_DifficultyValues[iMode];
 }
 } // namespace TD

@@ -17,13 +17,13 @@
 #include "base/Handle.h"
 #include "engine/render/Renderable.h"
 #include "engine/resources/ResourceHandle.h"
+#include "engine/sound/SoundTrack.h"
 
 namespace Engine
 {
 class CProgram;
 class CRenderTarget;
 class CScriptProject;
-class CSoundTrack;
 } // namespace Engine
 
 namespace Scripting
@@ -100,6 +100,7 @@ public:
     {
         if (m_pMap == nullptr && !m_bRunning)
             m_LevelData = _LevelData;
+        m_bDifficultyValuesRead[0] = m_bDifficultyValuesRead[1] = false;
     }
     // True once the game has started the level (OnDataLoaded).
     bool IsStarted() const { return m_bRunning; }
@@ -120,7 +121,8 @@ public:
     CMap* GetMap() const { return m_pMap; }
     CBarn* GetBarn() const { return m_pBarn.get(); }
     CShip* GetShip() const { return m_pShip.get(); }
-    CBarney* GetBarney() const { return m_pBarney; }
+    // Null once Barney is gone, whoever destroyed him.
+    CBarney* GetBarney() const;
     const CLevelData* GetLevelData() const;
     const Engine::CTypedResourceHandle<CLevelData>& GetLevelDataHandle() const { return m_LevelData; }
     const Base::CFileName& GetLevelDataFileName() const;
@@ -128,7 +130,7 @@ public:
     // the map).
     std::vector<CCow*> GetCows() const;
 
-    CCreepAssault* GetCurrentAssault() const { return m_pCurrentAssault; }
+    CCreepAssault* GetCurrentAssault() const;
     uint32_t GetLaunchedAssaultCount() const { return m_uLaunchedAssaultCount; }
     void RecreateAssault();
     void DestroyCurrentAssault();
@@ -180,12 +182,25 @@ public:
     void ChangeMusic(const Base::CFileName& _FileName);
     const Base::CFileName& GetLevelMusicFileName() const;
     float GetLevelLength() const;
-    Engine::CSoundTrack* GetMusicTrack() const { return m_pMusicTrack; }
+    Engine::CSoundTrack* GetMusicTrack() const { return m_MusicTrack.Get(); }
 
     // The difficulty block of the level's data for the mode, unless a value
     // was set here; the default when neither has it.
     float GetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fDefault) const;
     void SetDifficultyValue(bool _bVeteran, const Base::CCRCString& _Key, float _fValue);
+    // The five values of the mode as GetDifficultyValue gives them, read
+    // again once a frame and after a value or the data changed: every alien
+    // asks for them every frame, and a lookup by name each time cost about
+    // a fifth of a crowded level's update.
+    struct SDifficultyValues
+    {
+        float m_fLifeRatio = 1.0f;
+        float m_fLifeCap = 0.0f;
+        float m_fSpeedRatio = 1.0f;
+        float m_fSpeedCap = 0.0f;
+        float m_fZapperPowerRatio = 1.0f;
+    };
+    const SDifficultyValues& GetDifficultyValues(bool _bVeteran) const;
 
     // The level script's program, which actors' script-named states run;
     // null while the level has none.
@@ -250,11 +265,15 @@ private:
     std::unique_ptr<CShip> m_pShip;
     const CTDLevelInfo* m_pLevelInfo;
     uint32_t m_uLaunchedAssaultCount = 0;
-    CCreepAssault* m_pCurrentAssault = nullptr;
+    // Kept across frames by handle, as the actors it names (a child of the
+    // level, or of the level's parent) can be destroyed by their parent
+    // before the level lets go of them; the declared class is the family's
+    // root only so that this header need not see theirs.
+    Base::CHandle<Base::CActor> m_CurrentAssault;
     // Handles: the map deletes the cows the aliens carry off.
     std::vector<Base::CHandle<CCow>> m_Cows;
     std::vector<Base::CHandle<CCow>> m_CowsToDestroy;
-    CBarney* m_pBarney = nullptr;
+    Base::CHandle<Base::CActor> m_Barney;
     bool m_bBarneyStarted = false;
     Engine::CTypedResourceHandle<Engine::CScriptProject> m_ScriptProject;
     Engine::CProgram* m_pLevelProgram = nullptr;
@@ -263,9 +282,15 @@ private:
     // this copy, never the cached data a restart reads again.
     std::vector<Engine::CResourceHandle> m_AvailableElements;
     LevelView::Type m_RequestedView = LevelView::None;
-    Engine::CSoundTrack* m_pMusicTrack = nullptr;
+    // The sound player owns its tracks and may end this one (a script's
+    // StopAllSounds): the level only names it.
+    Base::CHandle<Engine::CSoundTrack> m_MusicTrack;
     CTyxVfx* m_pWeatherEffect = nullptr;
     std::map<Base::CCRCString, float> m_Difficulty[2];
+    mutable SDifficultyValues m_DifficultyValues[2];
+    mutable bool m_bDifficultyValuesRead[2] = {false, false};
+    // The level data's difficulty serial when the values were read.
+    mutable uint32_t m_uDifficultySerialRead[2] = {0, 0};
     float m_fLevelTime = 0.0f;
     bool m_bAssaultPaused = false;
     bool m_bPreviewsStopped = true;

@@ -80,13 +80,14 @@ void RecordProgression(const CTDLevelInfo* _pInfo)
         return;
     const Base::CFileName& StepFile = _pInfo->GetStepFileName();
     CLevelProgression* pStory = pGame->GetStoryLine();
-    // Only the story's current level moves it on: a level won again later
-    // would otherwise open levels the player never reached.
-    const Game::CProgressionStep* pCurrent = pStory != nullptr ? pStory->GetCurrentStep() : nullptr;
-    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1 &&
-        pCurrent != nullptr && pCurrent->GetStepFileName() == StepFile)
+    if (pStory != nullptr && !pStory->IsOver() && pStory->GetProgressionStepIndex(StepFile) != -1)
     {
-        pStory->Progress();
+        // Only the story's current level moves it on: a level won again later
+        // would otherwise open levels the player never reached. Won again,
+        // it is still a story level: the categories are not its business.
+        const Game::CProgressionStep* pCurrent = pStory->GetCurrentStep();
+        if (pCurrent != nullptr && pCurrent->GetStepFileName() == StepFile)
+            pStory->Progress();
         const Base::CFileName& Unlocked = _pInfo->GetLevelUnlocked();
         CChallengeCategories* pChallenges = pGame->GetChallengeCategories();
         if (!Unlocked.IsValid() || pChallenges == nullptr)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "base/Assert.h"
@@ -47,6 +48,24 @@ uint64_t FootprintKey(const STileCoord& _Min, const STileCoord& _Max, uint8_t _u
 {
     return (uint64_t{1} << 48) | (uint64_t{_Min.m_uRow} << 40) | (uint64_t{_Min.m_uColumn} << 32) |
            (uint64_t{_Max.m_uRow} << 24) | (uint64_t{_Max.m_uColumn} << 16) | (uint64_t{_uRows} << 8) | _uColumns;
+}
+
+// Bit for bit, so a shared copy gives exactly what a copy of one's own
+// would (-0 and 0 are not the same waypoint here).
+bool HasWaypointsOf(const Maths::CLinearSpline& _Path, const Maths::CLinearSpline& _Source)
+{
+    const unsigned uCount = _Path.GetWaypointCount();
+    if (uCount != _Source.GetWaypointCount())
+        return false;
+    for (unsigned i = 0; i < uCount; ++i)
+    {
+        const CFloat2& A = _Path.GetWaypoint(i);
+        const CFloat2& B = _Source.GetWaypoint(i);
+        if (std::bit_cast<uint32_t>(A.x) != std::bit_cast<uint32_t>(B.x) ||
+            std::bit_cast<uint32_t>(A.y) != std::bit_cast<uint32_t>(B.y))
+            return false;
+    }
+    return true;
 }
 
 template <class T>
@@ -276,7 +295,7 @@ bool CMap::IsValidTile(const STileCoord& _Coord) const
 
 CTile* CMap::GetTileAtPosition(const CFloat2& _Position) const
 {
-    if (GetRowCount() == 0 || GetColumnCount() == 0)
+    if (!HasGrid())
         return nullptr;
     const STileCoord Coord = GetClampedTile(_Position);
     return GetTile(std::min<uint8_t>(Coord.m_uRow, GetRowCount() - 1),
@@ -321,6 +340,93 @@ void CMap::ForEachCellInRange(const CFloat2& _Position, float _fRange, const Cel
                 _Action(uRow, uColumn);
         }
     }
+}
+
+// Grid walks ----------------------------------------------------------------
+
+void CMap::ForEachTile(const TileAction& _Action) const
+{
+    const uint8_t uRows = GetRowCount();
+    const uint8_t uColumns = GetColumnCount();
+    for (uint8_t uRow = 0; uRow < uRows; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < uColumns; ++uColumn)
+            _Action(uRow, uColumn, GetTile(uRow, uColumn));
+}
+
+void CMap::ForEachTileWithFlag(const CTileFlag& _Flag, const TileAction& _Action) const
+{
+    ForEachTile([&](uint8_t _uRow, uint8_t _uColumn, CTile* _pTile) {
+        if (_pTile != nullptr && _pTile->HasFlag(_Flag))
+            _Action(_uRow, _uColumn, _pTile);
+    });
+}
+
+std::optional<STileCoord> CMap::FindFirstTileWithFlag(const CTileFlag& _Flag, std::optional<STileCoord> _Except) const
+{
+    const uint8_t uRows = GetRowCount();
+    const uint8_t uColumns = GetColumnCount();
+    for (uint8_t uRow = 0; uRow < uRows; ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < uColumns; ++uColumn)
+        {
+            const STileCoord Coord{uColumn, uRow};
+            const CTile* pTile = GetTile(uRow, uColumn);
+            if (pTile != nullptr && pTile->HasFlag(_Flag) && Coord != _Except)
+                return Coord;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace
+{
+// (row step, column step), in the order the neighbours are listed.
+constexpr int8_t FourSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+constexpr int8_t EightSteps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+} // namespace
+
+CMap::CNeighbours CMap::GetFourNeighbours(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return StepsOnGrid(_uRow, _uColumn, FourSteps, 4);
+}
+
+CMap::CNeighbours CMap::GetEightNeighbours(uint8_t _uRow, uint8_t _uColumn) const
+{
+    return StepsOnGrid(_uRow, _uColumn, EightSteps, 8);
+}
+
+CMap::CNeighbours CMap::StepsOnGrid(uint8_t _uRow, uint8_t _uColumn, const int8_t (*_pSteps)[2], size_t _Count) const
+{
+    CNeighbours Result;
+    const int32_t iRows = GetRowCount();
+    const int32_t iColumns = GetColumnCount();
+    for (size_t i = 0; i < _Count; ++i)
+    {
+        const int32_t iRow = _uRow + _pSteps[i][0];
+        const int32_t iColumn = _uColumn + _pSteps[i][1];
+        if (iRow >= 0 && iColumn >= 0 && iRow < iRows && iColumn < iColumns)
+            Result.m_Tiles[Result.m_uCount++] = STileCoord{static_cast<uint8_t>(iColumn), static_cast<uint8_t>(iRow)};
+    }
+    return Result;
+}
+
+std::shared_ptr<Maths::CLinearSpline> CMap::TakePath(const Maths::CLinearSpline& _Source)
+{
+    for (auto oIter = m_TakenPaths.begin(); oIter != m_TakenPaths.end();)
+    {
+        std::shared_ptr<Maths::CLinearSpline> pPath = oIter->second.lock();
+        if (pPath == nullptr)
+        {
+            oIter = m_TakenPaths.erase(oIter);
+            continue;
+        }
+        if (oIter->first == &_Source && HasWaypointsOf(*pPath, _Source))
+            return pPath;
+        ++oIter;
+    }
+    auto pPath = std::make_shared<Maths::CLinearSpline>(_Source);
+    m_TakenPaths.emplace_back(&_Source, pPath);
+    return pPath;
 }
 
 // Registration -------------------------------------------------------------
@@ -708,19 +814,12 @@ void CMap::SetPosition(const CFloat2& _Position)
 
 void CMap::CreatePastures()
 {
-    const uint8_t uRows = GetRowCount();
-    const uint8_t uColumns = GetColumnCount();
-    for (uint8_t uRow = 0; uRow < uRows; ++uRow)
-    {
-        for (uint8_t uColumn = 0; uColumn < uColumns; ++uColumn)
-        {
-            CTile* pTile = GetTile(uRow, uColumn);
-            Base::Assert(pTile != nullptr, "pTile", "", 0);
-            if (pTile != nullptr && pTile->HasFlag(CTileFlag::Pasture()))
-                m_Pastures.emplace_back(pTile, GetTileCenter(uRow, uColumn),
-                                        static_cast<uint32_t>(TileIndex(uRow, uColumn)));
-        }
-    }
+    ForEachTile([this](uint8_t _uRow, uint8_t _uColumn, CTile* _pTile) {
+        Base::Assert(_pTile != nullptr, "pTile", "", 0);
+        if (_pTile != nullptr && _pTile->HasFlag(CTileFlag::Pasture()))
+            m_Pastures.emplace_back(_pTile, GetTileCenter(_uRow, _uColumn),
+                                    static_cast<uint32_t>(TileIndex(_uRow, _uColumn)));
+    });
 }
 
 CPasture* CMap::GetPasture(uint8_t _uRow, uint8_t _uColumn)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -60,6 +61,24 @@ public:
     using PortalEvent = Base::CEvent<void(CPortal*)>;
     // (row, column) of a tile the scan reaches.
     using CellAction = std::function<void(uint8_t, uint8_t)>;
+    // (row, column) and the tile there.
+    using TileAction = std::function<void(uint8_t, uint8_t, CTile*)>;
+
+    // The tiles around one that lie on the grid, at most eight. The tile
+    // itself may lie off the grid (a clamped point is one past the edge):
+    // its neighbours on the grid are still listed.
+    class CNeighbours
+    {
+    public:
+        const STileCoord* begin() const { return m_Tiles; }
+        const STileCoord* end() const { return m_Tiles + m_uCount; }
+        size_t size() const { return m_uCount; }
+
+    private:
+        friend class CMap;
+        STileCoord m_Tiles[8];
+        uint8_t m_uCount = 0;
+    };
 
     // The tile lists exist once the data is loaded (at once when it is).
     CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, CLevel* _pLevel);
@@ -202,6 +221,32 @@ public:
     // not a number or huge, it is clamped to the grid's edge.
     STileCoord GetClampedTile(const CFloat2& _Position) const;
 
+    // Grid walks. Every one goes rows outer, columns inner, and visits
+    // nothing on a map without a grid.
+    // False until the data gives at least one row and one column: nothing
+    // can be asked of a tile before.
+    bool HasGrid() const { return GetRowCount() > 0 && GetColumnCount() > 0; }
+    // Every tile of the grid; a tile the data lacks comes as null.
+    void ForEachTile(const TileAction& _Action) const;
+    // Every tile carrying all the flag's bits.
+    void ForEachTileWithFlag(const CTileFlag& _Flag, const TileAction& _Action) const;
+    // The first tile carrying all the flag's bits, the excepted tile left
+    // out; none when there is no other.
+    std::optional<STileCoord> FindFirstTileWithFlag(const CTileFlag& _Flag,
+                                                    std::optional<STileCoord> _Except = std::nullopt) const;
+    // Above, below, left, right.
+    CNeighbours GetFourNeighbours(uint8_t _uRow, uint8_t _uColumn) const;
+    // The three above, left and right, the three below (rows, then columns
+    // ascending).
+    CNeighbours GetEightNeighbours(uint8_t _uRow, uint8_t _uColumn) const;
+
+    // A copy of the path as it is now, for a creep to walk: the data's path
+    // may change under it. Creeps that take the same path with the same
+    // waypoints share one copy; it goes with the last of them. Kept per map:
+    // the path is known by its address, which means nothing outside the
+    // map's data.
+    std::shared_ptr<Maths::CLinearSpline> TakePath(const Maths::CLinearSpline& _Source);
+
 #define TD_MAP_EVENT(_Name, _Type)                                                                 \
     void RegisterToEvent##_Name(_Type::Subscriber* _pSubscriber) { m_##_Name.AddSubscriber(_pSubscriber); } \
     void UnregisterFromEvent##_Name(_Type::Subscriber* _pSubscriber)                               \
@@ -268,6 +313,9 @@ private:
     template <class T>
     bool Unregister(SKind<T>& _Kind, const CTDActor* _pActor);
     void RemoveFromActorLists(CTDActor* _pActor);
+    // The tiles the steps (row, column) lead to from the tile that lie on
+    // the grid, in the steps' order.
+    CNeighbours StepsOnGrid(uint8_t _uRow, uint8_t _uColumn, const int8_t (*_pSteps)[2], size_t _Count) const;
     size_t TileIndex(uint8_t _uRow, uint8_t _uColumn) const
     {
         return static_cast<size_t>(_uRow) * GetColumnCount() + _uColumn;
@@ -316,5 +364,8 @@ private:
     std::vector<std::pair<uint32_t, IRenderableByMap*>> m_SortScratch;
     // A footprint being listed, kept between moves.
     std::vector<uint32_t> m_FootprintScratch;
+    // The copies TakePath handed out, by the path they copy. A handful of
+    // paths live at once, so the list stays short.
+    std::vector<std::pair<const Maths::CLinearSpline*, std::weak_ptr<Maths::CLinearSpline>>> m_TakenPaths;
 };
 } // namespace TD

@@ -5,6 +5,7 @@
 #include "td/actors/tools/CowBell.h"
 #include "td/actors/tools/Wrench.h"
 #include "td/actors/tools/Zapper.h"
+#include "td/data/DataReading.h"
 #include "td/level/Pointer.h"
 
 namespace TD
@@ -79,6 +80,9 @@ CTYXPlayer::~CTYXPlayer()
     m_pCowBell.reset();
     m_CogCountChanged.RemoveAllSubscribers();
 }
+
+// The data files refuse cog counts the player could never be given.
+static_assert(DataFile::kMostCogs + 1 == CTYXPlayer::CogLimit);
 
 void CTYXPlayer::AddCogs(uint32_t _uCogs)
 {

@@ -240,9 +240,10 @@ bool CPointer::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButt
     m_bRightButtonHeld = _Mouse.IsRightButtonDown();
     if (IGrabbable* pGrabbable = FindGrabbable(_Mouse.GetPosition()))
     {
-        const bool bUsingTool = IsUsingTool();
+        // Asked after the grab: a crate puts the build tool in hand, and
+        // the release of this very press must not build with it.
         pGrabbable->Grab();
-        if (bUsingTool)
+        if (IsUsingTool())
             m_bIgnoreNextButtonUp = true;
         return true;
     }

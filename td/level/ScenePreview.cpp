@@ -153,7 +153,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
     const CLevelData* pLevelData = _pLevel != nullptr ? _pLevel->GetLevelData() : nullptr;
     if (pManager != nullptr && pLevelData != nullptr)
     {
-        const Base::CArray<Engine::CResourceHandle>& Elements = pLevelData->GetAvailableElements();
+        const auto& Elements = pLevelData->GetAvailableElements();
         for (uint32_t uIndex = 0; uIndex < Elements.GetSize(); ++uIndex)
         {
             CTDActorFromDeck* pElement = pManager->CreateActor<CTDActorFromDeck>(Elements[uIndex]);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/String.h"
@@ -14,8 +15,6 @@
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceHandle.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/data/SoundMixData.h"
-#include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/progression/ProgressionStep.h"
@@ -396,10 +395,8 @@ void RegisterAlienAndBarney(CAngelScriptCompiler* _pCompiler)
         .Function("const CFileName& GetSkinName() const",
                   [](CCreep* _p) -> const Base::CFileName& { return FileNameOf(_p->GetTemplate()->GetSkin()); })
         .Function("const CFileName& GetPreviewAnimationName() const",
-                  [](CCreep* _p) -> const Base::CFileName& {
-                      return FileNameOf(_p->GetTemplate()->GetAnimation(Base::CString("Idle")));
-                  })
-        .Function("bool IsZapped()const", [](CCreep* _p) { return _p->IsDamageBlinking(); });
+                  [](CCreep* _p) -> const Base::CFileName& { return FileNameOf(_p->GetPreviewAnimation()); })
+        .Function("bool IsZapped()const", [](CCreep* _p) { return _p->IsZapped(); });
     BindEvent<CCreep, Handler::Alien, &CCreep::RegisterToEventDied, &CCreep::UnregisterFromEventDied>(
         Alien, "void RegisterToEventDied(CAlienEventHandler@+)", "void UnregisterFromEventDied(CAlienEventHandler@+)");
 
@@ -761,8 +758,15 @@ CTDSave* AsSave(Game::IProfile* _pProfile)
 void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
 {
     RefType<CTDSave>(_pCompiler, "CSave");
-    TypeOf(_pCompiler, "CSave").Function("const CString& GetName() const",
-                                         [](CTDSave* _p) -> const Base::CString& { return _p->GetName(); });
+    TypeOf(_pCompiler, "CSave")
+        .Function("const CString& GetName() const",
+                  [](CTDSave* _p) -> const Base::CString& { return _p->GetName(); })
+        // What the menus tell the player: a damaged save is offered for
+        // replacement, a write that failed is named with what was kept.
+        .Function("bool IsDamaged() const", [](CTDSave* _p) { return _p->IsDamaged(); })
+        .Function("bool ReplaceDamagedFile()", [](CTDSave* _p) { return _p->ReplaceDamagedFile(); })
+        .Function("CString GetSaveProblem() const",
+                  [](CTDSave* _p) { return _p->GetSaveProblemMessage(); });
 
     RefType<CSaveManager>(_pCompiler, "CSaveManager");
     TypeOf(_pCompiler, "CSaveManager")
@@ -827,17 +831,17 @@ void RegisterApplicationMethods(CAngelScriptCompiler* _pCompiler, const SScriptT
         "void UnregisterFromEventKeyDown(CApplicationKeyEventHandler@+)");
 }
 
-// The sound mix is wanted at once, whatever the manager's loading mode.
+// A file that cannot be read ends the script with the loader's own words.
 void LoadSoundMix(CTD* _pGame, const Base::CFileName& _FileName)
 {
-    Engine::CResourceManager& Resources = Engine::GetResourceManager();
-    const bool bDeferred = Resources.IsDeferredLoading();
-    Resources.SetDeferredLoading(false);
-    const Engine::CTypedResourceHandle<Engine::CSoundMixData> SoundMix(Resources.LoadResource(_FileName));
-    Resources.SetDeferredLoading(bDeferred);
-    if (_pGame->GetSoundPlayer() != nullptr && _pGame->GetSoundPlayer()->GetSoundMixer() != nullptr &&
-        SoundMix.IsValidHandle())
-        _pGame->GetSoundPlayer()->GetSoundMixer()->AddSoundMix(SoundMix);
+    try
+    {
+        _pGame->LoadSoundMix(_FileName);
+    }
+    catch (const Base::CException& Failure)
+    {
+        Scripting::RaiseScriptException(Failure.GetMessage().c_str());
+    }
 }
 
 // What the game application offers as a game of the engine's game layer.
@@ -896,8 +900,10 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("void ClearSplashScreens()", [](CTD* _p) { _p->ClearSplashScreens(); })
         .Function("const CMaterial& GetSplashScreenMaterial(uint) const",
                   [](CTD* _p, uint32_t _uIndex) -> const MaterialHandle& {
-                      return _uIndex < _p->GetSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
-                                                                   : OutOfRange<MaterialHandle>();
+                      // Only cached materials can be read: none before caching or
+                      // after clearing, whatever the names say.
+                      return _uIndex < _p->GetCachedSplashScreenCount() ? _p->GetSplashScreenMaterial(_uIndex)
+                                                                         : OutOfRange<MaterialHandle>();
                   })
         .Function("const CString& GetVersion() const",
                   [](CTD* _p) -> const Base::CString& { return _p->GetVersion(); })

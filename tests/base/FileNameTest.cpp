@@ -1,10 +1,11 @@
 #include "base/FileName.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +52,10 @@ TEST(FileNameTest, SplitsAndNormalises)
         EXPECT_EQ(Name.GetExtension().GetText(), c.m_szExtension) << c.m_szText;
         EXPECT_EQ(Name.GetFullFileName(), c.m_szFull) << c.m_szText;
         EXPECT_EQ(CFileName::FromString(Name.GetFullFileName()), Name) << c.m_szText;
+        // Messages show it as the system spells it.
+        std::string strShown = c.m_szFull;
+        std::replace(strShown.begin(), strShown.end(), '\\', '/');
+        EXPECT_EQ(Name.GetShownName(), strShown) << c.m_szText;
     }
     EXPECT_EQ(Recorder.GetCount(), 0u);
     EXPECT_EQ(CFileName("a\\b/c.txt"), CFileName("a/b\\c.txt"));

@@ -1,10 +1,6 @@
 #include "base/File.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "base/Buffer.h"
 #include "base/Exception.h"
@@ -44,14 +44,11 @@ std::vector<std::string> Entries(const std::string& _strDir)
     return Names;
 }
 
-// A path as the file layer's messages show it: with backslashes.
+// A path as the file layer's messages show it: as the system spells it,
+// with '/' between its parts.
 std::string Shown(std::string _strPath)
 {
-    for (char& c : _strPath)
-    {
-        if (c == '/')
-            c = '\\';
-    }
+    EXPECT_EQ(_strPath.find('\\'), std::string::npos) << _strPath;
     return _strPath;
 }
 
@@ -324,6 +321,8 @@ TEST_F(FileTest, UnwritableTargetsThrowFileException)
     catch (const Base::CFileException& Error)
     {
         EXPECT_EQ(Error.GetMessage(), "Cannot write file " + Shown(m_Dir.Join("taken.bin")) + ".");
+        // Why, for callers that tell the player: the rename's own error.
+        EXPECT_EQ(Error.GetErrorNumber(), EISDIR);
     }
     EXPECT_TRUE(fs::is_directory(m_Dir.Join("taken.bin/inside")));
     EXPECT_EQ(Entries(m_Dir.GetPath()), std::vector<std::string>{"taken.bin"});
@@ -351,6 +350,7 @@ TEST_F(FileTest, UnwritableTargetsThrowFileException)
         {
             EXPECT_EQ(Error.GetMessage(),
                       "Cannot open file " + Shown(m_Dir.Join("no/such/folder/x.log")) + Case.m_szHow);
+            EXPECT_EQ(Error.GetErrorNumber(), ENOENT);
         }
         EXPECT_FALSE(File.IsOpen());
     }

@@ -12,6 +12,7 @@
 
 #include "base/Assert.h"
 #include "base/Exception.h"
+#include "base/LogText.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -95,6 +96,39 @@ TEST_F(LoggerTest, LineFormats)
 
     m_Logger.Log("after", 0, 0);
     EXPECT_EQ(Listener.m_Lines.size(), std::size(Cases)); // removed listeners hear nothing
+}
+
+// A text from outside (a player's name read from a save) cannot drive the
+// reader's terminal or forge a line: its control characters are escaped,
+// the log's own line feeds and tabs are kept.
+TEST_F(LoggerTest, ControlCharactersAreEscaped)
+{
+    const struct
+    {
+        std::string m_strText;
+        const char* m_szLine;
+    } kCases[] = {
+        {"Ev\x1b[31mil", "[Information] Ev\\x1B[31mil"},
+        {"back\rforged", "[Information] back\\x0Dforged"},
+        {std::string("nul\0bell\a del\x7f", 14), "[Information] nul\\x00bell\\x07 del\\x7F"},
+        {"two\nlines\tand a tab", "[Information] two\nlines\tand a tab"},
+        {"caf\xc3\xa9", "[Information] caf\xc3\xa9"},
+    };
+    SetLogFolder(m_Dir.GetPath());
+    CLineListener Listener;
+    m_Logger.AddListener(&Listener);
+    for (const auto& Case : kCases)
+        m_Logger.Log(Case.m_strText, Base::LogLevel::Information, 0);
+    m_Logger.RemoveListener(&Listener);
+    std::string strFile;
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        EXPECT_EQ(Listener.m_Lines[i], kCases[i].m_szLine) << i;
+        strFile += std::string(kCases[i].m_szLine) + "\r\n";
+    }
+    EXPECT_EQ(LogText(), strFile);
+    // Names quoted in a line escape the line feed as well.
+    EXPECT_EQ(Base::EscapeControls("Ev\nil\t"), "Ev\\x0Ail\\x09");
 }
 
 TEST_F(LoggerTest, LevelOutOfRangeIsReported)

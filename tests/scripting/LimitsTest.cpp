@@ -1,6 +1,7 @@
 // Scripts that never end or grow a text without end: each call the engine
 // makes ends as a script exception within the time budget, a text stops at
-// its cap, and the next call runs as usual. Bad settings keep the defaults.
+// its cap, memory and objects at theirs, and the next call runs as usual.
+// Bad settings keep the defaults.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -240,6 +241,37 @@ TEST_F(ScriptLimitsTest, ManyTextsHeldByScriptObjectsStopAtTheMemoryCap)
     EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
 }
 
+TEST_F(ScriptLimitsTest, ManyObjectsStopAtTheObjectCap)
+{
+    // Objects this small fit the memory cap many times over; without a cap
+    // of their own, a million of one class end the process inside the
+    // script engine.
+    ASSERT_TRUE(Scripting::SetTimeBudget(10 * 60 * 1000));
+    Scripting::CAngelScriptProgram* pProgram = Compile(
+        "class Node\n{\n    Node@ next;\n}\n"
+        "void main()\n{\n    Node@ head = null;\n    int count = 0;\n    while (true)\n    {\n"
+        "        Node@ node = Node();\n        @node.next = head;\n        @head = node;\n        count++;\n"
+        "        RecordInt(count);\n    }\n}\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    // The engine's own parts count as well: the cap is set this far above
+    // what it holds now.
+    const int64_t Cap = Scripting::GetScriptObjectCount() + 20000;
+    ASSERT_TRUE(Scripting::SetObjectCap(Cap));
+    Records().clear();
+    EndsAsScriptException([&] { pProgram->Execute({}); },
+                          ("Scripts hold more objects than the script object cap (" + std::to_string(Cap) + ")").c_str());
+    // A node is a block or two (its object and the collector's record of
+    // it): the cap, not the clock, stopped the loop.
+    ASSERT_FALSE(Records().empty());
+    const int iNodes = std::stoi(Records().back());
+    EXPECT_GE(iNodes, 9900);
+    EXPECT_LE(iNodes, 20000);
+    // The stopped run is not handed back (the game ends at a script
+    // exception): its nodes go when the fixture releases the engine.
+    EXPECT_TRUE(Scripting::SetObjectCap(Scripting::kDefaultObjectCap));
+    EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+}
+
 TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
 {
     struct SCase
@@ -257,6 +289,7 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
         TestSupport::CScopedEnvironment Budget("OSTRAVEL_SCRIPT_TIME_BUDGET", Case.m_szValue);
         TestSupport::CScopedEnvironment Cap("OSTRAVEL_SCRIPT_TEXT_CAP", Case.m_szValue);
         TestSupport::CScopedEnvironment Memory("OSTRAVEL_SCRIPT_MEMORY_CAP", Case.m_szValue);
+        TestSupport::CScopedEnvironment Objects("OSTRAVEL_SCRIPT_OBJECT_CAP", Case.m_szValue);
         CLogLines Log;
         Scripting::ReadLimitSettings();
         EXPECT_EQ(Scripting::GetTimeBudget(), Case.m_Expected) << Case.m_szValue;
@@ -267,6 +300,9 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
         EXPECT_EQ(Scripting::GetMemoryCap(), Case.m_Expected == 250 ? 250 : Scripting::kDefaultMemoryCap)
             << Case.m_szValue;
         EXPECT_EQ(Log.Contains("Refused script memory cap"), Case.m_Expected != 250) << Case.m_szValue;
+        EXPECT_EQ(Scripting::GetObjectCap(), Case.m_Expected == 250 ? 250 : Scripting::kDefaultObjectCap)
+            << Case.m_szValue;
+        EXPECT_EQ(Log.Contains("Refused script object cap"), Case.m_Expected != 250) << Case.m_szValue;
     }
     // Set in code, a bad value leaves the one in force.
     CLogLines Log;
@@ -274,12 +310,15 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
     EXPECT_FALSE(Scripting::SetTimeBudget(-1));
     EXPECT_FALSE(Scripting::SetTextCap(0));
     EXPECT_FALSE(Scripting::SetMemoryCap(-5));
+    EXPECT_FALSE(Scripting::SetObjectCap(0));
     EXPECT_EQ(Scripting::GetTimeBudget(), 250);
     EXPECT_EQ(Scripting::GetTextCap(), 250);
     EXPECT_EQ(Scripting::GetMemoryCap(), 250);
-    EXPECT_EQ(Log.Count("Refused"), 4u);
+    EXPECT_EQ(Scripting::GetObjectCap(), 250);
+    EXPECT_EQ(Log.Count("Refused"), 5u);
     EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
     EXPECT_TRUE(Scripting::SetTextCap(Scripting::kDefaultTextCap));
     EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
+    EXPECT_TRUE(Scripting::SetObjectCap(Scripting::kDefaultObjectCap));
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Array.h"
+#include "base/AssertReport.h"
 #include "engine/resources/data/ScriptParameter.h"
 #include "scripting/AngelScriptProgram.h"
 #include "tests/scripting/ScriptFixture.h"
@@ -171,7 +172,19 @@ TEST_F(ScriptProgramTest, ScriptExceptionIsReportedWithItsCallStackThenEndsThePr
         TestSupport::CFatalThrows Fatal;
         TestSupport::CAssertionRecorder Reports;
         CLogLines Log;
-        EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+        std::string strShown;
+        try
+        {
+            pProgram->Execute({});
+            ADD_FAILURE() << "no fatal error";
+        }
+        catch (const TestSupport::CFatalThrown& Fatal)
+        {
+            strShown = Base::GetReportForUser(Fatal.m_strReport.c_str());
+        }
+        // The box names the script file and the line to mend.
+        EXPECT_EQ(strShown, "An error occurred. Please correct the code and try again.\nDivide by zero\n"
+                            "Script file: Main.zrass, line 3");
         EXPECT_TRUE(Log.Contains("An exception occurred in the script\nDivide by zero"));
         EXPECT_TRUE(Log.Contains("file: Main.zrass"));
         EXPECT_TRUE(Log.Contains("line: 3"));

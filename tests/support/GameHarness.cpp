@@ -2,6 +2,7 @@
 
 #include "base/maths/RandomGenerator.h"
 #include "engine/app/MainActor.h"
+#include "engine/sound/DirectSSoundPlayer.h"
 #include "game/progression/ProgressionData.h"
 #include "game/steam/SteamClient.h"
 #include "td/app/LevelProgression.h"
@@ -14,6 +15,42 @@ namespace
 uint64_t s_Now = 0;
 // Microseconds of one fixed frame.
 constexpr uint64_t kFrameMicroseconds = static_cast<uint64_t>(CGameHarness::TimeStep * 1000000.0f + 0.5f);
+
+// The game as the program makes it, reading the arguments file the harness
+// names instead of one beside the test program, with its sound player on a
+// capture when one was handed over before the start (SDL's device otherwise).
+class CHarnessGame final : public TD::CTD
+{
+public:
+    explicit CHarnessGame(const std::string& _strArgumentsFile) : m_strArgumentsFile(_strArgumentsFile) {}
+
+    Engine::CSoundPlayer* CreateSoundPlayer() override
+    {
+        if (m_pCapture == nullptr)
+            return TD::CTD::CreateSoundPlayer();
+        m_pOpenCapture = m_pCapture.get();
+        return Engine::CreateSoundPlayerOrSilent(std::move(m_pCapture));
+    }
+
+    std::unique_ptr<CVirtualAudioOutput> m_pCapture;
+    // Owned by the sound device once it opened; gone with the sound player.
+    CVirtualAudioOutput* m_pOpenCapture = nullptr;
+
+protected:
+    Base::CString GetArgumentsFileName() const override
+    {
+        return m_strArgumentsFile.empty() ? Base::CString("/nonexistent/arguments") : Base::CString(m_strArgumentsFile);
+    }
+
+private:
+    // The harness's own member: it outlives the game.
+    const std::string& m_strArgumentsFile;
+};
+
+CHarnessGame& HarnessGame(TD::CTD& _Game)
+{
+    return static_cast<CHarnessGame&>(_Game);
+}
 } // namespace
 
 std::string CGameHarness::GetBundledDataFolder()
@@ -39,7 +76,7 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     m_strCommandLine = "-windowed -width 256 -height 192 -datadir " + _strDataFolder;
     if (!_strCommandLine.empty())
         m_strCommandLine += " " + _strCommandLine;
-    m_pGame = std::make_unique<TD::CTD>();
+    m_pGame = std::make_unique<CHarnessGame>(m_strArgumentsFile);
     m_pGame->SetVersion("1.3.1");
     m_pInput = std::make_unique<CSyntheticInput>(*m_pGame);
 }
@@ -50,6 +87,19 @@ CGameHarness::~CGameHarness()
     m_pGame.reset();
     Game::Steam::SetSteamClient(nullptr);
     Base::SetTimerCounterSource(m_pPreviousClock);
+}
+
+void CGameHarness::CaptureSound()
+{
+    HarnessGame(*m_pGame).m_pCapture = std::make_unique<CVirtualAudioOutput>();
+}
+
+CVirtualAudioOutput* CGameHarness::GetSoundCapture() const
+{
+    // The device goes with the sound player at the release.
+    return Base::DynamicCast<Engine::CDirectSSoundPlayer>(m_pGame->GetSoundPlayer()) != nullptr
+               ? HarnessGame(*m_pGame).m_pOpenCapture
+               : nullptr;
 }
 
 bool CGameHarness::Start()
@@ -69,6 +119,8 @@ bool CGameHarness::Step()
     if (Engine::CApplication::IsQuitting() || m_bFinished)
         return false;
     s_Now += kFrameMicroseconds;
+    if (CVirtualAudioOutput* pCapture = GetSoundCapture())
+        pCapture->Advance(TimeStep);
     m_pGame->Step();
     m_bStarted = m_bStarted || (m_pGame->GetMainActor() != nullptr &&
                                 m_pGame->GetRootActor() == m_pGame->GetMainActor());
@@ -79,6 +131,8 @@ bool CGameHarness::StepWithoutDrawing()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
         return false;
+    if (CVirtualAudioOutput* pCapture = GetSoundCapture())
+        pCapture->Advance(TimeStep);
     m_pGame->Update(TimeStep);
     return true;
 }

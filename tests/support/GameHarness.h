@@ -1,5 +1,6 @@
 // The real game, headless: TD::CTD started on the offscreen video driver with
-// silent sound, no Steam client and no web service, on the bundled Data/ or
+// SDL's silent sound driver (or, when asked, a capture of the mix on the
+// harness's clock), no Steam client and no web service, on the bundled Data/ or
 // a data folder the test made. Frames are stepped with a fixed time step on a
 // clock the harness moves, synthetic mouse and keyboard calls go through the
 // application's own handlers, frames are read back from the software device,
@@ -19,6 +20,7 @@
 #include "tests/support/AppFixture.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualAudioOutput.h"
 
 namespace Game
 {
@@ -59,6 +61,15 @@ public:
     CSyntheticInput& Input() { return *m_pInput; }
     const CLogRecorder& Log() const { return m_Log; }
 
+    // Asked before Start: the sound device mixes into a capture that moves
+    // with the harness's clock, one frame's worth of samples per step.
+    void CaptureSound();
+    // Null unless the sound is captured and its device opened.
+    CVirtualAudioOutput* GetSoundCapture() const;
+
+    // The file the game reads as its "arguments" file (none by default, not
+    // the one beside the test program); before Start.
+    void SetArgumentsFile(const std::string& _strPath) { m_strArgumentsFile = _strPath; }
     // Init and the start-up queue; Init's answer.
     bool Start();
     // One frame at the fixed step; false, without a frame, once a quit was
@@ -94,6 +105,7 @@ private:
     CLogRecorder m_Log;
     Base::TimerCounterSource m_pPreviousClock;
     std::string m_strCommandLine;
+    std::string m_strArgumentsFile;
     std::unique_ptr<TD::CTD> m_pGame;
     std::unique_ptr<CSyntheticInput> m_pInput;
     bool m_bStarted = false;

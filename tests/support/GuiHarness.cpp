@@ -95,14 +95,18 @@ bool CSyntheticInput::Wheel(float _fDelta)
     return m_App.OnMouseWheel(m_Mouse, _fDelta);
 }
 
+// Each key call stands for a frame of its own, as the handlers see them: a
+// press is then never the same frame's as a release.
 bool CSyntheticInput::KeyDown(Engine::KeyScanCode::Value _Key)
 {
+    m_Keyboard.NewFrame();
     m_Keyboard.SetKeyPressed(uint32_t(_Key));
     return m_App.OnKeyDown(m_Keyboard, _Key);
 }
 
 bool CSyntheticInput::KeyUp(Engine::KeyScanCode::Value _Key)
 {
+    m_Keyboard.NewFrame();
     m_Keyboard.SetKeyReleased(uint32_t(_Key));
     return m_App.OnKeyUp(m_Keyboard, _Key);
 }

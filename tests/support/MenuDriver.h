@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/TypeInfo.h"
 #include "engine/app/Keyboard.h"
 #include "gui/core/GuiManager.h"
@@ -48,6 +49,16 @@ public:
     // GUI's deferred work; false when there is no such child.
     bool Press(GUI::CForm* _pForm, const char* _szChild)
     {
+        if (!Click(_pForm, _szChild))
+            return false;
+        m_Harness.Step();
+        return true;
+    }
+
+    // The click alone, handled at once, before any frame: a player quicker
+    // than the loads.
+    bool Click(GUI::CForm* _pForm, const char* _szChild)
+    {
         GUI::CWindow* pWindow = Child(_pForm, _szChild);
         if (pWindow == nullptr)
             return false;
@@ -59,7 +70,6 @@ public:
         // From elsewhere, as a hand moves: a button takes Over on the move.
         m_Harness.Input().MoveMouse(1.0f, 384.0f);
         m_Harness.Input().Click(Position.x + Size.width / 2, Position.y + Size.height / 2);
-        m_Harness.Step();
         return true;
     }
 
@@ -92,19 +102,37 @@ public:
         TD::CLevel* pLevel = m_Harness.Game().GetLevel();
         if (pLevel == nullptr)
             return false;
-        auto InBarn = [pLevel]
+        // Held by handle: a frame may end the level, and a new one may take
+        // its address.
+        const Base::CHandle<TD::CLevel> Level(pLevel);
+        auto InBarn = [&Level]
         {
-            const Base::CState* pState = pLevel->GetCurrentState();
+            const Base::CState* pState = Level.IsAlive() ? Level->GetCurrentState() : nullptr;
             return pState != nullptr && pState->IsTypeOf(TD::CLevelSeeBarnState::GetStaticType());
         };
-        for (int iScene = 0; iScene < 2 && !pLevel->IsPlayStarted(); ++iScene)
+        for (int iScene = 0; iScene < 2 && Level.IsAlive() && !Level->IsPlayStarted(); ++iScene)
         {
             const bool bWasInBarn = InBarn();
             m_Harness.Input().KeyDown(Engine::KeyScanCode::Space);
             m_Harness.Input().KeyUp(Engine::KeyScanCode::Space);
-            m_Harness.StepUntil([&] { return pLevel->IsPlayStarted() || (!bWasInBarn && InBarn()); }, 120);
+            m_Harness.StepUntil(
+                [&] { return !Level.IsAlive() || Level->IsPlayStarted() || (!bWasInBarn && InBarn()); }, 120);
         }
-        return pLevel->IsPlayStarted();
+        return Level.IsAlive() && Level->IsPlayStarted();
+    }
+
+    // Frames until the level held has gone and another is in play with its
+    // HUD shown: a restart, a retry or the next level. The new level is told
+    // by the old one's handle, never by address, which the new one may take.
+    bool WaitForNextLevel(const Base::CHandle<TD::CLevel>& _Before, unsigned _uFrames = 600)
+    {
+        return m_Harness.StepUntil(
+            [&]
+            {
+                return !_Before.IsAlive() && m_Harness.Game().GetLevel() != nullptr &&
+                       Form("Hud", "Hud") != nullptr;
+            },
+            _uFrames);
     }
 
     // The current level left with all its cows gone: lost.

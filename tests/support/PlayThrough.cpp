@@ -85,7 +85,8 @@ CPlayThrough::SProgress CPlayThrough::ReadProgress() const
 {
     SProgress Progress;
     const TD::CLevel* pLevel = Level();
-    Progress.m_pLevel = pLevel;
+    if (pLevel != nullptr)
+        Progress.m_LevelId = pLevel->GetHandleId();
     if (TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer())
         Progress.m_uCogs = pPlayer->GetCogCount();
     if (pLevel == nullptr)
@@ -327,7 +328,8 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
         TD::CCreep* pTarget = bOnTile ? nullptr : AlienNear(Near);
         if (bOnTile || pTarget != nullptr)
         {
-            const CFloat2 Point = pMap->GetPosition() + (bOnTile ? Near : pTarget->GetPosition());
+            // Read each frame: the frames between may have taken the level.
+            const CFloat2 Point = Level()->GetMap()->GetPosition() + (bOnTile ? Near : pTarget->GetPosition());
             Input.MoveMouse(Point.x, Point.y);
             if (!bPressed)
                 Input.PressMouse();
@@ -351,6 +353,10 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
 
 testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCommand& _Command)
 {
+    // Won or lost, the level's end state has emptied the hand and nothing
+    // the player does counts any more: the play only waits for the ending.
+    if (IsIn<TD::CLevelEndState>(Level()))
+        return testing::AssertionSuccess();
     TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer();
     TD::CPointer* pHand = pPlayer->GetPlayerHand();
     TD::CMap* pMap = Level()->GetMap();
@@ -422,13 +428,15 @@ testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCo
 testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
 {
     m_pScript = &_Script;
-    TD::CLevel* pLevel = Level();
-    if (pLevel == nullptr || pLevel->GetMap() == nullptr)
+    if (Level() == nullptr || Level()->GetMap() == nullptr)
         return testing::AssertionFailure()
                << _Script.m_strName << ": no level in play; " << DescribeLevel();
+    // Held by handle: the frames may end the level, and a new one may take
+    // its address.
+    const Base::CHandle<TD::CLevel> Played(Level());
     TestSupport::CLevelEndingWatch Ending;
-    pLevel->RegisterToEventEnded(&Ending);
-    auto Ended = [&] { return Ending.m_bEnded || Level() != pLevel; };
+    Played->RegisterToEventEnded(&Ending);
+    auto Ended = [&] { return Ending.m_bEnded || !Played.IsAlive(); };
     // When each step next runs; infinity once it is done. The repeated
     // steps go on until the level ends, or until the ending has had its
     // time after the last once-only step.
@@ -454,8 +462,8 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
             break;
         const SPlayStep& Step = _Script.m_Steps[uNext];
         const float fAt = NextTimes[uNext];
-        const float fWait = std::max(0.0f, fAt - pLevel->GetLevelTime()) + StallSeconds;
-        Result = RunUntil([&] { return Ended() || pLevel->GetLevelTime() >= fAt; }, fWait,
+        const float fWait = std::max(0.0f, fAt - Played->GetLevelTime()) + StallSeconds;
+        Result = RunUntil([&] { return Ended() || Played->GetLevelTime() >= fAt; }, fWait,
                           _Script.m_strName + ":" + std::to_string(Step.m_uLine) +
                               ": waiting for " + Seconds(fAt));
         for (size_t i = 0; Result && !Ended() && i < Step.m_Commands.size(); ++i)
@@ -464,8 +472,8 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
     }
     if (Result && !Ended())
         Result = RunUntil(Ended, EndingSeconds, _Script.m_strName + ": the level's end");
-    if (Level() == pLevel)
-        pLevel->UnregisterFromEventEnded(&Ending);
+    if (TD::CLevel* pPlayed = Played.Get())
+        pPlayed->UnregisterFromEventEnded(&Ending);
     if (!Result)
         return Result;
     const bool bWon = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Win;

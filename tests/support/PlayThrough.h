@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Handle.h"
 #include "base/maths/Vector2.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PlayScript.h"
@@ -72,7 +73,9 @@ private:
     // paused.
     struct SProgress
     {
-        const TD::CLevel* m_pLevel = nullptr;
+        // The level by its handle's id: a new level may take the old one's
+        // address, never its id.
+        Base::SHandleId m_LevelId;
         std::string m_strState;
         uint32_t m_uAssaults = 0;
         uint32_t m_uWaves = 0;

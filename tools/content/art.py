@@ -147,10 +147,17 @@ class Rig:
         self.pieces = {}
         self.parts = []
         for part in spec["parts"]:
-            svg, joint, (cx, cy) = part[:3]
+            path, joint, (cx, cy) = part[:3]
             options = part[3] if len(part) > 3 else {}
+            # A piece several rigs share is named by its path under the art
+            # folder; on the page it goes by its file name, as the rig's own do.
+            svg = path.rsplit("/", 1)[-1]
+            file = os.path.normpath(os.path.join(art_folder if "/" in path else folder, path + ".svg"))
             if svg not in self.pieces:
-                self.pieces[svg] = Piece(os.path.join(folder, svg + ".svg"))
+                self.pieces[svg] = Piece(file)
+            elif self.pieces[svg].path != file:
+                raise SystemExit("content: rig %s: two pieces named %s (%s and %s)"
+                                 % (name, svg, self.pieces[svg].path, file))
             joint_path = "Root/Ground" if joint == "Root" else "Root/" + joint
             if joint_path not in self.rest:
                 raise SystemExit("content: rig %s: piece %s hangs on the unknown joint %s" % (name, svg, joint))

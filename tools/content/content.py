@@ -10,20 +10,27 @@
 
 "text" needs nothing beyond Python: content/text/<path> (UTF-8) becomes
 Data/<path> (Windows-1252, the engine's code page), with the resource header the engine checks ("ahs..." files) and the body as
-written; then the master file is rewritten. Its check mode, run by the tests,
+written; then the master file is rewritten. Its check mode
 fails when an output no longer matches its source (the art step's text files
 included: they need no tools), when any header under
-Data/ no longer matches its body (a hand-edited file), or when the master file
-is stale.
+Data/ no longer matches its body (a hand-edited file), when a script holds
+more than plain ASCII, or when the master file is stale. The scripts
+(Data/Scripts/) have no source under content/: the step would only copy them,
+so they are edited where they are.
 
 "art" needs Debian's librsvg2-bin and "sound" sox and vorbis-tools. They end
 with "text"'s master file step. Their check mode renders into a scratch folder
-and compares: a developer's tool, since other versions of the renderers may
-round differently. The game never needs any of these tools: the outputs are
-committed.
+and compares byte for byte: the renderers are run so that they make the same
+bytes on every run (sox in repeatable mode, oggenc with a fixed serial number,
+no tags and no text in the pictures), so only other versions of the tools
+could make other bytes; a failing check names the versions it ran. "all
+--check", which the tests run where the tools are installed, also names every
+file under Data/ that no source makes. The game never needs any of these
+tools: the outputs are committed.
 """
 import importlib.util
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -97,6 +104,14 @@ def header_problem(data):
     return None
 
 
+# Edited where they are, in the engine's code page: the scripts are code,
+# their shown texts come from the text tables, and a source beside them would
+# only be a second copy.
+IN_PLACE = ("Scripts/",)
+# Made by tools/fontgen, and the licence of the font it renders.
+FONT_FILES = ("Fonts/DejaVu-LICENSE.txt", "Fonts/Sans.ahsfont", "Fonts/Sans.ahsmaterial", "Fonts/Sans.png")
+
+
 def text_outputs(content_folder):
     outputs = Outputs()
     source_root = os.path.join(content_folder, "text")
@@ -105,6 +120,9 @@ def text_outputs(content_folder):
         for name in sorted(files):
             path = os.path.join(root, name)
             relative = os.path.relpath(path, source_root).replace(os.sep, "/")
+            if relative.startswith(IN_PLACE):
+                raise SystemExit("content: content/text/%s: scripts have no source here, edit Data/%s itself"
+                                 % (relative, relative))
             with open(path, "rb") as f:
                 source = f.read()
             try:
@@ -148,18 +166,31 @@ def compare_outputs(outputs, data_folder, how_to_renew):
     return problems
 
 
+def in_place_problem(data):
+    """Why a file edited in place is not what the engine reads, or None."""
+    for number, line in enumerate(data.split(b"\n"), 1):
+        if any(byte > 0x7F for byte in line):
+            return ("line %d holds more than plain ASCII (the engine reads Windows-1252; shown texts belong "
+                    "in the text tables)" % number)
+    return None
+
+
 def check_data(data_folder):
-    """Headers and master file of the whole data folder."""
+    """Headers, scripts and master file of the whole data folder."""
     problems = []
     for root, dirs, files in os.walk(data_folder):
         dirs.sort()
         for name in sorted(files):
             path = os.path.join(root, name)
+            relative = os.path.relpath(path, data_folder).replace(os.sep, "/")
             with open(path, "rb") as f:
-                why = header_problem(f.read())
+                data = f.read()
+            why = header_problem(data)
             if why is not None:
-                relative = os.path.relpath(path, data_folder).replace(os.sep, "/")
                 problems.append("Data/%s has a stale header: %s" % (relative, why))
+            why = in_place_problem(data) if relative.startswith(IN_PLACE) else None
+            if why is not None:
+                problems.append("Data/%s: %s" % (relative, why))
     master = os.path.join(data_folder, masterfile.MASTER_NAME)
     expected = masterfile.master_file(masterfile.list_entries(data_folder))
     try:
@@ -172,10 +203,6 @@ def check_data(data_folder):
     return problems
 
 
-# Made by tools of their own (tools/fontgen), or not made at all.
-OTHER_TOOLS = ("Fonts/", masterfile.MASTER_NAME)
-
-
 def orphans(made, data_folder):
     """Files under Data/ that no source makes any more."""
     problems = []
@@ -183,9 +210,28 @@ def orphans(made, data_folder):
         dirs.sort()
         for name in sorted(files):
             relative = os.path.relpath(os.path.join(root, name), data_folder).replace(os.sep, "/")
-            if relative not in made and not relative.startswith(OTHER_TOOLS):
+            if (relative not in made and relative not in FONT_FILES and relative != masterfile.MASTER_NAME
+                    and not relative.startswith(IN_PLACE)):
                 problems.append("Data/%s is made by no source any more (remove it, or restore its source)" % relative)
     return problems
+
+
+RENDERED = (".png", ".wav", ".ogg")
+TOOLS = (("rsvg-convert", "--version"), ("sox", "--version"), ("oggenc", "--version"))
+
+
+def tool_versions():
+    """What made this run's pictures and sounds, for a check that found them
+    different from the committed ones."""
+    versions = []
+    for command in TOOLS:
+        try:
+            result = subprocess.run(command, capture_output=True, text=True, check=False)
+            versions.append(" ".join(result.stdout.split()) or command[0])
+        except OSError:
+            versions.append("no " + command[0])
+    return ("the pictures and sounds were made here by %s; other versions may make other bytes"
+            % ", ".join(versions))
 
 
 def write_master_file(data_folder):
@@ -235,6 +281,8 @@ def run(step, check, content_folder, data_folder, sheet=None):
                 problems += compare_outputs(outputs, data_folder, renew)
             else:
                 write_outputs(outputs, data_folder)
+    if any(problem.split()[0].endswith(RENDERED) and "no longer matches" in problem for problem in problems):
+        problems.append(tool_versions())
     if check and step == "all":
         problems += orphans(made, data_folder)
     if check:

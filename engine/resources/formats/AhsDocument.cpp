@@ -1,5 +1,6 @@
 #include "engine/resources/formats/AhsDocument.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -155,15 +156,17 @@ inline const char* FindEnd(const char* _p, const char* _pEnd, bool* _pbTab)
 class CAhsParser
 {
 public:
-    CAhsParser(const uint8_t* _pBody, size_t _Size, CAhsNode* _pRoot, CAhsArena& _Arena)
-        : m_pText(reinterpret_cast<const char*>(_pBody)), m_pEnd(m_pText + _Size),
-          m_pRoot(_pRoot), m_Arena(_Arena)
+    CAhsParser(const uint8_t* _pBody, size_t _Size, CAhsNode* _pRoot, CAhsArena& _Arena,
+               Base::CString& _strError)
+        : m_pBegin(reinterpret_cast<const char*>(_pBody)), m_pText(m_pBegin),
+          m_pEnd(m_pText + _Size), m_pRoot(_pRoot), m_Arena(_Arena), m_strError(_strError)
     {
     }
 
     bool Run()
     {
-        ParseNodes(nullptr, 0);
+        m_strError.clear();
+        ParseNodes(nullptr, 0, nullptr);
         if (!m_bDamaged && m_pText != m_pEnd && *m_pText == 0)
             Base::AssertMsg(false, "c != 0",
                             "ahs text ends at a NUL byte before the end of the data", "", 0);
@@ -259,21 +262,40 @@ private:
         return strValue;
     }
 
-    void ReportDamage(const char* _szExpression, const char* _szMessage)
+    // The line of a place in the text, counted from 1: only asked for once
+    // the text is damaged.
+    uint32_t LineOf(const char* _pPlace) const
+    {
+        return 1u + static_cast<uint32_t>(std::count(m_pBegin, _pPlace, '\n'));
+    }
+
+    // _strError says what and where for whoever mends the file.
+    void ReportDamage(const char* _szExpression, const char* _szMessage,
+                      const Base::CString& _strError)
     {
         if (!m_bDamaged)
+        {
             Base::AssertMsg(false, _szExpression, _szMessage, "", 0);
+            m_strError = _strError;
+        }
         m_bDamaged = true;
     }
 
+    void ReportUnclosed(const CAhsNode* _pParent, const char* _pOpened)
+    {
+        ReportDamage("ReadCloseBrace()", "ahs text ends inside a block: a \"}\" is missing",
+                     "a \"}\" is missing for the block \"" + _pParent->GetName() +
+                         "\" opened on line " + Base::ConvertToString(LineOf(_pOpened)));
+    }
+
     // _Depth is the level of the nodes read here: the root's children are at 1.
-    void ParseNodes(CAhsNode* _pParent, uint32_t _Depth)
+    // _pOpened is where the parent's "{" stands.
+    void ParseNodes(CAhsNode* _pParent, uint32_t _Depth, const char* _pOpened)
     {
         if (AtEnd())
         {
             if (_pParent != nullptr)
-                ReportDamage("ReadCloseBrace()",
-                             "ahs text ends inside a block: a \"}\" is missing");
+                ReportUnclosed(_pParent, _pOpened);
             return;
         }
         for (;;)
@@ -306,13 +328,16 @@ private:
                 }
                 if (ReadOpenBrace())
                 {
+                    const char* pOpened = m_pText - 1;
                     if (_Depth >= CAhsDocument::kMaxDepth)
                     {
-                        ReportDamage("_Depth < 256", "ahs nesting is deeper than 256 levels");
+                        ReportDamage("_Depth < 256", "ahs nesting is deeper than 256 levels",
+                                     "nesting deeper than 256 levels on line " +
+                                         Base::ConvertToString(LineOf(pOpened)));
                         m_bStopped = true;
                         return;
                     }
-                    ParseNodes(pCurrent, _Depth + 1);
+                    ParseNodes(pCurrent, _Depth + 1, pOpened);
                     if (m_bStopped)
                         return;
                 }
@@ -322,7 +347,9 @@ private:
                 if (_pParent == nullptr)
                 {
                     // Whatever follows would be dropped silently otherwise.
-                    ReportDamage("_pParent != NULL", "ahs text has a \"}\" without its \"{\"");
+                    ReportDamage("_pParent != NULL", "ahs text has a \"}\" without its \"{\"",
+                                 "the \"}\" on line " + Base::ConvertToString(LineOf(m_pText - 1)) +
+                                     " has no \"{\"");
                     m_bStopped = true;
                 }
                 return;
@@ -330,17 +357,18 @@ private:
             if (AtEnd())
             {
                 if (_pParent != nullptr)
-                    ReportDamage("ReadCloseBrace()",
-                                 "ahs text ends inside a block: a \"}\" is missing");
+                    ReportUnclosed(_pParent, _pOpened);
                 return;
             }
         }
     }
 
+    const char* const m_pBegin;
     const char* m_pText;
     const char* const m_pEnd;
     CAhsNode* m_pRoot;
     CAhsArena& m_Arena;
+    Base::CString& m_strError;
     bool m_bDamaged = false;
     bool m_bStopped = false;
 };
@@ -452,14 +480,15 @@ bool CAhsDocument::Parse(Base::CStreamReader& _Reader, uint32_t /*_DataSize*/)
     const uint8_t* pInPlace = nullptr;
     uint32_t uInPlace = 0;
     if (_Reader.TakeInPlace(pInPlace, uInPlace))
-        return CAhsParser(pInPlace, uInPlace, m_pRoot, m_Arena).Run();
+        return CAhsParser(pInPlace, uInPlace, m_pRoot, m_Arena, m_strParseError).Run();
     // The copy's memory is kept for the thread's next parse, as the arena's
     // blocks are: a large body in fresh memory pays its page faults again on
     // every parse. Taken out while in use, so a parse inside a parse is safe.
     Base::CBuffer Body = std::move(t_Body);
     Body.Clear();
     _Reader.ReadAll(Body);
-    const bool bParsed = CAhsParser(Body.GetData(), Body.GetSize(), m_pRoot, m_Arena).Run();
+    const bool bParsed =
+        CAhsParser(Body.GetData(), Body.GetSize(), m_pRoot, m_Arena, m_strParseError).Run();
     if (Body.GetCapacity() <= kMostKeptBody)
         t_Body = std::move(Body);
     return bParsed;

@@ -34,6 +34,9 @@ public:
     // needed. The tree holds whatever was read; false when the text was
     // damaged (unbalanced braces, nesting too deep), which is also reported.
     bool Parse(Base::CStreamReader& _Reader, uint32_t _DataSize = 0);
+    // What damaged the text the last parse read, with the line where it is;
+    // empty after a parse that read it whole.
+    const Base::CString& GetParseError() const { return m_strParseError; }
     // Writes the tree with CR LF line ends and one tab per level. A node whose
     // name or value would not read back the same is reported and nothing is
     // written; the result is then false.
@@ -43,5 +46,6 @@ private:
     // Parsed nodes live here; declared first, so it outlives the tree.
     CAhsArena m_Arena;
     CAhsNode* m_pRoot;
+    Base::CString m_strParseError;
 };
 } // namespace Engine

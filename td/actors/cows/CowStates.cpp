@@ -1,6 +1,7 @@
 #include "td/actors/cows/CowStates.h"
 
 #include <cmath>
+#include <optional>
 
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
@@ -264,27 +265,20 @@ void CCowTeleportOutState::OnEnter(Base::CState* _pPreviousState)
     m_bEntered = true;
     PlayTimed(m_pActor->IsCarried() ? "CarriedTeleportOut" : "TeleportOut");
     CMap* pMap = m_pActor->GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
-    const STileCoord Start = pMap->GetClampedTile(m_pActor->GetPosition());
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
-    {
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
-        {
-            const CTile* pTile = pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()) ||
-                (uRow == Start.m_uRow && uColumn == Start.m_uColumn))
-                continue;
-            float fDistance = -1.0f;
-            const Maths::CLinearSpline* pPath =
-                pMap->FindClosestSpline(pMap->GetTileCenter(uRow, uColumn), &fDistance, true);
-            // A distance measured on another path means nothing on the
-            // waypoints: the cow then stays.
-            if (pPath == &pMap->GetWaypoints() && fDistance >= 0.0f)
-                m_pActor->SetPathPosition(fDistance);
-            return;
-        }
-    }
+    // Unlike a creep, the cow goes to the first other portal.
+    const std::optional<STileCoord> Portal =
+        pMap->FindFirstTileWithFlag(CTileFlag::PortalDummy(), pMap->GetClampedTile(m_pActor->GetPosition()));
+    if (!Portal)
+        return;
+    float fDistance = -1.0f;
+    const Maths::CLinearSpline* pPath =
+        pMap->FindClosestSpline(pMap->GetTileCenter(Portal->m_uRow, Portal->m_uColumn), &fDistance, true);
+    // A distance measured on another path means nothing on the waypoints:
+    // the cow then stays.
+    if (pPath == &pMap->GetWaypoints() && fDistance >= 0.0f)
+        m_pActor->SetPathPosition(fDistance);
 }
 
 bool CCowTeleportOutState::Update(float _fDeltaTime)

@@ -2,9 +2,9 @@
 
 #include "td/actors/tools/PlayerSkill.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "base/Assert.h"
 #include "engine/animation/Joint.h"
@@ -24,6 +24,9 @@
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
+#include "td/app/TD.h"
+#include "td/level/CreepAssault.h"
+#include "td/level/Level.h"
 #include "td/level/Map.h"
 
 namespace TD
@@ -53,47 +56,8 @@ constexpr float SpeedEpsilon = 1e-6f;
 // The path direction is read just past a waypoint, inside its segment.
 constexpr float DirectionProbe = 0.01f;
 
-// Bit for bit, so a shared copy gives exactly what a copy of one's own
-// would (-0 and 0 are not the same waypoint here).
-bool HasWaypointsOf(const Maths::CLinearSpline& _Path, const Maths::CLinearSpline& _Source)
-{
-    const unsigned uCount = _Path.GetWaypointCount();
-    if (uCount != _Source.GetWaypointCount())
-        return false;
-    for (unsigned i = 0; i < uCount; ++i)
-    {
-        const CFloat2& A = _Path.GetWaypoint(i);
-        const CFloat2& B = _Source.GetWaypoint(i);
-        if (std::bit_cast<uint32_t>(A.x) != std::bit_cast<uint32_t>(B.x) ||
-            std::bit_cast<uint32_t>(A.y) != std::bit_cast<uint32_t>(B.y))
-            return false;
-    }
-    return true;
-}
-
-// A copy of the path as it is now, shared with the creeps that took the
-// same path with the same waypoints; a copy goes with its last creep. A
-// handful of paths live at once, so the list stays short.
-std::shared_ptr<Maths::CLinearSpline> TakePath(const Maths::CLinearSpline& _Source)
-{
-    static std::vector<std::pair<const Maths::CLinearSpline*, std::weak_ptr<Maths::CLinearSpline>>> s_Taken;
-    for (auto oIter = s_Taken.begin(); oIter != s_Taken.end();)
-    {
-        std::shared_ptr<Maths::CLinearSpline> pPath = oIter->second.lock();
-        if (pPath == nullptr)
-        {
-            oIter = s_Taken.erase(oIter);
-            continue;
-        }
-        if (oIter->first == &_Source && HasWaypointsOf(*pPath, _Source))
-            return pPath;
-        ++oIter;
-    }
-    auto pPath = std::make_shared<Maths::CLinearSpline>();
-    *pPath = _Source;
-    s_Taken.emplace_back(&_Source, pPath);
-    return pPath;
-}
+// The strength's scale: speed x life x this.
+constexpr float StrengthScale = 60.0f;
 } // namespace
 
 ICreepObjective* ICreepObjective::FromActor(CTDActor* _pActor)
@@ -109,8 +73,9 @@ CCreep::CCreep(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template)
 {
     if (const CCreepTemplate* pTemplate = m_CreepTemplate.Get())
         m_BaseStats = pTemplate->GetValues();
-    m_fLife = m_BaseStats.m_fHitPoints;
-    m_fSpeed = m_BaseStats.m_fSpeed;
+    // The difficulty of the level being played, as it is now.
+    m_fLife = CCreep::GetBaseLife();
+    m_fSpeed = CCreep::GetBaseSpeed();
 }
 
 CCreep::~CCreep()
@@ -140,7 +105,7 @@ bool CCreep::Update(float _fDeltaTime)
     if (m_fStunTime >= 0.0f)
         m_fStunTime -= _fDeltaTime;
     m_fSpeedFactor = 1.0f;
-    const float fBase = m_BaseStats.m_fSpeed;
+    const float fBase = GetUnstunnedBaseSpeed();
     if (std::fabs(fBase - m_fSpeed) >= SpeedEpsilon && m_fSpeed > 0.0f && fBase > 0.0f)
         m_fSpeedFactor = m_fSpeed / fBase;
     m_fAnimationSpeedRatio = m_bAnimationFollowsSpeed ? std::max(MinimumWalkAnimationRatio, m_fSpeedFactor) : 1.0f;
@@ -180,6 +145,10 @@ void CCreep::Generate()
         pPath = pMap->FindClosestSpline(GetPosition(), &fDistance, true);
     if (pPath == nullptr)
         Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
+    // The assault is not over while the creeps it did not send still walk.
+    const CLevel* pLevel = pMap->GetLevel();
+    if (CCreepAssault* pAssault = pLevel != nullptr ? pLevel->GetCurrentAssault() : nullptr)
+        pAssault->AddCreep(this);
     SetPath(pPath);
     m_fPathDistance = fDistance;
     PlaceOnPath();
@@ -328,7 +297,7 @@ CShield* CCreep::CreateShield()
 
 float CCreep::GetLostLifeRatio() const
 {
-    const float fBase = m_BaseStats.m_fHitPoints;
+    const float fBase = GetBaseLife();
     // Bad data can give a base life of 0: nothing is lost of nothing.
     if (!(fBase > 0.0f))
         return 0.0f;
@@ -345,9 +314,42 @@ int32_t CCreep::GetDamagePictureIndex(uint32_t _uPictureCount) const
     return std::min(iIndex, static_cast<int32_t>(_uPictureCount) - 1);
 }
 
+float CCreep::GetBaseLife() const
+{
+    const float fHitPoints = m_BaseStats.m_fHitPoints;
+    // Without a game or a level the getters give 1 and 0: the template's.
+    const CTD* pGame = CTD::GetInstance();
+    if (pGame == nullptr)
+        return fHitPoints;
+    return std::min(fHitPoints + pGame->GetCreepLifeCap(), fHitPoints * pGame->GetCreepLifeRatio());
+}
+
+float CCreep::GetUnstunnedBaseSpeed() const
+{
+    // The level's SpeedCap is for the kinds that set their own speed.
+    const CTD* pGame = CTD::GetInstance();
+    return pGame != nullptr ? m_BaseStats.m_fSpeed * pGame->GetCreepSpeedRatio() : m_BaseStats.m_fSpeed;
+}
+
 float CCreep::GetBaseSpeed() const
 {
-    return m_fStunTime >= 0.0f ? StunnedSpeed : m_BaseStats.m_fSpeed;
+    return m_fStunTime >= 0.0f ? StunnedSpeed : GetUnstunnedBaseSpeed();
+}
+
+void CCreep::SetWave(CCreepWave* _pWave)
+{
+    BASE_FATAL_IF(_pWave == nullptr, "_pWave", "");
+    m_Wave = Base::CHandle<Base::CActor>(_pWave);
+}
+
+CCreepWave* CCreep::GetWave() const
+{
+    return static_cast<CCreepWave*>(m_Wave.Get());
+}
+
+float CCreep::GetBaseStrength() const
+{
+    return GetBaseSpeed() * GetBaseLife() * StrengthScale;
 }
 
 void CCreep::UpdateAlterations()
@@ -365,7 +367,13 @@ float CCreep::GetRemainingDistance() const
 void CCreep::SetPath(const Maths::CLinearSpline* _pPath)
 {
     m_pMapSpline = _pPath;
-    m_pPath = _pPath != nullptr ? TakePath(*_pPath) : nullptr;
+    // Off any map there is nobody to share a copy with.
+    if (_pPath == nullptr)
+        m_pPath = nullptr;
+    else if (GetMap() != nullptr)
+        m_pPath = GetMap()->TakePath(*_pPath);
+    else
+        m_pPath = std::make_shared<Maths::CLinearSpline>(*_pPath);
     m_bDirectionValid = false;
 }
 
@@ -470,7 +478,7 @@ ICreepObjective* CCreep::FindObjective() const
 {
     BASE_ASSERT(!m_pCarriedObjective);
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return nullptr;
     const CFloat2& Position = GetPosition();
     const STileCoord Tile = pMap->GetClampedTile(Position);
@@ -515,30 +523,26 @@ ICreepObjective* CCreep::FindObjective() const
         return nullptr;
     // The grab point's own tile first, then its neighbours row by row; a
     // later one wins only with a strictly higher priority.
-    static const int32_t s_Offsets[9][2] = {{0, 0},  {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                            {0, 1},  {1, -1},  {1, 0},  {1, 1}};
     ICreepObjective* pChoice = nullptr;
-    for (const auto& Offset : s_Offsets)
-    {
-        const int32_t iRow = Tile.m_uRow + Offset[0];
-        const int32_t iColumn = Tile.m_uColumn + Offset[1];
-        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() || iColumn >= pMap->GetColumnCount())
-            continue;
-        const uint8_t uRow = static_cast<uint8_t>(iRow);
-        const uint8_t uColumn = static_cast<uint8_t>(iColumn);
-        const CTile* pNeighbour = pMap->GetTile(uRow, uColumn);
-        if (pNeighbour == nullptr || !pNeighbour->HasFlag(CTileFlag::Pasture()))
-            continue;
-        for (CTDActor* pActor : pMap->GetActorsOnTile(uRow, uColumn))
+    const auto Consider = [&](const STileCoord& _Coord) {
+        if (!pMap->IsValidTile(_Coord))
+            return;
+        const CTile* pCandidate = pMap->GetTile(_Coord.m_uRow, _Coord.m_uColumn);
+        if (pCandidate == nullptr || !pCandidate->HasFlag(CTileFlag::Pasture()))
+            return;
+        for (CTDActor* pActor : pMap->GetActorsOnTile(_Coord.m_uRow, _Coord.m_uColumn))
         {
             ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
             if (pObjective == nullptr || !pObjective->IsAvailable())
                 continue;
             if (pChoice == nullptr || pObjective->GetPriority() > pChoice->GetPriority())
                 pChoice = pObjective;
-            break;
+            return;
         }
-    }
+    };
+    Consider(Tile);
+    for (const STileCoord& Neighbour : pMap->GetEightNeighbours(Tile.m_uRow, Tile.m_uColumn))
+        Consider(Neighbour);
     return pChoice;
 }
 
@@ -585,6 +589,13 @@ void CCreep::GoToObjective()
     m_fThreat = m_BaseStats.m_fThreat;
 }
 
+const Engine::CTypedResourceHandle<Engine::CAnimation>& CCreep::GetPreviewAnimation() const
+{
+    static const Engine::CTypedResourceHandle<Engine::CAnimation> s_None;
+    const CTDActorTemplate* pTemplate = GetTemplate().Get();
+    return pTemplate != nullptr ? pTemplate->GetAnimation(TranslateAnimationName("Idle")) : s_None;
+}
+
 const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const
 {
     static const Base::CString s_Empty;
@@ -595,27 +606,21 @@ const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const
 bool CCreep::StartRocketJump()
 {
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return false;
     const STileCoord Here = pMap->GetClampedTile(GetPosition());
     const CTile* pHere = pMap->GetTile(Here.m_uRow, Here.m_uColumn);
     const CTileFlag& Wanted = pHere != nullptr && pHere->HasFlag(CTileFlag::RJEndDummy()) ? CTileFlag::RJStartDummy()
                                                                                          : CTileFlag::RJEndDummy();
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    const std::optional<STileCoord> Target = pMap->FindFirstTileWithFlag(Wanted);
+    if (!Target)
     {
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
-        {
-            const CTile* pTile = pMap->GetTile(uRow, uColumn);
-            if (pTile != nullptr && pTile->HasFlag(Wanted))
-            {
-                ChangeState<CCreepStartRocketJumpState>(
-                    CCreepRocketJumpStateParams(this, pMap->GetTileCenter(uRow, uColumn)));
-                return true;
-            }
-        }
+        Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
+        return false;
     }
-    Base::ReportAssertion(false, "bFound", "No rocket jump dummy to jump to has been found on map", "", 0);
-    return false;
+    ChangeState<CCreepStartRocketJumpState>(
+        CCreepRocketJumpStateParams(this, pMap->GetTileCenter(Target->m_uRow, Target->m_uColumn)));
+    return true;
 }
 
 bool CCreep::CanTeleport() const
@@ -628,7 +633,7 @@ bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _
     if (_fTeleportTime != -1.0f && _fTeleportTime < TeleportLock)
         return false;
     CMap* pMap = _Actor.GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return false;
     const STileCoord Tile = pMap->GetClampedTile(_Actor.GetPosition());
     const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);

@@ -29,6 +29,7 @@ class CSkill;
 namespace TD
 {
 class ICreepObjective;
+class CCreepWave;
 class CShield;
 
 // Life and speed are both "the value" to modifiers: each gets a part of its
@@ -107,7 +108,9 @@ public:
     // Life. Died is raised once, when the life falls from above 0 to 0 or
     // below; damage to a dead creep changes the life and raises nothing.
     float GetLife() const override { return m_fLife; }
-    float GetBaseLife() const override { return m_BaseStats.m_fHitPoints; }
+    // The template's hit points as the current level's difficulty makes
+    // them: min(HitPoints + LifeCap, HitPoints x LifeRatio).
+    float GetBaseLife() const override;
     void SetLife(float _fLife) override;
     bool IsDead() const { return m_fLife <= 0.0f; }
     // A shielded creep loses nothing: its shield takes the hit.
@@ -128,14 +131,16 @@ public:
     // _uPictureCount of them.
     int32_t GetDamagePictureIndex(uint32_t _uPictureCount) const;
     bool IsDamageBlinking() const { return m_DamageBlinker.IsRunning(); }
+    // The zapper's hit flash runs on it (not the damage blink).
+    bool IsZapped() const { return GetHitFlash().IsRunning(); }
     // Whether the damage pictures are drawn over it.
     virtual bool ShowsDamage() const { return true; }
 
     void RegisterToEventDied(DiedEvent::Subscriber* _pSubscriber) { m_Died.AddSubscriber(_pSubscriber); }
     void UnregisterFromEventDied(DiedEvent::Subscriber* _pSubscriber) { m_Died.RemoveSubscriber(_pSubscriber); }
 
-    // Speed, in pixels per second; a stunned creep's base speed is
-    // StunnedSpeed.
+    // Speed, in pixels per second: the template's times the current level's
+    // SpeedRatio; a stunned creep's base speed is StunnedSpeed.
     float GetSpeed() const override { return m_fSpeed; }
     float GetBaseSpeed() const override;
     void SetSpeed(float _fSpeed) override { m_fSpeed = _fSpeed; }
@@ -158,6 +163,12 @@ public:
     // path has what it was given.
     virtual float GetRemainingDistance() const;
     void SetRemainingDistance(float _fDistance) { m_fRemainingDistance = _fDistance; }
+
+    // The wave that spawned it; it may be gone before the creep (null then).
+    void SetWave(CCreepWave* _pWave);
+    CCreepWave* GetWave() const;
+    // Base speed x base life x 60.
+    virtual float GetBaseStrength() const;
 
     // Paths. The entrance is taken when the map is set.
     void SetEntrance(int32_t _iEntrance) { m_iEntranceID = _iEntrance; }
@@ -229,6 +240,9 @@ public:
     Game::CSkill* GetSkill(size_t _uIndex) const { return m_Skills[_uIndex].get(); }
 
     const Engine::CTypedResourceHandle<CCreepTemplate>& GetCreepTemplate() const { return m_CreepTemplate; }
+    // The template's "Idle" under the name the creep now gives it (under
+    // cover, berserk, unarmed...); an empty handle when there is none.
+    const Engine::CTypedResourceHandle<Engine::CAnimation>& GetPreviewAnimation() const;
     void Render(Engine::CRenderTarget*& _pTarget) override;
     // The colour added over the creep when it is drawn a second time: the
     // first of a subtype-1 effect, a subtype-2 effect or a slow-down, plus the
@@ -251,6 +265,9 @@ protected:
     virtual void OnZapped() {}
 
 private:
+    // Speed x SpeedRatio, stunned or not: what the speed factor measures
+    // against.
+    float GetUnstunnedBaseSpeed() const;
     // From map coordinates into the shield skin's, where the circle lies.
     CFloat2 ToShieldSpace() const;
     // The path point at the current distance becomes the position.
@@ -278,6 +295,7 @@ private:
     // A child of the creep's parent, not of the creep: it outlives the
     // creep while it plays its end.
     Base::CHandle<Base::CActor> m_Shield;
+    Base::CHandle<Base::CActor> m_Wave;
     float m_fPathDistance = 0.0f;
     float m_fRemainingDistance = 0.0f;
     float m_fLife = 0.0f;

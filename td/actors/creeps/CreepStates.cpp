@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/TypeInfo.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Skin.h"
 #include "td/actors/creeps/Creep.h"
@@ -52,7 +53,7 @@ void CCreepSpawnState::OnEnter(Base::CState* _pPreviousState)
 bool CCreepSpawnState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (GetTimeInState() > m_fLength)
+    if (IsAnimationOver())
         m_pActor->GoToObjective();
     return true;
 }
@@ -170,27 +171,23 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
 void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows)
 {
     CMap* pMap = _pCreep->GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
     const STileCoord Start = pMap->GetClampedTile(_pCreep->GetPosition());
     const bool bOnWaypoints = _pCreep->IsOnWaypoints();
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
-    {
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
-        {
-            const CTile* pTile = pMap->GetTile(uRow, uColumn);
-            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()) ||
-                (uRow == Start.m_uRow && uColumn == Start.m_uColumn))
-                continue;
-            float fDistance = 0.0f;
-            const Maths::CLinearSpline* pPath =
-                pMap->FindClosestSpline(pMap->GetTileCenter(uRow, uColumn), &fDistance, bOnWaypoints);
-            _pCreep->ForcePosition(pPath, fDistance);
-            ICreepObjective* pObjective = _pCreep->GetCarriedObjective();
-            if (_bObjectiveFollows && pObjective != nullptr)
-                pObjective->SetPathPosition(_pCreep->GetPathDistance());
-        }
-    }
+    // Moved to every other portal in turn: with more than two, the creep
+    // ends at the last one.
+    pMap->ForEachTileWithFlag(CTileFlag::PortalDummy(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
+        if (_uRow == Start.m_uRow && _uColumn == Start.m_uColumn)
+            return;
+        float fDistance = 0.0f;
+        const Maths::CLinearSpline* pPath =
+            pMap->FindClosestSpline(pMap->GetTileCenter(_uRow, _uColumn), &fDistance, bOnWaypoints);
+        _pCreep->ForcePosition(pPath, fDistance);
+        ICreepObjective* pObjective = _pCreep->GetCarriedObjective();
+        if (_bObjectiveFollows && pObjective != nullptr)
+            pObjective->SetPathPosition(_pCreep->GetPathDistance());
+    });
 }
 
 bool CCreepTeleportOutState::Update(float _fDeltaTime)
@@ -216,22 +213,23 @@ void CCreepSkillState::OnEnter(Base::CState* _pPreviousState)
 bool CCreepSkillState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (m_pActor->CanMoveDuringSkill() && !m_pActor->IsDead() && m_pActor->GetCarriedObjective() == nullptr)
+    if (m_pActor->CanMoveDuringSkill() && !m_pActor->IsDead())
     {
         m_pActor->RequestAnimationFollowsSpeed();
-        if (LookAround(m_pActor))
-            return true;
-        m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
-    }
-    else if (m_pActor->CanMoveDuringSkill() && !m_pActor->IsDead())
-    {
-        m_pActor->RequestAnimationFollowsSpeed();
-        if (m_pActor->HasReachedExit())
+        if (m_pActor->GetCarriedObjective() == nullptr)
+        {
+            if (LookAround(m_pActor))
+                return true;
+        }
+        else if (m_pActor->HasReachedExit())
         {
             m_pActor->ChangeState<CCreepEscapeState>(m_Params);
             return true;
         }
-        m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
+        // It waits on an open portal, which the walking state enters once
+        // the skill is over.
+        if (!m_pActor->CanTeleport())
+            m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
     }
     if (IsAnimationOver())
         ResumeWalking();
@@ -301,6 +299,11 @@ bool CCreepRocketJumpState::Init(const Base::CStateParams* _pParams)
 {
     CCreepState::Init(_pParams);
     m_Target = GetParams<CCreepRocketJumpStateParams>(_pParams).m_Target;
+    // The carried objective flies along as an actor: one that is none is the
+    // program's fault, told before the state is entered.
+    ICreepObjective* pObjective = m_pActor != nullptr ? m_pActor->GetCarriedObjective() : nullptr;
+    if (pObjective != nullptr && pObjective->GetObjectiveActor() == nullptr)
+        Base::ReportBadCast();
     m_Start = m_pActor != nullptr ? m_pActor->GetPosition() : CFloat2(0.0f, 0.0f);
     const CFloat2 Delta = m_Target - m_Start;
     const float fDistance = std::sqrt(Delta.x * Delta.x + Delta.y * Delta.y);

@@ -61,7 +61,8 @@ TD_CREEP_STATE(CCreepEscapeState)
 TD_CREEP_STATE(CCreepDieState)
 // Pushed over the walking state; TeleportOut replaces it.
 TD_CREEP_STATE(CCreepTeleportInState)
-// A creep that can move during its skill keeps searching and walking.
+// A creep that can move during its skill keeps searching and walking, but
+// stops on an open portal until its walking state takes it through.
 TD_CREEP_STATE(CCreepSkillState)
 TD_CREEP_STATE(CCreepEndRocketJumpState)
 #undef TD_CREEP_STATE
@@ -131,6 +132,8 @@ public:
     static constexpr float Duration = 1.333333f;
     static constexpr float SpeedPerDistance = 0.75f;
 
+    // A rocket-jump block (else a fatal bad cast); a carried objective that
+    // is no actor on the field is a fatal bad cast too.
     bool Init(const Base::CStateParams* _pParams) override;
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;

@@ -79,7 +79,7 @@ STileCoord CDeckObject::GetWatchedTile() const
 CCreep* CDeckObject::FindNearestCreepOnTile() const
 {
     const CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return nullptr;
     const STileCoord Tile = GetWatchedTile();
     const Maths::CRectangle TileRect = pMap->GetTileRect(Tile.m_uRow, Tile.m_uColumn);

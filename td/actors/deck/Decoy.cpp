@@ -45,7 +45,7 @@ void CDecoy::OnActivate()
 {
     CDeckObject::OnActivate();
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
     const STileCoord Tile = GetWatchedTile();
     CPasture* pPasture = pMap->GetPasture(Tile.m_uRow, Tile.m_uColumn);
@@ -70,6 +70,15 @@ void CDecoy::OnSetupDone()
 bool CDecoy::IsAvailable() const
 {
     return m_pCarrier == nullptr && IsActive() && !m_bReleased && !m_bBroken && !IsDestroyed();
+}
+
+void CDecoy::TurnIntoGear()
+{
+    if (IsDestroyed() || IsPendingDestruction())
+        return;
+    LeaveCarrier();
+    GiveUpPasture();
+    CDeckObject::TurnIntoGear();
 }
 
 void CDecoy::Release()

@@ -3,7 +3,8 @@
 // but it never walks back: each time its carrier lets go it wears out one
 // step (its names gain "UsedLevel" and the count), and at game parameter 43
 // drops it breaks. A carrier that escapes takes it away; the boss breaks it
-// on the spot. The wrench takes it apart only while it is idle.
+// on the spot. The wrench takes it apart only while it is idle; a boss
+// setting out turns every decoy on the field back into its gear.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     void OnSetupDone() override;
     bool CanBeVacuumed() const override { return m_pCarrier == nullptr; }
     bool CanBeDismantled() const override { return m_bDismantlable; }
+    // Carried or not: its carrier walks on with nothing.
+    void TurnIntoGear() override;
     void SetDismantlable(bool _bDismantlable) { m_bDismantlable = _bDismantlable; }
     uint32_t GetDropCount() const { return m_uDropCount; }
     uint32_t GetMaxDropCount() const { return m_uMaxDropCount; }

@@ -90,21 +90,16 @@ void CExplosiveBarrel::Explode(uint32_t _uChain)
     if (GetMap() != nullptr)
     {
         const STileCoord Tile = GetWatchedTile();
-        static const int8_t s_Steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-        for (const auto& Step : s_Steps)
-            SendShockWave(Tile.m_uColumn, Tile.m_uRow, Step[0], Step[1], _uChain);
+        for (const STileCoord& Neighbour : GetMap()->GetFourNeighbours(Tile.m_uRow, Tile.m_uColumn))
+            SendShockWave(Tile, Neighbour, _uChain);
     }
     m_Exploded.Call(this, _uChain);
 }
 
-void CExplosiveBarrel::SendShockWave(uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy, uint32_t _uChain)
+void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& _To, uint32_t _uChain)
 {
     CMap* pMap = GetMap();
-    const int32_t iColumn = _uColumn + _iDx;
-    const int32_t iRow = _uRow + _iDy;
-    if (iColumn < 0 || iRow < 0 || iColumn >= pMap->GetColumnCount() || iRow >= pMap->GetRowCount())
-        return;
-    const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(iRow), static_cast<uint8_t>(iColumn));
+    const CTile* pTile = pMap->GetTile(_To.m_uRow, _To.m_uColumn);
     if (pTile == nullptr || !pTile->HasFlag(CTileFlag::Path()))
         return;
     CTD* pGame = GetGame();
@@ -116,7 +111,8 @@ void CExplosiveBarrel::SendShockWave(uint8_t _uColumn, uint8_t _uRow, int8_t _iD
     if (pWave == nullptr)
         return;
     pWave->SetChain(static_cast<int32_t>(_uChain));
-    pWave->Launch(this, _uColumn, _uRow, _iDx, _iDy);
+    pWave->Launch(this, _From.m_uRow, _From.m_uColumn, static_cast<int8_t>(_To.m_uColumn - _From.m_uColumn),
+                  static_cast<int8_t>(_To.m_uRow - _From.m_uRow));
     pWave->SetMap(pMap);
     pWave->Activate();
     pParent->AddChildActor(std::unique_ptr<CShockWave>(pWave));

@@ -41,7 +41,9 @@ public:
 private:
     // A creep on its tile breaks it.
     void CheckCreeps();
-    void SendShockWave(uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy, uint32_t _uChain);
+    // Along the path from the barrel's tile to a neighbour, when that one is
+    // a path tile.
+    void SendShockWave(const STileCoord& _From, const STileCoord& _To, uint32_t _uChain);
 
     ExplodedEvent m_Exploded;
     float m_fEndTimer = -1.0f;

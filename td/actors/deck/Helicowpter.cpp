@@ -60,7 +60,7 @@ bool CHelicowpter::Update(float _fDeltaTime)
 void CHelicowpter::CheckCows()
 {
     const CMap* pMap = GetMap();
-    if (m_fDeployTimer >= 0.0f || pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (m_fDeployTimer >= 0.0f || pMap == nullptr || !pMap->HasGrid())
         return;
     if (GetTriggeringCow() == nullptr)
     {

@@ -90,7 +90,19 @@ void CTDActorFromDeck::Dismantle()
     if (pTemplate == nullptr || !pTemplate->GetGearTemplate().IsValidHandle() || !CanBeDismantled() ||
         pGame == nullptr || pGame->GetActorManager() == nullptr)
         return;
-    CGear* pGear = pGame->GetActorManager()->CreateActor<CGear>(pTemplate->GetGearTemplate());
+    TurnIntoGear();
+}
+
+void CTDActorFromDeck::TurnIntoGear()
+{
+    if (IsDestroyed() || IsPendingDestruction())
+        return;
+    const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
+    CTD* pGame = GetGame();
+    CGear* pGear = pTemplate != nullptr && pTemplate->GetGearTemplate().IsValidHandle() && pGame != nullptr &&
+                           pGame->GetActorManager() != nullptr
+                       ? pGame->GetActorManager()->CreateActor<CGear>(pTemplate->GetGearTemplate())
+                       : nullptr;
     Base::CActor* pParent = GetParentActor();
     if (pGear != nullptr && pParent != nullptr)
     {

@@ -52,6 +52,10 @@ public:
     // which starts its destruction. Nothing without a gear template or when
     // the element refuses.
     void Dismantle();
+    // The same whatever state the element is in (the boss's clearing): the
+    // gear when the template names one, then the destruction. An element
+    // whose destruction has begun is left to it: it gives no second gear.
+    virtual void TurnIntoGear();
 
     // Localized texts of the template; empty for an empty identifier.
     uint32_t GetCost() const;

@@ -96,15 +96,10 @@ void CMushrooms::Spread()
     if (pMap == nullptr)
         return;
     const STileCoord Tile = pMap->GetClampedTile(GetPosition());
-    const int32_t aNeighbours[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& Offset : aNeighbours)
+    for (const STileCoord& Neighbour : pMap->GetFourNeighbours(Tile.m_uRow, Tile.m_uColumn))
     {
-        const int32_t iRow = Tile.m_uRow + Offset[0];
-        const int32_t iColumn = Tile.m_uColumn + Offset[1];
-        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() || iColumn >= pMap->GetColumnCount())
-            continue;
-        const auto uRow = static_cast<uint8_t>(iRow);
-        const auto uColumn = static_cast<uint8_t>(iColumn);
+        const uint8_t uRow = Neighbour.m_uRow;
+        const uint8_t uColumn = Neighbour.m_uColumn;
         CTile* pTile = pMap->GetTile(uRow, uColumn);
         if (pTile == nullptr || !pMap->IsTileEmpty(uRow, uColumn) || !pTile->HasFlag(CTileFlag::Buildable()))
             continue;

@@ -25,7 +25,7 @@ CShockWave::~CShockWave()
         GetMap()->RemoveRenderable(this);
 }
 
-void CShockWave::Launch(CTDActor* _pSource, uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy)
+void CShockWave::Launch(CTDActor* _pSource, uint8_t _uRow, uint8_t _uColumn, int8_t _iDx, int8_t _iDy)
 {
     SetAnimation("Idle" + Base::ConvertToString(static_cast<int32_t>(_iDx)) +
                  Base::ConvertToString(static_cast<int32_t>(_iDy)));

@@ -20,7 +20,7 @@ public:
     ~CShockWave() override;
 
     // Plays "Idle" with dx and dy (Idle10, Idle-10, Idle01, Idle0-1).
-    void Launch(CTDActor* _pSource, uint8_t _uColumn, uint8_t _uRow, int8_t _iDx, int8_t _iDy);
+    void Launch(CTDActor* _pSource, uint8_t _uRow, uint8_t _uColumn, int8_t _iDx, int8_t _iDy);
     void SetChain(int32_t _iChain) { m_iChain = _iChain; }
     int32_t GetChain() const { return m_iChain; }
 

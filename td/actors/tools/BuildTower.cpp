@@ -188,7 +188,7 @@ void CBuildTower::Apply()
         return;
     const STileCoord Tile = pMap->GetTileCoord(pPreview->GetPosition(), false);
     if (CTile* pTile = pMap->IsValidTile(Tile) ? pMap->GetTile(Tile.m_uRow, Tile.m_uColumn) : nullptr)
-        UseOn(pTile);
+        pTile->ApplyTool(this);
 }
 
 void CBuildTower::UseOn(CTile* /*_pTile*/)

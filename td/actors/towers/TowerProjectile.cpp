@@ -16,20 +16,26 @@ constexpr float PixelsPerTile = 77.0f;
 constexpr uint32_t FlyingRenderKey = 0x1001c000u;
 // The front layer of the map's effects.
 constexpr int32_t ImpactLayer = 5;
+
+Game::CTargetMotion MakeMotion(const CFloat2& _Start, const CFloat2& _Direction, const CCreep* _pTarget,
+                               const CTowerProjectileTemplate* _pTemplate)
+{
+    const CFloat2 Target = _pTarget != nullptr ? _pTarget->GetPosition() : _Start;
+    return Game::CTargetMotion(CFloat3(_Start.x, _Start.y, 0.0f), CFloat3(_Direction.x, _Direction.y, 0.0f),
+                               _pTemplate != nullptr ? _pTemplate->GetSpeed() : 0.0f, CFloat3(Target.x, Target.y, 0.0f),
+                               _pTemplate != nullptr ? _pTemplate->GetMaxLifeTime() : 0.0f);
+}
 } // namespace
 
 CTowerProjectile::CTowerProjectile(const CFloat2& _Start, const CFloat2& _Direction, CCreep* _pTarget,
                                    const Engine::CTypedResourceHandle<CTowerProjectileTemplate>& _Template)
-    : m_pMap(_pTarget != nullptr ? _pTarget->GetMap() : nullptr), m_pTarget(_pTarget), m_Template(_Template)
+    : m_pMap(_pTarget != nullptr ? _pTarget->GetMap() : nullptr),
+      m_Motion(MakeMotion(_Start, _Direction, _pTarget, _Template.Get())), m_pTarget(_pTarget), m_Template(_Template)
 {
     m_AlienDestroyedSubscriber.Set(this, &CTowerProjectile::OnAlienDestroyed);
     if (m_pMap != nullptr)
         m_pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
     const CTowerProjectileTemplate* pTemplate = m_Template.Get();
-    const CFloat2 Target = _pTarget != nullptr ? _pTarget->GetPosition() : _Start;
-    m_Motion.Init(CFloat3(_Start.x, _Start.y, 0.0f), CFloat3(_Direction.x, _Direction.y, 0.0f),
-                  pTemplate != nullptr ? pTemplate->GetSpeed() : 0.0f, CFloat3(Target.x, Target.y, 0.0f),
-                  pTemplate != nullptr ? pTemplate->GetMaxLifeTime() : 0.0f);
     if (m_pMap != nullptr)
         m_pMap->AddRenderable(this);
     const CFloat2 Size = pTemplate != nullptr ? pTemplate->GetSize() : CFloat2();
@@ -52,11 +58,11 @@ bool CTowerProjectile::Update(float _fDeltaTime)
     if (m_pTarget == nullptr)
         m_bHoming = false;
     else if (m_bHoming)
-        m_Motion.SetTarget(m_pTarget->GetPosition().x, m_pTarget->GetPosition().y, 0.0f);
+        m_Motion.SetTarget(CFloat3(m_pTarget->GetPosition().x, m_pTarget->GetPosition().y, 0.0f));
 
-    if (!m_Motion.Advance(_fDeltaTime))
+    if (!m_Motion.Update(_fDeltaTime))
     {
-        if (m_Motion.HasArrived())
+        if (m_Motion.HasReachedTarget())
         {
             // It explodes where it arrived, not one step short of it: a step
             // longer than the way left would otherwise blow up at the launch.

@@ -12,7 +12,7 @@
 #include "base/String.h"
 #include "base/maths/Rectangle.h"
 #include "engine/resources/ResourceHandle.h"
-#include "game/motion/HomingMotion.h"
+#include "game/skills/TargetMotion.h"
 #include "td/actors/RenderableByMap.h"
 #include "td/data/templates/FamilyTemplates.h"
 
@@ -45,7 +45,7 @@ public:
     CCreep* GetTarget() const { return m_pTarget; }
     CMap* GetMap() const { return m_pMap; }
     const Maths::CRectangle& GetRectangle() const { return m_Rectangle; }
-    const Game::CHomingMotion& GetMotion() const { return m_Motion; }
+    const Game::CTargetMotion& GetMotion() const { return m_Motion; }
 
     // Direct hit, area pass, sound, effect, then the parent destroys it.
     void Impact();
@@ -62,7 +62,7 @@ private:
     void DestroySelf();
 
     CMap* m_pMap;
-    Game::CHomingMotion m_Motion;
+    Game::CTargetMotion m_Motion;
     CCreep* m_pTarget;
     Engine::CTypedResourceHandle<CTowerProjectileTemplate> m_Template;
     Engine::CTypedResourceHandle<CTowerTemplate> m_TowerTemplate;

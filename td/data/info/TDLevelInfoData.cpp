@@ -24,8 +24,10 @@ void CAhsTDLevelInfoLoader::ReadStepData(const Engine::CTypedResourceHandle<Game
         Data->m_strWinRtcIdentifier = pNode->GetValue();
     if (const Engine::CAhsNode* pNode = _Root.FindNode("LoseRtcIdentifier"))
         Data->m_strLoseRtcIdentifier = pNode->GetValue();
+    // A cow on every tile of the largest grid at most.
     if (const Engine::CAhsNode* pNode = _Root.FindNode("CowCount"))
-        Data->m_uCowCount = DataFile::ReadUnsigned(pNode->GetValue());
+        Data->m_uCowCount = DataFile::ReadUnsigned(*Data, "CowCount", pNode->GetValue(),
+                                                   DataFile::kMostTileIndex + 1);
     if (const Engine::CAhsNode* pNode = _Root.FindNode("Category"))
         Data->m_strCategory = pNode->GetValue();
     if (const Engine::CAhsNode* pNode = _Root.FindNode("LevelUnlocked"))

@@ -1,6 +1,6 @@
 #include "td/data/level/AhsLevelFile.h"
 
-#include <cmath>
+#include <cstdint>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -14,6 +14,7 @@
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/scene/SceneData.h"
+#include "td/data/templates/FamilyTemplates.h"
 
 namespace TD
 {
@@ -30,43 +31,74 @@ constexpr std::initializer_list<const char*> kZapperTypes = {"zappertemplate"};
 constexpr std::initializer_list<const char*> kCreepTypes = {"alientemplate"};
 constexpr std::initializer_list<const char*> kDeckTypes = {"towertemplate", "objecttemplate"};
 
-// The barn or ship the localizer names for the identifier, when it has texts.
-template <class Scene>
-void ReadLocalizedScene(CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
-                        Base::CString& _strIdentifier, Engine::CTypedResourceHandle<Scene>& _Scene)
+// The spans of the level's numbers. The deck bar shows eight slots; a few
+// dozen is far past any level.
+constexpr uint32_t kMostDeckSlots = 32;
+// Scales of the creeps' life and speed and of the zapper's power in one mode,
+// and the caps of the first two.
+constexpr SRange kRatios{0.0, 100.0};
+constexpr SRange kCaps{0.0, 1000000.0};
+
+// The main entrance ("-1", as the format has always written it, or the
+// largest unsigned value), else the index of a secondary entrance, of which
+// a map has fewer than tiles.
+uint32_t ReadEntrance(const CLevelData& _Level, const Base::CString& _strText)
 {
-    const Engine::CAhsNode* pNode = _Root.FindNode(_szKey);
-    if (pNode == nullptr)
-        return;
-    _strIdentifier = pNode->GetValue();
+    const size_t First = _strText.find_first_not_of(" \t");
+    if (First != Base::CString::npos && _strText[First] == '-')
+    {
+        if (ReadSigned(_Level, "EntranceID", _strText, INT32_MIN, 0) == -1)
+            return 0xFFFFFFFFu;
+    }
+    else
+    {
+        const uint32_t uEntrance = ReadUnsigned(_Level, "EntranceID", _strText, 0xFFFFFFFFu);
+        if (uEntrance == 0xFFFFFFFFu || uEntrance <= kMostTileIndex)
+            return uEntrance;
+    }
+    Refuse(_Level, "EntranceID",
+           "needs -1 for the main entrance or a number from 0 to " +
+               Base::ConvertToString(kMostTileIndex) + ", not \"" + _strText + "\"");
+}
+
+// The barn or ship file the localizer names for the identifier; null when
+// there is no identifier or the localizer has no texts.
+const Base::CFileName* LocalizedScene(const Base::CString& _strIdentifier)
+{
     Engine::CApplication* pApplication = Engine::GetApplication();
     Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
     if (_strIdentifier.empty() || pLocalizer == nullptr || !pLocalizer->AreTextsAvailable())
-        return;
-    _Scene = Request<Scene>(_Level, _szKey, pLocalizer->LocalizeResource(_strIdentifier));
+        return nullptr;
+    return &pLocalizer->LocalizeResource(_strIdentifier);
 }
 
-void ReadTemplate(CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
-                  std::initializer_list<const char*> _Types, Engine::CResourceHandle& _Template)
+// The template named under the key, of one of the file types; invalid when
+// the key is absent.
+Engine::CResourceHandle ReadTemplate(const CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
+                                     std::initializer_list<const char*> _Types)
 {
-    if (const Engine::CAhsNode* pNode = _Root.FindNode(_szKey))
-        _Template = RequestFile(_Level, _szKey, pNode->GetValueAsFileName(), _Types);
+    const Engine::CAhsNode* pNode = _Root.FindNode(_szKey);
+    return pNode != nullptr ? RequestFile(_Level, _szKey, pNode->GetValueAsFileName(), _Types)
+                            : Engine::CResourceHandle();
 }
 
-void ReadDifficulty(const Engine::CAhsNode& _Root, const char* _szKey, SDifficultySettings& _Settings)
+// The block's values over those it had; a value the file omits stays.
+SDifficultySettings ReadDifficulty(const CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
+                                   SDifficultySettings _Settings)
 {
     const Engine::CAhsNode* pBlock = _Root.FindNode(_szKey);
     if (pBlock == nullptr)
-        return;
-    auto Read = [pBlock](const char* _szName, float& _fValue) {
+        return _Settings;
+    auto Read = [&_Level, pBlock](const char* _szName, SRange _Range, float& _fValue) {
         if (const Engine::CAhsNode* pNode = pBlock->FindNode(_szName))
-            _fValue = ReadFloat(pNode->GetValue());
+            _fValue = ReadFloat(_Level, _szName, pNode->GetValue(), _Range);
     };
-    Read("LifeRatio", _Settings.m_fLifeRatio);
-    Read("LifeCap", _Settings.m_fLifeCap);
-    Read("SpeedCap", _Settings.m_fSpeedCap);
-    Read("SpeedRatio", _Settings.m_fSpeedRatio);
-    Read("ZapperPowerRatio", _Settings.m_fZapperPowerRatio);
+    Read("LifeRatio", kRatios, _Settings.m_fLifeRatio);
+    Read("LifeCap", kCaps, _Settings.m_fLifeCap);
+    Read("SpeedCap", kCaps, _Settings.m_fSpeedCap);
+    Read("SpeedRatio", kRatios, _Settings.m_fSpeedRatio);
+    Read("ZapperPowerRatio", kRatios, _Settings.m_fZapperPowerRatio);
+    return _Settings;
 }
 
 void WriteDifficulty(Engine::CAhsNode& _Root, const char* _szKey, const SDifficultySettings& _Settings)
@@ -102,23 +134,33 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
     const Engine::CAhsNode& Root = *Document.GetRoot();
 
     if (const Engine::CAhsNode* pBarn = Root.FindNode("Barn"))
-        Level.m_BarnData = Request<CBarnData>(Level, "Barn", pBarn->GetValueAsFileName());
-    ReadLocalizedScene(Level, Root, "BarnIdentifier", Level.m_strBarnIdentifier, Level.m_BarnData);
+        Level.SetBarnData(Request<CBarnData>(Level, "Barn", pBarn->GetValueAsFileName()));
+    if (const Engine::CAhsNode* pIdentifier = Root.FindNode("BarnIdentifier"))
+    {
+        Level.SetBarnIdentifier(pIdentifier->GetValue());
+        if (const Base::CFileName* pBarnFile = LocalizedScene(Level.GetBarnIdentifier()))
+            Level.SetBarnData(Request<CBarnData>(Level, "BarnIdentifier", *pBarnFile));
+    }
     if (const Engine::CAhsNode* pShip = Root.FindNode("Ship"))
-        Level.m_ShipData = Request<CShipData>(Level, "Ship", pShip->GetValueAsFileName());
-    ReadLocalizedScene(Level, Root, "ShipIdentifier", Level.m_strShipIdentifier, Level.m_ShipData);
+        Level.SetShipData(Request<CShipData>(Level, "Ship", pShip->GetValueAsFileName()));
+    if (const Engine::CAhsNode* pIdentifier = Root.FindNode("ShipIdentifier"))
+    {
+        Level.SetShipIdentifier(pIdentifier->GetValue());
+        if (const Base::CFileName* pShipFile = LocalizedScene(Level.GetShipIdentifier()))
+            Level.SetShipData(Request<CShipData>(Level, "ShipIdentifier", *pShipFile));
+    }
 
-    Level.m_CowTemplate =
-        RequestFile(Level, "CowTemplate", Require(Level, Root, "CowTemplate").GetValueAsFileName(), kCowTypes);
-    ReadTemplate(Level, Root, "HaystackTemplate", kObstacleTypes, Level.m_HaystackTemplate);
-    ReadTemplate(Level, Root, "RockTemplate", kObstacleTypes, Level.m_RockTemplate);
-    ReadTemplate(Level, Root, "PortalTemplate", kObstacleTypes, Level.m_PortalTemplate);
-    ReadTemplate(Level, Root, "MushroomsTemplate", kObstacleTypes, Level.m_MushroomsTemplate);
+    Level.SetCowTemplate(
+        RequestFile(Level, "CowTemplate", Require(Level, Root, "CowTemplate").GetValueAsFileName(), kCowTypes));
+    Level.SetHaystackTemplate(ReadTemplate(Level, Root, "HaystackTemplate", kObstacleTypes));
+    Level.SetRockTemplate(ReadTemplate(Level, Root, "RockTemplate", kObstacleTypes));
+    Level.SetPortalTemplate(ReadTemplate(Level, Root, "PortalTemplate", kObstacleTypes));
+    Level.SetMushroomsTemplate(ReadTemplate(Level, Root, "MushroomsTemplate", kObstacleTypes));
     if (const Engine::CAhsNode* pFrost = Root.FindNode("FrostEnabled"))
-        Level.m_bFrostEnabled = ReadBool(pFrost->GetValue());
-    ReadTemplate(Level, Root, "TowerTemplate", kTowerTypes, Level.m_TowerTemplate);
-    ReadTemplate(Level, Root, "BarneyTemplate", kBarneyTypes, Level.m_BarneyTemplate);
-    ReadTemplate(Level, Root, "ZapperTemplate", kZapperTypes, Level.m_ZapperTemplate);
+        Level.SetFrostEnabled(ReadBool(pFrost->GetValue()));
+    Level.SetTowerTemplate(ReadTemplate(Level, Root, "TowerTemplate", kTowerTypes));
+    Level.SetBarneyTemplate(ReadTemplate(Level, Root, "BarneyTemplate", kBarneyTypes));
+    Level.SetZapperTemplate(ReadTemplate(Level, Root, "ZapperTemplate", kZapperTypes));
 
     Engine::CTypedResourceHandle<CMapData> Map =
         Request<CMapData>(Level, "Map", Require(Level, Root, "Map").GetValueAsFileName());
@@ -127,15 +169,15 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
     Level.SetMapData(Map);
 
     if (const Engine::CAhsNode* pDeckSize = Root.FindNode("DeckSize"))
-        Level.m_uDeckSize = ReadUnsigned(pDeckSize->GetValue());
+        Level.SetDeckSize(ReadUnsigned(Level, "DeckSize", pDeckSize->GetValue(), kMostDeckSlots, 1));
     if (const Engine::CAhsNode* pCogs = Root.FindNode("StartingCogsCount"))
-        Level.m_uStartingCogsCount = ReadUnsigned(pCogs->GetValue());
+        Level.SetStartingCogsCount(ReadUnsigned(Level, "StartingCogsCount", pCogs->GetValue(), kMostCogs));
     if (const Engine::CAhsNode* pMusic = Root.FindNode("Music"))
-        Level.m_Music = pMusic->GetValueAsFileName();
+        Level.SetMusic(pMusic->GetValueAsFileName());
     if (const Engine::CAhsNode* pMix = Root.FindNode("MixFile"))
-        Level.m_SoundMix = Request<Engine::CSoundMixData>(Level, "MixFile", pMix->GetValueAsFileName());
+        Level.SetSoundMix(Request<Engine::CSoundMixData>(Level, "MixFile", pMix->GetValueAsFileName()));
     if (const Engine::CAhsNode* pWeather = Root.FindNode("WeatherEffect"))
-        Level.m_WeatherEffect = Request<Engine::CVfxData>(Level, "WeatherEffect", pWeather->GetValueAsFileName());
+        Level.SetWeatherEffect(Request<Engine::CVfxData>(Level, "WeatherEffect", pWeather->GetValueAsFileName()));
 
     if (const Engine::CAhsNode* pElements = Root.FindNode("AvailableElements"))
         for (const Engine::CAhsNode* pElement = pElements->GetFirstChild(); pElement != nullptr;
@@ -148,7 +190,7 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
         }
 
     if (const Engine::CAhsNode* pScript = Root.FindNode("ScriptProjectFileName"))
-        Level.m_ScriptProjectFileName = pScript->GetValueAsFileName();
+        Level.SetScriptProjectFileName(pScript->GetValueAsFileName());
 
     Base::CArray<Engine::CResourceHandle> CreepTemplates;
     if (const Engine::CAhsNode* pTemplates = Root.FindNode("AlienTemplates"))
@@ -173,10 +215,10 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
                  pEntry = pEntry->GetNextSibling())
             {
                 CCreepWaveInfo::CKey Key;
-                Key.m_fTime = ReadFloat(Require(Level, *pEntry, "Time").GetValue());
-                if (!std::isfinite(Key.m_fTime) || Key.m_fTime < 0.0f)
-                    Refuse(Level, "Time", "needs a time of 0 or more seconds, not " + pEntry->FindNode("Time")->GetValue());
-                Key.m_uEntranceID = ReadUnsigned(Require(Level, *pEntry, "EntranceID").GetValue());
+                Key.m_fTime =
+                    ReadFloat(Level, "Time", Require(Level, *pEntry, "Time").GetValue(), kSeconds);
+                Key.m_uEntranceID =
+                    ReadEntrance(Level, Require(Level, *pEntry, "EntranceID").GetValue());
                 // The map is known now when it loaded at once; a queued map
                 // is checked by the level that starts on it.
                 if (Key.m_uEntranceID != 0xFFFFFFFFu && Map->IsLoaded() &&
@@ -184,7 +226,9 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
                     Refuse(Level, "EntranceID",
                            "names the secondary entrance " + Base::ConvertToString(Key.m_uEntranceID) + " of a map with " +
                                Base::ConvertToString(Map->GetSecondaryEntranceCount()));
-                const uint32_t uTemplate = ReadUnsigned(Require(Level, *pEntry, "TemplateID").GetValue());
+                const uint32_t uTemplate =
+                    ReadUnsigned(Level, "TemplateID",
+                                 Require(Level, *pEntry, "TemplateID").GetValue(), 0xFFFFFFFFu);
                 if (uTemplate >= CreepTemplates.GetSize())
                     Refuse(Level, "TemplateID",
                            "names the template " + Base::ConvertToString(uTemplate) + " of " +
@@ -199,23 +243,22 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
 
     if (const Engine::CAhsNode* pSkills = Root.FindNode("Skills"))
     {
-        auto Read = [pSkills](const char* _szName, bool& _bValue) {
+        auto Read = [pSkills, &Level](const char* _szName, void (CLevelData::*_pSet)(bool)) {
             if (const Engine::CAhsNode* pNode = pSkills->FindNode(_szName))
-                _bValue = ReadBool(pNode->GetValue());
+                (Level.*_pSet)(ReadBool(pNode->GetValue()));
         };
-        Read("BuildTower", Level.m_bBuildTowerAvailable);
-        Read("UseCowBell", Level.m_bCowBellAvailable);
-        Read("UseScrapper", Level.m_bScrapperAvailable);
-        Read("UseZapper", Level.m_bZapperAvailable);
+        Read("BuildTower", &CLevelData::SetBuildTowerAvailability);
+        Read("UseCowBell", &CLevelData::SetCowBellAvailability);
+        Read("UseScrapper", &CLevelData::SetScrapperAvailability);
+        Read("UseZapper", &CLevelData::SetZapperAvailability);
     }
-    ReadDifficulty(Root, "VeteranMode", Level.m_VeteranSettings);
-    ReadDifficulty(Root, "EasyMode", Level.m_EasySettings);
+    Level.SetVeteranSettings(ReadDifficulty(Level, Root, "VeteranMode", Level.GetVeteranSettings()));
+    Level.SetEasySettings(ReadDifficulty(Level, Root, "EasyMode", Level.GetEasySettings()));
 
     if (const Engine::CAhsNode* pExtra = Root.FindNode(Engine::CResourcePack::ENTRY_NAME))
     {
-        Level.m_AdditionalResources =
-            Engine::CResourcePack::GetForOwner(Engine::GetResourceManager(), Level.GetName());
-        Engine::ReadResourcePack(Level.m_AdditionalResources, *pExtra);
+        Level.SetAdditionalResources(Engine::CResourcePack::GetForOwner(Engine::GetResourceManager(), Level.GetName()));
+        Engine::ReadResourcePack(Level.GetAdditionalResources(), *pExtra);
     }
 }
 
@@ -227,50 +270,50 @@ void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStrea
         return;
     const CLevelData& Level = *Data;
     // Both are always written and required when read back.
-    if (!Level.GetMapData().IsValidHandle() || !Level.m_CowTemplate.IsValidHandle())
-        throw Base::CException("Level.GetMapData().IsValidHandle() && Level.m_CowTemplate.IsValidHandle()",
+    if (!Level.GetMapData().IsValidHandle() || !Level.GetCowTemplate().IsValidHandle())
+        throw Base::CException("Level.GetMapData().IsValidHandle() && Level.GetCowTemplate().IsValidHandle()",
                                "Cannot save the level " + NameOf(Level) + " without map or cow template");
 
     Engine::CAhsDocument Document;
     Engine::CAhsNode& Root = *Document.GetRoot();
     Root.AddChild("Map")->SetValue(FileOf(Level.GetMapData()));
-    if (Level.m_BarnData.IsValidHandle())
-        Root.AddChild("Barn")->SetValue(FileOf(Level.m_BarnData));
-    if (!Level.m_strBarnIdentifier.empty())
-        Root.AddChild("BarnIdentifier")->SetValue(Level.m_strBarnIdentifier);
-    if (Level.m_ShipData.IsValidHandle())
-        Root.AddChild("Ship")->SetValue(FileOf(Level.m_ShipData));
-    if (!Level.m_strShipIdentifier.empty())
-        Root.AddChild("ShipIdentifier")->SetValue(Level.m_strShipIdentifier);
-    WriteDifficulty(Root, "VeteranMode", Level.m_VeteranSettings);
-    WriteDifficulty(Root, "EasyMode", Level.m_EasySettings);
-    Root.AddChild("DeckSize")->SetValue(Level.m_uDeckSize);
-    Root.AddChild("StartingCogsCount")->SetValue(Level.m_uStartingCogsCount);
+    if (Level.GetBarnData().IsValidHandle())
+        Root.AddChild("Barn")->SetValue(FileOf(Level.GetBarnData()));
+    if (!Level.GetBarnIdentifier().empty())
+        Root.AddChild("BarnIdentifier")->SetValue(Level.GetBarnIdentifier());
+    if (Level.GetShipData().IsValidHandle())
+        Root.AddChild("Ship")->SetValue(FileOf(Level.GetShipData()));
+    if (!Level.GetShipIdentifier().empty())
+        Root.AddChild("ShipIdentifier")->SetValue(Level.GetShipIdentifier());
+    WriteDifficulty(Root, "VeteranMode", Level.GetVeteranSettings());
+    WriteDifficulty(Root, "EasyMode", Level.GetEasySettings());
+    Root.AddChild("DeckSize")->SetValue(Level.GetDeckSize());
+    Root.AddChild("StartingCogsCount")->SetValue(Level.GetStartingCogsCount());
     Engine::CAhsNode* pSkills = Root.AddChild("Skills");
-    pSkills->AddChild("BuildTower")->SetValue(Level.m_bBuildTowerAvailable);
-    pSkills->AddChild("UseCowBell")->SetValue(Level.m_bCowBellAvailable);
-    pSkills->AddChild("UseScrapper")->SetValue(Level.m_bScrapperAvailable);
-    pSkills->AddChild("UseZapper")->SetValue(Level.m_bZapperAvailable);
-    Root.AddChild("CowTemplate")->SetValue(FileOf(Level.m_CowTemplate));
+    pSkills->AddChild("BuildTower")->SetValue(Level.IsBuildTowerAvailable());
+    pSkills->AddChild("UseCowBell")->SetValue(Level.IsCowBellAvailable());
+    pSkills->AddChild("UseScrapper")->SetValue(Level.IsScrapperAvailable());
+    pSkills->AddChild("UseZapper")->SetValue(Level.GetZapperAvailability());
+    Root.AddChild("CowTemplate")->SetValue(FileOf(Level.GetCowTemplate()));
     const std::pair<const char*, const Engine::CResourceHandle*> Templates[] = {
-        {"HaystackTemplate", &Level.m_HaystackTemplate}, {"RockTemplate", &Level.m_RockTemplate},
-        {"PortalTemplate", &Level.m_PortalTemplate},     {"MushroomsTemplate", &Level.m_MushroomsTemplate},
-        {"TowerTemplate", &Level.m_TowerTemplate},       {"BarneyTemplate", &Level.m_BarneyTemplate},
-        {"ZapperTemplate", &Level.m_ZapperTemplate},
+        {"HaystackTemplate", &Level.GetHaystackTemplate()}, {"RockTemplate", &Level.GetRockTemplate()},
+        {"PortalTemplate", &Level.GetPortalTemplate()},     {"MushroomsTemplate", &Level.GetMushroomsTemplate()},
+        {"TowerTemplate", &Level.GetTowerTemplate()},       {"BarneyTemplate", &Level.GetBarneyTemplate()},
+        {"ZapperTemplate", &Level.GetZapperTemplate()},
     };
     for (const auto& [szKey, pTemplate] : Templates)
         if (pTemplate->IsValidHandle())
             Root.AddChild(szKey)->SetValue(FileOf(*pTemplate));
-    Root.AddChild("FrostEnabled")->SetValue(Level.m_bFrostEnabled);
-    if (Level.m_Music.IsValid())
-        Root.AddChild("Music")->SetValue(Level.m_Music.GetFullFileName());
+    Root.AddChild("FrostEnabled")->SetValue(Level.IsFrostEnabled());
+    if (Level.GetMusic().IsValid())
+        Root.AddChild("Music")->SetValue(Level.GetMusic().GetFullFileName());
     Root.AddChild("ScriptProjectFileName")
-        ->SetValue(Level.m_ScriptProjectFileName.IsValid() ? Level.m_ScriptProjectFileName.GetFullFileName()
+        ->SetValue(Level.GetScriptProjectFileName().IsValid() ? Level.GetScriptProjectFileName().GetFullFileName()
                                                            : Base::CString());
-    if (Level.m_SoundMix.Get() != nullptr)
-        Root.AddChild("MixFile")->SetValue(Level.m_SoundMix->GetName());
-    if (Level.m_WeatherEffect.Get() != nullptr)
-        Root.AddChild("WeatherEffect")->SetValue(Level.m_WeatherEffect->GetName());
+    if (Level.GetSoundMix().Get() != nullptr)
+        Root.AddChild("MixFile")->SetValue(Level.GetSoundMix()->GetName());
+    if (Level.GetWeatherEffect().Get() != nullptr)
+        Root.AddChild("WeatherEffect")->SetValue(Level.GetWeatherEffect()->GetName());
     Engine::CAhsNode* pElements = Root.AddChild("AvailableElements");
     for (const Engine::CResourceHandle& Element : Level.GetAvailableElements())
         pElements->AddChild(FileOf(Element));
@@ -303,7 +346,7 @@ void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStrea
             pKey->AddChild("TemplateID")->SetValue(uTemplate);
         }
     }
-    Engine::CResourcePack::WriteToOwner(Level.m_AdditionalResources, Root);
+    Engine::CResourcePack::WriteToOwner(Level.GetAdditionalResources(), Root);
     Document.Write(_Writer);
 }
 } // namespace TD

@@ -7,6 +7,7 @@
 #include "engine/resources/data/VfxData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/scene/SceneData.h"
+#include "td/data/templates/FamilyTemplates.h"
 
 namespace TD
 {
@@ -33,7 +34,8 @@ void CCreepWaveInfo::SortKeys()
 
 void CLevelData::SetMapData(const Engine::CTypedResourceHandle<CMapData>& _MapData)
 {
-    BASE_ASSERT(_MapData.IsValidHandle());
+    // Reported under the argument's documented name.
+    Base::Assert(_MapData.IsValidHandle(), "_pMapData.IsValidHandle()", "", 0);
     m_MapData = _MapData;
 }
 
@@ -48,11 +50,11 @@ void CLevelData::SetAssaultCount(uint32_t _uCount)
 
 void CLevelData::SetWave(uint32_t _uIndex, const CCreepWaveInfo& _Wave)
 {
-    BASE_ASSERT(_Wave.GetKeyCount());
+    Base::Assert(_Wave.GetKeyCount() != 0, "_waveInfo.GetKeyCount()", "", 0);
     m_Waves[_uIndex] = _Wave;
 }
 
-void CLevelData::RemoveAvailableElement(const Engine::CResourceHandle& _Element)
+void CLevelData::RemoveAvailableElement(const ElementHandle& _Element)
 {
     for (size_t i = 0; i < m_AvailableElements.GetSize(); ++i)
     {

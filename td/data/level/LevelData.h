@@ -3,8 +3,8 @@
 // difficulty blocks and the alien waves. Loaded from "ahslevel" files
 // (AhsLevelFile.h) and only read while the level runs.
 //
-// Actor templates are held through plain handles checked by file type when
-// the level file is read; their classes live with the template files.
+// Actor templates are held through handles typed by family; their classes
+// live with the template files.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,15 @@ class CVfxData;
 namespace TD
 {
 class CBarnData;
-class CShipData;
+class CBarneyTemplate;
+class CCowTemplate;
+class CCreepTemplate;
 class CMapData;
+class CObstacleTemplate;
+class CShipData;
+class CTDActorFromDeckTemplate;
+class CTowerTemplate;
+class CZapperTemplate;
 
 // The wave timetable: spawn keys kept sorted by time, then by entrance.
 class CCreepWaveInfo
@@ -39,7 +46,7 @@ public:
         float m_fTime = 0.0f;
         // 0xFFFFFFFF is the main entrance, N the N-th secondary one.
         uint32_t m_uEntranceID = 0xFFFFFFFFu;
-        Engine::CResourceHandle m_CreepTemplate;
+        Engine::CTypedResourceHandle<CCreepTemplate> m_CreepTemplate;
     };
 
     uint32_t GetKeyCount() const { return static_cast<uint32_t>(m_Keys.GetSize()); }
@@ -68,19 +75,46 @@ class CLevelData : public Engine::IResource
 {
     BASE_DECLARE_TYPE(CLevelData, Engine::IResource)
 public:
-    const Engine::CTypedResourceHandle<CMapData>& GetMapData() const { return m_MapData; }
-    // An invalid handle is reported and stored.
-    void SetMapData(const Engine::CTypedResourceHandle<CMapData>& _MapData);
+    template <class T> using Handle = Engine::CTypedResourceHandle<T>;
+    using ElementHandle = Handle<CTDActorFromDeckTemplate>;
 
-    Engine::CTypedResourceHandle<CBarnData> m_BarnData;
-    Engine::CTypedResourceHandle<CShipData> m_ShipData;
-    Engine::CTypedResourceHandle<Engine::CVfxData> m_WeatherEffect;
-    Engine::CTypedResourceHandle<Engine::CSoundMixData> m_SoundMix;
-    Engine::CTypedResourceHandle<Engine::CResourcePack> m_AdditionalResources;
-    Base::CString m_strBarnIdentifier;
-    Base::CString m_strShipIdentifier;
-    SDifficultySettings m_VeteranSettings;
-    SDifficultySettings m_EasySettings;
+    const Handle<CMapData>& GetMapData() const { return m_MapData; }
+    // An invalid handle is reported and stored.
+    void SetMapData(const Handle<CMapData>& _MapData);
+
+    const Handle<CBarnData>& GetBarnData() const { return m_BarnData; }
+    void SetBarnData(const Handle<CBarnData>& _BarnData) { m_BarnData = _BarnData; }
+    const Handle<CShipData>& GetShipData() const { return m_ShipData; }
+    void SetShipData(const Handle<CShipData>& _ShipData) { m_ShipData = _ShipData; }
+    // Not empty: names the barn (or ship) file of the current language.
+    const Base::CString& GetBarnIdentifier() const { return m_strBarnIdentifier; }
+    void SetBarnIdentifier(const Base::CString& _strIdentifier) { m_strBarnIdentifier = _strIdentifier; }
+    const Base::CString& GetShipIdentifier() const { return m_strShipIdentifier; }
+    void SetShipIdentifier(const Base::CString& _strIdentifier) { m_strShipIdentifier = _strIdentifier; }
+
+    const Handle<Engine::CVfxData>& GetWeatherEffect() const { return m_WeatherEffect; }
+    void SetWeatherEffect(const Handle<Engine::CVfxData>& _Effect) { m_WeatherEffect = _Effect; }
+    const Handle<Engine::CSoundMixData>& GetSoundMix() const { return m_SoundMix; }
+    void SetSoundMix(const Handle<Engine::CSoundMixData>& _SoundMix) { m_SoundMix = _SoundMix; }
+    const Handle<Engine::CResourcePack>& GetAdditionalResources() const { return m_AdditionalResources; }
+    void SetAdditionalResources(const Handle<Engine::CResourcePack>& _Pack) { m_AdditionalResources = _Pack; }
+
+    // Used while the game's veteran mode is on, and otherwise.
+    const SDifficultySettings& GetVeteranSettings() const { return m_VeteranSettings; }
+    void SetVeteranSettings(const SDifficultySettings& _Settings)
+    {
+        m_VeteranSettings = _Settings;
+        ++m_uDifficultySerial;
+    }
+    const SDifficultySettings& GetEasySettings() const { return m_EasySettings; }
+    void SetEasySettings(const SDifficultySettings& _Settings)
+    {
+        m_EasySettings = _Settings;
+        ++m_uDifficultySerial;
+    }
+    // Changes with every change of either block: holders of values read from
+    // them know when to read again.
+    uint32_t GetDifficultySerial() const { return m_uDifficultySerial; }
 
     uint32_t GetAssaultCount() const { return m_uAssaultCount; }
     // Resizes the waves to n, new ones empty.
@@ -92,21 +126,72 @@ public:
     // A wave without keys is reported, then set.
     void SetWave(uint32_t _uIndex, const CCreepWaveInfo& _Wave);
 
-    Engine::CResourceHandle m_CowTemplate;
-    Engine::CResourceHandle m_HaystackTemplate;
-    Engine::CResourceHandle m_MushroomsTemplate;
-    Engine::CResourceHandle m_RockTemplate;
-    Engine::CResourceHandle m_PortalTemplate;
-    Engine::CResourceHandle m_TowerTemplate;
-    Engine::CResourceHandle m_ZapperTemplate;
-    Engine::CResourceHandle m_BarneyTemplate;
+    const Handle<CCowTemplate>& GetCowTemplate() const { return m_CowTemplate; }
+    void SetCowTemplate(const Handle<CCowTemplate>& _Template) { m_CowTemplate = _Template; }
+    const Handle<CObstacleTemplate>& GetHaystackTemplate() const { return m_HaystackTemplate; }
+    void SetHaystackTemplate(const Handle<CObstacleTemplate>& _Template) { m_HaystackTemplate = _Template; }
+    const Handle<CObstacleTemplate>& GetMushroomsTemplate() const { return m_MushroomsTemplate; }
+    void SetMushroomsTemplate(const Handle<CObstacleTemplate>& _Template) { m_MushroomsTemplate = _Template; }
+    const Handle<CObstacleTemplate>& GetRockTemplate() const { return m_RockTemplate; }
+    void SetRockTemplate(const Handle<CObstacleTemplate>& _Template) { m_RockTemplate = _Template; }
+    const Handle<CObstacleTemplate>& GetPortalTemplate() const { return m_PortalTemplate; }
+    void SetPortalTemplate(const Handle<CObstacleTemplate>& _Template) { m_PortalTemplate = _Template; }
+    const Handle<CTowerTemplate>& GetTowerTemplate() const { return m_TowerTemplate; }
+    void SetTowerTemplate(const Handle<CTowerTemplate>& _Template) { m_TowerTemplate = _Template; }
+    const Handle<CZapperTemplate>& GetZapperTemplate() const { return m_ZapperTemplate; }
+    void SetZapperTemplate(const Handle<CZapperTemplate>& _Template) { m_ZapperTemplate = _Template; }
+    const Handle<CBarneyTemplate>& GetBarneyTemplate() const { return m_BarneyTemplate; }
+    void SetBarneyTemplate(const Handle<CBarneyTemplate>& _Template) { m_BarneyTemplate = _Template; }
 
-    const Base::CArray<Engine::CResourceHandle>& GetAvailableElements() const { return m_AvailableElements; }
-    void AddAvailableElement(const Engine::CResourceHandle& _Element) { m_AvailableElements.Add(_Element); }
+    const Base::CArray<ElementHandle>& GetAvailableElements() const { return m_AvailableElements; }
+    void AddAvailableElement(const ElementHandle& _Element) { m_AvailableElements.Add(_Element); }
     // The first equal one only.
-    void RemoveAvailableElement(const Engine::CResourceHandle& _Element);
+    void RemoveAvailableElement(const ElementHandle& _Element);
     void ClearAvailableElements() { m_AvailableElements.Clear(); }
 
+    const Base::CFileName& GetMusic() const { return m_Music; }
+    void SetMusic(const Base::CFileName& _Music) { m_Music = _Music; }
+    uint32_t GetDeckSize() const { return m_uDeckSize; }
+    void SetDeckSize(uint32_t _uDeckSize) { m_uDeckSize = _uDeckSize; }
+    uint32_t GetStartingCogsCount() const { return m_uStartingCogsCount; }
+    void SetStartingCogsCount(uint32_t _uCount) { m_uStartingCogsCount = _uCount; }
+    const Base::CFileName& GetScriptProjectFileName() const { return m_ScriptProjectFileName; }
+    void SetScriptProjectFileName(const Base::CFileName& _FileName) { m_ScriptProjectFileName = _FileName; }
+
+    bool GetZapperAvailability() const { return m_bZapperAvailable; }
+    void SetZapperAvailability(bool _bAvailable) { m_bZapperAvailable = _bAvailable; }
+    bool IsCowBellAvailable() const { return m_bCowBellAvailable; }
+    void SetCowBellAvailability(bool _bAvailable) { m_bCowBellAvailable = _bAvailable; }
+    bool IsBuildTowerAvailable() const { return m_bBuildTowerAvailable; }
+    void SetBuildTowerAvailability(bool _bAvailable) { m_bBuildTowerAvailable = _bAvailable; }
+    bool IsScrapperAvailable() const { return m_bScrapperAvailable; }
+    void SetScrapperAvailability(bool _bAvailable) { m_bScrapperAvailable = _bAvailable; }
+    bool IsFrostEnabled() const { return m_bFrostEnabled; }
+    void SetFrostEnabled(bool _bEnabled) { m_bFrostEnabled = _bEnabled; }
+
+private:
+    Handle<CBarnData> m_BarnData;
+    Handle<CShipData> m_ShipData;
+    Handle<Engine::CVfxData> m_WeatherEffect;
+    Handle<Engine::CSoundMixData> m_SoundMix;
+    Handle<Engine::CResourcePack> m_AdditionalResources;
+    Base::CString m_strBarnIdentifier;
+    Base::CString m_strShipIdentifier;
+    SDifficultySettings m_VeteranSettings;
+    SDifficultySettings m_EasySettings;
+    uint32_t m_uDifficultySerial = 0;
+    Handle<CMapData> m_MapData;
+    uint32_t m_uAssaultCount = 1;
+    Base::CArray<CCreepWaveInfo> m_Waves;
+    Handle<CCowTemplate> m_CowTemplate;
+    Handle<CObstacleTemplate> m_HaystackTemplate;
+    Handle<CObstacleTemplate> m_MushroomsTemplate;
+    Handle<CObstacleTemplate> m_RockTemplate;
+    Handle<CObstacleTemplate> m_PortalTemplate;
+    Handle<CTowerTemplate> m_TowerTemplate;
+    Handle<CZapperTemplate> m_ZapperTemplate;
+    Handle<CBarneyTemplate> m_BarneyTemplate;
+    Base::CArray<ElementHandle> m_AvailableElements;
     Base::CFileName m_Music;
     uint32_t m_uDeckSize = 4;
     uint32_t m_uStartingCogsCount = 0;
@@ -116,11 +201,5 @@ public:
     bool m_bBuildTowerAvailable = false;
     bool m_bScrapperAvailable = false;
     bool m_bFrostEnabled = false;
-
-private:
-    Engine::CTypedResourceHandle<CMapData> m_MapData;
-    uint32_t m_uAssaultCount = 1;
-    Base::CArray<CCreepWaveInfo> m_Waves;
-    Base::CArray<Engine::CResourceHandle> m_AvailableElements;
 };
 } // namespace TD

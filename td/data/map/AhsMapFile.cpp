@@ -19,7 +19,7 @@ using namespace DataFile;
 Maths::CLinearSpline ReadPath(const Engine::IResource& _Map, const char* _szKey, const Engine::CAhsNode& _Node)
 {
     Maths::CLinearSpline Path;
-    ReadPointList(_Map, _szKey, _Node.GetValue(), Path);
+    ReadPointList(_Map, _szKey, _Node.GetValue(), kCoordinates, Path);
     if (Path.GetWaypointCount() < 2)
         Refuse(_Map, _szKey, "needs a path of at least two points");
     return Path;
@@ -27,12 +27,12 @@ Maths::CLinearSpline ReadPath(const Engine::IResource& _Map, const char* _szKey,
 
 uint8_t ReadGridCount(const Engine::IResource& _Map, const Base::CString& _strPiece)
 {
-    const uint32_t uCount = ReadUnsigned(_strPiece);
     // Larger values would wrap to another grid (or to none at all).
-    if (uCount == 0 || uCount > 255)
-        Refuse(_Map, "LogicSize", "needs counts from 1 to 255, not " + _strPiece);
-    return static_cast<uint8_t>(uCount);
+    return static_cast<uint8_t>(ReadUnsigned(_Map, "LogicSize", _strPiece, 255, 1));
 }
+
+// A grid needs room for its tiles: a tile's size divides by it.
+constexpr SRange kGridSizes{1.0, kSizes.m_dMost};
 } // namespace
 
 Engine::CResourceHandle CAhsMapLoader::CreateResource(const Base::CString& _strName)
@@ -50,8 +50,10 @@ void CAhsMapLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStream
     Engine::ParseBody(Document, _Reader, _uLength);
     const Engine::CAhsNode& Root = *Document.GetRoot();
 
-    Map.SetBackgroundSize(ReadVector(Map, "BackgroundSize", Require(Map, Root, "BackgroundSize").GetValue()));
-    Map.SetPosition(ReadVector(Map, "Position", Require(Map, Root, "Position").GetValue()));
+    Map.SetBackgroundSize(
+        ReadVector(Map, "BackgroundSize", Require(Map, Root, "BackgroundSize").GetValue(), kSizes));
+    Map.SetPosition(
+        ReadVector(Map, "Position", Require(Map, Root, "Position").GetValue(), kCoordinates));
 
     const Base::CString& strLogicSize = Require(Map, Root, "LogicSize").GetValue();
     const size_t Blank = strLogicSize.find(' ');
@@ -65,15 +67,17 @@ void CAhsMapLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStream
         Refuse(Map, "LogicSize", "cannot change the grid of a map already loaded");
     Map.SetDimensions(uRows, uColumns);
 
-    Map.SetSize(ReadVector(Map, "Size", Require(Map, Root, "Size").GetValue()));
+    Map.SetSize(ReadVector(Map, "Size", Require(Map, Root, "Size").GetValue(), kGridSizes));
     Map.SetBackground(Request<Engine::CMaterial>(Map, "Background",
                                                  Require(Map, Root, "Background").GetValueAsFileName()));
 
     if (const Engine::CAhsNode* pFence = Root.FindNode("Fence"))
     {
-        Map.m_FenceRect.m_Min = ReadVector(Map, "Position", Require(Map, *pFence, "Position").GetValue());
+        Map.m_FenceRect.m_Min =
+            ReadVector(Map, "Position", Require(Map, *pFence, "Position").GetValue(), kCoordinates);
         Map.m_FenceRect.m_Max =
-            Map.m_FenceRect.m_Min + ReadVector(Map, "Size", Require(Map, *pFence, "Size").GetValue());
+            Map.m_FenceRect.m_Min +
+            ReadVector(Map, "Size", Require(Map, *pFence, "Size").GetValue(), kSizes);
         Map.m_FenceMaterial =
             Request<Engine::CMaterial>(Map, "Material", Require(Map, *pFence, "Material").GetValueAsFileName());
     }
@@ -86,7 +90,9 @@ void CAhsMapLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStream
     const Engine::CAhsNode& Secondaries = RequireChild(Map, Splines, "FromSecondaryEntrances");
     for (const Engine::CAhsNode* pPath = Secondaries.GetFirstChild(); pPath != nullptr;
          pPath = pPath->GetNextSibling())
-        SecondaryPaths[ReadUnsigned(pPath->GetValue())] = ReadPath(Map, "Waypoints", Require(Map, *pPath, "Waypoints"));
+        SecondaryPaths[ReadUnsigned(Map, "FromSecondaryEntrances", pPath->GetValue(),
+                                    kMostTileIndex)] =
+            ReadPath(Map, "Waypoints", Require(Map, *pPath, "Waypoints"));
 
     const Engine::CAhsNode& Tiles = Require(Map, Root, "Tiles");
     const size_t CellCount = static_cast<size_t>(uRows) * uColumns;

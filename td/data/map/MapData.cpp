@@ -1,11 +1,19 @@
 #include "td/data/map/MapData.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/Assert.h"
+#include "td/actors/tools/PlayerSkill.h"
 
 namespace TD
 {
+void CTile::ApplyTool(CPlayerSkill* _pTool)
+{
+    if (_pTool != nullptr)
+        _pTool->UseOn(this);
+}
+
 CMapData::CMapData()
 {
     m_TileMatrix.Add(nullptr);
@@ -87,13 +95,13 @@ CTile* CMapData::CreateTile(uint8_t _uRow, uint8_t _uColumn)
 {
     if (!(_uRow < m_RowCount && _uColumn < m_ColumnCount) || IndexOf(_uRow, _uColumn) >= m_TileMatrix.GetSize())
     {
-        BASE_ASSERT(_uRow < m_RowCount && _uColumn < m_ColumnCount);
+        Base::Assert(false, "_row < m_RowCount && _column < m_ColumnCount", "", 0);
         return nullptr;
     }
     CTile*& pSlot = m_TileMatrix[IndexOf(_uRow, _uColumn)];
     if (pSlot != nullptr)
     {
-        BASE_ASSERT(pSlot == nullptr);
+        Base::Assert(false, "m_TileMatrix[index] == NULL", "", 0);
         return nullptr;
     }
     pSlot = new CTile();
@@ -107,19 +115,84 @@ void CMapData::DestroyTile(uint8_t _uRow, uint8_t _uColumn)
         return;
     if (!(_uRow < m_RowCount && _uColumn < m_ColumnCount) || IndexOf(_uRow, _uColumn) >= m_TileMatrix.GetSize())
     {
-        BASE_ASSERT(_uRow < m_RowCount && _uColumn < m_ColumnCount);
+        Base::Assert(false, "_row < m_RowCount && _column < m_ColumnCount", "", 0);
         return;
     }
     CTile*& pSlot = m_TileMatrix[IndexOf(_uRow, _uColumn)];
     if (pSlot == nullptr)
     {
-        BASE_ASSERT(pSlot != nullptr);
+        Base::Assert(false, "m_TileMatrix[index] != NULL", "", 0);
         return;
     }
     delete pSlot;
     pSlot = nullptr;
     if (--m_uTileCount == 0)
         m_TileMatrix.Clear();
+}
+
+void CMapData::Reshape(uint8_t _uRows, uint8_t _uColumns)
+{
+    Base::CArray<CTile*> Matrix;
+    Matrix.Reserve(static_cast<size_t>(_uRows) * _uColumns);
+    for (uint8_t uRow = 0; uRow < _uRows; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < _uColumns; ++uColumn)
+            Matrix.Add(uRow < m_RowCount && uColumn < m_ColumnCount ? GetTile(uRow, uColumn) : nullptr);
+    // A dropped slot's tile would otherwise be lost with its memory and
+    // still counted, so the map would never be complete again.
+    for (size_t i = 0; i < m_TileMatrix.GetSize(); ++i)
+    {
+        const uint8_t uRow = static_cast<uint8_t>(i / m_ColumnCount);
+        const uint8_t uColumn = static_cast<uint8_t>(i % m_ColumnCount);
+        if (m_TileMatrix[i] != nullptr && (uRow >= _uRows || uColumn >= _uColumns))
+        {
+            delete m_TileMatrix[i];
+            --m_uTileCount;
+        }
+    }
+    m_TileMatrix = std::move(Matrix);
+    m_RowCount = _uRows;
+    m_ColumnCount = _uColumns;
+}
+
+void CMapData::AddRow()
+{
+    if (m_RowCount == 255)
+    {
+        BASE_ASSERT(m_RowCount < 255);
+        return;
+    }
+    Reshape(static_cast<uint8_t>(m_RowCount + 1), m_ColumnCount);
+}
+
+void CMapData::AddColumn()
+{
+    if (m_ColumnCount == 255)
+    {
+        BASE_ASSERT(m_ColumnCount < 255);
+        return;
+    }
+    Reshape(m_RowCount, static_cast<uint8_t>(m_ColumnCount + 1));
+}
+
+void CMapData::RemoveRow()
+{
+    if (m_RowCount <= 1)
+    {
+        BASE_ASSERT(m_RowCount > 1);
+        return;
+    }
+    Reshape(static_cast<uint8_t>(m_RowCount - 1), m_ColumnCount);
+}
+
+void CMapData::RemoveColumn()
+{
+    // As for rows: a grid without columns would have no tile to stand on.
+    if (m_ColumnCount <= 1)
+    {
+        BASE_ASSERT(m_ColumnCount > 1);
+        return;
+    }
+    Reshape(m_RowCount, static_cast<uint8_t>(m_ColumnCount - 1));
 }
 
 Base::CString CMapData::GetBackgroundName() const
@@ -129,15 +202,16 @@ Base::CString CMapData::GetBackgroundName() const
 
 void CMapData::SetMainEntrance(const CMapEntrance& _MainEntrance, const Maths::CLinearSpline& _Path)
 {
-    BASE_ASSERT(_MainEntrance.IsValid());
+    Base::Assert(_MainEntrance.IsValid(), "_mainEntrance.IsValid()", "", 0);
     m_MainEntrance = _MainEntrance;
     m_Splines[_MainEntrance.GetID()] = _Path;
 }
 
 void CMapData::AddSecondaryEntrance(const CMapEntrance& _SecondaryEntrance, const Maths::CLinearSpline& _Path)
 {
-    BASE_ASSERT(m_Splines.find(_SecondaryEntrance.GetID()) == m_Splines.end());
-    BASE_ASSERT(_SecondaryEntrance.IsValid());
+    Base::Assert(m_Splines.find(_SecondaryEntrance.GetID()) == m_Splines.end(),
+                 "m_Splines.Find(_secondaryEntrance.GetID()) == m_Splines.End()", "", 0);
+    Base::Assert(_SecondaryEntrance.IsValid(), "_secondaryEntrance.IsValid()", "", 0);
     m_SecondaryEntrances[_SecondaryEntrance.GetID()] = _SecondaryEntrance;
     m_Splines[_SecondaryEntrance.GetID()] = _Path;
 }

@@ -18,6 +18,8 @@
 
 namespace TD
 {
+class CPlayerSkill;
+
 class CTile
 {
     BASE_DECLARE_ROOT_TYPE(CTile)
@@ -32,6 +34,8 @@ public:
     bool IsPath() const { return HasFlag(CTileFlag::Path()); }
     bool IsMainEntrance() const { return HasFlag(CTileFlag::MainEntrance()); }
     bool IsGrabPoint() const { return HasFlag(CTileFlag::GrabPoint()); }
+    // The tool's UseOn for a tile.
+    void ApplyTool(CPlayerSkill* _pTool);
 
 private:
     CTileFlag m_Flags;
@@ -107,8 +111,12 @@ public:
     uint32_t GetTileCount() const { return m_uTileCount; }
     const CFloat2& GetPosition() const { return m_Position; }
     void SetPosition(const CFloat2& _Position) { m_Position = _Position; }
+    void SetPositionX(float _fX) { m_Position.x = _fX; }
+    void SetPositionY(float _fY) { m_Position.y = _fY; }
     const CFloat2& GetSize() const { return m_Size; }
     void SetSize(const CFloat2& _Size) { m_Size = _Size; }
+    void SetSizeX(float _fWidth) { m_Size.x = _fWidth; }
+    void SetSizeY(float _fHeight) { m_Size.y = _fHeight; }
 
     // No range check: for points on the grid.
     uint32_t GetTileIndex(const CFloat2& _Position) const;
@@ -121,6 +129,14 @@ public:
     void SetDimensions(uint8_t _uRows, uint8_t _uColumns);
     CTile* CreateTile(uint8_t _uRow, uint8_t _uColumn);
     void DestroyTile(uint8_t _uRow, uint8_t _uColumn);
+    // Editing the grid's shape: a row or a column more or less at the end,
+    // the other tiles keeping their row and column. Tiles in a dropped row or
+    // column are destroyed. The grid keeps at least one row and one column
+    // and at most 255 of each.
+    void AddRow();
+    void AddColumn();
+    void RemoveRow();
+    void RemoveColumn();
 
     void SetBackground(const Engine::CTypedResourceHandle<Engine::CMaterial>& _Material) { m_Background = _Material; }
     const Engine::CTypedResourceHandle<Engine::CMaterial>& GetBackground() const { return m_Background; }
@@ -153,6 +169,9 @@ public:
 
 private:
     size_t IndexOf(uint8_t _uRow, uint8_t _uColumn) const { return static_cast<size_t>(_uRow) * m_ColumnCount + _uColumn; }
+    // The matrix rebuilt row by row for the new counts: kept tiles move to
+    // their new index, those outside are destroyed, new slots are empty.
+    void Reshape(uint8_t _uRows, uint8_t _uColumns);
 
     CMapEntrance m_MainEntrance;
     std::map<uint32_t, CMapEntrance> m_SecondaryEntrances;

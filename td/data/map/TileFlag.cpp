@@ -68,7 +68,7 @@ const CTileFlag& TileFlagFromName(const Base::CCRCString& _Name)
     for (size_t i = 0; i < kFlags.size(); ++i)
         if (Named(i).GetName() == _Name)
             return Named(i);
-    BASE_ASSERT_MSG(false, "Unkown Tile flag");
+    Base::AssertMsg(false, "0", "Unkown Tile flag", "", 0);
     return CTileFlag::None();
 }
 

@@ -26,7 +26,7 @@ void CAhsSceneLoader<Scene>::Load(const Engine::CResourceHandle& _Resource, Base
     if (const Engine::CAhsNode* pRtc = Root.FindNode("Rtc"))
         Data->m_Rtc = DataFile::Request<Engine::CRtcData>(*Data, "Rtc", pRtc->GetValueAsFileName());
     if (const Engine::CAhsNode* pSize = Root.FindNode("Size"))
-        Data->m_Size = DataFile::ReadVector(*Data, "Size", pSize->GetValue());
+        Data->m_Size = DataFile::ReadVector(*Data, "Size", pSize->GetValue(), DataFile::kSizes);
 }
 
 template <class Scene>

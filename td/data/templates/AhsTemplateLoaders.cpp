@@ -26,6 +26,24 @@ using namespace TemplateWriting;
 
 namespace
 {
+// The spans of the template keys beyond the shared ones. A field is 255
+// tiles wide at most.
+constexpr uint32_t kMostTileCount = 255;
+constexpr DataFile::SRange kTiles{0.0, 255.0};
+// Tiles a second: far past any walker or shot.
+constexpr DataFile::SRange kTilesPerSecond{0.0, 1000.0};
+constexpr DataFile::SRange kHitPoints{0.0, 10000000.0};
+// Towers aim at the highest threat: a negative one keeps a creep out of
+// their choice until it carries a cow.
+constexpr DataFile::SRange kThreat{-1000.0, 1000.0};
+constexpr int32_t kMostPower = 1000000;
+constexpr DataFile::SRange kDamagePerSecond{0.0, 1000000.0};
+// Negative is the format's "no alert".
+constexpr DataFile::SRange kAlertTime{-3600.0, 3600.0};
+// A grave's squads and aliens per squad: each one is an alien more to beat
+// before the level can end.
+constexpr uint32_t kMostSquadCount = 1000;
+
 template <class Loader>
 constexpr Engine::CResourceTypeRow LoaderRow(const char* _szExtension, const char* _szType)
 {
@@ -237,7 +255,7 @@ void ReadDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Tem
     Reader.ReadTime("CoolDownDuration", &fCoolDown);
     Template.SetCoolDownDuration(fCoolDown);
     uint32_t uCost = Template.GetCost();
-    Reader.ReadUnsigned("Cost", &uCost);
+    Reader.ReadUnsigned("Cost", &uCost, DataFile::kMostCogs);
     Template.SetCost(uCost);
     if (Reader.Find("DeckPreview") != nullptr)
     {
@@ -282,10 +300,10 @@ void ReadTower(CTowerTemplate& _Template, const Engine::CAhsNode& _Root)
 {
     const CTemplateReader Reader(_Template, _Root);
     CTowerParams Params;
-    Reader.ReadSigned("ImpactPower", &Params.m_iImpactPower, true);
-    Reader.ReadSigned("AOEPower", &Params.m_iAOEPower);
-    Reader.ReadUnsigned("Range", &Params.m_uRange, true);
-    Reader.ReadTiles("DamageRange", &Params.m_fDamageRange, true);
+    Reader.ReadSigned("ImpactPower", &Params.m_iImpactPower, -kMostPower, kMostPower, true);
+    Reader.ReadSigned("AOEPower", &Params.m_iAOEPower, -kMostPower, kMostPower);
+    Reader.ReadUnsigned("Range", &Params.m_uRange, kMostTileCount, true);
+    Reader.ReadTiles("DamageRange", &Params.m_fDamageRange, kTiles, true);
     Reader.ReadTime("OverclockDuration", &Params.m_fOverclockDuration, true);
     Reader.ReadTime("DownDuration", &Params.m_fDownDuration);
     Reader.ReadTime("ShootingDelay", &Params.m_fShootingDelay, true);
@@ -329,10 +347,11 @@ void ReadProjectile(CTowerProjectileTemplate& _Template, const Engine::CAhsNode&
     Reader.ReadTime("MaxLifeTime", &fLifeTime);
     _Template.SetMaxLifeTime(fLifeTime);
     float fSpeed = _Template.GetSpeed();
-    Reader.ReadTiles("Speed", &fSpeed);
+    Reader.ReadTiles("Speed", &fSpeed, kTilesPerSecond);
     _Template.SetSpeed(fSpeed);
     if (const Engine::CAhsNode* pSize = Reader.Find("Size"))
-        _Template.SetSize(DataFile::ReadVector(_Template, "Size", pSize->GetValue()));
+        _Template.SetSize(
+            DataFile::ReadVector(_Template, "Size", pSize->GetValue(), DataFile::kSizes));
     if (Reader.Find("VfxOnImpact") != nullptr)
         _Template.m_VfxOnImpact = Reader.LoadReference<Engine::CVfxData>("VfxOnImpact");
 }
@@ -362,9 +381,9 @@ void ReadCreep(CCreepTemplate& _Template, const Engine::CAhsNode& _Root)
 {
     const CTemplateReader Reader(_Template, _Root);
     CCreepTemplate::CValues Values;
-    Reader.ReadTiles("Speed", &Values.m_fSpeed, true);
-    Reader.ReadFloat("HitPoints", &Values.m_fHitPoints, true);
-    Reader.ReadFloat("Threat", &Values.m_fThreat, true);
+    Reader.ReadTiles("Speed", &Values.m_fSpeed, kTilesPerSecond, true);
+    Reader.ReadFloat("HitPoints", &Values.m_fHitPoints, kHitPoints, true);
+    Reader.ReadFloat("Threat", &Values.m_fThreat, kThreat, true);
     _Template.SetValues(Values);
     if (Reader.Find("Preview") != nullptr)
         _Template.SetPreview(Reader.LoadReference<Engine::CMaterial>("Preview"));
@@ -397,7 +416,7 @@ void WriteCreep(const CCreepTemplate& _Template, Engine::CAhsNode& _Node)
 void ReadCow(CCowTemplate& _Template, const Engine::CAhsNode& _Root)
 {
     float fSpeed = _Template.GetSpeed();
-    CTemplateReader(_Template, _Root).ReadTiles("Speed", &fSpeed, true);
+    CTemplateReader(_Template, _Root).ReadTiles("Speed", &fSpeed, kTilesPerSecond, true);
     _Template.SetSpeed(fSpeed);
 }
 
@@ -407,11 +426,11 @@ void ReadGear(CGearTemplate& _Template, const Engine::CAhsNode& _Root)
 {
     const CTemplateReader Reader(_Template, _Root);
     CGearParams Params;
-    Reader.ReadUnsigned("GearValue", &Params.m_uGearValue, true);
+    Reader.ReadUnsigned("GearValue", &Params.m_uGearValue, DataFile::kMostCogs, true);
     Reader.ReadTime("LifeTime", &Params.m_fLifeTime, true);
     // Negative is the format's "no alert", so only a number is asked for.
-    Reader.ReadFloat("AlertTime", &Params.m_fAlertTime);
-    Reader.ReadTiles("GrabRange", &Params.m_fGrabRange, true);
+    Reader.ReadFloat("AlertTime", &Params.m_fAlertTime, kAlertTime);
+    Reader.ReadTiles("GrabRange", &Params.m_fGrabRange, kTiles, true);
     _Template.SetParams(Params);
 }
 
@@ -450,9 +469,9 @@ void ReadGrave(CGraveTemplate& _Template, const Engine::CAhsNode& _Root)
     const CTemplateReader Reader(_Template, _Root);
     Reader.ReadTime("TimeBeforeFirstSquad", &_Template.m_fTimeBeforeFirstSquad);
     Reader.ReadTime("TimeBetween2Aliens", &_Template.m_fTimeBetween2Aliens);
-    Reader.ReadUnsigned("SquadCount", &_Template.m_uSquadCount);
+    Reader.ReadUnsigned("SquadCount", &_Template.m_uSquadCount, kMostSquadCount);
     Reader.ReadTime("TimeBetween2Squads", &_Template.m_fTimeBetween2Squads);
-    Reader.ReadUnsigned("AlienPerSquad", &_Template.m_uAlienPerSquad);
+    Reader.ReadUnsigned("AlienPerSquad", &_Template.m_uAlienPerSquad, kMostSquadCount);
     if (Reader.Find("AlienTemplate") != nullptr)
         _Template.m_AlienTemplate = Reader.LoadReference<CCreepTemplate>("AlienTemplate");
 }
@@ -476,7 +495,7 @@ void ReadBarney(CBarneyTemplate& _Template, const Engine::CAhsNode& _Root)
     Reader.ReadTime("GenerationDelay", &fDelay);
     _Template.SetGenerationDelay(fDelay);
     uint32_t uLimit = _Template.GetCogLimit();
-    Reader.ReadUnsigned("CogLimit", &uLimit);
+    Reader.ReadUnsigned("CogLimit", &uLimit, DataFile::kMostCogs);
     _Template.SetCogLimit(uLimit);
     if (Reader.Find("GeneratedCog") != nullptr)
         _Template.SetGearTemplate(Reader.LoadReference<CGearTemplate>("GeneratedCog"));
@@ -527,7 +546,7 @@ void ReadZapper(CZapperTemplate& _Template, const Engine::CAhsNode& _Root)
     Reader.ReadTime("DownTime", &_Template.m_fDownTime);
     if (Reader.Find("Trail") != nullptr)
         _Template.m_Trail = Reader.LoadReference<Engine::CTrailData>("Trail");
-    Reader.ReadFloat("DPS", &_Template.m_fDPS);
+    Reader.ReadFloat("DPS", &_Template.m_fDPS, kDamagePerSecond);
     ReadNamedFiles<Engine::CSound>(Reader, "SFX", _Template.m_Sounds);
     ReadNamedFiles<Engine::CVfxData>(Reader, "VFX", _Template.m_Vfx);
 }

@@ -1,5 +1,6 @@
 #include "td/data/templates/FamilyTemplates.h"
 
+#include "base/Assert.h"
 #include "engine/animation/Animation.h"
 #include "engine/render/Material.h"
 #include "engine/resources/data/SkinData.h"
@@ -38,6 +39,26 @@ const Engine::CTypedResourceHandle<Engine::CMaterial>& CCreepTemplate::GetDamage
 {
     static const Engine::CTypedResourceHandle<Engine::CMaterial> s_Invalid;
     return _uIndex < m_Damages.size() ? m_Damages[_uIndex] : s_Invalid;
+}
+
+void CCreepTemplate::SetDamage(uint32_t _uIndex, const Engine::CTypedResourceHandle<Engine::CMaterial>& _Material)
+{
+    if (_uIndex >= m_Damages.size())
+    {
+        Base::Assert(false, "_index < size", "", 0);
+        return;
+    }
+    m_Damages[_uIndex] = _Material;
+}
+
+void CCreepTemplate::RemoveDamage(uint32_t _uIndex)
+{
+    if (_uIndex >= m_Damages.size())
+    {
+        Base::Assert(false, "_index < size", "", 0);
+        return;
+    }
+    m_Damages.erase(m_Damages.begin() + _uIndex);
 }
 
 CGraveTemplate::CGraveTemplate() = default;

@@ -129,6 +129,10 @@ public:
     void AddDamage(const Engine::CTypedResourceHandle<Engine::CMaterial>& _Material) { m_Damages.push_back(_Material); }
     uint32_t GetDamageCount() const { return static_cast<uint32_t>(m_Damages.size()); }
     const Engine::CTypedResourceHandle<Engine::CMaterial>& GetDamage(uint32_t _uIndex) const;
+    // An index past the list is reported ("_index < size") and changes
+    // nothing; removing shifts the later pictures down.
+    void SetDamage(uint32_t _uIndex, const Engine::CTypedResourceHandle<Engine::CMaterial>& _Material);
+    void RemoveDamage(uint32_t _uIndex);
 
     Base::CString m_strNameIdentifier;
     Base::CString m_strDescriptionIdentifier;

@@ -1,7 +1,5 @@
 #include "td/data/templates/TemplateKeys.h"
 
-#include <cmath>
-
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "td/data/templates/FamilyTemplates.h"
@@ -13,47 +11,38 @@ const Engine::CAhsNode* CTemplateReader::Lookup(const char* _szKey, bool _bRequi
     return _bRequired ? &DataFile::Require(m_Resource, m_Root, _szKey) : Find(_szKey);
 }
 
-float CTemplateReader::ReadFinite(const char* _szKey, const Engine::CAhsNode& _Node) const
-{
-    const float fValue = DataFile::ReadFloat(_Node.GetValue());
-    if (!std::isfinite(fValue))
-        DataFile::Refuse(m_Resource, _szKey, "is not a number: \"" + _Node.GetValue() + "\"");
-    return fValue;
-}
-
-void CTemplateReader::ReadFloat(const char* _szKey, float* _pValue, bool _bRequired) const
+void CTemplateReader::ReadFloat(const char* _szKey, float* _pValue, DataFile::SRange _Range,
+                                bool _bRequired) const
 {
     if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
-        *_pValue = ReadFinite(_szKey, *pNode);
+        *_pValue = DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range);
 }
 
-void CTemplateReader::ReadTiles(const char* _szKey, float* _pValue, bool _bRequired) const
+void CTemplateReader::ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
+                                bool _bRequired) const
 {
     if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
-        *_pValue = ReadFinite(_szKey, *pNode) * kPixelsPerTile;
+        *_pValue =
+            DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range) * kPixelsPerTile;
 }
 
 void CTemplateReader::ReadTime(const char* _szKey, float* _pValue, bool _bRequired) const
 {
-    const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired);
-    if (pNode == nullptr)
-        return;
-    const float fValue = ReadFinite(_szKey, *pNode);
-    if (fValue < 0.0f)
-        DataFile::Refuse(m_Resource, _szKey, "is a negative time: \"" + pNode->GetValue() + "\"");
-    *_pValue = fValue;
+    ReadFloat(_szKey, _pValue, DataFile::kSeconds, _bRequired);
 }
 
-void CTemplateReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, bool _bRequired) const
+void CTemplateReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
+                                   bool _bRequired) const
 {
     if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
-        *_pValue = DataFile::ReadUnsigned(pNode->GetValue());
+        *_pValue = DataFile::ReadUnsigned(m_Resource, _szKey, pNode->GetValue(), _uMost);
 }
 
-void CTemplateReader::ReadSigned(const char* _szKey, int32_t* _pValue, bool _bRequired) const
+void CTemplateReader::ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast,
+                                 int32_t _iMost, bool _bRequired) const
 {
     if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
-        *_pValue = Base::ConvertToInt(pNode->GetValue());
+        *_pValue = DataFile::ReadSigned(m_Resource, _szKey, pNode->GetValue(), _iLeast, _iMost);
 }
 
 void CTemplateReader::ReadBool(const char* _szKey, bool* _pValue) const

@@ -28,14 +28,18 @@ public:
     const Engine::CAhsNode* Find(const char* _szKey) const { return m_Root.FindNode(_szKey); }
 
     // Each leaves *_pValue alone when the key is absent and refuses the file
-    // when a required one is. Floats must be finite.
-    void ReadFloat(const char* _szKey, float* _pValue, bool _bRequired = false) const;
-    // Tiles (or tiles per second) held as pixels.
-    void ReadTiles(const char* _szKey, float* _pValue, bool _bRequired = false) const;
-    // Seconds: negative values are refused as well.
+    // when a required one is, or when the value is outside the key's span.
+    void ReadFloat(const char* _szKey, float* _pValue, DataFile::SRange _Range,
+                   bool _bRequired = false) const;
+    // Tiles (or tiles per second), the span in tiles, held as pixels.
+    void ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
+                   bool _bRequired = false) const;
+    // Seconds, within DataFile::kSeconds.
     void ReadTime(const char* _szKey, float* _pValue, bool _bRequired = false) const;
-    void ReadUnsigned(const char* _szKey, uint32_t* _pValue, bool _bRequired = false) const;
-    void ReadSigned(const char* _szKey, int32_t* _pValue, bool _bRequired = false) const;
+    void ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
+                      bool _bRequired = false) const;
+    void ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast, int32_t _iMost,
+                    bool _bRequired = false) const;
     void ReadBool(const char* _szKey, bool* _pValue) const;
     void ReadText(const char* _szKey, Base::CString* _pValue, bool _bRequired = false) const;
 
@@ -68,7 +72,6 @@ public:
 
 private:
     const Engine::CAhsNode* Lookup(const char* _szKey, bool _bRequired) const;
-    float ReadFinite(const char* _szKey, const Engine::CAhsNode& _Node) const;
 
     const Engine::IResource& m_Resource;
     const Engine::CAhsNode& m_Root;

@@ -254,6 +254,39 @@ TEST_F(InputManagerTest, PressAndReleaseInOneFrameShowOnlyTheRelease)
     });
 }
 
+// What was down at a press holds for the rest of the frame, also once the
+// press or the held key was let go within it; a frame without the press
+// answers with the keys as they are.
+TEST_F(InputManagerTest, KeysDownAtAPressAreKeptForTheFrame)
+{
+    const Engine::CKeyboard& Keyboard = m_Input.GetKeyboard();
+    constexpr uint32_t Alt = Engine::KeyScanCode::LeftAlt;
+    constexpr uint32_t Enter = Engine::KeyScanCode::Return;
+    struct SStep
+    {
+        const char* m_szWhat;
+        std::vector<SWindowMessage> m_Messages;
+        bool m_bPressed, m_bAltAtPress, m_bAltNow;
+    };
+    const SStep Steps[] = {
+        {"all in one frame", {KeyDown(Alt), KeyDown(Enter), KeyUp(Enter), KeyUp(Alt)}, true, true, false},
+        {"the next frame", {}, false, false, false},
+        {"Alt after Enter", {KeyDown(Enter), KeyDown(Alt)}, true, false, true},
+        {"Alt held, then let go", {KeyUp(Enter), KeyDown(Enter), KeyUp(Alt)}, true, true, false},
+        {"the last press counts", {KeyDown(Alt), KeyUp(Enter), KeyDown(Enter), KeyUp(Alt), KeyDown(Enter)},
+         true, false, false},
+        {"an auto-repeat is no press", {KeyDown(Alt), KeyDown(Enter, false, true)}, false, true, true},
+    };
+    for (const SStep& Step : Steps)
+    {
+        SCOPED_TRACE(Step.m_szWhat);
+        Frame(Step.m_Messages);
+        EXPECT_EQ(Keyboard.WasKeyPressedThisFrame(Enter), Step.m_bPressed);
+        EXPECT_EQ(Keyboard.WasKeyDownAtPress(Enter, Alt), Step.m_bAltAtPress);
+        EXPECT_EQ(Keyboard.IsKeyDown(Alt), Step.m_bAltNow);
+    }
+}
+
 TEST_F(InputManagerTest, ExtendedKeysComeAfterTheFirst128)
 {
     struct SCase

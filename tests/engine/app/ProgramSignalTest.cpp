@@ -188,14 +188,24 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
         // too busy to load the program within 10 ms only delays the signal:
         // one before the handlers would end it the system's way, whatever
         // the program does.
+        // The log is looked for before the handlers: a log seen while they
+        // are still missing was written before them. Both seen at once tell
+        // nothing (a fast program does both between two looks).
         const Clock::time_point Spawned = Run.GetSpawnTime();
         const Clock::time_point End = Spawned + StartLimit;
-        while (!CatchesSignal(Run.GetPid(), Case.m_iSignal) && Clock::now() < End)
+        bool bLogFirst = false;
+        for (;;)
+        {
+            const bool bLog = FileExists(Run.GetLogName());
+            if (CatchesSignal(Run.GetPid(), Case.m_iSignal) || Clock::now() >= End)
+                break;
+            bLogFirst = bLogFirst || bLog;
             std::this_thread::yield();
+        }
         ASSERT_TRUE(CatchesSignal(Run.GetPid(), Case.m_iSignal)) << Run.Describe();
         RecordProperty("milliseconds_to_handlers",
                        std::to_string(std::chrono::duration<double, std::milli>(Clock::now() - Spawned).count()));
-        EXPECT_FALSE(FileExists(Run.GetLogName())) << "the log was written before the handlers were installed";
+        EXPECT_FALSE(bLogFirst) << "the log was written before the handlers were installed";
         std::this_thread::sleep_until(Spawned + std::chrono::milliseconds(10));
     }
     else

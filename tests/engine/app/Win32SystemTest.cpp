@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -285,6 +287,7 @@ TEST(Win32System, ExceptionTexts)
         {IntegerDivideByZero, 0, 0, false, "STATUS_INTEGER_DIVIDE_BY_ZERO"},
         {IntegerOverflow, 0, 0, false, "STATUS_INTEGER_OVERFLOW"},
         {PrivilegedInstruction, 0, 0, false, "STATUS_PRIVILEGED_INSTRUCTION"},
+        {FatalAppExit, 0, 0, false, "STATUS_FATAL_APP_EXIT"},
         {FloatInvalidOperation, 0, 0, false, ""},
         {InPageError, 0, 0, false, ""},
     };
@@ -322,6 +325,17 @@ std::vector<std::string> ReadLines(const std::string& _strFileName)
     return *reinterpret_cast<volatile int*>(uintptr_t{0x20});
 }
 
+// As a library's failed assertion ends the program. Called through a
+// pointer the compiler cannot see through and followed by code it must keep,
+// so the call is neither a jump nor the function's last instruction: the
+// return address lies inside this function, where the walk names it.
+[[gnu::noinline]] void AbortHere()
+{
+    void (*volatile pAbort)() = &std::abort;
+    pAbort();
+    __asm__ volatile("");
+}
+
 namespace
 {
 // Runs the fault in a child with a system alive; the child's log is returned.
@@ -357,27 +371,40 @@ void ReadFault()
     ReadFromBadAddress();
 }
 
+void AbortFault()
+{
+    AbortHere();
+}
+
 TEST(Win32SystemCrash, FaultIsLoggedWithItsCallStackThenEndsTheProcess)
 {
     const struct
     {
         void (*m_pFault)();
+        int m_iSignal;
+        const char* m_szReport;
         const char* m_szAccess;
         const char* m_szFunction;
+        // A fault's walk starts at the faulting function; an abort's in the C
+        // library, which raised the signal for it.
+        bool m_bFirstFrame;
     } Rows[] = {
-        {&WriteFault, "trying to write address 0x00000010", "AppTest::WriteToBadAddress()"},
-        {&ReadFault, "trying to read address 0x00000020", "AppTest::ReadFromBadAddress()"},
+        {&WriteFault, SIGSEGV, "[Error] ACCESS_VIOLATION (0xc0000005) at 0x",
+         "trying to write address 0x00000010", "AppTest::WriteToBadAddress()", true},
+        {&ReadFault, SIGSEGV, "[Error] ACCESS_VIOLATION (0xc0000005) at 0x",
+         "trying to read address 0x00000020", "AppTest::ReadFromBadAddress()", true},
+        {&AbortFault, SIGABRT, "[Error] STATUS_FATAL_APP_EXIT", "", "AppTest::AbortHere()", false},
     };
     for (const auto& Row : Rows)
     {
         SCOPED_TRACE(Row.m_szFunction);
         int iSignal = 0;
         const std::vector<std::string> Lines = CrashInChild(Row.m_pFault, iSignal);
-        EXPECT_EQ(iSignal, SIGSEGV);
+        EXPECT_EQ(iSignal, Row.m_iSignal);
         size_t uFault = Lines.size();
         for (size_t i = 0; i < Lines.size(); ++i)
         {
-            if (Lines[i].rfind("[Error] ACCESS_VIOLATION (0xc0000005) at 0x", 0) == 0)
+            if (Lines[i].rfind(Row.m_szReport, 0) == 0)
                 uFault = i;
         }
         ASSERT_LT(uFault, Lines.size());
@@ -387,9 +414,14 @@ TEST(Win32SystemCrash, FaultIsLoggedWithItsCallStackThenEndsTheProcess)
         EXPECT_EQ(Lines[uFault + 1], "");
         EXPECT_EQ(Lines[uFault + 2], "[Information] Error Dump:");
         ASSERT_LT(uFault + 3, Lines.size());
-        // The walk starts at the faulting function.
         EXPECT_EQ(Lines[uFault + 3].rfind("[Information] ", 0), 0u);
-        EXPECT_NE(Lines[uFault + 3].find(Row.m_szFunction), std::string::npos) << Lines[uFault + 3];
+        if (Row.m_bFirstFrame)
+            EXPECT_NE(Lines[uFault + 3].find(Row.m_szFunction), std::string::npos) << Lines[uFault + 3];
+        else
+            EXPECT_TRUE(std::any_of(Lines.begin() + std::ptrdiff_t(uFault + 3), Lines.end(),
+                                    [&](const std::string& _strLine) {
+                                        return _strLine.find(Row.m_szFunction) != std::string::npos;
+                                    }));
     }
 }
 } // namespace

@@ -175,8 +175,9 @@ TEST_P(ResourceCheckTest, EachLevelRefusesWhatItChecks)
     }
 }
 
-const char kCorruptIn[] = "File data is corrupted in Data\\Texts\\x.ahstext";
-const char kCorruptMaster[] = "Data\\Texts\\x.ahstext : File data is corrupted";
+const char kCorruptIn[] = "File data is corrupted in Data/Texts/x.ahstext";
+const char kHeaderCrcIn[] = "Header CRC does not match in Data/Texts/x.ahstext";
+const char kCorruptMaster[] = "Data/Texts/x.ahstext : File data is corrupted";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResourceCheckTest,
@@ -185,8 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         CCheckCase{"MasterDiffers", true, -1, -1, false, 777, "", "", kCorruptMaster},
         // The master file is consulted after the header: its message is not reached.
         CCheckCase{"DataAndMasterDiffer", true, -1, 12345, false, 777, "", kCorruptIn, kCorruptIn},
-        CCheckCase{"HeaderCrcWrong", true, -1, -1, true, 0, "", "Header CRC does not match",
-                   "Header CRC does not match"},
+        CCheckCase{"HeaderCrcWrong", true, -1, -1, true, 0, "", kHeaderCrcIn, kHeaderCrcIn},
         CCheckCase{"LengthBeyondTheData", true, 17, -1, false, 0, kCorruptIn, kCorruptIn, kCorruptIn},
         CCheckCase{"LengthShortOfTheData", true, 3, -1, false, 0, kCorruptIn, kCorruptIn, kCorruptIn},
         CCheckCase{"HugeLength", true, 0xFFFFFFFF, -1, false, 0, kCorruptIn, kCorruptIn, kCorruptIn},
@@ -198,8 +198,9 @@ TEST_F(ResourceLoaderTest, HeaderErrorsAreReportedAgainWithTheFileName)
 {
     TestSupport::CAssertionRecorder Reports;
     Base::CBuffer File(std::string("ZRQ\r\n").data(), 5);
-    EXPECT_EQ(Load(File, None), "Invalid file signature");
-    EXPECT_TRUE(Reports.Contains("Invalid file signature in Data\\Texts\\x.ahstext"));
+    // What the player is shown names the file as the log does.
+    EXPECT_EQ(Load(File, None), "Invalid file signature in Data/Texts/x.ahstext");
+    EXPECT_TRUE(Reports.Contains("Invalid file signature in Data/Texts/x.ahstext"));
     EXPECT_FALSE(Loaded()->IsLoaded());
 }
 
@@ -377,7 +378,8 @@ TEST_F(LoadFileTest, SubstituteIsCheckedAgainstTheRequestedFilesMasterRecord)
     }
     catch (const Base::CException& Exception)
     {
-        EXPECT_EQ(Exception.GetMessage(), Name("x.ahsanimation").GetFullFileName() + " : File data is corrupted");
+        EXPECT_EQ(Exception.GetMessage(),
+                  Name("x.ahsanimation").GetShownName() + " : File data is corrupted");
     }
 }
 
@@ -396,7 +398,7 @@ TEST_F(LoadFileTest, NothingToOpenThrowsTheRequestedFilesNotFound)
         catch (const Base::CFileNotFoundException& Exception)
         {
             EXPECT_EQ(Exception.GetMessage(),
-                      "Cannot open file " + Name(strFile.c_str()).GetFullFileName() + " for read.");
+                      "Cannot open file " + Name(strFile.c_str()).GetShownName() + " for read.");
         }
         EXPECT_FALSE(Loaded()->IsLoaded());
     }

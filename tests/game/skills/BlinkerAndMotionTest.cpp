@@ -87,6 +87,7 @@ TEST(TargetMotionTest, MovesAtItsSpeedWithoutOvershootingForAtMostItsTime)
         {"time out after moving", {0, 0, 0}, {100, 0, 0}, 10.0f, 0.5f, 0.5f, {5, 0, 0}, false},
         {"ends within one unit", {0, 0, 0}, {10.5f, 0, 0}, 10.0f, 100.0f, 1.0f, {10, 0, 0}, false},
         {"stops one unit short goes on", {0, 0, 0}, {11, 0, 0}, 10.0f, 100.0f, 1.0f, {10, 0, 0}, true},
+        {"no speed stays", {0, 0, 0}, {50, 0, 0}, 0.0f, 5.0f, 1.0f, {0, 0, 0}, true},
     };
     for (const auto& Case : kCases)
     {

@@ -357,6 +357,39 @@ TEST_F(LocalSteam, CloudFilesRoundTripAndSizesAreBounded)
     EXPECT_EQ(pStorage->GetFileCount(), 1u);
 }
 
+// Files are asked for by index after a count: the names and sizes are those
+// the count saw, so a listing reads the folder once, until this client
+// writes or deletes a file.
+TEST_F(LocalSteam, LookUpsAfterACountServeWhatTheCountSaw)
+{
+    CLocalSteamClient Client(Folder());
+    Game::Steam::ISteamRemoteStorage* pStorage = Client.RemoteStorage();
+    ASSERT_TRUE(pStorage->FileWrite("b.sav", "bb", 2));
+    ASSERT_TRUE(pStorage->FileWrite("c.sav", "ccc", 3));
+    ASSERT_EQ(pStorage->GetFileCount(), 2u);
+    // Put there by another program after the count, and first by name.
+    WriteFile("cloud/a.sav", "a");
+    const struct
+    {
+        uint32_t m_uIndex;
+        const char* m_szName;
+        uint32_t m_uSize;
+    } kCounted[] = {{0, "b.sav", 2}, {1, "c.sav", 3}, {2, "", 0}};
+    for (const auto& Row : kCounted)
+    {
+        uint32_t uSize = 0;
+        EXPECT_EQ(pStorage->GetFileNameAndSize(Row.m_uIndex, &uSize), Row.m_szName) << Row.m_uIndex;
+        EXPECT_EQ(uSize, Row.m_uSize) << Row.m_uIndex;
+    }
+    // The client's own change is seen at once, the other program's with it.
+    ASSERT_TRUE(pStorage->FileDelete("c.sav"));
+    EXPECT_EQ(pStorage->GetFileNameAndSize(0, nullptr), "a.sav");
+    EXPECT_EQ(pStorage->GetFileNameAndSize(1, nullptr), "b.sav");
+    ASSERT_TRUE(pStorage->FileWrite("0.sav", "0", 1));
+    EXPECT_EQ(pStorage->GetFileNameAndSize(0, nullptr), "0.sav");
+    EXPECT_EQ(pStorage->GetFileCount(), 3u);
+}
+
 TEST_F(LocalSteam, TheSettingPicksIt)
 {
     {

@@ -2,11 +2,16 @@
 // picture must not depend on the number of threads, and every draw must see
 // the textures and targets as they were when it was issued.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "tests/platform/d3d9/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace D3D9Test
 {
@@ -176,6 +181,31 @@ TEST_F(DeviceThreads, ScenesAreSharedOutByTheAreaTheyCover)
     }
 }
 
+// Sized from the cores the process may use: under taskset, threads for
+// every core of the machine would only take turns on the few allowed.
+TEST_F(DeviceThreads, TheDefaultCountIsTheCoresOfTheAffinityMask)
+{
+    cpu_set_t Whole;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(Whole), &Whole), 0);
+    std::vector<int> Allowed;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &Whole))
+            Allowed.push_back(i);
+    const TestSupport::CScopedEnvironment NoChoice("OSTRAVEL_DEVICE_THREADS", nullptr);
+    for (size_t uCores = 1; uCores <= std::min<size_t>(Allowed.size(), 2); ++uCores)
+    {
+        cpu_set_t Few;
+        CPU_ZERO(&Few);
+        for (size_t i = 0; i < uCores; ++i)
+            CPU_SET(Allowed[i], &Few);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(Few), &Few), 0);
+        m_pDevice->SetDrawThreads(0);
+        const uint32_t uThreads = m_pDevice->GetDrawThreads();
+        ASSERT_EQ(sched_setaffinity(0, sizeof(Whole), &Whole), 0);
+        EXPECT_EQ(uThreads, uCores);
+    }
+}
+
 TEST_F(DeviceThreads, EachDrawSeesItsTextureAsItWasWhenTheDrawWasIssued)
 {
     m_pDevice->SetDrawThreads(4);
@@ -189,6 +219,97 @@ TEST_F(DeviceThreads, EachDrawSeesItsTextureAsItWasWhenTheDrawWasIssued)
     *static_cast<uint32_t*>(Locked.m_pBits) = 0xFF00FF00u;
     pTexture->UnlockRect(0);
     DrawQuad(Quad(10, 0, 20, 100));
+    for (const uint32_t y : {0u, 60u, 99u})
+    {
+        EXPECT_EQ(Pixel(5, y), 0xFFFF0000u) << y;
+        EXPECT_EQ(Pixel(15, y), 0xFF00FF00u) << y;
+    }
+}
+// Scenes of many draws have their vertices transformed and their
+// primitives clipped on every thread (a queue of at least 512 primitives is
+// shared out): every kind of primitive, partly off the target, must come out
+// as on one thread.
+TEST_F(DeviceThreads, ManyDrawsComeOutAsOnOneThread)
+{
+    std::vector<uint32_t> Texels(8 * 8);
+    std::mt19937 TexelRandom(5);
+    for (uint32_t& uTexel : Texels)
+        uTexel = uint32_t(TexelRandom());
+    CTexture* pTexture = MakeTexture(8, 8, Texels);
+    auto DrawMany = [&] {
+        std::mt19937 Random(11);
+        auto Uniform = [&](float _fLow, float _fHigh) {
+            return _fLow + (_fHigh - _fLow) * float(Random() % 10000) / 10000.0f;
+        };
+        Set2DStates();
+        ClearTarget(0xFF203040u);
+        m_pDevice->SetTexture(0, pTexture);
+        std::vector<TVertex> Vertices;
+        std::vector<uint16_t> Indices;
+        for (int i = 0; i < 400; ++i)
+        {
+            Vertices.clear();
+            Indices.clear();
+            const uint16_t uCount = uint16_t(3 + Random() % 6);
+            for (uint16_t v = 0; v < uCount; ++v)
+            {
+                Vertices.push_back({Uniform(-60, 260), Uniform(-60, 210), 0, uint32_t(Random()), Uniform(-1, 2), Uniform(-1, 2)});
+                Indices.push_back(v);
+            }
+            const PrimitiveType Types[] = {PrimitiveType::TriangleStrip, PrimitiveType::TriangleList,
+                                           PrimitiveType::LineList, PrimitiveType::PointList};
+            const PrimitiveType Type = Types[i % 4];
+            if (Type == PrimitiveType::TriangleList)
+                Indices.resize(Indices.size() / 3 * 3);
+            if (Type == PrimitiveType::LineList)
+                Indices.resize(Indices.size() / 2 * 2);
+            EXPECT_EQ(Draw(Type, Vertices, Indices), Results::Ok);
+        }
+        EXPECT_EQ(m_pDevice->Present(), Results::Ok);
+        return m_pDevice->GetFrontImage();
+    };
+    m_pDevice->SetDrawThreads(1);
+    const std::vector<uint32_t> One = DrawMany();
+    for (const uint32_t uThreads : {2u, 5u})
+    {
+        m_pDevice->SetDrawThreads(uThreads);
+        EXPECT_EQ(DrawMany(), One) << uThreads << " threads";
+    }
+}
+
+TEST_F(DeviceThreads, EachDrawSeesItsVerticesAsTheyWereWhenTheDrawWasIssued)
+{
+    m_pDevice->SetDrawThreads(4);
+    m_pDevice->SetTexture(0, nullptr);
+    ClearTarget(0xFF000000u);
+    CVertexBuffer* pVertices = nullptr;
+    CIndexBuffer* pIndices = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(4 * sizeof(TVertex), Usage::Dynamic | Usage::WriteOnly, 0, Pool::Default,
+                                            &pVertices), Results::Ok);
+    ASSERT_EQ(m_pDevice->CreateIndexBuffer(12, Usage::Dynamic | Usage::WriteOnly, Format::Index16, Pool::Default,
+                                           &pIndices), Results::Ok);
+    void* pData = nullptr;
+    ASSERT_EQ(pIndices->Lock(0, 12, &pData, LockFlags::Discard), Results::Ok);
+    std::memcpy(pData, QuadIndices.data(), 12);
+    pIndices->Unlock();
+    m_pDevice->SetStreamSource(0, pVertices, 0, sizeof(TVertex));
+    m_pDevice->SetIndices(pIndices);
+    // The same buffers rewritten between two draws of one scene.
+    const std::vector<TVertex> Quads[] = {Quad(0, 0, 10, 100, 0xFFFF0000u), Quad(10, 0, 20, 100, 0xFF00FF00u)};
+    ASSERT_EQ(m_pDevice->BeginScene(), Results::Ok);
+    for (const std::vector<TVertex>& QuadVertices : Quads)
+    {
+        ASSERT_EQ(pVertices->Lock(0, 4 * sizeof(TVertex), &pData, LockFlags::Discard), Results::Ok);
+        std::memcpy(pData, QuadVertices.data(), 4 * sizeof(TVertex));
+        pVertices->Unlock();
+        EXPECT_EQ(m_pDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), Results::Ok);
+    }
+    ASSERT_EQ(pIndices->Lock(0, 12, &pData, LockFlags::Discard), Results::Ok);
+    std::memset(pData, 0, 12);
+    pIndices->Unlock();
+    ASSERT_EQ(m_pDevice->EndScene(), Results::Ok);
+    pVertices->Release();
+    pIndices->Release();
     for (const uint32_t y : {0u, 60u, 99u})
     {
         EXPECT_EQ(Pixel(5, y), 0xFFFF0000u) << y;

@@ -31,6 +31,7 @@ TEST(CrashHandler, SignalsAsTheDesktopsExceptionCodes)
         {SIGFPE, FPE_FLTINV, FloatInvalidOperation},
         {SIGTRAP, TRAP_BRKPT, Breakpoint},
         {SIGTRAP, TRAP_TRACE, SingleStep},
+        {SIGABRT, SI_TKILL, FatalAppExit},
         {SIGTERM, 0, None},
     };
     for (const auto& Row : Rows)

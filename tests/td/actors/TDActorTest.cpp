@@ -21,6 +21,7 @@
 #include "td/actors/towers/TowerKinds.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/td/actors/ActorFixture.h"
+#include "tests/td/actors/QuietSoundPlayer.h"
 
 using ActorTest::CPlainActor;
 using Engine::CTypedResourceHandle;
@@ -414,6 +415,61 @@ TEST_F(TDActorTest, AnimationsRestartAndMissingOnesHaveNoLength)
     EXPECT_FLOAT_EQ(pBare->GetAnimationLength(), 0.5f);
     pBare->Flip();
     EXPECT_TRUE(pBare->IsFlipped());
+}
+
+// Looping sounds are kept under the name they were asked by: asking again
+// while the same sound plays starts nothing, a name that now gives another
+// sound replaces the track, StopSound stops it, and a track the player ended
+// is started anew. Other sounds play out and are not kept.
+TEST_F(TDActorTest, LoopingSoundsAreKeptByNameReplacedAndStopped)
+{
+    class CMoodyActor : public CPlainActor
+    {
+    public:
+        using CPlainActor::CPlainActor;
+        bool m_bAngry = false;
+
+    protected:
+        Base::CString TranslateAnimationName(const Base::CString& _strName) const override
+        {
+            return m_bAngry ? _strName + "Angry" : _strName;
+        }
+    };
+    auto pOwned = std::make_unique<ActorTest::CQuietSoundPlayer>();
+    ActorTest::CQuietSoundPlayer& Sounds = *pOwned;
+    m_App.SetSoundPlayer(std::move(pOwned));
+    for (const auto& [szName, bLoop] : {std::pair{"Hum", true}, std::pair{"HumAngry", true}, std::pair{"Moo", false}})
+    {
+        auto Sound = Resources().GetNamedResource<Engine::CSound>(szName);
+        Sound->SetLoaded();
+        m_Template->AddSound(szName, Sound, bLoop);
+    }
+    using Names = std::vector<std::string>;
+    CMoodyActor Actor(m_Template);
+    Actor.PlaySound("Hum");
+    Actor.PlaySound("Hum");
+    Actor.PlaySound("Moo");
+    Actor.PlaySound("Moo");
+    Actor.PlaySound("Bark");
+    EXPECT_EQ(Sounds.m_Asked, (Names{"Hum", "Moo", "Moo"}));
+    // Not kept: there is nothing to stop.
+    Actor.StopSound("Moo");
+    EXPECT_EQ(Sounds.GetPlaying(), (Names{"Hum", "Moo", "Moo"}));
+
+    Actor.m_bAngry = true;
+    Actor.PlaySound("Hum");
+    EXPECT_EQ(Sounds.GetPlaying(), (Names{"Moo", "Moo", "HumAngry"}));
+    Actor.StopSound("Hum");
+    Actor.StopSound("Hum");
+    EXPECT_EQ(Sounds.GetPlaying(), (Names{"Moo", "Moo"}));
+
+    Actor.PlaySound("Hum");
+    Sounds.StopAllSounds();
+    Actor.PlaySound("Hum");
+    EXPECT_EQ(Sounds.GetPlaying(), (Names{"HumAngry"}));
+    EXPECT_EQ(Sounds.m_Asked, (Names{"Hum", "Moo", "Moo", "HumAngry", "HumAngry", "HumAngry"}));
+    Actor.StopSound("Hum");
+    m_App.SetSoundPlayer(nullptr);
 }
 
 TEST_F(TDActorTest, VacuumNeedsAnActiveActorAndLaterCallsOnlyMoveTheTarget)

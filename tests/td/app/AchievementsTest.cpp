@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Handle.h"
 #include "engine/app/Localizer.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/AchievementManager.h"
@@ -251,8 +252,9 @@ TEST_F(AchievementsTest, WinningTheFirstLevelUnlocksItsAchievementOnceAndSteamHe
     EXPECT_EQ(m_Client.CountCalls("StoreStats"), 2u);
 
     // Won again: nothing new to tell.
+    const Base::CHandle<TD::CLevel> Won(m_Harness.Game().GetLevel());
     ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Won"), "Retry"));
-    ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Hud") != nullptr; }, 600));
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(Won));
     ASSERT_TRUE(m_Menus.SkipOpening());
     ASSERT_TRUE(WinAndAwaitTheEndScreen(m_Harness, m_Menus));
     EXPECT_EQ(m_Client.CountCalls("SetAchievement"), 2u);
@@ -326,12 +328,11 @@ TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
     {
         SCOPED_TRACE(Case.m_szWhat);
         // Each case on the level played again.
-        TD::CLevel* pBefore = m_Harness.Game().GetLevel();
+        const Base::CHandle<TD::CLevel> Before(m_Harness.Game().GetLevel());
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Hud"), "Pause"));
         ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 5));
         ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Restart"));
-        ASSERT_TRUE(m_Harness.StepUntil(
-            [&] { return m_Harness.Game().GetLevel() != pBefore && m_Menus.Form("Hud", "Hud") != nullptr; }, 600));
+        ASSERT_TRUE(m_Menus.WaitForNextLevel(Before));
         ASSERT_TRUE(m_Menus.SkipOpening());
         m_Client.m_Calls.clear();
         Case.m_Feat();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/animation/Skin.h"
 #include "engine/app/Keyboard.h"
@@ -207,8 +208,8 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         const TD::CBarn* pBarn = pLevel->GetBarn();
         ASSERT_NE(pShip, nullptr);
         ASSERT_NE(pBarn, nullptr);
-        EXPECT_TRUE(pLevel->GetLevelData()->m_ShipData->IsLoaded());
-        EXPECT_TRUE(pLevel->GetLevelData()->m_BarnData->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->GetShipData()->IsLoaded());
+        EXPECT_TRUE(pLevel->GetLevelData()->GetBarnData()->IsLoaded());
         EXPECT_GT(pShip->GetPreviewCount(), 0u);
         EXPECT_LE(pShip->GetPreviewCount(), pShip->CountDummies());
         EXPECT_EQ(pBarn->GetElementCount(), pLevel->GetAvailableElements().size());
@@ -217,7 +218,10 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
 
         // Its script opens with the ship, then the barn when the field offers
         // more than the deck holds, and starts the play by itself. The HUD
-        // is up all along: what a scene shows stands between its bars.
+        // is up all along: what a scene shows stands between its bars. From
+        // here on frames run: the level is held by handle, which tells it gone
+        // even when a new level takes its address.
+        const Base::CHandle<TD::CLevel> Level(pLevel);
         TD::CTD& Game = Run.m_Harness.Game();
         bool bSawShip = false;
         bool bSawBarn = false;
@@ -226,22 +230,25 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         const bool bStarted = Run.m_Harness.StepUntil(
             [&]
             {
-                if (IsIn<TD::CLevelSeeShipState>(pLevel))
+                if (!Level.IsAlive())
+                    return true;
+                if (IsIn<TD::CLevelSeeShipState>(Level.Get()))
                 {
                     bSawShip = true;
-                    ShipRows = DrawnRows(*pLevel->GetShip());
+                    ShipRows = DrawnRows(*Level->GetShip());
                 }
-                if (IsIn<TD::CLevelSeeBarnState>(pLevel))
+                if (IsIn<TD::CLevelSeeBarnState>(Level.Get()))
                 {
                     bSawBarn = true;
-                    BarnRows = DrawnRows(*pLevel->GetBarn());
+                    BarnRows = DrawnRows(*Level->GetBarn());
                 }
-                return Game.GetLevel() != pLevel || pLevel->IsPlayStarted();
+                return Level->IsPlayStarted();
             },
             kOpeningFrameLimit);
         ASSERT_TRUE(bStarted);
-        ASSERT_EQ(Game.GetLevel(), pLevel);
-        EXPECT_TRUE(pLevel->IsPlayStarted());
+        ASSERT_TRUE(Level.IsAlive());
+        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        EXPECT_TRUE(Level->IsPlayStarted());
         EXPECT_TRUE(bSawShip);
         EXPECT_EQ(bSawBarn, bBarnShown);
         const SRows Free = FreeRows(Run.m_Harness);
@@ -251,11 +258,11 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
             EXPECT_TRUE(IsBetweenTheBars(BarnRows, Free)) << "the barn's elements";
         }
         // The scenes go once the camera is back on the field.
-        EXPECT_EQ(pLevel->GetShip(), nullptr);
-        EXPECT_EQ(pLevel->GetBarn(), nullptr);
+        EXPECT_EQ(Level->GetShip(), nullptr);
+        EXPECT_EQ(Level->GetBarn(), nullptr);
         // Every tile of the field, with the map's frame around it, shows
         // between the bars.
-        const TD::CMap* pMap = pLevel->GetMap();
+        const TD::CMap* pMap = Level->GetMap();
         SRows Field;
         Field.Add(pMap->GetPosition().y + pMap->GetTileRect(0, 0).m_Min.y - kMapFrame,
                   pMap->GetPosition().y + pMap->GetTileRect(pMap->GetRowCount() - 1, 0).m_Max.y + kMapFrame);
@@ -263,12 +270,13 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
 
         // A minute of play after the opening (a lost level is no longer
         // playing, so the start was checked first).
-        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Game.GetLevel() == pLevel; ++uFrame)
+        for (unsigned uFrame = 0; uFrame < kFramesPerMinute && Level.IsAlive(); ++uFrame)
             ASSERT_TRUE(Run.m_Harness.Step());
         // The aliens came; won or lost, the level stays until the player leaves.
-        ASSERT_EQ(Game.GetLevel(), pLevel);
-        EXPECT_GE(pLevel->GetLaunchedAssaultCount(), 1u);
-        EXPECT_GT(pLevel->GetLevelTime(), 55.0f);
+        ASSERT_TRUE(Level.IsAlive());
+        ASSERT_EQ(Game.GetLevel(), Level.Get());
+        EXPECT_GE(Level->GetLaunchedAssaultCount(), 1u);
+        EXPECT_GT(Level->GetLevelTime(), 55.0f);
         // The player quits in the middle of the level.
         EXPECT_EQ(Run.m_Harness.Finish(), 0);
     }

@@ -1,15 +1,19 @@
-// The game's own command-line words, read after the engine's: splash screens
-// in order (each cached as the material "SplashScreen<index>"), their delay
-// as a number (0 when it is not one), "-NoLinks", and a trailing word without
-// its value.
+// The game's own command-line words, read after the engine's and, like its,
+// also from the "arguments" file after the command line: splash screens in
+// order (each cached as the material "SplashScreen<index>"), their delay as a
+// number (0 when it is not one), "-NoLinks", and a trailing word without its
+// value. Scripts read only the materials cached.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/TestSupport.h"
+#include "tests/td/script/ScriptRunner.h"
 
 namespace
 {
@@ -20,6 +24,8 @@ struct SCommandLineCase
     std::vector<std::string> m_SplashScreens;
     float m_fDelay;
     bool m_bLinks;
+    // The "arguments" file's text; none when null.
+    const char* m_szArgumentsFile = nullptr;
 };
 
 void PrintTo(const SCommandLineCase& _Case, std::ostream* _pOut)
@@ -35,6 +41,12 @@ TEST_P(GameCommandLine, ReadsTheGamesWords)
 {
     const SCommandLineCase& Case = GetParam();
     TestSupport::CGameHarness Harness(TestSupport::CGameHarness::GetBundledDataFolder(), Case.m_szCommandLine);
+    const TestSupport::CTempDir Folder;
+    if (Case.m_szArgumentsFile != nullptr)
+    {
+        std::ofstream(Folder.Join("arguments"), std::ios::binary) << Case.m_szArgumentsFile;
+        Harness.SetArgumentsFile(Folder.Join("arguments"));
+    }
     ASSERT_TRUE(Harness.Start());
     TD::CTD& Game = Harness.Game();
     ASSERT_EQ(Game.GetSplashScreenCount(), Case.m_SplashScreens.size());
@@ -64,7 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         SCommandLineCase{"DelayNotANumber", "-SplashScreenDelay abc", {}, 0.0f, true},
         SCommandLineCase{"NoLinks", "-NoLinks", {}, 0.0f, false},
         SCommandLineCase{"TrailingSplashScreenWithoutFile", "-NoLinks -AddSplashScreen", {}, 0.0f, false},
-        SCommandLineCase{"DelayWithoutValue", "-SplashScreenDelay", {}, 0.0f, true}),
+        SCommandLineCase{"DelayWithoutValue", "-SplashScreenDelay", {}, 0.0f, true},
+        SCommandLineCase{"FromTheArgumentsFile",
+                         "",
+                         {"Data/A.png"},
+                         3.0f,
+                         false,
+                         "-NoLinks -SplashScreenDelay 3 -AddSplashScreen Data/A.png"},
+        SCommandLineCase{"CommandLineThenArgumentsFileOverLines",
+                         "-AddSplashScreen Data/A.png -SplashScreenDelay 1",
+                         {"Data/A.png", "Data/B.png"},
+                         2.0f,
+                         true,
+                         "-AddSplashScreen Data/B.png\r\n-SplashScreenDelay 2\n"}),
     [](const testing::TestParamInfo<SCommandLineCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // Three splash screens become the materials SplashScreen0..2 over their
@@ -93,6 +117,41 @@ TEST(GameSplashScreens, CacheAsNumberedMaterials)
     Game.ClearSplashScreens();
     EXPECT_EQ(Game.GetCachedSplashScreenCount(), 0u);
     EXPECT_EQ(Game.GetSplashScreenCount(), 3u);
+    EXPECT_EQ(Harness.Finish(), 0);
+}
+
+// A script asks for a splash screen's material by index: only the cached
+// ones exist, so when none are cached (the start-up scripts cache them to
+// show them, then clear them), after clearing and past the cache the call is
+// the script's "Index out of range", whatever the names given.
+TEST(GameSplashScreens, AScriptReadsOnlyCachedMaterials)
+{
+    TestSupport::CGameHarness Harness(TestSupport::CGameHarness::GetBundledDataFolder(),
+                                      "-AddSplashScreen Data/Fonts/Sans.png -AddSplashScreen Data/Fonts/Sans.png");
+    ASSERT_TRUE(Harness.StartAndRun());
+    {
+        ScriptTest::CScriptRunner Runner(Harness.Game().GetScriptCompiler());
+        ASSERT_TRUE(Runner.IsReady());
+        const struct
+        {
+            const char* m_szWhat;
+            const char* m_szBody;
+            const char* m_szException;
+        } kSteps[] = {
+            {"none cached", "GetGame().ClearSplashScreens(); GetGame().GetSplashScreenMaterial(0);",
+             "Index out of range"},
+            {"cached", "GetGame().CacheSplashScreens(); GetGame().GetSplashScreenMaterial(1);", ""},
+            {"past the cache", "GetGame().GetSplashScreenMaterial(2);", "Index out of range"},
+            {"after clearing", "GetGame().ClearSplashScreens(); GetGame().GetSplashScreenMaterial(0);",
+             "Index out of range"},
+        };
+        for (const auto& Step : kSteps)
+        {
+            SCOPED_TRACE(Step.m_szWhat);
+            EXPECT_EQ(Runner.Run(Step.m_szBody), Step.m_szException);
+        }
+    }
+    EXPECT_EQ(Harness.Game().GetSplashScreenCount(), 2u);
     EXPECT_EQ(Harness.Finish(), 0);
 }
 } // namespace

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/level/LevelData.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
 #include "tests/support/GameHarness.h"
@@ -87,7 +89,9 @@ TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
         ASSERT_TRUE(Game().IsPaused());
         m_Paused.m_uCalls = 0;
     }
-    TD::CLevel* pBefore = Game().GetCurrentLevel();
+    // By handle: a restarted level may take the address of the one it
+    // replaces.
+    const Base::CHandle<TD::CLevel> Before(Game().GetCurrentLevel());
     Case.m_Requests(Game());
     ASSERT_TRUE(m_Harness.Step());
 
@@ -95,17 +99,21 @@ TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
     switch (Case.m_Outcome)
     {
     case Outcome::Unchanged:
-        EXPECT_EQ(pAfter, pBefore);
+        EXPECT_TRUE(Before.IsAlive());
+        EXPECT_EQ(pAfter, Before.Get());
         EXPECT_EQ(Game().IsPaused(), Case.m_bStartPaused);
         break;
     case Outcome::Paused:
-        EXPECT_EQ(pAfter, pBefore);
+        EXPECT_TRUE(Before.IsAlive());
+        EXPECT_EQ(pAfter, Before.Get());
         EXPECT_TRUE(Game().IsPaused());
         EXPECT_FALSE(pAfter->IsActive());
         EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
         EXPECT_EQ(m_Paused.m_uCalls, 1u);
         break;
     case Outcome::Resumed:
+        EXPECT_TRUE(Before.IsAlive());
+        EXPECT_EQ(pAfter, Before.Get());
         EXPECT_FALSE(Game().IsPaused());
         EXPECT_TRUE(pAfter->IsActive());
         EXPECT_TRUE(Game().GetPlayer()->IsHandActive());
@@ -116,6 +124,7 @@ TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
         EXPECT_FALSE(Game().IsPaused());
         break;
     case Outcome::Restarted:
+        EXPECT_FALSE(Before.IsAlive());
         ASSERT_NE(pAfter, nullptr);
         EXPECT_EQ(pAfter->GetLevelInfo(), m_pInfo);
         EXPECT_FALSE(Game().IsPaused());
@@ -203,6 +212,37 @@ TEST(LevelRequestsWithoutLevel, AreIgnored)
     EXPECT_FLOAT_EQ(Game.GetCreepSpeedRatio(), 1.0f);
     EXPECT_FLOAT_EQ(Game.GetCreepSpeedCap(), 0.0f);
     EXPECT_FLOAT_EQ(Game.GetZapperPowerRatio(), 1.0f);
+}
+
+// With a level, the five getters read the level's "EasyMode" block, or its
+// "VeteranMode" block while the game's veteran mode is on.
+TEST(LevelDifficulty, GettersReadTheBlockOfTheGamesMode)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    TD::CTD& Game = Harness.Game();
+    Game.SetCurrentLevel(Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"})[0]);
+    ASSERT_TRUE(Harness.StepUntil(
+        [&] {
+            return Game.GetCurrentLevel() != nullptr && Game.GetCurrentLevel()->GetLevelData() != nullptr &&
+                   Game.GetCurrentLevel()->GetLevelData()->IsLoaded();
+        },
+        300));
+    TD::CLevelData* pData = Game.GetCurrentLevel()->GetLevelDataHandle().Get();
+    // Life ratio, life cap, speed cap, speed ratio, zapper power ratio.
+    pData->SetEasySettings({0.5f, 10.0f, 20.0f, 0.25f, 1.5f});
+    pData->SetVeteranSettings({2.0f, 30.0f, 40.0f, 1.75f, 0.8f});
+    for (const bool bVeteran : {false, true})
+    {
+        SCOPED_TRACE(bVeteran ? "veteran" : "easy");
+        Game.SetVeteranMode(bVeteran);
+        EXPECT_FLOAT_EQ(Game.GetCreepLifeRatio(), bVeteran ? 2.0f : 0.5f);
+        EXPECT_FLOAT_EQ(Game.GetCreepLifeCap(), bVeteran ? 30.0f : 10.0f);
+        EXPECT_FLOAT_EQ(Game.GetCreepSpeedCap(), bVeteran ? 40.0f : 20.0f);
+        EXPECT_FLOAT_EQ(Game.GetCreepSpeedRatio(), bVeteran ? 1.75f : 0.25f);
+        EXPECT_FLOAT_EQ(Game.GetZapperPowerRatio(), bVeteran ? 0.8f : 1.5f);
+    }
+    Game.SetVeteranMode(false);
 }
 
 // Losing the focus during a level pauses it at the next frame; getting the

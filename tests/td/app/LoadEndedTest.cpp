@@ -1,5 +1,6 @@
 // The game layer's LoadEnded: raised once after each loading period, also
-// for a level change that queued no load, and only on a frame with the focus:
+// for a level change that queued no load (leaving a level for none
+// included), and only on a frame with the focus:
 // a period that ends in the background is reported when the focus is back.
 #include <gtest/gtest.h>
 
@@ -54,5 +55,18 @@ TEST_F(LoadEnded, ALevelChangeWithoutLoadsStillEndsOnce)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m_Harness.Step());
     EXPECT_EQ(m_Counter.m_uCalls, 1u);
+}
+
+TEST_F(LoadEnded, LeavingALevelEndsOnceToo)
+{
+    TD::CTD& Game = m_Harness.Game();
+    Game.SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    Game.EndCurrentLevel();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_EQ(Game.GetLevel(), nullptr);
+    EXPECT_EQ(m_Counter.m_uCalls, 2u);
 }
 } // namespace

@@ -3,13 +3,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
+#include "engine/render/ZRFont.h"
 #include "game/ProfileManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -32,6 +35,33 @@
 namespace
 {
 const std::string kFixtures = std::string(OSTRAVEL_TEST_FIXTURES) + "/app/fixtures/";
+// The longest profile name the menus take.
+constexpr size_t kMaxNameLength = 20;
+
+// Every letter of the text window's text is laid out in its rectangle.
+bool ShowsWhole(GUI::CWindow* _pWindow)
+{
+    auto* pText = Base::DynamicCast<GUI::CText>(_pWindow);
+    if (pText == nullptr || pText->GetFont().Get() == nullptr)
+        return false;
+    Maths::C2DVector<float> Position = pText->GetAbsolutePosition();
+    for (GUI::CWindow* pParent = pText->GetParent(); pParent != nullptr;
+         pParent = pParent->GetParent())
+        Position = Position + pParent->GetAbsolutePosition();
+    const auto& Size = pText->GetAbsoluteSize();
+    const Maths::CRectangle Rect(
+        Position, Maths::C2DVector<float>(Position.x + Size.width, Position.y + Size.height));
+    Engine::CTextQuads Quads;
+    pText->GetFont()->LayoutText(Rect, pText->GetText(), pText->GetTextAlign(),
+                                 pText->GetFontSize(), Quads);
+    size_t uLetters = 0;
+    for (char c : std::string(pText->GetText()))
+        uLetters += c != ' ' ? 1 : 0;
+    size_t uLaid = 0;
+    for (size_t i = 0; i < Quads.GetSize(); ++i)
+        uLaid += Quads[i].m_uChar != ' ' ? 1 : 0;
+    return uLaid == uLetters;
+}
 
 class MenuTest : public ::testing::Test
 {
@@ -175,15 +205,22 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     };
     const SCase aCases[] = {
         {"empty", "", "PROFILE_NAME_EMPTY"},
+        {"only spaces", "   ", "PROFILE_NAME_EMPTY"},
         {"a slash", "ann/bob", "PROFILE_NAME_REFUSED"},
         {"a backslash", "ann\\bob", "PROFILE_NAME_REFUSED"},
         {"a drive colon", "c:ann", "PROFILE_NAME_REFUSED"},
         {"only dots", "..", "PROFILE_NAME_REFUSED"},
+        {"longer than its button shows", std::string(kMaxNameLength + 1, 'a'), "PROFILE_NAME_LONG"},
+        {"longer than a file name holds", std::string(250, 'a'), "PROFILE_NAME_LONG"},
     };
     for (const SCase& Case : aCases)
     {
         AskForProfile(Case.m_strName);
-        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized(Case.m_szMessage)) << Case.m_szWhat;
+        std::string strMessage = Localized(Case.m_szMessage);
+        // The length refused names the longest allowed.
+        if (const size_t uAt = strMessage.find("%d"); uAt != std::string::npos)
+            strMessage.replace(uAt, 2, std::to_string(kMaxNameLength));
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), strMessage) << Case.m_szWhat;
         EXPECT_EQ(ProfileCount(), 0u) << Case.m_szWhat;
     }
     // A control character the text box would not take from the keyboard
@@ -195,8 +232,9 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_REFUSED"));
     EXPECT_EQ(ProfileCount(), 0u);
 
-    // A good name makes the profile, chooses it and goes back to the menu.
-    AskForProfile("Ann");
+    // A good name makes the profile, chooses it and goes back to the menu;
+    // the spaces around it are not part of it.
+    AskForProfile("  Ann ");
     ASSERT_EQ(ProfileCount(), 1u);
     EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), "Ann");
     ASSERT_NE(Screen("MainMenu"), nullptr);
@@ -209,6 +247,136 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     EXPECT_EQ(ProfileCount(), 1u);
     ASSERT_TRUE(Press(Screen("Profiles"), "Back"));
     EXPECT_NE(Screen("MainMenu"), nullptr);
+}
+
+// Every letter of the longest name a profile may have is on its button,
+// marked as the current profile, and on the main menu, in the font's widest
+// letter.
+TEST_F(MenuTest, TheLongestNameShowsWholeOnItsButtonAndTheMenu)
+{
+    GUI::CForm* pMenu = Screen("MainMenu");
+    auto* pTitle = Base::DynamicCast<GUI::CText>(Child(pMenu, "Title"));
+    ASSERT_NE(pTitle, nullptr);
+    ASSERT_NE(pTitle->GetFont().Get(), nullptr);
+    const Engine::CZRFont& Font = *pTitle->GetFont();
+    // The widest letter a name may hold: no control character, separator
+    // or colon.
+    uint8_t uWidest = 'W';
+    uint32_t uWidth = 0;
+    for (size_t i = 0; i < Font.GetCharCount(); ++i)
+    {
+        const Engine::CFontChar& Char = Font.GetChar(i);
+        if (Char.m_uChar <= ' ' || Char.m_uChar == 127 || Char.m_uChar == '/' ||
+            Char.m_uChar == '\\' || Char.m_uChar == ':')
+            continue;
+        if (Char.GetWidth() > uWidth)
+        {
+            uWidth = Char.GetWidth();
+            uWidest = Char.m_uChar;
+        }
+    }
+    const std::string strName(kMaxNameLength, static_cast<char>(uWidest));
+    ASSERT_TRUE(Press(pMenu, "Profiles"));
+    AskForProfile(strName);
+    ASSERT_EQ(ProfileCount(), 1u);
+    EXPECT_TRUE(ShowsWhole(Child(Screen("MainMenu"), "Profile")))
+        << TextOf(Screen("MainMenu"), "Profile");
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    GUI::CWindow* pButton = Child(Screen("Profiles"), "Profile0");
+    ASSERT_NE(pButton, nullptr);
+    GUI::CWindow* pLabel = pButton->GetChild("Text");
+    ASSERT_NE(pLabel, nullptr);
+    EXPECT_EQ(Base::DynamicCast<GUI::CText>(pLabel)->GetText(), "> " + strName + " <");
+    EXPECT_TRUE(ShowsWhole(pLabel));
+}
+
+// More profiles than one screen lists: the list turns its pages, every
+// profile is reached and chosen there, and the current one is marked, on the
+// page the screen opens with.
+TEST_F(MenuTest, EveryProfileOfALongListIsReachedChosenAndMarked)
+{
+    constexpr size_t kProfiles = 8;
+    std::vector<std::string> Names;
+    for (size_t i = 0; i < kProfiles; ++i)
+    {
+        Names.push_back("Player " + std::to_string(i + 1));
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        AskForProfile(Names.back());
+        ASSERT_NE(Screen("MainMenu"), nullptr) << Names.back();
+    }
+    ASSERT_EQ(ProfileCount(), kProfiles);
+
+    auto IsEnabled = [this](const char* _szButton)
+    {
+        auto* pButton = Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), _szButton));
+        return pButton != nullptr && pButton->IsEnabled();
+    };
+    // The profile buttons of the page shown, by label.
+    auto Listed = [this]
+    {
+        std::vector<std::string> Labels;
+        for (size_t i = 0; i < kProfiles + 1; ++i)
+        {
+            auto* pButton =
+                Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), ("Profile" + std::to_string(i)).c_str()));
+            if (pButton != nullptr)
+                Labels.push_back(std::string(pButton->GetText()));
+        }
+        return Labels;
+    };
+    auto Contains = [](const std::vector<std::string>& _Labels, const std::string& _strLabel)
+    { return std::find(_Labels.begin(), _Labels.end(), _strLabel) != _Labels.end(); };
+
+    for (const std::string& strName : Names)
+    {
+        SCOPED_TRACE(strName);
+        const std::string strCurrent = m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName().c_str();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        EXPECT_TRUE(Contains(Listed(), "> " + strCurrent + " <"));
+        // The first page: nothing before it.
+        for (size_t i = 0; i < kProfiles && IsEnabled("Previous"); ++i)
+            ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+        const std::string strFirstPage = TextOf(Screen("Profiles"), "Page");
+        ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Page"), strFirstPage);
+        // Page by page to the last: each profile once, the current one
+        // alone marked; the name typed meanwhile stays.
+        auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+        ASSERT_NE(pBox, nullptr);
+        pBox->SetText("Typed");
+        std::vector<std::string> All = Listed();
+        size_t uPages = 1;
+        for (; uPages <= kProfiles && IsEnabled("Next"); ++uPages)
+        {
+            ASSERT_TRUE(Press(Screen("Profiles"), "Next"));
+            EXPECT_NE(TextOf(Screen("Profiles"), "Page"), strFirstPage);
+            const std::vector<std::string> Page = Listed();
+            EXPECT_FALSE(Page.empty());
+            All.insert(All.end(), Page.begin(), Page.end());
+        }
+        EXPECT_EQ(uPages, 2u);
+        EXPECT_EQ(std::string(Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"))->GetText()),
+                  "Typed");
+        ASSERT_EQ(All.size(), kProfiles);
+        for (const std::string& strOther : Names)
+            EXPECT_TRUE(Contains(All, strOther == strCurrent ? "> " + strOther + " <" : strOther)) << strOther;
+
+        // The profile chosen from its page, back from the last.
+        for (size_t i = 0; i < kProfiles && !Contains(Listed(), strName) && !Contains(Listed(), "> " + strName + " <");
+             ++i)
+            ASSERT_TRUE(Press(Screen("Profiles"), "Previous"));
+        bool bPressed = false;
+        for (size_t i = 0; i < kProfiles && !bPressed; ++i)
+        {
+            const std::string strButton = "Profile" + std::to_string(i);
+            auto* pButton = Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), strButton.c_str()));
+            if (pButton != nullptr && std::string(pButton->GetText()).find(strName) != std::string::npos)
+                bPressed = Press(Screen("Profiles"), strButton.c_str());
+        }
+        ASSERT_TRUE(bPressed);
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+        EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strName);
+    }
 }
 
 TEST_F(MenuTest, CreditsAndBackThenQuit)
@@ -298,12 +466,11 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
     LoseTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
     EXPECT_EQ(Child(Form("Hud", "Lost"), "Next"), nullptr);
-    TD::CLevel* pLost = m_Harness.Game().GetLevel();
-    const TD::CTDLevelInfo* pInfo = pLost->GetLevelInfo();
+    const Base::CHandle<TD::CLevel> Lost(m_Harness.Game().GetLevel());
+    const std::string strLost = Lost->GetLevelInfo()->GetShortName().c_str();
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
-    ASSERT_TRUE(m_Harness.StepUntil(
-        [&] { return m_Harness.Game().GetLevel() != pLost && Form("Hud", "Hud") != nullptr; }, 600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pInfo);
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(Lost));
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strLost);
     EXPECT_EQ(Form("Hud", "Lost"), nullptr);
     SkipOpening();
     LoseTheLevel();
@@ -320,21 +487,20 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ToLevels();
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
-    const TD::CTDLevelInfo* pFirstInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+    const TD::CLevelProgression* pStory = m_Harness.Game().GetStoryLine();
+    ASSERT_NE(pStory, nullptr);
+    ASSERT_GT(pStory->GetProgressionStepCount(), 1u);
+    EXPECT_EQ(First->GetLevelInfo()->GetShortName(), pStory->GetLevelInfo(0)->GetShortName());
     WinTheLevel();
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
     ExpectWholeFrameAsReviewed(kFixtures + "Won.png");
 
     // Next takes the second level of the story line.
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
-    ASSERT_TRUE(m_Harness.StepUntil(
-        [&]
-        {
-            return m_Harness.Game().GetLevel() != nullptr &&
-                   m_Harness.Game().GetLevel()->GetLevelInfo() != pFirstInfo && Form("Hud", "Hud") != nullptr;
-        },
-        600));
-    const TD::CTDLevelInfo* pSecondInfo = m_Harness.Game().GetLevel()->GetLevelInfo();
+    ASSERT_TRUE(m_Menus.WaitForNextLevel(First));
+    const std::string strSecond = pStory->GetLevelInfo(1)->GetShortName().c_str();
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
     // The opening's fades cover the screen, clicks included, while they run.
     SkipOpening();
 
@@ -346,7 +512,7 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
     ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
-    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo(), pSecondInfo);
+    EXPECT_EQ(m_Harness.Game().GetLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
 }
 
 // The close box clicked with a level on: the level, its scripts' handlers
@@ -387,10 +553,8 @@ public:
     }
     bool Next()
     {
-        TD::CLevel* pFirst = m_Harness.Game().GetLevel();
-        return Won() && Press(Form("Hud", "Won"), "Next") &&
-               m_Harness.StepUntil(
-                   [&] { return m_Harness.Game().GetLevel() != pFirst && Form("Hud", "Hud") != nullptr; }, 600);
+        const Base::CHandle<TD::CLevel> First(m_Harness.Game().GetLevel());
+        return Won() && Press(Form("Hud", "Won"), "Next") && m_Menus.WaitForNextLevel(First);
     }
     bool Play(unsigned _uFrames)
     {

@@ -5,6 +5,7 @@
 // of the program on the same user folder.
 #include "td/app/SaveManager.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include "base/CRC32.h"
 #include "base/Exception.h"
 #include "base/File.h"
+#include "engine/app/Localizer.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
@@ -248,10 +251,21 @@ TEST_F(Saves, ListedNewestFirstOnceOnlyAndOneBadFileDoesNotStopTheRest)
     TestSupport::CLogRecorder Log;
     Manager().ParseDirForSaves();
     Manager().ParseDirForSaves();
-    ASSERT_EQ(Manager().GetSaveCount(), 3u);
+    // The files that cannot be read are listed as damaged saves, for the
+    // player to replace; the others in their order.
+    ASSERT_EQ(Manager().GetSaveCount(), 5u);
+    std::vector<std::string> Sound;
+    std::vector<std::string> Damaged;
+    for (size_t i = 0; i < Manager().GetSaveCount(); ++i)
+    {
+        const Game::IProfile& Save = *Manager().GetSave(i);
+        (Save.IsDamaged() ? Damaged : Sound).push_back(m_pRun->PathOf(Save));
+    }
     const std::vector<std::string> kExpected = {Sorted[1], Sorted[2], Sorted[0]};
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(m_pRun->PathOf(*Manager().GetSave(i)), kExpected[i]) << i;
+    EXPECT_EQ(Sound, kExpected);
+    std::sort(Damaged.begin(), Damaged.end());
+    EXPECT_EQ(Damaged, (std::vector<std::string>{strFolder + "/bad.bhstyxsave",
+                                                 strFolder + "/future.bhstyxsave"}));
     EXPECT_TRUE(Log.Contains("bad.bhstyxsave could not be read"));
     EXPECT_TRUE(Log.Contains("Unsupported save version 3"));
     EXPECT_EQ(ReadAll(strFolder + "/future.bhstyxsave"), strFuture);
@@ -280,6 +294,16 @@ TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
     Manager().SetAsCurrentSave(pSave);
     EXPECT_FALSE(Manager().SaveCurrentSave());
     EXPECT_EQ(ReadAll(strPath), strDamaged);
+    EXPECT_EQ(pSave->GetSaveProblemTexts(), std::vector<Base::CString>{"SAVE_FAILED_DAMAGED"});
+    // Its paths as the system spells them.
+    for (const std::string& strLine : Log.m_Lines)
+    {
+        if (strLine.find("Saves") != std::string::npos)
+        {
+            EXPECT_EQ(strLine.find('\\'), std::string::npos) << strLine;
+        }
+    }
+    EXPECT_TRUE(Log.Contains(strPath + " is damaged"));
 
     // The player's choice: the damaged file is kept aside, the save written.
     ASSERT_TRUE(pSave->ReplaceDamagedFile());
@@ -287,6 +311,7 @@ TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
               strDamaged);
     EXPECT_TRUE(Manager().SaveCurrentSave());
     EXPECT_NE(ReadAll(strPath), strDamaged);
+    EXPECT_TRUE(pSave->GetSaveProblemTexts().empty());
 }
 
 // Writes through the standard path, or through files that fail half way.
@@ -296,19 +321,25 @@ public:
     class CFullFile : public Base::CFile
     {
     public:
+        explicit CFullFile(int _iError) : m_iError(_iError) {}
         uint32_t Write(const Base::CBuffer& _Buffer) override
         {
             Base::CBuffer Half(_Buffer.GetData(), _Buffer.GetSize() / 2);
             Base::CFile::Write(Half);
-            throw Base::CFileException("fwrite", "No space left on device");
+            throw Base::CFileException("fwrite", "No space left on device", m_iError);
         }
+
+    private:
+        int m_iError;
     };
     bool m_bFail = false;
+    // The system's error the failing write stands for.
+    int m_iError = ENOSPC;
 
 protected:
     std::unique_ptr<Base::CFile> MakeFile() override
     {
-        return m_bFail ? std::make_unique<CFullFile>()
+        return m_bFail ? std::make_unique<CFullFile>(m_iError)
                        : Game::CStandardProfileFileManager::MakeFile();
     }
 };
@@ -341,6 +372,194 @@ TEST_F(Saves, AnInterruptedWriteKeepsTheOldSaveWhole)
     Files.m_bFail = false;
     EXPECT_TRUE(Manager.SaveCurrentSave());
     EXPECT_NE(ReadAll(strPath), strBefore);
+}
+
+// The texts that tell the player: what failed, by the system's error, and
+// what was kept, by whether the save was ever written.
+TEST_F(Saves, AFailedWriteIsToldWithWhatFailedAndWhatWasKept)
+{
+    using Texts = std::vector<Base::CString>;
+    struct SCase
+    {
+        const char* m_szWhat;
+        int m_iError;
+        bool m_bWrittenBefore;
+        Texts m_Texts;
+    };
+    const SCase kCases[] = {
+        {"read-only", EROFS, true, {"SAVE_FAILED_FOLDER", "SAVE_KEPT_LAST"}},
+        {"no permission", EACCES, false, {"SAVE_FAILED_FOLDER", "SAVE_KEPT_NONE"}},
+        {"a file for the folder", ENOTDIR, true, {"SAVE_FAILED_FOLDER", "SAVE_KEPT_LAST"}},
+        {"disk full", ENOSPC, true, {"SAVE_FAILED_FULL", "SAVE_KEPT_LAST"}},
+        {"quota", EDQUOT, false, {"SAVE_FAILED_FULL", "SAVE_KEPT_NONE"}},
+        {"file size limit", EFBIG, true, {"SAVE_FAILED_FULL", "SAVE_KEPT_LAST"}},
+        {"input/output", EIO, true, {"SAVE_FAILED", "SAVE_KEPT_LAST"}},
+        {"unknown", 0, false, {"SAVE_FAILED", "SAVE_KEPT_NONE"}},
+    };
+    const Engine::CLocalizer& Localizer = *Game().GetLocalizer();
+    int iCase = 0;
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        auto pFiles = std::make_unique<CFailingFiles>();
+        CFailingFiles& Files = *pFiles;
+        Files.m_iError = Case.m_iError;
+        Files.m_bFail = !Case.m_bWrittenBefore;
+        CSaveManager Manager(std::move(pFiles));
+        std::string strName = "P";
+        strName += std::to_string(iCase++);
+        auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager.CreateNewSave(strName), true);
+        ASSERT_NE(pSave, nullptr);
+        Files.m_bFail = true;
+        EXPECT_FALSE(Manager.SaveCurrentSave());
+        EXPECT_EQ(pSave->GetSaveProblemTexts(), Case.m_Texts);
+        // Shown as the player reads them, one after the other.
+        const Base::CString strFailed = Localizer.LocalizeText(Case.m_Texts[0]);
+        EXPECT_NE(strFailed, Case.m_Texts[0]);
+        EXPECT_EQ(pSave->GetSaveProblemMessage(),
+                  strFailed + " " + Localizer.LocalizeText(Case.m_Texts[1]));
+        // The next write that goes through clears it.
+        Files.m_bFail = false;
+        EXPECT_TRUE(Manager.SaveCurrentSave());
+        EXPECT_EQ(pSave->GetSaveProblemTexts(), Texts());
+        EXPECT_EQ(pSave->GetSaveProblemMessage(), "");
+    }
+}
+
+TEST_F(Saves, WhatWritesCutShortLeftIsRemovedWhenTheSavesAreRead)
+{
+    const std::string strPath = m_pRun->PathOf(*Manager().CreateNewSave("Daisy"));
+    const std::string strSave = std::filesystem::path(strPath).filename().string();
+    const std::string strFolder = m_pRun->SaveFolder();
+    struct SCase
+    {
+        std::string m_strName;
+        bool m_bRemoved;
+    };
+    const SCase kCases[] = {
+        {"." + strSave + ".tmp-a1B2c3", true},
+        {".Zz.bhstyxsave.tmp-XXXXXX", true},
+        // Not what the atomic write leaves: kept.
+        {"." + strSave + ".tmp-a1B2c", false},
+        {".Zz.bhstyxsave.tmp-a1B2c3x", false},
+        {strSave + ".tmp-a1B2c3", false},
+        {".notes.txt.tmp-a1B2c3", false},
+    };
+    for (const SCase& Case : kCases)
+        WriteAll(strFolder + "/" + Case.m_strName, "half a save");
+
+    Restart();
+    TestSupport::CLogRecorder Log;
+    Manager().ParseDirForSaves();
+    for (const SCase& Case : kCases)
+        EXPECT_EQ(!std::filesystem::exists(strFolder + "/" + Case.m_strName), Case.m_bRemoved)
+            << Case.m_strName;
+    EXPECT_EQ(Log.Count("left by a save that was cut short"), 2u);
+    ASSERT_EQ(Manager().GetSaveCount(), 1u);
+    EXPECT_FALSE(Manager().GetSave(0)->IsDamaged());
+    EXPECT_EQ(Manager().GetSave(0)->GetName(), "Daisy");
+}
+
+// A file no save reaches is refused by name before it is read, and listed
+// as damaged like any file that cannot be read.
+TEST_F(Saves, AFileLargerThanAnySaveIsRefusedByNameBeforeItIsRead)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        uint64_t m_uSize;
+        bool m_bTooLarge;
+    };
+    const SCase kCases[] = {
+        {"Big", 100u * 1024 * 1024, true},
+        {"Edge", Game::IProfileFileManager::MaxFileSize + 1u, true},
+        {"Most", Game::IProfileFileManager::MaxFileSize, false},
+    };
+    const std::string strFolder = m_pRun->SaveFolder();
+    std::filesystem::create_directories(strFolder);
+    for (const SCase& Case : kCases)
+    {
+        const std::string strPath =
+            Base::CFile::GetPlatformPath(CSaveManager::GetSaveFileName(Case.m_szName));
+        std::ofstream(strPath, std::ios::binary) << "";
+        std::filesystem::resize_file(strPath, Case.m_uSize);
+    }
+    TestSupport::CLogRecorder Log;
+    Manager().ParseDirForSaves();
+    ASSERT_EQ(Manager().GetSaveCount(), std::size(kCases));
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const std::string strPath =
+            Base::CFile::GetPlatformPath(CSaveManager::GetSaveFileName(Case.m_szName));
+        EXPECT_EQ(Log.Contains(strPath + " is " + std::to_string(Case.m_uSize) +
+                               " bytes, more than any profile holds"),
+                  Case.m_bTooLarge);
+        // Named by its file, which codes the player's name.
+        ASSERT_TRUE(Manager().DoesSaveExist(Case.m_szName));
+    }
+    for (size_t i = 0; i < Manager().GetSaveCount(); ++i)
+        EXPECT_TRUE(Manager().GetSave(i)->IsDamaged()) << Manager().GetSave(i)->GetName();
+}
+
+uint32_t KeyOf(const std::string& _strStepFile)
+{
+    const Base::CString strName = Base::CFileName(_strStepFile).GetFullFileName();
+    return Base::CCRC32::Compute(strName.data(), strName.size());
+}
+
+// A save chosen before its levels loaded: they take its results as they
+// come, and what was stored meanwhile keeps every record.
+TEST_F(Saves, RecordsOfLevelsNotLoadedYetWaitForThemAndAreKept)
+{
+    const std::vector<std::string> kStory = {"Data/Story/One.ahslevel", "Data/Story/Two.ahslevel"};
+    const std::string strGone = "Data/Story/Gone.ahslevel";
+    std::vector<TD::SSavedLevel> Saved;
+    for (const std::string& strLevel : {kStory[0], kStory[1], strGone})
+    {
+        TD::SSavedLevel& Level = Saved.emplace_back();
+        Level.m_uKey = KeyOf(strLevel);
+        Level.m_Normal.m_uPlayedCount = static_cast<uint16_t>(3 + Saved.size());
+        Level.m_Normal.m_uWonCount = 1;
+        Level.m_Veteran.m_uLostCount = static_cast<uint16_t>(Saved.size());
+    }
+    {
+        auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().CreateNewSave("Daisy"), true);
+        pSave->GetRecord().m_Levels = Saved;
+        ASSERT_TRUE(pSave->Save());
+    }
+
+    Restart();
+    ASSERT_EQ(Game().GetStoryLine()->GetProgressionStepCount(), 0u);
+    TestSupport::CLogRecorder Log;
+    Manager().ParseDirForSaves();
+    Manager().SetAsCurrentSave("Daisy");
+    auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().GetCurrentSave(), true);
+    EXPECT_EQ(pSave->GetWaitingLevelCount(), 3u);
+    EXPECT_TRUE(Log.Contains("names 3 levels that have not loaded"));
+    // Stored before any level came: nothing is dropped.
+    ASSERT_TRUE(Manager().SaveCurrentSave());
+    EXPECT_EQ(pSave->GetRecord().m_Levels, Saved);
+
+    std::vector<TD::CTDLevelInfo*> Levels = m_pRun->Harness().SetStoryLevels(kStory);
+    for (size_t i = 0; i < Levels.size(); ++i)
+    {
+        EXPECT_FALSE(Levels[i]->IsLocked()) << i;
+        EXPECT_EQ(Levels[i]->GetResults(false), Saved[i].m_Normal) << i;
+        EXPECT_EQ(Levels[i]->GetResults(true), Saved[i].m_Veteran) << i;
+    }
+    EXPECT_EQ(Game().GetStoryLine()->GetCurrentIndex(), 1u);
+    EXPECT_EQ(pSave->GetWaitingLevelCount(), 1u);
+    EXPECT_TRUE(Log.Contains("opened 2 levels as they loaded, with their results; 1 still wait"));
+
+    // Played on: the loaded levels are stored from the game, the one that
+    // never came as it was.
+    Levels[0]->IncrementWon(false);
+    ASSERT_TRUE(Manager().SaveCurrentSave());
+    std::vector<TD::SSavedLevel> Expected = Saved;
+    ++Expected[0].m_Normal.m_uWonCount;
+    EXPECT_EQ(pSave->GetRecord().m_Levels, Expected);
+    EXPECT_TRUE(Log.Contains("keeps 1 level records as they were"));
 }
 
 TEST_F(Saves, WhatIsStoredComesBackAfterARestart)

@@ -22,6 +22,7 @@
 #include "td/actors/tools/Zapper.h"
 #include "td/app/StatManager.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/info/TDLevelInfoData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/level/Level.h"
 #include "td/level/Player.h"
@@ -319,7 +320,7 @@ TEST_F(StatManagerFixture, TowersStandingAtTheStartAreNotCounted)
     Spec.m_Waves = {{1000.0f}};
     Spec.m_ExtraFlags = {{3, 3, &TD::CTileFlag::Tower}};
     auto Data = MakeLevelData(Spec);
-    Data->m_TowerTemplate = m_TowerTemplate;
+    Data->SetTowerTemplate(m_TowerTemplate);
     ASSERT_NE(LevelTest::FieldActorsFixture::StartLevel(Data), nullptr);
     ASSERT_TRUE(Stats().IsLevelRunning());
     std::vector<TD::CTower*> Towers;
@@ -413,4 +414,17 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelEndings,
                                          SEndingCase{"End", [](TD::CLevel& _L) { _L.ReportLevelEnd(); }, 0}),
                          testing::PrintToStringParamName());
 
+// The level info counts more cows than the field kept: a win adds the
+// difference to the cows lost and what was kept to the cows saved.
+TEST_F(StatManagerFixture, AWinCountsTheCowsTheFieldNoLongerHasAsLost)
+{
+    StartLevel();
+    const uint32_t uCows = Field().GetCowCount();
+    ASSERT_GT(uCows, 0u);
+    m_pInfo->GetLevelInfoData()->m_uCowCount = uCows + 3;
+    Level()->ReportLevelWon();
+    EXPECT_EQ(Stats().m_uCowsLost, 3u);
+    EXPECT_EQ(Stats().m_uCowsSaved, uCows);
+    m_pInfo->GetLevelInfoData()->m_uCowCount = 0;
+}
 } // namespace

@@ -16,12 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "base/Buffer.h"
+#include "base/Exception.h"
+#include "base/StreamReader.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/data/SkinData.h"
 #include "engine/resources/data/VfxData.h"
 #include "engine/sound/Sound.h"
@@ -277,10 +282,15 @@ TEST_F(BundledContent, EveryFileLoads)
                                               Base::CFileName(("Data/" + strRelative).c_str())));
     }
     EXPECT_GE(Handles.size(), 150u);
+    // The menus' music is streamed from the first menu on: asked for again,
+    // it is that stream, ready without being read whole.
+    auto IsReady = [](const Engine::CResourceHandle& _Handle) {
+        const Engine::IResource* pResource = _Handle.GetResource();
+        const auto* pSound = Base::DynamicCast<Engine::CSound>(pResource);
+        return pResource != nullptr && (pResource->IsLoaded() || (pSound != nullptr && pSound->IsStreamedSound()));
+    };
     auto AllLoaded = [&] {
-        return std::all_of(Handles.begin(), Handles.end(), [](const auto& _Entry) {
-            return _Entry.second.GetResource() != nullptr && _Entry.second.GetResource()->IsLoaded();
-        });
+        return std::all_of(Handles.begin(), Handles.end(), [&](const auto& _Entry) { return IsReady(_Entry.second); });
     };
     try
     {
@@ -291,8 +301,92 @@ TEST_F(BundledContent, EveryFileLoads)
         FAIL() << Fatal.m_strReport;
     }
     for (const auto& [strName, Handle] : Handles)
-        EXPECT_TRUE(Handle.GetResource() != nullptr && Handle.GetResource()->IsLoaded()) << strName;
+        EXPECT_TRUE(IsReady(Handle)) << strName;
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// The keys a block lists more than once: its entries. Every other key is read
+// once, by its first occurrence, so a second one would be silently ignored.
+struct SListedKey
+{
+    // Null: in a file of any kind, under a parent of any name, of any name.
+    const char* m_szExtension;
+    const char* m_szParent;
+    const char* m_szKey;
+};
+constexpr SListedKey kListedKeys[] = {
+    {nullptr, "SFX", "Sound"},
+    {nullptr, "Damages", "Material"},
+    {nullptr, "Language", "LocalizedText"},
+    {"ahsfont", "Chars", "Char"},
+    {"ahslevel", "Waves", nullptr},
+    {"ahslevel", nullptr, "Key"},
+    {"ahslocalizedtexts", "ROOT", "Language"},
+    {"ahsprogression", "Steps", "Step"},
+    {"ahssoundmixdata", "ROOT", "Sound"},
+    {"ahszrcci", "ROOT", "Type"},
+    {"ahszrcci", nullptr, "Child"},
+    {"ahszriss", "States", "State"},
+};
+
+bool IsListed(const std::string& _strExtension, const Base::CString& _strParent, const Base::CString& _strKey)
+{
+    auto Matches = [](const char* _szPattern, const std::string& _strText) {
+        return _szPattern == nullptr || _strText == _szPattern;
+    };
+    return std::any_of(std::begin(kListedKeys), std::end(kListedKeys), [&](const SListedKey& _Listed) {
+        return Matches(_Listed.m_szExtension, _strExtension) && Matches(_Listed.m_szParent, _strParent) &&
+               Matches(_Listed.m_szKey, _strKey);
+    });
+}
+
+// Each key repeated where it may appear once, as "parent/key", depth first.
+void FindRepeatedKeys(const std::string& _strExtension, const Engine::CAhsNode& _Node,
+                      std::vector<std::string>& _Repeated)
+{
+    std::set<std::string> Seen;
+    for (const Engine::CAhsNode* pChild = _Node.GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+    {
+        if (!Seen.insert(pChild->GetName()).second && !IsListed(_strExtension, _Node.GetName(), pChild->GetName()))
+            _Repeated.push_back(_Node.GetName() + "/" + pChild->GetName());
+        FindRepeatedKeys(_strExtension, *pChild, _Repeated);
+    }
+}
+
+// Every ahs file under Data/ names each key of a block once, lists aside.
+TEST(BundledContentKeys, NoKeyRepeatsWhereItIsReadOnce)
+{
+    const std::filesystem::path Folder(TestSupport::CGameHarness::GetBundledDataFolder());
+    size_t uFiles = 0;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+    {
+        std::string strExtension = Entry.path().extension().string();
+        if (!Entry.is_regular_file() || !strExtension.starts_with(".ahs"))
+            continue;
+        strExtension.erase(0, 1);
+        const std::string strName = std::filesystem::relative(Entry.path(), Folder).generic_string();
+        std::ifstream File(Entry.path(), std::ios::binary);
+        const std::string strText((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+        Base::CBuffer Buffer(strText.data(), strText.size());
+        Base::CStreamReader Reader(&Buffer);
+        Engine::CResourceFileHeader Header(false);
+        Engine::CAhsDocument Document;
+        try
+        {
+            Header.Read(Reader);
+        }
+        catch (const Base::CException& Failure)
+        {
+            ADD_FAILURE() << strName << ": " << Failure.GetMessage();
+            continue;
+        }
+        ASSERT_TRUE(Document.Parse(Reader, Header.GetDataLength())) << strName;
+        std::vector<std::string> Repeated;
+        FindRepeatedKeys(strExtension, *Document.GetRoot(), Repeated);
+        EXPECT_TRUE(Repeated.empty()) << strName << ": " << testing::PrintToString(Repeated);
+        ++uFiles;
+    }
+    EXPECT_GE(uFiles, 800u);
 }
 
 TEST_F(BundledContent, CannonFiresABallThatShowsAnImpact)

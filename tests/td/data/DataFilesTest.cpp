@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/Exception.h"
 #include "base/StreamWriter.h"
+#include "engine/app/LocalizedTexts.h"
+#include "engine/app/Localizer.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/data/TemplateStandIn.h"
+#include "td/actors/tools/PlayerSkill.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/level/LevelData.h"
@@ -27,11 +34,14 @@
 
 namespace
 {
-constexpr auto kStandIn = TemplateStandIn::kLoader;
+using TemplateStandIn::kLoaderOf;
 const Engine::CResourceTypeRow kTemplateRows[] = {
-    {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true, kStandIn, nullptr},
-    {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true, kStandIn, nullptr},
-    {"ahstowertemplate", Engine::ResourceEncoding::Ascii, "ahs", "towertemplate", 1, true, kStandIn, nullptr},
+    {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true, kLoaderOf<TD::CCowTemplate>,
+     nullptr},
+    {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true,
+     kLoaderOf<TD::CCreepTemplate>, nullptr},
+    {"ahstowertemplate", Engine::ResourceEncoding::Ascii, "ahs", "towertemplate", 1, true,
+     kLoaderOf<TD::CTowerTemplate>, nullptr},
 };
 
 // A 2 x 1 map with its main entrance on the left tile.
@@ -139,6 +149,44 @@ TEST(MapDataTest, TileCoordinatesWithAndWithoutClamping)
     EXPECT_EQ(Map.GetRowCount(), 8);
 }
 
+// Misuse of the map data is reported (and changes nothing) in the words its
+// checks have always used: log readers look for them.
+TEST(MapDataTest, MisuseIsReportedInTheChecksOwnWords)
+{
+    TD::CMapData Map;
+    Map.SetDimensions(2, 3);
+    Map.CreateTile(1, 2);
+    TD::CMapEntrance Valid;
+    Valid.Set(0, 1, 3);
+    Map.SetMainEntrance(Valid, Maths::CLinearSpline());
+    struct SCase
+    {
+        const char* m_szExpression;
+        std::function<void()> m_Misuse;
+    };
+    const SCase kCases[] = {
+        {"_row < m_RowCount && _column < m_ColumnCount", [&] { Map.CreateTile(2, 0); }},
+        {"_row < m_RowCount && _column < m_ColumnCount", [&] { Map.DestroyTile(0, 3); }},
+        {"m_TileMatrix[index] == NULL", [&] { Map.CreateTile(1, 2); }},
+        {"m_TileMatrix[index] != NULL", [&] { Map.DestroyTile(0, 0); }},
+        {"_secondaryEntrance.IsValid()", [&] { Map.AddSecondaryEntrance(TD::CMapEntrance(), Maths::CLinearSpline()); }},
+        {"m_Splines.Find(_secondaryEntrance.GetID()) == m_Splines.End()",
+         [&] { Map.AddSecondaryEntrance(Valid, Maths::CLinearSpline()); }},
+        {"_mainEntrance.IsValid()", [&] { Map.SetMainEntrance(TD::CMapEntrance(), Maths::CLinearSpline()); }},
+        {"0", [] { EXPECT_EQ(TD::TileFlagFromName("Meadow").GetValue(), TD::CTileFlag::None().GetValue()); }},
+    };
+    for (const SCase& Case : kCases)
+    {
+        TestSupport::CAssertionRecorder Reports;
+        Case.m_Misuse();
+        ASSERT_FALSE(Reports.GetReports().empty()) << Case.m_szExpression;
+        EXPECT_EQ(Reports.GetReports()[0].rfind(std::string(Case.m_szExpression) + " failed", 0), 0u)
+            << Reports.GetReports()[0];
+    }
+    EXPECT_NE(Map.GetTile(1, 2), nullptr);
+    EXPECT_EQ(Map.GetTile(0, 0), nullptr);
+}
+
 TEST(MapDataTest, FindClosestSplinePrefersReturnPathThenLowestEntrance)
 {
     TD::CMapData Map;
@@ -168,37 +216,244 @@ TEST(MapDataTest, FindClosestSplinePrefersReturnPathThenLowestEntrance)
     EXPECT_EQ(&Map.GetEntrance(1), &Map.GetMainEntrance());
 }
 
-TEST(CreepWaveInfoTest, KeysSortByTimeThenEntranceMainLast)
+// A row or a column more or fewer at the end: every other tile keeps its row
+// and column, new slots are empty, tiles in a dropped row or column go (and
+// no longer count), and the grid never goes below one row or column.
+TEST(MapDataTest, RowsAndColumnsAddedAndRemovedAtTheEnd)
+{
+    enum class Edit
+    {
+        AddRow,
+        AddColumn,
+        RemoveRow,
+        RemoveColumn,
+    };
+    const struct
+    {
+        const char* m_szWhat;
+        uint8_t m_uRows;
+        uint8_t m_uColumns;
+        Edit m_Edit;
+        uint8_t m_uNewRows;
+        uint8_t m_uNewColumns;
+        // Empty when the edit is refused with that assertion.
+        const char* m_szRefusal;
+    } kCases[] = {
+        {"row added", 2, 3, Edit::AddRow, 3, 3, ""},
+        {"column added", 2, 3, Edit::AddColumn, 2, 4, ""},
+        {"row removed", 2, 3, Edit::RemoveRow, 1, 3, ""},
+        {"column removed", 2, 3, Edit::RemoveColumn, 2, 2, ""},
+        {"last row kept", 1, 3, Edit::RemoveRow, 1, 3, "m_RowCount > 1"},
+        {"last column kept", 3, 1, Edit::RemoveColumn, 3, 1, "m_ColumnCount > 1"},
+        {"no row past 255", 255, 1, Edit::AddRow, 255, 1, "m_RowCount < 255"},
+        {"no column past 255", 1, 255, Edit::AddColumn, 1, 255, "m_ColumnCount < 255"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        TD::CMapData Map;
+        Map.SetDimensions(Case.m_uRows, Case.m_uColumns);
+        std::vector<std::vector<TD::CTile*>> Tiles(Case.m_uRows);
+        for (uint8_t uRow = 0; uRow < Case.m_uRows; ++uRow)
+            for (uint8_t uColumn = 0; uColumn < Case.m_uColumns; ++uColumn)
+                Tiles[uRow].push_back(Map.CreateTile(uRow, uColumn));
+        TestSupport::CAssertionRecorder Reports;
+        switch (Case.m_Edit)
+        {
+        case Edit::AddRow:
+            Map.AddRow();
+            break;
+        case Edit::AddColumn:
+            Map.AddColumn();
+            break;
+        case Edit::RemoveRow:
+            Map.RemoveRow();
+            break;
+        case Edit::RemoveColumn:
+            Map.RemoveColumn();
+            break;
+        }
+        EXPECT_EQ(Reports.GetCount(), *Case.m_szRefusal == 0 ? 0u : 1u);
+        EXPECT_TRUE(*Case.m_szRefusal == 0 || Reports.Contains(Case.m_szRefusal));
+        ASSERT_EQ(Map.GetRowCount(), Case.m_uNewRows);
+        ASSERT_EQ(Map.GetColumnCount(), Case.m_uNewColumns);
+        uint32_t uKept = 0;
+        for (uint8_t uRow = 0; uRow < Case.m_uNewRows; ++uRow)
+            for (uint8_t uColumn = 0; uColumn < Case.m_uNewColumns; ++uColumn)
+            {
+                const bool bOld = uRow < Case.m_uRows && uColumn < Case.m_uColumns;
+                EXPECT_EQ(Map.GetTile(uRow, uColumn), bOld ? Tiles[uRow][uColumn] : nullptr)
+                    << int(uRow) << "," << int(uColumn);
+                uKept += bOld ? 1 : 0;
+            }
+        EXPECT_EQ(Map.GetTileCount(), uKept);
+        EXPECT_EQ(Map.IsComplete(), uKept == uint32_t(Case.m_uNewRows) * Case.m_uNewColumns);
+    }
+}
+
+// Each of the four numbers alone; the grid's geometry follows.
+TEST(MapDataTest, PositionAndSizeSetOneNumberAtATime)
+{
+    TD::CMapData Map;
+    Map.SetDimensions(2, 2);
+    Map.SetPosition(CFloat2(10.0f, 20.0f));
+    Map.SetSize(CFloat2(154.0f, 154.0f));
+    Map.SetPositionX(100.0f);
+    Map.SetSizeY(308.0f);
+    EXPECT_EQ(Map.GetPosition(), CFloat2(100.0f, 20.0f));
+    EXPECT_EQ(Map.GetSize(), CFloat2(154.0f, 308.0f));
+    Map.SetPositionY(50.0f);
+    Map.SetSizeX(77.0f);
+    EXPECT_EQ(Map.GetPosition(), CFloat2(100.0f, 50.0f));
+    EXPECT_EQ(Map.GetSize(), CFloat2(77.0f, 308.0f));
+    EXPECT_EQ(Map.GetTileCenter(1, 1), CFloat2(100.0f + 57.75f, 50.0f + 231.0f));
+}
+
+// A tool applied to a tile is used on that tile, through its tile overload.
+TEST(MapDataTest, ATileHandsItselfToTheToolAppliedToIt)
+{
+    struct CTileTool : TD::CPlayerSkill
+    {
+        CTileTool() : TD::CPlayerSkill(nullptr) {}
+        using TD::CPlayerSkill::UseOn;
+        void UseOn(TD::CTile* _pTile) override { m_UsedOn.push_back(_pTile); }
+        std::vector<TD::CTile*> m_UsedOn;
+    } Tool;
+    TD::CMapData Map;
+    Map.SetDimensions(1, 2);
+    TD::CTile* pTile = Map.CreateTile(0, 1);
+    pTile->ApplyTool(&Tool);
+    EXPECT_EQ(Tool.m_UsedOn, std::vector<TD::CTile*>{pTile});
+}
+
+// Keys in time order, ties by entrance with the main one last; a key equal
+// to one already there in both goes before it, which the creep each key
+// sends shows. Sorting again keeps that order.
+TEST_F(CDataFilesTest, WaveKeysSortByTimeThenEntranceANewEqualKeyFirst)
 {
     struct SCase
     {
         float m_fTime;
         uint32_t m_uEntrance;
+        const char* m_szCreep;
     };
-    const SCase kAdded[] = {{5.0f, 2}, {1.0f, 3}, {5.0f, 0xFFFFFFFFu}, {5.0f, 1}, {1.0f, 3}};
-    const SCase kExpected[] = {{1.0f, 3}, {1.0f, 3}, {5.0f, 1}, {5.0f, 2}, {5.0f, 0xFFFFFFFFu}};
+    const SCase kAdded[] = {{5.0f, 2, "A"}, {1.0f, 3, "B"}, {5.0f, 0xFFFFFFFFu, "C"}, {5.0f, 1, "D"}, {1.0f, 3, "E"}};
+    const SCase kExpected[] = {
+        {1.0f, 3, "E"}, {1.0f, 3, "B"}, {5.0f, 1, "D"}, {5.0f, 2, "A"}, {5.0f, 0xFFFFFFFFu, "C"}};
+    auto Creep = [this](const char* _szName) {
+        return Manager().GetNamedResource<TD::CCreepTemplate>(std::string("Data/") + _szName + ".ahsalientemplate");
+    };
     TD::CCreepWaveInfo Wave;
-    for (size_t i = 0; i < std::size(kAdded); ++i)
+    for (const SCase& Added : kAdded)
     {
         TD::CCreepWaveInfo::CKey Key;
-        Key.m_fTime = kAdded[i].m_fTime;
-        Key.m_uEntranceID = kAdded[i].m_uEntrance;
-        // Marks which one arrived last among equals.
+        Key.m_fTime = Added.m_fTime;
+        Key.m_uEntranceID = Added.m_uEntrance;
+        Key.m_CreepTemplate = Creep(Added.m_szCreep);
         Wave.AddKey(Key);
     }
-    ASSERT_EQ(Wave.GetKeyCount(), std::size(kExpected));
-    for (uint32_t i = 0; i < Wave.GetKeyCount(); ++i)
+    auto ExpectOrder = [&](const TD::CCreepWaveInfo& _Wave) {
+        ASSERT_EQ(_Wave.GetKeyCount(), std::size(kExpected));
+        for (uint32_t i = 0; i < _Wave.GetKeyCount(); ++i)
+        {
+            EXPECT_EQ(_Wave.GetKey(i).m_fTime, kExpected[i].m_fTime) << i;
+            EXPECT_EQ(_Wave.GetKey(i).m_uEntranceID, kExpected[i].m_uEntrance) << i;
+            EXPECT_EQ(_Wave.GetKey(i).m_CreepTemplate.Get(), Creep(kExpected[i].m_szCreep).Get()) << i;
+        }
+    };
+    ExpectOrder(Wave);
+    Wave.SortKeys();
+    ExpectOrder(Wave);
+}
+
+// A copy of a wave is its own: changing either leaves the other. A key
+// removed lets the later ones move down; an index past the keys is reported
+// and removes nothing.
+TEST(CreepWaveInfoTest, CopiesAndRemovedKeys)
+{
+    TD::CCreepWaveInfo Wave;
+    for (float fTime : {1.0f, 2.0f, 3.0f})
     {
-        EXPECT_EQ(Wave.GetKey(i).m_fTime, kExpected[i].m_fTime) << i;
-        EXPECT_EQ(Wave.GetKey(i).m_uEntranceID, kExpected[i].m_uEntrance) << i;
+        TD::CCreepWaveInfo::CKey Key;
+        Key.m_fTime = fTime;
+        Wave.AddKey(Key);
     }
+    TD::CCreepWaveInfo Copy(Wave);
+    Copy.RemoveKey(0);
+    ASSERT_EQ(Copy.GetKeyCount(), 2u);
+    EXPECT_EQ(Copy.GetKey(0).m_fTime, 2.0f);
+    EXPECT_EQ(Copy.GetKey(1).m_fTime, 3.0f);
+    EXPECT_EQ(Wave.GetKeyCount(), 3u);
     TD::CLevelData Level;
-    EXPECT_EQ(Level.m_uDeckSize, 4u);
+    Level.AddWave(Wave);
+    Wave.ClearKeys();
+    EXPECT_EQ(Level.GetWave(0).GetKeyCount(), 3u);
+    TestSupport::CAssertionRecorder Reports;
+    Copy.RemoveKey(2);
+    EXPECT_TRUE(Reports.Contains("_index < size"));
+    EXPECT_EQ(Copy.GetKeyCount(), 2u);
+}
+
+// A new level data: deck of 4, no cogs, one assault, every flag off, both
+// difficulty blocks neutral. The assault count resizes the waves (to none
+// at 0); a wave without keys is reported and set all the same.
+TEST(LevelDataTest, FreshValuesAssaultCountAndEmptyWave)
+{
+    TD::CLevelData Level;
+    EXPECT_EQ(Level.GetDeckSize(), 4u);
+    EXPECT_EQ(Level.GetStartingCogsCount(), 0u);
     EXPECT_EQ(Level.GetAssaultCount(), 1u);
+    EXPECT_EQ(Level.GetWaveCount(), 0u);
+    EXPECT_FALSE(Level.GetZapperAvailability() || Level.IsCowBellAvailable() || Level.IsBuildTowerAvailable() ||
+                 Level.IsScrapperAvailable() || Level.IsFrostEnabled());
+    for (const TD::SDifficultySettings* pBlock : {&Level.GetEasySettings(), &Level.GetVeteranSettings()})
+    {
+        EXPECT_EQ(pBlock->m_fLifeRatio, 1.0f);
+        EXPECT_EQ(pBlock->m_fLifeCap, 0.0f);
+        EXPECT_EQ(pBlock->m_fSpeedCap, 0.0f);
+        EXPECT_EQ(pBlock->m_fSpeedRatio, 1.0f);
+        EXPECT_EQ(pBlock->m_fZapperPowerRatio, 1.0f);
+    }
+    TD::CCreepWaveInfo Wave;
+    Wave.AddKey(TD::CCreepWaveInfo::CKey());
     Level.AddWave(Wave);
     Level.SetAssaultCount(3);
-    EXPECT_EQ(Level.GetWaveCount(), 3u);
+    EXPECT_EQ(Level.GetAssaultCount(), 3u);
+    ASSERT_EQ(Level.GetWaveCount(), 3u);
+    EXPECT_EQ(Level.GetWave(0).GetKeyCount(), 1u);
     EXPECT_EQ(Level.GetWave(2).GetKeyCount(), 0u);
+    TestSupport::CAssertionRecorder Reports;
+    Level.SetWave(0, TD::CCreepWaveInfo());
+    EXPECT_TRUE(Reports.Contains("_waveInfo.GetKeyCount()"));
+    EXPECT_EQ(Level.GetWave(0).GetKeyCount(), 0u);
+    Level.SetMapData(Engine::CTypedResourceHandle<TD::CMapData>());
+    EXPECT_TRUE(Reports.Contains("_pMapData.IsValidHandle()"));
+    Level.SetAssaultCount(0);
+    EXPECT_EQ(Level.GetWaveCount(), 0u);
+}
+
+// Removing an element takes the first equal one only, and nothing when none
+// is equal.
+TEST_F(CDataFilesTest, RemovingAnAvailableElementTakesTheFirstEqualOne)
+{
+    const auto A = Manager().GetNamedResource<TD::CTowerTemplate>("Data/A.ahstowertemplate");
+    const auto B = Manager().GetNamedResource<TD::CTowerTemplate>("Data/B.ahstowertemplate");
+    const auto C = Manager().GetNamedResource<TD::CTowerTemplate>("Data/C.ahstowertemplate");
+    TD::CLevelData Level;
+    for (const auto* pElement : {&A, &B, &A})
+        Level.AddAvailableElement(*pElement);
+    auto Names = [&Level] {
+        std::vector<Base::CString> Result;
+        for (const auto& Element : Level.GetAvailableElements())
+            Result.push_back(Element->GetName());
+        return Result;
+    };
+    Level.RemoveAvailableElement(C);
+    EXPECT_EQ(Names(), (std::vector<Base::CString>{A->GetName(), B->GetName(), A->GetName()}));
+    Level.RemoveAvailableElement(A);
+    EXPECT_EQ(Names(), (std::vector<Base::CString>{B->GetName(), A->GetName()}));
+    Level.ClearAvailableElements();
+    EXPECT_TRUE(Level.GetAvailableElements().IsEmpty());
 }
 
 TEST_F(CDataFilesTest, MapSampleRoundTripsByteForByte)
@@ -232,12 +487,12 @@ TEST_F(CDataFilesTest, LevelLoadsSavesAndLoadsAgain)
     Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/One.ahslevel", kLevel);
     ASSERT_NE(Level.Get(), nullptr);
     ASSERT_TRUE(Level->IsLoaded());
-    EXPECT_TRUE(Level->m_bFrostEnabled);
-    EXPECT_EQ(Level->m_uDeckSize, 6u);
-    EXPECT_TRUE(Level->m_bZapperAvailable);
-    EXPECT_FALSE(Level->m_bBuildTowerAvailable);
-    EXPECT_FLOAT_EQ(Level->m_EasySettings.m_fLifeRatio, 0.5f);
-    EXPECT_FLOAT_EQ(Level->m_VeteranSettings.m_fLifeRatio, 1.0f);
+    EXPECT_TRUE(Level->IsFrostEnabled());
+    EXPECT_EQ(Level->GetDeckSize(), 6u);
+    EXPECT_TRUE(Level->GetZapperAvailability());
+    EXPECT_FALSE(Level->IsBuildTowerAvailable());
+    EXPECT_FLOAT_EQ(Level->GetEasySettings().m_fLifeRatio, 0.5f);
+    EXPECT_FLOAT_EQ(Level->GetVeteranSettings().m_fLifeRatio, 1.0f);
     ASSERT_EQ(Level->GetWaveCount(), 2u);
     ASSERT_EQ(Level->GetWave(0).GetKeyCount(), 2u);
     EXPECT_EQ(Level->GetWave(0).GetKey(0).m_uEntranceID, 0xFFFFFFFFu);
@@ -273,7 +528,61 @@ TEST_F(CDataFilesTest, EarlierBlockShadowsTopLevelKey)
         "Data/Shadow.ahslevel", "Map Data/Field.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\n"
                                 "Skills\r\n{\r\nDeckSize 9\r\n}\r\nDeckSize 5\r\n");
     ASSERT_NE(Level.Get(), nullptr);
-    EXPECT_EQ(Level->m_uDeckSize, 9u);
+    EXPECT_EQ(Level->GetDeckSize(), 9u);
+}
+
+// A barn or ship identifier names, through the game's texts, the file of the
+// current language: without texts the named "Barn" stays; with them the
+// localized file takes its place, also where no "Barn" was given. Saving
+// writes the file in use and the identifier.
+TEST_F(CDataFilesTest, LocalizedBarnAndShipTakeThePlaceOfTheNamedFiles)
+{
+    for (const char* szName : {"Data/A.ahsbarn", "Data/Local.ahsbarn"})
+        WriteResource(szName, Rooted("Size 300 200\r\n"));
+    for (const char* szName : {"Data/A.ahsship", "Data/Local.ahsship"})
+        WriteResource(szName, Rooted("Size 300 200\r\n"));
+    const std::string strLevel =
+        "Map Data/Field.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\nBarn Data/A.ahsbarn\r\n"
+        "BarnIdentifier BARN\r\nShipIdentifier SHIP\r\n";
+    {
+        // No texts: the identifiers are kept, the files stay as named.
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Plain.ahslevel", strLevel);
+        ASSERT_NE(Level.Get(), nullptr);
+        ASSERT_NE(Level->GetBarnData().Get(), nullptr);
+        EXPECT_EQ(Level->GetBarnData()->GetFileName(), Base::CFileName("Data/A.ahsbarn"));
+        EXPECT_EQ(Level->GetShipData().Get(), nullptr);
+        EXPECT_EQ(Level->GetBarnIdentifier(), "BARN");
+        EXPECT_EQ(Level->GetShipIdentifier(), "SHIP");
+        const std::string strSaved = SaveBody(Level, "ahslevel");
+        EXPECT_NE(strSaved.find("\tBarn Data\\A.ahsbarn\r\n"), std::string::npos) << strSaved;
+        EXPECT_NE(strSaved.find("\tBarnIdentifier BARN\r\n"), std::string::npos) << strSaved;
+        EXPECT_NE(strSaved.find("\tShipIdentifier SHIP\r\n"), std::string::npos) << strSaved;
+        EXPECT_EQ(strSaved.find("\tShip "), std::string::npos) << strSaved;
+    }
+    // The newest application is the one the loader asks for its texts.
+    struct CLocalizedApplication : TestSupport::CHostApplication
+    {
+        CLocalizedApplication() { m_pLocalizer = std::make_unique<Engine::CLocalizer>(); }
+    } Application;
+    Engine::CTypedResourceHandle<Engine::CLocalizedTexts> Texts =
+        Manager().GetNamedResource<Engine::CLocalizedTexts>("Data/Texts.ahslocalizedtexts");
+    Texts->AddLocalizedResource({Engine::Language::English, "BARN", Base::CFileName("Data/Local.ahsbarn")});
+    Texts->AddLocalizedResource({Engine::Language::English, "SHIP", Base::CFileName("Data/Local.ahsship")});
+    Texts->SetLoaded();
+    Application.GetLocalizer()->SetTexts(Texts);
+    Application.GetLocalizer()->SetLanguage(Engine::Language::English);
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Local.ahslevel", strLevel);
+        ASSERT_NE(Level.Get(), nullptr);
+        ASSERT_NE(Level->GetBarnData().Get(), nullptr);
+        ASSERT_NE(Level->GetShipData().Get(), nullptr);
+        EXPECT_EQ(Level->GetBarnData()->GetFileName(), Base::CFileName("Data/Local.ahsbarn"));
+        EXPECT_EQ(Level->GetShipData()->GetFileName(), Base::CFileName("Data/Local.ahsship"));
+        const std::string strSaved = SaveBody(Level, "ahslevel");
+        for (const char* szLine : {"\tBarn Data\\Local.ahsbarn\r\n", "\tBarnIdentifier BARN\r\n",
+                                   "\tShip Data\\Local.ahsship\r\n", "\tShipIdentifier SHIP\r\n"})
+            EXPECT_NE(strSaved.find(szLine), std::string::npos) << szLine << strSaved;
+    }
 }
 
 TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
@@ -341,11 +650,39 @@ const std::string kBadLevels[] = {
     "Map Data/Cow.ahscowtemplate\r\nCowTemplate Data/Cow.ahscowtemplate\r\n",
     kLevelHead + "Barn Data/Field.ahsmap\r\n",
     "Map Data/Bad.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\n",
+    kLevelHead + "DeckSize -1\r\n",
+    kLevelHead + "DeckSize 0\r\n",
+    kLevelHead + "DeckSize 33\r\n",
+    kLevelHead + "StartingCogsCount -30\r\n",
+    kLevelHead + "StartingCogsCount 9999\r\n",
+    kLevelHead + "StartingCogsCount 99999999999\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1e30\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1\r\nEntranceID -2\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "EasyMode\r\n{\r\nLifeRatio nan\r\n}\r\n",
+    kLevelHead + "VeteranMode\r\n{\r\nSpeedCap -1\r\n}\r\n",
 };
 const std::string kBadMaps[] = {
     Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
     Map("1 1", kTwoTiles, "1 1,2 2"),  Map("3 1", kTwoTiles, "1 1,2 2"),    Map("2 1", kTwoTiles, "1 1,,2 2"),
     Map("2 1", kTwoTiles, "1 1"),      Map("2 1", kTwoTiles, "1"),
+    Map("2 1", kTwoTiles, "1 1,1e9 2"), Map("2 1", kTwoTiles, "1 1,inf 2"),
+};
+// The grid of the valid map with one value replaced.
+std::string MapWith(const std::string& _strFrom, const std::string& _strTo)
+{
+    std::string strMap = kMapBody;
+    strMap.replace(strMap.find(_strFrom), _strFrom.size(), _strTo);
+    return strMap;
+}
+const std::string kBadMapValues[] = {
+    MapWith("Position 100 50", "Position nan 50"),
+    MapWith("BackgroundSize 1024 768", "BackgroundSize 1024 1e38"),
+    MapWith("Size 154 77", "Size 0 77"),
+    MapWith("Size 154 77", "Size 154 -77"),
+    MapWith("FromSecondaryEntrances\r\n", "FromSecondaryEntrances\r\n{\r\nE -1\r\n{\r\nWaypoints 1 1,2 2\r\n}\r\n}\r\n"),
+    MapWith("Background \r\n", "Background \r\nFence\r\n{\r\nPosition 0 0\r\nSize -5 5\r\nMaterial x\r\n}\r\n"),
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,7 +703,28 @@ INSTANTIATE_TEST_SUITE_P(
                     SBadCase{"TooFewTiles", "Data/M.ahsmap", kBadMaps[4].c_str(), "Tiles"},
                     SBadCase{"EmptyPoint", "Data/M.ahsmap", kBadMaps[5].c_str(), "FromMainEntrance"},
                     SBadCase{"OnePointPath", "Data/M.ahsmap", kBadMaps[6].c_str(), "FromMainEntrance"},
-                    SBadCase{"SingleNumberPoint", "Data/M.ahsmap", kBadMaps[7].c_str(), "FromMainEntrance"}));
+                    SBadCase{"SingleNumberPoint", "Data/M.ahsmap", kBadMaps[7].c_str(), "FromMainEntrance"},
+                    SBadCase{"NegativeDeckSize", "Data/L.ahslevel", kBadLevels[9].c_str(), "DeckSize"},
+                    SBadCase{"NoDeckSlot", "Data/L.ahslevel", kBadLevels[10].c_str(), "DeckSize"},
+                    SBadCase{"DeckSizeTooLarge", "Data/L.ahslevel", kBadLevels[11].c_str(), "DeckSize"},
+                    SBadCase{"NegativeCogs", "Data/L.ahslevel", kBadLevels[12].c_str(), "StartingCogsCount"},
+                    SBadCase{"CogsAtTheLimit", "Data/L.ahslevel", kBadLevels[13].c_str(), "StartingCogsCount"},
+                    SBadCase{"CogsPast32Bits", "Data/L.ahslevel", kBadLevels[14].c_str(), "StartingCogsCount"},
+                    SBadCase{"HugeTime", "Data/L.ahslevel", kBadLevels[15].c_str(), "Time"},
+                    SBadCase{"NegativeEntrance", "Data/L.ahslevel", kBadLevels[16].c_str(), "EntranceID"},
+                    SBadCase{"NaNRatio", "Data/L.ahslevel", kBadLevels[17].c_str(), "LifeRatio"},
+                    SBadCase{"NegativeCap", "Data/L.ahslevel", kBadLevels[18].c_str(), "SpeedCap"},
+                    SBadCase{"HugePathPoint", "Data/M.ahsmap", kBadMaps[8].c_str(), "FromMainEntrance"},
+                    SBadCase{"InfinitePathPoint", "Data/M.ahsmap", kBadMaps[9].c_str(), "FromMainEntrance"},
+                    SBadCase{"NaNPosition", "Data/M.ahsmap", kBadMapValues[0].c_str(), "Position"},
+                    SBadCase{"HugeBackground", "Data/M.ahsmap", kBadMapValues[1].c_str(), "BackgroundSize"},
+                    SBadCase{"ZeroWideGrid", "Data/M.ahsmap", kBadMapValues[2].c_str(), "Size"},
+                    SBadCase{"NegativeGridHeight", "Data/M.ahsmap", kBadMapValues[3].c_str(), "Size"},
+                    SBadCase{"NegativeEntranceOfPath", "Data/M.ahsmap", kBadMapValues[4].c_str(),
+                             "FromSecondaryEntrances"},
+                    SBadCase{"NegativeFence", "Data/M.ahsmap", kBadMapValues[5].c_str(), "Size"},
+                    SBadCase{"NegativeSceneSize", "Data/S.ahsbarn", "Size -300 200\r\n", "Size"},
+                    SBadCase{"NegativeCowCount", "Data/I.ahslevelinfo", "CowCount -1\r\n", "CowCount"}));
 
 TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
 {
@@ -391,6 +749,79 @@ TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
     EXPECT_NE(Good.Get(), nullptr);
 }
 
+// Each key's span is kept whole: the numbers at both of its ends load.
+TEST_F(CDataFilesTest, NumbersAtTheEndsOfTheirSpansLoad)
+{
+    const struct
+    {
+        const char* m_szValues;
+        uint32_t m_uDeckSize;
+        uint32_t m_uCogs;
+        const char* m_szName;
+    } kCases[] = {
+        {"DeckSize 1\r\nStartingCogsCount 0\r\nEasyMode\r\n{\r\nLifeRatio 0\r\n}\r\n", 1, 0, "Data/Least.ahslevel"},
+        {"DeckSize 32\r\nStartingCogsCount 9998\r\nEasyMode\r\n{\r\nLifeRatio 100\r\n}\r\n", 32, 9998, "Data/Most.ahslevel"},
+    };
+    for (const auto& Case : kCases)
+    {
+        Engine::CTypedResourceHandle<TD::CLevelData> Level =
+            Load<TD::CLevelData>(Case.m_szName, kLevelHead + Case.m_szValues);
+        ASSERT_NE(Level.Get(), nullptr);
+        EXPECT_EQ(Level->GetDeckSize(), Case.m_uDeckSize);
+        EXPECT_EQ(Level->GetStartingCogsCount(), Case.m_uCogs);
+    }
+}
+
+// What the player is shown of a refused file (the message in the box and on
+// stderr): the file, and the line where the text is damaged.
+TEST_F(CDataFilesTest, DamagedTextIsRefusedNamingTheFileAndTheLine)
+{
+    const Engine::CResourceTypeRow* pGearRow = nullptr;
+    for (const Engine::CResourceTypeRow& Row : TD::GetTemplateLoaderRows())
+        pGearRow = std::string(Row.m_szExtension) == "ahsgeartemplate" ? &Row : pGearRow;
+    ASSERT_NE(pGearRow, nullptr);
+    ASSERT_TRUE(Manager().GetLoaderManager()->Register(*pGearRow));
+    const struct
+    {
+        const char* m_szFile;
+        // Written whole, without a header, when null.
+        const char* m_szBody;
+        const char* m_szMessage;
+    } kCases[] = {
+        {"Data/Open.ahslevel", "ROOT\r\n{\r\nMap Data/Field.ahsmap\r\nWaves\r\n{\r\nW\r\n{\r\n}\r\n",
+         "The ahs text is damaged: a \"}\" is missing for the block \"Waves\" opened on line 5 in "},
+        {"Data/Open.ahsgeartemplate", "ROOT\n{\nClassName Cog\nAnimations\n{\n",
+         "The ahs text is damaged: a \"}\" is missing for the block \"Animations\" opened on line 5 in "},
+        {"Data/Stray.ahsmap", "ROOT\r\n{\r\n}\r\n}\r\n",
+         "The ahs text is damaged: the \"}\" on line 4 has no \"{\" in "},
+        {"Data/Empty.ahslevel", nullptr, "Invalid file signature in "},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        if (Case.m_szBody != nullptr)
+            WriteResource(Case.m_szFile, Case.m_szBody);
+        else
+            std::ofstream(std::filesystem::path(m_Dir.GetPath()) / (Case.m_szFile + 5), std::ios::binary);
+        TestSupport::CAssertionRecorder Reports;
+        std::string strMessage;
+        try
+        {
+            Manager().LoadResource(Base::CFileName(Case.m_szFile));
+        }
+        catch (const Base::CException& Refused)
+        {
+            strMessage = Refused.GetMessage();
+        }
+        const std::string strFile = Base::CFileName(Case.m_szFile).GetFileName();
+        EXPECT_EQ(strMessage.rfind(Case.m_szMessage, 0), 0u) << strMessage;
+        EXPECT_TRUE(strMessage.ends_with(strFile)) << strMessage;
+        // The log has it as the player is shown it.
+        EXPECT_TRUE(Reports.Contains(strMessage)) << strMessage;
+    }
+    EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(*pGearRow));
+}
+
 TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
 {
     const std::string kLevel = kLevelHead + "Ship Data/A.ahsship\r\n";
@@ -405,8 +836,8 @@ TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
         ASSERT_NE(Level.Get(), nullptr);
         EXPECT_TRUE(Level->IsLoaded()) << bDeferred;
         EXPECT_TRUE(Level->GetMapData()->IsLoaded()) << bDeferred;
-        EXPECT_TRUE(Level->m_ShipData->IsLoaded()) << bDeferred;
-        EXPECT_EQ(Level->m_ShipData->m_Size, CFloat2(1.0f, 2.0f));
+        EXPECT_TRUE(Level->GetShipData()->IsLoaded()) << bDeferred;
+        EXPECT_EQ(Level->GetShipData()->m_Size, CFloat2(1.0f, 2.0f));
     }
     Manager().SetDeferredLoading(false);
 }
@@ -487,6 +918,74 @@ TEST(GameDataRegistration, TheStartedGameKnowsEveryDataFileType)
     }
     EXPECT_EQ(Harness.Finish(), 0);
 }
+// A map with a fence, in the started game whose data hold a real material:
+// the fence's rectangle and material load, and the saver writes the block
+// after the grid's own keys, which a second load reads the same. Lookups
+// descend into blocks, so a fence written before the grid's "Position" and
+// "Size" gives the grid the fence's numbers.
+TEST(MapFileFence, ReadWrittenAfterTheGridAndFoundFirstWhenBefore)
+{
+    TestSupport::CGameHarness Harness;
+    ASSERT_TRUE(Harness.StartAndRun());
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Engine::CResourceInfo* pInfo = Manager.GetLoaderManager()->FindInfo(Base::CCRCString("ahsmap"));
+    ASSERT_NE(pInfo, nullptr);
+    auto LoadMap = [&](const std::string& _strName, const std::string& _strBody) {
+        const Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        Base::CBuffer Copy(File);
+        Base::CStreamReader Reader(&Copy);
+        Manager.SetDeferredLoading(false);
+        Engine::CTypedResourceHandle<TD::CMapData> Map(Manager.LoadResourceFromStream(
+            _strName, Base::CFileName(_strName.c_str()), Reader, Base::CCRCString("ahsmap"), uint32_t(File.GetSize())));
+        Manager.SetDeferredLoading(true);
+        return Map;
+    };
+    auto Save = [&](const Engine::CResourceHandle& _Map) {
+        Base::CBuffer Body;
+        {
+            Base::CStreamWriter Writer(&Body);
+            Manager.GetSaverManager()->FindInfo(Base::CCRCString("ahsmap"))->m_pSaver->Save(_Map, Writer);
+        }
+        return std::string(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+    };
+    const std::string strFence = "Fence\r\n{\r\nPosition 90 40\r\nSize 174 97\r\n"
+                                 "Material Data/Materials/Maps/Stonefield.ahsmaterial\r\n}\r\n";
+    const std::string strMap(kMapBody);
+    const size_t Tiles = strMap.find("Tiles\r\n");
+
+    {
+        const Engine::CTypedResourceHandle<TD::CMapData> After =
+            LoadMap("Data/FenceAfter.ahsmap", Rooted(strMap.substr(0, Tiles) + strFence + strMap.substr(Tiles)));
+        ASSERT_NE(After.Get(), nullptr);
+        ASSERT_TRUE(After->IsLoaded());
+        EXPECT_EQ(After->GetPosition(), CFloat2(100.0f, 50.0f));
+        EXPECT_EQ(After->GetSize(), CFloat2(154.0f, 77.0f));
+        EXPECT_EQ(After->m_FenceRect.m_Min, CFloat2(90.0f, 40.0f));
+        EXPECT_EQ(After->m_FenceRect.m_Max, CFloat2(264.0f, 137.0f));
+        ASSERT_NE(After->m_FenceMaterial.Get(), nullptr);
+        EXPECT_TRUE(After->m_FenceMaterial->IsLoaded());
+        const std::string strSaved = Save(After);
+        const size_t FenceAt =
+            strSaved.find("\tFence \r\n\t{\r\n\t\tPosition 90 40\r\n\t\tSize 174 97\r\n\t\tMaterial ");
+        EXPECT_NE(FenceAt, std::string::npos) << strSaved;
+        EXPECT_LT(strSaved.find("\tBackground "), FenceAt);
+        EXPECT_GT(strSaved.find("\tTiles "), FenceAt);
+        const Engine::CTypedResourceHandle<TD::CMapData> Again = LoadMap("Data/FenceAgain.ahsmap", strSaved);
+        ASSERT_NE(Again.Get(), nullptr);
+        EXPECT_EQ(Save(Again), strSaved);
+
+        const Engine::CTypedResourceHandle<TD::CMapData> Before =
+            LoadMap("Data/FenceBefore.ahsmap",
+                    Rooted("BackgroundSize 1024 768\r\n" + strFence + strMap.substr(strMap.find("Position"))));
+        ASSERT_NE(Before.Get(), nullptr);
+        ASSERT_TRUE(Before->IsLoaded());
+        EXPECT_EQ(Before->GetPosition(), CFloat2(90.0f, 40.0f));
+        EXPECT_EQ(Before->GetSize(), CFloat2(174.0f, 97.0f));
+        EXPECT_EQ(Before->m_FenceRect.m_Min, CFloat2(90.0f, 40.0f));
+    }
+    EXPECT_EQ(Harness.Finish(), 0);
+}
+
 // With the real template files: a level, its map and its templates load
 // together, deferred and at once, and the level holds them as templates.
 class CLevelWithTemplatesTest : public ResourceDataFixtures::CDataFolderTest
@@ -535,7 +1034,7 @@ TEST_F(CLevelWithTemplatesTest, LoadTogetherDeferredAndAtOnce)
             Manager().Update(0.0f);
         ASSERT_NE(Level.Get(), nullptr) << bDeferred;
         ASSERT_TRUE(Level->IsLoaded()) << bDeferred;
-        Engine::CTypedResourceHandle<TD::CCowTemplate> Cow(Level->m_CowTemplate);
+        Engine::CTypedResourceHandle<TD::CCowTemplate> Cow(Level->GetCowTemplate());
         ASSERT_NE(Cow.Get(), nullptr);
         EXPECT_TRUE(Cow->IsLoaded());
         Engine::CTypedResourceHandle<TD::CCreepTemplate> Creep(Level->GetWave(0).GetKey(0).m_CreepTemplate);

@@ -1,6 +1,6 @@
 // Stand-ins for the actor template files a level names, for the level tests
 // and benchmark that need templates without their content: any body loads
-// into an empty resource, and the loads are recorded in order.
+// into an empty template of its family, and the loads are recorded in order.
 #pragma once
 
 #include <string>
@@ -8,6 +8,8 @@
 
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceLoading.h"
+#include "engine/resources/ResourceTypeTable.h"
+#include "td/data/templates/FamilyTemplates.h"
 
 namespace TemplateStandIn
 {
@@ -18,18 +20,15 @@ inline std::vector<std::string>& Loads()
     return s_Loads;
 }
 
-class CTemplate : public Engine::IResource
-{
-    BASE_DECLARE_TYPE(CTemplate, Engine::IResource)
-};
-
+// Each file type makes a resource of the family its level key expects.
+template <class T>
 class CLoader : public Engine::CResourceLoader
 {
     BASE_DECLARE_TYPE(CLoader, Engine::CResourceLoader)
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override
     {
-        return Engine::CreateNamedResource<CTemplate>(_strName);
+        return Engine::CreateNamedResource<T>(_strName);
     }
     void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader&, uint32_t) override
     {
@@ -37,5 +36,5 @@ public:
     }
 };
 
-constexpr auto kLoader = Engine::kLoaderOf<CLoader>;
+template <class T> constexpr auto kLoaderOf = Engine::kLoaderOf<CLoader<T>>;
 } // namespace TemplateStandIn

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "base/maths/Spline.h"
 #include "engine/app/Keyboard.h"
@@ -60,16 +61,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0xaf141b670b6a2f92ull, 0x8f469601d2f874c5ull, 0xd93b94cbad9a4c67ull,
-    0x6d95a5d74a0a7052ull, 0x90db8783adaebd8aull, 0x7ed7c50472fc76d9ull,
-    0x844f0c3129d2e377ull, 0x8753fa7ed1cb5a1aull, 0x7699e2005f98a4aeull,
-    0xd6fe959a633e8542ull, 0x0cd1880cc0644ecbull, 0x4250f2d26c6b6394ull,
-    0xe231312b0588e15dull, 0x93d7219e7d03720full, 0xdba5188c726b0859ull,
-    0x1598801ea7377d6bull, 0xe9a22d49e69594dbull, 0xf57b9a37ac89b1c0ull,
-    0xbd70e6f4eb36f3a6ull, 0x0af32f21b8161fa0ull, 0x840ea7b18aa901f5ull,
-    0xd76e8da526846b01ull, 0xb6cb06320dbb4b74ull, 0xec0a96c0c9ac9dbaull,
-    0x19d627a9286f2ef7ull, 0x2b2c952ac5cdffdbull, 0x425616e2f02a6c35ull,
-    0xeba4321028519afdull, 0x760de5141a9d4e28ull, 0x6f216755ad989b56ull,
+    0xd7f1c33aadb64bd2ull, 0xe22d9c872ca796a9ull, 0x35a93ff021f0c773ull,
+    0xfb8425a19aa9536eull, 0x82a172fc4cc929dfull, 0x52a3e2a6d9b87d9cull,
+    0x4913e1ca9a75e6c0ull, 0x12788fb641468154ull, 0x6d09ba14e6f1f5ccull,
+    0xc85fd76b6bd3d92dull, 0x712765acf2447557ull, 0x15d1cc6176fd4023ull,
+    0xc84dca9ef0fbf0fcull, 0x1f50ae05ad107963ull, 0x0ec066b3154ac0c3ull,
+    0xded46fb2381825f8ull, 0x0e98103a5ef513f1ull, 0xd7ca50f1af8af9d1ull,
+    0xa1cf1c7408f88c5dull, 0x56316f06c36f6e30ull, 0x95a8c9e68d544c7cull,
+    0xa0475e89bf53692bull, 0x0763d173fafe4958ull, 0xe1073d01ac90f232ull,
+    0xce06e4a787372ff8ull, 0x8cded56ffb408281ull, 0x2629c9de3c1cf583ull,
+    0x064a17b232b91f78ull, 0x9cd64afb30fc0a97ull, 0x32e196e9edf73348ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
@@ -156,6 +157,9 @@ public:
         // The generator is shared by the whole process: earlier tests have
         // drawn from it. The level starts from the game's own seed.
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+        // The veteran's aliens: quick enough for the defence to lose cows
+        // within the frames played.
+        Game().SetVeteranMode(true);
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
@@ -168,19 +172,22 @@ public:
     // the rest of the frames; a digest every kFramesPerDigest frames.
     void Play(STrail* _pTrail, unsigned _uFrames = kFrames)
     {
-        TD::CLevel* pLevel = Game().GetLevel();
+        // Held by handle across the frames: a level that ended and was
+        // replaced, even at the same address, fails the run.
+        const Base::CHandle<TD::CLevel> Level(Game().GetLevel());
         TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-        TD::CMap* pMap = pLevel->GetMap();
-        _pTrail->m_uCowsAtStart = pMap->GetCowCount();
+        ASSERT_TRUE(Level.IsAlive());
+        _pTrail->m_uCowsAtStart = Level->GetMap()->GetCowCount();
         pPlayer->AddCogs(kGivenCogs);
         unsigned uFrame = 0;
         auto Step = [&]
         {
             ASSERT_TRUE(m_Harness.Step()) << "frame " << uFrame;
+            ASSERT_TRUE(Level.IsAlive() && Level->GetMap() != nullptr) << "the level went at frame " << uFrame;
             if (++uFrame % kFramesPerDigest == 0)
             {
-                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(pLevel, pPlayer));
-                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(pLevel, pPlayer));
+                _pTrail->m_Digests.push_back(TestSupport::HashLevelState(Level.Get(), pPlayer));
+                _pTrail->m_States.push_back(TestSupport::DescribeLevelState(Level.Get(), pPlayer));
             }
         };
         for (const char* szElement : kDefence)
@@ -191,21 +198,23 @@ public:
                     pTemplate = &pPlayer->GetSlot(i).GetTemplate();
             ASSERT_NE(pTemplate, nullptr) << szElement << " is not on offer";
             pPlayer->GetPlayerHand()->ToggleBuildTower(*pTemplate);
-            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(*pMap, *pPlayer->GetBuildTowerTool());
+            const TD::CMap& Map = *Level->GetMap();
+            const std::vector<TD::STileCoord> Tiles = TilesByTheRoads(Map, *pPlayer->GetBuildTowerTool());
             ASSERT_FALSE(Tiles.empty()) << "nowhere to build " << szElement;
-            const CFloat2 Point = pMap->GetPosition() + pMap->GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
+            const CFloat2 Point = Map.GetPosition() + Map.GetTileCenter(Tiles[0].m_uRow, Tiles[0].m_uColumn);
             m_Harness.Input().MoveMouse(Point.x, Point.y);
             ASSERT_NO_FATAL_FAILURE(Step());
             m_Harness.Input().PressMouse();
             m_Harness.Input().ReleaseMouse();
             ASSERT_NO_FATAL_FAILURE(Step());
-            ASSERT_EQ(pMap->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt) << szElement << " was not built";
+            ASSERT_EQ(Level->GetMap()->GetBuiltTowerCount(), ++_pTrail->m_uTowersBuilt)
+                << szElement << " was not built";
         }
         while (uFrame < _uFrames)
             ASSERT_NO_FATAL_FAILURE(Step());
-        ASSERT_EQ(Game().GetLevel(), pLevel);
-        _pTrail->m_uCreepsKilled = pMap->GetKilledCreepCount();
-        _pTrail->m_uCowsAtEnd = pMap->GetCowCount();
+        ASSERT_EQ(Game().GetLevel(), Level.Get());
+        _pTrail->m_uCreepsKilled = Level->GetMap()->GetKilledCreepCount();
+        _pTrail->m_uCowsAtEnd = Level->GetMap()->GetCowCount();
         EXPECT_EQ(m_Harness.Finish(), 0);
     }
 

@@ -142,17 +142,17 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     auto Data = Manager.GetNamedResource<TD::CLevelData>(strName);
     Data->SetFileName(Base::CFileName(strName));
     Data->SetMapData(MakeField(_Spec.m_ExtraFlags));
-    Data->m_CowTemplate = m_CowTemplate;
-    Data->m_HaystackTemplate = m_HaystackTemplate;
-    Data->m_RockTemplate = m_RockTemplate;
-    Data->m_MushroomsTemplate = m_MushroomsTemplate;
+    Data->SetCowTemplate(m_CowTemplate);
+    Data->SetHaystackTemplate(m_HaystackTemplate);
+    Data->SetRockTemplate(m_RockTemplate);
+    Data->SetMushroomsTemplate(m_MushroomsTemplate);
     if (_Spec.m_bPortalTemplate)
-        Data->m_PortalTemplate = m_PortalTemplate;
-    Data->m_bZapperAvailable = _Spec.m_bZapperWithoutTemplate;
+        Data->SetPortalTemplate(m_PortalTemplate);
+    Data->SetZapperAvailability(_Spec.m_bZapperWithoutTemplate);
     if (_Spec.m_bBarney)
-        Data->m_BarneyTemplate = m_BarneyTemplate;
-    Data->m_uDeckSize = _Spec.m_uDeckSize;
-    Data->m_uStartingCogsCount = _Spec.m_uStartingCogs;
+        Data->SetBarneyTemplate(m_BarneyTemplate);
+    Data->SetDeckSize(_Spec.m_uDeckSize);
+    Data->SetStartingCogsCount(_Spec.m_uStartingCogs);
     for (uint32_t i = 0; i < _Spec.m_uElementCount; ++i)
         Data->AddAvailableElement(m_Elements[i]);
     // One assault for each timetable; every assault runs them all.
@@ -178,7 +178,7 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
         if (!_Spec.m_BarnDummies.empty())
             Barn->m_Rtc = MakeSceneRtc("Barn", _Spec.m_BarnDummies);
         Barn->SetLoaded();
-        Data->m_BarnData = Barn;
+        Data->SetBarnData(Barn);
     }
     if (_Spec.m_bShip)
     {
@@ -187,7 +187,7 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
         if (!_Spec.m_ShipDummies.empty())
             Ship->m_Rtc = MakeSceneRtc("Ship", _Spec.m_ShipDummies);
         Ship->SetLoaded();
-        Data->m_ShipData = Ship;
+        Data->SetShipData(Ship);
     }
     Data->SetLoaded();
     return Data;

@@ -55,14 +55,14 @@ protected:
         auto Data = Manager.GetNamedResource<TD::CLevelData>("Data/LevelTest/Meadow.ahslevel");
         Data->SetFileName(Base::CFileName("Data/LevelTest/Meadow.ahslevel"));
         Data->SetMapData(Map);
-        Data->m_CowTemplate = Cow;
-        Data->m_BarneyTemplate = Barney;
-        Data->m_HaystackTemplate = Haystack;
-        Data->m_RockTemplate = Rock;
-        Data->m_uDeckSize = 1;
+        Data->SetCowTemplate(Cow);
+        Data->SetBarneyTemplate(Barney);
+        Data->SetHaystackTemplate(Haystack);
+        Data->SetRockTemplate(Rock);
+        Data->SetDeckSize(1);
         Data->AddAvailableElement(m_Cannon);
-        Data->m_uStartingCogsCount = 30;
-        Data->m_bBuildTowerAvailable = true;
+        Data->SetStartingCogsCount(30);
+        Data->SetBuildTowerAvailability(true);
         Data->SetAssaultCount(2);
         for (uint32_t uWave = 0; uWave < 2; ++uWave)
         {

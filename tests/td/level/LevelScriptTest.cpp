@@ -114,11 +114,14 @@ TEST_F(LevelScriptTest, AnAssaultPausedBeforeStartWaitsForTheScriptToResumeIt)
     EXPECT_TRUE(Run("return level.IsThereLivingAlien() && level.IsLastWave();"));
 }
 
+// The fields' music: the menus' theme plays beside it until a menu starts
+// a level, which this fixture does not do.
+const char* const kFieldMusic = "CFileName Music; Music.Set(\"Data/Sounds/Field.ogg\"); level.ChangeMusic(Music);";
+
 TEST_F(LevelScriptTest, ChangingToTheMusicAlreadyPlayingStartsItAgain)
 {
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
-    const std::string strChange =
-        "CFileName Music; Music.Set(\"Data/Sounds/Theme.ogg\"); level.ChangeMusic(Music);";
+    const std::string strChange = kFieldMusic;
     EXPECT_TRUE(Run(strChange));
     Steps(2);
     TD::CLevel* pLevel = Level();
@@ -138,6 +141,24 @@ TEST_F(LevelScriptTest, ChangingToTheMusicAlreadyPlayingStartsItAgain)
     EXPECT_TRUE(Run("CFileName None; level.ChangeMusic(None); return "
                     "level.GetLevelMusicFileName().IsValid() == false;"));
     EXPECT_EQ(pLevel->GetMusicTrack(), nullptr);
+}
+
+// The sound player owns the tracks: a script that stops every sound ends
+// the level's music too, and the level's own stop at its end, or a change
+// of music, then has nothing to stop.
+TEST_F(LevelScriptTest, MusicThatTheScriptsStoppedIsNoLongerTheLevels)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    EXPECT_TRUE(Run(kFieldMusic));
+    Steps(2);
+    ASSERT_NE(Level()->GetMusicTrack(), nullptr);
+    EXPECT_TRUE(Run("StopAllSounds();"));
+    Steps(2);
+    EXPECT_EQ(Level()->GetMusicTrack(), nullptr);
+    Level()->StopMusic();
+    EXPECT_TRUE(Run(kFieldMusic));
+    Steps(2);
+    EXPECT_NE(Level()->GetMusicTrack(), nullptr);
 }
 } // namespace
 } // namespace LevelTest

@@ -4,27 +4,39 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
+#include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Barney.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/ObjectServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/app/TDLevelInfo.h"
+#include "td/data/info/TDLevelInfoData.h"
 #include "td/level/CreepAssault.h"
 #include "td/app/LevelProgression.h"
 #include "td/level/LevelStates.h"
 #include "td/level/Map.h"
 #include "td/level/Player.h"
 #include "td/level/ScenePreview.h"
+#include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/td/app/ProgressionFiles.h"
 #include "tests/td/level/LevelFixture.h"
 
 namespace LevelTest
@@ -192,7 +204,7 @@ class LevelFrost : public LevelTest, public testing::WithParamInterface<bool>
 TEST_P(LevelFrost, TowersTakeTheSwitchFromTheLevelData)
 {
     auto Data = MakeLevelData(SLevelSpec());
-    Data->m_bFrostEnabled = GetParam();
+    Data->SetFrostEnabled(GetParam());
     TD::CLevel* pLevel = StartLevel(Data);
     ASSERT_NE(pLevel, nullptr);
     // Gone before the map: a tower leaves its map's tiles when destroyed.
@@ -210,7 +222,7 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
 {
     EXPECT_FALSE(TD::GetObjectServices().GetMushroomsTemplate().IsValidHandle());
     auto Data = MakeLevelData(SLevelSpec());
-    Data->m_MushroomsTemplate = m_RockTemplate;
+    Data->SetMushroomsTemplate(m_RockTemplate);
     ASSERT_NE(StartLevel(Data), nullptr);
     EXPECT_EQ(TD::GetObjectServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();
@@ -304,6 +316,25 @@ TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
     EXPECT_NE(Level()->GetMap(), nullptr);
     EXPECT_EQ(Level()->GetCows().size(), 2u);
     Level()->Activate();
+}
+
+// A level standing alone, outside the game's tree, holds Barney among its
+// own children: the tear-down destroys them, Barney with them, and must not
+// reach for him afterwards.
+TEST_F(LevelTest, ALevelWithoutAParentTearsDownWithoutTouchingItsGoneBarney)
+{
+    auto pLevel = std::make_unique<TD::CLevel>(nullptr, MakeLevelData(SLevelSpec()));
+    pLevel->OnDataLoaded();
+    ASSERT_TRUE(pLevel->IsSetUp());
+    ASSERT_NE(pLevel->GetBarney(), nullptr);
+    EXPECT_EQ(pLevel->GetBarney()->GetParentActor(), pLevel.get());
+    const Base::CHandle<TD::CBarney> Barney(pLevel->GetBarney());
+    const TestSupport::CAssertionRecorder Reports;
+    pLevel->Stop();
+    EXPECT_FALSE(Barney.IsAlive());
+    EXPECT_EQ(pLevel->GetBarney(), nullptr);
+    pLevel.reset();
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 TEST_F(LevelTest, ARestartAfterTheBarnWentGetsTheFullOfferAgain)
@@ -503,6 +534,47 @@ TEST_F(LevelTest, ASpawnerKeepsTheAssaultAlive)
     EXPECT_TRUE(IsIn<TD::CLevelWonState>(Level()));
 }
 
+// What a grave or a ninja log does with the alien it brings: the assault
+// must wait for it as for its own.
+TEST_F(LevelTest, ACreepGeneratedOnTheFieldHoldsTheAssaultOpenUntilItIsGone)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }));
+    std::vector<TD::CCreep*> Creeps;
+    Level()->GetMap()->GetCreeps(&Creeps);
+    TD::CCreep* pGenerated = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
+    ASSERT_NE(pGenerated, nullptr);
+    pGenerated->Activate();
+    pGenerated->SetMap(Level()->GetMap());
+    pGenerated->SetPosition(CFloat2(2.0f * TileSize, 1.5f * TileSize));
+    pGenerated->Start();
+    Level()->GetMap()->AddChildActor(std::unique_ptr<TD::CCreep>(pGenerated));
+    pGenerated->Generate();
+    EXPECT_EQ(Level()->GetCurrentAssault()->GetLivingCreepCount(), 2u);
+
+    // The wave's own creep goes: the generated one still walks.
+    Creeps[0]->Despawn();
+    Steps(10);
+    EXPECT_TRUE(IsIn<TD::CLevelLaunchFirstAssaultState>(Level()));
+    EXPECT_FALSE(Level()->GetCurrentAssault()->IsOver());
+    EXPECT_EQ(CreepCount(Level()), 1u);
+    pGenerated->Despawn();
+    EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 10));
+}
+
+// The field's actors stand still through the previews: the field only
+// comes to life when the level starts.
+TEST_F(LevelTest, TheFieldIsActivatedByStartNotBySetUp)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->StartPreviews();
+    Steps(5);
+    EXPECT_FALSE(Level()->GetMap()->IsActive());
+    Level()->Start();
+    EXPECT_TRUE(Level()->GetMap()->IsActive());
+}
+
 TEST_F(LevelTest, ThreeWavesRunThroughTheFirstMiddleAndLastStates)
 {
     SLevelSpec Spec;
@@ -542,6 +614,208 @@ TEST_F(LevelTest, AnAssaultWithoutWavesIsOverAtOnce)
     EXPECT_FALSE(pAssault->IsActive());
     Level()->DestroyChildActor(pAssault);
 }
+
+// Difficulty ------------------------------------------------------------------
+
+struct SDifficultyCase
+{
+    const char* m_szName;
+    bool m_bVeteran;
+    float m_fLifeRatio;
+    float m_fLifeCap;
+    float m_fSpeedRatio;
+    // Of the fixture's grunt: 100 hit points, 77 pixels a second.
+    float m_fBaseLife;
+    float m_fBaseSpeed;
+};
+
+void PrintTo(const SDifficultyCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LevelDifficulty : public LevelTest, public testing::WithParamInterface<SDifficultyCase>
+{
+};
+
+// A spawned creep's base life is min(HitPoints + LifeCap, HitPoints x
+// LifeRatio) and its base speed Speed x SpeedRatio, from the block of the
+// mode being played (the other block holds other numbers); it walks at that
+// speed without counting as slowed, knows its wave and its strength.
+TEST_P(LevelDifficulty, ScalesTheSpawnedCreepsBaseLifeAndSpeed)
+{
+    const SDifficultyCase& Case = GetParam();
+    Game().SetVeteranMode(Case.m_bVeteran);
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    for (const bool bVeteranBlock : {false, true})
+    {
+        const bool bPlayed = bVeteranBlock == Case.m_bVeteran;
+        Level()->SetDifficultyValue(bVeteranBlock, "LifeRatio", bPlayed ? Case.m_fLifeRatio : 3.0f);
+        Level()->SetDifficultyValue(bVeteranBlock, "LifeCap", bPlayed ? Case.m_fLifeCap : 300.0f);
+        Level()->SetDifficultyValue(bVeteranBlock, "SpeedRatio", bPlayed ? Case.m_fSpeedRatio : 3.0f);
+    }
+    EXPECT_FLOAT_EQ(Game().GetCreepLifeRatio(), Case.m_fLifeRatio);
+    EXPECT_FLOAT_EQ(Game().GetCreepLifeCap(), Case.m_fLifeCap);
+    EXPECT_FLOAT_EQ(Game().GetCreepSpeedRatio(), Case.m_fSpeedRatio);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }, 10));
+    std::vector<TD::CCreep*> Creeps;
+    Level()->GetMap()->GetCreeps(&Creeps);
+    TD::CCreep* pCreep = Creeps[0];
+    EXPECT_FLOAT_EQ(pCreep->GetBaseLife(), Case.m_fBaseLife);
+    EXPECT_FLOAT_EQ(pCreep->GetLife(), Case.m_fBaseLife);
+    EXPECT_FLOAT_EQ(pCreep->GetBaseSpeed(), Case.m_fBaseSpeed);
+    EXPECT_FLOAT_EQ(pCreep->GetBaseStrength(), Case.m_fBaseSpeed * Case.m_fBaseLife * 60.0f);
+    EXPECT_EQ(pCreep->GetWave(), Level()->GetCurrentAssault()->GetCurrentWave());
+    EXPECT_NE(pCreep->GetWave(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CCreepGoToCowState>(pCreep); }, 60));
+    Steps(1);
+    EXPECT_FLOAT_EQ(pCreep->GetSpeed(), Case.m_fBaseSpeed);
+    EXPECT_FLOAT_EQ(pCreep->GetSpeedFactor(), 1.0f);
+    Game().SetVeteranMode(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelDifficulty,
+    testing::Values(SDifficultyCase{"Easy", false, 0.5f, 0.0f, 0.5f, 50.0f, 38.5f},
+                    SDifficultyCase{"Veteran", true, 0.5f, 0.0f, 0.5f, 50.0f, 38.5f},
+                    SDifficultyCase{"CappedAbove", true, 2.0f, 30.0f, 1.5f, 130.0f, 115.5f},
+                    SDifficultyCase{"RatioBelowTheCap", false, 1.2f, 50.0f, 1.0f, 120.0f, 77.0f}),
+    [](const testing::TestParamInfo<SDifficultyCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Progression -----------------------------------------------------------------
+
+// The levels a won level opens. The story is S0, S1, S2 (S0 names C1 as the
+// challenge level it opens); the challenge category Ch holds C0, C1, C2;
+// the extra categories Dl hold D0, D1 and Dx hold S0 and X1 (a story level
+// listed in a category as well).
+struct SWonCase
+{
+    const char* m_szName;
+    const char* m_szWon;
+    // The story is moved on to S1 before S0 is won again.
+    bool m_bStoryMovedOn;
+    // Of S1, S2, C1, C2, D1, X1 and the category Ch, those open afterwards.
+    std::vector<std::string> m_Open;
+    uint32_t m_uStoryStep;
+};
+
+void PrintTo(const SWonCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+// A copy of the bundled data to write the category files into.
+class CDataCopy
+{
+protected:
+    CDataCopy()
+    {
+        std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), m_strData,
+                              std::filesystem::copy_options::recursive);
+    }
+
+    TestSupport::CTempDir m_Temp;
+    std::string m_strData = m_Temp.Join("Data");
+};
+
+class LevelWonProgression : private CDataCopy, public LevelFixture, public testing::WithParamInterface<SWonCase>
+{
+protected:
+    LevelWonProgression() : LevelFixture(m_strData, "-unsafe") {}
+
+    static std::string FileOf(const std::string& _strLevel) { return "Data/Levels/" + _strLevel + ".ahslevel"; }
+    // With the header of the name's type, as the game's loaders expect.
+    void Write(const std::string& _strName, const std::string& _strBody)
+    {
+        const Engine::CResourceInfo* pInfo =
+            Engine::GetResourceManager().GetLoaderManager()->FindInfo(Base::CFileName(_strName));
+        ASSERT_NE(pInfo, nullptr) << _strName;
+        const Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, _strBody);
+        const std::filesystem::path Path = std::filesystem::path(m_strData) / _strName.substr(5);
+        std::filesystem::create_directories(Path.parent_path());
+        std::ofstream(Path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(File.GetData()), static_cast<std::streamsize>(File.GetSize()));
+    }
+    // One category per entry, named, with its levels.
+    void WriteCategories(const std::string& _strFile,
+                         const std::vector<std::pair<std::string, std::vector<std::string>>>& _Categories)
+    {
+        std::vector<std::string> Steps;
+        for (const auto& [strCategory, Levels] : _Categories)
+        {
+            const std::string strLevels = "Data/Categories/" + strCategory + ".ahsprogression";
+            ProgressionFiles::WriteLevels([this](const std::string& _strName,
+                                                 const std::string& _strBody) { Write(_strName, _strBody); },
+                                          strLevels, Levels, 2);
+            Steps.push_back("Data/Categories/" + strCategory + ".ahsprogressionstep");
+            Write(Steps.back(), ProgressionFiles::Rooted("StepFileName " + strLevels + "\r\n"));
+        }
+        Write(_strFile, ProgressionFiles::StepsBody(Steps));
+    }
+    TD::CLevelProgression* Category(TD::CLevelCategories& _Categories, const std::string& _strName)
+    {
+        return _Categories.GetLevelCategory(Base::CFileName("Data/Categories/" + _strName + ".ahsprogression"));
+    }
+    // The level of that name: the story's first, then the categories'.
+    TD::CTDLevelInfo* Find(const std::string& _strLevel)
+    {
+        for (TD::CLevelProgression* pList :
+             {Game().GetStoryLine(), Category(*Game().GetChallengeCategories(), "Ch"),
+              Category(*Game().GetDLCCategories(), "Dl"), Category(*Game().GetDLCCategories(), "Dx")})
+        {
+            const int32_t iIndex =
+                pList != nullptr ? pList->GetProgressionStepIndex(Base::CFileName(FileOf(_strLevel))) : -1;
+            if (iIndex >= 0)
+                return pList->GetLevelInfo(static_cast<uint32_t>(iIndex));
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(LevelWonProgression, OpensTheStoryOrTheCategorysNextLevel)
+{
+    const SWonCase& Case = GetParam();
+    WriteCategories("Data/Challenges.ahsprogression", {{"Ch", {"C0", "C1", "C2"}}});
+    WriteCategories("Data/Extras.ahsprogression", {{"Dl", {"D0", "D1"}}, {"Dx", {"S0", "X1"}}});
+    Game().SetChallengeCategoriesFromFile(Base::CFileName("Data/Challenges.ahsprogression"));
+    Game().SetDLCCategoriesFromFile(Base::CFileName("Data/Extras.ahsprogression"));
+    ASSERT_TRUE(StepUntil([&] { return !Game().IsLoading(); }, 60));
+    const std::vector<TD::CTDLevelInfo*> Story = m_Harness.SetStoryLevels({FileOf("S0"), FileOf("S1"), FileOf("S2")});
+    ASSERT_EQ(Story.size(), 3u);
+    Story[0]->GetLevelInfoData()->m_LevelUnlocked = Base::CFileName(FileOf("C1"));
+    if (Case.m_bStoryMovedOn)
+        Game().GetStoryLine()->SetCurrentCategory(1);
+    Steps(1);
+    for (const char* szLevel : {"C0", "C1", "C2", "D0", "D1", "X1"})
+        ASSERT_NE(Find(szLevel), nullptr) << szLevel;
+    m_pInfo = Find(Case.m_szWon);
+
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return Level()->IsEnded() && Level()->GetCurrentState() == nullptr; }));
+
+    std::vector<std::string> Open;
+    for (const char* szLevel : {"S1", "S2", "C1", "C2", "D1", "X1"})
+        if (!Find(szLevel)->IsLocked())
+            Open.push_back(szLevel);
+    if (!Game().GetChallengeCategories()->GetStep(0)->IsLocked())
+        Open.push_back("Ch");
+    EXPECT_EQ(Open, Case.m_Open);
+    EXPECT_EQ(Game().GetStoryLine()->GetCurrentIndex(), Case.m_uStoryStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelWonProgression,
+    testing::Values(SWonCase{"StoryLevel", "S0", false, {"S1", "C1", "Ch"}, 1},
+                    SWonCase{"StoryLevelAgain", "S0", true, {"S1", "C1", "Ch"}, 1},
+                    SWonCase{"ChallengeLevel", "C0", false, {"C1"}, 0},
+                    SWonCase{"LastChallengeLevel", "C2", false, {}, 0},
+                    SWonCase{"ExtraLevel", "D0", false, {"D1"}, 0},
+                    SWonCase{"LastExtraLevel", "D1", false, {}, 0}),
+    [](const testing::TestParamInfo<SWonCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // Previews --------------------------------------------------------------------
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -672,5 +674,157 @@ TEST_F(MapTest, GeneratedActorJoinsItsMakerAsASibling)
     EXPECT_EQ(m_pMap->GetCogCount(), 1u);
     EXPECT_EQ(Log.size(), 1u);
     m_pMap->UnregisterFromEventCogGenerated(&Cog);
+}
+} // namespace
+
+namespace
+{
+using Cells = std::vector<std::pair<int, int>>;
+
+Cells CellsOf(const TD::CMap::CNeighbours& _Tiles)
+{
+    Cells Result;
+    for (const TD::STileCoord& Tile : _Tiles)
+        Result.emplace_back(Tile.m_uRow, Tile.m_uColumn);
+    return Result;
+}
+
+struct SNeighbourCase
+{
+    const char* m_szName;
+    // No rows: a map without data.
+    uint8_t m_uRows;
+    uint8_t m_uColumns;
+    uint8_t m_uRow;
+    uint8_t m_uColumn;
+    Cells m_Four;
+    Cells m_Eight;
+};
+
+TEST_F(MapTest, NeighboursAreTheTilesAroundOnTheGridAboveBelowLeftRightOrRowByRow)
+{
+    const SNeighbourCase aCases[] = {
+        {"inside", 3, 4, 1, 1, {{0, 1}, {2, 1}, {1, 0}, {1, 2}},
+         {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}},
+        {"top left corner", 3, 4, 0, 0, {{1, 0}, {0, 1}}, {{0, 1}, {1, 0}, {1, 1}}},
+        {"top right corner", 3, 4, 0, 3, {{1, 3}, {0, 2}}, {{0, 2}, {1, 2}, {1, 3}}},
+        {"bottom left corner", 3, 4, 2, 0, {{1, 0}, {2, 1}}, {{1, 0}, {1, 1}, {2, 1}}},
+        {"bottom right corner", 3, 4, 2, 3, {{1, 3}, {2, 2}}, {{1, 2}, {1, 3}, {2, 2}}},
+        {"top edge", 3, 4, 0, 2, {{1, 2}, {0, 1}, {0, 3}}, {{0, 1}, {0, 3}, {1, 1}, {1, 2}, {1, 3}}},
+        {"right edge", 3, 4, 1, 3, {{0, 3}, {2, 3}, {1, 2}}, {{0, 2}, {0, 3}, {1, 2}, {2, 2}, {2, 3}}},
+        // A clamped point lies one past the edge: its neighbours on the grid.
+        {"past the bottom edge", 3, 4, 3, 1, {{2, 1}}, {{2, 0}, {2, 1}, {2, 2}}},
+        {"past the right edge", 3, 4, 1, 4, {{1, 3}}, {{0, 3}, {1, 3}, {2, 3}}},
+        {"single row", 1, 4, 0, 1, {{0, 0}, {0, 2}}, {{0, 0}, {0, 2}}},
+        {"single tile", 1, 1, 0, 0, {}, {}},
+        {"no grid", 0, 0, 0, 0, {}, {}},
+    };
+    int iMap = 0;
+    for (const SNeighbourCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const std::string strName = "Data/Neighbours" + std::to_string(iMap++) + ".ahsmap";
+        TD::CMap Map(Case.m_uRows > 0 ? MakeMapData(strName.c_str(), Case.m_uRows, Case.m_uColumns)
+                                      : CTypedResourceHandle<TD::CMapData>(),
+                     nullptr);
+        EXPECT_EQ(Map.HasGrid(), Case.m_uRows > 0);
+        EXPECT_EQ(CellsOf(Map.GetFourNeighbours(Case.m_uRow, Case.m_uColumn)), Case.m_Four);
+        EXPECT_EQ(CellsOf(Map.GetEightNeighbours(Case.m_uRow, Case.m_uColumn)), Case.m_Eight);
+    }
+}
+
+TEST_F(MapTest, FlaggedTilesAreFoundRowByRowCarryingEveryBitOfTheFlag)
+{
+    auto Data = MakeMapData("Data/Flagged.ahsmap", 3, 4);
+    // Column by column the order would be (2, 0), (0, 2), (1, 3).
+    for (const auto& [iRow, iColumn] : Cells{{1, 3}, {2, 0}, {0, 2}})
+        Data->GetTile(static_cast<uint8_t>(iRow), static_cast<uint8_t>(iColumn))
+            ->AddFlag(TD::CTileFlag::PortalDummy());
+    Data->GetTile(2, 0)->AddFlag(TD::CTileFlag::Path());
+    Data->GetTile(1, 1)->AddFlag(TD::CTileFlag::Path());
+    // A tile the data lacks is skipped, flagged or not.
+    Data->DestroyTile(2, 3);
+    TD::CMap Map(Data, nullptr);
+    const TD::CTileFlag PathPortal(TD::CTileFlag::Path().GetValue() | TD::CTileFlag::PortalDummy().GetValue(),
+                                   Base::CCRCString("PathPortal"));
+
+    const auto Visited = [&Map](const TD::CTileFlag& _Flag) {
+        Cells Result;
+        Map.ForEachTileWithFlag(_Flag, [&](uint8_t _uRow, uint8_t _uColumn, TD::CTile* _pTile) {
+            EXPECT_EQ(_pTile, Map.GetTile(_uRow, _uColumn));
+            Result.emplace_back(_uRow, _uColumn);
+        });
+        return Result;
+    };
+    EXPECT_EQ(Visited(TD::CTileFlag::PortalDummy()), (Cells{{0, 2}, {1, 3}, {2, 0}}));
+    EXPECT_EQ(Visited(PathPortal), (Cells{{2, 0}}));
+    EXPECT_EQ(Visited(TD::CTileFlag::None()).size(), 11u);
+    Cells Missing;
+    int iTiles = 0;
+    Map.ForEachTile([&](uint8_t _uRow, uint8_t _uColumn, TD::CTile* _pTile) {
+        ++iTiles;
+        if (_pTile == nullptr)
+            Missing.emplace_back(_uRow, _uColumn);
+    });
+    EXPECT_EQ(iTiles, 12);
+    EXPECT_EQ(Missing, (Cells{{2, 3}}));
+
+    const auto First = [&Map](const TD::CTileFlag& _Flag, std::optional<TD::STileCoord> _Except = std::nullopt) {
+        const std::optional<TD::STileCoord> Found = Map.FindFirstTileWithFlag(_Flag, _Except);
+        return Found ? Cells{{Found->m_uRow, Found->m_uColumn}} : Cells{};
+    };
+    EXPECT_EQ(First(TD::CTileFlag::PortalDummy()), (Cells{{0, 2}}));
+    // STileCoord is {column, row}.
+    EXPECT_EQ(First(TD::CTileFlag::PortalDummy(), TD::STileCoord{2, 0}), (Cells{{1, 3}}));
+    EXPECT_EQ(First(TD::CTileFlag::PortalDummy(), TD::STileCoord{1, 1}), (Cells{{0, 2}}));
+    EXPECT_EQ(First(PathPortal, TD::STileCoord{0, 2}), Cells{});
+    EXPECT_EQ(First(TD::CTileFlag::Rock()), Cells{});
+
+    // Without a grid nothing is visited or found.
+    TD::CMap Empty(CTypedResourceHandle<TD::CMapData>(), nullptr);
+    EXPECT_FALSE(Empty.HasGrid());
+    int iCalls = 0;
+    Empty.ForEachTile([&](uint8_t, uint8_t, TD::CTile*) { ++iCalls; });
+    Empty.ForEachTileWithFlag(TD::CTileFlag::None(), [&](uint8_t, uint8_t, TD::CTile*) { ++iCalls; });
+    EXPECT_EQ(iCalls, 0);
+    EXPECT_FALSE(Empty.FindFirstTileWithFlag(TD::CTileFlag::None()).has_value());
+}
+
+TEST_F(MapTest, PathCopiesAreSharedWithinAMapAndNeverWithAnother)
+{
+    auto Data = MakeMapData("Data/Paths.ahsmap", 2, 4);
+    Maths::CLinearSpline Path;
+    Path.AddWaypoint(CFloat2(0.0f, 0.5f * TileSize));
+    Path.AddWaypoint(CFloat2(4.0f * TileSize, 0.5f * TileSize));
+    Data->SetWaypoints(Path);
+    auto pFirst = std::make_unique<TD::CMap>(Data, nullptr);
+    const Maths::CLinearSpline& Source = pFirst->GetWaypoints();
+
+    const std::shared_ptr<Maths::CLinearSpline> pTaken = pFirst->TakePath(Source);
+    ASSERT_NE(pTaken, nullptr);
+    EXPECT_NE(pTaken.get(), &Source);
+    EXPECT_EQ(pFirst->TakePath(Source), pTaken);
+
+    // The data's path changed where it lies: a new copy; the one walked
+    // keeps the waypoints it was taken with.
+    Path.AddWaypoint(CFloat2(4.0f * TileSize, 1.5f * TileSize));
+    Data->SetWaypoints(Path);
+    const std::shared_ptr<Maths::CLinearSpline> pChanged = pFirst->TakePath(Source);
+    EXPECT_NE(pChanged, pTaken);
+    EXPECT_EQ(pTaken->GetWaypointCount(), 2u);
+    EXPECT_EQ(pChanged->GetWaypointCount(), 3u);
+
+    // Another map over the same data meets the same address with the same
+    // waypoints: it hands out a copy of its own.
+    auto pSecond = std::make_unique<TD::CMap>(Data, nullptr);
+    ASSERT_EQ(&pSecond->GetWaypoints(), &Source);
+    const std::shared_ptr<Maths::CLinearSpline> pOther = pSecond->TakePath(Source);
+    EXPECT_NE(pOther, pChanged);
+    EXPECT_EQ(pSecond->TakePath(Source), pOther);
+
+    // A copy outlives the map that handed it out.
+    pFirst.reset();
+    EXPECT_EQ(pChanged->GetWaypointCount(), 3u);
+    EXPECT_FLOAT_EQ(pChanged->GetLength(), 5.0f * TileSize);
 }
 } // namespace

@@ -220,6 +220,8 @@ TEST_F(PlayerGame, PausedGameHoldsTheCountdownAndTheHand)
     ASSERT_NE(Game().GetCurrentLevel(), nullptr);
     // Kept out of the GUI, whose frames would update it too.
     auto pSlot = std::make_unique<TD::CDeckSlot>(Base::CCRCString("Slot"));
+    TRecorder<void(TD::CDeckSlot*)> Over;
+    pSlot->RegisterToEventReuseTimeOver(&Over);
     pSlot->SetReuseTime(1.0f);
     pSlot->Reuse();
     pSlot->Update(0.25f);
@@ -229,10 +231,17 @@ TEST_F(PlayerGame, PausedGameHoldsTheCountdownAndTheHand)
     EXPECT_FALSE(Player().IsHandActive());
     pSlot->Update(0.25f);
     EXPECT_EQ(pSlot->GetRemainingTime(), 0.75f);
+    // Even a frame longer than what is left ends nothing while paused.
+    pSlot->Update(5.0f);
+    EXPECT_EQ(pSlot->GetRemainingTime(), 0.75f);
+    EXPECT_EQ(Over.m_iCalls, 0);
     Game().Resume();
     Frame();
     EXPECT_TRUE(Player().IsHandActive());
     pSlot->Update(0.25f);
     EXPECT_EQ(pSlot->GetRemainingTime(), 0.5f);
+    pSlot->Update(5.0f);
+    EXPECT_EQ(Over.m_iCalls, 1);
+    pSlot->UnregisterFromEventReuseTimeOver(&Over);
 }
 } // namespace

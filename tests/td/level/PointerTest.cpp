@@ -225,6 +225,23 @@ TEST_F(PointerTest, AGrabbedCrateHandsItsObjectToTheBuildTool)
     EXPECT_EQ(Player().GetBuildTowerTool()->GetTemplate(), Cannon());
 }
 
+// The build tool a crate puts in an empty hand must not hear the release of
+// the very press that grabbed the crate: it would build at once.
+TEST_F(PointerTest, TheReleaseOfThePressThatGrabsACrateIsIgnored)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    Place<TD::CCrate>(Crate, TileCenter(0, 3));
+    ASSERT_FALSE(Hand().IsUsingTool());
+    Move(TileCenter(0, 3));
+    EXPECT_TRUE(Press());
+    ASSERT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
+    EXPECT_TRUE(Hand().IsIgnoringNextButtonUp());
+    EXPECT_FALSE(Release());
+    EXPECT_FALSE(Hand().IsIgnoringNextButtonUp());
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
+}
+
 TEST_F(PointerTest, ActivationFollowsTheApplicationsMouseAndThePause)
 {
     EXPECT_FALSE(Player().IsHandActive());

@@ -252,13 +252,13 @@ TEST_P(LateSceneData, TheLevelSetsUpOnceEveryScenesDataHasArrived)
     std::vector<Engine::IResource*> Pending;
     if (GetParam().m_bLateBarn)
     {
-        Data->m_BarnData = Late(Data->m_BarnData, "Barn");
-        Pending.push_back(Data->m_BarnData.Get());
+        Data->SetBarnData(Late(Data->GetBarnData(), "Barn"));
+        Pending.push_back(Data->GetBarnData().Get());
     }
     if (GetParam().m_bLateShip)
     {
-        Data->m_ShipData = Late(Data->m_ShipData, "Ship");
-        Pending.push_back(Data->m_ShipData.Get());
+        Data->SetShipData(Late(Data->GetShipData(), "Ship"));
+        Pending.push_back(Data->GetShipData().Get());
     }
     StartLevel(Data);
     for (Engine::IResource* pScene : Pending)
@@ -344,8 +344,8 @@ TEST_F(SceneViewTest, TheBundledShipAndBarnAsTheCameraShowsThem)
     Spec.m_uDeckSize = 1;
     Spec.m_Waves = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
     const auto Data = MakeLevelData(Spec);
-    Data->m_BarnData = Barn;
-    Data->m_ShipData = Ship;
+    Data->SetBarnData(Barn);
+    Data->SetShipData(Ship);
     for (int i = 0; i < 3; ++i)
         Data->AddAvailableElement(Cannon);
     // Four grunts and two runners on twelve pads: each kind once, the ten

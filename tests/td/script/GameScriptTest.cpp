@@ -9,7 +9,9 @@
 
 #include "base/EventSubscriber.h"
 #include "base/TypeInfo.h"
+#include "engine/resources/ResourceManager.h"
 #include "game/AchievementManager.h"
+#include "game/EventTracer.h"
 #include "game/ProfileManager.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
@@ -303,5 +305,67 @@ TEST_F(GameScript, FileNamesFromScriptsStayInTheDataFolder)
                   "");
         EXPECT_EQ(Records(), Strings{"1"});
     }
+}
+
+// The sound mix is loaded at once, and the manager's loading mode is as it
+// was afterwards, in either mode, also when the file is missing: a script
+// then stops with the loader's words.
+TEST_F(GameScript, LoadSoundMixLeavesTheLoadingModeAsItFoundIt)
+{
+    Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    for (const bool bDeferred : {true, false})
+    {
+        SCOPED_TRACE(bDeferred ? "deferred" : "at once");
+        Resources.SetDeferredLoading(bDeferred);
+        EXPECT_EQ(Run("GetGame().LoadSoundMix(Name(\"Data/Sounds/Game.ahssoundmixdata\"));"), "");
+        EXPECT_EQ(Resources.IsDeferredLoading(), bDeferred);
+        const std::string strMissing =
+            std::string("Data/Sounds/Missing") + (bDeferred ? "1" : "2") + ".ahssoundmixdata";
+        const std::string strException = Run("GetGame().LoadSoundMix(Name(\"" + strMissing + "\"));");
+        EXPECT_NE(strException.find(strMissing.substr(12)), std::string::npos) << strException;
+        EXPECT_EQ(Resources.IsDeferredLoading(), bDeferred);
+    }
+    Resources.SetDeferredLoading(true);
+}
+
+// The three trace calls of the scripts reach the game's event tracer, each
+// through its own operation, with the map of the one name and value given.
+TEST_F(GameScript, TraceCallsReachTheGamesEventTracer)
+{
+    struct CRecordingTracer : Game::IEventTracer
+    {
+        void TraceEvent(const Base::CString& _strEvent, const Parameters& _Parameters) override
+        {
+            Record("trace", _strEvent, _Parameters);
+        }
+        void StartTraceEvent(const Base::CString& _strEvent, const Parameters& _Parameters) override
+        {
+            Record("start", _strEvent, _Parameters);
+        }
+        void EndTraceEvent(const Base::CString& _strEvent, const Parameters& _Parameters) override
+        {
+            Record("end", _strEvent, _Parameters);
+        }
+        void Record(const char* _szCall, const Base::CString& _strEvent, const Parameters& _Parameters)
+        {
+            std::string strCall = std::string(_szCall) + " " + _strEvent;
+            for (const auto& [strName, strValue] : _Parameters)
+                strCall += " " + strName + "=" + strValue;
+            m_pCalls->push_back(strCall);
+        }
+        Strings* m_pCalls = nullptr;
+    };
+    Strings Calls;
+    auto pTracer = std::make_unique<CRecordingTracer>();
+    pTracer->m_pCalls = &Calls;
+    Game().SetEventTracer(std::move(pTracer));
+    EXPECT_EQ(Run(R"(
+        TraceEvent("Menu Opened", "Screen", "Main");
+        StartTraceEvent("Loading", "Level", "Crossroads");
+        EndTraceEvent("Loading", "Seconds", "");
+    )"),
+              "");
+    EXPECT_EQ(Calls, (Strings{"trace Menu Opened Screen=Main", "start Loading Level=Crossroads",
+                              "end Loading Seconds="}));
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/GameScriptApi.h"
@@ -19,6 +20,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/level/Map.h"
+#include "td/script/GameHandlers.h"
 #include "td/script/GameSubscriptions.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/PlayerFixture.h"
@@ -270,7 +272,9 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
          {"uint GetLevelCatergoryInfoCount() const", "CLevelCategoryInfo@ GetLevelCategoryInfo(uint) const",
           "CLevelCategoryInfo@ GetCurrentLevelCategoryInfo() const", "void SetCurrentCategory(uint)",
           "CLevelCategory@ GetLevelCategory(const CFileName&in)", "bool AreLocked() const"}},
-        {"CSave", {"const CString& GetName() const"}},
+        {"CSave",
+         {"const CString& GetName() const", "bool IsDamaged() const", "bool ReplaceDamagedFile()",
+          "CString GetSaveProblem() const"}},
         {"CSaveManager",
          {"uint GetSaveCount() const", "CSave@ GetSave(uint) const", "void SaveCurrentSave() const",
           "void SetAsCurrentSave(const CString&in)", "void SetAsCurrentSave(CSave@)", "void DeleteSave(uint)",
@@ -487,6 +491,13 @@ void Unsubscribe()
     TestPlayer().UnregisterFromEventCogCountChanged(g_B.m_Handler);
 }
 void Cycle() { Listener@ l = Listener("cycle"); }
+void SubscribeTwice()
+{
+    @g_A = Listener("twice");
+    TestPlayer().RegisterToEventCogCountChanged(g_A.m_Handler);
+    TestPlayer().RegisterToEventCogCountChanged(g_A.m_Handler);
+}
+void UnsubscribeA() { TestPlayer().UnregisterFromEventCogCountChanged(g_A.m_Handler); }
 )";
 
 TEST_F(ScriptAPITest, HandlersRunInOrderAndMayLeaveDuringTheirOwnCall)
@@ -501,6 +512,58 @@ TEST_F(ScriptAPITest, HandlersRunInOrderAndMayLeaveDuringTheirOwnCall)
     Player().AddCogs(1);
     EXPECT_TRUE(g_Records.empty());
     EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
+}
+
+// One handler registered twice is two entries: called twice a raise, and
+// each unregistration takes one of them away.
+TEST_F(ScriptAPITest, AHandlerRegisteredTwiceRunsTwiceUntilUnregisteredTwice)
+{
+    ASSERT_TRUE(Build(g_szListeners));
+    EXPECT_EQ(Run("void SubscribeTwice()"), "");
+    Player().AddCogs(1);
+    EXPECT_EQ(g_Records, (Strings{"twice", "0", "1", "twice", "0", "1"}));
+    EXPECT_EQ(Run("void UnsubscribeA()"), "");
+    g_Records.clear();
+    Player().AddCogs(1);
+    EXPECT_EQ(g_Records, (Strings{"twice", "1", "2"}));
+    EXPECT_EQ(Run("void UnsubscribeA()"), "");
+    g_Records.clear();
+    Player().AddCogs(1);
+    EXPECT_TRUE(g_Records.empty());
+    EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
+}
+
+// A script's key handler that answers true has run, and the event still
+// hears false: a script never marks a key as handled.
+TEST_F(ScriptAPITest, AKeyHandlerAnsweringTrueIsHeardAsFalse)
+{
+    static TD::ScriptHandler::Key* s_pKept = nullptr;
+    Scripting::RegisterGlobalFunction(&m_Compiler, "void Keep(CApplicationKeyEventHandler@)",
+                                      +[](TD::ScriptHandler::Key* _pHandler) { s_pKept = _pHandler; });
+    ASSERT_TRUE(Build(R"(
+class KeyWatch : IEventHandler
+{
+    CApplicationKeyEventHandler@ m_Handler;
+    KeyWatch()
+    {
+        @m_Handler = CApplicationKeyEventHandler();
+        m_Handler.SetCallback(this, ApplicationKeyEvent(this.OnKey));
+    }
+    bool OnKey(const CKeyboardInfo@ _Keyboard, ScanCode _Key, bool _bHandled)
+    {
+        Record("key");
+        return true;
+    }
+}
+void Make() { Keep(KeyWatch().m_Handler); }
+)"));
+    EXPECT_EQ(Run("void Make()"), "");
+    ASSERT_NE(s_pKept, nullptr);
+    const Engine::CKeyboard Keyboard;
+    EXPECT_FALSE(s_pKept->Call(Keyboard, Engine::KeyScanCode::Return, false));
+    EXPECT_EQ(g_Records, Strings{"key"});
+    // The reference the script handed over.
+    std::exchange(s_pKept, nullptr)->Release();
 }
 
 // A script exception ends the program through the fatal handler, with the
@@ -587,6 +650,47 @@ void Stop() { TestMap().UnregisterFromEventAlienDestroyed(g_Watch.m_Handler); @g
     m_pMap->Update(0.1f);
     EXPECT_NE(Run("void Zapped()").find("The actor was destroyed"), std::string::npos);
     EXPECT_EQ(Run("void Stop()"), "");
+}
+
+// IsZapped is the zapper's hit flash, not the blink of any damage; the
+// preview is the alien's own "Idle" under the name it gives it now (an
+// alien under cover previews its cover).
+TEST_F(ScriptAPITest, AnAlienIsZappedByTheHitFlashAndPreviewsItsOwnIdle)
+{
+    static TD::CCreep* s_pAlien = nullptr;
+    Scripting::GuiBinding::RegisterCheckedGlobal(&m_Compiler, "CAlien@ TestAlien()", []() { return s_pAlien; });
+    ASSERT_TRUE(Build(R"(
+void Zapped() { Record(TestAlien().IsZapped() ? "zapped" : "calm"); }
+void Preview() { Record(TestAlien().GetPreviewAnimationName().GetFullFileName()); }
+)"));
+    auto Incognito = MakeTemplate<TD::CCreepTemplate>("Data/Incognito.ahstemplate", "Incognito");
+    for (const char* szName : {"Idle", "IdleUnderCover"})
+    {
+        const std::string strFile = std::string("Data/") + szName + ".ahsanim";
+        auto Animation = MakeAnimation(strFile.c_str(), 1.0f);
+        Animation->SetFileName(Base::CFileName(strFile));
+        Incognito->AddAnimation(szName, Animation);
+    }
+    s_pAlien = Place<TD::CCreep>(Incognito, TileCenter(1, 1));
+    ASSERT_NE(s_pAlien, nullptr);
+    EXPECT_EQ(Run("void Preview()"), "");
+
+    auto Grunt = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
+    TD::CCreepTemplate::CValues Values;
+    Values.m_fHitPoints = 100.0f;
+    Grunt->SetValues(Values);
+    s_pAlien = Place<TD::CCreep>(Grunt, TileCenter(1, 2));
+    ASSERT_NE(s_pAlien, nullptr);
+    EXPECT_EQ(Run("void Zapped()"), "");
+    s_pAlien->Damage(10.0f);
+    ASSERT_TRUE(s_pAlien->IsDamageBlinking());
+    EXPECT_EQ(Run("void Zapped()"), "");
+    m_pMap->Update(0.5f);
+    s_pAlien->Zap();
+    EXPECT_EQ(Run("void Zapped()"), "");
+    const std::string strUnderCover(Base::CFileName("Data/IdleUnderCover.ahsanim").GetFullFileName().c_str());
+    EXPECT_EQ(g_Records, (Strings{strUnderCover, "calm", "calm", "zapped"}));
+    s_pAlien = nullptr;
 }
 
 // ---- The API of the deck, the player and the tools ----

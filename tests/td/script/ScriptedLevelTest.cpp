@@ -326,7 +326,7 @@ class Driver : IEventHandler
         l.Start();
         l.UnlockCowBell();
         CFileName music;
-        music.Set("Data/Sounds/Theme.ogg");
+        music.Set("Data/Sounds/Field.ogg");
         l.ChangeMusic(music);
     }
     void OnUnlocked(CPlayerTool@ _pTool) { Record(_pTool.IsLocked() ? "tool still locked" : "tool unlocked"); }
@@ -379,7 +379,7 @@ protected:
 TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
 {
     auto Data = MakeLevelData(LevelTest::SLevelSpec());
-    Data->m_ScriptProjectFileName = Base::CFileName("Data/LevelScript/Driver.bhsproj");
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Driver.bhsproj"));
     ASSERT_NE(StartLevel(Data), nullptr);
     ASSERT_TRUE(StepUntil([&] { return std::count(Records().begin(), Records().end(), "tool unlocked") == 1; }, 600))
         << testing::PrintToString(Records());
@@ -401,7 +401,7 @@ TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
 TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
 {
     auto Data = MakeLevelData(LevelTest::SLevelSpec());
-    Data->m_ScriptProjectFileName = Base::CFileName("Data/LevelScript/Broken.bhsproj");
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Broken.bhsproj"));
     const TestSupport::CFatalThrows Throws;
     try
     {

@@ -76,8 +76,7 @@ bool CAcidZone::Update(float _fDeltaTime)
         return false;
     }
     const Game::CModifierData* pData = m_ModifierData.Get();
-    if (m_pMap == nullptr || pData == nullptr || !m_ModifierData->IsLoaded() || m_pMap->GetRowCount() == 0 ||
-        m_pMap->GetColumnCount() == 0)
+    if (m_pMap == nullptr || pData == nullptr || !m_ModifierData->IsLoaded() || !m_pMap->HasGrid())
         return true;
     std::vector<CCreep*> Creeps;
     m_pMap->ForEachCellInRange(m_Position, Radius(), [&](uint8_t _uRow, uint8_t _uColumn) {

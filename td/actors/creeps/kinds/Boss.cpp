@@ -7,6 +7,7 @@
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/deck/Decoy.h"
 #include "td/actors/objects/ObjectServices.h"
 #include "td/level/Map.h"
 
@@ -123,12 +124,13 @@ void CBoss::GoToObjective()
     SetThreat(TemplateThreat(*this));
     if (pMap != nullptr)
     {
-        // Decoys are the deck objects a creep can take for cows.
+        // Every decoy, whatever it is doing: setting up, idle, carried or
+        // dropped.
         std::vector<CDeckObject*> DeckObjects;
         pMap->GetDeckObjects(&DeckObjects);
         for (CDeckObject* pObject : DeckObjects)
-            if (pObject->IsTypeOf(ICreepObjective::GetStaticType()) && pObject->CanBeDismantled())
-                pObject->Dismantle();
+            if (pObject->IsTypeOf(CDecoy::GetStaticType()))
+                pObject->TurnIntoGear();
     }
     ChangeState<CBossGoToPasturesState>(CCreepStateParams(this));
 }

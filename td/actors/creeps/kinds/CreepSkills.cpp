@@ -33,11 +33,6 @@ void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius, 
         }
     });
 }
-
-bool HasTiles(const CMap* _pMap)
-{
-    return _pMap != nullptr && _pMap->GetRowCount() > 0 && _pMap->GetColumnCount() > 0;
-}
 } // namespace
 
 bool CSelfUsedCreepSkill::Update(float _fDeltaTime)
@@ -78,7 +73,7 @@ void CAnimatedCreepSkill::OnAnimationMessage(const Engine::CAnimationMessage& _M
     if (_Message.m_TypeID != ActMessageType)
         return;
     Unsubscribe();
-    if (HasTiles(m_pCreep->GetMap()))
+    if (m_pCreep->GetMap() != nullptr && m_pCreep->GetMap()->HasGrid())
         Act();
 }
 
@@ -143,7 +138,7 @@ void CShieldSkill::Act()
 void CVacuumSkill::OnUsed()
 {
     CMap* pMap = m_pCreep->GetMap();
-    if (!HasTiles(pMap))
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTDActor*> Actors;
     CollectOnTiles(*pMap, m_pCreep->GetPosition(), Game::GetGameParam(RadiusParam), &CMap::GetActorsOnTile,

@@ -12,8 +12,7 @@ bool CMachinist::Update(float _fDeltaTime)
     if (!CCreep::Update(_fDeltaTime))
         return false;
     CMap* pMap = GetMap();
-    if (!m_bSkillActive || pMap == nullptr || pMap->GetRowCount() == 0 ||
-        pMap->GetColumnCount() == 0)
+    if (!m_bSkillActive || pMap == nullptr || !pMap->HasGrid())
         return true;
     bool bFound = false;
     pMap->ForEachCellInRange(GetPosition(), GetObjectServices().GetGameParam(RadiusParam),

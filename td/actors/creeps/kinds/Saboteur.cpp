@@ -64,6 +64,8 @@ void CDefiler::DropObjective()
 {
     if (m_pTargetTower != nullptr)
         m_pTargetTower->StopDisassembly();
+    // A cow it carries falls where it is, as from any creep.
+    CCreep::DropObjective();
 }
 
 void CDefiler::OnKilled()
@@ -81,19 +83,12 @@ void CDefiler::GoToObjective()
 CTower* CDefiler::FindTowerToDisassemble() const
 {
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return nullptr;
     const STileCoord Here = pMap->GetClampedTile(GetPosition());
-    static const int32_t s_Offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (const auto& Offset : s_Offsets)
+    for (const STileCoord& Neighbour : pMap->GetFourNeighbours(Here.m_uRow, Here.m_uColumn))
     {
-        const int32_t iRow = Here.m_uRow + Offset[0];
-        const int32_t iColumn = Here.m_uColumn + Offset[1];
-        if (iRow < 0 || iColumn < 0 || iRow >= pMap->GetRowCount() ||
-            iColumn >= pMap->GetColumnCount())
-            continue;
-        const std::vector<CTower*>& Towers =
-            pMap->GetTowersOnTile(static_cast<uint8_t>(iRow), static_cast<uint8_t>(iColumn));
+        const std::vector<CTower*>& Towers = pMap->GetTowersOnTile(Neighbour.m_uRow, Neighbour.m_uColumn);
         if (!Towers.empty() && Towers.front()->CanBeDisassembledBy(this))
             return Towers.front();
     }

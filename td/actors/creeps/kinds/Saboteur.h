@@ -20,8 +20,8 @@ public:
     explicit CDefiler(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template);
     ~CDefiler() override;
 
-    // Lets go of its tower (which stops counting down); a cow it holds is
-    // dropped only when the saboteur is gone.
+    // Lets go of its tower (which stops counting down) and drops a cow it
+    // holds.
     void DropObjective() override;
     // Its threat, then the walk that looks for towers.
     void GoToObjective() override;

@@ -24,7 +24,7 @@ constexpr float PixelsPerTile = 77.0f;
 const CTile* TileUnder(const CCreep& _Creep, STileCoord* _pCoord = nullptr)
 {
     CMap* pMap = _Creep.GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return nullptr;
     const STileCoord Coord = pMap->GetClampedTile(_Creep.GetPosition());
     if (_pCoord != nullptr)
@@ -69,7 +69,7 @@ void CClown::OnKilled()
 {
     CCreep::OnKilled();
     CMap* pMap = GetMap();
-    if (pMap == nullptr || pMap->GetRowCount() == 0 || pMap->GetColumnCount() == 0)
+    if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTower*> Towers;
     pMap->ForEachCellInRange(GetPosition(), Game::GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {

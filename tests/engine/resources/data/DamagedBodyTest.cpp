@@ -1,9 +1,13 @@
 // A body whose ahs text is damaged is refused by every data loader alike: the
-// load reports and throws, and the resource stays requested but not loaded,
-// however much of the text came before the damage.
+// load reports and throws, naming the file and what damaged it, and the
+// resource stays requested but not loaded, however much of the text came
+// before the damage.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/Exception.h"
+#include "base/FileName.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,7 +52,11 @@ TEST_F(DamagedBodyTest, EveryDataLoaderRefusesACutBody)
         }
         catch (const Base::CException& Exception)
         {
-            EXPECT_EQ(Exception.GetMessage(), "The ahs text is damaged");
+            // What damaged it, and in which file.
+            const std::string strMessage = Exception.GetMessage();
+            EXPECT_EQ(strMessage.rfind("The ahs text is damaged: a \"}\" is missing for the block \"", 0), 0u)
+                << strMessage;
+            EXPECT_TRUE(strMessage.ends_with(Base::CFileName(Case.m_szFile).GetFileName())) << strMessage;
         }
         EXPECT_GT(Reports.GetCount(), 0u);
         EXPECT_TRUE(Resource.GetResource()->IsLoadRequested());

@@ -248,6 +248,30 @@ TEST_F(CowPortalTest, TheCowStaysWhenTheOtherPortalIsNotOnTheWaypointPath)
     }
 }
 
+TEST_F(CowPortalTest, PastTwoPortalsACreepLeavesByTheLastOtherAndACowByTheFirst)
+{
+    // (column, row): on the waypoint path, (2, 5) comes first row by row and
+    // (3, 1) last; column by column it would be the other way round.
+    MakeField({{{5, 2}, &TD::CTileFlag::PortalDummy()},
+               {{1, 3}, &TD::CTileFlag::PortalDummy()},
+               {{4, 3}, &TD::CTileFlag::PortalDummy()}});
+    const CFloat2 Start = TileCenter(3, 4);
+    // Along the waypoints: two tiles down from the grab point, then left.
+    const float fStart = 3.0f * ActorTest::TileSize;
+
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->ForcePosition(&m_pMap->GetWaypoints(), fStart);
+    ASSERT_EQ(pCreep->GetPosition(), Start);
+    TD::MoveToOtherPortals(pCreep, false);
+    EXPECT_EQ(pCreep->GetPosition(), TileCenter(3, 1));
+
+    TD::CCow* pCow = SpawnCowAt(Start);
+    pCow->SetPathPosition(fStart);
+    pCow->ChangeState<TD::CCowTeleportOutState>(TD::CCowStateParams(pCow));
+    EXPECT_FLOAT_EQ(pCow->GetPathDistance(), 1.0f * ActorTest::TileSize);
+    EXPECT_EQ(pCow->GetPosition(), TileCenter(2, 5));
+}
+
 TEST_F(CowPortalTest, ADropDuringTheTeleportEndsItSoTheCowWalksOn)
 {
     MakePortals({{3, 3}, {1, 3}});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -179,6 +180,17 @@ TEST_F(CreepStatesTest, SwitchingToTheWaypointsKeepsWhatWasLeftOfTheEntranceAndM
     EXPECT_FLOAT_EQ(pCreep->GetPathDistance(), 0.0f);
 }
 
+// Like every state that lasts its animation, Spawn ends in the update in
+// which its time reaches the animation's length (0.5 s), not one later.
+TEST_F(CreepStatesTest, SpawnEndsInTheUpdateItsTimeReachesTheAnimationsLength)
+{
+    TD::CCreep* pCreep = SpawnCreep();
+    m_pMap->Update(0.25f);
+    EXPECT_TRUE(IsIn<TD::CCreepSpawnState>(*pCreep));
+    m_pMap->Update(0.25f);
+    EXPECT_TRUE(IsIn<TD::CCreepGoToCowState>(*pCreep));
+}
+
 TEST_F(CreepStatesTest, ACreepWalksThePathAsItWasWhenItTookIt)
 {
     Maths::CLinearSpline Before = m_pMap->GetWaypoints();
@@ -333,6 +345,37 @@ TEST_F(CreepPortalTest, ThePortalTestNeedsAnOpenPortalWithinFourPixelsAndOneSeco
     }
 }
 
+// A creep that walks through its skill (the freezer and its kin) stops on an
+// open portal instead of walking over it, and goes through once the skill is
+// over, as its walking state would have.
+TEST_F(CreepPortalTest, AWalkingSkillStopsOnAnOpenPortalAndTheWalkTakesItThrough)
+{
+    class CSkilledWalker : public TD::CCreep
+    {
+    public:
+        using TD::CCreep::CCreep;
+        bool CanMoveDuringSkill() const override { return true; }
+    };
+    SpawnPortal(1, 1);
+    SpawnPortal(1, 4);
+    auto* pCreep = new CSkilledWalker(m_CreepTemplate);
+    CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
+    const float fPortal = TileCenter(1, 1).x;
+    // Half a second short of the portal: the skill would take it 18 pixels
+    // past it.
+    ASSERT_TRUE(RunUntil([&] { return pCreep->GetPosition().x >= fPortal - 20.0f; }));
+    ASSERT_TRUE(IsIn<TD::CCreepGoToCowState>(*pCreep));
+    pCreep->ChangeState<TD::CCreepSkillState>(TD::CCreepStateParams(pCreep));
+    float fFurthest = 0.0f;
+    ASSERT_TRUE(RunUntil([&] {
+        fFurthest = std::max(fFurthest, pCreep->GetPosition().x);
+        return !IsIn<TD::CCreepSkillState>(*pCreep);
+    }, 60));
+    EXPECT_LT(fFurthest, fPortal + TD::CCreep::ReachDistance);
+    EXPECT_TRUE(RunUntil([&] { return pCreep->GetTeleportTime() >= 0.0f; }, 60));
+    EXPECT_GT(pCreep->GetPosition().x, TileCenter(1, 4).x - TD::CCreep::ReachDistance);
+}
+
 TEST_F(CreepPortalTest, TheOpenPortalAnimationOpensThePortalsOnlyOnItsMessage)
 {
     TD::CPortal* pPortal = SpawnPortal(1, 1, false);
@@ -423,6 +466,54 @@ TEST_F(CreepBadInputTest, ACreepGeneratedOffEveryPathIsFatal)
     pCreep->Generate();
     EXPECT_TRUE(pCreep->IsOnWaypoints());
     EXPECT_FLOAT_EQ(pCreep->GetRemainingDistance(), 100.0f);
+    // A wave that is none is the program's fault too.
+    try
+    {
+        pCreep->SetWave(nullptr);
+        ADD_FAILURE() << "no fatal error";
+    }
+    catch (const TestSupport::CFatalThrown& Thrown)
+    {
+        EXPECT_NE(Thrown.m_strReport.find("_pWave failed"), std::string::npos) << Thrown.m_strReport;
+    }
+}
+
+// What a creep carries flies along with it as an actor; an objective that
+// is none is the program's fault.
+TEST_F(CreepBadInputTest, ARocketJumpCarryingAnObjectiveThatIsNoActorIsAFatalBadCast)
+{
+    class CNoActor : public TD::ICreepObjective
+    {
+    public:
+        uint32_t GetPriority() const override { return 1; }
+        void Release() override {}
+        bool IsReleased() const override { return false; }
+        void Grab(TD::CCreep* /*_pCreep*/) override {}
+        void Grab(TD::CCreep* /*_pCreep*/, uint32_t /*_uIndex*/) override {}
+        void Drop() override {}
+        void TeleportIn() override {}
+        void TeleportOut() override {}
+        void MoveAlongPath(float /*_fDistance*/) override {}
+        void SetPathPosition(float /*_fDistance*/) override {}
+        TD::CTDActor* GetObjectiveActor() override { return nullptr; }
+    };
+    MakeField();
+    TD::CCreep* pCreep = SpawnCreep();
+    CNoActor Objective;
+    pCreep->HoldObjective(&Objective);
+    {
+        TestSupport::CFatalThrows Fatal;
+        try
+        {
+            pCreep->ChangeState<TD::CCreepRocketJumpState>(TD::CCreepRocketJumpStateParams(pCreep, TileCenter(3, 2)));
+            ADD_FAILURE() << "no fatal error";
+        }
+        catch (const TestSupport::CFatalThrown& Thrown)
+        {
+            EXPECT_NE(Thrown.m_strReport.find("Bad cast, object type is not this one"), std::string::npos);
+        }
+    }
+    pCreep->ForgetObjective(&Objective);
 }
 
 TEST_F(CreepBadInputTest, NoPathNoDummyAndALandingOffThePathsKeepTheCreepWhereItWas)

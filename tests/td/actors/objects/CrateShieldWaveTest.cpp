@@ -222,7 +222,7 @@ protected:
     {
         auto* pWave = m_Manager.CreateActor<TD::CShockWave>(m_Wave);
         pWave->SetChain(2);
-        pWave->Launch(nullptr, _uColumn, _uRow, _iDx, _iDy);
+        pWave->Launch(nullptr, _uRow, _uColumn, _iDx, _iDy);
         pWave->SetMap(m_pMap.get());
         pWave->Activate();
         m_pMap->AddChildActor(std::unique_ptr<TD::CShockWave>(pWave));

@@ -49,6 +49,16 @@ struct CMessageSender : TD::CMushrooms
     }
 };
 
+struct CLogMessageSender : TD::CNinjaLog
+{
+    static void Send(TD::CNinjaLog& _Log, int32_t _iType)
+    {
+        Engine::CAnimationMessage Message;
+        Message.m_TypeID = _iType;
+        (_Log.*(&CLogMessageSender::OnAnimationMessage))(Message);
+    }
+};
+
 class ObstacleTest : public ObjectTest::ObjectFixture
 {
 protected:
@@ -576,5 +586,33 @@ TEST_F(ObstacleTest, ALogLeftAloneTurnsIntoANinjaAndALogZappedOnceNeverDoes)
     EXPECT_TRUE(pZapped->WasEverAttacked());
     EXPECT_FALSE(pZapped->HasRespawned());
     EXPECT_TRUE(IsOnMap(pZapped));
+}
+
+// The ninja comes out of the log at the type-5 message of "RespawnNinja":
+// the template's generated actor, standing where the log is, started and
+// generated; no other message brings one.
+TEST_F(ObstacleTest, TheNinjaLogsSpawnMessageBringsItsGeneratedActor)
+{
+    m_Services.m_Params[30] = 1.0f;
+    auto Template = ObstacleTemplate("SpawningLog", "NinjaLog", true, 100.0f);
+    Template->SetGeneratedActorTemplate(MakeTemplate<TD::CCreepTemplate>("Data/Ninja.ahsalientemplate", "TestAlien"));
+    auto* pLog = Place<TD::CNinjaLog>(Template, TileCenter(2, 3));
+    Step(Frame, 4);
+    ASSERT_TRUE(IsIn<TD::CNinjaLogRespawnState>(pLog));
+    CCountingAlien::s_iCreated = 0;
+    CLogMessageSender::Send(*pLog, 4);
+    CLogMessageSender::Send(*pLog, 6);
+    EXPECT_EQ(CCountingAlien::s_iCreated, 0);
+    CLogMessageSender::Send(*pLog, 5);
+    ASSERT_EQ(CCountingAlien::s_iCreated, 1);
+    std::vector<CCountingAlien*> Aliens;
+    for (Base::CActor::CActorNode* pNode = m_pMap->GetNode()->GetFirstChild(); pNode != nullptr;
+         pNode = pNode->GetNextSibling())
+        if (auto* pAlien = Base::DynamicCast<CCountingAlien>(pNode->m_Data))
+            Aliens.push_back(pAlien);
+    ASSERT_EQ(Aliens.size(), 1u);
+    EXPECT_EQ(Aliens[0]->GetPosition(), pLog->GetPosition());
+    EXPECT_EQ(Aliens[0]->m_iStarts, 1);
+    EXPECT_EQ(Aliens[0]->m_iGenerates, 1);
 }
 } // namespace

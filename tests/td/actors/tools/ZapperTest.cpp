@@ -227,6 +227,59 @@ TEST_F(ZapperTest, ResetForgetsTemplateTrailAndHeat)
     EXPECT_EQ(std::find(Drawn.begin(), Drawn.end(), pTrail), Drawn.end());
 }
 
+// The heat falls by OverheatTime / cool-down time a second, in the hand
+// (idle) and in the GUI alike, and not at all with a cool-down time of 0;
+// in the hand the cursor follows the level: OverHeatingPlus, OverHeating,
+// Idle.
+struct SCoolingCase
+{
+    const char* m_szName;
+    bool m_bInHand;
+    float m_fCoolDownTime;
+    float m_fSeconds;
+    float m_fHeat;
+    uint32_t m_uLevel;
+    const char* m_szAnimation;
+};
+
+TEST_F(ZapperTest, TheHeatCoolsInTheHandAndTheGuiAtTheirRatesAndNotAtZero)
+{
+    const SCoolingCase aCases[] = {
+        {"hand, no cooling", true, 0.0f, 4.0f, 5.0f, 2, "OverHeatingPlus"},
+        {"hand, a level in 4 s", true, 4.0f, 2.0f, 4.0f, 2, "OverHeatingPlus"},
+        {"hand, down to level 1", true, 4.0f, 4.0f, 3.0f, 1, "OverHeating"},
+        {"hand, down to level 0", true, 4.0f, 8.0f, 1.0f, 0, "Idle"},
+        {"hand, never below 0", true, 4.0f, 12.0f, 0.0f, 0, "Idle"},
+        {"gui, no cooling", false, 0.0f, 4.0f, 5.0f, 2, "Idle"},
+        {"gui, a level in 2 s", false, 2.0f, 2.0f, 3.0f, 1, "Idle"},
+    };
+    for (const char* szName : {"Idle", "OverHeating", "OverHeatingPlus", "Pickup"})
+        m_Template->SetAnimation(szName, MakeAnimation((std::string("Data/Zap") + szName + ".ahsanim").c_str(),
+                                                       std::string(szName) == "Pickup" ? 0.25f : 1.0f));
+    for (const SCoolingCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        m_Template->m_fHandCoolDownTime = Case.m_bInHand ? Case.m_fCoolDownTime : 0.0f;
+        m_Template->m_fGUICoolDownTime = Case.m_bInHand ? 0.0f : Case.m_fCoolDownTime;
+        if (Case.m_bInHand)
+            TakeZapper();
+        else
+        {
+            m_Zapper.SetTemplate(m_Template);
+            m_Zapper.Unlock();
+            Frames(1, Step);
+        }
+        m_Zapper.HeatUp(5.0f);
+        ASSERT_EQ(m_Zapper.GetOverheatLevel(), 2u);
+        Frames(static_cast<int>(Case.m_fSeconds / Step), Step);
+        EXPECT_FLOAT_EQ(m_Zapper.GetHeat(), Case.m_fHeat);
+        EXPECT_EQ(m_Zapper.GetOverheatLevel(), Case.m_uLevel);
+        EXPECT_EQ(m_Zapper.GetCurrentAnimation(), m_Template->GetAnimation(Case.m_szAnimation));
+        Hand().DropCurrentTool();
+        m_Zapper.Reset();
+    }
+}
+
 TEST_F(ZapperTest, StateWithABlockOfAnotherKindIsFatal)
 {
     TestSupport::CFatalThrows Throws;

@@ -10,9 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/animation/VfxManager.h"
+#include "engine/app/Application.h"
+#include "engine/resources/data/VfxData.h"
+#include "engine/sound/SoundPlayer.h"
+#include "engine/sound/SoundTrack.h"
 #include "game/modifiers/ModifierData.h"
+#include "td/actors/effects/TyxVfx.h"
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/Tower.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 
 using TowerTest::TileCenter;
@@ -127,6 +134,24 @@ TEST_F(ProjectileTest, OvershootSnapsToTheTargetAndExplodes)
     EXPECT_FLOAT_EQ(pCreep->GetLife(), 93.0f);
 }
 
+// Launched where its target stands (a creep over the firing point): the
+// motion has no direction to the target, which is reported and leaves the
+// null vector, and the projectile explodes there in its first update.
+TEST_F(ProjectileTest, LaunchedOnItsTargetReportsTheNullDirectionAndExplodes)
+{
+    MakeTemplates(300.0f, 10.0f, 0.0f);
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 5));
+    TestSupport::CAssertionRecorder Reports;
+    auto pProjectile =
+        std::make_unique<TD::CTowerProjectile>(pCreep->GetPosition(), CFloat2(1.0f, 0.0f), pCreep, m_Projectile);
+    pProjectile->SetTowerTemplate(m_Tower);
+    m_pMap->AddChildActor(std::move(pProjectile));
+    Update(Tick);
+    EXPECT_TRUE(Reports.Contains("Normalizing a null vector"));
+    EXPECT_EQ(InFlight(), 0u);
+    EXPECT_FLOAT_EQ(pCreep->GetLife(), 93.0f);
+}
+
 TEST_F(ProjectileTest, LifeRunningOutEndsTheFlightSilently)
 {
     MakeTemplates(100.0f, 0.35f, 1.5f);
@@ -143,6 +168,65 @@ TEST_F(ProjectileTest, LifeRunningOutEndsTheFlightSilently)
     EXPECT_FLOAT_EQ(pNear->GetLife(), 100.0f);
     for (auto* pRenderable : m_pMap->GetRenderables())
         EXPECT_EQ(Base::DynamicCast<TD::CTowerProjectile>(pRenderable), nullptr);
+}
+
+// The impact plays the tower's sound of the name the tower gave, once, and
+// shows the projectile's impact effect in front where it hit; a projectile
+// whose life runs out first plays and shows nothing.
+TEST_F(ProjectileTest, TheImpactPlaysTheTowersSoundOnceAndShowsItsEffectInFront)
+{
+    class CStarted : public Engine::CSoundPlayer::TrackEvent::Subscriber
+    {
+    public:
+        void Call(Engine::CSoundTrack* _pTrack) override { m_Sounds.push_back(_pTrack->GetSound()); }
+        std::vector<Engine::CTypedResourceHandle<Engine::CSound>> m_Sounds;
+    };
+    const bool bDeferred = Resources().IsDeferredLoading();
+    Resources().SetDeferredLoading(false);
+    const Engine::CTypedResourceHandle<Engine::CSound> Pop(
+        Resources().LoadResource(Base::CFileName("Data/Sounds/Pop.wav")));
+    Resources().SetDeferredLoading(bDeferred);
+    ASSERT_TRUE(Pop.IsValidHandle());
+    Engine::CSoundPlayer* pSounds = Engine::GetApplication()->GetSoundPlayer();
+    ASSERT_NE(pSounds, nullptr);
+    CStarted Started;
+    pSounds->RegisterToEventSoundStarted(&Started);
+    Engine::CVfxManager& Effects = *Engine::GetApplication()->GetVfxManager();
+
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fLifeTime;
+        size_t m_uSounds;
+    };
+    for (const SCase& Case : {SCase{"lands", 10.0f, 1}, SCase{"runs out of life", 0.15f, 0}})
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeTemplates(300.0f, Case.m_fLifeTime, 0.0f);
+        m_Tower->AddSound("Impact", Pop, false);
+        m_Projectile->m_VfxOnImpact = Resources().GetNamedResource<Engine::CVfxData>("Data/Fx/Impact.ahsvfx");
+        TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 5));
+        const size_t uEffects = Effects.GetVfxList().GetSize();
+        Started.m_Sounds.clear();
+        Launch(TileCenter(2, 1), pCreep)->SetImpactSoundName("Impact");
+        StepUntilLanded();
+        EXPECT_EQ(Started.m_Sounds.size(), Case.m_uSounds);
+        if (Case.m_uSounds == 0)
+        {
+            EXPECT_EQ(Effects.GetVfxList().GetSize(), uEffects);
+            continue;
+        }
+        EXPECT_EQ(Started.m_Sounds[0], Pop);
+        ASSERT_EQ(Effects.GetVfxList().GetSize(), uEffects + 1);
+        auto* pEffect = Base::DynamicCast<TD::CTyxVfx>(Effects.GetVfxList()[uEffects]);
+        ASSERT_NE(pEffect, nullptr);
+        EXPECT_EQ(pEffect->GetLayer(), 5);
+        EXPECT_EQ(pEffect->GetMap(), m_pMap.get());
+        EXPECT_NEAR(pEffect->GetPosition().x, pCreep->GetPosition().x, 20.0f);
+        EXPECT_NEAR(pEffect->GetPosition().y, pCreep->GetPosition().y, 10.0f);
+        m_pMap->DestroyActor(pCreep);
+    }
+    pSounds->UnregisterFromEventSoundStarted(&Started);
 }
 
 // The target leaves the map in flight: the projectile goes on to the last

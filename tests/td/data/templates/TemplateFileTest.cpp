@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/Exception.h"
 #include "engine/app/Application.h"
@@ -449,6 +450,19 @@ TEST_F(TemplateFileTest, BadInputIsALoadErrorNamingFileAndKey)
         {"Data/B/WrongModifier.ahsobjecttemplate",
          strCommon + "ModifiersToPlace\n{\nModifier Data/Anims/Walk.ahsanimation\n}\n", "ModifiersToPlace"},
         {"Data/B/NoLoader.ahsactortemplate", strCommon + "CollisionData Data/Shapes/Cow.unknown\n", "CollisionData"},
+        // Numbers outside what their key can hold.
+        {"Data/B/NegativeCost.ahsobjecttemplate", strCommon + "Cost -30\n", "Cost"},
+        {"Data/B/Unpayable.ahstowertemplate", strTower + "ShootingDelay 1\nCost 9999\n", "Cost"},
+        {"Data/B/NegativeRange.ahstowertemplate", strCommon + "ImpactPower 1\nRange -1\nDamageRange 1\n", "Range"},
+        {"Data/B/HugePower.ahstowertemplate", strCommon + "ImpactPower 99999999999\n", "ImpactPower"},
+        {"Data/B/NegativeSpeed.ahsalientemplate", strCommon + "Speed -1\nHitPoints 1\nThreat 1\n", "Speed"},
+        {"Data/B/NegativeLife.ahsalientemplate", strCommon + "Speed 1\nHitPoints -5\nThreat 1\n", "HitPoints"},
+        {"Data/B/HugeThreat.ahsalientemplate", strCommon + "Speed 1\nHitPoints 1\nThreat 1e38\n", "Threat"},
+        {"Data/B/NaNSpeed.ahscowtemplate", strCommon + "Speed nan\n", "Speed"},
+        {"Data/B/HugeValue.ahsgeartemplate", strCommon + "GearValue 4294967295\n", "GearValue"},
+        {"Data/B/EndlessSquads.ahsgravetemplate", strCommon + "SquadCount 4294967295\n", "SquadCount"},
+        {"Data/B/NegativeDPS.ahszappertemplate", "DPS -1\n", "DPS"},
+        {"Data/B/NaNSize.ahstowerprojectile", "Size nan 1\n", "Size"},
     };
     for (const auto& Case : kCases)
     {
@@ -581,4 +595,35 @@ TEST_F(TemplateFileTest, TextsJoinTheGameTextTableWhenThereIsOne)
         << strSaved;
     EXPECT_NE(strSaved.find("Value Hello"), std::string::npos) << strSaved;
     EXPECT_NE(strSaved.find("Value Adieu"), std::string::npos) << strSaved;
+}
+
+// The damage pictures are set and removed by index; an index past the list
+// is reported and changes nothing.
+TEST_F(TemplateFileTest, CreepDamagePicturesAreSetAndRemovedByIndex)
+{
+    using Picture = CTypedResourceHandle<Engine::CMaterial>;
+    std::vector<Picture> Pictures;
+    for (const char* szName : {"A", "B", "C", "D", "E"})
+        Pictures.push_back(
+            Manager().GetNamedResource<Engine::CMaterial>(std::string("Data/") + szName + ".ahsmaterial"));
+    TD::CCreepTemplate Template;
+    for (size_t i = 0; i < 3; ++i)
+        Template.AddDamage(Pictures[i]);
+    auto Damages = [&] {
+        std::vector<Picture> Result;
+        for (uint32_t i = 0; i < Template.GetDamageCount(); ++i)
+            Result.push_back(Template.GetDamage(i));
+        return Result;
+    };
+    Template.SetDamage(1, Pictures[3]);
+    EXPECT_EQ(Damages(), (std::vector<Picture>{Pictures[0], Pictures[3], Pictures[2]}));
+    Template.RemoveDamage(0);
+    EXPECT_EQ(Damages(), (std::vector<Picture>{Pictures[3], Pictures[2]}));
+
+    TestSupport::CAssertionRecorder Reports;
+    Template.SetDamage(2, Pictures[4]);
+    Template.RemoveDamage(2);
+    EXPECT_EQ(Reports.GetCount(), 2u);
+    EXPECT_TRUE(Reports.Contains("_index < size"));
+    EXPECT_EQ(Damages(), (std::vector<Picture>{Pictures[3], Pictures[2]}));
 }

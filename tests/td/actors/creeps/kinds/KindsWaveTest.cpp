@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/creeps/kinds/Machinist.h"
 #include "td/actors/deck/Decoy.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/deck/DeckObject.h"
 #include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -153,5 +156,51 @@ TEST_F(KindsWaveTest, TheBossSettingOutDismantlesTheDecoys)
     std::vector<TD::CDeckObject*> DeckObjects;
     m_pMap->GetDeckObjects(&DeckObjects);
     EXPECT_EQ(DeckObjects, std::vector<TD::CDeckObject*>{pOther});
+}
+
+// Not only the idle decoys: one still setting up, one a creep carries and one
+// just dropped go too, each leaving its gear; the carrier walks on with
+// nothing.
+TEST_F(KindsWaveTest, TheBossSettingOutDismantlesDecoysInEveryState)
+{
+    // A decoy breaks at its third drop (game parameter 43).
+    Game::CGameParamsManager* pParams = m_Harness.Game().GetGameParamsManager();
+    while (pParams->GetData()->GetCount() <= 43)
+        pParams->AddParam("TestPadding", 0.0f);
+    SetGameParam(43, 3.0f);
+    auto Quick = MakeTemplate<TD::CDeckObjectTemplate>("KindsWaveQuickDecoy.ahsdeckobjecttemplate", "Decoy",
+                                                       {{"DroppedUsedLevel1", 10.0f}});
+    auto Slow = MakeTemplate<TD::CDeckObjectTemplate>("KindsWaveSlowDecoy.ahsdeckobjecttemplate", "Decoy",
+                                                      {{"Setup", 10.0f}});
+    ASSERT_TRUE(Quick->GetGearTemplate().IsValidHandle());
+    ASSERT_TRUE(Slow->GetGearTemplate().IsValidHandle());
+    auto Put = [&](const Engine::CTypedResourceHandle<TD::CDeckObjectTemplate>& _Template, uint8_t _uColumn) {
+        return Place<TD::CDecoy>(_Template, TileCenter(2, _uColumn));
+    };
+    TD::CDecoy* pCarried = Put(Quick, 1);
+    TD::CDecoy* pDropped = Put(Quick, 2);
+    TD::CDecoy* pSettingUp = Put(Slow, 3);
+    UpdateFor(TowerTest::Step);
+    TD::CCreep* pCarrier = WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Wave[3]);
+    TD::CCreep* pDropper = WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Wave[4]);
+    pCarrier->SetObjective(pCarried);
+    pCarrier->ChangeState<TD::CCreepCarryCowState>(TD::CCreepStateParams(pCarrier));
+    pDropper->SetObjective(pDropped);
+    pDropper->DropObjective();
+    UpdateFor(3 * TowerTest::Step);
+    ASSERT_TRUE(IsIn<TD::CDecoyCarriedState>(pCarried));
+    ASSERT_TRUE(IsIn<TD::CDecoyDroppedState>(pDropped));
+    ASSERT_FALSE(pSettingUp->CanBeDismantled());
+
+    TD::CCreep* pBoss = WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Wave.front());
+    UpdateFor(0.5f);
+    ASSERT_TRUE(IsIn<TD::CBossGoToPasturesState>(pBoss));
+    std::vector<TD::CDeckObject*> DeckObjects;
+    m_pMap->GetDeckObjects(&DeckObjects);
+    EXPECT_TRUE(DeckObjects.empty());
+    std::vector<TD::CTDObject*> Gears;
+    m_pMap->GetTDObjects(&Gears);
+    EXPECT_EQ(Gears.size(), 3u);
+    EXPECT_EQ(pCarrier->GetCarriedObjective(), nullptr);
 }
 } // namespace

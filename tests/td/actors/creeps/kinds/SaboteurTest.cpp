@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "td/actors/cows/CowStates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -230,6 +231,29 @@ TEST_F(SaboteurTest, KilledAtWorkItLetsTheTowerResume)
     UpdateFor(DisassemblyTime);
     EXPECT_FALSE(pTower->IsDestroyed());
     EXPECT_EQ(m_pMap->GetTowerCount(), 1u);
+}
+
+// Killed with a cow, it drops the cow at once, as every creep does; the cow
+// does not wait for the dying saboteur to leave the field.
+TEST_F(SaboteurTest, KilledCarryingACowItDropsItAtOnce)
+{
+    m_pMap = WaveTest::MakeWaveField("Data/SabotageCow.ahsmap", {{0, 5}});
+    auto Cow = MakeTemplate<TD::CCowTemplate>("SabotageCow.ahscowtemplate", "Cow", {});
+    Cow->SetSpeed(38.5f);
+    TD::CCow* pCow = Place<TD::CCow>(Cow, TileCenter(0, 5));
+    pCow->SetPasture(m_pMap->GetPasture(0, 5));
+    TD::CDefiler* pSaboteur = SpawnSaboteur();
+    ASSERT_TRUE(RunUntil([&] { return pSaboteur->GetCarriedObjective() != nullptr; }, 60 * 10));
+    Update();
+    ASSERT_TRUE(IsIn<TD::CCowCarriedState>(pCow));
+    const float fThreat = pSaboteur->GetThreat();
+    pSaboteur->Damage(1000.0f);
+    UpdateFor(Step);
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(pSaboteur));
+    EXPECT_EQ(pSaboteur->GetCarriedObjective(), nullptr);
+    EXPECT_EQ(pCow->GetCarrier(), nullptr);
+    EXPECT_FALSE(IsIn<TD::CCowCarriedState>(pCow));
+    EXPECT_FLOAT_EQ(pSaboteur->GetThreat(), fThreat - 1.0f);
 }
 
 // At work its threat is half a point above what it set out with, so a tower

@@ -1,0 +1,343 @@
+// What a player keeps across restarts of the game on one user folder,
+// through the game's own menu scripts: a profile chosen before the story
+// line has loaded, levels won and lost, a save that cannot be written and
+// saves that cannot be read.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/CRC32.h"
+#include "base/File.h"
+#include "engine/app/Localizer.h"
+#include "gui/forms/Form.h"
+#include "gui/widgets/Component.h"
+#include "td/app/LevelProgression.h"
+#include "td/app/SaveManager.h"
+#include "td/app/TDLevelInfo.h"
+#include "td/app/TDSave.h"
+#include "td/data/save/TDSaveData.h"
+#include "td/level/Level.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/MenuDriver.h"
+#include "tests/support/TestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr size_t kStoryLevels = 5;
+
+std::string ReadAll(const std::string& _strPath)
+{
+    std::ifstream File(_strPath, std::ios::binary);
+    std::ostringstream Text;
+    Text << File.rdbuf();
+    return Text.str();
+}
+
+// One run of the game on a user folder that outlives it.
+class CMenuRun
+{
+public:
+    explicit CMenuRun(const std::string& _strHome) : m_Home("XDG_DATA_HOME", _strHome.c_str()) {}
+    ~CMenuRun()
+    {
+        if (m_Harness.IsStarted())
+            m_Harness.Finish();
+    }
+    CMenuRun(const CMenuRun&) = delete;
+    CMenuRun& operator=(const CMenuRun&) = delete;
+
+    // Made before the user folder is named: the harness names its own.
+    TestSupport::CGameHarness m_Harness;
+    TestSupport::CScopedEnvironment m_Home;
+    TestSupport::CMenuDriver m_Menus{m_Harness};
+};
+
+class SavedProgress : public testing::Test
+{
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override
+    {
+        if (HasFailure() && m_pRun != nullptr)
+        {
+            for (const std::string& strLine : m_pRun->m_Harness.Log().m_Lines)
+            {
+                if (strLine.find("rror") != std::string::npos ||
+                    strLine.find("save") != std::string::npos)
+                    std::fprintf(stderr, "%s\n", strLine.c_str());
+            }
+        }
+        m_pRun.reset();
+    }
+
+    void Start()
+    {
+        m_pRun = std::make_unique<CMenuRun>(m_Home.GetPath());
+        ASSERT_TRUE(Harness().StartAndRun());
+        ASSERT_TRUE(Harness().StepUntil([this] { return Screen("MainMenu") != nullptr; }, 20));
+    }
+    void Restart()
+    {
+        m_pRun.reset();
+        Start();
+    }
+
+    TestSupport::CGameHarness& Harness() { return m_pRun->m_Harness; }
+    TestSupport::CMenuDriver& Menus() { return m_pRun->m_Menus; }
+    TD::CTD& Game() { return Harness().Game(); }
+    TD::CSaveManager& Saves()
+    {
+        return *Base::DynamicCast<TD::CSaveManager>(Game().GetProfileManager(), true);
+    }
+    GUI::CForm* Screen(const char* _szName) { return Menus().Screen(_szName); }
+    GUI::CForm* Hud(const char* _szName) { return Menus().Form("Hud", _szName); }
+    std::string Localized(const char* _szIdentifier)
+    {
+        return Game().GetLocalizer()->LocalizeText(_szIdentifier);
+    }
+
+    bool Press(GUI::CForm* _pForm, const char* _szChild)
+    {
+        EXPECT_NE(Menus().Child(_pForm, _szChild), nullptr) << _szChild;
+        return Menus().Press(_pForm, _szChild);
+    }
+
+    // From the main menu: the profile screen, a new profile, back.
+    void NewProfile(const std::string& _strName)
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        ASSERT_TRUE(Menus().AskForProfile(_strName));
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+    }
+
+    // From the main menu with a profile: the story's first level, past its
+    // opening.
+    void PlayTheFirstLevel()
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_NE(Screen("Levels"), nullptr);
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        ASSERT_TRUE(Harness().StepUntil([this] { return Hud("Hud") != nullptr; }, 600));
+        ASSERT_TRUE(Menus().SkipOpening());
+    }
+
+    void Lose()
+    {
+        ASSERT_TRUE(Menus().LoseTheLevel());
+        ASSERT_TRUE(Harness().StepUntil([this] { return Hud("Lost") != nullptr; }, 600));
+    }
+
+    // The save of that name as its file holds it, read by this run.
+    TD::CTDSave* SaveOnDisk(const std::string& _strName)
+    {
+        Saves().ParseDirForSaves();
+        for (size_t i = 0; i < Saves().GetSaveCount(); ++i)
+        {
+            if (Saves().GetSave(i)->GetName() == _strName)
+                return Base::DynamicCast<TD::CTDSave>(Saves().GetSave(i), true);
+        }
+        return nullptr;
+    }
+
+    const TD::CTDLevelInfo* StoryLevel(uint32_t _uIndex)
+    {
+        return Game().GetStoryLine()->GetLevelInfo(_uIndex);
+    }
+
+    static uint32_t KeyOf(const TD::CTDLevelInfo& _Level)
+    {
+        const Base::CString strName = _Level.GetStepFileName().GetFullFileName();
+        return Base::CCRC32::Compute(strName.data(), strName.size());
+    }
+
+    TestSupport::CTempDir m_Home;
+    // The hidden name at its default, whatever the machine sets.
+    TestSupport::CScopedEnvironment m_UnlockName{"OSTRAVEL_UNLOCK_NAME", nullptr};
+    std::unique_ptr<CMenuRun> m_pRun;
+};
+
+TEST_F(SavedProgress, AProfileChosenBeforeTheStoryLineLoadedKeepsEveryLevelRecord)
+{
+    // A profile with every story level open and won once (the hidden name).
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Menus().AskForProfile("Voxendril"));
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    const std::vector<TD::SSavedLevel> Before =
+        Base::DynamicCast<TD::CTDSave>(Saves().GetCurrentSave(), true)->GetRecord().m_Levels;
+    ASSERT_EQ(Before.size(), kStoryLevels);
+
+    // Play, and the profile at once, before a frame: the story line has not
+    // loaded yet.
+    Restart();
+    TestSupport::CLogRecorder Log;
+    ASSERT_TRUE(Menus().Click(Screen("MainMenu"), "Play"));
+    ASSERT_NE(Screen("Profiles"), nullptr);
+    ASSERT_EQ(Game().GetStoryLine()->GetProgressionStepCount(), 0u);
+    ASSERT_TRUE(Menus().Click(Screen("Profiles"), "Profile0"));
+    ASSERT_EQ(std::string(Saves().GetCurrentSave()->GetName()), "Voxendril");
+    EXPECT_TRUE(Log.Contains("names 5 levels that have not loaded"));
+
+    // The story line arrives as the save has it.
+    ASSERT_TRUE(Harness().StepUntil(
+        [this] { return Game().GetStoryLine()->GetProgressionStepCount() == kStoryLevels; }, 60));
+    EXPECT_TRUE(Log.Contains("opened 5 levels as they loaded"));
+    for (uint32_t i = 0; i < kStoryLevels; ++i)
+        EXPECT_FALSE(StoryLevel(i)->IsLocked()) << i;
+
+    // The first level won once more.
+    PlayTheFirstLevel();
+    const uint32_t uWonKey = KeyOf(*Game().GetLevel()->GetLevelInfo());
+    ASSERT_TRUE(Menus().WinTheLevel());
+    ASSERT_TRUE(Harness().StepUntil([this] { return Hud("Won") != nullptr; }, 600));
+
+    Restart();
+    const TD::CTDSave* pSave = SaveOnDisk("Voxendril");
+    ASSERT_NE(pSave, nullptr);
+    const std::vector<TD::SSavedLevel>& After = pSave->GetRecord().m_Levels;
+    ASSERT_EQ(After.size(), Before.size());
+    for (const TD::SSavedLevel& Old : Before)
+    {
+        const auto oNew =
+            std::find_if(After.begin(), After.end(),
+                         [&Old](const TD::SSavedLevel& _New) { return _New.m_uKey == Old.m_uKey; });
+        ASSERT_NE(oNew, After.end()) << Old.m_uKey;
+        EXPECT_EQ(oNew->m_Veteran, Old.m_Veteran) << Old.m_uKey;
+        EXPECT_EQ(oNew->m_Normal.m_uWonCount,
+                  Old.m_Normal.m_uWonCount + (Old.m_uKey == uWonKey ? 1 : 0))
+            << Old.m_uKey;
+    }
+}
+
+TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
+{
+    NewProfile("Ann");
+    PlayTheFirstLevel();
+    Lose();
+    // Played anew: the start counts once more.
+    ASSERT_TRUE(Press(Hud("Lost"), "Retry"));
+    ASSERT_TRUE(Harness().StepUntil(
+        [this]
+        { return StoryLevel(0)->GetResults(false).m_uPlayedCount == 2 && Hud("Hud") != nullptr; },
+        600));
+    ASSERT_TRUE(Menus().SkipOpening());
+    Lose();
+    // Nothing is told: the save went through.
+    EXPECT_EQ(Menus().Child(Hud("Lost"), "SaveProblem"), nullptr);
+
+    Restart();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
+    ASSERT_TRUE(Harness().StepUntil(
+        [this] { return StoryLevel(0) != nullptr && !StoryLevel(0)->IsLocked(); }, 60));
+    const TD::CTDLevelInfo::SResults& Results = StoryLevel(0)->GetResults(false);
+    EXPECT_EQ(Results.m_uPlayedCount, 2u);
+    EXPECT_EQ(Results.m_uLostCount, 2u);
+    EXPECT_EQ(Results.m_uWonCount, 0u);
+}
+
+TEST_F(SavedProgress, ASaveThatCannotBeWrittenIsToldWithWhatWasKept)
+{
+    NewProfile("Ann");
+    const std::string strFile =
+        Base::CFile::GetPlatformPath(Saves().GetCurrentSave()->GetFileName());
+    const std::string strFolder = fs::path(strFile).parent_path().string();
+    const std::string strKept = ReadAll(strFile);
+    PlayTheFirstLevel();
+
+    // Something that is not a folder stands where the saves go, whoever
+    // runs the test.
+    fs::rename(strFolder, strFolder + ".away");
+    std::ofstream(strFolder) << "not a folder";
+    Lose();
+    const std::string strTold = Menus().TextOf(Hud("Lost"), "SaveProblem");
+    EXPECT_EQ(strTold, Localized("SAVE_FAILED_FOLDER") + " " + Localized("SAVE_KEPT_LAST"));
+    ASSERT_NE(Menus().Child(Hud("Lost"), "SaveNote"), nullptr);
+
+    // What was kept is the file from before, whole.
+    fs::remove(strFolder);
+    fs::rename(strFolder + ".away", strFolder);
+    EXPECT_EQ(ReadAll(strFile), strKept);
+}
+
+TEST_F(SavedProgress, ADamagedSaveIsListedAndReplacedOnlyByThePlayersChoice)
+{
+    NewProfile("Ann");
+    NewProfile("Bob");
+    NewProfile("Cid");
+    const auto PathOf = [this](const char* _szName)
+    { return Base::CFile::GetPlatformPath(TD::CSaveManager::GetSaveFileName(_szName)); };
+    // Bob's file loses a byte of its last chunk; Cid's is no save at all.
+    std::string strBob = ReadAll(PathOf("Bob"));
+    strBob[strBob.size() - 3] = static_cast<char>(strBob[strBob.size() - 3] ^ 0x21);
+    std::ofstream(PathOf("Bob"), std::ios::binary | std::ios::trunc) << strBob;
+    std::ofstream(PathOf("Cid"), std::ios::binary | std::ios::trunc) << "not a save";
+
+    Restart();
+    TestSupport::CLogRecorder Log;
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    GUI::CForm* pProfiles = Screen("Profiles");
+    ASSERT_NE(pProfiles, nullptr);
+    int iBob = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string strIndex = std::to_string(i);
+        auto* pButton = Base::DynamicCast<GUI::CComponent>(
+            Menus().Child(pProfiles, ("Profile" + strIndex).c_str()));
+        ASSERT_NE(pButton, nullptr) << i;
+        const std::string strName = pButton->GetText();
+        const bool bDamaged = Menus().Child(pProfiles, ("Damaged" + strIndex).c_str()) != nullptr;
+        // Cid's name comes from its file's name.
+        EXPECT_EQ(bDamaged, strName != "Ann") << strName;
+        if (bDamaged)
+        {
+            EXPECT_EQ(Menus().TextOf(pProfiles, ("Damaged" + strIndex).c_str()),
+                      Localized("PROFILE_DAMAGED"));
+        }
+        if (strName == "Bob")
+            iBob = i;
+    }
+    ASSERT_GE(iBob, 0);
+    const std::string strBobButton = "Profile" + std::to_string(iBob);
+
+    // Chosen, it asks first; going back leaves it as it is.
+    ASSERT_TRUE(Press(pProfiles, strBobButton.c_str()));
+    ASSERT_NE(Screen("DamagedProfile"), nullptr);
+    EXPECT_EQ(Saves().GetCurrentSave(), nullptr);
+    ASSERT_TRUE(Press(Screen("DamagedProfile"), "Back"));
+    ASSERT_NE(Screen("Profiles"), nullptr);
+    EXPECT_EQ(ReadAll(PathOf("Bob")), strBob);
+
+    // Replaced: the damaged file stays beside it, the save is played on.
+    ASSERT_TRUE(Press(Screen("Profiles"), strBobButton.c_str()));
+    ASSERT_TRUE(Press(Screen("DamagedProfile"), "Replace"));
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    EXPECT_EQ(std::string(Saves().GetCurrentSave()->GetName()), "Bob");
+    EXPECT_EQ(ReadAll(fs::path(PathOf("Bob")).replace_extension("bak").string()), strBob);
+    EXPECT_NE(ReadAll(PathOf("Bob")), strBob);
+    // The log names the files as the system spells them.
+    for (const std::string& strLine : Log.m_Lines)
+    {
+        if (strLine.find("Saves") != std::string::npos)
+        {
+            EXPECT_EQ(strLine.find('\\'), std::string::npos) << strLine;
+        }
+    }
+
+    Restart();
+    const TD::CTDSave* pBob = SaveOnDisk("Bob");
+    ASSERT_NE(pBob, nullptr);
+    EXPECT_FALSE(pBob->IsDamaged());
+    const TD::CTDSave* pCid = SaveOnDisk("Cid");
+    ASSERT_NE(pCid, nullptr);
+    EXPECT_TRUE(pCid->IsDamaged());
+}
+} // namespace
