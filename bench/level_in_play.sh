@@ -15,10 +15,14 @@
 # Prints one line per run (with the load average at its end) and min, median
 # and max per program and renderer.
 #
-# Needs: apt-get install -y xvfb openbox xdotool
+# A run counts only when the window shows the level in play, unpaused, with
+# both towers standing, at the start and at the end of its minute (read from
+# a few of its pixels); a run that fails is tried again, up to three times.
+#
+# Needs: apt-get install -y xvfb openbox xdotool x11-utils imagemagick
 # Environment: LEVEL_IN_PLAY_DISPLAY (":97"), LEVEL_IN_PLAY_SHOTS=<folder> to
-# save the window at the start and the end of each measured minute (needs
-# imagemagick's import) and the program's output.
+# save the window at the start and the end of each measured minute and the
+# program's output.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,8 +44,8 @@ done
 for program in "${programs[@]}"; do
     [ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 2; }
 done
-for tool in Xvfb openbox xdotool xdpyinfo; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install -y xvfb openbox xdotool x11-utils)" >&2; exit 2; }
+for tool in Xvfb openbox xdotool xdpyinfo import convert; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install -y xvfb openbox xdotool x11-utils imagemagick)" >&2; exit 2; }
 done
 
 display=${LEVEL_IN_PLAY_DISPLAY:-:97}
@@ -49,8 +53,16 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 game_pid=
+stop_game() {
+    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+        kill -TERM "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+    fi
+    game_pid=
+}
 finish() {
-    for pid in $game_pid $wm_pid $xvfb_pid; do
+    stop_game
+    for pid in $wm_pid $xvfb_pid; do
         if kill -0 "$pid" 2>/dev/null; then
             kill -TERM "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -96,6 +108,34 @@ shot() {
     mkdir -p "$LEVEL_IN_PLAY_SHOTS"
     import -window "$window" "$LEVEL_IN_PLAY_SHOTS/$1.png" 2>/dev/null || true
 }
+# The open grass the field shows in play (the pause darkens it) and the two
+# tower spots, by the window's pixels.
+grass=(600 100)
+spots=("357 318" "588 318")
+pixel() { # X Y: "r g b" of the window's last capture
+    convert "$work/window.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null | tr -c '0-9\n' ' '
+}
+capture() { import -window "$window" "$work/window.png" 2>/dev/null; }
+is_grass() { # X Y
+    local r g b
+    read -r r g b <<<"$(pixel "$1" "$2")"
+    [ -n "$b" ] && [ "$g" -gt 150 ] && [ "$g" -gt $((r + 50)) ]
+}
+# in_play: the level shows, unpaused, with both towers.
+in_play() {
+    # The pointer away from the spots read.
+    xdotool mousemove --window "$window" 700 600
+    sleep 0.2
+    capture || return 1
+    is_grass "${grass[@]}" || { echo "the field is not in play (paused or gone)" >&2; return 1; }
+    local spot
+    for spot in "${spots[@]}"; do
+        if is_grass $spot; then
+            echo "no tower at $spot" >&2
+            return 1
+        fi
+    done
+}
 
 # data_root PROGRAM: the nearest folder above the program that holds Data/,
 # so each program plays with its own tree's content.
@@ -109,7 +149,7 @@ data_root() {
     echo "$root"
 }
 
-# measure PROGRAM RENDERER TAG: one run; prints the share of one core.
+# measure PROGRAM RENDERER TAG: one run; sets share to the share of one core.
 measure() {
     local program=$1 renderer=$2 tag=$3
     local home="$work/home" data
@@ -122,6 +162,8 @@ measure() {
     game_pid=$!
     wait_log "Application Started OK" 60 || { echo "no start:" >&2; cat "$work/game.out" >&2; return 1; }
     window=$(xdotool search --sync --onlyvisible --pid "$game_pid" --name Ostravel | head -n 1)
+    # The game pauses when its window loses the focus.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
     sleep 1
     # A new profile (the menu's Play asks for one), then the first level.
     click 512 228 1
@@ -140,17 +182,24 @@ measure() {
     # a right click that drops whatever is still in hand.
     # The hint a first tower brings up takes the next click, so each tower
     # starts with a click on bare grass.
-    local spot
-    for spot in "330 320" "560 300"; do
-        click 600 600 0.8
-        click 48 715 0.5
-        click ${spot% *} ${spot#* } 0.5
-        xdotool click 3
-        sleep 1
+    # A tower that did not come (a click lost on a busy machine) is tried
+    # again.
+    local spot index attempt
+    for index in 0 1; do
+        spot=${spots[$index]}
+        for attempt in 1 2 3; do
+            click 600 600 0.8
+            click 48 715 0.5
+            click ${spot% *} ${spot#* } 0.5
+            xdotool click 3
+            sleep 1
+            capture && ! is_grass $spot && break
+        done
     done
     wait_log "the aliens are coming" 30 || true
     sleep 2
     shot "$tag-start"
+    in_play || return 1
 
     # The scripted minute: the pointer on a round over the field, one point
     # every 100 ms, and a click where Barney's cogs land every ten seconds.
@@ -172,15 +221,11 @@ measure() {
     end_ticks=$(cpu_ticks)
     end_ns=$(date +%s%N)
     shot "$tag-end"
-    if grep -qs "Homestead: the herd is gone\|Homestead: the pasture held" "$log"; then
-        echo "note: the level ended during the run" >&2
-    fi
-    kill -TERM "$game_pid" 2>/dev/null || true
-    wait "$game_pid" 2>/dev/null || true
-    game_pid=
+    in_play || return 1
+    stop_game
     [ -z "${LEVEL_IN_PLAY_SHOTS:-}" ] || cp "$work/game.out" "$LEVEL_IN_PLAY_SHOTS/$tag.out"
-    awk -v t="$((end_ticks - start_ticks))" -v hz="$ticks" -v ns="$((end_ns - start_ns))" \
-        'BEGIN { printf "%.1f\n", 100 * t / hz / (ns / 1e9) }'
+    share=$(awk -v t="$((end_ticks - start_ticks))" -v hz="$ticks" -v ns="$((end_ns - start_ns))" \
+        'BEGIN { printf "%.1f\n", 100 * t / hz / (ns / 1e9) }')
 }
 
 results="$work/results"
@@ -189,7 +234,14 @@ for run in $(seq "$runs"); do
     for index in "${!programs[@]}"; do
         program=${programs[$index]}
         for renderer in "${renderers[@]}"; do
-            share=$(measure "$program" "$renderer" "run$run-program$((index + 1))-$renderer")
+            share=
+            for attempt in 1 2 3; do
+                measure "$program" "$renderer" "run$run-program$((index + 1))-$renderer" && break
+                share=
+                stop_game
+                echo "run $run of $program with $renderer failed; trying again" >&2
+            done
+            [ -n "$share" ] || { echo "run $run of $program with $renderer failed three times" >&2; exit 1; }
             load=$(awk '{ print $1 }' /proc/loadavg)
             printf 'run %d  %-9s  %5s %% of one core  load %s  %s\n' "$run" "$renderer" "$share" "$load" "$program"
             printf '%s\t%s\t%s\n' "$program" "$renderer" "$share" >>"$results"
