@@ -20,6 +20,9 @@ constexpr int64_t SubPixel = 256;
 constexpr float TexelLimit = float(1 << 20);
 constexpr double UVScale = 4294967296.0; // 32 fractional bits
 
+// Sums the shaders step with wrap as unsigned numbers do.
+int64_t WrapAdd(int64_t _A, int64_t _B) { return int64_t(uint64_t(_A) + uint64_t(_B)); }
+
 int64_t FloorDiv(int64_t _Num, int64_t _Den) // _Den > 0
 {
     return _Num >= 0 ? _Num / _Den : -((-_Num + _Den - 1) / _Den);
