@@ -13,7 +13,13 @@
 #include "platform/d3d9/SpanShader.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+// Clang has no target pragma of GCC's kind; its attribute region does the
+// same for every function declared up to the pop at the end.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC target("avx2")
+#endif
 
 #include "platform/d3d9/SpanShaderWide.h"
 
@@ -131,6 +137,9 @@ Function PickAvx2(bool _bTextured, bool _bGouraud, BlendMode _Mode)
 }
 } // namespace Platform::D3D9::Span
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #else
 namespace Platform::D3D9::Span
 {
