@@ -501,14 +501,7 @@ void CTDActor::SpawnGeneratedActor()
     if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
         pParent == nullptr)
         return;
-    CTDActor* pActor = pManager->CreateActor(pTemplate->GetGeneratedActorTemplate());
-    if (pActor == nullptr)
-        return;
-    pActor->Activate();
-    pActor->SetMap(m_pMap);
-    pActor->SetPosition(m_Position);
-    pActor->Start();
-    if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pActor)) != nullptr)
+    if (CTDActor* pActor = pManager->SpawnActor(pTemplate->GetGeneratedActorTemplate(), m_pMap, m_Position, *pParent))
         pActor->Generate();
 }
 

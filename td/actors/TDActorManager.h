@@ -112,6 +112,25 @@ public:
         return static_cast<T*>(pActor);
     }
 
+    // How actors are put on a field: made from the template, activated,
+    // given the map and the position, started unless the caller picks the
+    // first state itself, then made the parent's child. Null when none was
+    // made, or when the parent refused it.
+    template <class T = CTDActor>
+    T* SpawnActor(const Engine::CResourceHandle& _Template, CMap* _pMap, const CFloat2& _Position,
+                  Base::CActor& _Parent, bool _bStart = true)
+    {
+        T* pActor = CreateActor<T>(_Template);
+        if (pActor == nullptr)
+            return nullptr;
+        pActor->Activate();
+        pActor->SetMap(_pMap);
+        pActor->SetPosition(_Position);
+        if (_bStart)
+            pActor->Start();
+        return _Parent.AddChildActor(std::unique_ptr<T>(pActor));
+    }
+
 private:
     CTDActorFactory* RequireFactory(const Base::CString& _strClassName) const;
 

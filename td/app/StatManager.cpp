@@ -141,7 +141,7 @@ CTDLevelInfo* CStatManager::GetCurrentLevelInfo() const
 {
     // The level info is the story line's, which keeps the results.
     const CLevel* pLevel = Base::DynamicCast<CLevel>(m_Level.Get());
-    return pLevel != nullptr ? const_cast<CTDLevelInfo*>(pLevel->GetLevelInfo()) : nullptr;
+    return pLevel != nullptr ? pLevel->GetLevelInfo() : nullptr;
 }
 
 void CStatManager::OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending)

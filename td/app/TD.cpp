@@ -323,7 +323,7 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
     m_LevelChanged.Call(pPrevious, _pLevel);
 }
 
-void CTD::SetCurrentLevel(const CTDLevelInfo* _pLevelInfo)
+void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 {
     m_bWasLoading = true;
     if (m_pCurrentLevel != nullptr && m_pCurrentLevel->GetLevelInfo() == _pLevelInfo)
@@ -463,7 +463,7 @@ void CTD::DoRestartLevel()
     m_pCurrentLevel->Activate();
     if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
         pBarney->Activate();
-    const CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
+    CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
     DestroyCurrentLevel();
     SetCurrentLevel(pLevelInfo);
 }

@@ -105,7 +105,7 @@ public:
     // The level of that info: the current one again means a restart;
     // otherwise the current level is destroyed and a new one made, started
     // by a later Update.
-    void SetCurrentLevel(const CTDLevelInfo* _pLevelInfo);
+    void SetCurrentLevel(CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
     // Requests, carried out by the next Update; without a level nothing.
     void EndCurrentLevel();

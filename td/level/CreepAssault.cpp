@@ -18,15 +18,17 @@ CCreepAssault::CCreepAssault(CLevel* _pLevel, const Base::CArray<CCreepWaveInfo>
     : m_pWaves(_pWaves), m_pLevel(_pLevel)
 {
     m_AlienDestroyedSubscriber.Set(this, &CCreepAssault::OnAlienDestroyed);
-    m_pMap = _pLevel != nullptr ? _pLevel->GetMap() : nullptr;
-    if (m_pMap != nullptr)
-        m_pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+    if (CMap* pMap = _pLevel != nullptr ? _pLevel->GetMap() : nullptr)
+    {
+        m_Map = Base::CHandle<Base::CActor>(pMap);
+        pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+    }
 }
 
 CCreepAssault::~CCreepAssault()
 {
-    if (m_pMap != nullptr)
-        m_pMap->UnregisterFromEventAlienDestroyed(&m_AlienDestroyedSubscriber);
+    if (CMap* pMap = Base::DynamicCast<CMap>(m_Map.Get()))
+        pMap->UnregisterFromEventAlienDestroyed(&m_AlienDestroyedSubscriber);
     DestroyCurrentWave();
     PopState();
     Deactivate();

@@ -70,8 +70,9 @@ private:
     uint32_t m_uLaunchedWaveCount = 0;
     CCreepWave* m_pCurrentWave = nullptr;
     CLevel* m_pLevel;
-    // The map whose event we listen to: the level may lose its map first.
-    class CMap* m_pMap = nullptr;
+    // The map whose event we listen to, by handle: the level may lose its
+    // map, and delete it, before this assault goes.
+    Base::CHandle<Base::CActor> m_Map;
 };
 
 class CCreepWave : public Base::CActor

@@ -90,7 +90,7 @@ Base::CString ElementName(const Engine::CResourceHandle& _Element)
 }
 } // namespace
 
-CLevel::CLevel(const CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
+CLevel::CLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
     : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
 {
     m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
@@ -159,24 +159,25 @@ void CLevel::OnLevelDataLoaded()
     m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
     if (m_pMap != nullptr)
         return;
-    ResolveLocalizedBarn();
+    ResolveBarn();
     SetUp();
 }
 
-void CLevel::ResolveLocalizedBarn()
+void CLevel::ResolveBarn()
 {
-    CLevelData& Data = const_cast<CLevelData&>(*m_LevelData);
+    const CLevelData& Data = *m_LevelData;
+    m_BarnData = Data.GetBarnData();
     if (Data.GetBarnIdentifier().empty())
         return;
     if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
-        Data.SetBarnData(Engine::GetResourceManager().LoadResource(
-            pApp->GetLocalizer()->LocalizeResource(Data.GetBarnIdentifier())));
+        m_BarnData = Engine::GetResourceManager().LoadResource(
+            pApp->GetLocalizer()->LocalizeResource(Data.GetBarnIdentifier()));
 }
 
 bool CLevel::WaitForSceneData()
 {
     const CLevelData& Data = *m_LevelData;
-    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&Data.GetBarnData()),
+    for (const Engine::CResourceHandle* pScene : {static_cast<const Engine::CResourceHandle*>(&m_BarnData),
                                                   static_cast<const Engine::CResourceHandle*>(&Data.GetShipData())})
     {
         if (!pScene->IsValidHandle() || pScene->GetResource()->IsLoaded())
@@ -291,7 +292,7 @@ void CLevel::InitFromLevelData()
         pTracer->TraceEvent(bFirst ? "Level Unlocked" : "Level Replayed", Parameters);
     }
     if (m_pLevelInfo != nullptr)
-        const_cast<CTDLevelInfo*>(m_pLevelInfo)->IncrementPlayed(IsVeteran());
+        m_pLevelInfo->IncrementPlayed(IsVeteran());
     m_LevelStarted.Call();
 }
 
@@ -309,15 +310,11 @@ void CLevel::CreateCows()
             Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
             return;
         }
-        CCow* pCow = pManager->CreateActor<CCow>(Data.GetCowTemplate());
+        CCow* pCow =
+            pManager->SpawnActor<CCow>(Data.GetCowTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
         if (pCow == nullptr)
             return;
-        pCow->Activate();
-        pCow->Start();
-        pCow->SetMap(m_pMap);
-        pCow->SetPosition(m_pMap->GetTileCenter(_uRow, _uColumn));
         pCow->SetPasture(pPasture);
-        AddChildActor(std::unique_ptr<Base::CActor>(pCow));
         m_Cows.emplace_back(pCow);
     });
 }
@@ -354,16 +351,7 @@ void CLevel::CreateMapObjects()
             m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), _uRow, _uColumn);
         }
         else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
-        {
-            if (CTDActor* pTower = pManager->CreateActor<CTDActor>(Data.GetTowerTemplate()))
-            {
-                pTower->Activate();
-                pTower->SetMap(m_pMap);
-                pTower->SetPosition(m_pMap->GetTileCenter(_uRow, _uColumn));
-                pTower->Start();
-                AddChildActor(std::unique_ptr<Base::CActor>(pTower));
-            }
-        }
+            pManager->SpawnActor(Data.GetTowerTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
     });
 }
 
@@ -376,17 +364,14 @@ void CLevel::CreateBarney()
                           Data.GetFileName().GetFullFileName() + ")")
                              .c_str());
     CTDActorManager* pManager = CTDActorManager::GetInstance();
-    CBarney* pBarney = pManager != nullptr ? pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()) : nullptr;
-    if (pBarney == nullptr)
+    if (pManager == nullptr)
         return;
-    pBarney->Activate();
-    pBarney->SetMap(m_pMap);
-    pBarney->SetPosition(CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)));
-    m_Barney = Base::CHandle<Base::CActor>(pBarney);
-    if (Base::CActor* pParent = GetParentActor())
-        pParent->AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
-    else
-        AddChildActor(std::unique_ptr<Base::CActor>(pBarney));
+    Base::CActor* pParent = GetParentActor();
+    CBarney* pBarney = pManager->SpawnActor<CBarney>(
+        Data.GetBarneyTemplate(), m_pMap, CFloat2(Game::GetGameParam(BarneyXParam), Game::GetGameParam(BarneyYParam)),
+        pParent != nullptr ? *pParent : *this, false);
+    if (pBarney != nullptr)
+        m_Barney = Base::CHandle<Base::CActor>(pBarney);
 }
 
 CBarney* CLevel::GetBarney() const
@@ -397,10 +382,10 @@ CBarney* CLevel::GetBarney() const
 void CLevel::CreateScenes()
 {
     const CLevelData& Data = *m_LevelData;
-    if (Data.GetBarnData().IsValidHandle())
+    if (m_BarnData.IsValidHandle())
     {
         BASE_ASSERT(!m_pBarn);
-        m_pBarn = std::make_unique<CBarn>(Data.GetBarnData(), this);
+        m_pBarn = std::make_unique<CBarn>(m_BarnData, this);
         m_pBarn->Activate();
         m_pBarn->SetPosition(CFloat2(-m_pBarn->GetSize().x, 0.0f));
     }
@@ -607,7 +592,7 @@ bool CLevel::IsBarnAvailable() const
 {
     const CTYXPlayer* pPlayer = GetPlayer();
     const uint32_t uDeckSlots = pPlayer != nullptr ? pPlayer->GetDeck()->GetMaxSlotCount() : 0u;
-    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetBarnData().IsValidHandle() &&
+    return m_pBarn != nullptr && m_LevelData.IsValidHandle() && m_BarnData.IsValidHandle() &&
            m_LevelData->GetAvailableElements().GetSize() > uDeckSlots;
 }
 
@@ -767,11 +752,10 @@ void CLevel::ReportLevelWon()
     m_bStarted = false;
     if (m_pLevelInfo != nullptr)
     {
-        CTDLevelInfo* pInfo = const_cast<CTDLevelInfo*>(m_pLevelInfo);
-        pInfo->IncrementWon(IsVeteran());
-        pInfo->UpdateBestScore();
+        m_pLevelInfo->IncrementWon(IsVeteran());
+        m_pLevelInfo->UpdateBestScore();
         const uint32_t uCows = m_pMap != nullptr ? m_pMap->GetCowCount() : 0u;
-        pInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
+        m_pLevelInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
     }
     m_Ended.Call(this, LevelEnding::Win);
 }
@@ -783,9 +767,8 @@ void CLevel::ReportLevelLost()
     m_bStarted = false;
     if (m_pLevelInfo != nullptr)
     {
-        CTDLevelInfo* pInfo = const_cast<CTDLevelInfo*>(m_pLevelInfo);
-        pInfo->IncrementLost(IsVeteran());
-        pInfo->UpdateBestScore();
+        m_pLevelInfo->IncrementLost(IsVeteran());
+        m_pLevelInfo->UpdateBestScore();
     }
     m_Ended.Call(this, LevelEnding::Lose);
 }

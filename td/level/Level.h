@@ -34,6 +34,7 @@ class CBaseScriptProgram;
 namespace TD
 {
 class CBarn;
+class CBarnData;
 class CBarney;
 class CCow;
 class CCreepAssault;
@@ -76,9 +77,10 @@ public:
     using VoidEvent = Base::CEvent<void()>;
     using ToolEvent = Base::CEvent<void(CPlayerSkill*)>;
 
-    // The level info is the story line's and outlives the level. Without a
-    // data handle the level loads the info's step file when it starts.
-    explicit CLevel(const CTDLevelInfo* _pLevelInfo,
+    // The level info is the story line's and outlives the level; the level
+    // counts its plays and results in it. Without a data handle the level
+    // loads the info's step file when it starts.
+    explicit CLevel(CTDLevelInfo* _pLevelInfo,
                     const Engine::CTypedResourceHandle<CLevelData>& _LevelData = {});
     ~CLevel() override;
 
@@ -89,9 +91,9 @@ public:
     // the current one: it draws the level.
     Engine::IRenderable* GetRenderable() { return &m_Drawing; }
 
-    const CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
+    CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
     // The story line rebuilt from its file again: the same step's new info.
-    void SetLevelInfo(const CTDLevelInfo* _pLevelInfo) { m_pLevelInfo = _pLevelInfo; }
+    void SetLevelInfo(CTDLevelInfo* _pLevelInfo) { m_pLevelInfo = _pLevelInfo; }
     // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
     // The data to set up from, given before OnDataLoaded; without it the
@@ -231,8 +233,9 @@ private:
     };
 
     void OnLevelDataLoaded();
-    // The barn named through the player's language, asked for again now.
-    void ResolveLocalizedBarn();
+    // The data's barn, or the one its identifier names in the player's
+    // language, asked for again now: the level's own, as the data is shared.
+    void ResolveBarn();
     // True while the barn's or the ship's data is still on its way: the
     // scenes are built from whole data only (the ship counts its dummies as
     // it is made), so the set-up waits for the one pending.
@@ -263,7 +266,10 @@ private:
     CMap* m_pMap = nullptr;
     std::unique_ptr<CBarn> m_pBarn;
     std::unique_ptr<CShip> m_pShip;
-    const CTDLevelInfo* m_pLevelInfo;
+    CTDLevelInfo* m_pLevelInfo;
+    // The barn the level shows: the cached data keeps what its file named,
+    // for restarts and for whoever saves it.
+    Engine::CTypedResourceHandle<CBarnData> m_BarnData;
     uint32_t m_uLaunchedAssaultCount = 0;
     // Kept across frames by handle, as the actors it names (a child of the
     // level, or of the level's parent) can be destroyed by their parent

@@ -852,14 +852,7 @@ CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uin
     CTDActorManager* pManager = CTDActorManager::GetInstance();
     if (!_Template.IsValidHandle() || pManager == nullptr)
         return nullptr;
-    CObstacle* pObstacle = pManager->CreateActor<CObstacle>(_Template);
-    if (pObstacle == nullptr)
-        return nullptr;
-    pObstacle->Activate();
-    pObstacle->Start();
-    pObstacle->SetMap(this);
-    pObstacle->SetPosition(GetTileCenter(_uRow, _uColumn));
-    return AddChildActor(std::unique_ptr<CObstacle>(pObstacle));
+    return pManager->SpawnActor<CObstacle>(_Template, this, GetTileCenter(_uRow, _uColumn), *this);
 }
 
 void CMap::OpenAllPortals()

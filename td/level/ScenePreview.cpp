@@ -120,17 +120,16 @@ uint32_t CScenePreview::CountDummies() const
     return uCount;
 }
 
-CFloat2 CScenePreview::DummyPosition(const Engine::CJoint* _pDummy)
+CFloat2 CScenePreview::DummyPosition(Engine::CJoint* _pDummy)
 {
     if (_pDummy == nullptr)
         return CFloat2();
     // The world transformation: a dummy may hang below other joints.
-    const CFloat3 Translation =
-        const_cast<Engine::CJoint*>(_pDummy)->GetWorldTransformation().GetTranslation();
+    const CFloat3 Translation = _pDummy->GetWorldTransformation().GetTranslation();
     return CFloat2(Translation.x, Translation.y);
 }
 
-void CScenePreview::AddPreview(CTDActor* _pActor, const Engine::CJoint* _pDummy)
+void CScenePreview::AddPreview(CTDActor* _pActor, Engine::CJoint* _pDummy)
 {
     m_Actors.push_back(_pActor);
     _pActor->SetPosition(DummyPosition(_pDummy));
@@ -159,7 +158,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
             CTDActorFromDeck* pElement = pManager->CreateActor<CTDActorFromDeck>(Elements[uIndex]);
             if (pElement == nullptr)
                 continue;
-            const Engine::CJoint* pDummy = FindDummy(uIndex);
+            Engine::CJoint* pDummy = FindDummy(uIndex);
             // The element still counts (indexes follow the level's offer);
             // it stands at the scene's corner.
             if (pDummy == nullptr)
@@ -304,7 +303,7 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
             CCreep* pCreep = pManager->CreateActor<CCreep>(Template);
             if (pCreep == nullptr)
                 continue;
-            const Engine::CJoint* pDummy = FindDummy(uDummy);
+            Engine::CJoint* pDummy = FindDummy(uDummy);
             AddPreview(pCreep, pDummy);
             // Aliens on the right half face the middle.
             if (fMiddle <= DummyPosition(pDummy).x)

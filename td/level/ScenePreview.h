@@ -81,7 +81,7 @@ public:
 protected:
     // Takes the preview; it stands on the dummy when there is one, at the
     // scene's origin otherwise.
-    void AddPreview(CTDActor* _pActor, const Engine::CJoint* _pDummy);
+    void AddPreview(CTDActor* _pActor, Engine::CJoint* _pDummy);
     // The animation from a random moment of it, so that the previews do
     // not move in step.
     static void PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimation);
@@ -89,7 +89,7 @@ protected:
     void StartScene();
     // Gives every preview back to the actor manager.
     void DestroyPreviews();
-    static CFloat2 DummyPosition(const Engine::CJoint* _pDummy);
+    static CFloat2 DummyPosition(Engine::CJoint* _pDummy);
 
     std::vector<CTDActor*> m_Actors;
 

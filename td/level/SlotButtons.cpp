@@ -11,15 +11,9 @@ namespace
 const CColor FlashColor(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr float FlashDuration = 0.1f;
 constexpr float FlashSpeed = 5.0f;
-
-// A locked or disabled slot swallows the press.
-bool MayClick(const GUI::CButton& _Button)
-{
-    return !_Button.IsLocked() && _Button.IsEnabled();
-}
 } // namespace
 
-bool CToolSlot::OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type _Button)
+bool CSlotButton::OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type _Button)
 {
     if (_Button != Engine::MouseButton::LeftButton || !IsOver())
         return false;
@@ -27,14 +21,15 @@ bool CToolSlot::OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::Mous
     return true;
 }
 
-void CToolSlot::OnClick()
+void CSlotButton::OnClick()
 {
-    if (MayClick(*this))
+    // A locked or disabled slot swallows the press.
+    if (!IsLocked() && IsEnabled())
         GUI::CButton::OnClick();
 }
 
 CDeckSlot::CDeckSlot(const Base::CCRCString& _Name)
-    : GUI::CButton(_Name), m_Blinker(FlashColor, FlashDuration, FlashSpeed)
+    : CSlotButton(_Name), m_Blinker(FlashColor, FlashDuration, FlashSpeed)
 {
 }
 
@@ -43,23 +38,9 @@ CDeckSlot::~CDeckSlot()
     m_ReuseTimeOver.RemoveAllSubscribers();
 }
 
-bool CDeckSlot::OnMouseButtonDown(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type _Button)
-{
-    if (_Button != Engine::MouseButton::LeftButton || !IsOver())
-        return false;
-    OnClick();
-    return true;
-}
-
-void CDeckSlot::OnClick()
-{
-    if (MayClick(*this))
-        GUI::CButton::OnClick();
-}
-
 void CDeckSlot::OnChildAdded(GUI::CWindow* _pChild)
 {
-    GUI::CButton::OnChildAdded(_pChild);
+    CSlotButton::OnChildAdded(_pChild);
     if (_pChild->GetName() == Base::CCRCString("ReuseGauge"))
     {
         m_pGauge = Base::DynamicCast<GUI::CGauge>(_pChild, true);

@@ -20,9 +20,10 @@ class CImage;
 
 namespace TD
 {
-class CToolSlot : public GUI::CButton
+// What both slots share: the press, the release and the click.
+class CSlotButton : public GUI::CButton
 {
-    BASE_DECLARE_TYPE(CToolSlot, GUI::CButton)
+    BASE_DECLARE_TYPE(CSlotButton, GUI::CButton)
 public:
     using GUI::CButton::CButton;
 
@@ -34,17 +35,22 @@ protected:
     void OnClick() override;
 };
 
-class CDeckSlot : public GUI::CButton
+class CToolSlot : public CSlotButton
 {
-    BASE_DECLARE_TYPE(CDeckSlot, GUI::CButton)
+    BASE_DECLARE_TYPE(CToolSlot, CSlotButton)
+public:
+    using CSlotButton::CSlotButton;
+};
+
+class CDeckSlot : public CSlotButton
+{
+    BASE_DECLARE_TYPE(CDeckSlot, CSlotButton)
 public:
     using ReuseTimeOverEvent = Base::CEvent<void(CDeckSlot*)>;
 
     explicit CDeckSlot(const Base::CCRCString& _Name);
     ~CDeckSlot() override;
 
-    bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
-    bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
     // Nothing while the game is paused; otherwise the flash, then the
     // countdown, whose end raises ReuseTimeOver once.
     void Update(float _fDeltaTime) override;
@@ -74,7 +80,6 @@ protected:
     // "ReuseGauge" must be a gauge and "ReuseFlash" an image (fatal otherwise).
     void OnChildAdded(GUI::CWindow* _pChild) override;
     void OnChildRemoved(GUI::CWindow* _pChild) override;
-    void OnClick() override;
     void OnStatesChanged(uint32_t _PreviousStates) override;
 
 private:

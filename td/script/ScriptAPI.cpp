@@ -642,7 +642,7 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
         .Function("CBarn@ GetBarn()", [](CLevel* _p) { return _p->GetBarn(); })
         .Function("CShip@ GetShip()", [](CLevel* _p) { return _p->GetShip(); })
         .Function("const CLevelInfo@ GetLevelInfo() const",
-                  [](CLevel* _p) { return const_cast<CTDLevelInfo*>(_p->GetLevelInfo()); })
+                  [](CLevel* _p) { return _p->GetLevelInfo(); })
         .Function("void Start()", [](CLevel* _p) { _p->Start(); })
         .Function("void StartPreviews()", [](CLevel* _p) { _p->StartPreviews(); })
         .Function("void StopPreviews()", [](CLevel* _p) { _p->StopPreviews(); })

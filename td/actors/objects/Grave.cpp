@@ -83,14 +83,7 @@ void CGrave::SpawnAlien()
     Base::CActor* pParent = GetParentActor();
     if (pManager == nullptr || pParent == nullptr)
         return;
-    CTDActor* pAlien = pManager->CreateActor(m_GraveTemplate->m_AlienTemplate);
-    if (pAlien == nullptr)
-        return;
-    pAlien->Activate();
-    pAlien->SetMap(GetMap());
-    pAlien->SetPosition(GetPosition());
-    pAlien->Start();
-    if (pParent->AddChildActor(std::unique_ptr<Base::CActor>(pAlien)) != nullptr)
+    if (CTDActor* pAlien = pManager->SpawnActor(m_GraveTemplate->m_AlienTemplate, GetMap(), GetPosition(), *pParent))
         pAlien->Generate();
 }
 } // namespace TD

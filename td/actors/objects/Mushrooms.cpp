@@ -108,13 +108,12 @@ void CMushrooms::Spread()
         Engine::CResourceHandle Template = GetObjectServices().GetMushroomsTemplate();
         if (!Template.IsValidHandle())
             Template = GetTemplate();
-        CMushrooms* pMushrooms = pManager != nullptr ? pManager->CreateActor<CMushrooms>(Template) : nullptr;
+        CMushrooms* pMushrooms =
+            pManager != nullptr
+                ? pManager->SpawnActor<CMushrooms>(Template, pMap, pMap->GetTileCenter(uRow, uColumn), *pMap, false)
+                : nullptr;
         if (pMushrooms == nullptr)
             return;
-        pMushrooms->Activate();
-        pMushrooms->SetMap(pMap);
-        pMushrooms->SetPosition(pMap->GetTileCenter(uRow, uColumn));
-        pMap->AddChildActor(std::unique_ptr<CMushrooms>(pMushrooms));
         CObstacleStateParams Params(pMushrooms);
         pMushrooms->ChangeState<CObstacleSpawnState>(Params);
         return;

@@ -18,6 +18,7 @@
 #include "game/modifiers/ModifierData.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/data/templates/TemplateFields.h"
 #include "td/data/templates/TemplateKeys.h"
 
 namespace TD
@@ -96,7 +97,7 @@ void LoadAs(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Read
         return;
     Engine::CAhsDocument Document;
     Engine::ParseBody(Document, _Reader, _uLength);
-    _Read(Template, *Document.GetRoot());
+    _Read(CTemplateReader(*Template, *Document.GetRoot()), *Template);
 }
 
 // Runs _Write on a fresh tree and writes it; nothing reaches the writer when
@@ -109,33 +110,56 @@ void SaveAs(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Wri
     if (Template.Get() == nullptr)
         throw Base::CException("_pResource.IsValidHandle()", "No template to save");
     Engine::CAhsDocument Document;
-    _Write(Template, *Document.GetRoot());
+    _Write(*Document.GetRoot(), *Template);
     Document.Write(_Writer);
-}
-
-// Ascending by name, byte by byte: the order of the maps' keys.
-template <class Map, class WriteEntry>
-void ForEachByName(const Map& _Map, WriteEntry _WriteEntry)
-{
-    for (const auto& Entry : _Map)
-        _WriteEntry(Entry.first, Entry.second);
 }
 
 // ---- Common part ----
 
-// Always written, as an empty block when there are none.
-void WriteAnimations(Engine::CAhsNode& _Node, const CTDActorTemplate::CAnimationMap& _Animations)
+// Sounds are named by the entry's value; an entry without "FileName" is
+// skipped, one without "Loop" does not loop.
+void ReadSounds(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& _Field,
+                CTDActorTemplate& _Template)
 {
-    Engine::CAhsNode* pAnimations = _Node.AddChild("Animations");
-    ForEachByName(_Animations, [&](const Base::CString& _strName, const auto& _Animation) {
-        AddText(*pAnimations, _strName.c_str(), FullFileName(_Animation));
-    });
+    const Engine::CAhsNode* pSounds = _Reader.Find(_Field.m_szKey);
+    if (pSounds == nullptr)
+        return;
+    for (const Engine::CAhsNode* pEntry = pSounds->GetFirstChild(); pEntry != nullptr;
+         pEntry = pEntry->GetNextSibling())
+    {
+        const Engine::CAhsNode* pFile = pEntry->FindNode("FileName");
+        if (pFile == nullptr)
+            continue;
+        const Engine::CAhsNode* pLoop = pEntry->FindNode("Loop");
+        const bool bLoop = pLoop != nullptr && DataFile::ReadBool(pLoop->GetValue());
+        _Template.AddSound(pEntry->GetValue(), _Reader.LoadReference<Engine::CSound>(_Field.m_szKey, *pFile), bLoop);
+    }
 }
 
-void ReadTexts(CTDActorTemplate& _Template, const Engine::CAhsNode& _Node)
+void WriteSounds(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& _Field,
+                 const CTDActorTemplate& _Template)
 {
+    if (_Template.GetSounds().empty())
+        return;
+    Engine::CAhsNode* pSounds = _Node.AddChild(_Field.m_szKey);
+    for (const auto& [strName, Entry] : _Template.GetSounds())
+    {
+        Engine::CAhsNode* pSound = AddText(*pSounds, "Sound", strName);
+        AddText(*pSound, "FileName", FullFileName(Entry.m_Sound));
+        AddBool(*pSound, "Loop", Entry.m_bLoop);
+    }
+}
+
+// Into the game's text table when there is one (the template keeps the
+// indices), else kept as read.
+void ReadTexts(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& _Field,
+               CTDActorTemplate& _Template)
+{
+    const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey);
+    if (pNode == nullptr)
+        return;
     Engine::CLocalizedTextArray Texts;
-    Engine::ReadLocalizedTexts(_Node, &Texts, nullptr);
+    Engine::ReadLocalizedTexts(*pNode, &Texts, nullptr);
     Engine::CApplication* pApplication = Engine::GetApplication();
     Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
     Engine::CLocalizedTexts* pTable = pLocalizer != nullptr ? pLocalizer->GetLocalizedTexts().Get() : nullptr;
@@ -148,45 +172,8 @@ void ReadTexts(CTDActorTemplate& _Template, const Engine::CAhsNode& _Node)
         _Template.AddTextIndex(pTable->AddLocalizedText(Text));
 }
 
-void ReadCommon(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template, const Engine::CAhsNode& _Root)
-{
-    CTDActorTemplate& Template = *_Template;
-    const CTemplateReader Reader(Template, _Root);
-    if (Reader.Find("Skin") != nullptr)
-        Template.SetSkin(Reader.LoadReference<Engine::CSkinData>("Skin"));
-    if (Reader.Find("GeneratedActorTemplate") != nullptr)
-        Template.SetGeneratedActorTemplate(Reader.LoadReference<CTDActorTemplate>("GeneratedActorTemplate"));
-    Reader.ReadEntries<Engine::CAnimation>("Animations", [&](const Base::CString& _strName, const auto& _Animation) {
-        Template.AddAnimation(_strName, _Animation);
-    });
-    if (const Engine::CAhsNode* pSounds = Reader.Find("SFX"))
-    {
-        for (const Engine::CAhsNode* pEntry = pSounds->GetFirstChild(); pEntry != nullptr;
-             pEntry = pEntry->GetNextSibling())
-        {
-            const Engine::CAhsNode* pFile = pEntry->FindNode("FileName");
-            if (pFile == nullptr)
-                continue;
-            const Engine::CAhsNode* pLoop = pEntry->FindNode("Loop");
-            const bool bLoop = pLoop != nullptr && DataFile::ReadBool(pLoop->GetValue());
-            Template.AddSound(pEntry->GetValue(), Reader.LoadReference<Engine::CSound>("SFX", *pFile), bLoop);
-        }
-    }
-    Base::CString strClassName;
-    Reader.ReadText("ClassName", &strClassName, true);
-    Template.SetClassName(strClassName);
-    if (Reader.Find("CollisionData") != nullptr)
-        Template.SetCollisionData(Reader.LoadReference<Engine::C2DCollisionData>("CollisionData"));
-    if (const Engine::CAhsNode* pTexts = Reader.Find("AdditionnalTexts"))
-        ReadTexts(Template, *pTexts);
-    // The pack is known by the name the template was requested under.
-    Engine::CTypedResourceHandle<Engine::CResourcePack> Pack =
-        Engine::CResourcePack::ReadFromOwner(Engine::GetResourceManager(), Template.GetName(), _Root);
-    if (Pack.IsValidHandle())
-        Template.SetAdditionalResource(Pack);
-}
-
-void WriteTexts(const CTDActorTemplate& _Template, Engine::CAhsNode& _Node)
+void WriteTexts(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& _Field,
+                const CTDActorTemplate& _Template)
 {
     Engine::CLocalizedTextArray Texts;
     if (_Template.GetTextIndices().empty())
@@ -202,381 +189,388 @@ void WriteTexts(const CTDActorTemplate& _Template, Engine::CAhsNode& _Node)
         const Engine::CLocalizedTexts* pTable =
             pLocalizer != nullptr ? pLocalizer->GetLocalizedTexts().Get() : nullptr;
         if (pTable == nullptr)
-            RefuseSave(_Template, "AdditionnalTexts", "the game's text table is gone");
+            RefuseSave(_Template, _Field.m_szKey, "the game's text table is gone");
         for (uint32_t uIndex : _Template.GetTextIndices())
             pTable->GetTextRecords(uIndex, &Texts);
     }
-    Engine::WriteLocalizedTexts(*_Node.AddChild("AdditionnalTexts"), Texts, Engine::CLocalizedFileNameArray());
+    Engine::WriteLocalizedTexts(*_Node.AddChild(_Field.m_szKey), Texts, Engine::CLocalizedFileNameArray());
 }
 
-void WriteCommon(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template, Engine::CAhsNode& _Node)
+// The pack is known by the name the template was requested under.
+void ReadPack(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& /*_Field*/,
+              CTDActorTemplate& _Template)
 {
-    const CTDActorTemplate& Template = *_Template;
-    if (!Template.GetSkin().IsValidHandle())
-        RefuseSave(Template, "Skin", "every actor template needs a skin");
-    AddText(_Node, "ClassName", Template.GetClassName());
-    AddText(_Node, "Skin", ResourceName(Template.GetSkin()));
-    if (Template.GetGeneratedActorTemplate().IsValidHandle())
-        AddText(_Node, "GeneratedActorTemplate", FullFileName(Template.GetGeneratedActorTemplate()));
-    WriteAnimations(_Node, Template.GetAnimations());
-    if (!Template.GetSounds().empty())
-    {
-        Engine::CAhsNode* pSounds = _Node.AddChild("SFX");
-        ForEachByName(Template.GetSounds(), [&](const Base::CString& _strName, const auto& _Entry) {
-            Engine::CAhsNode* pSound = AddText(*pSounds, "Sound", _strName);
-            AddText(*pSound, "FileName", FullFileName(_Entry.m_Sound));
-            AddBool(*pSound, "Loop", _Entry.m_bLoop);
-        });
-    }
-    if (Template.GetCollisionData().IsValidHandle())
-        AddText(_Node, "CollisionData", FullFileName(Template.GetCollisionData()));
-    WriteTexts(Template, _Node);
-    Engine::CResourcePack::WriteToOwner(Template.GetAdditionalResource(), _Node);
+    Engine::CTypedResourceHandle<Engine::CResourcePack> Pack =
+        Engine::CResourcePack::ReadFromOwner(Engine::GetResourceManager(), _Template.GetName(), _Reader.GetRoot());
+    if (Pack.IsValidHandle())
+        _Template.SetAdditionalResource(Pack);
 }
+
+void WritePack(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& /*_Field*/,
+               const CTDActorTemplate& _Template)
+{
+    Engine::CResourcePack::WriteToOwner(_Template.GetAdditionalResource(), _Node);
+}
+
+using namespace TemplateFields;
+using Actor = CTDActorTemplate;
+
+const CTemplateField<Actor> kCommonFields[] = {
+    Reference<Via<&Actor::GetSkin, &Actor::SetSkin>>("Skin", ResourceName, "every actor template needs a skin"),
+    Reference<Via<&Actor::GetGeneratedActorTemplate, &Actor::SetGeneratedActorTemplate>>("GeneratedActorTemplate",
+                                                                                           FullFileName),
+    NamedFiles<MapVia<&Actor::GetAnimations, &Actor::AddAnimation>>("Animations", FullFileName, true),
+    Own<Actor>("SFX", ReadSounds, WriteSounds),
+    Text<Via<&Actor::GetClassName, &Actor::SetClassName>>("ClassName", true),
+    Reference<Via<&Actor::GetCollisionData, &Actor::SetCollisionData>>("CollisionData", FullFileName),
+    Own<Actor>("AdditionnalTexts", ReadTexts, WriteTexts),
+    Own<Actor>("AdditionalResource", ReadPack, WritePack),
+};
+// "ClassName" first.
+constexpr uint8_t kCommonWriteOrder[] = {4, 0, 1, 2, 3, 5, 6, 7};
 
 // ---- Deck part ----
 
-// Localizer keys of the deck's tooltips, in reading and writing order.
-const CTextKey<CTDActorFromDeckTemplate> kDeckTexts[] = {
-    {"NameIdentifier", &CTDActorFromDeckTemplate::m_strNameIdentifier},
-    {"DescriptionIdentifier", &CTDActorFromDeckTemplate::m_strDescriptionIdentifier},
-    {"DamageIdentifier", &CTDActorFromDeckTemplate::m_strDamageIdentifier},
-    {"RangeIdentifier", &CTDActorFromDeckTemplate::m_strRangeIdentifier},
-    {"RateIdentifier", &CTDActorFromDeckTemplate::m_strRateIdentifier},
-    {"CooldownIdentifier", &CTDActorFromDeckTemplate::m_strCooldownIdentifier},
-    {"CostIdentifier", &CTDActorFromDeckTemplate::m_strCostIdentifier},
-};
-
-void ReadDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template, const Engine::CAhsNode& _Root)
+void ReadModifiers(const CTemplateReader& _Reader, const CTemplateField<CTDActorFromDeckTemplate>& _Field,
+                   CTDActorFromDeckTemplate& _Template)
 {
-    CTDActorFromDeckTemplate& Template = *_Template;
-    const CTemplateReader Reader(Template, _Root);
-    float fCoolDown = Template.GetCoolDownDuration();
-    Reader.ReadTime("CoolDownDuration", &fCoolDown);
-    Template.SetCoolDownDuration(fCoolDown);
-    uint32_t uCost = Template.GetCost();
-    Reader.ReadUnsigned("Cost", &uCost, DataFile::kMostCogs);
-    Template.SetCost(uCost);
-    if (Reader.Find("DeckPreview") != nullptr)
-    {
-        Engine::CTypedResourceHandle<Engine::CMaterial> Preview = Reader.LoadReference<Engine::CMaterial>("DeckPreview");
-        BASE_ASSERT_MSG(Preview.IsValidHandle(), ("pMaterial.IsValidHandle() in " + DataFile::NameOf(Template)).c_str());
-        Template.SetDeckPreview(Preview);
-    }
-    if (const Engine::CAhsNode* pNode = Reader.Find("CanBeBuiltOn"))
-        Template.AddCanBeBuiltOn(TileFlagsFromString(pNode->GetValue()).GetValue());
-    bool bEmpty = Template.IsBuiltOnEmptyTile();
-    Reader.ReadBool("BuiltOnEmptyTile", &bEmpty);
-    Template.SetBuiltOnEmptyTile(bEmpty);
-    if (const Engine::CAhsNode* pNode = Reader.Find("CannotBeBuiltOn"))
-        Template.AddCannotBeBuiltOn(TileFlagsFromString(pNode->GetValue()).GetValue());
-    Reader.ReadEntries<Game::CModifierData>("ModifiersToPlace", [&](const Base::CString&, const auto& _Modifier) {
-        Template.AddModifierToPlace(_Modifier);
+    _Reader.ReadEntries<Game::CModifierData>(_Field.m_szKey, [&](const Base::CString&, const auto& _Modifier) {
+        _Template.AddModifierToPlace(_Modifier);
     });
-    ReadTexts(Reader, Template, kDeckTexts);
 }
 
-void WriteDeck(const CTDActorFromDeckTemplate& _Template, Engine::CAhsNode& _Node)
+void WriteModifiers(Engine::CAhsNode& _Node, const CTemplateField<CTDActorFromDeckTemplate>& _Field,
+                    const CTDActorFromDeckTemplate& _Template)
 {
-    AddUnsigned(_Node, "Cost", _Template.GetCost());
-    AddFloat(_Node, "CoolDownDuration", _Template.GetCoolDownDuration());
-    if (_Template.GetDeckPreview().IsValidHandle())
-        AddText(_Node, "DeckPreview", FullFileName(_Template.GetDeckPreview()));
-    AddText(_Node, "CanBeBuiltOn", TileFlagsToString(_Template.GetCanBeBuiltOn()));
-    AddText(_Node, "CannotBeBuiltOn", TileFlagsToString(_Template.GetCannotBeBuiltOn()));
-    AddBool(_Node, "BuiltOnEmptyTile", _Template.IsBuiltOnEmptyTile());
-    if (!_Template.GetModifiersToPlace().empty())
-    {
-        Engine::CAhsNode* pModifiers = _Node.AddChild("ModifiersToPlace");
-        for (const auto& Modifier : _Template.GetModifiersToPlace())
-            AddText(*pModifiers, "Modifier", FullFileName(Modifier));
-    }
-    AddTexts(_Node, _Template, kDeckTexts);
+    if (_Template.GetModifiersToPlace().empty())
+        return;
+    Engine::CAhsNode* pModifiers = _Node.AddChild(_Field.m_szKey);
+    for (const auto& Modifier : _Template.GetModifiersToPlace())
+        AddText(*pModifiers, "Modifier", FullFileName(Modifier));
 }
+
+using Deck = CTDActorFromDeckTemplate;
+
+const CTemplateField<Deck> kDeckFields[] = {
+    Time<Via<&Deck::GetCoolDownDuration, &Deck::SetCoolDownDuration>>("CoolDownDuration"),
+    Unsigned<Via<&Deck::GetCost, &Deck::SetCost>>("Cost", DataFile::kMostCogs),
+    Reference<Via<&Deck::GetDeckPreview, &Deck::SetDeckPreview>>("DeckPreview", FullFileName, nullptr,
+                                                                  "pMaterial.IsValidHandle()"),
+    TileFlags<Via<&Deck::GetCanBeBuiltOn, &Deck::AddCanBeBuiltOn>>("CanBeBuiltOn"),
+    Bool<Via<&Deck::IsBuiltOnEmptyTile, &Deck::SetBuiltOnEmptyTile>>("BuiltOnEmptyTile"),
+    TileFlags<Via<&Deck::GetCannotBeBuiltOn, &Deck::AddCannotBeBuiltOn>>("CannotBeBuiltOn"),
+    Own<Deck>("ModifiersToPlace", ReadModifiers, WriteModifiers),
+    // The localizer keys of the deck's tooltips.
+    Text<At<&Deck::m_strNameIdentifier>>("NameIdentifier"),
+    Text<At<&Deck::m_strDescriptionIdentifier>>("DescriptionIdentifier"),
+    Text<At<&Deck::m_strDamageIdentifier>>("DamageIdentifier"),
+    Text<At<&Deck::m_strRangeIdentifier>>("RangeIdentifier"),
+    Text<At<&Deck::m_strRateIdentifier>>("RateIdentifier"),
+    Text<At<&Deck::m_strCooldownIdentifier>>("CooldownIdentifier"),
+    Text<At<&Deck::m_strCostIdentifier>>("CostIdentifier"),
+};
+// "Cost" before "CoolDownDuration", "CannotBeBuiltOn" before "BuiltOnEmptyTile".
+constexpr uint8_t kDeckWriteOrder[] = {1, 0, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13};
 
 // ---- Towers and projectiles ----
 
-void ReadTower(CTowerTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    CTowerParams Params;
-    Reader.ReadSigned("ImpactPower", &Params.m_iImpactPower, -kMostPower, kMostPower, true);
-    Reader.ReadSigned("AOEPower", &Params.m_iAOEPower, -kMostPower, kMostPower);
-    Reader.ReadUnsigned("Range", &Params.m_uRange, kMostTileCount, true);
-    Reader.ReadTiles("DamageRange", &Params.m_fDamageRange, kTiles, true);
-    Reader.ReadTime("OverclockDuration", &Params.m_fOverclockDuration, true);
-    Reader.ReadTime("DownDuration", &Params.m_fDownDuration);
-    Reader.ReadTime("ShootingDelay", &Params.m_fShootingDelay, true);
-    _Template.SetParams(Params);
-    if (Reader.Find("GeneratedObjectTemplate") != nullptr)
-    {
-        auto Generated = Reader.LoadReference<CTDActorTemplate>("GeneratedObjectTemplate");
-        BASE_ASSERT_MSG(Generated.IsValidHandle(), ("pTemplate.IsValidHandle() in " + DataFile::NameOf(_Template)).c_str());
-        _Template.SetGeneratedObjectTemplate(Generated);
-    }
-    if (Reader.Find("FiredObjectTemplate") != nullptr)
-    {
-        auto Fired = Reader.LoadReference<CTowerProjectileTemplate>("FiredObjectTemplate");
-        BASE_ASSERT_MSG(Fired.IsValidHandle(), ("pTemplate.IsValidHandle() in " + DataFile::NameOf(_Template)).c_str());
-        _Template.SetFiredObjectTemplate(Fired);
-    }
-}
+template <auto Member>
+using TowerParam = InPart<&CTowerTemplate::GetParams, &CTowerTemplate::SetParams, Member>;
 
-void WriteTower(const CTowerTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    const CTowerParams& Params = _Template.GetParams();
-    AddSigned(_Node, "ImpactPower", Params.m_iImpactPower);
-    AddSigned(_Node, "AOEPower", Params.m_iAOEPower);
-    AddUnsigned(_Node, "Range", Params.m_uRange);
-    AddTiles(_Node, "DamageRange", Params.m_fDamageRange);
-    AddFloat(_Node, "OverclockDuration", Params.m_fOverclockDuration);
-    AddFloat(_Node, "DownDuration", Params.m_fDownDuration);
-    AddFloat(_Node, "ShootingDelay", Params.m_fShootingDelay);
-    if (_Template.GetGeneratedObjectTemplate().IsValidHandle())
-        AddText(_Node, "GeneratedObjectTemplate", ResourceName(_Template.GetGeneratedObjectTemplate()));
-    if (_Template.GetFiredObjectTemplate().IsValidHandle())
-        AddText(_Node, "FiredObjectTemplate", ResourceName(_Template.GetFiredObjectTemplate()));
-}
+const CTemplateField<CTowerTemplate> kTowerFields[] = {
+    Signed<TowerParam<&CTowerParams::m_iImpactPower>>("ImpactPower", -kMostPower, kMostPower, true),
+    Signed<TowerParam<&CTowerParams::m_iAOEPower>>("AOEPower", -kMostPower, kMostPower),
+    Unsigned<TowerParam<&CTowerParams::m_uRange>>("Range", kMostTileCount, true),
+    Tiles<TowerParam<&CTowerParams::m_fDamageRange>>("DamageRange", kTiles, true),
+    Time<TowerParam<&CTowerParams::m_fOverclockDuration>>("OverclockDuration", true),
+    Time<TowerParam<&CTowerParams::m_fDownDuration>>("DownDuration"),
+    Time<TowerParam<&CTowerParams::m_fShootingDelay>>("ShootingDelay", true),
+    Reference<Via<&CTowerTemplate::GetGeneratedObjectTemplate, &CTowerTemplate::SetGeneratedObjectTemplate>>(
+        "GeneratedObjectTemplate", ResourceName, nullptr, "pTemplate.IsValidHandle()"),
+    Reference<Via<&CTowerTemplate::GetFiredObjectTemplate, &CTowerTemplate::SetFiredObjectTemplate>>(
+        "FiredObjectTemplate", ResourceName, nullptr, "pTemplate.IsValidHandle()"),
+};
 
-void ReadProjectile(CTowerProjectileTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    if (Reader.Find("Material") != nullptr)
-        _Template.SetMaterial(Reader.LoadReference<Engine::CMaterial>("Material"));
-    float fLifeTime = _Template.GetMaxLifeTime();
-    Reader.ReadTime("MaxLifeTime", &fLifeTime);
-    _Template.SetMaxLifeTime(fLifeTime);
-    float fSpeed = _Template.GetSpeed();
-    Reader.ReadTiles("Speed", &fSpeed, kTilesPerSecond);
-    _Template.SetSpeed(fSpeed);
-    if (const Engine::CAhsNode* pSize = Reader.Find("Size"))
-        _Template.SetSize(
-            DataFile::ReadVector(_Template, "Size", pSize->GetValue(), DataFile::kSizes));
-    if (Reader.Find("VfxOnImpact") != nullptr)
-        _Template.m_VfxOnImpact = Reader.LoadReference<Engine::CVfxData>("VfxOnImpact");
-}
+using Projectile = CTowerProjectileTemplate;
 
-void WriteProjectile(const CTowerProjectileTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    if (_Template.GetMaterial().IsValidHandle())
-        AddText(_Node, "Material", FullFileName(_Template.GetMaterial()));
-    AddFloat(_Node, "MaxLifeTime", _Template.GetMaxLifeTime());
-    AddTiles(_Node, "Speed", _Template.GetSpeed());
-    AddText(_Node, "Size", DataFile::WriteVector(_Template.GetSize()));
-    if (_Template.m_VfxOnImpact.IsValidHandle())
-        AddText(_Node, "VfxOnImpact", ResourceName(_Template.m_VfxOnImpact));
-}
+const CTemplateField<Projectile> kProjectileFields[] = {
+    Reference<Via<&Projectile::GetMaterial, &Projectile::SetMaterial>>("Material", FullFileName),
+    Time<Via<&Projectile::GetMaxLifeTime, &Projectile::SetMaxLifeTime>>("MaxLifeTime"),
+    Tiles<Via<&Projectile::GetSpeed, &Projectile::SetSpeed>>("Speed", kTilesPerSecond),
+    Vector<Via<&Projectile::GetSize, &Projectile::SetSize>>("Size", DataFile::kSizes),
+    Reference<At<&Projectile::m_VfxOnImpact>>("VfxOnImpact", ResourceName),
+};
 
 // ---- Creeps and cows ----
 
-const CTextKey<CCreepTemplate> kCreepTexts[] = {
-    {"NameIdentifier", &CCreepTemplate::m_strNameIdentifier},
-    {"DescriptionIdentifier", &CCreepTemplate::m_strDescriptionIdentifier},
-    {"ResistanceIdentifier", &CCreepTemplate::m_strResistanceIdentifier},
-    {"SpeedIdentifier", &CCreepTemplate::m_strSpeedIdentifier},
-    {"ObjectiveRocketJumpAnim", &CCreepTemplate::m_strObjectiveRocketJumpAnim},
-};
-
-void ReadCreep(CCreepTemplate& _Template, const Engine::CAhsNode& _Root)
+void ReadDamages(const CTemplateReader& _Reader, const CTemplateField<CCreepTemplate>& _Field,
+                 CCreepTemplate& _Template)
 {
-    const CTemplateReader Reader(_Template, _Root);
-    CCreepTemplate::CValues Values;
-    Reader.ReadTiles("Speed", &Values.m_fSpeed, kTilesPerSecond, true);
-    Reader.ReadFloat("HitPoints", &Values.m_fHitPoints, kHitPoints, true);
-    Reader.ReadFloat("Threat", &Values.m_fThreat, kThreat, true);
-    _Template.SetValues(Values);
-    if (Reader.Find("Preview") != nullptr)
-        _Template.SetPreview(Reader.LoadReference<Engine::CMaterial>("Preview"));
-    Reader.ReadEntries<Engine::CMaterial>("Damages", [&](const Base::CString&, const auto& _Material) {
+    _Reader.ReadEntries<Engine::CMaterial>(_Field.m_szKey, [&](const Base::CString&, const auto& _Material) {
         _Template.AddDamage(_Material);
     });
-    ReadTexts(Reader, _Template, kCreepTexts);
-    Reader.ReadBool("AppearsInPreview", &_Template.m_bAppearsInPreview);
 }
 
-void WriteCreep(const CCreepTemplate& _Template, Engine::CAhsNode& _Node)
+void WriteDamages(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>& _Field,
+                  const CCreepTemplate& _Template)
 {
-    AddTiles(_Node, "Speed", _Template.GetValues().m_fSpeed);
-    AddFloat(_Node, "HitPoints", _Template.GetValues().m_fHitPoints);
-    AddFloat(_Node, "Threat", _Template.GetValues().m_fThreat);
-    if (_Template.GetDamageCount() != 0)
-    {
-        Engine::CAhsNode* pDamages = _Node.AddChild("Damages");
-        for (uint32_t i = 0; i < _Template.GetDamageCount(); ++i)
-            AddText(*pDamages, "Material", FullFileName(_Template.GetDamage(i)));
-    }
-    // A material still waiting for its texture is not complete yet.
+    if (_Template.GetDamageCount() == 0)
+        return;
+    Engine::CAhsNode* pDamages = _Node.AddChild(_Field.m_szKey);
+    for (uint32_t i = 0; i < _Template.GetDamageCount(); ++i)
+        AddText(*pDamages, "Material", FullFileName(_Template.GetDamage(i)));
+}
+
+void ReadPreview(const CTemplateReader& _Reader, const CTemplateField<CCreepTemplate>& _Field,
+                 CCreepTemplate& _Template)
+{
+    if (_Reader.Find(_Field.m_szKey) != nullptr)
+        _Template.SetPreview(_Reader.LoadReference<Engine::CMaterial>(_Field.m_szKey));
+}
+
+// A material still waiting for its texture is not complete yet.
+void WritePreview(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>& _Field,
+                  const CCreepTemplate& _Template)
+{
     const Engine::CMaterial* pPreview = _Template.GetPreview().Get();
     if (pPreview != nullptr && pPreview->IsValid())
-        AddText(_Node, "Preview", ResourceName(_Template.GetPreview()));
-    AddTexts(_Node, _Template, kCreepTexts);
-    AddBool(_Node, "AppearsInPreview", _Template.m_bAppearsInPreview);
+        AddText(_Node, _Field.m_szKey, ResourceName(_Template.GetPreview()));
 }
 
-void ReadCow(CCowTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    float fSpeed = _Template.GetSpeed();
-    CTemplateReader(_Template, _Root).ReadTiles("Speed", &fSpeed, kTilesPerSecond, true);
-    _Template.SetSpeed(fSpeed);
-}
+using Creep = CCreepTemplate;
+template <auto Member>
+using CreepValue = InPart<&Creep::GetValues, &Creep::SetValues, Member>;
+
+const CTemplateField<Creep> kCreepFields[] = {
+    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true),
+    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true),
+    Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true),
+    Own<Creep>("Preview", ReadPreview, WritePreview),
+    Own<Creep>("Damages", ReadDamages, WriteDamages),
+    Text<At<&Creep::m_strNameIdentifier>>("NameIdentifier"),
+    Text<At<&Creep::m_strDescriptionIdentifier>>("DescriptionIdentifier"),
+    Text<At<&Creep::m_strResistanceIdentifier>>("ResistanceIdentifier"),
+    Text<At<&Creep::m_strSpeedIdentifier>>("SpeedIdentifier"),
+    Text<At<&Creep::m_strObjectiveRocketJumpAnim>>("ObjectiveRocketJumpAnim"),
+    Bool<At<&Creep::m_bAppearsInPreview>>("AppearsInPreview"),
+};
+// "Damages" before "Preview".
+constexpr uint8_t kCreepWriteOrder[] = {0, 1, 2, 4, 3, 5, 6, 7, 8, 9, 10};
+
+const CTemplateField<CCowTemplate> kCowFields[] = {
+    Tiles<Via<&CCowTemplate::GetSpeed, &CCowTemplate::SetSpeed>>("Speed", kTilesPerSecond, true),
+};
 
 // ---- Gear, obstacles, graves, Barney, crates ----
 
-void ReadGear(CGearTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    CGearParams Params;
-    Reader.ReadUnsigned("GearValue", &Params.m_uGearValue, DataFile::kMostCogs, true);
-    Reader.ReadTime("LifeTime", &Params.m_fLifeTime, true);
+template <auto Member>
+using GearParam = InPart<&CGearTemplate::GetParams, &CGearTemplate::SetParams, Member>;
+
+const CTemplateField<CGearTemplate> kGearFields[] = {
+    Unsigned<GearParam<&CGearParams::m_uGearValue>>("GearValue", DataFile::kMostCogs, true),
+    Time<GearParam<&CGearParams::m_fLifeTime>>("LifeTime", true),
     // Negative is the format's "no alert", so only a number is asked for.
-    Reader.ReadFloat("AlertTime", &Params.m_fAlertTime, kAlertTime);
-    Reader.ReadTiles("GrabRange", &Params.m_fGrabRange, kTiles, true);
-    _Template.SetParams(Params);
-}
+    Float<GearParam<&CGearParams::m_fAlertTime>>("AlertTime", kAlertTime),
+    Tiles<GearParam<&CGearParams::m_fGrabRange>>("GrabRange", kTiles, true),
+};
 
-void WriteGear(const CGearTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    const CGearParams& Params = _Template.GetParams();
-    AddUnsigned(_Node, "GearValue", Params.m_uGearValue);
-    AddFloat(_Node, "LifeTime", Params.m_fLifeTime);
-    AddFloat(_Node, "AlertTime", Params.m_fAlertTime);
-    AddTiles(_Node, "GrabRange", Params.m_fGrabRange);
-}
+using Obstacle = CObstacleTemplate;
 
-void ReadObstacleKeys(CObstacleTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    bool bByZapper = _Template.IsDestroyedByZapper();
-    Reader.ReadBool("DestroyedByZapper", &bByZapper);
-    _Template.SetDestroyedByZapper(bByZapper);
-    float fTime = _Template.GetDestructionTime();
-    Reader.ReadTime("DestructionTime", &fTime);
-    _Template.SetDestructionTime(fTime);
-    if (const Engine::CAhsNode* pNode = Reader.Find("DestructingObject"))
-        _Template.SetDestructingObject(pNode->GetValueAsFileName());
-}
+const CTemplateField<Obstacle> kObstacleFields[] = {
+    Bool<Via<&Obstacle::IsDestroyedByZapper, &Obstacle::SetDestroyedByZapper>>("DestroyedByZapper"),
+    Time<Via<&Obstacle::GetDestructionTime, &Obstacle::SetDestructionTime>>("DestructionTime"),
+    FileName<Via<&Obstacle::GetDestructingObject, &Obstacle::SetDestructingObject>>("DestructingObject"),
+};
 
-void WriteObstacleKeys(const CObstacleTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    AddBool(_Node, "DestroyedByZapper", _Template.IsDestroyedByZapper());
-    AddFloat(_Node, "DestructionTime", _Template.GetDestructionTime());
-    if (_Template.GetDestructingObject().IsValid())
-        AddText(_Node, "DestructingObject", _Template.GetDestructingObject().GetFullFileName());
-}
+const CTemplateField<CGraveTemplate> kGraveFields[] = {
+    Time<At<&CGraveTemplate::m_fTimeBeforeFirstSquad>>("TimeBeforeFirstSquad"),
+    Time<At<&CGraveTemplate::m_fTimeBetween2Aliens>>("TimeBetween2Aliens"),
+    Unsigned<At<&CGraveTemplate::m_uSquadCount>>("SquadCount", kMostSquadCount),
+    Time<At<&CGraveTemplate::m_fTimeBetween2Squads>>("TimeBetween2Squads"),
+    Unsigned<At<&CGraveTemplate::m_uAlienPerSquad>>("AlienPerSquad", kMostSquadCount),
+    Reference<At<&CGraveTemplate::m_AlienTemplate>>("AlienTemplate", ResourceName,
+                                                    "a grave needs the template of its aliens"),
+};
+// "TimeBetween2Squads" before "SquadCount".
+constexpr uint8_t kGraveWriteOrder[] = {0, 1, 3, 2, 4, 5};
 
-void ReadGrave(CGraveTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    Reader.ReadTime("TimeBeforeFirstSquad", &_Template.m_fTimeBeforeFirstSquad);
-    Reader.ReadTime("TimeBetween2Aliens", &_Template.m_fTimeBetween2Aliens);
-    Reader.ReadUnsigned("SquadCount", &_Template.m_uSquadCount, kMostSquadCount);
-    Reader.ReadTime("TimeBetween2Squads", &_Template.m_fTimeBetween2Squads);
-    Reader.ReadUnsigned("AlienPerSquad", &_Template.m_uAlienPerSquad, kMostSquadCount);
-    if (Reader.Find("AlienTemplate") != nullptr)
-        _Template.m_AlienTemplate = Reader.LoadReference<CCreepTemplate>("AlienTemplate");
-}
+using Barney = CBarneyTemplate;
 
-void WriteGrave(const CGraveTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    if (!_Template.m_AlienTemplate.IsValidHandle())
-        RefuseSave(_Template, "AlienTemplate", "a grave needs the template of its aliens");
-    AddFloat(_Node, "TimeBeforeFirstSquad", _Template.m_fTimeBeforeFirstSquad);
-    AddFloat(_Node, "TimeBetween2Aliens", _Template.m_fTimeBetween2Aliens);
-    AddFloat(_Node, "TimeBetween2Squads", _Template.m_fTimeBetween2Squads);
-    AddUnsigned(_Node, "SquadCount", _Template.m_uSquadCount);
-    AddUnsigned(_Node, "AlienPerSquad", _Template.m_uAlienPerSquad);
-    AddText(_Node, "AlienTemplate", ResourceName(_Template.m_AlienTemplate));
-}
+const CTemplateField<Barney> kBarneyFields[] = {
+    Time<Via<&Barney::GetGenerationDelay, &Barney::SetGenerationDelay>>("GenerationDelay"),
+    Unsigned<Via<&Barney::GetCogLimit, &Barney::SetCogLimit>>("CogLimit", DataFile::kMostCogs),
+    Reference<Via<&Barney::GetGearTemplate, &Barney::SetGearTemplate>>("GeneratedCog", ResourceName),
+};
 
-void ReadBarney(CBarneyTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    float fDelay = _Template.GetGenerationDelay();
-    Reader.ReadTime("GenerationDelay", &fDelay);
-    _Template.SetGenerationDelay(fDelay);
-    uint32_t uLimit = _Template.GetCogLimit();
-    Reader.ReadUnsigned("CogLimit", &uLimit, DataFile::kMostCogs);
-    _Template.SetCogLimit(uLimit);
-    if (Reader.Find("GeneratedCog") != nullptr)
-        _Template.SetGearTemplate(Reader.LoadReference<CGearTemplate>("GeneratedCog"));
-}
-
-void WriteBarney(const CBarneyTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    AddFloat(_Node, "GenerationDelay", _Template.GetGenerationDelay());
-    AddUnsigned(_Node, "CogLimit", _Template.GetCogLimit());
-    if (_Template.GetGearTemplate().IsValidHandle())
-        AddText(_Node, "GeneratedCog", ResourceName(_Template.GetGearTemplate()));
-}
-
-void ReadCrate(CCrateTemplate& _Template, const Engine::CAhsNode& _Root)
-{
-    const CTemplateReader Reader(_Template, _Root);
-    if (Reader.Find("ObjectTemplate") != nullptr)
-        _Template.m_ObjectTemplate = Reader.LoadReference<CTDActorFromDeckTemplate>("ObjectTemplate");
-}
-
-void WriteCrate(const CCrateTemplate& _Template, Engine::CAhsNode& _Node)
-{
-    if (!_Template.m_ObjectTemplate.IsValidHandle())
-        RefuseSave(_Template, "ObjectTemplate", "a crate needs the deck element it holds");
-    AddText(_Node, "ObjectTemplate", FullFileName(_Template.m_ObjectTemplate));
-}
+const CTemplateField<CCrateTemplate> kCrateFields[] = {
+    Reference<At<&CCrateTemplate::m_ObjectTemplate>>("ObjectTemplate", FullFileName,
+                                                     "a crate needs the deck element it holds"),
+};
 
 // ---- Zapper ----
 
-// A later entry of the same name replaces an earlier one.
-template <class T, class Map>
-void ReadNamedFiles(const CTemplateReader& _Reader, const char* _szKey, Map& _Map)
+using Zapper = CZapperTemplate;
+
+const CTemplateField<Zapper> kZapperFields[] = {
+    Reference<Via<&Zapper::GetSkin, &Zapper::SetSkin>>("Skin", ResourceName, "the zapper needs a skin"),
+    NamedFiles<MapVia<&Zapper::GetAnimations, &Zapper::SetAnimation>>("Animations", FullFileName, true),
+    Time<At<&Zapper::m_fHandCoolDownTime>>("HandCoolDownTime"),
+    Time<At<&Zapper::m_fGUICoolDownTime>>("GUICoolDownTime"),
+    Time<At<&Zapper::m_fOverheatTime>>("OverheatTime"),
+    Time<At<&Zapper::m_fDownTime>>("DownTime"),
+    Reference<At<&Zapper::m_Trail>>("Trail", ResourceName),
+    Float<At<&Zapper::m_fDPS>>("DPS", kDamagePerSecond),
+    NamedFiles<MapAt<&Zapper::m_Sounds>>("SFX", ResourceName, false),
+    NamedFiles<MapAt<&Zapper::m_Vfx>>("VFX", ResourceName, false),
+};
+// "DPS" before "Trail".
+constexpr uint8_t kZapperWriteOrder[] = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9};
+
+// ---- Families ----
+
+// Each template class's own keys, and the class whose part comes before
+// them in the file (void: none).
+template <class T>
+struct SPart;
+
+template <>
+struct SPart<CTDActorTemplate>
 {
-    _Reader.ReadEntries<T>(_szKey, [&](const Base::CString& _strName, const auto& _Handle) { _Map[_strName] = _Handle; });
+    using Before = void;
+    static constexpr std::span<const CTemplateField<CTDActorTemplate>> kFields{kCommonFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{kCommonWriteOrder};
+};
+
+template <>
+struct SPart<CTDActorFromDeckTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CTDActorFromDeckTemplate>> kFields{kDeckFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{kDeckWriteOrder};
+};
+
+template <>
+struct SPart<CTowerTemplate>
+{
+    using Before = CTDActorFromDeckTemplate;
+    static constexpr std::span<const CTemplateField<CTowerTemplate>> kFields{kTowerFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CDeckObjectTemplate>
+{
+    using Before = CTDActorFromDeckTemplate;
+    static constexpr std::span<const CTemplateField<CDeckObjectTemplate>> kFields{};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CTowerProjectileTemplate>
+{
+    using Before = void;
+    static constexpr std::span<const CTemplateField<CTowerProjectileTemplate>> kFields{kProjectileFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CCreepTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CCreepTemplate>> kFields{kCreepFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{kCreepWriteOrder};
+};
+
+template <>
+struct SPart<CCowTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CCowTemplate>> kFields{kCowFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CGearTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CGearTemplate>> kFields{kGearFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CObstacleTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CObstacleTemplate>> kFields{kObstacleFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CGraveTemplate>
+{
+    using Before = CObstacleTemplate;
+    static constexpr std::span<const CTemplateField<CGraveTemplate>> kFields{kGraveFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{kGraveWriteOrder};
+};
+
+template <>
+struct SPart<CBarneyTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CBarneyTemplate>> kFields{kBarneyFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CCrateTemplate>
+{
+    using Before = CTDActorTemplate;
+    static constexpr std::span<const CTemplateField<CCrateTemplate>> kFields{kCrateFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{};
+};
+
+template <>
+struct SPart<CZapperTemplate>
+{
+    using Before = void;
+    static constexpr std::span<const CTemplateField<CZapperTemplate>> kFields{kZapperFields};
+    static constexpr std::span<const uint8_t> kWriteOrder{kZapperWriteOrder};
+};
+
+static_assert(IsOrderOf(kCommonWriteOrder, std::size(kCommonFields)));
+static_assert(IsOrderOf(kDeckWriteOrder, std::size(kDeckFields)));
+static_assert(IsOrderOf(kCreepWriteOrder, std::size(kCreepFields)));
+static_assert(IsOrderOf(kGraveWriteOrder, std::size(kGraveFields)));
+static_assert(IsOrderOf(kZapperWriteOrder, std::size(kZapperFields)));
+
+// The part of T alone.
+template <class T>
+void ReadPart(const CTemplateReader& _Reader, T& _Template)
+{
+    ReadFields(_Reader, SPart<T>::kFields, _Template);
 }
 
-void ReadZapper(CZapperTemplate& _Template, const Engine::CAhsNode& _Root)
+template <class T>
+void WritePart(Engine::CAhsNode& _Node, const T& _Template)
 {
-    const CTemplateReader Reader(_Template, _Root);
-    if (Reader.Find("Skin") != nullptr)
-        _Template.SetSkin(Reader.LoadReference<Engine::CSkinData>("Skin"));
-    Reader.ReadEntries<Engine::CAnimation>("Animations", [&](const Base::CString& _strName, const auto& _Animation) {
-        _Template.SetAnimation(_strName, _Animation);
-    });
-    Reader.ReadTime("HandCoolDownTime", &_Template.m_fHandCoolDownTime);
-    Reader.ReadTime("GUICoolDownTime", &_Template.m_fGUICoolDownTime);
-    Reader.ReadTime("OverheatTime", &_Template.m_fOverheatTime);
-    Reader.ReadTime("DownTime", &_Template.m_fDownTime);
-    if (Reader.Find("Trail") != nullptr)
-        _Template.m_Trail = Reader.LoadReference<Engine::CTrailData>("Trail");
-    Reader.ReadFloat("DPS", &_Template.m_fDPS, kDamagePerSecond);
-    ReadNamedFiles<Engine::CSound>(Reader, "SFX", _Template.m_Sounds);
-    ReadNamedFiles<Engine::CVfxData>(Reader, "VFX", _Template.m_Vfx);
+    WriteFields(_Node, SPart<T>::kFields, SPart<T>::kWriteOrder, _Template);
 }
 
-template <class Map>
-void WriteNamedResources(Engine::CAhsNode& _Node, const char* _szKey, const Map& _Map)
+// Every part of T's file, the earliest first.
+template <class T>
+void ReadParts(const CTemplateReader& _Reader, T& _Template)
 {
-    if (_Map.empty())
-        return;
-    Engine::CAhsNode* pList = _Node.AddChild(_szKey);
-    ForEachByName(_Map, [&](const Base::CString& _strName, const auto& _Handle) {
-        AddText(*pList, _strName.c_str(), ResourceName(_Handle));
-    });
+    if constexpr (!std::is_void_v<typename SPart<T>::Before>)
+        ReadParts<typename SPart<T>::Before>(_Reader, _Template);
+    ReadPart(_Reader, _Template);
 }
 
-void WriteZapper(const CZapperTemplate& _Template, Engine::CAhsNode& _Node)
+template <class T>
+void WriteParts(Engine::CAhsNode& _Node, const T& _Template)
 {
-    if (!_Template.GetSkin().IsValidHandle())
-        RefuseSave(_Template, "Skin", "the zapper needs a skin");
-    AddText(_Node, "Skin", ResourceName(_Template.GetSkin()));
-    WriteAnimations(_Node, _Template.GetAnimations());
-    AddFloat(_Node, "HandCoolDownTime", _Template.m_fHandCoolDownTime);
-    AddFloat(_Node, "GUICoolDownTime", _Template.m_fGUICoolDownTime);
-    AddFloat(_Node, "OverheatTime", _Template.m_fOverheatTime);
-    AddFloat(_Node, "DownTime", _Template.m_fDownTime);
-    AddFloat(_Node, "DPS", _Template.m_fDPS);
-    if (_Template.m_Trail.IsValidHandle())
-        AddText(_Node, "Trail", ResourceName(_Template.m_Trail));
-    WriteNamedResources(_Node, "SFX", _Template.m_Sounds);
-    WriteNamedResources(_Node, "VFX", _Template.m_Vfx);
+    if constexpr (!std::is_void_v<typename SPart<T>::Before>)
+        WriteParts<typename SPart<T>::Before>(_Node, _Template);
+    WritePart(_Node, _Template);
 }
 } // namespace
 
@@ -600,21 +594,21 @@ Engine::CResourceHandle CAhsTDActorTemplateLoader::CreateResource(const Base::CS
 void CAhsTDActorTemplateLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
                                      uint32_t _uLength)
 {
-    LoadAs<CTDActorTemplate>(_Resource, _Reader, _uLength, ReadCommon);
+    LoadAs<CTDActorTemplate>(_Resource, _Reader, _uLength, ReadParts<CTDActorTemplate>);
 }
 
 void CAhsTDActorTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template,
                                              const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadCommon(_Template, _Root);
+        ReadPart(CTemplateReader(*_Template, _Root), *_Template);
 }
 
 void CAhsTDActorFromDeckTemplateLoader::ReadTemplate(
     const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template, const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadDeck(_Template, _Root);
+        ReadPart(CTemplateReader(*_Template, _Root), *_Template);
 }
 
 Engine::CResourceHandle CAhsObstacleTemplateLoader::CreateResource(const Base::CString& _strName)
@@ -625,154 +619,88 @@ Engine::CResourceHandle CAhsObstacleTemplateLoader::CreateResource(const Base::C
 void CAhsObstacleTemplateLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
                                       uint32_t _uLength)
 {
-    LoadAs<CObstacleTemplate>(_Resource, _Reader, _uLength,
-                              [](const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template,
-                                 const Engine::CAhsNode& _Root) {
-                                  ReadCommon(_Template, _Root);
-                                  ReadObstacleKeys(*_Template, _Root);
-                              });
+    LoadAs<CObstacleTemplate>(_Resource, _Reader, _uLength, ReadParts<CObstacleTemplate>);
 }
 
 void CAhsObstacleTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template,
                                               const Engine::CAhsNode& _Root)
 {
-    if (_Template.Get() == nullptr)
-        return;
-    ReadCommon(_Template, _Root);
-    ReadObstacleKeys(*_Template, _Root);
+    if (_Template.Get() != nullptr)
+        ReadParts(CTemplateReader(*_Template, _Root), *_Template);
 }
 
-// The loaders of the remaining kinds: their resource class and what they read.
-#define TD_DEFINE_TEMPLATE_LOADER(_Class, _Type, _Body)                                                       \
-    Engine::CResourceHandle _Class::CreateResource(const Base::CString& _strName)                                 \
-    {                                                                                                             \
-        return Engine::CreateNamedResource<_Type>(_strName);                                                  \
-    }                                                                                                             \
-    void _Class::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)  \
-    {                                                                                                             \
-        LoadAs<_Type>(_Resource, _Reader, _uLength,                                                           \
-                          [](const Engine::CTypedResourceHandle<_Type>& _Template,                            \
-                             const Engine::CAhsNode& _Root) { _Body; });                                          \
-    }
+template <class T, class Parent>
+Engine::CResourceHandle CAhsFamilyTemplateLoader<T, Parent>::CreateResource(const Base::CString& _strName)
+{
+    return Engine::CreateNamedResource<T>(_strName);
+}
 
-TD_DEFINE_TEMPLATE_LOADER(CAhsTowerTemplateLoader, CTowerTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadDeck(_Template, _Root);
-    ReadTower(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsObjectTemplateLoader, CDeckObjectTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadDeck(_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsTowerProjectileTemplateLoader, CTowerProjectileTemplate,
-                          { ReadProjectile(*_Template, _Root); })
-TD_DEFINE_TEMPLATE_LOADER(CAhsCreepTemplateLoader, CCreepTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadCreep(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsCowTemplateLoader, CCowTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadCow(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsGearTemplateLoader, CGearTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadGear(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsGraveTemplateLoader, CGraveTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadObstacleKeys(*_Template, _Root);
-    ReadGrave(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsBarneyTemplateLoader, CBarneyTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadBarney(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsCrateTemplateLoader, CCrateTemplate, {
-    ReadCommon(_Template, _Root);
-    ReadCrate(*_Template, _Root);
-})
-TD_DEFINE_TEMPLATE_LOADER(CAhsZapperTemplateLoader, CZapperTemplate, { ReadZapper(*_Template, _Root); })
-#undef TD_DEFINE_TEMPLATE_LOADER
+template <class T, class Parent>
+void CAhsFamilyTemplateLoader<T, Parent>::Load(const Engine::CResourceHandle& _Resource,
+                                               Base::CStreamReader& _Reader, uint32_t _uLength)
+{
+    LoadAs<T>(_Resource, _Reader, _uLength, ReadParts<T>);
+}
+
+template class CAhsFamilyTemplateLoader<CTowerTemplate, CAhsTDActorFromDeckTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CDeckObjectTemplate, CAhsTDActorFromDeckTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CTowerProjectileTemplate, Engine::CResourceLoader>;
+template class CAhsFamilyTemplateLoader<CCreepTemplate, CAhsTDActorTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CCowTemplate, CAhsTDActorTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CGearTemplate, CAhsTDActorTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CGraveTemplate, CAhsObstacleTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CBarneyTemplate, CAhsTDActorTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CCrateTemplate, CAhsTDActorTemplateLoader>;
+template class CAhsFamilyTemplateLoader<CZapperTemplate, CAhsTDActorTemplateLoader>;
 
 // ---- Savers ----
 
 void CAhsTDActorTemplateSaver::Save(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Writer)
 {
-    SaveAs<CTDActorTemplate>(_pResource, _Writer, WriteCommon);
+    SaveAs<CTDActorTemplate>(_pResource, _Writer, WriteParts<CTDActorTemplate>);
 }
 
 void CAhsTDActorTemplateSaver::WriteTemplate(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template,
                                              Engine::CAhsNode& _Node)
 {
     if (_Template.Get() != nullptr)
-        WriteCommon(_Template, _Node);
+        WritePart(_Node, *_Template);
 }
 
 void CAhsTDActorFromDeckTemplateSaver::WriteTemplate(
     const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template, Engine::CAhsNode& _Node)
 {
     if (_Template.Get() != nullptr)
-        WriteDeck(*_Template, _Node);
+        WritePart(_Node, *_Template);
 }
 
 void CAhsObstacleTemplateSaver::Save(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Writer)
 {
-    SaveAs<CObstacleTemplate>(_pResource, _Writer, WriteTemplate);
+    SaveAs<CObstacleTemplate>(_pResource, _Writer, WriteParts<CObstacleTemplate>);
 }
 
 void CAhsObstacleTemplateSaver::WriteTemplate(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template,
                                               Engine::CAhsNode& _Node)
 {
-    if (_Template.Get() == nullptr)
-        return;
-    WriteCommon(_Template, _Node);
-    WriteObstacleKeys(*_Template, _Node);
+    if (_Template.Get() != nullptr)
+        WriteParts(_Node, *_Template);
 }
 
-#define TD_DEFINE_TEMPLATE_SAVER(_Class, _Type, _Body)                                                        \
-    void _Class::Save(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Writer)                    \
-    {                                                                                                             \
-        SaveAs<_Type>(_pResource, _Writer,                                                                    \
-                          [&](const Engine::CTypedResourceHandle<_Type>& _Template, Engine::CAhsNode& _Node) { \
-                              _Body;                                                                              \
-                          });                                                                                     \
-    }
+template <class T, class Parent>
+void CAhsFamilyTemplateSaver<T, Parent>::Save(const Engine::CResourceHandle& _pResource,
+                                              Base::CStreamWriter& _Writer)
+{
+    SaveAs<T>(_pResource, _Writer, WriteParts<T>);
+}
 
-TD_DEFINE_TEMPLATE_SAVER(CAhsTowerTemplateSaver, CTowerTemplate, {
-    WriteCommon(_Template, _Node);
-    WriteTemplate(_Template, _Node);
-    WriteTower(*_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsObjectTemplateSaver, CDeckObjectTemplate, {
-    WriteCommon(_Template, _Node);
-    WriteTemplate(_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsTowerProjectileTemplateSaver, CTowerProjectileTemplate,
-                         { WriteProjectile(*_Template, _Node); })
-TD_DEFINE_TEMPLATE_SAVER(CAhsCreepTemplateSaver, CCreepTemplate, {
-    WriteCommon(_Template, _Node);
-    WriteCreep(*_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsCowTemplateSaver, CCowTemplate, {
-    WriteCommon(_Template, _Node);
-    AddTiles(_Node, "Speed", _Template->GetSpeed());
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsGearTemplateSaver, CGearTemplate, {
-    WriteCommon(_Template, _Node);
-    WriteGear(*_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsGraveTemplateSaver, CGraveTemplate, {
-    CAhsObstacleTemplateSaver::WriteTemplate(_Template, _Node);
-    WriteGrave(*_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsBarneyTemplateSaver, CBarneyTemplate, {
-    WriteCommon(_Template, _Node);
-    WriteBarney(*_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsCrateTemplateSaver, CCrateTemplate, {
-    WriteCommon(_Template, _Node);
-    WriteCrate(*_Template, _Node);
-})
-TD_DEFINE_TEMPLATE_SAVER(CAhsZapperTemplateSaver, CZapperTemplate, { WriteZapper(*_Template, _Node); })
-#undef TD_DEFINE_TEMPLATE_SAVER
+template class CAhsFamilyTemplateSaver<CTowerTemplate, CAhsTDActorFromDeckTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CDeckObjectTemplate, CAhsTDActorFromDeckTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CTowerProjectileTemplate, Engine::CResourceSaver>;
+template class CAhsFamilyTemplateSaver<CCreepTemplate, CAhsTDActorTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CCowTemplate, CAhsTDActorTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CGearTemplate, CAhsTDActorTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CGraveTemplate, CAhsObstacleTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CBarneyTemplate, CAhsTDActorTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CCrateTemplate, CAhsTDActorTemplateSaver>;
+template class CAhsFamilyTemplateSaver<CZapperTemplate, CAhsTDActorTemplateSaver>;
 } // namespace TD

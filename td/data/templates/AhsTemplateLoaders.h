@@ -1,10 +1,12 @@
 // Loaders and savers of the actor template files and of the projectile and
-// zapper templates. Every loader finds each key anywhere below the root (the
-// first in depth-first order), requests the files a key names as it reads
-// it, and refuses the file with Base::CException naming the file and the key
-// when a required key is missing, a time is negative or not a number, or a
-// named file is of another type than the key expects. Savers write the keys
-// in their own order; distances go back from pixels to tiles.
+// zapper templates, both driven by one table of keys per family
+// (TemplateFields.h). Every loader finds each key anywhere below the root
+// (the first in depth-first order), requests the files a key names as it
+// reads it, and refuses the file with Base::CException naming the file and
+// the key when a required key is missing, a number is not one or outside
+// its key's span, or a named file is of another type than the key expects.
+// Savers write the keys in their own order; distances go back from pixels
+// to tiles.
 #pragma once
 
 #include <span>
@@ -20,9 +22,19 @@ class CAhsNode;
 
 namespace TD
 {
-class CTDActorTemplate;
-class CTDActorFromDeckTemplate;
+class CBarneyTemplate;
+class CCowTemplate;
+class CCrateTemplate;
+class CCreepTemplate;
+class CDeckObjectTemplate;
+class CGearTemplate;
+class CGraveTemplate;
 class CObstacleTemplate;
+class CTDActorFromDeckTemplate;
+class CTDActorTemplate;
+class CTowerProjectileTemplate;
+class CTowerTemplate;
+class CZapperTemplate;
 
 // The common part; also a whole "ahsactortemplate" file.
 class CAhsTDActorTemplateLoader : public Engine::CResourceLoader
@@ -57,27 +69,39 @@ public:
                              const Engine::CAhsNode& _Root);
 };
 
-#define TD_DECLARE_TEMPLATE_LOADER(_Class, _Base)                                                               \
-    class _Class : public _Base                                                                                 \
-    {                                                                                                           \
-        BASE_DECLARE_TYPE(_Class, _Base)                                                                        \
-    public:                                                                                                     \
-        Engine::CResourceHandle CreateResource(const Base::CString& _strName) override;                         \
-        void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,                       \
-                  uint32_t _uLength) override;                                                                  \
-    };
+// The loader of one family's files: a T made from the name, read as the
+// family's key tables say, each part after the part of its parent.
+template <class T, class Parent>
+class CAhsFamilyTemplateLoader : public Parent
+{
+    BASE_DECLARE_TYPE(CAhsFamilyTemplateLoader, Parent)
+public:
+    Engine::CResourceHandle CreateResource(const Base::CString& _strName) override;
+    void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength) override;
+};
 
-TD_DECLARE_TEMPLATE_LOADER(CAhsTowerTemplateLoader, CAhsTDActorFromDeckTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsObjectTemplateLoader, CAhsTDActorFromDeckTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsTowerProjectileTemplateLoader, Engine::CResourceLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsCreepTemplateLoader, CAhsTDActorTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsCowTemplateLoader, CAhsTDActorTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsGearTemplateLoader, CAhsTDActorTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsGraveTemplateLoader, CAhsObstacleTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsBarneyTemplateLoader, CAhsTDActorTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsCrateTemplateLoader, CAhsTDActorTemplateLoader)
-TD_DECLARE_TEMPLATE_LOADER(CAhsZapperTemplateLoader, CAhsTDActorTemplateLoader)
-#undef TD_DECLARE_TEMPLATE_LOADER
+using CAhsTowerTemplateLoader = CAhsFamilyTemplateLoader<CTowerTemplate, CAhsTDActorFromDeckTemplateLoader>;
+using CAhsObjectTemplateLoader = CAhsFamilyTemplateLoader<CDeckObjectTemplate, CAhsTDActorFromDeckTemplateLoader>;
+using CAhsTowerProjectileTemplateLoader =
+    CAhsFamilyTemplateLoader<CTowerProjectileTemplate, Engine::CResourceLoader>;
+using CAhsCreepTemplateLoader = CAhsFamilyTemplateLoader<CCreepTemplate, CAhsTDActorTemplateLoader>;
+using CAhsCowTemplateLoader = CAhsFamilyTemplateLoader<CCowTemplate, CAhsTDActorTemplateLoader>;
+using CAhsGearTemplateLoader = CAhsFamilyTemplateLoader<CGearTemplate, CAhsTDActorTemplateLoader>;
+using CAhsGraveTemplateLoader = CAhsFamilyTemplateLoader<CGraveTemplate, CAhsObstacleTemplateLoader>;
+using CAhsBarneyTemplateLoader = CAhsFamilyTemplateLoader<CBarneyTemplate, CAhsTDActorTemplateLoader>;
+using CAhsCrateTemplateLoader = CAhsFamilyTemplateLoader<CCrateTemplate, CAhsTDActorTemplateLoader>;
+using CAhsZapperTemplateLoader = CAhsFamilyTemplateLoader<CZapperTemplate, CAhsTDActorTemplateLoader>;
+
+extern template class CAhsFamilyTemplateLoader<CTowerTemplate, CAhsTDActorFromDeckTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CDeckObjectTemplate, CAhsTDActorFromDeckTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CTowerProjectileTemplate, Engine::CResourceLoader>;
+extern template class CAhsFamilyTemplateLoader<CCreepTemplate, CAhsTDActorTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CCowTemplate, CAhsTDActorTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CGearTemplate, CAhsTDActorTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CGraveTemplate, CAhsObstacleTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CBarneyTemplate, CAhsTDActorTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CCrateTemplate, CAhsTDActorTemplateLoader>;
+extern template class CAhsFamilyTemplateLoader<CZapperTemplate, CAhsTDActorTemplateLoader>;
 
 // Saving needs a valid handle and, for actor templates, a skin: without them
 // the saver throws Base::CException and writes nothing.
@@ -109,25 +133,37 @@ public:
                               Engine::CAhsNode& _Node);
 };
 
-#define TD_DECLARE_TEMPLATE_SAVER(_Class, _Base)                                                                \
-    class _Class : public _Base                                                                                 \
-    {                                                                                                           \
-        BASE_DECLARE_TYPE(_Class, _Base)                                                                        \
-    public:                                                                                                     \
-        void Save(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Writer) override;            \
-    };
+// The saver of one family's files: the family's parts in order, each as
+// its key table says.
+template <class T, class Parent>
+class CAhsFamilyTemplateSaver : public Parent
+{
+    BASE_DECLARE_TYPE(CAhsFamilyTemplateSaver, Parent)
+public:
+    void Save(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Writer) override;
+};
 
-TD_DECLARE_TEMPLATE_SAVER(CAhsTowerTemplateSaver, CAhsTDActorFromDeckTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsObjectTemplateSaver, CAhsTDActorFromDeckTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsTowerProjectileTemplateSaver, Engine::CResourceSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsCreepTemplateSaver, CAhsTDActorTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsCowTemplateSaver, CAhsTDActorTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsGearTemplateSaver, CAhsTDActorTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsGraveTemplateSaver, CAhsObstacleTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsBarneyTemplateSaver, CAhsTDActorTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsCrateTemplateSaver, CAhsTDActorTemplateSaver)
-TD_DECLARE_TEMPLATE_SAVER(CAhsZapperTemplateSaver, CAhsTDActorTemplateSaver)
-#undef TD_DECLARE_TEMPLATE_SAVER
+using CAhsTowerTemplateSaver = CAhsFamilyTemplateSaver<CTowerTemplate, CAhsTDActorFromDeckTemplateSaver>;
+using CAhsObjectTemplateSaver = CAhsFamilyTemplateSaver<CDeckObjectTemplate, CAhsTDActorFromDeckTemplateSaver>;
+using CAhsTowerProjectileTemplateSaver = CAhsFamilyTemplateSaver<CTowerProjectileTemplate, Engine::CResourceSaver>;
+using CAhsCreepTemplateSaver = CAhsFamilyTemplateSaver<CCreepTemplate, CAhsTDActorTemplateSaver>;
+using CAhsCowTemplateSaver = CAhsFamilyTemplateSaver<CCowTemplate, CAhsTDActorTemplateSaver>;
+using CAhsGearTemplateSaver = CAhsFamilyTemplateSaver<CGearTemplate, CAhsTDActorTemplateSaver>;
+using CAhsGraveTemplateSaver = CAhsFamilyTemplateSaver<CGraveTemplate, CAhsObstacleTemplateSaver>;
+using CAhsBarneyTemplateSaver = CAhsFamilyTemplateSaver<CBarneyTemplate, CAhsTDActorTemplateSaver>;
+using CAhsCrateTemplateSaver = CAhsFamilyTemplateSaver<CCrateTemplate, CAhsTDActorTemplateSaver>;
+using CAhsZapperTemplateSaver = CAhsFamilyTemplateSaver<CZapperTemplate, CAhsTDActorTemplateSaver>;
+
+extern template class CAhsFamilyTemplateSaver<CTowerTemplate, CAhsTDActorFromDeckTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CDeckObjectTemplate, CAhsTDActorFromDeckTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CTowerProjectileTemplate, Engine::CResourceSaver>;
+extern template class CAhsFamilyTemplateSaver<CCreepTemplate, CAhsTDActorTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CCowTemplate, CAhsTDActorTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CGearTemplate, CAhsTDActorTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CGraveTemplate, CAhsObstacleTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CBarneyTemplate, CAhsTDActorTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CCrateTemplate, CAhsTDActorTemplateSaver>;
+extern template class CAhsFamilyTemplateSaver<CZapperTemplate, CAhsTDActorTemplateSaver>;
 
 // The template file types (ahs text with header, format version 1), one row
 // per extension, in the game's registration order.

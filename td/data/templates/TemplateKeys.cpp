@@ -26,11 +26,6 @@ void CTemplateReader::ReadTiles(const char* _szKey, float* _pValue, DataFile::SR
             DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range) * kPixelsPerTile;
 }
 
-void CTemplateReader::ReadTime(const char* _szKey, float* _pValue, bool _bRequired) const
-{
-    ReadFloat(_szKey, _pValue, DataFile::kSeconds, _bRequired);
-}
-
 void CTemplateReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
                                    bool _bRequired) const
 {

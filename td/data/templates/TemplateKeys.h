@@ -1,10 +1,9 @@
 // What the template readers and writers share beyond the game's data file
 // helpers: a reader bound to one file's tree that reads values by the
-// template conventions (tiles held as pixels, times that must be seconds)
-// and refuses the file naming the key, and the savers' value forms.
+// template conventions (tiles held as pixels) and refuses the file naming
+// the key, and the savers' value forms.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "base/String.h"
@@ -24,6 +23,7 @@ public:
     }
 
     const Engine::IResource& GetResource() const { return m_Resource; }
+    const Engine::CAhsNode& GetRoot() const { return m_Root; }
     // The first node of that name below the root, depth first.
     const Engine::CAhsNode* Find(const char* _szKey) const { return m_Root.FindNode(_szKey); }
 
@@ -34,8 +34,6 @@ public:
     // Tiles (or tiles per second), the span in tiles, held as pixels.
     void ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                    bool _bRequired = false) const;
-    // Seconds, within DataFile::kSeconds.
-    void ReadTime(const char* _szKey, float* _pValue, bool _bRequired = false) const;
     void ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
                       bool _bRequired = false) const;
     void ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast, int32_t _iMost,
@@ -77,14 +75,6 @@ private:
     const Engine::CAhsNode& m_Root;
 };
 
-// A text key of a template class and the member it fills.
-template <class T>
-struct CTextKey
-{
-    const char* m_szKey;
-    Base::CString T::*m_pMember;
-};
-
 // How savers write values and references.
 namespace TemplateWriting
 {
@@ -103,20 +93,5 @@ Base::CString FullFileName(const Engine::CResourceHandle& _Resource);
 Base::CString ResourceName(const Engine::CResourceHandle& _Resource);
 // A saver that cannot write what the format requires refuses to save.
 [[noreturn]] void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const char* _szWhy);
-// Each text that is not empty, in table order.
-template <class T, size_t N>
-void AddTexts(Engine::CAhsNode& _Node, const T& _Template, const CTextKey<T> (&_Keys)[N])
-{
-    for (const CTextKey<T>& Key : _Keys)
-        AddTextIfAny(_Node, Key.m_szKey, _Template.*Key.m_pMember);
-}
 } // namespace TemplateWriting
-
-// Each text present, in table order.
-template <class T, size_t N>
-void ReadTexts(const CTemplateReader& _Reader, T& _Template, const CTextKey<T> (&_Keys)[N])
-{
-    for (const CTextKey<T>& Key : _Keys)
-        _Reader.ReadText(Key.m_szKey, &(_Template.*Key.m_pMember));
-}
 } // namespace TD

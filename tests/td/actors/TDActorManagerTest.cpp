@@ -168,6 +168,26 @@ TEST_F(TDActorManagerTest, DestroyingThroughAnotherClassesFactoryIsFatal)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
+// Spawning puts an actor on the field in one go: active, on the map at the
+// place, started unless its caller picks the first state, the parent's child.
+TEST_F(TDActorManagerTest, SpawnedActorsStandOnTheMapUnderTheirParent)
+{
+    TD::CMap& Map = MakeMap();
+    const CResourceHandle Obstacle = Template("obstacle", "Obstacle");
+    for (const bool bStart : {true, false})
+    {
+        TD::CObstacle* pObstacle = m_Manager.SpawnActor<TD::CObstacle>(Obstacle, &Map, TileCenter(2, 3), Map, bStart);
+        ASSERT_NE(pObstacle, nullptr);
+        EXPECT_TRUE(pObstacle->IsActive());
+        EXPECT_EQ(pObstacle->GetMap(), &Map);
+        EXPECT_EQ(pObstacle->GetPosition(), TileCenter(2, 3));
+        EXPECT_EQ(pObstacle->GetParentActor(), &Map);
+        EXPECT_EQ(pObstacle->GetCurrentState() != nullptr, bStart);
+    }
+    // Nothing for an invalid template.
+    EXPECT_EQ(m_Manager.SpawnActor(CResourceHandle(), &Map, TileCenter(0, 0), Map), nullptr);
+}
+
 TEST_F(TDActorManagerTest, NewestManagerIsTheOneActorsSpawnThrough)
 {
     EXPECT_EQ(TD::CTDActorManager::GetInstance(), &m_Manager);

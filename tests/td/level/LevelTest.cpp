@@ -615,6 +615,18 @@ TEST_F(LevelTest, AnAssaultWithoutWavesIsOverAtOnce)
     Level()->DestroyChildActor(pAssault);
 }
 
+// The level's map can go before an assault it made: the assault then has
+// no map left to stop listening to.
+TEST_F(LevelTest, AnAssaultOutlivingTheLevelsMapGoesQuietly)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    const Base::CArray<TD::CCreepWaveInfo> NoWaves;
+    auto pAssault = std::make_unique<TD::CCreepAssault>(Level(), &NoWaves);
+    Level()->Stop();
+    ASSERT_EQ(Level()->GetMap(), nullptr);
+    pAssault.reset();
+}
+
 // Difficulty ------------------------------------------------------------------
 
 struct SDifficultyCase

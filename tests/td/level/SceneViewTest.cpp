@@ -8,9 +8,14 @@
 
 #include "base/EventSubscriber.h"
 #include "base/maths/RandomGenerator.h"
+#include "base/StreamWriter.h"
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
+#include "engine/app/Localizer.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/app/TD.h"
@@ -283,6 +288,49 @@ INSTANTIATE_TEST_SUITE_P(Table, LateSceneData,
                                          SLateSceneCase{"both", true, true}),
                          [](const testing::TestParamInfo<SLateSceneCase>& _Info)
                          { return std::string(_Info.param.m_szName); });
+
+// The barn a level's identifier names in the player's language is the
+// level's own: the level data is cached and shared (a restart reads it
+// again), so it keeps the barn and identifier its file gave, and saving it
+// after the level ran writes what was loaded.
+TEST_F(SceneViewTest, ALocalizedBarnIsTheLevelsOwnAndTheSharedDataStaysAsLoaded)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    SLevelSpec Spec = BarnAndShip(2);
+    const auto Data = MakeLevelData(Spec);
+    const Engine::CTypedResourceHandle<TD::CBarnData> Named = Data->GetBarnData();
+    Named->SetFileName(Base::CFileName("Data/LevelTest/Named.ahsbarn"));
+    const Engine::CTypedResourceHandle<TD::CBarnData> Local =
+        Manager.LoadResource(Base::CFileName("Data/Scenes/Barn.ahsbarn"));
+    ASSERT_TRUE(StepUntil([&] { return !Manager.IsLoading(); }, 100));
+    ASSERT_NE(Local.Get(), nullptr);
+    ASSERT_NE(Local->m_Size, Named->m_Size);
+    Engine::CLocalizer* pLocalizer = Game().GetLocalizer();
+    ASSERT_TRUE(pLocalizer->AreTextsAvailable());
+    pLocalizer->GetLocalizedTexts()->AddLocalizedResource(
+        {pLocalizer->GetLanguage(), "LEVELTEST_BARN", Local->GetFileName()});
+    Data->SetBarnIdentifier("LEVELTEST_BARN");
+    const Engine::CResourceInfo* pSaver = Manager.GetSaverManager()->FindInfo(Base::CCRCString("ahslevel"));
+    ASSERT_NE(pSaver, nullptr);
+    auto Saved = [&] {
+        Base::CBuffer Body;
+        {
+            Base::CStreamWriter Writer(&Body);
+            pSaver->m_pSaver->Save(Data, Writer);
+        }
+        return std::string(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+    };
+    const std::string strLoaded = Saved();
+
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_NE(Level()->GetBarn(), nullptr);
+    EXPECT_EQ(Level()->GetBarn()->GetSize(), Local->m_Size);
+    EXPECT_TRUE(Level()->IsBarnAvailable());
+    EXPECT_EQ(Data->GetBarnData(), Named);
+    EXPECT_EQ(Data->GetBarnIdentifier(), "LEVELTEST_BARN");
+    EXPECT_EQ(Saved(), strLoaded);
+    EXPECT_EQ(strLoaded.find("Scenes"), std::string::npos) << strLoaded;
+}
 
 class CPositionRecorder : public Base::CEventSubscriber<void(const CFloat2&)>
 {

@@ -1,0 +1,456 @@
+// One table of keys per template family serves its loader and its saver: a
+// row names its key, where the value lives in the template, the span a
+// number may hold and whether the file must have it, and pairs the reading
+// and the writing of that key. The rows stand in reading order; a family
+// whose saver writes its keys in another order lists that order apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <type_traits>
+
+#include "base/Assert.h"
+#include "base/String.h"
+#include "engine/resources/ResourceHandle.h"
+#include "engine/resources/formats/AhsNode.h"
+#include "td/data/DataReading.h"
+#include "td/data/map/TileFlag.h"
+#include "td/data/templates/TemplateKeys.h"
+
+namespace TD
+{
+template <class T>
+struct CTemplateField
+{
+    using Read = void (*)(const CTemplateReader&, const CTemplateField&, T&);
+    using Write = void (*)(Engine::CAhsNode&, const CTemplateField&, const T&);
+    using NameOf = Base::CString (*)(const Engine::CResourceHandle&);
+
+    const char* m_szKey;
+    Read m_pRead;
+    Write m_pWrite;
+    // Numbers: the span the key may hold.
+    DataFile::SRange m_Range{};
+    // Refused when the file lacks it; a required text is always written.
+    bool m_bRequired = false;
+    // Files: the name the saver writes for the resource...
+    NameOf m_pNameOf = nullptr;
+    // ...what a saver refusing a template without it says (null: written
+    // only when there is one)...
+    const char* m_szNeeded = nullptr;
+    // ...and the assertion a request that gave nothing reports (null: none).
+    const char* m_szCheck = nullptr;
+    // Lists of named files: written also when empty.
+    bool m_bAlwaysWritten = false;
+};
+
+namespace TemplateFields
+{
+template <class>
+struct SMemberOf;
+template <class C, class V>
+struct SMemberOf<V C::*>
+{
+    using Class = C;
+    using Value = V;
+};
+
+template <class>
+struct SGetterOf;
+template <class C, class R>
+struct SGetterOf<R (C::*)() const>
+{
+    using Class = C;
+    using Value = std::remove_cvref_t<R>;
+};
+
+template <class>
+struct SHandleOf;
+template <class R>
+struct SHandleOf<Engine::CTypedResourceHandle<R>>
+{
+    using Resource = R;
+};
+
+// Where a value lives. A public member of the template:
+template <auto Member>
+struct At
+{
+    using Class = typename SMemberOf<decltype(Member)>::Class;
+    using Value = typename SMemberOf<decltype(Member)>::Value;
+    static const Value& Get(const Class& _Template) { return _Template.*Member; }
+    static void Set(Class& _Template, const Value& _Value) { _Template.*Member = _Value; }
+};
+
+// A value behind a getter and a setter (for tile flags, an adder):
+template <auto Getter, auto Setter>
+struct Via
+{
+    using Class = typename SGetterOf<decltype(Getter)>::Class;
+    using Value = typename SGetterOf<decltype(Getter)>::Value;
+    static Value Get(const Class& _Template) { return (_Template.*Getter)(); }
+    static void Set(Class& _Template, const Value& _Value) { (_Template.*Setter)(_Value); }
+};
+
+// A member of the tuning values the template hands out whole:
+template <auto Getter, auto Setter, auto Member>
+struct InPart
+{
+    using Class = typename SGetterOf<decltype(Getter)>::Class;
+    using Value = typename SMemberOf<decltype(Member)>::Value;
+    static Value Get(const Class& _Template) { return (_Template.*Getter)().*Member; }
+    static void Set(Class& _Template, const Value& _Value)
+    {
+        auto Part = (_Template.*Getter)();
+        Part.*Member = _Value;
+        (_Template.*Setter)(Part);
+    }
+};
+
+// A map of named files, by name. Held as a public member:
+template <auto Member>
+struct MapAt
+{
+    using Class = typename SMemberOf<decltype(Member)>::Class;
+    using Map = typename SMemberOf<decltype(Member)>::Value;
+    static const Map& Get(const Class& _Template) { return _Template.*Member; }
+    static void Add(Class& _Template, const Base::CString& _strName, const typename Map::mapped_type& _File)
+    {
+        (_Template.*Member)[_strName] = _File;
+    }
+};
+
+// Behind a getter and an adder that replaces an entry of the same name:
+template <auto Getter, auto Adder>
+struct MapVia
+{
+    using Class = typename SGetterOf<decltype(Getter)>::Class;
+    using Map = typename SGetterOf<decltype(Getter)>::Value;
+    static const Map& Get(const Class& _Template) { return (_Template.*Getter)(); }
+    static void Add(Class& _Template, const Base::CString& _strName, const typename Map::mapped_type& _File)
+    {
+        (_Template.*Adder)(_strName, _File);
+    }
+};
+
+template <class A>
+using FieldOf = CTemplateField<typename A::Class>;
+
+template <class A>
+void ReadFloat(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    float fValue = A::Get(_Template);
+    _Reader.ReadFloat(_Field.m_szKey, &fValue, _Field.m_Range, _Field.m_bRequired);
+    A::Set(_Template, fValue);
+}
+
+template <class A>
+void WriteFloat(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddFloat(_Node, _Field.m_szKey, A::Get(_Template));
+}
+
+template <class A>
+void ReadTiles(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    float fValue = A::Get(_Template);
+    _Reader.ReadTiles(_Field.m_szKey, &fValue, _Field.m_Range, _Field.m_bRequired);
+    A::Set(_Template, fValue);
+}
+
+template <class A>
+void WriteTiles(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddTiles(_Node, _Field.m_szKey, A::Get(_Template));
+}
+
+template <class A>
+void ReadUnsigned(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    uint32_t uValue = A::Get(_Template);
+    _Reader.ReadUnsigned(_Field.m_szKey, &uValue, static_cast<uint32_t>(_Field.m_Range.m_dMost),
+                         _Field.m_bRequired);
+    A::Set(_Template, uValue);
+}
+
+template <class A>
+void WriteUnsigned(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddUnsigned(_Node, _Field.m_szKey, A::Get(_Template));
+}
+
+template <class A>
+void ReadSigned(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    int32_t iValue = A::Get(_Template);
+    _Reader.ReadSigned(_Field.m_szKey, &iValue, static_cast<int32_t>(_Field.m_Range.m_dLeast),
+                       static_cast<int32_t>(_Field.m_Range.m_dMost), _Field.m_bRequired);
+    A::Set(_Template, iValue);
+}
+
+template <class A>
+void WriteSigned(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddSigned(_Node, _Field.m_szKey, A::Get(_Template));
+}
+
+template <class A>
+void ReadBool(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    bool bValue = A::Get(_Template);
+    _Reader.ReadBool(_Field.m_szKey, &bValue);
+    A::Set(_Template, bValue);
+}
+
+template <class A>
+void WriteBool(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddBool(_Node, _Field.m_szKey, A::Get(_Template));
+}
+
+template <class A>
+void ReadText(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    Base::CString strValue = A::Get(_Template);
+    _Reader.ReadText(_Field.m_szKey, &strValue, _Field.m_bRequired);
+    A::Set(_Template, strValue);
+}
+
+template <class A>
+void WriteText(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    if (_Field.m_bRequired)
+        TemplateWriting::AddText(_Node, _Field.m_szKey, A::Get(_Template));
+    else
+        TemplateWriting::AddTextIfAny(_Node, _Field.m_szKey, A::Get(_Template));
+}
+
+template <class A>
+void ReadVector(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey))
+        A::Set(_Template,
+               DataFile::ReadVector(_Reader.GetResource(), _Field.m_szKey, pNode->GetValue(), _Field.m_Range));
+}
+
+template <class A>
+void WriteVector(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddText(_Node, _Field.m_szKey, DataFile::WriteVector(A::Get(_Template)));
+}
+
+// A file name kept as a name: nothing is requested for it.
+template <class A>
+void ReadFileName(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey))
+        A::Set(_Template, pNode->GetValueAsFileName());
+}
+
+template <class A>
+void WriteFileName(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    if (A::Get(_Template).IsValid())
+        TemplateWriting::AddText(_Node, _Field.m_szKey, A::Get(_Template).GetFullFileName());
+}
+
+// Tile flags are added to those the template has.
+template <class A>
+void ReadTileFlags(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey))
+        A::Set(_Template, TileFlagsFromString(pNode->GetValue()).GetValue());
+}
+
+template <class A>
+void WriteTileFlags(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    TemplateWriting::AddText(_Node, _Field.m_szKey, TileFlagsToString(A::Get(_Template)));
+}
+
+template <class A>
+void ReadReference(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+{
+    if (_Reader.Find(_Field.m_szKey) == nullptr)
+        return;
+    using Resource = typename SHandleOf<typename A::Value>::Resource;
+    const typename A::Value File = _Reader.LoadReference<Resource>(_Field.m_szKey);
+    if (_Field.m_szCheck != nullptr && !File.IsValidHandle())
+        Base::AssertMsg(false, _Field.m_szCheck,
+                        (Base::CString(_Field.m_szCheck) + " in " + DataFile::NameOf(_Reader.GetResource())).c_str(),
+                        "", 0);
+    A::Set(_Template, File);
+}
+
+template <class A>
+void WriteReference(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+{
+    const typename A::Value& File = A::Get(_Template);
+    if (File.IsValidHandle())
+        TemplateWriting::AddText(_Node, _Field.m_szKey, _Field.m_pNameOf(File));
+    else if (_Field.m_szNeeded != nullptr)
+        TemplateWriting::RefuseSave(_Template, _Field.m_szKey, _Field.m_szNeeded);
+}
+
+// Entries named freely, each naming a file; a later name replaces an
+// earlier one.
+template <class M>
+void ReadNamedFiles(const CTemplateReader& _Reader, const CTemplateField<typename M::Class>& _Field,
+                    typename M::Class& _Template)
+{
+    using Resource = typename SHandleOf<typename M::Map::mapped_type>::Resource;
+    _Reader.ReadEntries<Resource>(_Field.m_szKey, [&](const Base::CString& _strName, const auto& _File) {
+        M::Add(_Template, _strName, _File);
+    });
+}
+
+// By name, in the map's order.
+template <class M>
+void WriteNamedFiles(Engine::CAhsNode& _Node, const CTemplateField<typename M::Class>& _Field,
+                     const typename M::Class& _Template)
+{
+    const typename M::Map& Files = M::Get(_Template);
+    if (Files.empty() && !_Field.m_bAlwaysWritten)
+        return;
+    Engine::CAhsNode* pList = _Node.AddChild(_Field.m_szKey);
+    for (const auto& [strName, File] : Files)
+        TemplateWriting::AddText(*pList, strName.c_str(), _Field.m_pNameOf(File));
+}
+
+// The rows of each kind of value. Numbers read within their span, the
+// file refused without a required one; all are always written.
+template <class A>
+constexpr FieldOf<A> Float(const char* _szKey, DataFile::SRange _Range, bool _bRequired = false)
+{
+    return {_szKey, &ReadFloat<A>, &WriteFloat<A>, _Range, _bRequired};
+}
+
+// Tiles in the file, pixels in the template.
+template <class A>
+constexpr FieldOf<A> Tiles(const char* _szKey, DataFile::SRange _Range, bool _bRequired = false)
+{
+    return {_szKey, &ReadTiles<A>, &WriteTiles<A>, _Range, _bRequired};
+}
+
+template <class A>
+constexpr FieldOf<A> Time(const char* _szKey, bool _bRequired = false)
+{
+    return Float<A>(_szKey, DataFile::kSeconds, _bRequired);
+}
+
+template <class A>
+constexpr FieldOf<A> Unsigned(const char* _szKey, uint32_t _uMost, bool _bRequired = false)
+{
+    return {_szKey, &ReadUnsigned<A>, &WriteUnsigned<A>, {0.0, static_cast<double>(_uMost)}, _bRequired};
+}
+
+template <class A>
+constexpr FieldOf<A> Signed(const char* _szKey, int32_t _iLeast, int32_t _iMost, bool _bRequired = false)
+{
+    return {_szKey, &ReadSigned<A>, &WriteSigned<A>, {static_cast<double>(_iLeast), static_cast<double>(_iMost)},
+            _bRequired};
+}
+
+template <class A>
+constexpr FieldOf<A> Bool(const char* _szKey)
+{
+    return {_szKey, &ReadBool<A>, &WriteBool<A>};
+}
+
+// A required text is always written, another only when not empty.
+template <class A>
+constexpr FieldOf<A> Text(const char* _szKey, bool _bRequired = false)
+{
+    return {_szKey, &ReadText<A>, &WriteText<A>, {}, _bRequired};
+}
+
+template <class A>
+constexpr FieldOf<A> Vector(const char* _szKey, DataFile::SRange _Range)
+{
+    return {_szKey, &ReadVector<A>, &WriteVector<A>, _Range};
+}
+
+template <class A>
+constexpr FieldOf<A> FileName(const char* _szKey)
+{
+    return {_szKey, &ReadFileName<A>, &WriteFileName<A>};
+}
+
+template <class A>
+constexpr FieldOf<A> TileFlags(const char* _szKey)
+{
+    return {_szKey, &ReadTileFlags<A>, &WriteTileFlags<A>};
+}
+
+// A file requested as it is read, and named by _pNameOf when written.
+template <class A>
+constexpr FieldOf<A> Reference(const char* _szKey, typename FieldOf<A>::NameOf _pNameOf,
+                               const char* _szNeeded = nullptr, const char* _szCheck = nullptr)
+{
+    FieldOf<A> Field{_szKey, &ReadReference<A>, &WriteReference<A>};
+    Field.m_pNameOf = _pNameOf;
+    Field.m_szNeeded = _szNeeded;
+    Field.m_szCheck = _szCheck;
+    return Field;
+}
+
+template <class M>
+constexpr CTemplateField<typename M::Class> NamedFiles(const char* _szKey,
+                                                       typename CTemplateField<typename M::Class>::NameOf _pNameOf,
+                                                       bool _bAlwaysWritten)
+{
+    CTemplateField<typename M::Class> Field{_szKey, &ReadNamedFiles<M>, &WriteNamedFiles<M>};
+    Field.m_pNameOf = _pNameOf;
+    Field.m_bAlwaysWritten = _bAlwaysWritten;
+    return Field;
+}
+
+// A key of its own kind: its reading and its writing.
+template <class T>
+constexpr CTemplateField<T> Own(const char* _szKey, typename CTemplateField<T>::Read _pRead,
+                                typename CTemplateField<T>::Write _pWrite)
+{
+    return {_szKey, _pRead, _pWrite};
+}
+
+// True when _Order holds each row of a table of _uCount rows once.
+constexpr bool IsOrderOf(std::span<const uint8_t> _Order, size_t _uCount)
+{
+    if (_Order.size() != _uCount)
+        return false;
+    for (size_t i = 0; i < _uCount; ++i)
+    {
+        size_t uSeen = 0;
+        for (uint8_t uRow : _Order)
+            uSeen += uRow == i ? 1 : 0;
+        if (uSeen != 1)
+            return false;
+    }
+    return true;
+}
+} // namespace TemplateFields
+
+// A family's own keys: read in table order, written in _WriteOrder (row
+// indices) when one is given.
+template <class T>
+void ReadFields(const CTemplateReader& _Reader, std::span<const CTemplateField<T>> _Fields, T& _Template)
+{
+    for (const CTemplateField<T>& Field : _Fields)
+        Field.m_pRead(_Reader, Field, _Template);
+}
+
+template <class T>
+void WriteFields(Engine::CAhsNode& _Node, std::span<const CTemplateField<T>> _Fields,
+                 std::span<const uint8_t> _WriteOrder, const T& _Template)
+{
+    if (_WriteOrder.empty())
+    {
+        for (const CTemplateField<T>& Field : _Fields)
+            Field.m_pWrite(_Node, Field, _Template);
+        return;
+    }
+    for (uint8_t uRow : _WriteOrder)
+        _Fields[uRow].m_pWrite(_Node, _Fields[uRow], _Template);
+}
+} // namespace TD
