@@ -373,7 +373,14 @@ void CD3D9Renderer::DestroyVertexDeclaration(CVertexDeclaration* _pDeclaration)
 void CD3D9Renderer::Present()
 {
     D3D::Result Presented = D3D::Results::Ok;
-    if (!IsFrameKept())
+    if (!IsFrameKept() && !GetRedrawnAreas().empty())
+    {
+        std::vector<D3D::CRect> Dirty;
+        for (const CPixelRect& Area : GetRedrawnAreas())
+            Dirty.push_back({int32_t(Area.x0), int32_t(Area.y0), int32_t(Area.x1), int32_t(Area.y1)});
+        Presented = m_pDevice->Present(Dirty.data(), uint32_t(Dirty.size()));
+    }
+    else if (!IsFrameKept())
         Presented = m_pDevice->Present();
     else if (m_pDevice->TestCooperativeLevel() == D3D::Results::Ok)
         m_pDevice->WaitForRefresh();
@@ -564,7 +571,17 @@ void CD3D9Renderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const CCo
     {
         const D3D::CViewport Viewport = {Position.x, Position.y, Size.x, Size.y, 0.0f, 1.0f};
         SetViewport(m_pDevice, Viewport, pSurface);
-        SetState(m_pDevice, D3D::RenderState::ScissorTestEnable, 0);
+        // A frame drawn in parts: the scissor keeps the clear and the draws
+        // inside the part at hand, without changing a pixel they draw.
+        if (const CPixelRect* pLimit = GetDrawLimit())
+        {
+            const D3D::CRect Scissor = {int32_t(pLimit->x0), int32_t(pLimit->y0), int32_t(pLimit->x1),
+                                        int32_t(pLimit->y1)};
+            m_pDevice->SetScissorRect(&Scissor);
+            SetState(m_pDevice, D3D::RenderState::ScissorTestEnable, 1);
+        }
+        else
+            SetState(m_pDevice, D3D::RenderState::ScissorTestEnable, 0);
     }
     if (_bClear)
         m_pDevice->Clear(1, &Rect, D3D::ClearFlags::Target, PackColor(_Color), 1.0f, 0);

@@ -101,6 +101,11 @@ public:
     // The surface a target slot draws into; null for a slot not given out.
     Platform::D3D9::CSurface* GetTargetSurface(int32_t _iSlot) const;
 
+protected:
+    // The device's back buffer is its own surface: it keeps its pixels
+    // between frames, and Present can copy part of it.
+    bool CanRedrawPart() const override { return m_pDevice != nullptr; }
+
 private:
     struct CTargetSurface
     {

@@ -334,7 +334,18 @@ void COpenGLRenderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const C
         Gl().Viewport(GL::Int(Position.x), iY, GL::Sizei(Size.x), GL::Sizei(Size.y));
         fWidth = float(Size.x != 0 ? Size.x : 1);
         fHeight = float(Size.y != 0 ? Size.y : 1);
-        if (_bClear)
+        if (const CPixelRect* pLimit = GetDrawLimit())
+        {
+            // A frame drawn in parts: the clear and the draws stay inside
+            // the part at hand.
+            const uint32_t x0 = std::max(pLimit->x0, Position.x), y0 = std::max(pLimit->y0, Position.y);
+            const uint32_t x1 = std::max(std::min(pLimit->x1, Position.x + Size.x), x0);
+            const uint32_t y1 = std::max(std::min(pLimit->y1, Position.y + Size.y), y0);
+            Gl().Enable(V::ScissorTest);
+            Gl().Scissor(GL::Int(x0), GL::Int(m_BackBufferSize.y) - GL::Int(y1), GL::Sizei(x1 - x0),
+                         GL::Sizei(y1 - y0));
+        }
+        else if (_bClear)
         {
             Gl().Enable(V::ScissorTest);
             Gl().Scissor(GL::Int(Position.x), iY, GL::Sizei(Size.x), GL::Sizei(Size.y));
@@ -360,7 +371,7 @@ void COpenGLRenderer::BeginTarget(CRenderTarget* _pTarget, bool _bClear, const C
     {
         Gl().Clear(V::ColorBufferBit | V::DepthBufferBit | V::StencilBufferBit);
         AssertNoGlError();
-        if (pRenderTexture == nullptr)
+        if (pRenderTexture == nullptr && GetDrawLimit() == nullptr)
             Gl().Disable(V::ScissorTest);
     }
 }
@@ -576,12 +587,44 @@ void CWOpenGLRenderer::WaitForRefresh()
         PaceFramesItself();
 }
 
+bool CWOpenGLRenderer::CanRedrawPart() const
+{
+    return m_RC != nullptr && m_RC->GetShowMode() != GL::CContext::ShowMode::Swap;
+}
+
 void CWOpenGLRenderer::Present()
 {
     if (m_RC != nullptr && IsFrameKept())
     {
         // Nothing was swapped, so nothing here blocks: the wait is the
         // renderer's own whether or not the driver syncs its swaps.
+        if (m_bVSync)
+            m_Pacer.Wait(Platform::D3D9::CWindowPlacement::QueryRefreshRate(m_hWnd));
+    }
+    else if (m_RC != nullptr && m_RC->GetShowMode() != GL::CContext::ShowMode::Swap)
+    {
+        if (m_RC->GetShowMode() == GL::CContext::ShowMode::Copy)
+        {
+            // One copy around every redrawn area: each copy is a round trip
+            // to the display and a flush of the driver's threads, which
+            // costs more than the pixels between the areas.
+            const std::vector<CPixelRect>& Areas = GetRedrawnAreas();
+            if (Areas.empty())
+                m_RC->Copy(nullptr, 0);
+            else
+            {
+                CPixelRect Around = Areas.front();
+                for (const CPixelRect& Area : Areas)
+                    Around = CPixelRect{std::min(Around.x0, Area.x0), std::min(Around.y0, Area.y0),
+                                        std::max(Around.x1, Area.x1), std::max(Around.y1, Area.y1)};
+                // GL counts window rows from the bottom.
+                const int32_t aRect[4] = {int32_t(Around.x0), int32_t(m_BackBufferSize.y) - int32_t(Around.y1),
+                                          int32_t(Around.x1 - Around.x0), int32_t(Around.y1 - Around.y0)};
+                m_RC->Copy(aRect, 1);
+            }
+        }
+        if (Gl().Finish != nullptr)
+            Gl().Finish();
         if (m_bVSync)
             m_Pacer.Wait(Platform::D3D9::CWindowPlacement::QueryRefreshRate(m_hWnd));
     }

@@ -126,7 +126,10 @@ public:
     ~CWOpenGLRenderer() override;
 
     // Swaps and waits for the driver to draw the frame, so frames never pile
-    // up in it; then places the window when the display mode changed.
+    // up in it; then places the window when the display mode changed. Where
+    // the driver copies the back buffer to the window instead (or nothing
+    // shows it), nothing is swapped: the back buffer keeps the picture, only
+    // the redrawn areas are copied, and the renderer paces the frames.
     void Present() override;
     void ApplyDisplayMode() override;
     // The swap interval follows: 1 with vertical sync, 0 without. Where the
@@ -137,6 +140,9 @@ public:
 
     bool IsResizePending() const { return m_bResizePending; }
     bool IsSelfPaced() const { return m_bSelfPaced; }
+
+protected:
+    bool CanRedrawPart() const override;
 
 private:
     void ComputeDisplayMode();

@@ -268,7 +268,19 @@ void CRenderTarget::AddLine(const Maths::C3DVector& _From, const Maths::C3DVecto
 
 void CRenderTarget::Flush()
 {
+    Upload();
+    Replay();
+}
+
+void CRenderTarget::Upload()
+{
     m_pGeometryBufferManager->Upload();
+}
+
+void CRenderTarget::Replay(const CPixelRect* _pArea, const std::vector<CPixelRect>* _pReach)
+{
+    if (_pReach != nullptr && _pReach->size() != m_Batches.GetSize())
+        _pReach = nullptr;
     m_pRenderer->BeginScene();
 
     CMaterialBatch Previous;
@@ -277,8 +289,15 @@ void CRenderTarget::Flush()
     // material explicitly: a line first in the frame must not inherit the
     // blend state of another target.
     bool bFirst = true;
-    for (const CMaterialBatch& Batch : m_Batches)
+    for (size_t i = 0; i < m_Batches.GetSize(); ++i)
     {
+        const CMaterialBatch& Batch = m_Batches[i];
+        if (_pArea != nullptr && _pReach != nullptr)
+        {
+            const CPixelRect& Reach = (*_pReach)[i];
+            if (Reach.x0 >= _pArea->x1 || _pArea->x0 >= Reach.x1 || Reach.y0 >= _pArea->y1 || _pArea->y0 >= Reach.y1)
+                continue;
+        }
         CVertexDeclaration* pDeclaration = m_pRenderer->GetVertexDeclaration(Batch.m_DeclarationID);
         // An id the renderer never gave out has been reported; nothing
         // describes the vertices, so the record is not drawn.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/Uncopyable.h"
@@ -86,6 +87,12 @@ public:
     // Uploads the pages and replays the records, sending a state only when it
     // differs from the previous record's. The records stay until Clear.
     void Flush();
+    // Flush in two steps, for a frame drawn in parts: the pages once, then
+    // the records as often as needed. With an area and the pixels each
+    // record can reach (one rectangle per record, in order), only the
+    // records that reach into the area are replayed.
+    void Upload();
+    void Replay(const CPixelRect* _pArea = nullptr, const std::vector<CPixelRect>* _pReach = nullptr);
 
     void SetRect(const CPixelRect& _Rect);
     void SetClearColor(const CColor& _Color) { m_ClearColor = _Color; }

@@ -89,31 +89,62 @@ void CRenderer::SetKeepUnchangedFrames(bool _bKeep)
 void CRenderer::RenderTargets()
 {
     m_bFrameKept = false;
+    m_RedrawnAreas.clear();
+    bool bPart = false;
     if (m_bKeepUnchangedFrames)
     {
         // Recorded even when a redraw is due, so the frame after it compares
         // with what is on screen.
-        const bool bSame = m_FrameRecord.Update(*this);
-        if (bSame && !m_bRedrawRequested)
+        const CFrameRecord::Change Change = m_FrameRecord.Update(*this);
+        if (Change == CFrameRecord::Change::None && !m_bRedrawRequested)
         {
             m_bFrameKept = true;
             return;
         }
+        bPart = Change == CFrameRecord::Change::Part && !m_bRedrawRequested && CanRedrawPart();
         m_bRedrawRequested = false;
-        if (m_pDefaultTarget != nullptr)
+        if (m_pDefaultTarget != nullptr && !bPart)
             BeginTarget(m_pDefaultTarget, true, m_pDefaultTarget->GetClearColor());
     }
     // The atlases get their pictures before the viewports that show them.
+    // They were emptied when the frame began, so they are drawn whole even
+    // when the window is not.
     for (CRenderTexture* pTexture : m_RenderTextures)
     {
         BeginTarget(pTexture, false, colorBlack());
         pTexture->Flush();
+    }
+    if (bPart)
+    {
+        RenderChangedAreas();
+        return;
     }
     for (CViewport* pViewport : m_Viewports)
     {
         BeginTarget(pViewport, false, pViewport->GetClearColor());
         pViewport->Flush();
     }
+}
+
+void CRenderer::RenderChangedAreas()
+{
+    m_RedrawnAreas = m_FrameRecord.GetChangedAreas();
+    for (CViewport* pViewport : m_Viewports)
+        pViewport->Upload();
+    // Each area from its cleared background up, with every draw that
+    // reaches into it, as the whole frame would draw it there.
+    for (const CPixelRect& Area : m_RedrawnAreas)
+    {
+        m_pDrawLimit = &Area;
+        if (m_pDefaultTarget != nullptr)
+            BeginTarget(m_pDefaultTarget, true, m_pDefaultTarget->GetClearColor());
+        for (size_t i = 0; i < m_Viewports.GetSize(); ++i)
+        {
+            BeginTarget(m_Viewports[i], false, m_Viewports[i]->GetClearColor());
+            m_Viewports[i]->Replay(&Area, &m_FrameRecord.GetDrawAreas(i));
+        }
+    }
+    m_pDrawLimit = nullptr;
 }
 
 CViewport* CRenderer::CreateViewport(const CPixelRect& _Rect)
@@ -212,6 +243,13 @@ CVertexDeclaration* CRenderer::GetVertexDeclaration(const CVertexDeclarationID& 
                      "", 0);
         return nullptr;
     }
+    return m_VertexDeclarations[_declarationID.Get()];
+}
+
+CVertexDeclaration* CRenderer::FindVertexDeclaration(const CVertexDeclarationID& _declarationID) const
+{
+    if (!_declarationID.IsValid() || _declarationID.Get() >= m_VertexDeclarations.GetSize())
+        return nullptr;
     return m_VertexDeclarations[_declarationID.Get()];
 }
 

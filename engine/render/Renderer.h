@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/String.h"
@@ -116,6 +117,8 @@ public:
 
     // Null, after a report, for an id the renderer did not give out.
     CVertexDeclaration* GetVertexDeclaration(const CVertexDeclarationID& _declarationID) const;
+    // The same without the report.
+    CVertexDeclaration* FindVertexDeclaration(const CVertexDeclarationID& _declarationID) const;
     // Equal member lists share one id; a new list gets the next one.
     CVertexDeclarationID RegisterVertexDeclaration(const CVertexMemberList& _Members);
 
@@ -152,7 +155,10 @@ public:
 
     // A frame whose draws, materials and texture pixels are all those of
     // the last frame drawn is then not drawn again: the picture on screen
-    // stays, and the back end's Present only waits for the display. Off by
+    // stays, and the back end's Present only waits for the display. Where
+    // the back end keeps the window's picture between frames, a frame that
+    // differs only in some draws into the window is drawn only inside the
+    // rectangles those draws reach, and only they are shown anew. Off by
     // default, since readers of the back buffer and counters of device calls
     // expect every frame drawn.
     void SetKeepUnchangedFrames(bool _bKeep);
@@ -162,12 +168,25 @@ public:
     void RequestRedraw() { m_bRedrawRequested = true; }
     // Set by RenderTargets for a frame that drew nothing.
     bool IsFrameKept() const { return m_bFrameKept; }
+    // Set by RenderTargets: the rectangles of the window, in back-buffer
+    // pixels, that the frame drew anew; empty when it drew the whole window
+    // (or nothing).
+    const std::vector<CPixelRect>& GetRedrawnAreas() const { return m_RedrawnAreas; }
 
     // Primitives drawn by _uIndexCount indices in _Mode; an unknown mode is
     // reported and draws none. The back ends share it.
     static uint32_t GetPrimitiveCount(RenderMode::Value _Mode, uint32_t _uIndexCount);
 
 protected:
+    // True where the back buffer still holds the last frame's picture when
+    // the next one begins, and Present can show part of it: then a frame may
+    // be drawn only where it changed.
+    virtual bool CanRedrawPart() const { return false; }
+    // While a changed area is drawn: the rectangle, in back-buffer pixels,
+    // outside which BeginTarget keeps window targets from drawing or
+    // clearing; null otherwise.
+    const CPixelRect* GetDrawLimit() const { return m_pDrawLimit; }
+
     // The back-buffer size the back ends' ApplyDisplayMode settles on. Full
     // screen takes the desktop; a window keeps the requested size unless its
     // frame (the client area plus _FrameExtra) is taller or wider than the
@@ -192,7 +211,12 @@ protected:
     bool m_bFullScreen;
 
 private:
+    // Draws the window only inside the frame record's changed areas.
+    void RenderChangedAreas();
+
     CFrameRecord m_FrameRecord;
+    std::vector<CPixelRect> m_RedrawnAreas;
+    const CPixelRect* m_pDrawLimit = nullptr;
     bool m_bKeepUnchangedFrames = false;
     bool m_bRedrawRequested = false;
     bool m_bFrameKept = false;

@@ -255,20 +255,58 @@ Result CDevice::Reset(CPresentParams& _Params)
 
 Result CDevice::Present()
 {
-    if (m_bInScene)
+    return Present(nullptr, 0);
+}
+
+Result CDevice::Present(const CRect* _pDirtyRects, uint32_t _uDirtyCount)
+{
+    if (m_bInScene || (_uDirtyCount > 0 && _pDirtyRects == nullptr))
         return Results::InvalidCall;
     if (m_Loss != Loss::None)
         return Results::DeviceLost;
     m_Tiles.Finish();
     const uint32_t uWidth = m_pBackBuffer->GetWidth(), uHeight = m_pBackBuffer->GetHeight();
-    m_FrontImage.resize(size_t(uWidth) * uHeight);
     const uint32_t* pPixels = reinterpret_cast<const uint32_t*>(m_pBackBuffer->GetBits());
-    if (m_Params.m_BackBufferFormat == Format::X8R8G8B8)
-        CopyOpaque(pPixels, m_FrontImage.data(), m_FrontImage.size());
+    const bool bOpaque = m_Params.m_BackBufferFormat == Format::X8R8G8B8;
+    // A front image of another size has nothing to keep.
+    const bool bPart = _uDirtyCount > 0 && m_FrontImage.size() == size_t(uWidth) * uHeight;
+    std::vector<CRect> Dirty;
+    if (bPart)
+    {
+        for (uint32_t i = 0; i < _uDirtyCount; ++i)
+        {
+            const CRect& R = _pDirtyRects[i];
+            const CRect Cut = {std::max(R.m_Left, 0), std::max(R.m_Top, 0), std::min(R.m_Right, int32_t(uWidth)),
+                               std::min(R.m_Bottom, int32_t(uHeight))};
+            if (Cut.m_Left < Cut.m_Right && Cut.m_Top < Cut.m_Bottom)
+                Dirty.push_back(Cut);
+        }
+        for (const CRect& R : Dirty)
+            for (int32_t y = R.m_Top; y < R.m_Bottom; ++y)
+            {
+                const size_t uAt = size_t(y) * uWidth + size_t(R.m_Left);
+                const size_t uCount = size_t(R.m_Right - R.m_Left);
+                if (bOpaque)
+                    CopyOpaque(pPixels + uAt, m_FrontImage.data() + uAt, uCount);
+                else
+                    std::memcpy(m_FrontImage.data() + uAt, pPixels + uAt, uCount * 4);
+            }
+    }
     else
-        std::memcpy(m_FrontImage.data(), pPixels, m_FrontImage.size() * 4);
+    {
+        m_FrontImage.resize(size_t(uWidth) * uHeight);
+        if (bOpaque)
+            CopyOpaque(pPixels, m_FrontImage.data(), m_FrontImage.size());
+        else
+            std::memcpy(m_FrontImage.data(), pPixels, m_FrontImage.size() * 4);
+    }
     if (m_pPresenter)
-        m_pPresenter->Present(*m_pBackBuffer);
+    {
+        if (bPart)
+            m_pPresenter->Present(*m_pBackBuffer, Dirty.data(), uint32_t(Dirty.size()));
+        else
+            m_pPresenter->Present(*m_pBackBuffer);
+    }
     ++m_uPresentCount;
     // Nothing below blocks until the display refreshes, so the device waits
     // itself: a program asking for vertical sync sleeps instead of spinning.
@@ -677,6 +715,7 @@ bool CDevice::BuildPipeline(CPipelineState& _State) const
     int32_t Right = int32_t(m_Viewport.m_X + m_Viewport.m_Width), Bottom = int32_t(m_Viewport.m_Y + m_Viewport.m_Height);
     Right = std::min(Right, int32_t(m_pRenderTarget->GetWidth()));
     Bottom = std::min(Bottom, int32_t(m_pRenderTarget->GetHeight()));
+    _State.m_SpanLeft = Left;
     if (m_bScissor)
     {
         Left = std::max(Left, m_Scissor.m_Left);

@@ -38,6 +38,10 @@ public:
     // one). With presentation interval one it then waits for the display's
     // next refresh, as a flip does.
     Result Present();
+    // Present for a back buffer that changed only inside the rectangles (the
+    // dirty region): only they are copied and shown. The rest of the front
+    // image and of the window must still show the back buffer's pixels.
+    Result Present(const CRect* _pDirtyRects, uint32_t _uDirtyCount);
     // What Present waits for under presentation interval one, without
     // showing anything: for a program that keeps the last frame on screen.
     void WaitForRefresh();

@@ -20,6 +20,9 @@ constexpr int64_t SubPixel = 256;
 constexpr float TexelLimit = float(1 << 20);
 constexpr double UVScale = 4294967296.0; // 32 fractional bits
 
+// Sums the shaders step with wrap as unsigned numbers do.
+int64_t WrapAdd(int64_t _A, int64_t _B) { return int64_t(uint64_t(_A) + uint64_t(_B)); }
+
 int64_t FloorDiv(int64_t _Num, int64_t _Den) // _Den > 0
 {
     return _Num >= 0 ? _Num / _Den : -((-_Num + _Den - 1) / _Den);
@@ -316,6 +319,7 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
 
     const int64_t MinX = std::min({X[0], X[1], X[2]}), MaxX = std::max({X[0], X[1], X[2]});
     const int64_t MinY = std::min({Y[0], Y[1], Y[2]}), MaxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t SpanBegin = std::max<int64_t>(std::min(m_State.m_SpanLeft, m_State.m_ClipLeft), CeilDiv(MinX, SubPixel));
     const int64_t XBegin = std::max<int64_t>(m_State.m_ClipLeft, CeilDiv(MinX, SubPixel));
     const int64_t XEnd = std::min<int64_t>(m_State.m_ClipRight - 1, FloorDiv(MaxX, SubPixel));
     const int64_t YBegin = std::max<int64_t>(m_State.m_ClipTop, CeilDiv(MinY, SubPixel));
@@ -406,7 +410,7 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
 
     for (int64_t Py = YBegin; Py <= YEnd; ++Py)
     {
-        int64_t Left = XBegin, Right = XEnd;
+        int64_t Start = SpanBegin, Right = XEnd;
         bool bEmpty = false;
         for (CEdgeWalk& Edge : Edges)
         {
@@ -417,7 +421,7 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
                 continue;
             }
             if (Edge.m_bLeft)
-                Left = std::max(Left, -Edge.m_Quotient);
+                Start = std::max(Start, -Edge.m_Quotient);
             else
                 Right = std::min(Right, Edge.m_Quotient);
             Edge.m_Quotient += Edge.m_StepQuotient;
@@ -428,9 +432,13 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
                 ++Edge.m_Quotient;
             }
         }
+        const int64_t Left = std::max(Start, XBegin);
         if (bEmpty || Left > Right)
             continue;
-        const double Ox = double(Left) - X0, Oy = double(Py) - Y0;
+        // The sums are taken where the uncut span starts and stepped on to
+        // the first pixel drawn, exactly as the span itself steps.
+        const double Ox = double(Start) - X0, Oy = double(Py) - Y0;
+        const uint64_t uSkip = uint64_t(Left - Start);
         // Written field by field: a copy of a whole span just changed would
         // read back stores not yet done, which stalls.
         Span::CSpan& Row = Spans[SpanCount++];
@@ -439,15 +447,18 @@ void CRasterizer::RasterTriangle(const CScreenVertex* _pV0, const CScreenVertex*
         Row.m_U = Row.m_V = 0;
         if (m_bTextured)
         {
-            Row.m_U = ToFixed64(V[0]->m_U + DuDx * Ox + DuDy * Oy, UVScale) + (int64_t(1) << 23);
-            Row.m_V = ToFixed64(V[0]->m_V + DvDx * Ox + DvDy * Oy, UVScale) + (int64_t(1) << 23);
+            Row.m_U = WrapAdd(ToFixed64(V[0]->m_U + DuDx * Ox + DuDy * Oy, UVScale) + (int64_t(1) << 23),
+                              int64_t(uint64_t(DU) * uSkip));
+            Row.m_V = WrapAdd(ToFixed64(V[0]->m_V + DvDx * Ox + DvDy * Oy, UVScale) + (int64_t(1) << 23),
+                              int64_t(uint64_t(DV) * uSkip));
         }
         Row.m_DU = DU;
         Row.m_DV = DV;
         std::memcpy(Row.m_DColor, DColor, sizeof(DColor));
         if (bGouraud)
             for (int c = 0; c < 4; ++c)
-                Row.m_Color[c] = ToFixed32(V[0]->m_Color[c] + DcDx[c] * Ox + DcDy[c] * Oy) + 0x8000;
+                Row.m_Color[c] = int32_t(uint32_t(ToFixed32(V[0]->m_Color[c] + DcDx[c] * Ox + DcDy[c] * Oy) + 0x8000) +
+                                         uint32_t(DColor[c]) * uint32_t(uSkip));
         else
             std::memcpy(Row.m_Color, Color, sizeof(Color));
         if (SpanCount == SpanBatch)

@@ -29,6 +29,10 @@ struct CPipelineState
     // Clip rectangle in pixels (viewport, scissor and target bounds), right
     // and bottom exclusive.
     int32_t m_ClipLeft = 0, m_ClipTop = 0, m_ClipRight = 0, m_ClipBottom = 0;
+    // Where a row's sums start when nothing but the viewport cuts it: a
+    // span the scissor cuts further is stepped on from there, so the
+    // scissor chooses which pixels are written, never their values.
+    int32_t m_SpanLeft = 0;
     float m_ViewportX = 0, m_ViewportY = 0, m_ViewportWidth = 0, m_ViewportHeight = 0;
     // Null samples as opaque white.
     const CSurface* m_pTexture = nullptr;

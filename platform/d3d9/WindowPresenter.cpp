@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/d3d9/Surface.h"
+#include "platform/d3d9/Types.h"
 #include "platform/d3d9/WindowPlacement.h"
 
 namespace Platform::D3D9
@@ -16,7 +19,10 @@ void CopyOpaque(const uint32_t* _pSource, uint32_t* _pDest, size_t _Count)
 CWindowPresenter::CWindowPresenter(SDL_Window* _pWindow) : m_pWindow(_pWindow)
 {
     if (m_pWindow)
+    {
         m_uWindowID = SDL_GetWindowID(m_pWindow);
+        SDL_AddEventWatch(&CWindowPresenter::OnEvent, this);
+    }
     // Unless told otherwise, SDL backs a window surface with a renderer and a
     // texture (OpenGL, software rasterised where there is no GPU): slower to
     // start and to show than the system's own framebuffer. SDL reads this the
@@ -24,7 +30,33 @@ CWindowPresenter::CWindowPresenter(SDL_Window* _pWindow) : m_pWindow(_pWindow)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-CWindowPresenter::~CWindowPresenter() { DestroySource(); }
+CWindowPresenter::~CWindowPresenter()
+{
+    if (m_uWindowID != 0)
+        SDL_DelEventWatch(&CWindowPresenter::OnEvent, this);
+    DestroySource();
+}
+
+int CWindowPresenter::OnEvent(void* _pPresenter, SDL_Event* _pEvent)
+{
+    auto* pPresenter = static_cast<CWindowPresenter*>(_pPresenter);
+    if (_pEvent->type == SDL_WINDOWEVENT && _pEvent->window.windowID == pPresenter->m_uWindowID)
+    {
+        switch (_pEvent->window.event)
+        {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            pPresenter->m_bHoldsFrame = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
 
 void CWindowPresenter::DestroySource()
 {
@@ -74,6 +106,7 @@ bool CWindowPresenter::Present(const CSurface& _BackBuffer)
     const bool bSameSize = pWindowSurface->w == Width && pWindowSurface->h == Height;
     const uint32_t uFormat = pWindowSurface->format->format;
     int Copied = 0;
+    m_bHoldsFrame = false;
     if (bSameSize && (uFormat == SDL_PIXELFORMAT_ARGB8888 || uFormat == SDL_PIXELFORMAT_XRGB8888))
     {
         // The usual case: one pass over the rows, alpha made opaque, instead
@@ -86,10 +119,42 @@ bool CWindowPresenter::Present(const CSurface& _BackBuffer)
             CopyOpaque(reinterpret_cast<const uint32_t*>(pSource), reinterpret_cast<uint32_t*>(pDest), size_t(Width));
         if (SDL_MUSTLOCK(pWindowSurface))
             SDL_UnlockSurface(pWindowSurface);
+        m_bHoldsFrame = true;
     }
     else
         Copied = bSameSize ? SDL_BlitSurface(m_pSource, nullptr, pWindowSurface, nullptr)
                            : SDL_BlitScaled(m_pSource, nullptr, pWindowSurface, nullptr);
     return Copied == 0 && SDL_UpdateWindowSurface(m_pWindow) == 0;
+}
+
+bool CWindowPresenter::Present(const CSurface& _BackBuffer, const CRect* _pRects, uint32_t _uCount)
+{
+    if (!CheckWindow())
+        return false;
+    SDL_Surface* pWindowSurface = SDL_GetWindowSurface(m_pWindow);
+    const int Width = int(_BackBuffer.GetWidth()), Height = int(_BackBuffer.GetHeight());
+    if (pWindowSurface == nullptr || !m_bHoldsFrame || pWindowSurface->w != Width || pWindowSurface->h != Height)
+        return Present(_BackBuffer);
+    if (_uCount == 0)
+        return true;
+    if (SDL_MUSTLOCK(pWindowSurface) && SDL_LockSurface(pWindowSurface) != 0)
+        return false;
+    std::vector<SDL_Rect> Rects;
+    Rects.reserve(_uCount);
+    for (uint32_t i = 0; i < _uCount; ++i)
+    {
+        const CRect& R = _pRects[i];
+        const uint8_t* pSource = _BackBuffer.GetBits() + size_t(R.m_Top) * _BackBuffer.GetPitch() + size_t(R.m_Left) * 4;
+        uint8_t* pDest = static_cast<uint8_t*>(pWindowSurface->pixels) + size_t(R.m_Top) * size_t(pWindowSurface->pitch) +
+                         size_t(R.m_Left) * 4;
+        for (int32_t y = R.m_Top; y < R.m_Bottom;
+             ++y, pSource += _BackBuffer.GetPitch(), pDest += pWindowSurface->pitch)
+            CopyOpaque(reinterpret_cast<const uint32_t*>(pSource), reinterpret_cast<uint32_t*>(pDest),
+                       size_t(R.m_Right - R.m_Left));
+        Rects.push_back(SDL_Rect{R.m_Left, R.m_Top, R.m_Right - R.m_Left, R.m_Bottom - R.m_Top});
+    }
+    if (SDL_MUSTLOCK(pWindowSurface))
+        SDL_UnlockSurface(pWindowSurface);
+    return SDL_UpdateWindowSurfaceRects(m_pWindow, Rects.data(), int(Rects.size())) == 0;
 }
 } // namespace Platform::D3D9

@@ -11,10 +11,12 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace Platform::D3D9
 {
 class CSurface;
+struct CRect;
 
 // Copies 0xAARRGGBB pixels with alpha set to opaque.
 void CopyOpaque(const uint32_t* _pSource, uint32_t* _pDest, size_t _Count);
@@ -28,6 +30,10 @@ public:
     // False when the window cannot show the frame (it has been destroyed, or
     // it has no pixel surface).
     bool Present(const CSurface& _BackBuffer);
+    // Shows only the rectangles (cut to the back buffer already) when the
+    // window still holds the rest of the picture, and the whole frame when
+    // it may not (a new or resized window surface, a stretched picture).
+    bool Present(const CSurface& _BackBuffer, const CRect* _pRects, uint32_t _uCount);
     SDL_Window* GetWindow() const { return m_pWindow; }
     // The display mode's refresh rate, 0 when unknown.
     double GetRefreshRate() const;
@@ -43,5 +49,10 @@ private:
     // The back buffer's pixels seen as an SDL surface, remade when they move.
     SDL_Surface* m_pSource = nullptr;
     const void* m_pSourceBits = nullptr;
+    // The window's surface holds the last frame, copied whole at the back
+    // buffer's size: a part may follow. A resized or uncovered window (SDL
+    // remakes its surface, or the system lost its pixels) holds nothing.
+    bool m_bHoldsFrame = false;
+    static int OnEvent(void* _pPresenter, SDL_Event* _pEvent);
 };
 } // namespace Platform::D3D9

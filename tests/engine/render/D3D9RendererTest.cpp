@@ -380,34 +380,49 @@ struct SScene
     bool m_bRedraw = false;
 };
 
+// How a step's frame reaches the window when unchanged frames are kept.
+enum class Drawn
+{
+    Not,
+    Whole,
+    // Only inside the rectangles its changed draws reach.
+    InPart,
+};
+
 struct SStep
 {
     const char* m_szName;
     std::function<void(SScene&)> m_Change;
-    bool m_bDrawn;
+    Drawn m_Drawn;
 };
 
 const std::vector<SStep>& Steps()
 {
     static const std::vector<SStep> s_Steps = {
-        {"first frame", [](SScene&) {}, true},
-        {"the same again", [](SScene&) {}, false},
-        {"and again", [](SScene&) {}, false},
-        {"quad one pixel right", [](SScene& _Scene) { _Scene.m_Quad.m_Min.x += 1.0f; }, true},
-        {"unchanged after a move", [](SScene&) {}, false},
+        {"first frame", [](SScene&) {}, Drawn::Whole},
+        {"the same again", [](SScene&) {}, Drawn::Not},
+        {"and again", [](SScene&) {}, Drawn::Not},
+        {"quad one pixel right", [](SScene& _Scene) { _Scene.m_Quad.m_Min.x += 1.0f; }, Drawn::InPart},
+        {"unchanged after a move", [](SScene&) {}, Drawn::Not},
         // Half transparent, so the additive flag that follows shows.
-        {"vertex colour", [](SScene& _Scene) { _Scene.m_Color = CColor(1, 0.5f, 1, 0.5f); }, true},
-        {"material flags", [](SScene& _Scene) { _Scene.m_Flags = Engine::MaterialFlagAdditive; }, true},
-        {"texel rewritten", [](SScene& _Scene) { _Scene.m_uTexel = 90; }, true},
-        {"unchanged after a texel", [](SScene&) {}, false},
-        {"clear colour", [](SScene& _Scene) { _Scene.m_Clear = CColor(0, 0, 0.5f, 1); }, true},
-        {"view shifted", [](SScene& _Scene) { _Scene.m_fShiftX = 3.0f; }, true},
-        {"a second quad", [](SScene& _Scene) { _Scene.m_bSecondQuad = true; }, true},
-        {"the quads' order", [](SScene& _Scene) { _Scene.m_bSecondFirst = true; }, true},
-        {"render texture's content", [](SScene& _Scene) { _Scene.m_InnerColor = CColor(1, 0, 0, 1); }, true},
-        {"unchanged with a render texture", [](SScene&) {}, false},
-        {"redraw asked for", [](SScene& _Scene) { _Scene.m_bRedraw = true; }, true},
-        {"unchanged after the redraw", [](SScene& _Scene) { _Scene.m_bRedraw = false; }, false},
+        {"vertex colour", [](SScene& _Scene) { _Scene.m_Color = CColor(1, 0.5f, 1, 0.5f); }, Drawn::InPart},
+        {"material flags", [](SScene& _Scene) { _Scene.m_Flags = Engine::MaterialFlagAdditive; }, Drawn::InPart},
+        {"texel rewritten", [](SScene& _Scene) { _Scene.m_uTexel = 90; }, Drawn::Whole},
+        {"unchanged after a texel", [](SScene&) {}, Drawn::Not},
+        {"clear colour", [](SScene& _Scene) { _Scene.m_Clear = CColor(0, 0, 0.5f, 1); }, Drawn::Whole},
+        {"view shifted", [](SScene& _Scene) { _Scene.m_fShiftX = 3.0f; }, Drawn::InPart},
+        {"a second quad", [](SScene& _Scene) { _Scene.m_bSecondQuad = true; }, Drawn::InPart},
+        {"the quads' order", [](SScene& _Scene) { _Scene.m_bSecondFirst = true; }, Drawn::InPart},
+        // Half under the render texture's quad, half under the second quad,
+        // which are drawn after it.
+        {"quad slid under the others",
+         [](SScene& _Scene) { _Scene.m_Quad = Maths::CRectangle(CFloat2(30.5f, 20.25f), CFloat2(50.5f, 38.75f)); },
+         Drawn::InPart},
+        {"the second quad gone", [](SScene& _Scene) { _Scene.m_bSecondQuad = false; }, Drawn::InPart},
+        {"render texture's content", [](SScene& _Scene) { _Scene.m_InnerColor = CColor(1, 0, 0, 1); }, Drawn::Whole},
+        {"unchanged with a render texture", [](SScene&) {}, Drawn::Not},
+        {"redraw asked for", [](SScene& _Scene) { _Scene.m_bRedraw = true; }, Drawn::Whole},
+        {"unchanged after the redraw", [](SScene& _Scene) { _Scene.m_bRedraw = false; }, Drawn::Not},
     };
     return s_Steps;
 }
@@ -467,8 +482,8 @@ protected:
         EndFrame();
     }
 
-    // The front image after each step, and whether the step presented.
-    void Run(bool _bKeep, std::vector<std::vector<uint32_t>>& _Frames, std::vector<bool>& _Presented)
+    // The front image after each step, and how the step drew it.
+    void Run(bool _bKeep, std::vector<std::vector<uint32_t>>& _Frames, std::vector<FrameSteps::Drawn>& _Drawn)
     {
         m_Renderer.SetKeepUnchangedFrames(_bKeep);
         FrameSteps::SScene Scene;
@@ -478,7 +493,9 @@ protected:
             const uint32_t uPresents = Device()->GetPresentCount();
             Draw(Scene);
             _Frames.push_back(Device()->GetFrontImage());
-            _Presented.push_back(Device()->GetPresentCount() != uPresents);
+            _Drawn.push_back(Device()->GetPresentCount() == uPresents ? FrameSteps::Drawn::Not
+                             : m_Renderer.GetRedrawnAreas().empty() ? FrameSteps::Drawn::Whole
+                                                                     : FrameSteps::Drawn::InPart);
         }
     }
 
@@ -488,31 +505,31 @@ protected:
 };
 
 // A renderer that keeps unchanged frames presents only the frames where
-// something changed, and after every step the window shows exactly what
-// drawing every frame shows.
+// something changed, draws only where draws into the window changed, and
+// after every step the window shows exactly what drawing every frame shows.
 TEST_F(D3D9KeptFramesTest, OnlyChangedFramesAreDrawnAndEveryPictureIsTheSame)
 {
     std::vector<std::vector<uint32_t>> EveryFrame, KeepFrames;
-    std::vector<bool> EveryPresented, KeptPresented;
-    Run(false, EveryFrame, EveryPresented);
+    std::vector<FrameSteps::Drawn> EveryDrawn, KeptDrawn;
+    Run(false, EveryFrame, EveryDrawn);
     // The same steps from the same start, the texel included.
     WriteTexel(200);
     m_uTexel = 200;
-    Run(true, KeepFrames, KeptPresented);
+    Run(true, KeepFrames, KeptDrawn);
 
     const std::vector<FrameSteps::SStep>& Steps = FrameSteps::Steps();
     ASSERT_EQ(KeepFrames.size(), Steps.size());
     for (size_t i = 0; i < Steps.size(); ++i)
     {
         SCOPED_TRACE(Steps[i].m_szName);
-        EXPECT_TRUE(EveryPresented[i]);
-        EXPECT_EQ(KeptPresented[i], Steps[i].m_bDrawn);
+        EXPECT_EQ(EveryDrawn[i], FrameSteps::Drawn::Whole);
+        EXPECT_EQ(KeptDrawn[i], Steps[i].m_Drawn);
         EXPECT_TRUE(KeepFrames[i] == EveryFrame[i]) << "the picture differs from the one drawn every frame";
     }
     // The steps change what they say: a repeat would hide a kept change.
     for (size_t i = 1; i < Steps.size(); ++i)
     {
-        if (Steps[i].m_bDrawn && std::string(Steps[i].m_szName) != "redraw asked for")
+        if (Steps[i].m_Drawn != FrameSteps::Drawn::Not && std::string(Steps[i].m_szName) != "redraw asked for")
         {
             EXPECT_FALSE(EveryFrame[i] == EveryFrame[i - 1]) << Steps[i].m_szName;
         }

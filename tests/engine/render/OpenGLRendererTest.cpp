@@ -322,6 +322,62 @@ TEST_F(OpenGLRendererTest, KeptFramesAreNotSwappedButStillPaced)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// With no display the back buffer keeps its picture from frame to frame: a
+// frame that changes a few draws is drawn only where they reach, and the
+// picture is exactly the one the whole frame draws.
+TEST_F(OpenGLRendererTest, FramesDrawnInPartMatchTheWholeFrame)
+{
+    const std::vector<uint8_t> Texels = {250, 40, 30, 255, 20, 200, 60, 200, 30, 50, 240, 128, 240, 240, 20, 255};
+    auto Mixed = RenderTest::MakePixelMaterial(m_App.m_Manager, "mixed", 2, 2, Texels, Engine::MaterialFlagNone);
+    const std::vector<uint8_t> Grey = {120, 120, 120, 255};
+    auto Plain = RenderTest::MakePixelMaterial(m_App.m_Manager, "grey", 1, 1, Grey, Engine::MaterialFlagNone);
+    Renderer().Present(); // the placement the creation left pending
+    Renderer().SetKeepUnchangedFrames(true);
+
+    struct SScene
+    {
+        Maths::CRectangle m_Moving;
+        bool m_bCover;
+    };
+    auto Record = [&](const SScene& _Scene) {
+        Renderer().BeginFrame();
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(64, 48)), Plain, CColor(1, 1, 1, 1));
+        Target()->AddQuad(_Scene.m_Moving, Mixed, CColor(1, 1, 1, 1));
+        if (_Scene.m_bCover)
+            Target()->AddQuad(Maths::CRectangle(CFloat2(20.5f, 10.25f), CFloat2(37.75f, 30.5f)), Mixed,
+                              CColor(0.5f, 1, 1, 0.6f));
+    };
+    const struct
+    {
+        const char* m_szName;
+        SScene m_Scene;
+        bool m_bInPart;
+    } Steps[] = {
+        {"first", {Maths::CRectangle(CFloat2(4.3f, 5.6f), CFloat2(17.1f, 16.9f)), false}, false},
+        {"moved", {Maths::CRectangle(CFloat2(5.7f, 6.2f), CFloat2(18.4f, 17.3f)), false}, true},
+        {"a cover over the field", {Maths::CRectangle(CFloat2(5.7f, 6.2f), CFloat2(18.4f, 17.3f)), true}, true},
+        {"moved under the cover", {Maths::CRectangle(CFloat2(14.2f, 9.9f), CFloat2(29.6f, 21.1f)), true}, true},
+        {"the cover gone", {Maths::CRectangle(CFloat2(14.2f, 9.9f), CFloat2(29.6f, 21.1f)), false}, true},
+    };
+    for (const auto& Step : Steps)
+    {
+        SCOPED_TRACE(Step.m_szName);
+        Record(Step.m_Scene);
+        Renderer().RenderTargets();
+        EXPECT_EQ(!Renderer().GetRedrawnAreas().empty(), Step.m_bInPart);
+        const std::vector<uint8_t> Drawn = Renderer().ReadBackBuffer();
+        Renderer().Present();
+        // The same records again, drawn whole.
+        Renderer().RequestRedraw();
+        Renderer().RenderTargets();
+        EXPECT_TRUE(Renderer().GetRedrawnAreas().empty());
+        EXPECT_TRUE(Renderer().ReadBackBuffer() == Drawn) << "the picture differs from the whole frame's";
+        Renderer().Present();
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 // A material whose rectangle is empty is not valid: it draws with texturing
 // off, in the vertex colour alone.
 TEST_F(OpenGLRendererTest, InvalidMaterialDrawsUntextured)

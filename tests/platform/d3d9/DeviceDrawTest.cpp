@@ -558,6 +558,78 @@ TEST_F(DeviceSampling, EveryMappingMatchesTheByteByBytePath)
         }
 }
 
+// A scissor decides which pixels a draw writes, never what it writes there:
+// a frame redrawn only where it changed must match the frame drawn whole.
+// Spans cut by the scissor's left edge take their values from where the
+// uncut span begins.
+TEST_F(DeviceSampling, AScissorChoosesPixelsNeverTheirValues)
+{
+    std::vector<TVertex> Rotated = Quad(0, 0, 1, 1, 0xFFC08040u);
+    const float Corners[4][2] = {{20, 2}, {37, 19}, {3, 19}, {20, 36}};
+    for (int i = 0; i < 4; ++i)
+    {
+        Rotated[i].x = Corners[i][0] + 0.3f;
+        Rotated[i].y = Corners[i][1] + 0.1f;
+    }
+    std::vector<TVertex> Gouraud = Quad(0.5f, 0.5f, 30.5f, 20.5f, 0xFFFFFFFFu, 0.1f, 0.2f, 0.83f, 0.91f);
+    Gouraud[1].color = 0xFF000000u;
+    Gouraud[3].color = 0x80FF0000u;
+    const struct
+    {
+        const char* m_szName;
+        std::vector<TVertex> m_Vertices;
+    } Cases[] = {
+        {"magnified", Quad(1.3f, 2.6f, 38.1f, 37.4f, 0xFFFFFFFFu)},
+        {"minified", Quad(5.2f, 5.1f, 13.3f, 12.2f, 0xFFFFFFFFu)},
+        {"rotated", Rotated},
+        {"gouraud", Gouraud},
+        {"overhanging", Quad(-7.6f, -3.3f, 36.4f, 52.7f, 0xC0FFFFFFu, 0.0f, 0.0f, 3.3f, 2.7f)},
+        // Skewed mappings where starting a span's sums at the scissor's
+        // edge instead of the triangle's rounds one sample differently.
+        {"skewed",
+         {{24.6379089f, -4.86114502f, 0, 0xFFFFFFFFu, -0.471786499f, 0.11831665f},
+          {6.52420044f, 10.7012939f, 0, 0xFF203040u, 0.875411987f, -0.932800293f},
+          {21.2275696f, 15.9022522f, 0, 0x80FF8000u, 1.84591675f, 0.325454712f},
+          {11.444397f, 41.2921143f, 0, 0xFFFFFFFFu, 0.963027954f, 1.27151489f}}},
+        {"skewed the other way",
+         {{11.8777466f, 41.018219f, 0, 0xFFFFFFFFu, 0.39402771f, 0.0575256348f},
+          {39.568634f, 36.0385132f, 0, 0xFF203040u, 1.35743713f, 1.3085022f},
+          {41.37146f, -2.3815918f, 0, 0x80FF8000u, 1.61740112f, -0.325210571f},
+          {-0.783996582f, -4.7505188f, 0, 0xFFFFFFFFu, 0.117630005f, 0.109573364f}}},
+    };
+    const CRect Scissors[] = {{13, 7, 29, 31}, {0, 0, 7, 40},  {21, 0, 40, 40}, {5, 19, 6, 20},
+                              {38, 3, 40, 39}, {20, 0, 40, 40}, {27, 0, 40, 40}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const std::vector<uint32_t> Whole = Render(Format::A8R8G8B8, Case.m_Vertices);
+        for (const CRect& Scissor : Scissors)
+        {
+            SCOPED_TRACE(testing::Message() << Scissor.m_Left << "," << Scissor.m_Top << " to " << Scissor.m_Right
+                                            << "," << Scissor.m_Bottom);
+            ClearTarget(0xFF000000u);
+            m_pDevice->SetScissorRect(&Scissor);
+            m_pDevice->SetRenderState(RenderState::ScissorTestEnable, 1);
+            EXPECT_EQ(Draw(PrimitiveType::TriangleList, Case.m_Vertices, QuadIndices), Results::Ok);
+            m_pDevice->SetRenderState(RenderState::ScissorTestEnable, 0);
+            std::vector<uint32_t> Part;
+            for (uint32_t y = 0; y < Height(); ++y)
+                for (uint32_t x = 0; x < Width(); ++x)
+                    Part.push_back(Pixel(x, y));
+            uint32_t uWrong = 0;
+            for (int32_t y = 0; y < int32_t(Height()); ++y)
+                for (int32_t x = 0; x < int32_t(Width()); ++x)
+                {
+                    const bool bInside = x >= Scissor.m_Left && x < Scissor.m_Right && y >= Scissor.m_Top &&
+                                         y < Scissor.m_Bottom;
+                    const size_t i = size_t(y) * Width() + size_t(x);
+                    uWrong += Part[i] != (bInside ? Whole[i] : 0xFF000000u);
+                }
+            EXPECT_EQ(uWrong, 0u);
+        }
+    }
+}
+
 TEST_F(DeviceSampling, HalfTexelOffsetAveragesNeighbours)
 {
     m_pDevice->SetTexture(0, MakeTexture(4, 2, {0xFF000000u, 0xFF404040u, 0xFF808080u, 0xFFC0C0C0u,
