@@ -17,9 +17,9 @@
 #include "td/app/LevelProgression.h"
 #include "td/app/TD.h"
 #include "td/level/Level.h"
-#include "td/level/Map.h"
-#include "td/level/Player.h"
-#include "td/level/Pointer.h"
+#include "td/field/Map.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/MenuDriver.h"
 
@@ -43,7 +43,7 @@ protected:
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
         Game().SetCurrentLevel(pStory->GetLevelInfo(0));
         ASSERT_TRUE(m_Harness.StepUntil(
-            [&] { return Game().GetLevel() != nullptr && Game().GetLevel()->IsSetUp(); }, 600));
+            [&] { return Game().GetCurrentLevel() != nullptr && Game().GetCurrentLevel()->IsSetUp(); }, 600));
         ASSERT_TRUE(TestSupport::CMenuDriver(m_Harness).SkipOpening());
         Game().GetRenderer()->SetKeepUnchangedFrames(true);
         // The first frame kept is drawn whole.
@@ -94,7 +94,7 @@ protected:
 TEST_F(FramesInPartTest, EveryFrameDrawnInPartIsTheWholeFrame)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    TD::CLevel* pLevel = Game().GetLevel();
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
     TD::CTYXPlayer* pPlayer = Game().GetPlayer();
     TD::CMap* pMap = pLevel->GetMap();
 
@@ -141,7 +141,7 @@ TEST_F(FramesInPartTest, EveryFrameDrawnInPartIsTheWholeFrame)
     ASSERT_NE(pObstacle, nullptr);
     pObstacle->OnZapped();
     EXPECT_GT(StepAndCompare("an obstacle hit", 30), 0u);
-    pObstacle->LevelUp();
+    pObstacle->IncreaseLevel();
     StepAndCompare("an obstacle worn down", 30);
 
     // The whole field moved a few pixels, and back.
