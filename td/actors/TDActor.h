@@ -46,7 +46,7 @@ class CBaseScriptProgram;
 namespace TD
 {
 class CMap;
-class CPlayerSkill;
+class IActorTool;
 
 class CTDActor : public Base::CActor, public virtual Game::IAlterable, public IRenderableByMap
 {
@@ -85,7 +85,7 @@ public:
     // The collision data's bounds; an empty rectangle at the origin without.
     virtual const Maths::CRectangle& GetCollisionBoundingBox() const;
     // The tool's UseOn for the family's own kind.
-    virtual void Accept(CPlayerSkill* _pTool) = 0;
+    virtual void Accept(IActorTool* _pTool) = 0;
     // Enters the actor's first state.
     virtual void Start() = 0;
     // Called on an actor made by SpawnGeneratedActor.

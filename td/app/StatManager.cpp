@@ -11,14 +11,14 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/Wrench.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/field/Map.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 
 namespace TD
 {

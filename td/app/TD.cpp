@@ -154,6 +154,11 @@ public:
     CGameServices& operator=(const CGameServices&) = delete;
 
     CTYXPlayer* GetPlayer() const override { return m_Game.GetPlayer(); }
+    void AddCogs(uint32_t _uCogs) override
+    {
+        if (CTYXPlayer* pPlayer = m_Game.GetPlayer())
+            pPlayer->AddCogs(_uCogs);
+    }
     CTDActorManager* GetActorManager() const override { return m_Game.GetActorManager(); }
     ICrateHand* GetCrateHand() const override
     {

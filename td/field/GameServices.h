@@ -1,11 +1,12 @@
 // What the field, its actors, the player and the level ask of the running
 // game, and the only way they reach it: its tuning numbers and fixed files,
-// its player, actor manager and the hand that takes a crate's object, the
-// cursor, sound player, event tracer and script compiler, whether it is
-// paused or in veteran mode, and what its current level sets for everyone
-// (the difficulty, the mushrooms template, the level's name in traces).
-// The game application answers while it runs; these layers sit below it.
-// A test puts its own answers in place for its run.
+// its player and the cogs paid to it, its actor manager and the hand that
+// takes a crate's object, the cursor, sound player, event tracer and script
+// compiler, whether it is paused or in veteran mode, and what its current
+// level sets for everyone (the difficulty, the mushrooms template, the
+// level's name in traces). The game application answers while it runs;
+// these layers sit below it. A test puts its own answers in place for its
+// run.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
 
     // Null while there is none: the callers then skip what needs it.
     virtual CTYXPlayer* GetPlayer() const = 0;
+    // Cogs for the player, as its AddCogs takes them; nothing without a
+    // player. What the actors pay in, without knowing the player.
+    virtual void AddCogs(uint32_t _uCogs) = 0;
     virtual CTDActorManager* GetActorManager() const = 0;
     virtual ICrateHand* GetCrateHand() const = 0;
     virtual GUI::CCursor* GetCursor() const = 0;
@@ -81,6 +85,7 @@ public:
     float GetGameParam(uint32_t _Id) const override;
     Engine::CResourceHandle LoadGameResource(uint32_t _Id) const override;
     CTYXPlayer* GetPlayer() const override { return nullptr; }
+    void AddCogs(uint32_t /*_uCogs*/) override {}
     CTDActorManager* GetActorManager() const override;
     ICrateHand* GetCrateHand() const override;
     GUI::CCursor* GetCursor() const override;

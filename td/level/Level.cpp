@@ -23,10 +23,6 @@
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Obstacle.h"
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/CowBell.h"
-#include "td/actors/tools/Wrench.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
@@ -40,6 +36,10 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/CowBell.h"
+#include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 
 namespace TD
 {

@@ -1,12 +1,12 @@
 #include "td/player/Player.h"
 
 #include "engine/resources/ResourceManager.h"
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/CowBell.h"
-#include "td/actors/tools/Wrench.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/data/DataReading.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/CowBell.h"
+#include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 
 namespace TD
 {

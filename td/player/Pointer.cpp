@@ -7,14 +7,14 @@
 #include "engine/resources/data/SkinData.h"
 #include "gui/core/Cursor.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/CowBell.h"
-#include "td/actors/tools/Wrench.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/actors/towers/Tower.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
 #include "td/player/Player.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/CowBell.h"
+#include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 
 namespace TD
 {

@@ -16,8 +16,6 @@
 #include "gui/widgets/TextBox.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/app/LevelProgression.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
@@ -26,6 +24,8 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/support/LevelEndingWatch.h"
 #include "tests/support/MenuDriver.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "td/actors/ActorTool.h"
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
-#include "td/actors/tools/PlayerSkill.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
 
@@ -55,7 +55,7 @@ bool CCow::Update(float _fDeltaTime)
     return true;
 }
 
-void CCow::Accept(CPlayerSkill* _pTool)
+void CCow::Accept(IActorTool* _pTool)
 {
     _pTool->UseOn(this);
 }

@@ -40,7 +40,7 @@ public:
     ~CCow() override;
 
     bool Update(float _fDeltaTime) override;
-    void Accept(CPlayerSkill* _pTool) override;
+    void Accept(IActorTool* _pTool) override;
     // Idle.
     void Start() override;
     const Engine::CTypedResourceHandle<CCowTemplate>& GetCowTemplate() const { return m_CowTemplate; }

@@ -1,6 +1,6 @@
 #include "td/actors/creeps/Creep.h"
 
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/actors/ActorTool.h"
 
 #include <cmath>
 #include <cstdint>
@@ -122,7 +122,7 @@ bool CCreep::Update(float _fDeltaTime)
     return true;
 }
 
-void CCreep::Accept(CPlayerSkill* _pTool)
+void CCreep::Accept(IActorTool* _pTool)
 {
     _pTool->UseOn(this);
 }

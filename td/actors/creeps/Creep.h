@@ -90,7 +90,7 @@ public:
     ~CCreep() override;
 
     bool Update(float _fDeltaTime) override;
-    void Accept(CPlayerSkill* _pTool) override;
+    void Accept(IActorTool* _pTool) override;
     // Spawn, then GoToObjective.
     void Start() override;
     // While shielded the shield's circle stands for the creep: points,

@@ -1,6 +1,6 @@
 #include "td/actors/deck/DeckObject.h"
 
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/actors/ActorTool.h"
 
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/TDActorManager.h"
@@ -31,7 +31,7 @@ bool CDeckObject::Update(float _fDeltaTime)
     return CTDActorFromDeck::Update(_fDeltaTime) && !IsDestroyed();
 }
 
-void CDeckObject::Accept(CPlayerSkill* _pTool)
+void CDeckObject::Accept(IActorTool* _pTool)
 {
     _pTool->UseOn(this);
 }

@@ -27,7 +27,7 @@ public:
     // False once destroyed.
     bool Update(float _fDeltaTime) override;
     bool CanBeVacuumed() const override { return true; }
-    void Accept(CPlayerSkill* _pTool) override;
+    void Accept(IActorTool* _pTool) override;
     // The set-up state.
     void Start() override;
     uint32_t GetRange() const override { return 0; }

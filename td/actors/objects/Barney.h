@@ -17,7 +17,7 @@ public:
     ~CBarney() override;
 
     // No tool acts on Barney.
-    void Accept(CPlayerSkill* /*_pTool*/) override {}
+    void Accept(IActorTool* /*_pTool*/) override {}
     // The script state of the default name; without one the level cannot
     // start (reported, then a Base::CException).
     void Start() override;

@@ -13,6 +13,7 @@ namespace TD
 {
 class CBuildTower;
 class CCrate;
+class CPlayerSkill;
 class CTDActorFromDeck;
 
 // What a crate needs of the player's hand and its build tool.

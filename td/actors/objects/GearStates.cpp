@@ -6,7 +6,6 @@
 #include "td/actors/objects/Gear.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
-#include "td/player/Player.h"
 
 namespace TD
 {
@@ -115,8 +114,7 @@ bool CGearRegisterState::Update(float _fDeltaTime)
     CGearState::Update(_fDeltaTime);
     if (!IsAnimationOver())
         return true;
-    if (CTYXPlayer* pPlayer = GetGameServices().GetPlayer())
-        pPlayer->AddCogs(m_pActor->GetGearValue());
+    GetGameServices().AddCogs(m_pActor->GetGearValue());
     m_pActor->Destroy();
     return true;
 }

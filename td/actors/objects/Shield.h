@@ -18,7 +18,7 @@ public:
     // Leaves the map's draw list.
     ~CShield() override;
 
-    void Accept(CPlayerSkill* /*_pTool*/) override {}
+    void Accept(IActorTool* /*_pTool*/) override {}
     // Spawn, then Idle.
     void Start() override;
 

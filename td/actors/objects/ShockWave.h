@@ -27,7 +27,7 @@ public:
     // The state machine and children only; then the sweep and the step
     // (game parameter 59 tiles per second).
     bool Update(float _fDeltaTime) override;
-    void Accept(CPlayerSkill* /*_pTool*/) override {}
+    void Accept(IActorTool* /*_pTool*/) override {}
     void Start() override {}
     bool HasHit(const CTDActor* _pActor) const { return m_HitSet.count(_pActor) != 0; }
 

@@ -1,6 +1,6 @@
 #include "td/actors/objects/TDObject.h"
 
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/actors/ActorTool.h"
 
 #include "td/field/Map.h"
 
@@ -12,7 +12,7 @@ CTDObject::~CTDObject()
         GetMap()->RemoveTDObject(this);
 }
 
-void CTDObject::Accept(CPlayerSkill* _pTool)
+void CTDObject::Accept(IActorTool* _pTool)
 {
     _pTool->UseOn(this);
 }

@@ -15,7 +15,7 @@ public:
     // Leaves the map's objects.
     ~CTDObject() override;
 
-    void Accept(CPlayerSkill* _pTool) override;
+    void Accept(IActorTool* _pTool) override;
     // The states go, OnDestroy runs, then the object leaves the field.
     void Destroy() override;
     // Whether the zapper does something to the object.

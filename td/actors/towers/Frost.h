@@ -19,7 +19,7 @@ public:
     // Leaves the map's draw list when it still has a map.
     ~CFrost() override;
 
-    void Accept(CPlayerSkill* /*_pTool*/) override {}
+    void Accept(IActorTool* /*_pTool*/) override {}
     void Start() override;
 
     // Never above 2; the level reached.

@@ -1,6 +1,6 @@
 #include "td/actors/towers/Tower.h"
 
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/actors/ActorTool.h"
 
 #include "base/Assert.h"
 #include "engine/animation/Joint.h"
@@ -145,7 +145,7 @@ void CTower::ForgetFrost()
     m_fFrost = 0.0f;
 }
 
-void CTower::Accept(CPlayerSkill* _pTool)
+void CTower::Accept(IActorTool* _pTool)
 {
     _pTool->UseOn(this);
 }

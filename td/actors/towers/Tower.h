@@ -38,7 +38,7 @@ public:
     // The deck actor's update, then the disassembly countdown, the frost,
     // the cool-down and the zapper's overclock.
     bool Update(float _fDeltaTime) override;
-    void Accept(CPlayerSkill* _pTool) override;
+    void Accept(IActorTool* _pTool) override;
     void Start() override;
     uint32_t GetRange() const override;
     // Destroyed flag, the destruction state, and any ice melts.

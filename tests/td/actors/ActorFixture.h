@@ -35,7 +35,7 @@ class CPlainActor : public TD::CTDActor
 public:
     using TD::CTDActor::CTDActor;
 
-    void Accept(TD::CPlayerSkill* /*_pTool*/) override {}
+    void Accept(TD::IActorTool* /*_pTool*/) override {}
     void Start() override { ++m_iStarts; }
     using TD::CTDActor::OnAnimationMessage;
 

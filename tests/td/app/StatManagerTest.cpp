@@ -17,9 +17,6 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/objects/Gear.h"
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/Wrench.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/app/StatManager.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/map/TileFlag.h"
@@ -27,6 +24,9 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/td/level/FieldActorsFixture.h"
 
 namespace

@@ -23,7 +23,7 @@
 #include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/data/TemplateStandIn.h"
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/player/tools/PlayerSkill.h"
 #include "td/data/DataFileTypes.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/level/LevelData.h"

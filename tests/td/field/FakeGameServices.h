@@ -1,8 +1,8 @@
 // The game's answers as a test sets them, in place while it lives: the
-// parameters (unset ones read 0), the player and the hand that takes a
-// crate's object, the actor manager, the cursor, the fixed files, a
-// recording event tracer, the zapper's power and the mushrooms template. No
-// sound player, script compiler or level difficulty.
+// parameters (unset ones read 0), the player (who gets the cogs paid in) and
+// the hand that takes a crate's object, the actor manager, the cursor, the
+// fixed files, a recording event tracer, the zapper's power and the
+// mushrooms template. No sound player, script compiler or level difficulty.
 #pragma once
 
 #include <map>
@@ -11,6 +11,7 @@
 
 #include "game/EventTracer.h"
 #include "td/field/GameServices.h"
+#include "td/player/Player.h"
 
 namespace FieldTest
 {
@@ -47,6 +48,11 @@ public:
         return It != m_Files.end() ? It->second : Engine::CResourceHandle();
     }
     TD::CTYXPlayer* GetPlayer() const override { return m_pPlayer; }
+    void AddCogs(uint32_t _uCogs) override
+    {
+        if (m_pPlayer != nullptr)
+            m_pPlayer->AddCogs(_uCogs);
+    }
     TD::CTDActorManager* GetActorManager() const override { return m_pManager; }
     TD::ICrateHand* GetCrateHand() const override { return m_pHand; }
     GUI::CCursor* GetCursor() const override { return m_pCursor; }

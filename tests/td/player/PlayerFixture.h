@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "td/actors/tools/BuildTower.h"
-#include "td/actors/tools/CowBell.h"
-#include "td/actors/tools/Wrench.h"
-#include "td/actors/tools/Zapper.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/CowBell.h"
+#include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/td/actors/ActorFixture.h"
 #include "tests/td/field/FakeGameServices.h"
 

@@ -27,7 +27,7 @@ public:
     {
         ++s_iCreated;
     }
-    void Accept(TD::CPlayerSkill* /*_pTool*/) override {}
+    void Accept(TD::IActorTool* /*_pTool*/) override {}
     void Start() override { ++m_iStarts; }
     void Generate() override { ++m_iGenerates; }
 

@@ -5,7 +5,7 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/resources/ResourceHandle.h"
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/player/tools/PlayerSkill.h"
 
 namespace Game
 {

@@ -1,11 +1,11 @@
-#include "td/actors/tools/Wrench.h"
+#include "td/player/tools/Wrench.h"
 
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/deck/DeckObject.h"
-#include "td/actors/tools/ToolResourcePaths.h"
 #include "td/actors/towers/Tower.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
+#include "td/player/tools/ToolResourcePaths.h"
 
 namespace TD
 {

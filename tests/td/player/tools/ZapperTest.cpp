@@ -7,8 +7,8 @@
 #include "engine/resources/data/VfxData.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/actors/tools/TyxTrail.h"
-#include "td/actors/tools/ZapperStates.h"
+#include "td/player/tools/TyxTrail.h"
+#include "td/player/tools/ZapperStates.h"
 #include "tests/td/player/PlayerFixture.h"
 
 namespace

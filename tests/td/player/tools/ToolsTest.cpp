@@ -11,8 +11,8 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/DeckObject.h"
-#include "td/actors/tools/ToolResourcePaths.h"
 #include "td/actors/towers/Tower.h"
+#include "td/player/tools/ToolResourcePaths.h"
 #include "tests/td/player/PlayerFixture.h"
 
 namespace

@@ -1,9 +1,9 @@
 // The base of the four hand tools (cow bell, wrench, zapper, build tool): an
 // actor whose state machine runs only while the tool is unlocked and active,
 // that knows whether the hand holds it and for how long. Its UseOn overloads
-// are the tool's side of the double dispatch that starts with an actor's
-// Accept: the actor calls the overload of its own kind. The player owns the
-// tools; the hand drives them; they are not in the actor tree.
+// (IActorTool) are the tool's side of the double dispatch that starts with an
+// actor's Accept. The player owns the tools; the hand drives them; they are
+// not in the actor tree.
 #pragma once
 
 #include "base/Actor.h"
@@ -11,6 +11,7 @@
 #include "base/maths/Vector2.h"
 #include "engine/app/Mouse.h"
 #include "engine/resources/ResourceHandle.h"
+#include "td/actors/ActorTool.h"
 #include "td/data/map/MapData.h"
 
 namespace Engine
@@ -21,16 +22,11 @@ class CSkinData;
 
 namespace TD
 {
-class CCow;
-class CCreep;
-class CDeckObject;
 class CMap;
 class CTDActor;
-class CTDObject;
-class CTower;
 class CTYXPlayer;
 
-class CPlayerSkill : public Base::CActor
+class CPlayerSkill : public Base::CActor, public IActorTool
 {
     BASE_DECLARE_TYPE(CPlayerSkill, Base::CActor)
 public:
@@ -46,12 +42,6 @@ public:
 
     // States popped, not held, locked.
     virtual void Reset();
-    virtual void UseOn(CCreep* /*_pCreep*/) {}
-    virtual void UseOn(CTower* /*_pTower*/) {}
-    virtual void UseOn(CCow* /*_pCow*/) {}
-    virtual void UseOn(CTDObject* /*_pObject*/) {}
-    virtual void UseOn(CTile* /*_pTile*/) {}
-    virtual void UseOn(CDeckObject* /*_pObject*/) {}
     virtual bool OnMouseMove(const Engine::CMouse& /*_Mouse*/, const CFloat2& /*_Delta*/) { return false; }
     virtual bool OnMouseButtonUp(const Engine::CMouse& /*_Mouse*/, Engine::MouseButton::Type /*_Button*/)
     {

@@ -1,4 +1,4 @@
-#include "td/actors/tools/Zapper.h"
+#include "td/player/tools/Zapper.h"
 
 #include <algorithm>
 #include <string>
@@ -13,11 +13,11 @@
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/objects/TDObject.h"
-#include "td/actors/tools/TyxTrail.h"
-#include "td/actors/tools/ZapperStates.h"
 #include "td/actors/towers/Tower.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
+#include "td/player/tools/TyxTrail.h"
+#include "td/player/tools/ZapperStates.h"
 
 namespace TD
 {

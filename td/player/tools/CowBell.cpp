@@ -1,13 +1,13 @@
-#include "td/actors/tools/CowBell.h"
+#include "td/player/tools/CowBell.h"
 
 #include "engine/resources/data/SkinData.h"
 #include "game/modifiers/ModifierData.h"
 #include "game/modifiers/ModifierFactory.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/CreepObjective.h"
-#include "td/actors/tools/ToolResourcePaths.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
+#include "td/player/tools/ToolResourcePaths.h"
 
 namespace TD
 {

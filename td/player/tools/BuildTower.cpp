@@ -1,4 +1,4 @@
-#include "td/actors/tools/BuildTower.h"
+#include "td/player/tools/BuildTower.h"
 
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"

@@ -8,8 +8,8 @@
 #include "base/Event.h"
 #include "base/Handle.h"
 #include "engine/resources/ResourceHandle.h"
-#include "td/actors/tools/PlayerSkill.h"
 #include "td/data/templates/ActorTemplate.h"
+#include "td/player/tools/PlayerSkill.h"
 
 namespace TD
 {

@@ -14,8 +14,8 @@
 #include "base/Handle.h"
 #include "engine/animation/Animation.h"
 #include "engine/sound/SoundTrack.h"
-#include "td/actors/tools/PlayerSkill.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "td/player/tools/PlayerSkill.h"
 
 namespace TD
 {

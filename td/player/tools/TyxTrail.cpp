@@ -1,4 +1,4 @@
-#include "td/actors/tools/TyxTrail.h"
+#include "td/player/tools/TyxTrail.h"
 
 #include "td/field/Map.h"
 

@@ -1,4 +1,4 @@
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/player/tools/PlayerSkill.h"
 
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"

@@ -1,6 +1,6 @@
-#include "td/actors/tools/ZapperStates.h"
+#include "td/player/tools/ZapperStates.h"
 
-#include "td/actors/tools/Zapper.h"
+#include "td/player/tools/Zapper.h"
 
 namespace TD
 {

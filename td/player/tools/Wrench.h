@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/animation/Animation.h"
-#include "td/actors/tools/PlayerSkill.h"
+#include "td/player/tools/PlayerSkill.h"
 
 namespace TD
 {
