@@ -13,7 +13,7 @@
 #include "base/maths/RandomGenerator.h"
 #include "engine/render/Renderer.h"
 #include "td/actors/objects/Obstacle.h"
-#include "td/actors/tools/BuildTower.h"
+#include "td/player/tools/BuildTower.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/TD.h"
 #include "td/level/Level.h"
