@@ -314,7 +314,11 @@ std::vector<std::string> ReadLines(const std::string& _strFileName)
 }
 } // namespace
 
-// Outside the anonymous namespace, so the call stack can name them.
+// Outside the anonymous namespace, so the call stack can name them. The bad
+// addresses are the point of these two, so GCC's bounds warning on them is
+// silenced here only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 [[gnu::noinline]] void WriteToBadAddress()
 {
     *reinterpret_cast<volatile int*>(uintptr_t{0x10}) = 1;
@@ -324,6 +328,7 @@ std::vector<std::string> ReadLines(const std::string& _strFileName)
 {
     return *reinterpret_cast<volatile int*>(uintptr_t{0x20});
 }
+#pragma GCC diagnostic pop
 
 // As a library's failed assertion ends the program. Called through a
 // pointer the compiler cannot see through and followed by code it must keep,

@@ -46,7 +46,13 @@ public:
                 strCall += "(actor)";
             }
             else if (Parameter.m_uFlags & Engine::ScriptParameterKind::Float)
-                strCall += "(" + std::to_string(*static_cast<const float*>(Parameter.m_pValue)) + ")";
+            {
+                // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on
+                // "(" + std::string in an optimised build.
+                strCall += '(';
+                strCall += std::to_string(*static_cast<const float*>(Parameter.m_pValue));
+                strCall += ')';
+            }
         }
         m_Calls.push_back(strCall);
         return true;

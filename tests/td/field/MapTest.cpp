@@ -70,7 +70,13 @@ private:
 
 std::string Entry(const char* _szName, const void* _pObject)
 {
-    return _szName + ("(" + CLogSubscriber<void(const void*)>::Describe(_pObject) + ")");
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) when a C string
+    // is prepended to a std::string in an optimised build.
+    std::string strEntry(_szName);
+    strEntry += '(';
+    strEntry += CLogSubscriber<void(const void*)>::Describe(_pObject);
+    strEntry += ')';
+    return strEntry;
 }
 
 // A drawable with a key the test sets; it writes its name when drawn and
