@@ -1,33 +1,17 @@
 #include "tests/engine/sound/SoundFixture.h"
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
-#include "base/StreamReader.h"
 #include "engine/resources/ResourceManager.h"
-#include "engine/resources/decoders/OggDecoder.h"
+#include "tests/support/DecodedOgg.h"
 
 namespace SoundTest
 {
 std::vector<int16_t> DecodeOgg(const std::vector<uint8_t>& _File)
 {
-    Base::CBuffer File(_File.data(), _File.size());
-    Base::CStreamReader Reader(&File);
-    std::unique_ptr<Engine::CSoundInfo> pInfo;
-    std::vector<int16_t> Samples;
-    if (!Engine::COggDecoder::GetInstance().ReadHeader(Reader, pInfo))
-        return Samples;
-    Reader.SetPosition(0);
-    Base::CBuffer Pcm;
-    while (Engine::COggDecoder::GetInstance().Decode(Pcm, 65536, Reader, *pInfo) != 0)
-    {
-    }
-    Samples.resize(Pcm.GetSize() / 2);
-    if (!Samples.empty())
-        std::memcpy(Samples.data(), Pcm.GetData(), Samples.size() * 2);
-    return Samples;
+    return TestSupport::DecodeOgg(_File.data(), _File.size());
 }
 
 std::string ToString(const std::vector<uint8_t>& _Bytes)

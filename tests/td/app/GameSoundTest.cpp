@@ -7,23 +7,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/Buffer.h"
 #include "base/FileName.h"
-#include "base/StreamReader.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/app/Localizer.h"
-#include "engine/resources/decoders/OggDecoder.h"
 #include "engine/sound/DirectSSoundTrack.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundTrack.h"
 #include "td/level/Level.h"
+#include "tests/support/DecodedOgg.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/MenuDriver.h"
 #include "tests/support/PlayScript.h"
@@ -61,21 +58,7 @@ std::vector<int16_t> DecodeBundledOgg(const std::string& _strName)
     // Names in the data start with the folder that stands for "Data".
     std::ifstream File(TestSupport::CGameHarness::GetBundledDataFolder() + "/../" + _strName, std::ios::binary);
     const std::vector<char> Bytes((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-    Base::CBuffer Data(Bytes.data(), Bytes.size());
-    Base::CStreamReader Reader(&Data);
-    std::unique_ptr<Engine::CSoundInfo> pInfo;
-    std::vector<int16_t> Samples;
-    if (!Engine::COggDecoder::GetInstance().ReadHeader(Reader, pInfo))
-        return Samples;
-    Reader.SetPosition(0);
-    Base::CBuffer Pcm;
-    while (Engine::COggDecoder::GetInstance().Decode(Pcm, 65536, Reader, *pInfo) != 0)
-    {
-    }
-    Samples.resize(Pcm.GetSize() / 2);
-    if (!Samples.empty())
-        std::memcpy(Samples.data(), Pcm.GetData(), Samples.size() * 2);
-    return Samples;
+    return TestSupport::DecodeOgg(Bytes.data(), Bytes.size());
 }
 
 // The device's factor for a track's level: its volume is in hundredths of
