@@ -287,6 +287,37 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
             Texels[k] = SampleTexel(*Tx.m_pSetup, SLanes[k], TLanes[k]);
         return V::LoadRaw(Texels);
     };
+    auto ShadeEach = [&](I32 _S, I32 _T, int32_t _i, int32_t _n, Mask _M, Vec _Diffuse) {
+        const Raw Sampled = SampleEach(_S, _T, _n);
+        if (!Transparent(Sampled))
+            ShadeGroup<V, Mode>(_Stage, pDst + _i, _n, _M, V::Widen(Sampled), _Diffuse);
+    };
+    // The four texels around each pixel's footprint, each addressed (wrapped
+    // or clamped) on its own.
+    auto GatherCorners = [&](I32 _X0, I32 _Y0, Mask _M, Raw& _TL, Raw& _TR, Raw& _BL, Raw& _BR) {
+        const I32 One = V::Set32(1);
+        const I32 XA = Address(_X0, Tx.m_LastX, Tx.m_bClampU), XB = Address(V::Add32(_X0, One), Tx.m_LastX, Tx.m_bClampU);
+        const I32 YA = Address(_Y0, Tx.m_LastY, Tx.m_bClampV), YB = Address(V::Add32(_Y0, One), Tx.m_LastY, Tx.m_bClampV);
+        _TL = V::Gather(Tx.m_pTexels, Offsets(XA, YA), _M);
+        _TR = V::Gather(Tx.m_pTexels, Offsets(XB, YA), _M);
+        _BL = V::Gather(Tx.m_pTexels, Offsets(XA, YB), _M);
+        _BR = V::Gather(Tx.m_pTexels, Offsets(XB, YB), _M);
+    };
+    // Four texels read as words, blended by the fractions (0..256) of the
+    // footprint; a group whose texels are all transparent is skipped.
+    auto ShadeCorners = [&](Raw _TL, Raw _TR, Raw _BL, Raw _BR, I32 _Fx, I32 _Fy, int32_t _i, int32_t _n, Mask _M,
+                            Vec _Diffuse) {
+        _TL = Texels(_TL);
+        _TR = Texels(_TR);
+        _BL = Texels(_BL);
+        _BR = Texels(_BR);
+        if (Transparent(V::OrRaw(V::OrRaw(_TL, _TR), V::OrRaw(_BL, _BR))))
+            return;
+        const Vec Wx = V::Weights(_Fx), Wy = V::Weights(_Fy);
+        const Vec Top = W::Lerp(V::Widen(_TL), V::Widen(_TR), Wx);
+        const Vec Bottom = W::Lerp(V::Widen(_BL), V::Widen(_BR), Wx);
+        ShadeGroup<V, Mode>(_Stage, pDst + _i, _n, _M, W::Lerp(Top, Bottom, Wy), _Diffuse);
+    };
 
     const bool bBothClamped = Tx.m_bClampU && Tx.m_bClampV;
     CColors<V, Gouraud> Colors(_Span, _Begin, V::Broadcast(_FlatDiffuse));
@@ -332,31 +363,14 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
             }
             else if (Tx.m_bAddressU && Tx.m_bAddressV)
             {
-                const I32 One = V::Set32(1);
-                const I32 XA = Address(X0, Tx.m_LastX, Tx.m_bClampU), XB = Address(V::Add32(X0, One), Tx.m_LastX, Tx.m_bClampU);
-                const I32 YA = Address(Y0, Tx.m_LastY, Tx.m_bClampV), YB = Address(V::Add32(Y0, One), Tx.m_LastY, Tx.m_bClampV);
-                TL = V::Gather(Tx.m_pTexels, Offsets(XA, YA), M);
-                TR = V::Gather(Tx.m_pTexels, Offsets(XB, YA), M);
-                BL = V::Gather(Tx.m_pTexels, Offsets(XA, YB), M);
-                BR = V::Gather(Tx.m_pTexels, Offsets(XB, YB), M);
+                GatherCorners(X0, Y0, M, TL, TR, BL, BR);
             }
             else
             {
-                const Raw Texels = SampleEach(S, T, n);
-                if (!Transparent(Texels))
-                    ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Texels), Diffuse);
+                ShadeEach(S, T, i, n, M, Diffuse);
                 continue;
             }
-            TL = Texels(TL);
-            TR = Texels(TR);
-            BL = Texels(BL);
-            BR = Texels(BR);
-            if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
-                continue;
-            const Vec Wx = V::Weights(Fx), Wy = V::Weights(Fy);
-            const Vec Top = W::Lerp(V::Widen(TL), V::Widen(TR), Wx);
-            const Vec Bottom = W::Lerp(V::Widen(BL), V::Widen(BR), Wx);
-            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
+            ShadeCorners(TL, TR, BL, BR, Fx, Fy, i, n, M, Diffuse);
             continue;
         }
         Raw Sampled;
@@ -369,31 +383,14 @@ void ShadeMapped(const CStage _Stage, const CTexturing<V>& _Texturing, const CSp
             Raw TL, TR, BL, BR;
             if (Tx.m_bAddressU && Tx.m_bAddressV)
             {
-                const I32 One = V::Set32(1);
-                const I32 XA = Address(X0, Tx.m_LastX, Tx.m_bClampU), XB = Address(V::Add32(X0, One), Tx.m_LastX, Tx.m_bClampU);
-                const I32 YA = Address(Y0, Tx.m_LastY, Tx.m_bClampV), YB = Address(V::Add32(Y0, One), Tx.m_LastY, Tx.m_bClampV);
-                TL = V::Gather(Tx.m_pTexels, Offsets(XA, YA), M);
-                TR = V::Gather(Tx.m_pTexels, Offsets(XB, YA), M);
-                BL = V::Gather(Tx.m_pTexels, Offsets(XA, YB), M);
-                BR = V::Gather(Tx.m_pTexels, Offsets(XB, YB), M);
+                GatherCorners(X0, Y0, M, TL, TR, BL, BR);
             }
             else
             {
-                const Raw Texels = SampleEach(S, T, n);
-                if (!Transparent(Texels))
-                    ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, V::Widen(Texels), Diffuse);
+                ShadeEach(S, T, i, n, M, Diffuse);
                 continue;
             }
-            TL = Texels(TL);
-            TR = Texels(TR);
-            BL = Texels(BL);
-            BR = Texels(BR);
-            if (Transparent(V::OrRaw(V::OrRaw(TL, TR), V::OrRaw(BL, BR))))
-                continue;
-            const Vec Wx = V::Weights(V::And32(S, V::Set32(255))), Wy = V::Weights(V::And32(T, V::Set32(255)));
-            const Vec Top = W::Lerp(V::Widen(TL), V::Widen(TR), Wx);
-            const Vec Bottom = W::Lerp(V::Widen(BL), V::Widen(BR), Wx);
-            ShadeGroup<V, Mode>(_Stage, pDst + i, n, M, W::Lerp(Top, Bottom, Wy), Diffuse);
+            ShadeCorners(TL, TR, BL, BR, V::And32(S, V::Set32(255)), V::And32(T, V::Set32(255)), i, n, M, Diffuse);
             continue;
         }
         else
