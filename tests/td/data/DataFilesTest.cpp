@@ -602,9 +602,9 @@ TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
     EXPECT_EQ(SaveBody(Again, "ahsship"), strGolden);
 
     Engine::CTypedResourceHandle<TD::CTDLevelInfoData> Info = Load<TD::CTDLevelInfoData>(
-        "Data/A.ahslevelinfo", "StepFileName Data/One.ahslevel\r\nCowCount x\r\nCategory Farm\r\n");
+        "Data/A.ahslevelinfo", "StepFileName Data/One.ahslevel\r\nCowCount 12\r\nCategory Farm\r\n");
     ASSERT_NE(Info.Get(), nullptr);
-    EXPECT_EQ(Info->m_uCowCount, 0u);
+    EXPECT_EQ(Info->m_uCowCount, 12u);
     EXPECT_EQ(Info->m_strCategory, "Farm");
     EXPECT_FALSE(Info->m_LevelUnlocked.IsValid());
     EXPECT_EQ(Info->m_StepFileName.GetFullFileName(), "Data\\One.ahslevel");
@@ -664,6 +664,11 @@ const std::string kBadLevels[] = {
                  "Time 1\r\nEntranceID -2\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
     kLevelHead + "EasyMode\r\n{\r\nLifeRatio nan\r\n}\r\n",
     kLevelHead + "VeteranMode\r\n{\r\nSpeedCap -1\r\n}\r\n",
+    kLevelHead + "DeckSize 4 slots\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 2s\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1\r\nEntranceID -1\r\nTemplateID 0e1\r\n}\r\n}\r\n}\r\n",
 };
 const std::string kBadMaps[] = {
     Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
@@ -685,6 +690,8 @@ const std::string kBadMapValues[] = {
     MapWith("Size 154 77", "Size 154 -77"),
     MapWith("FromSecondaryEntrances\r\n", "FromSecondaryEntrances\r\n{\r\nE -1\r\n{\r\nWaypoints 1 1,2 2\r\n}\r\n}\r\n"),
     MapWith("Background \r\n", "Background \r\nFence\r\n{\r\nPosition 0 0\r\nSize -5 5\r\nMaterial x\r\n}\r\n"),
+    MapWith("Position 100 50", "Position 100  50"),
+    MapWith("LogicSize 2 1", "LogicSize 2x 1"),
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -726,7 +733,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "FromSecondaryEntrances"},
                     SBadCase{"NegativeFence", "Data/M.ahsmap", kBadMapValues[5].c_str(), "Size"},
                     SBadCase{"NegativeSceneSize", "Data/S.ahsbarn", "Size -300 200\r\n", "Size"},
-                    SBadCase{"NegativeCowCount", "Data/I.ahslevelinfo", "CowCount -1\r\n", "CowCount"}));
+                    SBadCase{"NegativeCowCount", "Data/I.ahslevelinfo", "CowCount -1\r\n", "CowCount"},
+                    // Values that are not entirely a number.
+                    SBadCase{"CowCountWithoutDigits", "Data/I.ahslevelinfo", "CowCount x\r\n", "CowCount"},
+                    SBadCase{"CowCountPastItsDigits", "Data/I.ahslevelinfo", "CowCount 12 cows\r\n", "CowCount"},
+                    SBadCase{"DeckSizeWithAWord", "Data/L.ahslevel", kBadLevels[19].c_str(), "DeckSize"},
+                    SBadCase{"TimeWithAUnit", "Data/L.ahslevel", kBadLevels[20].c_str(), "Time"},
+                    SBadCase{"TemplateIDWithAnExponent", "Data/L.ahslevel", kBadLevels[21].c_str(), "TemplateID"},
+                    SBadCase{"TwoBlanksInAVector", "Data/M.ahsmap", kBadMapValues[6].c_str(), "Position"},
+                    SBadCase{"LogicSizeWithALetter", "Data/M.ahsmap", kBadMapValues[7].c_str(), "LogicSize"},
+                    SBadCase{"WordInASceneSize", "Data/S.ahsship", "Size wide 200\r\n", "Size"}));
 
 TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
 {
