@@ -243,6 +243,10 @@ Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const ch
             Refuse(_Resource, _szKey,
                    "names " + _FileName.GetFullFileName() + ", a file of another type (" + pInfo->m_strType + ")");
     }
+    // Told here, where the file and the key that name it are known: a queued
+    // request failing later could only say that the file cannot be opened.
+    if (Manager.IsFileMissing(_FileName))
+        Refuse(_Resource, _szKey, "names " + _FileName.GetFullFileName() + ", which does not exist");
     try
     {
         return Manager.LoadResource(_FileName);

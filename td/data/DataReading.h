@@ -85,8 +85,9 @@ void ReadPointList(const Engine::IResource& _Resource, const char* _szKey,
 // once or queued, as it loads). An invalid name requests nothing and gives an
 // invalid handle, as does a request the manager refuses (a name outside the
 // data folder, a file still loading: a cycle). A name without loader, a file
-// whose type is not among _TypeNames (when any are given) and a file that
-// fails to load refuse this file, naming the key.
+// whose type is not among _TypeNames (when any are given), a file that does
+// not exist and one that fails to load at once refuse this file, naming the
+// key.
 Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const char* _szKey,
                                     const Base::CFileName& _FileName,
                                     std::initializer_list<const char*> _TypeNames = {});

@@ -18,6 +18,7 @@
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "game/progression/AhsProgressionStepLoader.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/HostApplication.h"
@@ -858,6 +859,62 @@ TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
         EXPECT_EQ(Level->GetShipData()->m_Size, CFloat2(1.0f, 2.0f));
     }
     Manager().SetDeferredLoading(false);
+}
+
+// A file that names a missing one is refused where the name was read, saying
+// which file and key named it: queued, the missing file's own failure would
+// only say that it cannot be opened.
+TEST_F(CDataFilesTest, AMissingFileIsToldByTheFileAndKeyThatNameIt)
+{
+    ASSERT_TRUE(Manager().GetLoaderManager()->Register(Game::GetProgressionLoaderTypes()));
+    const struct
+    {
+        const char* m_szFile;
+        std::string m_strBody;
+        const char* m_szKey;
+    } kCases[] = {
+        {"Data/Levels/L.ahslevel",
+         kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n1 Data/Missing.ahsalientemplate\r\n}\r\n",
+         "AlienTemplates"},
+        {"Data/Levels/C.ahslevel", "Map Data/Field.ahsmap\r\nCowTemplate Data/Missing.ahscowtemplate\r\n",
+         "CowTemplate"},
+        {"Data/Levels/Story.ahsprogression",
+         "Steps\r\n{\r\nStep Data/Levels/One.ahslevelinfo\r\nStep Data/Missing.ahslevelinfo\r\n}\r\n", "Steps"},
+    };
+    WriteResource("Data/Levels/One.ahslevelinfo", Rooted("StepFileName Data/Levels/L.ahslevel\r\n"));
+    for (bool bDeferred : {false, true})
+    {
+        Manager().SetDeferredLoading(bDeferred);
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(std::string(Case.m_szFile) + (bDeferred ? " queued" : " at once"));
+            WriteResource(Case.m_szFile, Rooted(Case.m_strBody));
+            TestSupport::CAssertionRecorder Reports;
+            std::string strMessage;
+            try
+            {
+                Engine::CResourceHandle Handle = Manager().LoadResource(Base::CFileName(Case.m_szFile));
+                for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+                    Manager().Update(0.0f);
+            }
+            catch (const Base::CException& Refused)
+            {
+                strMessage = Refused.GetMessage();
+            }
+            EXPECT_NE(strMessage.find(Base::CFileName(Case.m_szFile).GetFullFileName()), std::string::npos)
+                << strMessage;
+            EXPECT_NE(strMessage.find(std::string("\"") + Case.m_szKey + "\" names "), std::string::npos)
+                << strMessage;
+            EXPECT_NE(strMessage.find("Missing."), std::string::npos) << strMessage;
+            const Engine::CResourceHandle Refused = Manager().GetLoadedResource(Case.m_szFile);
+            EXPECT_TRUE(!Refused.IsValidHandle() || !Refused.GetResource()->IsLoaded());
+        }
+        // What the refused files had queued goes with them.
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+    }
+    Manager().SetDeferredLoading(false);
+    EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(Game::GetProgressionLoaderTypes()));
 }
 
 TEST_F(CDataFilesTest, RegistrationRowsLeaveNoneOnRemoval)
