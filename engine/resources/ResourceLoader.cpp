@@ -9,6 +9,7 @@
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
+#include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
@@ -216,6 +217,10 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
     }
 
     Base::CStreamReader dataReader(&data);
+    const IResource* pResource = _Resource.GetResource();
+    const CAhsDocument::CSourceScope Source(pResource != nullptr && pResource->GetFileName().IsValid()
+                                                ? pResource->GetFileName().GetShownName()
+                                                : _FileName.GetShownName());
     Load(_Resource, dataReader, uLength);
 }
 } // namespace Engine

@@ -841,6 +841,34 @@ TEST_F(CDataFilesTest, DamagedTextIsRefusedNamingTheFileAndTheLine)
     EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(*pGearRow));
 }
 
+// A text whose top node is not "ROOT" still loads, as the format has it; the
+// report is all its author gets, so it names the file and what stands there.
+TEST_F(CDataFilesTest, AWrongTopNodeIsReportedNamingTheFile)
+{
+    const struct
+    {
+        const char* m_szFile;
+        const char* m_szBody;
+        const char* m_szReport;
+    } kCases[] = {
+        {"Data/Marked.ahsship", "\xEF\xBB\xBFROOT\r\n{\r\nSize 1 2\r\n}\r\n",
+         "Wrong format: the text starts with a byte-order mark before \"ROOT\" in Data/Marked.ahsship"},
+        {"Data/Based.ahsship", "\r\nBASE\r\n{\r\nSize 1 2\r\n}\r\n",
+         "Wrong format: the top-level node \"BASE\" on line 2 is not \"ROOT\" in Data/Based.ahsship"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        TestSupport::CAssertionRecorder Reports;
+        WriteResource(Case.m_szFile, Case.m_szBody);
+        Engine::CTypedResourceHandle<TD::CShipData> Ship = Manager().LoadResource(Base::CFileName(Case.m_szFile));
+        ASSERT_NE(Ship.Get(), nullptr);
+        EXPECT_EQ(Ship->m_Size, CFloat2(1.0f, 2.0f));
+        ASSERT_EQ(Reports.GetCount(), 1u);
+        EXPECT_TRUE(Reports.Contains(Case.m_szReport)) << Reports.GetReports()[0];
+    }
+}
+
 TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
 {
     const std::string kLevel = kLevelHead + "Ship Data/A.ahsship\r\n";
