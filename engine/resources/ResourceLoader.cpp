@@ -9,6 +9,7 @@
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
+#include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
@@ -83,24 +84,39 @@ void CResourceLoader::LoadFile(const CResourceHandle& _Resource, const Base::CFi
     File.Close();
 }
 
-void CResourceLoader::OpenSubstitute(Base::CFile& _File, const Base::CFileName& _Path,
-                                     const CResourceInfo* _pInfo,
-                                     const Base::CFileNotFoundException& _NotFound)
+Base::CArray<Base::CFileName> CResourceLoader::GetCandidateFiles(const Base::CFileName& _Path,
+                                                                 const CResourceInfo* _pInfo)
 {
-    CResourceLoaderManager* pLoaders = GetResourceManager().GetLoaderManager();
+    Base::CArray<Base::CFileName> Candidates;
+    Candidates.Add(_Path);
+    CResourceLoaderManager* pLoaders = HasResourceManager() ? GetResourceManager().GetLoaderManager() : nullptr;
     if (_pInfo == nullptr || pLoaders == nullptr)
-        throw _NotFound;
-
-    // Every format of the type, the requested one included, in key order.
+        return Candidates;
     Base::CArray<CResourceInfo*> Infos;
     pLoaders->FindInfosByType(_pInfo->m_strType, Infos);
-    Base::CLogger& Logger = Base::CLogger::GetInstance();
-    Logger.Log("Trying to find another format to replace file " + _Path.GetFullFileName() + " type is '" +
-               _pInfo->m_strType + "'");
     for (const CResourceInfo* pCandidate : Infos)
     {
         Base::CFileName Candidate = _Path;
         Candidate.SetExtension(pCandidate->m_strFormat + pCandidate->m_strType);
+        Candidates.Add(Candidate);
+    }
+    return Candidates;
+}
+
+void CResourceLoader::OpenSubstitute(Base::CFile& _File, const Base::CFileName& _Path,
+                                     const CResourceInfo* _pInfo,
+                                     const Base::CFileNotFoundException& _NotFound)
+{
+    const Base::CArray<Base::CFileName> Candidates = GetCandidateFiles(_Path, _pInfo);
+    if (Candidates.GetSize() == 1)
+        throw _NotFound;
+
+    Base::CLogger& Logger = Base::CLogger::GetInstance();
+    Logger.Log("Trying to find another format to replace file " + _Path.GetFullFileName() + " type is '" +
+               _pInfo->m_strType + "'");
+    for (size_t i = 1; i < Candidates.GetSize(); ++i)
+    {
+        const Base::CFileName& Candidate = Candidates[i];
         Logger.Log("Trying " + Candidate.GetFullFileName());
         try
         {
@@ -201,6 +217,10 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
     }
 
     Base::CStreamReader dataReader(&data);
+    const IResource* pResource = _Resource.GetResource();
+    const CAhsDocument::CSourceScope Source(pResource != nullptr && pResource->GetFileName().IsValid()
+                                                ? pResource->GetFileName().GetShownName()
+                                                : _FileName.GetShownName());
     Load(_Resource, dataReader, uLength);
 }
 } // namespace Engine

@@ -70,6 +70,12 @@ public:
                       ResourceCheck::Type _checkLevel, const Base::CCRC32& _crcFromMasterFile,
                       uint32_t _uLength);
 
+    // The files a load of _Path may open, in the order it tries them: _Path,
+    // then _Path in every registered format of the entry's type (the
+    // requested one included), in key order.
+    static Base::CArray<Base::CFileName> GetCandidateFiles(const Base::CFileName& _Path,
+                                                           const CResourceInfo* _pInfo);
+
 protected:
     // The entry and the header of the load in progress (the header is null
     // for types without one). A nested load resets both, so Load reads them

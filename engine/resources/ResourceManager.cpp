@@ -9,6 +9,7 @@
 #include "base/CommandInterpreter.h"
 #include "base/Exception.h"
 #include "base/File.h"
+#include "base/FileSystem.h"
 #include "base/Logger.h"
 #include "base/Timer.h"
 #include "engine/app/Application.h"
@@ -19,6 +20,7 @@
 #include "engine/resources/ResourceImporter.h"
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceSaver.h"
 
@@ -148,20 +150,22 @@ Base::CFileName CResourceManager::MapToDataFolder(const Base::CFileName& _FileNa
     return Base::CFileName::Combine(Mapped, Base::CFileName(_FileName.GetFileName()));
 }
 
-bool CResourceManager::IsConfinedName(const Base::CFileName& _FileName, const char* _szOperation)
+namespace
+{
+bool IsBelowRoot(const Base::CFileName& _FileName)
 {
     const Base::CDirName& Directory = _FileName.GetSubDirectory();
-    bool bConfined = Directory.IsRelative() && !Directory.IsNetwork();
-    if (bConfined)
-    {
-        Base::CArray<Base::CString> Parts;
-        Directory.GetParts(Parts);
-        for (const Base::CString& strPart : Parts)
-        {
-            if (strPart == "..")
-                bConfined = false;
-        }
-    }
+    if (!Directory.IsRelative() || Directory.IsNetwork())
+        return false;
+    Base::CArray<Base::CString> Parts;
+    Directory.GetParts(Parts);
+    return std::none_of(Parts.begin(), Parts.end(), [](const Base::CString& _strPart) { return _strPart == ".."; });
+}
+} // namespace
+
+bool CResourceManager::IsConfinedName(const Base::CFileName& _FileName, const char* _szOperation)
+{
+    const bool bConfined = IsBelowRoot(_FileName);
     if (!bConfined)
     {
         const Base::CString strMessage = Base::CString(_szOperation) + " refused " + _FileName.GetFullFileName() +
@@ -232,6 +236,22 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
     if (!Resource.IsValidHandle())
         Base::Assert(false, "pResource.IsValidHandle()", "", 0);
     return Resource;
+}
+
+bool CResourceManager::IsFileMissing(const Base::CFileName& _FileName) const
+{
+    if (!_FileName.IsValid() || !IsBelowRoot(_FileName))
+        return false;
+    auto oKnown = m_ResourceMap.find(_FileName.GetFullFileName().ToUpper());
+    if (oKnown != m_ResourceMap.end() && ((*oKnown->second)->IsLoadRequested() || (*oKnown->second)->IsLoaded()))
+        return false;
+    const Base::CFileName Path = MapToDataFolder(_FileName);
+    const CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(Path) : nullptr;
+    const Base::CFileSystem& FileSystem = Base::CFileSystem::GetInstance();
+    for (const Base::CFileName& Candidate : CResourceLoader::GetCandidateFiles(Path, pInfo))
+        if (FileSystem.FileExists(Candidate))
+            return false;
+    return true;
 }
 
 CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _strName,

@@ -122,6 +122,11 @@ public:
     // reported with the operation's text.
     static bool IsConfinedName(const Base::CFileName& _FileName, const char* _szOperation);
 
+    // Whether LoadResource would have to open the file and finds neither it
+    // nor a file of its type in another format: a name from data that points
+    // nowhere, told by whoever read it while it still knows where it stands.
+    // False for a resource already requested, and for a name it would refuse.
+    bool IsFileMissing(const Base::CFileName& _FileName) const;
     // A handle on the resource of that name, loaded at once or queued; an
     // invalid handle for an invalid or refused name, and for a resource that
     // a running load asks for while its own load has not finished (a

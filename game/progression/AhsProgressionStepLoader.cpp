@@ -33,6 +33,11 @@ Engine::CResourceHandle LoadNamedFile(const Base::CString& _strOwner, const char
     if (!HasLoaderFor(_FileName))
         throw Base::CException("pInfo && pInfo->m_pLoader", _strOwner + ": \"" + _szKey + "\" names " +
                                                                _FileName.GetFullFileName() + ", a file of no known type");
+    // Told here, where the file and the key that name it are known: a queued
+    // request failing later could only say that the file cannot be opened.
+    if (Engine::GetResourceManager().IsFileMissing(_FileName))
+        throw Base::CException("IsFileMissing", _strOwner + ": \"" + _szKey + "\" names " +
+                                                                _FileName.GetFullFileName() + ", which does not exist");
     Engine::CResourceHandle Handle = Engine::GetResourceManager().LoadResource(_FileName);
     if (Handle.IsValidHandle() && !Handle.GetResource()->IsTypeOf(_Type))
         throw Base::CException("IsTypeOf", _strOwner + ": \"" + _szKey + "\" names " + _FileName.GetFullFileName() +

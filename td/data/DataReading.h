@@ -1,5 +1,5 @@
-// What the game's file loaders share: value forms read like the C library
-// reads them, and one way to refuse a file. A refused file throws
+// What the game's file loaders share: value forms read as the format writes
+// them, and one way to refuse a file. A refused file throws
 // Base::CException naming the file and the key, so the resource manager
 // leaves the resource unloaded and the game goes on without it.
 #pragma once
@@ -57,18 +57,17 @@ inline constexpr uint32_t kMostCogs = 9998;
 // Entrances are named by their tile's index on a grid of 255 x 255 at most.
 inline constexpr uint32_t kMostTileIndex = 255 * 255 - 1;
 
-// The one number reader of the game's files. Numbers are read as the C
-// library reads them (leading blanks skipped, the longest number at the
-// start taken, text without one is 0); a value that is not a number, an
-// infinity or outside the key's span refuses the file, naming the file and
-// the key.
+// The one number reader of the game's files. A value must be a number and
+// nothing else, within the key's span; anything else refuses the file,
+// naming the file and the key. A decimal: a sign, digits with an optional
+// fraction and exponent ("nan", "inf", words and trailing text are refused).
 float ReadFloat(const Engine::IResource& _Resource, const char* _szKey,
                 const Base::CString& _strText, SRange _Range);
-// Leading decimal digits after an optional "+", as strtoul reads them; a
-// minus sign or a value past 32 bits refuses as well.
+// A whole number: an optional "+", digits, and a fraction that is dropped
+// ("2.5" is 2); a minus sign, an exponent or a value past 32 bits refuses.
 uint32_t ReadUnsigned(const Engine::IResource& _Resource, const char* _szKey,
                       const Base::CString& _strText, uint32_t _uMost, uint32_t _uLeast = 0);
-// Leading decimal digits after an optional sign, as atoi reads them.
+// The same with an optional sign.
 int32_t ReadSigned(const Engine::IResource& _Resource, const char* _szKey,
                    const Base::CString& _strText, int32_t _iLeast, int32_t _iMost);
 // True exactly when the upper-cased text is "TRUE".
@@ -86,8 +85,9 @@ void ReadPointList(const Engine::IResource& _Resource, const char* _szKey,
 // once or queued, as it loads). An invalid name requests nothing and gives an
 // invalid handle, as does a request the manager refuses (a name outside the
 // data folder, a file still loading: a cycle). A name without loader, a file
-// whose type is not among _TypeNames (when any are given) and a file that
-// fails to load refuse this file, naming the key.
+// whose type is not among _TypeNames (when any are given), a file that does
+// not exist and one that fails to load at once refuse this file, naming the
+// key.
 Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const char* _szKey,
                                     const Base::CFileName& _FileName,
                                     std::initializer_list<const char*> _TypeNames = {});

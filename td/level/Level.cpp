@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/FileSystem.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/Program.h"
 #include "engine/resources/data/ScriptCompiler.h"
 #include "engine/resources/data/ScriptProject.h"
+#include "engine/resources/decoders/SoundLoaders.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
@@ -23,6 +27,7 @@
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/data/DataReading.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/map/TileFlag.h"
@@ -76,6 +81,49 @@ Engine::CSoundPlayer* GetSoundPlayer()
 Base::CString LevelName(const CTDLevelInfo* _pInfo)
 {
     return _pInfo != nullptr ? _pInfo->GetShortName() : Base::CString();
+}
+
+// The music as a stream. A file that is missing, of another kind or that
+// holds no sound the player can decode costs the level its music, never the
+// game, and all of them are told alike, naming the file.
+Engine::CTypedResourceHandle<Engine::CSound> OpenMusic(const Base::CFileName& _FileName)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Engine::CResourceInfo* pInfo =
+        Manager.GetLoaderManager() != nullptr ? Manager.GetLoaderManager()->FindInfo(Manager.MapToDataFolder(_FileName))
+                                              : nullptr;
+    Base::CString strWhy;
+    Engine::CTypedResourceHandle<Engine::CSound> Sound;
+    if (pInfo == nullptr || Base::DynamicCast<Engine::CSoundLoader>(pInfo->m_pLoader) == nullptr)
+        strWhy = "it is not a sound file";
+    else if (Manager.IsFileMissing(_FileName))
+        strWhy = "the file does not exist";
+    else
+    {
+        try
+        {
+            Sound = Manager.LoadStreamedResource(_FileName);
+        }
+        catch (const Base::CException& Failure)
+        {
+            strWhy = Failure.GetMessage();
+        }
+        if (strWhy.empty() && (Sound.Get() == nullptr || Sound->GetSoundInfo() == nullptr))
+            strWhy = "the file holds no sound that can be played";
+    }
+    if (strWhy.empty())
+        return Sound;
+    Base::CLogger::GetInstance().Log("Music " + _FileName.GetFullFileName() + " cannot be played: " + strWhy +
+                                         "; the level goes on without music",
+                                     Base::LogLevel::Warning, 0);
+    return Engine::CTypedResourceHandle<Engine::CSound>();
+}
+
+// The level info's file and the key that hold the level's file name.
+Base::CString NamedBy(const CTDLevelInfo& _Info)
+{
+    const Engine::IResource* pData = _Info.GetLevelInfoData().GetResource();
+    return (pData != nullptr ? DataFile::NameOf(*pData) : Base::CString("its level info")) + " (\"StepFileName\")";
 }
 
 // The template file's name without folder and extension names the slot.
@@ -138,7 +186,8 @@ void CLevel::OnDataLoaded()
         if (Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
             m_LevelData = Manager.LoadResource(StepFile);
         else
-            Base::CLogger::GetInstance().Log("Level file not found: " + StepFile.GetFullFileName(),
+            Base::CLogger::GetInstance().Log("Level file not found: " + StepFile.GetFullFileName() + ", named by " +
+                                                 NamedBy(*m_pLevelInfo),
                                              Base::LogLevel::Error);
     }
     if (!m_LevelData.IsValidHandle())
@@ -658,7 +707,7 @@ void CLevel::ChangeMusic(const Base::CFileName& _FileName)
     Engine::CSoundPlayer* pPlayer = GetSoundPlayer();
     if (pPlayer == nullptr)
         return;
-    const Engine::CTypedResourceHandle<Engine::CSound> Sound = Engine::GetResourceManager().LoadStreamedResource(_FileName);
+    const Engine::CTypedResourceHandle<Engine::CSound> Sound = OpenMusic(_FileName);
     if (Sound.IsValidHandle())
         m_MusicTrack = Base::CHandle<Engine::CSoundTrack>(pPlayer->PlaySound(Sound, true, ChangeMusicFade));
 }

@@ -61,9 +61,13 @@ uint32_t ReadBigEndian32(const uint8_t* _pBytes)
            uint32_t(_pBytes[3]);
 }
 
-bool Refuse(const char* _szExpression, const char* _szMessage)
+// Reported at once, or handed to the caller who can say which file it was.
+bool Refuse(SPngProblem* _pProblem, const char* _szExpression, const char* _szMessage)
 {
-    Base::AssertMsg(false, _szExpression, _szMessage, "", 0);
+    if (_pProblem != nullptr)
+        *_pProblem = SPngProblem{_szExpression, _szMessage};
+    else
+        Base::AssertMsg(false, _szExpression, _szMessage, "", 0);
     return false;
 }
 
@@ -258,15 +262,15 @@ void UnfilterGrey(const uint8_t* _pFiltered, const SPngHeader& _Header, bool _bA
     }
 }
 
-bool ReadHeader(const uint8_t* _pData, SPngHeader& _Header)
+bool ReadHeader(const uint8_t* _pData, SPngHeader& _Header, SPngProblem* _pProblem)
 {
     for (size_t i = 0; i < sizeof(s_PngSignature); ++i)
     {
         if (_pData[i] != s_PngSignature[i])
-            return Refuse("pngHeader[i] == fileHeader[i]", "Incorrect header for a PNG");
+            return Refuse(_pProblem, "pngHeader[i] == fileHeader[i]", "Incorrect header for a PNG");
     }
     if (ReadBigEndian32(_pData + 8) != 13 || ReadBigEndian32(_pData + 12) != ChunkIHDR)
-        return Refuse("chunk.m_Type == IHDR && chunk.m_Length == 13", "PNG does not start with its header chunk");
+        return Refuse(_pProblem, "chunk.m_Type == IHDR && chunk.m_Length == 13", "PNG does not start with its header chunk");
 
     const uint8_t* pFields = _pData + 16;
     _Header.m_Width = ReadBigEndian32(pFields);
@@ -278,21 +282,21 @@ bool ReadHeader(const uint8_t* _pData, SPngHeader& _Header)
     _Header.m_InterlaceMethod = pFields[12];
 
     if (_Header.m_Depth != 8)
-        return Refuse("header.m_Depth == 8", "Unhandled PNG format");
+        return Refuse(_pProblem, "header.m_Depth == 8", "Unhandled PNG format");
     if (_Header.m_ColourType == ColourIndexed)
-        return Refuse("0", "Indexed PNG not handled");
+        return Refuse(_pProblem, "0", "Indexed PNG not handled");
     if (_Header.m_ColourType != ColourGrey && _Header.m_ColourType != ColourRGB &&
         _Header.m_ColourType != ColourGreyAlpha && _Header.m_ColourType != ColourRGBA)
-        return Refuse("header.m_ColourType is 0, 2, 4 or 6", "Unhandled PNG format");
+        return Refuse(_pProblem, "header.m_ColourType is 0, 2, 4 or 6", "Unhandled PNG format");
     if (_Header.m_InterlaceMethod != 0)
-        return Refuse("header.m_InterlaceMethod == 0", "Interlaced PNG are not handled");
+        return Refuse(_pProblem, "header.m_InterlaceMethod == 0", "Interlaced PNG are not handled");
     if (_Header.m_FilterMethod != 0)
-        return Refuse("header.m_FilterMethod == 0", "Filter method on PNG is not handled");
+        return Refuse(_pProblem, "header.m_FilterMethod == 0", "Filter method on PNG is not handled");
     if (_Header.m_CompressionMethod != 0)
-        return Refuse("header.m_CompressionMethod == 0", "Compression method on PNG is not handled");
+        return Refuse(_pProblem, "header.m_CompressionMethod == 0", "Compression method on PNG is not handled");
     if (_Header.m_Width == 0 || _Header.m_Height == 0 || _Header.m_Width > PngMaxDimension ||
         _Header.m_Height > PngMaxDimension)
-        return Refuse("header.m_Width and header.m_Height in 1..16384", "PNG dimensions out of range");
+        return Refuse(_pProblem, "header.m_Width and header.m_Height in 1..16384", "PNG dimensions out of range");
     return true;
 }
 
@@ -300,7 +304,7 @@ bool ReadHeader(const uint8_t* _pData, SPngHeader& _Header)
 // run past the data, and data that ends before IEND, refuse the file. The
 // chunks are walked twice so that the data is copied once, into a buffer of
 // its final size.
-bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed)
+bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed, SPngProblem* _pProblem)
 {
     const uint8_t* pData = _Data.GetData();
     const size_t Size = _Data.GetSize();
@@ -309,11 +313,11 @@ bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed)
     for (;;)
     {
         if (Size - Position < ChunkOverhead)
-            return Refuse("chunk.m_Type == IEND", "PNG data ends without IEND");
+            return Refuse(_pProblem, "chunk.m_Type == IEND", "PNG data ends without IEND");
         const uint32_t Length = ReadBigEndian32(pData + Position);
         const uint32_t Type = ReadBigEndian32(pData + Position + 4);
         if (Length > Size - Position - ChunkOverhead)
-            return Refuse("chunk.m_Length <= remaining", "PNG chunk runs past the end of the data");
+            return Refuse(_pProblem, "chunk.m_Length <= remaining", "PNG chunk runs past the end of the data");
         if (Type == ChunkIDAT)
             ImageDataSize += Length;
         Position += ChunkOverhead + Length;
@@ -335,12 +339,17 @@ bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed)
 }
 } // namespace
 
-bool DecodePng(const Base::CBuffer& _Data, CImageDescription& _Description, Base::CBuffer& _Pixels)
+bool DecodePng(const Base::CBuffer& _Data, CImageDescription& _Description, Base::CBuffer& _Pixels,
+               SPngProblem* _pProblem)
 {
     if (_Data.GetSize() < HeaderEnd)
+    {
+        if (_pProblem != nullptr)
+            *_pProblem = SPngProblem{"_Data.GetSize() >= 33", "PNG data is too short to hold its header"};
         return false;
+    }
     SPngHeader Header;
-    if (!ReadHeader(_Data.GetData(), Header))
+    if (!ReadHeader(_Data.GetData(), Header, _pProblem))
         return false;
 
     const bool bGrey = Header.m_ColourType == ColourGrey || Header.m_ColourType == ColourGreyAlpha;
@@ -348,20 +357,25 @@ bool DecodePng(const Base::CBuffer& _Data, CImageDescription& _Description, Base
     const unsigned FileBytesPerPixel = (bGrey ? 1 : 3) + (bAlpha ? 1 : 0);
 
     Base::CBuffer Compressed;
-    if (!GatherImageData(_Data, Compressed))
+    if (!GatherImageData(_Data, Compressed, _pProblem))
         return false;
 
     // Dimensions are capped, so these fit in 32 bits; they are computed wide.
     const uint64_t ExpectedSize = (uint64_t(Header.m_Width) * FileBytesPerPixel + 1) * Header.m_Height;
     if (ExpectedSize > (uint64_t(Compressed.GetSize()) + 1) * MaxInflateRatio)
-        return Refuse("inflatedSize == expectedSize", "PNG image data is too short");
+        return Refuse(_pProblem, "inflatedSize == expectedSize", "PNG image data is too short");
 
     Base::CCompressionBuffer Inflater;
     Inflater.SetCompressedData(std::move(Compressed), uint32_t(ExpectedSize));
     if (!Inflater.Uncompress())
+    {
+        // The inflater has reported zlib's refusal in its own words.
+        if (_pProblem != nullptr)
+            *_pProblem = SPngProblem{"err == Z_OK", "PNG image data cannot be inflated"};
         return false;
+    }
     if (Inflater.GetUncompressedSize() != ExpectedSize)
-        return Refuse("inflatedSize == expectedSize", "PNG image data is too short");
+        return Refuse(_pProblem, "inflatedSize == expectedSize", "PNG image data is too short");
 
     CImageDescription Description;
     Description.m_Width = Header.m_Width;

@@ -1,5 +1,6 @@
 #include "engine/resources/decoders/TextureLoaders.h"
 
+#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "engine/render/Texture.h"
@@ -32,8 +33,19 @@ void CPngLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _Re
     _Reader.ReadBuffer(Data, _uLength);
     CImageDescription Image;
     Base::CBuffer Pixels;
-    if (!DecodePng(Data, Image, Pixels))
+    SPngProblem Problem;
+    if (!DecodePng(Data, Image, Pixels, &Problem))
+    {
+        // The texture stays without pixels and draws as a blank: the report
+        // says which picture it was, or nobody could tell what to mend.
+        const IResource* pTexture = Texture.GetResource();
+        const Base::CString strFile = pTexture->GetFileName().IsValid() ? pTexture->GetFileName().GetShownName()
+                                                                        : pTexture->GetName();
+        Base::AssertMsg(false, Problem.m_szExpression,
+                        (Base::CString(Problem.m_szMessage) + " in " + strFile + "; it is drawn blank").c_str(), "",
+                        0);
         return;
+    }
     CTextureDesc Desc;
     Desc.m_Width = Image.m_Width;
     Desc.m_Height = Image.m_Height;

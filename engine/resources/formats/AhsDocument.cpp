@@ -149,6 +149,9 @@ inline const char* FindEnd(const char* _p, const char* _pEnd, bool* _pbTab)
     return _p;
 }
 
+// The file the parse reads, when a loader said.
+thread_local const Base::CString* t_pSource = nullptr;
+
 // Works on the body in one piece (the reader's own buffer, or one copy of a
 // stream's bytes): a virtual peek and skip per character would cost far more.
 // The end of the text and a NUL byte inside it both read as 0 and end the
@@ -288,6 +291,24 @@ private:
                          "\" opened on line " + Base::ConvertToString(LineOf(_pOpened)));
     }
 
+    // Parsing goes on, so the report is all the file's author gets: it says
+    // what stands there, and where.
+    void ReportWrongTop(std::string_view _Name) const
+    {
+        static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+        const bool bMark =
+            static_cast<size_t>(m_pEnd - m_pBegin) >= 3 && std::equal(m_pBegin, m_pBegin + 3, kByteOrderMark);
+        Base::CString strMessage = "Wrong format: ";
+        if (bMark && _Name.data() <= m_pBegin + 3)
+            strMessage += "the text starts with a byte-order mark before \"ROOT\"";
+        else
+            strMessage += "the top-level node \"" + Base::CString(_Name) + "\" on line " +
+                          Base::ConvertToString(LineOf(_Name.data())) + " is not \"ROOT\"";
+        if (t_pSource != nullptr)
+            strMessage += " in " + *t_pSource;
+        Base::AssertMsg(false, "_pParent != NULL || strName == \"ROOT\"", strMessage.c_str(), "", 0);
+    }
+
     // _Depth is the level of the nodes read here: the root's children are at 1.
     // _pOpened is where the parent's "{" stands.
     void ParseNodes(CAhsNode* _pParent, uint32_t _Depth, const char* _pOpened)
@@ -315,8 +336,8 @@ private:
                 if (_pParent == nullptr)
                 {
                     // Several top-level nodes all merge into the root.
-                    Base::AssertMsg(Name == "ROOT", "_pParent != NULL || strName == \"ROOT\"",
-                                    "Wrong format", "", 0);
+                    if (Name != "ROOT")
+                        ReportWrongTop(Name);
                     m_pRoot->SetValue(bTab ? TabsToSpaces(Value) : Base::CString(Value));
                 }
                 else
@@ -459,6 +480,17 @@ void WriteNode(const CAhsNode* _pNode, Base::CStreamWriter& _Writer, uint32_t _D
     }
 }
 } // namespace
+
+CAhsDocument::CSourceScope::CSourceScope(const Base::CString& _strName)
+    : m_strName(_strName), m_pPrevious(t_pSource)
+{
+    t_pSource = &m_strName;
+}
+
+CAhsDocument::CSourceScope::~CSourceScope()
+{
+    t_pSource = m_pPrevious;
+}
 
 CAhsDocument::CAhsDocument() : m_pRoot(new CAhsNode("ROOT", ""))
 {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/String.h"
+
 #include "engine/resources/formats/AhsArena.h"
 #include "engine/resources/formats/AhsNode.h"
 
@@ -29,6 +31,22 @@ public:
     CAhsDocument& operator=(const CAhsDocument&) = delete;
 
     CAhsNode* GetRoot() const { return m_pRoot; }
+
+    // Names the file whose text is parsed while it lives, for the reports a
+    // parse makes and goes on after (they are not thrown, so no loader can
+    // add the name to them). The resource loader opens one around each load.
+    class CSourceScope
+    {
+    public:
+        explicit CSourceScope(const Base::CString& _strName);
+        ~CSourceScope();
+        CSourceScope(const CSourceScope&) = delete;
+        CSourceScope& operator=(const CSourceScope&) = delete;
+
+    private:
+        const Base::CString m_strName;
+        const Base::CString* m_pPrevious;
+    };
 
     // Reads up to the end of the reader (or a NUL byte); the data size is not
     // needed. The tree holds whatever was read; false when the text was

@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/Exception.h"
+#include "base/Logger.h"
 #include "engine/animation/Animation.h"
 #include "engine/app/Application.h"
 #include "engine/app/LocalizedTexts.h"
@@ -572,6 +573,33 @@ void WriteParts(Engine::CAhsNode& _Node, const T& _Template)
         WriteParts<typename SPart<T>::Before>(_Node, _Template);
     WritePart(_Node, _Template);
 }
+
+// Whether the part of T, or a part before it, reads the key.
+template <class T>
+bool ReadsKey(const Base::CString& _strKey)
+{
+    for (const CTemplateField<T>& Field : SPart<T>::kFields)
+        if (_strKey == Field.m_szKey)
+            return true;
+    if constexpr (!std::is_void_v<typename SPart<T>::Before>)
+        return ReadsKey<typename SPart<T>::Before>(_strKey);
+    else
+        return false;
+}
+
+// The format ignores keys it does not know; said aloud, since a misspelt key
+// ("Cots 30") would otherwise leave its value at the default unnoticed.
+template <class T>
+void ReadFile(const CTemplateReader& _Reader, T& _Template)
+{
+    for (const Engine::CAhsNode* pKey = _Reader.GetRoot().GetFirstChild(); pKey != nullptr;
+         pKey = pKey->GetNextSibling())
+        if (!ReadsKey<T>(pKey->GetName()))
+            Base::CLogger::GetInstance().Log(DataFile::NameOf(_Reader.GetResource()) + ": unknown key \"" +
+                                                 pKey->GetName() + "\" ignored",
+                                             Base::LogLevel::Warning, 0);
+    ReadParts(_Reader, _Template);
+}
 } // namespace
 
 std::span<const Engine::CResourceTypeRow> GetTemplateLoaderRows()
@@ -594,7 +622,7 @@ Engine::CResourceHandle CAhsTDActorTemplateLoader::CreateResource(const Base::CS
 void CAhsTDActorTemplateLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
                                      uint32_t _uLength)
 {
-    LoadAs<CTDActorTemplate>(_Resource, _Reader, _uLength, ReadParts<CTDActorTemplate>);
+    LoadAs<CTDActorTemplate>(_Resource, _Reader, _uLength, ReadFile<CTDActorTemplate>);
 }
 
 void CAhsTDActorTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template,
@@ -619,7 +647,7 @@ Engine::CResourceHandle CAhsObstacleTemplateLoader::CreateResource(const Base::C
 void CAhsObstacleTemplateLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
                                       uint32_t _uLength)
 {
-    LoadAs<CObstacleTemplate>(_Resource, _Reader, _uLength, ReadParts<CObstacleTemplate>);
+    LoadAs<CObstacleTemplate>(_Resource, _Reader, _uLength, ReadFile<CObstacleTemplate>);
 }
 
 void CAhsObstacleTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template,
@@ -639,7 +667,7 @@ template <class T, class Parent>
 void CAhsFamilyTemplateLoader<T, Parent>::Load(const Engine::CResourceHandle& _Resource,
                                                Base::CStreamReader& _Reader, uint32_t _uLength)
 {
-    LoadAs<T>(_Resource, _Reader, _uLength, ReadParts<T>);
+    LoadAs<T>(_Resource, _Reader, _uLength, ReadFile<T>);
 }
 
 template class CAhsFamilyTemplateLoader<CTowerTemplate, CAhsTDActorFromDeckTemplateLoader>;

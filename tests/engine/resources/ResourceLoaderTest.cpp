@@ -403,3 +403,24 @@ TEST_F(LoadFileTest, NothingToOpenThrowsTheRequestedFilesNotFound)
         EXPECT_FALSE(Loaded()->IsLoaded());
     }
 }
+
+// A name from data is missing only when a load could open nothing for it:
+// not the file, not another format of its type. What the manager refuses
+// anyway (a name climbing out of the data folder) is left to it to tell.
+TEST_F(LoadFileTest, AFileIsMissingOnlyWhenNoFormatOfItsTypeIsThere)
+{
+    Put("x.bhsanimation", MakeFile(*Info("bhsanimation"), "binary animation"));
+    m_App.m_Manager.SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+    const struct
+    {
+        const char* m_szName;
+        bool m_bMissing;
+    } kCases[] = {
+        {"Data/x.bhsanimation", false}, {"Data/x.ahsanimation", false}, {"Data/gone.ahsanimation", true},
+        {"Data/x.rawtext", true},       {"Data/../x.bhsanimation", false},
+    };
+    TestSupport::CAssertionRecorder Reports;
+    for (const auto& Case : kCases)
+        EXPECT_EQ(m_App.m_Manager.IsFileMissing(Base::CFileName(Case.m_szName)), Case.m_bMissing) << Case.m_szName;
+    EXPECT_EQ(Reports.GetCount(), 0u);
+}

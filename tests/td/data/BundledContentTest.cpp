@@ -303,6 +303,8 @@ TEST_F(BundledContent, EveryFileLoads)
     for (const auto& [strName, Handle] : Handles)
         EXPECT_TRUE(IsReady(Handle)) << strName;
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    // Nor a key that no loader reads: a misspelt one would sit unnoticed.
+    EXPECT_EQ(m_Harness.Log().Count("unknown key"), 0u);
 }
 
 // The keys a block lists more than once: its entries. Every other key is read

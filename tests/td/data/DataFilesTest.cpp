@@ -18,6 +18,7 @@
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "game/progression/AhsProgressionStepLoader.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/HostApplication.h"
@@ -602,9 +603,9 @@ TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
     EXPECT_EQ(SaveBody(Again, "ahsship"), strGolden);
 
     Engine::CTypedResourceHandle<TD::CTDLevelInfoData> Info = Load<TD::CTDLevelInfoData>(
-        "Data/A.ahslevelinfo", "StepFileName Data/One.ahslevel\r\nCowCount x\r\nCategory Farm\r\n");
+        "Data/A.ahslevelinfo", "StepFileName Data/One.ahslevel\r\nCowCount 12\r\nCategory Farm\r\n");
     ASSERT_NE(Info.Get(), nullptr);
-    EXPECT_EQ(Info->m_uCowCount, 0u);
+    EXPECT_EQ(Info->m_uCowCount, 12u);
     EXPECT_EQ(Info->m_strCategory, "Farm");
     EXPECT_FALSE(Info->m_LevelUnlocked.IsValid());
     EXPECT_EQ(Info->m_StepFileName.GetFullFileName(), "Data\\One.ahslevel");
@@ -664,6 +665,11 @@ const std::string kBadLevels[] = {
                  "Time 1\r\nEntranceID -2\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
     kLevelHead + "EasyMode\r\n{\r\nLifeRatio nan\r\n}\r\n",
     kLevelHead + "VeteranMode\r\n{\r\nSpeedCap -1\r\n}\r\n",
+    kLevelHead + "DeckSize 4 slots\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 2s\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
+    kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
+                 "Time 1\r\nEntranceID -1\r\nTemplateID 0e1\r\n}\r\n}\r\n}\r\n",
 };
 const std::string kBadMaps[] = {
     Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
@@ -685,6 +691,8 @@ const std::string kBadMapValues[] = {
     MapWith("Size 154 77", "Size 154 -77"),
     MapWith("FromSecondaryEntrances\r\n", "FromSecondaryEntrances\r\n{\r\nE -1\r\n{\r\nWaypoints 1 1,2 2\r\n}\r\n}\r\n"),
     MapWith("Background \r\n", "Background \r\nFence\r\n{\r\nPosition 0 0\r\nSize -5 5\r\nMaterial x\r\n}\r\n"),
+    MapWith("Position 100 50", "Position 100  50"),
+    MapWith("LogicSize 2 1", "LogicSize 2x 1"),
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -726,7 +734,16 @@ INSTANTIATE_TEST_SUITE_P(
                              "FromSecondaryEntrances"},
                     SBadCase{"NegativeFence", "Data/M.ahsmap", kBadMapValues[5].c_str(), "Size"},
                     SBadCase{"NegativeSceneSize", "Data/S.ahsbarn", "Size -300 200\r\n", "Size"},
-                    SBadCase{"NegativeCowCount", "Data/I.ahslevelinfo", "CowCount -1\r\n", "CowCount"}));
+                    SBadCase{"NegativeCowCount", "Data/I.ahslevelinfo", "CowCount -1\r\n", "CowCount"},
+                    // Values that are not entirely a number.
+                    SBadCase{"CowCountWithoutDigits", "Data/I.ahslevelinfo", "CowCount x\r\n", "CowCount"},
+                    SBadCase{"CowCountPastItsDigits", "Data/I.ahslevelinfo", "CowCount 12 cows\r\n", "CowCount"},
+                    SBadCase{"DeckSizeWithAWord", "Data/L.ahslevel", kBadLevels[19].c_str(), "DeckSize"},
+                    SBadCase{"TimeWithAUnit", "Data/L.ahslevel", kBadLevels[20].c_str(), "Time"},
+                    SBadCase{"TemplateIDWithAnExponent", "Data/L.ahslevel", kBadLevels[21].c_str(), "TemplateID"},
+                    SBadCase{"TwoBlanksInAVector", "Data/M.ahsmap", kBadMapValues[6].c_str(), "Position"},
+                    SBadCase{"LogicSizeWithALetter", "Data/M.ahsmap", kBadMapValues[7].c_str(), "LogicSize"},
+                    SBadCase{"WordInASceneSize", "Data/S.ahsship", "Size wide 200\r\n", "Size"}));
 
 TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
 {
@@ -824,6 +841,34 @@ TEST_F(CDataFilesTest, DamagedTextIsRefusedNamingTheFileAndTheLine)
     EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(*pGearRow));
 }
 
+// A text whose top node is not "ROOT" still loads, as the format has it; the
+// report is all its author gets, so it names the file and what stands there.
+TEST_F(CDataFilesTest, AWrongTopNodeIsReportedNamingTheFile)
+{
+    const struct
+    {
+        const char* m_szFile;
+        const char* m_szBody;
+        const char* m_szReport;
+    } kCases[] = {
+        {"Data/Marked.ahsship", "\xEF\xBB\xBFROOT\r\n{\r\nSize 1 2\r\n}\r\n",
+         "Wrong format: the text starts with a byte-order mark before \"ROOT\" in Data/Marked.ahsship"},
+        {"Data/Based.ahsship", "\r\nBASE\r\n{\r\nSize 1 2\r\n}\r\n",
+         "Wrong format: the top-level node \"BASE\" on line 2 is not \"ROOT\" in Data/Based.ahsship"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        TestSupport::CAssertionRecorder Reports;
+        WriteResource(Case.m_szFile, Case.m_szBody);
+        Engine::CTypedResourceHandle<TD::CShipData> Ship = Manager().LoadResource(Base::CFileName(Case.m_szFile));
+        ASSERT_NE(Ship.Get(), nullptr);
+        EXPECT_EQ(Ship->m_Size, CFloat2(1.0f, 2.0f));
+        ASSERT_EQ(Reports.GetCount(), 1u);
+        EXPECT_TRUE(Reports.Contains(Case.m_szReport)) << Reports.GetReports()[0];
+    }
+}
+
 TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
 {
     const std::string kLevel = kLevelHead + "Ship Data/A.ahsship\r\n";
@@ -842,6 +887,62 @@ TEST_F(CDataFilesTest, LevelAndMapLoadDeferredAndAtOnce)
         EXPECT_EQ(Level->GetShipData()->m_Size, CFloat2(1.0f, 2.0f));
     }
     Manager().SetDeferredLoading(false);
+}
+
+// A file that names a missing one is refused where the name was read, saying
+// which file and key named it: queued, the missing file's own failure would
+// only say that it cannot be opened.
+TEST_F(CDataFilesTest, AMissingFileIsToldByTheFileAndKeyThatNameIt)
+{
+    ASSERT_TRUE(Manager().GetLoaderManager()->Register(Game::GetProgressionLoaderTypes()));
+    const struct
+    {
+        const char* m_szFile;
+        std::string m_strBody;
+        const char* m_szKey;
+    } kCases[] = {
+        {"Data/Levels/L.ahslevel",
+         kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n1 Data/Missing.ahsalientemplate\r\n}\r\n",
+         "AlienTemplates"},
+        {"Data/Levels/C.ahslevel", "Map Data/Field.ahsmap\r\nCowTemplate Data/Missing.ahscowtemplate\r\n",
+         "CowTemplate"},
+        {"Data/Levels/Story.ahsprogression",
+         "Steps\r\n{\r\nStep Data/Levels/One.ahslevelinfo\r\nStep Data/Missing.ahslevelinfo\r\n}\r\n", "Steps"},
+    };
+    WriteResource("Data/Levels/One.ahslevelinfo", Rooted("StepFileName Data/Levels/L.ahslevel\r\n"));
+    for (bool bDeferred : {false, true})
+    {
+        Manager().SetDeferredLoading(bDeferred);
+        for (const auto& Case : kCases)
+        {
+            SCOPED_TRACE(std::string(Case.m_szFile) + (bDeferred ? " queued" : " at once"));
+            WriteResource(Case.m_szFile, Rooted(Case.m_strBody));
+            TestSupport::CAssertionRecorder Reports;
+            std::string strMessage;
+            try
+            {
+                Engine::CResourceHandle Handle = Manager().LoadResource(Base::CFileName(Case.m_szFile));
+                for (int i = 0; i < 10 && Manager().IsLoading(); ++i)
+                    Manager().Update(0.0f);
+            }
+            catch (const Base::CException& Refused)
+            {
+                strMessage = Refused.GetMessage();
+            }
+            EXPECT_NE(strMessage.find(Base::CFileName(Case.m_szFile).GetFullFileName()), std::string::npos)
+                << strMessage;
+            EXPECT_NE(strMessage.find(std::string("\"") + Case.m_szKey + "\" names "), std::string::npos)
+                << strMessage;
+            EXPECT_NE(strMessage.find("Missing."), std::string::npos) << strMessage;
+            const Engine::CResourceHandle Refused = Manager().GetLoadedResource(Case.m_szFile);
+            EXPECT_TRUE(!Refused.IsValidHandle() || !Refused.GetResource()->IsLoaded());
+        }
+        // What the refused files had queued goes with them.
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+    }
+    Manager().SetDeferredLoading(false);
+    EXPECT_TRUE(Manager().GetLoaderManager()->Unregister(Game::GetProgressionLoaderTypes()));
 }
 
 TEST_F(CDataFilesTest, RegistrationRowsLeaveNoneOnRemoval)

@@ -1,10 +1,13 @@
 // What level scripts call on their level ("CLevel"), run as scripts on the
 // game's own script engine against a level the harness plays.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "base/Handle.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundTrack.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "td/actors/creeps/Creep.h"
@@ -141,6 +144,51 @@ TEST_F(LevelScriptTest, ChangingToTheMusicAlreadyPlayingStartsItAgain)
     EXPECT_TRUE(Run("CFileName None; level.ChangeMusic(None); return "
                     "level.GetLevelMusicFileName().IsValid() == false;"));
     EXPECT_EQ(pLevel->GetMusicTrack(), nullptr);
+}
+
+// Music that cannot be played costs the level its music, never the game,
+// whatever is wrong with the file; each is told alike, naming the file.
+TEST_F(LevelScriptTest, MusicThatCannotBePlayedIsToldAndTheLevelGoesOn)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    // The damaged file lives in a data folder of the test's own for the
+    // while the music is changed.
+    TestSupport::CTempDir Data;
+    std::filesystem::create_directories(Data.Join("Sounds"));
+    std::ofstream(Data.Join("Sounds/Broken.ogg"), std::ios::binary) << "OggS, then nothing a decoder can read";
+    EXPECT_TRUE(Run(kFieldMusic));
+    Steps(2);
+    ASSERT_NE(Level()->GetMusicTrack(), nullptr);
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Base::CDirName Bundled = Manager.GetDataFolder();
+    Manager.SetDataFolder(Base::CDirName(Data.GetPath() + "/"));
+    const struct
+    {
+        const char* m_szFile;
+        const char* m_szLine;
+    } kCases[] = {
+        {"Data/Sounds/Missing.ogg",
+         "[Warning] Music Data\\Sounds\\Missing.ogg cannot be played: the file does not exist; the level goes on "
+         "without music"},
+        {"Data/Sounds/Broken.ogg",
+         "[Warning] Music Data\\Sounds\\Broken.ogg cannot be played: the file holds no sound that can be played; "
+         "the level goes on without music"},
+        {"Data/Sounds/Field.ahsmaterial",
+         "[Warning] Music Data\\Sounds\\Field.ahsmaterial cannot be played: it is not a sound file; the level "
+         "goes on without music"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        EXPECT_TRUE(Run(std::string("CFileName Music; Music.Set(\"") + Case.m_szFile + "\"); level.ChangeMusic(Music);"));
+        EXPECT_EQ(Level()->GetMusicTrack(), nullptr);
+        EXPECT_EQ(m_Harness.Log().Count(Case.m_szLine), 1u);
+    }
+    Manager.SetDataFolder(Bundled);
+    Steps(2);
+    EXPECT_TRUE(Run(kFieldMusic));
+    Steps(2);
+    EXPECT_NE(Level()->GetMusicTrack(), nullptr);
 }
 
 // The sound player owns the tracks: a script that stops every sound ends

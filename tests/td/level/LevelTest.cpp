@@ -325,6 +325,18 @@ TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
     EXPECT_EQ(pKept->GetResults(false).m_uWonCount, 1u);
 }
 
+// A story level whose file is missing stays empty; the log names the file
+// and the level info whose key names it, where the player's data is wrong.
+TEST_F(LevelTest, AMissingLevelFileIsLoggedWithTheInfoThatNamesIt)
+{
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/LevelTest/Gone.ahslevel"})[0]);
+    const std::string strLine = "[Error] Level file not found: Data\\LevelTest\\Gone.ahslevel, named by Harness "
+                                "level Data/LevelTest/Gone.ahslevel (\"StepFileName\")";
+    EXPECT_TRUE(StepUntil([&] { return m_Harness.Log().Contains(strLine); }, 30));
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(Level()->GetMap(), nullptr);
+}
+
 TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
 {
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);

@@ -41,6 +41,13 @@ protected:
         Rgb.m_ColourType = 2;
         Write("Images/green.png", TestPng::MakeFile(Rgb, {0, 200, 10}, {1}));
         Write("Images/broken.png", TestPng::Bytes(40, 7));
+        // A picture cut short, as a copy that stopped early leaves it: in its
+        // image data, and inside its header.
+        TestPng::CHeader Field;
+        Field.m_Width = Field.m_Height = 8;
+        const TestPng::Bytes Whole = TestPng::MakeFile(Field, TestPng::RandomPixels(Field, 3), {0});
+        Write("Images/cut.png", TestPng::Bytes(Whole.begin(), Whole.begin() + Whole.size() / 2));
+        Write("Images/stub.png", TestPng::Bytes(Whole.begin(), Whole.begin() + 20));
         for (const char* szName : {"Images/photo.jpg", "Images/old.bmp", "Images/packed.dds", "Images/art.tga"})
             Write(szName, TestPng::Bytes(100, 1));
         Manager().SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
@@ -102,13 +109,29 @@ TEST_F(TextureLoadersTest, OtherImageFormatsGiveTexturesWithoutPixels)
     EXPECT_EQ(Reports.GetCount(), 0u);
 }
 
+// The texture stays without pixels, and the one report says why and which
+// picture it was: without the name nobody could tell which file to mend.
 TEST_F(TextureLoadersTest, RefusedPngLeavesTheTextureWithoutPixels)
 {
-    TestSupport::CAssertionRecorder Reports;
-    auto Broken = Load("Data/Images/broken.png");
-    ASSERT_TRUE(Broken.IsValidHandle());
-    EXPECT_FALSE(Broken->IsCreated());
-    EXPECT_TRUE(Reports.Contains("Incorrect header for a PNG"));
+    const struct
+    {
+        const char* m_szName;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"Data/Images/broken.png", "Incorrect header for a PNG"},
+        {"Data/Images/cut.png", "PNG chunk runs past the end of the data"},
+        {"Data/Images/stub.png", "PNG data is too short to hold its header"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TestSupport::CAssertionRecorder Reports;
+        auto Broken = Load(Case.m_szName);
+        ASSERT_TRUE(Broken.IsValidHandle());
+        EXPECT_FALSE(Broken->IsCreated());
+        ASSERT_EQ(Reports.GetCount(), 1u);
+        EXPECT_TRUE(Reports.Contains(std::string(Case.m_szWhy) + " in " + Case.m_szName)) << Reports.GetReports()[0];
+    }
 }
 
 // The loader's texture and GetOrCreateTexture (under the name's normal form)

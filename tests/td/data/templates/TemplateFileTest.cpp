@@ -23,6 +23,7 @@
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
 
@@ -345,6 +346,49 @@ TEST_F(TemplateFileTest, WorkedValues)
     }
 }
 
+// Every form a number of the format takes still loads: signs, a bare point,
+// the exponents "%g" writes, and a fraction in a whole number, dropped.
+TEST_F(TemplateFileTest, NumbersInEveryFormOfTheFormatLoad)
+{
+    auto Tower = Load<TD::CTowerTemplate>(
+        "Data/N/T.ahstowertemplate",
+        "ROOT\n{\nClassName X\nSkin Data/Skins/Cow.ahsskin\nCost +30\nImpactPower -3\nRange 2.\n"
+        "DamageRange .5\nOverclockDuration 1e+001\nDownDuration 2.5E-1\nShootingDelay 0.75\n}\n");
+    ASSERT_NE(Tower.Get(), nullptr);
+    EXPECT_EQ(Tower->GetCost(), 30u);
+    EXPECT_EQ(Tower->GetParams().m_iImpactPower, -3);
+    EXPECT_EQ(Tower->GetParams().m_uRange, 2u);
+    EXPECT_FLOAT_EQ(Tower->GetParams().m_fDamageRange, 38.5f);
+    EXPECT_FLOAT_EQ(Tower->GetParams().m_fOverclockDuration, 10.0f);
+    EXPECT_FLOAT_EQ(Tower->GetParams().m_fDownDuration, 0.25f);
+    EXPECT_FLOAT_EQ(Tower->GetParams().m_fShootingDelay, 0.75f);
+}
+
+// Keys no table names change nothing and are said, by file and key; the
+// names of list entries and the keys inside them are free.
+TEST_F(TemplateFileTest, UnknownKeysAreIgnoredWithAWarningNamingFileAndKey)
+{
+    TestSupport::CLogRecorder Log;
+    auto Object = Load<TD::CDeckObjectTemplate>(
+        "Data/U/Drill.ahsobjecttemplate",
+        "ROOT\n{\nClassName X\nSkin Data/Skins/Cow.ahsskin\nAnimations\n{\nWalky Data/Anims/Walk.ahsanimation\n}\n"
+        "SFX\n{\nAny Moo\n{\nFileName Data/Sounds/Moo.wav\nLoop true\n}\n}\nCots 30\nBogusKey 12\n}\n");
+    ASSERT_NE(Object.Get(), nullptr);
+    EXPECT_EQ(Object->GetCost(), 0u);
+    auto Ball = Load<TD::CTowerProjectileTemplate>("Data/U/Ball.ahstowerprojectile",
+                                                   "ROOT\n{\nSpeeed 3\nClassName X\n}\n");
+    ASSERT_NE(Ball.Get(), nullptr);
+    EXPECT_FLOAT_EQ(Ball->GetSpeed(), 1.0f);
+
+    for (const char* szLine : {"Data\\U\\Drill.ahsobjecttemplate: unknown key \"Cots\" ignored",
+                               "Data\\U\\Drill.ahsobjecttemplate: unknown key \"BogusKey\" ignored",
+                               "Data\\U\\Ball.ahstowerprojectile: unknown key \"Speeed\" ignored",
+                               "Data\\U\\Ball.ahstowerprojectile: unknown key \"ClassName\" ignored"})
+        EXPECT_EQ(Log.Count(szLine), 1u) << szLine;
+    EXPECT_EQ(Log.Count("unknown key"), 4u);
+    EXPECT_EQ(Log.Count("[Warning]"), 4u);
+}
+
 TEST_F(TemplateFileTest, AbsentKeysKeepTheDefaults)
 {
     const std::string strCommon = "ROOT\n{\nClassName X\nSkin Data/Skins/Cow.ahsskin\n";
@@ -463,6 +507,19 @@ TEST_F(TemplateFileTest, BadInputIsALoadErrorNamingFileAndKey)
         {"Data/B/EndlessSquads.ahsgravetemplate", strCommon + "SquadCount 4294967295\n", "SquadCount"},
         {"Data/B/NegativeDPS.ahszappertemplate", "DPS -1\n", "DPS"},
         {"Data/B/NaNSize.ahstowerprojectile", "Size nan 1\n", "Size"},
+        // Values that are not entirely a number: none may load as 0 (a free
+        // tower, no delay between shots) or as its leading digits.
+        {"Data/B/NaNCost.ahsobjecttemplate", strCommon + "Cost nan\n", "Cost"},
+        {"Data/B/InfiniteRange.ahstowertemplate", strCommon + "ImpactPower 1\nRange inf\n", "Range"},
+        {"Data/B/ExponentRange.ahstowertemplate", strCommon + "ImpactPower 1\nRange 1e38\n", "Range"},
+        {"Data/B/WordRange.ahstowertemplate", strCommon + "ImpactPower 1\nRange lots\n", "Range"},
+        {"Data/B/WordDelay.ahstowertemplate", strTower + "ShootingDelay fast\n", "ShootingDelay"},
+        {"Data/B/TrailingPower.ahstowertemplate", strCommon + "ImpactPower 12abc\n", "ImpactPower"},
+        {"Data/B/TrailingSpeed.ahscowtemplate", strCommon + "Speed 2 tiles\n", "Speed"},
+        {"Data/B/HexValue.ahsgeartemplate", strCommon + "GearValue 0x10\n", "GearValue"},
+        {"Data/B/SignOnly.ahsgravetemplate", strCommon + "SquadCount -\n", "SquadCount"},
+        {"Data/B/NoDigits.ahszappertemplate", "DownTime .\n", "DownTime"},
+        {"Data/B/EmptyLife.ahstowerprojectile", "MaxLifeTime\n", "MaxLifeTime"},
     };
     for (const auto& Case : kCases)
     {
