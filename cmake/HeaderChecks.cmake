@@ -1,5 +1,6 @@
 # A header with a source of its own is proven self-contained there: the source
-# includes it first. Headers without one (interfaces, templates, small value
+# includes it first (not when sources compile in batches, OSTRAVEL_UNITY: then
+# every header is checked here). Headers without one (interfaces, templates, small value
 # types) get a source of their own here that includes them alone, twice (the
 # second include proves the guard). Only the front end's verdict matters, so
 # these compile without sanitizers, optimisation or debug information, and
@@ -12,7 +13,7 @@ foreach(dir base platform engine gui scripting game)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.h)
   foreach(header IN LISTS headers)
     string(REGEX REPLACE "\\.h$" ".cpp" source ${header})
-    if(EXISTS ${source})
+    if(EXISTS ${source} AND NOT OSTRAVEL_UNITY)
       continue()
     endif()
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${header})
@@ -24,6 +25,8 @@ foreach(dir base platform engine gui scripting game)
   endforeach()
 endforeach()
 add_library(header_checks OBJECT ${checks})
+# Each check stands alone, or the headers before it would hide what it lacks.
+set_property(TARGET header_checks PROPERTY UNITY_BUILD OFF)
 target_link_libraries(header_checks PRIVATE scripting game SDL2::SDL2)
 get_target_property(options header_checks COMPILE_OPTIONS)
 list(FILTER options EXCLUDE REGEX "sanitize|frame-pointer")
