@@ -68,3 +68,26 @@ function(ostravel_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
+
+# ostravel_compile_listed_sources_alone(LIST): every source named in LIST (one
+# path from the project's root a line, # for comments) leaves its batch, in
+# every folder that builds targets.
+function(ostravel_compile_listed_sources_alone list)
+  file(STRINGS ${list} listed REGEX "^[^#]")
+  set(pending ${PROJECT_SOURCE_DIR})
+  set(folders)
+  while(pending)
+    list(POP_FRONT pending folder)
+    list(APPEND folders ${folder})
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${children})
+  endwhile()
+  foreach(relative IN LISTS listed)
+    set(source ${PROJECT_SOURCE_DIR}/${relative})
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "${list} names ${relative}, which does not exist")
+    endif()
+    set_source_files_properties(${source} DIRECTORY ${folders}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()

@@ -73,7 +73,9 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     // The draws a fresh process would make, whatever earlier tests drew:
     // a test's pictures must not depend on which tests ran before it.
     Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
-    m_strCommandLine = "-windowed -width 256 -height 192 -datadir " + _strDataFolder;
+    // The clock the game reads is the harness's; the device's wait for the
+    // display's refresh would only add real time to every drawn frame.
+    m_strCommandLine = "-windowed -novsync -width 256 -height 192 -datadir " + _strDataFolder;
     if (!_strCommandLine.empty())
         m_strCommandLine += " " + _strCommandLine;
     m_pGame = std::make_unique<CHarnessGame>(m_strArgumentsFile);
