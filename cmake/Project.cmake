@@ -28,12 +28,18 @@ function(ostravel_executable_checks target)
   endif()
 endfunction()
 
+option(OSTRAVEL_FUZZ_COMPILE_CHECK "A fuzz build that only proves the targets compile and link" OFF)
 if(OSTRAVEL_FUZZ)
   # Coverage inside the libraries too, or the fuzzers only see their own
   # entry points; the sanitizer runtimes satisfy the hooks in other programs.
   # -O1 whatever the build type: fast enough to run many inputs a second,
-  # plain enough for the sanitizers' reports to point at the line.
-  add_compile_options(-fsanitize=fuzzer-no-link -O1 -g)
+  # plain enough for the sanitizers' reports to point at the line. A build
+  # that runs no input (CI's) needs neither speed nor line tables.
+  if(OSTRAVEL_FUZZ_COMPILE_CHECK)
+    add_compile_options(-fsanitize=fuzzer-no-link -O0 -g0)
+  else()
+    add_compile_options(-fsanitize=fuzzer-no-link -O1 -g)
+  endif()
 endif()
 
 # The crash reporter prints symbol names from backtrace().

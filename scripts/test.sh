@@ -29,8 +29,10 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # the fuzz targets and the libraries they link, nothing else), so that it
 # cannot break unseen; OSTRAVEL_FUZZ_BUILD=1 asks for it elsewhere.
 if [ -n "${CI:-}" ] || [ -n "${OSTRAVEL_FUZZ_BUILD:-}" ]; then
-  fuzz_build="${FUZZ_BUILD_DIR:-$root/build/fuzz}"
+  fuzz_build="${FUZZ_BUILD_DIR:-$root/build/fuzz-check}"
+  # It runs no input here, so it is compiled without optimisation or debug
+  # information, which halves its time; the README's fuzz build keeps both.
   CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" -G Ninja -DOSTRAVEL_FUZZ=ON \
-    -DOSTRAVEL_TESTS=OFF -DOSTRAVEL_BENCH=OFF
+    -DOSTRAVEL_TESTS=OFF -DOSTRAVEL_BENCH=OFF -DOSTRAVEL_FUZZ_COMPILE_CHECK=ON
   cmake --build "$fuzz_build" --target fuzz_targets
 fi
