@@ -42,7 +42,7 @@ void CHierarchicalName::Prepend(const CString& _strName)
 
 void CHierarchicalName::Prepend(const CHierarchicalName& _Name)
 {
-    Assert(!_Name.m_strName.empty(), "!_Name.m_strName.IsEmpty()", "", 0);
+    Assert(!_Name.m_strName.empty(), "!_name.m_strName.IsEmpty()", "", 0);
     m_strName = m_strName.empty() ? _Name.m_strName : _Name.m_strName + "/" + m_strName;
 }
 

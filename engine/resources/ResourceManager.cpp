@@ -616,7 +616,8 @@ void CResourceManager::ReleaseResource(CResourceIterator _pResource)
     if (bStreamed)
     {
         strStreamKey = pResource->GetFileName().GetFullFileName().ToUpper();
-        BASE_ASSERT(m_OpenedStreamMap.find(strStreamKey) != m_OpenedStreamMap.end());
+        Base::Assert(m_OpenedStreamMap.find(strStreamKey) != m_OpenedStreamMap.end(),
+                     "oIter != m_OpenedStreamMap.End()", "", 0);
     }
 
     // Deleting may drop handles the resource holds and so re-enter here; the

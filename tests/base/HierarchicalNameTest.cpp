@@ -66,7 +66,7 @@ TEST(HierarchicalNameTest, AppendAndPrepend)
 
     TestSupport::CAssertionRecorder Recorder;
     Empty.Prepend(CHierarchicalName());
-    EXPECT_TRUE(Recorder.Contains("!_Name.m_strName.IsEmpty()"));
+    EXPECT_TRUE(Recorder.Contains("!_name.m_strName.IsEmpty() failed"));
     EXPECT_EQ(Empty.GetName(), "/Q/R");
 }
 

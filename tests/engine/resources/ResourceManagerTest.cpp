@@ -438,6 +438,14 @@ TEST_F(ResourceManagerTest, StreamedFileIsOpenedOnceAndClosedWithItsResource)
     EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
     EXPECT_THROW(Manager().LoadStreamedResource(Base::CFileName("Data/Texts/none.txt")),
                  Base::CFileNotFoundException);
+
+    // A streamed resource whose file name no longer leads to its open file
+    // says so when it goes.
+    auto Renamed = Manager().LoadStreamedResource(Base::CFileName("Data/Texts/music.txt"));
+    Renamed.GetResource()->SetFileName(Base::CFileName("Data/Texts/elsewhere.txt"));
+    TestSupport::CAssertionRecorder Recorder;
+    Renamed.Release();
+    EXPECT_TRUE(Recorder.Contains("oIter != m_OpenedStreamMap.End() failed"));
 }
 
 namespace

@@ -15,6 +15,7 @@
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Gear.h"
+#include "td/field/GameServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
@@ -199,6 +200,54 @@ TEST_F(CreepKindsTest, ARiffMakesTheRoadiesInItsRadiusBerserkOnceAndNeverTheDead
     UpdateFor(SkillLength + 2 * Step);
     EXPECT_GT(pNear->GetPathDistance(), fDistance);
     EXPECT_FLOAT_EQ(pNear->GetSpeed(), 1.5f * 77.0f);
+}
+
+// The level's difficulty in place of the game's: a speed cap and ratio other
+// than the neutral 0 and 1.
+class CDifficultyServices : public TD::CEngineGameServices
+{
+public:
+    CDifficultyServices(float _fCap, float _fRatio)
+        : m_fCap(_fCap), m_fRatio(_fRatio), m_pPrevious(TD::SetGameServices(this))
+    {
+    }
+    ~CDifficultyServices() override { TD::SetGameServices(m_pPrevious); }
+    CDifficultyServices(const CDifficultyServices&) = delete;
+    CDifficultyServices& operator=(const CDifficultyServices&) = delete;
+    float GetCreepSpeedCap() const override { return m_fCap; }
+    float GetCreepSpeedRatio() const override { return m_fRatio; }
+
+private:
+    float m_fCap;
+    float m_fRatio;
+    TD::IGameServices* m_pPrevious;
+};
+
+// Berserk speed: min(cap + parameter 7, ratio x parameter 7) tiles, in
+// pixels; whichever bound is the smaller wins, and the cap is in tiles too.
+TEST_F(CreepKindsTest, BerserkSpeedTakesTheSmallerOfTheCappedAndTheScaledParameter)
+{
+    struct SCase
+    {
+        float m_fCap;
+        float m_fRatio;
+        float m_fTiles; // parameter 7 is 1.5
+    };
+    const SCase Cases[] = {
+        {0.5f, 2.0f, 2.0f},   // the cap bounds it
+        {2.0f, 0.5f, 0.75f},  // the ratio bounds it
+        {1.5f, 2.0f, 3.0f},   // both give 3
+        {0.25f, 1.25f, 1.75f},
+    };
+    for (const SCase& Case : Cases)
+    {
+        const CDifficultyServices Difficulty(Case.m_fCap, Case.m_fRatio);
+        auto* pRoadie = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(3)));
+        pRoadie->GoBerserk();
+        EXPECT_TRUE(pRoadie->IsBerserk());
+        EXPECT_FLOAT_EQ(pRoadie->GetSpeed(), Case.m_fTiles * 77.0f) << Case.m_fCap << " " << Case.m_fRatio;
+        EXPECT_FLOAT_EQ(pRoadie->GetLife(), 150.0f);
+    }
 }
 
 TEST_F(CreepKindsTest, TheShieldSkillShieldsTheProfessorAndItsNeighboursWithOneModifierEach)

@@ -320,6 +320,28 @@ TEST_F(ObstacleTest, WithParameter64AtZeroAPortalClosesAtItsFirstUpdate)
     m_pMap->UnregisterFromEventPortalClosed(&Closed);
 }
 
+// The map opens every portal, open or not: an open one enters a fresh open
+// state but keeps counting towards parameter 64 from where it was.
+TEST_F(ObstacleTest, OpeningAnOpenPortalEntersANewOpenStateAndKeepsItsOpenTime)
+{
+    auto* pPortal = Place<TD::CPortal>(ObstacleTemplate("Portal", "Portal", true, 1.0f), TileCenter(1, 1));
+    m_Services.m_Params[64] = 4.5f * Frame;
+    pPortal->Open();
+    Step(Frame, 3);
+    const float fOpenTime = pPortal->GetOpenTime();
+    EXPECT_FLOAT_EQ(fOpenTime, 3.0f * Frame);
+    ASSERT_GT(pPortal->GetCurrentState()->GetTimeInState(), 0.0f);
+    m_pMap->OpenAllPortals();
+    EXPECT_TRUE(pPortal->IsOpen());
+    EXPECT_TRUE(IsIn<TD::CPortalOpenState>(pPortal));
+    EXPECT_EQ(pPortal->GetCurrentState()->GetTimeInState(), 0.0f);
+    EXPECT_EQ(pPortal->GetOpenTime(), fOpenTime);
+    // Two more frames reach the limit only if the first three still count.
+    Step(Frame, 2);
+    EXPECT_FALSE(pPortal->IsOpen());
+    EXPECT_EQ(pPortal->GetOpenTime(), 0.0f);
+}
+
 TEST_F(ObstacleTest, ClosingWhileOpeningReplacesTheOpeningAndDestroyingReturnsToIdle)
 {
     auto* pPortal = Place<TD::CPortal>(ObstacleTemplate("Portal", "Portal", true, 1.0f), TileCenter(1, 1));
