@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/Assert.h"
 #include "base/CommandInterpreter.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
@@ -61,7 +62,9 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     CInitAction::Update(_fDeltaTime);
     Log("Starting System");
     std::unique_ptr<CSystem>& pSystemSlot = *GetTarget<std::unique_ptr<CSystem>>();
-    pSystemSlot = std::make_unique<CWin32System>();
+    auto pWin32System = std::make_unique<CWin32System>();
+    CWin32System* pOwnSystem = pWin32System.get();
+    pSystemSlot = std::move(pWin32System);
     CSystem* pSystem = pSystemSlot.get();
     pSystem->CreateConsole();
     CApplication* pApplication = GetApplication();
@@ -73,6 +76,19 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     // Private to the user: saves and the log live here.
     if (!Platform::Posix::CreateFolders(GetPlatformFolder(Folder), 0700))
         Log("Cannot create the user data folder " + Base::CString(GetPlatformFolder(Folder)), Base::LogLevel::Error);
+    // Two copies on one folder would each overwrite the saves with their own
+    // progress: the later one ends at once, before it writes anything there
+    // (its log too: the first write of a log empties the other copy's).
+    std::string strProblem;
+    if (!pOwnSystem->LockUserFolder(GetPlatformFolder(Folder), strProblem))
+    {
+        const Base::CString strMessage = "The game cannot start: " + Base::CString(strProblem) +
+                                         ". Only one copy may run on a user folder at a time.";
+        Log(strMessage, Base::LogLevel::Error);
+        Base::ShowErrorBox(strMessage.c_str());
+        CApplication::Quit(-1);
+        return true;
+    }
     Base::CLogger::GetLogFileName() = Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
 
     Finish();
