@@ -120,7 +120,7 @@ TEST(SystemCreateStates, AUserFolderInUseEndsStartUpAndLeavesItsLogAlone)
         testing::internal::CaptureStderr();
         App.Step();
         const std::string strStderr = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(Engine::CApplication::IsQuitting());
+        ASSERT_TRUE(Engine::CApplication::IsQuitting());
         EXPECT_EQ(App.Run(), -1);
         const std::string strMessage = "another copy of the game (process " + std::to_string(getpid()) +
                                        ") is running on the user folder " + strFolder;
