@@ -80,12 +80,19 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     // progress: the later one ends at once, before it writes anything there
     // (its log too: the first write of a log empties the other copy's).
     std::string strProblem;
-    if (!pOwnSystem->LockUserFolder(GetPlatformFolder(Folder), strProblem))
+    std::string strFolder = GetPlatformFolder(Folder);
+    while (strFolder.size() > 1 && strFolder.back() == '/')
+        strFolder.pop_back();
+    if (!pOwnSystem->LockUserFolder(strFolder, strProblem))
     {
-        const Base::CString strMessage = "The game cannot start: " + Base::CString(strProblem) +
-                                         ". Only one copy may run on a user folder at a time.";
-        Log(strMessage, Base::LogLevel::Error);
-        Base::ShowErrorBox(strMessage.c_str());
+        // Lines of their own in the box, which does not wrap them; one line
+        // in the log, written before the box waits for the player.
+        const Base::CString strBox = "The game cannot start:\n" + Base::CString(strProblem) +
+                                     ".\nOnly one copy may run on a user folder at a time.";
+        Base::CString strLine = strBox;
+        strLine.ReplaceAll("\n", " ");
+        Log(strLine, Base::LogLevel::Error);
+        Base::ShowErrorBox(strBox.c_str());
         CApplication::Quit(-1);
         return true;
     }

@@ -200,7 +200,7 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
         if (Record->m_bDamaged)
             LogError("The save " + _FileName.GetShownName() +
                      " is damaged: it is kept as it is until the player replaces it");
-        return std::make_unique<CTDSave>(*this, Record, true);
+        return MakeReadSave(Record);
     }
     catch (const Base::CException& Exception)
     {
@@ -215,7 +215,15 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
                " level records and " +
                Base::ConvertToString(static_cast<uint32_t>(Salvaged->m_UnlockedAchievements.size())) +
                " achievements could still be read");
-    return std::make_unique<CTDSave>(*this, Salvaged, true);
+    return MakeReadSave(Salvaged);
+}
+
+std::unique_ptr<Game::IProfile> CSaveManager::MakeReadSave(const Engine::CTypedResourceHandle<CTDSaveData>& _Record)
+{
+    // A record that lost its name is still listed by the one its file has.
+    if (_Record->m_strPlayerName.empty())
+        _Record->m_strPlayerName = NameOfFile(_Record->GetFileName());
+    return std::make_unique<CTDSave>(*this, _Record, true);
 }
 
 Engine::CTypedResourceHandle<CTDSaveData> CSaveManager::SalvageRecord(const Base::CFileName& _FileName)
@@ -250,21 +258,26 @@ Engine::CTypedResourceHandle<CTDSaveData> CSaveManager::SalvageRecord(const Base
 
 std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFileName& _FileName)
 {
+    Engine::CTypedResourceHandle<CTDSaveData> Record =
+        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
+    if (Record.Get() == nullptr)
+        return nullptr;
+    Record->Clear();
+    Record->m_strPlayerName = NameOfFile(_FileName);
+    Record->SetFileName(_FileName);
+    Record->m_bDamaged = true;
+    return std::make_unique<CTDSave>(*this, Record, true);
+}
+
+Base::CString CSaveManager::NameOfFile(const Base::CFileName& _FileName)
+{
     // The player name is the file's: its name codes it.
     Base::CString strName = DecodeName(_FileName.GetFileNameNoExt());
     if (strName.empty())
         strName = _FileName.GetFileNameNoExt();
     if (strName.empty())
         strName = _FileName.GetFileName();
-    Engine::CTypedResourceHandle<CTDSaveData> Record =
-        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
-    if (Record.Get() == nullptr)
-        return nullptr;
-    Record->Clear();
-    Record->m_strPlayerName = strName;
-    Record->SetFileName(_FileName);
-    Record->m_bDamaged = true;
-    return std::make_unique<CTDSave>(*this, Record, true);
+    return strName;
 }
 
 Base::CString CSaveManager::GetUnlockName() const

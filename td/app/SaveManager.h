@@ -65,6 +65,10 @@ protected:
     // invalid handle when not even that can be read.
     Engine::CTypedResourceHandle<CTDSaveData> SalvageRecord(const Base::CFileName& _FileName);
     std::unique_ptr<Game::IProfile> MakeUnreadableSave(const Base::CFileName& _FileName);
+    std::unique_ptr<Game::IProfile> MakeReadSave(const Engine::CTypedResourceHandle<CTDSaveData>& _Record);
+    // The player name a save file's name stands for (the file's own name
+    // when it codes none), for a save whose record lost it.
+    static Base::CString NameOfFile(const Base::CFileName& _FileName);
     // A setting: OSTRAVEL_UNLOCK_NAME, by default DefaultUnlockName.
     virtual Base::CString GetUnlockName() const;
 };

@@ -326,6 +326,8 @@ TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
     ASSERT_EQ(Manager().GetSaveCount(), 1u);
     auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().GetSave(0), true);
     EXPECT_TRUE(pSave->IsDamaged());
+    // Its name is lost with NAME: the file's name stands for it.
+    EXPECT_EQ(pSave->GetName(), "Daisy");
     EXPECT_TRUE(Log.Contains("pChunk && pChunk->IsValid()"));
     EXPECT_TRUE(Log.Contains("is damaged"));
     // What the other chunks hold still plays.

@@ -408,10 +408,13 @@ TEST_F(SavedProgress, ReplacingADamagedSaveKeepsWhatCouldBeReadAndEveryDamagedFi
         int m_iLevelsLost;
         const char* m_szBackup;
     };
+    // NAME's text, which the file's name stands in for once it is lost.
+    constexpr size_t kName = Engine::CResourceFileHeader::BinarySize + 16 + 16 + 2;
     const SRound kRounds[] = {
         {"a level record", static_cast<std::ptrdiff_t>(kFirstLevel + 3), 1, "bak"},
-        {"the statistics", -3, 0, "bak2"},
-        {"everything", 0, -1, "bak3"},
+        {"the name", static_cast<std::ptrdiff_t>(kName), 0, "bak2"},
+        {"the statistics", -3, 0, "bak3"},
+        {"everything", 0, -1, "bak4"},
     };
     const auto WonLevels = [](const TD::CTDSave& _Save)
     {
@@ -442,6 +445,9 @@ TEST_F(SavedProgress, ReplacingADamagedSaveKeepsWhatCouldBeReadAndEveryDamagedFi
         Restart();
         ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
         ASSERT_NE(Menus().Child(Screen("Profiles"), "Damaged0"), nullptr);
+        const auto* pButton = Base::DynamicCast<GUI::CComponent>(Menus().Child(Screen("Profiles"), "Profile0"));
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(std::string(pButton->GetText()), "Voxendril");
         ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
         std::string strTold = Localized(uLost == uRecords ? "PROFILE_UNREADABLE_TEXT" : "PROFILE_DAMAGED_TEXT");
         const size_t uNumber = strTold.find("%d");
