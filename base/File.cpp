@@ -18,6 +18,8 @@ namespace Base
 {
 namespace
 {
+thread_local int t_iExactNameScopes = 0;
+
 bool Exists(const std::string& _strPath)
 {
     struct stat Status;
@@ -35,7 +37,7 @@ std::string Join(const std::string& _strDir, const std::string& _strPart)
 // that does not exist as spelled is looked up among its folder's entries.
 std::string ResolveCase(const std::string& _strPath)
 {
-    if (_strPath.empty() || Exists(_strPath))
+    if (_strPath.empty() || CExactFileNames::IsActive() || Exists(_strPath))
         return _strPath;
     std::string strResult = _strPath[0] == '/' ? "/" : "";
     bool bMatching = true;
@@ -217,18 +219,33 @@ void CFile::OpenForRead(const CFileName& _FileName)
     }
     m_FileName = _FileName;
     const std::string strPath = GetPlatformPath(m_FileName);
-    std::FILE* pFile = std::fopen(strPath.c_str(), "rb");
+    // Without waiting: opening a named pipe for reading would block until
+    // some writer came, and nothing but a regular file is read anyway.
+    int Fd = open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int iError = errno;
-    struct stat Status;
-    if (pFile != nullptr && (fstat(fileno(pFile), &Status) != 0 || S_ISDIR(Status.st_mode)))
+    struct stat Status = {};
+    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)))
     {
-        iError = S_ISDIR(Status.st_mode) ? EISDIR : errno;
-        std::fclose(pFile);
-        pFile = nullptr;
+        iError = S_ISDIR(Status.st_mode) ? EISDIR : S_ISREG(Status.st_mode) ? errno : EINVAL;
+        close(Fd);
+        Fd = -1;
+    }
+    std::FILE* pFile = nullptr;
+    if (Fd >= 0)
+    {
+        fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+        pFile = fdopen(Fd, "rb");
+        if (pFile == nullptr)
+        {
+            iError = errno;
+            close(Fd);
+        }
     }
     if (pFile == nullptr)
-        throw CFileNotFoundException(
-            "m_pFile", "Cannot open file " + m_FileName.GetShownName() + " for read.", iError);
+        throw CFileNotFoundException("m_pFile",
+                                     "Cannot open file " + m_FileName.GetShownName() + " for read" +
+                                         (iError == EINVAL ? ": it is not a regular file." : "."),
+                                     iError);
     m_pFile = pFile;
     m_eMode = EMode::Read;
     m_bOpen = true;
@@ -279,7 +296,14 @@ void CFile::OpenForCreation(const CFileName& _FileName)
     m_bWriteFailed = false;
     m_strTargetPath = strTarget;
     m_strTempPath = strTemp;
+    m_bNewFileOnly = false;
     m_iUncaughtAtOpen = std::uncaught_exceptions();
+}
+
+void CFile::OpenForNewFile(const CFileName& _FileName)
+{
+    OpenForCreation(_FileName);
+    m_bNewFileOnly = true;
 }
 
 void CFile::OpenForAppend(const CFileName& _FileName)
@@ -337,11 +361,14 @@ void CFile::Close()
     Note(std::fclose(pFile) == 0);
     if (eMode == EMode::Create)
     {
+        // A link is made only where no file is: the check and the making
+        // are one step, so no file that came meanwhile is replaced.
         if (bWritten)
-            Note(std::rename(m_strTempPath.c_str(), m_strTargetPath.c_str()) == 0);
+            Note((m_bNewFileOnly ? link(m_strTempPath.c_str(), m_strTargetPath.c_str())
+                                 : std::rename(m_strTempPath.c_str(), m_strTargetPath.c_str())) == 0);
         if (bWritten)
             SyncDirectory(DirectoryOf(m_strTargetPath));
-        else
+        if (!bWritten || m_bNewFileOnly)
             unlink(m_strTempPath.c_str());
     }
     Reset();
@@ -369,8 +396,24 @@ void CFile::Reset()
     m_bOpenForRead = false;
     m_uSize = 0;
     m_bWriteFailed = false;
+    m_bNewFileOnly = false;
     m_iWriteError = 0;
     m_strTargetPath.clear();
     m_strTempPath.clear();
+}
+
+CExactFileNames::CExactFileNames()
+{
+    ++t_iExactNameScopes;
+}
+
+CExactFileNames::~CExactFileNames()
+{
+    --t_iExactNameScopes;
+}
+
+bool CExactFileNames::IsActive()
+{
+    return t_iExactNameScopes > 0;
 }
 } // namespace Base

@@ -30,11 +30,15 @@ public:
     bool IsDataAvailable() const override { return !IsEndOfFile(); }
     void SetPosition(uint32_t _uPosition) override;
 
-    // Throws CFileNotFoundException when the file cannot be opened.
+    // Throws CFileNotFoundException when the file cannot be opened or is not
+    // a regular file; opening never waits (on a named pipe, say).
     virtual void OpenForRead(const CFileName& _FileName);
     // Writes go to a temporary file in the same folder; Close renames it over
     // the target. Throws CFileException when the temporary file cannot be made.
     virtual void OpenForCreation(const CFileName& _FileName);
+    // As OpenForCreation, but Close never replaces a file: when one is there
+    // by then it throws CFileException with EEXIST and leaves that file be.
+    void OpenForNewFile(const CFileName& _FileName);
     // Creates the file when missing; every write goes to the end. Throws
     // CFileException when the file cannot be opened.
     virtual void OpenForAppend(const CFileName& _FileName);
@@ -54,7 +58,8 @@ public:
 
     // The path handed to the operating system: separators turned into '/'
     // and, where the exact path does not exist, each part matched without
-    // regard to case, as the data's names expect.
+    // regard to case, as the data's names expect (not while a
+    // CExactFileNames lives).
     static std::string GetPlatformPath(const CFileName& _FileName);
     // The same for a directory, without its final separator ("." for the
     // empty directory, which is the working directory).
@@ -81,6 +86,8 @@ private:
     bool m_bOpen = false;
     EMode m_eMode = EMode::Closed;
     bool m_bWriteFailed = false;
+    // Close links the written file to its target instead of renaming.
+    bool m_bNewFileOnly = false;
     // The errno of the first failed write, 0 when none failed.
     int m_iWriteError = 0;
     std::string m_strTargetPath;
@@ -88,5 +95,20 @@ private:
     // Exceptions in flight when a creation began: more at destruction means
     // the writing code is unwinding and its output is incomplete.
     int m_iUncaughtAtOpen = 0;
+};
+// While one lives, names reach the operating system exactly as spelt: for
+// files the program names itself (a player's save), where two spellings are
+// two files, and a name that only matches another's letters in another case
+// must not find that other file. Scopes nest; one thread's scope leaves the
+// other threads alone.
+class CExactFileNames
+{
+public:
+    CExactFileNames();
+    ~CExactFileNames();
+    CExactFileNames(const CExactFileNames&) = delete;
+    CExactFileNames& operator=(const CExactFileNames&) = delete;
+
+    static bool IsActive();
 };
 } // namespace Base

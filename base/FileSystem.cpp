@@ -138,7 +138,8 @@ bool CFileSystem::FileExists(const CFileName& _FileName) const
 {
     if (IsEmptyName(_FileName, "FileExists"))
         return false;
-    const int Fd = open(CFile::GetPlatformPath(_FileName).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting on a named pipe for a writer.
+    const int Fd = open(CFile::GetPlatformPath(_FileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0)
         return false;
     struct stat Status;
@@ -248,13 +249,26 @@ void CFileSystem::RemoveDirectory(const CDirName& _Root)
 
 void CFileSystem::CopyFile(const CFileName& _Source, const CFileName& _Destination)
 {
+    Copy(_Source, _Destination, true);
+}
+
+void CFileSystem::CopyToNewFile(const CFileName& _Source, const CFileName& _Destination)
+{
+    Copy(_Source, _Destination, false);
+}
+
+void CFileSystem::Copy(const CFileName& _Source, const CFileName& _Destination, bool _bReplace)
+{
     if (IsEmptyName(_Source, "CopyFile") || IsEmptyName(_Destination, "CopyFile"))
         throw CFileException("!_Source.IsEmpty() && !_Destination.IsEmpty()", "Cannot copy with an empty file name.");
     CreateDirectory(_Destination.GetSubDirectory());
     CFile Source;
     Source.OpenForRead(_Source);
     CFile Destination;
-    Destination.OpenForCreation(_Destination);
+    if (_bReplace)
+        Destination.OpenForCreation(_Destination);
+    else
+        Destination.OpenForNewFile(_Destination);
     {
         CStreamReader Reader(&Source);
         CStreamWriter Writer(&Destination);

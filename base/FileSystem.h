@@ -81,6 +81,9 @@ public:
     // Creates the destination's directory first. Throws CFileNotFoundException
     // for a missing source and CFileException when the copy cannot be written.
     void CopyFile(const CFileName& _Source, const CFileName& _Destination);
+    // The same, except that a file already at the destination is never
+    // replaced: CFileException with EEXIST, and that file stays as it was.
+    void CopyToNewFile(const CFileName& _Source, const CFileName& _Destination);
     CFileSystemFile GetFileInfo(const CFileName& _FileName) const;
 
     // Appends the sub-directories of the root (symbolic links excluded);
@@ -104,6 +107,7 @@ public:
 
 private:
     CFileSystem();
+    void Copy(const CFileName& _Source, const CFileName& _Destination, bool _bReplace);
 
     CDirName m_CurrentDirectory;
     CDirName m_InitialDirectory;

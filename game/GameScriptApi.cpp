@@ -11,6 +11,7 @@
 #include "game/EventTracer.h"
 #include "game/Game.h"
 #include "game/ProfileManager.h"
+#include "game/ProfileScriptHandle.h"
 #include "game/skills/Skill.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"

@@ -1,12 +1,15 @@
 #include "game/ProfileFileManager.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "base/Array.h"
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
+#include "base/Logger.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "base/TextCoder.h"
@@ -58,8 +61,22 @@ Base::CString DecodeFileName(const Base::CString& _strCoded, uint8_t _uLast)
     return CodeFileName(strBytes, _uLast) == _strCoded ? strBytes : Base::CString();
 }
 
+Base::CString ProfileRecordName(const Base::CFileName& _FileName)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const Base::CString strName = _FileName.GetFullFileName();
+    Base::CString strKey = strName + "|";
+    for (char c : strName)
+    {
+        strKey += kDigits[static_cast<unsigned char>(c) >> 4];
+        strKey += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    return strKey;
+}
+
 void CStandardProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
 {
+    const Base::CExactFileNames Exact;
     Base::CFileSystem::GetInstance().DeleteFile(_FileName);
 }
 
@@ -67,12 +84,24 @@ void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files
                                             const Base::CDirName& _Folder,
                                             const Base::CString& _strExtension)
 {
+    const Base::CExactFileNames Exact;
     Base::CFileSystem& FileSystem = Base::CFileSystem::GetInstance();
     if (!FileSystem.DirectoryExists(_Folder))
         return;
     Base::CArray<Base::CFileSystemFile> Found;
     FileSystem.ListFiles(&Found, _Folder, "*." + _strExtension, Base::CString());
-    std::vector<Base::CFileSystemFile> Left(Found.begin(), Found.end());
+    std::vector<Base::CFileSystemFile> Left;
+    for (const Base::CFileSystemFile& File : Found)
+    {
+        std::error_code Error;
+        const std::string strPath = Base::CFile::GetPlatformPath(File.m_FileName);
+        if (std::filesystem::is_regular_file(strPath, Error))
+            Left.push_back(File);
+        else
+            Base::CLogger::GetInstance().Log(Base::CString(strPath) +
+                                                 " is not a regular file: it is not read as a profile",
+                                             Base::LogLevel::Warning, 0);
+    }
     // The greatest time first; among equal times the file system's order.
     while (!Left.empty())
     {
@@ -89,6 +118,7 @@ void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files
 
 uint64_t CStandardProfileFileManager::GetFileTime(const Base::CFileName& _FileName)
 {
+    const Base::CExactFileNames Exact;
     if (!Base::CFileSystem::GetInstance().FileExists(_FileName))
         return 0;
     return static_cast<uint64_t>(Base::CFileSystem::GetInstance().GetFileInfo(_FileName).m_iTime);
@@ -110,6 +140,7 @@ void CStandardProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
     // Complete in memory first: a saver that fails leaves the disk alone.
     Base::CBuffer Data;
     SaveToBuffer(_Resource, _FileName, Data);
+    const Base::CExactFileNames Exact;
     errno = 0;
     if (!Base::CFileSystem::GetInstance().CreateDirectory(_FileName.GetSubDirectory()))
     {
@@ -148,7 +179,7 @@ Engine::CResourceHandle CStandardProfileFileManager::LoadFromBuffer(const Base::
     try
     {
         Base::CStreamReader Reader(&_Data);
-        Resource = Manager.LoadResourceFromStream(_Name.GetFullFileName(), _Name, Reader,
+        Resource = Manager.LoadResourceFromStream(ProfileRecordName(_Name), _Name, Reader,
                                                   Engine::CResourceManager::GetExtensionID(_Name),
                                                   static_cast<uint32_t>(_Data.GetSize()));
     }
@@ -163,24 +194,29 @@ Engine::CResourceHandle CStandardProfileFileManager::LoadFromBuffer(const Base::
     return Resource;
 }
 
+void CStandardProfileFileManager::ReadProfileFile(const Base::CFileName& _FileName,
+                                                  Base::CBuffer& _Data)
+{
+    const Base::CExactFileNames Exact;
+    Base::CFile File;
+    File.OpenForRead(_FileName);
+    // A file no profile ever grows to is not read into memory at all.
+    if (File.GetSize() > MaxFileSize)
+        throw Base::CException("uSize <= MaxFileSize",
+                               "The profile file " + _FileName.GetShownName() + " is " +
+                                   Base::ConvertToString(File.GetSize()) +
+                                   " bytes, more than any profile holds: it is not read");
+    Base::CStreamReader Reader(&File);
+    Reader.ReadAll(_Data);
+    File.Close();
+}
+
 Engine::CResourceHandle CStandardProfileFileManager::Load(const Base::CFileName& _FileName)
 {
     // Saves live in the user folder, outside the data folder the resource
     // manager's own file loads are confined to.
     Base::CBuffer Data;
-    {
-        Base::CFile File;
-        File.OpenForRead(_FileName);
-        // A file no profile ever grows to is not read into memory at all.
-        if (File.GetSize() > MaxFileSize)
-            throw Base::CException("uSize <= MaxFileSize",
-                                   "The profile file " + _FileName.GetShownName() + " is " +
-                                       Base::ConvertToString(File.GetSize()) +
-                                       " bytes, more than any profile holds: it is not read");
-        Base::CStreamReader Reader(&File);
-        Reader.ReadAll(Data);
-        File.Close();
-    }
+    ReadProfileFile(_FileName, Data);
     return LoadFromBuffer(_FileName, Data);
 }
 } // namespace Game

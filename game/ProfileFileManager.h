@@ -1,7 +1,8 @@
 // Where profile files live: the profile manager stores, lists, dates, reads
 // and deletes them through this interface. The standard manager keeps them
 // on the local file system and goes through the resource manager's loaders
-// and savers; files are written through the atomic-write path.
+// and savers; files are written through the atomic-write path. Profile
+// files are named by the program and matched exactly, letter case included.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,12 @@ Base::CString CodeFileName(const Base::CString& _strBytes, uint8_t _uLast);
 // CodeFileName makes with that table.
 Base::CString DecodeFileName(const Base::CString& _strCoded, uint8_t _uLast);
 
+// The name a profile's record is known by in the resource manager. The
+// manager matches names whatever their letter case, and two profiles' files
+// may differ in nothing else (player names are coded with both cases): the
+// file's exact bytes follow its name, so each file has a record of its own.
+Base::CString ProfileRecordName(const Base::CFileName& _FileName);
+
 class IProfileFileManager : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(IProfileFileManager, Base::IUncopyable)
@@ -58,12 +65,17 @@ class CStandardProfileFileManager : public IProfileFileManager
     BASE_DECLARE_TYPE(CStandardProfileFileManager, IProfileFileManager)
 public:
     void DeleteFile(const Base::CFileName& _FileName) override;
+    // Regular files only (or links to them): anything else of the name, a
+    // named pipe say, is logged and left alone.
     void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
                    const Base::CString& _strExtension) override;
     uint64_t GetFileTime(const Base::CFileName& _FileName) override;
     void Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName) override;
     Engine::CResourceHandle Load(const Base::CFileName& _FileName) override;
 
+    // The file's bytes, when it is a regular file no larger than
+    // MaxFileSize; otherwise Base::CException, nothing read.
+    static void ReadProfileFile(const Base::CFileName& _FileName, Base::CBuffer& _Data);
     // Reads a profile from bytes the caller holds, at once (deferred loading
     // is off meanwhile); _Name is the name it is known by.
     static Engine::CResourceHandle LoadFromBuffer(const Base::CFileName& _Name,

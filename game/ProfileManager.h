@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/FileName.h"
+#include "base/Handle.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/ResourceHandle.h"
@@ -18,7 +19,9 @@ namespace Game
 {
 class IProfileFileManager;
 
-class IProfile : public Base::IUncopyable
+// Scripts hold profiles through generational handles: a profile deleted
+// while a script still holds it is told, never reached.
+class IProfile : public Base::IUncopyable, public Base::CHandled<IProfile>
 {
     BASE_DECLARE_TYPE(IProfile, Base::IUncopyable)
 public:
@@ -82,8 +85,10 @@ public:
     // The current profile; else the one whose file is newest (the first of
     // equal times, never one dated 0); null when there is none.
     IProfile* GetNewestSave() const;
-    // Deletes the file and drops the profile from the list. The current
-    // profile stays alive (and current) after its deletion is reported.
+    // Deletes the file and drops the profile from the list, freeing it: a
+    // script still holding it is told it was deleted. The current profile
+    // stays alive (and current) after its deletion is reported, until
+    // another becomes current.
     void DeleteSave(size_t _Index);
 
     // Both throw what the file manager throws.

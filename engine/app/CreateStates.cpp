@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/Assert.h"
 #include "base/CommandInterpreter.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
@@ -61,7 +62,9 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     CInitAction::Update(_fDeltaTime);
     Log("Starting System");
     std::unique_ptr<CSystem>& pSystemSlot = *GetTarget<std::unique_ptr<CSystem>>();
-    pSystemSlot = std::make_unique<CWin32System>();
+    auto pWin32System = std::make_unique<CWin32System>();
+    CWin32System* pOwnSystem = pWin32System.get();
+    pSystemSlot = std::move(pWin32System);
     CSystem* pSystem = pSystemSlot.get();
     pSystem->CreateConsole();
     CApplication* pApplication = GetApplication();
@@ -73,6 +76,26 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     // Private to the user: saves and the log live here.
     if (!Platform::Posix::CreateFolders(GetPlatformFolder(Folder), 0700))
         Log("Cannot create the user data folder " + Base::CString(GetPlatformFolder(Folder)), Base::LogLevel::Error);
+    // Two copies on one folder would each overwrite the saves with their own
+    // progress: the later one ends at once, before it writes anything there
+    // (its log too: the first write of a log empties the other copy's).
+    std::string strProblem;
+    std::string strFolder = GetPlatformFolder(Folder);
+    while (strFolder.size() > 1 && strFolder.back() == '/')
+        strFolder.pop_back();
+    if (!pOwnSystem->LockUserFolder(strFolder, strProblem))
+    {
+        // Lines of their own in the box, which does not wrap them; one line
+        // in the log, written before the box waits for the player.
+        const Base::CString strBox = "The game cannot start:\n" + Base::CString(strProblem) +
+                                     ".\nOnly one copy may run on a user folder at a time.";
+        Base::CString strLine = strBox;
+        strLine.ReplaceAll("\n", " ");
+        Log(strLine, Base::LogLevel::Error);
+        Base::ShowErrorBox(strBox.c_str());
+        CApplication::Quit(-1);
+        return true;
+    }
     Base::CLogger::GetLogFileName() = Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
 
     Finish();

@@ -15,6 +15,7 @@
 #include "engine/render/OpenGLRenderer.h"
 #include "platform/gl/Context.h"
 #include "platform/posix/CrashHandler.h"
+#include "platform/posix/FolderLock.h"
 #include "platform/posix/Folders.h"
 #include "platform/posix/Launcher.h"
 #include "platform/posix/Locale.h"
@@ -303,5 +304,12 @@ bool CWin32System::SelectRenderer(const Base::CString& _strName)
 {
     m_bOpenGL = _strName == "OpenGL";
     return m_bOpenGL;
+}
+
+bool CWin32System::LockUserFolder(const std::string& _strFolder, std::string& _strProblem)
+{
+    if (m_pUserFolderLock == nullptr)
+        m_pUserFolderLock = Platform::Posix::CFolderLock::Take(_strFolder, _strProblem);
+    return m_pUserFolderLock != nullptr;
 }
 } // namespace Engine

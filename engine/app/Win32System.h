@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "engine/app/System.h"
 
@@ -14,6 +16,11 @@ namespace Platform::SDL
 {
 class CWindow;
 } // namespace Platform::SDL
+
+namespace Platform::Posix
+{
+class CFolderLock;
+} // namespace Platform::Posix
 
 namespace Engine
 {
@@ -50,6 +57,12 @@ public:
     void OpenURL(const Base::CString& _strURL) override;
     bool SelectRenderer(const Base::CString& _strName) override;
 
+    // Takes the user folder for this run: one copy of the game per folder,
+    // so two never write the same saves. Held until the system goes (or the
+    // process ends, however it ends). False, with the reason, when another
+    // copy holds it.
+    bool LockUserFolder(const std::string& _strFolder, std::string& _strProblem);
+
     // 0 until the main window exists.
     uint32_t GetMainWindowID() const { return m_MainWindowID; }
     Platform::SDL::CWindow* GetMainWindow() const { return m_pMainWindow; }
@@ -67,5 +80,6 @@ private:
     bool m_bOpenGL = false;
     Base::CDirName m_UserFolder;
     Platform::SDL::CWindow* m_pMainWindow = nullptr;
+    std::unique_ptr<Platform::Posix::CFolderLock> m_pUserFolderLock;
 };
 } // namespace Engine

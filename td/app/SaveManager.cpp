@@ -11,7 +11,10 @@
 #include "base/LogText.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
+#include "engine/resources/ResourceInfo.h"
+#include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "game/ProfileFileManager.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/TDSaveData.h"
@@ -81,6 +84,7 @@ void CSaveManager::RemoveUnfinishedSaves()
 {
     // Their names hold dots, which no file name of the program does: the
     // folder is read as the system has it.
+    const Base::CExactFileNames Exact;
     const std::filesystem::path Folder(Base::CFile::GetPlatformPath(GetSaveFolder()));
     std::error_code Error;
     std::filesystem::directory_iterator Entries(Folder, Error);
@@ -131,7 +135,14 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
                 pExisting = GetSave(i);
         }
     }
-    if (pExisting == nullptr && Base::CFileSystem::GetInstance().FileExists(FileName))
+    bool bFileThere = false;
+    {
+        // Exactly this file: another player's, whose name codes to the same
+        // letters in other cases, is not this one's.
+        const Base::CExactFileNames Exact;
+        bFileThere = Base::CFileSystem::GetInstance().FileExists(FileName);
+    }
+    if (pExisting == nullptr && bFileThere)
     {
         pExisting = AddProfile(LoadProfile(FileName));
         if (pExisting == nullptr)
@@ -167,7 +178,7 @@ std::unique_ptr<Game::IProfile> CSaveManager::CreateProfile(const Base::CFileNam
     if (_strName.empty())
         return nullptr;
     Engine::CTypedResourceHandle<CTDSaveData> Record =
-        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(_FileName.GetFullFileName());
+        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
     if (Record.Get() == nullptr)
         return nullptr;
     Record->m_strPlayerName = _strName;
@@ -189,17 +200,76 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
         if (Record->m_bDamaged)
             LogError("The save " + _FileName.GetShownName() +
                      " is damaged: it is kept as it is until the player replaces it");
-        return std::make_unique<CTDSave>(*this, Record, true);
+        return MakeReadSave(Record);
     }
     catch (const Base::CException& Exception)
     {
         LogError("The save " + _FileName.GetShownName() +
                  " could not be read: " + Exception.GetMessage() + "; it is listed as damaged");
+    }
+    Engine::CTypedResourceHandle<CTDSaveData> Salvaged = SalvageRecord(_FileName);
+    if (Salvaged.Get() == nullptr)
         return MakeUnreadableSave(_FileName);
+    LogWarning("Of the damaged save " + _FileName.GetShownName() + ", " +
+               Base::ConvertToString(static_cast<uint32_t>(Salvaged->m_Levels.size())) +
+               " level records and " +
+               Base::ConvertToString(static_cast<uint32_t>(Salvaged->m_UnlockedAchievements.size())) +
+               " achievements could still be read");
+    return MakeReadSave(Salvaged);
+}
+
+std::unique_ptr<Game::IProfile> CSaveManager::MakeReadSave(const Engine::CTypedResourceHandle<CTDSaveData>& _Record)
+{
+    // A record that lost its name is still listed by the one its file has.
+    if (_Record->m_strPlayerName.empty())
+        _Record->m_strPlayerName = NameOfFile(_Record->GetFileName());
+    return std::make_unique<CTDSave>(*this, _Record, true);
+}
+
+Engine::CTypedResourceHandle<CTDSaveData> CSaveManager::SalvageRecord(const Base::CFileName& _FileName)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Engine::CResourceLoaderManager* pLoaders = Manager.GetLoaderManager();
+    Engine::CResourceInfo* pInfo = pLoaders != nullptr ? pLoaders->FindInfo(_FileName) : nullptr;
+    if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
+        return {};
+    try
+    {
+        Base::CBuffer Data;
+        Game::CStandardProfileFileManager::ReadProfileFile(_FileName, Data);
+        Engine::CTypedResourceHandle<CTDSaveData> Record =
+            Manager.GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
+        if (Record.Get() == nullptr)
+            return {};
+        Base::CStreamReader Reader(&Data);
+        // Each chunk still proves itself by its own CRC.
+        pInfo->m_pLoader->LoadResource(Record, _FileName, Reader, pInfo, Engine::ResourceCheck::None,
+                                       Base::CCRC32::Null(), static_cast<uint32_t>(Data.GetSize()));
+        Record->SetFileName(_FileName);
+        Record->m_bDamaged = true;
+        return Record;
+    }
+    catch (const Base::CException& Exception)
+    {
+        LogError("Nothing of the save " + _FileName.GetShownName() + " can be read: " + Exception.GetMessage());
+        return {};
     }
 }
 
 std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFileName& _FileName)
+{
+    Engine::CTypedResourceHandle<CTDSaveData> Record =
+        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
+    if (Record.Get() == nullptr)
+        return nullptr;
+    Record->Clear();
+    Record->m_strPlayerName = NameOfFile(_FileName);
+    Record->SetFileName(_FileName);
+    Record->m_bDamaged = true;
+    return std::make_unique<CTDSave>(*this, Record, true);
+}
+
+Base::CString CSaveManager::NameOfFile(const Base::CFileName& _FileName)
 {
     // The player name is the file's: its name codes it.
     Base::CString strName = DecodeName(_FileName.GetFileNameNoExt());
@@ -207,15 +277,7 @@ std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFi
         strName = _FileName.GetFileNameNoExt();
     if (strName.empty())
         strName = _FileName.GetFileName();
-    Engine::CTypedResourceHandle<CTDSaveData> Record =
-        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(_FileName.GetFullFileName());
-    if (Record.Get() == nullptr)
-        return nullptr;
-    Record->Clear();
-    Record->m_strPlayerName = strName;
-    Record->SetFileName(_FileName);
-    Record->m_bDamaged = true;
-    return std::make_unique<CTDSave>(*this, Record, true);
+    return strName;
 }
 
 Base::CString CSaveManager::GetUnlockName() const

@@ -8,11 +8,13 @@
 
 #include "base/DirName.h"
 #include "base/FileName.h"
+#include "engine/resources/ResourceHandle.h"
 #include "game/ProfileManager.h"
 
 namespace TD
 {
 class CTDSave;
+class CTDSaveData;
 
 class CSaveManager : public Game::CProfileManager
 {
@@ -57,7 +59,16 @@ public:
     std::unique_ptr<Game::IProfile> LoadProfile(const Base::CFileName& _FileName) override;
 
 protected:
+    // What a file that failed the check of its whole body still holds: its
+    // chunks prove themselves by their own CRCs, so the sound ones are read
+    // (one flipped bit loses one chunk, not the save). Marked damaged; an
+    // invalid handle when not even that can be read.
+    Engine::CTypedResourceHandle<CTDSaveData> SalvageRecord(const Base::CFileName& _FileName);
     std::unique_ptr<Game::IProfile> MakeUnreadableSave(const Base::CFileName& _FileName);
+    std::unique_ptr<Game::IProfile> MakeReadSave(const Engine::CTypedResourceHandle<CTDSaveData>& _Record);
+    // The player name a save file's name stands for (the file's own name
+    // when it codes none), for a save whose record lost it.
+    static Base::CString NameOfFile(const Base::CFileName& _FileName);
     // A setting: OSTRAVEL_UNLOCK_NAME, by default DefaultUnlockName.
     virtual Base::CString GetUnlockName() const;
 };

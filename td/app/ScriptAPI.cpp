@@ -17,6 +17,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
+#include "game/ProfileScriptHandle.h"
 #include "game/progression/ProgressionStep.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
@@ -765,6 +766,8 @@ void RegisterSaveTypes(CAngelScriptCompiler* _pCompiler)
         // replacement, a write that failed is named with what was kept.
         .Function("bool IsDamaged() const", [](CTDSave* _p) { return _p->IsDamaged(); })
         .Function("bool ReplaceDamagedFile()", [](CTDSave* _p) { return _p->ReplaceDamagedFile(); })
+        // What replacing keeps, told before the player chooses.
+        .Function("CString GetDamageReport() const", [](CTDSave* _p) { return _p->GetDamageReport(); })
         .Function("CString GetSaveProblem() const",
                   [](CTDSave* _p) { return _p->GetSaveProblemMessage(); });
 

@@ -6,6 +6,7 @@
 
 #include "base/CRC32.h"
 #include "base/Exception.h"
+#include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/Logger.h"
 #include "engine/app/Localizer.h"
@@ -398,32 +399,87 @@ Base::CString CTDSave::GetSaveProblemMessage() const
     return strMessage;
 }
 
+Base::CFileName CTDSave::GetBackupFileName(uint32_t _uNumber) const
+{
+    const Base::CFileName& FileName = GetFileName();
+    const Base::CString strExtension =
+        _uNumber <= 1 ? Base::CString("bak") : "bak" + Base::ConvertToString(_uNumber);
+    return Base::CFileName::Combine(FileName.GetSubDirectory(),
+                                    Base::CFileName(FileName.GetFileNameNoExt() + "." + strExtension));
+}
+
 bool CTDSave::ReplaceDamagedFile()
 {
     if (!IsDamaged())
         return true;
     const Base::CFileName& FileName = GetFileName();
-    const Base::CFileName Backup = Base::CFileName::Combine(
-        FileName.GetSubDirectory(), Base::CFileName(FileName.GetFileNameNoExt() + ".bak"));
-    try
+    const Base::CExactFileNames Exact;
+    Base::CFileSystem& FileSystem = Base::CFileSystem::GetInstance();
+    Base::CFileName Backup;
+    // Every damaged file is kept: an earlier backup is never written over,
+    // the next free number is taken.
+    for (uint32_t uNumber = 1; uNumber <= MaxBackups && !Backup.IsValid(); ++uNumber)
     {
-        if (Base::CFileSystem::GetInstance().FileExists(FileName))
-            Base::CFileSystem::GetInstance().CopyFile(FileName, Backup);
+        const Base::CFileName Candidate = GetBackupFileName(uNumber);
+        try
+        {
+            if (FileSystem.FileExists(FileName))
+                FileSystem.CopyToNewFile(FileName, Candidate);
+            Backup = Candidate;
+        }
+        catch (const Base::CFileException& Exception)
+        {
+            if (Exception.GetErrorNumber() == EEXIST)
+                continue;
+            LogSave("The damaged save " + FileName.GetShownName() +
+                        " could not be kept aside: " + Exception.GetMessage(),
+                    Base::LogLevel::Error);
+            return false;
+        }
+        catch (const Base::CException& Exception)
+        {
+            LogSave("The damaged save " + FileName.GetShownName() +
+                        " could not be kept aside: " + Exception.GetMessage(),
+                    Base::LogLevel::Error);
+            return false;
+        }
     }
-    catch (const Base::CException& Exception)
+    if (!Backup.IsValid())
     {
-        LogSave("The damaged save " + FileName.GetShownName() +
-                    " could not be kept aside: " + Exception.GetMessage(),
+        LogSave("The damaged save " + FileName.GetShownName() + " could not be kept aside: " +
+                    Base::ConvertToString(MaxBackups) + " backups of it are there already",
                 Base::LogLevel::Error);
         return false;
     }
     LogSave("The damaged save " + FileName.GetShownName() + " is kept as " + Backup.GetShownName() +
-                ": the save is written anew from what could be read",
+                ": the save is written anew from what could be read (" +
+                Base::ConvertToString(static_cast<uint32_t>(m_Record->m_Levels.size())) +
+                " level records)",
             Base::LogLevel::Warning);
     m_Record->m_bDamaged = false;
     if (m_eProblem == SaveProblem::Damaged)
         m_eProblem = SaveProblem::None;
     return true;
+}
+
+Base::CString CTDSave::GetDamageTextIdentifier() const
+{
+    if (!IsDamaged())
+        return Base::CString();
+    return m_Record->m_Levels.empty() ? "PROFILE_UNREADABLE_TEXT" : "PROFILE_DAMAGED_TEXT";
+}
+
+Base::CString CTDSave::GetDamageReport() const
+{
+    const Base::CString strIdentifier = GetDamageTextIdentifier();
+    if (strIdentifier.empty())
+        return strIdentifier;
+    const CTD* pGame = GetGame();
+    const Engine::CLocalizer* pLocalizer = pGame != nullptr ? pGame->GetLocalizer() : nullptr;
+    Base::CString strText =
+        pLocalizer != nullptr ? pLocalizer->LocalizeText(strIdentifier) : strIdentifier;
+    strText.ReplaceAll("%d", Base::ConvertToString(static_cast<uint32_t>(m_Record->m_Levels.size())));
+    return strText;
 }
 
 void CTDSave::StoreFromGame()

@@ -103,9 +103,20 @@ public:
     Base::CString GetSaveProblemMessage() const;
 
     // The player's choice for a damaged save: the damaged file is kept beside
-    // it (the same name with the extension "bak") and the save may be written
-    // again. False when the copy could not be made.
+    // it (the same name with the extension "bak", or "bak2", "bak3"... when
+    // earlier ones are there, which are never written over) and the save may
+    // be written again with what could be read. False when the copy could
+    // not be made.
     bool ReplaceDamagedFile();
+    static constexpr uint32_t MaxBackups = 1000;
+    // The file the numbered backup goes to (1 is plain "bak").
+    Base::CFileName GetBackupFileName(uint32_t _uNumber) const;
+    // What replacing keeps, for the player: the text's identifier (the
+    // results of the levels that could be read, or none at all), empty for a
+    // sound save; and that text in the player's language with the number of
+    // levels in it.
+    Base::CString GetDamageTextIdentifier() const;
+    Base::CString GetDamageReport() const;
     // Levels that loaded after this save was applied: those its record
     // names take their results and open now; the story line and the
     // categories follow as an apply makes them.

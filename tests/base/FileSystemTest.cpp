@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/Buffer.h"
 #include "base/Exception.h"
+#include "base/File.h"
 #include "tests/support/TestSupport.h"
 
 using Base::CDirName;
@@ -92,6 +95,77 @@ TEST_F(CFileSystemTest, NamesDifferingOnlyInCaseFindTheSameEntries)
     EXPECT_FALSE(fs::exists(m_Temp.Join("Saves/Slot.SAV")));
     EXPECT_FALSE(m_FileSystem.FileExists(Dir("saves\\slot.sav")));
     EXPECT_FALSE(m_FileSystem.FileExists(Dir("saves\\")));
+}
+
+// Files the program names itself: while exact names are asked for, a name
+// that matches another file's only in another case is another, missing, file.
+TEST_F(CFileSystemTest, ExactNamesFindOnlyTheirOwnSpelling)
+{
+    Write("Saves/Amv.sav", "Amv's");
+    {
+        const Base::CExactFileNames Exact;
+        EXPECT_FALSE(m_FileSystem.FileExists(Dir("Saves\\AMV.sav")));
+        EXPECT_FALSE(m_FileSystem.DeleteFile(Dir("Saves\\AMV.sav")));
+        EXPECT_EQ(m_FileSystem.GetFileInfo(Dir("Saves\\AMV.sav")).m_iTime, 0);
+        Base::CFile File;
+        EXPECT_THROW(File.OpenForRead(Dir("Saves\\AMV.sav")), Base::CFileNotFoundException);
+        File.OpenForCreation(Dir("Saves\\AMV.sav"));
+        File.Write(Base::CBuffer("AMV's", 5));
+        File.Close();
+        EXPECT_TRUE(m_FileSystem.FileExists(Dir("Saves\\Amv.sav")));
+    }
+    EXPECT_EQ(Read("Saves/Amv.sav"), "Amv's");
+    EXPECT_EQ(Read("Saves/AMV.sav"), "AMV's");
+    // Outside the scope the data's names match as before.
+    EXPECT_TRUE(m_FileSystem.FileExists(Dir("saves\\amv.SAV")));
+}
+
+// Anything but a regular file is refused at once, never waited on: a named
+// pipe opened for reading would block until a writer came.
+TEST_F(CFileSystemTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    Write("keep.txt", "k");
+    ASSERT_EQ(mkfifo(m_Temp.Join("pipe.sav").c_str(), 0600), 0);
+    Base::CFile File;
+    try
+    {
+        File.OpenForRead(Dir("pipe.sav"));
+        ADD_FAILURE() << "a named pipe was opened";
+    }
+    catch (const Base::CFileNotFoundException& Exception)
+    {
+        EXPECT_NE(Exception.GetMessage().find("not a regular file"), std::string::npos) << Exception.GetMessage();
+    }
+    EXPECT_FALSE(File.IsOpen());
+    // The question whether it is there does not wait either.
+    EXPECT_TRUE(m_FileSystem.FileExists(Dir("pipe.sav")));
+    File.OpenForRead(Dir("keep.txt"));
+    EXPECT_EQ(File.GetSize(), 1u);
+}
+
+// A backup goes where no file is: one already there is never replaced, even
+// one that came after the question.
+TEST_F(CFileSystemTest, ACopyToANewFileNeverReplacesOne)
+{
+    Write("damaged.sav", "second damage");
+    Write("damaged.bak", "first damage");
+    try
+    {
+        m_FileSystem.CopyToNewFile(Dir("damaged.sav"), Dir("damaged.bak"));
+        ADD_FAILURE() << "an existing file was replaced";
+    }
+    catch (const Base::CFileException& Exception)
+    {
+        EXPECT_EQ(Exception.GetErrorNumber(), EEXIST);
+    }
+    EXPECT_EQ(Read("damaged.bak"), "first damage");
+    m_FileSystem.CopyToNewFile(Dir("damaged.sav"), Dir("damaged.bak2"));
+    EXPECT_EQ(Read("damaged.bak2"), "second damage");
+    // Nothing of the writing is left behind.
+    size_t uEntries = 0;
+    for ([[maybe_unused]] const fs::directory_entry& Entry : fs::directory_iterator(m_Temp.GetPath()))
+        ++uEntries;
+    EXPECT_EQ(uEntries, 3u);
 }
 
 TEST_F(CFileSystemTest, ListsFilesAndDirectories)

@@ -1,6 +1,7 @@
 // The profile manager over a file manager that keeps dates in a table: the
 // newest save, deletion (the current profile is never freed), listings that
-// run twice, choosing by name; and the standard file manager on real folders.
+// run twice, choosing by name; and the standard file manager on real folders,
+// where profile files are matched exactly and only regular files are read.
 #include "game/ProfileManager.h"
 
 #include <fstream>
@@ -13,7 +14,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "base/Buffer.h"
 #include "base/DirName.h"
+#include "base/Exception.h"
 #include "game/ProfileFileManager.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
@@ -307,5 +310,26 @@ TEST_F(StandardProfileFiles, NewestFirstWithEqualTimesInListedOrder)
 TEST_F(StandardProfileFiles, AMissingFolderListsNothing)
 {
     EXPECT_TRUE(List(m_Folder.Join("none"), "sav").empty());
+}
+
+// Profile files are the program's own names: two that differ only in letter
+// case are two files, each reached alone; and anything but a regular file
+// (a named pipe) is neither listed nor waited on.
+TEST_F(StandardProfileFiles, OnlyTheExactRegularFileIsReached)
+{
+    Write("Amv.sav", 5);
+    ASSERT_EQ(mkfifo(m_Folder.Join("pipe.sav").c_str(), 0600), 0);
+    TestSupport::CLogRecorder Log;
+    EXPECT_EQ(List(m_Folder.GetPath(), "sav"), std::vector<std::string>{"Amv.sav"});
+    EXPECT_TRUE(Log.Contains("pipe.sav is not a regular file"));
+    const Base::CFileName Other(m_Folder.Join("AMV.sav"));
+    EXPECT_EQ(m_Manager.GetFileTime(Other), 0u);
+    Base::CBuffer Data;
+    EXPECT_THROW(Game::CStandardProfileFileManager::ReadProfileFile(Other, Data), Base::CException);
+    EXPECT_THROW(Game::CStandardProfileFileManager::ReadProfileFile(Base::CFileName(m_Folder.Join("pipe.sav")), Data),
+                 Base::CException);
+    m_Manager.DeleteFile(Other);
+    EXPECT_EQ(m_Manager.GetFileTime(Base::CFileName(m_Folder.Join("Amv.sav"))), 5u);
+    EXPECT_NE(Game::ProfileRecordName(Other), Game::ProfileRecordName(Base::CFileName(m_Folder.Join("Amv.sav"))));
 }
 } // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/Win32System.h"
+#include "platform/posix/FolderLock.h"
 #include "tests/engine/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -94,6 +98,48 @@ TEST(SystemCreateStates, ExistingUserFolderIsKeptAsItIs)
     EXPECT_EQ(Info.st_mode & 0777, 0750u);
     EXPECT_EQ(Base::CLogger::GetLogFileName(),
               Base::CFileName(Base::CString(strFolder + "/event.log")));
+}
+
+// Another copy of the game holds the user folder: start-up ends at once
+// with one message (log and stderr), and the other copy's log is left whole.
+TEST(SystemCreateStates, AUserFolderInUseEndsStartUpAndLeavesItsLogAlone)
+{
+    TestSupport::CUserDataScope DataHome;
+    const std::string strFolder = DataHome.Join("Brackwell Studio/Taken");
+    std::filesystem::create_directories(strFolder);
+    std::ofstream(strFolder + "/event.log") << "the other copy's log\n";
+    std::string strProblem;
+    std::unique_ptr<Platform::Posix::CFolderLock> pOther = Platform::Posix::CFolderLock::Take(strFolder, strProblem);
+    ASSERT_NE(pOther, nullptr) << strProblem;
+
+    TestSupport::CLogRecorder Log;
+    {
+        CTestApplication App;
+        App.Init("T", "Taken", 0, 0, 320, 240, Base::CBuffer());
+        App.RegisterInitActions();
+        testing::internal::CaptureStderr();
+        App.Step();
+        const std::string strStderr = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(Engine::CApplication::IsQuitting());
+        EXPECT_EQ(App.Run(), -1);
+        const std::string strMessage = "another copy of the game (process " + std::to_string(getpid()) +
+                                       ") is running on the user folder " + strFolder;
+        EXPECT_TRUE(Log.Contains(strMessage));
+        EXPECT_NE(strStderr.find(strMessage), std::string::npos) << strStderr;
+        EXPECT_FALSE(Log.Contains("System Started"));
+    }
+    std::ifstream File(strFolder + "/event.log");
+    const std::string strText((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(strText, "the other copy's log\n");
+
+    // Given up by the other copy, the folder is taken by the next start.
+    pOther.reset();
+    CTestApplication App;
+    App.Init("T", "Taken", 0, 0, 320, 240, Base::CBuffer());
+    App.RegisterInitActions();
+    App.Step();
+    EXPECT_FALSE(Engine::CApplication::IsQuitting());
+    EXPECT_TRUE(Log.Contains("System Started"));
 }
 
 TEST(SystemCreateStates, WrongBlockIsFatal)

@@ -2,7 +2,8 @@
 // termination signal: it must take the signal as an ordinary quit, run the
 // release chain, finish its log and exit 0, promptly, with either renderer,
 // whether the signal comes during frames, while it is still starting, or
-// before it has written anything (then there may be no log at all).
+// before it has written anything (then there may be no log at all); and one
+// copy of it per user folder.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -75,9 +77,12 @@ class CProgramRun
 public:
     // Under `timeout` the process started is timeout's, which passes a
     // termination signal on to the program and then to its process group.
-    CProgramRun(const std::vector<std::string>& _Arguments, bool _bUnderTimeout = false)
+    // _strDataHome: a data home shared with other runs (their own by default).
+    CProgramRun(const std::vector<std::string>& _Arguments, bool _bUnderTimeout = false,
+                const std::string& _strDataHome = std::string())
     {
-        std::vector<std::string> Environment = TestSupport::HeadlessEnvironment(m_DataHome.GetPath());
+        const std::string strHome = _strDataHome.empty() ? m_DataHome.GetPath() : _strDataHome;
+        std::vector<std::string> Environment = TestSupport::HeadlessEnvironment(strHome);
 
         std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed"};
         Arguments.insert(Arguments.end(), _Arguments.begin(), _Arguments.end());
@@ -99,7 +104,7 @@ public:
         if (posix_spawnp(&m_Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) != 0)
             m_Pid = -1;
         posix_spawn_file_actions_destroy(&Actions);
-        m_strLog = m_DataHome.GetPath() + "/Brackwell Studio/Ostravel/event.log";
+        m_strLog = strHome + "/Brackwell Studio/Ostravel/event.log";
     }
     ~CProgramRun()
     {
@@ -117,7 +122,8 @@ public:
     // Just before the program was started.
     Clock::time_point GetSpawnTime() const { return m_SpawnTime; }
     const std::string& GetLogName() const { return m_strLog; }
-    std::string Describe() const { return "log:\n" + ReadText(m_strLog) + "\noutput:\n" + ReadText(m_strOutput); }
+    std::string Output() const { return ReadText(m_strOutput); }
+    std::string Describe() const { return "log:\n" + ReadText(m_strLog) + "\noutput:\n" + Output(); }
 
 private:
     TestSupport::CTempDir m_DataHome;
@@ -257,6 +263,43 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
     // The release line is the last thing the run writes.
     EXPECT_EQ(strLog.find('\n', uReleased), strLog.size() - 1) << strLog;
     RecordProperty("seconds_to_exit", std::to_string(fSeconds));
+}
+
+// Two copies of the game on one user folder would each write their own
+// progress over the other's saves: the second ends at once and says why, the
+// first plays on with its log whole, and a copy that crashed leaves the
+// folder to the next.
+TEST(ProgramCopies, OneRunsPerUserFolderAndACrashedOneLeavesItFree)
+{
+    TestSupport::CTempDir Home;
+    const Clock::duration StartLimit = std::chrono::seconds(60);
+    CProgramRun First({}, false, Home.GetPath());
+    ASSERT_TRUE(WaitForText(First.GetLogName(), StartedLine, StartLimit)) << First.Describe();
+    int iStatus = 0;
+    {
+        CProgramRun Second({}, false, Home.GetPath());
+        ASSERT_TRUE(WaitForExit(Second.GetPid(), StartLimit, iStatus)) << Second.Describe();
+        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+        EXPECT_EQ(WEXITSTATUS(iStatus), 255);
+        EXPECT_NE(Second.Output().find("another copy of the game (process " + std::to_string(First.GetPid()) +
+                                       ") is running"),
+                  std::string::npos)
+            << Second.Describe();
+    }
+    EXPECT_EQ(waitpid(First.GetPid(), &iStatus, WNOHANG), 0) << First.Describe();
+    const std::string strFirstLog = ReadText(First.GetLogName());
+    EXPECT_NE(strFirstLog.find(StartedLine), std::string::npos) << strFirstLog;
+    EXPECT_EQ(strFirstLog.find("another copy"), std::string::npos) << strFirstLog;
+
+    ASSERT_EQ(kill(First.GetPid(), SIGKILL), 0);
+    ASSERT_EQ(waitpid(First.GetPid(), &iStatus, 0), First.GetPid());
+    // The next run's log starts anew: the line looked for is its own.
+    std::remove(First.GetLogName().c_str());
+    CProgramRun Third({}, false, Home.GetPath());
+    ASSERT_TRUE(WaitForText(Third.GetLogName(), StartedLine, StartLimit)) << Third.Describe();
+    ASSERT_EQ(kill(Third.GetPid(), SIGTERM), 0);
+    ASSERT_TRUE(WaitForExit(Third.GetPid(), std::chrono::seconds(20), iStatus)) << Third.Describe();
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << Third.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,43 @@ TEST_F(Saves, AnExistingSaveIsReturnedUntouched)
     EXPECT_EQ(ReadAll(strPath), strBytes);
 }
 
+// Player names coded into letters that differ only in case ("Amv" and
+// "Ann", "P18" and "P20") belong to other players: each gets a file and a
+// record of its own, and none is put into another's save.
+TEST_F(Saves, EveryPlayerGetsAFileOfTheirOwn)
+{
+    constexpr size_t kPlayers = 1000;
+    std::set<std::string> Paths;
+    for (size_t i = 0; i < kPlayers; ++i)
+    {
+        const std::string strName = "P" + std::to_string(i);
+        Game::IProfile* pSave = Manager().CreateNewSave(strName);
+        ASSERT_NE(pSave, nullptr) << strName;
+        ASSERT_EQ(pSave->GetName(), strName);
+        Paths.insert(m_pRun->PathOf(*pSave));
+    }
+    EXPECT_EQ(Paths.size(), kPlayers);
+    Game::IProfile* pAnn = Manager().CreateNewSave("Ann");
+    Game::IProfile* pAmv = Manager().CreateNewSave("Amv");
+    ASSERT_NE(pAmv, nullptr);
+    EXPECT_NE(pAmv, pAnn);
+    EXPECT_EQ(pAmv->GetName(), "Amv");
+    EXPECT_EQ(pAnn->GetName(), "Ann");
+
+    Restart();
+    Manager().ParseDirForSaves();
+    std::set<std::string> Names;
+    for (size_t i = 0; i < Manager().GetSaveCount(); ++i)
+    {
+        const Game::IProfile* pSave = Manager().GetSave(i);
+        EXPECT_FALSE(pSave->IsDamaged()) << pSave->GetName();
+        EXPECT_EQ(pSave->GetFileName(), CSaveManager::GetSaveFileName(pSave->GetName()));
+        Names.insert(pSave->GetName());
+    }
+    EXPECT_EQ(Names.size(), kPlayers + 2);
+    EXPECT_EQ(Manager().GetSaveCount(), kPlayers + 2);
+}
+
 TEST_F(Saves, TheHiddenNameOpensAndWinsEveryStoryLevel)
 {
     struct SCase
@@ -288,6 +326,8 @@ TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
     ASSERT_EQ(Manager().GetSaveCount(), 1u);
     auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().GetSave(0), true);
     EXPECT_TRUE(pSave->IsDamaged());
+    // Its name is lost with NAME: the file's name stands for it.
+    EXPECT_EQ(pSave->GetName(), "Daisy");
     EXPECT_TRUE(Log.Contains("pChunk && pChunk->IsValid()"));
     EXPECT_TRUE(Log.Contains("is damaged"));
     // What the other chunks hold still plays.

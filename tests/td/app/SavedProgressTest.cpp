@@ -1,7 +1,8 @@
 // What a player keeps across restarts of the game on one user folder,
 // through the game's own menu scripts: a profile chosen before the story
-// line has loaded, levels won and lost, a save that cannot be written and
-// saves that cannot be read.
+// line has loaded, levels won and lost, a save that cannot be written,
+// saves that cannot be read (and what replacing them keeps), players whose
+// file names differ only in letter case, and what is no save in the folder.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,10 +13,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "base/CRC32.h"
 #include "base/File.h"
 #include "engine/app/Localizer.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "gui/forms/Form.h"
 #include "gui/widgets/Component.h"
 #include "td/app/LevelProgression.h"
@@ -339,5 +343,145 @@ TEST_F(SavedProgress, ADamagedSaveIsListedAndReplacedOnlyByThePlayersChoice)
     const TD::CTDSave* pCid = SaveOnDisk("Cid");
     ASSERT_NE(pCid, nullptr);
     EXPECT_TRUE(pCid->IsDamaged());
+}
+} // namespace
+
+namespace
+{
+// Players whose names code into file names that differ only in letter case
+// are other players: each plays in a profile of their own, in a file of
+// their own.
+TEST_F(SavedProgress, NamesCodedToTheSameLettersInOtherCasesAreOtherProfiles)
+{
+    struct SPair
+    {
+        const char* m_szFirst;
+        const char* m_szSecond;
+    };
+    const SPair kPairs[] = {{"Amv", "Ann"}, {"P18", "P20"}};
+    for (const SPair& Pair : kPairs)
+    {
+        const std::string strFirst = TD::CSaveManager::EncodeName(Pair.m_szFirst);
+        const std::string strSecond = TD::CSaveManager::EncodeName(Pair.m_szSecond);
+        ASSERT_NE(strFirst, strSecond);
+        ASSERT_EQ(strcasecmp(strFirst.c_str(), strSecond.c_str()), 0) << Pair.m_szSecond;
+        NewProfile(Pair.m_szFirst);
+        NewProfile(Pair.m_szSecond);
+        EXPECT_EQ(Menus().TextOf(Screen("MainMenu"), "Profile"),
+                  Localized("MENU_PROFILE_OF") + " " + Pair.m_szSecond);
+    }
+    Restart();
+    for (const SPair& Pair : kPairs)
+    {
+        for (const char* szName : {Pair.m_szFirst, Pair.m_szSecond})
+        {
+            const TD::CTDSave* pSave = SaveOnDisk(szName);
+            ASSERT_NE(pSave, nullptr) << szName;
+            EXPECT_EQ(pSave->GetFileName(), TD::CSaveManager::GetSaveFileName(szName));
+            EXPECT_TRUE(fs::is_regular_file(Base::CFile::GetPlatformPath(pSave->GetFileName()))) << szName;
+        }
+    }
+    EXPECT_EQ(Saves().GetSaveCount(), 4u);
+}
+
+// A save damaged by one flipped bit is replaced with what could still be
+// read, and the screen says so before the player chooses; each damaged file
+// replaced is kept, none written over by a later one.
+TEST_F(SavedProgress, ReplacingADamagedSaveKeepsWhatCouldBeReadAndEveryDamagedFile)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Menus().AskForProfile("Voxendril"));
+    const std::string strPath = Base::CFile::GetPlatformPath(Saves().GetCurrentSave()->GetFileName());
+    const auto BackupOf = [&strPath](const char* _szExtension)
+    { return fs::path(strPath).replace_extension(_szExtension).string(); };
+    // The first level record's results: after the file's header, the root's
+    // header, NAME ("Voxendril" and its end), TIMP, LVLS and the record's own
+    // chunk header.
+    constexpr size_t kFirstLevel = Engine::CResourceFileHeader::BinarySize + 16 + 26 + 20 + 16 + 16;
+    struct SRound
+    {
+        const char* m_szWhat;
+        // Flips one bit at that offset from the start, or from the end when
+        // negative; 0 writes a file that is no save at all.
+        std::ptrdiff_t m_iOffset;
+        // Level records lost with it (all of them: -1).
+        int m_iLevelsLost;
+        const char* m_szBackup;
+    };
+    // NAME's text, which the file's name stands in for once it is lost.
+    constexpr size_t kName = Engine::CResourceFileHeader::BinarySize + 16 + 16 + 2;
+    const SRound kRounds[] = {
+        {"a level record", static_cast<std::ptrdiff_t>(kFirstLevel + 3), 1, "bak"},
+        {"the name", static_cast<std::ptrdiff_t>(kName), 0, "bak2"},
+        {"the statistics", -3, 0, "bak3"},
+        {"everything", 0, -1, "bak4"},
+    };
+    const auto WonLevels = [](const TD::CTDSave& _Save)
+    {
+        size_t uWon = 0;
+        for (const TD::SSavedLevel& Level : _Save.GetRecord().m_Levels)
+            uWon += Level.m_Normal.m_uWonCount + Level.m_Veteran.m_uWonCount != 0 ? 1 : 0;
+        return uWon;
+    };
+    size_t uRecords = TD::CTDSave::GetCurrent()->GetRecord().m_Levels.size();
+    size_t uWon = WonLevels(*TD::CTDSave::GetCurrent());
+    ASSERT_EQ(uWon, kStoryLevels);
+    std::vector<std::pair<std::string, std::string>> Kept;
+    for (const SRound& Round : kRounds)
+    {
+        SCOPED_TRACE(Round.m_szWhat);
+        std::string strDamaged = ReadAll(strPath);
+        if (Round.m_iOffset == 0)
+            strDamaged = "not a save";
+        else
+        {
+            const size_t uAt = Round.m_iOffset > 0 ? static_cast<size_t>(Round.m_iOffset)
+                                                   : strDamaged.size() - static_cast<size_t>(-Round.m_iOffset);
+            strDamaged[uAt] = static_cast<char>(strDamaged[uAt] ^ 0x10);
+        }
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strDamaged;
+        const size_t uLost = Round.m_iLevelsLost < 0 ? uRecords : static_cast<size_t>(Round.m_iLevelsLost);
+
+        Restart();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        ASSERT_NE(Menus().Child(Screen("Profiles"), "Damaged0"), nullptr);
+        const auto* pButton = Base::DynamicCast<GUI::CComponent>(Menus().Child(Screen("Profiles"), "Profile0"));
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_EQ(std::string(pButton->GetText()), "Voxendril");
+        ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
+        std::string strTold = Localized(uLost == uRecords ? "PROFILE_UNREADABLE_TEXT" : "PROFILE_DAMAGED_TEXT");
+        const size_t uNumber = strTold.find("%d");
+        if (uNumber != std::string::npos)
+            strTold.replace(uNumber, 2, std::to_string(uRecords - uLost));
+        EXPECT_EQ(Menus().TextOf(Screen("DamagedProfile"), "Text"), strTold);
+        ASSERT_TRUE(Press(Screen("DamagedProfile"), "Replace"));
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+        const TD::CTDSave* pSave = TD::CTDSave::GetCurrent();
+        ASSERT_NE(pSave, nullptr);
+        EXPECT_EQ(std::string(pSave->GetName()), "Voxendril");
+        // The won levels that could be read are won still.
+        EXPECT_EQ(WonLevels(*pSave), Round.m_iLevelsLost < 0 ? 0 : uWon - uLost);
+        uRecords = pSave->GetRecord().m_Levels.size();
+        uWon = WonLevels(*pSave);
+        Kept.emplace_back(BackupOf(Round.m_szBackup), strDamaged);
+        for (const auto& [strBackup, strBytes] : Kept)
+            EXPECT_EQ(ReadAll(strBackup), strBytes) << strBackup;
+    }
+}
+
+// Something in the saves folder that is not a file (a named pipe) is left
+// alone: the profiles are listed at once, without it.
+TEST_F(SavedProgress, ANamedPipeAmongTheSavesIsLeftAlone)
+{
+    NewProfile("Ann");
+    const std::string strPipe = Base::CFile::GetPlatformPath(TD::CSaveManager::GetSaveFileName("Fay"));
+    ASSERT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
+    Restart();
+    TestSupport::CLogRecorder Log;
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    EXPECT_EQ(Saves().GetSaveCount(), 1u);
+    EXPECT_NE(Menus().Child(Screen("Profiles"), "Profile0"), nullptr);
+    EXPECT_EQ(Menus().Child(Screen("Profiles"), "Profile1"), nullptr);
+    EXPECT_TRUE(Log.Contains(strPipe + " is not a regular file"));
 }
 } // namespace

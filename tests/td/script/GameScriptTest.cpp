@@ -136,6 +136,47 @@ TEST_F(GameScript, SavesAreMadeChosenAndDeletedByName)
     EXPECT_EQ(Records(), (Strings{"2", "Bob", "Bob", "Ann", "Ann", "2", "Ann", "Ann", "2"}));
 }
 
+// A script may keep a save that is then deleted: using it stops the script
+// with an exception, never reaches the freed save. A deleted current save
+// stays usable until another becomes current.
+TEST_F(GameScript, ASaveDeletedWhileAScriptHoldsItIsToldNotReached)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        const char* m_szBody;
+        Strings m_Records;
+    };
+    const SCase kCases[] = {
+        {"another save", R"(
+            CSaveManager@ m = GetGame().GetSaveManager();
+            CSave@ a = m.CreateNewSave("Ann");
+            m.CreateNewSave("Bob");
+            m.DeleteSave(0);
+            Record("deleted");
+            Record(a.GetName());
+        )",
+         {"deleted"}},
+        {"the current save", R"(
+            CSaveManager@ m = GetGame().GetSaveManager();
+            CSave@ c = m.CreateNewSave("Cid");
+            m.DeleteSave(m.GetSaveCount() - 1);
+            Record(c.GetName());
+            m.SetAsCurrentSave(m.GetSave(0));
+            Record("another is current");
+            Record(c.GetName());
+        )",
+         {"Cid", "another is current"}},
+    };
+    for (const SCase& Case : kCases)
+    {
+        Records().clear();
+        EXPECT_EQ(Run(Case.m_szBody), "The save was deleted") << Case.m_szWhat;
+        EXPECT_EQ(Records(), Case.m_Records) << Case.m_szWhat;
+    }
+    EXPECT_TRUE(m_Harness.Step());
+}
+
 TEST_F(GameScript, SavingWithoutACurrentSaveIsReportedAndWritesNothing)
 {
     TD::CSaveManager* pSaves = Base::DynamicCast<TD::CSaveManager>(Game().GetProfileManager());
