@@ -141,6 +141,43 @@ TEST_F(OpenGLRendererTest, ConsecutiveDrawsWithOneMaterialBindItOnce)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
+// Half-transparent red over opaque blue, per material flag: AdditiveAlpha
+// adds the colour weighted by its alpha, and Additive wins when both are set.
+TEST_F(OpenGLRendererTest, MaterialFlagsPickTheBlend)
+{
+    struct SCase
+    {
+        int32_t m_Flags;
+        uint8_t m_Red;
+        uint8_t m_Blue;
+    };
+    const SCase Cases[] = {
+        {Engine::MaterialFlagNone, 128, 127},
+        {Engine::MaterialFlagAdditiveAlpha, 128, 255},
+        {Engine::MaterialFlagAdditive, 255, 255},
+        {Engine::MaterialFlagAdditive | Engine::MaterialFlagAdditiveAlpha, 255, 255},
+    };
+    auto Ground =
+        RenderTest::MakePixelMaterial(m_App.m_Manager, "ground", 1, 1, {0, 0, 255, 255}, Engine::MaterialFlagNone);
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_Flags);
+        const Base::CString strName = Base::CString::Format("glass%d", Case.m_Flags);
+        auto Glass =
+            RenderTest::MakePixelMaterial(m_App.m_Manager, strName.c_str(), 1, 1, {255, 0, 0, 128}, Case.m_Flags);
+        Renderer().BeginFrame();
+        Target()->SetProjectionTransformation(RenderTest::PixelProjection(64, 48));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(16, 16)), Ground, CColor(1, 1, 1, 1));
+        Target()->AddQuad(Maths::CRectangle(CFloat2(0, 0), CFloat2(16, 16)), Glass, CColor(1, 1, 1, 1));
+        const std::vector<uint8_t> Frame = EndFrame();
+        const size_t uCentre = (8 * 64 + 8) * 4;
+        EXPECT_NEAR(Frame[uCentre], Case.m_Red, Tolerance);
+        EXPECT_NEAR(Frame[uCentre + 1], 0, Tolerance);
+        EXPECT_NEAR(Frame[uCentre + 2], Case.m_Blue, Tolerance);
+    }
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
 // RGB rows whose length is no multiple of four, and the devices' 32-bit
 // layout (blue, green, red, alpha in memory), arrive with their colours.
 // Each colour fills a block of 2 x 2 texels, so filtering at a block's
