@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "engine/resources/ResourceManager.h"
+#include "gui/widgets/NamedResource.h"
 
 namespace GUI
 {
@@ -13,9 +14,11 @@ CSkinDisplay::~CSkinDisplay() = default;
 
 void CSkinDisplay::SetSkinName(const Base::CFileName& _FileName)
 {
-    m_pSkin.reset();
+    // The old skin goes only once the new one could be loaded.
     const Engine::CTypedResourceHandle<Engine::CSkinData> SkinData =
-        Engine::GetResourceManager().LoadResource(_FileName).Cast<Engine::CSkinData>();
+        LoadNamedResource(_FileName).Cast<Engine::CSkinData>();
+    if (!SkinData.IsValidHandle())
+        return;
     m_pSkin = std::make_unique<Engine::CSkin>(SkinData);
     m_pSkin->Scale(m_fScale);
 }
