@@ -27,10 +27,11 @@ bool EndsWith(const std::string& _strText, const char* _szEnd)
     return _strText.size() >= Length && _strText.compare(_strText.size() - Length, Length, _szEnd) == 0;
 }
 
-// Every report reaches "event.log", under the logger's unnamed first system.
+// Every report reaches "event.log" whole, under the logger's unnamed first
+// system.
 void LoggerSink(const char* _szReport)
 {
-    CLogger::GetInstance().Log(GetReportForLog(_szReport).c_str(), LogLevel::Error, CLogger::AssertionMask);
+    CLogger::GetInstance().Log(_szReport != nullptr ? _szReport : "", LogLevel::Error, CLogger::AssertionMask);
 }
 
 void DefaultFatalHandler(const char* _szReport)
@@ -71,7 +72,7 @@ void FormatAssertion(char* _pBuffer, unsigned _uSize, const char* _szExpression,
                   _szFile ? _szFile : "", _uLine);
 }
 
-std::string GetReportForLog(const char* _szReport)
+std::string GetReportWithoutUnknownPlace(const char* _szReport)
 {
     std::string strReport = _szReport != nullptr ? _szReport : "";
     if (!EndsWith(strReport, kUnknownLocation))
@@ -85,7 +86,7 @@ std::string GetReportForLog(const char* _szReport)
 
 std::string GetReportForUser(const char* _szReport)
 {
-    const std::string strReport = GetReportForLog(_szReport);
+    const std::string strReport = GetReportWithoutUnknownPlace(_szReport);
     // The message is the sentence written for a reader; the expression only
     // means something to whoever reads the code.
     const size_t Start = strReport.find(kMessageStart);

@@ -188,15 +188,17 @@ CString CLogger::FormatLog(size_t _index) const
 CString CLogger::FormatRecord(const CLog& _Log) const
 {
     // Names are looked up without reports: a report here would log, and
-    // format, again.
-    // A system without a name (the assertions' own, or a bit never
-    // registered) adds nothing: an empty "[]" only puzzles the reader.
+    // format, again. A system without a name (the assertions' own, or a bit
+    // never registered) still gets its tag, "[]", so that every line of a
+    // system starts alike.
     CString strLine;
     if (_Log.m_uSystemMask != 0)
     {
         const size_t Bit = 31u - static_cast<size_t>(std::countl_zero(_Log.m_uSystemMask));
-        if (Bit < m_SystemNames.GetSize() && !m_SystemNames[Bit].empty())
-            strLine += "[" + m_SystemNames[Bit] + "]";
+        strLine += "[";
+        if (Bit < m_SystemNames.GetSize())
+            strLine += m_SystemNames[Bit];
+        strLine += "]";
     }
     strLine += "[";
     if (_Log.m_iLevel >= 0 && _Log.m_iLevel < kLevelCount)

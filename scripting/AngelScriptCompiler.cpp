@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/Logger.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptProgram.h"
@@ -24,6 +25,25 @@ constexpr asPWORD kMaxStackBytes = 1024 * 1024;
 // The engine grows its list of call levels step by step: deep recursion
 // would take quadratic time long before the byte limit.
 constexpr asPWORD kMaxCallLevels = 2000;
+
+// Runs inside the engine's catch of a bound call's exception. One of the
+// program's own (a file that cannot be read, say) ends the script with its
+// words (which file, and why) rather than the engine's bare "Caught an
+// exception from the application"; anything else keeps those.
+void TranslateException(asIScriptContext* _pContext, void* /*_pParam*/)
+{
+    try
+    {
+        throw;
+    }
+    catch (const Base::CException& Failure)
+    {
+        _pContext->SetException(Failure.GetMessage().c_str());
+    }
+    catch (...)
+    {
+    }
+}
 } // namespace
 
 CAngelScriptCompiler::~CAngelScriptCompiler()
@@ -41,6 +61,8 @@ bool CAngelScriptCompiler::Init()
     int res = m_pEngine != nullptr ? 0 : asERROR;
     if (res >= 0)
         res = m_pEngine->SetMessageCallback(asMETHOD(CAngelScriptCompiler, OnMessage), this, asCALL_THISCALL);
+    if (res >= 0)
+        res = m_pEngine->SetTranslateAppExceptionCallback(asFUNCTION(TranslateException), nullptr, asCALL_CDECL);
     if (res < 0)
     {
         BASE_ASSERT(res >= 0);

@@ -487,21 +487,13 @@ void PlayTrack(const Engine::CResourceHandle& _Resource, bool _bLoop)
     pPlayer->PlaySound(Sound, _bLoop, 0.0f);
 }
 
-// A file that cannot be read ends the script with the loader's own words
-// (which file, and why); the engine would otherwise hand the script engine an
-// exception it can only call "an exception from the application".
+// A file that cannot be read ends the script with the loader's own words:
+// the compiler's engine passes the program's exceptions on as they are.
 void PlayFile(const Base::CFileName& _ScriptFileName, bool _bLoop, bool _bStreamed)
 {
     const Base::CFileName FileName = AlignedFileName(_ScriptFileName);
-    try
-    {
-        Engine::CResourceManager& Manager = Engine::GetResourceManager();
-        PlayTrack(_bStreamed ? Manager.LoadStreamedResource(FileName) : Manager.LoadResource(FileName), _bLoop);
-    }
-    catch (const Base::CException& Failure)
-    {
-        RaiseScriptException(Failure.GetMessage().c_str());
-    }
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    PlayTrack(_bStreamed ? Manager.LoadStreamedResource(FileName) : Manager.LoadResource(FileName), _bLoop);
 }
 
 Engine::CSoundPlayer* GetSoundPlayer()

@@ -37,8 +37,24 @@ Base::CString CServiceManager::GetFirstWord(const Base::CString& _strText)
     return strWord;
 }
 
+namespace
+{
+bool ReadFirstLine(Base::CHttpResponse& _Response, Base::CString& _strLine)
+{
+    _strLine.clear();
+    uint8_t c = 0;
+    while (_strLine.size() < CServiceManager::MaxLineSize && _Response.ReadBodyBytes(&c, 1) == 1)
+    {
+        if (c == '\n')
+            return true;
+        _strLine += static_cast<char>(c);
+    }
+    return _strLine.size() == CServiceManager::MaxLineSize || _Response.IsBodyComplete();
+}
+} // namespace
+
 bool CServiceManager::Call(int32_t _Timeout, const Base::CArray<Base::CString>& _Names,
-                           const Base::CArray<Base::CString>& _Values, Base::CString& _strBody,
+                           const Base::CArray<Base::CString>& _Values, Base::CString& _strLine,
                            int32_t& _Elapsed)
 {
     if (!IsEnabled())
@@ -56,7 +72,7 @@ bool CServiceManager::Call(int32_t _Timeout, const Base::CArray<Base::CString>& 
     _Elapsed = Response.m_ElapsedTime;
     if (Response.m_bTimedOut || Response.HasError() || Response.GetStatusClass() != 2)
         return false;
-    return Response.ReadBody(_strBody, MaxReplySize);
+    return ReadFirstLine(Response, _strLine);
 }
 
 uint32_t CServiceManager::Ping(int32_t _Timeout)
@@ -65,10 +81,10 @@ uint32_t CServiceManager::Ping(int32_t _Timeout)
     Base::CArray<Base::CString> Values;
     Names.Add("Function");
     Values.Add("Ping");
-    Base::CString strBody;
+    Base::CString strLine;
     int32_t Elapsed = 0;
     const int32_t Timeout = _Timeout == -1 ? static_cast<int32_t>(m_Timeout) : _Timeout;
-    if (!Call(Timeout, Names, Values, strBody, Elapsed) || GetFirstWord(strBody) != "Pong" ||
+    if (!Call(Timeout, Names, Values, strLine, Elapsed) || GetFirstWord(strLine) != "Pong" ||
         Elapsed < 0)
         return Failed;
     return static_cast<uint32_t>(Elapsed);
@@ -84,10 +100,10 @@ bool CServiceManager::IsUpToDate(const Base::CString& _strVersion)
     Values.Add(_strVersion);
     Names.Add("ProductName");
     Values.Add(m_strProductName);
-    Base::CString strBody;
+    Base::CString strLine;
     int32_t Elapsed = 0;
-    if (!Call(static_cast<int32_t>(m_Timeout), Names, Values, strBody, Elapsed))
+    if (!Call(static_cast<int32_t>(m_Timeout), Names, Values, strLine, Elapsed))
         return true;
-    return GetFirstWord(strBody).ToUpper() != "FALSE";
+    return GetFirstWord(strLine).ToUpper() != "FALSE";
 }
 } // namespace Engine

@@ -21,8 +21,11 @@ class CServiceManager : public Base::IUncopyable
     BASE_DECLARE_TYPE(CServiceManager, Base::IUncopyable)
 public:
     static constexpr const char* DefaultPath = "games/tyx/services/service.py";
-    // A service reply is a few words: anything longer is refused.
+    // The longest reply the updater reads whole: anything longer is refused.
     static constexpr uint32_t MaxReplySize = 4096;
+    // The two questions read only the reply's first line, and of a longer
+    // line only this much: the rest is dropped unread.
+    static constexpr uint32_t MaxLineSize = 4096;
     static constexpr uint32_t Failed = 0xFFFFFFFFu;
     // A call, connecting and the whole reply included, ends at most this long
     // after its time-out.
@@ -54,9 +57,11 @@ public:
     static Base::CString GetFirstWord(const Base::CString& _strText);
 
 private:
-    // Posts the form; true with the body when a 2xx reply came complete and in time.
+    // Posts the form; true with the reply's first line when a 2xx reply
+    // brought it in time (the line ended, or the body did, or MaxLineSize
+    // bytes of it came).
     bool Call(int32_t _Timeout, const Base::CArray<Base::CString>& _Names,
-              const Base::CArray<Base::CString>& _Values, Base::CString& _strBody,
+              const Base::CArray<Base::CString>& _Values, Base::CString& _strLine,
               int32_t& _Elapsed);
 
     uint32_t m_Timeout = 200;

@@ -1,8 +1,11 @@
 #include "engine/resources/ResourceSaver.h"
 
 #include "base/Buffer.h"
+#include "base/Exception.h"
 #include "base/File.h"
 #include "base/StreamWriter.h"
+#include "engine/resources/formats/AhsDocument.h"
+#include "engine/resources/formats/BhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 
@@ -47,5 +50,26 @@ Base::CCRC32 CResourceSaver::SaveFile(const CResourceHandle& _Resource, const Ba
     }
     File.Close();
     return Crc;
+}
+
+void CResourceSaver::Refuse(const CResourceHandle& _Resource, const Base::CString& _strReason)
+{
+    const Base::CString strName =
+        _Resource.IsValidHandle() ? "\"" + _Resource.GetResource()->GetName() + "\"" : Base::CString("an invalid handle");
+    throw Base::CFileException("Save", "Cannot save " + strName + ": " + _strReason);
+}
+
+void CResourceSaver::WriteDocument(const CResourceHandle& _Resource, const CAhsDocument& _Document,
+                                   Base::CStreamWriter& _Writer)
+{
+    if (!_Document.Write(_Writer))
+        Refuse(_Resource, "a name or value cannot be written as ahs text");
+}
+
+void CResourceSaver::WriteDocument(const CResourceHandle& _Resource, CBhsDocument& _Document,
+                                   Base::CStreamWriter& _Writer)
+{
+    if (!_Document.Write(_Writer))
+        Refuse(_Resource, "the chunk tree cannot be written");
 }
 } // namespace Engine

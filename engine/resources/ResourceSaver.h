@@ -17,6 +17,8 @@ class CStreamWriter;
 
 namespace Engine
 {
+class CAhsDocument;
+class CBhsDocument;
 class CResourceInfo;
 
 class CResourceSaver : public Base::IUncopyable
@@ -38,6 +40,16 @@ public:
     // leaves the old file as it was.
     Base::CCRC32 SaveFile(const CResourceHandle& _Resource, const Base::CFileName& _FileName,
                           const CResourceInfo& _Info);
+
+    // A resource a saver cannot write fails the save: writing nothing would
+    // replace the caller's file by an empty body that no longer loads. Throws
+    // Base::CFileException naming the resource; the output gets nothing.
+    [[noreturn]] static void Refuse(const CResourceHandle& _Resource, const Base::CString& _strReason);
+    // The tree, or Refuse when the format cannot hold one of its names or values.
+    static void WriteDocument(const CResourceHandle& _Resource, const CAhsDocument& _Document,
+                              Base::CStreamWriter& _Writer);
+    static void WriteDocument(const CResourceHandle& _Resource, CBhsDocument& _Document,
+                              Base::CStreamWriter& _Writer);
 };
 
 } // namespace Engine

@@ -66,10 +66,10 @@ void CAhsModifierSaver::Save(const Engine::CResourceHandle& _pResource, Base::CS
 {
     BASE_ASSERT(_pResource.IsValidHandle());
     if (!_pResource.IsValidHandle())
-        return;
+        Refuse(_pResource, "the handle holds no resource");
     Engine::CTypedResourceHandle<CModifierData> Data(_pResource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_pResource, "the handle holds no resource of the saver's type");
 
     Engine::CAhsDocument Document;
     Engine::CAhsNode* pRoot = Document.GetRoot();
@@ -81,6 +81,6 @@ void CAhsModifierSaver::Save(const Engine::CResourceHandle& _pResource, Base::CS
     pRoot->AddChild("OnBaseStat")->SetValue(Data->IsOnBaseStat());
     pRoot->AddChild("Type")->SetValue(Data->GetModifierType());
     pRoot->AddChild("Subtype")->SetValue(Data->GetSubtype());
-    Document.Write(_Writer);
+    WriteDocument(_pResource, Document, _Writer);
 }
 } // namespace Game

@@ -267,6 +267,10 @@ CWindow* CWindow::FindChild(const Base::CCRCString& _Name) const
 
 bool CWindow::ApplyStyleClass()
 {
+    // A window without a class name has no look to take from a style, so no
+    // style can lack its class: it is refused, never the fatal case below.
+    if (m_StyleClassName == Base::CCRCString::Null())
+        return false;
     CStyleClass* pPrevious = m_pStyleClass;
     m_pStyleClass = FindStyleClass(m_Style, m_StyleClassName);
     if (m_pStyleClass != nullptr)
@@ -299,7 +303,9 @@ void CWindow::SetStyle(const Engine::CResourceHandle& _Style)
 {
     const Engine::CResourceHandle Previous = m_Style;
     m_Style = _Style;
-    if (!ApplyStyleClass())
+    // A window without a class (the GUI's own fade form, plain containers)
+    // takes every style and hands it on to its subtree.
+    if (m_StyleClassName != Base::CCRCString::Null() && !ApplyStyleClass())
     {
         m_Style = Previous;
         return;

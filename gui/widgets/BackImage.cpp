@@ -1,11 +1,13 @@
 #include "gui/widgets/BackImage.h"
 
-#include "engine/resources/ResourceManager.h"
+#include "gui/widgets/NamedResource.h"
 
 namespace GUI
 {
 void CBackImage::SetImageName(const Base::CFileName& _FileName)
 {
-    m_BackImage = Engine::GetResourceManager().LoadResource(_FileName).Cast<Engine::CMaterial>();
+    const Engine::CTypedResourceHandle<Engine::CMaterial> Image = LoadNamedResource(_FileName).Cast<Engine::CMaterial>();
+    if (Image.IsValidHandle())
+        m_BackImage = Image;
 }
 } // namespace GUI

@@ -10,6 +10,13 @@ namespace GUI
 {
 void CGauge::SetValue(float _fValue)
 {
+    // No number (a script's 0 / 0) passes both clamps, fails every later
+    // comparison and puts a slider's cursor nowhere: refused, the value kept.
+    if (std::isnan(_fValue))
+    {
+        Base::Assert(false, "!std::isnan(_fValue)", "", 0);
+        return;
+    }
     float fValue = _fValue;
     if (fValue > m_fMaxValue)
         fValue = m_fMaxValue;

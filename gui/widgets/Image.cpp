@@ -3,6 +3,7 @@
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
 #include "gui/style/StyleClass.h"
+#include "gui/widgets/NamedResource.h"
 
 namespace GUI
 {
@@ -12,7 +13,10 @@ CImage::CImage(const Base::CCRCString& _Name) : CWindow(_Name)
 
 void CImage::SetImageName(const Base::CFileName& _FileName)
 {
-    m_Image = Engine::GetResourceManager().LoadResource(_FileName);
+    // A file that cannot be loaded leaves the image shown so far.
+    const Engine::CTypedResourceHandle<Engine::CMaterial> Image = LoadNamedResource(_FileName);
+    if (Image.IsValidHandle())
+        m_Image = Image;
 }
 
 void CImage::OnStyleChanged()

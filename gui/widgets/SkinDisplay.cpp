@@ -1,7 +1,7 @@
 #include "gui/widgets/SkinDisplay.h"
 
 #include "base/Assert.h"
-#include "engine/resources/ResourceManager.h"
+#include "gui/widgets/NamedResource.h"
 
 namespace GUI
 {
@@ -13,9 +13,11 @@ CSkinDisplay::~CSkinDisplay() = default;
 
 void CSkinDisplay::SetSkinName(const Base::CFileName& _FileName)
 {
-    m_pSkin.reset();
+    // The old skin goes only once the new one could be loaded.
     const Engine::CTypedResourceHandle<Engine::CSkinData> SkinData =
-        Engine::GetResourceManager().LoadResource(_FileName).Cast<Engine::CSkinData>();
+        LoadNamedResource(_FileName).Cast<Engine::CSkinData>();
+    if (!SkinData.IsValidHandle())
+        return;
     m_pSkin = std::make_unique<Engine::CSkin>(SkinData);
     m_pSkin->Scale(m_fScale);
 }
@@ -26,9 +28,13 @@ bool CSkinDisplay::SetAnimationName(const Base::CFileName& _FileName)
         return false;
     if (m_pSkin == nullptr)
         Base::FatalError("m_pSkin", "SetAnim done without skin");
-    m_pAnimation = Engine::GetResourceManager().LoadResource(_FileName).Cast<Engine::CAnimation>();
+    const Engine::CTypedResourceHandle<Engine::CAnimation> Animation =
+        LoadNamedResource(_FileName).Cast<Engine::CAnimation>();
+    if (!Animation.IsValidHandle())
+        return false;
+    m_pAnimation = Animation;
     m_pSkin->PlayAnimation(m_pAnimation, true);
-    return m_pAnimation.IsValidHandle();
+    return true;
 }
 
 void CSkinDisplay::Render(Engine::CRenderTarget*& _pTarget)

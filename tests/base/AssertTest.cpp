@@ -64,9 +64,9 @@ TEST(FatalDeathTest, DefaultHandlerExitsWith255AfterTheReport)
     EXPECT_EXIT(Base::FatalError("cond", "no way on"), testing::ExitedWithCode(255), "no way on");
 }
 
-// What the log and the user get of a report: a place only where one is
-// known, an empty message dropped, and for the user the message alone.
-TEST(AssertTest, ReportFormsForTheLogAndTheUser)
+// What the user gets of a report: a place only where one is known, an empty
+// message dropped, and the message alone where there is one and no place.
+TEST(AssertTest, ReportFormsForTheUser)
 {
     const struct
     {
@@ -74,7 +74,7 @@ TEST(AssertTest, ReportFormsForTheLogAndTheUser)
         const char* m_szMessage;
         const char* m_szFile;
         unsigned m_uLine;
-        const char* m_szLog;
+        const char* m_szTrimmed;
         const char* m_szUser;
     } Rows[] = {
         {"m_pStateMachine", "", "", 0, "m_pStateMachine failed", "m_pStateMachine failed"},
@@ -90,9 +90,9 @@ TEST(AssertTest, ReportFormsForTheLogAndTheUser)
         char szReport[512];
         Base::FormatAssertion(szReport, sizeof(szReport), Row.m_szExpression, Row.m_szMessage, Row.m_szFile,
                               Row.m_uLine);
-        EXPECT_EQ(Base::GetReportForLog(szReport), Row.m_szLog) << szReport;
+        EXPECT_EQ(Base::GetReportWithoutUnknownPlace(szReport), Row.m_szTrimmed) << szReport;
         EXPECT_EQ(Base::GetReportForUser(szReport), Row.m_szUser) << szReport;
     }
-    EXPECT_EQ(Base::GetReportForLog(nullptr), "");
+    EXPECT_EQ(Base::GetReportWithoutUnknownPlace(nullptr), "");
 }
 } // namespace

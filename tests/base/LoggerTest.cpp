@@ -73,12 +73,12 @@ TEST_F(LoggerTest, LineFormats)
     const SCase Cases[] = {
         {0, Base::LogLevel::Information, "[Information] text"},
         {0, Base::LogLevel::CriticalError, "[Critical Error] text"},
-        {1, Base::LogLevel::Error, "[Error] text"}, // the assertions' unnamed system
+        {1, Base::LogLevel::Error, "[][Error] text"}, // the assertions' unnamed system
         {2, Base::LogLevel::Warning, "[Assert][Warning] text"},
         {4, Base::LogLevel::Warning, "[Resources][Warning] text"},
         {6, Base::LogLevel::Information, "[Resources][Information] text"}, // highest bit names it
         {8 | 1, Base::LogLevel::Error, "[System][Error] text"},
-        {1u << 20, Base::LogLevel::Information, "[Information] text"}, // a bit never registered
+        {1u << 20, Base::LogLevel::Information, "[][Information] text"}, // a bit never registered
     };
     CLineListener Listener;
     m_Logger.AddListener(&Listener);
@@ -267,9 +267,9 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
         EXPECT_EQ(Recorder.GetCount(), 1u);
     }
     Base::CFileNotFoundException Error("m_pFile", "Cannot open file Data/x.ahs for read.");
-    // Neither an empty system nor an unknown place is written.
-    EXPECT_EQ(LogText(), "[Error] m_pStateMachine failed\r\n"
-                         "[Error] m_pFile failed\n Cannot open file Data/x.ahs for read.\r\n");
+    // Whole reports, under the unnamed system's empty tag.
+    EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\n  \nin  at line 0\r\n"
+                         "[][Error] m_pFile failed\n Cannot open file Data/x.ahs for read. \nin  at line 0\r\n");
 }
 
 TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
@@ -297,6 +297,6 @@ TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
         },
         testing::ExitedWithCode(255), "no way on");
     unsetenv(szVariable);
-    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[Error] cond failed\n no way on\r\n");
+    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[][Error] cond failed\n no way on \nin  at line 0\r\n");
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -324,6 +325,38 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     pProgram->SetEntryPoint("Use");
     EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
     EXPECT_TRUE(Records().empty());
+    g_pRtcPlayer = nullptr;
+}
+
+// A cut-scene file that is missing or damaged ends the script with the
+// loader's own words (which file, and why), as a sound file does.
+TEST_F(EngineScriptApiTest, ACutSceneFileThatCannotBeReadEndsTheScriptWithTheLoadersWords)
+{
+    Engine::CRtcPlayer Player;
+    g_pRtcPlayer = &Player;
+    std::filesystem::create_directories(m_Dir.Join("Cut"));
+    std::ofstream(m_Dir.Join("Cut/Broken.ahsrtc"), std::ios::binary) << "ZRA\nahs\nrtc\n";
+    TestSupport::CFatalThrows Fatal;
+    TestSupport::CAssertionRecorder Reports;
+    for (const std::string strName : {"Missing", "Broken"})
+    {
+        SCOPED_TRACE(strName);
+        Reports.Clear();
+        Records().clear();
+        try
+        {
+            Run("void main() { CFileName f; f.Set(\"Data/Cut/" + strName +
+                ".ahsrtc\"); GetRtcPlayer().CreateRtcFromFile(f); Record(\"on\"); }");
+            ADD_FAILURE() << "the script went on";
+        }
+        catch (const TestSupport::CFatalThrown& Thrown)
+        {
+            EXPECT_NE(Thrown.m_strReport.find(strName + ".ahsrtc"), std::string::npos) << Thrown.m_strReport;
+        }
+        EXPECT_FALSE(Reports.Contains("Caught an exception from the application"));
+        EXPECT_TRUE(Records().empty());
+    }
+    EXPECT_EQ(Player.GetRtcList().GetSize(), 0u);
     g_pRtcPlayer = nullptr;
 }
 

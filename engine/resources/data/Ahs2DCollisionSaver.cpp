@@ -10,10 +10,10 @@ void CAhs2DCollisionSaver::Save(const CResourceHandle& _pResource, Base::CStream
 {
     BASE_ASSERT(_pResource.IsValidHandle());
     if (!_pResource.IsValidHandle())
-        return;
+        Refuse(_pResource, "the handle holds no resource");
     CTypedResourceHandle<C2DCollisionData> Data(_pResource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_pResource, "the handle holds no resource of the saver's type");
 
     CAhsDocument Document;
     for (size_t i = 0; i < Data->GetRectCount(); ++i)
@@ -28,6 +28,6 @@ void CAhs2DCollisionSaver::Save(const CResourceHandle& _pResource, Base::CStream
         pDisk->AddChild("Center")->SetValue(Data->GetDisk(i).m_Center);
         pDisk->AddChild("Radius")->SetValue(Data->GetDisk(i).m_fRadius);
     }
-    Document.Write(_Writer);
+    WriteDocument(_pResource, Document, _Writer);
 }
 } // namespace Engine

@@ -14,7 +14,7 @@ void CAhsAnimationSaver::Save(const CResourceHandle& _Resource, Base::CStreamWri
     Base::Assert(_Resource.IsValidHandle(), "_pResource.IsValidHandle()", "", 0);
     CTypedResourceHandle<CAnimation> Animation(_Resource);
     if (Animation.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
 
     CAhsDocument Document;
     CAhsNode* pRoot = Document.GetRoot();
@@ -35,11 +35,11 @@ void CAhsAnimationSaver::Save(const CResourceHandle& _Resource, Base::CStreamWri
     {
         CApplication* pApplication = GetApplication();
         const CAnimationPlayer* pPlayer = pApplication != nullptr ? pApplication->GetAnimationPlayer() : nullptr;
-        // Without the player the type names are unknown: write nothing rather
-        // than a file that cannot be read back.
+        // Without the player the type names are unknown: no file rather than
+        // one that cannot be read back.
         BASE_ASSERT_MSG(pPlayer != nullptr, "Animation messages need the animation player");
         if (pPlayer == nullptr)
-            return;
+            Refuse(_Resource, "animation messages need the animation player");
         CAhsNode* pMessages = pRoot->AddChild("Messages");
         for (uint32_t i = 0; i < Animation->GetMessageCount(); ++i)
         {
@@ -55,7 +55,7 @@ void CAhsAnimationSaver::Save(const CResourceHandle& _Resource, Base::CStreamWri
             pMessage->AddChild("Time")->SetValue(Message.m_fTime);
         }
     }
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 
 } // namespace Engine

@@ -11,10 +11,10 @@ void CAhsCompositeControllerDataSaver::Save(const CResourceHandle& _Resource, Ba
     Base::Assert(_Resource.IsValidHandle(), "_pResource.IsValidHandle()", "", 0);
     CTypedResourceHandle<CCompositeControllerData> Data(_Resource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
     CAhsDocument Document;
     WriteSkeleton(*Document.GetRoot(), *Data->GetSkeleton());
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 
 } // namespace Engine

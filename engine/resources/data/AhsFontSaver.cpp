@@ -18,10 +18,10 @@ void CAhsFontSaver::Save(const CResourceHandle& _pResource, Base::CStreamWriter&
 {
     BASE_ASSERT(_pResource.IsValidHandle());
     if (!_pResource.IsValidHandle())
-        return;
+        Refuse(_pResource, "the handle holds no resource");
     CTypedResourceHandle<CZRFont> Font(_pResource);
     if (Font.Get() == nullptr)
-        return;
+        Refuse(_pResource, "the handle holds no resource of the saver's type");
 
     CAhsDocument Document;
     CAhsNode* pRoot = Document.GetRoot();
@@ -48,6 +48,6 @@ void CAhsFontSaver::Save(const CResourceHandle& _pResource, Base::CStreamWriter&
         pChar->AddChild("RectMin")->SetValue(CornerText(Char.m_uRectMinX, Char.m_uRectMinY));
         pChar->AddChild("RectMax")->SetValue(CornerText(Char.m_uRectMaxX, Char.m_uRectMaxY));
     }
-    Document.Write(_Writer);
+    WriteDocument(_pResource, Document, _Writer);
 }
 } // namespace Engine

@@ -11,14 +11,14 @@ void CAhsMaterialSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
 {
     Base::Assert(_Resource.IsValidHandle(), "_pResource.IsValidHandle()", "", 0);
     if (!_Resource.IsValidHandle())
-        return;
+        Refuse(_Resource, "the handle holds no resource");
     CTypedResourceHandle<CMaterial> Material(_Resource);
     if (Material.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
     const CTexture* pTexture = Material->GetDiffuse().Get();
     BASE_ASSERT_MSG(pTexture != nullptr, "A material without a texture cannot be saved");
     if (pTexture == nullptr)
-        return;
+        Refuse(_Resource, "a material without a texture cannot be saved");
 
     CAhsDocument Document;
     CAhsNode* pRoot = Document.GetRoot();
@@ -29,6 +29,6 @@ void CAhsMaterialSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
                                     Base::ConvertToString(Material->GetUVMax()));
     if (Material->GetFlags() != MaterialFlagNone)
         pRoot->AddChild("Flags")->SetValue(ConvertToString(static_cast<MaterialFlags>(Material->GetFlags())));
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 } // namespace Engine

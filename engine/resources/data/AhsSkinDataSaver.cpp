@@ -21,10 +21,10 @@ void CAhsSkinDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
 {
     Base::Assert(_Resource.IsValidHandle(), "_pResource.IsValidHandle()", "", 0);
     if (!_Resource.IsValidHandle())
-        return;
+        Refuse(_Resource, "the handle holds no resource");
     CTypedResourceHandle<CSkinData> Skin(_Resource);
     if (Skin.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
     const Base::CArray<CSkinVertex>& Vertices = Skin->GetVertices();
     const Base::CArray<uint16_t>& Indices = Skin->GetIndices();
 
@@ -35,7 +35,7 @@ void CAhsSkinDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
         const CJoint* pJoint = Vertices[i].m_pJoint;
         BASE_ASSERT_MSG(pJoint != nullptr, "A skin vertex without a joint cannot be saved");
         if (pJoint == nullptr)
-            return;
+            Refuse(_Resource, "a skin vertex without a joint cannot be saved");
         const Base::CString strSeparator = i == 0 ? "" : ",";
         strJoints += strSeparator + pJoint->GetName().GetName();
         strVertices += strSeparator + VertexText(Vertices[i]);
@@ -57,6 +57,6 @@ void CAhsSkinDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
     pRoot->AddChild("UsesNormals")->SetValue(Skin->UsesNormals());
     const CMaterial* pMaterial = Skin->GetMaterial().Get();
     pRoot->AddChild("Diffuse")->SetValue(pMaterial != nullptr ? pMaterial->GetName() : Base::CString());
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 } // namespace Engine

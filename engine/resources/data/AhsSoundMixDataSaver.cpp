@@ -10,10 +10,10 @@ void CAhsSoundMixDataSaver::Save(const CResourceHandle& _pResource, Base::CStrea
 {
     BASE_ASSERT(_pResource.IsValidHandle());
     if (!_pResource.IsValidHandle())
-        return;
+        Refuse(_pResource, "the handle holds no resource");
     CTypedResourceHandle<CSoundMixData> Data(_pResource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_pResource, "the handle holds no resource of the saver's type");
 
     CAhsDocument Document;
     for (const auto& [strName, Info] : Data->GetSoundMixes())
@@ -27,6 +27,6 @@ void CAhsSoundMixDataSaver::Save(const CResourceHandle& _pResource, Base::CStrea
         pSound->AddChild("MaxInstance")->SetValue(Info.m_uMaxInstance);
         pSound->AddChild("Type")->SetValue(ConvertToString(Info.m_Type));
     }
-    Document.Write(_Writer);
+    WriteDocument(_pResource, Document, _Writer);
 }
 } // namespace Engine

@@ -10,7 +10,7 @@ void CBhsMasterFileSaver::Save(const CResourceHandle& _Resource, Base::CStreamWr
 {
     CTypedResourceHandle<CMasterFileData> Data(_Resource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
 
     CBhsDocument Document;
     CBhsChunk* pCRCs = Document.GetRoot()->AddChild(MasterFileChunk::CRCs);
@@ -23,7 +23,7 @@ void CBhsMasterFileSaver::Save(const CResourceHandle& _Resource, Base::CStreamWr
         for (const Base::CFileName& Name : Data->GetNames())
             pNames->GetWriter().WriteString(Name.GetFullFileName());
     }
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 
 } // namespace Engine

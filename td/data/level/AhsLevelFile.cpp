@@ -267,7 +267,7 @@ void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStrea
     BASE_ASSERT(_Resource.IsValidHandle());
     Engine::CTypedResourceHandle<CLevelData> Data(_Resource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
     const CLevelData& Level = *Data;
     // Both are always written and required when read back.
     if (!Level.GetMapData().IsValidHandle() || !Level.GetCowTemplate().IsValidHandle())
@@ -347,6 +347,6 @@ void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStrea
         }
     }
     Engine::CResourcePack::WriteToOwner(Level.GetAdditionalResources(), Root);
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 } // namespace TD

@@ -145,7 +145,7 @@ void CAhsMapSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamW
     BASE_ASSERT(_Resource.IsValidHandle());
     Engine::CTypedResourceHandle<CMapData> Data(_Resource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
     const CMapData& Map = *Data;
     // What the loader refuses is not written either.
     if (!Map.IsComplete() || !Map.GetMainEntrance().IsValid() || Map.GetMainEntranceSpline() == nullptr)
@@ -191,6 +191,6 @@ void CAhsMapSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamW
         const Maths::CLinearSpline* pSpline = Map.GetSecondaryEntranceSpline(i);
         pPath->AddChild("Waypoints")->SetValue(pSpline != nullptr ? WritePointList(*pSpline) : Base::CString());
     }
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 } // namespace TD

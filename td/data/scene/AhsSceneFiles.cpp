@@ -35,12 +35,12 @@ void CAhsSceneSaver<Scene>::Save(const Engine::CResourceHandle& _Resource, Base:
     BASE_ASSERT(_Resource.IsValidHandle());
     Engine::CTypedResourceHandle<Scene> Data(_Resource);
     if (Data.Get() == nullptr)
-        return;
+        Refuse(_Resource, "the handle holds no resource of the saver's type");
     Engine::CAhsDocument Document;
     Document.GetRoot()->AddChild("Rtc")->SetValue(Data->m_Rtc.Get() != nullptr ? Data->m_Rtc->GetName()
                                                                                 : Base::CString());
     Document.GetRoot()->AddChild("Size")->SetValue(DataFile::WriteVector(Data->m_Size));
-    Document.Write(_Writer);
+    WriteDocument(_Resource, Document, _Writer);
 }
 
 template class CAhsSceneLoader<CBarnData>;

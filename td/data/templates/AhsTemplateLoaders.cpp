@@ -112,7 +112,7 @@ void SaveAs(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Wri
         throw Base::CException("_pResource.IsValidHandle()", "No template to save");
     Engine::CAhsDocument Document;
     _Write(*Document.GetRoot(), *Template);
-    Document.Write(_Writer);
+    Engine::CResourceSaver::WriteDocument(_pResource, Document, _Writer);
 }
 
 // ---- Common part ----

@@ -79,10 +79,15 @@ TEST_F(WebServiceTest, PingCountsOnlyAnExactPongThatCameInTime)
         {CLoopbackServer::Ok("Pong", 503), false},
         {CLoopbackServer::Ok(""), false},
         {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nPong", false},
+        // Only the first line is read, and of a long line only the start.
+        {CLoopbackServer::Ok("Pong " + std::string(5000, 'x')), true},
+        {CLoopbackServer::Ok("Pong\r\n" + std::string(5000, 'x')), true},
+        {CLoopbackServer::Ok("Pong" + std::string(5000, 'x')), false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\nPong\r\n", true},
     };
     for (const SCase& Case : Cases)
     {
-        SCOPED_TRACE(Case.m_strReply);
+        SCOPED_TRACE(Case.m_strReply.substr(0, 80));
         CLoopbackServer Server(CLoopbackServer::Reply(Case.m_strReply));
         std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost());
         const uint32_t Elapsed = pManager->Ping();
@@ -190,10 +195,12 @@ TEST_F(WebServiceTest, OnlyAFalseInAnyCaseMakesTheVersionOutOfDate)
         {CLoopbackServer::Ok(""), true},
         {CLoopbackServer::Ok("FALSE", 500), true},
         {"HTTP/1.1 200 OK\r\nBroken\r\n\r\nFALSE", true},
+        {CLoopbackServer::Ok("FALSE\r\n" + std::string(5000, 'x')), false},
+        {CLoopbackServer::Ok("false " + std::string(5000, ' ')), false},
     };
     for (const SCase& Case : Cases)
     {
-        SCOPED_TRACE(Case.m_strReply);
+        SCOPED_TRACE(Case.m_strReply.substr(0, 80));
         CLoopbackServer Server(CLoopbackServer::Reply(Case.m_strReply));
         std::unique_ptr<Engine::CServiceManager> pManager = MakeManager(Server.GetHost());
         EXPECT_EQ(pManager->IsUpToDate("1.3 beta&x"), Case.m_bUpToDate);

@@ -131,7 +131,7 @@ TEST_F(ModifierFileTest, SavedFilesReadBackEqual)
     EXPECT_FLOAT_EQ(Again->GetDuration(), 0.123457f);
 }
 
-TEST_F(ModifierFileTest, DamagedFilesAreRefusedAndInvalidHandlesSaveNothing)
+TEST_F(ModifierFileTest, DamagedFilesAreRefusedAndAnInvalidHandleIsNotSaved)
 {
     for (const char* szBody : {"ROOT\n{\nType LifeDot\n", "ROOT\n{\nEffect\n{\n}\n"})
     {
@@ -142,7 +142,9 @@ TEST_F(ModifierFileTest, DamagedFilesAreRefusedAndInvalidHandlesSaveNothing)
     Base::CBuffer Body;
     {
         Base::CStreamWriter Writer(&Body);
-        Manager().SaveResourceToStream(Engine::CResourceHandle(), Writer, Base::CCRCString("ahsmodifier"));
+        EXPECT_THROW(Manager().SaveResourceToStream(Engine::CResourceHandle(), Writer, Base::CCRCString("ahsmodifier")),
+                     Base::CFileException);
     }
     EXPECT_TRUE(Reports.Contains("_pResource.IsValidHandle()"));
+    EXPECT_EQ(Body.GetSize(), 0u);
 }

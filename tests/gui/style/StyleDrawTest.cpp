@@ -10,6 +10,7 @@
 #include "gui/style/DefaultStyleManager.h"
 #include "gui/forms/Form.h"
 #include "gui/core/GuiModule.h"
+#include "gui/core/Window.h"
 #include "gui/widgets/Image.h"
 #include "gui/style/StyleClass.h"
 #include "gui/widgets/Text.h"
@@ -170,4 +171,120 @@ TEST_F(StyleDrawTest, WindowsWithoutAStyleDrawWithTheDefaultStyleAsTheGolden)
     const Engine::CUInt2 Size = m_Harness.GetFrameSize();
     RenderTest::ExpectMatchesGolden(Frame, Size.x, Size.y,
                                     std::string(OSTRAVEL_TEST_FIXTURES) + "/fixtures/GuiDefaultStyle.png");
+}
+
+namespace
+{
+// A style of the classes "Text", "Button.Image" and "OnlyHere", each with
+// its own colour, loaded from memory under the name.
+Engine::CTypedResourceHandle<GUI::CStyle> LoadSmallStyle(Engine::CResourceManager& _Manager, const char* _szName)
+{
+    const std::string strFile = StyleFixtures::MakeStyleFile(
+        "ROOT\n{\n\tCreationInstructionSet Data/GUI/Default.ahszrcci\n\tClasses\n\t{\n"
+        "\t\tText\n\t\t{\n\t\t\tForeColor 1 0 0 1\n\t\t}\n"
+        "\t\tButton.Image\n\t\t{\n\t\t\tForeColor 0 1 0 1\n\t\t}\n"
+        "\t\tOnlyHere\n\t\t{\n\t\t}\n\t}\n}\n");
+    Base::CBuffer File(strFile.data(), strFile.size());
+    Base::CStreamReader Reader(&File);
+    // Known under the name a later load of the file asks for.
+    const Base::CFileName FileName(_szName);
+    return _Manager.LoadResourceFromStream(FileName.GetFullFileName(), FileName, Reader, Base::CCRCString("ahszriss"),
+                                           uint32_t(strFile.size()));
+}
+} // namespace
+
+// The GUI's own fade form has no class name: applying a style again, once a
+// default style exists, restyles every form, that one too, and the program
+// goes on.
+TEST_F(StyleDrawTest, ChangingTheStyleAgainRestylesEveryFormTheFadeFormToo)
+{
+    TestSupport::CFatalThrows Fatal;
+    CCounter Loaded;
+    m_Harness.Gui().RegisterToEventStyleLoaded(&Loaded);
+    m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle));
+    GUI::CGuiModule* pModule = m_Harness.Gui().CreateModule("Menu");
+    auto* pForm = new GUI::CForm(Base::CCRCString("Form"));
+    pModule->AddForm(pForm);
+    auto* pLabel = new GUI::CText(Base::CCRCString("Label"));
+    pForm->AddChildOnEnd(pLabel);
+    ASSERT_TRUE(pLabel->SetStyleClassName(Base::CString("Text")));
+
+    Engine::CTypedResourceHandle<GUI::CStyle> Small = LoadSmallStyle(m_Harness.App().m_Manager, "Data/GUI/Small.ahszriss");
+    ASSERT_NE(Small.Get(), nullptr);
+    EXPECT_NO_THROW(m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Small.ahszriss")));
+    EXPECT_NO_THROW(m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle)));
+    EXPECT_NO_THROW(m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Small.ahszriss")));
+    m_Harness.Gui().UnregisterFromEventStyleLoaded(&Loaded);
+    EXPECT_EQ(Loaded.m_uCalls, 4u);
+    EXPECT_EQ(pLabel->GetStyle().GetResource(), Small.Get());
+    EXPECT_EQ(pLabel->GetColor(), CColor(1, 0, 0, 1));
+    GUI::CForm* pFade = m_Harness.Gui().GetSystemModule()->GetForm("FadeForm");
+    ASSERT_NE(pFade, nullptr);
+    EXPECT_EQ(pFade->GetStyle().GetResource(), Small.Get());
+    Small.Release();
+}
+
+// SetStyle goes down the subtree; a window whose class the new style lacks
+// but the default style has keeps its old style with its whole subtree; a
+// class neither style has ends the run.
+TEST_F(StyleDrawTest, SetStyleGoesDownTheSubtreeStopsAtARefusalAndAnUnknownClassIsFatal)
+{
+    m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle));
+    const Engine::CResourceHandle Shipped = GUI::GetDefaultStyle();
+    Engine::CTypedResourceHandle<GUI::CStyle> Small = LoadSmallStyle(m_Harness.App().m_Manager, "Data/GUI/Small.ahszriss");
+    ASSERT_NE(Small.Get(), nullptr);
+
+    auto* pRoot = new GUI::CWindow(Base::CCRCString("Root"));
+    GUI::CWindow& Root = *pRoot;
+    auto* pPlain = new GUI::CWindow(Base::CCRCString("Plain"));
+    auto* pTaken = new GUI::CImage(Base::CCRCString("Taken"));
+    auto* pUnder = new GUI::CText(Base::CCRCString("Under"));
+    auto* pRefused = new GUI::CImage(Base::CCRCString("Refused"));
+    auto* pKept = new GUI::CText(Base::CCRCString("Kept"));
+    Root.AddChildOnEnd(pPlain);
+    pPlain->AddChildOnEnd(pTaken);
+    pTaken->AddChildOnEnd(pUnder);
+    Root.AddChildOnEnd(pRefused);
+    pRefused->AddChildOnEnd(pKept);
+    ASSERT_TRUE(pTaken->SetStyleClassName(Base::CString("Button.Image")));
+    ASSERT_TRUE(pUnder->SetStyleClassName(Base::CString("Text")));
+    ASSERT_TRUE(pRefused->SetStyleClassName(Base::CString("CheckBox.Image")));
+    ASSERT_TRUE(pKept->SetStyleClassName(Base::CString("Text")));
+
+    Root.SetStyle(Small);
+    struct SExpected
+    {
+        const GUI::CWindow* m_pWindow;
+        const Engine::IResource* m_pStyle;
+    };
+    for (const SExpected& Case : {SExpected{&Root, Small.Get()}, SExpected{pPlain, Small.Get()},
+                                  SExpected{pTaken, Small.Get()}, SExpected{pUnder, Small.Get()},
+                                  SExpected{pRefused, Shipped.GetResource()}, SExpected{pKept, Shipped.GetResource()}})
+    {
+        EXPECT_EQ(Case.m_pWindow->GetStyle().GetResource(), Case.m_pStyle) << Case.m_pWindow->GetName().GetValue();
+    }
+    EXPECT_EQ(pTaken->GetColor(), CColor(0, 1, 0, 1));
+    EXPECT_EQ(pUnder->GetColor(), CColor(1, 0, 0, 1));
+    EXPECT_EQ(pKept->GetColor(), CColor(1, 1, 1, 1));
+
+    // Taking the null name is reported and refused, even under a default
+    // style, which no class of that name is looked up in.
+    {
+        TestSupport::CAssertionRecorder Reports;
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_FALSE(pTaken->SetStyleClassName(Base::CCRCString::Null()));
+        EXPECT_TRUE(Reports.Contains("_styleClassName != CCRCString::Null()"));
+        EXPECT_EQ(pTaken->GetStyleClassName(), Base::CCRCString("Button.Image"));
+    }
+
+    // A class only the small style has, then a style without it.
+    ASSERT_TRUE(pUnder->SetStyleClassName(Base::CString("OnlyHere")));
+    {
+        TestSupport::CAssertionRecorder Reports;
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Root.SetStyle(Shipped), TestSupport::CFatalThrown);
+        EXPECT_TRUE(Reports.Contains("Style class not found in current style nor in default style"));
+    }
+    GUI::DestroyWindow(pRoot);
+    Small.Release();
 }

@@ -3,6 +3,8 @@
 // images hold their material by name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/animation/Joint.h"
@@ -10,9 +12,11 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/SkinData.h"
 #include "gui/widgets/BackImage.h"
+#include "gui/widgets/Image.h"
 #include "gui/forms/Form.h"
 #include "gui/core/GuiModule.h"
 #include "gui/widgets/SkinDisplay.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -120,6 +124,54 @@ TEST_F(SkinDisplayTest, SkinIsDrawnAtTheDisplaysScreenPositionWithoutItsChildren
     };
     EXPECT_EQ(Pixel(104, 52), "255,255,255");
     EXPECT_EQ(Pixel(120, 60), Pixel(10, 10));
+}
+
+// A file that is missing or damaged, named by a creation file or a script,
+// leaves each widget that loads by name showing (and playing) what it did,
+// and the log says which file.
+TEST_F(SkinDisplayTest, AFileThatCannotBeLoadedLeavesEachWidgetAsItWas)
+{
+    const std::filesystem::path Data(m_Data.GetPath());
+    const std::filesystem::path Shipped(std::string(OSTRAVEL_TEST_FIXTURES) + "/../../Data/Fonts");
+    std::filesystem::create_directories(Data / "Fonts");
+    for (const char* szName : {"Sans.ahsmaterial", "Sans.png"})
+        std::filesystem::copy_file(Shipped / szName, Data / "Fonts" / szName);
+    for (const char* szName : {"Broken.ahsskin", "Broken.ahsanimation", "Broken.ahsmaterial"})
+        std::ofstream(Data / szName, std::ios::binary) << "ZRA\nahs\nnot a resource";
+
+    GUI::CSkinDisplay Display(Base::CCRCString("display"));
+    Display.SetSkinName(Base::CFileName("Data/Box.ahsskin"));
+    const Engine::CSkin* pSkin = Display.GetSkin();
+    ASSERT_NE(pSkin, nullptr);
+    ASSERT_TRUE(Display.SetAnimationName(Base::CFileName("Data/Still.ahsanimation")));
+    const Engine::CAnimation* pAnimation = Display.GetAnimation().Get();
+    GUI::CImage Image(Base::CCRCString("image"));
+    Image.SetImageName(Base::CFileName("Data/Fonts/Sans.ahsmaterial"));
+    GUI::CBackImage Back(Base::CCRCString("back"));
+    Back.SetImageName(Base::CFileName("Data/Fonts/Sans.ahsmaterial"));
+    const Engine::CMaterial* pMaterial = Image.GetImage().Get();
+    ASSERT_NE(pMaterial, nullptr);
+    ASSERT_EQ(Back.GetBackImage().Get(), pMaterial);
+
+    for (const std::string strName : {"Missing", "Broken"})
+    {
+        SCOPED_TRACE(strName);
+        TestSupport::CLogRecorder Log;
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_NO_THROW(Display.SetSkinName(Base::CFileName("Data/" + strName + ".ahsskin")));
+        EXPECT_FALSE(Display.SetAnimationName(Base::CFileName("Data/" + strName + ".ahsanimation")));
+        EXPECT_NO_THROW(Image.SetImageName(Base::CFileName("Data/" + strName + ".ahsmaterial")));
+        EXPECT_NO_THROW(Back.SetImageName(Base::CFileName("Data/" + strName + ".ahsmaterial")));
+        EXPECT_EQ(Display.GetSkin(), pSkin);
+        EXPECT_EQ(Display.GetAnimation().Get(), pAnimation);
+        EXPECT_EQ(Display.GetSkin()->GetAnimation().Get(), pAnimation);
+        EXPECT_EQ(Image.GetImage().Get(), pMaterial);
+        EXPECT_EQ(Back.GetBackImage().Get(), pMaterial);
+        // One line of the widgets' own per failed load, naming the file.
+        EXPECT_EQ(Log.Count("[Error] Cannot load Data/" + strName + ".ahsskin: "), 1u);
+        EXPECT_EQ(Log.Count("[Error] Cannot load Data/" + strName + ".ahsanimation: "), 1u);
+        EXPECT_EQ(Log.Count("[Error] Cannot load Data/" + strName + ".ahsmaterial: "), 2u);
+    }
 }
 
 TEST(BackImage, HoldsTheMaterialItIsNamed)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "gui/forms/Form.h"
@@ -149,6 +150,42 @@ TEST_F(SliderTest, CursorPlaceAndValueUnderAPointAgree)
     m_pSlider->SetValue(0);
     m_pSlider->SetMaxValue(0);
     EXPECT_FLOAT_EQ(m_pSlider->PositionFromValue(0).x, 0.0f);
+}
+
+// A value that is no number (reachable from scripts) is refused: the value,
+// the cursor and the listeners stay as they were; infinities clamp.
+TEST_F(SliderTest, NoNumberIsRefusedAndInfinitiesClamp)
+{
+    struct SCounter : GUI::CGauge::GaugeEvent::Subscriber
+    {
+        void Call(GUI::CGauge*) override { ++m_uCalls; }
+        unsigned m_uCalls = 0;
+    };
+    GUI::CWindow* pCursor = nullptr;
+    for (float fStep : {0.0f, 2.0f})
+    {
+        SCOPED_TRACE(fStep);
+        Shape(LeftToRight, 0, 100, fStep);
+        if (pCursor == nullptr)
+            pCursor = AddCursor();
+        m_pSlider->SetValue(50);
+        SCounter Changes;
+        m_pSlider->RegisterToEventValueChanged(&Changes);
+        {
+            TestSupport::CAssertionRecorder Reports;
+            m_pSlider->SetValue(std::numeric_limits<float>::quiet_NaN());
+            EXPECT_TRUE(Reports.Contains("!std::isnan(_fValue)"));
+        }
+        EXPECT_FLOAT_EQ(m_pSlider->GetValue(), 50.0f);
+        EXPECT_FLOAT_EQ(pCursor->GetAbsoluteX(), 90.0f);
+        EXPECT_EQ(Changes.m_uCalls, 0u);
+        m_pSlider->SetValue(std::numeric_limits<float>::infinity());
+        EXPECT_FLOAT_EQ(m_pSlider->GetValue(), 100.0f);
+        m_pSlider->SetValue(-std::numeric_limits<float>::infinity());
+        EXPECT_FLOAT_EQ(m_pSlider->GetValue(), 0.0f);
+        EXPECT_EQ(Changes.m_uCalls, 2u);
+        m_pSlider->UnregisterFromEventValueChanged(&Changes);
+    }
 }
 
 TEST_F(SliderTest, DragFollowsThePointerUntilReleaseOrLeaving)

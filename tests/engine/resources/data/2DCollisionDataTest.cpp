@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
 #include "engine/resources/data/Ahs2DCollisionLoader.h"
 #include "engine/resources/data/Ahs2DCollisionSaver.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
@@ -136,10 +137,10 @@ TEST_F(CollisionDataTest, MalformedBodiesAreReported)
     }
 }
 
-TEST_F(CollisionDataTest, SavingAnInvalidHandleIsReportedAndWritesNothing)
+TEST_F(CollisionDataTest, SavingAnInvalidHandleIsReportedAndRefused)
 {
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_EQ(SaveBody("ahs2dcollision", Engine::CResourceHandle()), "");
+    EXPECT_THROW(SaveBody("ahs2dcollision", Engine::CResourceHandle()), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("_pResource.IsValidHandle()"));
 }
 

@@ -203,7 +203,7 @@ TEST_F(AnimationDataTest, MessagesNeedThePlayerToLoadAndToSave)
     CTypedResourceHandle<CAnimation> Animation = Load("ahsanimation", "Length 1\nMessages\n{\n M Destroy\n}\n");
     m_App.RemovePlayer();
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_EQ(SaveBody("ahsanimation", Animation), "");
+    EXPECT_THROW(SaveBody("ahsanimation", Animation), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("Animation messages need the animation player"));
     EXPECT_THROW(Load("ahsanimation", "Length 1\nMessages\n{\n M Destroy\n}\n"), Base::CException);
     // Without messages the player is not needed.

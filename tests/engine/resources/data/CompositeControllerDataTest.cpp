@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/Exception.h"
+#include "base/FileName.h"
 #include "base/maths/MathsText.h"
+#include "engine/resources/ResourceInfo.h"
+#include "tests/engine/resources/ManagerFixtures.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 
 using Engine::CCompositeControllerData;
@@ -71,5 +75,34 @@ TEST_F(CompositeControllerDataTest, MissingSkeletonIsRefused)
         SCOPED_TRACE(szBody);
         EXPECT_THROW(Load(szBody), Base::CException);
     }
+}
+// A joint name the text cannot hold (a blank would split it into name and
+// value) fails the save, and the file saved before stays whole and loads.
+TEST_F(CompositeControllerDataTest, AJointNameTheTextCannotHoldFailsTheSaveAndKeepsTheOldFile)
+{
+    TestSupport::CTempDir Dir;
+    const std::string strPath = Dir.Join("Cow.ahscompositecontroller");
+    const Base::CFileName FileName(strPath);
+    Engine::CResourceInfo* pInfo = m_Savers.FindInfo(Base::CCRCString("ahscompositecontroller"));
+    ASSERT_NE(pInfo, nullptr);
+    CTypedResourceHandle<CCompositeControllerData> Data =
+        Load("Skeleton\n{\n Body 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n");
+    pInfo->m_pSaver->SaveFile(Data, FileName, *pInfo);
+    const std::string strGood = ManagerFixtures::ReadWholeFile(strPath);
+    ASSERT_FALSE(strGood.empty());
+
+    for (const char* szName : {"Left Ear", "Ear{1}", ""})
+    {
+        SCOPED_TRACE(szName);
+        Data->GetSkeleton()->GetRoot()->SetName(Base::CHierarchicalName(szName));
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_THROW(pInfo->m_pSaver->SaveFile(Data, FileName, *pInfo), Base::CFileException);
+        EXPECT_TRUE(Reports.Contains("IsWritableName(strName)"));
+        EXPECT_EQ(ManagerFixtures::ReadWholeFile(strPath), strGood);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.GetPath()), {}), 1);
+    }
+    CTypedResourceHandle<CCompositeControllerData> Again =
+        LoadFile("ahscompositecontroller", "Data/Again.ahscompositecontroller", strGood);
+    EXPECT_EQ(DescribeJoints(*Again->GetSkeleton()->GetRoot()), "Body");
 }
 } // namespace

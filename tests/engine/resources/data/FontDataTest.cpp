@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/Exception.h"
 #include "engine/resources/data/AhsFontLoader.h"
 #include "engine/resources/data/AhsFontSaver.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
@@ -126,9 +127,9 @@ TEST(ZRFontTest, LineHeightRisesOnlyAndUsesTheUnsignedDifference)
     EXPECT_EQ(Font.GetLineHeight(), 4294967295.0f);
 }
 
-TEST_F(FontDataTest, SavingAnInvalidHandleIsReportedAndWritesNothing)
+TEST_F(FontDataTest, SavingAnInvalidHandleIsReportedAndRefused)
 {
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_EQ(SaveBody("ahsfont", Engine::CResourceHandle()), "");
+    EXPECT_THROW(SaveBody("ahsfont", Engine::CResourceHandle()), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("_pResource.IsValidHandle()"));
 }

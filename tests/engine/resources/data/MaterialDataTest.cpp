@@ -174,14 +174,14 @@ TEST_F(MaterialDataTest, DamagedBodiesAreRefusedBeforeAnythingIsRequested)
     }
 }
 
-TEST_F(MaterialDataTest, SavingWithoutHandleOrTextureIsReportedAndWritesNothing)
+TEST_F(MaterialDataTest, SavingWithoutHandleOrTextureIsReportedAndRefused)
 {
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_EQ(SaveBody("ahsmaterial", Engine::CResourceHandle()), "");
+    EXPECT_THROW(SaveBody("ahsmaterial", Engine::CResourceHandle()), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("_pResource.IsValidHandle()"));
 
     CTypedResourceHandle<CMaterial> Material = Create("ahsmaterial", "Data/Made.ahsmaterial");
-    EXPECT_EQ(SaveBody("ahsmaterial", Material), "");
+    EXPECT_THROW(SaveBody("ahsmaterial", Material), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("A material without a texture cannot be saved"));
 }
 } // namespace

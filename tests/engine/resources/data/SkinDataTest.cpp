@@ -225,14 +225,14 @@ TEST_F(SkinDataTest, AMaterialThatCannotBeRequestedIsReportedAndLeftInvalid)
 TEST_F(SkinDataTest, SavingAVertexWithoutJointIsRefused)
 {
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_EQ(SaveBody("ahsskin", Engine::CResourceHandle()), "");
+    EXPECT_THROW(SaveBody("ahsskin", Engine::CResourceHandle()), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("_pResource.IsValidHandle()"));
 
     CTypedResourceHandle<CSkinData> Skin = Create("ahsskin", "Data/Made.ahsskin");
     Base::CArray<CSkinVertex> Vertices;
     Vertices.Add(CSkinVertex());
     Skin->SetVertices(Vertices, true, true, false);
-    EXPECT_EQ(SaveBody("ahsskin", Skin), "");
+    EXPECT_THROW(SaveBody("ahsskin", Skin), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("A skin vertex without a joint cannot be saved"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/Exception.h"
 #include "engine/resources/data/AhsSoundMixDataLoader.h"
 #include "engine/resources/data/AhsSoundMixDataSaver.h"
 #include "engine/sound/SoundType.h"
@@ -145,9 +146,9 @@ TEST_F(SoundMixDataTest, EdgeBodies)
     // A body cut inside a block is refused (DamagedBodyTest).
 }
 
-TEST_F(SoundMixDataTest, SavingAnInvalidHandleIsReportedAndWritesNothing)
+TEST_F(SoundMixDataTest, SavingAnInvalidHandleIsReportedAndRefused)
 {
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_EQ(SaveBody("ahssoundmixdata", Engine::CResourceHandle()), "");
+    EXPECT_THROW(SaveBody("ahssoundmixdata", Engine::CResourceHandle()), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("_pResource.IsValidHandle()"));
 }
