@@ -44,4 +44,21 @@ TEST_F(TowerPictureTest, TowerWithItsRangeAndAShotInTheAir)
     pTower->ShowRange();
     ExpectMapMatches("actors/towers/fixtures/TowerFiring.png");
 }
+
+// Held over a tile it may not go on, a small element sits on a plainly red
+// tile, and the range it would have is drawn red around it.
+TEST_F(TowerPictureTest, ABlockedPreviewShowsItsTileAndRangeInRed)
+{
+    auto Tower = MakeQuadActor<TD::CTowerTemplate>("Trap", "CannonTower", 0xFF303030u, CFloat2(6.0f, 3.0f),
+                                                   CFloat2(3.0f, 1.5f));
+    TD::CTowerParams Params;
+    Params.m_uRange = 1;
+    Tower->SetParams(Params);
+    TD::CTower* pTower = Place<TD::CTower>(Tower, CFloat2(1.5f * Tile, 1.5f * Tile));
+    ASSERT_NE(pTower, nullptr);
+    pTower->SetAnimation("Idle");
+    pTower->SetBlocked(true);
+    pTower->ShowRange();
+    ExpectMapMatches("actors/towers/fixtures/BlockedPreview.png");
+}
 } // namespace
