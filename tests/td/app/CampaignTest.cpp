@@ -23,6 +23,9 @@
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
+#include "td/actors/towers/Tower.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/player/tools/BuildTower.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Barney.h"
@@ -591,6 +594,52 @@ TEST(FirstLevelHints, EachComesInTurnAndThePauseCoversThem)
     }
     ASSERT_GE(iHints, 0);
     EXPECT_LT(iHints, iHud);
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// A tower an alien starts taking apart shows it where it stands, and the
+// first time a hint names the alien: the tower can still be saved.
+TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
+    TD::CMap* pMap = pLevel->GetMap();
+    // A tower on the first tile that takes one, built as a player builds.
+    TD::CTYXPlayer* pPlayer = Game.GetPlayer();
+    pPlayer->GetPlayerHand()->ToggleBuildTower(pPlayer->GetSlot(0).GetTemplate());
+    bool bBuilt = false;
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount() && !bBuilt; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount() && !bBuilt; ++uColumn)
+        {
+            const CFloat2 At = pMap->GetPosition() + pMap->GetTileCenter(uRow, uColumn);
+            Run.m_Harness.Input().MoveMouse(At.x, At.y);
+            Run.m_Harness.Step();
+            if (!pPlayer->GetBuildTowerTool()->IsBuildable())
+                continue;
+            Run.m_Harness.Input().Click(At.x, At.y);
+            Run.m_Harness.Step();
+            bBuilt = pMap->GetTowerCount() == 1;
+        }
+    ASSERT_TRUE(bBuilt);
+    std::vector<TD::CCreep*> Creeps;
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { pMap->GetCreeps(&Creeps); return !Creeps.empty(); }, 20 * 60));
+    std::vector<TD::CTower*> Towers;
+    pMap->GetTowers(&Towers);
+    ASSERT_EQ(Towers.size(), 1u);
+    TD::CTower* pTower = Towers.front();
+    const std::string strAlien =
+        Game.GetLocalizer()->LocalizeText(Creeps.front()->GetCreepTemplate()->m_strNameIdentifier).c_str();
+    std::string strHint = Game.GetLocalizer()->LocalizeText("TUTO_SABOTAGE").c_str();
+    strHint.replace(strHint.find("%s"), 2, strAlien);
+    pTower->StartDisassembly(Creeps.front());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_EQ(std::string(pTower->GetAnimationName()), "Disassembled");
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strHint; }, 15 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
