@@ -324,6 +324,13 @@ TD::CLevel* OpenFirstLevel(CCampaignRun& _Run)
     return pLevel;
 }
 
+// The first level past its opening, in play.
+TD::CLevel* PlayFirstLevel(CCampaignRun& _Run)
+{
+    TD::CLevel* pLevel = OpenFirstLevel(_Run);
+    return pLevel != nullptr && TestSupport::CMenuDriver(_Run.m_Harness).SkipOpening() ? pLevel : nullptr;
+}
+
 // A point of the scene clear of the HUD's bars.
 constexpr float kSceneX = 512.0f;
 constexpr float kSceneY = 400.0f;
@@ -560,9 +567,8 @@ TEST(FirstLevelHints, EachComesInTurnAndThePauseCoversThem)
     CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
     ASSERT_TRUE(Run.Start(std::size(kLevels)));
     TD::CTD& Game = Run.m_Harness.Game();
-    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    TD::CLevel* pLevel = PlayFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
-    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
     std::vector<std::string> Shown;
     std::vector<int> Frames;
     for (int i = 0; i < 60 * 60; ++i)
@@ -604,9 +610,8 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
     CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
     ASSERT_TRUE(Run.Start(std::size(kLevels)));
     TD::CTD& Game = Run.m_Harness.Game();
-    TD::CLevel* pLevel = OpenFirstLevel(Run);
+    TD::CLevel* pLevel = PlayFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
-    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
     TD::CMap* pMap = pLevel->GetMap();
     // A tower on the first tile that takes one, built as a player builds.
     TD::CTYXPlayer* pPlayer = Game.GetPlayer();
