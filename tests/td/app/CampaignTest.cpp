@@ -640,11 +640,16 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
         Game.GetLocalizer()->LocalizeText(Creeps.front()->GetCreepTemplate()->m_strNameIdentifier).c_str();
     std::string strHint = Game.GetLocalizer()->LocalizeText("TUTO_SABOTAGE").c_str();
     strHint.replace(strHint.find("%s"), 2, strAlien);
+    // The hint up when it starts is the one the first alien brought.
+    const std::string strBefore = HintText(Game, "Line");
+    ASSERT_NE(strBefore, "");
     pTower->StartDisassembly(Creeps.front());
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());
     EXPECT_EQ(std::string(pTower->GetAnimationName()), "Disassembled");
-    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strHint; }, 15 * 60));
+    // At once: the tower is gone in seconds. The hint it replaced comes back.
+    EXPECT_EQ(HintText(Game, "Line"), strHint);
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strBefore; }, 20 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
