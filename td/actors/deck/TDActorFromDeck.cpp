@@ -65,7 +65,7 @@ void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
     if (m_bBlocked)
     {
         const CFloat2 Corner = GetPosition() - Half;
-        _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, CColor(0.85f, 0.1f, 0.05f, 0.45f));
+        _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, CColor(1.0f, 0.1f, 0.05f, 0.6f));
     }
     Material->SetFlags(Engine::MaterialFlagAdditive);
     const CColor Color = m_bBlocked ? CColor(0.35f, 0.05f, 0.05f, 0.2f) : CColor(0.2f, 0.2f, 0.3f, 0.2f);
