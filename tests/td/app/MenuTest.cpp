@@ -291,7 +291,8 @@ TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
 
     for (size_t i = 0; i < kMaxNameLength + 5; ++i)
         m_Harness.Input().Char('e');
-    const std::string strLongest = "Z" + std::string(kMaxNameLength - 1, 'e');
+    std::string strLongest(kMaxNameLength, 'e');
+    strLongest[0] = 'Z';
     EXPECT_EQ(std::string(pBox->GetText()), strLongest);
     std::string strTooLong = Localized("PROFILE_NAME_LONG");
     strTooLong.replace(strTooLong.find("%d"), 2, std::to_string(kMaxNameLength));
