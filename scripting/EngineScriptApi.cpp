@@ -727,10 +727,18 @@ void RegisterEngineScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
         .AddValue("BrazilianPortuguese", Engine::Language::BrazilianPortuguese);
     CAngelScriptClass<Engine::CLocalizer>(pCompiler, "CLocalizer")
         .RegisterRefType()
-        .Method("const CString& LocalizeText(const CString&in)", &Engine::CLocalizer::LocalizeText)
-        .Method("const CFileName& LocalizeResource(const CString&in)", &Engine::CLocalizer::LocalizeResource)
         .Method("bool AreTextsAvailable() const", &Engine::CLocalizer::AreTextsAvailable)
         .Method("void SetLanguage(Language)", &Engine::CLocalizer::SetLanguage);
+    // The identifier may be a member of a script object, at a 4-byte
+    // boundary: the localizer is handed a copy.
+    ObjectFunction(pEngine, "CLocalizer", "const CString& LocalizeText(const CString&in)",
+                   [](const Engine::CLocalizer* _pThis, const Base::CString& _strIdentifier) -> const Base::CString& {
+                       return _pThis->LocalizeText(Base::CString(_strIdentifier));
+                   });
+    ObjectFunction(pEngine, "CLocalizer", "const CFileName& LocalizeResource(const CString&in)",
+                   [](const Engine::CLocalizer* _pThis, const Base::CString& _strIdentifier) -> const Base::CFileName& {
+                       return _pThis->LocalizeResource(Base::CString(_strIdentifier));
+                   });
 
     Detail::Check(pEngine->RegisterInterface("IEventHandler"));
 

@@ -37,6 +37,7 @@
 #include "gui/widgets/SkinDisplay.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/Text.h"
+#include "gui/widgets/TextBox.h"
 #include "gui/widgets/URLButton.h"
 #include "scripting/AngelScript.h"
 #include "scripting/AngelScriptClass.h"
@@ -405,6 +406,18 @@ template <class T> void RegisterComponentMethods(const SScriptType& _Type)
                    });
     _Type.template Bind<T, &GUI::IHasImage::GetImageComponent>("CImage@ GetImageComponent() const")
         .template Bind<T, &GUI::IHasText::GetTextComponent>("CText@ GetTextComponent() const");
+}
+
+template <class T> void RegisterTextBoxMethods(const SScriptType& _Type)
+{
+    using GUI::CTextBox;
+    RegisterComponentMethods<T>(_Type);
+    _Type.Bind<T, &CTextBox::SetActive>("void SetActive(bool)")
+        .template Bind<T, &CTextBox::IsActive>("bool IsActive() const");
+    BindEvent<T, &CTextBox::Changed>(_Type, "void RegisterToEventChanged(CWindowEventHandler@+)",
+                                     "void UnregisterFromEventChanged(CWindowEventHandler@+)");
+    BindEvent<T, &CTextBox::Refused>(_Type, "void RegisterToEventRefused(CWindowEventHandler@+)",
+                                     "void UnregisterFromEventRefused(CWindowEventHandler@+)");
 }
 
 template <class T> void RegisterButtonBaseMethods(const SScriptType& _Type)

@@ -51,7 +51,7 @@ std::vector<SWindowType> WindowTypes()
         WindowType<CSkinDisplay, &RegisterSkinDisplayMethods<CSkinDisplay>>("CSkinDisplay",
                                                                             "CreateSkinDisplay"),
         WindowType<CSlider, &RegisterSliderMethods<CSlider>>("CSlider", "CreateSlider"),
-        WindowType<CTextBox, &RegisterComponentMethods<CTextBox>>("CTextBox", "CreateTextBox"),
+        WindowType<CTextBox, &RegisterTextBoxMethods<CTextBox>>("CTextBox", "CreateTextBox"),
         WindowType<CScrollBar, &RegisterWindowMethods<CScrollBar>>("CScrollBar", "CreateScrollBar"),
     };
 }

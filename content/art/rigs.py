@@ -316,6 +316,18 @@ def tower_setup(t, n):
     return {"Base": (0, 8 * (1 - ease(t, n)), 0, size, size, ease(t, n * 0.5))}
 
 
+def tower_unbolt(t, n):
+    """An alien taking the tower apart: the barrel comes loose and lifts off
+    its turret, the turret rocks on its bolts, and the whole tower blinks red,
+    so a tower about to be lost is seen where it stands."""
+    lift = abs(wave(t, n / 2))
+    red = 0.5 + 0.5 * wave(t, n / 2, 0.25)
+    tint = (1, 1 - 0.6 * red, 1 - 0.65 * red)
+    return {"Base": (1.5 * wave(t, n / 4), 0, 2 * wave(t, n / 3), 1, 1, 1) + tint,
+            "Base/Turret": (0, -3 * lift, 8 * wave(t, n / 2)),
+            "Base/Turret/Barrel": (5 * lift, -9 * lift, 30 * lift)}
+
+
 def tower_destroy(t, n):
     x = ease(t, n)
     return {"Base": (0, 20 * x, 10 * wave(t, n / 3) * (1 - x), 1 + 0.2 * x, 1 - 0.8 * x, 1 - x),
@@ -341,7 +353,7 @@ CANNON = {
         "BeginDown": (0.4, tower_droop(0.5, 1)),
         "Down": (1.2, lambda t, n: tower_droop(1, 1)(t, n) | {"Base": (0, 0, 1.5 * wave(t, n))}),
         "EndDown": (0.4, tower_droop(1, 0)),
-        "Disassembled": (1.0, tower_shake(3)),
+        "Disassembled": (1.0, tower_unbolt),
         "Destroy": (0.6, tower_destroy),
     },
 }

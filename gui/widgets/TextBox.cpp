@@ -156,6 +156,8 @@ bool CTextBox::OnKeyDown(const Engine::CKeyboard& /*_Keyboard*/, Engine::KeyScan
     }
     if (bChanged)
         UpdateDisplay();
+    if (m_strText.size() != uLength)
+        Changed.Call(this);
     return true;
 }
 
@@ -175,21 +177,34 @@ bool CTextBox::CanInsert(unsigned char _Char) const
 
 bool CTextBox::OnChar(const Engine::CKeyboard& /*_Keyboard*/, unsigned char _Char)
 {
-    if (GetTextComponent() == nullptr || !CanInsert(_Char))
+    if (GetTextComponent() == nullptr)
         return false;
+    if (!CanInsert(_Char))
+    {
+        // Control characters (Enter, Tab) are keys, not letters refused.
+        if (_Char >= 32)
+            Refused.Call(this);
+        return false;
+    }
     m_strText.insert(m_uiCaret, 1, static_cast<char>(_Char));
     ++m_uiCaret;
     UpdateDisplay();
+    Changed.Call(this);
     return false;
 }
 
 bool CTextBox::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
 {
-    m_bActive = _Button == Engine::MouseButton::LeftButton && IsPositionOver(_Mouse.GetPosition());
+    SetActive(_Button == Engine::MouseButton::LeftButton && IsPositionOver(_Mouse.GetPosition()));
+    return m_bActive;
+}
+
+void CTextBox::SetActive(bool _bActive)
+{
+    m_bActive = _bActive;
     UpdateDisplay();
     if (Engine::CApplication* pApplication = Engine::GetApplication())
         pApplication->SetTextInputActive(m_bActive);
-    return m_bActive;
 }
 
 void CTextBox::Update(float _fDeltaTime)

@@ -21,6 +21,13 @@ public:
     static constexpr float DefaultCaretBlinkTime = 0.4f;
 
     explicit CTextBox(const Base::CCRCString& _Name);
+    // The events go before the window tells its destroy listener: their
+    // subscribers are let go here, and the listener frees what scripts held.
+    ~CTextBox() override
+    {
+        Changed.RemoveAllSubscribers();
+        Refused.RemoveAllSubscribers();
+    }
 
     // The Text child shows the whole new text, from its first character,
     // until the next edit or click scrolls it; the caret keeps its index,
@@ -34,6 +41,10 @@ public:
     void SetMaxLength(int32_t _iMaxLength) { m_iMaxLength = _iMaxLength; }
     int32_t GetMaxLength() const { return m_iMaxLength; }
     bool IsActive() const { return m_bActive; }
+    // A box the player should type into at once (the only one of its
+    // screen) is made active without the click; the application's text
+    // input follows, as after a click.
+    void SetActive(bool _bActive);
     uint32_t GetCaret() const { return m_uiCaret; }
     uint32_t GetFirstVisible() const { return m_uiFirstVisible; }
     // Pixels from the Text child's left edge.
@@ -58,6 +69,12 @@ public:
     bool OnMouseButtonUp(const Engine::CMouse&, Engine::MouseButton::Type) override { return false; }
     bool OnMouseMove(const Engine::CMouse&, const Maths::C2DVector<float>&) override { return false; }
     bool OnMouseWheel(const Engine::CMouse&, float) override { return false; }
+
+    // Raised after typing or an editing key changed the text.
+    WindowEvent Changed;
+    // Raised for a typed character the box cannot take (too long, or a
+    // letter the font cannot draw), which would otherwise vanish unseen.
+    WindowEvent Refused;
 
 protected:
     void OnTextAdded(CText* _pText) override;

@@ -61,7 +61,9 @@ void TranslateKey(const SDL_KeyboardEvent& _Key, std::vector<SWindowMessage>& _M
 
 void TranslateText(const char* _szText, std::vector<SWindowMessage>& _Messages)
 {
-    for (char c : Utf8ToWindows1252(_szText))
+    // A letter the code page lacks still arrives, as a byte no font draws,
+    // so a text box can tell the player it was refused.
+    for (char c : Utf8ToWindows1252(_szText, MissingCharacter))
     {
         SWindowMessage Message;
         Message.m_uMessage = Message::Char;
@@ -158,7 +160,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& _Window, std::vector<SWindowMes
 }
 } // namespace
 
-std::string Utf8ToWindows1252(const char* _szText)
+std::string Utf8ToWindows1252(const char* _szText, char _cMissing)
 {
     std::string strResult;
     const auto* p = reinterpret_cast<const unsigned char*>(_szText);
@@ -207,6 +209,8 @@ std::string Utf8ToWindows1252(const char* _szText)
         const uint8_t uByte = ToWindows1252(uCodePoint);
         if (uByte != 0)
             strResult += static_cast<char>(uByte);
+        else if (_cMissing != 0)
+            strResult += _cMissing;
     }
     return strResult;
 }

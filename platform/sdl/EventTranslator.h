@@ -19,7 +19,12 @@ namespace Platform::SDL
 // for, 0 when the event names none (the pump gives those to the main window).
 uint32_t TranslateEvent(const SDL_Event& _Event, std::vector<SWindowMessage>& _Messages);
 
-// UTF-8 to Windows-1252, one byte per character; characters the code page
-// lacks and malformed sequences are dropped.
-std::string Utf8ToWindows1252(const char* _szText);
+// What a typed character the code page lacks becomes: DEL, which no text
+// box takes and no font draws.
+constexpr char MissingCharacter = '\x7F';
+
+// UTF-8 to Windows-1252, one byte per character; malformed sequences are
+// dropped, and so are characters the code page lacks unless _cMissing names
+// a byte to put in their place.
+std::string Utf8ToWindows1252(const char* _szText, char _cMissing = 0);
 } // namespace Platform::SDL

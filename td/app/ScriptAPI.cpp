@@ -368,6 +368,7 @@ void RegisterDeckTypes(CAngelScriptCompiler* _pCompiler)
     const SScriptType Tower = TypeOf(_pCompiler, "CEngineTower");
     DeclareEvent<Handler::Tower>(_pCompiler, "void TowerEvent(CEngineTower@)", "CTowerEventHandler");
     RegisterDeckElementMethods<CTower>(Tower, true);
+    Tower.Function("bool IsBeingDisassembled() const", [](CTower* _p) { return _p->IsBeingDisassembled(); });
     BindEvent<CTower, Handler::Tower, &CTower::RegisterToEventOverclocked, &CTower::UnregisterFromEventOverclocked>(
         Tower, "void RegisterToEventOverclocked(CTowerEventHandler@+)",
         "void UnregisterFromEventOverclocked(CTowerEventHandler@+)");
@@ -400,6 +401,10 @@ void RegisterAlienAndBarney(CAngelScriptCompiler* _pCompiler)
         .Function("bool IsZapped()const", [](CCreep* _p) { return _p->IsZapped(); });
     BindEvent<CCreep, Handler::Alien, &CCreep::RegisterToEventDied, &CCreep::UnregisterFromEventDied>(
         Alien, "void RegisterToEventDied(CAlienEventHandler@+)", "void UnregisterFromEventDied(CAlienEventHandler@+)");
+    // Known to scripts once the alien type is.
+    TypeOf(_pCompiler, "CEngineTower")
+        .Function("const CAlien@ GetDisassembler() const",
+                  [](CTower* _p) { return Base::DynamicCast<CCreep>(_p->GetDisassembler()); });
 
     RefType<CBarney>(_pCompiler, "CBarney");
     const SScriptType Barney = TypeOf(_pCompiler, "CBarney");
@@ -561,6 +566,7 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
         .Function("uint GetTowerCount() const", [](CMap* _p) { return _p->GetTowerCount(); })
         .Function("uint GetObstacleCount() const", [](CMap* _p) { return _p->GetObstacleCount(); })
         .Function("uint GetCogCount() const", [](CMap* _p) { return _p->GetCogCount(); })
+        .Function("uint GetKilledAlienCount() const", [](CMap* _p) { return _p->GetKilledCreepCount(); })
         .Function("const CFloat2& GetPosition() const", [](CMap* _p) -> const CFloat2& { return _p->GetPosition(); });
     BindEvent<CMap, Handler::Portal, &CMap::RegisterToEventPortalClosed, &CMap::UnregisterFromEventPortalClosed>(
         Map, "void RegisterToEventPortalClosed(CPortalEventHandler@+)",
@@ -584,6 +590,10 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
               &CMap::UnregisterFromEventDeckObjectDestroyed>(
         Map, "void RegisterToEventDeckObjectDestroyed(CDeckObjectEventHandler@+)",
         "void UnregisterFromEventDeckObjectDestroyed(CDeckObjectEventHandler@+)");
+    BindEvent<CMap, Handler::Tower, &CMap::RegisterToEventTowerDisassemblyStarted,
+              &CMap::UnregisterFromEventTowerDisassemblyStarted>(
+        Map, "void RegisterToEventTowerDisassemblyStarted(CTowerEventHandler@+)",
+        "void UnregisterFromEventTowerDisassemblyStarted(CTowerEventHandler@+)");
     BindEvent<CMap, Handler::CogGenerated, &CMap::RegisterToEventCogGenerated, &CMap::UnregisterFromEventCogGenerated>(
         Map, "void RegisterToEventCogGenerated(CCogGeneratedEventHandler@+)",
         "void UnregisterFromEventCogGenerated(CCogGeneratedEventHandler@+)");

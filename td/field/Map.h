@@ -127,6 +127,7 @@ public:
     void RemoveCreep(CCreep* _pCreep);
     // An unregistered tower is reported ("oMapIter != m_TowerMap.End()").
     void RemoveTower(CTower* _pTower);
+    void RaiseTowerDisassemblyStarted(CTower* _pTower) { m_TowerDisassemblyStarted.Call(_pTower); }
     void RemoveCow(CCow* _pCow);
     void RemoveTDObject(CTDObject* _pObject);
     void RemoveDeckObject(CDeckObject* _pObject);
@@ -261,6 +262,9 @@ public:
     TD_MAP_EVENT(CowDestroyed, CowEvent)
     TD_MAP_EVENT(TowerCreated, TowerEvent)
     TD_MAP_EVENT(TowerDestroyed, TowerEvent)
+    // An alien started taking a tower apart: the player has the countdown's
+    // length to stop it, and is told so.
+    TD_MAP_EVENT(TowerDisassemblyStarted, TowerEvent)
     TD_MAP_EVENT(TDObjectCreated, TDObjectEvent)
     TD_MAP_EVENT(DeckObjectCreated, DeckObjectEvent)
     TD_MAP_EVENT(DeckObjectDestroyed, DeckObjectEvent)
@@ -347,6 +351,7 @@ private:
     CowEvent m_CowDestroyed;
     TowerEvent m_TowerCreated;
     TowerEvent m_TowerDestroyed;
+    TowerEvent m_TowerDisassemblyStarted;
     TDObjectEvent m_TDObjectCreated;
     DeckObjectEvent m_DeckObjectCreated;
     DeckObjectEvent m_DeckObjectDestroyed;

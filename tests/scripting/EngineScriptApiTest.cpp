@@ -265,6 +265,30 @@ TEST_F(EngineScriptApiTest, LocalizerLookUps)
     EXPECT_EQ(Records(), (std::vector<std::string>{"1", "Play", "Spielen"}));
 }
 
+// An identifier kept in a script object sits at a 4-byte boundary: the
+// localizer, checked for alignment in sanitized builds, still reads it.
+TEST_F(EngineScriptApiTest, LocalizerTakesIdentifiersKeptInScriptObjects)
+{
+    Engine::CTypedResourceHandle<Engine::CLocalizedTexts> Texts =
+        Manager().GetNamedResource<Engine::CLocalizedTexts>("Data/Script.ahslocalizedtexts");
+    Texts->AddLocalizedText({Engine::Language::English, "Play", "Play"});
+    Texts->AddLocalizedText({Engine::Language::English, "Quit", "Quit"});
+    Texts->SetLoaded();
+    Engine::CLocalizer Localizer;
+    Localizer.SetTexts(Texts);
+    g_pLocalizer = &Localizer;
+    // Handed on through a parameter, as a queue of hints hands on its texts;
+    // the int moves the copy on the stack to the other 4-byte boundary.
+    EXPECT_TRUE(Run("class Kept { CString m_a; CString m_b; Kept@ m_Next; }"
+                    " CString Say(int _i, const CString&in _s) { return GetLocalizer().LocalizeText(_s); }"
+                    " CString Say(const CString&in _s) { return GetLocalizer().LocalizeText(_s); }"
+                    " void main() { Kept@ k = Kept(); k.m_a = \"Play\"; k.m_b = \"Quit\";"
+                    " GetLocalizer().SetLanguage(English); Record(Say(k.m_a)); Record(Say(1, k.m_b));"
+                    " Record(Say(1, k.m_a)); Record(Say(k.m_b)); }"));
+    g_pLocalizer = nullptr;
+    EXPECT_EQ(Records(), (std::vector<std::string>{"Play", "Quit", "Play", "Quit"}));
+}
+
 TEST_F(EngineScriptApiTest, SoundVolumesAndGlobals)
 {
     Engine::CSoundMixer Mixer;

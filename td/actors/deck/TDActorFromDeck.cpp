@@ -54,20 +54,28 @@ void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
 {
     const uint32_t uRange = GetRange();
     CMap* pMap = GetMap();
-    if (uRange == 0 || pMap == nullptr)
+    if ((uRange == 0 && !m_bBlocked) || pMap == nullptr)
         return;
     _pTarget->PushTransformation();
     _pTarget->SetTransformation(Maths::CTransformation());
     const Engine::CTypedResourceHandle<Engine::CMaterial> Material =
         Engine::GetResourceManager().GetNamedResource<Engine::CMaterial>("DefaultMaterial");
-    Material->SetFlags(Engine::MaterialFlagAdditive);
     const CFloat2 Half(pMap->GetTileWidth() * 0.5f, pMap->GetTileHeight() * 0.5f);
     const CFloat2 Tile(pMap->GetTileWidth(), pMap->GetTileHeight());
-    const CColor Color(0.2f, 0.2f, 0.3f, 0.2f);
-    pMap->ForEachCellInRange(GetPosition(), static_cast<float>(uRange), [&](uint8_t _uRow, uint8_t _uColumn) {
-        const CFloat2 Corner = pMap->GetTileCenter(_uRow, _uColumn) - Half;
-        _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, Color);
-    });
+    if (m_bBlocked)
+    {
+        const CFloat2 Corner = GetPosition() - Half;
+        _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, CColor(1.0f, 0.1f, 0.05f, 0.6f));
+    }
+    Material->SetFlags(Engine::MaterialFlagAdditive);
+    const CColor Color = m_bBlocked ? CColor(0.35f, 0.05f, 0.05f, 0.2f) : CColor(0.2f, 0.2f, 0.3f, 0.2f);
+    if (uRange != 0)
+    {
+        pMap->ForEachCellInRange(GetPosition(), static_cast<float>(uRange), [&](uint8_t _uRow, uint8_t _uColumn) {
+            const CFloat2 Corner = pMap->GetTileCenter(_uRow, _uColumn) - Half;
+            _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, Color);
+        });
+    }
     Material->SetFlags(Engine::MaterialFlagNone);
     _pTarget->PopTransformation();
 }

@@ -32,6 +32,10 @@ public:
     // For the frame of the call only; callers call it every frame.
     virtual void ShowRange() { m_fRangeTimer = 0.0f; }
     virtual void HideRange() { m_fRangeTimer = -1.0f; }
+    // A preview over a tile it may not be built on: its range shows in red,
+    // and its own tile in a red strong enough to read under a small element.
+    void SetBlocked(bool _bBlocked) { m_bBlocked = _bBlocked; }
+    bool IsBlocked() const { return m_bBlocked; }
     // The build tool's last test.
     virtual bool CanBeBuiltOn(const STileCoord& /*_Tile*/) const { return true; }
     // Whole tiles.
@@ -78,6 +82,7 @@ private:
     bool m_bDestroyed = false;
     // -1: the range is hidden.
     float m_fRangeTimer = -1.0f;
+    bool m_bBlocked = false;
     Engine::CTypedResourceHandle<CTDActorFromDeckTemplate> m_DeckTemplate;
 };
 } // namespace TD

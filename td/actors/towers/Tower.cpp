@@ -291,6 +291,8 @@ void CTower::StartDisassembly(CTDActor* _pDisassembler)
     m_pDisassembler = _pDisassembler;
     ForgetFrost();
     OnDisassemblyStarted();
+    if (GetMap() != nullptr)
+        GetMap()->RaiseTowerDisassemblyStarted(this);
 }
 
 void CTower::StopDisassembly()

@@ -105,6 +105,8 @@ public:
 
     void StartDisassembly(CTDActor* _pDisassembler);
     bool IsBeingDisassembled() const { return m_fDisassemblyTimer >= 0.0f; }
+    // Who takes it apart, while someone does.
+    CTDActor* GetDisassembler() const { return m_pDisassembler; }
     float GetDisassemblyTimer() const { return m_fDisassemblyTimer; }
     void StopDisassembly();
     bool CanBeDisassembledBy(const CTDActor* _pActor) const;

@@ -128,16 +128,12 @@ bool CBuildTower::Update(float _fDeltaTime)
     m_Position = pMap->GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn);
     pPreview->SetPosition(m_Position);
     m_bBuildable = IsBuildableOn(m_Tile);
-    if (m_bBuildable)
-    {
-        pPreview->SetAnimation("SnapOn");
-        pPreview->ShowRange();
-    }
-    else
-    {
-        pPreview->SetAnimation("SnapOff");
-        pPreview->HideRange();
-    }
+    pPreview->SetAnimation(m_bBuildable ? "SnapOn" : "SnapOff");
+    // The range shows on a tile the element may not go on as well, in red:
+    // the player sees what a tower there would cover while looking for a
+    // place next to it.
+    pPreview->SetBlocked(!m_bBuildable);
+    pPreview->ShowRange();
     return true;
 }
 

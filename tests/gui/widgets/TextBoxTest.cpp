@@ -228,6 +228,70 @@ TEST_F(TextBoxTest, ClicksSwitchTheBoxAndTheApplicationsTextInput)
     EXPECT_EQ(m_pBox->GetText(), "");
 }
 
+// The box tells what typing did: each change of its text, and each
+// character it would otherwise drop unseen (too long, '%', a letter the font
+// lacks); caret moves, control characters and text set from outside are
+// neither.
+TEST_F(TextBoxTest, TellsEachChangeAndEachCharacterItRefuses)
+{
+    std::vector<std::string> Told;
+    struct CTeller : Base::CEventSubscriber<void(GUI::CWindow*)>
+    {
+        CTeller(std::vector<std::string>& _Told, const char* _szWhat) : m_Told(_Told), m_szWhat(_szWhat) {}
+        void Call(GUI::CWindow*) override { m_Told.push_back(m_szWhat); }
+        std::vector<std::string>& m_Told;
+        const char* m_szWhat;
+    };
+    CTeller OnChanged(Told, "changed");
+    CTeller OnRefused(Told, "refused");
+    m_pBox->Changed.AddSubscriber(&OnChanged);
+    m_pBox->Refused.AddSubscriber(&OnRefused);
+    m_pBox->SetMaxLength(4);
+    m_pBox->SetText("a");
+    m_pBox->SetActive(true);
+    const struct
+    {
+        const char* m_szInput;
+        const char* m_szTold;
+    } aCases[] = {
+        {"b", "changed"}, {"%", "refused"}, {"~", "refused"}, {"\t", ""}, {"HLRE", ""},
+        {"c", "changed"}, {"B", "changed"}, {"HD", "changed"}, {"D", "changed"}, {"BD", ""},
+    };
+    for (const auto& Case : aCases)
+    {
+        Told.clear();
+        Run(Case.m_szInput);
+        std::string strTold;
+        for (const std::string& strOne : Told)
+            strTold += strTold.empty() ? strOne : "," + strOne;
+        EXPECT_EQ(strTold, Case.m_szTold) << Case.m_szInput;
+    }
+    // At its maximum: the next letter is refused and told.
+    m_pBox->SetText("abc");
+    Told.clear();
+    Run("d");
+    EXPECT_EQ(Told, std::vector<std::string>{"refused"});
+    EXPECT_EQ(m_pBox->GetText(), "abc");
+    m_pBox->Changed.RemoveSubscriber(&OnChanged);
+    m_pBox->Refused.RemoveSubscriber(&OnRefused);
+}
+
+// A screen's only box is made active without a click; the application's
+// text input follows as after one.
+TEST_F(TextBoxTest, SetActiveShowsTheCaretAndTurnsTheTextInput)
+{
+    auto pInput = std::make_unique<CRecordingInputManager>();
+    CRecordingInputManager* pRecorder = pInput.get();
+    CInputManagerSlot::Install(m_Harness.App(), std::move(pInput));
+    m_pBox->SetActive(true);
+    EXPECT_TRUE(m_pBox->IsActive());
+    EXPECT_EQ(m_pBox->GetCaretTimer(), m_pBox->GetCaretBlinkTime());
+    EXPECT_TRUE(m_Harness.KeyDown(KeyScanCode::Home));
+    m_pBox->SetActive(false);
+    EXPECT_FALSE(m_Harness.KeyDown(KeyScanCode::Home));
+    EXPECT_EQ(pRecorder->m_Calls, (std::vector<bool>{true, false}));
+}
+
 TEST_F(TextBoxTest, CaretBlinksOnlyWhileActiveAndShowsAfterEachEdit)
 {
     m_Harness.Update(0.25f);

@@ -157,7 +157,9 @@ TEST_F(EventPump, TypedTextArrivesInTheFontsCodePage)
         EXPECT_EQ(Message.m_Message.m_uMessage, Message::Char);
         Chars.push_back(Message.m_Message.m_uWParam);
     }
-    EXPECT_EQ(Chars, (std::vector<uint64_t>{'a', 0xE9, 0x80, 'z'}));
+    // The character the code page lacks still arrives, as a byte no text box
+    // takes, so the box can say it was refused.
+    EXPECT_EQ(Chars, (std::vector<uint64_t>{'a', 0xE9, 0x80, uint8_t(Platform::SDL::MissingCharacter), 'z'}));
 }
 
 TEST_F(EventPump, MouseButtonsMovesAndWheelSteps)

@@ -18,10 +18,14 @@
 #include "base/maths/RandomGenerator.h"
 #include "engine/animation/Skin.h"
 #include "engine/app/Keyboard.h"
+#include "engine/app/Localizer.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
+#include "td/actors/towers/Tower.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/player/tools/BuildTower.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Barney.h"
@@ -33,6 +37,8 @@
 #include "td/level/LevelStates.h"
 #include "td/level/ScenePreview.h"
 #include "td/level/TDLevelInfo.h"
+#include "td/player/Pointer.h"
+#include "td/player/Player.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -318,6 +324,13 @@ TD::CLevel* OpenFirstLevel(CCampaignRun& _Run)
     return pLevel;
 }
 
+// The first level past its opening, in play.
+TD::CLevel* PlayFirstLevel(CCampaignRun& _Run)
+{
+    TD::CLevel* pLevel = OpenFirstLevel(_Run);
+    return pLevel != nullptr && TestSupport::CMenuDriver(_Run.m_Harness).SkipOpening() ? pLevel : nullptr;
+}
+
 // A point of the scene clear of the HUD's bars.
 constexpr float kSceneX = 512.0f;
 constexpr float kSceneY = 400.0f;
@@ -485,8 +498,9 @@ class FirstLevelHints : public testing::TestWithParam<SHintCase>
 };
 
 // The hints in the player's language: the ship's while it shows, the deck's
-// as the play starts, the zapper's when the first alien lands; a click on
-// the field puts a hint away and still reaches the field.
+// as the play starts, the zapper's once the first alien has landed; each
+// stays until it could be read, whatever is clicked, and the next waits its
+// turn.
 TEST_P(FirstLevelHints, ComeAtTheirMomentInThePlayersLanguage)
 {
     const SHintCase& Case = GetParam();
@@ -506,11 +520,29 @@ TEST_P(FirstLevelHints, ComeAtTheirMomentInThePlayersLanguage)
     EXPECT_EQ(HintText(Game, "Line"), Case.m_szDeck);
     EXPECT_EQ(HintText(Game, "Note"), "");
 
-    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == Case.m_szZapper; }, 15 * 60));
-    // A click on the field puts the hint away.
+    // Clicks at once leave it up: on the field, and on the deck card the
+    // hint speaks of.
     Run.m_Harness.Input().Click(kSceneX, kSceneY);
     Run.m_Harness.Step();
-    EXPECT_EQ(HintText(Game, "Line"), "");
+    EXPECT_EQ(HintText(Game, "Line"), Case.m_szDeck);
+    TestSupport::CMenuDriver Menus(Run.m_Harness);
+    ASSERT_TRUE(Menus.Press(Menus.Form("Hud", "Deck"), "Deck0"));
+    EXPECT_EQ(HintText(Game, "Line"), Case.m_szDeck);
+    Game.GetPlayer()->GetPlayerHand()->DropCurrentTool();
+    // The first alien's hint waits for the deck's to be read.
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return pLevel->IsThereLivingAlien(); }, 10 * 60));
+    Run.m_Harness.Step();
+    EXPECT_EQ(HintText(Game, "Line"), Case.m_szDeck);
+    for (int i = 0; i < 5 * 60; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    // Read: a click on the field puts it away, and the waiting one comes.
+    Run.m_Harness.Input().Click(kSceneX, kSceneY);
+    Run.m_Harness.Step();
+    EXPECT_EQ(HintText(Game, "Line"), Case.m_szZapper);
+    // Taking the zapper is what it asks: it goes at once.
+    Game.GetPlayer()->GetPlayerHand()->ToggleZapper();
+    Run.m_Harness.Step();
+    EXPECT_NE(HintText(Game, "Line"), Case.m_szZapper);
     EXPECT_TRUE(Reports.GetReports().empty()) << testing::PrintToString(Reports.GetReports());
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
@@ -526,6 +558,100 @@ INSTANTIATE_TEST_SUITE_P(
                               "Une tour : cliquez une carte, puis l'herbe pr\xe8s du chemin.",
                               "Un alien ! Zappeur en bas \xe0 droite : maintenez le clic dessus."}),
     [](const testing::TestParamInfo<SHintCase>& _Info) { return std::string(_Info.param.m_szLanguage); });
+
+// Left alone, the first field's hints come one after the other, each up
+// long enough to be read, none lost to the next; their strip is drawn under
+// the HUD's module, so the pause's veil covers it with the field.
+TEST(FirstLevelHints, EachComesInTurnAndThePauseCoversThem)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    TD::CLevel* pLevel = PlayFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    std::vector<std::string> Shown;
+    std::vector<int> Frames;
+    for (int i = 0; i < 60 * 60; ++i)
+    {
+        const std::string strLine = HintText(Game, "Line");
+        if (!strLine.empty() && (Shown.empty() || Shown.back() != strLine))
+        {
+            Shown.push_back(strLine);
+            Frames.push_back(0);
+        }
+        if (!strLine.empty())
+            ++Frames.back();
+        ASSERT_TRUE(Run.m_Harness.StepWithoutDrawing());
+    }
+    const auto Localized = [&Game](const char* _szId) { return std::string(Game.GetLocalizer()->LocalizeText(_szId)); };
+    EXPECT_EQ(Shown, (std::vector<std::string>{Localized("TUTO_DECK"), Localized("TUTO_ZAPPER"), Localized("TUTO_COGS")}));
+    for (size_t i = 0; i < Frames.size(); ++i)
+        EXPECT_GE(Frames[i], 10 * 60) << Shown[i];
+
+    GUI::CGuiManager* pGui = Game.GetGuiManager();
+    int iHints = -1;
+    int iHud = -1;
+    for (uint32_t i = 0; i < pGui->GetModuleCount(); ++i)
+    {
+        if (pGui->GetModule(i) == pGui->GetModule(Base::CString("Hints")))
+            iHints = int(i);
+        if (pGui->GetModule(i) == pGui->GetModule(Base::CString("Hud")))
+            iHud = int(i);
+    }
+    ASSERT_GE(iHints, 0);
+    EXPECT_LT(iHints, iHud);
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// A tower an alien starts taking apart shows it where it stands, and the
+// first time a hint names the alien: the tower can still be saved.
+TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    TD::CLevel* pLevel = PlayFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    TD::CMap* pMap = pLevel->GetMap();
+    // A tower on the first tile that takes one, built as a player builds.
+    TD::CTYXPlayer* pPlayer = Game.GetPlayer();
+    pPlayer->GetPlayerHand()->ToggleBuildTower(pPlayer->GetSlot(0).GetTemplate());
+    bool bBuilt = false;
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount() && !bBuilt; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount() && !bBuilt; ++uColumn)
+        {
+            const CFloat2 At = pMap->GetPosition() + pMap->GetTileCenter(uRow, uColumn);
+            Run.m_Harness.Input().MoveMouse(At.x, At.y);
+            Run.m_Harness.Step();
+            if (!pPlayer->GetBuildTowerTool()->IsBuildable())
+                continue;
+            Run.m_Harness.Input().Click(At.x, At.y);
+            Run.m_Harness.Step();
+            bBuilt = pMap->GetTowerCount() == 1;
+        }
+    ASSERT_TRUE(bBuilt);
+    std::vector<TD::CCreep*> Creeps;
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { pMap->GetCreeps(&Creeps); return !Creeps.empty(); }, 20 * 60));
+    std::vector<TD::CTower*> Towers;
+    pMap->GetTowers(&Towers);
+    ASSERT_EQ(Towers.size(), 1u);
+    TD::CTower* pTower = Towers.front();
+    const std::string strAlien =
+        Game.GetLocalizer()->LocalizeText(Creeps.front()->GetCreepTemplate()->m_strNameIdentifier).c_str();
+    std::string strHint = Game.GetLocalizer()->LocalizeText("TUTO_SABOTAGE").c_str();
+    strHint.replace(strHint.find("%s"), 2, strAlien);
+    // The hint up when it starts is the one the first alien brought.
+    const std::string strBefore = HintText(Game, "Line");
+    ASSERT_NE(strBefore, "");
+    pTower->StartDisassembly(Creeps.front());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_EQ(std::string(pTower->GetAnimationName()), "Disassembled");
+    // At once: the tower is gone in seconds. The hint it replaced comes back.
+    EXPECT_EQ(HintText(Game, "Line"), strHint);
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strBefore; }, 20 * 60));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
 
 // The first level as the play starts, its deck hint over the field: a window
 // large enough to read it.

@@ -144,12 +144,15 @@ TEST_F(GameSoundTest, TheMenusPlayTheThemeAndEachFieldItsOwnMusic)
     ASSERT_EQ(TracksOf(strFieldMusic).size(), 1u);
     EXPECT_EQ(TracksOf(strFieldMusic)[0], pLevel->GetMusicTrack());
 
-    // The play won, the field's music fades away; back in the menus, the
-    // theme again, although the level stops every sound as it goes.
+    // The play won, the field's music fades away, and comes back under the
+    // end screen, however long the player stays there; back in the menus,
+    // the theme again, although the level stops every sound as it goes.
     ASSERT_TRUE(m_Menus.WinTheLevel());
-    Listen(5.0f);
-    EXPECT_TRUE(TracksOf(strFieldMusic).empty());
-    ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Won") != nullptr; }, 60));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Form("Hud", "Won") != nullptr; }, 120));
+    const SLoudness EndScreen = Listen(30.0f);
+    EXPECT_GT(EndScreen.m_uHeard, m_Harness.GetSoundCapture()->GetSamples().size() / 2);
+    ASSERT_EQ(TracksOf(strFieldMusic).size(), 1u);
+    EXPECT_EQ(TracksOf(strFieldMusic)[0], pLevel->GetMusicTrack());
     ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Won"), "Menu"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Menus.Screen("MainMenu") != nullptr; }, 60));
     EXPECT_GT(Listen(1.0f).m_uHeard, 0u);

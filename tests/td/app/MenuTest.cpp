@@ -215,7 +215,17 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     };
     for (const SCase& Case : aCases)
     {
-        AskForProfile(Case.m_strName);
+        // The box itself takes no more than the longest name: a longer one
+        // reaches the check only when put in the box from outside.
+        if (Case.m_strName.size() > kMaxNameLength)
+        {
+            auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+            ASSERT_NE(pBox, nullptr);
+            pBox->SetText(Case.m_strName);
+            ASSERT_TRUE(Press(Screen("Profiles"), "Create"));
+        }
+        else
+            AskForProfile(Case.m_strName);
         std::string strMessage = Localized(Case.m_szMessage);
         // The length refused names the longest allowed.
         if (const size_t uAt = strMessage.find("%d"); uAt != std::string::npos)
@@ -247,6 +257,69 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     EXPECT_EQ(ProfileCount(), 1u);
     ASSERT_TRUE(Press(Screen("Profiles"), "Back"));
     EXPECT_NE(Screen("MainMenu"), nullptr);
+}
+
+// The name box is ready for typing as the screen opens, stops at the
+// longest name and says why, tells a letter it cannot write instead of
+// dropping it, forgets an old message once the player types, and Enter asks
+// for the profile.
+TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+    ASSERT_NE(pBox, nullptr);
+    // Its caret shows without a click.
+    EXPECT_TRUE(pBox->IsActive());
+    ASSERT_TRUE(Press(Screen("Profiles"), "Create"));
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_EMPTY"));
+    m_Harness.Input().Char('Z');
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), "");
+
+    // What arrives for a letter beyond the code page (see the platform's
+    // text input), the colour marker, and letters of the code page the font
+    // does not draw.
+    for (const unsigned char cRefused : {0x7Fu, unsigned('%'), 0xF8u, 0x80u})
+    {
+        m_Harness.Input().Char(cRefused);
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_LETTER")) << int(cRefused);
+        EXPECT_EQ(std::string(pBox->GetText()), "Z") << int(cRefused);
+        m_Harness.Input().Char('o');
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), "") << int(cRefused);
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::BackSpace);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::BackSpace);
+    }
+
+    for (size_t i = 0; i < kMaxNameLength + 5; ++i)
+        m_Harness.Input().Char('e');
+    std::string strLongest(kMaxNameLength, 'e');
+    strLongest[0] = 'Z';
+    EXPECT_EQ(std::string(pBox->GetText()), strLongest);
+    std::string strTooLong = Localized("PROFILE_NAME_LONG");
+    strTooLong.replace(strTooLong.find("%d"), 2, std::to_string(kMaxNameLength));
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), strTooLong);
+
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::Return);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::Return);
+    m_Harness.Step();
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    ASSERT_EQ(ProfileCount(), 1u);
+    EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strLongest);
+}
+
+// Escape leaves the screens whose only way on is back to the main menu.
+TEST_F(MenuTest, EscapeGoesBackFromTheProfilesCreditsAndAchievements)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    AskForProfile("Ann");
+    for (const char* szScreen : {"Profiles", "Credits", "Achievements"})
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), szScreen));
+        ASSERT_NE(Screen(szScreen), nullptr);
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
+        m_Harness.Step();
+        EXPECT_NE(Screen("MainMenu"), nullptr) << szScreen;
+    }
 }
 
 // Every letter of the longest name a profile may have is on its button,
@@ -402,7 +475,10 @@ TEST_F(MenuTest, TheStoryLineOpensWithItsFirstLevelOnly)
     ASSERT_NE(pSecond, nullptr);
     EXPECT_TRUE(pFirst->IsEnabled());
     EXPECT_FALSE(pSecond->IsEnabled());
-    EXPECT_NE(std::string(pSecond->GetText()).find(Localized("LEVEL_LOCKED")), std::string::npos);
+    // Marked under its button, which keeps its name whole.
+    EXPECT_EQ(TextOf(pLevels, "Status1"), Localized("LEVEL_LOCKED"));
+    EXPECT_EQ(TextOf(pLevels, "Status0"), "<none>");
+    EXPECT_TRUE(ShowsWhole(pSecond->GetTextComponent()));
     // A locked level is not started by a click.
     ASSERT_TRUE(Press(pLevels, "Level1"));
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
@@ -424,7 +500,9 @@ TEST_F(MenuTest, TheFirstLevelShowsTheHudPausesAndIsLostBackToTheMenu)
         EXPECT_NE(Base::DynamicCast<TD::CDeckSlot>(Child(pDeck, ("Deck" + std::to_string(i)).c_str())), nullptr) << i;
     for (const char* szTool : {"Zapper", "CowBell", "Wrench"})
         EXPECT_NE(Base::DynamicCast<TD::CToolSlot>(Child(pDeck, szTool)), nullptr) << szTool;
-    EXPECT_EQ(TextOf(pHud, "Cogs"), Localized("HUD_COGS") + ": " + std::to_string(pPlayer->GetCogCount()));
+    std::string strCogs = Localized("HUD_COGS");
+    strCogs.replace(strCogs.find("%d"), 2, std::to_string(pPlayer->GetCogCount()));
+    EXPECT_EQ(TextOf(pHud, "Cogs"), strCogs);
     EXPECT_NE(TextOf(pHud, "Assault"), "");
     for (int i = 0; i < 3; ++i)
         m_Harness.Step();
@@ -513,6 +591,62 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
+}
+
+// The end screen tells how the play went, and the level list keeps it: a
+// field won with a cow lost is won, not the safe herd of a perfect one.
+TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
+{
+    ToLevels();
+    const auto EndOfThePlay = [this](bool _bLoseACow)
+    {
+        EXPECT_TRUE(Press(Screen("Levels"), "Level0"));
+        EXPECT_NE(WaitForHud(), nullptr);
+        TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+        if (_bLoseACow)
+        {
+            TD::CCow* pCow = pLevel->GetCows().front();
+            pLevel->GetMap()->RemoveCow(pCow);
+            pLevel->RemoveCow(pCow);
+        }
+        const uint32_t uLeft = pLevel->GetMap()->GetCowCount();
+        WinTheLevel();
+        EXPECT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+        return uLeft;
+    };
+    const auto Cows = [this](const char* _szId, uint32_t _uLeft)
+    {
+        std::string strCows = Localized(_szId);
+        strCows.replace(strCows.find("%d"), 2, std::to_string(_uLeft));
+        strCows.replace(strCows.find("%n"), 2, std::to_string(m_Harness.Game().GetStoryLine()->GetLevelInfo(0)->GetCowCount()));
+        return strCows;
+    };
+    const auto ToTheList = [this]
+    {
+        EXPECT_TRUE(Press(Form("Hud", "Won"), "Menu"));
+        EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+        EXPECT_TRUE(Press(Screen("MainMenu"), "Play"));
+        return Screen("Levels");
+    };
+    std::string strNone = Localized("END_ALIENS");
+    strNone.replace(strNone.find("%d"), 2, "0");
+
+    const uint32_t uKept = EndOfThePlay(true);
+    ASSERT_GT(uKept, 0u);
+    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Title"), Localized("END_WON_SOME"));
+    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Result"), Cows("END_COWS", uKept) + "\n" + strNone);
+    GUI::CForm* pLevels = ToTheList();
+    ASSERT_NE(pLevels, nullptr);
+    EXPECT_EQ(TextOf(pLevels, "Status0"), Cows("LEVEL_WON", uKept));
+    EXPECT_EQ(TextOf(pLevels, "Status1"), "<none>");
+
+    const uint32_t uAll = EndOfThePlay(false);
+    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Title"), Localized("END_WON"));
+    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Result"),
+              Cows("END_COWS", uAll) + "\n" + strNone + "\n" + Localized("END_PERFECT"));
+    pLevels = ToTheList();
+    ASSERT_NE(pLevels, nullptr);
+    EXPECT_EQ(TextOf(pLevels, "Status0"), Localized("LEVEL_PERFECTED"));
 }
 
 // The close box clicked with a level on: the level, its scripts' handlers

@@ -245,6 +245,16 @@ protected:
         return false;
     }
 
+    // The table's text with its numbers in place.
+    static std::string WithNumbers(std::string _strText, const std::string& _strD, const std::string& _strN)
+    {
+        if (const size_t uAt = _strText.find("%d"); uAt != std::string::npos)
+            _strText.replace(uAt, 2, _strD);
+        if (const size_t uAt = _strText.find("%n"); uAt != std::string::npos)
+            _strText.replace(uAt, 2, _strN);
+        return _strText;
+    }
+
     // The longest name the profile screen takes, of the font's widest letter
     // that a name may hold.
     std::string WidestProfileName()
@@ -329,7 +339,8 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
         for (const char* szKept : {"SAVE_KEPT_LAST", "SAVE_KEPT_NONE"})
             SaveProblems.push_back(Localized(szCause) + " " + Localized(szKept));
     std::vector<std::string> Messages = {Localized("PROFILE_NAME_EMPTY"), Localized("PROFILE_NAME_REFUSED"),
-                                         Localized("PROFILE_NAME_TAKEN"), strTooLong};
+                                         Localized("PROFILE_NAME_TAKEN"), Localized("PROFILE_NAME_LETTER"),
+                                         strTooLong};
     Messages.insert(Messages.end(), SaveProblems.begin(), SaveProblems.end());
     CheckInBox(Screen("Profiles"), "Message", Messages);
     ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
@@ -400,7 +411,7 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     std::string strAliens = Localized("HUD_ALIENS");
     strAliens.replace(strAliens.find("%d"), 2, "999");
     CheckInBox(Form("Hud", "Hud"), "Assault", {strAliens + " - " + Localized("HUD_LAST_WAVE")});
-    CheckInBox(Form("Hud", "Hud"), "Cogs", {Localized("HUD_COGS") + ": 9999"});
+    CheckInBox(Form("Hud", "Hud"), "Cogs", {WithNumbers(Localized("HUD_COGS"), "9999", "")});
 
     ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 10));
@@ -417,6 +428,12 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
     CheckScreen("won");
     CheckInBox(Form("Hud", "Won"), "SaveProblem", SaveProblems);
+    CheckInBox(Form("Hud", "Won"), "Title", {Localized("END_WON_SOME")});
+    // The result at its largest counts, with each of its last lines.
+    const std::string strResult = WithNumbers(Localized("END_COWS"), "99", "99") + "\n" +
+                                  WithNumbers(Localized("END_ALIENS"), "999", "");
+    CheckInBox(Form("Hud", "Won"), "Result",
+               {strResult + "\n" + Localized("END_BEST"), strResult + "\n" + Localized("END_PERFECT")});
     std::filesystem::remove(SavesFolder);
     std::filesystem::rename(SavesAside, SavesFolder);
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Retry"));
@@ -426,6 +443,12 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     CheckScreen("lost");
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+    // The won level marked in the list, with each of its marks.
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    CheckScreen("levels, one won");
+    CheckInBox(Screen("Levels"), "Status0",
+               {WithNumbers(Localized("LEVEL_WON"), "99", "99"), Localized("LEVEL_PERFECTED"), Localized("LEVEL_LOCKED")});
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
 
     // A story without levels yet.
     m_Harness.SetStoryLevels({});

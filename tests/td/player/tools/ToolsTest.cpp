@@ -248,7 +248,9 @@ TEST_F(ToolsTest, BuildTestOnFlagsAndActors)
         ASSERT_NE(pTool->GetPreview(), nullptr);
         EXPECT_EQ(pTool->GetPreview()->GetAnimationName(), Base::CString(Case.m_bExpected ? "SnapOn" : "SnapOff"))
             << Case.m_szName;
-        EXPECT_EQ(pTool->GetPreview()->GetRangeTimer() >= 0.0f, Case.m_bExpected) << Case.m_szName;
+        // The range shows either way, red where the element may not go.
+        EXPECT_GE(pTool->GetPreview()->GetRangeTimer(), 0.0f) << Case.m_szName;
+        EXPECT_EQ(pTool->GetPreview()->IsBlocked(), !Case.m_bExpected) << Case.m_szName;
         Hand().DropCurrentTool();
     }
 }
