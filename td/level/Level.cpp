@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "base/Assert.h"
-#include "base/FileSystem.h"
-#include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
 #include "engine/resources/ResourceManager.h"
@@ -129,18 +127,6 @@ void CLevel::OnDataLoaded()
         return;
     m_bRunning = true;
     Activate();
-    if (!m_LevelData.IsValidHandle() && m_pLevelInfo != nullptr && m_pLevelInfo->GetStepFileName().IsValid())
-    {
-        // Without its file the level stays empty (the game can still pause,
-        // restart or leave it); the log names the file the player lacks.
-        Engine::CResourceManager& Manager = Engine::GetResourceManager();
-        const Base::CFileName& StepFile = m_pLevelInfo->GetStepFileName();
-        if (Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
-            m_LevelData = Manager.LoadResource(StepFile);
-        else
-            Base::CLogger::GetInstance().Log("Level file not found: " + StepFile.GetFullFileName(),
-                                             Base::LogLevel::Error);
-    }
     if (!m_LevelData.IsValidHandle())
         return;
     if (m_LevelData->IsLoaded())
