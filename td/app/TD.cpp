@@ -6,6 +6,7 @@
 #include "base/Assert.h"
 #include "base/EventSubscriber.h"
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
 #include "base/StreamReader.h"
@@ -34,6 +35,8 @@
 #include "td/app/SaveManager.h"
 #include "td/app/ScriptAPI.h"
 #include "td/app/StatManager.h"
+#include "td/data/DataReading.h"
+#include "td/data/level/LevelData.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
@@ -453,6 +456,27 @@ float CTD::GetZapperPowerRatio() const
                                       : 1.0f;
 }
 
+Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& _LevelInfo)
+{
+    const Base::CFileName& StepFile = _LevelInfo.GetStepFileName();
+    if (!StepFile.IsValid())
+        return {};
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    // Without its file the level stays empty (the game can still pause,
+    // restart or leave it); the log names the file the player lacks.
+    if (!Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
+    {
+        const Engine::IResource* pInfoData = _LevelInfo.GetLevelInfoData().GetResource();
+        const Base::CString strNamedBy =
+            (pInfoData != nullptr ? DataFile::NameOf(*pInfoData) : Base::CString("its level info")) +
+            " (\"StepFileName\")";
+        Base::CLogger::GetInstance().Log(
+            "Level file not found: " + StepFile.GetFullFileName() + ", named by " + strNamedBy, Base::LogLevel::Error);
+        return {};
+    }
+    return Manager.LoadResource(StepFile);
+}
+
 void CTD::ChangeCurrentLevel(CLevel* _pLevel)
 {
     if (_pLevel == m_pCurrentLevel)
@@ -479,7 +503,9 @@ void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
     Base::CActor* pRoot = GetRootActor();
     if (pRoot == nullptr || _pLevelInfo == nullptr)
         return;
-    CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo));
+    // Asked for now, so that the loads this level change waits for, and
+    // ends with one LoadEnded, are the level's own.
+    CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo, LoadLevelFile(*_pLevelInfo)));
     if (Engine::CDisplayTree* pTree = GetDisplayTree(); pTree != nullptr && pLevel != nullptr)
         pTree->GetRoot()->m_Data = pLevel->GetRenderable();
     ChangeCurrentLevel(pLevel);

@@ -36,6 +36,7 @@ class CChallengeCategories;
 class CDebugModule;
 class CDLCCategories;
 class CLevel;
+class CLevelData;
 class CTDLevelInfo;
 class CLevelProgression;
 class CStatManager;
@@ -160,6 +161,9 @@ private:
     void DoEndLevel();
     void DoRestartLevel();
     void ChangeCurrentLevel(CLevel* _pLevel);
+    // The level info's step file, asked of the resource manager; invalid
+    // when the info names none or the file is missing.
+    static Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);
 

@@ -35,9 +35,11 @@ T* AddComponent(GUI::CForm* _pForm, const char* _szType, const char* _szName, fl
         GUI::CComponentFactory::DestroyComponent(pWindow);
         Base::ReportBadCast();
     }
-    pComponent->SetPosition(CFloat2(Margin, _fY));
+    // In pixels within the form: the relative setters would take these as
+    // fractions of the screen.
     _pForm->AddChildOnEnd(pComponent);
-    pComponent->SetSize(CSize2f(ContentWidth, _fHeight));
+    pComponent->SetAbsolutePosition(CFloat2(Margin, _fY));
+    pComponent->SetAbsoluteSize(CSize2f(ContentWidth, _fHeight));
     return pComponent;
 }
 

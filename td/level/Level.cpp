@@ -4,7 +4,6 @@
 
 #include "base/Assert.h"
 #include "base/Exception.h"
-#include "base/FileSystem.h"
 #include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
@@ -119,12 +118,6 @@ Engine::CTypedResourceHandle<Engine::CSound> OpenMusic(const Base::CFileName& _F
     return Engine::CTypedResourceHandle<Engine::CSound>();
 }
 
-// The level info's file and the key that hold the level's file name.
-Base::CString NamedBy(const CTDLevelInfo& _Info)
-{
-    const Engine::IResource* pData = _Info.GetLevelInfoData().GetResource();
-    return (pData != nullptr ? DataFile::NameOf(*pData) : Base::CString("its level info")) + " (\"StepFileName\")";
-}
 
 // The template file's name without folder and extension names the slot.
 Base::CString ElementName(const Engine::CResourceHandle& _Element)
@@ -177,19 +170,6 @@ void CLevel::OnDataLoaded()
         return;
     m_bRunning = true;
     Activate();
-    if (!m_LevelData.IsValidHandle() && m_pLevelInfo != nullptr && m_pLevelInfo->GetStepFileName().IsValid())
-    {
-        // Without its file the level stays empty (the game can still pause,
-        // restart or leave it); the log names the file the player lacks.
-        Engine::CResourceManager& Manager = Engine::GetResourceManager();
-        const Base::CFileName& StepFile = m_pLevelInfo->GetStepFileName();
-        if (Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
-            m_LevelData = Manager.LoadResource(StepFile);
-        else
-            Base::CLogger::GetInstance().Log("Level file not found: " + StepFile.GetFullFileName() + ", named by " +
-                                                 NamedBy(*m_pLevelInfo),
-                                             Base::LogLevel::Error);
-    }
     if (!m_LevelData.IsValidHandle())
         return;
     if (m_LevelData->IsLoaded())

@@ -80,7 +80,7 @@ public:
 
     // The level info is the story line's and outlives the level; the level
     // counts its plays and results in it. Without a data handle the level
-    // loads the info's step file when it starts.
+    // stays empty until one is given.
     explicit CLevel(CTDLevelInfo* _pLevelInfo,
                     const Engine::CTypedResourceHandle<CLevelData>& _LevelData = {});
     ~CLevel() override;
@@ -97,8 +97,8 @@ public:
     void SetLevelInfo(CTDLevelInfo* _pLevelInfo) { m_pLevelInfo = _pLevelInfo; }
     // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
-    // The data to set up from, given before OnDataLoaded; without it the
-    // level loads its info's step file.
+    // The data to set up from, given before OnDataLoaded, in place of the
+    // one it was made with.
     void SetLevelData(const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
     {
         if (m_pMap == nullptr && !m_bRunning)

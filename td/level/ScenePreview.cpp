@@ -294,8 +294,10 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
     uint32_t uDummy = 0;
     for (const auto& [Template, uCount] : Kinds)
     {
-        const uint32_t uShown = static_cast<uint32_t>(
-            static_cast<float>(uCount) / static_cast<float>(uTotal) * uSpare + 1.0f);
+        // In whole numbers: in floating point a share that comes out whole
+        // can land just below it and lose its last preview.
+        const uint32_t uShown =
+            static_cast<uint32_t>(static_cast<uint64_t>(uCount) * uSpare / uTotal) + 1u;
         for (uint32_t u = 0; u < uShown && uDummy < uDummyCount && pManager != nullptr;
              ++u, ++uDummy)
         {

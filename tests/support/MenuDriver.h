@@ -105,6 +105,9 @@ public:
         // Held by handle: a frame may end the level, and a new one may take
         // its address.
         const Base::CHandle<TD::CLevel> Level(pLevel);
+        // The HUD comes with the level's set-up; the opening takes keys once
+        // the level's script has run, which may be a frame later.
+        m_Harness.StepUntil([&] { return !Level.IsAlive() || Level->GetCurrentProgram() != nullptr; }, 600);
         auto InBarn = [&Level]
         {
             const Base::CState* pState = Level.IsAlive() ? Level->GetCurrentState() : nullptr;

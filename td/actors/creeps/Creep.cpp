@@ -51,8 +51,6 @@ const CColor SlowTint(0.0f, 0.02f, 0.784f, 1.0f);
 // equal depth cows draw after creeps.
 constexpr uint32_t CreepOrderBits = 0x2800;
 constexpr float SpeedEpsilon = 1e-6f;
-// The path direction is read just past a waypoint, inside its segment.
-constexpr float DirectionProbe = 0.01f;
 
 // The strength's scale: speed x life x this.
 constexpr float StrengthScale = 60.0f;
@@ -102,8 +100,9 @@ bool CCreep::Update(float _fDeltaTime)
         return false;
     if (m_fStunTime >= 0.0f)
         m_fStunTime -= _fDeltaTime;
+    // Against the speed it has now, stunned or not: a stun alone is no slow.
     m_fSpeedFactor = 1.0f;
-    const float fBase = GetUnstunnedBaseSpeed();
+    const float fBase = GetBaseSpeed();
     if (std::fabs(fBase - m_fSpeed) >= SpeedEpsilon && m_fSpeed > 0.0f && fBase > 0.0f)
         m_fSpeedFactor = m_fSpeed / fBase;
     m_fAnimationSpeedRatio = m_bAnimationFollowsSpeed ? std::max(MinimumWalkAnimationRatio, m_fSpeedFactor) : 1.0f;
@@ -319,15 +318,12 @@ float CCreep::GetBaseLife() const
     return std::min(fHitPoints + Services.GetCreepLifeCap(), fHitPoints * Services.GetCreepLifeRatio());
 }
 
-float CCreep::GetUnstunnedBaseSpeed() const
-{
-    // The level's SpeedCap is for the kinds that set their own speed.
-    return m_BaseStats.m_fSpeed * GetGameServices().GetCreepSpeedRatio();
-}
-
 float CCreep::GetBaseSpeed() const
 {
-    return m_fStunTime >= 0.0f ? StunnedSpeed : GetUnstunnedBaseSpeed();
+    if (m_fStunTime >= 0.0f)
+        return StunnedSpeed;
+    // The level's SpeedCap is for the kinds that set their own speed.
+    return m_BaseStats.m_fSpeed * GetGameServices().GetCreepSpeedRatio();
 }
 
 void CCreep::SetWave(Base::CActor* _pWave)
@@ -758,6 +754,20 @@ bool CCreep::GetTint(CColor* _pTint) const
 void CCreep::DrawCollision(Engine::CRenderTarget*& _pTarget) const
 {
     DrawCollisionShapes(_pTarget, &GetFootprint());
+}
+
+void CCreep::SetEntrance(int32_t _iEntrance)
+{
+    m_iEntranceID = _iEntrance;
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    if (const Maths::CLinearSpline* pEntrance = pMap->GetSplineFromEntrance(_iEntrance))
+    {
+        SetPath(pEntrance);
+        m_fPathDistance = std::min(m_fPathDistance, GetPathLength());
+        JumpOnPath();
+    }
 }
 
 void CCreep::OnMapSet()

@@ -170,8 +170,8 @@ public:
     // Base speed x base life x 60.
     virtual float GetBaseStrength() const;
 
-    // Paths. The entrance is taken when the map is set.
-    void SetEntrance(int32_t _iEntrance) { m_iEntranceID = _iEntrance; }
+    // Paths. The entrance is taken when the map is set, or at once on a map.
+    void SetEntrance(int32_t _iEntrance);
     int32_t GetEntrance() const { return m_iEntranceID; }
     const Maths::CLinearSpline* GetPath() const { return m_pMapSpline; }
     float GetPathDistance() const { return m_fPathDistance; }
@@ -265,9 +265,6 @@ protected:
     virtual void OnZapped() {}
 
 private:
-    // Speed x SpeedRatio, stunned or not: what the speed factor measures
-    // against.
-    float GetUnstunnedBaseSpeed() const;
     // From map coordinates into the shield skin's, where the circle lies.
     CFloat2 ToShieldSpace() const;
     // The path point at the current distance becomes the position.

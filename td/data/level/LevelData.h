@@ -40,6 +40,13 @@ class CCreepWaveInfo
 {
     BASE_DECLARE_ROOT_TYPE(CCreepWaveInfo)
 public:
+    CCreepWaveInfo() = default;
+    virtual ~CCreepWaveInfo() = default;
+    CCreepWaveInfo(const CCreepWaveInfo&) = default;
+    CCreepWaveInfo(CCreepWaveInfo&&) = default;
+    CCreepWaveInfo& operator=(const CCreepWaveInfo&) = default;
+    CCreepWaveInfo& operator=(CCreepWaveInfo&&) = default;
+
     class CKey
     {
     public:

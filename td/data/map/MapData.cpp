@@ -74,7 +74,8 @@ void CMapData::SetDimensions(uint8_t _uRows, uint8_t _uColumns)
         BASE_ASSERT_MSG(m_RowCount == 1 && m_ColumnCount == 1, "Cannot set dimension on already dimensionned map");
         return;
     }
-    if (m_TileMatrix[0] != nullptr)
+    // The only tile may have come and gone already, emptying the matrix.
+    if (GetTile(0, 0) != nullptr)
         DestroyTile(0, 0);
     m_RowCount = _uRows;
     m_ColumnCount = _uColumns;

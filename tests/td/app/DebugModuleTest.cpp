@@ -103,6 +103,45 @@ TEST_F(DebugModuleFixture, ACreepFormShowsWholeHitPointsAndFollowsItsCreep)
     EXPECT_FLOAT_EQ(pForm->GetForm()->GetAbsoluteSize().width, TD::CDebugCreepForm::Width);
 }
 
+// The texts and gauges sit inside their form, in pixels from its corner,
+// and stay there as the form follows its actor.
+TEST_F(DebugModuleFixture, TheContentSitsInsideItsFormInPixels)
+{
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(3, 1));
+    TD::CTower* pTower = PlaceTower(TileCenter(3, 3));
+    Module().OnShowDebug();
+    TD::CDebugCreepForm* pCreepForm = CreepForm(pCreep);
+    auto* pTowerForm = Base::DynamicCast<TD::CDebugTowerForm>(Module().FindForm(pTower));
+    ASSERT_NE(pCreepForm, nullptr);
+    ASSERT_NE(pTowerForm, nullptr);
+    pCreep->SetPosition(TileCenter(2, 5));
+    pCreepForm->Update(LevelTest::Step);
+
+    const struct
+    {
+        const char* m_szName;
+        const Game::CGameForm* m_pForm;
+        const GUI::CWindow* m_pContent;
+        Maths::CRectangle m_Expected;
+    } kCases[] = {
+        {"creep name", pCreepForm, pCreepForm->GetNameText(), {{5.0f, 0.0f}, {80.0f, 15.0f}}},
+        {"creep hit points", pCreepForm, pCreepForm->GetHitPointText(), {{5.0f, 15.0f}, {80.0f, 30.0f}}},
+        {"creep life gauge", pCreepForm, pCreepForm->GetLifeGauge(), {{5.0f, 30.0f}, {80.0f, 35.0f}}},
+        {"tower name", pTowerForm, pTowerForm->GetNameText(), {{5.0f, 0.0f}, {80.0f, 15.0f}}},
+        {"tower reload gauge", pTowerForm, pTowerForm->GetReloadGauge(), {{5.0f, 15.0f}, {80.0f, 20.0f}}},
+    };
+    for (const auto& Case : kCases)
+    {
+        ASSERT_NE(Case.m_pContent, nullptr) << Case.m_szName;
+        const Maths::CRectangle Rect = Case.m_pContent->GetAbsoluteRect();
+        const CFloat2 Corner = Case.m_pForm->GetForm()->GetScreenPosition();
+        EXPECT_NEAR(Rect.m_Min.x - Corner.x, Case.m_Expected.m_Min.x, 1e-3f) << Case.m_szName;
+        EXPECT_NEAR(Rect.m_Min.y - Corner.y, Case.m_Expected.m_Min.y, 1e-3f) << Case.m_szName;
+        EXPECT_NEAR(Rect.m_Max.x - Corner.x, Case.m_Expected.m_Max.x, 1e-3f) << Case.m_szName;
+        EXPECT_NEAR(Rect.m_Max.y - Corner.y, Case.m_Expected.m_Max.y, 1e-3f) << Case.m_szName;
+    }
+}
+
 TEST(DebugCreepForm, HitPointsAreTheLifesWholePartNeverBelowZero)
 {
     const struct

@@ -4,7 +4,13 @@
 // a period that ends in the background is reported when the focus is back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/EventSubscriber.h"
+#include "engine/resources/ResourceManager.h"
+#include "td/app/TD.h"
+#include "td/data/level/LevelData.h"
+#include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 
@@ -46,6 +52,38 @@ TEST_F(LoadEnded, WaitsForTheFocus)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(m_Harness.Step());
     EXPECT_EQ(m_Counter.m_uCalls, 1u);
+}
+
+// A level file of the bundled data: its loads are asked for with the level
+// change, so LoadEnded comes once they are done, never before. (The level's
+// script project, asked for at its set-up, may make a loading period of its
+// own when the level's data loaded within one frame.)
+TEST_F(LoadEnded, ComesAfterTheNewLevelsLoads)
+{
+    TD::CTD& Game = m_Harness.Game();
+    class CLevelDataWatch : public Base::CEventSubscriber<void()>
+    {
+    public:
+        explicit CLevelDataWatch(TD::CTD& _Game) : m_Game(_Game) {}
+        void Call() override
+        {
+            const TD::CLevel* pLevel = m_Game.GetCurrentLevel();
+            m_DataLoaded.push_back(pLevel != nullptr && pLevel->GetLevelDataHandle().IsValidHandle() &&
+                                   pLevel->GetLevelDataHandle()->IsLoaded());
+        }
+        TD::CTD& m_Game;
+        std::vector<bool> m_DataLoaded;
+    } Watch(Game);
+    Game.RegisterToEventLoadEnded(&Watch);
+    Game.SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"})[0]);
+    const bool bSetUp = m_Harness.StepUntil(
+        [&] { return Game.GetCurrentLevel()->IsSetUp() && !Engine::GetResourceManager().IsLoading(); }, 600);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(m_Harness.Step());
+    Game.UnregisterFromEventLoadEnded(&Watch);
+    EXPECT_TRUE(bSetUp);
+    ASSERT_FALSE(Watch.m_DataLoaded.empty());
+    EXPECT_EQ(Watch.m_DataLoaded, std::vector<bool>(Watch.m_DataLoaded.size(), true));
 }
 
 TEST_F(LoadEnded, ALevelChangeWithoutLoadsStillEndsOnce)

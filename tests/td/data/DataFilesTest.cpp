@@ -150,6 +150,36 @@ TEST(MapDataTest, TileCoordinatesWithAndWithoutClamping)
     EXPECT_EQ(Map.GetRowCount(), 8);
 }
 
+// A fresh map may be given its dimensions whatever became of its one tile:
+// never made, still there, or made and destroyed again (which empties the
+// matrix). None of them is misuse, and the grid comes out empty.
+TEST(MapDataTest, DimensionsSetOnAOneByOneMapWhateverItsTile)
+{
+    const struct
+    {
+        const char* m_szName;
+        bool m_bCreate;
+        bool m_bDestroy;
+    } kCases[] = {{"no tile", false, false}, {"its tile", true, false}, {"tile made and destroyed", true, true}};
+    for (const auto& Case : kCases)
+    {
+        TD::CMapData Map;
+        if (Case.m_bCreate)
+        {
+            ASSERT_NE(Map.CreateTile(0, 0), nullptr) << Case.m_szName;
+        }
+        if (Case.m_bDestroy)
+            Map.DestroyTile(0, 0);
+        TestSupport::CAssertionRecorder Reports;
+        Map.SetDimensions(3, 4);
+        EXPECT_EQ(Map.GetRowCount(), 3) << Case.m_szName;
+        EXPECT_EQ(Map.GetColumnCount(), 4) << Case.m_szName;
+        EXPECT_EQ(Map.GetTile(0, 0), nullptr) << Case.m_szName;
+        EXPECT_NE(Map.CreateTile(2, 3), nullptr) << Case.m_szName;
+        EXPECT_EQ(Reports.GetReports(), std::vector<std::string>()) << Case.m_szName;
+    }
+}
+
 // Misuse of the map data is reported (and changes nothing) in the words its
 // checks have always used: log readers look for them.
 TEST(MapDataTest, MisuseIsReportedInTheChecksOwnWords)

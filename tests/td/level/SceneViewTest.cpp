@@ -1,7 +1,9 @@
 // The barn and ship views of a level through the game harness: which
 // previews stand on which dummies, how the ship shares its dummies out, the
 // barn's look-ups and selection, and the scenes' cut-scenes.
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,15 @@ void PrintTo(const SShipCase& _Case, std::ostream* _pOut)
     *_pOut << _Case.m_szName;
 }
 
+// Runs of the same alien: {alien, how many} in order.
+std::vector<uint32_t> Runs(std::initializer_list<std::pair<uint32_t, size_t>> _Runs)
+{
+    std::vector<uint32_t> Aliens;
+    for (const auto& [uAlien, uCount] : _Runs)
+        Aliens.insert(Aliens.end(), uCount, uAlien);
+    return Aliens;
+}
+
 class ShipPreviews : public SceneViewTest, public testing::WithParamInterface<SShipCase>
 {
 };
@@ -119,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         SShipCase{"hidden_kind_left_out", {{0, 2, 2, 0, 2, 1, 0, 2, 2}}, 4, {0, 0, 1}},
         // Kinds in the order the waves first send them, each at least once.
         SShipCase{"one_of_each_across_waves", {{1}, {0, 0, 0}}, 2, {1, 0}},
-        SShipCase{"no_aliens_no_previews", {{2, 2}}, 3, {}}),
+        SShipCase{"no_aliens_no_previews", {{2, 2}}, 3, {}},
+        // Spare 22 shared by 13 and 9 of 22 comes out whole: 14 and 10, and
+        // no dummy stays empty (keys of one time are sent last listed first).
+        SShipCase{"whole_shares_fill_every_dummy", {Runs({{1, 9}, {0, 13}})}, 24, Runs({{0, 14}, {1, 10}})}),
     [](const testing::TestParamInfo<SShipCase>& _Info)
     { return std::string(_Info.param.m_szName); });
 

@@ -13,6 +13,7 @@
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
+#include "td/data/map/MapData.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
 using CreepTest::CreepFixture;
@@ -272,6 +273,70 @@ TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTen
         m_pMap.reset();
     }
 }
+// Measured against the speed it may have now: a stun alone neither tints a
+// walking creep as slowed nor slows its walk; a slow-down on top of it does.
+TEST_F(CreepStatesTest, AStunAloneIsNoSlowDown)
+{
+    auto Data = MakeSpeedData("Data/StunnedSlow.ahsmodifier");
+    const struct
+    {
+        const char* m_szName;
+        float m_fModifiedSpeed; // 0: no modifier
+        float m_fFactor;
+        float m_fRatio;
+        bool m_bTinted;
+    } Cases[] = {
+        {"stunned", 0.0f, 1.0f, 1.0f, false},
+        {"stunned and slowed", TD::CCreep::StunnedSpeed * 0.5f, 0.5f, 0.7f, true},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        MakeField();
+        TD::CCreep* pCreep = SpawnCreep();
+        ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
+        pCreep->SetStunTime(1.0f);
+        if (Case.m_fModifiedSpeed > 0.0f)
+            pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, Case.m_fModifiedSpeed));
+        Run(1);
+        ASSERT_TRUE(pCreep->IsStunned());
+        EXPECT_FLOAT_EQ(pCreep->GetSpeedFactor(), Case.m_fFactor);
+        EXPECT_FLOAT_EQ(pCreep->GetAnimationSpeedRatio(), Case.m_fRatio);
+        CColor Tint;
+        EXPECT_EQ(pCreep->GetTint(&Tint), Case.m_bTinted);
+        m_pMap.reset();
+    }
+}
+
+// A creep already on the field that is sent to another entrance walks that
+// entrance's path from as far along as it had come.
+TEST_F(CreepStatesTest, AnEntranceSetOnTheFieldIsTakenAtOnce)
+{
+    Maths::CLinearSpline Side;
+    const float fSideY = 2.5f * ActorTest::TileSize;
+    Side.AddWaypoint(CFloat2(0.0f, fSideY));
+    Side.AddWaypoint(CFloat2(5.5f * ActorTest::TileSize, fSideY));
+    TD::CMapEntrance Entrance;
+    Entrance.Set(2, 0, 8);
+    TD::CMapData& Data = *m_pMap->GetMapData().Get();
+    Data.AddSecondaryEntrance(Entrance, Side);
+    const Maths::CLinearSpline* pSide = Data.GetSecondaryEntranceSpline(0);
+    ASSERT_NE(pSide, nullptr);
+
+    TD::CCreep* pCreep = SpawnCreep();
+    ASSERT_TRUE(RunUntil([&] { return pCreep->GetPathDistance() > ActorTest::TileSize; }));
+    const float fDistance = pCreep->GetPathDistance();
+    pCreep->SetEntrance(0);
+    EXPECT_EQ(pCreep->GetEntrance(), 0);
+    EXPECT_EQ(pCreep->GetPath(), pSide);
+    EXPECT_FLOAT_EQ(pCreep->GetPathDistance(), fDistance);
+    EXPECT_FLOAT_EQ(pCreep->GetPosition().y, fSideY);
+    Run(10);
+    EXPECT_EQ(pCreep->GetPath(), pSide);
+    EXPECT_FLOAT_EQ(pCreep->GetPosition().y, fSideY);
+    EXPECT_GT(pCreep->GetPathDistance(), fDistance);
+}
+
 class CreepPortalTest : public CreepFixture
 {
 protected:
