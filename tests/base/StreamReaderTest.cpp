@@ -127,6 +127,38 @@ TEST_P(StreamReaderTest, Words)
     EXPECT_EQ(Recorder.GetCount(), 0u);
 }
 
+// The words of a command line: quotes keep blanks and line ends inside one
+// argument and go themselves; inside them a backslash stands for the quote or
+// backslash after it and for itself before anything else.
+TEST_P(StreamReaderTest, Arguments)
+{
+    struct Case
+    {
+        const char* m_szText;
+        std::vector<std::string> m_Words;
+    };
+    const Case Cases[] = {
+        {"-datadir \"my games/Data\" -windowed", {"-datadir", "my games/Data", "-windowed"}},
+        {"a\" b \"c d", {"a b c", "d"}},
+        {"\"line\none\" two\n", {"line\none", "two"}},
+        {"\"\" x", {"", "x"}},
+        {"\"say \\\"hi\\\" \\\\\"", {"say \"hi\" \\"}},
+        {"\"C:\\Games\\x y\" C:\\z", {"C:\\Games\\x y", "C:\\z"}},
+        {"\"open to the end", {"open to the end"}},
+        {"a\r\nb", {"a", "b"}},
+    };
+    TestSupport::CAssertionRecorder Recorder;
+    for (const Case& c : Cases)
+    {
+        CSource Reader = Open(c.m_szText);
+        std::vector<std::string> Words;
+        while (!Reader->EndOfStream())
+            Words.push_back(Reader->ReadArgument());
+        EXPECT_EQ(Words, c.m_Words) << c.m_szText;
+    }
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+}
+
 TEST_P(StreamReaderTest, CharactersTextAndRest)
 {
     CSource Reader = Open(Text("ab\0c\r\nde", 8));
