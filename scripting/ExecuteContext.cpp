@@ -81,28 +81,26 @@ private:
     uint64_t m_Previous;
 };
 
+// Stops the run where it is; the slot says which limit did, for the report.
+void StopRun(asIScriptContext* _pContext, asPWORD _Limit)
+{
+    _pContext->SetUserData(reinterpret_cast<void*>(1), _Limit);
+    _pContext->Abort();
+}
+
 void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
 {
-    // At every statement: one statement makes few objects, a loop of them
-    // a million before the clock would stop it.
-    if (IsOverObjectCap())
+    // At every statement: one statement makes few objects and copies a
+    // handle a few times at most, a loop of them a million before the clock
+    // would stop it; a call that began past the total memory cap stops at
+    // its first statement.
+    const asPWORD StopAtOnce = IsOverObjectCap()        ? kOverObjectsUserData
+                               : g_bOverTotalAtStart    ? kOverTotalUserData
+                               : IsOverReferenceLimit() ? kOverReferencesUserData
+                                                        : 0;
+    if (StopAtOnce != 0)
     {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverObjectsUserData);
-        _pContext->Abort();
-        return;
-    }
-    if (g_bOverTotalAtStart)
-    {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverTotalUserData);
-        _pContext->Abort();
-        return;
-    }
-    // One statement copies a handle a few times at most, far fewer than the
-    // room left below the engine's own limit.
-    if (IsOverReferenceLimit())
-    {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverReferencesUserData);
-        _pContext->Abort();
+        StopRun(_pContext, StopAtOnce);
         return;
     }
     if (++g_uLinesSinceClock < kLinesPerClockRead)
@@ -111,16 +109,9 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
     if (g_Deadline == 0)
         return;
     const uint64_t Now = Base::GetTimeInMilliseconds();
-    if (Now >= g_Deadline)
+    if (Now >= g_Deadline || IsOverTotalMemoryCap())
     {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kTimedOutUserData);
-        _pContext->Abort();
-        return;
-    }
-    if (IsOverTotalMemoryCap())
-    {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverTotalUserData);
-        _pContext->Abort();
+        StopRun(_pContext, Now >= g_Deadline ? kTimedOutUserData : kOverTotalUserData);
         return;
     }
     if (Now == g_LastHeapCheck)
@@ -133,10 +124,7 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
         return;
     }
     if (Heap > g_HeapAtStart && Heap - g_HeapAtStart > static_cast<uint64_t>(GetMemoryCap()))
-    {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverMemoryUserData);
-        _pContext->Abort();
-    }
+        StopRun(_pContext, kOverMemoryUserData);
 }
 
 bool IsOverMemory(asIScriptContext* _pContext)
