@@ -248,6 +248,20 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         if (std::FILE* pOld = std::fopen(strPath.c_str(), "wb"))
             std::fclose(pOld);
     }
+    if (strPath != CFile::GetPlatformPath(GetLogFileName()))
+    {
+        // A copy of some lines elsewhere is the caller's: written whole.
+        CFile File;
+        File.OpenForAppend(_FileName);
+        {
+            CStreamWriter Writer(&File);
+            for (const CString& strLine : _Lines)
+                Writer.WriteLine(strLine);
+            Writer.Flush();
+        }
+        File.Close();
+        return;
+    }
     if (m_bFirstWrite || strPath != m_strCappedPath)
     {
         m_strCappedPath = strPath;
