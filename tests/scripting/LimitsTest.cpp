@@ -90,6 +90,16 @@ protected:
         return Elapsed;
     }
 
+    // The count the script recorded last, which tells how far it got before
+    // a limit stopped it, within [_Least, _Most].
+    static void ExpectLastCountWithin(int _Least, int _Most)
+    {
+        ASSERT_FALSE(Records().empty());
+        const int iCount = std::stoi(Records().back());
+        EXPECT_GE(iCount, _Least);
+        EXPECT_LE(iCount, _Most);
+    }
+
     std::unique_ptr<CTicker> m_pTicker;
 };
 
@@ -232,10 +242,7 @@ TEST_F(ScriptLimitsTest, ManyTextsHeldByScriptObjectsStopAtTheMemoryCap)
     EndsAsScriptException([&] { pProgram->Execute({}); }, "Script grew the memory past its cap (67108864 bytes)");
     // A quarter of a megabyte a node: the cap, give or take what a
     // millisecond between two looks at the heap lets through.
-    ASSERT_FALSE(Records().empty());
-    const int iNodes = std::stoi(Records().back());
-    EXPECT_GE(iNodes, 200);
-    EXPECT_LE(iNodes, 1024);
+    ExpectLastCountWithin(200, 1024);
     Release(pProgram);
     m_Programs.clear();
     EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
@@ -263,10 +270,7 @@ TEST_F(ScriptLimitsTest, ManyObjectsStopAtTheObjectCap)
                           ("Scripts hold more objects than the script object cap (" + std::to_string(Cap) + ")").c_str());
     // A node is a block or two (its object and the collector's record of
     // it): the cap, not the clock, stopped the loop.
-    ASSERT_FALSE(Records().empty());
-    const int iNodes = std::stoi(Records().back());
-    EXPECT_GE(iNodes, 9900);
-    EXPECT_LE(iNodes, 20000);
+    ExpectLastCountWithin(9900, 20000);
     // The stopped run is not handed back (the game ends at a script
     // exception): its nodes go when the fixture releases the engine.
     EXPECT_TRUE(Scripting::SetObjectCap(Scripting::kDefaultObjectCap));
@@ -298,8 +302,7 @@ TEST_F(ScriptLimitsTest, ManyHoldersOfOneObjectStopBeforeTheEngineCannotCountThe
                           "Scripts hold more handles than the script engine can count (900000)");
     EXPECT_TRUE(Log.Contains("file: Main.zrass"));
     // Stopped by the handles, while the objects were well below their cap.
-    ASSERT_FALSE(Records().empty());
-    EXPECT_LT(std::stoi(Records().back()), 62500);
+    ExpectLastCountWithin(1, 62499);
     EXPECT_LT(Scripting::GetScriptObjectCount(), Scripting::kDefaultObjectCap / 2);
     EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
 }
@@ -331,10 +334,7 @@ TEST_F(ScriptLimitsTest, MemoryKeptCallAfterCallStopsAtTheTotalCap)
     EXPECT_TRUE(Log.Contains("file: Main.zrass"));
     // A megabyte a call: the cap, give or take a call or two and what the
     // heap did besides.
-    ASSERT_FALSE(Records().empty());
-    const int iCalls = std::stoi(Records().back());
-    EXPECT_GE(iCalls, 16);
-    EXPECT_LE(iCalls, 48);
+    ExpectLastCountWithin(16, 48);
     Release(pProgram);
     m_Programs.clear();
     EXPECT_TRUE(Scripting::SetTotalMemoryCap(Scripting::kDefaultTotalMemoryCap));
