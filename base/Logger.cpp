@@ -1,7 +1,12 @@
 #include "base/Logger.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/Assert.h"
@@ -16,6 +21,46 @@ namespace
 {
 constexpr size_t kSystemNameLimit = 31;
 constexpr int32_t kLevelCount = 4;
+// Room kept for the line that tells what was cut.
+constexpr uint64_t kCutLineRoom = 256;
+constexpr uint64_t kLineEndBytes = 2;
+
+CString CutText(uint64_t _uLines, uint64_t _uBytes, uint64_t _uCap)
+{
+    return CString(std::to_string(_uLines)) + " lines (" +
+           CString(std::to_string(_uBytes)) + " bytes) cut here: the log keeps its first and last lines within " +
+           CString(std::to_string(_uCap)) + " bytes";
+}
+
+// A line too long for its share of the log keeps its start and its end.
+CString ShortenLine(const CString& _strLine, uint64_t _uLimit)
+{
+    if (_strLine.size() <= _uLimit)
+        return _strLine;
+    const size_t Keep = static_cast<size_t>((_uLimit - kCutLineRoom) / 2);
+    const size_t Cut = _strLine.size() - 2 * Keep;
+    return _strLine.substr(0, Keep) + " [... " + CString(std::to_string(Cut)) + " bytes cut here ...] " +
+           _strLine.substr(_strLine.size() - Keep);
+}
+
+uint64_t CapFromEnvironment()
+{
+    const char* szValue = std::getenv("OSTRAVEL_LOG_CAP");
+    if (szValue == nullptr)
+        return CLogger::DefaultFileCap;
+    char* pEnd = nullptr;
+    errno = 0;
+    const unsigned long long Value = std::strtoull(szValue, &pEnd, 10);
+    if (pEnd == szValue || *pEnd != '\0' || errno != 0 || szValue[0] == '-' || Value < CLogger::MinimumFileCap)
+    {
+        // The log itself cannot say it yet.
+        std::fprintf(stderr, "Warning: OSTRAVEL_LOG_CAP '%s' is not a size of at least %llu bytes; keeping %llu.\n",
+                     szValue, static_cast<unsigned long long>(CLogger::MinimumFileCap),
+                     static_cast<unsigned long long>(CLogger::DefaultFileCap));
+        return CLogger::DefaultFileCap;
+    }
+    return Value;
+}
 
 // Clears a flag when the scope ends, also when a listener throws.
 class CFlagScope
@@ -35,6 +80,7 @@ CLogger::CLogger()
 {
     for (const char* szLevel : {"Information", "Warning", "Error", "Critical Error"})
         m_LevelNames.Add(szLevel);
+    m_uFileCap = CapFromEnvironment();
     Restart();
 }
 
@@ -42,7 +88,8 @@ void CLogger::Restart()
 {
     m_bFirstWrite = true;
     m_bWarned = false;
-    m_Logs.Clear();
+    ForgetPending();
+    m_strCappedPath.clear();
     m_SystemNames.Clear();
     m_SystemNames.Add("");
     m_SystemNames.Add("Assert");
@@ -85,9 +132,23 @@ uint32_t CLogger::AddSystem(const CString& _strSystemName)
     return index < m_SystemNames.GetCapacity() ? 1u << index : 0u;
 }
 
+bool CLogger::SetFileCap(uint64_t _uBytes)
+{
+    if (_uBytes < MinimumFileCap)
+    {
+        Log("Refused log cap " + CString(std::to_string(_uBytes)) + ": less than " +
+                CString(std::to_string(MinimumFileCap)) + " bytes; keeping " + CString(std::to_string(m_uFileCap)),
+            LogLevel::Error);
+        return false;
+    }
+    m_uFileCap = _uBytes;
+    return true;
+}
+
 void CLogger::Log(const CString& _strText, int32_t _iLevel, uint32_t _uSystemMask)
 {
     m_Logs.Add(CLog(_uSystemMask, _iLevel, _strText));
+    m_uPendingBytes += _strText.size();
     const CString strLine = FormatRecord(m_Logs[m_Logs.GetSize() - 1]);
     // A listener that logs would raise the event inside its own raise: its
     // line is recorded and written, but not handed to the listeners.
@@ -97,6 +158,10 @@ void CLogger::Log(const CString& _strText, int32_t _iLevel, uint32_t _uSystemMas
         m_Listeners.Call(strLine);
     }
     Flush(GetLogFileName(), LogLevel::Information, AllSystems, true);
+    // A report made while a flush is under way is trimmed by the call that
+    // flushes, which still counts on the records it collected.
+    if (!m_bFlushing && m_uPendingBytes > m_uFileCap)
+        TrimPending();
 
     if (_iLevel < 0 || _iLevel >= kLevelCount)
     {
@@ -130,23 +195,7 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
     {
         try
         {
-            if (m_bFirstWrite)
-            {
-                // The last run's lines are dropped in place: a log needs none
-                // of the temporary file and disk syncs a saved document gets,
-                // which would hold up start-up by tens of milliseconds.
-                if (std::FILE* pOld = std::fopen(CFile::GetPlatformPath(_FileName).c_str(), "wb"))
-                    std::fclose(pOld);
-            }
-            CFile File;
-            File.OpenForAppend(_FileName);
-            {
-                CStreamWriter Writer(&File);
-                for (const CString& strLine : Lines)
-                    Writer.WriteLine(strLine);
-                Writer.Flush();
-            }
-            File.Close();
+            WriteWithinCap(_FileName, Lines);
             m_bFirstWrite = false;
         }
         catch (const CException&)
@@ -160,7 +209,10 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
         // The failure reported itself through the log: those reports only
         // repeat the warning below, once per line, so they are dropped.
         while (m_Logs.GetSize() > Count)
+        {
+            m_uPendingBytes -= m_Logs[m_Logs.GetSize() - 1].m_strText.size();
             m_Logs.RemoveAt(m_Logs.GetSize() - 1);
+        }
         if (!m_bWarned)
         {
             std::fprintf(stderr, "Warning: cannot write the log file %s; its lines are kept in memory.\n",
@@ -176,8 +228,194 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
         CArray<CLog> Later;
         for (size_t i = Count; i < m_Logs.GetSize(); ++i)
             Later.Add(m_Logs[i]);
-        m_Logs = Later;
+        ForgetPending();
+        for (const CLog& Log : Later)
+        {
+            m_Logs.Add(Log);
+            m_uPendingBytes += Log.m_strText.size();
+        }
     }
+}
+
+void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& _Lines)
+{
+    const std::string strPath = CFile::GetPlatformPath(_FileName);
+    if (m_bFirstWrite)
+    {
+        // The last run's lines are dropped in place: a log needs none of the
+        // temporary file and disk syncs a saved document gets, which would
+        // hold up start-up by tens of milliseconds.
+        if (std::FILE* pOld = std::fopen(strPath.c_str(), "wb"))
+            std::fclose(pOld);
+    }
+    if (strPath != CFile::GetPlatformPath(GetLogFileName()))
+    {
+        // A copy of some lines elsewhere is the caller's: written whole.
+        CFile File;
+        File.OpenForAppend(_FileName);
+        {
+            CStreamWriter Writer(&File);
+            for (const CString& strLine : _Lines)
+                Writer.WriteLine(strLine);
+            Writer.Flush();
+        }
+        File.Close();
+        return;
+    }
+    if (m_bFirstWrite || strPath != m_strCappedPath)
+    {
+        m_strCappedPath = strPath;
+        m_bPastHead = false;
+        m_uHeadEnd = 0;
+        m_Tail.clear();
+        m_uTailBytes = 0;
+        m_uCutLines = 0;
+        m_uCutBytes = 0;
+    }
+    struct stat Info = {};
+    const uint64_t uStart = ::stat(strPath.c_str(), &Info) == 0 ? uint64_t(Info.st_size) : 0;
+    uint64_t uEnd = uStart;
+
+    const CString strPendingCut = m_uPendingCutLines != 0
+                                      ? "[Warning] " + CutText(m_uPendingCutLines, m_uPendingCutBytes, m_uFileCap)
+                                      : CString();
+    // The lines the tail takes are kept there at once and dropped again if
+    // the write fails: they stay pending, and come again.
+    std::vector<CString> Lines;
+    Lines.reserve(_Lines.GetSize());
+    size_t TailAdded = 0;
+    // Of these lines, those before the file's first lines end.
+    size_t HeadCount = 0;
+    for (const CString& strLine : _Lines)
+    {
+        Lines.push_back(ShortenLine(strLine, m_uFileCap / 4));
+        const uint64_t uBytes = Lines.back().size() + kLineEndBytes;
+        if (!m_bPastHead && uEnd + uBytes > m_uFileCap / 2)
+        {
+            m_bPastHead = true;
+            m_uHeadEnd = uEnd;
+        }
+        if (m_bPastHead)
+        {
+            m_Tail.push_back(STailLine{Lines.back()});
+            if (!strPendingCut.empty() && Lines.back() == strPendingCut)
+            {
+                m_Tail.back().m_uCutLines = m_uPendingCutLines;
+                m_Tail.back().m_uCutBytes = m_uPendingCutBytes;
+            }
+            m_uTailBytes += uBytes;
+            ++TailAdded;
+        }
+        else
+            ++HeadCount;
+        uEnd += uBytes;
+    }
+    const bool bCut = m_bPastHead && uEnd > m_uFileCap;
+    if (bCut)
+    {
+        // Half of the room after the first lines stays free, so that a cut,
+        // which writes the end anew, comes seldom.
+        const uint64_t uRoom =
+            m_uFileCap > m_uHeadEnd + kCutLineRoom ? (m_uFileCap - m_uHeadEnd - kCutLineRoom) / 2 : 0;
+        while (!m_Tail.empty() && m_uTailBytes > uRoom)
+        {
+            const STailLine& Line = m_Tail.front();
+            const uint64_t uBytes = Line.m_strLine.size() + kLineEndBytes;
+            m_uTailBytes -= uBytes;
+            m_uCutLines += Line.m_uCutLines != 0 ? Line.m_uCutLines : 1;
+            m_uCutBytes += Line.m_uCutLines != 0 ? Line.m_uCutBytes : uBytes;
+            m_Tail.pop_front();
+            TailAdded = TailAdded > m_Tail.size() ? m_Tail.size() : TailAdded;
+        }
+    }
+    try
+    {
+        // A file that ends before its first lines do (they end among these
+        // lines) is not cut but written on.
+        if (bCut && uStart >= m_uHeadEnd && ::truncate(strPath.c_str(), static_cast<off_t>(m_uHeadEnd)) != 0)
+            throw CFileException("truncate", "Cannot cut the log file " + CString(strPath));
+        CFile File;
+        File.OpenForAppend(_FileName);
+        {
+            CStreamWriter Writer(&File);
+            if (bCut)
+            {
+                for (size_t i = 0; i < HeadCount; ++i)
+                    Writer.WriteLine(Lines[i]);
+                // Tagged as a warning of no system would be.
+                Writer.WriteLine("[Warning] " + CutText(m_uCutLines, m_uCutBytes, m_uFileCap));
+                for (const STailLine& Line : m_Tail)
+                    Writer.WriteLine(Line.m_strLine);
+            }
+            else
+            {
+                for (const CString& strLine : Lines)
+                    Writer.WriteLine(strLine);
+            }
+            Writer.Flush();
+        }
+        File.Close();
+    }
+    catch (const CException&)
+    {
+        for (; TailAdded > 0 && !m_Tail.empty(); --TailAdded)
+        {
+            m_uTailBytes -= m_Tail.back().m_strLine.size() + kLineEndBytes;
+            m_Tail.pop_back();
+        }
+        throw;
+    }
+}
+
+void CLogger::TrimPending()
+{
+    // The first lines up to half the cap stay, then the line that tells
+    // what was cut, then the latest lines within a quarter of the cap: the
+    // next trim is a quarter of the cap away.
+    CArray<CLog> Kept;
+    uint64_t uKept = 0;
+    size_t i = 0;
+    if (m_uPendingCutLines == 0)
+    {
+        for (; i < m_Logs.GetSize() && uKept + m_Logs[i].m_strText.size() <= m_uFileCap / 2; ++i)
+        {
+            Kept.Add(m_Logs[i]);
+            uKept += m_Logs[i].m_strText.size();
+        }
+        m_PendingCutIndex = Kept.GetSize();
+        Kept.Add(CLog());
+    }
+    else
+    {
+        for (; i <= m_PendingCutIndex; ++i)
+        {
+            Kept.Add(m_Logs[i]);
+            uKept += m_Logs[i].m_strText.size();
+        }
+    }
+    uint64_t uRest = m_uPendingBytes - uKept;
+    for (; i < m_Logs.GetSize() && uRest > m_uFileCap / 4; ++i)
+    {
+        uRest -= m_Logs[i].m_strText.size();
+        ++m_uPendingCutLines;
+        m_uPendingCutBytes += m_Logs[i].m_strText.size();
+    }
+    for (; i < m_Logs.GetSize(); ++i)
+        Kept.Add(m_Logs[i]);
+    Kept[m_PendingCutIndex] = CLog(0, LogLevel::Warning, CutText(m_uPendingCutLines, m_uPendingCutBytes, m_uFileCap));
+    m_Logs = Kept;
+    m_uPendingBytes = 0;
+    for (const CLog& Log : m_Logs)
+        m_uPendingBytes += Log.m_strText.size();
+}
+
+void CLogger::ForgetPending()
+{
+    m_Logs.Clear();
+    m_uPendingBytes = 0;
+    m_PendingCutIndex = 0;
+    m_uPendingCutLines = 0;
+    m_uPendingCutBytes = 0;
 }
 
 CString CLogger::FormatLog(size_t _index) const
@@ -223,6 +461,6 @@ void CLogger::CollectLines(CArray<CString>& _Lines, int32_t _iMinLevel, uint32_t
 
 void CLogger::ClearLogs()
 {
-    m_Logs.Clear();
+    ForgetPending();
 }
 } // namespace Base

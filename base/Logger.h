@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "base/Array.h"
 #include "base/Event.h"
@@ -49,6 +51,15 @@ public:
 
     using CListener = CEventSubscriber<void(const CString&)>;
 
+    // The log file keeps its first and its last lines within this many bytes
+    // (OSTRAVEL_LOG_CAP overrides it): a runaway trace cannot fill the disk.
+    // A line in the file says how many lines were cut there; a single line
+    // longer than a quarter of the cap keeps its start and its end. The lines
+    // waiting in memory are held within the cap the same way.
+    static constexpr uint64_t DefaultFileCap = uint64_t(16) << 20;
+    // Less would leave no room for a line of its own.
+    static constexpr uint64_t MinimumFileCap = 4096;
+
     // The mask of the unnamed first system, under which assertions report.
     static constexpr uint32_t AssertionMask = 1;
     static constexpr uint32_t AllSystems = 0xFFFFFFFFu;
@@ -87,8 +98,18 @@ public:
     void ClearLogs();
     size_t GetPendingCount() const { return m_Logs.GetSize(); }
 
+    // A cap below MinimumFileCap is refused with a message; false then.
+    bool SetFileCap(uint64_t _uBytes);
+    uint64_t GetFileCap() const { return m_uFileCap; }
+
 private:
     CString FormatRecord(const CLog& _Log) const;
+    // Appends the lines to the file within the cap; throws CFileException.
+    void WriteWithinCap(const CFileName& _FileName, const CArray<CString>& _Lines);
+    // Drops the oldest lines after the first ones while the pending texts
+    // pass the cap.
+    void TrimPending();
+    void ForgetPending();
 
     bool m_bFirstWrite = true;
     CFixedArray<CString, 4> m_LevelNames;
@@ -100,5 +121,32 @@ private:
     bool m_bFlushing = false;
     bool m_bNotifying = false;
     bool m_bWarned = false;
+
+    uint64_t m_uFileCap = DefaultFileCap;
+    // The file the cut is kept for, as the system names it. Once it has
+    // reached half the cap, m_uHeadEnd is where its first lines end, and the
+    // lines written after them are kept here, so that a cut can write the
+    // file's end anew.
+    std::string m_strCappedPath;
+    bool m_bPastHead = false;
+    uint64_t m_uHeadEnd = 0;
+    struct STailLine
+    {
+        CString m_strLine;
+        // For the line that tells what was cut from the lines in memory:
+        // what a cut of the file counts when that line goes.
+        uint64_t m_uCutLines = 0;
+        uint64_t m_uCutBytes = 0;
+    };
+    std::deque<STailLine> m_Tail;
+    uint64_t m_uTailBytes = 0;
+    uint64_t m_uCutLines = 0;
+    uint64_t m_uCutBytes = 0;
+    // The pending texts' bytes, and the record that says what was cut from
+    // them (none when m_uPendingCutLines is 0).
+    uint64_t m_uPendingBytes = 0;
+    size_t m_PendingCutIndex = 0;
+    uint64_t m_uPendingCutLines = 0;
+    uint64_t m_uPendingCutBytes = 0;
 };
 } // namespace Base

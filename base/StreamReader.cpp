@@ -228,6 +228,41 @@ CString CStreamReader::ReadWord()
     return strWord;
 }
 
+CString CStreamReader::ReadArgument()
+{
+    CString strWord;
+    bool bQuoted = false;
+    uint8_t Byte = 0;
+    while (!EndOfStream())
+    {
+        if (!TakeByte(Byte))
+        {
+            NoteReadPastEnd();
+            break;
+        }
+        if (Byte == '"')
+        {
+            bQuoted = !bQuoted;
+            continue;
+        }
+        if (bQuoted)
+        {
+            // Only a quote or a backslash is kept from what follows: a
+            // folder name's own backslashes stay as they were written.
+            if (Byte == '\\' && (Peek() == '"' || Peek() == '\\') && TakeByte(Byte))
+            {
+                strWord += static_cast<char>(Byte);
+                continue;
+            }
+        }
+        else if (Byte == ' ' || Byte == '\n')
+            break;
+        if (Byte != '\r' || bQuoted)
+            strWord += static_cast<char>(Byte);
+    }
+    return strWord;
+}
+
 CString CStreamReader::ReadToEnd()
 {
     CString strText;

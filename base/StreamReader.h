@@ -34,6 +34,10 @@ public:
     char ReadChar() override;
     CString ReadLine() override;
     CString ReadWord() override;
+    // A word of a command line: as ReadWord, but a run between double quotes
+    // keeps its blanks and line ends, and the quotes go. Inside quotes a
+    // backslash before a quote or a backslash stands for that character.
+    CString ReadArgument();
     CString ReadToEnd() override;
     // At most the bytes left: a length taken from damaged data cannot make it
     // reserve or wait for more.

@@ -22,7 +22,7 @@ void Step(Base::CStreamReader& _Reader, uint8_t _Op, uint32_t _uArgument, std::s
     case 0: _strTrace += _Reader.Peek(); break;
     case 1: _strTrace += _Reader.ReadChar(); break;
     case 2: _strTrace += _Reader.ReadLine() + "|"; break;
-    case 3: _strTrace += _Reader.ReadWord() + "|"; break;
+    case 3: _strTrace += ((_uArgument & 1) != 0 ? _Reader.ReadArgument() : _Reader.ReadWord()) + "|"; break;
     case 4: _strTrace += _Reader.ReadText(_uArgument) + "|"; break;
     case 5: _Reader.Skip(_uArgument); break;
     case 6:

@@ -9,6 +9,7 @@
 #include "base/Exception.h"
 #include "base/Logger.h"
 #include "base/String.h"
+#include "platform/posix/FileSizeSignal.h"
 #include "platform/posix/QuitSignals.h"
 #include "platform/sdl/MessageBox.h"
 #include "td/app/TD.h"
@@ -21,17 +22,21 @@ constexpr const char* Title = "Ostravel - Brackwell Studio 2026 - v1.3.1 Build #
 // The first code of the program's own to run: the dynamic loader calls the
 // executable's pre-initialisers after mapping the libraries and before any
 // library's constructors, so a termination signal is a quit request from
-// there on, through everything before main. Earlier than that only the
+// there on, through everything before main, and a write past a file-size
+// limit fails rather than ending the program. Earlier than that only the
 // loader itself runs.
-void InstallQuitSignalsAtLoad(int /*_iCount*/, char** /*_ppArguments*/, char** /*_ppEnvironment*/)
+void InstallSignalsAtLoad(int /*_iCount*/, char** /*_ppArguments*/, char** /*_ppEnvironment*/)
 {
     Platform::Posix::InstallQuitSignals();
+    Platform::Posix::CatchFileSizeSignal();
 }
-[[gnu::used, gnu::section(".preinit_array")]] void (*const s_pInstallQuitSignals)(int, char**, char**) =
-    &InstallQuitSignalsAtLoad;
+[[gnu::used, gnu::section(".preinit_array")]] void (*const s_pInstallSignals)(int, char**, char**) =
+    &InstallSignalsAtLoad;
 
 // The rest of the command line as the one text the application parses,
-// words separated by blanks.
+// words separated by blanks. An argument the words would split or change (a
+// folder name with a blank, an empty one) goes in quotes, as the "arguments"
+// file writes it, so that it is read back whole.
 Base::CBuffer JoinArguments(int _iCount, char** _ppArguments)
 {
     Base::CString strLine;
@@ -39,7 +44,20 @@ Base::CBuffer JoinArguments(int _iCount, char** _ppArguments)
     {
         if (i > 1)
             strLine += " ";
-        strLine += _ppArguments[i];
+        const Base::CString strArgument(_ppArguments[i]);
+        if (!strArgument.empty() && strArgument.find_first_of(" \r\n\"") == Base::CString::npos)
+        {
+            strLine += strArgument;
+            continue;
+        }
+        strLine += '"';
+        for (char c : strArgument)
+        {
+            if (c == '"' || c == '\\')
+                strLine += '\\';
+            strLine += c;
+        }
+        strLine += '"';
     }
     return Base::CBuffer(strLine.data(), strLine.size());
 }
@@ -50,6 +68,7 @@ int main(int argc, char** argv)
     // Installed at load already; again here (it is idempotent) for a loader
     // that skipped the pre-initialisers.
     Platform::Posix::InstallQuitSignals();
+    Platform::Posix::CatchFileSizeSignal();
     // An error before the system layer starts (a command line the game cannot
     // start with) is shown as every later one is.
     Base::SetErrorBoxHandler(&Platform::SDL::ShowErrorBox);

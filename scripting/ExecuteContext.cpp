@@ -25,6 +25,10 @@ constexpr asPWORD kTimedOutUserData = 0x4F535442; // "OSTB"
 constexpr asPWORD kOverMemoryUserData = 0x4F53544D; // "OSTM"
 // Context user-data slot set when the object cap stopped the context's run.
 constexpr asPWORD kOverObjectsUserData = 0x4F53544F; // "OSTO"
+// Context user-data slot set when the reference limit stopped the context's run.
+constexpr asPWORD kOverReferencesUserData = 0x4F535452; // "OSTR"
+// Context user-data slot set when the total memory cap stopped the context's run.
+constexpr asPWORD kOverTotalUserData = 0x4F535454; // "OSTT"
 // Reading the clock on every statement would slow every script down; a
 // statement is well under a microsecond, so this many make no late stop.
 constexpr unsigned kLinesPerClockRead = 32;
@@ -42,6 +46,9 @@ unsigned g_uLinesSinceClock = 0;
 constexpr uint64_t kHeapUnknown = ~uint64_t(0);
 uint64_t g_HeapAtStart = kHeapUnknown;
 uint64_t g_LastHeapCheck = 0;
+// Whether the heap had passed the total memory cap when the outermost
+// running call began: the call stops at its first statement.
+bool g_bOverTotalAtStart = false;
 // The deadlines the contexts the script engine asked for replaced, innermost
 // last.
 std::vector<uint64_t> g_EngineCallDeadlines;
@@ -55,6 +62,7 @@ uint64_t StartBudget()
     {
         g_HeapAtStart = kHeapUnknown;
         g_LastHeapCheck = Now;
+        g_bOverTotalAtStart = IsOverTotalMemoryCap();
     }
     g_Deadline = Previous != 0 && Previous < Mine ? Previous : Mine;
     g_uLinesSinceClock = 0;
@@ -73,14 +81,26 @@ private:
     uint64_t m_Previous;
 };
 
+// Stops the run where it is; the slot says which limit did, for the report.
+void StopRun(asIScriptContext* _pContext, asPWORD _Limit)
+{
+    _pContext->SetUserData(reinterpret_cast<void*>(1), _Limit);
+    _pContext->Abort();
+}
+
 void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
 {
-    // At every statement: one statement makes few objects, a loop of them
-    // a million before the clock would stop it.
-    if (IsOverObjectCap())
+    // At every statement: one statement makes few objects and copies a
+    // handle a few times at most, a loop of them a million before the clock
+    // would stop it; a call that began past the total memory cap stops at
+    // its first statement.
+    const asPWORD StopAtOnce = IsOverObjectCap()        ? kOverObjectsUserData
+                               : g_bOverTotalAtStart    ? kOverTotalUserData
+                               : IsOverReferenceLimit() ? kOverReferencesUserData
+                                                        : 0;
+    if (StopAtOnce != 0)
     {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverObjectsUserData);
-        _pContext->Abort();
+        StopRun(_pContext, StopAtOnce);
         return;
     }
     if (++g_uLinesSinceClock < kLinesPerClockRead)
@@ -89,10 +109,9 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
     if (g_Deadline == 0)
         return;
     const uint64_t Now = Base::GetTimeInMilliseconds();
-    if (Now >= g_Deadline)
+    if (Now >= g_Deadline || IsOverTotalMemoryCap())
     {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kTimedOutUserData);
-        _pContext->Abort();
+        StopRun(_pContext, Now >= g_Deadline ? kTimedOutUserData : kOverTotalUserData);
         return;
     }
     if (Now == g_LastHeapCheck)
@@ -105,10 +124,7 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
         return;
     }
     if (Heap > g_HeapAtStart && Heap - g_HeapAtStart > static_cast<uint64_t>(GetMemoryCap()))
-    {
-        _pContext->SetUserData(reinterpret_cast<void*>(1), kOverMemoryUserData);
-        _pContext->Abort();
-    }
+        StopRun(_pContext, kOverMemoryUserData);
 }
 
 bool IsOverMemory(asIScriptContext* _pContext)
@@ -126,9 +142,20 @@ bool IsOverObjects(asIScriptContext* _pContext)
     return _pContext->GetUserData(kOverObjectsUserData) != nullptr;
 }
 
+bool IsOverReferences(asIScriptContext* _pContext)
+{
+    return _pContext->GetUserData(kOverReferencesUserData) != nullptr;
+}
+
+bool IsOverTotal(asIScriptContext* _pContext)
+{
+    return _pContext->GetUserData(kOverTotalUserData) != nullptr;
+}
+
 bool IsStoppedByALimit(asIScriptContext* _pContext)
 {
-    return IsTimedOut(_pContext) || IsOverMemory(_pContext) || IsOverObjects(_pContext);
+    return IsTimedOut(_pContext) || IsOverMemory(_pContext) || IsOverObjects(_pContext) ||
+           IsOverReferences(_pContext) || IsOverTotal(_pContext);
 }
 
 asIScriptContext* CreateContext(asIScriptEngine* _pEngine)
@@ -210,6 +237,18 @@ Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult,
                        Base::CString(std::to_string(GetObjectCap())) + ")";
         iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection)
                                                   : 0;
+    }
+    else if (_iResult == asEXECUTION_ABORTED && IsOverTotal(_pContext))
+    {
+        strException = "Scripts grew the memory past the total cap (" +
+                       Base::CString(std::to_string(GetTotalMemoryCap())) + " bytes)";
+        iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection) : 0;
+    }
+    else if (_iResult == asEXECUTION_ABORTED && IsOverReferences(_pContext))
+    {
+        strException = "Scripts hold more handles than the script engine can count (" +
+                       Base::CString(std::to_string(kReferenceLimit)) + ")";
+        iLine = _pContext->GetCallstackSize() > 0 ? _pContext->GetLineNumber(0, nullptr, &szSection) : 0;
     }
     if (!strException.empty())
     {
@@ -293,6 +332,8 @@ void ReturnContext(asIScriptContext* _pContext)
     _pContext->SetUserData(nullptr, kTimedOutUserData);
     _pContext->SetUserData(nullptr, kOverMemoryUserData);
     _pContext->SetUserData(nullptr, kOverObjectsUserData);
+    _pContext->SetUserData(nullptr, kOverReferencesUserData);
+    _pContext->SetUserData(nullptr, kOverTotalUserData);
     if (g_bPooling)
     {
         CContextPool* pPool = GetPool(_pContext->GetEngine(), true);

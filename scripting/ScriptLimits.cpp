@@ -21,6 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "base/Logger.h"
+#include "base/Timer.h"
 #include "scripting/AngelScript.h"
 
 using namespace AngelScript;
@@ -33,13 +34,27 @@ int64_t g_TimeBudget = kDefaultTimeBudget;
 int64_t g_TextCap = kDefaultTextCap;
 int64_t g_MemoryCap = kDefaultMemoryCap;
 int64_t g_ObjectCap = kDefaultObjectCap;
+int64_t g_TotalMemoryCap = kDefaultTotalMemoryCap;
+uint64_t g_HeapBaseline = 0;
+bool g_bBaselineMarked = false;
+// The last answer of the total memory check, and when the heap was asked.
+bool g_bOverTotalMemory = false;
+uint64_t g_LastTotalCheck = 0;
+// Often enough to stop a script that keeps megabytes each frame within a
+// frame or two, seldom enough that asking the allocator costs nothing
+// noticeable.
+constexpr uint64_t kTotalCheckMilliseconds = 10;
 std::atomic<int64_t> g_ScriptBlocks{0};
+std::atomic<int64_t> g_ScriptBytes{0};
 
 void* TakeBlock(size_t _Size)
 {
     void* pBlock = std::malloc(_Size);
     if (pBlock != nullptr)
+    {
         g_ScriptBlocks.fetch_add(1, std::memory_order_relaxed);
+        g_ScriptBytes.fetch_add(int64_t(malloc_usable_size(pBlock)), std::memory_order_relaxed);
+    }
     return pBlock;
 }
 
@@ -48,6 +63,7 @@ void GiveBlockBack(void* _pBlock)
     if (_pBlock == nullptr)
         return;
     g_ScriptBlocks.fetch_sub(1, std::memory_order_relaxed);
+    g_ScriptBytes.fetch_sub(int64_t(malloc_usable_size(_pBlock)), std::memory_order_relaxed);
     std::free(_pBlock);
 }
 
@@ -131,6 +147,38 @@ int64_t GetMemoryCap()
     return g_MemoryCap;
 }
 
+bool SetTotalMemoryCap(int64_t _Bytes)
+{
+    g_LastTotalCheck = 0;
+    return SetPositive(g_TotalMemoryCap, _Bytes, "script total memory cap");
+}
+
+int64_t GetTotalMemoryCap()
+{
+    return g_TotalMemoryCap;
+}
+
+void MarkMemoryBaseline()
+{
+    g_HeapBaseline = GetHeapInUse();
+    g_bBaselineMarked = true;
+    g_bOverTotalMemory = false;
+    g_LastTotalCheck = 0;
+}
+
+bool IsOverTotalMemoryCap()
+{
+    if (!g_bBaselineMarked)
+        MarkMemoryBaseline();
+    const uint64_t Now = Base::GetTimeInMilliseconds();
+    if (g_LastTotalCheck != 0 && Now - g_LastTotalCheck < kTotalCheckMilliseconds)
+        return g_bOverTotalMemory;
+    g_LastTotalCheck = Now != 0 ? Now : 1;
+    const uint64_t Heap = GetHeapInUse();
+    g_bOverTotalMemory = Heap > g_HeapBaseline && Heap - g_HeapBaseline > static_cast<uint64_t>(g_TotalMemoryCap);
+    return g_bOverTotalMemory;
+}
+
 bool SetObjectCap(int64_t _Objects)
 {
     return SetPositive(g_ObjectCap, _Objects, "script object cap");
@@ -159,6 +207,16 @@ bool IsOverObjectCap()
     return g_ScriptBlocks.load(std::memory_order_relaxed) > g_ObjectCap;
 }
 
+int64_t GetScriptReferenceRoom()
+{
+    return g_ScriptBytes.load(std::memory_order_relaxed) / int64_t(sizeof(void*));
+}
+
+bool IsOverReferenceLimit()
+{
+    return GetScriptReferenceRoom() > kReferenceLimit;
+}
+
 uint64_t GetHeapInUse()
 {
 #ifdef OSTRAVEL_ASAN_HEAP
@@ -175,6 +233,9 @@ void ReadLimitSettings()
     ReadSetting("OSTRAVEL_SCRIPT_TEXT_CAP", g_TextCap, kDefaultTextCap, "script text cap");
     ReadSetting("OSTRAVEL_SCRIPT_MEMORY_CAP", g_MemoryCap, kDefaultMemoryCap, "script memory cap");
     ReadSetting("OSTRAVEL_SCRIPT_OBJECT_CAP", g_ObjectCap, kDefaultObjectCap, "script object cap");
+    ReadSetting("OSTRAVEL_SCRIPT_TOTAL_MEMORY_CAP", g_TotalMemoryCap, kDefaultTotalMemoryCap,
+                "script total memory cap");
+    MarkMemoryBaseline();
 }
 
 Base::CString AddTexts(const Base::CString& _strLeft, const Base::CString& _strRight)

@@ -234,18 +234,18 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
     const CCommandLineOptions& Options = GetCommandLineOptions();
     while (!Reader.EndOfStream())
     {
-        const Base::CString strWord = Reader.ReadWord();
+        const Base::CString strWord = Reader.ReadArgument();
         if (strWord.empty())
             continue;
         if (strWord == "-unsafe")
             bUnsafe = true;
         else if (strWord == "-width")
-            ReadSize(strWord, Reader.ReadWord(), m_RequestedWidth);
+            ReadSize(strWord, Reader.ReadArgument(), m_RequestedWidth);
         else if (strWord == "-height")
-            ReadSize(strWord, Reader.ReadWord(), m_RequestedHeight);
+            ReadSize(strWord, Reader.ReadArgument(), m_RequestedHeight);
         else if (strWord == "-renderer")
         {
-            m_strRendererName = Reader.ReadWord();
+            m_strRendererName = Reader.ReadArgument();
             // Only the exact name selects OpenGL; a near miss or a name the
             // program does not know would quietly give the other renderer.
             if (m_strRendererName != "OpenGL" && m_strRendererName.IsEqualNoCase("OpenGL"))
@@ -266,7 +266,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             m_bVSync = false;
         else if (strWord == "-datadir")
         {
-            const Base::CString strFolder = Reader.ReadWord();
+            const Base::CString strFolder = Reader.ReadArgument();
             const Base::CDirName DataFolder(strFolder);
             if (strFolder.empty())
             {
@@ -286,7 +286,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
         }
         else if (strWord == "-forcelanguage")
         {
-            const Base::CString strName = Reader.ReadWord();
+            const Base::CString strName = Reader.ReadArgument();
             m_ForcedLanguage = Language::FromString(strName);
             if (m_ForcedLanguage == Language::None)
                 ReportCommandLine("-forcelanguage: \"" + strName + "\" is not a language the program knows: "
@@ -300,7 +300,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             // A layer above reads it from the same text; its value is not a
             // word of its own.
             if (!pOption->m_strValue.empty())
-                Reader.ReadWord();
+                Reader.ReadArgument();
         }
         else
             strUnknown += (strUnknown.empty() ? "" : " ") + strWord;
@@ -659,6 +659,12 @@ void CApplication::ForgetRenderTargets()
 
 void CApplication::AddOwnReleaseSteps()
 {
+    // A quit during start-up leaves actions unfinished; one at work may hold
+    // a resource it is loading, which must go back before the managers stop.
+    m_ReleaseChain.Add(ReleaseStage::Layers, [this] {
+        if (m_pAppInitializer != nullptr)
+            m_pAppInitializer->DropUnfinishedActions();
+    });
     m_ReleaseChain.Add(ReleaseStage::GuiCamera, [this] { m_pCamera2D.reset(); });
     m_ReleaseChain.Add(ReleaseStage::MainActor, [this] {
         // Its children go with it: the auto-updater and whatever no release

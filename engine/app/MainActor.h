@@ -16,5 +16,13 @@ class CMainActor : public Base::CActor
 class CAppInitializer : public CMainActor
 {
     BASE_DECLARE_TYPE(CAppInitializer, CMainActor)
+public:
+    // Deletes the actions still queued, the one at work included: what they
+    // hold goes back now rather than with the initializer.
+    void DropUnfinishedActions()
+    {
+        PopAllStates();
+        DeleteDeadStates();
+    }
 };
 } // namespace Engine

@@ -333,18 +333,18 @@ void CTD::ParseCommandLine(const Base::CBuffer& _CommandLine)
     Base::CStreamReader Reader(&CommandLine);
     while (!Reader.EndOfStream())
     {
-        const Base::CString strWord = Reader.ReadWord();
+        const Base::CString strWord = Reader.ReadArgument();
         if (strWord == "-NoLinks")
             m_bExternalLinks = false;
         else if (strWord == "-AddSplashScreen")
         {
-            const Base::CString strName = Reader.ReadWord();
+            const Base::CString strName = Reader.ReadArgument();
             // A last word without its file names nothing.
             if (!strName.empty())
                 m_SplashScreenNames.emplace_back(strName);
         }
         else if (strWord == "-SplashScreenDelay")
-            m_fSplashScreenDelay = Base::ConvertToFloat(Reader.ReadWord());
+            m_fSplashScreenDelay = Base::ConvertToFloat(Reader.ReadArgument());
     }
 }
 

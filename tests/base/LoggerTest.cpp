@@ -45,6 +45,7 @@ protected:
     {
         Base::CLogger::GetLogFileName() = Base::CFileName();
         m_Logger.Restart();
+        m_Logger.SetFileCap(Base::CLogger::DefaultFileCap);
     }
 
     void SetLogFolder(const std::string& _strFolder)
@@ -233,6 +234,116 @@ TEST_F(LoggerTest, UnwritableFolderKeepsLinesAndWarnsOnce)
     fs::create_directory(strFolder);
     m_Logger.Log("three", 0, 0);
     EXPECT_EQ(ReadRaw(strFolder + "/event.log"), "[Information] one\r\n[Information] two\r\n[Information] three\r\n");
+}
+
+// Numbered lines of 40 bytes in the file, the "\r\n" included.
+std::string NumberedText(int _i)
+{
+    std::string strNumber = std::to_string(_i);
+    return "line " + std::string(6 - strNumber.size(), '0') + strNumber + std::string(13, '.');
+}
+
+// The lines that say what was cut, and the numbers they give in all.
+size_t SumCuts(const std::string& _strText, uint64_t& _uLines, uint64_t& _uBytes)
+{
+    const std::string strTag = "[Warning] ";
+    const std::string strRest = " bytes) cut here: the log keeps its first and last lines within 4096 bytes\r\n";
+    size_t Count = 0;
+    for (size_t At = _strText.find(" lines ("); At != std::string::npos; At = _strText.find(" lines (", At + 1))
+    {
+        const size_t Start = _strText.rfind('\n', At) + 1;
+        const size_t End = _strText.find('\n', At) + 1;
+        const std::string strLine = _strText.substr(Start, End - Start);
+        EXPECT_EQ(strLine.rfind(strTag, 0), 0u) << strLine;
+        EXPECT_NE(strLine.find(strRest), std::string::npos) << strLine;
+        _uLines += std::stoull(strLine.substr(strTag.size()));
+        _uBytes += std::stoull(_strText.substr(At + 8));
+        ++Count;
+    }
+    return Count;
+}
+
+// A log written on and on stays within its cap, whether it is written line by
+// line or its lines waited in memory while the file could not be written:
+// the first lines, one line saying how many were cut, then the latest lines
+// in order, every line either kept whole or counted as cut.
+TEST_F(LoggerTest, KeepsItsStartAndEndWithinTheCap)
+{
+    constexpr uint64_t Cap = 4096;
+    constexpr int Count = 1000;
+    for (const bool bPending : {false, true})
+    {
+        SCOPED_TRACE(bPending ? "waiting in memory" : "written at once");
+        m_Logger.Restart();
+        ASSERT_TRUE(m_Logger.SetFileCap(Cap));
+        const std::string strFolder = m_Dir.Join(bPending ? "later" : "now");
+        if (!bPending)
+            fs::create_directory(strFolder);
+        SetLogFolder(strFolder);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < Count; ++i)
+            m_Logger.Log(NumberedText(i), 0, 0);
+        testing::internal::GetCapturedStderr();
+        if (bPending)
+        {
+            uint64_t uPendingBytes = 0;
+            Base::CArray<Base::CString> Lines;
+            m_Logger.CollectLines(Lines, 0, Base::CLogger::AllSystems);
+            // The texts, without their tags.
+            for (const Base::CString& strLine : Lines)
+                uPendingBytes += strLine.size() - (strLine.find("] ") + 2);
+            EXPECT_LE(uPendingBytes, Cap);
+            fs::create_directory(strFolder);
+            m_Logger.Log(NumberedText(Count), 0, 0);
+        }
+        const int Last = bPending ? Count : Count - 1;
+        const std::string strText = ReadRaw(strFolder + "/event.log");
+        EXPECT_LE(strText.size(), Cap);
+        EXPECT_EQ(strText.rfind("[Information] " + NumberedText(0) + "\r\n", 0), 0u) << strText;
+        const std::string strLast = "[Information] " + NumberedText(Last) + "\r\n";
+        ASSERT_GE(strText.size(), strLast.size());
+        EXPECT_EQ(strText.substr(strText.size() - strLast.size()), strLast) << strText;
+
+        uint64_t uCutLines = 0;
+        uint64_t uCutBytes = 0;
+        // In memory and in the file, each may have cut lines.
+        const size_t Cuts = SumCuts(strText, uCutLines, uCutBytes);
+        EXPECT_GE(Cuts, 1u) << strText;
+        EXPECT_LE(Cuts, bPending ? 2u : 1u) << strText;
+        // Every numbered line is there once, in order, unless it was cut.
+        int Next = 0;
+        uint64_t uKept = 0;
+        for (size_t At = strText.find("line "); At != std::string::npos; At = strText.find("line ", At + 1))
+        {
+            const int Number = std::stoi(strText.substr(At + 5, 6));
+            EXPECT_GE(Number, Next);
+            Next = Number + 1;
+            ++uKept;
+        }
+        EXPECT_EQ(uKept + uCutLines, uint64_t(Last + 1)) << strText;
+        EXPECT_GT(uCutBytes, 0u);
+    }
+}
+
+// One text longer than a quarter of the cap keeps its start and its end.
+TEST_F(LoggerTest, ALineLongerThanAQuarterOfTheCapKeepsItsStartAndEnd)
+{
+    ASSERT_TRUE(m_Logger.SetFileCap(4096));
+    SetLogFolder(m_Dir.GetPath());
+    const std::string strLong = "start" + std::string(100000, 'x') + "end";
+    m_Logger.Log(strLong, 0, 0);
+    const std::string strText = LogText();
+    EXPECT_LE(strText.size(), 1024u + 16u);
+    EXPECT_EQ(strText.rfind("[Information] startxxx", 0), 0u);
+    EXPECT_EQ(strText.substr(strText.size() - 8), "xxxend\r\n");
+    EXPECT_NE(strText.find(" bytes cut here ...] "), std::string::npos);
+}
+
+TEST_F(LoggerTest, ACapTooSmallIsRefused)
+{
+    EXPECT_FALSE(m_Logger.SetFileCap(Base::CLogger::MinimumFileCap - 1));
+    EXPECT_EQ(m_Logger.GetFileCap(), Base::CLogger::DefaultFileCap);
+    EXPECT_TRUE(m_Logger.SetFileCap(Base::CLogger::MinimumFileCap));
 }
 
 TEST_F(LoggerTest, ListenerThatLogsDoesNotRecurse)

@@ -60,11 +60,34 @@ private:
     std::unique_ptr<CStreamReader> m_pReader;
 };
 
+struct SWordsCase
+{
+    const char* m_szText;
+    std::vector<std::string> m_Words;
+};
+
 class StreamReaderTest : public testing::TestWithParam<ESource>
 {
 protected:
     CSource Open(const CBuffer& _Content) { return CSource(GetParam(), _Content); }
     CSource Open(const char* _szText) { return Open(Text(_szText, std::strlen(_szText))); }
+
+    // Each text read to its end by _pRead gives the words of its case, with
+    // nothing reported.
+    template <size_t N>
+    void ExpectWords(const SWordsCase (&_Cases)[N], CString (CStreamReader::*_pRead)())
+    {
+        TestSupport::CAssertionRecorder Recorder;
+        for (const SWordsCase& c : _Cases)
+        {
+            CSource Reader = Open(c.m_szText);
+            std::vector<std::string> Words;
+            while (!Reader->EndOfStream())
+                Words.push_back(((*Reader).*_pRead)());
+            EXPECT_EQ(Words, c.m_Words) << c.m_szText;
+        }
+        EXPECT_EQ(Recorder.GetCount(), 0u);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, StreamReaderTest,
@@ -103,28 +126,32 @@ TEST_P(StreamReaderTest, Lines)
 
 TEST_P(StreamReaderTest, Words)
 {
-    struct Case
-    {
-        const char* m_szText;
-        std::vector<std::string> m_Words;
-    };
-    const Case Cases[] = {
+    const SWordsCase Cases[] = {
         {"a b\n", {"a", "b"}},
         {"a  b", {"a", "", "b"}},
         {" a", {"", "a"}},
         {"a\tb c", {"a\tb", "c"}},
         {"a\r\nb", {"a", "b"}},
     };
-    TestSupport::CAssertionRecorder Recorder;
-    for (const Case& c : Cases)
-    {
-        CSource Reader = Open(c.m_szText);
-        std::vector<std::string> Words;
-        while (!Reader->EndOfStream())
-            Words.push_back(Reader->ReadWord());
-        EXPECT_EQ(Words, c.m_Words) << c.m_szText;
-    }
-    EXPECT_EQ(Recorder.GetCount(), 0u);
+    ExpectWords(Cases, &CStreamReader::ReadWord);
+}
+
+// The words of a command line: quotes keep blanks and line ends inside one
+// argument and go themselves; inside them a backslash stands for the quote or
+// backslash after it and for itself before anything else.
+TEST_P(StreamReaderTest, Arguments)
+{
+    const SWordsCase Cases[] = {
+        {"-datadir \"my games/Data\" -windowed", {"-datadir", "my games/Data", "-windowed"}},
+        {"a\" b \"c d", {"a b c", "d"}},
+        {"\"line\none\" two\n", {"line\none", "two"}},
+        {"\"\" x", {"", "x"}},
+        {"\"say \\\"hi\\\" \\\\\"", {"say \"hi\" \\"}},
+        {"\"C:\\Games\\x y\" C:\\z", {"C:\\Games\\x y", "C:\\z"}},
+        {"\"open to the end", {"open to the end"}},
+        {"a\r\nb", {"a", "b"}},
+    };
+    ExpectWords(Cases, &CStreamReader::ReadArgument);
 }
 
 TEST_P(StreamReaderTest, CharactersTextAndRest)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/Event.h"
@@ -87,6 +88,16 @@ protected:
         EXPECT_TRUE(Reports.Contains(std::string("An error occurred. Please correct the code and try again.\n") +
                                      _szException));
         return Elapsed;
+    }
+
+    // The count the script recorded last, which tells how far it got before
+    // a limit stopped it, within [_Least, _Most].
+    static void ExpectLastCountWithin(int _Least, int _Most)
+    {
+        ASSERT_FALSE(Records().empty());
+        const int iCount = std::stoi(Records().back());
+        EXPECT_GE(iCount, _Least);
+        EXPECT_LE(iCount, _Most);
     }
 
     std::unique_ptr<CTicker> m_pTicker;
@@ -231,10 +242,7 @@ TEST_F(ScriptLimitsTest, ManyTextsHeldByScriptObjectsStopAtTheMemoryCap)
     EndsAsScriptException([&] { pProgram->Execute({}); }, "Script grew the memory past its cap (67108864 bytes)");
     // A quarter of a megabyte a node: the cap, give or take what a
     // millisecond between two looks at the heap lets through.
-    ASSERT_FALSE(Records().empty());
-    const int iNodes = std::stoi(Records().back());
-    EXPECT_GE(iNodes, 200);
-    EXPECT_LE(iNodes, 1024);
+    ExpectLastCountWithin(200, 1024);
     Release(pProgram);
     m_Programs.clear();
     EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
@@ -262,14 +270,74 @@ TEST_F(ScriptLimitsTest, ManyObjectsStopAtTheObjectCap)
                           ("Scripts hold more objects than the script object cap (" + std::to_string(Cap) + ")").c_str());
     // A node is a block or two (its object and the collector's record of
     // it): the cap, not the clock, stopped the loop.
-    ASSERT_FALSE(Records().empty());
-    const int iNodes = std::stoi(Records().back());
-    EXPECT_GE(iNodes, 9900);
-    EXPECT_LE(iNodes, 20000);
+    ExpectLastCountWithin(9900, 20000);
     // The stopped run is not handed back (the game ends at a script
     // exception): its nodes go when the fixture releases the engine.
     EXPECT_TRUE(Scripting::SetObjectCap(Scripting::kDefaultObjectCap));
     EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+}
+
+TEST_F(ScriptLimitsTest, ManyHoldersOfOneObjectStopBeforeTheEngineCannotCountThem)
+{
+    // Few objects, each with many handles to one shared object: the objects
+    // stay far below their cap, while the shared object's holders would
+    // reach the count at which the script engine ends the process.
+    ASSERT_TRUE(Scripting::SetTimeBudget(10 * 60 * 1000));
+    std::string strHandles;
+    std::string strSets;
+    for (int i = 0; i < 16; ++i)
+    {
+        strHandles += "    Shared@ h" + std::to_string(i) + ";\n";
+        strSets += "        @holder.h" + std::to_string(i) + " = shared;\n";
+    }
+    Scripting::CAngelScriptProgram* pProgram = Compile(
+        "class Shared\n{\n}\nclass Holder\n{\n    Holder@ next;\n" + strHandles +
+        "}\nvoid main()\n{\n    Shared shared;\n    Holder@ head = null;\n    int count = 0;\n"
+        "    while (count < 62500)\n    {\n        Holder holder;\n" + strSets +
+        "        @holder.next = head;\n        @head = holder;\n        count++;\n        RecordInt(count);\n    }\n}\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    Records().clear();
+    CLogLines Log;
+    EndsAsScriptException([&] { pProgram->Execute({}); },
+                          "Scripts hold more handles than the script engine can count (900000)");
+    EXPECT_TRUE(Log.Contains("file: Main.zrass"));
+    // Stopped by the handles, while the objects were well below their cap.
+    ExpectLastCountWithin(1, 62499);
+    EXPECT_LT(Scripting::GetScriptObjectCount(), Scripting::kDefaultObjectCap / 2);
+    EXPECT_TRUE(Scripting::SetTimeBudget(Scripting::kDefaultTimeBudget));
+}
+
+TEST_F(ScriptLimitsTest, MemoryKeptCallAfterCallStopsAtTheTotalCap)
+{
+    // Each call keeps a megabyte more, far within the cap of one call; the
+    // calls come as frames do, a little apart.
+    constexpr int64_t kTotalCap = 32 << 20;
+    ASSERT_TRUE(Scripting::SetTotalMemoryCap(kTotalCap));
+    Scripting::MarkMemoryBaseline();
+    Scripting::CAngelScriptProgram* pProgram = Compile(
+        "class Kept\n{\n    Kept@ next;\n    CString text;\n}\nKept@ g_Head;\nint g_Count = 0;\n"
+        "void main()\n{\n    CString chunk = \"a\";\n    while (chunk.GetLength() < 524288)\n        chunk += chunk;\n"
+        "    Kept kept;\n    kept.text = chunk + chunk;\n    @kept.next = g_Head;\n    @g_Head = kept;\n"
+        "    g_Count++;\n    RecordInt(g_Count);\n}\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    Records().clear();
+    CLogLines Log;
+    EndsAsScriptException(
+        [&] {
+            for (int i = 0; i < 200; ++i)
+            {
+                pProgram->Execute({});
+                std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            }
+        },
+        "Scripts grew the memory past the total cap (33554432 bytes)");
+    EXPECT_TRUE(Log.Contains("file: Main.zrass"));
+    // A megabyte a call: the cap, give or take a call or two and what the
+    // heap did besides.
+    ExpectLastCountWithin(16, 48);
+    Release(pProgram);
+    m_Programs.clear();
+    EXPECT_TRUE(Scripting::SetTotalMemoryCap(Scripting::kDefaultTotalMemoryCap));
 }
 
 TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
@@ -290,6 +358,7 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
         TestSupport::CScopedEnvironment Cap("OSTRAVEL_SCRIPT_TEXT_CAP", Case.m_szValue);
         TestSupport::CScopedEnvironment Memory("OSTRAVEL_SCRIPT_MEMORY_CAP", Case.m_szValue);
         TestSupport::CScopedEnvironment Objects("OSTRAVEL_SCRIPT_OBJECT_CAP", Case.m_szValue);
+        TestSupport::CScopedEnvironment Total("OSTRAVEL_SCRIPT_TOTAL_MEMORY_CAP", Case.m_szValue);
         CLogLines Log;
         Scripting::ReadLimitSettings();
         EXPECT_EQ(Scripting::GetTimeBudget(), Case.m_Expected) << Case.m_szValue;
@@ -303,6 +372,9 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
         EXPECT_EQ(Scripting::GetObjectCap(), Case.m_Expected == 250 ? 250 : Scripting::kDefaultObjectCap)
             << Case.m_szValue;
         EXPECT_EQ(Log.Contains("Refused script object cap"), Case.m_Expected != 250) << Case.m_szValue;
+        EXPECT_EQ(Scripting::GetTotalMemoryCap(), Case.m_Expected == 250 ? 250 : Scripting::kDefaultTotalMemoryCap)
+            << Case.m_szValue;
+        EXPECT_EQ(Log.Contains("Refused script total memory cap"), Case.m_Expected != 250) << Case.m_szValue;
     }
     // Set in code, a bad value leaves the one in force.
     CLogLines Log;
@@ -320,5 +392,6 @@ TEST(ScriptLimits, ZeroOrNegativeSettingsAreRefusedAndTheDefaultsKept)
     EXPECT_TRUE(Scripting::SetTextCap(Scripting::kDefaultTextCap));
     EXPECT_TRUE(Scripting::SetMemoryCap(Scripting::kDefaultMemoryCap));
     EXPECT_TRUE(Scripting::SetObjectCap(Scripting::kDefaultObjectCap));
+    EXPECT_TRUE(Scripting::SetTotalMemoryCap(Scripting::kDefaultTotalMemoryCap));
 }
 } // namespace

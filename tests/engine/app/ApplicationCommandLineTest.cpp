@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -233,6 +234,31 @@ TEST(ApplicationCommandLine, AMissingDataFolderEndsTheStartSayingSo)
         EXPECT_EQ(Error.GetMessage(), "The data folder \"/no/such/folder\" given with -datadir does not exist");
     }
     EXPECT_TRUE(Recorder.Contains("does not exist"));
+}
+
+// A folder whose name holds a blank, in quotes, on the command line as the
+// program's entry writes it and in the "arguments" file as a player does.
+TEST(ApplicationCommandLine, AQuotedFolderKeepsItsBlanks)
+{
+    TestSupport::CTempDir Folder;
+    const std::string strData = Folder.Join("my games");
+    std::filesystem::create_directory(strData);
+    const std::string strOption = "-datadir \"" + strData + "\"";
+    for (const bool bInFile : {false, true})
+    {
+        SCOPED_TRACE(bInFile ? "arguments file" : "command line");
+        TestSupport::CAssertionRecorder Recorder;
+        CTestApplication App;
+        if (bInFile)
+        {
+            App.m_strArgumentsFile = Folder.Join("arguments");
+            std::ofstream(App.m_strArgumentsFile, std::ios::binary) << "-windowed\r\n" << strOption << "\r\n";
+        }
+        ASSERT_NO_THROW(App.Init("Title", "Name", 0, 0, 1024, 768,
+                                 AppTest::MakeCommandLine(bInFile ? "-novsync" : strOption.c_str())));
+        EXPECT_EQ(Engine::GetResourceManager().GetDataFolder(), Base::CDirName(Base::CString(strData)));
+        EXPECT_EQ(App.IsFullScreen(), !bInFile);
+    }
 }
 
 TEST(ApplicationCommandLine, HelpPrintsTheOptionsAndQuitsWithZero)

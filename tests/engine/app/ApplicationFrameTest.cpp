@@ -384,7 +384,8 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
     bool bReleasing = false;
     for (const std::string& strEvent : Events())
     {
-        bReleasing = bReleasing || strEvent.find("Stopping Application (Release)") != std::string::npos;
+        bReleasing = bReleasing || strEvent.find("Stopping Application (Release)") != std::string::npos ||
+                     strEvent == "waiting action released";
         if (!bReleasing)
             continue;
         // Log lines carry a prefix; keep the text after it.
@@ -392,6 +393,9 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
         Order.push_back(Text == std::string::npos ? strEvent : strEvent.substr(Text + 2));
     }
     const std::vector<std::string> Expected = {
+        // A step still at work goes first, while everything it may hold
+        // something of still runs.
+        "waiting action released",
         "Stopping Application (Release)",
         "Stopping Localizer",
         "main actor child deleted",
@@ -401,7 +405,6 @@ TEST(ApplicationRelease, ChainRunsInOrderOnlyForExitCodeZero)
         "Stopping Resource Manager",
         "resource manager shut down",
         "resource manager deleted",
-        "waiting action released",
         "ads manager deleted",
         "Stopping Application (Release) OK",
     };

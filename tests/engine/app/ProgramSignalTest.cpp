@@ -6,9 +6,7 @@
 // copy of it per user folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +14,6 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,114 +26,36 @@ namespace AppTest
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using Clock = TestSupport::ProgramClock;
+using TestSupport::ReadWholeFile;
+using TestSupport::WaitForExit;
+using TestSupport::WaitForText;
 
-constexpr const char* StartedLine = "Application Started OK";
-constexpr const char* ReleasedLine = "Stopping Application (Release) OK";
-
-std::string ReadText(const std::string& _strFileName)
-{
-    std::ifstream File(_strFileName, std::ios::binary);
-    std::ostringstream Text;
-    Text << File.rdbuf();
-    return Text.str();
-}
-
-// Polls until the file holds the text; false once the time is up.
-bool WaitForText(const std::string& _strFileName, const std::string& _strText, Clock::duration _Limit)
-{
-    const Clock::time_point End = Clock::now() + _Limit;
-    while (ReadText(_strFileName).find(_strText) == std::string::npos)
-    {
-        if (Clock::now() > End)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// The process's status once it has ended; false when it outlives the limit.
-bool WaitForExit(pid_t _Pid, Clock::duration _Limit, int& _iStatus)
-{
-    const Clock::time_point End = Clock::now() + _Limit;
-    for (;;)
-    {
-        const pid_t Done = waitpid(_Pid, &_iStatus, WNOHANG);
-        if (Done == _Pid)
-            return true;
-        if (Done < 0 || Clock::now() > End)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-// A headless run of the program in a user folder of its own, its output kept
-// for the failure message. Killed if a test leaves it running.
-class CProgramRun
+// The program on the bundled data, from the source folder (resource names
+// are relative to the folder that holds Data/).
+class CProgramRun : public TestSupport::CProgramRun
 {
 public:
     // Under `timeout` the process started is timeout's, which passes a
     // termination signal on to the program and then to its process group.
     // _strDataHome: a data home shared with other runs (their own by default).
-    CProgramRun(const std::vector<std::string>& _Arguments, bool _bUnderTimeout = false,
-                const std::string& _strDataHome = std::string())
+    explicit CProgramRun(const std::vector<std::string>& _Arguments, bool _bUnderTimeout = false,
+                         const std::string& _strDataHome = std::string())
+        : TestSupport::CProgramRun(OSTRAVEL_PROGRAM, OSTRAVEL_SOURCE_DIR, _Arguments,
+                                   _bUnderTimeout ? std::vector<std::string>{"timeout", "600"}
+                                                  : std::vector<std::string>(),
+                                   _strDataHome)
     {
-        const std::string strHome = _strDataHome.empty() ? m_DataHome.GetPath() : _strDataHome;
-        std::vector<std::string> Environment = TestSupport::HeadlessEnvironment(strHome);
-
-        std::vector<std::string> Arguments = {OSTRAVEL_PROGRAM, "-windowed"};
-        Arguments.insert(Arguments.end(), _Arguments.begin(), _Arguments.end());
-        if (_bUnderTimeout)
-            Arguments.insert(Arguments.begin(), {"timeout", "600"});
-
-        std::vector<char*> Argv = TestSupport::ToPointerList(Arguments);
-        std::vector<char*> Envp = TestSupport::ToPointerList(Environment);
-
-        posix_spawn_file_actions_t Actions;
-        posix_spawn_file_actions_init(&Actions);
-        // Resource names are relative to the folder that holds Data/.
-        posix_spawn_file_actions_addchdir_np(&Actions, OSTRAVEL_SOURCE_DIR);
-        m_strOutput = m_DataHome.Join("output.txt");
-        posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, m_strOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&Actions, STDOUT_FILENO, STDERR_FILENO);
-        m_SpawnTime = Clock::now();
-        if (posix_spawnp(&m_Pid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&Actions);
-        m_strLog = strHome + "/Brackwell Studio/Ostravel/event.log";
     }
-    ~CProgramRun()
-    {
-        int iStatus = 0;
-        if (m_Pid > 0 && waitpid(m_Pid, &iStatus, WNOHANG) == 0)
-        {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, &iStatus, 0);
-        }
-    }
-    CProgramRun(const CProgramRun&) = delete;
-    CProgramRun& operator=(const CProgramRun&) = delete;
-
-    pid_t GetPid() const { return m_Pid; }
-    // Just before the program was started.
-    Clock::time_point GetSpawnTime() const { return m_SpawnTime; }
-    const std::string& GetLogName() const { return m_strLog; }
-    std::string Output() const { return ReadText(m_strOutput); }
-    std::string Describe() const { return "log:\n" + ReadText(m_strLog) + "\noutput:\n" + Output(); }
-
-private:
-    TestSupport::CTempDir m_DataHome;
-    std::string m_strLog;
-    std::string m_strOutput;
-    pid_t m_Pid = -1;
-    Clock::time_point m_SpawnTime;
 };
+
+constexpr const char* StartedLine = "Application Started OK";
+constexpr const char* ReleasedLine = "Stopping Application (Release) OK";
 
 // True once the process catches the signal: its handler is installed.
 bool CatchesSignal(pid_t _Pid, int _iSignal)
 {
-    std::istringstream Status(ReadText("/proc/" + std::to_string(_Pid) + "/status"));
+    std::istringstream Status(ReadWholeFile("/proc/" + std::to_string(_Pid) + "/status"));
     std::string strLine;
     while (std::getline(Status, strLine))
     {
@@ -251,7 +170,7 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
     }
     const double fSeconds = std::chrono::duration<double>(Clock::now() - Signalled).count();
 
-    const std::string strLog = ReadText(Run.GetLogName());
+    const std::string strLog = ReadWholeFile(Run.GetLogName());
     const size_t uRequest = strLog.find("Quit requested by signal " + std::to_string(Case.m_iSignal));
     const size_t uRelease = strLog.find("Stopping Application (Release)");
     const size_t uReleased = strLog.find(ReleasedLine);

@@ -169,6 +169,39 @@ TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
     EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
 }
 
+// A quit (a termination signal, the window closed) may come at any frame of
+// start-up, while a step is waiting for what it loads: each one ends the run
+// with 0 through the whole release, the step at work letting go of what it
+// holds before the resource manager stops. One run to count the frames, then
+// one run quitting after each number of them.
+TEST(GameStartUp, AQuitAtAnyFrameOfStartUpReleasesEverythingWithZero)
+{
+    unsigned uFrames = 0;
+    {
+        TestSupport::CGameHarness Harness;
+        ASSERT_TRUE(Harness.Start());
+        while (!Harness.IsStarted() && uFrames < TestSupport::CGameHarness::StartFrameLimit)
+        {
+            ASSERT_TRUE(Harness.Step());
+            ++uFrames;
+        }
+        ASSERT_TRUE(Harness.IsStarted());
+        EXPECT_EQ(Harness.Finish(), 0);
+    }
+    for (unsigned uQuitAfter = 0; uQuitAfter < uFrames; ++uQuitAfter)
+    {
+        SCOPED_TRACE("quit after " + std::to_string(uQuitAfter) + " frames");
+        TestSupport::CGameHarness Harness;
+        ASSERT_TRUE(Harness.Start());
+        for (unsigned i = 0; i < uQuitAfter; ++i)
+            ASSERT_TRUE(Harness.Step());
+        EXPECT_FALSE(Harness.IsStarted());
+        EXPECT_EQ(Harness.Finish(), 0);
+        EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
+        EXPECT_FALSE(Harness.Log().Contains("Some resources haven't been released"));
+    }
+}
+
 // What a player's log shows on every start: only the missing Steam client
 // is said as an error. The texts of both languages come in one order, so
 // none is reported missing while the table loads.
