@@ -200,13 +200,13 @@ TEST(ProgramCopies, OneRunsPerUserFolderAndACrashedOneLeavesItFree)
         ASSERT_TRUE(WaitForExit(Second.GetPid(), StartLimit, iStatus)) << Second.Describe();
         ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
         EXPECT_EQ(WEXITSTATUS(iStatus), 255);
-        EXPECT_NE(Second.Output().find("another copy of the game (process " + std::to_string(First.GetPid()) +
+        EXPECT_NE(ReadWholeFile(Second.GetOutputName()).find("another copy of the game (process " + std::to_string(First.GetPid()) +
                                        ") is running"),
                   std::string::npos)
             << Second.Describe();
     }
     EXPECT_EQ(waitpid(First.GetPid(), &iStatus, WNOHANG), 0) << First.Describe();
-    const std::string strFirstLog = ReadText(First.GetLogName());
+    const std::string strFirstLog = ReadWholeFile(First.GetLogName());
     EXPECT_NE(strFirstLog.find(StartedLine), std::string::npos) << strFirstLog;
     EXPECT_EQ(strFirstLog.find("another copy"), std::string::npos) << strFirstLog;
 
