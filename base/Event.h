@@ -77,18 +77,26 @@ public:
     // The subscribers' answers are ignored: a boolean event answers false.
     R Call(Args... _Args)
     {
+        CallEach([&](Subscriber& _Subscriber) { _Subscriber.Call(_Args...); });
+        if constexpr (!std::is_void_v<R>)
+            return R();
+    }
+
+    // A raise where the caller makes each call itself (_Call(subscriber)),
+    // for example to hand one subscriber's answer to the next.
+    template <class TCall>
+    void CallEach(TCall&& _Call)
+    {
         // The next link is read only after the call, so entries added or
         // removed by the subscriber never break the walk.
         for (SEntry* pEntry = BeginRaise(); pEntry != nullptr; pEntry = pEntry->m_pNext)
         {
             if (pEntry->m_State == StateActive)
-                static_cast<Subscriber*>(pEntry->m_pSubscriber)->Call(_Args...);
+                _Call(*static_cast<Subscriber*>(pEntry->m_pSubscriber));
             else if (pEntry->m_State == StateAdded && IsOutermostRaise())
                 pEntry->m_State = StateActive;
         }
         EndRaise();
-        if constexpr (!std::is_void_v<R>)
-            return R();
     }
 };
 } // namespace Base

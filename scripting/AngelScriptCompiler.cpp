@@ -134,7 +134,8 @@ void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
         if (GetNestingDepth(Texts[i]) > kMaxNesting)
         {
             Report(Names[i] + " (0, 0): ERROR: nesting deeper than " + Base::CString(std::to_string(kMaxNesting)) +
-                   " levels");
+                       " levels",
+                   Base::LogLevel::Error);
             bRefused = true;
         }
     }
@@ -148,7 +149,8 @@ void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
             if (Faults[i].m_szMessage == nullptr)
                 continue;
             Report(Names[i] + " (" + Base::CString(std::to_string(Faults[i].m_iRow)) + ", " +
-                   Base::CString(std::to_string(Faults[i].m_iColumn)) + "): ERROR: " + Faults[i].m_szMessage);
+                       Base::CString(std::to_string(Faults[i].m_iColumn)) + "): ERROR: " + Faults[i].m_szMessage,
+                   Base::LogLevel::Error);
             bRefused = true;
         }
     }
@@ -165,19 +167,27 @@ void CAngelScriptCompiler::AddScriptsToProgram(Engine::CProgram* _pProgram)
 void CAngelScriptCompiler::OnMessage(const asSMessageInfo* _pMessage)
 {
     const char* szKind = "ERROR: ";
+    int32_t iLevel = Base::LogLevel::Error;
     if (_pMessage->type == asMSGTYPE_INFORMATION)
+    {
         szKind = "INFO: ";
+        iLevel = Base::LogLevel::Information;
+    }
     else if (_pMessage->type == asMSGTYPE_WARNING)
+    {
         szKind = "WARNING: ";
+        iLevel = Base::LogLevel::Warning;
+    }
     Report(Base::CString(_pMessage->section != nullptr ? _pMessage->section : "") + " (" +
-           Base::CString(std::to_string(_pMessage->row)) + ", " + Base::CString(std::to_string(_pMessage->col)) + "): " + szKind +
-           (_pMessage->message != nullptr ? _pMessage->message : ""));
+               Base::CString(std::to_string(_pMessage->row)) + ", " + Base::CString(std::to_string(_pMessage->col)) +
+               "): " + szKind + (_pMessage->message != nullptr ? _pMessage->message : ""),
+           iLevel);
 }
 
-void CAngelScriptCompiler::Report(const Base::CString& _strLine)
+void CAngelScriptCompiler::Report(const Base::CString& _strLine, int32_t _iLevel)
 {
     m_EventMessage.Call(_strLine);
-    Base::CLogger::GetInstance().Log(_strLine, Base::LogLevel::Information);
+    Base::CLogger::GetInstance().Log(_strLine, _iLevel);
 }
 
 int GetNestingDepth(std::string_view _strText)

@@ -50,7 +50,9 @@ protected:
 
 private:
     void OnMessage(const AngelScript::asSMessageInfo* _pMessage);
-    void Report(const Base::CString& _strLine);
+    // Logged at the message's own level: a script that does not compile is
+    // an error in the log, not news.
+    void Report(const Base::CString& _strLine, int32_t _iLevel);
 
     AngelScript::asIScriptEngine* m_pEngine = nullptr;
     Base::CEvent<void(const Base::CString&)> m_EventMessage;

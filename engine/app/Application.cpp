@@ -491,6 +491,9 @@ void CApplication::Render()
 
     m_pRenderer->RenderTargets();
     m_pRenderer->Present();
+    ++m_uFramesShown;
+    if (m_pInputManager != nullptr)
+        m_pInputManager->OnFrameShown(m_uFramesShown);
 }
 
 void CApplication::CreateRenderTargets()
@@ -574,22 +577,39 @@ bool CApplication::OnMouseWheel(const CMouse& _Mouse, float _fDelta)
     return m_MouseWheelEvent.Call(_Mouse, _fDelta, bHandled) || bHandled;
 }
 
+namespace
+{
+// Each subscriber hears whether the GUI or a subscriber before it took the
+// key: the Enter of the game's Alt+Enter is then no key for the scripts.
+bool RaiseKeyEvent(CApplication::KeyEvent& _Event, const CKeyboard& _Keyboard, KeyScanCode::Value _Key,
+                   bool _bHandled)
+{
+    _Event.CallEach(
+        [&](CApplication::KeyEvent::Subscriber& _Subscriber)
+        {
+            if (_Subscriber.Call(_Keyboard, _Key, _bHandled))
+                _bHandled = true;
+        });
+    return _bHandled;
+}
+} // namespace
+
 bool CApplication::OnKeyDown(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
 {
     const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyDown(_Keyboard, _Key);
-    return m_KeyDownEvent.Call(_Keyboard, _Key, bHandled) || bHandled;
+    return RaiseKeyEvent(m_KeyDownEvent, _Keyboard, _Key, bHandled);
 }
 
 bool CApplication::OnKeyUp(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
 {
     const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyUp(_Keyboard, _Key);
-    return m_KeyUpEvent.Call(_Keyboard, _Key, bHandled) || bHandled;
+    return RaiseKeyEvent(m_KeyUpEvent, _Keyboard, _Key, bHandled);
 }
 
 bool CApplication::OnKeyHeld(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
 {
     const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyHeld(_Keyboard, _Key);
-    return m_KeyHeldEvent.Call(_Keyboard, _Key, bHandled) || bHandled;
+    return RaiseKeyEvent(m_KeyHeldEvent, _Keyboard, _Key, bHandled);
 }
 
 bool CApplication::OnChar(const CKeyboard& _Keyboard, unsigned char _Char)

@@ -196,6 +196,8 @@ public:
     void SetKeepUnchangedFrames(bool _bKeep) { m_bKeepUnchangedFrames = _bKeep; }
     bool HasFocus() const { return m_bHasFocus; }
     uint64_t GetTotalTime() const { return m_TotalTime; }
+    // How many frames Render has shown; the number of the frame on screen.
+    uint32_t GetFramesShown() const { return m_uFramesShown; }
     uint64_t GetFrameCount() const { return m_FrameCount; }
     // None while there is no resource manager.
     ResourceCheck::Type GetResourceCheck() const;
@@ -261,6 +263,7 @@ protected:
     uint64_t m_LastTime = 0;
     uint64_t m_FrameTime = FirstFrameTime;
     uint64_t m_TotalTime = 0;
+    uint32_t m_uFramesShown = 0;
     float m_fFPS = 0.0f;
     float m_fFPSTimer = 0.0f;
     // Where the two lines were written in the debug display, all bits set

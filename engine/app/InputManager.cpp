@@ -140,7 +140,11 @@ bool CInputManager::WindowProc(const Platform::SDL::SWindowMessage& _Message)
             : (Message == Msg::RButtonDown || Message == Msg::RButtonUp) ? MouseButton::RightButton
                                                                          : MouseButton::MiddleButton;
         if (Message == Msg::LButtonDown || Message == Msg::RButtonDown || Message == Msg::MButtonDown)
+        {
             m_pMouse->SetButtonPressed(Button);
+            // What the player saw when pressing: a screen that may be gone.
+            m_pMouse->SetPressFrame(_Message.m_uFrame);
+        }
         else
             m_pMouse->SetButtonReleased(Button);
         m_pMouse->SetPosition(GetPoint(lParam));

@@ -32,6 +32,9 @@ public:
     bool Update(float _fDeltaTime) override;
     // The platform switches its text input on and off here; nothing by default.
     virtual void SetTextInputActive(bool /*_bActive*/) {}
+    // Told by the application once each frame is shown, with its number, so
+    // the messages after it can tell on which frame the player acted.
+    virtual void OnFrameShown(uint32_t /*_uFrame*/) {}
 
     // The main window's procedure: records one message into the devices and
     // the focus listeners. Returns true when the window's default processing

@@ -68,6 +68,13 @@ public:
     bool IsMiddleButtonDown() const { return m_MiddleButton <= KeyDown; }
     bool IsRightButtonDown() const { return m_RightButton <= KeyDown; }
 
+    // The frame on screen when the last press was made (for the second press
+    // of a double-click, when its first was), counted as the application
+    // shows them (from 1); 0 when unknown, as for presses that did not come
+    // from the window.
+    uint32_t GetPressFrame() const { return m_uPressFrame; }
+    void SetPressFrame(uint32_t _uFrame) { m_uPressFrame = _uFrame; }
+
     // Listeners are not owned; they are asked in the order they were added.
     void AddListener(IHandlesMouseEvents* _pListener);
     void RemoveListener(IHandlesMouseEvents* _pListener);
@@ -82,6 +89,7 @@ private:
     uint32_t m_LeftButton = KeyUp;
     uint32_t m_MiddleButton = KeyUp;
     uint32_t m_RightButton = KeyUp;
+    uint32_t m_uPressFrame = 0;
     std::vector<IHandlesMouseEvents*> m_Listeners;
 };
 

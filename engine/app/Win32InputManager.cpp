@@ -45,6 +45,11 @@ CWin32InputManager* CWin32InputManager::FromWindow(uint32_t _hWnd)
     return oIter != GetManagers().end() ? oIter->second : nullptr;
 }
 
+void CWin32InputManager::OnFrameShown(uint32_t _uFrame)
+{
+    Platform::SDL::NoteFrameShown(_uFrame);
+}
+
 void CWin32InputManager::PumpMessages()
 {
     CWindowProcedure Procedure;

@@ -21,6 +21,8 @@ public:
     // Null when no manager is registered for the window.
     static CWin32InputManager* FromWindow(uint32_t _hWnd);
 
+    void OnFrameShown(uint32_t _uFrame) override;
+
 protected:
     void PumpMessages() override;
 

@@ -372,6 +372,15 @@ void CD3D9Renderer::DestroyVertexDeclaration(CVertexDeclaration* _pDeclaration)
 
 void CD3D9Renderer::Present()
 {
+    // The window manager frames a new window only once it is made, and may
+    // change the frame later: a window fitted to the desktop without its
+    // frame would stand off the desktop's edge.
+    if (!m_bFullScreen && m_bQueryDesktop && !m_bResizePending)
+    {
+        const CDesktop Now = QueryDesktop(m_hWnd, m_WindowSize);
+        if ((Now.m_FrameExtra.x != 0 || Now.m_FrameExtra.y != 0) && !(Now.m_FrameExtra == m_Desktop.m_FrameExtra))
+            ComputeDisplayMode();
+    }
     D3D::Result Presented = D3D::Results::Ok;
     if (!IsFrameKept() && !GetRedrawnAreas().empty())
     {

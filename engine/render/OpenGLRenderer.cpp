@@ -609,8 +609,10 @@ void CWOpenGLRenderer::Present()
             // to the display and a flush of the driver's threads, which
             // costs more than the pixels between the areas.
             const std::vector<CPixelRect>& Areas = GetRedrawnAreas();
+            bool bCopied = true;
+            const int iWidth = int(m_BackBufferSize.x), iHeight = int(m_BackBufferSize.y);
             if (Areas.empty())
-                m_RC->Copy(nullptr, 0);
+                bCopied = m_RC->Copy(nullptr, 0, iWidth, iHeight);
             else
             {
                 CPixelRect Around = Areas.front();
@@ -620,8 +622,12 @@ void CWOpenGLRenderer::Present()
                 // GL counts window rows from the bottom.
                 const int32_t aRect[4] = {int32_t(Around.x0), int32_t(m_BackBufferSize.y) - int32_t(Around.y1),
                                           int32_t(Around.x1 - Around.x0), int32_t(Around.y1 - Around.y0)};
-                m_RC->Copy(aRect, 1);
+                bCopied = m_RC->Copy(aRect, 1, iWidth, iHeight);
             }
+            // Swapped whole instead, while a size change settles: what stays
+            // in the back buffer is undefined.
+            if (!bCopied)
+                RequestRedraw();
         }
         if (Gl().Finish != nullptr)
             Gl().Finish();
@@ -637,6 +643,16 @@ void CWOpenGLRenderer::Present()
             Gl().Finish();
         if (m_bVSync)
             WaitForRefresh();
+    }
+    // The window manager frames a new window only once it is made, and may
+    // change the frame later: a window fitted to the desktop without its
+    // frame would stand off the desktop's edge.
+    if (!m_bFullScreen && !m_bResizePending)
+    {
+        const Platform::D3D9::CWindowMetrics Now = Platform::D3D9::CWindowPlacement::Query(m_hWnd);
+        const CUInt2 Frame(Now.m_FrameWidth, Now.m_FrameHeight);
+        if ((Frame.x != 0 || Frame.y != 0) && !(Frame == m_FrameExtra))
+            ApplyDisplayMode();
     }
     if (!m_bResizePending)
         return;

@@ -295,13 +295,15 @@ void CRenderer::ComputeBackBufferSize(const CUInt2& _DesktopSize, const CUInt2& 
     }
     m_BackBufferSize = m_WindowSize;
     const int64_t iTaller = int64_t(m_WindowSize.y) + _FrameExtra.y - _DesktopSize.y;
-    const int64_t iWider = int64_t(m_WindowSize.x) + _FrameExtra.x - _DesktopSize.x;
     if (iTaller >= 1)
     {
         m_BackBufferSize.y = iTaller < int64_t(m_BackBufferSize.y) ? uint32_t(m_BackBufferSize.y - iTaller) : 0u;
         m_BackBufferSize.x = static_cast<uint32_t>(float(m_BackBufferSize.y) * fAspect);
     }
-    else if (iWider >= 1)
+    // Measured after the height's fit: a window too large both ways can be
+    // too wide still, and would stand off the desktop's side.
+    const int64_t iWider = int64_t(m_BackBufferSize.x) + _FrameExtra.x - _DesktopSize.x;
+    if (iWider >= 1)
     {
         m_BackBufferSize.x = iWider < int64_t(m_BackBufferSize.x) ? uint32_t(m_BackBufferSize.x - iWider) : 0u;
         m_BackBufferSize.y = static_cast<uint32_t>(float(m_BackBufferSize.x) * (1.0f / fAspect));

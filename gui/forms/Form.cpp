@@ -1,5 +1,7 @@
 #include "gui/forms/Form.h"
 
+#include "engine/app/Application.h"
+
 namespace GUI
 {
 CForm::CForm(const Base::CCRCString& _Name) : CFrame(_Name)
@@ -34,7 +36,19 @@ void CForm::OnShow()
 void CForm::OnHide()
 {
     LoseFocus();
+    m_uFirstFrame = 0;
     CFrame::OnHide();
+}
+
+void CForm::Render(Engine::CRenderTarget*& _pTarget)
+{
+    // Drawn now, shown with the frame this render ends in.
+    if (IsVisible() && m_uFirstFrame == 0)
+    {
+        if (const Engine::CApplication* pApplication = Engine::GetApplication())
+            m_uFirstFrame = pApplication->GetFramesShown() + 1;
+    }
+    CFrame::Render(_pTarget);
 }
 
 bool CForm::OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
@@ -79,6 +93,12 @@ bool CForm::OnChar(const Engine::CKeyboard& _Keyboard, unsigned char _Char)
 bool CForm::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button)
 {
     if (!IsPositionOver(_Mouse.GetPosition()))
+        return false;
+    // A press acts on the screen it was made on: one made before this form
+    // was shown (the second press of a quick double-click on the button that
+    // opened it) goes to what was there.
+    const uint32_t uPressFrame = _Mouse.GetPressFrame();
+    if (uPressFrame != 0 && (m_uFirstFrame == 0 || uPressFrame < m_uFirstFrame))
         return false;
     GainFocus();
     if (CFrame::OnMouseButtonDown(_Mouse, _Button))

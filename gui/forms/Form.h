@@ -38,6 +38,8 @@ public:
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
     bool OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta) override;
     bool OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta) override;
+    // Notes the frame on which the form first reaches the screen.
+    void Render(Engine::CRenderTarget*& _pTarget) override;
 
     void RegisterToEventKeyDown(KeyEvent::Subscriber* _pS) { KeyDown.AddSubscriber(_pS); }
     void UnregisterFromEventKeyDown(KeyEvent::Subscriber* _pS) { KeyDown.RemoveSubscriber(_pS); }
@@ -94,5 +96,8 @@ private:
                   Engine::KeyScanCode::Value _Key);
 
     bool m_bHasFocus = false;
+    // The frame the form first showed on since it was last shown, 0 before
+    // it was drawn: a press made on an earlier frame was not made on it.
+    uint32_t m_uFirstFrame = 0;
 };
 } // namespace GUI

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/sdl/ForeignDestroy.h"
 #include "platform/sdl/X11Library.h"
 
 namespace Platform::GL
@@ -80,19 +82,72 @@ void CContext::ChooseShowMode()
 #endif
 }
 
-void CContext::Copy(const int32_t* _pRects, uint32_t _uCount)
+CContext::SCopyPlan CContext::PlanCopy(const int32_t* _pRects, uint32_t _uCount, const SSize& _Frame,
+                                       const SSize& _Window, const SSize& _Buffer, bool _bRefused)
 {
-    if (m_pCopy == nullptr)
-        return;
+    SCopyPlan Plan;
+    if (_bRefused || _Buffer.m_iWidth <= 0 || _Buffer.m_iHeight <= 0 || !(_Frame == _Window) ||
+        !(_Window == _Buffer))
+    {
+        Plan.m_bSwap = true;
+        return Plan;
+    }
+    const int32_t aWhole[4] = {0, 0, _Buffer.m_iWidth, _Buffer.m_iHeight};
     if (_uCount == 0)
     {
-        int iWidth = 0, iHeight = 0;
-        SDL_GL_GetDrawableSize(m_pWindow, &iWidth, &iHeight);
-        m_pCopy(m_pDisplay, m_Drawable, 0, 0, iWidth, iHeight);
-        return;
+        _pRects = aWhole;
+        _uCount = 1;
     }
     for (uint32_t i = 0; i < _uCount; ++i)
-        m_pCopy(m_pDisplay, m_Drawable, _pRects[4 * i], _pRects[4 * i + 1], _pRects[4 * i + 2], _pRects[4 * i + 3]);
+    {
+        const int64_t x0 = std::max<int64_t>(_pRects[4 * i], 0);
+        const int64_t y0 = std::max<int64_t>(_pRects[4 * i + 1], 0);
+        const int64_t x1 = std::min<int64_t>(int64_t(_pRects[4 * i]) + _pRects[4 * i + 2], _Buffer.m_iWidth);
+        const int64_t y1 = std::min<int64_t>(int64_t(_pRects[4 * i + 1]) + _pRects[4 * i + 3], _Buffer.m_iHeight);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        Plan.m_Rects.insert(Plan.m_Rects.end(),
+                            {int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)});
+    }
+    return Plan;
+}
+
+bool CContext::Copy(const int32_t* _pRects, uint32_t _uCount, int _iFrameWidth, int _iFrameHeight)
+{
+    if (m_pCopy == nullptr)
+        return true;
+    SSize Window;
+    SDL_GL_GetDrawableSize(m_pWindow, &Window.m_iWidth, &Window.m_iHeight);
+    const SCopyPlan Plan = PlanCopy(_pRects, _uCount, SSize{_iFrameWidth, _iFrameHeight}, Window, m_Buffer,
+                                    SDL::TakeRefusedImagePut());
+    if (Plan.m_bSwap)
+    {
+        Swap();
+        return false;
+    }
+    for (size_t i = 0; i + 3 < Plan.m_Rects.size(); i += 4)
+        m_pCopy(m_pDisplay, m_Drawable, Plan.m_Rects[i], Plan.m_Rects[i + 1], Plan.m_Rects[i + 2],
+                Plan.m_Rects[i + 3]);
+    return true;
+}
+
+CContext::SSize CContext::MeasureDrawable() const
+{
+    SSize Size;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL::SX11Library& X11 = SDL::GetX11Library();
+    if (m_pDisplay == nullptr || !X11.IsLoaded())
+        return Size;
+    Window Root = 0;
+    int iX = 0, iY = 0;
+    unsigned int uWidth = 0, uHeight = 0, uBorder = 0, uDepth = 0;
+    // A window destroyed meanwhile answers with an error, which the handler
+    // of watched windows takes as that news.
+    if (X11.m_pGetGeometry(static_cast<Display*>(m_pDisplay), m_Drawable, &Root, &iX, &iY, &uWidth, &uHeight,
+                           &uBorder, &uDepth) != 0)
+        Size = SSize{int(uWidth), int(uHeight)};
+#endif
+    return Size;
 }
 
 CContext::~CContext()
@@ -109,6 +164,8 @@ void CContext::MakeCurrent()
 void CContext::Swap()
 {
     SDL_GL_SwapWindow(m_pWindow);
+    if (m_pCopy != nullptr)
+        m_Buffer = MeasureDrawable();
 }
 
 bool CContext::SetSwapInterval(int _iInterval)

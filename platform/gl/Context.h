@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -42,8 +43,31 @@ public:
     void Swap();
     // Under ShowMode::Copy: copies the back buffer's rectangles to the
     // window, each x, y (from the bottom), width, height; none at all copies
-    // the whole window.
-    void Copy(const int32_t* _pRects, uint32_t _uCount);
+    // the whole frame. The frame was drawn for _iFrameWidth x _iFrameHeight.
+    // False when the whole frame was swapped instead (see PlanCopy): the back
+    // buffer is then undefined, and the next frame must be drawn whole.
+    bool Copy(const int32_t* _pRects, uint32_t _uCount, int _iFrameWidth, int _iFrameHeight);
+
+    // A size in pixels; 0 x 0 when unknown.
+    struct SSize
+    {
+        int m_iWidth = 0;
+        int m_iHeight = 0;
+        bool operator==(const SSize&) const = default;
+    };
+    // What a copy does. The driver draws into a buffer it sizes to the window
+    // only when a swap lets it look again, and copying a rectangle outside
+    // that buffer is an error the display answers by ending the program. So
+    // the rectangles are cut to the buffer, and the whole frame is swapped
+    // (empty m_Rects) while the frame, the window and the buffer disagree on
+    // the size, or after the display refused a copy.
+    struct SCopyPlan
+    {
+        bool m_bSwap = false;
+        std::vector<int32_t> m_Rects;
+    };
+    static SCopyPlan PlanCopy(const int32_t* _pRects, uint32_t _uCount, const SSize& _Frame, const SSize& _Window,
+                              const SSize& _Buffer, bool _bRefused);
     // 0 turns vertical sync off; false when the driver refuses.
     bool SetSwapInterval(int _iInterval);
     // False where no display paces the swaps, whatever the swap interval
@@ -58,6 +82,10 @@ private:
     CContext(SDL_Window* _pWindow, void* _pContext) : m_pWindow(_pWindow), m_pContext(_pContext) {}
     // Looks for the copy, with the context current.
     void ChooseShowMode();
+    // The window's size on the display now: what the driver gives its back
+    // buffer when it next looks, after a swap. Unknown when it cannot be
+    // asked.
+    SSize MeasureDrawable() const;
 
     SDL_Window* m_pWindow;
     void* m_pContext;
@@ -65,5 +93,7 @@ private:
     CopyFunction m_pCopy = nullptr;
     void* m_pDisplay = nullptr;
     unsigned long m_Drawable = 0;
+    // The driver's back buffer, as measured after the last swap.
+    SSize m_Buffer;
 };
 } // namespace Platform::GL

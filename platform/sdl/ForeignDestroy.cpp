@@ -1,5 +1,7 @@
 #include "platform/sdl/ForeignDestroy.h"
 
+#include <utility>
+
 #include "platform/sdl/X11Library.h"
 
 namespace Platform::SDL
@@ -30,8 +32,14 @@ SWatched* FindByID(uint32_t _uID)
     return nullptr;
 }
 
+bool s_bImagePutRefused = false;
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 SX11Library::ErrorHandler s_pPreviousHandler = nullptr;
+// The shared-memory extension's request code on the display, 0 when unknown;
+// its image put is its request 3.
+int s_iSharedMemoryRequest = 0;
+constexpr int SharedMemoryPutImage = 3;
 
 SWatched* FindByNativeID(unsigned long _uNativeID)
 {
@@ -53,14 +61,24 @@ int OnXError(Display* _pDisplay, XErrorEvent* _pError)
         pWatched->m_bDestroyed = true;
         return 0;
     }
+    if (s_iSharedMemoryRequest != 0 && _pError->request_code == s_iSharedMemoryRequest &&
+        _pError->minor_code == SharedMemoryPutImage && _pError->error_code == BadValue)
+    {
+        s_bImagePutRefused = true;
+        return 0;
+    }
     return s_pPreviousHandler != nullptr ? s_pPreviousHandler(_pDisplay, _pError) : 0;
 }
 
-void InstallErrorHandler()
+void InstallErrorHandler(Display* _pDisplay)
 {
     const SX11Library& X11 = GetX11Library();
     if (!X11.IsLoaded())
         return;
+    // Asked here: a handler must not make requests of its own.
+    int iRequest = 0, iEvent = 0, iError = 0;
+    if (s_iSharedMemoryRequest == 0 && X11.m_pQueryExtension(_pDisplay, "MIT-SHM", &iRequest, &iEvent, &iError))
+        s_iSharedMemoryRequest = iRequest;
     // SDL puts its own handler back when its video ends: each new window
     // checks that this one is still the first asked.
     const SX11Library::ErrorHandler pPrevious = X11.m_pSetErrorHandler(&OnXError);
@@ -83,7 +101,7 @@ void WatchForForeignDestroy(SDL_Window* _pWindow, uint32_t _uID)
         Watched.m_uID = _uID;
         Watched.m_uNativeID = NativeWindow;
     }
-    InstallErrorHandler();
+    InstallErrorHandler(pDisplay);
     // The server's notice of a destruction reaches SDL, which has no event
     // of its own for it.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -123,13 +141,49 @@ std::vector<uint32_t> TakeForeignlyDestroyed()
     return IDs;
 }
 
-void DestroyWatchedWindow(SDL_Window* _pWindow, uint32_t _uID)
+namespace
+{
+// Before a call that hides a shown window: a destroyed one gets the notice
+// SDL waits for. True when the window is one destroyed by someone else.
+bool AnswerUnmapWait(SDL_Window* _pWindow, uint32_t _uID)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     const SWatched* pWatched = FindByID(_uID);
     Display* pDisplay = nullptr;
     Window NativeWindow = 0;
-    const bool bGone = pWatched != nullptr && pWatched->m_bDestroyed && GetX11Window(_pWindow, pDisplay, NativeWindow);
+    if (pWatched == nullptr || !pWatched->m_bDestroyed || !GetX11Window(_pWindow, pDisplay, NativeWindow))
+        return false;
+    const SX11Library& X11 = GetX11Library();
+    if ((SDL_GetWindowFlags(_pWindow) & SDL_WINDOW_SHOWN) != 0 && X11.IsLoaded())
+    {
+        XEvent Notice = {};
+        Notice.xunmap.type = UnmapNotify;
+        Notice.xunmap.display = pDisplay;
+        Notice.xunmap.event = NativeWindow;
+        Notice.xunmap.window = NativeWindow;
+        X11.m_pPutBackEvent(pDisplay, &Notice);
+    }
+    return true;
+#else
+    (void)_pWindow;
+    (void)_uID;
+    return false;
+#endif
+}
+} // namespace
+
+void HideWatchedWindow(SDL_Window* _pWindow, uint32_t _uID)
+{
+    AnswerUnmapWait(_pWindow, _uID);
+    SDL_HideWindow(_pWindow);
+}
+
+void DestroyWatchedWindow(SDL_Window* _pWindow, uint32_t _uID)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* pDisplay = nullptr;
+    Window NativeWindow = 0;
+    const bool bGone = AnswerUnmapWait(_pWindow, _uID) && GetX11Window(_pWindow, pDisplay, NativeWindow);
     SDL_DestroyWindow(_pWindow);
     if (bGone && GetX11Library().IsLoaded())
         GetX11Library().m_pSync(pDisplay, False);
@@ -137,6 +191,11 @@ void DestroyWatchedWindow(SDL_Window* _pWindow, uint32_t _uID)
     (void)_uID;
     SDL_DestroyWindow(_pWindow);
 #endif
+}
+
+bool TakeRefusedImagePut()
+{
+    return std::exchange(s_bImagePutRefused, false);
 }
 
 void MarkForeignlyDestroyed(uint32_t _uID)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/sdl/EventTranslator.h"
@@ -96,6 +97,42 @@ void DeliverMessage(IWindowProcedure& _Procedure, uint32_t _uWindowID, const SWi
         DefaultProcessing(_Procedure, _uWindowID, _Message);
 }
 
+namespace
+{
+// The number of the frame last shown, and how many of the events at the
+// head of SDL's queue came before it was.
+uint32_t s_uFrameShown = 0;
+int s_iQueuedBeforeLastFrame = 0;
+// Per mouse button, the frame on screen at the first press of its latest
+// run of clicks: a double-click is one act, begun on that frame.
+uint32_t s_auClicksBegan[8] = {};
+
+// The frame the player saw when the event was sent.
+uint32_t FrameOf(const SDL_Event& _Event, bool _bBeforeLastFrame)
+{
+    const uint32_t uFrame = _bBeforeLastFrame && s_uFrameShown > 0 ? s_uFrameShown - 1 : s_uFrameShown;
+    if (_Event.type != SDL_MOUSEBUTTONDOWN || _Event.button.button >= std::size(s_auClicksBegan))
+        return uFrame;
+    uint32_t& uBegan = s_auClicksBegan[_Event.button.button];
+    if (_Event.button.clicks <= 1 || uBegan == 0)
+        uBegan = uFrame;
+    return uBegan;
+}
+} // namespace
+
+void NoteFrameShown(uint32_t _uFrame)
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return;
+    s_uFrameShown = _uFrame;
+    // What the display sent up to now joins the queue, behind what is still
+    // there from earlier frames.
+    SDL_PumpEvents();
+    s_iQueuedBeforeLastFrame = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (s_iQueuedBeforeLastFrame < 0)
+        s_iQueuedBeforeLastFrame = 0;
+}
+
 void PumpMessages(IWindowProcedure& _Procedure)
 {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
@@ -109,14 +146,21 @@ void PumpMessages(IWindowProcedure& _Procedure)
         if (Presses.Releases(Event))
             break;
         SDL_PeepEvents(&Event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        const bool bBeforeLastFrame = s_iQueuedBeforeLastFrame > 0;
+        if (bBeforeLastFrame)
+            --s_iQueuedBeforeLastFrame;
+        const uint32_t uFrame = FrameOf(Event, bBeforeLastFrame);
         Presses.Note(Event);
         NoteForeignDestroy(Event);
         Messages.clear();
         uint32_t uWindowID = TranslateEvent(Event, Messages);
         if (uWindowID == 0)
             uWindowID = CWindow::GetMainID();
-        for (const SWindowMessage& Message : Messages)
+        for (SWindowMessage& Message : Messages)
+        {
+            Message.m_uFrame = uFrame;
             DeliverMessage(_Procedure, uWindowID, Message);
+        }
     }
     // A window destroyed by someone else ends as a closed one does: what is
     // left of it goes, and the procedure hears of its destruction.

@@ -23,6 +23,10 @@ public:
 
 // Hands the pending events' messages to the procedure, up to such a release.
 void PumpMessages(IWindowProcedure& _Procedure);
+// Told once each frame is shown, with its number: the events the display has
+// sent so far came while the frame before it was on screen, and their
+// messages say so.
+void NoteFrameShown(uint32_t _uFrame);
 // One message, then its default processing unless the procedure took it.
 void DeliverMessage(IWindowProcedure& _Procedure, uint32_t _uWindowID, const SWindowMessage& _Message);
 } // namespace Platform::SDL

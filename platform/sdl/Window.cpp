@@ -100,7 +100,7 @@ void CWindow::Destroy()
         // window under it leaves the driver a dangling surface (a crash, or
         // a hang while it works off what it queued). Closed, the window is
         // only hidden; it goes with this object, after the context.
-        SDL_HideWindow(m_pWindow);
+        HideWatchedWindow(m_pWindow, m_uID);
         m_pClosedWindow = m_pWindow;
         m_pWindow = nullptr;
         return;

@@ -49,6 +49,10 @@ struct SWindowMessage
     uint32_t m_uMessage = 0;
     uint64_t m_uWParam = 0;
     int64_t m_iLParam = 0;
+    // The frame on screen when the player began what the message tells (for
+    // a press, the first press of a double-click), as numbered by
+    // NoteFrameShown; 0 when unknown.
+    uint32_t m_uFrame = 0;
 };
 
 // Packing helpers, shared by the translator and the tests.

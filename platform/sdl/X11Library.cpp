@@ -26,6 +26,9 @@ const SX11Library& GetX11Library()
         Find(pLibrary, "XFree", Library.m_pFree);
         Find(pLibrary, "XDefaultRootWindow", Library.m_pDefaultRootWindow);
         Find(pLibrary, "XSync", Library.m_pSync);
+        Find(pLibrary, "XGetGeometry", Library.m_pGetGeometry);
+        Find(pLibrary, "XQueryExtension", Library.m_pQueryExtension);
+        Find(pLibrary, "XPutBackEvent", Library.m_pPutBackEvent);
         if (!Library.IsLoaded())
             Library = SX11Library();
         return Library;

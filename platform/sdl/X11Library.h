@@ -19,11 +19,16 @@ struct SX11Library
     int (*m_pFree)(void*) = nullptr;
     Window (*m_pDefaultRootWindow)(Display*) = nullptr;
     int (*m_pSync)(Display*, Bool) = nullptr;
+    Status (*m_pGetGeometry)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                             unsigned int*) = nullptr;
+    Bool (*m_pQueryExtension)(Display*, const char*, int*, int*, int*) = nullptr;
+    int (*m_pPutBackEvent)(Display*, XEvent*) = nullptr;
 
     bool IsLoaded() const
     {
         return m_pSetErrorHandler != nullptr && m_pInternAtom != nullptr && m_pGetWindowProperty != nullptr &&
-               m_pFree != nullptr && m_pDefaultRootWindow != nullptr && m_pSync != nullptr;
+               m_pFree != nullptr && m_pDefaultRootWindow != nullptr && m_pSync != nullptr &&
+               m_pGetGeometry != nullptr && m_pQueryExtension != nullptr && m_pPutBackEvent != nullptr;
     }
 };
 

@@ -219,8 +219,11 @@ bool CExecScriptInit::Update(float _fDeltaTime)
     {
         if (pTarget != nullptr)
             pCompiler->ReleaseProgram(std::exchange(pTarget, nullptr));
+        // The player sees this in a box, far from the log: it says where to look.
+        const Base::CString strLog = Base::CLogger::GetLogFileName().GetShownName();
         GetGame()->FailStartUp(Base::CString("The game scripts ") + ProjectFileName +
-                               " do not compile: the compiler's messages are in the log");
+                               " do not compile: the compiler's messages are in the log" +
+                               (strLog.empty() ? Base::CString() : ", " + strLog));
         return true;
     }
     Log("Calling init Game Scripts");

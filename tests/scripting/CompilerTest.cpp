@@ -69,7 +69,18 @@ TEST_F(ScriptCompilerTest, ProjectSourcesBecomeSectionsAndAFileListedTwiceIsAdde
     EXPECT_FALSE(Compiler().AddScript(Project->GetFile(0)));
 }
 
-TEST_F(ScriptCompilerTest, MessagesAreLoggedWithSectionPositionAndKind)
+// The log level a compiler line of that kind is logged at, as the log
+// writes it.
+std::string LevelOf(const std::string& _strLine)
+{
+    if (_strLine.find("): ERROR: ") != std::string::npos)
+        return "[Error] ";
+    if (_strLine.find("): WARNING: ") != std::string::npos)
+        return "[Warning] ";
+    return "[Information] ";
+}
+
+TEST_F(ScriptCompilerTest, MessagesAreLoggedWithSectionPositionAndKindAtTheirLevel)
 {
     CLogLines Log;
     Scripting::CAngelScriptProgram* pProgram = Compile("void main()\n{\n    int x = ;\n}\n");
@@ -84,7 +95,7 @@ TEST_F(ScriptCompilerTest, MessagesAreLoggedWithSectionPositionAndKind)
         // "Main.zrass (row, column): KIND: text"
         bError = bError || (strLine.rfind("Main.zrass (3, ", 0) == 0 && strLine.find("): ERROR: ") != std::string::npos);
         bInfo = bInfo || (strLine.rfind("Main.zrass (", 0) == 0 && strLine.find("): INFO: ") != std::string::npos);
-        EXPECT_TRUE(Log.Contains(strLine)) << strLine;
+        EXPECT_TRUE(Log.Contains(LevelOf(strLine) + strLine)) << strLine;
     }
     EXPECT_TRUE(bError);
     EXPECT_TRUE(bInfo);
@@ -92,11 +103,13 @@ TEST_F(ScriptCompilerTest, MessagesAreLoggedWithSectionPositionAndKind)
 
 TEST_F(ScriptCompilerTest, WarningsKeepTheBuildAndAreMarked)
 {
+    CLogLines Log;
     Scripting::CAngelScriptProgram* pProgram = Compile("void main()\n{\n    int x = 1;\n    uint y = -1;\n}\n");
     ASSERT_NE(pProgram, nullptr);
     EXPECT_TRUE(pProgram->IsCompiled());
     EXPECT_TRUE(m_Messages.Contains("Main.zrass (4, "));
     EXPECT_TRUE(m_Messages.Contains("): WARNING: "));
+    EXPECT_TRUE(Log.Contains("[Warning] Main.zrass (4, "));
 }
 
 TEST_F(ScriptCompilerTest, EmptyAndBadSourcesGiveAFailedOrEmptyProgramNeverACrash)

@@ -43,6 +43,9 @@ public:
     bool KeyUp(Engine::KeyScanCode::Value _Key);
     bool KeyHeld(Engine::KeyScanCode::Value _Key);
     bool Char(unsigned char _Char);
+    // The frame the next presses are made on (as the window's messages tell
+    // it); 0, the default, for unknown.
+    void SetPressFrame(uint32_t _uFrame) { m_Mouse.SetPressFrame(_uFrame); }
 
 private:
     Engine::CApplication& m_App;
@@ -97,6 +100,7 @@ public:
     bool KeyUp(Engine::KeyScanCode::Value _Key) { return m_Input.KeyUp(_Key); }
     bool KeyHeld(Engine::KeyScanCode::Value _Key) { return m_Input.KeyHeld(_Key); }
     bool Char(unsigned char _Char) { return m_Input.Char(_Char); }
+    void SetPressFrame(uint32_t _uFrame) { m_Input.SetPressFrame(_uFrame); }
 
     // One frame of the GUI's and the animations' update, as the actor tree
     // runs them.

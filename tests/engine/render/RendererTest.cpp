@@ -112,25 +112,30 @@ TEST(RendererDisplayMode, WindowShrinksToTheDesktopKeepingTheLogicalAspect)
         bool m_bFullScreen;
         CUInt2 m_Desktop;
         CUInt2 m_Expected;
+        CUInt2 m_Window = CUInt2(1024, 768);
     };
-    // Window 1024 x 768 with a frame that adds 6 x 29 pixels.
+    // A frame that adds 6 x 29 pixels.
     const SCase Cases[] = {
         {"fits", false, CUInt2(1920, 1080), CUInt2(1024, 768)},
         // Framed height 797 on 700: 97 off the height, width 671 x 4 / 3 truncated.
         {"desktop too short", false, CUInt2(1920, 700), CUInt2(894, 671)},
         // Framed width 1030 on 1000: 30 off the width, height 994 x 3 / 4 truncated.
         {"desktop too narrow", false, CUInt2(1000, 1000), CUInt2(994, 745)},
-        // Taller wins when both overflow.
+        // Taller first when both overflow.
         {"both", false, CUInt2(1000, 700), CUInt2(894, 671)},
         {"exactly the frame", false, CUInt2(1030, 797), CUInt2(1024, 768)},
         {"full screen", true, CUInt2(1280, 1024), CUInt2(1280, 1024)},
+        // The frame counts in the height: 1051 rows and the frame's 29.
+        {"far too large", false, CUInt2(1920, 1080), CUInt2(1401, 1051), CUInt2(4000, 3000)},
+        // Fitted in height, still 607 too wide: fitted in width as well.
+        {"too large on a narrow desktop", false, CUInt2(800, 1080), CUInt2(794, 595), CUInt2(4000, 3000)},
     };
     for (const SCase& Case : Cases)
     {
-        CDisplayRenderer Renderer(CUInt2(1024, 768), CUInt2(1024, 768), Case.m_bFullScreen);
+        CDisplayRenderer Renderer(CUInt2(1024, 768), Case.m_Window, Case.m_bFullScreen);
         Renderer.Fit(Case.m_Desktop, CUInt2(6, 29));
         EXPECT_EQ(Renderer.GetBackBufferSize(), Case.m_Expected) << Case.m_szName;
-        EXPECT_EQ(Renderer.GetWindowSize(), CUInt2(1024, 768)) << Case.m_szName;
+        EXPECT_EQ(Renderer.GetWindowSize(), Case.m_Window) << Case.m_szName;
     }
 }
 

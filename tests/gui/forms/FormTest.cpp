@@ -286,6 +286,52 @@ TEST_F(FormTest, OnlyTheEarlierOfTwoTakingChildrenGetsThePress)
     EXPECT_EQ(pForm->m_uHandled, 0u);
 }
 
+// A press acts on the screen it was made on: one made on a frame before a
+// form was first drawn (the second press of a double-click on the button
+// that opened it) goes to what lay under it then; once the form has been on
+// screen it takes presses, and hidden and shown again it waits once more.
+TEST_F(FormTest, APressMadeBeforeTheFormWasOnScreenGoesToWhatWasThere)
+{
+    auto* pBelow = new CCountingForm();
+    auto* pAbove = new CCountingForm();
+    for (CCountingForm* pForm : {pBelow, pAbove})
+    {
+        Place(pForm, 0, 0, 100, 100);
+        m_pModule->AddForm(pForm);
+    }
+    pBelow->Show();
+    m_Harness.RenderFrame();
+    const uint32_t uBelowOnly = m_Harness.App().GetFramesShown();
+    ASSERT_GT(uBelowOnly, 0u);
+    pAbove->Show();
+    // Once, so that only presses reach the forms' handlers below.
+    m_Harness.MoveMouse(50, 50);
+    struct SPress
+    {
+        const char* m_szWhen;
+        uint32_t m_uFrame;
+        CCountingForm* m_pTaker;
+    };
+    auto PressOn = [&](const SPress& _Press)
+    {
+        const unsigned uAbove = pAbove->m_uHandled, uBelow = pBelow->m_uHandled;
+        m_Harness.SetPressFrame(_Press.m_uFrame);
+        EXPECT_TRUE(m_Harness.PressMouse()) << _Press.m_szWhen;
+        EXPECT_EQ(pAbove->m_uHandled > uAbove, _Press.m_pTaker == pAbove) << _Press.m_szWhen;
+        EXPECT_EQ(pBelow->m_uHandled > uBelow, _Press.m_pTaker == pBelow) << _Press.m_szWhen;
+    };
+    PressOn({"before the new form was drawn", uBelowOnly, pBelow});
+    PressOn({"unknown frame", 0, pAbove});
+    m_Harness.RenderFrame();
+    PressOn({"on the frame before", uBelowOnly, pBelow});
+    PressOn({"on the new form's first frame", uBelowOnly + 1, pAbove});
+    pAbove->Hide();
+    pAbove->Show();
+    PressOn({"shown again, not drawn yet", uBelowOnly + 1, pBelow});
+    m_Harness.RenderFrame();
+    PressOn({"shown again and drawn", m_Harness.App().GetFramesShown(), pAbove});
+}
+
 TEST_F(FormTest, ShowFocusesBeforeShowedAndHideUnfocuses)
 {
     auto* pForm = new CCountingForm();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/ForeignDestroy.h"
@@ -294,6 +295,39 @@ TEST_F(EventPump, AReleaseOfAPressOfTheSameFrameWaitsForTheNext)
                 Messages.push_back(Received.m_Message.m_uMessage);
             EXPECT_EQ(Messages, Frame);
         }
+    }
+}
+
+// Each message names the frame the player saw when acting: the frame before
+// the last one shown for events sent before it was, even when a held release
+// keeps them for a later pump; and for the second press of a double-click,
+// the frame of its first press.
+TEST_F(EventPump, MessagesNameTheFrameThePlayerActedOn)
+{
+    auto Press = [this](uint32_t _uType, uint8_t _uButton, uint8_t _uClicks)
+    {
+        SDL_Event Event = Button(_uType, _uButton);
+        Event.button.windowID = m_pWindow->GetID();
+        Event.button.clicks = _uClicks;
+        Push(Event);
+    };
+    Platform::SDL::NoteFrameShown(6);
+    Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1);
+    Press(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1);
+    Platform::SDL::NoteFrameShown(7);
+    Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 2);
+    Press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 1);
+    const std::vector<std::vector<std::pair<uint32_t, uint32_t>>> Frames = {
+        {{Message::LButtonDown, 6}},
+        {{Message::LButtonUp, 6}, {Message::LButtonDown, 6}, {Message::RButtonDown, 7}},
+    };
+    for (const auto& Frame : Frames)
+    {
+        m_Procedure.m_Received.clear();
+        std::vector<std::pair<uint32_t, uint32_t>> Messages;
+        for (const SReceived& Received : Pump())
+            Messages.emplace_back(Received.m_Message.m_uMessage, Received.m_Message.m_uFrame);
+        EXPECT_EQ(Messages, Frame);
     }
 }
 

@@ -33,6 +33,8 @@ struct SBadDataCase
     const char* m_szText;
     // What the one message says.
     const char* m_szMessage;
+    // The compiler's own lines, which the message sends the player to.
+    bool m_bCompilerErrors = false;
 };
 
 void PrintTo(const SBadDataCase& _Case, std::ostream* _pOut)
@@ -137,6 +139,21 @@ TEST_P(BadGameData, TheProgramExitsWith255AndSaysWhy)
     const std::string strLog = ReadText(Home.GetPath() + "/Brackwell Studio/Ostravel/event.log");
     EXPECT_NE(strLog.find(Case.m_szMessage), std::string::npos) << strLog;
     EXPECT_EQ(strLog.find("Application Started OK"), std::string::npos);
+    if (!Case.m_bCompilerErrors)
+        return;
+    // The message names the log, and the log has the errors as errors.
+    const std::string strLogName = Home.GetPath() + "/Brackwell Studio/Ostravel/event.log";
+    EXPECT_NE(strStderr.find("in the log, " + strLogName), std::string::npos) << strStderr;
+    std::istringstream Lines(strLog);
+    unsigned uErrors = 0;
+    for (std::string strLine; std::getline(Lines, strLine);)
+    {
+        if (strLine.find("): ERROR: ") == std::string::npos)
+            continue;
+        ++uErrors;
+        EXPECT_NE(strLine.find("[Error] "), std::string::npos) << strLine;
+    }
+    EXPECT_GT(uErrors, 0u) << strLog;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "ResourcePaths.ahsgameresourcepaths"},
         SBadDataCase{"MissingScriptProject", "Scripts/TYX.bhsproj", "", "TYX.bhsproj"},
         SBadDataCase{"ScriptsThatDoNotCompile", "Scripts/TYX.zrass", "void InitScripts() { Undeclared(); }\n",
-                     "do not compile"}),
+                     "do not compile", true}),
     [](const testing::TestParamInfo<SBadDataCase>& _Info) { return std::string(_Info.param.m_szName); });
 } // namespace

@@ -19,6 +19,7 @@
 #include "engine/animation/Skin.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
+#include "engine/render/Renderer.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
@@ -403,6 +404,54 @@ TEST_P(OpeningSkip, OneInputMovesTheOpeningOneSceneOn)
 INSTANTIATE_TEST_SUITE_P(Input, OpeningSkip, testing::Values(SkipBy::Click, SkipBy::Key),
                          [](const testing::TestParamInfo<SkipBy>& _Info)
                          { return _Info.param == SkipBy::Click ? std::string("Click") : std::string("Key"); });
+
+// Only a key that types or confirms answers the opening's "press a key": a
+// modifier, a function key or an arrow alone leaves the scene, and so does
+// Alt+Enter, which the game takes for the full screen.
+TEST(OpeningSkip, KeysThatNeitherTypeNorConfirmLeaveTheScene)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CLevel* pLevel = Run.Play(1);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(pLevel); }, 5 * 60));
+    auto& Input = Run.m_Harness.Input();
+    using Key = Engine::KeyScanCode::Value;
+    const Key NoAnswers[] = {Engine::KeyScanCode::LeftShift,  Engine::KeyScanCode::RightShift,
+                             Engine::KeyScanCode::LeftControl, Engine::KeyScanCode::RightControl,
+                             Engine::KeyScanCode::LeftAlt,    Engine::KeyScanCode::RightAlt,
+                             Engine::KeyScanCode::CapsLock,   Engine::KeyScanCode::LeftWindows,
+                             Engine::KeyScanCode::F5,         Engine::KeyScanCode::UpArrow,
+                             Engine::KeyScanCode::Tabulation};
+    for (const Key NoAnswer : NoAnswers)
+    {
+        Input.KeyDown(NoAnswer);
+        Input.KeyUp(NoAnswer);
+        ASSERT_TRUE(Run.m_Harness.Step());
+        EXPECT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel)) << "after key " << NoAnswer;
+    }
+    Engine::CRenderer* pRenderer = Run.m_Harness.Game().GetRenderer();
+    ASSERT_NE(pRenderer, nullptr);
+    const bool bFullScreen = pRenderer->IsFullScreen();
+    for (int iToggle = 0; iToggle < 2; ++iToggle)
+    {
+        Input.KeyDown(Engine::KeyScanCode::LeftAlt);
+        Input.KeyDown(Engine::KeyScanCode::Return);
+        Input.KeyUp(Engine::KeyScanCode::Return);
+        Input.KeyUp(Engine::KeyScanCode::LeftAlt);
+        EXPECT_EQ(pRenderer->IsFullScreen(), iToggle == 0 ? !bFullScreen : bFullScreen);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(Run.m_Harness.Step());
+        EXPECT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel)) << "after Alt+Enter " << iToggle + 1;
+    }
+    // Enter alone confirms.
+    Input.KeyDown(Engine::KeyScanCode::Return);
+    Input.KeyUp(Engine::KeyScanCode::Return);
+    EXPECT_TRUE(Run.m_Harness.StepUntil(
+        [&] { return pLevel->IsStarted() || IsIn<TD::CLevelSeeBarnState>(pLevel); }, 2 * 60));
+    EXPECT_TRUE(IsIn<TD::CLevelSeeBarnState>(pLevel));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
 
 TEST(OpeningSkip, EscapeStaysThePauseKey)
 {

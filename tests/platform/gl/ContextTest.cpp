@@ -1,0 +1,54 @@
+// Copies of a finished frame to the window: never a rectangle outside the
+// back buffer the driver draws into, whatever the window's size did, and the
+// whole frame swapped while the sizes disagree.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/gl/Context.h"
+
+namespace
+{
+using Platform::GL::CContext;
+using SSize = CContext::SSize;
+
+struct SCopyCase
+{
+    const char* m_szName;
+    std::vector<int32_t> m_Rects;
+    SSize m_Frame;
+    SSize m_Window;
+    SSize m_Buffer;
+    bool m_bRefused;
+    bool m_bSwap;
+    std::vector<int32_t> m_Copied;
+};
+
+TEST(ContextCopy, RectanglesStayInsideTheBufferAndSizeChangesSwapTheWholeFrame)
+{
+    const SSize Small{1024, 768};
+    const SSize Large{1920, 1080};
+    const SCopyCase Cases[] = {
+        {"a redrawn area", {10, 20, 100, 50}, Small, Small, Small, false, false, {10, 20, 100, 50}},
+        {"the whole frame", {}, Small, Small, Small, false, false, {0, 0, 1024, 768}},
+        {"an area over the edges", {-5, 700, 2000, 200}, Small, Small, Small, false, false, {0, 700, 1024, 68}},
+        {"an area outside", {1024, 0, 10, 10}, Small, Small, Small, false, false, {}},
+        {"two areas, one outside", {0, 0, 8, 8, 0, 800, 8, 8}, Small, Small, Small, false, false, {0, 0, 8, 8}},
+        // Full screen asked: the frame is drawn for the desktop, the window
+        // and the driver's buffer are still the window's.
+        {"a frame for a new size", {}, Large, Small, Small, false, true, {}},
+        // The window has grown; the driver has not looked since.
+        {"a buffer behind the window", {0, 0, 1920, 1080}, Large, Large, Small, false, true, {}},
+        {"a buffer not measured yet", {}, Small, Small, SSize{}, false, true, {}},
+        {"a copy the display refused", {0, 0, 8, 8}, Small, Small, Small, true, true, {}},
+    };
+    for (const SCopyCase& Case : Cases)
+    {
+        const CContext::SCopyPlan Plan =
+            CContext::PlanCopy(Case.m_Rects.data(), uint32_t(Case.m_Rects.size() / 4), Case.m_Frame, Case.m_Window,
+                               Case.m_Buffer, Case.m_bRefused);
+        EXPECT_EQ(Plan.m_bSwap, Case.m_bSwap) << Case.m_szName;
+        EXPECT_EQ(Plan.m_Rects, Case.m_Copied) << Case.m_szName;
+    }
+}
+} // namespace
