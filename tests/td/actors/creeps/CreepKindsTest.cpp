@@ -15,6 +15,7 @@
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Gear.h"
+#include "td/field/GameServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
@@ -199,6 +200,58 @@ TEST_F(CreepKindsTest, ARiffMakesTheRoadiesInItsRadiusBerserkOnceAndNeverTheDead
     UpdateFor(SkillLength + 2 * Step);
     EXPECT_GT(pNear->GetPathDistance(), fDistance);
     EXPECT_FLOAT_EQ(pNear->GetSpeed(), 1.5f * 77.0f);
+}
+
+// A level's speed difficulty in place while it lives; the rest as without a
+// level.
+class CSpeedDifficulty final : public TD::CEngineGameServices
+{
+public:
+    CSpeedDifficulty(float _fCap, float _fRatio)
+        : m_fCap(_fCap), m_fRatio(_fRatio), m_pPrevious(TD::SetGameServices(this))
+    {
+    }
+    ~CSpeedDifficulty() override { TD::SetGameServices(m_pPrevious); }
+    CSpeedDifficulty(const CSpeedDifficulty&) = delete;
+    CSpeedDifficulty& operator=(const CSpeedDifficulty&) = delete;
+    float GetCreepSpeedCap() const override { return m_fCap; }
+    float GetCreepSpeedRatio() const override { return m_fRatio; }
+
+private:
+    float m_fCap;
+    float m_fRatio;
+    TD::IGameServices* m_pPrevious;
+};
+
+// The cap is in tiles a second: over the template's speed when walking, over
+// the berserk speed once berserk; the lesser of the capped and the scaled
+// speed wins in both.
+TEST_F(CreepKindsTest, TheRoadiesSpeedsAreTheLesserOfTheCappedAndTheScaledSpeed)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        float m_fCap;
+        float m_fRatio;
+        float m_fWalking;
+        float m_fBerserk;
+    };
+    // Template speed one tile a second, berserk speed 1.5 tiles a second.
+    const SCase aCases[] = {
+        {"the cap bounds", 0.5f, 2.0f, 1.5f * 77.0f, 2.0f * 77.0f},
+        {"the ratio bounds", 4.0f, 0.5f, 0.5f * 77.0f, 0.75f * 77.0f},
+    };
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const CSpeedDifficulty Difficulty(Case.m_fCap, Case.m_fRatio);
+        auto* pRoadie = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(3), 77.0f));
+        ASSERT_NE(pRoadie, nullptr);
+        EXPECT_FLOAT_EQ(pRoadie->GetSpeed(), Case.m_fWalking);
+        pRoadie->GoBerserk();
+        ASSERT_TRUE(pRoadie->IsBerserk());
+        EXPECT_FLOAT_EQ(pRoadie->GetSpeed(), Case.m_fBerserk);
+    }
 }
 
 TEST_F(CreepKindsTest, TheShieldSkillShieldsTheProfessorAndItsNeighboursWithOneModifierEach)

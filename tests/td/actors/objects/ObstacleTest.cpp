@@ -320,13 +320,19 @@ TEST_F(ObstacleTest, WithParameter64AtZeroAPortalClosesAtItsFirstUpdate)
     m_pMap->UnregisterFromEventPortalClosed(&Closed);
 }
 
-TEST_F(ObstacleTest, ClosingWhileOpeningReplacesTheOpeningAndDestroyingReturnsToIdle)
+TEST_F(ObstacleTest, OpeningAgainKeepsTheOpenTimeClosingReplacesTheOpeningAndDestroyingReturnsToIdle)
 {
     auto* pPortal = Place<TD::CPortal>(ObstacleTemplate("Portal", "Portal", true, 1.0f), TileCenter(1, 1));
     m_Services.m_Params[64] = 100.0f;
     pPortal->Open();
     Step(Frame);
     EXPECT_GT(pPortal->GetOpenTime(), 0.0f);
+    // Opening it again plays the opening again but keeps the time it has
+    // been open.
+    const float fOpenTime = pPortal->GetOpenTime();
+    pPortal->Open();
+    EXPECT_TRUE(IsIn<TD::CPortalOpenState>(pPortal));
+    EXPECT_EQ(pPortal->GetOpenTime(), fOpenTime);
     pPortal->Close();
     EXPECT_TRUE(IsIn<TD::CPortalCloseState>(pPortal));
     pPortal->Open();
