@@ -208,7 +208,7 @@ struct SBuildCase
     // negative.
     CFloat2 m_Blocker;
     bool m_bExpected;
-    // The other actor is a patch of mushrooms at its full size.
+    // The other actor is a new patch of mushrooms, which answers fully grown.
     bool m_bGrownMushrooms = false;
 };
 
@@ -227,7 +227,7 @@ TEST_F(ToolsTest, BuildTestOnFlagsAndActors)
         {"empty tile needed, an actor on the border", Buildable, true, CFloat2(0, 40), false},
         {"empty tile needed, an actor on the far corner", Buildable, true, CFloat2(ActorTest::TileSize, ActorTest::TileSize), false},
         {"actors do not matter", Buildable, false, CFloat2(30, 30), true},
-        {"empty tile needed, fully grown mushrooms inside", Buildable, true, CFloat2(30, 30), true, true},
+        {"empty tile needed, mushrooms answering fully grown inside", Buildable, true, CFloat2(30, 30), true, true},
     };
     TD::CBuildTower* pTool = Player().GetBuildTowerTool();
     // Its footprint covers the tiles around its position, so it is listed
