@@ -18,6 +18,8 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/data/2DCollisionData.h"
+#include "engine/resources/data/SkinData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/app/TD.h"
@@ -203,6 +205,59 @@ TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
     // Without pictures or collision shapes nothing is under any point.
     EXPECT_EQ(pBarn->GetDeckElementForPosition(Dummies[0] + StageOffset), nullptr);
     EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Dummies[0] + StageOffset), -1);
+}
+
+// Elements whose pictures and shapes overlap: the later one in the offer is
+// the one under a shared point, for the picture's look-up and the shape's
+// alike.
+TEST_F(SceneViewTest, OverlappingBarnElementsGiveBothLookUpsTheLaterOne)
+{
+    // A picture and a shape 40 units wide around each element; the dummies
+    // lie 30 apart.
+    auto Skin = Engine::GetResourceManager().GetNamedResource<Engine::CSkinData>("Data/LevelTest/Square.ahsskin");
+    Engine::CJoint* pRoot = Skin->GetSkeleton()->GetRoot();
+    Base::CArray<Engine::CSkinVertex> Vertices;
+    for (const CFloat2 Corner : {CFloat2(-20, -20), CFloat2(20, -20), CFloat2(-20, 20), CFloat2(20, 20)})
+    {
+        Engine::CSkinVertex Vertex;
+        Vertex.m_Position = CFloat3(Corner.x, Corner.y, 0.0f);
+        Vertex.m_pJoint = pRoot;
+        Vertices.Add(Vertex);
+    }
+    Skin->SetVertices(Vertices, false, false, false);
+    Skin->SetIndices(Base::CArray<uint16_t>{0, 1, 2, 2, 1, 3});
+    Skin->SetLoaded();
+    auto Shape = Engine::GetResourceManager().GetNamedResource<Engine::C2DCollisionData>(
+        "Data/LevelTest/Square.ahs2dcollision");
+    Shape->AddRect(Maths::CRectangle(CFloat2(-20, -20), CFloat2(20, 20)));
+    Shape->SetLoaded();
+    for (auto& Element : m_Elements)
+    {
+        Element->SetSkin(Skin);
+        Element->SetCollisionData(Shape);
+    }
+    const TD::CBarn* pBarn = StartBarn(3, 3);
+    ASSERT_NE(pBarn, nullptr);
+    const std::vector<CFloat2> Dummies = Row(3);
+    struct SPoint
+    {
+        const char* m_szName;
+        CFloat2 m_Point;
+        int32_t m_iIndex;
+    };
+    const SPoint aPoints[] = {
+        {"the first alone", Dummies[0] + StageOffset - CFloat2(15.0f, 0.0f), 0},
+        {"the first and second", Dummies[0] + StageOffset + CFloat2(15.0f, 0.0f), 1},
+        {"the second and third", Dummies[1] + StageOffset + CFloat2(15.0f, 0.0f), 2},
+        {"nothing", Dummies[0] + StageOffset + CFloat2(0.0f, 25.0f), -1},
+    };
+    for (const SPoint& Point : aPoints)
+    {
+        SCOPED_TRACE(Point.m_szName);
+        EXPECT_EQ(pBarn->GetDeckElementForPosition(Point.m_Point),
+                  Point.m_iIndex < 0 ? nullptr : pBarn->GetDeckElementForIndex(uint32_t(Point.m_iIndex)));
+        EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Point.m_Point), Point.m_iIndex);
+    }
 }
 
 TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)

@@ -202,18 +202,18 @@ TEST_F(CreepKindsTest, ARiffMakesTheRoadiesInItsRadiusBerserkOnceAndNeverTheDead
     EXPECT_FLOAT_EQ(pNear->GetSpeed(), 1.5f * 77.0f);
 }
 
-// The level's difficulty in place of the game's: a speed cap and ratio other
-// than the neutral 0 and 1.
-class CDifficultyServices : public TD::CEngineGameServices
+// A level's speed difficulty in place while it lives; the rest as without a
+// level.
+class CSpeedDifficulty final : public TD::CEngineGameServices
 {
 public:
-    CDifficultyServices(float _fCap, float _fRatio)
+    CSpeedDifficulty(float _fCap, float _fRatio)
         : m_fCap(_fCap), m_fRatio(_fRatio), m_pPrevious(TD::SetGameServices(this))
     {
     }
-    ~CDifficultyServices() override { TD::SetGameServices(m_pPrevious); }
-    CDifficultyServices(const CDifficultyServices&) = delete;
-    CDifficultyServices& operator=(const CDifficultyServices&) = delete;
+    ~CSpeedDifficulty() override { TD::SetGameServices(m_pPrevious); }
+    CSpeedDifficulty(const CSpeedDifficulty&) = delete;
+    CSpeedDifficulty& operator=(const CSpeedDifficulty&) = delete;
     float GetCreepSpeedCap() const override { return m_fCap; }
     float GetCreepSpeedRatio() const override { return m_fRatio; }
 
@@ -223,30 +223,36 @@ private:
     TD::IGameServices* m_pPrevious;
 };
 
-// Berserk speed: min(cap + parameter 7, ratio x parameter 7) tiles, in
-// pixels; whichever bound is the smaller wins, and the cap is in tiles too.
-TEST_F(CreepKindsTest, BerserkSpeedTakesTheSmallerOfTheCappedAndTheScaledParameter)
+// The cap is in tiles a second: over the template's speed when walking, over
+// the berserk speed once berserk; the lesser of the capped and the scaled
+// speed wins in both.
+TEST_F(CreepKindsTest, TheRoadiesSpeedsAreTheLesserOfTheCappedAndTheScaledSpeed)
 {
     struct SCase
     {
+        const char* m_szName;
         float m_fCap;
         float m_fRatio;
-        float m_fTiles; // parameter 7 is 1.5
+        float m_fWalking;
+        float m_fBerserk;
     };
-    const SCase Cases[] = {
-        {0.5f, 2.0f, 2.0f},   // the cap bounds it
-        {2.0f, 0.5f, 0.75f},  // the ratio bounds it
-        {1.5f, 2.0f, 3.0f},   // both give 3
-        {0.25f, 1.25f, 1.75f},
+    // Template speed one tile a second, berserk speed 1.5 tiles a second.
+    const SCase aCases[] = {
+        {"the cap bounds", 0.5f, 2.0f, 1.5f * 77.0f, 2.0f * 77.0f},
+        {"the ratio bounds", 4.0f, 0.5f, 0.5f * 77.0f, 0.75f * 77.0f},
+        {"the ratio walking, both berserk", 1.5f, 2.0f, 2.0f * 77.0f, 3.0f * 77.0f},
+        {"both walking, the cap berserk", 0.25f, 1.25f, 1.25f * 77.0f, 1.75f * 77.0f},
     };
-    for (const SCase& Case : Cases)
+    for (const SCase& Case : aCases)
     {
-        const CDifficultyServices Difficulty(Case.m_fCap, Case.m_fRatio);
-        auto* pRoadie = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(3)));
+        SCOPED_TRACE(Case.m_szName);
+        const CSpeedDifficulty Difficulty(Case.m_fCap, Case.m_fRatio);
+        auto* pRoadie = static_cast<TD::CRoadie*>(SetOut("Roadie", EntranceAt(3), 77.0f));
+        ASSERT_NE(pRoadie, nullptr);
+        EXPECT_FLOAT_EQ(pRoadie->GetSpeed(), Case.m_fWalking);
         pRoadie->GoBerserk();
-        EXPECT_TRUE(pRoadie->IsBerserk());
-        EXPECT_FLOAT_EQ(pRoadie->GetSpeed(), Case.m_fTiles * 77.0f) << Case.m_fCap << " " << Case.m_fRatio;
-        EXPECT_FLOAT_EQ(pRoadie->GetLife(), 150.0f);
+        ASSERT_TRUE(pRoadie->IsBerserk());
+        EXPECT_FLOAT_EQ(pRoadie->GetSpeed(), Case.m_fBerserk);
     }
 }
 

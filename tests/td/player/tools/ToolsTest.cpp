@@ -11,6 +11,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/objects/Mushrooms.h"
 #include "td/actors/towers/Tower.h"
 #include "td/player/tools/ToolResourcePaths.h"
 #include "tests/td/player/PlayerFixture.h"
@@ -207,6 +208,8 @@ struct SBuildCase
     // negative.
     CFloat2 m_Blocker;
     bool m_bExpected;
+    // The other actor is a new patch of mushrooms, which answers fully grown.
+    bool m_bGrownMushrooms = false;
 };
 
 TEST_F(ToolsTest, BuildTestOnFlagsAndActors)
@@ -224,12 +227,15 @@ TEST_F(ToolsTest, BuildTestOnFlagsAndActors)
         {"empty tile needed, an actor on the border", Buildable, true, CFloat2(0, 40), false},
         {"empty tile needed, an actor on the far corner", Buildable, true, CFloat2(ActorTest::TileSize, ActorTest::TileSize), false},
         {"actors do not matter", Buildable, false, CFloat2(30, 30), true},
+        {"empty tile needed, mushrooms answering fully grown inside", Buildable, true, CFloat2(30, 30), true, true},
     };
     TD::CBuildTower* pTool = Player().GetBuildTowerTool();
     // Its footprint covers the tiles around its position, so it is listed
     // on the tested tile wherever it stands on its rectangle.
     auto Blocker = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
     Blocker->SetCollisionData(MakeCollision("Data/Grunt.ahscollision", {{CFloat2(-30, -30), CFloat2(30, 30)}}));
+    auto Mushrooms = MakeTemplate<TD::CObstacleTemplate>("Data/Mushrooms.ahstemplate", "Mushrooms");
+    Mushrooms->SetCollisionData(Blocker->GetCollisionData());
     for (size_t uCase = 0; uCase < std::size(aCases); ++uCase)
     {
         const SBuildCase& Case = aCases[uCase];
@@ -239,8 +245,11 @@ TEST_F(ToolsTest, BuildTestOnFlagsAndActors)
         pTile->RemoveFlag(TD::CTileFlag(0xFFFFFFFFu, Base::CCRCString()));
         pTile->AddFlag(TD::CTileFlag(Case.m_uFlags, Base::CCRCString()));
         m_Cannon->SetBuiltOnEmptyTile(Case.m_bEmptyTile);
-        if (Case.m_Blocker.x >= 0.0f)
-            Place<TD::CCreep>(Blocker, m_pMap->GetTileRect(uRow, uColumn).m_Min + Case.m_Blocker);
+        const CFloat2 BlockerAt = m_pMap->GetTileRect(uRow, uColumn).m_Min + Case.m_Blocker;
+        if (Case.m_bGrownMushrooms)
+            ASSERT_TRUE(Place<TD::CMushrooms>(Mushrooms, BlockerAt)->IsFullyGrown());
+        else if (Case.m_Blocker.x >= 0.0f)
+            Place<TD::CCreep>(Blocker, BlockerAt);
         Hand().ToggleBuildTower(Cannon());
         Move(TileCenter(uRow, uColumn));
         Frames(1);
