@@ -12,6 +12,7 @@
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
 #include "engine/app/Localizer.h"
+#include "engine/resources/data/2DCollisionData.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceSaver.h"
@@ -189,6 +190,28 @@ TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
     // Without pictures or collision shapes nothing is under any point.
     EXPECT_EQ(pBarn->GetDeckElementForPosition(Dummies[0] + StageOffset), nullptr);
     EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Dummies[0] + StageOffset), -1);
+}
+
+// Elements drawn over each other: the one offered later is drawn on top, so
+// it is the one under the pointer.
+TEST_F(SceneViewTest, OfOverlappingBarnElementsTheLaterIsFound)
+{
+    auto Square = Engine::GetResourceManager().GetNamedResource<Engine::C2DCollisionData>("Data/LevelTest/Element.ahs2d");
+    Square->AddRect(Maths::CRectangle(CFloat2(-10.0f, -10.0f), CFloat2(10.0f, 10.0f)));
+    Square->SetLoaded();
+    for (uint32_t i = 0; i < 3; ++i)
+        m_Elements[i]->SetCollisionData(Square);
+    SLevelSpec Spec;
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 3;
+    Spec.m_bBarn = true;
+    Spec.m_BarnDummies = {CFloat2(50.0f, 50.0f), CFloat2(55.0f, 50.0f), CFloat2(200.0f, 50.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const TD::CBarn* pBarn = Level()->GetBarn();
+    const CFloat2 Shared = CFloat2(52.0f, 50.0f) + StageOffset;
+    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(Shared), 1);
+    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(CFloat2(42.0f, 50.0f) + StageOffset), 0);
+    EXPECT_EQ(pBarn->GetDeckElementIndexForPosition(CFloat2(120.0f, 50.0f) + StageOffset), -1);
 }
 
 TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)
