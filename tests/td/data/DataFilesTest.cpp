@@ -642,6 +642,25 @@ TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
     EXPECT_EQ(Manager().GetSaverManager()->FindInfo(Base::CCRCString("ahslevelinfo")), nullptr);
 }
 
+// The saver writes the cut-scene's own resource name, so the saved scene
+// requests the very same cut-scene again, whichever of the two classes reads it.
+TEST_F(CDataFilesTest, SceneCutSceneSurvivesSaveAndReload)
+{
+    // A cut-scene that names no further files.
+    WriteResource("Data/Cut/Intro.ahsrtc",
+                  Rooted("CompositeController \r\nScenes\r\n{\r\nOne\r\n{\r\nAnimation \r\n}\r\n}\r\n"));
+    Engine::CTypedResourceHandle<TD::CBarnData> Barn =
+        Load<TD::CBarnData>("Data/A.ahsbarn", "Rtc Data/Cut/Intro.ahsrtc\r\n");
+    ASSERT_NE(Barn.Get(), nullptr);
+    ASSERT_NE(Barn->m_Rtc.Get(), nullptr);
+    const std::string strSaved = SaveBody(Barn, "ahsbarn");
+    EXPECT_NE(strSaved.find("\tRtc Data\\Cut\\Intro.ahsrtc\r\n"), std::string::npos) << strSaved;
+    Engine::CTypedResourceHandle<TD::CShipData> Ship = Load<TD::CShipData>("Data/B.ahsship", strSaved);
+    ASSERT_NE(Ship.Get(), nullptr);
+    EXPECT_EQ(Ship->m_Rtc.Get(), Barn->m_Rtc.Get());
+    EXPECT_EQ(SaveBody(Ship, "ahsship"), strSaved);
+}
+
 struct SBadCase
 {
     const char* m_szName;
@@ -1040,14 +1059,30 @@ TEST(GameDataRegistration, TheStartedGameKnowsEveryDataFileType)
     TestSupport::CGameHarness Harness;
     ASSERT_TRUE(Harness.StartAndRun());
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
-    for (const char* szExtension : {"ahslevel", "ahsmap", "ahsbarn", "ahsship", "ahslevelinfo"})
+    // The save is the one binary type of version 2; level infos are never saved.
+    for (const char* szExtension :
+         {"ahslevel", "ahsmap", "ahsbarn", "ahsship", "ahscowtemplate", "ahsalientemplate", "ahsgeartemplate",
+          "ahstowertemplate", "ahsobjecttemplate", "ahsobstacletemplate", "ahsbarneytemplate", "ahsgravetemplate",
+          "ahszappertemplate", "ahstowerprojectile", "ahscratetemplate", "ahsactortemplate", "bhstyxsave",
+          "ahslevelinfo"})
     {
+        const std::string strExtension = szExtension;
+        const bool bSave = strExtension == "bhstyxsave";
         const Engine::CResourceInfo* pLoader = Manager.GetLoaderManager()->FindInfo(Base::CCRCString(szExtension));
         ASSERT_NE(pLoader, nullptr) << szExtension;
         EXPECT_NE(pLoader->m_pLoader, nullptr) << szExtension;
         EXPECT_TRUE(pLoader->m_bHasHeader) << szExtension;
+        EXPECT_EQ(pLoader->m_Version, bSave ? 2 : 1) << szExtension;
+        EXPECT_EQ(pLoader->m_Encoding == Engine::ResourceEncoding::Binary, bSave) << szExtension;
+        EXPECT_EQ(pLoader->m_strFormat + pLoader->m_strType, strExtension) << szExtension;
         const Engine::CResourceInfo* pSaver = Manager.GetSaverManager()->FindInfo(Base::CCRCString(szExtension));
-        EXPECT_EQ(pSaver != nullptr, std::string(szExtension) != "ahslevelinfo") << szExtension;
+        ASSERT_EQ(pSaver != nullptr, strExtension != "ahslevelinfo") << szExtension;
+        if (pSaver != nullptr)
+        {
+            EXPECT_NE(pSaver->m_pSaver, nullptr) << szExtension;
+            EXPECT_EQ(pSaver->m_Version, pLoader->m_Version) << szExtension;
+            EXPECT_EQ(pSaver->m_Encoding, pLoader->m_Encoding) << szExtension;
+        }
     }
     EXPECT_EQ(Harness.Finish(), 0);
 }
