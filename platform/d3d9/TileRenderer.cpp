@@ -25,6 +25,8 @@ constexpr uint64_t SmallArea = 32 * 1024;
 // time.
 constexpr uint64_t ManyPrimitives = 512;
 constexpr uint64_t ChunkWork = 256;
+// The next item while a run is being set up: past every count.
+constexpr uint64_t ClosedItems = 0xFFFFFFFFu;
 
 uint32_t DefaultThreads()
 {
@@ -218,6 +220,13 @@ void CTileRenderer::Finish()
 
 void CTileRenderer::RunPhase(Phase _Phase, uint32_t _uItems, bool _bShared)
 {
+    // The last run's items are closed before this run's count and phase
+    // change: a worker that woke late and still looks at them would
+    // otherwise take an item of this run under the last run's generation,
+    // beside the thread that runs it, and count it with the last run's total,
+    // so that no one would tell this run it is done.
+    const uint32_t uGeneration = ++m_uGeneration;
+    m_Next.store((uint64_t(uGeneration) << 32) | ClosedItems, std::memory_order_release);
     m_Phase.store(_Phase, std::memory_order_relaxed);
     m_uItems.store(_uItems, std::memory_order_relaxed);
     m_uCompleted.store(0, std::memory_order_relaxed);
@@ -228,7 +237,6 @@ void CTileRenderer::RunPhase(Phase _Phase, uint32_t _uItems, bool _bShared)
         return;
     }
     StartWorkers();
-    const uint32_t uGeneration = ++m_uGeneration;
     m_Next.store(uint64_t(uGeneration) << 32, std::memory_order_release);
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);
@@ -258,7 +266,7 @@ void CTileRenderer::TakeItems(uint32_t _uGeneration, uint32_t _uOutput)
             continue;
         // The run cannot end, nor its phase change, before this item is done.
         RunItem(m_Phase.load(std::memory_order_relaxed), uItem, _uOutput);
-        if (m_uCompleted.fetch_add(1, std::memory_order_acq_rel) + 1 == uItems)
+        if (m_uCompleted.fetch_add(1, std::memory_order_acq_rel) + 1 >= uItems)
         {
             std::lock_guard<std::mutex> Lock(m_Mutex);
             m_Done.notify_all();
