@@ -419,6 +419,9 @@ CBytes ZlibCompress(const CBytes& _Data)
 CBytes TinyJpeg()
 {
     CBytes Jpeg = {0xFF, 0xD8};
+    // Room for the whole file up front: GCC 12 at -O3 takes the inserts'
+    // growth for writes past the buffer otherwise.
+    Jpeg.reserve(512);
     // One quantisation table of ones.
     Jpeg.insert(Jpeg.end(), {0xFF, 0xDB, 0x00, 0x43, 0x00});
     Jpeg.insert(Jpeg.end(), 64, 0x01);

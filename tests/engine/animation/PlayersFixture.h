@@ -116,9 +116,7 @@ protected:
     // A 2 x 2 opaque picture of one colour.
     void WritePng(const std::string& _strName, uint8_t _r, uint8_t _g, uint8_t _b)
     {
-        std::vector<uint8_t> Pixels;
-        for (int i = 0; i < 4; ++i)
-            Pixels.insert(Pixels.end(), {_r, _g, _b, 255});
+        const std::vector<uint8_t> Pixels = {_r, _g, _b, 255, _r, _g, _b, 255, _r, _g, _b, 255, _r, _g, _b, 255};
         Base::CBuffer Png;
         ASSERT_TRUE(Base::CPngWriter::Encode(Pixels.data(), 2, 2, 8, Base::CPngWriter::ColorType::RGBA, Png));
         WriteBytes(_strName, Png);
