@@ -126,16 +126,33 @@ bool CTDActor::Update(float _fDeltaTime)
     return true;
 }
 
-void CTDActor::Destroy()
+void CTDActor::Despawn()
 {
+    if (m_bDespawning)
+        return;
+    m_bDespawning = true;
+    OnDespawn();
     PopAllStates();
-    if (m_pMap != nullptr)
+    m_bPendingDestruction = true;
+    // Handles (the scripts', other actors') read it as gone from here on.
+    ReleaseHandleId();
+    Deactivate();
+    CMap* pMap = m_pMap;
+    if (pMap != nullptr)
+        pMap->UnlinkActor(this);
+    Base::CActor* pParent = GetParentActor();
+    if (pParent == nullptr)
+        return;
+    if (pMap == nullptr)
     {
-        m_pMap->DestroyActor(this);
+        pParent->DestroyChildActor(this);
         return;
     }
-    if (Base::CActor* pParent = GetParentActor())
-        pParent->DestroyChildActor(this);
+    // Null when the owner handed the actor back in this update already: the
+    // one it went to deletes it.
+    std::unique_ptr<Base::CActor> pOwned = pParent->RemoveChildActor(this);
+    if (pOwned != nullptr)
+        pMap->DeleteAtNextUpdate(std::unique_ptr<CTDActor>(static_cast<CTDActor*>(pOwned.release())));
 }
 
 CFloat2 CTDActor::GetPivot() const
@@ -497,12 +514,13 @@ void CTDActor::SpawnGeneratedActor()
 {
     const CTDActorTemplate* pTemplate = m_Template.Get();
     CTDActorManager* pManager = GetGameServices().GetActorManager();
-    // Without a parent nobody would own the new actor: none is made.
-    Base::CActor* pParent = GetParentActor();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
-        pParent == nullptr)
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr)
         return;
-    if (CTDActor* pActor = pManager->SpawnActor(pTemplate->GetGeneratedActorTemplate(), m_pMap, m_Position, *pParent))
+    // Without a parent nobody would own the new actor: none is made.
+    if (CTDActor* pActor = pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = pTemplate->GetGeneratedActorTemplate(),
+                                                                      .m_Position = m_Position,
+                                                                      .m_pMap = m_pMap,
+                                                                      .m_pParent = GetParentActor()}))
         pActor->Generate();
 }
 

@@ -91,10 +91,17 @@ public:
     // Called on an actor made by SpawnGeneratedActor.
     virtual void Generate() {}
     virtual bool IsFullyGrown() const { return false; }
-    // Leaves the field: the states are popped, the map forgets the actor at
-    // once and deletes it at its next update, so an actor may destroy itself
-    // from inside its own events. An actor on no map goes through its parent.
-    virtual void Destroy();
+    // Asks the actor to leave the field: at once (Despawn) unless its family
+    // plays an end first (towers and deck objects do, then despawn).
+    virtual void Destroy() { Despawn(); }
+    // The one way an actor ends, taking effect once however often it is
+    // asked: the family's OnDespawn, then the states are popped, the map
+    // forgets the actor at once (raising its destroyed events) and its owner
+    // hands it to the map, which deletes it at its next update, so an actor
+    // may end from inside its own events. Off any map it goes through its
+    // owner's DestroyChildActor; an actor without owner is only unlinked.
+    // Its handles read as gone from then on.
+    void Despawn();
 
     const CFloat2& GetPosition() const { return m_Position; }
     // Closer than 1e-6 on both axes to the current position changes nothing.
@@ -185,7 +192,6 @@ public:
     // Set while the map holds the actor for deletion at its next update:
     // scripts then see it as gone.
     bool IsPendingDestruction() const { return m_bPendingDestruction; }
-    void SetPendingDestruction() { m_bPendingDestruction = true; }
 
     // The key of a height on the field: 0x80000000 plus the low 13 bits of
     // int(y + 1) moved up by 18. Heights that are not numbers, or beyond
@@ -201,8 +207,12 @@ public:
     static int32_t TruncateClamped(double _dValue);
 
 protected:
-    // The map's registration of the family (AddCreep...).
+    // The map's registration of the family (AddCreep...). Called with the
+    // actor already where it stands.
     virtual void OnMapSet() {}
+    // The family's part of leaving, before the states are popped and while
+    // the actor is not yet pending destruction.
+    virtual void OnDespawn() {}
     virtual void OnMoved(const CFloat2& /*_Old*/, const CFloat2& /*_New*/) {}
     virtual void OnFlipped() {}
     virtual void OnVacuumed() {}
@@ -267,5 +277,7 @@ private:
     bool m_bFlipped = false;
     bool m_bVisible = true;
     bool m_bPendingDestruction = false;
+    // From the start of Despawn: the family's part runs once.
+    bool m_bDespawning = false;
 };
 } // namespace TD

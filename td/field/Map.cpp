@@ -101,30 +101,18 @@ CMap::~CMap()
     for (IMapZone* pZone : m_ZonesToDelete)
         delete pZone;
     m_ZonesToDelete.clear();
-    // Every actor and effect still drawn goes with the field.
-    while (!m_DrawList.empty())
-    {
-        IRenderableByMap* pRenderable = m_DrawList.front();
-        m_DrawList.erase(m_DrawList.begin());
-        CTDActor* pActor = Base::DynamicCast<CTDActor>(pRenderable);
-        // Projectiles are drawn and owned by the map as its children.
-        Base::CActor* pChild = dynamic_cast<Base::CActor*>(pRenderable);
-        if (pActor != nullptr && pActor->GetParentActor() != nullptr)
-            pActor->GetParentActor()->DestroyChildActor(pActor);
-        else if (pChild != nullptr && pChild->GetParentActor() == this)
-            DestroyChildActor(pChild);
-        else
-            delete pRenderable;
-    }
+    // The map deletes what it owns: the actors that left the field, its
+    // effects and its children (projectiles, obstacles...), which reach back
+    // to it as they go, so they go while it is whole.
     m_ActorsToDelete.clear();
     while (!m_Effects.empty())
         delete *m_Effects.begin();
-    // The map's own children (projectiles, obstacles...) reach back to it as
-    // they go: they go while it is whole.
     DestroyAllChildActors();
-    // Actors elsewhere that still name the map stop doing so.
+    // Actors others own that still stand on the map stop doing so; their
+    // owners delete them.
     while (!m_AttachedActors.empty())
         (*m_AttachedActors.begin())->SetMap(nullptr);
+    m_DrawList.clear();
 }
 
 void CMap::OnMapDataLoaded()
@@ -684,20 +672,10 @@ void CMap::ForgetActor(CTDActor* _pActor)
     m_AttachedActors.erase(_pActor);
 }
 
-void CMap::DestroyActor(CTDActor* _pActor)
+void CMap::DeleteAtNextUpdate(std::unique_ptr<CTDActor> _pActor)
 {
-    if (_pActor == nullptr || _pActor->IsPendingDestruction())
-        return;
-    _pActor->SetPendingDestruction();
-    _pActor->Deactivate();
-    UnlinkActor(_pActor);
-    std::unique_ptr<Base::CActor> pOwned;
-    if (Base::CActor* pParent = _pActor->GetParentActor())
-        pOwned = pParent->RemoveChildActor(_pActor);
-    else
-        pOwned.reset(_pActor);
-    if (pOwned != nullptr)
-        m_ActorsToDelete.emplace_back(static_cast<CTDActor*>(pOwned.release()));
+    if (_pActor != nullptr)
+        m_ActorsToDelete.push_back(std::move(_pActor));
 }
 
 void CMap::AttachActor(CTDActor* _pActor)
@@ -848,7 +826,8 @@ CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uin
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (!_Template.IsValidHandle() || pManager == nullptr)
         return nullptr;
-    return pManager->SpawnActor<CObstacle>(_Template, this, GetTileCenter(_uRow, _uColumn), *this);
+    return pManager->SpawnActor(SActorSpawn<CObstacle>{
+        .m_Template = _Template, .m_Position = GetTileCenter(_uRow, _uColumn), .m_pMap = this, .m_pParent = this});
 }
 
 void CMap::OpenAllPortals()

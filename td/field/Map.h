@@ -132,10 +132,9 @@ public:
     void RemoveTDObject(CTDObject* _pObject);
     void RemoveDeckObject(CDeckObject* _pObject);
 
-    // Unlinks the actor at once (registries with their events, draw list,
-    // its parent) and deletes it at the next update: an actor can be
-    // destroyed from inside its own events.
-    void DestroyActor(CTDActor* _pActor);
+    // Keeps an actor that left the field (CTDActor::Despawn) until the next
+    // update deletes it: it may be leaving from inside its own events.
+    void DeleteAtNextUpdate(std::unique_ptr<CTDActor> _pActor);
     // Takes the actor out of every kind it is registered as, raising their
     // destroyed events (no creep counts as killed here), and out of the
     // draw list.

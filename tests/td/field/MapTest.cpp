@@ -524,11 +524,12 @@ TEST_F(MapTest, DestroyedMapTakesItsDrawablesEffectsAndActorsWithIt)
     const Base::CHandle<Base::CActor> Tower(Place<TD::CTower>(m_Tower, TileCenter(2, 2)));
     // An actor of the field that belongs to another parent still goes.
     Base::CActor Elsewhere;
-    auto* pCow = m_Manager.CreateActor<TD::CCow>(m_Cow);
+    std::unique_ptr<TD::CCow> pCowOwned = m_Manager.CreateActor<TD::CCow>(m_Cow);
+    TD::CCow* pCow = pCowOwned.get();
     pCow->Activate();
     pCow->SetMap(m_pMap.get());
     const Base::CHandle<Base::CActor> Cow(pCow);
-    Elsewhere.AddChildActor(std::unique_ptr<TD::CCow>(pCow));
+    Elsewhere.AddChildActor(std::move(pCowOwned));
     // An actor that names the map without being listed forgets it.
     auto pLoose = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
     pLoose->SetMap(m_pMap.get());

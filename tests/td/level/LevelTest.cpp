@@ -572,13 +572,14 @@ TEST_F(LevelTest, ACreepGeneratedOnTheFieldHoldsTheAssaultOpenUntilItIsGone)
     ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }));
     std::vector<TD::CCreep*> Creeps;
     Level()->GetMap()->GetCreeps(&Creeps);
-    TD::CCreep* pGenerated = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
+    std::unique_ptr<TD::CCreep> pGeneratedOwned = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
+    TD::CCreep* pGenerated = pGeneratedOwned.get();
     ASSERT_NE(pGenerated, nullptr);
     pGenerated->Activate();
     pGenerated->SetMap(Level()->GetMap());
     pGenerated->SetPosition(CFloat2(2.0f * TileSize, 1.5f * TileSize));
     pGenerated->Start();
-    Level()->GetMap()->AddChildActor(std::unique_ptr<TD::CCreep>(pGenerated));
+    Level()->GetMap()->AddChildActor(std::move(pGeneratedOwned));
     pGenerated->Generate();
     EXPECT_EQ(Level()->GetCurrentAssault()->GetLivingCreepCount(), 2u);
 

@@ -95,9 +95,8 @@ protected:
         };
         for (const auto& Kind : _Kinds)
         {
-            auto* pCreep = Manager().CreateActor<TD::CCreep>(Kind);
+            auto* pCreep = CreepTest::StartOnMainEntrance(Manager().CreateActor<TD::CCreep>(Kind), *m_pMap);
             ASSERT_NE(pCreep, nullptr);
-            CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
             for (float fTime = 0.0f; fTime < 0.5f; fTime += Step)
                 Frame();
         }
