@@ -515,14 +515,21 @@ TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
     EXPECT_EQ(iDeleted, 4);
 }
 
-TEST_F(MapTest, DestroyedMapTakesItsDrawablesEffectsAndActorsWithIt)
+// The map deletes what it owns (its children, what left the field, its
+// effects) and only lets go of what others own: nothing is deleted twice.
+TEST_F(MapTest, DestroyedMapDeletesWhatItOwnsAndLetsGoOfTheRest)
 {
     int iDeleted = 0;
     std::vector<std::string> Log;
-    m_pMap->AddRenderable(new CKeyedDrawable("Trail", 0x80000000u, &Log, &iDeleted));
+    auto pTrail = std::make_unique<CKeyedDrawable>("Trail", 0x80000000u, &Log, &iDeleted);
+    m_pMap->AddRenderable(pTrail.get());
     const Base::CHandle<Base::CActor> Creep(Place<TD::CCreep>(m_Creep, TileCenter(1, 1)));
     const Base::CHandle<Base::CActor> Tower(Place<TD::CTower>(m_Tower, TileCenter(2, 2)));
-    // An actor of the field that belongs to another parent still goes.
+    auto* pLeaving = Place<TD::CGear>(m_Gear, TileCenter(3, 3));
+    const Base::CHandle<Base::CActor> Leaving(pLeaving);
+    pLeaving->Despawn();
+    ASSERT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
+    // An actor on the field that belongs to another parent stays its own.
     Base::CActor Elsewhere;
     std::unique_ptr<TD::CCow> pCowOwned = m_Manager.CreateActor<TD::CCow>(m_Cow);
     TD::CCow* pCow = pCowOwned.get();
@@ -535,11 +542,18 @@ TEST_F(MapTest, DestroyedMapTakesItsDrawablesEffectsAndActorsWithIt)
     pLoose->SetMap(m_pMap.get());
 
     m_pMap.reset();
-    EXPECT_EQ(iDeleted, 1);
+    EXPECT_EQ(iDeleted, 0);
     EXPECT_FALSE(Creep.IsAlive());
     EXPECT_FALSE(Tower.IsAlive());
-    EXPECT_FALSE(Cow.IsAlive());
+    EXPECT_FALSE(Leaving.IsAlive());
+    ASSERT_TRUE(Cow.IsAlive());
+    EXPECT_EQ(pCow->GetMap(), nullptr);
+    EXPECT_EQ(pCow->GetParentActor(), &Elsewhere);
     EXPECT_EQ(pLoose->GetMap(), nullptr);
+    pTrail.reset();
+    EXPECT_EQ(iDeleted, 1);
+    Elsewhere.DestroyAllChildActors();
+    EXPECT_FALSE(Cow.IsAlive());
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
@@ -566,7 +580,8 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
     pGear->RegisterToEventMoved(&Subscriber);
     pGear->SetPosition(TileCenter(1, 2));
     EXPECT_TRUE(Subscriber.m_bStillThere);
-    ASSERT_TRUE(Handle.IsAlive());
+    // Handles read it as gone at once; the map keeps it until its update.
+    EXPECT_FALSE(Handle.IsAlive());
     EXPECT_TRUE(pGear->IsPendingDestruction());
     EXPECT_FALSE(pGear->IsActive());
     EXPECT_EQ(Log, (std::vector<std::string>{Entry("TDObjectDestroyed", static_cast<TD::CTDObject*>(pGear))}));
@@ -579,10 +594,39 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
     pGear->UnregisterFromEventMoved(&Subscriber);
 
     m_pMap->Update(0.1f);
-    EXPECT_FALSE(Handle.IsAlive());
     EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 0u);
     EXPECT_EQ(Log.size(), 1u);
     m_pMap->UnregisterFromEventTDObjectDestroyed(&Destroyed);
+}
+
+// A dead creep asked to end again while it ends (from inside its own
+// destroyed event, then by its destruction) leaves once: one event, one
+// kill, one deletion.
+TEST_F(MapTest, ACreepEndedAgainWhileItEndsIsEndedOnce)
+{
+    class CEndsAgain : public Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+    public:
+        void Call(TD::CCreep* _pCreep) override
+        {
+            ++m_iCalls;
+            _pCreep->Despawn();
+        }
+        int m_iCalls = 0;
+    } Subscriber;
+    m_pMap->RegisterToEventAlienDestroyed(&Subscriber);
+    auto* pCreep = Place<TD::CCreep>(m_Creep, TileCenter(1, 1));
+    pCreep->SetLife(0.0f);
+    ASSERT_TRUE(pCreep->IsDead());
+    pCreep->Despawn();
+    pCreep->Destroy();
+    EXPECT_EQ(Subscriber.m_iCalls, 1);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
+    m_pMap->UnregisterFromEventAlienDestroyed(&Subscriber);
+    m_pMap->Update(0.1f);
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 0u);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
 }
 
 TEST_F(MapTest, PortalIsFoundOnlyOnItsDummyTile)

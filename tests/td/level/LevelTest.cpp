@@ -347,16 +347,17 @@ TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
     Level()->Activate();
 }
 
-// A level standing alone, outside the game's tree, holds Barney among its
-// own children: the tear-down destroys them, Barney with them, and must not
-// reach for him afterwards.
+// A level holds Barney and its field itself, in the game's tree or standing
+// alone: neither hangs in any actor tree, the tear-down lets Barney go and
+// must not reach for him afterwards.
 TEST_F(LevelTest, ALevelWithoutAParentTearsDownWithoutTouchingItsGoneBarney)
 {
     auto pLevel = std::make_unique<TD::CLevel>(nullptr, MakeLevelData(SLevelSpec()));
     pLevel->OnDataLoaded();
     ASSERT_TRUE(pLevel->IsSetUp());
     ASSERT_NE(pLevel->GetBarney(), nullptr);
-    EXPECT_EQ(pLevel->GetBarney()->GetParentActor(), pLevel.get());
+    EXPECT_EQ(pLevel->GetBarney()->GetParentActor(), nullptr);
+    EXPECT_EQ(pLevel->GetMap()->GetParentActor(), nullptr);
     const Base::CHandle<TD::CBarney> Barney(pLevel->GetBarney());
     const TestSupport::CAssertionRecorder Reports;
     pLevel->Stop();
