@@ -491,7 +491,7 @@ void CTDActor::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
     // Without a map nothing would draw the effect or let it go.
     if (m_pMap == nullptr || !Data.IsValidHandle())
         return;
-    CTyxVfx* pVfx = new CTyxVfx(m_pMap, Data, iLayer);
+    CTyxVfx* pVfx = CreateMapEffect(*m_pMap, Data, iLayer);
     pVfx->SetPosition(m_Position.x, m_Position.y);
     pVfx->Play();
 }

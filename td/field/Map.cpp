@@ -95,18 +95,17 @@ CMap::~CMap()
     Deactivate();
     if (CMapData* pData = m_MapData.Get())
         pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
-    for (IMapZone* pZone : m_Zones)
-        delete pZone;
-    m_Zones.clear();
-    for (IMapZone* pZone : m_ZonesToDelete)
-        delete pZone;
     m_ZonesToDelete.clear();
+    m_Zones.clear();
     // The map deletes what it owns: the actors that left the field, its
     // effects and its children (projectiles, obstacles...), which reach back
     // to it as they go, so they go while it is whole.
     m_ActorsToDelete.clear();
-    while (!m_Effects.empty())
-        delete *m_Effects.begin();
+    {
+        // Moved out first: each one leaves the map's list as it goes.
+        auto Effects = std::move(m_Effects);
+        m_Effects.clear();
+    }
     DestroyAllChildActors();
     // Actors others own that still stand on the map stop doing so; their
     // owners delete them.
@@ -160,12 +159,7 @@ bool CMap::Update(float _fDeltaTime)
         m_Zones[i]->Update(_fDeltaTime);
     m_bUpdatingZones = false;
     for (IMapZone* pZone : m_ZonesToDelete)
-    {
-        const auto oIter = std::find(m_Zones.begin(), m_Zones.end(), pZone);
-        if (oIter != m_Zones.end())
-            m_Zones.erase(oIter);
-        delete pZone;
-    }
+        EraseZone(pZone);
     m_ZonesToDelete.clear();
     return true;
 }
@@ -852,10 +846,18 @@ void CMap::CloseAllPortals()
     }
 }
 
-void CMap::AddZone(IMapZone* _pZone)
+void CMap::AddZone(std::unique_ptr<IMapZone> _pZone)
 {
     if (_pZone != nullptr)
-        m_Zones.push_back(_pZone);
+        m_Zones.push_back(std::move(_pZone));
+}
+
+void CMap::EraseZone(IMapZone* _pZone)
+{
+    const auto oIter = std::find_if(m_Zones.begin(), m_Zones.end(),
+                                    [_pZone](const std::unique_ptr<IMapZone>& _pKept) { return _pKept.get() == _pZone; });
+    if (oIter != m_Zones.end())
+        m_Zones.erase(oIter);
 }
 
 void CMap::RemoveZone(IMapZone* _pZone)
@@ -866,17 +868,36 @@ void CMap::RemoveZone(IMapZone* _pZone)
             m_ZonesToDelete.push_back(_pZone);
         return;
     }
-    EraseFirst(m_Zones, _pZone);
+    EraseZone(_pZone);
 }
 
-void CMap::AttachEffect(CTyxVfx* _pEffect)
+CTyxVfx* CMap::AddEffect(std::unique_ptr<CTyxVfx> _pEffect)
 {
-    m_Effects.insert(_pEffect);
+    CTyxVfx* pEffect = _pEffect.get();
+    if (pEffect != nullptr)
+        m_Effects.emplace(pEffect, std::move(_pEffect));
+    return pEffect;
+}
+
+void CMap::EndEffect(CTyxVfx* _pEffect)
+{
+    const auto oIter = m_Effects.find(_pEffect);
+    // Not the map's (any more): its animation ended, the effect manager has it.
+    if (oIter == m_Effects.end())
+        return;
+    const std::unique_ptr<CTyxVfx> pEffect = std::move(oIter->second);
+    m_Effects.erase(oIter);
 }
 
 void CMap::DetachEffect(CTyxVfx* _pEffect)
 {
-    m_Effects.erase(_pEffect);
+    const auto oIter = m_Effects.find(_pEffect);
+    if (oIter != m_Effects.end())
+    {
+        // Handed on: to the effect manager, or to the deletion under way.
+        static_cast<void>(oIter->second.release());
+        m_Effects.erase(oIter);
+    }
     RemoveRenderable(_pEffect);
 }
 

@@ -195,15 +195,19 @@ public:
     void CloseAllPortals();
 
     // The map owns its zones.
-    void AddZone(IMapZone* _pZone);
-    // During the zone pass the zone is deleted after the pass; otherwise it
-    // only leaves the map and the caller keeps it.
+    void AddZone(std::unique_ptr<IMapZone> _pZone);
+    // Ends a zone of the map: during the zone pass it is deleted after the
+    // pass (it may be the zone that asks), otherwise at once.
     void RemoveZone(IMapZone* _pZone);
     size_t GetZoneCount() const { return m_Zones.size(); }
 
-    // The map effects made for this map, shown or not: the ones still there
-    // when the map goes are deleted with it.
-    void AttachEffect(CTyxVfx* _pEffect);
+    // The map effects made for this map are the map's while they play: the
+    // ones still there when it goes are deleted with it, and EndEffect
+    // deletes one at once. One whose animation ended leaves the map
+    // (DetachEffect, which a deleted effect calls too) for the effect
+    // manager, which deletes it.
+    CTyxVfx* AddEffect(std::unique_ptr<CTyxVfx> _pEffect);
+    void EndEffect(CTyxVfx* _pEffect);
     void DetachEffect(CTyxVfx* _pEffect);
     size_t GetEffectCount() const { return m_Effects.size(); }
 
@@ -316,6 +320,7 @@ private:
     template <class T>
     bool Unregister(SKind<T>& _Kind, const CTDActor* _pActor);
     void RemoveFromActorLists(CTDActor* _pActor);
+    void EraseZone(IMapZone* _pZone);
     // The tiles the steps (row, column) lead to from the tile that lie on
     // the grid, in the steps' order.
     CNeighbours StepsOnGrid(uint8_t _uRow, uint8_t _uColumn, const int8_t (*_pSteps)[2], size_t _Count) const;
@@ -335,10 +340,10 @@ private:
     std::unordered_map<const CTDActor*, uint32_t> m_Actors;
     std::vector<CTDActor*> m_ActorList;
     std::unordered_set<CTDActor*> m_AttachedActors;
-    std::unordered_set<CTyxVfx*> m_Effects;
+    std::unordered_map<CTyxVfx*, std::unique_ptr<CTyxVfx>> m_Effects;
     std::vector<CPasture> m_Pastures;
     std::vector<IRenderableByMap*> m_DrawList;
-    std::vector<IMapZone*> m_Zones;
+    std::vector<std::unique_ptr<IMapZone>> m_Zones;
     std::vector<IMapZone*> m_ZonesToDelete;
     bool m_bUpdatingZones = false;
     std::vector<std::unique_ptr<CTDActor>> m_ActorsToDelete;

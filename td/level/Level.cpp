@@ -257,7 +257,7 @@ void CLevel::InitFromLevelData()
 
     if (Data.GetWeatherEffect().IsValidHandle())
     {
-        m_pWeatherEffect = new CTyxVfx(m_pMap.get(), Data.GetWeatherEffect(), WeatherLayer);
+        m_pWeatherEffect = CreateMapEffect(*m_pMap, Data.GetWeatherEffect(), WeatherLayer);
         m_pWeatherEffect->SetPosition(0.0f, 0.0f);
         m_pWeatherEffect->Play();
     }
@@ -829,8 +829,9 @@ void CLevel::Stop()
     }
     if (m_pWeatherEffect != nullptr)
     {
-        m_pWeatherEffect->Stop();
-        delete m_pWeatherEffect;
+        // The map's while it plays: ended through it.
+        if (CMap* pMap = m_pWeatherEffect->GetMap())
+            pMap->EndEffect(m_pWeatherEffect);
         m_pWeatherEffect = nullptr;
     }
     if (pPlayer != nullptr && m_pMap != nullptr)

@@ -489,12 +489,15 @@ TEST_F(MapTest, FreePastureIsTheFirstThatIsNoGrabPointElseTheLastFree)
 TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
 {
     int iDeleted = 0;
-    auto* pFirst = new CTestZone(m_pMap.get(), &iDeleted);
-    auto* pSecond = new CTestZone(m_pMap.get(), &iDeleted);
-    auto* pThird = new CTestZone(m_pMap.get(), &iDeleted);
-    m_pMap->AddZone(pFirst);
-    m_pMap->AddZone(pSecond);
-    m_pMap->AddZone(pThird);
+    auto pFirstOwned = std::make_unique<CTestZone>(m_pMap.get(), &iDeleted);
+    auto pSecondOwned = std::make_unique<CTestZone>(m_pMap.get(), &iDeleted);
+    auto pThirdOwned = std::make_unique<CTestZone>(m_pMap.get(), &iDeleted);
+    CTestZone* pFirst = pFirstOwned.get();
+    CTestZone* pSecond = pSecondOwned.get();
+    CTestZone* pThird = pThirdOwned.get();
+    m_pMap->AddZone(std::move(pFirstOwned));
+    m_pMap->AddZone(std::move(pSecondOwned));
+    m_pMap->AddZone(std::move(pThirdOwned));
     // The first removes itself and the second; both still run this pass.
     pSecond->m_pRemove = pSecond;
     pFirst->m_pRemove = pFirst;
@@ -502,15 +505,14 @@ TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
     EXPECT_EQ(iDeleted, 2);
     EXPECT_EQ(m_pMap->GetZoneCount(), 1u);
     EXPECT_EQ(pThird->m_iUpdates, 1);
-    // Outside the pass a removed zone goes back to the caller.
+    // Outside the pass a removed zone goes at once.
     m_pMap->RemoveZone(pThird);
     EXPECT_EQ(m_pMap->GetZoneCount(), 0u);
+    EXPECT_EQ(iDeleted, 3);
     m_pMap->Update(0.1f);
-    EXPECT_EQ(pThird->m_iUpdates, 1);
-    EXPECT_EQ(iDeleted, 2);
-    delete pThird;
+    EXPECT_EQ(iDeleted, 3);
     // The map deletes the zones it still has.
-    m_pMap->AddZone(new CTestZone(m_pMap.get(), &iDeleted));
+    m_pMap->AddZone(std::make_unique<CTestZone>(m_pMap.get(), &iDeleted));
     m_pMap.reset();
     EXPECT_EQ(iDeleted, 4);
 }

@@ -215,7 +215,7 @@ TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
 
     TD::CCreep* pInside = SetOut("Grunt", EntranceAt(2));
     TD::CCreep* pOutside = SetOut("Grunt", EntranceAt(0));
-    new TD::CAcidZone(TileCenter(1, 2), m_pMap.get());
+    m_pMap->AddZone(std::make_unique<TD::CAcidZone>(TileCenter(1, 2), m_pMap.get()));
     ASSERT_EQ(m_pMap->GetZoneCount(), 1u);
     Update();
     EXPECT_TRUE(pInside->HasModifier(Data->GetName()));
