@@ -397,14 +397,17 @@ TEST_F(MapTest, EqualKeysKeepTheirOrderFrameAfterFrame)
     Renderer.Init();
     Engine::CRenderTarget* pTarget = Renderer.GetDefaultTarget();
     std::vector<std::string> Log;
-    // Owned by the map once added.
-    auto* pA = new CKeyedDrawable("A", 0x80100000u, &Log);
-    auto* pB = new CKeyedDrawable("B", 0x80100000u, &Log);
-    auto* pC = new CKeyedDrawable("C", 0x80080000u, &Log);
-    auto* pD = new CKeyedDrawable("D", 0x80100000u, &Log);
-    auto* pHigh = new CKeyedDrawable("High", 0xFFEC0000u, &Log);
-    auto* pBack = new CKeyedDrawable("Back", 0x61928000u, &Log);
-    for (CKeyedDrawable* pDrawable : {pA, pB, pHigh, pC, pD, pBack})
+    // The map draws them; the test keeps them.
+    CKeyedDrawable A("A", 0x80100000u, &Log);
+    CKeyedDrawable B("B", 0x80100000u, &Log);
+    CKeyedDrawable C("C", 0x80080000u, &Log);
+    CKeyedDrawable D("D", 0x80100000u, &Log);
+    CKeyedDrawable High("High", 0xFFEC0000u, &Log);
+    CKeyedDrawable Back("Back", 0x61928000u, &Log);
+    CKeyedDrawable* pA = &A;
+    CKeyedDrawable* pB = &B;
+    CKeyedDrawable* pC = &C;
+    for (CKeyedDrawable* pDrawable : {pA, pB, &High, pC, &D, &Back})
         m_pMap->AddRenderable(pDrawable);
 
     using Order = std::vector<std::string>;
@@ -428,10 +431,12 @@ TEST_F(MapTest, EqualKeysKeepTheirOrderFrameAfterFrame)
     // Removing takes every occurrence.
     m_pMap->AddRenderable(pB);
     m_pMap->RemoveRenderable(pB);
-    delete pB;
     Log.clear();
     m_pMap->Render(pTarget);
     EXPECT_EQ(Log, (Order{"Back", "C", "D", "A", "High"}));
+    for (CKeyedDrawable* pDrawable : {pA, pC, &High, &D, &Back})
+        m_pMap->RemoveRenderable(pDrawable);
+    EXPECT_TRUE(m_pMap->GetRenderables().empty());
     Renderer.Release();
 }
 
