@@ -74,7 +74,7 @@ CTDActor::CTDActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Templa
     const CTDActorTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->GetSkin().IsValidHandle())
     {
-        m_pSkin = new Engine::CSkin(pTemplate->GetSkin());
+        m_pSkin = std::make_unique<Engine::CSkin>(pTemplate->GetSkin());
         m_pSkin->RegisterToEventAnimationMessage(&m_AnimationMessageSubscriber);
     }
 }
@@ -91,8 +91,7 @@ CTDActor::~CTDActor()
     if (m_pSkin != nullptr)
     {
         m_pSkin->UnregisterFromEventAnimationMessage(&m_AnimationMessageSubscriber);
-        delete m_pSkin;
-        m_pSkin = nullptr;
+        m_pSkin.reset();
     }
     // Looping sounds are stopped by whoever started them.
     m_SoundTracks.clear();

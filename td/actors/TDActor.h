@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "base/Actor.h"
@@ -109,7 +110,7 @@ public:
     void SetMap(CMap* _pMap);
     CMap* GetMap() const { return m_pMap; }
     const Engine::CTypedResourceHandle<CTDActorTemplate>& GetTemplate() const { return m_Template; }
-    Engine::CSkin* GetSkin() const { return m_pSkin; }
+    Engine::CSkin* GetSkin() const { return m_pSkin.get(); }
     const Maths::CTransformation& GetTransformation() const { return m_Transformation; }
     // The skin's "Pivot" joint; zero without one.
     CFloat2 GetPivot() const;
@@ -261,7 +262,7 @@ private:
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;
     mutable SMapRegistration m_MapRegistration;
-    Engine::CSkin* m_pSkin = nullptr;
+    std::unique_ptr<Engine::CSkin> m_pSkin;
     // The skin's "Pivot" joint, looked up once its skeleton exists (the
     // skin owns it); m_bPivotSearched once the lookup was made.
     mutable Engine::CJoint* m_pPivotJoint = nullptr;
