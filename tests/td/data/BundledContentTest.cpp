@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <span>
 #include <sstream>
@@ -19,12 +21,16 @@
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/StreamReader.h"
+#include "base/StreamWriter.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/Material.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/data/SkinData.h"
@@ -459,6 +465,57 @@ TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
     const Engine::CMaterial* pBackground = Map->GetBackground().Get();
     ASSERT_NE(pBackground, nullptr);
     EXPECT_TRUE(pBackground->IsValid());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// The saver's text of every bundled level and map, reviewed and kept beside
+// the tests: how these files are read and written shows here byte for byte.
+// OSTRAVEL_UPDATE_GOLDEN=1 writes them again.
+TEST_F(BundledContent, LevelsAndMapsSaveTheirReviewedText)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const bool bUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDEN") != nullptr;
+    const std::filesystem::path Data(TestSupport::CGameHarness::GetBundledDataFolder());
+    const std::filesystem::path Golden = std::filesystem::path(OSTRAVEL_TEST_FIXTURES) / "data" / "golden";
+    size_t uFiles = 0;
+    for (const char* szFolder : {"Levels", "Maps"})
+    {
+        std::vector<std::filesystem::path> Files;
+        for (const auto& Entry : std::filesystem::directory_iterator(Data / szFolder))
+            if (Entry.path().extension() == ".ahslevel" || Entry.path().extension() == ".ahsmap")
+                Files.push_back(Entry.path());
+        std::sort(Files.begin(), Files.end());
+        for (const std::filesystem::path& File : Files)
+        {
+            const std::string strFile = std::string("Data/") + szFolder + "/" + File.filename().string();
+            SCOPED_TRACE(strFile);
+            const Engine::CResourceHandle Handle = Load(strFile.c_str());
+            ASSERT_NE(Handle.GetResource(), nullptr);
+            ASSERT_TRUE(Handle.GetResource()->IsLoaded());
+            const Base::CString strExtension = File.extension().string().substr(1);
+            Base::CBuffer Body;
+            {
+                Base::CStreamWriter Writer(&Body);
+                Engine::GetResourceManager()
+                    .GetSaverManager()
+                    ->FindInfo(Base::CCRCString(strExtension))
+                    ->m_pSaver->Save(Handle, Writer);
+            }
+            std::string strSaved(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+            // Every line ends in CR LF; the reviewed text keeps plain line ends.
+            EXPECT_EQ(std::count(strSaved.begin(), strSaved.end(), '\r'),
+                      std::count(strSaved.begin(), strSaved.end(), '\n'));
+            std::erase(strSaved, '\r');
+            const std::filesystem::path Expected = Golden / (File.filename().string() + ".txt");
+            if (bUpdate)
+                std::ofstream(Expected, std::ios::binary) << strSaved;
+            std::ifstream Stored(Expected, std::ios::binary);
+            EXPECT_TRUE(Stored.good()) << Expected;
+            EXPECT_EQ(strSaved, std::string(std::istreambuf_iterator<char>(Stored), std::istreambuf_iterator<char>()));
+            ++uFiles;
+        }
+    }
+    EXPECT_GE(uFiles, 11u);
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
