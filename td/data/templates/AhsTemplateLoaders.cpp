@@ -216,19 +216,19 @@ void WritePack(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& 
 using namespace TemplateFields;
 using Actor = CTDActorTemplate;
 
-const CTemplateField<Actor> kCommonFields[] = {
-    Reference<Via<&Actor::GetSkin, &Actor::SetSkin>>("Skin", ResourceName, "every actor template needs a skin"),
+// "ClassName" is written first.
+constexpr CTemplateField<Actor> kCommonFields[] = {
+    Reference<Via<&Actor::GetSkin, &Actor::SetSkin>>("Skin", ResourceName, "every actor template needs a skin")
+        .WrittenAt(1),
     Reference<Via<&Actor::GetGeneratedActorTemplate, &Actor::SetGeneratedActorTemplate>>("GeneratedActorTemplate",
-                                                                                           FullFileName),
-    NamedFiles<MapVia<&Actor::GetAnimations, &Actor::AddAnimation>>("Animations", FullFileName, true),
-    Own<Actor>("SFX", ReadSounds, WriteSounds),
-    Text<Via<&Actor::GetClassName, &Actor::SetClassName>>("ClassName", true),
-    Reference<Via<&Actor::GetCollisionData, &Actor::SetCollisionData>>("CollisionData", FullFileName),
-    Own<Actor>("AdditionnalTexts", ReadTexts, WriteTexts),
-    Own<Actor>("AdditionalResource", ReadPack, WritePack),
+                                                                                           FullFileName).WrittenAt(2),
+    NamedFiles<MapVia<&Actor::GetAnimations, &Actor::AddAnimation>>("Animations", FullFileName, true).WrittenAt(3),
+    Own<Actor>("SFX", ReadSounds, WriteSounds).WrittenAt(4),
+    Text<Via<&Actor::GetClassName, &Actor::SetClassName>>("ClassName", true).WrittenAt(0),
+    Reference<Via<&Actor::GetCollisionData, &Actor::SetCollisionData>>("CollisionData", FullFileName).WrittenAt(5),
+    Own<Actor>("AdditionnalTexts", ReadTexts, WriteTexts).WrittenAt(6),
+    Own<Actor>("AdditionalResource", ReadPack, WritePack).WrittenAt(7),
 };
-// "ClassName" first.
-constexpr uint8_t kCommonWriteOrder[] = {4, 0, 1, 2, 3, 5, 6, 7};
 
 // ---- Deck part ----
 
@@ -252,33 +252,33 @@ void WriteModifiers(Engine::CAhsNode& _Node, const CTemplateField<CTDActorFromDe
 
 using Deck = CTDActorFromDeckTemplate;
 
-const CTemplateField<Deck> kDeckFields[] = {
-    Time<Via<&Deck::GetCoolDownDuration, &Deck::SetCoolDownDuration>>("CoolDownDuration"),
-    Unsigned<Via<&Deck::GetCost, &Deck::SetCost>>("Cost", DataFile::kMostCogs),
+// "Cost" is written before "CoolDownDuration", "CannotBeBuiltOn" before
+// "BuiltOnEmptyTile".
+constexpr CTemplateField<Deck> kDeckFields[] = {
+    Time<Via<&Deck::GetCoolDownDuration, &Deck::SetCoolDownDuration>>("CoolDownDuration").WrittenAt(1),
+    Unsigned<Via<&Deck::GetCost, &Deck::SetCost>>("Cost", DataFile::kMostCogs).WrittenAt(0),
     Reference<Via<&Deck::GetDeckPreview, &Deck::SetDeckPreview>>("DeckPreview", FullFileName, nullptr,
-                                                                  "pMaterial.IsValidHandle()"),
-    TileFlags<Via<&Deck::GetCanBeBuiltOn, &Deck::AddCanBeBuiltOn>>("CanBeBuiltOn"),
-    Bool<Via<&Deck::IsBuiltOnEmptyTile, &Deck::SetBuiltOnEmptyTile>>("BuiltOnEmptyTile"),
-    TileFlags<Via<&Deck::GetCannotBeBuiltOn, &Deck::AddCannotBeBuiltOn>>("CannotBeBuiltOn"),
-    Own<Deck>("ModifiersToPlace", ReadModifiers, WriteModifiers),
+                                                                  "pMaterial.IsValidHandle()").WrittenAt(2),
+    TileFlags<Via<&Deck::GetCanBeBuiltOn, &Deck::AddCanBeBuiltOn>>("CanBeBuiltOn").WrittenAt(3),
+    Bool<Via<&Deck::IsBuiltOnEmptyTile, &Deck::SetBuiltOnEmptyTile>>("BuiltOnEmptyTile").WrittenAt(5),
+    TileFlags<Via<&Deck::GetCannotBeBuiltOn, &Deck::AddCannotBeBuiltOn>>("CannotBeBuiltOn").WrittenAt(4),
+    Own<Deck>("ModifiersToPlace", ReadModifiers, WriteModifiers).WrittenAt(6),
     // The localizer keys of the deck's tooltips.
-    Text<At<&Deck::m_strNameIdentifier>>("NameIdentifier"),
-    Text<At<&Deck::m_strDescriptionIdentifier>>("DescriptionIdentifier"),
-    Text<At<&Deck::m_strDamageIdentifier>>("DamageIdentifier"),
-    Text<At<&Deck::m_strRangeIdentifier>>("RangeIdentifier"),
-    Text<At<&Deck::m_strRateIdentifier>>("RateIdentifier"),
-    Text<At<&Deck::m_strCooldownIdentifier>>("CooldownIdentifier"),
-    Text<At<&Deck::m_strCostIdentifier>>("CostIdentifier"),
+    Text<At<&Deck::m_strNameIdentifier>>("NameIdentifier").WrittenAt(7),
+    Text<At<&Deck::m_strDescriptionIdentifier>>("DescriptionIdentifier").WrittenAt(8),
+    Text<At<&Deck::m_strDamageIdentifier>>("DamageIdentifier").WrittenAt(9),
+    Text<At<&Deck::m_strRangeIdentifier>>("RangeIdentifier").WrittenAt(10),
+    Text<At<&Deck::m_strRateIdentifier>>("RateIdentifier").WrittenAt(11),
+    Text<At<&Deck::m_strCooldownIdentifier>>("CooldownIdentifier").WrittenAt(12),
+    Text<At<&Deck::m_strCostIdentifier>>("CostIdentifier").WrittenAt(13),
 };
-// "Cost" before "CoolDownDuration", "CannotBeBuiltOn" before "BuiltOnEmptyTile".
-constexpr uint8_t kDeckWriteOrder[] = {1, 0, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13};
 
 // ---- Towers and projectiles ----
 
 template <auto Member>
 using TowerParam = InPart<&CTowerTemplate::GetParams, &CTowerTemplate::SetParams, Member>;
 
-const CTemplateField<CTowerTemplate> kTowerFields[] = {
+constexpr CTemplateField<CTowerTemplate> kTowerFields[] = {
     Signed<TowerParam<&CTowerParams::m_iImpactPower>>("ImpactPower", -kMostPower, kMostPower, true),
     Signed<TowerParam<&CTowerParams::m_iAOEPower>>("AOEPower", -kMostPower, kMostPower),
     Unsigned<TowerParam<&CTowerParams::m_uRange>>("Range", kMostTileCount, true),
@@ -294,7 +294,7 @@ const CTemplateField<CTowerTemplate> kTowerFields[] = {
 
 using Projectile = CTowerProjectileTemplate;
 
-const CTemplateField<Projectile> kProjectileFields[] = {
+constexpr CTemplateField<Projectile> kProjectileFields[] = {
     Reference<Via<&Projectile::GetMaterial, &Projectile::SetMaterial>>("Material", FullFileName),
     Time<Via<&Projectile::GetMaxLifeTime, &Projectile::SetMaxLifeTime>>("MaxLifeTime"),
     Tiles<Via<&Projectile::GetSpeed, &Projectile::SetSpeed>>("Speed", kTilesPerSecond),
@@ -342,23 +342,22 @@ using Creep = CCreepTemplate;
 template <auto Member>
 using CreepValue = InPart<&Creep::GetValues, &Creep::SetValues, Member>;
 
-const CTemplateField<Creep> kCreepFields[] = {
-    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true),
-    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true),
-    Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true),
-    Own<Creep>("Preview", ReadPreview, WritePreview),
-    Own<Creep>("Damages", ReadDamages, WriteDamages),
-    Text<At<&Creep::m_strNameIdentifier>>("NameIdentifier"),
-    Text<At<&Creep::m_strDescriptionIdentifier>>("DescriptionIdentifier"),
-    Text<At<&Creep::m_strResistanceIdentifier>>("ResistanceIdentifier"),
-    Text<At<&Creep::m_strSpeedIdentifier>>("SpeedIdentifier"),
-    Text<At<&Creep::m_strObjectiveRocketJumpAnim>>("ObjectiveRocketJumpAnim"),
-    Bool<At<&Creep::m_bAppearsInPreview>>("AppearsInPreview"),
+// "Damages" is written before "Preview".
+constexpr CTemplateField<Creep> kCreepFields[] = {
+    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true).WrittenAt(0),
+    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true).WrittenAt(1),
+    Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true).WrittenAt(2),
+    Own<Creep>("Preview", ReadPreview, WritePreview).WrittenAt(4),
+    Own<Creep>("Damages", ReadDamages, WriteDamages).WrittenAt(3),
+    Text<At<&Creep::m_strNameIdentifier>>("NameIdentifier").WrittenAt(5),
+    Text<At<&Creep::m_strDescriptionIdentifier>>("DescriptionIdentifier").WrittenAt(6),
+    Text<At<&Creep::m_strResistanceIdentifier>>("ResistanceIdentifier").WrittenAt(7),
+    Text<At<&Creep::m_strSpeedIdentifier>>("SpeedIdentifier").WrittenAt(8),
+    Text<At<&Creep::m_strObjectiveRocketJumpAnim>>("ObjectiveRocketJumpAnim").WrittenAt(9),
+    Bool<At<&Creep::m_bAppearsInPreview>>("AppearsInPreview").WrittenAt(10),
 };
-// "Damages" before "Preview".
-constexpr uint8_t kCreepWriteOrder[] = {0, 1, 2, 4, 3, 5, 6, 7, 8, 9, 10};
 
-const CTemplateField<CCowTemplate> kCowFields[] = {
+constexpr CTemplateField<CCowTemplate> kCowFields[] = {
     Tiles<Via<&CCowTemplate::GetSpeed, &CCowTemplate::SetSpeed>>("Speed", kTilesPerSecond, true),
 };
 
@@ -367,7 +366,7 @@ const CTemplateField<CCowTemplate> kCowFields[] = {
 template <auto Member>
 using GearParam = InPart<&CGearTemplate::GetParams, &CGearTemplate::SetParams, Member>;
 
-const CTemplateField<CGearTemplate> kGearFields[] = {
+constexpr CTemplateField<CGearTemplate> kGearFields[] = {
     Unsigned<GearParam<&CGearParams::m_uGearValue>>("GearValue", DataFile::kMostCogs, true),
     Time<GearParam<&CGearParams::m_fLifeTime>>("LifeTime", true),
     // Negative is the format's "no alert", so only a number is asked for.
@@ -377,33 +376,32 @@ const CTemplateField<CGearTemplate> kGearFields[] = {
 
 using Obstacle = CObstacleTemplate;
 
-const CTemplateField<Obstacle> kObstacleFields[] = {
+constexpr CTemplateField<Obstacle> kObstacleFields[] = {
     Bool<Via<&Obstacle::IsDestroyedByZapper, &Obstacle::SetDestroyedByZapper>>("DestroyedByZapper"),
     Time<Via<&Obstacle::GetDestructionTime, &Obstacle::SetDestructionTime>>("DestructionTime"),
     FileName<Via<&Obstacle::GetDestructingObject, &Obstacle::SetDestructingObject>>("DestructingObject"),
 };
 
-const CTemplateField<CGraveTemplate> kGraveFields[] = {
-    Time<At<&CGraveTemplate::m_fTimeBeforeFirstSquad>>("TimeBeforeFirstSquad"),
-    Time<At<&CGraveTemplate::m_fTimeBetween2Aliens>>("TimeBetween2Aliens"),
-    Unsigned<At<&CGraveTemplate::m_uSquadCount>>("SquadCount", kMostSquadCount),
-    Time<At<&CGraveTemplate::m_fTimeBetween2Squads>>("TimeBetween2Squads"),
-    Unsigned<At<&CGraveTemplate::m_uAlienPerSquad>>("AlienPerSquad", kMostSquadCount),
+// "TimeBetween2Squads" is written before "SquadCount".
+constexpr CTemplateField<CGraveTemplate> kGraveFields[] = {
+    Time<At<&CGraveTemplate::m_fTimeBeforeFirstSquad>>("TimeBeforeFirstSquad").WrittenAt(0),
+    Time<At<&CGraveTemplate::m_fTimeBetween2Aliens>>("TimeBetween2Aliens").WrittenAt(1),
+    Unsigned<At<&CGraveTemplate::m_uSquadCount>>("SquadCount", kMostSquadCount).WrittenAt(3),
+    Time<At<&CGraveTemplate::m_fTimeBetween2Squads>>("TimeBetween2Squads").WrittenAt(2),
+    Unsigned<At<&CGraveTemplate::m_uAlienPerSquad>>("AlienPerSquad", kMostSquadCount).WrittenAt(4),
     Reference<At<&CGraveTemplate::m_AlienTemplate>>("AlienTemplate", ResourceName,
-                                                    "a grave needs the template of its aliens"),
+                                                    "a grave needs the template of its aliens").WrittenAt(5),
 };
-// "TimeBetween2Squads" before "SquadCount".
-constexpr uint8_t kGraveWriteOrder[] = {0, 1, 3, 2, 4, 5};
 
 using Barney = CBarneyTemplate;
 
-const CTemplateField<Barney> kBarneyFields[] = {
+constexpr CTemplateField<Barney> kBarneyFields[] = {
     Time<Via<&Barney::GetGenerationDelay, &Barney::SetGenerationDelay>>("GenerationDelay"),
     Unsigned<Via<&Barney::GetCogLimit, &Barney::SetCogLimit>>("CogLimit", DataFile::kMostCogs),
     Reference<Via<&Barney::GetGearTemplate, &Barney::SetGearTemplate>>("GeneratedCog", ResourceName),
 };
 
-const CTemplateField<CCrateTemplate> kCrateFields[] = {
+constexpr CTemplateField<CCrateTemplate> kCrateFields[] = {
     Reference<At<&CCrateTemplate::m_ObjectTemplate>>("ObjectTemplate", FullFileName,
                                                      "a crate needs the deck element it holds"),
 };
@@ -412,20 +410,19 @@ const CTemplateField<CCrateTemplate> kCrateFields[] = {
 
 using Zapper = CZapperTemplate;
 
-const CTemplateField<Zapper> kZapperFields[] = {
-    Reference<Via<&Zapper::GetSkin, &Zapper::SetSkin>>("Skin", ResourceName, "the zapper needs a skin"),
-    NamedFiles<MapVia<&Zapper::GetAnimations, &Zapper::SetAnimation>>("Animations", FullFileName, true),
-    Time<At<&Zapper::m_fHandCoolDownTime>>("HandCoolDownTime"),
-    Time<At<&Zapper::m_fGUICoolDownTime>>("GUICoolDownTime"),
-    Time<At<&Zapper::m_fOverheatTime>>("OverheatTime"),
-    Time<At<&Zapper::m_fDownTime>>("DownTime"),
-    Reference<At<&Zapper::m_Trail>>("Trail", ResourceName),
-    Float<At<&Zapper::m_fDPS>>("DPS", kDamagePerSecond),
-    NamedFiles<MapAt<&Zapper::m_Sounds>>("SFX", ResourceName, false),
-    NamedFiles<MapAt<&Zapper::m_Vfx>>("VFX", ResourceName, false),
+// "DPS" is written before "Trail".
+constexpr CTemplateField<Zapper> kZapperFields[] = {
+    Reference<Via<&Zapper::GetSkin, &Zapper::SetSkin>>("Skin", ResourceName, "the zapper needs a skin").WrittenAt(0),
+    NamedFiles<MapVia<&Zapper::GetAnimations, &Zapper::SetAnimation>>("Animations", FullFileName, true).WrittenAt(1),
+    Time<At<&Zapper::m_fHandCoolDownTime>>("HandCoolDownTime").WrittenAt(2),
+    Time<At<&Zapper::m_fGUICoolDownTime>>("GUICoolDownTime").WrittenAt(3),
+    Time<At<&Zapper::m_fOverheatTime>>("OverheatTime").WrittenAt(4),
+    Time<At<&Zapper::m_fDownTime>>("DownTime").WrittenAt(5),
+    Reference<At<&Zapper::m_Trail>>("Trail", ResourceName).WrittenAt(7),
+    Float<At<&Zapper::m_fDPS>>("DPS", kDamagePerSecond).WrittenAt(6),
+    NamedFiles<MapAt<&Zapper::m_Sounds>>("SFX", ResourceName, false).WrittenAt(8),
+    NamedFiles<MapAt<&Zapper::m_Vfx>>("VFX", ResourceName, false).WrittenAt(9),
 };
-// "DPS" before "Trail".
-constexpr uint8_t kZapperWriteOrder[] = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9};
 
 // ---- Families ----
 
@@ -439,7 +436,6 @@ struct SPart<CTDActorTemplate>
 {
     using Before = void;
     static constexpr std::span<const CTemplateField<CTDActorTemplate>> kFields{kCommonFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kCommonWriteOrder};
 };
 
 template <>
@@ -447,7 +443,6 @@ struct SPart<CTDActorFromDeckTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CTDActorFromDeckTemplate>> kFields{kDeckFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kDeckWriteOrder};
 };
 
 template <>
@@ -455,7 +450,6 @@ struct SPart<CTowerTemplate>
 {
     using Before = CTDActorFromDeckTemplate;
     static constexpr std::span<const CTemplateField<CTowerTemplate>> kFields{kTowerFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -463,7 +457,6 @@ struct SPart<CDeckObjectTemplate>
 {
     using Before = CTDActorFromDeckTemplate;
     static constexpr std::span<const CTemplateField<CDeckObjectTemplate>> kFields{};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -471,7 +464,6 @@ struct SPart<CTowerProjectileTemplate>
 {
     using Before = void;
     static constexpr std::span<const CTemplateField<CTowerProjectileTemplate>> kFields{kProjectileFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -479,7 +471,6 @@ struct SPart<CCreepTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CCreepTemplate>> kFields{kCreepFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kCreepWriteOrder};
 };
 
 template <>
@@ -487,7 +478,6 @@ struct SPart<CCowTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CCowTemplate>> kFields{kCowFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -495,7 +485,6 @@ struct SPart<CGearTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CGearTemplate>> kFields{kGearFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -503,7 +492,6 @@ struct SPart<CObstacleTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CObstacleTemplate>> kFields{kObstacleFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -511,7 +499,6 @@ struct SPart<CGraveTemplate>
 {
     using Before = CObstacleTemplate;
     static constexpr std::span<const CTemplateField<CGraveTemplate>> kFields{kGraveFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kGraveWriteOrder};
 };
 
 template <>
@@ -519,7 +506,6 @@ struct SPart<CBarneyTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CBarneyTemplate>> kFields{kBarneyFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -527,7 +513,6 @@ struct SPart<CCrateTemplate>
 {
     using Before = CTDActorTemplate;
     static constexpr std::span<const CTemplateField<CCrateTemplate>> kFields{kCrateFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
 };
 
 template <>
@@ -535,14 +520,7 @@ struct SPart<CZapperTemplate>
 {
     using Before = void;
     static constexpr std::span<const CTemplateField<CZapperTemplate>> kFields{kZapperFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kZapperWriteOrder};
 };
-
-static_assert(IsOrderOf(kCommonWriteOrder, std::size(kCommonFields)));
-static_assert(IsOrderOf(kDeckWriteOrder, std::size(kDeckFields)));
-static_assert(IsOrderOf(kCreepWriteOrder, std::size(kCreepFields)));
-static_assert(IsOrderOf(kGraveWriteOrder, std::size(kGraveFields)));
-static_assert(IsOrderOf(kZapperWriteOrder, std::size(kZapperFields)));
 
 // The part of T alone.
 template <class T>
@@ -554,7 +532,8 @@ void ReadPart(const CTemplateReader& _Reader, T& _Template)
 template <class T>
 void WritePart(Engine::CAhsNode& _Node, const T& _Template)
 {
-    WriteFields(_Node, SPart<T>::kFields, SPart<T>::kWriteOrder, _Template);
+    static_assert(HasWriteOrder(SPart<T>::kFields));
+    WriteFields(_Node, SPart<T>::kFields, _Template);
 }
 
 // Every part of T's file, the earliest first.

@@ -1,8 +1,10 @@
-// One table of keys per template family serves its loader and its saver: a
-// row names its key, where the value lives in the template, the span a
-// number may hold and whether the file must have it, and pairs the reading
-// and the writing of that key. The rows stand in reading order; a family
-// whose saver writes its keys in another order lists that order apart.
+// One table of keys per file serves its loader and its saver (the template
+// families, the level and the map): a row names its key, where the value
+// lives, the span a number may hold and whether the file must have it, and
+// pairs the reading and the writing of that key. The rows stand in reading
+// order, which is also the order in which the files they name are requested;
+// a table whose saver writes its keys in another order gives every row its
+// place among the written keys.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +43,24 @@ struct CTemplateField
     const char* m_szNeeded = nullptr;
     // ...and the assertion a request that gave nothing reports (null: none).
     const char* m_szCheck = nullptr;
-    // Lists of named files: written also when empty.
+    // Lists of named files, file names and references: written also when
+    // empty.
     bool m_bAlwaysWritten = false;
+    // References: the file types the key accepts, by type name (none: any
+    // file of the value's class).
+    std::span<const char* const> m_TypeNames{};
+    // The row's place among the keys the saver writes; kInReadingOrder in
+    // every row of a table written as it is read.
+    uint8_t m_uWriteOrder = kInReadingOrder;
+
+    static constexpr uint8_t kInReadingOrder = 0xFF;
+
+    constexpr CTemplateField WrittenAt(uint8_t _uOrder) const
+    {
+        CTemplateField Field = *this;
+        Field.m_uWriteOrder = _uOrder;
+        return Field;
+    }
 };
 
 namespace TemplateFields
@@ -170,7 +188,7 @@ void ReadUnsigned(const CTemplateReader& _Reader, const FieldOf<A>& _Field, type
 {
     uint32_t uValue = A::Get(_Template);
     _Reader.ReadUnsigned(_Field.m_szKey, &uValue, static_cast<uint32_t>(_Field.m_Range.m_dMost),
-                         _Field.m_bRequired);
+                         _Field.m_bRequired, static_cast<uint32_t>(_Field.m_Range.m_dLeast));
     A::Set(_Template, uValue);
 }
 
@@ -229,7 +247,7 @@ void WriteText(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename
 template <class A>
 void ReadVector(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
 {
-    if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey))
+    if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey, _Field.m_bRequired))
         A::Set(_Template,
                DataFile::ReadVector(_Reader.GetResource(), _Field.m_szKey, pNode->GetValue(), _Field.m_Range));
 }
@@ -253,6 +271,8 @@ void WriteFileName(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const type
 {
     if (A::Get(_Template).IsValid())
         TemplateWriting::AddText(_Node, _Field.m_szKey, A::Get(_Template).GetFullFileName());
+    else if (_Field.m_bAlwaysWritten)
+        TemplateWriting::AddText(_Node, _Field.m_szKey, Base::CString());
 }
 
 // Tile flags are added to those the template has.
@@ -272,10 +292,15 @@ void WriteTileFlags(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typ
 template <class A>
 void ReadReference(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
 {
-    if (_Reader.Find(_Field.m_szKey) == nullptr)
+    const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey, _Field.m_bRequired);
+    if (pNode == nullptr)
         return;
     using Resource = typename SHandleOf<typename A::Value>::Resource;
-    const typename A::Value File = _Reader.LoadReference<Resource>(_Field.m_szKey);
+    const typename A::Value File =
+        _Field.m_TypeNames.empty()
+            ? _Reader.LoadReference<Resource>(_Field.m_szKey, *pNode)
+            : typename A::Value(DataFile::RequestFile(_Reader.GetResource(), _Field.m_szKey,
+                                                      pNode->GetValueAsFileName(), _Field.m_TypeNames));
     if (_Field.m_szCheck != nullptr && !File.IsValidHandle())
         Base::AssertMsg(false, _Field.m_szCheck,
                         (Base::CString(_Field.m_szCheck) + " in " + DataFile::NameOf(_Reader.GetResource())).c_str(),
@@ -287,7 +312,7 @@ template <class A>
 void WriteReference(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
 {
     const typename A::Value& File = A::Get(_Template);
-    if (File.IsValidHandle())
+    if (File.IsValidHandle() || _Field.m_bAlwaysWritten)
         TemplateWriting::AddText(_Node, _Field.m_szKey, _Field.m_pNameOf(File));
     else if (_Field.m_szNeeded != nullptr)
         TemplateWriting::RefuseSave(_Template, _Field.m_szKey, _Field.m_szNeeded);
@@ -340,9 +365,10 @@ constexpr FieldOf<A> Time(const char* _szKey, bool _bRequired = false)
 }
 
 template <class A>
-constexpr FieldOf<A> Unsigned(const char* _szKey, uint32_t _uMost, bool _bRequired = false)
+constexpr FieldOf<A> Unsigned(const char* _szKey, uint32_t _uMost, bool _bRequired = false, uint32_t _uLeast = 0)
 {
-    return {_szKey, &ReadUnsigned<A>, &WriteUnsigned<A>, {0.0, static_cast<double>(_uMost)}, _bRequired};
+    return {_szKey, &ReadUnsigned<A>, &WriteUnsigned<A>,
+            {static_cast<double>(_uLeast), static_cast<double>(_uMost)}, _bRequired};
 }
 
 template <class A>
@@ -366,15 +392,18 @@ constexpr FieldOf<A> Text(const char* _szKey, bool _bRequired = false)
 }
 
 template <class A>
-constexpr FieldOf<A> Vector(const char* _szKey, DataFile::SRange _Range)
+constexpr FieldOf<A> Vector(const char* _szKey, DataFile::SRange _Range, bool _bRequired = false)
 {
-    return {_szKey, &ReadVector<A>, &WriteVector<A>, _Range};
+    return {_szKey, &ReadVector<A>, &WriteVector<A>, _Range, _bRequired};
 }
 
+// An invalid name is left out, or written empty when _bAlwaysWritten.
 template <class A>
-constexpr FieldOf<A> FileName(const char* _szKey)
+constexpr FieldOf<A> FileName(const char* _szKey, bool _bAlwaysWritten = false)
 {
-    return {_szKey, &ReadFileName<A>, &WriteFileName<A>};
+    FieldOf<A> Field{_szKey, &ReadFileName<A>, &WriteFileName<A>};
+    Field.m_bAlwaysWritten = _bAlwaysWritten;
+    return Field;
 }
 
 template <class A>
@@ -414,25 +443,35 @@ constexpr CTemplateField<T> Own(const char* _szKey, typename CTemplateField<T>::
     return {_szKey, _pRead, _pWrite};
 }
 
-// True when _Order holds each row of a table of _uCount rows once.
-constexpr bool IsOrderOf(std::span<const uint8_t> _Order, size_t _uCount)
+// True when the table is written as it is read, or when its rows' places
+// among the written keys take each place once.
+template <class T>
+constexpr bool HasWriteOrder(std::span<const CTemplateField<T>> _Fields)
 {
-    if (_Order.size() != _uCount)
-        return false;
-    for (size_t i = 0; i < _uCount; ++i)
+    size_t uInReadingOrder = 0;
+    for (const CTemplateField<T>& Field : _Fields)
+        uInReadingOrder += Field.m_uWriteOrder == CTemplateField<T>::kInReadingOrder ? 1 : 0;
+    if (uInReadingOrder == _Fields.size())
+        return true;
+    for (size_t uPlace = 0; uPlace < _Fields.size(); ++uPlace)
     {
         size_t uSeen = 0;
-        for (uint8_t uRow : _Order)
-            uSeen += uRow == i ? 1 : 0;
+        for (const CTemplateField<T>& Field : _Fields)
+            uSeen += Field.m_uWriteOrder == uPlace ? 1 : 0;
         if (uSeen != 1)
             return false;
     }
     return true;
 }
+
+template <class T, size_t N>
+constexpr bool HasWriteOrder(const CTemplateField<T> (&_Fields)[N])
+{
+    return HasWriteOrder(std::span<const CTemplateField<T>>(_Fields));
+}
 } // namespace TemplateFields
 
-// A family's own keys: read in table order, written in _WriteOrder (row
-// indices) when one is given.
+// A table's keys: read in table order, written in the rows' own order.
 template <class T>
 void ReadFields(const CTemplateReader& _Reader, std::span<const CTemplateField<T>> _Fields, T& _Template)
 {
@@ -441,16 +480,17 @@ void ReadFields(const CTemplateReader& _Reader, std::span<const CTemplateField<T
 }
 
 template <class T>
-void WriteFields(Engine::CAhsNode& _Node, std::span<const CTemplateField<T>> _Fields,
-                 std::span<const uint8_t> _WriteOrder, const T& _Template)
+void WriteFields(Engine::CAhsNode& _Node, std::span<const CTemplateField<T>> _Fields, const T& _Template)
 {
-    if (_WriteOrder.empty())
+    if (_Fields.empty() || _Fields[0].m_uWriteOrder == CTemplateField<T>::kInReadingOrder)
     {
         for (const CTemplateField<T>& Field : _Fields)
             Field.m_pWrite(_Node, Field, _Template);
         return;
     }
-    for (uint8_t uRow : _WriteOrder)
-        _Fields[uRow].m_pWrite(_Node, _Fields[uRow], _Template);
+    for (size_t uPlace = 0; uPlace < _Fields.size(); ++uPlace)
+        for (const CTemplateField<T>& Field : _Fields)
+            if (Field.m_uWriteOrder == uPlace)
+                Field.m_pWrite(_Node, Field, _Template);
 }
 } // namespace TD

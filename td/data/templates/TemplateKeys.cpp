@@ -6,7 +6,7 @@
 
 namespace TD
 {
-const Engine::CAhsNode* CTemplateReader::Lookup(const char* _szKey, bool _bRequired) const
+const Engine::CAhsNode* CTemplateReader::Find(const char* _szKey, bool _bRequired) const
 {
     return _bRequired ? &DataFile::Require(m_Resource, m_Root, _szKey) : Find(_szKey);
 }
@@ -14,29 +14,29 @@ const Engine::CAhsNode* CTemplateReader::Lookup(const char* _szKey, bool _bRequi
 void CTemplateReader::ReadFloat(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                                 bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue = DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range);
 }
 
 void CTemplateReader::ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                                 bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue =
             DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range) * kPixelsPerTile;
 }
 
 void CTemplateReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
-                                   bool _bRequired) const
+                                   bool _bRequired, uint32_t _uLeast) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
-        *_pValue = DataFile::ReadUnsigned(m_Resource, _szKey, pNode->GetValue(), _uMost);
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
+        *_pValue = DataFile::ReadUnsigned(m_Resource, _szKey, pNode->GetValue(), _uMost, _uLeast);
 }
 
 void CTemplateReader::ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast,
                                  int32_t _iMost, bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue = DataFile::ReadSigned(m_Resource, _szKey, pNode->GetValue(), _iLeast, _iMost);
 }
 
@@ -48,7 +48,7 @@ void CTemplateReader::ReadBool(const char* _szKey, bool* _pValue) const
 
 void CTemplateReader::ReadText(const char* _szKey, Base::CString* _pValue, bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue = pNode->GetValue();
 }
 

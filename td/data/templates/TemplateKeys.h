@@ -26,6 +26,8 @@ public:
     const Engine::CAhsNode& GetRoot() const { return m_Root; }
     // The first node of that name below the root, depth first.
     const Engine::CAhsNode* Find(const char* _szKey) const { return m_Root.FindNode(_szKey); }
+    // The same; a required key missing refuses the file.
+    const Engine::CAhsNode* Find(const char* _szKey, bool _bRequired) const;
 
     // Each leaves *_pValue alone when the key is absent and refuses the file
     // when a required one is, or when the value is outside the key's span.
@@ -35,7 +37,7 @@ public:
     void ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                    bool _bRequired = false) const;
     void ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
-                      bool _bRequired = false) const;
+                      bool _bRequired = false, uint32_t _uLeast = 0) const;
     void ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast, int32_t _iMost,
                     bool _bRequired = false) const;
     void ReadBool(const char* _szKey, bool* _pValue) const;
@@ -69,8 +71,6 @@ public:
     }
 
 private:
-    const Engine::CAhsNode* Lookup(const char* _szKey, bool _bRequired) const;
-
     const Engine::IResource& m_Resource;
     const Engine::CAhsNode& m_Root;
 };
