@@ -45,6 +45,7 @@
 #include "tests/support/GoldenImage.h"
 #include "td/data/map/MapData.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -468,15 +469,38 @@ TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
-// The saver's text of every bundled level and map, reviewed and kept beside
-// the tests: how these files are read and written shows here byte for byte.
-// OSTRAVEL_UPDATE_GOLDEN=1 writes them again.
+// The saver's text of a level or map compared with its reviewed copy beside
+// the tests, so that how these files are read and written shows byte for
+// byte. OSTRAVEL_UPDATE_GOLDEN=1 writes the copies again.
+void ExpectReviewedText(const Engine::CResourceHandle& _Resource, const std::string& _strExtension,
+                        const std::string& _strCopy)
+{
+    ASSERT_NE(_Resource.GetResource(), nullptr);
+    ASSERT_TRUE(_Resource.GetResource()->IsLoaded());
+    Base::CBuffer Body;
+    {
+        Base::CStreamWriter Writer(&Body);
+        Engine::GetResourceManager()
+            .GetSaverManager()
+            ->FindInfo(Base::CCRCString(_strExtension))
+            ->m_pSaver->Save(_Resource, Writer);
+    }
+    std::string strSaved(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+    // Every line ends in CR LF; the reviewed text keeps plain line ends.
+    EXPECT_EQ(std::count(strSaved.begin(), strSaved.end(), '\r'), std::count(strSaved.begin(), strSaved.end(), '\n'));
+    std::erase(strSaved, '\r');
+    const std::filesystem::path Copy = std::filesystem::path(OSTRAVEL_TEST_FIXTURES) / "data" / "golden" / _strCopy;
+    if (std::getenv("OSTRAVEL_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(Copy, std::ios::binary) << strSaved;
+    std::ifstream Stored(Copy, std::ios::binary);
+    EXPECT_TRUE(Stored.good()) << Copy;
+    EXPECT_EQ(strSaved, std::string(std::istreambuf_iterator<char>(Stored), std::istreambuf_iterator<char>()));
+}
+
 TEST_F(BundledContent, LevelsAndMapsSaveTheirReviewedText)
 {
     TestSupport::CAssertionRecorder Reports;
-    const bool bUpdate = std::getenv("OSTRAVEL_UPDATE_GOLDEN") != nullptr;
     const std::filesystem::path Data(TestSupport::CGameHarness::GetBundledDataFolder());
-    const std::filesystem::path Golden = std::filesystem::path(OSTRAVEL_TEST_FIXTURES) / "data" / "golden";
     size_t uFiles = 0;
     for (const char* szFolder : {"Levels", "Maps"})
     {
@@ -489,33 +513,50 @@ TEST_F(BundledContent, LevelsAndMapsSaveTheirReviewedText)
         {
             const std::string strFile = std::string("Data/") + szFolder + "/" + File.filename().string();
             SCOPED_TRACE(strFile);
-            const Engine::CResourceHandle Handle = Load(strFile.c_str());
-            ASSERT_NE(Handle.GetResource(), nullptr);
-            ASSERT_TRUE(Handle.GetResource()->IsLoaded());
-            const Base::CString strExtension = File.extension().string().substr(1);
-            Base::CBuffer Body;
-            {
-                Base::CStreamWriter Writer(&Body);
-                Engine::GetResourceManager()
-                    .GetSaverManager()
-                    ->FindInfo(Base::CCRCString(strExtension))
-                    ->m_pSaver->Save(Handle, Writer);
-            }
-            std::string strSaved(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
-            // Every line ends in CR LF; the reviewed text keeps plain line ends.
-            EXPECT_EQ(std::count(strSaved.begin(), strSaved.end(), '\r'),
-                      std::count(strSaved.begin(), strSaved.end(), '\n'));
-            std::erase(strSaved, '\r');
-            const std::filesystem::path Expected = Golden / (File.filename().string() + ".txt");
-            if (bUpdate)
-                std::ofstream(Expected, std::ios::binary) << strSaved;
-            std::ifstream Stored(Expected, std::ios::binary);
-            EXPECT_TRUE(Stored.good()) << Expected;
-            EXPECT_EQ(strSaved, std::string(std::istreambuf_iterator<char>(Stored), std::istreambuf_iterator<char>()));
+            ExpectReviewedText(Load(strFile.c_str()), File.extension().string().substr(1),
+                               File.filename().string() + ".txt");
             ++uFiles;
         }
     }
     EXPECT_GE(uFiles, 11u);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// What the bundled files leave out: every level key (skills and mode values
+// in any case and order, templates listed out of order and one unused, an
+// empty wave, extra resources), and a map with a fence, two secondary
+// entrances given in reverse, a tile of two flag lines and one of none.
+TEST_F(BundledContent, ALevelAndAMapOfEveryKeySaveTheirReviewedText)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    for (const char* szExtension : {"ahsmap", "ahslevel"})
+    {
+        SCOPED_TRACE(szExtension);
+        const std::string strFixture = std::string("EveryKey.") + szExtension;
+        std::ifstream Fixture(std::filesystem::path(OSTRAVEL_TEST_FIXTURES) / "data" / "fixtures" / strFixture,
+                              std::ios::binary);
+        ASSERT_TRUE(Fixture.good());
+        const std::string strBody{std::istreambuf_iterator<char>(Fixture), std::istreambuf_iterator<char>()};
+        const Engine::CResourceInfo* pInfo = Manager.GetLoaderManager()->FindInfo(Base::CCRCString(szExtension));
+        ASSERT_NE(pInfo, nullptr);
+        Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, strBody);
+        Base::CStreamReader Reader(&File);
+        const std::string strName = "Data/Fixtures/" + strFixture;
+        Engine::CResourceHandle Handle;
+        try
+        {
+            Manager.SetDeferredLoading(false);
+            Handle = Manager.LoadResourceFromStream(strName, Base::CFileName(strName.c_str()), Reader,
+                                                    Base::CCRCString(szExtension), uint32_t(File.GetSize()));
+            Manager.SetDeferredLoading(true);
+        }
+        catch (const TestSupport::CFatalThrown& Fatal)
+        {
+            FAIL() << Fatal.m_strReport;
+        }
+        ExpectReviewedText(Handle, szExtension, strFixture + ".txt");
+    }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
