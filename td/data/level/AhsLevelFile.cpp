@@ -231,23 +231,6 @@ void WriteWaves(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, co
     }
 }
 
-// A block of keys: found anywhere below the root, its keys below it; always
-// written.
-template <class T>
-void ReadBlock(const CTemplateReader& _Reader, const char* _szKey, std::span<const CTemplateField<T>> _Fields,
-               T& _Target)
-{
-    if (const Engine::CAhsNode* pBlock = _Reader.Find(_szKey))
-        ReadFields(CTemplateReader(_Reader.GetResource(), *pBlock), _Fields, _Target);
-}
-
-template <class T>
-void WriteBlock(Engine::CAhsNode& _Node, const char* _szKey, std::span<const CTemplateField<T>> _Fields,
-                const T& _Source)
-{
-    WriteFields(*_Node.AddChild(_szKey), _Fields, _Source);
-}
-
 constexpr CTemplateField<Level> kSkillFields[] = {
     Bool<Via<&Level::IsBuildTowerAvailable, &Level::SetBuildTowerAvailability>>("BuildTower"),
     Bool<Via<&Level::IsCowBellAvailable, &Level::SetCowBellAvailability>>("UseCowBell"),

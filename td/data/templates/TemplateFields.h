@@ -61,6 +61,18 @@ struct CTemplateField
         Field.m_uWriteOrder = _uOrder;
         return Field;
     }
+    constexpr CTemplateField Required() const
+    {
+        CTemplateField Field = *this;
+        Field.m_bRequired = true;
+        return Field;
+    }
+    constexpr CTemplateField AlwaysWritten() const
+    {
+        CTemplateField Field = *this;
+        Field.m_bAlwaysWritten = true;
+        return Field;
+    }
 };
 
 namespace TemplateFields
@@ -312,10 +324,15 @@ template <class A>
 void WriteReference(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
 {
     const typename A::Value& File = A::Get(_Template);
-    if (File.IsValidHandle() || _Field.m_bAlwaysWritten)
+    if (File.IsValidHandle())
         TemplateWriting::AddText(_Node, _Field.m_szKey, _Field.m_pNameOf(File));
-    else if (_Field.m_szNeeded != nullptr)
-        TemplateWriting::RefuseSave(_Template, _Field.m_szKey, _Field.m_szNeeded);
+    else if (_Field.m_bAlwaysWritten)
+        TemplateWriting::AddText(_Node, _Field.m_szKey, Base::CString());
+    else if constexpr (std::is_base_of_v<Engine::IResource, typename A::Class>)
+    {
+        if (_Field.m_szNeeded != nullptr)
+            TemplateWriting::RefuseSave(_Template, _Field.m_szKey, _Field.m_szNeeded);
+    }
 }
 
 // Entries named freely, each naming a file; a later name replaces an
@@ -492,5 +509,21 @@ void WriteFields(Engine::CAhsNode& _Node, std::span<const CTemplateField<T>> _Fi
         for (const CTemplateField<T>& Field : _Fields)
             if (Field.m_uWriteOrder == uPlace)
                 Field.m_pWrite(_Node, Field, _Template);
+}
+
+// A block of keys, found like any key; its own keys are found below it.
+template <class T>
+void ReadBlock(const CTemplateReader& _Reader, const char* _szKey, std::span<const CTemplateField<T>> _Fields,
+               T& _Target)
+{
+    if (const Engine::CAhsNode* pBlock = _Reader.Find(_szKey))
+        ReadFields(CTemplateReader(_Reader.GetResource(), *pBlock), _Fields, _Target);
+}
+
+template <class T>
+void WriteBlock(Engine::CAhsNode& _Node, const char* _szKey, std::span<const CTemplateField<T>> _Fields,
+                const T& _Source)
+{
+    WriteFields(*_Node.AddChild(_szKey), _Fields, _Source);
 }
 } // namespace TD
