@@ -12,12 +12,12 @@
 #include "engine/resources/data/VfxData.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "td/data/DataReading.h"
+#include "td/data/FileFields.h"
+#include "td/data/FileKeys.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/data/templates/TemplateFields.h"
-#include "td/data/templates/TemplateKeys.h"
 
 namespace TD
 {
@@ -81,7 +81,7 @@ Base::CString FileOf(const Engine::CResourceHandle& _Resource)
     return pResource != nullptr ? pResource->GetFileName().GetFullFileName() : Base::CString();
 }
 
-using namespace TemplateFields;
+using namespace FileFields;
 using Level = CLevelData;
 
 // ---- Keys of their own ----
@@ -89,7 +89,7 @@ using Level = CLevelData;
 // The identifier is kept; with the game's texts loaded, the file they name
 // for it in the current language takes the place of the named scene.
 template <class Scene, auto Setter, auto SetScene>
-void ReadSceneIdentifier(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadSceneIdentifier(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey);
     if (pNode == nullptr)
@@ -100,7 +100,7 @@ void ReadSceneIdentifier(const CTemplateReader& _Reader, const CTemplateField<Le
 }
 
 // A level needs its map.
-void ReadMap(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadMap(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     Engine::CTypedResourceHandle<CMapData> Map =
         _Reader.LoadReference<CMapData>(_Field.m_szKey, *_Reader.Find(_Field.m_szKey, true));
@@ -109,13 +109,13 @@ void ReadMap(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field
     _Level.SetMapData(Map);
 }
 
-void WriteMap(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, const Level& _Level)
+void WriteMap(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
 {
-    TemplateWriting::AddText(_Node, _Field.m_szKey, FileOf(_Level.GetMapData()));
+    FileWriting::AddText(_Node, _Field.m_szKey, FileOf(_Level.GetMapData()));
 }
 
 // Each entry is named by its file; its value is not read.
-void ReadElements(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadElements(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     const Engine::CAhsNode* pElements = _Reader.Find(_Field.m_szKey);
     if (pElements == nullptr)
@@ -130,7 +130,7 @@ void ReadElements(const CTemplateReader& _Reader, const CTemplateField<Level>& _
     }
 }
 
-void WriteElements(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, const Level& _Level)
+void WriteElements(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
 {
     Engine::CAhsNode* pElements = _Node.AddChild(_Field.m_szKey);
     for (const Engine::CResourceHandle& Element : _Level.GetAvailableElements())
@@ -141,7 +141,7 @@ void WriteElements(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field,
 // read with them and written with them.
 constexpr const char* kCreepTemplatesKey = "AlienTemplates";
 
-Base::CArray<Engine::CResourceHandle> ReadCreepTemplates(const CTemplateReader& _Reader)
+Base::CArray<Engine::CResourceHandle> ReadCreepTemplates(const CFileReader& _Reader)
 {
     Base::CArray<Engine::CResourceHandle> CreepTemplates;
     const Engine::CAhsNode* pTemplates = _Reader.Find(kCreepTemplatesKey);
@@ -185,7 +185,7 @@ CCreepWaveInfo::CKey ReadWaveKey(const CLevelData& _Level, const Engine::CAhsNod
 }
 
 // Wave and entry names are not read.
-void ReadWaves(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadWaves(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     const Base::CArray<Engine::CResourceHandle> CreepTemplates = ReadCreepTemplates(_Reader);
     const Engine::CAhsNode* pWaves = _Reader.Find(_Field.m_szKey);
@@ -202,7 +202,7 @@ void ReadWaves(const CTemplateReader& _Reader, const CTemplateField<Level>& _Fie
 }
 
 // Templates are renumbered by first use; unused ones are not kept.
-void WriteWaves(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, const Level& _Level)
+void WriteWaves(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
 {
     Base::CArray<Engine::CResourceHandle> CreepTemplates;
     Engine::CAhsNode* pTemplates = _Node.AddChild(kCreepTemplatesKey);
@@ -212,7 +212,7 @@ void WriteWaves(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, co
                 return static_cast<uint32_t>(i);
         CreepTemplates.Add(_Template);
         const uint32_t uIndex = static_cast<uint32_t>(CreepTemplates.GetSize() - 1);
-        TemplateWriting::AddText(*pTemplates, Base::ConvertToString(uIndex).c_str(), FileOf(_Template));
+        FileWriting::AddText(*pTemplates, Base::ConvertToString(uIndex).c_str(), FileOf(_Template));
         return uIndex;
     };
     Engine::CAhsNode* pWaves = _Node.AddChild(_Field.m_szKey);
@@ -224,32 +224,32 @@ void WriteWaves(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, co
             const CCreepWaveInfo::CKey& Key = Wave.GetKey(uKey);
             const uint32_t uTemplate = IndexOf(Key.m_CreepTemplate);
             Engine::CAhsNode* pKey = pWave->AddChild("Key");
-            TemplateWriting::AddFloat(*pKey, "Time", Key.m_fTime);
-            TemplateWriting::AddUnsigned(*pKey, "EntranceID", Key.m_uEntranceID);
-            TemplateWriting::AddUnsigned(*pKey, "TemplateID", uTemplate);
+            FileWriting::AddFloat(*pKey, "Time", Key.m_fTime);
+            FileWriting::AddUnsigned(*pKey, "EntranceID", Key.m_uEntranceID);
+            FileWriting::AddUnsigned(*pKey, "TemplateID", uTemplate);
         }
     }
 }
 
-constexpr CTemplateField<Level> kSkillFields[] = {
+constexpr CFileField<Level> kSkillFields[] = {
     Bool<Via<&Level::IsBuildTowerAvailable, &Level::SetBuildTowerAvailability>>("BuildTower"),
     Bool<Via<&Level::IsCowBellAvailable, &Level::SetCowBellAvailability>>("UseCowBell"),
     Bool<Via<&Level::IsScrapperAvailable, &Level::SetScrapperAvailability>>("UseScrapper"),
     Bool<Via<&Level::GetZapperAvailability, &Level::SetZapperAvailability>>("UseZapper"),
 };
 
-void ReadSkills(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadSkills(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     ReadBlock<Level>(_Reader, _Field.m_szKey, kSkillFields, _Level);
 }
 
-void WriteSkills(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, const Level& _Level)
+void WriteSkills(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
 {
     WriteBlock<Level>(_Node, _Field.m_szKey, kSkillFields, _Level);
 }
 
 // "SpeedRatio" is written before "SpeedCap".
-constexpr CTemplateField<SDifficultySettings> kDifficultyFields[] = {
+constexpr CFileField<SDifficultySettings> kDifficultyFields[] = {
     Float<At<&SDifficultySettings::m_fLifeRatio>>("LifeRatio", kRatios).WrittenAt(0),
     Float<At<&SDifficultySettings::m_fLifeCap>>("LifeCap", kCaps).WrittenAt(1),
     Float<At<&SDifficultySettings::m_fSpeedCap>>("SpeedCap", kCaps).WrittenAt(3),
@@ -261,7 +261,7 @@ static_assert(HasWriteOrder(kDifficultyFields));
 // One mode's values over those it had, handed back whole also when the
 // file has no block for it: holders of the values read them again.
 template <auto Getter, auto Setter>
-void ReadDifficulty(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadDifficulty(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     SDifficultySettings Settings = (_Level.*Getter)();
     ReadBlock<SDifficultySettings>(_Reader, _Field.m_szKey, kDifficultyFields, Settings);
@@ -269,13 +269,13 @@ void ReadDifficulty(const CTemplateReader& _Reader, const CTemplateField<Level>&
 }
 
 template <auto Getter, auto Setter>
-void WriteDifficulty(Engine::CAhsNode& _Node, const CTemplateField<Level>& _Field, const Level& _Level)
+void WriteDifficulty(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
 {
     WriteBlock<SDifficultySettings>(_Node, _Field.m_szKey, kDifficultyFields, (_Level.*Getter)());
 }
 
 // The pack is known by the level's name.
-void ReadPack(const CTemplateReader& _Reader, const CTemplateField<Level>& _Field, Level& _Level)
+void ReadPack(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
 {
     if (const Engine::CAhsNode* pExtra = _Reader.Find(_Field.m_szKey))
     {
@@ -285,7 +285,7 @@ void ReadPack(const CTemplateReader& _Reader, const CTemplateField<Level>& _Fiel
     }
 }
 
-void WritePack(Engine::CAhsNode& _Node, const CTemplateField<Level>& /*_Field*/, const Level& _Level)
+void WritePack(Engine::CAhsNode& _Node, const CFileField<Level>& /*_Field*/, const Level& _Level)
 {
     Engine::CResourcePack::WriteToOwner(_Level.GetAdditionalResources(), _Node);
 }
@@ -304,7 +304,7 @@ constexpr FieldOf<A> Template(const char* _szKey, std::span<const char* const> _
 
 // In reading order, which is the order in which the files they name are
 // requested; each row has its place among the written keys.
-constexpr CTemplateField<Level> kLevelFields[] = {
+constexpr CFileField<Level> kLevelFields[] = {
     Reference<Via<&Level::GetBarnData, &Level::SetBarnData>>("Barn", FileOf).WrittenAt(1),
     Own<Level>("BarnIdentifier",
                ReadSceneIdentifier<CBarnData, &Level::SetBarnIdentifier, &Level::SetBarnData>,
@@ -334,10 +334,10 @@ constexpr CTemplateField<Level> kLevelFields[] = {
     Unsigned<Via<&Level::GetStartingCogsCount, &Level::SetStartingCogsCount>>("StartingCogsCount", kMostCogs)
         .WrittenAt(8),
     FileName<Via<&Level::GetMusic, &Level::SetMusic>>("Music").WrittenAt(19),
-    Reference<Via<&Level::GetSoundMix, &Level::SetSoundMix>>("MixFile", TemplateWriting::ResourceName)
+    Reference<Via<&Level::GetSoundMix, &Level::SetSoundMix>>("MixFile", FileWriting::ResourceName)
         .WrittenAt(21),
     Reference<Via<&Level::GetWeatherEffect, &Level::SetWeatherEffect>>("WeatherEffect",
-                                                                         TemplateWriting::ResourceName)
+                                                                         FileWriting::ResourceName)
         .WrittenAt(22),
     Own<Level>("AvailableElements", ReadElements, WriteElements).WrittenAt(23),
     FileName<Via<&Level::GetScriptProjectFileName, &Level::SetScriptProjectFileName>>("ScriptProjectFileName", true)
@@ -368,7 +368,7 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
         return;
     Engine::CAhsDocument Document;
     Engine::ParseBody(Document, _Reader, _uLength);
-    ReadFields<CLevelData>(CTemplateReader(*Data, *Document.GetRoot()), kLevelFields, *Data);
+    ReadFields<CLevelData>(CFileReader(*Data, *Document.GetRoot()), kLevelFields, *Data);
 }
 
 void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer)

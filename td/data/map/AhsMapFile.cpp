@@ -8,16 +8,16 @@
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "td/data/DataReading.h"
+#include "td/data/FileFields.h"
+#include "td/data/FileKeys.h"
 #include "td/data/map/MapData.h"
-#include "td/data/templates/TemplateFields.h"
-#include "td/data/templates/TemplateKeys.h"
 
 namespace TD
 {
 namespace
 {
 using namespace DataFile;
-using namespace TemplateFields;
+using namespace FileFields;
 
 // A walked path needs a start and an end.
 Maths::CLinearSpline ReadPath(const Engine::IResource& _Map, const char* _szKey, const Engine::CAhsNode& _Node)
@@ -84,26 +84,26 @@ struct FenceSize
     static void Set(CMapData& _Map, const Value& _Size) { _Map.m_FenceRect.m_Max = _Map.m_FenceRect.m_Min + _Size; }
 };
 
-constexpr CTemplateField<CMapData> kFenceFields[] = {
+constexpr CFileField<CMapData> kFenceFields[] = {
     Vector<FenceCorner>("Position", kCoordinates, true),
     Vector<FenceSize>("Size", kSizes, true),
-    Reference<At<&CMapData::m_FenceMaterial>>("Material", TemplateWriting::ResourceName).Required(),
+    Reference<At<&CMapData::m_FenceMaterial>>("Material", FileWriting::ResourceName).Required(),
 };
 
 // All of it or nothing: written only with its material.
-void ReadFence(const CTemplateReader& _Reader, const CTemplateField<SMapFile>& _Field, SMapFile& _File)
+void ReadFence(const CFileReader& _Reader, const CFileField<SMapFile>& _Field, SMapFile& _File)
 {
     ReadBlock<CMapData>(_Reader, _Field.m_szKey, kFenceFields, _File.m_Map);
 }
 
-void WriteFence(Engine::CAhsNode& _Node, const CTemplateField<SMapFile>& _Field, const SMapFile& _File)
+void WriteFence(Engine::CAhsNode& _Node, const CFileField<SMapFile>& _Field, const SMapFile& _File)
 {
     if (_File.m_Map.m_FenceMaterial.Get() != nullptr)
         WriteBlock<CMapData>(_Node, _Field.m_szKey, kFenceFields, _File.m_Map);
 }
 
 // Columns, then rows; a map is given its grid once.
-void ReadLogicSize(const CTemplateReader& _Reader, const CTemplateField<SMapFile>& _Field, SMapFile& _File)
+void ReadLogicSize(const CFileReader& _Reader, const CFileField<SMapFile>& _Field, SMapFile& _File)
 {
     CMapData& Map = _File.m_Map;
     const Base::CString& strLogicSize = _Reader.Find(_Field.m_szKey, true)->GetValue();
@@ -119,16 +119,16 @@ void ReadLogicSize(const CTemplateReader& _Reader, const CTemplateField<SMapFile
     Map.SetDimensions(uRows, uColumns);
 }
 
-void WriteLogicSize(Engine::CAhsNode& _Node, const CTemplateField<SMapFile>& _Field, const SMapFile& _File)
+void WriteLogicSize(Engine::CAhsNode& _Node, const CFileField<SMapFile>& _Field, const SMapFile& _File)
 {
-    TemplateWriting::AddText(_Node, _Field.m_szKey,
+    FileWriting::AddText(_Node, _Field.m_szKey,
                              Base::ConvertToString(uint32_t(_File.m_Map.GetColumnCount())) + " " +
                                  Base::ConvertToString(uint32_t(_File.m_Map.GetRowCount())));
 }
 
 // The three paths are direct children of the block. Secondary paths are
 // kept by entrance; a later one of the same entrance replaces the earlier.
-void ReadSplines(const CTemplateReader& _Reader, const CTemplateField<SMapFile>& _Field, SMapFile& _File)
+void ReadSplines(const CFileReader& _Reader, const CFileField<SMapFile>& _Field, SMapFile& _File)
 {
     CMapData& Map = _File.m_Map;
     const Engine::CAhsNode& Splines = *_Reader.Find(_Field.m_szKey, true);
@@ -145,25 +145,25 @@ void ReadSplines(const CTemplateReader& _Reader, const CTemplateField<SMapFile>&
     }
 }
 
-void WriteSplines(Engine::CAhsNode& _Node, const CTemplateField<SMapFile>& _Field, const SMapFile& _File)
+void WriteSplines(Engine::CAhsNode& _Node, const CFileField<SMapFile>& _Field, const SMapFile& _File)
 {
     const CMapData& Map = _File.m_Map;
     Engine::CAhsNode* pSplines = _Node.AddChild(_Field.m_szKey);
-    TemplateWriting::AddText(*pSplines, "FromMainEntrance", WritePointList(*Map.GetMainEntranceSpline()));
-    TemplateWriting::AddText(*pSplines, "ToMainEntrance", WritePointList(Map.GetWaypoints()));
+    FileWriting::AddText(*pSplines, "FromMainEntrance", WritePointList(*Map.GetMainEntranceSpline()));
+    FileWriting::AddText(*pSplines, "ToMainEntrance", WritePointList(Map.GetWaypoints()));
     Engine::CAhsNode* pSecondaries = pSplines->AddChild("FromSecondaryEntrances");
     for (uint32_t i = 0; i < Map.GetSecondaryEntranceCount(); ++i)
     {
-        Engine::CAhsNode* pPath = TemplateWriting::AddText(*pSecondaries, "FromSecondaryEntrance",
+        Engine::CAhsNode* pPath = FileWriting::AddText(*pSecondaries, "FromSecondaryEntrance",
                                                            Base::ConvertToString(Map.GetSecondaryEntrance(i).GetID()));
         const Maths::CLinearSpline* pSpline = Map.GetSecondaryEntranceSpline(i);
-        TemplateWriting::AddText(*pPath, "Waypoints", pSpline != nullptr ? WritePointList(*pSpline) : Base::CString());
+        FileWriting::AddText(*pPath, "Waypoints", pSpline != nullptr ? WritePointList(*pSpline) : Base::CString());
     }
 }
 
 // Row after row; tile and flag line names are not read. An entrance tile
 // takes the path read for it.
-void ReadTiles(const CTemplateReader& _Reader, const CTemplateField<SMapFile>& _Field, SMapFile& _File)
+void ReadTiles(const CFileReader& _Reader, const CFileField<SMapFile>& _Field, SMapFile& _File)
 {
     CMapData& Map = _File.m_Map;
     const Engine::CAhsNode& Tiles = *_Reader.Find(_Field.m_szKey, true);
@@ -214,7 +214,7 @@ void ReadTiles(const CTemplateReader& _Reader, const CTemplateField<SMapFile>& _
 }
 
 // Named by their index; a tile's flags on one line.
-void WriteTiles(Engine::CAhsNode& _Node, const CTemplateField<SMapFile>& _Field, const SMapFile& _File)
+void WriteTiles(Engine::CAhsNode& _Node, const CFileField<SMapFile>& _Field, const SMapFile& _File)
 {
     const CMapData& Map = _File.m_Map;
     Engine::CAhsNode* pTiles = _Node.AddChild(_Field.m_szKey);
@@ -226,7 +226,7 @@ void WriteTiles(Engine::CAhsNode& _Node, const CTemplateField<SMapFile>& _Field,
             Engine::CAhsNode* pTile = pTiles->AddChild("Tiles" + Base::ConvertToString(uIndex));
             const uint32_t uFlags = Map.GetTile(uRow, uColumn)->GetFlags();
             if (uFlags != 0)
-                TemplateWriting::AddText(*pTile, "TileFlag", TileFlagsToString(uFlags));
+                FileWriting::AddText(*pTile, "TileFlag", TileFlagsToString(uFlags));
         }
     }
 }
@@ -234,14 +234,14 @@ void WriteTiles(Engine::CAhsNode& _Node, const CTemplateField<SMapFile>& _Field,
 // In reading order: "Position" and "Size" before the fence, whose keys bear
 // the same names, and the paths before the tiles that take them. Each row
 // has its place among the written keys.
-constexpr CTemplateField<SMapFile> kMapFields[] = {
+constexpr CFileField<SMapFile> kMapFields[] = {
     Vector<OfMap<BackgroundSize>>("BackgroundSize", kSizes, true).WrittenAt(0),
     Vector<OfMap<Via<&CMapData::GetPosition, &CMapData::SetPosition>>>("Position", kCoordinates, true).WrittenAt(1),
     Own<SMapFile>("LogicSize", ReadLogicSize, WriteLogicSize).WrittenAt(2),
     Vector<OfMap<Via<&CMapData::GetSize, &CMapData::SetSize>>>("Size", kGridSizes, true).WrittenAt(3),
     // Written empty when the map has none.
     Reference<OfMap<Via<&CMapData::GetBackground, &CMapData::SetBackground>>>("Background",
-                                                                               TemplateWriting::ResourceName)
+                                                                               FileWriting::ResourceName)
         .Required()
         .AlwaysWritten()
         .WrittenAt(4),
@@ -265,7 +265,7 @@ void CAhsMapLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStream
     Engine::CAhsDocument Document;
     Engine::ParseBody(Document, _Reader, _uLength);
     SMapFile File{*Data, {}, {}};
-    ReadFields<SMapFile>(CTemplateReader(*Data, *Document.GetRoot()), kMapFields, File);
+    ReadFields<SMapFile>(CFileReader(*Data, *Document.GetRoot()), kMapFields, File);
 }
 
 void CAhsMapSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer)

@@ -23,19 +23,17 @@ struct SSavedValue
 {
     void (*m_pRead)(Base::CStreamReader&, T&, uint32_t);
     void (*m_pWrite)(Base::CStreamWriter&, const T&);
+    // Bytes; 0 for a text, whose length is where its 0 byte is.
     uint32_t m_uSize;
     // Files of older format versions end before it.
     uint32_t m_uSinceVersion = 1;
 };
 
-template <class>
-struct SMemberOf;
+// The class and the type of a member, from a pointer to it.
 template <class C, class V>
-struct SMemberOf<V C::*>
-{
-    using Class = C;
-    using Value = V;
-};
+C ClassOf(V C::*);
+template <class C, class V>
+V ValueOf(V C::*);
 
 template <class T>
 void ReadValues(Base::CStreamReader& _Reader, std::span<const SSavedValue<T>> _Values, T& _Target,
@@ -64,21 +62,21 @@ constexpr uint32_t SizeOf(std::span<const SSavedValue<T>> _Values)
 
 // A number held by a member, or by a member of a member.
 template <auto Member>
-constexpr SSavedValue<typename SMemberOf<decltype(Member)>::Class> Number()
+constexpr SSavedValue<decltype(ClassOf(Member))> Number()
 {
-    using Class = typename SMemberOf<decltype(Member)>::Class;
+    using Class = decltype(ClassOf(Member));
     return {[](Base::CStreamReader& _Reader, Class& _Target, uint32_t) { _Reader.Read(_Target.*Member); },
             [](Base::CStreamWriter& _Writer, const Class& _Source) { _Writer.Write(_Source.*Member); },
-            sizeof(typename SMemberOf<decltype(Member)>::Value)};
+            sizeof(decltype(ValueOf(Member)))};
 }
 
 template <auto Part, auto Member>
-constexpr SSavedValue<typename SMemberOf<decltype(Part)>::Class> Number()
+constexpr SSavedValue<decltype(ClassOf(Part))> Number()
 {
-    using Class = typename SMemberOf<decltype(Part)>::Class;
+    using Class = decltype(ClassOf(Part));
     return {[](Base::CStreamReader& _Reader, Class& _Target, uint32_t) { _Reader.Read(_Target.*Part.*Member); },
             [](Base::CStreamWriter& _Writer, const Class& _Source) { _Writer.Write(_Source.*Part.*Member); },
-            sizeof(typename SMemberOf<decltype(Member)>::Value)};
+            sizeof(decltype(ValueOf(Member)))};
 }
 
 constexpr SSavedValue<SLevelResults> kResultsValues[] = {

@@ -17,14 +17,14 @@
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/sound/Sound.h"
 #include "game/modifiers/ModifierData.h"
+#include "td/data/FileFields.h"
+#include "td/data/FileKeys.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/data/templates/TemplateFields.h"
-#include "td/data/templates/TemplateKeys.h"
 
 namespace TD
 {
-using namespace TemplateWriting;
+using namespace FileWriting;
 
 namespace
 {
@@ -98,7 +98,7 @@ void LoadAs(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Read
         return;
     Engine::CAhsDocument Document;
     Engine::ParseBody(Document, _Reader, _uLength);
-    _Read(CTemplateReader(*Template, *Document.GetRoot()), *Template);
+    _Read(CFileReader(*Template, *Document.GetRoot()), *Template);
 }
 
 // Runs _Write on a fresh tree and writes it; nothing reaches the writer when
@@ -119,7 +119,7 @@ void SaveAs(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Wri
 
 // Sounds are named by the entry's value; an entry without "FileName" is
 // skipped, one without "Loop" does not loop.
-void ReadSounds(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& _Field,
+void ReadSounds(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& _Field,
                 CTDActorTemplate& _Template)
 {
     const Engine::CAhsNode* pSounds = _Reader.Find(_Field.m_szKey);
@@ -137,7 +137,7 @@ void ReadSounds(const CTemplateReader& _Reader, const CTemplateField<CTDActorTem
     }
 }
 
-void WriteSounds(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& _Field,
+void WriteSounds(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& _Field,
                  const CTDActorTemplate& _Template)
 {
     if (_Template.GetSounds().empty())
@@ -153,7 +153,7 @@ void WriteSounds(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>
 
 // Into the game's text table when there is one (the template keeps the
 // indices), else kept as read.
-void ReadTexts(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& _Field,
+void ReadTexts(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& _Field,
                CTDActorTemplate& _Template)
 {
     const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey);
@@ -173,7 +173,7 @@ void ReadTexts(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemp
         _Template.AddTextIndex(pTable->AddLocalizedText(Text));
 }
 
-void WriteTexts(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& _Field,
+void WriteTexts(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& _Field,
                 const CTDActorTemplate& _Template)
 {
     Engine::CLocalizedTextArray Texts;
@@ -198,7 +198,7 @@ void WriteTexts(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>&
 }
 
 // The pack is known by the name the template was requested under.
-void ReadPack(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& /*_Field*/,
+void ReadPack(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& /*_Field*/,
               CTDActorTemplate& _Template)
 {
     Engine::CTypedResourceHandle<Engine::CResourcePack> Pack =
@@ -207,17 +207,17 @@ void ReadPack(const CTemplateReader& _Reader, const CTemplateField<CTDActorTempl
         _Template.SetAdditionalResource(Pack);
 }
 
-void WritePack(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& /*_Field*/,
+void WritePack(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& /*_Field*/,
                const CTDActorTemplate& _Template)
 {
     Engine::CResourcePack::WriteToOwner(_Template.GetAdditionalResource(), _Node);
 }
 
-using namespace TemplateFields;
+using namespace FileFields;
 using Actor = CTDActorTemplate;
 
 // "ClassName" is written first.
-constexpr CTemplateField<Actor> kCommonFields[] = {
+constexpr CFileField<Actor> kCommonFields[] = {
     Reference<Via<&Actor::GetSkin, &Actor::SetSkin>>("Skin", ResourceName, "every actor template needs a skin")
         .WrittenAt(1),
     Reference<Via<&Actor::GetGeneratedActorTemplate, &Actor::SetGeneratedActorTemplate>>("GeneratedActorTemplate",
@@ -232,7 +232,7 @@ constexpr CTemplateField<Actor> kCommonFields[] = {
 
 // ---- Deck part ----
 
-void ReadModifiers(const CTemplateReader& _Reader, const CTemplateField<CTDActorFromDeckTemplate>& _Field,
+void ReadModifiers(const CFileReader& _Reader, const CFileField<CTDActorFromDeckTemplate>& _Field,
                    CTDActorFromDeckTemplate& _Template)
 {
     _Reader.ReadEntries<Game::CModifierData>(_Field.m_szKey, [&](const Base::CString&, const auto& _Modifier) {
@@ -240,7 +240,7 @@ void ReadModifiers(const CTemplateReader& _Reader, const CTemplateField<CTDActor
     });
 }
 
-void WriteModifiers(Engine::CAhsNode& _Node, const CTemplateField<CTDActorFromDeckTemplate>& _Field,
+void WriteModifiers(Engine::CAhsNode& _Node, const CFileField<CTDActorFromDeckTemplate>& _Field,
                     const CTDActorFromDeckTemplate& _Template)
 {
     if (_Template.GetModifiersToPlace().empty())
@@ -254,7 +254,7 @@ using Deck = CTDActorFromDeckTemplate;
 
 // "Cost" is written before "CoolDownDuration", "CannotBeBuiltOn" before
 // "BuiltOnEmptyTile".
-constexpr CTemplateField<Deck> kDeckFields[] = {
+constexpr CFileField<Deck> kDeckFields[] = {
     Time<Via<&Deck::GetCoolDownDuration, &Deck::SetCoolDownDuration>>("CoolDownDuration").WrittenAt(1),
     Unsigned<Via<&Deck::GetCost, &Deck::SetCost>>("Cost", DataFile::kMostCogs).WrittenAt(0),
     Reference<Via<&Deck::GetDeckPreview, &Deck::SetDeckPreview>>("DeckPreview", FullFileName, nullptr,
@@ -278,7 +278,7 @@ constexpr CTemplateField<Deck> kDeckFields[] = {
 template <auto Member>
 using TowerParam = InPart<&CTowerTemplate::GetParams, &CTowerTemplate::SetParams, Member>;
 
-constexpr CTemplateField<CTowerTemplate> kTowerFields[] = {
+constexpr CFileField<CTowerTemplate> kTowerFields[] = {
     Signed<TowerParam<&CTowerParams::m_iImpactPower>>("ImpactPower", -kMostPower, kMostPower, true),
     Signed<TowerParam<&CTowerParams::m_iAOEPower>>("AOEPower", -kMostPower, kMostPower),
     Unsigned<TowerParam<&CTowerParams::m_uRange>>("Range", kMostTileCount, true),
@@ -294,7 +294,7 @@ constexpr CTemplateField<CTowerTemplate> kTowerFields[] = {
 
 using Projectile = CTowerProjectileTemplate;
 
-constexpr CTemplateField<Projectile> kProjectileFields[] = {
+constexpr CFileField<Projectile> kProjectileFields[] = {
     Reference<Via<&Projectile::GetMaterial, &Projectile::SetMaterial>>("Material", FullFileName),
     Time<Via<&Projectile::GetMaxLifeTime, &Projectile::SetMaxLifeTime>>("MaxLifeTime"),
     Tiles<Via<&Projectile::GetSpeed, &Projectile::SetSpeed>>("Speed", kTilesPerSecond),
@@ -304,7 +304,7 @@ constexpr CTemplateField<Projectile> kProjectileFields[] = {
 
 // ---- Creeps and cows ----
 
-void ReadDamages(const CTemplateReader& _Reader, const CTemplateField<CCreepTemplate>& _Field,
+void ReadDamages(const CFileReader& _Reader, const CFileField<CCreepTemplate>& _Field,
                  CCreepTemplate& _Template)
 {
     _Reader.ReadEntries<Engine::CMaterial>(_Field.m_szKey, [&](const Base::CString&, const auto& _Material) {
@@ -312,7 +312,7 @@ void ReadDamages(const CTemplateReader& _Reader, const CTemplateField<CCreepTemp
     });
 }
 
-void WriteDamages(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>& _Field,
+void WriteDamages(Engine::CAhsNode& _Node, const CFileField<CCreepTemplate>& _Field,
                   const CCreepTemplate& _Template)
 {
     if (_Template.GetDamageCount() == 0)
@@ -322,7 +322,7 @@ void WriteDamages(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>&
         AddText(*pDamages, "Material", FullFileName(_Template.GetDamage(i)));
 }
 
-void ReadPreview(const CTemplateReader& _Reader, const CTemplateField<CCreepTemplate>& _Field,
+void ReadPreview(const CFileReader& _Reader, const CFileField<CCreepTemplate>& _Field,
                  CCreepTemplate& _Template)
 {
     if (_Reader.Find(_Field.m_szKey) != nullptr)
@@ -330,7 +330,7 @@ void ReadPreview(const CTemplateReader& _Reader, const CTemplateField<CCreepTemp
 }
 
 // A material still waiting for its texture is not complete yet.
-void WritePreview(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>& _Field,
+void WritePreview(Engine::CAhsNode& _Node, const CFileField<CCreepTemplate>& _Field,
                   const CCreepTemplate& _Template)
 {
     const Engine::CMaterial* pPreview = _Template.GetPreview().Get();
@@ -343,7 +343,7 @@ template <auto Member>
 using CreepValue = InPart<&Creep::GetValues, &Creep::SetValues, Member>;
 
 // "Damages" is written before "Preview".
-constexpr CTemplateField<Creep> kCreepFields[] = {
+constexpr CFileField<Creep> kCreepFields[] = {
     Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true).WrittenAt(0),
     Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true).WrittenAt(1),
     Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true).WrittenAt(2),
@@ -357,7 +357,7 @@ constexpr CTemplateField<Creep> kCreepFields[] = {
     Bool<At<&Creep::m_bAppearsInPreview>>("AppearsInPreview").WrittenAt(10),
 };
 
-constexpr CTemplateField<CCowTemplate> kCowFields[] = {
+constexpr CFileField<CCowTemplate> kCowFields[] = {
     Tiles<Via<&CCowTemplate::GetSpeed, &CCowTemplate::SetSpeed>>("Speed", kTilesPerSecond, true),
 };
 
@@ -366,7 +366,7 @@ constexpr CTemplateField<CCowTemplate> kCowFields[] = {
 template <auto Member>
 using GearParam = InPart<&CGearTemplate::GetParams, &CGearTemplate::SetParams, Member>;
 
-constexpr CTemplateField<CGearTemplate> kGearFields[] = {
+constexpr CFileField<CGearTemplate> kGearFields[] = {
     Unsigned<GearParam<&CGearParams::m_uGearValue>>("GearValue", DataFile::kMostCogs, true),
     Time<GearParam<&CGearParams::m_fLifeTime>>("LifeTime", true),
     // Negative is the format's "no alert", so only a number is asked for.
@@ -376,14 +376,14 @@ constexpr CTemplateField<CGearTemplate> kGearFields[] = {
 
 using Obstacle = CObstacleTemplate;
 
-constexpr CTemplateField<Obstacle> kObstacleFields[] = {
+constexpr CFileField<Obstacle> kObstacleFields[] = {
     Bool<Via<&Obstacle::IsDestroyedByZapper, &Obstacle::SetDestroyedByZapper>>("DestroyedByZapper"),
     Time<Via<&Obstacle::GetDestructionTime, &Obstacle::SetDestructionTime>>("DestructionTime"),
     FileName<Via<&Obstacle::GetDestructingObject, &Obstacle::SetDestructingObject>>("DestructingObject"),
 };
 
 // "TimeBetween2Squads" is written before "SquadCount".
-constexpr CTemplateField<CGraveTemplate> kGraveFields[] = {
+constexpr CFileField<CGraveTemplate> kGraveFields[] = {
     Time<At<&CGraveTemplate::m_fTimeBeforeFirstSquad>>("TimeBeforeFirstSquad").WrittenAt(0),
     Time<At<&CGraveTemplate::m_fTimeBetween2Aliens>>("TimeBetween2Aliens").WrittenAt(1),
     Unsigned<At<&CGraveTemplate::m_uSquadCount>>("SquadCount", kMostSquadCount).WrittenAt(3),
@@ -395,13 +395,13 @@ constexpr CTemplateField<CGraveTemplate> kGraveFields[] = {
 
 using Barney = CBarneyTemplate;
 
-constexpr CTemplateField<Barney> kBarneyFields[] = {
+constexpr CFileField<Barney> kBarneyFields[] = {
     Time<Via<&Barney::GetGenerationDelay, &Barney::SetGenerationDelay>>("GenerationDelay"),
     Unsigned<Via<&Barney::GetCogLimit, &Barney::SetCogLimit>>("CogLimit", DataFile::kMostCogs),
     Reference<Via<&Barney::GetGearTemplate, &Barney::SetGearTemplate>>("GeneratedCog", ResourceName),
 };
 
-constexpr CTemplateField<CCrateTemplate> kCrateFields[] = {
+constexpr CFileField<CCrateTemplate> kCrateFields[] = {
     Reference<At<&CCrateTemplate::m_ObjectTemplate>>("ObjectTemplate", FullFileName,
                                                      "a crate needs the deck element it holds"),
 };
@@ -411,7 +411,7 @@ constexpr CTemplateField<CCrateTemplate> kCrateFields[] = {
 using Zapper = CZapperTemplate;
 
 // "DPS" is written before "Trail".
-constexpr CTemplateField<Zapper> kZapperFields[] = {
+constexpr CFileField<Zapper> kZapperFields[] = {
     Reference<Via<&Zapper::GetSkin, &Zapper::SetSkin>>("Skin", ResourceName, "the zapper needs a skin").WrittenAt(0),
     NamedFiles<MapVia<&Zapper::GetAnimations, &Zapper::SetAnimation>>("Animations", FullFileName, true).WrittenAt(1),
     Time<At<&Zapper::m_fHandCoolDownTime>>("HandCoolDownTime").WrittenAt(2),
@@ -435,96 +435,96 @@ template <>
 struct SPart<CTDActorTemplate>
 {
     using Before = void;
-    static constexpr std::span<const CTemplateField<CTDActorTemplate>> kFields{kCommonFields};
+    static constexpr std::span<const CFileField<CTDActorTemplate>> kFields{kCommonFields};
 };
 
 template <>
 struct SPart<CTDActorFromDeckTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CTDActorFromDeckTemplate>> kFields{kDeckFields};
+    static constexpr std::span<const CFileField<CTDActorFromDeckTemplate>> kFields{kDeckFields};
 };
 
 template <>
 struct SPart<CTowerTemplate>
 {
     using Before = CTDActorFromDeckTemplate;
-    static constexpr std::span<const CTemplateField<CTowerTemplate>> kFields{kTowerFields};
+    static constexpr std::span<const CFileField<CTowerTemplate>> kFields{kTowerFields};
 };
 
 template <>
 struct SPart<CDeckObjectTemplate>
 {
     using Before = CTDActorFromDeckTemplate;
-    static constexpr std::span<const CTemplateField<CDeckObjectTemplate>> kFields{};
+    static constexpr std::span<const CFileField<CDeckObjectTemplate>> kFields{};
 };
 
 template <>
 struct SPart<CTowerProjectileTemplate>
 {
     using Before = void;
-    static constexpr std::span<const CTemplateField<CTowerProjectileTemplate>> kFields{kProjectileFields};
+    static constexpr std::span<const CFileField<CTowerProjectileTemplate>> kFields{kProjectileFields};
 };
 
 template <>
 struct SPart<CCreepTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CCreepTemplate>> kFields{kCreepFields};
+    static constexpr std::span<const CFileField<CCreepTemplate>> kFields{kCreepFields};
 };
 
 template <>
 struct SPart<CCowTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CCowTemplate>> kFields{kCowFields};
+    static constexpr std::span<const CFileField<CCowTemplate>> kFields{kCowFields};
 };
 
 template <>
 struct SPart<CGearTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CGearTemplate>> kFields{kGearFields};
+    static constexpr std::span<const CFileField<CGearTemplate>> kFields{kGearFields};
 };
 
 template <>
 struct SPart<CObstacleTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CObstacleTemplate>> kFields{kObstacleFields};
+    static constexpr std::span<const CFileField<CObstacleTemplate>> kFields{kObstacleFields};
 };
 
 template <>
 struct SPart<CGraveTemplate>
 {
     using Before = CObstacleTemplate;
-    static constexpr std::span<const CTemplateField<CGraveTemplate>> kFields{kGraveFields};
+    static constexpr std::span<const CFileField<CGraveTemplate>> kFields{kGraveFields};
 };
 
 template <>
 struct SPart<CBarneyTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CBarneyTemplate>> kFields{kBarneyFields};
+    static constexpr std::span<const CFileField<CBarneyTemplate>> kFields{kBarneyFields};
 };
 
 template <>
 struct SPart<CCrateTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CCrateTemplate>> kFields{kCrateFields};
+    static constexpr std::span<const CFileField<CCrateTemplate>> kFields{kCrateFields};
 };
 
 template <>
 struct SPart<CZapperTemplate>
 {
     using Before = void;
-    static constexpr std::span<const CTemplateField<CZapperTemplate>> kFields{kZapperFields};
+    static constexpr std::span<const CFileField<CZapperTemplate>> kFields{kZapperFields};
 };
 
 // The part of T alone.
 template <class T>
-void ReadPart(const CTemplateReader& _Reader, T& _Template)
+void ReadPart(const CFileReader& _Reader, T& _Template)
 {
     ReadFields(_Reader, SPart<T>::kFields, _Template);
 }
@@ -538,7 +538,7 @@ void WritePart(Engine::CAhsNode& _Node, const T& _Template)
 
 // Every part of T's file, the earliest first.
 template <class T>
-void ReadParts(const CTemplateReader& _Reader, T& _Template)
+void ReadParts(const CFileReader& _Reader, T& _Template)
 {
     if constexpr (!std::is_void_v<typename SPart<T>::Before>)
         ReadParts<typename SPart<T>::Before>(_Reader, _Template);
@@ -557,7 +557,7 @@ void WriteParts(Engine::CAhsNode& _Node, const T& _Template)
 template <class T>
 bool ReadsKey(const Base::CString& _strKey)
 {
-    for (const CTemplateField<T>& Field : SPart<T>::kFields)
+    for (const CFileField<T>& Field : SPart<T>::kFields)
         if (_strKey == Field.m_szKey)
             return true;
     if constexpr (!std::is_void_v<typename SPart<T>::Before>)
@@ -569,7 +569,7 @@ bool ReadsKey(const Base::CString& _strKey)
 // The format ignores keys it does not know; said aloud, since a misspelt key
 // ("Cots 30") would otherwise leave its value at the default unnoticed.
 template <class T>
-void ReadFile(const CTemplateReader& _Reader, T& _Template)
+void ReadFile(const CFileReader& _Reader, T& _Template)
 {
     for (const Engine::CAhsNode* pKey = _Reader.GetRoot().GetFirstChild(); pKey != nullptr;
          pKey = pKey->GetNextSibling())
@@ -608,14 +608,14 @@ void CAhsTDActorTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle<
                                              const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadPart(CTemplateReader(*_Template, _Root), *_Template);
+        ReadPart(CFileReader(*_Template, _Root), *_Template);
 }
 
 void CAhsTDActorFromDeckTemplateLoader::ReadTemplate(
     const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template, const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadPart(CTemplateReader(*_Template, _Root), *_Template);
+        ReadPart(CFileReader(*_Template, _Root), *_Template);
 }
 
 Engine::CResourceHandle CAhsObstacleTemplateLoader::CreateResource(const Base::CString& _strName)
@@ -633,7 +633,7 @@ void CAhsObstacleTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle
                                               const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadParts(CTemplateReader(*_Template, _Root), *_Template);
+        ReadParts(CFileReader(*_Template, _Root), *_Template);
 }
 
 template <class T, class Parent>

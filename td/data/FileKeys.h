@@ -1,7 +1,7 @@
-// What the template readers and writers share beyond the game's data file
-// helpers: a reader bound to one file's tree that reads values by the
-// template conventions (tiles held as pixels) and refuses the file naming
-// the key, and the savers' value forms.
+// What the readers and writers of the key tables (FileFields.h) share beyond
+// the game's data file helpers: a reader bound to one file's tree (or one
+// block of it) that reads values by the files' conventions (tiles held as
+// pixels) and refuses the file naming the key, and the savers' value forms.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,10 @@
 
 namespace TD
 {
-class CTemplateReader
+class CFileReader
 {
 public:
-    CTemplateReader(const Engine::IResource& _Resource, const Engine::CAhsNode& _Root)
+    CFileReader(const Engine::IResource& _Resource, const Engine::CAhsNode& _Root)
         : m_Resource(_Resource), m_Root(_Root)
     {
     }
@@ -76,7 +76,7 @@ private:
 };
 
 // How savers write values and references.
-namespace TemplateWriting
+namespace FileWriting
 {
 void AddFloat(Engine::CAhsNode& _Node, const char* _szKey, float _fValue);
 // Pixels written back as tiles.
@@ -93,5 +93,5 @@ Base::CString FullFileName(const Engine::CResourceHandle& _Resource);
 Base::CString ResourceName(const Engine::CResourceHandle& _Resource);
 // A saver that cannot write what the format requires refuses to save.
 [[noreturn]] void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const char* _szWhy);
-} // namespace TemplateWriting
+} // namespace FileWriting
 } // namespace TD

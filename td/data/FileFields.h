@@ -17,16 +17,16 @@
 #include "engine/resources/ResourceHandle.h"
 #include "engine/resources/formats/AhsNode.h"
 #include "td/data/DataReading.h"
+#include "td/data/FileKeys.h"
 #include "td/data/map/TileFlag.h"
-#include "td/data/templates/TemplateKeys.h"
 
 namespace TD
 {
 template <class T>
-struct CTemplateField
+struct CFileField
 {
-    using Read = void (*)(const CTemplateReader&, const CTemplateField&, T&);
-    using Write = void (*)(Engine::CAhsNode&, const CTemplateField&, const T&);
+    using Read = void (*)(const CFileReader&, const CFileField&, T&);
+    using Write = void (*)(Engine::CAhsNode&, const CFileField&, const T&);
     using NameOf = Base::CString (*)(const Engine::CResourceHandle&);
 
     const char* m_szKey;
@@ -38,7 +38,7 @@ struct CTemplateField
     bool m_bRequired = false;
     // Files: the name the saver writes for the resource...
     NameOf m_pNameOf = nullptr;
-    // ...what a saver refusing a template without it says (null: written
+    // ...what a saver refusing a record without it says (null: written
     // only when there is one)...
     const char* m_szNeeded = nullptr;
     // ...and the assertion a request that gave nothing reports (null: none).
@@ -55,27 +55,27 @@ struct CTemplateField
 
     static constexpr uint8_t kInReadingOrder = 0xFF;
 
-    constexpr CTemplateField WrittenAt(uint8_t _uOrder) const
+    constexpr CFileField WrittenAt(uint8_t _uOrder) const
     {
-        CTemplateField Field = *this;
+        CFileField Field = *this;
         Field.m_uWriteOrder = _uOrder;
         return Field;
     }
-    constexpr CTemplateField Required() const
+    constexpr CFileField Required() const
     {
-        CTemplateField Field = *this;
+        CFileField Field = *this;
         Field.m_bRequired = true;
         return Field;
     }
-    constexpr CTemplateField AlwaysWritten() const
+    constexpr CFileField AlwaysWritten() const
     {
-        CTemplateField Field = *this;
+        CFileField Field = *this;
         Field.m_bAlwaysWritten = true;
         return Field;
     }
 };
 
-namespace TemplateFields
+namespace FileFields
 {
 template <class>
 struct SMemberOf;
@@ -103,14 +103,14 @@ struct SHandleOf<Engine::CTypedResourceHandle<R>>
     using Resource = R;
 };
 
-// Where a value lives. A public member of the template:
+// Where a value lives. A public member of the record the file fills:
 template <auto Member>
 struct At
 {
     using Class = typename SMemberOf<decltype(Member)>::Class;
     using Value = typename SMemberOf<decltype(Member)>::Value;
-    static const Value& Get(const Class& _Template) { return _Template.*Member; }
-    static void Set(Class& _Template, const Value& _Value) { _Template.*Member = _Value; }
+    static const Value& Get(const Class& _Target) { return _Target.*Member; }
+    static void Set(Class& _Target, const Value& _Value) { _Target.*Member = _Value; }
 };
 
 // A value behind a getter and a setter (for tile flags, an adder):
@@ -119,22 +119,22 @@ struct Via
 {
     using Class = typename SGetterOf<decltype(Getter)>::Class;
     using Value = typename SGetterOf<decltype(Getter)>::Value;
-    static Value Get(const Class& _Template) { return (_Template.*Getter)(); }
-    static void Set(Class& _Template, const Value& _Value) { (_Template.*Setter)(_Value); }
+    static Value Get(const Class& _Target) { return (_Target.*Getter)(); }
+    static void Set(Class& _Target, const Value& _Value) { (_Target.*Setter)(_Value); }
 };
 
-// A member of the tuning values the template hands out whole:
+// A member of a part the record hands out whole:
 template <auto Getter, auto Setter, auto Member>
 struct InPart
 {
     using Class = typename SGetterOf<decltype(Getter)>::Class;
     using Value = typename SMemberOf<decltype(Member)>::Value;
-    static Value Get(const Class& _Template) { return (_Template.*Getter)().*Member; }
-    static void Set(Class& _Template, const Value& _Value)
+    static Value Get(const Class& _Target) { return (_Target.*Getter)().*Member; }
+    static void Set(Class& _Target, const Value& _Value)
     {
-        auto Part = (_Template.*Getter)();
+        auto Part = (_Target.*Getter)();
         Part.*Member = _Value;
-        (_Template.*Setter)(Part);
+        (_Target.*Setter)(Part);
     }
 };
 
@@ -144,10 +144,10 @@ struct MapAt
 {
     using Class = typename SMemberOf<decltype(Member)>::Class;
     using Map = typename SMemberOf<decltype(Member)>::Value;
-    static const Map& Get(const Class& _Template) { return _Template.*Member; }
-    static void Add(Class& _Template, const Base::CString& _strName, const typename Map::mapped_type& _File)
+    static const Map& Get(const Class& _Target) { return _Target.*Member; }
+    static void Add(Class& _Target, const Base::CString& _strName, const typename Map::mapped_type& _File)
     {
-        (_Template.*Member)[_strName] = _File;
+        (_Target.*Member)[_strName] = _File;
     }
 };
 
@@ -157,152 +157,152 @@ struct MapVia
 {
     using Class = typename SGetterOf<decltype(Getter)>::Class;
     using Map = typename SGetterOf<decltype(Getter)>::Value;
-    static const Map& Get(const Class& _Template) { return (_Template.*Getter)(); }
-    static void Add(Class& _Template, const Base::CString& _strName, const typename Map::mapped_type& _File)
+    static const Map& Get(const Class& _Target) { return (_Target.*Getter)(); }
+    static void Add(Class& _Target, const Base::CString& _strName, const typename Map::mapped_type& _File)
     {
-        (_Template.*Adder)(_strName, _File);
+        (_Target.*Adder)(_strName, _File);
     }
 };
 
 template <class A>
-using FieldOf = CTemplateField<typename A::Class>;
+using FieldOf = CFileField<typename A::Class>;
 
 template <class A>
-void ReadFloat(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadFloat(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
-    float fValue = A::Get(_Template);
+    float fValue = A::Get(_Target);
     _Reader.ReadFloat(_Field.m_szKey, &fValue, _Field.m_Range, _Field.m_bRequired);
-    A::Set(_Template, fValue);
+    A::Set(_Target, fValue);
 }
 
 template <class A>
-void WriteFloat(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteFloat(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddFloat(_Node, _Field.m_szKey, A::Get(_Template));
+    FileWriting::AddFloat(_Node, _Field.m_szKey, A::Get(_Target));
 }
 
 template <class A>
-void ReadTiles(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadTiles(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
-    float fValue = A::Get(_Template);
+    float fValue = A::Get(_Target);
     _Reader.ReadTiles(_Field.m_szKey, &fValue, _Field.m_Range, _Field.m_bRequired);
-    A::Set(_Template, fValue);
+    A::Set(_Target, fValue);
 }
 
 template <class A>
-void WriteTiles(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteTiles(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddTiles(_Node, _Field.m_szKey, A::Get(_Template));
+    FileWriting::AddTiles(_Node, _Field.m_szKey, A::Get(_Target));
 }
 
 template <class A>
-void ReadUnsigned(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadUnsigned(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
-    uint32_t uValue = A::Get(_Template);
+    uint32_t uValue = A::Get(_Target);
     _Reader.ReadUnsigned(_Field.m_szKey, &uValue, static_cast<uint32_t>(_Field.m_Range.m_dMost),
                          _Field.m_bRequired, static_cast<uint32_t>(_Field.m_Range.m_dLeast));
-    A::Set(_Template, uValue);
+    A::Set(_Target, uValue);
 }
 
 template <class A>
-void WriteUnsigned(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteUnsigned(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddUnsigned(_Node, _Field.m_szKey, A::Get(_Template));
+    FileWriting::AddUnsigned(_Node, _Field.m_szKey, A::Get(_Target));
 }
 
 template <class A>
-void ReadSigned(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadSigned(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
-    int32_t iValue = A::Get(_Template);
+    int32_t iValue = A::Get(_Target);
     _Reader.ReadSigned(_Field.m_szKey, &iValue, static_cast<int32_t>(_Field.m_Range.m_dLeast),
                        static_cast<int32_t>(_Field.m_Range.m_dMost), _Field.m_bRequired);
-    A::Set(_Template, iValue);
+    A::Set(_Target, iValue);
 }
 
 template <class A>
-void WriteSigned(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteSigned(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddSigned(_Node, _Field.m_szKey, A::Get(_Template));
+    FileWriting::AddSigned(_Node, _Field.m_szKey, A::Get(_Target));
 }
 
 template <class A>
-void ReadBool(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadBool(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
-    bool bValue = A::Get(_Template);
+    bool bValue = A::Get(_Target);
     _Reader.ReadBool(_Field.m_szKey, &bValue);
-    A::Set(_Template, bValue);
+    A::Set(_Target, bValue);
 }
 
 template <class A>
-void WriteBool(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteBool(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddBool(_Node, _Field.m_szKey, A::Get(_Template));
+    FileWriting::AddBool(_Node, _Field.m_szKey, A::Get(_Target));
 }
 
 template <class A>
-void ReadText(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadText(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
-    Base::CString strValue = A::Get(_Template);
+    Base::CString strValue = A::Get(_Target);
     _Reader.ReadText(_Field.m_szKey, &strValue, _Field.m_bRequired);
-    A::Set(_Template, strValue);
+    A::Set(_Target, strValue);
 }
 
 template <class A>
-void WriteText(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteText(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
     if (_Field.m_bRequired)
-        TemplateWriting::AddText(_Node, _Field.m_szKey, A::Get(_Template));
+        FileWriting::AddText(_Node, _Field.m_szKey, A::Get(_Target));
     else
-        TemplateWriting::AddTextIfAny(_Node, _Field.m_szKey, A::Get(_Template));
+        FileWriting::AddTextIfAny(_Node, _Field.m_szKey, A::Get(_Target));
 }
 
 template <class A>
-void ReadVector(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadVector(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
     if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey, _Field.m_bRequired))
-        A::Set(_Template,
+        A::Set(_Target,
                DataFile::ReadVector(_Reader.GetResource(), _Field.m_szKey, pNode->GetValue(), _Field.m_Range));
 }
 
 template <class A>
-void WriteVector(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteVector(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddText(_Node, _Field.m_szKey, DataFile::WriteVector(A::Get(_Template)));
+    FileWriting::AddText(_Node, _Field.m_szKey, DataFile::WriteVector(A::Get(_Target)));
 }
 
 // A file name kept as a name: nothing is requested for it.
 template <class A>
-void ReadFileName(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadFileName(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
     if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey))
-        A::Set(_Template, pNode->GetValueAsFileName());
+        A::Set(_Target, pNode->GetValueAsFileName());
 }
 
 template <class A>
-void WriteFileName(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteFileName(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    if (A::Get(_Template).IsValid())
-        TemplateWriting::AddText(_Node, _Field.m_szKey, A::Get(_Template).GetFullFileName());
+    if (A::Get(_Target).IsValid())
+        FileWriting::AddText(_Node, _Field.m_szKey, A::Get(_Target).GetFullFileName());
     else if (_Field.m_bAlwaysWritten)
-        TemplateWriting::AddText(_Node, _Field.m_szKey, Base::CString());
+        FileWriting::AddText(_Node, _Field.m_szKey, Base::CString());
 }
 
-// Tile flags are added to those the template has.
+// Tile flags are added to those the record has.
 template <class A>
-void ReadTileFlags(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadTileFlags(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
     if (const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey))
-        A::Set(_Template, TileFlagsFromString(pNode->GetValue()).GetValue());
+        A::Set(_Target, TileFlagsFromString(pNode->GetValue()).GetValue());
 }
 
 template <class A>
-void WriteTileFlags(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteTileFlags(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    TemplateWriting::AddText(_Node, _Field.m_szKey, TileFlagsToString(A::Get(_Template)));
+    FileWriting::AddText(_Node, _Field.m_szKey, TileFlagsToString(A::Get(_Target)));
 }
 
 template <class A>
-void ReadReference(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Template)
+void ReadReference(const CFileReader& _Reader, const FieldOf<A>& _Field, typename A::Class& _Target)
 {
     const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey, _Field.m_bRequired);
     if (pNode == nullptr)
@@ -317,47 +317,47 @@ void ReadReference(const CTemplateReader& _Reader, const FieldOf<A>& _Field, typ
         Base::AssertMsg(false, _Field.m_szCheck,
                         (Base::CString(_Field.m_szCheck) + " in " + DataFile::NameOf(_Reader.GetResource())).c_str(),
                         "", 0);
-    A::Set(_Template, File);
+    A::Set(_Target, File);
 }
 
 template <class A>
-void WriteReference(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Template)
+void WriteReference(Engine::CAhsNode& _Node, const FieldOf<A>& _Field, const typename A::Class& _Target)
 {
-    const typename A::Value& File = A::Get(_Template);
+    const typename A::Value& File = A::Get(_Target);
     if (File.IsValidHandle())
-        TemplateWriting::AddText(_Node, _Field.m_szKey, _Field.m_pNameOf(File));
+        FileWriting::AddText(_Node, _Field.m_szKey, _Field.m_pNameOf(File));
     else if (_Field.m_bAlwaysWritten)
-        TemplateWriting::AddText(_Node, _Field.m_szKey, Base::CString());
+        FileWriting::AddText(_Node, _Field.m_szKey, Base::CString());
     else if constexpr (std::is_base_of_v<Engine::IResource, typename A::Class>)
     {
         if (_Field.m_szNeeded != nullptr)
-            TemplateWriting::RefuseSave(_Template, _Field.m_szKey, _Field.m_szNeeded);
+            FileWriting::RefuseSave(_Target, _Field.m_szKey, _Field.m_szNeeded);
     }
 }
 
 // Entries named freely, each naming a file; a later name replaces an
 // earlier one.
 template <class M>
-void ReadNamedFiles(const CTemplateReader& _Reader, const CTemplateField<typename M::Class>& _Field,
-                    typename M::Class& _Template)
+void ReadNamedFiles(const CFileReader& _Reader, const CFileField<typename M::Class>& _Field,
+                    typename M::Class& _Target)
 {
     using Resource = typename SHandleOf<typename M::Map::mapped_type>::Resource;
     _Reader.ReadEntries<Resource>(_Field.m_szKey, [&](const Base::CString& _strName, const auto& _File) {
-        M::Add(_Template, _strName, _File);
+        M::Add(_Target, _strName, _File);
     });
 }
 
 // By name, in the map's order.
 template <class M>
-void WriteNamedFiles(Engine::CAhsNode& _Node, const CTemplateField<typename M::Class>& _Field,
-                     const typename M::Class& _Template)
+void WriteNamedFiles(Engine::CAhsNode& _Node, const CFileField<typename M::Class>& _Field,
+                     const typename M::Class& _Target)
 {
-    const typename M::Map& Files = M::Get(_Template);
+    const typename M::Map& Files = M::Get(_Target);
     if (Files.empty() && !_Field.m_bAlwaysWritten)
         return;
     Engine::CAhsNode* pList = _Node.AddChild(_Field.m_szKey);
     for (const auto& [strName, File] : Files)
-        TemplateWriting::AddText(*pList, strName.c_str(), _Field.m_pNameOf(File));
+        FileWriting::AddText(*pList, strName.c_str(), _Field.m_pNameOf(File));
 }
 
 // The rows of each kind of value. Numbers read within their span, the
@@ -368,7 +368,7 @@ constexpr FieldOf<A> Float(const char* _szKey, DataFile::SRange _Range, bool _bR
     return {_szKey, &ReadFloat<A>, &WriteFloat<A>, _Range, _bRequired};
 }
 
-// Tiles in the file, pixels in the template.
+// Tiles in the file, pixels in the record.
 template <class A>
 constexpr FieldOf<A> Tiles(const char* _szKey, DataFile::SRange _Range, bool _bRequired = false)
 {
@@ -442,11 +442,11 @@ constexpr FieldOf<A> Reference(const char* _szKey, typename FieldOf<A>::NameOf _
 }
 
 template <class M>
-constexpr CTemplateField<typename M::Class> NamedFiles(const char* _szKey,
-                                                       typename CTemplateField<typename M::Class>::NameOf _pNameOf,
+constexpr CFileField<typename M::Class> NamedFiles(const char* _szKey,
+                                                       typename CFileField<typename M::Class>::NameOf _pNameOf,
                                                        bool _bAlwaysWritten)
 {
-    CTemplateField<typename M::Class> Field{_szKey, &ReadNamedFiles<M>, &WriteNamedFiles<M>};
+    CFileField<typename M::Class> Field{_szKey, &ReadNamedFiles<M>, &WriteNamedFiles<M>};
     Field.m_pNameOf = _pNameOf;
     Field.m_bAlwaysWritten = _bAlwaysWritten;
     return Field;
@@ -454,8 +454,8 @@ constexpr CTemplateField<typename M::Class> NamedFiles(const char* _szKey,
 
 // A key of its own kind: its reading and its writing.
 template <class T>
-constexpr CTemplateField<T> Own(const char* _szKey, typename CTemplateField<T>::Read _pRead,
-                                typename CTemplateField<T>::Write _pWrite)
+constexpr CFileField<T> Own(const char* _szKey, typename CFileField<T>::Read _pRead,
+                                typename CFileField<T>::Write _pWrite)
 {
     return {_szKey, _pRead, _pWrite};
 }
@@ -463,17 +463,17 @@ constexpr CTemplateField<T> Own(const char* _szKey, typename CTemplateField<T>::
 // True when the table is written as it is read, or when its rows' places
 // among the written keys take each place once.
 template <class T>
-constexpr bool HasWriteOrder(std::span<const CTemplateField<T>> _Fields)
+constexpr bool HasWriteOrder(std::span<const CFileField<T>> _Fields)
 {
     size_t uInReadingOrder = 0;
-    for (const CTemplateField<T>& Field : _Fields)
-        uInReadingOrder += Field.m_uWriteOrder == CTemplateField<T>::kInReadingOrder ? 1 : 0;
+    for (const CFileField<T>& Field : _Fields)
+        uInReadingOrder += Field.m_uWriteOrder == CFileField<T>::kInReadingOrder ? 1 : 0;
     if (uInReadingOrder == _Fields.size())
         return true;
     for (size_t uPlace = 0; uPlace < _Fields.size(); ++uPlace)
     {
         size_t uSeen = 0;
-        for (const CTemplateField<T>& Field : _Fields)
+        for (const CFileField<T>& Field : _Fields)
             uSeen += Field.m_uWriteOrder == uPlace ? 1 : 0;
         if (uSeen != 1)
             return false;
@@ -482,46 +482,46 @@ constexpr bool HasWriteOrder(std::span<const CTemplateField<T>> _Fields)
 }
 
 template <class T, size_t N>
-constexpr bool HasWriteOrder(const CTemplateField<T> (&_Fields)[N])
+constexpr bool HasWriteOrder(const CFileField<T> (&_Fields)[N])
 {
-    return HasWriteOrder(std::span<const CTemplateField<T>>(_Fields));
+    return HasWriteOrder(std::span<const CFileField<T>>(_Fields));
 }
-} // namespace TemplateFields
+} // namespace FileFields
 
 // A table's keys: read in table order, written in the rows' own order.
 template <class T>
-void ReadFields(const CTemplateReader& _Reader, std::span<const CTemplateField<T>> _Fields, T& _Template)
+void ReadFields(const CFileReader& _Reader, std::span<const CFileField<T>> _Fields, T& _Target)
 {
-    for (const CTemplateField<T>& Field : _Fields)
-        Field.m_pRead(_Reader, Field, _Template);
+    for (const CFileField<T>& Field : _Fields)
+        Field.m_pRead(_Reader, Field, _Target);
 }
 
 template <class T>
-void WriteFields(Engine::CAhsNode& _Node, std::span<const CTemplateField<T>> _Fields, const T& _Template)
+void WriteFields(Engine::CAhsNode& _Node, std::span<const CFileField<T>> _Fields, const T& _Target)
 {
-    if (_Fields.empty() || _Fields[0].m_uWriteOrder == CTemplateField<T>::kInReadingOrder)
+    if (_Fields.empty() || _Fields[0].m_uWriteOrder == CFileField<T>::kInReadingOrder)
     {
-        for (const CTemplateField<T>& Field : _Fields)
-            Field.m_pWrite(_Node, Field, _Template);
+        for (const CFileField<T>& Field : _Fields)
+            Field.m_pWrite(_Node, Field, _Target);
         return;
     }
     for (size_t uPlace = 0; uPlace < _Fields.size(); ++uPlace)
-        for (const CTemplateField<T>& Field : _Fields)
+        for (const CFileField<T>& Field : _Fields)
             if (Field.m_uWriteOrder == uPlace)
-                Field.m_pWrite(_Node, Field, _Template);
+                Field.m_pWrite(_Node, Field, _Target);
 }
 
 // A block of keys, found like any key; its own keys are found below it.
 template <class T>
-void ReadBlock(const CTemplateReader& _Reader, const char* _szKey, std::span<const CTemplateField<T>> _Fields,
+void ReadBlock(const CFileReader& _Reader, const char* _szKey, std::span<const CFileField<T>> _Fields,
                T& _Target)
 {
     if (const Engine::CAhsNode* pBlock = _Reader.Find(_szKey))
-        ReadFields(CTemplateReader(_Reader.GetResource(), *pBlock), _Fields, _Target);
+        ReadFields(CFileReader(_Reader.GetResource(), *pBlock), _Fields, _Target);
 }
 
 template <class T>
-void WriteBlock(Engine::CAhsNode& _Node, const char* _szKey, std::span<const CTemplateField<T>> _Fields,
+void WriteBlock(Engine::CAhsNode& _Node, const char* _szKey, std::span<const CFileField<T>> _Fields,
                 const T& _Source)
 {
     WriteFields(*_Node.AddChild(_szKey), _Fields, _Source);
