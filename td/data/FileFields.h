@@ -15,6 +15,8 @@
 #include "base/Assert.h"
 #include "base/String.h"
 #include "engine/resources/ResourceHandle.h"
+#include "engine/resources/ResourceLoading.h"
+#include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/AhsNode.h"
 #include "td/data/DataReading.h"
 #include "td/data/FileKeys.h"
@@ -509,6 +511,19 @@ void WriteFields(Engine::CAhsNode& _Node, std::span<const CFileField<T>> _Fields
         for (const CFileField<T>& Field : _Fields)
             if (Field.m_uWriteOrder == uPlace)
                 Field.m_pWrite(_Node, Field, _Target);
+}
+
+// Parses the body and runs _Read on the resource as a T; a resource of
+// another class was reported by the handle and is left alone.
+template <class T, class Read>
+void LoadAs(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength, Read _Read)
+{
+    Engine::CTypedResourceHandle<T> Resource(_Resource);
+    if (Resource.Get() == nullptr)
+        return;
+    Engine::CAhsDocument Document;
+    Engine::ParseBody(Document, _Reader, _uLength);
+    _Read(CFileReader(*Resource, *Document.GetRoot()), *Resource);
 }
 
 // A block of keys, found like any key; its own keys are found below it.

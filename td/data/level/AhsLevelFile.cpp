@@ -363,12 +363,9 @@ Engine::CResourceHandle CAhsLevelLoader::CreateResource(const Base::CString& _st
 
 void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
-    Engine::CTypedResourceHandle<CLevelData> Data(_Resource);
-    if (Data.Get() == nullptr)
-        return;
-    Engine::CAhsDocument Document;
-    Engine::ParseBody(Document, _Reader, _uLength);
-    ReadFields<CLevelData>(CFileReader(*Data, *Document.GetRoot()), kLevelFields, *Data);
+    LoadAs<CLevelData>(_Resource, _Reader, _uLength, [](const CFileReader& _File, CLevelData& _Level) {
+        ReadFields<CLevelData>(_File, kLevelFields, _Level);
+    });
 }
 
 void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer)

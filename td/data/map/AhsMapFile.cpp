@@ -259,13 +259,10 @@ Engine::CResourceHandle CAhsMapLoader::CreateResource(const Base::CString& _strN
 
 void CAhsMapLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
-    Engine::CTypedResourceHandle<CMapData> Data(_Resource);
-    if (Data.Get() == nullptr)
-        return;
-    Engine::CAhsDocument Document;
-    Engine::ParseBody(Document, _Reader, _uLength);
-    SMapFile File{*Data, {}, {}};
-    ReadFields<SMapFile>(CFileReader(*Data, *Document.GetRoot()), kMapFields, File);
+    LoadAs<CMapData>(_Resource, _Reader, _uLength, [](const CFileReader& _File, CMapData& _Map) {
+        SMapFile File{_Map, {}, {}};
+        ReadFields<SMapFile>(_File, kMapFields, File);
+    });
 }
 
 void CAhsMapSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer)

@@ -88,19 +88,6 @@ const Engine::CResourceTypeRow kSaverRows[] = {
     SaverRow<CAhsTDActorTemplateSaver>("ahsactortemplate", "actortemplate"),
 };
 
-// Parses the body and runs _Read on the resource as a T; a resource of
-// another class was reported by the handle and is left alone.
-template <class T, class Read>
-void LoadAs(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength, Read _Read)
-{
-    Engine::CTypedResourceHandle<T> Template(_Resource);
-    if (Template.Get() == nullptr)
-        return;
-    Engine::CAhsDocument Document;
-    Engine::ParseBody(Document, _Reader, _uLength);
-    _Read(CFileReader(*Template, *Document.GetRoot()), *Template);
-}
-
 // Runs _Write on a fresh tree and writes it; nothing reaches the writer when
 // a writer refuses.
 template <class T, class Write>
