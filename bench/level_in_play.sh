@@ -59,9 +59,18 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 game_pid=
+# A program that hangs where it reads no quit request (a window the display
+# never maps blocks its making) is killed once it had time to end.
 stop_game() {
     if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
         kill -TERM "$game_pid" 2>/dev/null || true
+        local i
+        for i in $(seq 50); do
+            # Ended: gone, or a zombie still to be waited for.
+            case $(awk '{ print $3 }' "/proc/$game_pid/stat" 2>/dev/null) in '' | Z) break ;; esac
+            sleep 0.1
+        done
+        kill -KILL "$game_pid" 2>/dev/null || true
         wait "$game_pid" 2>/dev/null || true
     fi
     game_pid=
