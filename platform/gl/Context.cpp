@@ -18,7 +18,7 @@ void CContext::SetWindowAttributes()
     // mostly drawn in a few small parts, where that waking and the wait for
     // the threads cost more than the drawing they share: with no threads of
     // its own it draws on the thread that flushes (a frame drawn whole then
-    // takes longer, for less processor time in all). The driver reads the
+    // takes longer to finish). The driver reads the
     // value once, when the display first asks for it, which is when the
     // window is made. A value the user set wins; other drivers ignore it.
     setenv("LP_NUM_THREADS", "0", 0);
