@@ -18,9 +18,9 @@ void CContext::SetWindowAttributes()
     // mostly drawn in a few small parts, where that waking and the wait for
     // the threads cost more than the drawing they share: with no threads of
     // its own it draws on the thread that flushes (a frame drawn whole then
-    // takes longer to finish). The driver reads the
-    // value once, when the display first asks for it, which is when the
-    // window is made. A value the user set wins; other drivers ignore it.
+    // takes longer to finish). The driver reads the value once, when the
+    // display first asks for it, which is when the window is made. A value
+    // the user set wins; other drivers ignore it.
     setenv("LP_NUM_THREADS", "0", 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
