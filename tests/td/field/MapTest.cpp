@@ -351,6 +351,49 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     Map.UnregisterFromEventPortalClosed(&PortalClosed);
 }
 
+TEST_F(MapTest, EveryFamilyComesAndGoesThroughTheOneEventBeforeItsOwn)
+{
+    std::vector<std::string> Log;
+    CLogSubscriber<void(TD::CMapActor*)> Created("ActorCreated", &Log), Destroyed("ActorDestroyed", &Log);
+    CLogSubscriber<void(TD::CCreep*)> AlienCreated("AlienCreated", &Log);
+    CLogSubscriber<void(TD::CTower*)> TowerDestroyed("TowerDestroyed", &Log);
+    TD::CMap& Map = *m_pMap;
+    Map.RegisterToEventActorCreated(&Created);
+    Map.RegisterToEventActorDestroyed(&Destroyed);
+    Map.RegisterToEventAlienCreated(&AlienCreated);
+    Map.RegisterToEventTowerDestroyed(&TowerDestroyed);
+
+    auto* pCreep = Place<TD::CCreep>(m_Creep, TileCenter(1, 1));
+    auto* pTower = Place<TD::CTower>(m_Tower, TileCenter(2, 2));
+    // An actor of no family is not listed, whatever it asks.
+    auto pPlain = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
+    pPlain->SetMap(&Map);
+    Map.Register(pPlain.get(), TileCenter(2, 2));
+    EXPECT_FALSE(Map.Unregister(pPlain.get()));
+
+    EXPECT_EQ(Map.All<TD::CTDActor>().ToVector(), (std::vector<TD::CTDActor*>{pCreep, pTower}));
+    EXPECT_EQ(Map.OnTile<TD::CTDActor>(2, 2).ToVector(), (std::vector<TD::CTDActor*>{pTower}));
+    EXPECT_TRUE(Map.OnTile<TD::CCreep>(2, 2).empty());
+    EXPECT_EQ(Map.OnTile<TD::CTower>(2, 2).ToVector(), (std::vector<TD::CTower*>{pTower}));
+    EXPECT_TRUE(Map.Unregister(pCreep));
+    EXPECT_TRUE(Map.Unregister(pTower));
+    const std::vector<std::string> Expected = {
+        Entry("ActorCreated", static_cast<TD::CMapActor*>(pCreep)),
+        Entry("AlienCreated", pCreep),
+        Entry("ActorCreated", static_cast<TD::CMapActor*>(pTower)),
+        Entry("ActorDestroyed", static_cast<TD::CMapActor*>(pCreep)),
+        Entry("ActorDestroyed", static_cast<TD::CMapActor*>(pTower)),
+        Entry("TowerDestroyed", pTower),
+    };
+    EXPECT_EQ(Log, Expected);
+    EXPECT_TRUE(Map.All<TD::CTDActor>().empty());
+
+    Map.UnregisterFromEventActorCreated(&Created);
+    Map.UnregisterFromEventActorDestroyed(&Destroyed);
+    Map.UnregisterFromEventAlienCreated(&AlienCreated);
+    Map.UnregisterFromEventTowerDestroyed(&TowerDestroyed);
+}
+
 TEST_F(MapTest, KilledCreepsCountWhetherRegisteredOrNot)
 {
     auto* pAlive = Place<TD::CCreep>(m_Creep, TileCenter(0, 0));
