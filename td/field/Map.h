@@ -352,8 +352,18 @@ public:
 
     // Raised for the families, which know when.
     void RaiseCogGenerated() { m_CogGenerated.Call(); }
-    void RaiseTowerDisassemblyStarted(CMapActor* _pTower) { RaiseSlot(DisassemblySlot, _pTower); }
-    void RaisePortalClosed(CMapActor* _pPortal) { RaiseSlot(PortalClosedSlot, _pPortal); }
+    template <class T>
+    void RaiseTowerDisassemblyStarted(T* _pTower)
+    {
+        static_assert(FamilyOf<T>() == EMapFamily::Tower, "only a tower is taken apart");
+        RaiseSlot(DisassemblySlot, _pTower);
+    }
+    template <class T>
+    void RaisePortalClosed(T* _pPortal)
+    {
+        static_assert(FamilyOf<T>() == EMapFamily::TDObject, "a portal is one of the objects");
+        RaiseSlot(PortalClosedSlot, _pPortal);
+    }
 
     // The family a class of actor is listed in: its MapFamily, None for a
     // class of no family.
