@@ -237,6 +237,16 @@ const Maths::CRectangle& CTDActor::GetCollisionBoundingBox() const
     return pData != nullptr ? pData->GetBoundingRectangle() : s_Empty;
 }
 
+Maths::CRectangle CTDActor::GetBoundsAt(const CFloat2& _Position) const
+{
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
+        return Maths::CRectangle(m_Position, m_Position);
+    Maths::CRectangle Box = GetCollisionBoundingBox();
+    Box.Translate(_Position - GetPivot());
+    return Box;
+}
+
 bool CTDActor::OverlapsRect(const Maths::CRectangle& _Rect) const
 {
     if (GetCollisionData(m_Template) == nullptr)

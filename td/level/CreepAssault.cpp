@@ -145,7 +145,7 @@ void CCreepAssault::DestroyAllCreeps()
         // creep would, so that its counts and events stay true.
         CCreep* pCreep = static_cast<CCreep*>(Creep.Get());
         if (pCreep != nullptr && !pCreep->IsPendingDestruction() && pCreep->GetMap() != nullptr)
-            pCreep->GetMap()->RemoveCreep(pCreep);
+            pCreep->UnregisterFromMap();
         DestroyCreep(Creep);
     }
     DestroyDeadCreeps();
