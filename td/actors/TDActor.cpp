@@ -132,7 +132,7 @@ void CTDActor::Despawn()
     m_bDespawning = true;
     OnDespawn();
     PopAllStates();
-    m_bPendingDestruction = true;
+    SetPendingDestruction();
     // Handles (the scripts', other actors') read it as gone from here on.
     ReleaseHandleId();
     Deactivate();
@@ -151,7 +151,7 @@ void CTDActor::Despawn()
     // one it went to deletes it.
     std::unique_ptr<Base::CActor> pOwned = pParent->RemoveChildActor(this);
     if (pOwned != nullptr)
-        pMap->DeleteAtNextUpdate(std::unique_ptr<CTDActor>(static_cast<CTDActor*>(pOwned.release())));
+        pMap->DeleteAtNextUpdate(std::move(pOwned));
 }
 
 CFloat2 CTDActor::GetPivot() const
@@ -251,6 +251,16 @@ const Maths::CRectangle& CTDActor::GetCollisionBoundingBox() const
     static const Maths::CRectangle s_Empty;
     const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
     return pData != nullptr ? pData->GetBoundingRectangle() : s_Empty;
+}
+
+Maths::CRectangle CTDActor::GetBoundsAt(const CFloat2& _Position) const
+{
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
+        return Maths::CRectangle(m_Position, m_Position);
+    Maths::CRectangle Box = GetCollisionBoundingBox();
+    Box.Translate(_Position - GetPivot());
+    return Box;
 }
 
 bool CTDActor::OverlapsRect(const Maths::CRectangle& _Rect) const

@@ -60,6 +60,10 @@ public:
 class CCreep : public CTDActor, public CCreepLifePart, public CCreepSpeedPart
 {
 public:
+    static constexpr EMapFamily MapFamily = EMapFamily::Creep;
+    EMapFamily GetMapFamily() const override { return MapFamily; }
+    // What the map hands its lists back as (CMap::OnTile, CMap::All).
+    using MapFamilyClass = CCreep;
     static Base::CTypeID GetStaticType()
     {
         static const char s_Tag = 0;
@@ -228,6 +232,10 @@ public:
     // squared.
     static bool CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded);
     float GetTeleportTime() const { return m_fTeleportTime; }
+
+    // The map unlists the creep (AlienDestroyed when it was listed); a dead
+    // creep counts as killed, listed or not.
+    void UnregisterFromMap();
 
     // Owned; updated while the creep lives.
     void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);

@@ -7,6 +7,7 @@
 #include "engine/animation/Skin.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/objects/Portal.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -269,7 +270,7 @@ void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
 void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     if (_Message.m_TypeID == OpenMessageType && m_pActor->GetMap() != nullptr)
-        m_pActor->GetMap()->OpenAllPortals();
+        CPortal::OpenAll(*m_pActor->GetMap());
 }
 
 bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)

@@ -1,5 +1,7 @@
 #include "td/actors/towers/Tower.h"
 
+#include <algorithm>
+
 #include "td/actors/ActorTool.h"
 
 #include "base/Assert.h"
@@ -382,7 +384,7 @@ void CTower::OnMapSet()
 {
     if (GetMap() == nullptr)
         return;
-    GetMap()->AddTower(this, GetPosition());
+    GetMap()->Register(this, GetPosition());
     if (!m_bSubscribed)
     {
         GetMap()->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
@@ -396,7 +398,14 @@ void CTower::OnMapSet()
 void CTower::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
 {
     if (GetMap() != nullptr)
-        GetMap()->AddTower(this, _New);
+        GetMap()->Moved(this, _New);
+}
+
+bool CTower::IsThereAGenerator(const CMap& _Map)
+{
+    const auto Towers = _Map.All<CTower>();
+    return std::any_of(Towers.begin(), Towers.end(),
+                       [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
 }
 
 void CTower::UpdateRenderKey()
