@@ -379,14 +379,11 @@ private:
         for (size_t i = 0; i < m_uTowers && i < Tiles.size(); ++i)
         {
             const auto& Template = m_TowerTemplates[i % m_TowerTemplates.size()];
-            auto* pTower = Game().GetActorManager()->CreateActor<TD::CTower>(Template);
-            if (pTower == nullptr)
-                continue;
-            pTower->Activate();
-            pTower->SetMap(pMap);
-            pTower->SetPosition(pMap->GetTileCenter(Tiles[i].m_uRow, Tiles[i].m_uColumn));
-            pTower->Start();
-            pLevel->AddChildActor(std::unique_ptr<Base::CActor>(pTower));
+            Game().GetActorManager()->SpawnActor(
+                TD::SActorSpawn<TD::CTower>{.m_Template = Template,
+                                            .m_Position = pMap->GetTileCenter(Tiles[i].m_uRow, Tiles[i].m_uColumn),
+                                            .m_pMap = pMap,
+                                            .m_pParent = pLevel});
         }
     }
 
@@ -398,14 +395,13 @@ private:
         const Maths::CLinearSpline* pPath = pMap->GetSplineFromEntrance(TD::CMapData::GetMainEntranceIndex());
         for (size_t i = 0; i < m_uCreeps; ++i)
         {
-            TD::CCreep* pCreep = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
+            TD::CCreep* pCreep = Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CCreep>{
+                .m_Template = m_CreepTemplate,
+                .m_pMap = pMap,
+                .m_pParent = pLevel,
+                .m_Prepare = [](TD::CCreep& _Creep) { _Creep.SetEntrance(TD::CMapData::GetMainEntranceIndex()); }});
             if (pCreep == nullptr)
                 continue;
-            pCreep->SetEntrance(TD::CMapData::GetMainEntranceIndex());
-            pCreep->SetMap(pMap);
-            pCreep->Activate();
-            pCreep->Start();
-            pLevel->AddChildActor(std::unique_ptr<Base::CActor>(pCreep));
             pCreep->ForcePosition(pPath, RecycleDistance() * float(i) / float(m_uCreeps));
             pCreep->SetLife(HugeLife);
             m_Creeps.push_back(pCreep);

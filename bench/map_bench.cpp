@@ -115,12 +115,13 @@ public:
         std::uniform_real_distribution<float> Speed(-60.0f, 60.0f);
         for (size_t i = 0; i < _Count; ++i)
         {
-            TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(m_Template);
-            pCreep->Activate();
-            pCreep->SetMap(m_pMap.get());
-            pCreep->SetPosition(CFloat2(X(Random), Y(Random)));
-            pCreep->SetAnimation("Walk");
-            m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+            const CFloat2 Position(X(Random), Y(Random));
+            TD::CCreep* pCreep = m_Manager.SpawnActor(TD::SActorSpawn<TD::CCreep>{
+                .m_Template = m_Template,
+                .m_Position = Position,
+                .m_pMap = m_pMap.get(),
+                .m_pParent = m_pMap.get(),
+                .m_FirstState = [](TD::CCreep& _Creep) { _Creep.SetAnimation("Walk"); }});
             m_Aliens.push_back({pCreep, CFloat2(Speed(Random), Speed(Random))});
         }
     }

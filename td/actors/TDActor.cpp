@@ -74,7 +74,7 @@ CTDActor::CTDActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Templa
     const CTDActorTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->GetSkin().IsValidHandle())
     {
-        m_pSkin = new Engine::CSkin(pTemplate->GetSkin());
+        m_pSkin = std::make_unique<Engine::CSkin>(pTemplate->GetSkin());
         m_pSkin->RegisterToEventAnimationMessage(&m_AnimationMessageSubscriber);
     }
 }
@@ -91,8 +91,7 @@ CTDActor::~CTDActor()
     if (m_pSkin != nullptr)
     {
         m_pSkin->UnregisterFromEventAnimationMessage(&m_AnimationMessageSubscriber);
-        delete m_pSkin;
-        m_pSkin = nullptr;
+        m_pSkin.reset();
     }
     // Looping sounds are stopped by whoever started them.
     m_SoundTracks.clear();
@@ -126,16 +125,33 @@ bool CTDActor::Update(float _fDeltaTime)
     return true;
 }
 
-void CTDActor::Destroy()
+void CTDActor::Despawn()
 {
+    if (m_bDespawning)
+        return;
+    m_bDespawning = true;
+    OnDespawn();
     PopAllStates();
-    if (m_pMap != nullptr)
+    SetPendingDestruction();
+    // Handles (the scripts', other actors') read it as gone from here on.
+    ReleaseHandleId();
+    Deactivate();
+    CMap* pMap = m_pMap;
+    if (pMap != nullptr)
+        pMap->UnlinkActor(this);
+    Base::CActor* pParent = GetParentActor();
+    if (pParent == nullptr)
+        return;
+    if (pMap == nullptr)
     {
-        m_pMap->DestroyActor(this);
+        pParent->DestroyChildActor(this);
         return;
     }
-    if (Base::CActor* pParent = GetParentActor())
-        pParent->DestroyChildActor(this);
+    // Null when the owner handed the actor back in this update already: the
+    // one it went to deletes it.
+    std::unique_ptr<Base::CActor> pOwned = pParent->RemoveChildActor(this);
+    if (pOwned != nullptr)
+        pMap->DeleteAtNextUpdate(std::move(pOwned));
 }
 
 CFloat2 CTDActor::GetPivot() const
@@ -484,7 +500,7 @@ void CTDActor::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
     // Without a map nothing would draw the effect or let it go.
     if (m_pMap == nullptr || !Data.IsValidHandle())
         return;
-    CTyxVfx* pVfx = new CTyxVfx(m_pMap, Data, iLayer);
+    CTyxVfx* pVfx = CreateMapEffect(*m_pMap, Data, iLayer);
     pVfx->SetPosition(m_Position.x, m_Position.y);
     pVfx->Play();
 }
@@ -507,12 +523,13 @@ void CTDActor::SpawnGeneratedActor()
 {
     const CTDActorTemplate* pTemplate = m_Template.Get();
     CTDActorManager* pManager = GetGameServices().GetActorManager();
-    // Without a parent nobody would own the new actor: none is made.
-    Base::CActor* pParent = GetParentActor();
-    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr ||
-        pParent == nullptr)
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedActorTemplate().IsValidHandle() || pManager == nullptr)
         return;
-    if (CTDActor* pActor = pManager->SpawnActor(pTemplate->GetGeneratedActorTemplate(), m_pMap, m_Position, *pParent))
+    // Without a parent nobody would own the new actor: none is made.
+    if (CTDActor* pActor = pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = pTemplate->GetGeneratedActorTemplate(),
+                                                                      .m_Position = m_Position,
+                                                                      .m_pMap = m_pMap,
+                                                                      .m_pParent = GetParentActor()}))
         pActor->Generate();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "base/Actor.h"
@@ -94,10 +95,17 @@ public:
     // Called on an actor made by SpawnGeneratedActor.
     virtual void Generate() {}
     virtual bool IsFullyGrown() const { return false; }
-    // Leaves the field: the states are popped, the map forgets the actor at
-    // once and deletes it at its next update, so an actor may destroy itself
-    // from inside its own events. An actor on no map goes through its parent.
-    virtual void Destroy();
+    // Asks the actor to leave the field: at once (Despawn) unless its family
+    // plays an end first (towers and deck objects do, then despawn).
+    virtual void Destroy() { Despawn(); }
+    // The one way an actor ends, taking effect once however often it is
+    // asked: the family's OnDespawn, then the states are popped, the map
+    // forgets the actor at once (raising its destroyed events) and its owner
+    // hands it to the map, which deletes it at its next update, so an actor
+    // may end from inside its own events. Off any map it goes through its
+    // owner's DestroyChildActor; an actor without owner is only unlinked.
+    // Its handles read as gone from then on.
+    void Despawn();
 
     const CFloat2& GetPosition() const { return m_Position; }
     // Closer than 1e-6 on both axes to the current position changes nothing.
@@ -105,7 +113,7 @@ public:
     void SetMap(CMap* _pMap) override;
     CMap* GetMap() const { return m_pMap; }
     const Engine::CTypedResourceHandle<CTDActorTemplate>& GetTemplate() const { return m_Template; }
-    Engine::CSkin* GetSkin() const { return m_pSkin; }
+    Engine::CSkin* GetSkin() const { return m_pSkin.get(); }
     const Maths::CTransformation& GetTransformation() const { return m_Transformation; }
     // The skin's "Pivot" joint; zero without one.
     CFloat2 GetPivot() const;
@@ -199,8 +207,12 @@ public:
     static int32_t TruncateClamped(double _dValue);
 
 protected:
-    // The family's registration on the map (CMap::Register).
+    // The family's registration on the map (CMap::Register). Called with the
+    // actor already where it stands.
     virtual void OnMapSet() {}
+    // The family's part of leaving, before the states are popped and while
+    // the actor is not yet pending destruction.
+    virtual void OnDespawn() {}
     virtual void OnMoved(const CFloat2& /*_Old*/, const CFloat2& /*_New*/) {}
     virtual void OnFlipped() {}
     virtual void OnVacuumed() {}
@@ -232,7 +244,7 @@ private:
     CFloat2 m_Position;
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;
-    Engine::CSkin* m_pSkin = nullptr;
+    std::unique_ptr<Engine::CSkin> m_pSkin;
     // The skin's "Pivot" joint, looked up once its skeleton exists (the
     // skin owns it); m_bPivotSearched once the lookup was made.
     mutable Engine::CJoint* m_pPivotJoint = nullptr;
@@ -247,5 +259,7 @@ private:
     bool m_bVacuumed = false;
     bool m_bFlipped = false;
     bool m_bVisible = true;
+    // From the start of Despawn: the family's part runs once.
+    bool m_bDespawning = false;
 };
 } // namespace TD

@@ -72,19 +72,11 @@ CTDActorFactory* CTDActorManager::RequireFactory(const Base::CString& _strClassN
     return pFactory;
 }
 
-CTDActor* CTDActorManager::CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
+std::unique_ptr<CTDActor> CTDActorManager::CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template)
 {
     const CTDActorTemplate* pTemplate = _Template.Get();
     if (pTemplate == nullptr)
         return nullptr;
     return RequireFactory(pTemplate->GetClassName())->Create(_Template);
-}
-
-void CTDActorManager::DestroyActor(CTDActor* _pActor)
-{
-    if (_pActor == nullptr)
-        return;
-    const CTDActorTemplate* pTemplate = _pActor->GetTemplate().Get();
-    RequireFactory(pTemplate != nullptr ? pTemplate->GetClassName() : Base::CString())->Destroy(_pActor);
 }
 } // namespace TD

@@ -2,11 +2,14 @@
 // picks one factory, keyed by the CRC of the name. The game registers the
 // factories of its actor kinds at start-up (each family adds its own as it
 // exists) and destroys them at release. A class name without a factory is
-// fatal, as is destroying an actor through the factory of another class.
+// fatal. What it makes belongs to the caller until an actor of the tree
+// adopts it; every actor is put on a field the one way PlaceActor shows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "base/Assert.h"
 #include "base/CRC32.h"
@@ -27,9 +30,7 @@ public:
 
     // Inactive, without map or state; null when the template is not of the
     // family's template class (reported by the handle's cast).
-    virtual CTDActor* Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) = 0;
-    // Null is ignored; an actor of another class is fatal.
-    virtual void Destroy(CTDActor* _pActor) = 0;
+    virtual std::unique_ptr<CTDActor> Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) = 0;
 
     const Base::CCRCString& GetName() const { return m_Name; }
 
@@ -46,7 +47,7 @@ class CTDActorFactoryOf : public CTDActorFactory
 public:
     using CTDActorFactory::CTDActorFactory;
 
-    CTDActor* Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) override
+    std::unique_ptr<CTDActor> Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) override
     {
         if (!_Template.IsValidHandle())
             return nullptr;
@@ -54,17 +55,70 @@ public:
         // Made on an invalid handle, the actor would run without its data.
         if (!Typed.IsValidHandle())
             return nullptr;
-        return new TActor(Engine::CTypedResourceHandle<TPassed>(Typed));
-    }
-    void Destroy(CTDActor* _pActor) override
-    {
-        if (_pActor == nullptr)
-            return;
-        if (!_pActor->IsTypeOf(TActor::GetStaticType()))
-            Base::FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
-        delete _pActor;
+        return std::make_unique<TActor>(Engine::CTypedResourceHandle<TPassed>(Typed));
     }
 };
+
+// Where a new actor goes and how it begins. The position is the actor's
+// before the map sees it, so the map's created events see it standing
+// there; none leaves the actor where the map puts it (a creep on its
+// entrance's path).
+template <class T>
+struct SActorSpawn
+{
+    // What SpawnActor makes; PlaceActor takes an actor already made.
+    Engine::CResourceHandle m_Template{};
+    std::optional<CFloat2> m_Position{};
+    CMap* m_pMap = nullptr;
+    // The owner. Without one no actor is made (nothing would own it).
+    Base::CActor* m_pParent = nullptr;
+    // Before the map sees the actor: what its registration depends on (a
+    // creep's entrance, a shock wave's tiles...).
+    std::function<void(T&)> m_Prepare{};
+    // The first state; empty: the family's own (Start). A spawn whose caller
+    // picks the state later passes one that does nothing.
+    std::function<void(T&)> m_FirstState{};
+    // False for an actor that only shows itself (a preview): it stays
+    // inactive and enters no state.
+    bool m_bActive = true;
+};
+
+// The one order in which an actor enters a field: activated, prepared,
+// placed, given the map, placed again (the map may have moved it: the
+// position asked for wins), put in its first state. The spawn's parent is
+// not asked: the caller keeps the actor (an owner that holds it outside
+// the tree, as the level holds Barney).
+template <class T>
+std::unique_ptr<T> SetUpActor(std::unique_ptr<T> _pActor, const SActorSpawn<T>& _Spawn)
+{
+    if (_pActor == nullptr)
+        return nullptr;
+    T& Actor = *_pActor;
+    if (_Spawn.m_bActive)
+        Actor.Activate();
+    if (_Spawn.m_Prepare)
+        _Spawn.m_Prepare(Actor);
+    if (_Spawn.m_Position)
+        Actor.SetPosition(*_Spawn.m_Position);
+    Actor.SetMap(_Spawn.m_pMap);
+    if (_Spawn.m_Position)
+        Actor.SetPosition(*_Spawn.m_Position);
+    if (_Spawn.m_FirstState)
+        _Spawn.m_FirstState(Actor);
+    else if (_Spawn.m_bActive)
+        Actor.Start();
+    return _pActor;
+}
+
+// Set up as above, then adopted by the spawn's parent. Null (and the actor
+// gone) when it has no parent or the parent refused it.
+template <class T>
+T* PlaceActor(std::unique_ptr<T> _pActor, const SActorSpawn<T>& _Spawn)
+{
+    if (_pActor == nullptr || _Spawn.m_pParent == nullptr)
+        return nullptr;
+    return _Spawn.m_pParent->AddChildActor(SetUpActor(std::move(_pActor), _Spawn));
+}
 
 class CTDActorManager : public Base::IUncopyable
 {
@@ -93,42 +147,31 @@ public:
     // By the template's class name; a name without a factory is fatal
     // ("No Factory found for actor " and the name). Null for an invalid
     // template, and for one of another family than its class's.
-    CTDActor* CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template);
-    // Through the factory of the actor's template's class name.
-    void DestroyActor(CTDActor* _pActor);
+    std::unique_ptr<CTDActor> CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template);
 
     // The created actor must be a T (fatal otherwise); null passes. A handle
     // of a resource that is no actor template is reported by the cast and
     // gives null.
     template <class T>
-    T* CreateActor(const Engine::CResourceHandle& _Template)
+    std::unique_ptr<T> CreateActor(const Engine::CResourceHandle& _Template)
     {
         const Engine::CTypedResourceHandle<CTDActorTemplate> Typed(_Template);
-        CTDActor* pActor = CreateActor(Typed);
+        std::unique_ptr<CTDActor> pActor = CreateActor(Typed);
         if (pActor == nullptr)
             return nullptr;
         if (!pActor->IsTypeOf(T::GetStaticType()))
             Base::FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
-        return static_cast<T*>(pActor);
+        return std::unique_ptr<T>(static_cast<T*>(pActor.release()));
     }
 
-    // How actors are put on a field: made from the template, activated,
-    // given the map and the position, started unless the caller picks the
-    // first state itself, then made the parent's child. Null when none was
-    // made, or when the parent refused it.
+    // Made from the spawn's template and placed by PlaceActor. Null when
+    // none was made, when it has no owner or the owner refused it.
     template <class T = CTDActor>
-    T* SpawnActor(const Engine::CResourceHandle& _Template, CMap* _pMap, const CFloat2& _Position,
-                  Base::CActor& _Parent, bool _bStart = true)
+    T* SpawnActor(const SActorSpawn<T>& _Spawn)
     {
-        T* pActor = CreateActor<T>(_Template);
-        if (pActor == nullptr)
+        if (_Spawn.m_pParent == nullptr)
             return nullptr;
-        pActor->Activate();
-        pActor->SetMap(_pMap);
-        pActor->SetPosition(_Position);
-        if (_bStart)
-            pActor->Start();
-        return _Parent.AddChildActor(std::unique_ptr<T>(pActor));
+        return PlaceActor(CreateActor<T>(_Spawn.m_Template), _Spawn);
     }
 
 private:

@@ -45,12 +45,7 @@ bool CTDActorVacuumedState::Update(float _fDeltaTime)
         return true;
     }
     // The actor goes with this state: nothing of it may be touched after.
-    CTDActor* pActor = m_pActor;
-    pActor->PopAllStates();
-    if (CMap* pMap = pActor->GetMap())
-        pMap->DestroyActor(pActor);
-    else if (Base::CActor* pParent = pActor->GetParentActor())
-        pParent->DestroyChildActor(pActor);
+    m_pActor->Despawn();
     return false;
 }
 } // namespace TD

@@ -28,7 +28,6 @@
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
-#include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/LoadTiming.h"
@@ -567,13 +566,8 @@ void CTD::DoPause()
     m_bPauseResumeRequested = false;
     if (m_pPlayer != nullptr)
         m_pPlayer->DeactivateHand();
-    // Barney and the map hang beside the level in the tree, not under it:
-    // stopping the level alone would leave Barney throwing cogs.
+    // The level holds its field and Barney: they stand still with it.
     m_pCurrentLevel->Deactivate();
-    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
-        pBarney->Deactivate();
-    if (CMap* pMap = m_pCurrentLevel->GetMap())
-        pMap->Deactivate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Deactivate();
     m_GamePaused.Call();
@@ -588,11 +582,6 @@ void CTD::DoResume()
     if (m_pPlayer != nullptr)
         m_pPlayer->ActivateHand();
     m_pCurrentLevel->Activate();
-    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
-        pBarney->Activate();
-    // Before play the map wakes with the level's Start.
-    if (CMap* pMap = m_pCurrentLevel->GetMap(); pMap != nullptr && m_pCurrentLevel->IsStarted())
-        pMap->Activate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
     m_GameResumed.Call();
@@ -614,8 +603,6 @@ void CTD::DoEndLevel()
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
     m_pCurrentLevel->Activate();
-    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
-        pBarney->Activate();
     DestroyCurrentLevel();
 }
 
@@ -632,8 +619,6 @@ void CTD::DoRestartLevel()
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
     m_pCurrentLevel->Activate();
-    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
-        pBarney->Activate();
     CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
     DestroyCurrentLevel();
     SetCurrentLevel(pLevelInfo);

@@ -69,36 +69,23 @@ CMap::~CMap()
     Deactivate();
     if (CMapData* pData = m_MapData.Get())
         pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
-    for (IMapZone* pZone : m_Zones)
-        delete pZone;
-    m_Zones.clear();
-    for (IMapZone* pZone : m_ZonesToDelete)
-        delete pZone;
     m_ZonesToDelete.clear();
-    // Every actor and effect still drawn goes with the field.
-    while (!m_DrawList.empty())
-    {
-        IRenderableByMap* pRenderable = m_DrawList.front();
-        m_DrawList.erase(m_DrawList.begin());
-        const bool bActor = dynamic_cast<CMapActor*>(pRenderable) != nullptr;
-        // Projectiles are drawn and owned by the map as its children.
-        Base::CActor* pChild = dynamic_cast<Base::CActor*>(pRenderable);
-        if (bActor && pChild != nullptr && pChild->GetParentActor() != nullptr)
-            pChild->GetParentActor()->DestroyChildActor(pChild);
-        else if (pChild != nullptr && pChild->GetParentActor() == this)
-            DestroyChildActor(pChild);
-        else
-            delete pRenderable;
-    }
+    m_Zones.clear();
+    // The map deletes what it owns: the actors that left the field, its
+    // effects and its children (projectiles, obstacles...), which reach back
+    // to it as they go, so they go while it is whole.
     m_ActorsToDelete.clear();
-    while (!m_Effects.empty())
-        delete *m_Effects.begin();
-    // The map's own children (projectiles, obstacles...) reach back to it as
-    // they go: they go while it is whole.
+    {
+        // Moved out first: each one leaves the map's list as it goes.
+        auto Effects = std::move(m_Effects);
+        m_Effects.clear();
+    }
     DestroyAllChildActors();
-    // Actors elsewhere that still name the map stop doing so.
+    // Actors others own that still stand on the map stop doing so; their
+    // owners delete them.
     while (!m_AttachedActors.empty())
         (*m_AttachedActors.begin())->SetMap(nullptr);
+    m_DrawList.clear();
 }
 
 void CMap::OnMapDataLoaded()
@@ -139,12 +126,7 @@ bool CMap::Update(float _fDeltaTime)
         m_Zones[i]->Update(_fDeltaTime);
     m_bUpdatingZones = false;
     for (IMapZone* pZone : m_ZonesToDelete)
-    {
-        const auto oIter = std::find(m_Zones.begin(), m_Zones.end(), pZone);
-        if (oIter != m_Zones.end())
-            m_Zones.erase(oIter);
-        delete pZone;
-    }
+        EraseZone(pZone);
     m_ZonesToDelete.clear();
     return true;
 }
@@ -571,24 +553,10 @@ void CMap::ForgetActor(CMapActor* _pActor)
     m_AttachedActors.erase(_pActor);
 }
 
-void CMap::DestroyActor(CMapActor* _pActor)
+void CMap::DeleteAtNextUpdate(std::unique_ptr<Base::CActor> _pActor)
 {
-    if (_pActor == nullptr || _pActor->IsPendingDestruction())
-        return;
-    _pActor->SetPendingDestruction();
-    Base::CActor* pActor = dynamic_cast<Base::CActor*>(_pActor);
-    if (pActor != nullptr)
-        pActor->Deactivate();
-    UnlinkActor(_pActor);
-    if (pActor == nullptr)
-        return;
-    std::unique_ptr<Base::CActor> pOwned;
-    if (Base::CActor* pParent = pActor->GetParentActor())
-        pOwned = pParent->RemoveChildActor(pActor);
-    else
-        pOwned.reset(pActor);
-    if (pOwned != nullptr)
-        m_ActorsToDelete.push_back(std::move(pOwned));
+    if (_pActor != nullptr)
+        m_ActorsToDelete.push_back(std::move(_pActor));
 }
 
 void CMap::AttachActor(CMapActor* _pActor)
@@ -647,10 +615,18 @@ CPasture* CMap::FindFreePasture()
 
 // Objects and zones -----------------------------------------------------------
 
-void CMap::AddZone(IMapZone* _pZone)
+void CMap::AddZone(std::unique_ptr<IMapZone> _pZone)
 {
     if (_pZone != nullptr)
-        m_Zones.push_back(_pZone);
+        m_Zones.push_back(std::move(_pZone));
+}
+
+void CMap::EraseZone(IMapZone* _pZone)
+{
+    const auto oIter = std::find_if(m_Zones.begin(), m_Zones.end(),
+                                    [_pZone](const std::unique_ptr<IMapZone>& _pKept) { return _pKept.get() == _pZone; });
+    if (oIter != m_Zones.end())
+        m_Zones.erase(oIter);
 }
 
 void CMap::RemoveZone(IMapZone* _pZone)
@@ -661,17 +637,36 @@ void CMap::RemoveZone(IMapZone* _pZone)
             m_ZonesToDelete.push_back(_pZone);
         return;
     }
-    EraseFirst(m_Zones, _pZone);
+    EraseZone(_pZone);
 }
 
-void CMap::AttachEffect(IRenderableByMap* _pEffect)
+IRenderableByMap* CMap::AddEffect(std::unique_ptr<IRenderableByMap> _pEffect)
 {
-    m_Effects.insert(_pEffect);
+    IRenderableByMap* pEffect = _pEffect.get();
+    if (pEffect != nullptr)
+        m_Effects.emplace(pEffect, std::move(_pEffect));
+    return pEffect;
+}
+
+void CMap::EndEffect(IRenderableByMap* _pEffect)
+{
+    const auto oIter = m_Effects.find(_pEffect);
+    // Not the map's (any more): its animation ended, the effect manager has it.
+    if (oIter == m_Effects.end())
+        return;
+    const std::unique_ptr<IRenderableByMap> pEffect = std::move(oIter->second);
+    m_Effects.erase(oIter);
 }
 
 void CMap::DetachEffect(IRenderableByMap* _pEffect)
 {
-    m_Effects.erase(_pEffect);
+    const auto oIter = m_Effects.find(_pEffect);
+    if (oIter != m_Effects.end())
+    {
+        // Handed on: to the effect manager, or to the deletion under way.
+        static_cast<void>(oIter->second.release());
+        m_Effects.erase(oIter);
+    }
     RemoveRenderable(_pEffect);
 }
 

@@ -198,10 +198,9 @@ public:
     // are raised; false (nothing raised) when it was not listed.
     bool Unregister(CMapActor* _pActor);
 
-    // Unlinks the actor at once (registries with their events, draw list,
-    // its parent) and deletes it at the next update: an actor can be
-    // destroyed from inside its own events.
-    void DestroyActor(CMapActor* _pActor);
+    // Keeps an actor that left the field (CTDActor::Despawn) until the next
+    // update deletes it: it may be leaving from inside its own events.
+    void DeleteAtNextUpdate(std::unique_ptr<Base::CActor> _pActor);
     // Unregister, and out of the draw list.
     void UnlinkActor(CMapActor* _pActor);
     // The same without an event, and no longer attached: the last step of an
@@ -250,15 +249,19 @@ public:
     const std::vector<CPasture>& GetPastures() const { return m_Pastures; }
 
     // The map owns its zones.
-    void AddZone(IMapZone* _pZone);
-    // During the zone pass the zone is deleted after the pass; otherwise it
-    // only leaves the map and the caller keeps it.
+    void AddZone(std::unique_ptr<IMapZone> _pZone);
+    // Ends a zone of the map: during the zone pass it is deleted after the
+    // pass (it may be the zone that asks), otherwise at once.
     void RemoveZone(IMapZone* _pZone);
     size_t GetZoneCount() const { return m_Zones.size(); }
 
-    // The map effects made for this map, shown or not: the ones still there
-    // when the map goes are deleted with it.
-    void AttachEffect(IRenderableByMap* _pEffect);
+    // The map effects made for this map are the map's while they play: the
+    // ones still there when it goes are deleted with it, and EndEffect
+    // deletes one at once. One whose animation ended leaves the map
+    // (DetachEffect, which a deleted effect calls too) for the effect
+    // manager, which deletes it.
+    IRenderableByMap* AddEffect(std::unique_ptr<IRenderableByMap> _pEffect);
+    void EndEffect(IRenderableByMap* _pEffect);
     void DetachEffect(IRenderableByMap* _pEffect);
     size_t GetEffectCount() const { return m_Effects.size(); }
 
@@ -469,6 +472,7 @@ private:
     // Takes the actor out of its lists and tiles, without an event; the
     // family it was listed in, None when it was not.
     EMapFamily RemoveFromLists(const CMapActor* _pActor);
+    void EraseZone(IMapZone* _pZone);
     // The tiles the steps (row, column) lead to from the tile that lie on
     // the grid, in the steps' order.
     CNeighbours StepsOnGrid(uint8_t _uRow, uint8_t _uColumn, const int8_t (*_pSteps)[2], size_t _Count) const;
@@ -485,10 +489,10 @@ private:
     std::vector<std::vector<CMapActor*>> m_ActorTiles;
     std::vector<CMapActor*> m_ActorList;
     std::unordered_set<CMapActor*> m_AttachedActors;
-    std::unordered_set<IRenderableByMap*> m_Effects;
+    std::unordered_map<IRenderableByMap*, std::unique_ptr<IRenderableByMap>> m_Effects;
     std::vector<CPasture> m_Pastures;
     std::vector<IRenderableByMap*> m_DrawList;
-    std::vector<IMapZone*> m_Zones;
+    std::vector<std::unique_ptr<IMapZone>> m_Zones;
     std::vector<IMapZone*> m_ZonesToDelete;
     bool m_bUpdatingZones = false;
     std::vector<std::unique_ptr<Base::CActor>> m_ActorsToDelete;

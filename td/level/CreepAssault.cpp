@@ -113,18 +113,8 @@ void CCreepAssault::OnAlienDestroyed(CCreep* _pCreep)
 
 void CCreepAssault::DestroyCreep(const CreepHandle& _Creep)
 {
-    CCreep* pCreep = static_cast<CCreep*>(_Creep.Get());
-    if (pCreep == nullptr || pCreep->IsPendingDestruction())
-        return;
-    if (pCreep->IsActive())
-        pCreep->PopAllStates();
-    Base::CActor* pParent = GetParentActor();
-    if (pParent == nullptr)
-        return;
-    if (pCreep->GetMap() != nullptr)
-        pCreep->GetMap()->DestroyActor(pCreep);
-    else if (pCreep->GetParentActor() == pParent)
-        pParent->DestroyChildActor(pCreep);
+    if (CCreep* pCreep = static_cast<CCreep*>(_Creep.Get()))
+        pCreep->Despawn();
 }
 
 void CCreepAssault::DestroyDeadCreeps()
@@ -141,11 +131,8 @@ void CCreepAssault::DestroyAllCreeps()
     Living.swap(m_LivingCreeps);
     for (const CreepHandle& Creep : Living)
     {
-        // Living creeps still sit on the map: they leave it as a removed
-        // creep would, so that its counts and events stay true.
-        CCreep* pCreep = static_cast<CCreep*>(Creep.Get());
-        if (pCreep != nullptr && !pCreep->IsPendingDestruction() && pCreep->GetMap() != nullptr)
-            pCreep->UnregisterFromMap();
+        // Living creeps still sit on the map: they leave it as any creep
+        // does, so that its counts and events stay true.
         DestroyCreep(Creep);
     }
     DestroyDeadCreeps();
@@ -180,16 +167,23 @@ CCreep* CCreepWave::SpawnNext()
 {
     const CCreepWaveInfo::CKey& Key = m_pWaveInfo->GetKey(m_uNextKey);
     CTDActorManager* pManager = GetGameServices().GetActorManager();
-    CCreep* pCreep = pManager != nullptr ? pManager->CreateActor<CCreep>(Key.m_CreepTemplate) : nullptr;
     ++m_uSpawnedCount;
     ++m_uNextKey;
-    if (pCreep == nullptr)
+    if (pManager == nullptr)
         return nullptr;
-    pCreep->SetEntrance(static_cast<int32_t>(Key.m_uEntranceID));
     CLevel* pLevel = m_pAssault->GetLevel();
-    pCreep->SetMap(pLevel != nullptr ? pLevel->GetMap() : nullptr);
-    pCreep->SetWave(this);
-    return pCreep;
+    // The creep walks from its entrance: the map puts it on that path.
+    Base::CActor* pOwner = m_pAssault->GetParentActor();
+    return pManager->SpawnActor(SActorSpawn<CCreep>{
+        .m_Template = Key.m_CreepTemplate,
+        .m_pMap = pLevel != nullptr ? pLevel->GetMap() : nullptr,
+        .m_pParent = pOwner != nullptr ? pOwner : m_pAssault,
+        .m_Prepare = [&Key](CCreep& _Creep) { _Creep.SetEntrance(static_cast<int32_t>(Key.m_uEntranceID)); },
+        .m_FirstState =
+            [this](CCreep& _Creep) {
+                _Creep.SetWave(this);
+                _Creep.Start();
+            }});
 }
 
 bool CCreepWave::SpawnDue(float _fElapsed)
@@ -198,16 +192,8 @@ bool CCreepWave::SpawnDue(float _fElapsed)
         return false;
     while (m_uNextKey < m_pWaveInfo->GetKeyCount() && _fElapsed >= m_pWaveInfo->GetKey(m_uNextKey).m_fTime)
     {
-        CCreep* pCreep = SpawnNext();
-        if (pCreep == nullptr)
-            continue;
-        pCreep->Activate();
-        pCreep->Start();
-        m_pAssault->AddCreep(pCreep);
-        if (Base::CActor* pLevel = m_pAssault->GetParentActor())
-            pLevel->AddChildActor(std::unique_ptr<Base::CActor>(pCreep));
-        else
-            m_pAssault->AddChildActor(std::unique_ptr<Base::CActor>(pCreep));
+        if (CCreep* pCreep = SpawnNext())
+            m_pAssault->AddCreep(pCreep);
     }
     return true;
 }

@@ -85,6 +85,8 @@ public:
     void Stop();
     // Ended and every key spawned.
     bool IsFinished() const;
+    // The next key's creep, on the level's map and owned by the level (by
+    // the assault when it has no level); null when none was made.
     CCreep* SpawnNext();
     // Spawns every key whose time has come; false only when no key was left.
     bool SpawnDue(float _fElapsed);

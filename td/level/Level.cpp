@@ -140,15 +140,10 @@ CLevel::~CLevel()
     if (m_PendingScene.IsValidHandle())
         m_PendingScene.GetResource()->UnregisterFromEventLoaded(&m_SceneSubscriber);
     Stop();
-    if (m_pMap != nullptr)
-    {
-        if (Base::CActor* pParent = m_pMap->GetParentActor())
-            pParent->DestroyChildActor(m_pMap);
-        else
-            delete m_pMap;
-        m_pMap = nullptr;
-    }
+    // The actors go while the field they stand on is whole.
     DestroyAllChildActors();
+    m_pBarney.reset();
+    m_pMap.reset();
 }
 
 const CLevelData* CLevel::GetLevelData() const
@@ -235,9 +230,9 @@ void CLevel::InitFromLevelData()
     const Base::CString& strFile = Data.GetFileName().GetFullFileName();
     CTYXPlayer* pPlayer = GetPlayer();
 
-    m_pMap = new CMap(Data.GetMapData(), this);
+    m_pMap = std::make_unique<CMap>(Data.GetMapData(), this);
     if (pPlayer != nullptr)
-        pPlayer->SetMap(m_pMap);
+        pPlayer->SetMap(m_pMap.get());
 
     if (pPlayer != nullptr)
     {
@@ -262,7 +257,7 @@ void CLevel::InitFromLevelData()
 
     if (Data.GetWeatherEffect().IsValidHandle())
     {
-        m_pWeatherEffect = new CTyxVfx(m_pMap, Data.GetWeatherEffect(), WeatherLayer);
+        m_pWeatherEffect = CreateMapEffect(*m_pMap, Data.GetWeatherEffect(), WeatherLayer);
         m_pWeatherEffect->SetPosition(0.0f, 0.0f);
         m_pWeatherEffect->Play();
     }
@@ -296,8 +291,6 @@ void CLevel::InitFromLevelData()
         }
     }
 
-    if (Base::CActor* pParent = GetParentActor())
-        pParent->AddChildActor(std::unique_ptr<Base::CActor>(m_pMap));
     // The field stays still until the level starts (Start activates it).
     m_pMap->CreatePastures();
     CreateCows();
@@ -334,8 +327,10 @@ void CLevel::CreateCows()
             Base::Assert(false, "pPasture && pPasture->m_pOccupant == NULL", "", 0);
             return;
         }
-        CCow* pCow =
-            pManager->SpawnActor<CCow>(Data.GetCowTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
+        CCow* pCow = pManager->SpawnActor(SActorSpawn<CCow>{.m_Template = Data.GetCowTemplate(),
+                                                            .m_Position = m_pMap->GetTileCenter(_uRow, _uColumn),
+                                                            .m_pMap = m_pMap.get(),
+                                                            .m_pParent = this});
         if (pCow == nullptr)
             return;
         pCow->SetPasture(pPasture);
@@ -375,7 +370,10 @@ void CLevel::CreateMapObjects()
             CObstacle::CreateOnTile(*m_pMap, Data.GetPortalTemplate(), _uRow, _uColumn);
         }
         else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
-            pManager->SpawnActor(Data.GetTowerTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
+            pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = Data.GetTowerTemplate(),
+                                                       .m_Position = m_pMap->GetTileCenter(_uRow, _uColumn),
+                                                       .m_pMap = m_pMap.get(),
+                                                       .m_pParent = this});
     });
 }
 
@@ -390,18 +388,13 @@ void CLevel::CreateBarney()
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (pManager == nullptr)
         return;
-    Base::CActor* pParent = GetParentActor();
-    CBarney* pBarney = pManager->SpawnActor<CBarney>(
-        Data.GetBarneyTemplate(), m_pMap,
-        CFloat2(GetGameServices().GetGameParam(BarneyXParam), GetGameServices().GetGameParam(BarneyYParam)),
-        pParent != nullptr ? *pParent : *this, false);
-    if (pBarney != nullptr)
-        m_Barney = Base::CHandle<Base::CActor>(pBarney);
-}
-
-CBarney* CLevel::GetBarney() const
-{
-    return Base::DynamicCast<CBarney>(m_Barney.Get());
+    // His first state comes with the level's start.
+    m_pBarney = SetUpActor(
+        pManager->CreateActor<CBarney>(Data.GetBarneyTemplate()),
+        SActorSpawn<CBarney>{.m_Position = CFloat2(GetGameServices().GetGameParam(BarneyXParam),
+                                                   GetGameServices().GetGameParam(BarneyYParam)),
+                             .m_pMap = m_pMap.get(),
+                             .m_FirstState = [](CBarney&) {}});
 }
 
 void CLevel::CreateScenes()
@@ -468,6 +461,11 @@ bool CLevel::Update(float _fDeltaTime)
         CreateProgram();
     if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && m_pMap != nullptr)
         pPlayer->Update(_fDeltaTime);
+    // After everything the level holds in its tree, as always.
+    if (m_pMap != nullptr)
+        m_pMap->Update(_fDeltaTime);
+    if (m_pBarney != nullptr)
+        m_pBarney->Update(_fDeltaTime);
     return true;
 }
 
@@ -740,10 +738,7 @@ void CLevel::DestroyCow(CCow* _pCow)
     _pCow->PopState();
     if (CCreep* pCarrier = _pCow->GetCarrier())
         pCarrier->DropObjective();
-    if (CMap* pMap = _pCow->GetMap())
-        pMap->DestroyActor(_pCow);
-    else if (_pCow->GetParentActor() == this)
-        DestroyChildActor(_pCow);
+    _pCow->Despawn();
 }
 
 // Ends ------------------------------------------------------------------------
@@ -835,8 +830,9 @@ void CLevel::Stop()
     }
     if (m_pWeatherEffect != nullptr)
     {
-        m_pWeatherEffect->Stop();
-        delete m_pWeatherEffect;
+        // The map's while it plays: ended through it.
+        if (CMap* pMap = m_pWeatherEffect->GetMap())
+            pMap->EndEffect(m_pWeatherEffect);
         m_pWeatherEffect = nullptr;
     }
     if (pPlayer != nullptr && m_pMap != nullptr)
@@ -861,17 +857,11 @@ void CLevel::Stop()
     PopAllStates();
     Deactivate();
 
-    // A level without a parent holds Barney among its own children: he went
-    // with them above, and his handle no longer resolves.
-    if (CBarney* pBarney = GetBarney())
+    if (m_pBarney != nullptr)
     {
-        if (m_pMap != nullptr)
-            m_pMap->RemoveRenderable(pBarney);
-        pBarney->PopAllStates();
-        if (Base::CActor* pParent = pBarney->GetParentActor())
-            pParent->DestroyChildActor(pBarney);
+        m_pBarney->PopAllStates();
+        m_pBarney.reset();
     }
-    m_Barney.Reset();
     DestroyShip();
     DestroyBarn();
 
@@ -890,11 +880,7 @@ void CLevel::Stop()
         if (pPlayer != nullptr)
             pPlayer->SetMap(nullptr);
         m_pMap->Activate();
-        if (Base::CActor* pParent = m_pMap->GetParentActor())
-            pParent->DestroyChildActor(m_pMap);
-        else
-            delete m_pMap;
-        m_pMap = nullptr;
+        m_pMap.reset();
     }
     if (Engine::CSoundPlayer* pSound = GetSoundPlayer())
         pSound->StopAllSounds();

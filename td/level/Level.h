@@ -118,11 +118,13 @@ public:
     // Tears the level down; only an active level has anything to tear down.
     void Stop();
 
-    CMap* GetMap() const { return m_pMap; }
+    // The level owns its field and Barney, and updates them after its own
+    // actors: pausing the level stops all three.
+    CMap* GetMap() const { return m_pMap.get(); }
     CBarn* GetBarn() const { return m_pBarn.get(); }
     CShip* GetShip() const { return m_pShip.get(); }
-    // Null once Barney is gone, whoever destroyed him.
-    CBarney* GetBarney() const;
+    // Null before the level is set up and once it has stopped.
+    CBarney* GetBarney() const { return m_pBarney.get(); }
     const CLevelData* GetLevelData() const;
     const Engine::CTypedResourceHandle<CLevelData>& GetLevelDataHandle() const { return m_LevelData; }
     const Base::CFileName& GetLevelDataFileName() const;
@@ -261,7 +263,7 @@ private:
     Base::CEventMemberSubscriber<CLevel, void()> m_SceneSubscriber;
     Engine::CResourceHandle m_PendingScene;
     Engine::CTypedResourceHandle<CLevelData> m_LevelData;
-    CMap* m_pMap = nullptr;
+    std::unique_ptr<CMap> m_pMap;
     std::unique_ptr<CBarn> m_pBarn;
     std::unique_ptr<CShip> m_pShip;
     CTDLevelInfo* m_pLevelInfo;
@@ -277,7 +279,7 @@ private:
     // Handles: the map deletes the cows the aliens carry off.
     std::vector<Base::CHandle<CCow>> m_Cows;
     std::vector<Base::CHandle<CCow>> m_CowsToDestroy;
-    Base::CHandle<Base::CActor> m_Barney;
+    std::unique_ptr<CBarney> m_pBarney;
     bool m_bBarneyStarted = false;
     Engine::CTypedResourceHandle<Engine::CScriptProject> m_ScriptProject;
     Engine::CProgram* m_pLevelProgram = nullptr;

@@ -56,14 +56,6 @@ CScenePreview::~CScenePreview()
 
 void CScenePreview::DestroyPreviews()
 {
-    CTDActorManager* pManager = GetGameServices().GetActorManager();
-    for (CTDActor* pActor : m_Actors)
-    {
-        if (pManager != nullptr)
-            pManager->DestroyActor(pActor);
-        else
-            delete pActor;
-    }
     m_Actors.clear();
 }
 
@@ -84,7 +76,7 @@ void CScenePreview::Render(Engine::CRenderTarget*& _pTarget)
     _pTarget->SetTransformation(Combined);
     if (Engine::CRtc* pRtc = m_Rtc.Get())
         pRtc->Render(_pTarget);
-    for (CTDActor* pActor : m_Actors)
+    for (const std::unique_ptr<CTDActor>& pActor : m_Actors)
         pActor->Render(_pTarget);
     _pTarget->PopTransformation();
 }
@@ -129,10 +121,12 @@ CFloat2 CScenePreview::DummyPosition(Engine::CJoint* _pDummy)
     return CFloat2(Translation.x, Translation.y);
 }
 
-void CScenePreview::AddPreview(CTDActor* _pActor, Engine::CJoint* _pDummy)
+CTDActor* CScenePreview::AddPreview(std::unique_ptr<CTDActor> _pActor, Engine::CJoint* _pDummy)
 {
-    m_Actors.push_back(_pActor);
-    _pActor->SetPosition(DummyPosition(_pDummy));
+    CTDActor* pActor = _pActor.get();
+    m_Actors.push_back(std::move(_pActor));
+    pActor->SetPosition(DummyPosition(_pDummy));
+    return pActor;
 }
 
 void CScenePreview::PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimation)
@@ -155,7 +149,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
         const auto& Elements = pLevelData->GetAvailableElements();
         for (uint32_t uIndex = 0; uIndex < Elements.GetSize(); ++uIndex)
         {
-            CTDActorFromDeck* pElement = pManager->CreateActor<CTDActorFromDeck>(Elements[uIndex]);
+            std::unique_ptr<CTDActorFromDeck> pElement = pManager->CreateActor<CTDActorFromDeck>(Elements[uIndex]);
             if (pElement == nullptr)
                 continue;
             Engine::CJoint* pDummy = FindDummy(uIndex);
@@ -166,8 +160,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
                     "The barn has no dummy for element " + std::to_string(uIndex) + " of " +
                         GetLevel()->GetLevelDataFileName().GetFullFileName(),
                     Base::LogLevel::Warning, 0);
-            AddPreview(pElement, pDummy);
-            PlayFromRandomTime(pElement, "IdleBarn");
+            PlayFromRandomTime(AddPreview(std::move(pElement), pDummy), "IdleBarn");
         }
     }
     StartScene();
@@ -175,7 +168,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
 
 CBarn::~CBarn()
 {
-    for (CTDActor* pActor : m_Actors)
+    for (const std::unique_ptr<CTDActor>& pActor : m_Actors)
         pActor->SetColor(colorWhite());
 }
 
@@ -195,7 +188,7 @@ CTDActorFromDeck* CBarn::GetDeckElementForPosition(const CFloat2& _Point) const
         const Maths::CRectangle Bounds = pSkin->GetBoundingRectangle();
         if (Local.x >= Bounds.m_Min.x && Local.x <= Bounds.m_Max.x && Local.y >= Bounds.m_Min.y &&
             Local.y <= Bounds.m_Max.y)
-            return static_cast<CTDActorFromDeck*>(m_Actors[i]);
+            return static_cast<CTDActorFromDeck*>(m_Actors[i].get());
     }
     return nullptr;
 }
@@ -226,7 +219,7 @@ bool CBarn::IsValidIndex(int32_t _iIndex) const
 
 void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
 {
-    const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex]);
+    const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex].get());
     CTYXPlayer* pPlayer = GetGameServices().GetPlayer();
     if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
         return;
@@ -301,11 +294,11 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
         for (uint32_t u = 0; u < uShown && uDummy < uDummyCount && pManager != nullptr;
              ++u, ++uDummy)
         {
-            CCreep* pCreep = pManager->CreateActor<CCreep>(Template);
-            if (pCreep == nullptr)
+            std::unique_ptr<CCreep> pNew = pManager->CreateActor<CCreep>(Template);
+            if (pNew == nullptr)
                 continue;
             Engine::CJoint* pDummy = FindDummy(uDummy);
-            AddPreview(pCreep, pDummy);
+            CTDActor* pCreep = AddPreview(std::move(pNew), pDummy);
             // Aliens on the right half face the middle.
             if (fMiddle <= DummyPosition(pDummy).x)
                 pCreep->Flip();
@@ -319,7 +312,7 @@ CCreep* CShip::GetAlienForPosition(const CFloat2& _Point) const
 {
     for (size_t i = m_Actors.size(); i-- > 0;)
         if (m_Actors[i]->Collides(_Point))
-            return static_cast<CCreep*>(m_Actors[i]);
+            return static_cast<CCreep*>(m_Actors[i].get());
     return nullptr;
 }
 } // namespace TD

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/Actor.h"
@@ -60,7 +61,7 @@ public:
     uint32_t GetPreviewCount() const { return static_cast<uint32_t>(m_Actors.size()); }
     CTDActor* GetPreview(uint32_t _uIndex) const
     {
-        return _uIndex < m_Actors.size() ? m_Actors[_uIndex] : nullptr;
+        return _uIndex < m_Actors.size() ? m_Actors[_uIndex].get() : nullptr;
     }
 
     // "DUMMY_" and the index, depth first below the skeleton's root; null
@@ -81,7 +82,7 @@ public:
 protected:
     // Takes the preview; it stands on the dummy when there is one, at the
     // scene's origin otherwise.
-    void AddPreview(CTDActor* _pActor, Engine::CJoint* _pDummy);
+    CTDActor* AddPreview(std::unique_ptr<CTDActor> _pActor, Engine::CJoint* _pDummy);
     // The animation from a random moment of it, so that the previews do
     // not move in step.
     static void PlayFromRandomTime(CTDActor* _pActor, const char* _szAnimation);
@@ -91,7 +92,7 @@ protected:
     void DestroyPreviews();
     static CFloat2 DummyPosition(Engine::CJoint* _pDummy);
 
-    std::vector<CTDActor*> m_Actors;
+    std::vector<std::unique_ptr<CTDActor>> m_Actors;
 
 private:
     PositionChangedEvent m_PositionChanged;

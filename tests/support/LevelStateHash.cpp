@@ -156,8 +156,8 @@ uint64_t HashLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* _pPlaye
         Hasher.AddU32(static_cast<uint32_t>(pMap->All<TD::CTDActor>().size()));
     }
     HashActorTree(Hasher, *_pLevel);
-    // The level hangs its map and Barney beside itself in the game's tree,
-    // and the map holds the obstacles and what it spawns.
+    // The level holds its map and Barney outside its own tree, and the map
+    // holds the obstacles and what it spawns.
     for (const Base::CActor* pOther : {static_cast<const Base::CActor*>(_pLevel->GetMap()),
                                        static_cast<const Base::CActor*>(_pLevel->GetBarney())})
     {

@@ -259,7 +259,7 @@ void CCow::RemoveFromLevel()
     pMap->Unregister(this);
     // The map deletes it at its next update: the abduction state that called
     // this is still running.
-    pMap->DestroyActor(this);
+    Despawn();
 }
 
 void CCow::OnMapSet()
@@ -270,6 +270,8 @@ void CCow::OnMapSet()
     m_pWaypoints = &pMap->GetWaypoints();
     m_Path = *m_pWaypoints;
     m_bDirectionValid = false;
+    // As a move on the map would: the cow faces its way from where it stands.
+    FaceStoredDirection();
     pMap->Register(this, GetPosition());
 }
 

@@ -282,13 +282,15 @@ CShield* CCreep::CreateShield()
     // Nothing would own a shield without a parent to put it under.
     if (!Template.IsValidHandle() || pParent == nullptr)
         return nullptr;
-    auto pNew = std::make_unique<CShield>(Template);
-    pNew->Activate();
-    pNew->SetMap(GetMap());
-    pNew->SetPosition(GetPosition());
-    pNew->FixRenderKey(GetRenderKey() + 1);
-    pNew->Start();
-    return pParent->AddChildActor(std::move(pNew));
+    const uint32_t uRenderKey = GetRenderKey() + 1;
+    return PlaceActor(std::make_unique<CShield>(Template),
+                      SActorSpawn<CShield>{.m_Position = GetPosition(),
+                                           .m_pMap = GetMap(),
+                                           .m_pParent = pParent,
+                                           .m_FirstState = [uRenderKey](CShield& _Shield) {
+                                               _Shield.FixRenderKey(uRenderKey);
+                                               _Shield.Start();
+                                           }});
 }
 
 float CCreep::GetLostLifeRatio() const
@@ -635,7 +637,7 @@ bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _
     return _bReachIncluded ? fDistance <= fReach : fDistance < fReach;
 }
 
-void CCreep::RemoveFromMap()
+void CCreep::OnDespawn()
 {
     StopAnimation();
     DropObjective();
@@ -651,12 +653,6 @@ void CCreep::UnregisterFromMap()
     pMap->Unregister(this);
     if (IsDead())
         pMap->CountKilledCreep();
-}
-
-void CCreep::Despawn()
-{
-    RemoveFromMap();
-    Destroy();
 }
 
 void CCreep::HoldObjective(ICreepObjective* _pObjective)

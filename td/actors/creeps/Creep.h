@@ -233,13 +233,9 @@ public:
     static bool CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded);
     float GetTeleportTime() const { return m_fTeleportTime; }
 
-    // Taken off the map: the animation stops, the objective is dropped.
-    void RemoveFromMap();
     // The map unlists the creep (AlienDestroyed when it was listed); a dead
     // creep counts as killed, listed or not.
     void UnregisterFromMap();
-    // Off the map, then destroyed: the map deletes it at its next update.
-    void Despawn();
 
     // Owned; updated while the creep lives.
     void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);
@@ -262,6 +258,9 @@ protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void OnFlipped() override;
+    // Off the map: the animation stops, the objective is dropped and the map
+    // counts a dead creep as killed.
+    void OnDespawn() override;
     // From game resource path 8, a child of the creep's parent; null without
     // the template or a parent.
     CShield* CreateShield();

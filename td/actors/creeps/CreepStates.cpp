@@ -113,10 +113,8 @@ bool CCreepEscapeState::Update(float _fDeltaTime)
     CCreepState::Update(_fDeltaTime);
     if (IsAnimationOver() && m_pActor->GetMap() != nullptr)
     {
-        // Nothing of the creep may be touched after Destroy.
-        CCreep* pCreep = m_pActor;
-        pCreep->UnregisterFromMap();
-        pCreep->Destroy();
+        // Nothing of the creep may be touched after it is gone.
+        m_pActor->Despawn();
         return false;
     }
     return true;

@@ -31,9 +31,8 @@ void CAcidTrap::OnSetupDone()
 
 void CAcidTrap::Trigger()
 {
-    // The map owns the zone.
     if (CMap* pMap = GetMap())
-        new CAcidZone(GetPosition(), pMap);
+        pMap->AddZone(std::make_unique<CAcidZone>(GetPosition(), pMap));
     m_fExplosionTimer = SetAnimation("Explosion");
 }
 } // namespace TD

@@ -106,15 +106,18 @@ void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& 
     Base::CActor* pParent = GetParentActor();
     if (pManager == nullptr || pParent == nullptr)
         return;
-    CShockWave* pWave = pManager->CreateActor<CShockWave>(
-        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)));
-    if (pWave == nullptr)
-        return;
-    pWave->SetChain(static_cast<int32_t>(_uChain));
-    pWave->Launch(this, _From.m_uRow, _From.m_uColumn, static_cast<int8_t>(_To.m_uColumn - _From.m_uColumn),
-                  static_cast<int8_t>(_To.m_uRow - _From.m_uRow));
-    pWave->SetMap(pMap);
-    pWave->Activate();
-    pParent->AddChildActor(std::unique_ptr<CShockWave>(pWave));
+    // The wave places itself on its first tile as it takes the map, and
+    // starts moving at once.
+    pManager->SpawnActor(SActorSpawn<CShockWave>{
+        .m_Template = Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)),
+        .m_pMap = pMap,
+        .m_pParent = pParent,
+        .m_Prepare =
+            [&](CShockWave& _Wave) {
+                _Wave.SetChain(static_cast<int32_t>(_uChain));
+                _Wave.Launch(this, _From.m_uRow, _From.m_uColumn, static_cast<int8_t>(_To.m_uColumn - _From.m_uColumn),
+                             static_cast<int8_t>(_To.m_uRow - _From.m_uRow));
+            },
+        .m_FirstState = [](CShockWave&) {}});
 }
 } // namespace TD

@@ -82,12 +82,8 @@ void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
 
 void CTDActorFromDeck::RemoveFromLevel()
 {
-    PopAllStates();
-    if (CMap* pMap = GetMap())
-        pMap->DestroyActor(this);
-    else if (Base::CActor* pParent = GetParentActor())
-        pParent->DestroyChildActor(this);
     // Deletion waits for the map's next update or the parent's update's end.
+    Despawn();
     OnRemovedFromLevel();
 }
 
@@ -106,23 +102,19 @@ void CTDActorFromDeck::TurnIntoGear()
         return;
     const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
     CTDActorManager* pManager = GetGameServices().GetActorManager();
-    CGear* pGear = pTemplate != nullptr && pTemplate->GetGearTemplate().IsValidHandle() && pManager != nullptr
-                       ? pManager->CreateActor<CGear>(pTemplate->GetGearTemplate())
-                       : nullptr;
-    Base::CActor* pParent = GetParentActor();
-    if (pGear != nullptr && pParent != nullptr)
+    if (pTemplate != nullptr && pTemplate->GetGearTemplate().IsValidHandle() && pManager != nullptr)
     {
-        pParent->AddChildActor(std::unique_ptr<CGear>(pGear));
-        pGear->SetPosition(GetPosition());
-        pGear->Activate();
-        pGear->SetMap(GetMap());
         // Named rather than left to the gear's Start, which a kind of gear
         // may change: what the wrench leaves always rises from the tower.
-        CGearStateParams Params(pGear);
-        pGear->ChangeState<CGearSpawnFromTowerState>(Params);
+        pManager->SpawnActor(SActorSpawn<CGear>{.m_Template = pTemplate->GetGearTemplate(),
+                                                .m_Position = GetPosition(),
+                                                .m_pMap = GetMap(),
+                                                .m_pParent = GetParentActor(),
+                                                .m_FirstState = [](CGear& _Gear) {
+                                                    CGearStateParams Params(&_Gear);
+                                                    _Gear.ChangeState<CGearSpawnFromTowerState>(Params);
+                                                }});
     }
-    else if (pGear != nullptr)
-        pManager->DestroyActor(pGear);
     Destroy();
 }
 

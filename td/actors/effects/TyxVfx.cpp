@@ -12,8 +12,6 @@ namespace TD
 CTyxVfx::CTyxVfx(CMap* _pMap, const Engine::CTypedResourceHandle<Engine::CVfxData>& _Data, int32_t _iLayer)
     : Engine::CVfx(_Data), m_pMap(_pMap), m_iLayer(_iLayer)
 {
-    if (m_pMap != nullptr)
-        m_pMap->AttachEffect(this);
 }
 
 CTyxVfx::~CTyxVfx()

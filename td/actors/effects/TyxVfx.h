@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/animation/Vfx.h"
+#include "td/field/Map.h"
 #include "td/field/RenderableByMap.h"
 
 namespace TD
@@ -43,6 +46,17 @@ private:
     int32_t m_iFixedRenderKey = 0;
     bool m_bFixedRenderKey = false;
 };
+
+// A new effect of the map, kept by the map while it plays (see
+// CMap::AddEffect). T takes the map first, then the rest of the arguments.
+template <class T = CTyxVfx, class... TArgs>
+T* CreateMapEffect(CMap& _Map, TArgs&&... _Args)
+{
+    auto pEffect = std::make_unique<T>(&_Map, std::forward<TArgs>(_Args)...);
+    T* pMade = pEffect.get();
+    _Map.AddEffect(std::move(pEffect));
+    return pMade;
+}
 
 class CPlayTyxVfxHandler : public Engine::CAnimationMessageHandler
 {

@@ -65,20 +65,18 @@ void CBarney::GenerateCog()
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (pManager == nullptr)
         return;
-    CGear* pGear = pManager->CreateActor<CGear>(m_BarneyTemplate->GetGearTemplate());
-    if (pGear == nullptr)
-        return;
     Base::CActor* pOwner = GetMap() != nullptr && GetMap()->GetLevel() != nullptr ? GetMap()->GetLevel()->AsActor()
                                                                                    : GetParentActor();
-    std::unique_ptr<CGear> pOwned(pGear);
-    if (pOwner == nullptr || pOwner->AddChildActor(std::move(pOwned)) == nullptr)
-        return;
     const IGameServices& Services = GetGameServices();
-    pGear->SetPosition(CFloat2(Services.GetGameParam(ParamCogSpawnX), Services.GetGameParam(ParamCogSpawnY)));
-    pGear->Activate();
-    pGear->SetMap(GetMap());
-    CGearStateParams Params(pGear);
-    pGear->ChangeState<CGearSpawnFromBarneyState>(Params);
+    pManager->SpawnActor(SActorSpawn<CGear>{
+        .m_Template = m_BarneyTemplate->GetGearTemplate(),
+        .m_Position = CFloat2(Services.GetGameParam(ParamCogSpawnX), Services.GetGameParam(ParamCogSpawnY)),
+        .m_pMap = GetMap(),
+        .m_pParent = pOwner,
+        .m_FirstState = [](CGear& _Gear) {
+            CGearStateParams Params(&_Gear);
+            _Gear.ChangeState<CGearSpawnFromBarneyState>(Params);
+        }});
 }
 
 void CBarney::OnMapSet()

@@ -80,10 +80,12 @@ void CGrave::SpawnAlien()
     ++m_uAliensInSquad;
     m_fAlienTimer = 0.0f;
     CTDActorManager* pManager = GetGameServices().GetActorManager();
-    Base::CActor* pParent = GetParentActor();
-    if (pManager == nullptr || pParent == nullptr)
+    if (pManager == nullptr)
         return;
-    if (CTDActor* pAlien = pManager->SpawnActor(m_GraveTemplate->m_AlienTemplate, GetMap(), GetPosition(), *pParent))
+    if (CTDActor* pAlien = pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = m_GraveTemplate->m_AlienTemplate,
+                                                                      .m_Position = GetPosition(),
+                                                                      .m_pMap = GetMap(),
+                                                                      .m_pParent = GetParentActor()}))
         pAlien->Generate();
 }
 } // namespace TD

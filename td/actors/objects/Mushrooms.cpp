@@ -62,6 +62,13 @@ void CMushrooms::OnLevelChanged()
     UpdateTileFlag(GetPosition());
 }
 
+void CMushrooms::OnMapSet()
+{
+    CObstacle::OnMapSet();
+    // As a move on the map would: the tile tells whether they have grown.
+    UpdateTileFlag(GetPosition());
+}
+
 void CMushrooms::OnMoved(const CFloat2& _Old, const CFloat2& _New)
 {
     CObstacle::OnMoved(_Old, _New);
@@ -108,14 +115,15 @@ void CMushrooms::Spread()
         Engine::CResourceHandle Template = GetGameServices().GetMushroomsTemplate();
         if (!Template.IsValidHandle())
             Template = GetTemplate();
-        CMushrooms* pMushrooms =
-            pManager != nullptr
-                ? pManager->SpawnActor<CMushrooms>(Template, pMap, pMap->GetTileCenter(uRow, uColumn), *pMap, false)
-                : nullptr;
-        if (pMushrooms == nullptr)
-            return;
-        CObstacleStateParams Params(pMushrooms);
-        pMushrooms->ChangeState<CObstacleSpawnState>(Params);
+        if (pManager != nullptr)
+            pManager->SpawnActor(SActorSpawn<CMushrooms>{.m_Template = Template,
+                                                         .m_Position = pMap->GetTileCenter(uRow, uColumn),
+                                                         .m_pMap = pMap,
+                                                         .m_pParent = pMap,
+                                                         .m_FirstState = [](CMushrooms& _Mushrooms) {
+                                                             CObstacleStateParams Params(&_Mushrooms);
+                                                             _Mushrooms.ChangeState<CObstacleSpawnState>(Params);
+                                                         }});
         return;
     }
 }

@@ -28,6 +28,7 @@ public:
 protected:
     // Held below the level count; the tile's GrownMushrooms flag follows.
     void OnLevelChanged() override;
+    void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void OnAnimationMessage(const Engine::CAnimationMessage& _Message) override;
     // Reported: mushrooms are never destroyed.

@@ -56,7 +56,8 @@ CObstacle* CObstacle::CreateOnTile(CMap& _Map, const Engine::CResourceHandle& _T
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (!_Template.IsValidHandle() || pManager == nullptr)
         return nullptr;
-    return pManager->SpawnActor<CObstacle>(_Template, &_Map, _Map.GetTileCenter(_uRow, _uColumn), _Map);
+    return pManager->SpawnActor(SActorSpawn<CObstacle>{
+        .m_Template = _Template, .m_Position = _Map.GetTileCenter(_uRow, _uColumn), .m_pMap = &_Map, .m_pParent = &_Map});
 }
 
 uint32_t CObstacle::CountOn(const CMap& _Map)

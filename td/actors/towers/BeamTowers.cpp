@@ -98,8 +98,8 @@ CTyxVfx* CBeamTower::MakeEffect(uint32_t _uPath, int32_t _iLayer, CBeamVfx** _pp
     // Without a map nothing would draw the effect or let it go.
     if (!Data.IsValidHandle() || GetMap() == nullptr)
         return nullptr;
-    CTyxVfx* pEffect = _ppSlot != nullptr ? new CBeamVfx(GetMap(), Data, _iLayer, _ppSlot)
-                                          : new CTyxVfx(GetMap(), Data, _iLayer);
+    CTyxVfx* pEffect = _ppSlot != nullptr ? CreateMapEffect<CBeamVfx>(*GetMap(), Data, _iLayer, _ppSlot)
+                                          : CreateMapEffect(*GetMap(), Data, _iLayer);
     const CFloat2 Fire = GetFirePoint();
     pEffect->SetPosition(Fire.x, Fire.y);
     pEffect->SetRenderKey(static_cast<int32_t>(GetRenderKey() + 1u));
@@ -134,10 +134,12 @@ void CBeamTower::StopBeam()
     m_pBeam = nullptr;
     if (pBeam == nullptr)
         return;
-    // The owner may free a playing effect at any time; one whose animation
-    // ended already emptied the slot and belongs to the effect manager.
+    // A playing effect is its map's, which ends it at once; one whose
+    // animation ended already emptied the slot and belongs to the effect
+    // manager.
     pBeam->Forget();
-    delete pBeam;
+    if (CMap* pMap = pBeam->GetMap())
+        pMap->EndEffect(pBeam);
 }
 
 void CBeamTower::StopBeamAndSound()

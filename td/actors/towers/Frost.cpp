@@ -38,9 +38,7 @@ void CFrost::Remove()
     if (pMap != nullptr)
         pMap->RemoveRenderable(this);
     SetMap(nullptr);
-    PopAllStates();
-    if (Base::CActor* pParent = GetParentActor())
-        pParent->DestroyChildActor(this);
+    Despawn();
 }
 
 void CFrost::Render(Engine::CRenderTarget*& _pTarget)

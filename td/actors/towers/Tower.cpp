@@ -123,20 +123,18 @@ CFrost* CTower::CreateFrost(bool _bFrozen)
         Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathFrostTemplate)));
     if (!Template.IsValidHandle())
         return nullptr;
-    auto pFrost = std::make_unique<CFrost>(Template);
-    pFrost->Activate();
-    pFrost->SetMap(GetMap());
-    pFrost->SetPosition(GetPosition());
-    if (_bFrozen)
-        pFrost->SetFrozen();
-    pFrost->Start();
-    if (!_bFrozen)
-        pFrost->IncreaseLevel();
-    Base::CActor* pParent = GetParentActor();
-    // Nothing would own an ice without a parent to put it under.
-    if (pParent == nullptr)
-        return nullptr;
-    return pParent->AddChildActor(std::move(pFrost));
+    // Nothing would own an ice without a parent to put it under: none is made.
+    return PlaceActor(std::make_unique<CFrost>(Template),
+                      SActorSpawn<CFrost>{.m_Position = GetPosition(),
+                                          .m_pMap = GetMap(),
+                                          .m_pParent = GetParentActor(),
+                                          .m_FirstState = [_bFrozen](CFrost& _Frost) {
+                                              if (_bFrozen)
+                                                  _Frost.SetFrozen();
+                                              _Frost.Start();
+                                              if (!_bFrozen)
+                                                  _Frost.IncreaseLevel();
+                                          }});
 }
 
 void CTower::ForgetFrost()
@@ -315,20 +313,12 @@ CTDActor* CTower::SpawnGeneratedObject()
     CTDActorManager* pManager = GetGameServices().GetActorManager();
     if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() || pManager == nullptr)
         return nullptr;
-    CTDActor* pActor = pManager->CreateActor<CTDActor>(pTemplate->GetGeneratedObjectTemplate());
-    if (pActor == nullptr)
-        return nullptr;
-    Base::CActor* pParent = GetParentActor();
-    if (pParent == nullptr)
-    {
-        pManager->DestroyActor(pActor);
-        return nullptr;
-    }
-    pParent->AddChildActor(std::unique_ptr<CTDActor>(pActor));
-    pActor->SetPosition(GetPosition());
-    pActor->Activate();
-    pActor->SetMap(GetMap());
-    return pActor;
+    // The kind that asked picks the object's first state.
+    return pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = pTemplate->GetGeneratedObjectTemplate(),
+                                                      .m_Position = GetPosition(),
+                                                      .m_pMap = GetMap(),
+                                                      .m_pParent = GetParentActor(),
+                                                      .m_FirstState = [](CTDActor&) {}});
 }
 
 CFloat2 CTower::GetFireOffset() const

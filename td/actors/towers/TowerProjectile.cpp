@@ -128,8 +128,8 @@ void CTowerProjectile::Impact()
     const CTowerProjectileTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->m_VfxOnImpact.IsValidHandle() && m_pMap != nullptr)
     {
-        // The effect's player owns it.
-        CTyxVfx* pVfx = new CTyxVfx(m_pMap, pTemplate->m_VfxOnImpact, ImpactLayer);
+        // The map keeps it while it plays, the effect manager after.
+        CTyxVfx* pVfx = CreateMapEffect(*m_pMap, pTemplate->m_VfxOnImpact, ImpactLayer);
         pVfx->SetPosition(Center.x, Center.y);
         pVfx->Play();
     }

@@ -73,14 +73,14 @@ void CBuildTower::CreatePreview()
     Base::CActor* pLevel = GetLevelActor();
     if (pManager == nullptr || pMap == nullptr || pLevel == nullptr)
         return;
-    CTDActorFromDeck* pPreview = pManager->CreateActor<CTDActorFromDeck>(m_Template);
-    if (pPreview == nullptr)
-        return;
     const bool bOnMap = pMap->IsValidTile(m_Tile);
-    pPreview->SetPosition(bOnMap ? pMap->GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn)
-                                 : CFloat2(OffMapCoordinate, OffMapCoordinate));
-    pPreview->SetMap(pMap);
-    pLevel->AddChildActor(std::unique_ptr<CTDActorFromDeck>(pPreview));
+    CTDActorFromDeck* pPreview = pManager->SpawnActor(SActorSpawn<CTDActorFromDeck>{
+        .m_Template = m_Template,
+        .m_Position = bOnMap ? pMap->GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn)
+                             : CFloat2(OffMapCoordinate, OffMapCoordinate),
+        .m_pMap = pMap,
+        .m_pParent = pLevel,
+        .m_bActive = false});
     m_Preview = Base::CHandle<Base::CActor>(pPreview);
 }
 
@@ -89,19 +89,8 @@ void CBuildTower::DestroyPreview()
     CTDActorFromDeck* pPreview = GetPreview();
     if (pPreview == nullptr)
         return;
-    pPreview->Deactivate();
-    Base::CActor* pParent = pPreview->GetParentActor();
-    std::unique_ptr<Base::CActor> pOwned;
-    if (pParent != nullptr)
-        pOwned = pParent->RemoveChildActor(pPreview);
-    if (pOwned != nullptr)
-    {
-        pOwned.release();
-        if (CTDActorManager* pManager = GetGameServices().GetActorManager())
-            pManager->DestroyActor(pPreview);
-        else
-            delete pPreview;
-    }
+    pPreview->Despawn();
+    m_Preview.Reset();
 }
 
 bool CBuildTower::OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& /*_Delta*/)

@@ -354,7 +354,7 @@ CTyxVfx* CZapper::StartEffect(const Base::CString& _strName)
     if (pTemplate == nullptr || pMap == nullptr || !pTemplate->GetVfx(_strName).IsValidHandle())
         return nullptr;
     CTyxVfx** ppSlot = _strName == "Interaction" ? &m_pInteractionEffect : &m_pMissEffect;
-    CZapperEffect* pEffect = new CZapperEffect(pMap, pTemplate->GetVfx(_strName), ppSlot);
+    CZapperEffect* pEffect = CreateMapEffect<CZapperEffect>(*pMap, pTemplate->GetVfx(_strName), ppSlot);
     pEffect->SetPosition(m_Position.x, m_Position.y);
     pEffect->Play();
     return pEffect;

@@ -15,7 +15,10 @@ T* PlaceOnMap(TD::CTDActorManager& _Manager, TD::CMap& _Map,
               const Engine::CResourceHandle& _Template, const CFloat2& _Position,
               bool _bStart = true)
 {
-    T* pActor = _Manager.SpawnActor<T>(_Template, &_Map, _Position, _Map, _bStart);
+    TD::SActorSpawn<T> Spawn{.m_Template = _Template, .m_Position = _Position, .m_pMap = &_Map, .m_pParent = &_Map};
+    if (!_bStart)
+        Spawn.m_FirstState = [](T&) {};
+    T* pActor = _Manager.SpawnActor(Spawn);
     EXPECT_NE(pActor, nullptr);
     return pActor;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/CreepKinds.h"
@@ -78,7 +80,7 @@ TEST_F(TDActorManagerTest, TemplateClassNamePicksTheActorClass)
     for (const SFactoryCase& Case : aCases)
     {
         const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Typed(Template(Case.m_szFamily, Case.m_szKey));
-        TD::CTDActor* pActor = m_Manager.CreateActor(Typed);
+        const std::unique_ptr<TD::CTDActor> pActor = m_Manager.CreateActor(Typed);
         ASSERT_NE(pActor, nullptr) << Case.m_szKey;
         EXPECT_TRUE(pActor->IsTypeOf(Case.m_Type)) << Case.m_szKey;
         EXPECT_EQ(pActor->GetType(), Case.m_Type) << Case.m_szKey;
@@ -87,7 +89,6 @@ TEST_F(TDActorManagerTest, TemplateClassNamePicksTheActorClass)
         EXPECT_EQ(pActor->GetMap(), nullptr);
         EXPECT_EQ(pActor->GetStateCount(), 0u);
         EXPECT_EQ(pActor->GetTemplate(), Typed);
-        m_Manager.DestroyActor(pActor);
     }
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
@@ -136,35 +137,32 @@ TEST_F(TDActorManagerTest, TemplateOfAnotherFamilyGivesNullAfterItsReport)
 
 TEST_F(TDActorManagerTest, TypedCreationChecksTheActorsClass)
 {
-    TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(Template("creep", "Grunt"));
+    const std::unique_ptr<TD::CCreep> pCreep = m_Manager.CreateActor<TD::CCreep>(Template("creep", "Grunt"));
     ASSERT_NE(pCreep, nullptr);
     EXPECT_TRUE(pCreep->IsTypeOf(TD::CGrunt::GetStaticType()));
-    m_Manager.DestroyActor(pCreep);
 
     const CResourceHandle Tower = Template("tower", "CannonTower");
-    const std::string strReport = FatalReport([&] {
-        TD::CCreep* pWrong = m_Manager.CreateActor<TD::CCreep>(Tower);
-        // Not reached; the actor would leak otherwise.
-        m_Manager.DestroyActor(pWrong);
-    });
+    const std::string strReport = FatalReport([&] { static_cast<void>(m_Manager.CreateActor<TD::CCreep>(Tower)); });
     EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
 }
 
-TEST_F(TDActorManagerTest, DestroyingThroughAnotherClassesFactoryIsFatal)
+// What the manager makes is the caller's: letting it go deletes it as the
+// class it is, whatever class its template names, and its handle follows.
+TEST_F(TDActorManagerTest, AMadeActorIsTheCallersToLetGo)
 {
     // A cannon whose template says "CannonTowerPlus".
     const auto Plus = MakeTemplate<TD::CTowerTemplate>("Data/Plus.ahstemplate", "CannonTowerPlus");
-    auto* pCannon = new TD::CCannon(Plus);
-    const std::string strReport = FatalReport([&] { m_Manager.DestroyActor(pCannon); });
-    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
-    delete pCannon;
-    m_Reports.Clear();
-
-    // Null is ignored by the factories and the manager.
-    m_Manager.DestroyActor(nullptr);
-    TD::CTDActorFactory* pFactory = m_Manager.FindFactory("CannonTowerPlus");
-    ASSERT_NE(pFactory, nullptr);
-    pFactory->Destroy(nullptr);
+    auto pCannon = std::make_unique<TD::CCannon>(Plus);
+    const Base::CHandle<Base::CActor> Cannon(pCannon.get());
+    std::unique_ptr<TD::CTDActor> pMade = m_Manager.CreateActor<TD::CTDActor>(Template("tower", "CannonTower"));
+    ASSERT_NE(pMade, nullptr);
+    const Base::CHandle<Base::CActor> Made(pMade.get());
+    ASSERT_NE(Cannon.Get(), nullptr);
+    ASSERT_NE(Made.Get(), nullptr);
+    pCannon.reset();
+    pMade.reset();
+    EXPECT_EQ(Cannon.Get(), nullptr);
+    EXPECT_EQ(Made.Get(), nullptr);
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
@@ -176,7 +174,11 @@ TEST_F(TDActorManagerTest, SpawnedActorsStandOnTheMapUnderTheirParent)
     const CResourceHandle Obstacle = Template("obstacle", "Obstacle");
     for (const bool bStart : {true, false})
     {
-        TD::CObstacle* pObstacle = m_Manager.SpawnActor<TD::CObstacle>(Obstacle, &Map, TileCenter(2, 3), Map, bStart);
+        TD::SActorSpawn<TD::CObstacle> Spawn{
+            .m_Template = Obstacle, .m_Position = TileCenter(2, 3), .m_pMap = &Map, .m_pParent = &Map};
+        if (!bStart)
+            Spawn.m_FirstState = [](TD::CObstacle&) {};
+        TD::CObstacle* pObstacle = m_Manager.SpawnActor(Spawn);
         ASSERT_NE(pObstacle, nullptr);
         EXPECT_TRUE(pObstacle->IsActive());
         EXPECT_EQ(pObstacle->GetMap(), &Map);
@@ -184,8 +186,55 @@ TEST_F(TDActorManagerTest, SpawnedActorsStandOnTheMapUnderTheirParent)
         EXPECT_EQ(pObstacle->GetParentActor(), &Map);
         EXPECT_EQ(pObstacle->GetCurrentState() != nullptr, bStart);
     }
-    // Nothing for an invalid template.
-    EXPECT_EQ(m_Manager.SpawnActor(CResourceHandle(), &Map, TileCenter(0, 0), Map), nullptr);
+    // Nothing for an invalid template, nor without an owner.
+    EXPECT_EQ(m_Manager.SpawnActor(TD::SActorSpawn<TD::CTDActor>{.m_pMap = &Map, .m_pParent = &Map}), nullptr);
+    const size_t uChildren = Map.GetNode()->GetChildCount();
+    EXPECT_EQ(m_Manager.SpawnActor(TD::SActorSpawn<TD::CObstacle>{.m_Template = Obstacle, .m_pMap = &Map}), nullptr);
+    EXPECT_EQ(Map.GetNode()->GetChildCount(), uChildren);
+}
+
+// The map's created events see a spawned actor where it stands, not where a
+// new actor starts out.
+template <class T>
+class CPositionRecorder : public Base::CEventSubscriber<void(T*)>
+{
+public:
+    void Call(T* _pActor) override { m_Positions.push_back(_pActor->GetPosition()); }
+    std::vector<CFloat2> m_Positions;
+};
+
+TEST_F(TDActorManagerTest, TheCreatedEventsSeeTheSpawnedActorInItsPlace)
+{
+    TD::CMap& Map = MakeMap();
+    CPositionRecorder<TD::CCow> Cows;
+    CPositionRecorder<TD::CTower> Towers;
+    CPositionRecorder<TD::CTDObject> Objects;
+    Map.RegisterToEventCowCreated(&Cows);
+    Map.RegisterToEventTowerCreated(&Towers);
+    Map.RegisterToEventTDObjectCreated(&Objects);
+    const struct
+    {
+        const char* m_szFamily;
+        const char* m_szClass;
+        std::vector<CFloat2>* m_pSeen;
+    } aCases[] = {{"cow", "Cow", &Cows.m_Positions},
+                  {"tower", "CannonTower", &Towers.m_Positions},
+                  {"obstacle", "Obstacle", &Objects.m_Positions}};
+    for (const auto& Case : aCases)
+    {
+        const CFloat2 Place = TileCenter(2, 3);
+        ASSERT_NE(m_Manager.SpawnActor(TD::SActorSpawn<TD::CTDActor>{.m_Template = Template(Case.m_szFamily, Case.m_szClass),
+                                                                      .m_Position = Place,
+                                                                      .m_pMap = &Map,
+                                                                      .m_pParent = &Map}),
+                  nullptr)
+            << Case.m_szClass;
+        ASSERT_EQ(Case.m_pSeen->size(), 1u) << Case.m_szClass;
+        EXPECT_EQ(Case.m_pSeen->front(), Place) << Case.m_szClass;
+    }
+    Map.UnregisterFromEventCowCreated(&Cows);
+    Map.UnregisterFromEventTowerCreated(&Towers);
+    Map.UnregisterFromEventTDObjectCreated(&Objects);
 }
 
 TEST_F(TDActorManagerTest, NewestManagerIsTheOneActorsSpawnThrough)

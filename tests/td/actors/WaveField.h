@@ -77,7 +77,8 @@ inline TD::CCreep*
 SpawnOnEntrance(TD::CTDActorManager& _Manager, TD::CMap& _Map,
                 const Engine::CTypedResourceHandle<TD::CCreepTemplate>& _Template)
 {
-    TD::CCreep* pCreep = _Manager.CreateActor<TD::CCreep>(_Template);
+    std::unique_ptr<TD::CCreep> pCreepOwned = _Manager.CreateActor<TD::CCreep>(_Template);
+    TD::CCreep* pCreep = pCreepOwned.get();
     EXPECT_NE(pCreep, nullptr);
     if (pCreep == nullptr)
         return nullptr;
@@ -85,7 +86,7 @@ SpawnOnEntrance(TD::CTDActorManager& _Manager, TD::CMap& _Map,
     pCreep->SetEntrance(-1);
     pCreep->SetMap(&_Map);
     pCreep->Start();
-    _Map.AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    _Map.AddChildActor(std::move(pCreepOwned));
     return pCreep;
 }
 

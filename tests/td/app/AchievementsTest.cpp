@@ -284,13 +284,14 @@ TEST_F(AchievementsTest, FeatsOfOneLevelUnlockTheirsAndCountOnlyThatLevel)
         TD::CMap* pMap = m_Harness.Game().GetCurrentLevel()->GetMap();
         for (int i = 0; i < _iCount; ++i)
         {
-            TD::CCreep* pCreep = m_Harness.Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+            std::unique_ptr<TD::CCreep> pCreepOwned = m_Harness.Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+            TD::CCreep* pCreep = pCreepOwned.get();
             ASSERT_NE(pCreep, nullptr);
             pCreep->Activate();
             pCreep->SetEntrance(-1);
             pCreep->SetMap(pMap);
             pCreep->Start();
-            pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+            pMap->AddChildActor(std::move(pCreepOwned));
             pCreep->SetLife(0.0f);
             m_Harness.Step();
         }

@@ -470,9 +470,9 @@ TEST(OpeningSkip, EscapeStaysThePauseKey)
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
-// Barney and the map hang beside the level in the tree, not under it: a
-// pause must stop them too, or Barney goes on throwing cogs (every 8 s, up
-// to five on the field) at a game that stands still.
+// Barney and the map belong to the level: the pause that stops the level
+// stops them too, or Barney would go on throwing cogs (every 8 s, up to five
+// on the field) at a game that stands still.
 TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
 {
     CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
@@ -487,8 +487,7 @@ TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
     Run.m_Harness.Game().Pause();
     ASSERT_TRUE(Run.m_Harness.Step());
     ASSERT_TRUE(Run.m_Harness.Game().IsPaused());
-    EXPECT_FALSE(pBarney->IsActive());
-    EXPECT_FALSE(pMap->IsActive());
+    EXPECT_FALSE(pLevel->IsActive());
     const uint32_t uCogs = TD::CGear::CountOn(*pMap);
     for (int i = 0; i < 20 * 60; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());
@@ -496,6 +495,7 @@ TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
 
     Run.m_Harness.Game().Resume();
     ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_TRUE(pLevel->IsActive());
     EXPECT_TRUE(pBarney->IsActive());
     EXPECT_TRUE(pMap->IsActive());
     EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return TD::CGear::CountOn(*pMap) > uCogs; }, 10 * 60));

@@ -166,9 +166,9 @@ TEST_F(DebugModuleFixture, FormsComeAndGoWithTheirActors)
     TD::CTower* pTower = PlaceTower(TileCenter(3, 3));
     EXPECT_TRUE(Named(pTower, "DebugTowerForm 2"));
 
-    Field().DestroyActor(pLeaving);
+    pLeaving->Despawn();
     EXPECT_EQ(Module().FindForm(pLeaving), nullptr);
-    Field().DestroyActor(pTower);
+    pTower->Despawn();
     EXPECT_EQ(Module().FindForm(pTower), nullptr);
     EXPECT_EQ(Module().GetFormCount(), 1u);
     // The frame after, with the actors deleted, updates what is left.

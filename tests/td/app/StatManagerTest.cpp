@@ -251,20 +251,20 @@ INSTANTIATE_TEST_SUITE_P(
                    [](F& _T) {
                        TD::CCreep* pCreep = _T.PlaceCreep(TileCenter(3, 1));
                        pCreep->SetLife(0.0f);
-                       _T.Field().DestroyActor(pCreep);
+                       pCreep->Despawn();
                    },
                    [](F& _T) { return uint64_t(_T.Results().m_uCreepsKilled); }, 1},
         SCountCase{"ACreepLeavingAliveIsNotKilled",
-                   [](F& _T) { _T.Field().DestroyActor(_T.PlaceCreep(TileCenter(3, 1))); },
+                   [](F& _T) { _T.PlaceCreep(TileCenter(3, 1))->Despawn(); },
                    [](F& _T) { return uint64_t(_T.Results().m_uCreepsKilled); }, 0},
         SCountCase{"AGearLeftOnTheFieldDecays",
-                   [](F& _T) { _T.Field().DestroyActor(_T.PlaceGear(TileCenter(3, 2))); },
+                   [](F& _T) { _T.PlaceGear(TileCenter(3, 2))->Despawn(); },
                    [](F& _T) { return uint64_t(_T.Results().m_uCogsDecayed); }, StatManagerFixture::GearValue},
         SCountCase{"AGrabbedGearDoesNotDecay",
                    [](F& _T) {
                        TD::CGear* pGear = _T.PlaceGear(TileCenter(3, 2));
                        pGear->Grab();
-                       _T.Field().DestroyActor(pGear);
+                       pGear->Despawn();
                    },
                    [](F& _T) { return uint64_t(_T.Results().m_uCogsDecayed); }, 0},
         SCountCase{"ATowerBuiltDuringTheLevelCountsItsOverclocks",

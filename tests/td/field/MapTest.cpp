@@ -436,14 +436,17 @@ TEST_F(MapTest, EqualKeysKeepTheirOrderFrameAfterFrame)
     Renderer.Init();
     Engine::CRenderTarget* pTarget = Renderer.GetDefaultTarget();
     std::vector<std::string> Log;
-    // Owned by the map once added.
-    auto* pA = new CKeyedDrawable("A", 0x80100000u, &Log);
-    auto* pB = new CKeyedDrawable("B", 0x80100000u, &Log);
-    auto* pC = new CKeyedDrawable("C", 0x80080000u, &Log);
-    auto* pD = new CKeyedDrawable("D", 0x80100000u, &Log);
-    auto* pHigh = new CKeyedDrawable("High", 0xFFEC0000u, &Log);
-    auto* pBack = new CKeyedDrawable("Back", 0x61928000u, &Log);
-    for (CKeyedDrawable* pDrawable : {pA, pB, pHigh, pC, pD, pBack})
+    // The map draws them; the test keeps them.
+    CKeyedDrawable A("A", 0x80100000u, &Log);
+    CKeyedDrawable B("B", 0x80100000u, &Log);
+    CKeyedDrawable C("C", 0x80080000u, &Log);
+    CKeyedDrawable D("D", 0x80100000u, &Log);
+    CKeyedDrawable High("High", 0xFFEC0000u, &Log);
+    CKeyedDrawable Back("Back", 0x61928000u, &Log);
+    CKeyedDrawable* pA = &A;
+    CKeyedDrawable* pB = &B;
+    CKeyedDrawable* pC = &C;
+    for (CKeyedDrawable* pDrawable : {pA, pB, &High, pC, &D, &Back})
         m_pMap->AddRenderable(pDrawable);
 
     using Order = std::vector<std::string>;
@@ -467,10 +470,12 @@ TEST_F(MapTest, EqualKeysKeepTheirOrderFrameAfterFrame)
     // Removing takes every occurrence.
     m_pMap->AddRenderable(pB);
     m_pMap->RemoveRenderable(pB);
-    delete pB;
     Log.clear();
     m_pMap->Render(pTarget);
     EXPECT_EQ(Log, (Order{"Back", "C", "D", "A", "High"}));
+    for (CKeyedDrawable* pDrawable : {pA, pC, &High, &D, &Back})
+        m_pMap->RemoveRenderable(pDrawable);
+    EXPECT_TRUE(m_pMap->GetRenderables().empty());
     Renderer.Release();
 }
 
@@ -528,12 +533,15 @@ TEST_F(MapTest, FreePastureIsTheFirstThatIsNoGrabPointElseTheLastFree)
 TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
 {
     int iDeleted = 0;
-    auto* pFirst = new CTestZone(m_pMap.get(), &iDeleted);
-    auto* pSecond = new CTestZone(m_pMap.get(), &iDeleted);
-    auto* pThird = new CTestZone(m_pMap.get(), &iDeleted);
-    m_pMap->AddZone(pFirst);
-    m_pMap->AddZone(pSecond);
-    m_pMap->AddZone(pThird);
+    auto pFirstOwned = std::make_unique<CTestZone>(m_pMap.get(), &iDeleted);
+    auto pSecondOwned = std::make_unique<CTestZone>(m_pMap.get(), &iDeleted);
+    auto pThirdOwned = std::make_unique<CTestZone>(m_pMap.get(), &iDeleted);
+    CTestZone* pFirst = pFirstOwned.get();
+    CTestZone* pSecond = pSecondOwned.get();
+    CTestZone* pThird = pThirdOwned.get();
+    m_pMap->AddZone(std::move(pFirstOwned));
+    m_pMap->AddZone(std::move(pSecondOwned));
+    m_pMap->AddZone(std::move(pThirdOwned));
     // The first removes itself and the second; both still run this pass.
     pSecond->m_pRemove = pSecond;
     pFirst->m_pRemove = pFirst;
@@ -541,43 +549,57 @@ TEST_F(MapTest, ZoneRemovedDuringThePassIsDeletedAfterIt)
     EXPECT_EQ(iDeleted, 2);
     EXPECT_EQ(m_pMap->GetZoneCount(), 1u);
     EXPECT_EQ(pThird->m_iUpdates, 1);
-    // Outside the pass a removed zone goes back to the caller.
+    // Outside the pass a removed zone goes at once.
     m_pMap->RemoveZone(pThird);
     EXPECT_EQ(m_pMap->GetZoneCount(), 0u);
+    EXPECT_EQ(iDeleted, 3);
     m_pMap->Update(0.1f);
-    EXPECT_EQ(pThird->m_iUpdates, 1);
-    EXPECT_EQ(iDeleted, 2);
-    delete pThird;
+    EXPECT_EQ(iDeleted, 3);
     // The map deletes the zones it still has.
-    m_pMap->AddZone(new CTestZone(m_pMap.get(), &iDeleted));
+    m_pMap->AddZone(std::make_unique<CTestZone>(m_pMap.get(), &iDeleted));
     m_pMap.reset();
     EXPECT_EQ(iDeleted, 4);
 }
 
-TEST_F(MapTest, DestroyedMapTakesItsDrawablesEffectsAndActorsWithIt)
+// The map deletes what it owns (its children, what left the field, its
+// effects) and only lets go of what others own: nothing is deleted twice.
+TEST_F(MapTest, DestroyedMapDeletesWhatItOwnsAndLetsGoOfTheRest)
 {
     int iDeleted = 0;
     std::vector<std::string> Log;
-    m_pMap->AddRenderable(new CKeyedDrawable("Trail", 0x80000000u, &Log, &iDeleted));
+    auto pTrail = std::make_unique<CKeyedDrawable>("Trail", 0x80000000u, &Log, &iDeleted);
+    m_pMap->AddRenderable(pTrail.get());
     const Base::CHandle<Base::CActor> Creep(Place<TD::CCreep>(m_Creep, TileCenter(1, 1)));
     const Base::CHandle<Base::CActor> Tower(Place<TD::CTower>(m_Tower, TileCenter(2, 2)));
-    // An actor of the field that belongs to another parent still goes.
+    auto* pLeaving = Place<TD::CGear>(m_Gear, TileCenter(3, 3));
+    const Base::CHandle<Base::CActor> Leaving(pLeaving);
+    pLeaving->Despawn();
+    ASSERT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
+    // An actor on the field that belongs to another parent stays its own.
     Base::CActor Elsewhere;
-    auto* pCow = m_Manager.CreateActor<TD::CCow>(m_Cow);
+    std::unique_ptr<TD::CCow> pCowOwned = m_Manager.CreateActor<TD::CCow>(m_Cow);
+    TD::CCow* pCow = pCowOwned.get();
     pCow->Activate();
     pCow->SetMap(m_pMap.get());
     const Base::CHandle<Base::CActor> Cow(pCow);
-    Elsewhere.AddChildActor(std::unique_ptr<TD::CCow>(pCow));
+    Elsewhere.AddChildActor(std::move(pCowOwned));
     // An actor that names the map without being listed forgets it.
     auto pLoose = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
     pLoose->SetMap(m_pMap.get());
 
     m_pMap.reset();
-    EXPECT_EQ(iDeleted, 1);
+    EXPECT_EQ(iDeleted, 0);
     EXPECT_FALSE(Creep.IsAlive());
     EXPECT_FALSE(Tower.IsAlive());
-    EXPECT_FALSE(Cow.IsAlive());
+    EXPECT_FALSE(Leaving.IsAlive());
+    ASSERT_TRUE(Cow.IsAlive());
+    EXPECT_EQ(pCow->GetMap(), nullptr);
+    EXPECT_EQ(pCow->GetParentActor(), &Elsewhere);
     EXPECT_EQ(pLoose->GetMap(), nullptr);
+    pTrail.reset();
+    EXPECT_EQ(iDeleted, 1);
+    Elsewhere.DestroyAllChildActors();
+    EXPECT_FALSE(Cow.IsAlive());
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
@@ -604,7 +626,8 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
     pGear->RegisterToEventMoved(&Subscriber);
     pGear->SetPosition(TileCenter(1, 2));
     EXPECT_TRUE(Subscriber.m_bStillThere);
-    ASSERT_TRUE(Handle.IsAlive());
+    // Handles read it as gone at once; the map keeps it until its update.
+    EXPECT_FALSE(Handle.IsAlive());
     EXPECT_TRUE(pGear->IsPendingDestruction());
     EXPECT_FALSE(pGear->IsActive());
     EXPECT_EQ(Log, (std::vector<std::string>{Entry("TDObjectDestroyed", static_cast<TD::CTDObject*>(pGear))}));
@@ -617,10 +640,39 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
     pGear->UnregisterFromEventMoved(&Subscriber);
 
     m_pMap->Update(0.1f);
-    EXPECT_FALSE(Handle.IsAlive());
     EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 0u);
     EXPECT_EQ(Log.size(), 1u);
     m_pMap->UnregisterFromEventTDObjectDestroyed(&Destroyed);
+}
+
+// A dead creep asked to end again while it ends (from inside its own
+// destroyed event, then by its destruction) leaves once: one event, one
+// kill, one deletion.
+TEST_F(MapTest, ACreepEndedAgainWhileItEndsIsEndedOnce)
+{
+    class CEndsAgain : public Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+    public:
+        void Call(TD::CCreep* _pCreep) override
+        {
+            ++m_iCalls;
+            _pCreep->Despawn();
+        }
+        int m_iCalls = 0;
+    } Subscriber;
+    m_pMap->RegisterToEventAlienDestroyed(&Subscriber);
+    auto* pCreep = Place<TD::CCreep>(m_Creep, TileCenter(1, 1));
+    pCreep->SetLife(0.0f);
+    ASSERT_TRUE(pCreep->IsDead());
+    pCreep->Despawn();
+    pCreep->Destroy();
+    EXPECT_EQ(Subscriber.m_iCalls, 1);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
+    m_pMap->UnregisterFromEventAlienDestroyed(&Subscriber);
+    m_pMap->Update(0.1f);
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 0u);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
 }
 
 TEST_F(MapTest, PortalIsFoundOnlyOnItsDummyTile)

@@ -61,7 +61,8 @@ protected:
     template <class T>
     T* Place(const Engine::CResourceHandle& _Template, const CFloat2& _Position)
     {
-        T* pActor = Game().GetActorManager()->CreateActor<T>(_Template);
+        std::unique_ptr<T> pActorOwned = Game().GetActorManager()->CreateActor<T>(_Template);
+        T* pActor = pActorOwned.get();
         EXPECT_NE(pActor, nullptr);
         if (pActor == nullptr)
             return nullptr;
@@ -69,7 +70,7 @@ protected:
         pActor->SetMap(&Field());
         pActor->SetPosition(_Position);
         pActor->Start();
-        Field().AddChildActor(std::unique_ptr<T>(pActor));
+        Field().AddChildActor(std::move(pActorOwned));
         return pActor;
     }
     TD::CCreep* PlaceCreep(const CFloat2& _Position) { return Place<TD::CCreep>(m_CreepTemplate, _Position); }

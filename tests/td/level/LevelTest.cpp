@@ -346,16 +346,17 @@ TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
     Level()->Activate();
 }
 
-// A level standing alone, outside the game's tree, holds Barney among its
-// own children: the tear-down destroys them, Barney with them, and must not
-// reach for him afterwards.
+// A level holds Barney and its field itself, in the game's tree or standing
+// alone: neither hangs in any actor tree, the tear-down lets Barney go and
+// must not reach for him afterwards.
 TEST_F(LevelTest, ALevelWithoutAParentTearsDownWithoutTouchingItsGoneBarney)
 {
     auto pLevel = std::make_unique<TD::CLevel>(nullptr, MakeLevelData(SLevelSpec()));
     pLevel->OnDataLoaded();
     ASSERT_TRUE(pLevel->IsSetUp());
     ASSERT_NE(pLevel->GetBarney(), nullptr);
-    EXPECT_EQ(pLevel->GetBarney()->GetParentActor(), pLevel.get());
+    EXPECT_EQ(pLevel->GetBarney()->GetParentActor(), nullptr);
+    EXPECT_EQ(pLevel->GetMap()->GetParentActor(), nullptr);
     const Base::CHandle<TD::CBarney> Barney(pLevel->GetBarney());
     const TestSupport::CAssertionRecorder Reports;
     pLevel->Stop();
@@ -570,13 +571,14 @@ TEST_F(LevelTest, ACreepGeneratedOnTheFieldHoldsTheAssaultOpenUntilItIsGone)
     Level()->Start();
     ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }));
     std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
-    TD::CCreep* pGenerated = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
+    std::unique_ptr<TD::CCreep> pGeneratedOwned = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
+    TD::CCreep* pGenerated = pGeneratedOwned.get();
     ASSERT_NE(pGenerated, nullptr);
     pGenerated->Activate();
     pGenerated->SetMap(Level()->GetMap());
     pGenerated->SetPosition(CFloat2(2.0f * TileSize, 1.5f * TileSize));
     pGenerated->Start();
-    Level()->GetMap()->AddChildActor(std::unique_ptr<TD::CCreep>(pGenerated));
+    Level()->GetMap()->AddChildActor(std::move(pGeneratedOwned));
     pGenerated->Generate();
     EXPECT_EQ(Level()->GetCurrentAssault()->GetLivingCreepCount(), 2u);
 

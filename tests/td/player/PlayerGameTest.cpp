@@ -176,12 +176,13 @@ TEST_F(PlayerGame, ZapACreepUntilTheZapperOverheats)
     auto Grunt = Engine::GetResourceManager().GetNamedResource<TD::CCreepTemplate>("Data/Test/Grunt.ahstemplate");
     Grunt->SetClassName("Grunt");
     Grunt->SetLoaded();
-    auto* pCreep = Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+    std::unique_ptr<TD::CCreep> pCreepOwned = Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+    TD::CCreep* pCreep = pCreepOwned.get();
     ASSERT_NE(pCreep, nullptr);
     pCreep->Activate();
     pCreep->SetMap(m_pMap.get());
     pCreep->SetPosition(TileCenter(3, 4));
-    m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    m_pMap->AddChildActor(std::move(pCreepOwned));
     pCreep->SetLife(100.0f);
 
     auto* pToolSlot = PlaceSlot<TD::CToolSlot>("ToolSlot", 900, 650);

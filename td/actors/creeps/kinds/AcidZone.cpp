@@ -50,13 +50,12 @@ CAcidZone::CAcidZone(const CFloat2& _Position, CMap* _pMap) : m_pMap(_pMap), m_P
     m_ModifierData = Engine::CTypedResourceHandle<Game::CModifierData>(LoadPath(ModifierPath));
     if (m_pMap == nullptr)
         return;
-    m_pMap->AddZone(this);
     const Engine::CTypedResourceHandle<Engine::CVfxData> Effect(LoadPath(EffectPath));
     if (Effect.IsValidHandle())
     {
         // Played out, the effect goes with the effect manager; the map takes
         // any still playing when it goes.
-        CTyxVfx* pEffect = new CTyxVfx(m_pMap, Effect, EffectLayer);
+        CTyxVfx* pEffect = CreateMapEffect(*m_pMap, Effect, EffectLayer);
         pEffect->SetPosition(m_Position.x, m_Position.y);
         pEffect->Play();
     }

@@ -203,8 +203,7 @@ TEST_F(CarrySceneTest, ASoldierRocketJumpingBackWithItsCowLooksAsRecorded)
     m_pMap->GetTile(2, 1)->AddFlag(TD::CTileFlag::RJEndDummy());
     m_pMap->GetTile(0, 0)->AddFlag(TD::CTileFlag::RJStartDummy());
     SpawnSceneCow();
-    auto* pSoldier = new TD::CSoldier(m_CreepTemplate);
-    CreepTest::StartOnMainEntrance(pSoldier, *m_pMap);
+    auto* pSoldier = CreepTest::StartOnMainEntrance(std::make_unique<TD::CSoldier>(m_CreepTemplate), *m_pMap);
     // A third of the way through its flight, between the two paths.
     ASSERT_TRUE(RunUntil([&] {
         const Base::CState* pState = pSoldier->GetCurrentState();

@@ -135,11 +135,8 @@ TD::CMap& CreepFixture::MakeField(const std::vector<std::pair<TD::STileCoord, co
 
 TD::CCreep* CreepFixture::SpawnCreep()
 {
-    TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(m_CreepTemplate);
+    TD::CCreep* pCreep = StartOnMainEntrance(m_Manager.CreateActor<TD::CCreep>(m_CreepTemplate), *m_pMap);
     EXPECT_NE(pCreep, nullptr);
-    if (pCreep == nullptr)
-        return nullptr;
-    StartOnMainEntrance(pCreep, *m_pMap);
     return pCreep;
 }
 

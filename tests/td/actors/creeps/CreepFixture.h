@@ -20,6 +20,7 @@
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
+#include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Portal.h"
 #include "tests/td/actors/ActorFixture.h"
 #include "tests/td/actors/objects/ObjectFixture.h"
@@ -38,13 +39,13 @@ constexpr float Step = 1.0f / 60.0f;
 
 // Activated, on the map's main entrance, started, and made a child of the
 // map, which owns it from then on.
-inline void StartOnMainEntrance(TD::CCreep* _pCreep, TD::CMap& _Map)
+template <class T>
+T* StartOnMainEntrance(std::unique_ptr<T> _pCreep, TD::CMap& _Map)
 {
-    _pCreep->Activate();
-    _pCreep->SetEntrance(-1);
-    _pCreep->SetMap(&_Map);
-    _pCreep->Start();
-    _Map.AddChildActor(std::unique_ptr<TD::CCreep>(_pCreep));
+    return TD::PlaceActor(std::move(_pCreep),
+                          TD::SActorSpawn<T>{.m_pMap = &_Map,
+                                             .m_pParent = &_Map,
+                                             .m_Prepare = [](T& _Creep) { _Creep.SetEntrance(-1); }});
 }
 
 // The state class on top of an actor's machine, by name, for traces.

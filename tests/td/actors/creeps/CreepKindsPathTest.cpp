@@ -95,9 +95,8 @@ protected:
         };
         for (const auto& Kind : _Kinds)
         {
-            auto* pCreep = Manager().CreateActor<TD::CCreep>(Kind);
+            auto* pCreep = CreepTest::StartOnMainEntrance(Manager().CreateActor<TD::CCreep>(Kind), *m_pMap);
             ASSERT_NE(pCreep, nullptr);
-            CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
             for (float fTime = 0.0f; fTime < 0.5f; fTime += Step)
                 Frame();
         }
@@ -216,7 +215,7 @@ TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
 
     TD::CCreep* pInside = SetOut("Grunt", EntranceAt(2));
     TD::CCreep* pOutside = SetOut("Grunt", EntranceAt(0));
-    new TD::CAcidZone(TileCenter(1, 2), m_pMap.get());
+    m_pMap->AddZone(std::make_unique<TD::CAcidZone>(TileCenter(1, 2), m_pMap.get()));
     ASSERT_EQ(m_pMap->GetZoneCount(), 1u);
     Update();
     EXPECT_TRUE(pInside->HasModifier(Data->GetName()));

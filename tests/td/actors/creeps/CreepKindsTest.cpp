@@ -50,7 +50,7 @@ protected:
     // Made by the manager, neither on a map nor started.
     std::unique_ptr<TD::CCreep> Make(const std::string& _strKey)
     {
-        return std::unique_ptr<TD::CCreep>(Manager().CreateActor<TD::CCreep>(KindTemplate(_strKey)));
+        return Manager().CreateActor<TD::CCreep>(KindTemplate(_strKey));
     }
 };
 
@@ -145,9 +145,8 @@ TEST_F(CreepKindsTest, TheBundledFreezersSkillAnimationRaisesTheEventItsSkillAct
     ASSERT_NE(Template.Get(), nullptr);
     ASSERT_TRUE(Template->GetSkin().IsValidHandle());
     TD::CTower* pTower = PlaceTowerAt(0, 2);
-    auto* pFreezer = Manager().CreateActor<TD::CCreep>(Template);
+    auto* pFreezer = CreepTest::StartOnMainEntrance(Manager().CreateActor<TD::CCreep>(Template), *m_pMap);
     ASSERT_NE(pFreezer, nullptr);
-    CreepTest::StartOnMainEntrance(pFreezer, *m_pMap);
     pFreezer->ForcePosition(pFreezer->GetPath(), EntranceAt(2));
     pFreezer->GoToObjective();
     Update();

@@ -160,7 +160,7 @@ TEST_F(CreepShieldTest, EndedOrZappedTheShieldIsLetGoPlaysItsEndAndGoes)
         pCreep->SetShield(true);
         EXPECT_NE(pCreep->GetShield(), nullptr);
         EXPECT_EQ(ChildrenOf<TD::CShield>().size(), 1u);
-        m_pMap->DestroyActor(pCreep);
+        pCreep->Despawn();
         Update();
     }
 }
@@ -168,7 +168,7 @@ TEST_F(CreepShieldTest, EndedOrZappedTheShieldIsLetGoPlaysItsEndAndGoes)
 TEST_F(CreepShieldTest, ACreepThatGoesTakesItsShieldAndAShieldThatGoesUnshieldsTheCreep)
 {
     TD::CCreep* pCreep = ShieldedCreep();
-    m_pMap->DestroyActor(pCreep);
+    pCreep->Despawn();
     Update();
     Update();
     EXPECT_TRUE(ChildrenOf<TD::CShield>().empty());
@@ -177,7 +177,7 @@ TEST_F(CreepShieldTest, ACreepThatGoesTakesItsShieldAndAShieldThatGoesUnshieldsT
 
     // The shield destroyed under the creep (the map cleared around it).
     TD::CCreep* pOther = ShieldedCreep();
-    m_pMap->DestroyActor(pOther->GetShield());
+    pOther->GetShield()->Despawn();
     Update();
     EXPECT_FALSE(pOther->HasShield());
     EXPECT_EQ(pOther->GetShield(), nullptr);

@@ -423,8 +423,7 @@ TEST_F(CreepPortalTest, AWalkingSkillStopsOnAnOpenPortalAndTheWalkTakesItThrough
     };
     SpawnPortal(1, 1);
     SpawnPortal(1, 4);
-    auto* pCreep = new CSkilledWalker(m_CreepTemplate);
-    CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
+    auto* pCreep = CreepTest::StartOnMainEntrance(std::make_unique<CSkilledWalker>(m_CreepTemplate), *m_pMap);
     const float fPortal = TileCenter(1, 1).x;
     // Half a second short of the portal: the skill would take it 18 pixels
     // past it.
@@ -511,11 +510,12 @@ TEST_F(CreepBadInputTest, ACreepGeneratedOffEveryPathIsFatal)
 {
     MakeField();
     TestSupport::CFatalThrows Fatal;
-    TD::CCreep* pCreep = m_Manager.CreateActor<TD::CCreep>(m_CreepTemplate);
+    std::unique_ptr<TD::CCreep> pCreepOwned = m_Manager.CreateActor<TD::CCreep>(m_CreepTemplate);
+    TD::CCreep* pCreep = pCreepOwned.get();
     ASSERT_NE(pCreep, nullptr);
     pCreep->Activate();
     pCreep->SetMap(m_pMap.get());
-    m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    m_pMap->AddChildActor(std::move(pCreepOwned));
     pCreep->SetPosition(TileCenter(0, 0));
     try
     {

@@ -76,11 +76,11 @@ Engine::CTypedResourceHandle<TD::CCreepTemplate> KindsFixture::KindTemplate(cons
 
 TD::CCreep* KindsFixture::SetOut(const std::string& _strKey, float _fDistance, float _fSpeed)
 {
-    TD::CCreep* pCreep = Manager().CreateActor<TD::CCreep>(KindTemplate(_strKey, _fSpeed));
+    TD::CCreep* pCreep =
+        CreepTest::StartOnMainEntrance(Manager().CreateActor<TD::CCreep>(KindTemplate(_strKey, _fSpeed)), *m_pMap);
     EXPECT_NE(pCreep, nullptr) << _strKey;
     if (pCreep == nullptr)
         return nullptr;
-    CreepTest::StartOnMainEntrance(pCreep, *m_pMap);
     pCreep->ForcePosition(pCreep->GetPath(), _fDistance);
     pCreep->GoToObjective();
     return pCreep;

@@ -234,7 +234,8 @@ public:
 
     TD::CCreep* SpawnCreep()
     {
-        TD::CCreep* pCreep = Game().GetActorManager()->CreateActor<TD::CCreep>(m_Creep);
+        std::unique_ptr<TD::CCreep> pCreepOwned = Game().GetActorManager()->CreateActor<TD::CCreep>(m_Creep);
+        TD::CCreep* pCreep = pCreepOwned.get();
         EXPECT_NE(pCreep, nullptr);
         if (pCreep == nullptr)
             return nullptr;
@@ -242,7 +243,7 @@ public:
         pCreep->SetEntrance(-1);
         pCreep->SetMap(m_pMap.get());
         pCreep->Start();
-        m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+        m_pMap->AddChildActor(std::move(pCreepOwned));
         return pCreep;
     }
     std::vector<TD::CDeckObject*> DeckObjects() const

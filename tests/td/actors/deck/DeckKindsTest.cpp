@@ -242,7 +242,7 @@ TEST_F(DecoyTest, DropsWearItOutUntilTheLimitBreaksIt)
             Carry(pDecoy, pCreep);
             // The carrier killed: it would take the decoy again otherwise.
             pCreep->DropObjective();
-            m_pMap->DestroyActor(pCreep);
+            pCreep->Despawn();
             Update();
             EXPECT_EQ(pDecoy->GetAnimationName(), strDropped);
             if (strIdle.empty())
@@ -273,7 +273,7 @@ TEST_F(DecoyTest, ACarrierThatDiesDropsItWhereItFell)
     Update();
     EXPECT_EQ(pDecoy->GetPosition(), TileCenter(3, 5));
     // Deleted outright, without its dying state.
-    m_pMap->DestroyActor(pCreep);
+    pCreep->Despawn();
     Update();
     EXPECT_EQ(pDecoy->GetCarrier(), nullptr);
     EXPECT_EQ(pDecoy->GetDropCount(), 1u);
@@ -306,11 +306,12 @@ TEST_F(DecoyTest, ItHoldsThePastureUntilGrabbedAndZeroesTheCarriersThreat)
     m_pMap->GetTile(2, 3)->AddFlag(TD::CTileFlag::Pasture());
     m_pMap->CreatePastures();
     // As the build tool does: the map and the place first, then activated.
-    auto* pDecoy = Manager().CreateActor<TD::CDecoy>(KindTemplate("Decoy"));
+    std::unique_ptr<TD::CDecoy> pDecoyOwned = Manager().CreateActor<TD::CDecoy>(KindTemplate("Decoy"));
+    TD::CDecoy* pDecoy = pDecoyOwned.get();
     ASSERT_NE(pDecoy, nullptr);
     pDecoy->SetMap(m_pMap.get());
     pDecoy->SetPosition(TileCenter(2, 3));
-    m_pMap->AddChildActor(std::unique_ptr<TD::CDecoy>(pDecoy));
+    m_pMap->AddChildActor(std::move(pDecoyOwned));
     EXPECT_EQ(pDecoy->GetPasture(), nullptr);
     pDecoy->Activate();
     pDecoy->Start();
@@ -361,7 +362,7 @@ TEST_F(DecoyTest, TheWrenchScrapsOnlyAnIdleDecoy)
         if (strState == "Dropped")
         {
             pCreep->DropObjective();
-            m_pMap->DestroyActor(pCreep);
+            pCreep->Despawn();
             pCreep = nullptr;
             Update();
             ASSERT_TRUE(IsIn<TD::CDecoyDroppedState>(pDecoy));
@@ -378,7 +379,7 @@ TEST_F(DecoyTest, TheWrenchScrapsOnlyAnIdleDecoy)
         if (pCreep != nullptr)
         {
             pCreep->DropObjective();
-            m_pMap->DestroyActor(pCreep);
+            pCreep->Despawn();
         }
         pDecoy->RemoveFromLevel();
         Update();

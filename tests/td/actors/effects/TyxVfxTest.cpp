@@ -69,21 +69,30 @@ TEST_F(TyxVfxTest, SetKeyStaysWhereverTheEffectMoves)
     EXPECT_EQ(Effect.GetRenderKey(), 0x90000000u);
 }
 
+// An effect made for the map is the map's: it goes with the map, or at once
+// when ended through it. One kept elsewhere leaves the draw list when
+// deleted.
 TEST_F(TyxVfxTest, EffectGoesWithTheMapOrLeavesItWhenDeleted)
 {
-    auto* pKept = new TD::CTyxVfx(m_pMap.get(), m_Data, 4);
+    TD::CTyxVfx* pKept = TD::CreateMapEffect(*m_pMap, m_Data, 4);
+    TD::CTyxVfx* pEnded = TD::CreateMapEffect(*m_pMap, m_Data, 4);
     {
         TD::CTyxVfx Gone(m_pMap.get(), m_Data, 4);
         m_pMap->AddRenderable(&Gone);
         EXPECT_EQ(m_pMap->GetEffectCount(), 2u);
     }
-    EXPECT_EQ(m_pMap->GetEffectCount(), 1u);
+    EXPECT_EQ(m_pMap->GetEffectCount(), 2u);
     EXPECT_TRUE(m_pMap->GetRenderables().empty());
     const size_t uListed = m_App.GetVfxManager()->GetVfxList().GetSize();
+    m_pMap->AddRenderable(pEnded);
+    m_pMap->EndEffect(pEnded);
+    EXPECT_EQ(m_pMap->GetEffectCount(), 1u);
+    EXPECT_TRUE(m_pMap->GetRenderables().empty());
+    EXPECT_EQ(m_App.GetVfxManager()->GetVfxList().GetSize(), uListed - 1);
+    EXPECT_EQ(pKept->GetMap(), m_pMap.get());
     m_pMap.reset();
     // Deleted with the map, which also took it off the effect manager.
-    EXPECT_EQ(m_App.GetVfxManager()->GetVfxList().GetSize(), uListed - 1);
-    (void)pKept;
+    EXPECT_EQ(m_App.GetVfxManager()->GetVfxList().GetSize(), uListed - 2);
 }
 
 struct SMessageCase

@@ -92,9 +92,10 @@ TEST_F(BarneyScriptTest, HisScriptStateThrowsACogEveryDelayWhileTheFieldHoldsFew
     Template->SetGenerationDelay(1.0f);
     Template->SetCogLimit(3);
     Template->SetGearTemplate(Cog);
-    auto* pBarney = m_Manager.CreateActor<TD::CBarney>(Template);
+    std::unique_ptr<TD::CBarney> pBarneyOwned = m_Manager.CreateActor<TD::CBarney>(Template);
+    TD::CBarney* pBarney = pBarneyOwned.get();
     pBarney->Activate();
-    m_pMap->AddChildActor(std::unique_ptr<TD::CBarney>(pBarney));
+    m_pMap->AddChildActor(std::move(pBarneyOwned));
     pBarney->SetMap(m_pMap.get());
     pBarney->SetDefaultStateName("BarneyWork");
     pBarney->Start();

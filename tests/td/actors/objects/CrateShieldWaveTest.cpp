@@ -93,11 +93,12 @@ protected:
     }
     TD::CShield* MakeShield()
     {
-        auto* pShield = m_Manager.CreateActor<TD::CShield>(m_Template);
+        std::unique_ptr<TD::CShield> pShieldOwned = m_Manager.CreateActor<TD::CShield>(m_Template);
+        TD::CShield* pShield = pShieldOwned.get();
         pShield->Activate();
         pShield->SetMap(m_pMap.get());
         pShield->SetPosition(TileCenter(1, 1));
-        m_pMap->AddChildActor(std::unique_ptr<TD::CShield>(pShield));
+        m_pMap->AddChildActor(std::move(pShieldOwned));
         pShield->Start();
         Step(Frame, 2);
         EXPECT_TRUE(IsIn<TD::CShieldIdleState>(pShield));
@@ -211,21 +212,23 @@ protected:
     // Not started: a creep's first state walks a path the test has none of.
     TD::CCreep* MakeCreep(const CFloat2& _Position)
     {
-        auto* pCreep = m_Manager.CreateActor<TD::CCreep>(m_Creep);
+        std::unique_ptr<TD::CCreep> pCreepOwned = m_Manager.CreateActor<TD::CCreep>(m_Creep);
+        TD::CCreep* pCreep = pCreepOwned.get();
         pCreep->Activate();
         pCreep->SetMap(m_pMap.get());
         pCreep->SetPosition(_Position);
-        m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+        m_pMap->AddChildActor(std::move(pCreepOwned));
         return pCreep;
     }
     TD::CShockWave* Launch(uint8_t _uRow, uint8_t _uColumn, int8_t _iDx, int8_t _iDy)
     {
-        auto* pWave = m_Manager.CreateActor<TD::CShockWave>(m_Wave);
+        std::unique_ptr<TD::CShockWave> pWaveOwned = m_Manager.CreateActor<TD::CShockWave>(m_Wave);
+        TD::CShockWave* pWave = pWaveOwned.get();
         pWave->SetChain(2);
         pWave->Launch(nullptr, _uRow, _uColumn, _iDx, _iDy);
         pWave->SetMap(m_pMap.get());
         pWave->Activate();
-        m_pMap->AddChildActor(std::unique_ptr<TD::CShockWave>(pWave));
+        m_pMap->AddChildActor(std::move(pWaveOwned));
         return pWave;
     }
     bool IsDrawn(const TD::IRenderableByMap* _pActor) const

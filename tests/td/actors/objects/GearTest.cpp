@@ -195,9 +195,10 @@ protected:
         Template->SetCogLimit(12);
         if (_bWithCogs)
             Template->SetGearTemplate(GearTemplate("BarneyCog", 2, 10.0f, -1.0f));
-        TD::CBarney* pBarney = m_Manager.CreateActor<TD::CBarney>(Template);
+        std::unique_ptr<TD::CBarney> pBarneyOwned = m_Manager.CreateActor<TD::CBarney>(Template);
+        TD::CBarney* pBarney = pBarneyOwned.get();
         pBarney->Activate();
-        m_pMap->AddChildActor(std::unique_ptr<TD::CBarney>(pBarney));
+        m_pMap->AddChildActor(std::move(pBarneyOwned));
         pBarney->SetMap(m_pMap.get());
         pBarney->SetPosition(CFloat2(300.0f, 60.0f));
         return pBarney;

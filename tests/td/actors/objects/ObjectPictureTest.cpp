@@ -168,19 +168,21 @@ TEST_F(ObjectPictureTest, AGraveMushroomsAnOpenPortalACogAndAShieldedCreep)
     EXPECT_TRUE(pPortal->IsOpen());
     Place<TD::CGear>(Gear, Foot(3, 1));
 
-    auto* pCreep = m_Manager.CreateActor<TD::CCreep>(Creep);
+    std::unique_ptr<TD::CCreep> pCreepOwned = m_Manager.CreateActor<TD::CCreep>(Creep);
+    TD::CCreep* pCreep = pCreepOwned.get();
     pCreep->Activate();
     pCreep->SetMap(m_pMap.get());
     pCreep->SetPosition(Foot(2, 2));
-    m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pCreep));
+    m_pMap->AddChildActor(std::move(pCreepOwned));
     pCreep->SetAnimation("Idle");
     pCreep->SetShield(true);
-    auto* pShield = m_Manager.CreateActor<TD::CShield>(Shield);
+    std::unique_ptr<TD::CShield> pShieldOwned = m_Manager.CreateActor<TD::CShield>(Shield);
+    TD::CShield* pShield = pShieldOwned.get();
     pShield->Activate();
     pShield->SetMap(m_pMap.get());
     pShield->SetPosition(pCreep->GetPosition());
     pShield->FixRenderKey(pCreep->GetRenderKey() + 1);
-    m_pMap->AddChildActor(std::unique_ptr<TD::CShield>(pShield));
+    m_pMap->AddChildActor(std::move(pShieldOwned));
     pShield->Start();
 
     RenderTest::ExpectMatchesGolden(Draw(), Width, Height,

@@ -123,15 +123,14 @@ TEST_F(ObstacleTest, AnimationNamesCarryTheLevelAboveZeroAndPortalsTheirClosedSu
         const std::string strName = std::string("Names") + Case.m_szClass + std::to_string(Case.m_uLevel) +
                                     (Case.m_bOpen ? "Open" : "");
         auto Template = ObstacleTemplate(strName, Case.m_szClass, false, 0.0f);
-        TD::CObstacle* pObstacle = m_Manager.CreateActor<TD::CObstacle>(Template);
+        const std::unique_ptr<TD::CObstacle> pObstacle = m_Manager.CreateActor<TD::CObstacle>(Template);
         ASSERT_NE(pObstacle, nullptr);
         pObstacle->Activate();
         pObstacle->SetLevel(Case.m_uLevel);
         if (Case.m_bOpen)
-            static_cast<TD::CPortal*>(pObstacle)->Open();
+            static_cast<TD::CPortal*>(pObstacle.get())->Open();
         pObstacle->SetAnimation("Idle");
         EXPECT_EQ(std::string(pObstacle->GetAnimationName().c_str()), Case.m_szExpected) << Case.m_szClass;
-        m_Manager.DestroyActor(pObstacle);
     }
 }
 

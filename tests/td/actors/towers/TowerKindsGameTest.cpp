@@ -177,13 +177,14 @@ TEST_P(TowerKindsGame, BuiltFromTheDeckItActsOnAWave)
     auto Grunt = Load<TD::CCreepTemplate>("Data/Templates/Grunt.ahsalientemplate");
     auto Cow = Load<TD::CCowTemplate>("Data/Templates/Cow.ahscowtemplate");
     ASSERT_TRUE(Template.IsValidHandle() && Grunt.IsValidHandle() && Cow.IsValidHandle());
-    TD::CCow* pCow = Game().GetActorManager()->CreateActor<TD::CCow>(Cow);
+    std::unique_ptr<TD::CCow> pCowOwned = Game().GetActorManager()->CreateActor<TD::CCow>(Cow);
+    TD::CCow* pCow = pCowOwned.get();
     ASSERT_NE(pCow, nullptr);
     pCow->Activate();
     pCow->SetMap(m_pMap.get());
     pCow->SetPosition(TileCenter(0, 5));
     pCow->Start();
-    m_pMap->AddChildActor(std::unique_ptr<TD::CCow>(pCow));
+    m_pMap->AddChildActor(std::move(pCowOwned));
     pCow->SetPasture(m_pMap->GetPasture(0, 5));
 
     TD::CTower* pTower = BuildFromDeck(Template, 2, 3);
@@ -195,13 +196,9 @@ TEST_P(TowerKindsGame, BuiltFromTheDeckItActsOnAWave)
     if (Case.m_Effect == Effect::SlowsFrost || Case.m_Effect == Effect::HastensCoolDown)
     {
         auto Cannon = Load<TD::CTowerTemplate>("Data/Templates/Cannon.ahstowertemplate");
-        pNeighbour = Game().GetActorManager()->CreateActor<TD::CTower>(Cannon);
+        pNeighbour = Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CTower>{
+            .m_Template = Cannon, .m_Position = TileCenter(2, 4), .m_pMap = m_pMap.get(), .m_pParent = m_pMap.get()});
         ASSERT_NE(pNeighbour, nullptr);
-        pNeighbour->Activate();
-        pNeighbour->SetMap(m_pMap.get());
-        pNeighbour->SetPosition(TileCenter(2, 4));
-        pNeighbour->Start();
-        m_pMap->AddChildActor(std::unique_ptr<TD::CTower>(pNeighbour));
         pNeighbour->SetFrostEnabled(Case.m_Effect == Effect::SlowsFrost);
         if (Case.m_Effect == Effect::HastensCoolDown)
             pNeighbour->EndOverclock();
@@ -216,13 +213,14 @@ TEST_P(TowerKindsGame, BuiltFromTheDeckItActsOnAWave)
     {
         if (iSpawned < GruntCount && iFrame % 40 == 0)
         {
-            TD::CCreep* pGrunt = Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+            std::unique_ptr<TD::CCreep> pGruntOwned = Game().GetActorManager()->CreateActor<TD::CCreep>(Grunt);
+            TD::CCreep* pGrunt = pGruntOwned.get();
             ASSERT_NE(pGrunt, nullptr);
             pGrunt->Activate();
             pGrunt->SetEntrance(-1);
             pGrunt->SetMap(m_pMap.get());
             pGrunt->Start();
-            m_pMap->AddChildActor(std::unique_ptr<TD::CCreep>(pGrunt));
+            m_pMap->AddChildActor(std::move(pGruntOwned));
             ++iSpawned;
         }
         Frame();

@@ -64,12 +64,12 @@ TEST_F(TowerKindsTest, EachFactoryKeyMakesItsKind)
     };
     for (const SKeyCase& Case : aCases)
     {
-        TD::CTower* pTower = Manager().CreateActor<TD::CTower>(MakeKind(Case.m_szKey, MakeKindParams(1, 1, 1.0f)));
+        const std::unique_ptr<TD::CTower> pTower =
+            Manager().CreateActor<TD::CTower>(MakeKind(Case.m_szKey, MakeKindParams(1, 1, 1.0f)));
         ASSERT_NE(pTower, nullptr) << Case.m_szKey;
         EXPECT_EQ(pTower->GetType(), Case.m_Type) << Case.m_szKey;
         EXPECT_EQ(pTower->IsGenerator(), Case.m_bGenerator) << Case.m_szKey;
         EXPECT_EQ(pTower->CanBeFrozen(), Case.m_bCanBeFrozen) << Case.m_szKey;
-        Manager().DestroyActor(pTower);
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(TowerKindsTest, ShootingKindsChooseWhetherTheirShotsFollowTheCreep)
         ASSERT_EQ(Shots.size(), 1u) << Case.m_szKey;
         EXPECT_EQ(Shots[0]->IsHoming(), Case.m_bHoming) << Case.m_szKey;
         m_pMap->DestroyChildActor(Shots[0]);
-        m_pMap->DestroyActor(pTower);
+        pTower->Despawn();
         Update();
     }
 }
@@ -139,7 +139,7 @@ TEST_F(TowerKindsTest, FridgeScoresCreepsLowerForEachOfItsModifiersTheyCarry)
             pCreep->AddModifier(pModifier);
         }
         EXPECT_FLOAT_EQ(pFridge->GetTargetScore(pCreep, 1.0f), Case.m_fScore) << Case.m_Carried.size();
-        m_pMap->DestroyActor(pCreep);
+        pCreep->Despawn();
     }
 
     // Of two creeps alike, the one still warm is chosen.
@@ -266,7 +266,7 @@ TEST_F(TowerKindsTest, GeneratorsWaitLongerTheMoreThereAre)
     {
         // Previews of the build tool count too: only one is ever placed.
         TD::CGenerator* pPlaced = Place<TD::CGenerator>(Template, TileCenter(2, 2), false);
-        std::vector<TD::CTower*> Previews;
+        std::vector<std::unique_ptr<TD::CTower>> Previews;
         for (int iPreview = 1; iPreview < Case.m_iCount; ++iPreview)
             Previews.push_back(Manager().CreateActor<TD::CTower>(Template));
         ASSERT_EQ(TD::CGenerator::GetCount(), Case.m_iCount);
@@ -275,8 +275,7 @@ TEST_F(TowerKindsTest, GeneratorsWaitLongerTheMoreThereAre)
         EXPECT_FALSE(pPlaced->IsReadyToShoot()) << Case.m_iCount;
         pPlaced->AddShootTime(0.02f);
         EXPECT_TRUE(pPlaced->IsReadyToShoot()) << Case.m_iCount;
-        for (TD::CTower* pPreview : Previews)
-            Manager().DestroyActor(pPreview);
+        Previews.clear();
         m_pMap->DestroyChildActor(pPlaced);
     }
     EXPECT_EQ(TD::CGenerator::GetCount(), 0);
@@ -600,7 +599,7 @@ TEST_F(BeamTowersTest, LightningTurnsAndStretchesToItsTarget)
         EXPECT_NEAR(Placement.GetScale().y, Case.m_fScale, 1e-4f);
         EXPECT_EQ(Placement.GetPosition().x, pTesla->GetPosition().x);
         m_pMap->DestroyChildActor(pTesla);
-        m_pMap->DestroyActor(pCreep);
+        pCreep->Despawn();
         Update();
     }
 }
@@ -639,7 +638,7 @@ TEST_F(BeamTowersTest, ABeamWithoutItsEffectIsReportedOnceAndStillBurns)
             uCount += strReport.find(Case.m_szReport) != std::string::npos ? 1 : 0;
         EXPECT_EQ(uCount, 1u) << Case.m_szKey;
         m_pMap->DestroyChildActor(pTower);
-        m_pMap->DestroyActor(pCreep);
+        pCreep->Despawn();
         Update();
     }
 }

@@ -224,7 +224,7 @@ TEST_F(ProjectileTest, TheImpactPlaysTheTowersSoundOnceAndShowsItsEffectInFront)
         EXPECT_EQ(pEffect->GetMap(), m_pMap.get());
         EXPECT_NEAR(pEffect->GetPosition().x, pCreep->GetPosition().x, 20.0f);
         EXPECT_NEAR(pEffect->GetPosition().y, pCreep->GetPosition().y, 10.0f);
-        m_pMap->DestroyActor(pCreep);
+        pCreep->Despawn();
     }
     pSounds->UnregisterFromEventSoundStarted(&Started);
 }
@@ -238,7 +238,7 @@ TEST_F(ProjectileTest, TargetLeavingTheMapLeavesAreaDamageOnly)
     TD::CCreep* pBeside = PlaceCreep(TileCenter(3, 5));
     TD::CTowerProjectile* pProjectile = Launch(TileCenter(2, 1), pTarget);
     Update(Tick);
-    m_pMap->DestroyActor(pTarget);
+    pTarget->Despawn();
     EXPECT_EQ(pProjectile->GetTarget(), nullptr);
     StepUntilLanded();
     EXPECT_FLOAT_EQ(pBeside->GetLife(), 98.0f);

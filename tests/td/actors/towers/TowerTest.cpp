@@ -332,7 +332,7 @@ TEST_F(TowerTestF, TargetLeavingTheMapIsDropped)
     auto* pTower = Place<TD::CTower>(MakeTowerTemplate(MakeParams(1.0f), {}), TileCenter(2, 2));
     TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 3));
     pTower->SetTarget(pCreep);
-    m_pMap->DestroyActor(pCreep);
+    pCreep->Despawn();
     EXPECT_EQ(pTower->GetTarget(), nullptr);
     Update(Tick);
 }
