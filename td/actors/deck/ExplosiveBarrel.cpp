@@ -1,7 +1,6 @@
 #include "td/actors/deck/ExplosiveBarrel.h"
 
 #include "engine/resources/ResourceManager.h"
-#include "game/params/GameParams.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/ShockWave.h"
@@ -106,8 +105,7 @@ void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& 
     Base::CActor* pParent = GetParentActor();
     if (pManager == nullptr || pParent == nullptr)
         return;
-    CShockWave* pWave = pManager->CreateActor<CShockWave>(
-        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)));
+    CShockWave* pWave = pManager->CreateActor<CShockWave>(GetGameServices().LoadGameResource(PathShockWave));
     if (pWave == nullptr)
         return;
     pWave->SetChain(static_cast<int32_t>(_uChain));
