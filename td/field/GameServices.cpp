@@ -90,28 +90,28 @@ GUI::CCursor* CEngineGameServices::GetCursor() const
 
 void CEngineGameServices::ListenToMouse(const SMouseListeners& _Listeners)
 {
-    Engine::CApplication* pApp = GetApplication();
-    if (pApp == nullptr)
-        return;
-    if (_Listeners.m_pMove != nullptr)
-        pApp->RegisterToEventMouseMove(_Listeners.m_pMove);
-    if (_Listeners.m_pButtonUp != nullptr)
-        pApp->RegisterToEventMouseButtonUp(_Listeners.m_pButtonUp);
-    if (_Listeners.m_pButtonDown != nullptr)
-        pApp->RegisterToEventMouseButtonDown(_Listeners.m_pButtonDown);
+    SetMouseListeners(_Listeners, true);
 }
 
 void CEngineGameServices::StopListeningToMouse(const SMouseListeners& _Listeners)
 {
+    SetMouseListeners(_Listeners, false);
+}
+
+void CEngineGameServices::SetMouseListeners(const SMouseListeners& _Listeners, bool _bListen) const
+{
     Engine::CApplication* pApp = GetApplication();
     if (pApp == nullptr)
         return;
-    if (_Listeners.m_pButtonUp != nullptr)
-        pApp->UnregisterFromEventMouseButtonUp(_Listeners.m_pButtonUp);
-    if (_Listeners.m_pButtonDown != nullptr)
-        pApp->UnregisterFromEventMouseButtonDown(_Listeners.m_pButtonDown);
     if (_Listeners.m_pMove != nullptr)
-        pApp->UnregisterFromEventMouseMove(_Listeners.m_pMove);
+        _bListen ? pApp->RegisterToEventMouseMove(_Listeners.m_pMove)
+                 : pApp->UnregisterFromEventMouseMove(_Listeners.m_pMove);
+    if (_Listeners.m_pButtonUp != nullptr)
+        _bListen ? pApp->RegisterToEventMouseButtonUp(_Listeners.m_pButtonUp)
+                 : pApp->UnregisterFromEventMouseButtonUp(_Listeners.m_pButtonUp);
+    if (_Listeners.m_pButtonDown != nullptr)
+        _bListen ? pApp->RegisterToEventMouseButtonDown(_Listeners.m_pButtonDown)
+                 : pApp->UnregisterFromEventMouseButtonDown(_Listeners.m_pButtonDown);
 }
 
 Engine::CSoundPlayer* CEngineGameServices::GetSoundPlayer() const

@@ -152,6 +152,10 @@ protected:
     // game instead.
     virtual Engine::CApplication* GetApplication() const;
     Game::CGame* GetGameLayer() const;
+
+private:
+    // Adds each listener there is to the application's event, or takes it off.
+    void SetMouseListeners(const SMouseListeners& _Listeners, bool _bListen) const;
 };
 
 // The answers in place: the last ones put there, else the engine's.
