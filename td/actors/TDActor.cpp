@@ -7,7 +7,6 @@
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
 #include "engine/animation/Skin.h"
-#include "engine/app/Application.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/2DCollisionData.h"
@@ -364,8 +363,7 @@ void CTDActor::PlaySound(const Base::CString& _strName)
         if (pTrack != nullptr)
             pTrack->Stop(0.0f);
     }
-    Engine::CApplication* pApplication = Engine::GetApplication();
-    Engine::CSoundPlayer* pPlayer = pApplication != nullptr ? pApplication->GetSoundPlayer() : nullptr;
+    Engine::CSoundPlayer* pPlayer = GetGameServices().GetSoundPlayer();
     if (pPlayer == nullptr)
         return;
     Engine::CSoundTrack* pTrack = pPlayer->PlaySound(Sound, bLoop, 0.0f);

@@ -186,7 +186,7 @@ bool CCreateScriptCompiler::Update(float _fDeltaTime)
 void CCreateScriptCompiler::AddReleaseSteps(Engine::CReleaseChain& _Chain)
 {
     _Chain.Add(Engine::ReleaseStage::Layers, [] {
-        if (Game::CGame* pGame = Game::GetGame())
+        if (CTD* pGame = GetGame())
             pGame->SetScriptCompiler(nullptr);
     });
 }
@@ -239,7 +239,7 @@ void CExecScriptInit::AddReleaseSteps(Engine::CReleaseChain& _Chain)
     Engine::CProgram** pTarget = GetTarget<Engine::CProgram*>();
     _Chain.Add(Engine::ReleaseStage::Layers, [pTarget] {
         Engine::CProgram* pProgram = std::exchange(*pTarget, nullptr);
-        Game::CGame* pGame = Game::GetGame();
+        CTD* pGame = GetGame();
         if (pProgram != nullptr && pGame != nullptr && pGame->GetScriptCompiler() != nullptr)
             pGame->GetScriptCompiler()->ReleaseProgram(pProgram);
     });
@@ -399,7 +399,7 @@ bool CAddMisc::Update(float _fDeltaTime)
         return false;
     Log("Adding Misc stuff");
     // Animations start map effects by this message.
-    if (Engine::CAnimationPlayer* pPlayer = Engine::GetApplication()->GetAnimationPlayer())
+    if (Engine::CAnimationPlayer* pPlayer = GetGame()->GetAnimationPlayer())
         pPlayer->AddMessageHandler(new CPlayTyxVfxHandler());
     Finish();
     return true;

@@ -10,12 +10,12 @@
 #include "base/FileSystem.h"
 #include "base/LogText.h"
 #include "base/Logger.h"
-#include "engine/app/Application.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "game/ProfileFileManager.h"
+#include "td/app/TD.h"
 #include "td/app/TDSave.h"
 #include "td/data/save/TDSaveData.h"
 
@@ -54,9 +54,8 @@ Base::CString CSaveManager::EncodeName(const Base::CString& _strName)
 
 Base::CDirName CSaveManager::GetSaveFolder()
 {
-    const Engine::CApplication* pApplication = Engine::GetApplication();
-    const Base::CString strUser =
-        pApplication != nullptr ? pApplication->GetUserDataFolder() : Base::CString();
+    const CTD* pGame = GetGame();
+    const Base::CString strUser = pGame != nullptr ? pGame->GetUserDataFolder() : Base::CString();
     return Base::CDirName(strUser) + Base::CDirName(FolderName);
 }
 

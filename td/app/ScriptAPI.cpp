@@ -75,10 +75,10 @@ const Base::CString& Localized(const Base::CString& _strIdentifier)
 {
     if (_strIdentifier.empty())
         return Base::CString::GetEmpty();
-    Engine::CApplication* pApplication = Engine::GetApplication();
-    if (pApplication == nullptr || pApplication->GetLocalizer() == nullptr)
+    const CTD* pGame = GetGame();
+    if (pGame == nullptr || pGame->GetLocalizer() == nullptr)
         return _strIdentifier;
-    return pApplication->GetLocalizer()->LocalizeText(_strIdentifier);
+    return pGame->GetLocalizer()->LocalizeText(_strIdentifier);
 }
 
 template <class T> const Base::CFileName& FileNameOf(const Engine::CTypedResourceHandle<T>& _Handle)

@@ -146,7 +146,7 @@ private:
 class CTD::CGameServices final : public CEngineGameServices
 {
 public:
-    explicit CGameServices(const CTD& _Game) : m_Game(_Game), m_pPrevious(SetGameServices(this)) {}
+    explicit CGameServices(CTD& _Game) : m_Game(_Game), m_pPrevious(SetGameServices(this)) {}
     ~CGameServices() override
     {
         if (&GetGameServices() == this)
@@ -192,8 +192,11 @@ public:
         return pLevel->GetLevelInfo()->GetStepFileName().GetFileNameNoExt();
     }
 
+protected:
+    Engine::CApplication* GetApplication() const override { return &m_Game; }
+
 private:
-    const CTD& m_Game;
+    CTD& m_Game;
     IGameServices* m_pPrevious;
 };
 

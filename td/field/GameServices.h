@@ -1,33 +1,44 @@
 // What the field, its actors, the player and the level ask of the running
 // game, and the only way they reach it: its tuning numbers and fixed files,
-// its player and the cogs paid to it, its actor manager and the hand that
-// takes a crate's object, the cursor, sound player, event tracer and script
-// compiler, whether it is paused or in veteran mode, and what its current
-// level sets for everyone (the difficulty, the mushrooms template, the
-// level's name in traces). The game application answers while it runs;
-// these layers sit below it. A test puts its own answers in place for its
-// run.
+// the modifiers it makes, its player and the cogs paid to it, its actor
+// manager and the hand that takes a crate's object, the GUI manager and its
+// cursor, the mouse, sound player, cut-scene player, localizer, event tracer
+// and script compiler, whether it is paused or in veteran mode, and what
+// its current level sets for everyone (the difficulty, the mushrooms
+// template, the level's name in traces). The game application answers while
+// it runs; these layers sit below it. A test puts its own answers in place
+// for its run.
 #pragma once
 
 #include <cstdint>
 
+#include "base/EventSubscriber.h"
 #include "base/String.h"
+#include "base/maths/Vector2.h"
+#include "engine/app/Mouse.h"
 #include "engine/resources/ResourceHandle.h"
 
 namespace Engine
 {
+class CApplication;
+class CLocalizer;
+class CRtcPlayer;
 class CScriptCompiler;
 class CSoundPlayer;
 } // namespace Engine
 
 namespace Game
 {
+class CGame;
+class CModifier;
+class CModifierData;
 class IEventTracer;
 } // namespace Game
 
 namespace GUI
 {
 class CCursor;
+class CGuiManager;
 } // namespace GUI
 
 namespace TD
@@ -36,6 +47,16 @@ class CTDActorManager;
 class CTYXPlayer;
 class ICrateHand;
 
+// The mouse as the player's pointer hears it: the running game's events,
+// raised after the GUI had its look (the last argument says whether it took
+// the input). A null subscriber is left out.
+struct SMouseListeners
+{
+    Base::CEventSubscriber<bool(const Engine::CMouse&, const Maths::C2DVector<float>&, bool)>* m_pMove = nullptr;
+    Base::CEventSubscriber<bool(const Engine::CMouse&, Engine::MouseButton::Type, bool)>* m_pButtonUp = nullptr;
+    Base::CEventSubscriber<bool(const Engine::CMouse&, Engine::MouseButton::Type, bool)>* m_pButtonDown = nullptr;
+};
+
 class IGameServices
 {
 public:
@@ -43,9 +64,14 @@ public:
 
     // Game::GetGameParam: fatal before the parameters loaded.
     virtual float GetGameParam(uint32_t _Id) const = 0;
-    // A fixed game file by its path id, through the resource manager;
-    // invalid when the game has no table of paths.
+    // A fixed game file by its path id, the one already loaded under that
+    // name or else loaded through the resource manager; invalid when the
+    // game has no table of paths, and reported and invalid for an id past
+    // the end of the table.
     virtual Engine::CResourceHandle LoadGameResource(uint32_t _Id) const = 0;
+    // A new modifier of the data's type, owned by the caller; null (and
+    // reported) for data of no known type or no data.
+    virtual Game::CModifier* CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const = 0;
 
     // Null while there is none: the callers then skip what needs it.
     virtual CTYXPlayer* GetPlayer() const = 0;
@@ -54,8 +80,16 @@ public:
     virtual void AddCogs(uint32_t _uCogs) = 0;
     virtual CTDActorManager* GetActorManager() const = 0;
     virtual ICrateHand* GetCrateHand() const = 0;
+    virtual GUI::CGuiManager* GetGuiManager() const = 0;
     virtual GUI::CCursor* GetCursor() const = 0;
+    // Adds the listeners to the running game's mouse events; nothing
+    // without a game. Taking them off is harmless where they are not, so a
+    // game that went meanwhile, or another in its place, is left as it is.
+    virtual void ListenToMouse(const SMouseListeners& _Listeners) = 0;
+    virtual void StopListeningToMouse(const SMouseListeners& _Listeners) = 0;
     virtual Engine::CSoundPlayer* GetSoundPlayer() const = 0;
+    virtual Engine::CRtcPlayer* GetRtcPlayer() const = 0;
+    virtual const Engine::CLocalizer* GetLocalizer() const = 0;
     virtual Game::IEventTracer* GetEventTracer() const = 0;
     virtual Engine::CScriptCompiler* GetScriptCompiler() const = 0;
 
@@ -76,20 +110,27 @@ public:
     virtual Base::CString GetLevelName() const = 0;
 };
 
-// The answers without a running game: the engine's cursor, sound player,
-// parameters and fixed files, the newest live actor manager, the player's
-// hand for crates, no player, no level, not paused.
+// The answers without a running game: the engine's application (its mouse,
+// sound, cut-scene player and localizer), GUI manager and cursor, the game
+// layer's parameters, fixed files and modifier factories, the newest live
+// actor manager, no hand for crates, no player, no level, not paused.
 class CEngineGameServices : public IGameServices
 {
 public:
     float GetGameParam(uint32_t _Id) const override;
     Engine::CResourceHandle LoadGameResource(uint32_t _Id) const override;
+    Game::CModifier* CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const override;
     CTYXPlayer* GetPlayer() const override { return nullptr; }
     void AddCogs(uint32_t /*_uCogs*/) override {}
     CTDActorManager* GetActorManager() const override;
     ICrateHand* GetCrateHand() const override;
+    GUI::CGuiManager* GetGuiManager() const override;
     GUI::CCursor* GetCursor() const override;
+    void ListenToMouse(const SMouseListeners& _Listeners) override;
+    void StopListeningToMouse(const SMouseListeners& _Listeners) override;
     Engine::CSoundPlayer* GetSoundPlayer() const override;
+    Engine::CRtcPlayer* GetRtcPlayer() const override;
+    const Engine::CLocalizer* GetLocalizer() const override;
     Game::IEventTracer* GetEventTracer() const override;
     Engine::CScriptCompiler* GetScriptCompiler() const override;
     bool IsPaused() const override { return false; }
@@ -104,6 +145,17 @@ public:
         return Engine::CResourceHandle();
     }
     Base::CString GetLevelName() const override { return Base::CString(); }
+
+protected:
+    // What the answers above come from: the newest application alive, and
+    // its game layer when it has one. The game's own services name their
+    // game instead.
+    virtual Engine::CApplication* GetApplication() const;
+    Game::CGame* GetGameLayer() const;
+
+private:
+    // Adds each listener there is to the application's event, or takes it off.
+    void SetMouseListeners(const SMouseListeners& _Listeners, bool _bListen) const;
 };
 
 // The answers in place: the last ones put there, else the engine's.

@@ -11,6 +11,7 @@
 #include "gui/widgets/Text.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
+#include "td/field/GameServices.h"
 
 namespace TD
 {
@@ -27,7 +28,7 @@ template <class T>
 T* AddComponent(GUI::CForm* _pForm, const char* _szType, const char* _szName, float _fY, float _fHeight)
 {
     GUI::CWindow* pWindow =
-        GUI::GetGuiManager()->GetComponentFactory()->CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szName));
+        GetGameServices().GetGuiManager()->GetComponentFactory()->CreateComponent(Base::CCRCString(_szType), Base::CCRCString(_szName));
     T* pComponent = Base::DynamicCast<T>(pWindow);
     if (pComponent == nullptr)
     {

@@ -5,7 +5,6 @@
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
-#include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
@@ -188,9 +187,8 @@ void CLevel::ResolveBarn()
     m_BarnData = Data.GetBarnData();
     if (Data.GetBarnIdentifier().empty())
         return;
-    if (Engine::CApplication* pApp = Engine::GetApplication(); pApp != nullptr && pApp->GetLocalizer() != nullptr)
-        m_BarnData = Engine::GetResourceManager().LoadResource(
-            pApp->GetLocalizer()->LocalizeResource(Data.GetBarnIdentifier()));
+    if (const Engine::CLocalizer* pLocalizer = GetGameServices().GetLocalizer())
+        m_BarnData = Engine::GetResourceManager().LoadResource(pLocalizer->LocalizeResource(Data.GetBarnIdentifier()));
 }
 
 bool CLevel::WaitForSceneData()

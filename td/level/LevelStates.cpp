@@ -92,7 +92,7 @@ void CLevelTravelState::OnEnter(Base::CState* _pPreviousState)
     CLevelState::OnEnter(_pPreviousState);
     if (!m_Travel.m_bFade)
         return;
-    if (GUI::CGuiManager* pGui = GUI::GetGuiManager())
+    if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
         pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), m_Travel.m_fDuration * 0.5f, &m_FadeInEnded, nullptr);
     else
         OnFadeInEnded();
@@ -107,7 +107,7 @@ void CLevelTravelState::OnFadeInEnded()
         pLevel->GetShip()->SetPosition(m_Travel.m_ShipTarget);
     if (pLevel->GetMap() != nullptr)
         pLevel->GetMap()->SetPosition(m_Travel.m_MapTarget);
-    if (GUI::CGuiManager* pGui = GUI::GetGuiManager())
+    if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
         pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
 }
 

@@ -11,7 +11,6 @@
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
 #include "engine/animation/Skin.h"
-#include "engine/app/Application.h"
 #include "engine/render/RenderTarget.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
@@ -31,8 +30,7 @@ const CColor SelectedTint(0.25f, 0.25f, 0.25f, 1.0f);
 
 Engine::CRtcPlayer* GetRtcPlayer()
 {
-    Engine::CApplication* pApp = Engine::GetApplication();
-    return pApp != nullptr ? pApp->GetRtcPlayer() : nullptr;
+    return GetGameServices().GetRtcPlayer();
 }
 } // namespace
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/SkinData.h"
 #include "gui/core/Cursor.h"
@@ -38,13 +37,7 @@ void CPointer::Activate()
         return;
     m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(&m_ElementBuiltSubscriber);
     m_pPlayer->GetScrapperTool()->RegisterToEventUsed(&m_WrenchUsedSubscriber);
-    m_pApplication = Engine::CApplication::GetInstance();
-    if (m_pApplication != nullptr)
-    {
-        m_pApplication->RegisterToEventMouseMove(&m_MouseMoveSubscriber);
-        m_pApplication->RegisterToEventMouseButtonUp(&m_ButtonUpSubscriber);
-        m_pApplication->RegisterToEventMouseButtonDown(&m_ButtonDownSubscriber);
-    }
+    GetGameServices().ListenToMouse(MouseListeners());
     m_bActive = true;
 }
 
@@ -54,15 +47,17 @@ void CPointer::Deactivate()
         return;
     m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(&m_ElementBuiltSubscriber);
     m_pPlayer->GetScrapperTool()->UnregisterFromEventUsed(&m_WrenchUsedSubscriber);
-    // Gone meanwhile, the application took its events with it.
-    if (m_pApplication != nullptr && m_pApplication == Engine::CApplication::GetInstance())
-    {
-        m_pApplication->UnregisterFromEventMouseButtonUp(&m_ButtonUpSubscriber);
-        m_pApplication->UnregisterFromEventMouseButtonDown(&m_ButtonDownSubscriber);
-        m_pApplication->UnregisterFromEventMouseMove(&m_MouseMoveSubscriber);
-    }
-    m_pApplication = nullptr;
+    GetGameServices().StopListeningToMouse(MouseListeners());
     m_bActive = false;
+}
+
+SMouseListeners CPointer::MouseListeners()
+{
+    SMouseListeners Listeners;
+    Listeners.m_pMove = &m_MouseMoveSubscriber;
+    Listeners.m_pButtonUp = &m_ButtonUpSubscriber;
+    Listeners.m_pButtonDown = &m_ButtonDownSubscriber;
+    return Listeners;
 }
 
 void CPointer::RestoreDefaultCursor()

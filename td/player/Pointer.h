@@ -18,7 +18,6 @@
 
 namespace Engine
 {
-class CApplication;
 class CSkinData;
 } // namespace Engine
 
@@ -30,6 +29,7 @@ class CTDActorFromDeck;
 class CTYXPlayer;
 class CWrench;
 class IGrabbable;
+struct SMouseListeners;
 
 class CPointer : public Base::IUncopyable, public ICrateHand
 {
@@ -91,6 +91,7 @@ private:
     void ShowRangeUnderPointer();
     void OnElementBuilt(CBuildTower* _pTool, CTDActorFromDeck* _pElement);
     void OnWrenchUsed(CWrench* _pWrench);
+    SMouseListeners MouseListeners();
 
     Base::CEventMemberSubscriber<CPointer, bool(const Engine::CMouse&, const CFloat2&, bool)> m_MouseMoveSubscriber;
     Base::CEventMemberSubscriber<CPointer, bool(const Engine::CMouse&, Engine::MouseButton::Type, bool)>
@@ -102,8 +103,6 @@ private:
     CPlayerSkill* m_pCurrentTool = nullptr;
     CPlayerSkill* m_pSuspendedTool = nullptr;
     CTYXPlayer* m_pPlayer;
-    // The application subscribed to while active.
-    Engine::CApplication* m_pApplication = nullptr;
     Engine::CTypedResourceHandle<Engine::CSkinData> m_DefaultCursorSkin;
     Engine::CTypedResourceHandle<Engine::CAnimation> m_DefaultCursorAnimation;
     CFloat2 m_PointerPosition;

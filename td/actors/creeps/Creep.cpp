@@ -13,11 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/resources/ResourceManager.h"
-#include "game/Game.h"
 #include "game/modifiers/Modifier.h"
-#include "game/params/GameParams.h"
-#include "game/params/GameParamsData.h"
-#include "game/params/GameParamsManager.h"
 #include "game/skills/Skill.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
@@ -271,13 +267,8 @@ CShield* CCreep::CreateShield()
 {
     // Tests and tools run creeps with no game, or a path table short of the
     // entry: the creep is then shielded without a shield to show.
-    Game::CGame* pGame = Game::GetGame();
-    const Game::CGameResourcePathManager* pPaths = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
-    const Game::CGameResourcePathsData* pTable = pPaths != nullptr ? pPaths->GetData().Get() : nullptr;
-    if (pTable == nullptr || pTable->GetCount() <= ShieldTemplatePath || !Engine::HasResourceManager())
-        return nullptr;
     const Engine::CTypedResourceHandle<CTDActorTemplate> Template(
-        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(ShieldTemplatePath)));
+        GetGameServices().LoadGameResource(ShieldTemplatePath));
     Base::CActor* pParent = GetParentActor();
     // Nothing would own a shield without a parent to put it under.
     if (!Template.IsValidHandle() || pParent == nullptr)

@@ -1,7 +1,6 @@
 #include "td/actors/deck/ExplosiveBarrel.h"
 
 #include "engine/resources/ResourceManager.h"
-#include "game/params/GameParams.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/ShockWave.h"
@@ -109,7 +108,7 @@ void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& 
     // The wave places itself on its first tile as it takes the map, and
     // starts moving at once.
     pManager->SpawnActor(SActorSpawn<CShockWave>{
-        .m_Template = Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathShockWave)),
+        .m_Template = GetGameServices().LoadGameResource(PathShockWave),
         .m_pMap = pMap,
         .m_pParent = pParent,
         .m_Prepare =

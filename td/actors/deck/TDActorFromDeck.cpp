@@ -1,7 +1,6 @@
 #include "td/actors/deck/TDActorFromDeck.h"
 
 #include "engine/animation/Animation.h"
-#include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTarget.h"
@@ -21,8 +20,7 @@ Base::CString Localize(const Base::CString& _strIdentifier)
 {
     if (_strIdentifier.empty())
         return Base::CString();
-    Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
-    const Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
+    const Engine::CLocalizer* pLocalizer = GetGameServices().GetLocalizer();
     return pLocalizer != nullptr ? pLocalizer->LocalizeText(_strIdentifier) : _strIdentifier;
 }
 } // namespace

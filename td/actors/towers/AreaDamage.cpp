@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "game/modifiers/ModifierFactory.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/field/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -11,7 +11,7 @@ namespace TD
 void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget)
 {
     for (const auto& Modifier : _Template.GetModifiersToPlace())
-        if (Game::CModifier* pModifier = Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifier))
+        if (Game::CModifier* pModifier = GetGameServices().CreateModifier(Modifier))
             _pTarget->AddModifier(pModifier);
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/Assert.h"
 #include "engine/resources/ResourceManager.h"
-#include "game/params/GameParams.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/TowerStates.h"
@@ -93,8 +92,7 @@ void CBeamTower::ReplayStateAnimation()
 
 CTyxVfx* CBeamTower::MakeEffect(uint32_t _uPath, int32_t _iLayer, CBeamVfx** _ppSlot) const
 {
-    const Engine::CTypedResourceHandle<Engine::CVfxData> Data(
-        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(_uPath)));
+    const Engine::CTypedResourceHandle<Engine::CVfxData> Data(GetGameServices().LoadGameResource(_uPath));
     // Without a map nothing would draw the effect or let it go.
     if (!Data.IsValidHandle() || GetMap() == nullptr)
         return nullptr;

@@ -11,7 +11,6 @@
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/modifiers/ModifierFactory.h"
-#include "game/params/GameParams.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/AreaDamage.h"
@@ -120,7 +119,7 @@ void CTower::UpdateFrost(float _fDeltaTime)
 CFrost* CTower::CreateFrost(bool _bFrozen)
 {
     const Engine::CTypedResourceHandle<CTDActorTemplate> Template(
-        Engine::GetResourceManager().LoadResource(Game::GetGameResourcePath(PathFrostTemplate)));
+        GetGameServices().LoadGameResource(PathFrostTemplate));
     if (!Template.IsValidHandle())
         return nullptr;
     // Nothing would own an ice without a parent to put it under: none is made.

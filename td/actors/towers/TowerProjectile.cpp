@@ -1,11 +1,11 @@
 #include "td/actors/towers/TowerProjectile.h"
 
-#include "engine/app/Application.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/sound/SoundPlayer.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/towers/AreaDamage.h"
+#include "td/field/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -118,12 +118,12 @@ void CTowerProjectile::Impact()
     if (m_pTarget != nullptr)
         m_pTarget->SetHitMarker(0);
 
-    Engine::CApplication* pApplication = Engine::CApplication::GetInstance();
-    if (pTowerTemplate != nullptr && pApplication != nullptr && pApplication->GetSoundPlayer() != nullptr)
+    Engine::CSoundPlayer* pSoundPlayer = GetGameServices().GetSoundPlayer();
+    if (pTowerTemplate != nullptr && pSoundPlayer != nullptr)
     {
         const Engine::CTypedResourceHandle<Engine::CSound>& Sound = pTowerTemplate->GetSound(m_strImpactSoundName);
         if (Sound.IsValidHandle())
-            pApplication->GetSoundPlayer()->PlaySound(Sound, false, 0.0f);
+            pSoundPlayer->PlaySound(Sound, false, 0.0f);
     }
     const CTowerProjectileTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->m_VfxOnImpact.IsValidHandle() && m_pMap != nullptr)

@@ -2,7 +2,6 @@
 
 #include "engine/resources/data/SkinData.h"
 #include "game/modifiers/ModifierData.h"
-#include "game/modifiers/ModifierFactory.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/CreepObjective.h"
 #include "td/field/GameServices.h"
@@ -102,7 +101,7 @@ void CCowBell::ApplyModifierInRadius(CMap& _Map, const CFloat2& _Position, float
                 continue;
             if (!_Modifier.IsValidHandle() || !_Modifier->IsLoaded())
                 continue;
-            if (Game::CModifier* pModifier = Game::CModifierFactoryManager::GetInstance().CreateModifier(_Modifier))
+            if (Game::CModifier* pModifier = GetGameServices().CreateModifier(_Modifier))
                 pCow->AddModifier(pModifier);
         }
     });

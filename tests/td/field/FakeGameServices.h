@@ -2,7 +2,8 @@
 // parameters (unset ones read 0), the player (who gets the cogs paid in) and
 // the hand that takes a crate's object, the actor manager, the cursor, the
 // fixed files, a recording event tracer, the zapper's power and the
-// mushrooms template. No sound player, script compiler or level difficulty.
+// mushrooms template. No sound player, script compiler or level difficulty;
+// the GUI, mouse, cut-scene player, localizer and modifiers as without a game.
 #pragma once
 
 #include <map>

@@ -240,4 +240,21 @@ TEST_F(PointerTest, ActivationFollowsTheApplicationsMouseAndThePause)
     Player().DeactivateHand();
     EXPECT_FALSE(Player().IsHandActive());
 }
+
+TEST_F(PointerTest, TheActiveHandHearsTheApplicationsMouseUntilItIsPutAway)
+{
+    const CFloat2 Start = Hand().GetPointerPosition();
+    m_Mouse.SetScaledPosition(TileCenter(1, 1));
+    m_App.OnMouseMove(m_Mouse, CFloat2(1.0f, 0.0f));
+    EXPECT_EQ(Hand().GetPointerPosition(), Start);
+
+    Player().ActivateHand();
+    m_App.OnMouseMove(m_Mouse, CFloat2(1.0f, 0.0f));
+    EXPECT_EQ(Hand().GetPointerPosition(), TileCenter(1, 1));
+
+    Player().DeactivateHand();
+    m_Mouse.SetScaledPosition(TileCenter(2, 3));
+    m_App.OnMouseMove(m_Mouse, CFloat2(1.0f, 0.0f));
+    EXPECT_EQ(Hand().GetPointerPosition(), TileCenter(1, 1));
+}
 } // namespace

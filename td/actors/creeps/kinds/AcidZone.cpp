@@ -4,14 +4,8 @@
 #include <vector>
 
 #include "engine/animation/Vfx.h"
-#include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/VfxData.h"
-#include "game/Game.h"
 #include "game/modifiers/ModifierData.h"
-#include "game/modifiers/ModifierFactory.h"
-#include "game/params/GameParams.h"
-#include "game/params/GameParamsData.h"
-#include "game/params/GameParamsManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/field/GameServices.h"
@@ -31,26 +25,14 @@ float Life()
     return GetGameServices().GetGameParam(CAcidZone::LifeParam);
 }
 
-// Game resource paths the table may lack: tests and tools run without them.
-Engine::CResourceHandle LoadPath(uint32_t _uId)
-{
-    Game::CGame* pGame = Game::GetGame();
-    const Game::CGameResourcePathManager* pPaths = pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
-    const Game::CGameResourcePathsData* pTable = pPaths != nullptr ? pPaths->GetData().Get() : nullptr;
-    if (pTable == nullptr || pTable->GetCount() <= _uId || !Engine::HasResourceManager())
-        return Engine::CResourceHandle();
-    const Base::CFileName& File = Game::GetGameResourcePath(_uId);
-    Engine::CResourceHandle Found = Engine::GetResourceManager().GetLoadedResource(File.GetFullFileName());
-    return Found.IsValidHandle() ? Found : Engine::GetResourceManager().LoadResource(File);
-}
 } // namespace
 
 CAcidZone::CAcidZone(const CFloat2& _Position, CMap* _pMap) : m_pMap(_pMap), m_Position(_Position)
 {
-    m_ModifierData = Engine::CTypedResourceHandle<Game::CModifierData>(LoadPath(ModifierPath));
+    m_ModifierData = Engine::CTypedResourceHandle<Game::CModifierData>(GetGameServices().LoadGameResource(ModifierPath));
     if (m_pMap == nullptr)
         return;
-    const Engine::CTypedResourceHandle<Engine::CVfxData> Effect(LoadPath(EffectPath));
+    const Engine::CTypedResourceHandle<Engine::CVfxData> Effect(GetGameServices().LoadGameResource(EffectPath));
     if (Effect.IsValidHandle())
     {
         // Played out, the effect goes with the effect manager; the map takes
@@ -82,7 +64,7 @@ bool CAcidZone::Update(float _fDeltaTime)
                 Creeps.push_back(pCreep);
     });
     for (CCreep* pCreep : Creeps)
-        pCreep->AddModifier(Game::CModifierFactoryManager::GetInstance().CreateModifier(m_ModifierData));
+        pCreep->AddModifier(GetGameServices().CreateModifier(m_ModifierData));
     return true;
 }
 } // namespace TD

@@ -6,6 +6,7 @@
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
+#include "td/actors/objects/Shield.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
 using CreepTest::CreepFixture;
@@ -224,6 +225,26 @@ TEST_F(CreepLifeTest, AShieldTakesTheHitsAndAZapBreaksItWithoutAFlash)
     Run(1);
     EXPECT_GT(pCreep->GetFlashTime(), 0.0f);
     EXPECT_FLOAT_EQ(pCreep->GetLife(), CreepTest::CreepLife - 30.0f);
+}
+
+TEST_F(CreepLifeTest, TheShieldShownIsTheGamesFixedFileWhichATestCanSupplyWithoutAGame)
+{
+    // Without the file the creep is shielded with nothing to show.
+    TD::CCreep* pBare = SpawnCreep();
+    pBare->SetShield(true);
+    EXPECT_TRUE(pBare->HasShield());
+    EXPECT_EQ(pBare->GetShield(), nullptr);
+
+    // The shield template is fixed file 8.
+    const auto Template = MakeTemplate<TD::CTDActorTemplate>("Data/TestShield.ahsactortemplate", "Shield");
+    m_ObjectServices.m_Files[8] = Template;
+    TD::CCreep* pCreep = SpawnCreep();
+    pCreep->SetShield(true);
+    const TD::CShield* pShield = pCreep->GetShield();
+    ASSERT_NE(pShield, nullptr);
+    EXPECT_EQ(pShield->GetTemplate().Get(), Template.Get());
+    EXPECT_EQ(pShield->GetPosition(), pCreep->GetPosition());
+    EXPECT_TRUE(pCreep->HasShield());
 }
 
 TEST_F(CreepLifeTest, DamagePicturesShowFromAQuarterOfTheLifeLost)
