@@ -11,12 +11,13 @@ CGrave::CGrave(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
 {
     if (m_GraveTemplate.IsValidHandle())
         m_fSquadTimer = m_GraveTemplate->m_fTimeBetween2Squads;
-    AddSpawner();
+    ++GetCountRef();
 }
 
 CGrave::~CGrave()
 {
-    RemoveSpawner();
+    if (GetCount() > 0)
+        --GetCountRef();
 }
 
 void CGrave::Start()
