@@ -1,6 +1,6 @@
 // What the field, its actors, the player and the level ask of the running
 // game, and the only way they reach it: its tuning numbers and fixed files,
-// its player and the cogs paid to it, its actor manager and the hand that
+// the cogs paid to its player, its actor manager and the hand that
 // takes a crate's object, the cursor, sound player, event tracer and script
 // compiler, whether it is paused or in veteran mode, and what its current
 // level sets for everyone (the difficulty, the mushrooms template, the
@@ -33,7 +33,6 @@ class CCursor;
 namespace TD
 {
 class CTDActorManager;
-class CTYXPlayer;
 class ICrateHand;
 
 class IGameServices
@@ -47,8 +46,6 @@ public:
     // invalid when the game has no table of paths.
     virtual Engine::CResourceHandle LoadGameResource(uint32_t _Id) const = 0;
 
-    // Null while there is none: the callers then skip what needs it.
-    virtual CTYXPlayer* GetPlayer() const = 0;
     // Cogs for the player, as its AddCogs takes them; nothing without a
     // player. What the actors pay in, without knowing the player.
     virtual void AddCogs(uint32_t _uCogs) = 0;
@@ -78,13 +75,12 @@ public:
 
 // The answers without a running game: the engine's cursor, sound player,
 // parameters and fixed files, the newest live actor manager, the player's
-// hand for crates, no player, no level, not paused.
+// hand for crates, no level, not paused.
 class CEngineGameServices : public IGameServices
 {
 public:
     float GetGameParam(uint32_t _Id) const override;
     Engine::CResourceHandle LoadGameResource(uint32_t _Id) const override;
-    CTYXPlayer* GetPlayer() const override { return nullptr; }
     void AddCogs(uint32_t /*_uCogs*/) override {}
     CTDActorManager* GetActorManager() const override;
     ICrateHand* GetCrateHand() const override;

@@ -39,6 +39,7 @@
 #include "td/level/ScenePreview.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
 #include "td/player/tools/CowBell.h"
@@ -59,7 +60,7 @@ constexpr float ChangeMusicFade = 2.0f;
 
 CTYXPlayer* GetPlayer()
 {
-    return GetGameServices().GetPlayer();
+    return GetServicesPlayer();
 }
 
 bool IsVeteran()

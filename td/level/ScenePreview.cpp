@@ -22,6 +22,7 @@
 #include "td/field/GameServices.h"
 #include "td/level/Level.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {
@@ -227,7 +228,7 @@ bool CBarn::IsValidIndex(int32_t _iIndex) const
 void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
 {
     const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex]);
-    CTYXPlayer* pPlayer = GetGameServices().GetPlayer();
+    CTYXPlayer* pPlayer = GetServicesPlayer();
     if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
         return;
     if (_bAdd)

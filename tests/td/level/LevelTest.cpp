@@ -34,6 +34,7 @@
 #include "td/level/ScenePreview.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
@@ -235,15 +236,15 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
 TEST_F(LevelTest, AFakeOverTheGameServicesGivesTheGameBackAsItGoes)
 {
     TD::IGameServices& GameServices = TD::GetGameServices();
-    EXPECT_EQ(GameServices.GetPlayer(), Game().GetPlayer());
+    EXPECT_EQ(TD::GetServicesPlayer(), Game().GetPlayer());
     EXPECT_EQ(GameServices.GetActorManager(), Game().GetActorManager());
     {
         FieldTest::CFakeGameServices Fake;
         EXPECT_EQ(&TD::GetGameServices(), &Fake);
-        EXPECT_EQ(TD::GetGameServices().GetPlayer(), nullptr);
+        EXPECT_EQ(TD::GetServicesPlayer(), nullptr);
     }
     EXPECT_EQ(&TD::GetGameServices(), &GameServices);
-    EXPECT_EQ(TD::GetGameServices().GetPlayer(), Game().GetPlayer());
+    EXPECT_EQ(TD::GetServicesPlayer(), Game().GetPlayer());
 }
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)
