@@ -1,4 +1,4 @@
-#include "td/actors/creeps/kinds/AcidZone.h"
+#include "td/actors/AcidZone.h"
 
 #include <algorithm>
 #include <vector>
