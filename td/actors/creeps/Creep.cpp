@@ -19,7 +19,7 @@
 #include "game/params/GameParamsData.h"
 #include "game/params/GameParamsManager.h"
 #include "game/skills/Skill.h"
-#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"

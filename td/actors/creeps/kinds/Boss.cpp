@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/Assert.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/cows/Cow.h"
-#include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"

@@ -1,6 +1,6 @@
 #include "td/actors/creeps/kinds/Machinist.h"
 
-#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/field/GameServices.h"
 #include "td/field/Map.h"
