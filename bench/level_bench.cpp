@@ -182,8 +182,7 @@ public:
     // Every creep still there, and the frame drawn again unchanged.
     std::string CheckCrowd()
     {
-        std::vector<TD::CCreep*> Creeps;
-        Game().GetCurrentLevel()->GetMap()->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = Game().GetCurrentLevel()->GetMap()->All<TD::CCreep>().ToVector();
         if (Creeps.size() != m_uCreeps)
             return "creeps on the field: " + std::to_string(Creeps.size()) + " of " + std::to_string(m_uCreeps);
         Draw();
@@ -234,7 +233,7 @@ public:
     }
     size_t CreepCount() const { return m_uCreeps; }
     size_t TowerCount() const { return m_uTowers; }
-    size_t ActorCount() { return Game().GetCurrentLevel()->GetMap()->GetActors().size(); }
+    size_t ActorCount() { return Game().GetCurrentLevel()->GetMap()->All<TD::CTDActor>().size(); }
     // Saves the crowd's frame for a person to look at.
     void SavePicture(const std::string& _strFile)
     {

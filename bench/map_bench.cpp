@@ -211,7 +211,7 @@ public:
             const Maths::CRectangle& Box = pCreep->GetCollisionBoundingBox();
             const CFloat2 Middle = (Box.m_Min + Box.m_Max) * 0.5f + pCreep->GetPosition() - pCreep->GetPivot();
             const TD::STileCoord Tile = m_pMap->GetTileCoord(Middle, true);
-            const std::vector<TD::CCreep*>& Listed = m_pMap->GetCreepsOnTile(Tile.m_uRow, Tile.m_uColumn);
+            const auto Listed = m_pMap->OnTile<TD::CCreep>(Tile.m_uRow, Tile.m_uColumn);
             uUnlisted += std::find(Listed.begin(), Listed.end(), pCreep) == Listed.end() ? 1 : 0;
         }
         if (uStill != 0)

@@ -27,7 +27,8 @@ LIBRARIES = ["base", "platform", "engine", "gui", "scripting", "game", "td", "pr
 # Keep in step with the comment in td/CMakeLists.txt.
 TD_LAYERS = [
     ["data"],
-    ["field", "actors"],
+    ["field"],
+    ["actors"],
     ["player"],
     ["level"],
     ["script"],

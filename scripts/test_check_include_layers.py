@@ -82,14 +82,15 @@ class IncludeLayers(unittest.TestCase):
         self.assertEqual(len(problems), 1, problems)
         self.assertTrue(problems[0].startswith("td/data/D.h:3:"), problems)
 
-    def test_the_game_puts_the_player_and_its_tools_above_the_actors(self):
+    def test_the_game_puts_the_field_below_the_actors_and_the_player_above_them(self):
         self.write("td/player/tools/Zapper.cpp", "td/actors/creeps/Creep.h", "td/field/GameServices.h")
-        self.write("td/actors/objects/Gear.cpp", "td/field/GameServices.h", "td/player/Player.h")
-        self.write("td/field/Map.cpp", "td/actors/TDActor.h", "td/player/tools/Zapper.h")
+        self.write("td/actors/objects/Gear.cpp", "td/field/Map.h", "td/player/Player.h")
+        self.write("td/field/Map.cpp", "td/field/MapActor.h", "td/actors/TDActor.h", "td/player/tools/Zapper.h")
         problems = layers.check(self.root, layers.LIBRARIES, layers.TD_LAYERS)
-        self.assertEqual(len(problems), 2, problems)
+        self.assertEqual(len(problems), 3, problems)
         self.assertTrue(any(p.startswith("td/actors/objects/Gear.cpp:2:") for p in problems), problems)
         self.assertTrue(any(p.startswith("td/field/Map.cpp:2:") for p in problems), problems)
+        self.assertTrue(any(p.startswith("td/field/Map.cpp:3:") for p in problems), problems)
 
     def test_a_forward_declaration_of_a_class_above_is_named_with_its_line(self):
         self.define_the_game_classes()

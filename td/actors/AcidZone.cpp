@@ -14,7 +14,7 @@
 #include "game/params/GameParamsManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -78,7 +78,7 @@ bool CAcidZone::Update(float _fDeltaTime)
         return true;
     std::vector<CCreep*> Creeps;
     m_pMap->ForEachCellInRange(m_Position, Radius(), [&](uint8_t _uRow, uint8_t _uColumn) {
-        for (CCreep* pCreep : m_pMap->GetCreepsOnTile(_uRow, _uColumn))
+        for (CCreep* pCreep : m_pMap->OnTile<CCreep>(_uRow, _uColumn))
             if (std::find(Creeps.begin(), Creeps.end(), pCreep) == Creeps.end())
                 Creeps.push_back(pCreep);
     });

@@ -17,7 +17,7 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 
@@ -235,6 +235,16 @@ const Maths::CRectangle& CTDActor::GetCollisionBoundingBox() const
     static const Maths::CRectangle s_Empty;
     const Engine::C2DCollisionData* pData = GetCollisionData(m_Template);
     return pData != nullptr ? pData->GetBoundingRectangle() : s_Empty;
+}
+
+Maths::CRectangle CTDActor::GetBoundsAt(const CFloat2& _Position) const
+{
+    const CTDActorTemplate* pTemplate = m_Template.Get();
+    if (pTemplate == nullptr || !pTemplate->GetCollisionData().IsValidHandle())
+        return Maths::CRectangle(m_Position, m_Position);
+    Maths::CRectangle Box = GetCollisionBoundingBox();
+    Box.Translate(_Position - GetPivot());
+    return Box;
 }
 
 bool CTDActor::OverlapsRect(const Maths::CRectangle& _Rect) const

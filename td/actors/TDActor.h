@@ -24,7 +24,7 @@
 #include "game/skills/Alterable.h"
 #include "game/skills/ColorBlinker.h"
 #include "td/data/templates/ActorTemplate.h"
-#include "td/field/RenderableByMap.h"
+#include "td/field/MapActor.h"
 
 namespace Engine
 {
@@ -48,7 +48,7 @@ namespace TD
 class CMap;
 class IActorTool;
 
-class CTDActor : public Base::CActor, public virtual Game::IAlterable, public IRenderableByMap
+class CTDActor : public Base::CActor, public virtual Game::IAlterable, public CMapActor
 {
 public:
     static Base::CTypeID GetStaticType()
@@ -84,6 +84,9 @@ public:
     virtual bool Collides(const Maths::CRectangle& _Rect) const;
     // The collision data's bounds; an empty rectangle at the origin without.
     virtual const Maths::CRectangle& GetCollisionBoundingBox() const;
+    // CMapActor: the collision data's bounds placed at the position by the
+    // pivot; without collision data, the current position.
+    Maths::CRectangle GetBoundsAt(const CFloat2& _Position) const override;
     // The tool's UseOn for the family's own kind.
     virtual void Accept(IActorTool* _pTool) = 0;
     // Enters the actor's first state.
@@ -99,7 +102,7 @@ public:
     const CFloat2& GetPosition() const { return m_Position; }
     // Closer than 1e-6 on both axes to the current position changes nothing.
     void SetPosition(const CFloat2& _Position);
-    void SetMap(CMap* _pMap);
+    void SetMap(CMap* _pMap) override;
     CMap* GetMap() const { return m_pMap; }
     const Engine::CTypedResourceHandle<CTDActorTemplate>& GetTemplate() const { return m_Template; }
     Engine::CSkin* GetSkin() const { return m_pSkin; }
@@ -182,11 +185,6 @@ public:
     // _pExtra (in the actor's space) in red; for debugging displays.
     void DrawCollisionShapes(Engine::CRenderTarget*& _pTarget, const Maths::CRectangle* _pExtra) const;
 
-    // Set while the map holds the actor for deletion at its next update:
-    // scripts then see it as gone.
-    bool IsPendingDestruction() const { return m_bPendingDestruction; }
-    void SetPendingDestruction() { m_bPendingDestruction = true; }
-
     // The key of a height on the field: 0x80000000 plus the low 13 bits of
     // int(y + 1) moved up by 18. Heights that are not numbers, or beyond
     // what an int holds, are clamped before the conversion.
@@ -201,7 +199,7 @@ public:
     static int32_t TruncateClamped(double _dValue);
 
 protected:
-    // The map's registration of the family (AddCreep...).
+    // The family's registration on the map (CMap::Register).
     virtual void OnMapSet() {}
     virtual void OnMoved(const CFloat2& /*_Old*/, const CFloat2& /*_New*/) {}
     virtual void OnFlipped() {}
@@ -217,22 +215,6 @@ protected:
     void SetRenderKey(uint32_t _uKey) { m_uRenderKey = _uKey; }
 
 private:
-    // The map keeps its bookkeeping of the actor's latest registration here,
-    // in memory a move touches anyway: a creep moves every frame, and finding
-    // its entry in the registry each time costs more than the rest of the
-    // move once the crowd no longer fits in the cache.
-    friend class CMap;
-    struct SMapRegistration
-    {
-        // The serial of the kind's registry that holds the entry (serials
-        // are never reused, so one of a map gone matches nothing); 0: none.
-        uint64_t m_uRegistry = 0;
-        void* m_pEntry = nullptr;
-        // The footprint the entry lists, as its corner tiles and the grid's
-        // size packed by the map; 0 when unknown.
-        uint64_t m_uFootprint = 0;
-    };
-
     // Fatal when the level has no script program.
     Scripting::CBaseScriptProgram* GetLevelProgram() const;
     // Into the collision data's coordinates.
@@ -250,7 +232,6 @@ private:
     CFloat2 m_Position;
     Maths::CTransformation m_Transformation;
     CMap* m_pMap = nullptr;
-    mutable SMapRegistration m_MapRegistration;
     Engine::CSkin* m_pSkin = nullptr;
     // The skin's "Pivot" joint, looked up once its skeleton exists (the
     // skin owns it); m_bPivotSearched once the lookup was made.
@@ -266,6 +247,5 @@ private:
     bool m_bVacuumed = false;
     bool m_bFlipped = false;
     bool m_bVisible = true;
-    bool m_bPendingDestruction = false;
 };
 } // namespace TD

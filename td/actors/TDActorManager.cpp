@@ -1,6 +1,7 @@
 #include "td/actors/TDActorManager.h"
 
 #include "td/actors/FamilyFactories.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {
@@ -23,6 +24,13 @@ CTDActorManager::~CTDActorManager()
 CTDActorManager* CTDActorManager::GetInstance()
 {
     return s_pInstance;
+}
+
+// Beside the manager: the services stand below the actors and do not know
+// how the newest manager is kept.
+CTDActorManager* CEngineGameServices::GetActorManager() const
+{
+    return CTDActorManager::GetInstance();
 }
 
 bool CTDActorManager::RegisterFactories()

@@ -53,10 +53,8 @@ void CDebugModule::OnShowDebug()
     pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
     pMap->RegisterToEventTowerCreated(&m_TowerCreatedSubscriber);
     pMap->RegisterToEventTowerDestroyed(&m_TowerDestroyedSubscriber);
-    std::vector<CCreep*> Creeps;
-    std::vector<CTower*> Towers;
-    pMap->GetCreeps(&Creeps);
-    pMap->GetTowers(&Towers);
+    const std::vector<CCreep*> Creeps = pMap->All<CCreep>().ToVector();
+    const std::vector<CTower*> Towers = pMap->All<CTower>().ToVector();
     for (CCreep* pCreep : Creeps)
         AddCreepForm(pCreep);
     for (CTower* pTower : Towers)

@@ -32,6 +32,7 @@
 #include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/objects/Barney.h"
+#include "td/actors/objects/Gear.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
@@ -560,38 +561,42 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
     Map.Function("uint GetCowCount()", [](CMap* _p) { return _p->GetCowCount(); })
         .Function("CCow@ GetCow(uint) const",
                   [](CMap* _p, uint32_t _uIndex) -> CCow* {
-                      return _uIndex < _p->GetCowCount() ? _p->GetCow(_uIndex) : OutOfRange<CCow*>();
+                      return _uIndex < _p->GetCowCount() ? _p->All<CCow>()[_uIndex] : OutOfRange<CCow*>();
                   })
-        .Function("bool IsThereAGenerator() const", [](CMap* _p) { return _p->IsThereAGenerator(); })
+        .Function("bool IsThereAGenerator() const", [](CMap* _p) { return CTower::IsThereAGenerator(*_p); })
         .Function("uint GetTowerCount() const", [](CMap* _p) { return _p->GetTowerCount(); })
-        .Function("uint GetObstacleCount() const", [](CMap* _p) { return _p->GetObstacleCount(); })
-        .Function("uint GetCogCount() const", [](CMap* _p) { return _p->GetCogCount(); })
+        .Function("uint GetObstacleCount() const", [](CMap* _p) { return CObstacle::CountOn(*_p); })
+        .Function("uint GetCogCount() const", [](CMap* _p) { return CGear::CountOn(*_p); })
         .Function("uint GetKilledAlienCount() const", [](CMap* _p) { return _p->GetKilledCreepCount(); })
         .Function("const CFloat2& GetPosition() const", [](CMap* _p) -> const CFloat2& { return _p->GetPosition(); });
-    BindEvent<CMap, Handler::Portal, &CMap::RegisterToEventPortalClosed, &CMap::UnregisterFromEventPortalClosed>(
+    BindEvent<CMap, Handler::Portal, &CMap::RegisterToEventPortalClosed<CPortal>,
+              &CMap::UnregisterFromEventPortalClosed<CPortal>>(
         Map, "void RegisterToEventPortalClosed(CPortalEventHandler@+)",
         "void UnregisterFromEventPortalClosed(CPortalEventHandler@+)");
-    BindEvent<CMap, Handler::Alien, &CMap::RegisterToEventAlienDestroyed, &CMap::UnregisterFromEventAlienDestroyed>(
+    BindEvent<CMap, Handler::Alien, &CMap::RegisterToEventAlienDestroyed<CCreep>,
+              &CMap::UnregisterFromEventAlienDestroyed<CCreep>>(
         Map, "void RegisterToEventAlienDestroyed(CAlienEventHandler@+)",
         "void UnregisterFromEventAlienDestroyed(CAlienEventHandler@+)");
-    BindEvent<CMap, Handler::Alien, &CMap::RegisterToEventAlienCreated, &CMap::UnregisterFromEventAlienCreated>(
+    BindEvent<CMap, Handler::Alien, &CMap::RegisterToEventAlienCreated<CCreep>,
+              &CMap::UnregisterFromEventAlienCreated<CCreep>>(
         Map, "void RegisterToEventAlienCreated(CAlienEventHandler@+)",
         "void UnregisterFromEventAlienCreated(CAlienEventHandler@+)");
-    BindEvent<CMap, Handler::Cow, &CMap::RegisterToEventCowDestroyed, &CMap::UnregisterFromEventCowDestroyed>(
+    BindEvent<CMap, Handler::Cow, &CMap::RegisterToEventCowDestroyed<CCow>,
+              &CMap::UnregisterFromEventCowDestroyed<CCow>>(
         Map, "void RegisterToEventCowDestroyed(CCowEventHandler@+)",
         "void UnregisterFromEventCowDestroyed(CCowEventHandler@+)");
-    BindEvent<CMap, Handler::Cow, &CMap::RegisterToEventCowCreated, &CMap::UnregisterFromEventCowCreated>(
+    BindEvent<CMap, Handler::Cow, &CMap::RegisterToEventCowCreated<CCow>, &CMap::UnregisterFromEventCowCreated<CCow>>(
         Map, "void RegisterToEventCowCreated(CCowEventHandler@+)", "void UnregisterFromEventCowCreated(CCowEventHandler@+)");
-    BindEvent<CMap, Handler::DeckObject, &CMap::RegisterToEventDeckObjectCreated,
-              &CMap::UnregisterFromEventDeckObjectCreated>(
+    BindEvent<CMap, Handler::DeckObject, &CMap::RegisterToEventDeckObjectCreated<CDeckObject>,
+              &CMap::UnregisterFromEventDeckObjectCreated<CDeckObject>>(
         Map, "void RegisterToEventDeckObjectCreated(CDeckObjectEventHandler@+)",
         "void UnregisterFromEventDeckObjectCreated(CDeckObjectEventHandler@+)");
-    BindEvent<CMap, Handler::DeckObject, &CMap::RegisterToEventDeckObjectDestroyed,
-              &CMap::UnregisterFromEventDeckObjectDestroyed>(
+    BindEvent<CMap, Handler::DeckObject, &CMap::RegisterToEventDeckObjectDestroyed<CDeckObject>,
+              &CMap::UnregisterFromEventDeckObjectDestroyed<CDeckObject>>(
         Map, "void RegisterToEventDeckObjectDestroyed(CDeckObjectEventHandler@+)",
         "void UnregisterFromEventDeckObjectDestroyed(CDeckObjectEventHandler@+)");
-    BindEvent<CMap, Handler::Tower, &CMap::RegisterToEventTowerDisassemblyStarted,
-              &CMap::UnregisterFromEventTowerDisassemblyStarted>(
+    BindEvent<CMap, Handler::Tower, &CMap::RegisterToEventTowerDisassemblyStarted<CTower>,
+              &CMap::UnregisterFromEventTowerDisassemblyStarted<CTower>>(
         Map, "void RegisterToEventTowerDisassemblyStarted(CTowerEventHandler@+)",
         "void UnregisterFromEventTowerDisassemblyStarted(CTowerEventHandler@+)");
     BindEvent<CMap, Handler::CogGenerated, &CMap::RegisterToEventCogGenerated, &CMap::UnregisterFromEventCogGenerated>(

@@ -8,17 +8,6 @@
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "engine/render/RenderTarget.h"
-#include "td/actors/TDActorManager.h"
-#include "td/actors/cows/Cow.h"
-#include "td/actors/creeps/Creep.h"
-#include "td/actors/deck/DeckObject.h"
-#include "td/actors/effects/TyxVfx.h"
-#include "td/actors/objects/Gear.h"
-#include "td/actors/objects/Obstacle.h"
-#include "td/actors/objects/Portal.h"
-#include "td/actors/objects/TDObject.h"
-#include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
 #include "td/field/MapZone.h"
 #include "td/field/RenderableByMap.h"
 
@@ -32,15 +21,6 @@ void EraseFirst(std::vector<T*>& _List, const T* _pItem)
     const auto oIter = std::find(_List.begin(), _List.end(), _pItem);
     if (oIter != _List.end())
         _List.erase(oIter);
-}
-
-// A null array is reported under the caller's argument name.
-template <class T>
-void AppendAll(const std::vector<T*>& _From, std::vector<T*>* _pTo, const char* _szArgument)
-{
-    Base::Assert(_pTo != nullptr, _szArgument, "", 0);
-    if (_pTo != nullptr)
-        _pTo->insert(_pTo->end(), _From.begin(), _From.end());
 }
 
 // A footprint by its corners and the grid it lies on; never 0, the note's
@@ -69,12 +49,6 @@ bool HasWaypointsOf(const Maths::CLinearSpline& _Path, const Maths::CLinearSplin
     return true;
 }
 
-template <class T>
-const std::vector<T*>& TileList(const std::vector<std::vector<T*>>& _Tiles, size_t _Index)
-{
-    static const std::vector<T*> s_Empty;
-    return _Index < _Tiles.size() ? _Tiles[_Index] : s_Empty;
-}
 } // namespace
 
 CMap::CMap(const Engine::CTypedResourceHandle<CMapData>& _MapData, IMapLevel* _pLevel)
@@ -106,11 +80,11 @@ CMap::~CMap()
     {
         IRenderableByMap* pRenderable = m_DrawList.front();
         m_DrawList.erase(m_DrawList.begin());
-        CTDActor* pActor = Base::DynamicCast<CTDActor>(pRenderable);
+        const bool bActor = dynamic_cast<CMapActor*>(pRenderable) != nullptr;
         // Projectiles are drawn and owned by the map as its children.
         Base::CActor* pChild = dynamic_cast<Base::CActor*>(pRenderable);
-        if (pActor != nullptr && pActor->GetParentActor() != nullptr)
-            pActor->GetParentActor()->DestroyChildActor(pActor);
+        if (bActor && pChild != nullptr && pChild->GetParentActor() != nullptr)
+            pChild->GetParentActor()->DestroyChildActor(pChild);
         else if (pChild != nullptr && pChild->GetParentActor() == this)
             DestroyChildActor(pChild);
         else
@@ -134,18 +108,11 @@ void CMap::OnMapDataLoaded()
         return;
     pData->UnregisterFromEventLoaded(&m_LoadedSubscriber);
     const size_t TileCount = static_cast<size_t>(pData->GetRowCount()) * pData->GetColumnCount();
-    m_CreepKind.m_Tiles.assign(TileCount, {});
-    m_CowKind.m_Tiles.assign(TileCount, {});
-    m_TowerKind.m_Tiles.assign(TileCount, {});
-    m_TDObjectKind.m_Tiles.assign(TileCount, {});
-    m_DeckObjectKind.m_Tiles.assign(TileCount, {});
+    for (SFamily& Family : m_Families)
+        Family.m_Tiles.assign(TileCount, {});
     m_ActorTiles.assign(TileCount, {});
     // The lists start again empty: no footprint noted before holds.
-    m_CreepKind.m_uSerial = NewRegistrySerial();
-    m_CowKind.m_uSerial = NewRegistrySerial();
-    m_TowerKind.m_uSerial = NewRegistrySerial();
-    m_TDObjectKind.m_uSerial = NewRegistrySerial();
-    m_DeckObjectKind.m_uSerial = NewRegistrySerial();
+    m_uRegistrySerial = NewRegistrySerial();
     m_Transformation.SetIdentity();
 }
 
@@ -160,7 +127,7 @@ bool CMap::Update(float _fDeltaTime)
     // Destroyed since the last frame, perhaps from inside their own events.
     if (!m_ActorsToDelete.empty())
     {
-        std::vector<std::unique_ptr<CTDActor>> ToDelete;
+        std::vector<std::unique_ptr<Base::CActor>> ToDelete;
         ToDelete.swap(m_ActorsToDelete);
         ToDelete.clear();
     }
@@ -432,19 +399,12 @@ std::shared_ptr<Maths::CLinearSpline> CMap::TakePath(const Maths::CLinearSpline&
 
 // Registration -------------------------------------------------------------
 
-void CMap::ComputeFootprintCorners(const CTDActor* _pActor, const CFloat2& _Position, STileCoord* _pMin,
+void CMap::ComputeFootprintCorners(const CMapActor* _pActor, const CFloat2& _Position, STileCoord* _pMin,
                                    STileCoord* _pMax) const
 {
-    const CTDActorTemplate* pTemplate = _pActor->GetTemplate().Get();
-    if (pTemplate != nullptr && pTemplate->GetCollisionData().IsValidHandle())
-    {
-        Maths::CRectangle Box = _pActor->GetCollisionBoundingBox();
-        Box.Translate(_Position - _pActor->GetPivot());
-        *_pMin = GetClampedTile(Box.m_Min);
-        *_pMax = GetClampedTile(Box.m_Max);
-    }
-    else
-        *_pMin = *_pMax = GetClampedTile(_pActor->GetPosition());
+    const Maths::CRectangle Box = _pActor->GetBoundsAt(_Position);
+    *_pMin = GetClampedTile(Box.m_Min);
+    *_pMax = GetClampedTile(Box.m_Max);
 }
 
 void CMap::ComputeFootprint(const STileCoord& _Min, const STileCoord& _Max, std::vector<uint32_t>* _pTiles) const
@@ -457,57 +417,62 @@ void CMap::ComputeFootprint(const STileCoord& _Min, const STileCoord& _Max, std:
             _pTiles->push_back(uColumn + uColumnCount * uRow);
 }
 
-template <class T>
-typename CMap::SKind<T>::SEntry* CMap::FindEntry(SKind<T>& _Kind, const CTDActor* _pActor) const
+CMap::SEntry* CMap::FindEntry(const CMapActor* _pActor)
 {
-    CTDActor::SMapRegistration& Note = _pActor->m_MapRegistration;
-    if (Note.m_uRegistry == _Kind.m_uSerial)
-        return static_cast<typename SKind<T>::SEntry*>(Note.m_pEntry);
-    const auto oEntry = _Kind.m_Registry.find(_pActor);
-    if (oEntry == _Kind.m_Registry.end())
+    CMapActor::SMapRegistration& Note = _pActor->m_MapRegistration;
+    if (Note.m_uRegistry == m_uRegistrySerial)
+        return static_cast<SEntry*>(Note.m_pEntry);
+    const auto oEntry = m_Registry.find(_pActor);
+    if (oEntry == m_Registry.end())
         return nullptr;
-    // An actor listed as two kinds keeps the note of the last one asked.
-    Note = {_Kind.m_uSerial, &oEntry->second, 0};
+    Note = {m_uRegistrySerial, &oEntry->second, 0};
     return &oEntry->second;
 }
 
-template <class T>
-bool CMap::Register(SKind<T>& _Kind, T* _pActor)
+const std::vector<CMapActor*>& CMap::List(EMapFamily _Family) const
 {
-    const CTDActor* pKey = _pActor;
+    return _Family == EMapFamily::None ? m_ActorList : m_Families[static_cast<size_t>(_Family)].m_List;
+}
+
+const std::vector<CMapActor*>& CMap::TileList(EMapFamily _Family, size_t _uIndex) const
+{
+    static const std::vector<CMapActor*> s_Empty;
+    const std::vector<std::vector<CMapActor*>>& Tiles =
+        _Family == EMapFamily::None ? m_ActorTiles : m_Families[static_cast<size_t>(_Family)].m_Tiles;
+    return _uIndex < Tiles.size() ? Tiles[_uIndex] : s_Empty;
+}
+
+bool CMap::AddToLists(CMapActor* _pActor)
+{
+    const EMapFamily Family = _pActor->GetMapFamily();
     // An actor on its way out (perhaps still running the move that made it
     // destroy itself) is not listed again.
-    if (_pActor->IsPendingDestruction())
+    if (Family == EMapFamily::None || _pActor->IsPendingDestruction() || FindEntry(_pActor) != nullptr)
         return false;
-    if (FindEntry(_Kind, pKey) != nullptr)
-        return false;
-    _Kind.m_List.push_back(_pActor);
-    if (m_Actors[pKey]++ == 0)
-    {
-        m_ActorList.push_back(_pActor);
-        m_DrawList.push_back(_pActor);
-    }
-    typename SKind<T>::SEntry& Entry = _Kind.m_Registry[pKey];
-    Entry.m_pActor = _pActor;
-    pKey->m_MapRegistration = {_Kind.m_uSerial, &Entry, 0};
+    m_Families[static_cast<size_t>(Family)].m_List.push_back(_pActor);
+    m_ActorList.push_back(_pActor);
+    m_DrawList.push_back(_pActor);
+    SEntry& Entry = m_Registry[_pActor];
+    Entry.m_Family = Family;
+    _pActor->m_MapRegistration = {m_uRegistrySerial, &Entry, 0};
     return true;
 }
 
-template <class T>
-void CMap::UpdateTiles(SKind<T>& _Kind, T* _pActor, const CFloat2& _Position)
+void CMap::UpdateTiles(CMapActor* _pActor, const CFloat2& _Position)
 {
     // A subscriber of the created event may have taken the actor away.
-    typename SKind<T>::SEntry* pEntry = FindEntry(_Kind, _pActor);
+    SEntry* pEntry = FindEntry(_pActor);
     if (pEntry == nullptr)
         return;
     STileCoord Min;
     STileCoord Max;
     ComputeFootprintCorners(_pActor, _Position, &Min, &Max);
     // Most moves stay on the same tiles: nothing to change then.
-    CTDActor::SMapRegistration& Note = static_cast<const CTDActor*>(_pActor)->m_MapRegistration;
+    CMapActor::SMapRegistration& Note = _pActor->m_MapRegistration;
     const uint64_t uFootprint = FootprintKey(Min, Max, GetRowCount(), GetColumnCount());
     if (Note.m_uFootprint == uFootprint)
         return;
+    std::vector<std::vector<CMapActor*>>& FamilyTiles = m_Families[static_cast<size_t>(pEntry->m_Family)].m_Tiles;
     std::vector<uint32_t>& Footprint = m_FootprintScratch;
     ComputeFootprint(Min, Max, &Footprint);
     std::vector<uint32_t>& Recorded = pEntry->m_Tiles;
@@ -521,282 +486,121 @@ void CMap::UpdateTiles(SKind<T>& _Kind, T* _pActor, const CFloat2& _Position)
             ++i;
             continue;
         }
-        EraseFirst(_Kind.m_Tiles[uTile], _pActor);
-        EraseFirst<CTDActor>(m_ActorTiles[uTile], _pActor);
+        EraseFirst<CMapActor>(FamilyTiles[uTile], _pActor);
+        EraseFirst<CMapActor>(m_ActorTiles[uTile], _pActor);
         Recorded.erase(Recorded.begin() + static_cast<ptrdiff_t>(i));
     }
     for (const uint32_t uTile : Footprint)
     {
-        if (uTile >= _Kind.m_Tiles.size())
+        if (uTile >= FamilyTiles.size())
             continue;
-        _Kind.m_Tiles[uTile].push_back(_pActor);
+        FamilyTiles[uTile].push_back(_pActor);
         m_ActorTiles[uTile].push_back(_pActor);
         Recorded.push_back(uTile);
     }
     Note.m_uFootprint = uFootprint;
 }
 
-template <class T>
-bool CMap::Unregister(SKind<T>& _Kind, const CTDActor* _pActor)
+EMapFamily CMap::RemoveFromLists(const CMapActor* _pActor)
 {
-    const auto oEntry = _Kind.m_Registry.find(_pActor);
-    if (oEntry == _Kind.m_Registry.end())
-        return false;
-    T* pActor = oEntry->second.m_pActor;
+    const auto oEntry = m_Registry.find(_pActor);
+    if (oEntry == m_Registry.end())
+        return EMapFamily::None;
+    const EMapFamily Family = oEntry->second.m_Family;
+    SFamily& Lists = m_Families[static_cast<size_t>(Family)];
     for (const uint32_t uTile : oEntry->second.m_Tiles)
     {
-        EraseFirst(_Kind.m_Tiles[uTile], pActor);
+        EraseFirst(Lists.m_Tiles[uTile], _pActor);
         EraseFirst(m_ActorTiles[uTile], _pActor);
     }
-    _Kind.m_Registry.erase(oEntry);
-    if (_pActor->m_MapRegistration.m_uRegistry == _Kind.m_uSerial)
+    m_Registry.erase(oEntry);
+    if (_pActor->m_MapRegistration.m_uRegistry == m_uRegistrySerial)
         _pActor->m_MapRegistration = {};
-    EraseFirst(_Kind.m_List, pActor);
-    const auto oCount = m_Actors.find(_pActor);
-    if (oCount != m_Actors.end() && --oCount->second == 0)
-    {
-        m_Actors.erase(oCount);
-        EraseFirst(m_ActorList, _pActor);
-        EraseFirst<IRenderableByMap>(m_DrawList, _pActor);
-    }
-    return true;
+    EraseFirst(Lists.m_List, _pActor);
+    EraseFirst(m_ActorList, _pActor);
+    EraseFirst<IRenderableByMap>(m_DrawList, _pActor);
+    return Family;
 }
 
-void CMap::AddCreep(CCreep* _pCreep, const CFloat2& _Position)
-{
-    if (_pCreep == nullptr)
-        return;
-    if (Register(m_CreepKind, _pCreep))
-        m_AlienCreated.Call(_pCreep);
-    UpdateTiles(m_CreepKind, _pCreep, _Position);
-}
-
-void CMap::AddTower(CTower* _pTower, const CFloat2& _Position)
-{
-    if (_pTower == nullptr)
-        return;
-    if (Register(m_TowerKind, _pTower))
-    {
-        m_TowerCreated.Call(_pTower);
-        ++m_uBuiltTowerCount;
-    }
-    UpdateTiles(m_TowerKind, _pTower, _Position);
-}
-
-void CMap::AddCow(CCow* _pCow, const CFloat2& _Position)
-{
-    if (_pCow == nullptr)
-        return;
-    if (Register(m_CowKind, _pCow))
-        m_CowCreated.Call(_pCow);
-    UpdateTiles(m_CowKind, _pCow, _Position);
-}
-
-void CMap::AddTDObject(CTDObject* _pObject, const CFloat2& _Position)
-{
-    if (_pObject == nullptr)
-        return;
-    if (Register(m_TDObjectKind, _pObject))
-    {
-        if (_pObject->IsTypeOf(CGear::GetStaticType()))
-            m_CogGenerated.Call();
-        m_TDObjectCreated.Call(_pObject);
-    }
-    UpdateTiles(m_TDObjectKind, _pObject, _Position);
-}
-
-void CMap::AddDeckObject(CDeckObject* _pObject, const CFloat2& _Position)
-{
-    if (_pObject == nullptr)
-        return;
-    if (Register(m_DeckObjectKind, _pObject))
-        m_DeckObjectCreated.Call(_pObject);
-    UpdateTiles(m_DeckObjectKind, _pObject, _Position);
-}
-
-void CMap::RemoveCreep(CCreep* _pCreep)
-{
-    if (_pCreep == nullptr)
-        return;
-    if (Unregister(m_CreepKind, _pCreep))
-        m_AlienDestroyed.Call(_pCreep);
-    if (_pCreep->IsDead())
-        ++m_uKilledCreepCount;
-}
-
-void CMap::RemoveTower(CTower* _pTower)
-{
-    if (!Unregister(m_TowerKind, _pTower))
-    {
-        Base::Assert(false, "oMapIter != m_TowerMap.End()", "", 0);
-        return;
-    }
-    m_TowerDestroyed.Call(_pTower);
-}
-
-void CMap::RemoveCow(CCow* _pCow)
-{
-    if (_pCow != nullptr && Unregister(m_CowKind, _pCow))
-        m_CowDestroyed.Call(_pCow);
-}
-
-void CMap::RemoveTDObject(CTDObject* _pObject)
-{
-    if (_pObject != nullptr && Unregister(m_TDObjectKind, _pObject))
-        m_TDObjectDestroyed.Call(_pObject);
-}
-
-void CMap::RemoveDeckObject(CDeckObject* _pObject)
-{
-    if (_pObject != nullptr && Unregister(m_DeckObjectKind, _pObject))
-        m_DeckObjectDestroyed.Call(_pObject);
-}
-
-void CMap::UnlinkActor(CTDActor* _pActor)
+void CMap::Register(CMapActor* _pActor, const CFloat2& _Position)
 {
     if (_pActor == nullptr)
         return;
-    // Each kind's pointer is the one it was registered with.
-    const auto Unlink = [this, _pActor](auto& _Kind, auto& _Event) {
-        const auto oEntry = _Kind.m_Registry.find(_pActor);
-        if (oEntry == _Kind.m_Registry.end())
-            return;
-        auto* pTyped = oEntry->second.m_pActor;
-        Unregister(_Kind, _pActor);
-        _Event.Call(pTyped);
-    };
-    Unlink(m_CreepKind, m_AlienDestroyed);
-    Unlink(m_CowKind, m_CowDestroyed);
-    Unlink(m_TowerKind, m_TowerDestroyed);
-    Unlink(m_TDObjectKind, m_TDObjectDestroyed);
-    Unlink(m_DeckObjectKind, m_DeckObjectDestroyed);
+    if (AddToLists(_pActor))
+    {
+        const EMapFamily Family = _pActor->GetMapFamily();
+        _pActor->OnRegistered(*this);
+        m_ActorCreated.Call(_pActor);
+        RaiseSlot(CreatedSlot(Family), _pActor);
+        if (Family == EMapFamily::Tower)
+            ++m_uBuiltTowerCount;
+    }
+    UpdateTiles(_pActor, _Position);
+}
+
+void CMap::Moved(CMapActor* _pActor, const CFloat2& _Position)
+{
+    if (_pActor != nullptr)
+        UpdateTiles(_pActor, _Position);
+}
+
+bool CMap::Unregister(CMapActor* _pActor)
+{
+    if (_pActor == nullptr)
+        return false;
+    const EMapFamily Family = RemoveFromLists(_pActor);
+    if (Family == EMapFamily::None)
+        return false;
+    m_ActorDestroyed.Call(_pActor);
+    RaiseSlot(DestroyedSlot(Family), _pActor);
+    return true;
+}
+
+void CMap::UnlinkActor(CMapActor* _pActor)
+{
+    if (_pActor == nullptr)
+        return;
+    Unregister(_pActor);
     RemoveRenderable(_pActor);
 }
 
-void CMap::ForgetActor(CTDActor* _pActor)
+void CMap::ForgetActor(CMapActor* _pActor)
 {
-    Unregister(m_CreepKind, _pActor);
-    Unregister(m_CowKind, _pActor);
-    Unregister(m_TowerKind, _pActor);
-    Unregister(m_TDObjectKind, _pActor);
-    Unregister(m_DeckObjectKind, _pActor);
+    RemoveFromLists(_pActor);
     RemoveRenderable(_pActor);
     m_AttachedActors.erase(_pActor);
 }
 
-void CMap::DestroyActor(CTDActor* _pActor)
+void CMap::DestroyActor(CMapActor* _pActor)
 {
     if (_pActor == nullptr || _pActor->IsPendingDestruction())
         return;
     _pActor->SetPendingDestruction();
-    _pActor->Deactivate();
+    Base::CActor* pActor = dynamic_cast<Base::CActor*>(_pActor);
+    if (pActor != nullptr)
+        pActor->Deactivate();
     UnlinkActor(_pActor);
+    if (pActor == nullptr)
+        return;
     std::unique_ptr<Base::CActor> pOwned;
-    if (Base::CActor* pParent = _pActor->GetParentActor())
-        pOwned = pParent->RemoveChildActor(_pActor);
+    if (Base::CActor* pParent = pActor->GetParentActor())
+        pOwned = pParent->RemoveChildActor(pActor);
     else
-        pOwned.reset(_pActor);
+        pOwned.reset(pActor);
     if (pOwned != nullptr)
-        m_ActorsToDelete.emplace_back(static_cast<CTDActor*>(pOwned.release()));
+        m_ActorsToDelete.push_back(std::move(pOwned));
 }
 
-void CMap::AttachActor(CTDActor* _pActor)
+void CMap::AttachActor(CMapActor* _pActor)
 {
     m_AttachedActors.insert(_pActor);
 }
 
 // Lookups -------------------------------------------------------------------
 
-const std::vector<CCreep*>& CMap::GetCreepsOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    return TileList(m_CreepKind.m_Tiles, TileIndex(_uRow, _uColumn));
-}
-
-const std::vector<CCow*>& CMap::GetCowsOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    return TileList(m_CowKind.m_Tiles, TileIndex(_uRow, _uColumn));
-}
-
-const std::vector<CTower*>& CMap::GetTowersOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    return TileList(m_TowerKind.m_Tiles, TileIndex(_uRow, _uColumn));
-}
-
-const std::vector<CTDObject*>& CMap::GetTDObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    return TileList(m_TDObjectKind.m_Tiles, TileIndex(_uRow, _uColumn));
-}
-
-const std::vector<CDeckObject*>& CMap::GetDeckObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    return TileList(m_DeckObjectKind.m_Tiles, TileIndex(_uRow, _uColumn));
-}
-
-const std::vector<CTDActor*>& CMap::GetActorsOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    return TileList(m_ActorTiles, TileIndex(_uRow, _uColumn));
-}
-
 bool CMap::IsTileEmpty(uint8_t _uRow, uint8_t _uColumn) const
 {
-    return GetActorsOnTile(_uRow, _uColumn).empty();
-}
-
-CPortal* CMap::GetPortalOnTile(uint8_t _uRow, uint8_t _uColumn) const
-{
-    const CTile* pTile = GetTile(_uRow, _uColumn);
-    if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()))
-        return nullptr;
-    for (CTDObject* pObject : GetTDObjectsOnTile(_uRow, _uColumn))
-        if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
-            return pPortal;
-    return nullptr;
-}
-
-void CMap::GetCows(std::vector<CCow*>* _pCowsArray) const
-{
-    AppendAll(m_CowKind.m_List, _pCowsArray, "_pCowsArray");
-}
-
-void CMap::GetCreeps(std::vector<CCreep*>* _pCreepArray) const
-{
-    AppendAll(m_CreepKind.m_List, _pCreepArray, "_pCreepArray");
-}
-
-void CMap::GetTowers(std::vector<CTower*>* _pTowersArray) const
-{
-    AppendAll(m_TowerKind.m_List, _pTowersArray, "_pTowersArray");
-}
-
-void CMap::GetTDObjects(std::vector<CTDObject*>* _pTDObjectArray) const
-{
-    AppendAll(m_TDObjectKind.m_List, _pTDObjectArray, "_pTDObjectArray");
-}
-
-void CMap::GetDeckObjects(std::vector<CDeckObject*>* _pDeckObjectArray) const
-{
-    AppendAll(m_DeckObjectKind.m_List, _pDeckObjectArray, "_pDeckObjectArray");
-}
-
-uint32_t CMap::GetObstacleCount() const
-{
-    return static_cast<uint32_t>(std::count_if(m_TDObjectKind.m_List.begin(), m_TDObjectKind.m_List.end(),
-                                               [](const CTDObject* _pObject) {
-                                                   return _pObject->IsTypeOf(CObstacle::GetStaticType());
-                                               }));
-}
-
-uint32_t CMap::GetCogCount() const
-{
-    return static_cast<uint32_t>(std::count_if(
-        m_TDObjectKind.m_List.begin(), m_TDObjectKind.m_List.end(),
-        [](const CTDObject* _pObject) { return _pObject->IsTypeOf(CGear::GetStaticType()); }));
-}
-
-bool CMap::IsThereAGenerator() const
-{
-    return std::any_of(m_TowerKind.m_List.begin(), m_TowerKind.m_List.end(),
-                       [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
+    return TileList(EMapFamily::None, TileIndex(_uRow, _uColumn)).empty();
 }
 
 void CMap::SetPosition(const CFloat2& _Position)
@@ -843,36 +647,6 @@ CPasture* CMap::FindFreePasture()
 
 // Objects and zones -----------------------------------------------------------
 
-CObstacle* CMap::CreateActorOnTile(const Engine::CResourceHandle& _Template, uint8_t _uRow, uint8_t _uColumn)
-{
-    CTDActorManager* pManager = GetGameServices().GetActorManager();
-    if (!_Template.IsValidHandle() || pManager == nullptr)
-        return nullptr;
-    return pManager->SpawnActor<CObstacle>(_Template, this, GetTileCenter(_uRow, _uColumn), *this);
-}
-
-void CMap::OpenAllPortals()
-{
-    const std::vector<CTDObject*> Objects = m_TDObjectKind.m_List;
-    for (CTDObject* pObject : Objects)
-        if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
-            pPortal->Open();
-}
-
-void CMap::CloseAllPortals()
-{
-    const std::vector<CTDObject*> Objects = m_TDObjectKind.m_List;
-    for (CTDObject* pObject : Objects)
-    {
-        CPortal* pPortal = Base::DynamicCast<CPortal>(pObject);
-        if (pPortal != nullptr && pPortal->IsOpen())
-        {
-            pPortal->Close();
-            m_PortalClosed.Call(pPortal);
-        }
-    }
-}
-
 void CMap::AddZone(IMapZone* _pZone)
 {
     if (_pZone != nullptr)
@@ -890,12 +664,12 @@ void CMap::RemoveZone(IMapZone* _pZone)
     EraseFirst(m_Zones, _pZone);
 }
 
-void CMap::AttachEffect(CTyxVfx* _pEffect)
+void CMap::AttachEffect(IRenderableByMap* _pEffect)
 {
     m_Effects.insert(_pEffect);
 }
 
-void CMap::DetachEffect(CTyxVfx* _pEffect)
+void CMap::DetachEffect(IRenderableByMap* _pEffect)
 {
     m_Effects.erase(_pEffect);
     RemoveRenderable(_pEffect);

@@ -1,22 +1,28 @@
 // The running playing field of one level: the registry in which every actor
-// on the field is found by kind, by tile and in drawing order. Actors
-// register (again) whenever they enter the field or move, so the map knows
-// the tiles each one covers and towers, tools and creeps ask a tile instead
-// of scanning every actor. It draws the background, the registered drawables
-// sorted by depth and the fence; it runs the area effects (zones), keeps the
-// pastures, raises thirteen events about actors coming and going, and answers
+// on the field is found by family, by tile and in drawing order. Actors
+// register when they enter the field and tell it when they move, so the map
+// knows the tiles each one covers and towers, tools and creeps ask a tile
+// instead of scanning every actor. It knows actors only as CMapActor: their
+// family comes from their type, and the templates below hand them back as
+// their own class. It draws the background, the registered drawables sorted
+// by depth and the fence; it runs the area effects (zones), keeps the
+// pastures, raises the events about actors coming and going, and answers
 // geometric questions through its map data.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "base/Actor.h"
+#include "base/Assert.h"
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/maths/Rectangle.h"
@@ -24,6 +30,7 @@
 #include "base/maths/Vector2.h"
 #include "engine/resources/ResourceHandle.h"
 #include "td/data/map/MapData.h"
+#include "td/field/MapActor.h"
 
 namespace Engine
 {
@@ -32,20 +39,90 @@ class CRenderTarget;
 
 namespace TD
 {
-class CCow;
-class CCreep;
-class CDeckObject;
-class CGear;
 class IMapLevel;
-class CObstacle;
-class CPortal;
-class CTDActor;
-class CTDActorTemplate;
-class CTDObject;
-class CTower;
-class CTyxVfx;
 class IMapZone;
 class IRenderableByMap;
+
+// The actors of one of the map's lists as their class T, read through: the
+// list may change while the view lives, as a list kept by reference would
+// (ToVector copies it for a caller whose work may change it).
+template <class T>
+class CMapActorView
+{
+public:
+    using Source = std::vector<CMapActor*>;
+
+    class iterator
+    {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using reference = T*;
+        using pointer = void;
+
+        iterator() = default;
+        explicit iterator(Source::const_iterator _Iter) : m_Iter(_Iter) {}
+        T* operator*() const { return static_cast<T*>(*m_Iter); }
+        T* operator[](difference_type _Offset) const { return static_cast<T*>(m_Iter[_Offset]); }
+        iterator& operator++()
+        {
+            ++m_Iter;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            const iterator Old = *this;
+            ++m_Iter;
+            return Old;
+        }
+        iterator& operator--()
+        {
+            --m_Iter;
+            return *this;
+        }
+        iterator operator--(int)
+        {
+            const iterator Old = *this;
+            --m_Iter;
+            return Old;
+        }
+        iterator& operator+=(difference_type _Offset)
+        {
+            m_Iter += _Offset;
+            return *this;
+        }
+        iterator& operator-=(difference_type _Offset)
+        {
+            m_Iter -= _Offset;
+            return *this;
+        }
+        friend iterator operator+(iterator _Iter, difference_type _Offset) { return _Iter += _Offset; }
+        friend iterator operator+(difference_type _Offset, iterator _Iter) { return _Iter += _Offset; }
+        friend iterator operator-(iterator _Iter, difference_type _Offset) { return _Iter -= _Offset; }
+        friend difference_type operator-(const iterator& _A, const iterator& _B) { return _A.m_Iter - _B.m_Iter; }
+        friend bool operator==(const iterator& _A, const iterator& _B) { return _A.m_Iter == _B.m_Iter; }
+        friend auto operator<=>(const iterator& _A, const iterator& _B) { return _A.m_Iter <=> _B.m_Iter; }
+
+    private:
+        Source::const_iterator m_Iter;
+    };
+
+    explicit CMapActorView(const Source& _List) : m_pList(&_List) {}
+    iterator begin() const { return iterator(m_pList->begin()); }
+    iterator end() const { return iterator(m_pList->end()); }
+    size_t size() const { return m_pList->size(); }
+    bool empty() const { return m_pList->empty(); }
+    // The caller passes an index below the size.
+    T* operator[](size_t _uIndex) const { return static_cast<T*>((*m_pList)[_uIndex]); }
+    // The caller passes a view that is not empty.
+    T* front() const { return static_cast<T*>(m_pList->front()); }
+    std::vector<T*> ToVector() const { return std::vector<T*>(begin(), end()); }
+
+private:
+    const Source* m_pList;
+};
 
 class CMap : public Base::CActor
 {
@@ -53,12 +130,7 @@ class CMap : public Base::CActor
 public:
     using PositionEvent = Base::CEvent<void(const CFloat2&)>;
     using CogEvent = Base::CEvent<void()>;
-    using CreepEvent = Base::CEvent<void(CCreep*)>;
-    using CowEvent = Base::CEvent<void(CCow*)>;
-    using TowerEvent = Base::CEvent<void(CTower*)>;
-    using TDObjectEvent = Base::CEvent<void(CTDObject*)>;
-    using DeckObjectEvent = Base::CEvent<void(CDeckObject*)>;
-    using PortalEvent = Base::CEvent<void(CPortal*)>;
+    using ActorEvent = Base::CEvent<void(CMapActor*)>;
     // (row, column) of a tile the scan reaches.
     using CellAction = std::function<void(uint8_t, uint8_t)>;
     // (row, column) and the tile there.
@@ -114,66 +186,55 @@ public:
     const Maths::CLinearSpline* GetSplineFromEntrance(int32_t _iEntrance) const;
     const Engine::CTypedResourceHandle<CMapData>& GetMapData() const { return m_MapData; }
 
-    // Registration at a position: the first call lists the actor (and draws
-    // it) and raises the kind's created event; every call moves its tile
-    // registration to the tiles its footprint covers there.
-    void AddCreep(CCreep* _pCreep, const CFloat2& _Position);
-    void AddTower(CTower* _pTower, const CFloat2& _Position);
-    void AddCow(CCow* _pCow, const CFloat2& _Position);
-    void AddTDObject(CTDObject* _pObject, const CFloat2& _Position);
-    void AddDeckObject(CDeckObject* _pObject, const CFloat2& _Position);
-    // A registered creep leaves and AlienDestroyed is raised; a dead creep
-    // counts as killed, registered or not.
-    void RemoveCreep(CCreep* _pCreep);
-    // An unregistered tower is reported ("oMapIter != m_TowerMap.End()").
-    void RemoveTower(CTower* _pTower);
-    void RaiseTowerDisassemblyStarted(CTower* _pTower) { m_TowerDisassemblyStarted.Call(_pTower); }
-    void RemoveCow(CCow* _pCow);
-    void RemoveTDObject(CTDObject* _pObject);
-    void RemoveDeckObject(CDeckObject* _pObject);
+    // Lists the actor in its family (and draws it) and raises the created
+    // events, then places it on the tiles its footprint covers at the
+    // position. An actor already listed is only placed; one without a family
+    // or on its way out is not listed.
+    void Register(CMapActor* _pActor, const CFloat2& _Position);
+    // A listed actor now stands at the position: its tile registration
+    // follows its footprint. An actor not listed stays so.
+    void Moved(CMapActor* _pActor, const CFloat2& _Position);
+    // The actor leaves its family's lists and tiles and the destroyed events
+    // are raised; false (nothing raised) when it was not listed.
+    bool Unregister(CMapActor* _pActor);
 
     // Unlinks the actor at once (registries with their events, draw list,
     // its parent) and deletes it at the next update: an actor can be
     // destroyed from inside its own events.
-    void DestroyActor(CTDActor* _pActor);
-    // Takes the actor out of every kind it is registered as, raising their
-    // destroyed events (no creep counts as killed here), and out of the
-    // draw list.
-    void UnlinkActor(CTDActor* _pActor);
+    void DestroyActor(CMapActor* _pActor);
+    // Unregister, and out of the draw list.
+    void UnlinkActor(CMapActor* _pActor);
     // The same without an event, and no longer attached: the last step of an
     // actor being deleted or leaving for another map.
-    void ForgetActor(CTDActor* _pActor);
+    void ForgetActor(CMapActor* _pActor);
     size_t GetActorsWaitingForDeletion() const { return m_ActorsToDelete.size(); }
-    // Every registered actor of any kind, in registration order.
-    const std::vector<CTDActor*>& GetActors() const { return m_ActorList; }
     // Kept by the actors' SetMap: the actors that name this map, told when
     // the map goes first. ForgetActor lets go of one.
-    void AttachActor(CTDActor* _pActor);
+    void AttachActor(CMapActor* _pActor);
 
-    // The caller passes a tile of the grid.
-    const std::vector<CCreep*>& GetCreepsOnTile(uint8_t _uRow, uint8_t _uColumn) const;
-    const std::vector<CCow*>& GetCowsOnTile(uint8_t _uRow, uint8_t _uColumn) const;
-    const std::vector<CTower*>& GetTowersOnTile(uint8_t _uRow, uint8_t _uColumn) const;
-    const std::vector<CTDObject*>& GetTDObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const;
-    const std::vector<CDeckObject*>& GetDeckObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const;
-    const std::vector<CTDActor*>& GetActorsOnTile(uint8_t _uRow, uint8_t _uColumn) const;
+    // The actors of T's family registered on a tile, in registration order;
+    // for a T of no family (the actors' base), every actor on it. The caller
+    // passes a tile of the grid.
+    template <class T>
+    CMapActorView<T> OnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        static_assert(IsListClass<T>(), "the lists hold a family, not one kind of it");
+        return CMapActorView<T>(TileList(FamilyOf<T>(), TileIndex(_uRow, _uColumn)));
+    }
+    // Every registered actor of T's family in registration order; for a T of
+    // no family, every registered actor in registration order.
+    template <class T>
+    CMapActorView<T> All() const
+    {
+        static_assert(IsListClass<T>(), "the lists hold a family, not one kind of it");
+        return CMapActorView<T>(List(FamilyOf<T>()));
+    }
     bool IsTileEmpty(uint8_t _uRow, uint8_t _uColumn) const;
-    // Only on a tile flagged PortalDummy: the first portal among its objects.
-    CPortal* GetPortalOnTile(uint8_t _uRow, uint8_t _uColumn) const;
 
-    // Append every registered actor of the kind, in no defined order.
-    void GetCows(std::vector<CCow*>* _pCowsArray) const;
-    void GetCreeps(std::vector<CCreep*>* _pCreepArray) const;
-    void GetTowers(std::vector<CTower*>* _pTowersArray) const;
-    void GetTDObjects(std::vector<CTDObject*>* _pTDObjectArray) const;
-    void GetDeckObjects(std::vector<CDeckObject*>* _pDeckObjectArray) const;
-    uint32_t GetCowCount() const { return static_cast<uint32_t>(m_CowKind.m_List.size()); }
-    // In registration order; the caller passes an index below the count.
-    CCow* GetCow(uint32_t _uIndex) const { return m_CowKind.m_List[_uIndex]; }
-    uint32_t GetTowerCount() const { return static_cast<uint32_t>(m_TowerKind.m_List.size()); }
-    uint32_t GetObstacleCount() const;
-    uint32_t GetCogCount() const;
-    bool IsThereAGenerator() const;
+    uint32_t GetCowCount() const { return static_cast<uint32_t>(List(EMapFamily::Cow).size()); }
+    uint32_t GetTowerCount() const { return static_cast<uint32_t>(List(EMapFamily::Tower).size()); }
+    // Counted by the creeps' family as they leave the field dead.
+    void CountKilledCreep() { ++m_uKilledCreepCount; }
     uint32_t GetKilledCreepCount() const { return m_uKilledCreepCount; }
     uint32_t GetBuiltTowerCount() const { return m_uBuiltTowerCount; }
     IMapLevel* GetLevel() const { return m_pLevel; }
@@ -188,13 +249,6 @@ public:
     CPasture* FindFreePasture();
     const std::vector<CPasture>& GetPastures() const { return m_Pastures; }
 
-    // An obstacle made from the template, started, placed at the tile's
-    // centre and made a child of the map; null for an invalid template.
-    CObstacle* CreateActorOnTile(const Engine::CResourceHandle& _Template, uint8_t _uRow, uint8_t _uColumn);
-    void OpenAllPortals();
-    // Closes the open portals, raising PortalClosed for each.
-    void CloseAllPortals();
-
     // The map owns its zones.
     void AddZone(IMapZone* _pZone);
     // During the zone pass the zone is deleted after the pass; otherwise it
@@ -204,8 +258,8 @@ public:
 
     // The map effects made for this map, shown or not: the ones still there
     // when the map goes are deleted with it.
-    void AttachEffect(CTyxVfx* _pEffect);
-    void DetachEffect(CTyxVfx* _pEffect);
+    void AttachEffect(IRenderableByMap* _pEffect);
+    void DetachEffect(IRenderableByMap* _pEffect);
     size_t GetEffectCount() const { return m_Effects.size(); }
 
     void AddRenderable(IRenderableByMap* _pRenderable);
@@ -256,67 +310,165 @@ public:
     }
     TD_MAP_EVENT(PositionChanged, PositionEvent)
     TD_MAP_EVENT(CogGenerated, CogEvent)
-    TD_MAP_EVENT(AlienCreated, CreepEvent)
-    TD_MAP_EVENT(AlienDestroyed, CreepEvent)
-    TD_MAP_EVENT(CowCreated, CowEvent)
-    TD_MAP_EVENT(CowDestroyed, CowEvent)
-    TD_MAP_EVENT(TowerCreated, TowerEvent)
-    TD_MAP_EVENT(TowerDestroyed, TowerEvent)
-    // An alien started taking a tower apart: the player has the countdown's
-    // length to stop it, and is told so.
-    TD_MAP_EVENT(TowerDisassemblyStarted, TowerEvent)
-    TD_MAP_EVENT(TDObjectCreated, TDObjectEvent)
-    TD_MAP_EVENT(DeckObjectCreated, DeckObjectEvent)
-    TD_MAP_EVENT(DeckObjectDestroyed, DeckObjectEvent)
-    TD_MAP_EVENT(TDObjectDestroyed, TDObjectEvent)
-    TD_MAP_EVENT(PortalClosed, PortalEvent)
+    // Every actor listed or unlisted, before the event of its family.
+    TD_MAP_EVENT(ActorCreated, ActorEvent)
+    TD_MAP_EVENT(ActorDestroyed, ActorEvent)
 #undef TD_MAP_EVENT
 
+    // The events of one family, with the actor as the family's class (or, for
+    // an event about one kind, as that kind's class): the subscriber's type
+    // says which.
+#define TD_MAP_TYPED_EVENT(_Name, _Slot, _Family, _bWholeFamily)                                   \
+    template <class T>                                                                             \
+    void RegisterToEvent##_Name(Base::CEventSubscriber<void(T*)>* _pSubscriber)                    \
+    {                                                                                              \
+        static_assert(FamilyOf<T>() == EMapFamily::_Family && (!_bWholeFamily || IsListClass<T>()), \
+                      "a subscriber of another class");                                            \
+        TypedEvent<T>(_Slot).AddSubscriber(_pSubscriber);                                          \
+    }                                                                                              \
+    template <class T>                                                                             \
+    void UnregisterFromEvent##_Name(Base::CEventSubscriber<void(T*)>* _pSubscriber)                \
+    {                                                                                              \
+        static_assert(FamilyOf<T>() == EMapFamily::_Family && (!_bWholeFamily || IsListClass<T>()), \
+                      "a subscriber of another class");                                            \
+        TypedEvent<T>(_Slot).RemoveSubscriber(_pSubscriber);                                       \
+    }
+    TD_MAP_TYPED_EVENT(AlienCreated, CreatedSlot(EMapFamily::Creep), Creep, true)
+    TD_MAP_TYPED_EVENT(AlienDestroyed, DestroyedSlot(EMapFamily::Creep), Creep, true)
+    TD_MAP_TYPED_EVENT(CowCreated, CreatedSlot(EMapFamily::Cow), Cow, true)
+    TD_MAP_TYPED_EVENT(CowDestroyed, DestroyedSlot(EMapFamily::Cow), Cow, true)
+    TD_MAP_TYPED_EVENT(TowerCreated, CreatedSlot(EMapFamily::Tower), Tower, true)
+    TD_MAP_TYPED_EVENT(TowerDestroyed, DestroyedSlot(EMapFamily::Tower), Tower, true)
+    // An alien started taking a tower apart: the player has the countdown's
+    // length to stop it, and is told so.
+    TD_MAP_TYPED_EVENT(TowerDisassemblyStarted, DisassemblySlot, Tower, true)
+    TD_MAP_TYPED_EVENT(TDObjectCreated, CreatedSlot(EMapFamily::TDObject), TDObject, true)
+    TD_MAP_TYPED_EVENT(DeckObjectCreated, CreatedSlot(EMapFamily::DeckObject), DeckObject, true)
+    TD_MAP_TYPED_EVENT(DeckObjectDestroyed, DestroyedSlot(EMapFamily::DeckObject), DeckObject, true)
+    TD_MAP_TYPED_EVENT(TDObjectDestroyed, DestroyedSlot(EMapFamily::TDObject), TDObject, true)
+    // A portal the objects' family closed, as the portals' class.
+    TD_MAP_TYPED_EVENT(PortalClosed, PortalClosedSlot, TDObject, false)
+#undef TD_MAP_TYPED_EVENT
+
+    // Raised for the families, which know when.
+    void RaiseCogGenerated() { m_CogGenerated.Call(); }
+    template <class T>
+    void RaiseTowerDisassemblyStarted(T* _pTower)
+    {
+        static_assert(FamilyOf<T>() == EMapFamily::Tower, "only a tower is taken apart");
+        RaiseSlot(DisassemblySlot, _pTower);
+    }
+    template <class T>
+    void RaisePortalClosed(T* _pPortal)
+    {
+        static_assert(FamilyOf<T>() == EMapFamily::TDObject, "a portal is one of the objects");
+        RaiseSlot(PortalClosedSlot, _pPortal);
+    }
+
+    // The family a class of actor is listed in: its MapFamily, None for a
+    // class of no family.
+    template <class T>
+    static constexpr EMapFamily FamilyOf()
+    {
+        if constexpr (requires { T::MapFamily; })
+            return T::MapFamily;
+        else
+            return EMapFamily::None;
+    }
+    // The classes the lists are read as: a family's own class (a list holds
+    // every kind of the family, so none of them in particular) or a base of
+    // every actor.
+    template <class T>
+    static constexpr bool IsListClass()
+    {
+        if constexpr (requires { typename T::MapFamilyClass; })
+            return std::is_same_v<T, typename T::MapFamilyClass>;
+        else
+            return std::is_base_of_v<CMapActor, T>;
+    }
+
 private:
+    // An event about actors of a class the map does not know: the first
+    // subscriber makes it, typed; the map raises it with the actor as it
+    // knows it.
+    class CActorEventSlot
+    {
+    public:
+        virtual ~CActorEventSlot() = default;
+        virtual void Raise(CMapActor* _pActor) = 0;
+    };
+    template <class T>
+    class CTypedActorEventSlot final : public CActorEventSlot
+    {
+    public:
+        Base::CEvent<void(T*)> m_Event;
+        void Raise(CMapActor* _pActor) override { m_Event.Call(static_cast<T*>(_pActor)); }
+    };
+    static constexpr size_t CreatedSlot(EMapFamily _Family) { return static_cast<size_t>(_Family); }
+    static constexpr size_t DestroyedSlot(EMapFamily _Family) { return MapFamilyCount + static_cast<size_t>(_Family); }
+    static constexpr size_t DisassemblySlot = 2 * MapFamilyCount;
+    static constexpr size_t PortalClosedSlot = DisassemblySlot + 1;
+    static constexpr size_t SlotCount = PortalClosedSlot + 1;
+
+    template <class T>
+    Base::CEvent<void(T*)>& TypedEvent(size_t _uSlot)
+    {
+        std::unique_ptr<CActorEventSlot>& pSlot = m_EventSlots[_uSlot];
+        if (pSlot == nullptr)
+            pSlot = std::make_unique<CTypedActorEventSlot<T>>();
+        auto* pTyped = dynamic_cast<CTypedActorEventSlot<T>*>(pSlot.get());
+        if (pTyped == nullptr)
+            Base::FatalError("pTyped", "An event of the map subscribed to with two classes of actor");
+        return pTyped->m_Event;
+    }
+    void RaiseSlot(size_t _uSlot, CMapActor* _pActor)
+    {
+        if (m_EventSlots[_uSlot] != nullptr)
+            m_EventSlots[_uSlot]->Raise(_pActor);
+    }
+
     // Unique for the process's life: a note naming the registry of a map
     // that is gone matches none made later.
     static uint64_t NewRegistrySerial();
 
-    // One kind's lists. The registry is keyed by the actor part, so an
-    // actor can be found while its kind's part is already gone. Its entries
-    // stay where they are while others come and go (a node-based map), so
-    // an actor's note can point at its own.
-    template <class T>
-    struct SKind
+    // A listed actor's entry. The registry's entries stay where they are
+    // while others come and go (a node-based map), so an actor's note can
+    // point at its own. The family is kept: an actor's class may already be
+    // gone when it leaves.
+    struct SEntry
     {
-        struct SEntry
-        {
-            T* m_pActor = nullptr;
-            std::vector<uint32_t> m_Tiles;
-        };
-        std::vector<std::vector<T*>> m_Tiles;
-        std::unordered_map<const CTDActor*, SEntry> m_Registry;
-        std::vector<T*> m_List;
-        // What actors' notes (CTDActor::SMapRegistration) name this
-        // registry by.
-        uint64_t m_uSerial = NewRegistrySerial();
+        EMapFamily m_Family = EMapFamily::None;
+        std::vector<uint32_t> m_Tiles;
+    };
+    // One family's lists.
+    struct SFamily
+    {
+        std::vector<std::vector<CMapActor*>> m_Tiles;
+        std::vector<CMapActor*> m_List;
     };
 
     void OnMapDataLoaded();
-    // The actor's entry in the kind's registry, null when it has none; the
-    // actor's note then names that entry.
-    template <class T>
-    typename SKind<T>::SEntry* FindEntry(SKind<T>& _Kind, const CTDActor* _pActor) const;
+    // The tile's list of the family (of every actor for None); an empty one
+    // past the grid.
+    const std::vector<CMapActor*>& TileList(EMapFamily _Family, size_t _uIndex) const;
+    // The family's list (of every actor for None).
+    const std::vector<CMapActor*>& List(EMapFamily _Family) const;
+    // The actor's entry in the registry, null when it has none; the actor's
+    // note then names that entry.
+    SEntry* FindEntry(const CMapActor* _pActor);
     // The first and last tiles the actor covers at the position.
-    void ComputeFootprintCorners(const CTDActor* _pActor, const CFloat2& _Position, STileCoord* _pMin,
+    void ComputeFootprintCorners(const CMapActor* _pActor, const CFloat2& _Position, STileCoord* _pMin,
                                  STileCoord* _pMax) const;
     // The tile indexes between the corners, column by column.
     void ComputeFootprint(const STileCoord& _Min, const STileCoord& _Max, std::vector<uint32_t>* _pTiles) const;
-    // Lists a new actor of the kind (true); false when it was listed.
-    template <class T>
-    bool Register(SKind<T>& _Kind, T* _pActor);
+    // Lists a new actor (true); false when it was listed, has no family or is
+    // on its way out.
+    bool AddToLists(CMapActor* _pActor);
     // Moves the actor's tile registration to its footprint at the position.
-    template <class T>
-    void UpdateTiles(SKind<T>& _Kind, T* _pActor, const CFloat2& _Position);
-    // False when the actor was not registered as that kind.
-    template <class T>
-    bool Unregister(SKind<T>& _Kind, const CTDActor* _pActor);
-    void RemoveFromActorLists(CTDActor* _pActor);
+    void UpdateTiles(CMapActor* _pActor, const CFloat2& _Position);
+    // Takes the actor out of its lists and tiles, without an event; the
+    // family it was listed in, None when it was not.
+    EMapFamily RemoveFromLists(const CMapActor* _pActor);
     // The tiles the steps (row, column) lead to from the tile that lie on
     // the grid, in the steps' order.
     CNeighbours StepsOnGrid(uint8_t _uRow, uint8_t _uColumn, const int8_t (*_pSteps)[2], size_t _Count) const;
@@ -326,37 +478,25 @@ private:
     }
 
     Base::CEventMemberSubscriber<CMap, void()> m_LoadedSubscriber;
-    SKind<CCreep> m_CreepKind;
-    SKind<CCow> m_CowKind;
-    SKind<CTower> m_TowerKind;
-    SKind<CTDObject> m_TDObjectKind;
-    SKind<CDeckObject> m_DeckObjectKind;
-    std::vector<std::vector<CTDActor*>> m_ActorTiles;
-    // Every registered actor with the number of kinds it is registered as.
-    std::unordered_map<const CTDActor*, uint32_t> m_Actors;
-    std::vector<CTDActor*> m_ActorList;
-    std::unordered_set<CTDActor*> m_AttachedActors;
-    std::unordered_set<CTyxVfx*> m_Effects;
+    std::array<SFamily, MapFamilyCount> m_Families;
+    std::unordered_map<const CMapActor*, SEntry> m_Registry;
+    // What actors' notes name the registry by; renewed when the data loads.
+    uint64_t m_uRegistrySerial = NewRegistrySerial();
+    std::vector<std::vector<CMapActor*>> m_ActorTiles;
+    std::vector<CMapActor*> m_ActorList;
+    std::unordered_set<CMapActor*> m_AttachedActors;
+    std::unordered_set<IRenderableByMap*> m_Effects;
     std::vector<CPasture> m_Pastures;
     std::vector<IRenderableByMap*> m_DrawList;
     std::vector<IMapZone*> m_Zones;
     std::vector<IMapZone*> m_ZonesToDelete;
     bool m_bUpdatingZones = false;
-    std::vector<std::unique_ptr<CTDActor>> m_ActorsToDelete;
+    std::vector<std::unique_ptr<Base::CActor>> m_ActorsToDelete;
     PositionEvent m_PositionChanged;
     CogEvent m_CogGenerated;
-    CreepEvent m_AlienCreated;
-    CreepEvent m_AlienDestroyed;
-    CowEvent m_CowCreated;
-    CowEvent m_CowDestroyed;
-    TowerEvent m_TowerCreated;
-    TowerEvent m_TowerDestroyed;
-    TowerEvent m_TowerDisassemblyStarted;
-    TDObjectEvent m_TDObjectCreated;
-    DeckObjectEvent m_DeckObjectCreated;
-    DeckObjectEvent m_DeckObjectDestroyed;
-    TDObjectEvent m_TDObjectDestroyed;
-    PortalEvent m_PortalClosed;
+    ActorEvent m_ActorCreated;
+    ActorEvent m_ActorDestroyed;
+    std::array<std::unique_ptr<CActorEventSlot>, SlotCount> m_EventSlots;
     Engine::CTypedResourceHandle<CMapData> m_MapData;
     IMapLevel* m_pLevel;
     Maths::CTransformation m_Transformation;

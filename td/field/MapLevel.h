@@ -17,7 +17,7 @@ class CBaseScriptProgram;
 
 namespace TD
 {
-class CCreep;
+class CMapActor;
 
 class IMapLevel
 {
@@ -29,7 +29,7 @@ public:
     virtual Scripting::CBaseScriptProgram* GetCurrentProgram() const = 0;
     virtual bool IsFrostEnabled() const = 0;
     // The assault is not over while the creeps it did not send still walk;
-    // nothing while no assault runs.
-    virtual void AddToCurrentAssault(CCreep* _pCreep) = 0;
+    // nothing while no assault runs, or for an actor of another family.
+    virtual void AddToCurrentAssault(CMapActor* _pCreep) = 0;
 };
 } // namespace TD

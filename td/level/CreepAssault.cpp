@@ -7,7 +7,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/level/LevelData.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 
@@ -145,7 +145,7 @@ void CCreepAssault::DestroyAllCreeps()
         // creep would, so that its counts and events stay true.
         CCreep* pCreep = static_cast<CCreep*>(Creep.Get());
         if (pCreep != nullptr && !pCreep->IsPendingDestruction() && pCreep->GetMap() != nullptr)
-            pCreep->GetMap()->RemoveCreep(pCreep);
+            pCreep->UnregisterFromMap();
         DestroyCreep(Creep);
     }
     DestroyDeadCreeps();

@@ -32,7 +32,7 @@
 #include "td/data/map/TileFlag.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
@@ -355,17 +355,17 @@ void CLevel::CreateMapObjects()
             return;
         }
         if (_pTile->HasFlag(CTileFlag::Haystack()))
-            m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), _uRow, _uColumn);
+            CObstacle::CreateOnTile(*m_pMap, Data.GetHaystackTemplate(), _uRow, _uColumn);
         else if (_pTile->HasFlag(CTileFlag::GrownMushrooms()))
         {
             _pTile->AddFlag(CTileFlag::Mushrooms());
-            if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn))
+            if (CObstacle* pObstacle = CObstacle::CreateOnTile(*m_pMap, Data.GetMushroomsTemplate(), _uRow, _uColumn))
                 pObstacle->SetLevel(0);
         }
         else if (_pTile->HasFlag(CTileFlag::Mushrooms()))
-            m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn);
+            CObstacle::CreateOnTile(*m_pMap, Data.GetMushroomsTemplate(), _uRow, _uColumn);
         else if (_pTile->HasFlag(CTileFlag::Rock()))
-            m_pMap->CreateActorOnTile(Data.GetRockTemplate(), _uRow, _uColumn);
+            CObstacle::CreateOnTile(*m_pMap, Data.GetRockTemplate(), _uRow, _uColumn);
         else if (_pTile->HasFlag(CTileFlag::PortalDummy()))
         {
             if (!Data.GetPortalTemplate().IsValidHandle())
@@ -373,7 +373,7 @@ void CLevel::CreateMapObjects()
                                  ("Level's map is containing portals, but no template has been defined (" +
                                   Data.GetFileName().GetFullFileName() + ")")
                                      .c_str());
-            m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), _uRow, _uColumn);
+            CObstacle::CreateOnTile(*m_pMap, Data.GetPortalTemplate(), _uRow, _uColumn);
         }
         else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
             pManager->SpawnActor(Data.GetTowerTemplate(), m_pMap, m_pMap->GetTileCenter(_uRow, _uColumn), *this);
@@ -498,10 +498,11 @@ CCreepAssault* CLevel::GetCurrentAssault() const
     return Base::DynamicCast<CCreepAssault>(m_CurrentAssault.Get());
 }
 
-void CLevel::AddToCurrentAssault(CCreep* _pCreep)
+void CLevel::AddToCurrentAssault(CMapActor* _pCreep)
 {
-    if (CCreepAssault* pAssault = GetCurrentAssault())
-        pAssault->AddCreep(_pCreep);
+    CCreepAssault* pAssault = GetCurrentAssault();
+    if (pAssault != nullptr && _pCreep != nullptr && _pCreep->GetMapFamily() == EMapFamily::Creep)
+        pAssault->AddCreep(static_cast<CCreep*>(_pCreep));
 }
 
 void CLevel::DestroyCurrentAssault()

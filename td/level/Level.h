@@ -206,7 +206,7 @@ public:
     // null while the level has none.
     Scripting::CBaseScriptProgram* GetCurrentProgram() const override { return m_pCurrentProgram; }
     Base::CActor* AsActor() override { return this; }
-    void AddToCurrentAssault(CCreep* _pCreep) override;
+    void AddToCurrentAssault(CMapActor* _pCreep) override;
     void SetCurrentProgram(Scripting::CBaseScriptProgram* _pProgram) { m_pCurrentProgram = _pProgram; }
 
     void RegisterToEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.AddSubscriber(_pS); }

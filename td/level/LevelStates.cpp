@@ -4,7 +4,7 @@
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
 #include "gui/core/GuiManager.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"

@@ -19,7 +19,7 @@
 #include "td/actors/towers/Tower.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/level/Level.h"
 #include "td/player/Player.h"
 #include "td/player/PlayerServices.h"

@@ -5,7 +5,7 @@
 // calls.
 #pragma once
 
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

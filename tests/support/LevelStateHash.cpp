@@ -12,6 +12,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Barney.h"
+#include "td/actors/objects/Gear.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/field/Map.h"
@@ -151,8 +152,8 @@ uint64_t HashLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* _pPlaye
         Hasher.AddU32(pMap->GetKilledCreepCount());
         Hasher.AddU32(pMap->GetBuiltTowerCount());
         Hasher.AddU32(pMap->GetCowCount());
-        Hasher.AddU32(pMap->GetCogCount());
-        Hasher.AddU32(static_cast<uint32_t>(pMap->GetActors().size()));
+        Hasher.AddU32(TD::CGear::CountOn(*pMap));
+        Hasher.AddU32(static_cast<uint32_t>(pMap->All<TD::CTDActor>().size()));
     }
     HashActorTree(Hasher, *_pLevel);
     // The level hangs its map and Barney beside itself in the game's tree,
@@ -180,11 +181,10 @@ std::string DescribeLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* 
          << (_pLevel->IsEnded() ? ", ended" : "");
     if (const TD::CMap* pMap = _pLevel->GetMap())
     {
-        std::vector<TD::CCreep*> Creeps;
-        pMap->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = pMap->All<TD::CCreep>().ToVector();
         Text << ", creeps " << Creeps.size() << " (killed " << pMap->GetKilledCreepCount() << "), towers "
              << pMap->GetTowerCount() << " (built " << pMap->GetBuiltTowerCount() << "), cows "
-             << pMap->GetCowCount() << ", cogs on the field " << pMap->GetCogCount();
+             << pMap->GetCowCount() << ", cogs on the field " << TD::CGear::CountOn(*pMap);
     }
     return Text.str();
 }

@@ -15,6 +15,7 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
 #include "gui/widgets/TextBox.h"
+#include "td/actors/cows/Cow.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
@@ -146,7 +147,7 @@ public:
             return false;
         for (TD::CCow* pCow : std::vector<TD::CCow*>(pLevel->GetCows()))
         {
-            pLevel->GetMap()->RemoveCow(pCow);
+            pLevel->GetMap()->Unregister(pCow);
             pLevel->RemoveCow(pCow);
         }
         return true;

@@ -126,7 +126,7 @@ std::string CPlayThrough::DescribeLevel() const
     strText += ", aliens alive " + std::to_string(Progress.m_uAliens) + ", aliens killed " +
                std::to_string(Progress.m_uKilled) + ", cows " + std::to_string(Progress.m_uCows) +
                ", cogs " + std::to_string(Progress.m_uCogs) + " (" +
-               std::to_string(pLevel->GetMap() != nullptr ? pLevel->GetMap()->GetCogCount() : 0u) +
+               std::to_string(pLevel->GetMap() != nullptr ? TD::CGear::CountOn(*pLevel->GetMap()) : 0u) +
                " on the field), towers built " + std::to_string(Progress.m_uTowers);
     return strText;
 }
@@ -267,8 +267,7 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
 std::vector<CFloat2> CPlayThrough::LooseCogs() const
 {
     const TD::CMap* pMap = Level()->GetMap();
-    std::vector<TD::CTDObject*> Objects;
-    pMap->GetTDObjects(&Objects);
+    std::vector<TD::CTDObject*> Objects = pMap->All<TD::CTDObject>().ToVector();
     std::vector<CFloat2> Points;
     for (TD::CTDObject* pObject : Objects)
     {
@@ -281,8 +280,7 @@ std::vector<CFloat2> CPlayThrough::LooseCogs() const
 
 TD::CCreep* CPlayThrough::AlienNear(const CFloat2& _Point) const
 {
-    std::vector<TD::CCreep*> Creeps;
-    Level()->GetMap()->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
     TD::CCreep* pNearest = nullptr;
     float fNearest = std::numeric_limits<float>::max();
     for (TD::CCreep* pCreep : Creeps)

@@ -9,7 +9,7 @@
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -41,7 +41,7 @@ CCow::~CCow()
     if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
         m_pPasture->m_pOccupant = nullptr;
     if (GetMap() != nullptr)
-        GetMap()->RemoveCow(this);
+        GetMap()->Unregister(this);
 }
 
 bool CCow::Update(float _fDeltaTime)
@@ -256,7 +256,7 @@ void CCow::RemoveFromLevel()
     CMap* pMap = GetMap();
     if (pMap == nullptr)
         return;
-    pMap->RemoveCow(this);
+    pMap->Unregister(this);
     // The map deletes it at its next update: the abduction state that called
     // this is still running.
     pMap->DestroyActor(this);
@@ -270,7 +270,7 @@ void CCow::OnMapSet()
     m_pWaypoints = &pMap->GetWaypoints();
     m_Path = *m_pWaypoints;
     m_bDirectionValid = false;
-    pMap->AddCow(this, GetPosition());
+    pMap->Register(this, GetPosition());
 }
 
 void CCow::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
@@ -279,7 +279,7 @@ void CCow::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
     if (GetMap() == nullptr)
         return;
     FaceStoredDirection();
-    GetMap()->AddCow(this, _New);
+    GetMap()->Moved(this, _New);
 }
 
 Base::CString CCow::TranslateAnimationName(const Base::CString& _strName) const

@@ -18,6 +18,10 @@ namespace TD
 class CCow : public CTDActor, public ICreepObjective, public Game::IHasAlterableSpeed
 {
 public:
+    static constexpr EMapFamily MapFamily = EMapFamily::Cow;
+    EMapFamily GetMapFamily() const override { return MapFamily; }
+    // What the map hands its lists back as (CMap::OnTile, CMap::All).
+    using MapFamilyClass = CCow;
     static Base::CTypeID GetStaticType()
     {
         static const char s_Tag = 0;

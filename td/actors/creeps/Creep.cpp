@@ -23,7 +23,7 @@
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 
@@ -487,10 +487,10 @@ ICreepObjective* CCreep::FindObjective() const
             ICreepObjective* m_pFound;
         } Nearest{*pMap, Position, ReachDistance * ReachDistance, nullptr};
         pMap->ForEachCellInRange(Position, 0.0f, [&Nearest](uint8_t _uRow, uint8_t _uColumn) {
-            const std::vector<CTDActor*>& Actors = Nearest.m_Map.GetActorsOnTile(_uRow, _uColumn);
+            const auto Actors = Nearest.m_Map.OnTile<CTDActor>(_uRow, _uColumn);
             // Creeps are never objectives: a tile the crowd has to itself
             // holds none, and its creeps (cold in memory) need not be asked.
-            if (Actors.size() == Nearest.m_Map.GetCreepsOnTile(_uRow, _uColumn).size())
+            if (Actors.size() == Nearest.m_Map.OnTile<CCreep>(_uRow, _uColumn).size())
                 return;
             for (CTDActor* pActor : Actors)
             {
@@ -520,7 +520,7 @@ ICreepObjective* CCreep::FindObjective() const
         const CTile* pCandidate = pMap->GetTile(_Coord.m_uRow, _Coord.m_uColumn);
         if (pCandidate == nullptr || !pCandidate->HasFlag(CTileFlag::Pasture()))
             return;
-        for (CTDActor* pActor : pMap->GetActorsOnTile(_Coord.m_uRow, _Coord.m_uColumn))
+        for (CTDActor* pActor : pMap->OnTile<CTDActor>(_Coord.m_uRow, _Coord.m_uColumn))
         {
             ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
             if (pObjective == nullptr || !pObjective->IsAvailable())
@@ -626,7 +626,7 @@ bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _
     if (pMap == nullptr || !pMap->HasGrid())
         return false;
     const STileCoord Tile = pMap->GetClampedTile(_Actor.GetPosition());
-    const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
+    const CPortal* pPortal = CPortal::FindOnTile(*pMap, Tile.m_uRow, Tile.m_uColumn);
     if (pPortal == nullptr || !pPortal->IsOpen())
         return false;
     const CFloat2 Delta = pPortal->GetPosition() - _Actor.GetPosition();
@@ -639,9 +639,18 @@ void CCreep::RemoveFromMap()
 {
     StopAnimation();
     DropObjective();
-    if (GetMap() != nullptr)
-        GetMap()->RemoveCreep(this);
+    UnregisterFromMap();
     m_fThreat = 0.0f;
+}
+
+void CCreep::UnregisterFromMap()
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr)
+        return;
+    pMap->Unregister(this);
+    if (IsDead())
+        pMap->CountKilledCreep();
 }
 
 void CCreep::Despawn()
@@ -780,7 +789,7 @@ void CCreep::OnMapSet()
         SetPath(pEntrance);
         m_fPathDistance = 0.0f;
     }
-    pMap->AddCreep(this, GetPosition());
+    pMap->Register(this, GetPosition());
     PlaceOnPath();
 }
 
@@ -792,7 +801,7 @@ void CCreep::OnMoved(const CFloat2& _Old, const CFloat2& _New)
         return;
     if (m_bAutoFlip && IsFlipped() == (GetDirection() >= 0.0f))
         Flip();
-    pMap->AddCreep(this, _New);
+    pMap->Moved(this, _New);
     if (!m_bJumping)
     {
         const CFloat2 Delta = _New - _Old;

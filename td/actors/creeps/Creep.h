@@ -60,6 +60,10 @@ public:
 class CCreep : public CTDActor, public CCreepLifePart, public CCreepSpeedPart
 {
 public:
+    static constexpr EMapFamily MapFamily = EMapFamily::Creep;
+    EMapFamily GetMapFamily() const override { return MapFamily; }
+    // What the map hands its lists back as (CMap::OnTile, CMap::All).
+    using MapFamilyClass = CCreep;
     static Base::CTypeID GetStaticType()
     {
         static const char s_Tag = 0;
@@ -231,6 +235,9 @@ public:
 
     // Taken off the map: the animation stops, the objective is dropped.
     void RemoveFromMap();
+    // The map unlists the creep (AlienDestroyed when it was listed); a dead
+    // creep counts as killed, listed or not.
+    void UnregisterFromMap();
     // Off the map, then destroyed: the map deletes it at its next update.
     void Despawn();
 

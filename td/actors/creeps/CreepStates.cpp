@@ -7,6 +7,7 @@
 #include "engine/animation/Skin.h"
 #include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/objects/Portal.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -114,7 +115,7 @@ bool CCreepEscapeState::Update(float _fDeltaTime)
     {
         // Nothing of the creep may be touched after Destroy.
         CCreep* pCreep = m_pActor;
-        pCreep->GetMap()->RemoveCreep(pCreep);
+        pCreep->UnregisterFromMap();
         pCreep->Destroy();
         return false;
     }
@@ -271,7 +272,7 @@ void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
 void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     if (_Message.m_TypeID == OpenMessageType && m_pActor->GetMap() != nullptr)
-        m_pActor->GetMap()->OpenAllPortals();
+        CPortal::OpenAll(*m_pActor->GetMap());
 }
 
 bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)

@@ -20,6 +20,10 @@ class CDeckObject : public CTDActorFromDeck
 {
     BASE_DECLARE_TYPE(CDeckObject, CTDActorFromDeck)
 public:
+    static constexpr EMapFamily MapFamily = EMapFamily::DeckObject;
+    EMapFamily GetMapFamily() const override { return MapFamily; }
+    // What the map hands its lists back as (CMap::OnTile, CMap::All).
+    using MapFamilyClass = CDeckObject;
     using CTDActorFromDeck::CTDActorFromDeck;
     // Leaves the map's deck objects.
     ~CDeckObject() override;

@@ -2,7 +2,7 @@
 
 
 #include "td/actors/objects/CrateStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

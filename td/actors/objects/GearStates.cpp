@@ -4,7 +4,7 @@
 
 #include "base/Assert.h"
 #include "td/actors/objects/Gear.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -75,7 +75,7 @@ bool CGearDespawnState::Update(float _fDeltaTime)
     if (!IsAnimationOver())
         return true;
     if (CMap* pMap = m_pActor->GetMap())
-        pMap->RemoveTDObject(m_pActor);
+        pMap->Unregister(m_pActor);
     m_pActor->Destroy();
     return true;
 }

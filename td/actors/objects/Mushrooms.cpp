@@ -5,7 +5,7 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
 #include "td/data/map/TileFlag.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -32,7 +32,7 @@ bool CMushrooms::CanGrow() const
     if (GetLevel() == 0 || IsUnderAttack() || GetMap() == nullptr)
         return false;
     const STileCoord Tile = GetMap()->GetClampedTile(GetPosition());
-    const std::vector<CTDActor*>& Actors = GetMap()->GetActorsOnTile(Tile.m_uRow, Tile.m_uColumn);
+    const auto Actors = GetMap()->OnTile<CTDActor>(Tile.m_uRow, Tile.m_uColumn);
     return Actors.size() == 1 && Actors.front() == this;
 }
 

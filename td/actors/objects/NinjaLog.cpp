@@ -1,7 +1,7 @@
 #include "td/actors/objects/NinjaLog.h"
 
 #include "engine/animation/Animation.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

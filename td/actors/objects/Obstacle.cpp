@@ -1,6 +1,11 @@
 #include "td/actors/objects/Obstacle.h"
 
+#include <algorithm>
+
+#include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
+#include "td/actors/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -43,6 +48,23 @@ bool CObstacle::OnZapped()
         return false;
     StartFlash();
     return true;
+}
+
+CObstacle* CObstacle::CreateOnTile(CMap& _Map, const Engine::CResourceHandle& _Template, uint8_t _uRow,
+                                   uint8_t _uColumn)
+{
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
+    if (!_Template.IsValidHandle() || pManager == nullptr)
+        return nullptr;
+    return pManager->SpawnActor<CObstacle>(_Template, &_Map, _Map.GetTileCenter(_uRow, _uColumn), _Map);
+}
+
+uint32_t CObstacle::CountOn(const CMap& _Map)
+{
+    const auto Objects = _Map.All<CTDObject>();
+    return static_cast<uint32_t>(std::count_if(Objects.begin(), Objects.end(), [](const CTDObject* _pObject) {
+        return _pObject->IsTypeOf(CObstacle::GetStaticType());
+    }));
 }
 
 void CObstacle::Render(Engine::CRenderTarget*& _pTarget)

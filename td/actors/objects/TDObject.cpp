@@ -9,7 +9,7 @@ namespace TD
 CTDObject::~CTDObject()
 {
     if (GetMap() != nullptr)
-        GetMap()->RemoveTDObject(this);
+        GetMap()->Unregister(this);
 }
 
 void CTDObject::Accept(IActorTool* _pTool)
@@ -27,12 +27,12 @@ void CTDObject::Destroy()
 void CTDObject::OnMapSet()
 {
     if (GetMap() != nullptr)
-        GetMap()->AddTDObject(this, GetPosition());
+        GetMap()->Register(this, GetPosition());
 }
 
 void CTDObject::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
 {
     if (GetMap() != nullptr)
-        GetMap()->AddTDObject(this, _New);
+        GetMap()->Moved(this, _New);
 }
 } // namespace TD

@@ -11,6 +11,10 @@ class CTDObject : public CTDActor
 {
     BASE_DECLARE_TYPE(CTDObject, CTDActor)
 public:
+    static constexpr EMapFamily MapFamily = EMapFamily::TDObject;
+    EMapFamily GetMapFamily() const override { return MapFamily; }
+    // What the map hands its lists back as (CMap::OnTile, CMap::All).
+    using MapFamilyClass = CTDObject;
     using CTDActor::CTDActor;
     // Leaves the map's objects.
     ~CTDObject() override;

@@ -1,5 +1,7 @@
 #include "td/actors/towers/Tower.h"
 
+#include <algorithm>
+
 #include "td/actors/ActorTool.h"
 
 #include "base/Assert.h"
@@ -17,7 +19,7 @@
 #include "td/actors/towers/Targeting.h"
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/actors/towers/TowerStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 
@@ -392,7 +394,7 @@ void CTower::OnMapSet()
 {
     if (GetMap() == nullptr)
         return;
-    GetMap()->AddTower(this, GetPosition());
+    GetMap()->Register(this, GetPosition());
     if (!m_bSubscribed)
     {
         GetMap()->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
@@ -406,7 +408,14 @@ void CTower::OnMapSet()
 void CTower::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
 {
     if (GetMap() != nullptr)
-        GetMap()->AddTower(this, _New);
+        GetMap()->Moved(this, _New);
+}
+
+bool CTower::IsThereAGenerator(const CMap& _Map)
+{
+    const auto Towers = _Map.All<CTower>();
+    return std::any_of(Towers.begin(), Towers.end(),
+                       [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
 }
 
 void CTower::UpdateRenderKey()

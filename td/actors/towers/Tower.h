@@ -27,6 +27,10 @@ class CTower : public CTDActorFromDeck
 {
     BASE_DECLARE_TYPE(CTower, CTDActorFromDeck)
 public:
+    static constexpr EMapFamily MapFamily = EMapFamily::Tower;
+    EMapFamily GetMapFamily() const override { return MapFamily; }
+    // What the map hands its lists back as (CMap::OnTile, CMap::All).
+    using MapFamilyClass = CTower;
     using OverclockedEvent = Base::CEvent<void(CTower*)>;
 
     // The shoot timer starts at the shooting delay: a new tower may fire as
@@ -51,6 +55,8 @@ public:
     virtual bool IsReadyToShoot() const;
     virtual bool HasTarget() const { return m_pTarget != nullptr; }
     virtual bool IsGenerator() const { return false; }
+    // An active generator stands among the map's towers.
+    static bool IsThereAGenerator(const CMap& _Map);
     // Per minute, for display.
     virtual float GetFireRate() const;
     virtual float GetOverclockedFireRate() const;

@@ -3,7 +3,7 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/TDActorFromDeck.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 #include "td/player/Player.h"
@@ -151,7 +151,7 @@ bool CBuildTower::IsBuildableOn(const STileCoord& _Tile) const
     if (pTemplate->IsBuiltOnEmptyTile())
     {
         const Maths::CRectangle Rect = pMap->GetTileRect(_Tile.m_uRow, _Tile.m_uColumn);
-        for (const CTDActor* pActor : pMap->GetActorsOnTile(_Tile.m_uRow, _Tile.m_uColumn))
+        for (const CTDActor* pActor : pMap->OnTile<CTDActor>(_Tile.m_uRow, _Tile.m_uColumn))
         {
             if (pActor == pPreview || pActor->IsFullyGrown())
                 continue;

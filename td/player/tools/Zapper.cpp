@@ -14,7 +14,7 @@
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/objects/TDObject.h"
 #include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/player/tools/TyxTrail.h"
 #include "td/player/tools/ZapperStates.h"
@@ -178,7 +178,7 @@ void CZapper::Apply()
     CTDActor* pTarget = nullptr;
     if (pMap != nullptr && pMap->IsValidTile(m_Tile) && !pMap->IsTileEmpty(m_Tile.m_uRow, m_Tile.m_uColumn))
     {
-        for (CTDActor* pActor : pMap->GetActorsOnTile(m_Tile.m_uRow, m_Tile.m_uColumn))
+        for (CTDActor* pActor : pMap->OnTile<CTDActor>(m_Tile.m_uRow, m_Tile.m_uColumn))
         {
             // Cows and decoys are never zapped.
             if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()))

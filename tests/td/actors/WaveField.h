@@ -101,8 +101,7 @@ inline void RunWave(TD::CTDActorManager& _Manager, TD::CMap& _Map,
         if (uSpawned < _Wave.size() && iFrame % 30 == 0)
             SpawnOnEntrance(_Manager, _Map, _Wave[uSpawned++]);
         _Update();
-        std::vector<TD::CCreep*> Creeps;
-        _Map.GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = _Map.All<TD::CCreep>().ToVector();
         if (uSpawned == _Wave.size() && Creeps.empty())
             return;
     }

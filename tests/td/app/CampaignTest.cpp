@@ -30,6 +30,7 @@
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Barney.h"
+#include "td/actors/objects/Gear.h"
 #include "td/actors/objects/NinjaLog.h"
 #include "td/app/LevelProgression.h"
 #include "td/data/level/LevelData.h"
@@ -488,16 +489,16 @@ TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
     ASSERT_TRUE(Run.m_Harness.Game().IsPaused());
     EXPECT_FALSE(pBarney->IsActive());
     EXPECT_FALSE(pMap->IsActive());
-    const uint32_t uCogs = pMap->GetCogCount();
+    const uint32_t uCogs = TD::CGear::CountOn(*pMap);
     for (int i = 0; i < 20 * 60; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());
-    EXPECT_EQ(pMap->GetCogCount(), uCogs);
+    EXPECT_EQ(TD::CGear::CountOn(*pMap), uCogs);
 
     Run.m_Harness.Game().Resume();
     ASSERT_TRUE(Run.m_Harness.Step());
     EXPECT_TRUE(pBarney->IsActive());
     EXPECT_TRUE(pMap->IsActive());
-    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pMap->GetCogCount() > uCogs; }, 10 * 60));
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return TD::CGear::CountOn(*pMap) > uCogs; }, 10 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
@@ -680,9 +681,13 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
         }
     ASSERT_TRUE(bBuilt);
     std::vector<TD::CCreep*> Creeps;
-    ASSERT_TRUE(Run.m_Harness.StepUntil([&] { pMap->GetCreeps(&Creeps); return !Creeps.empty(); }, 20 * 60));
-    std::vector<TD::CTower*> Towers;
-    pMap->GetTowers(&Towers);
+    ASSERT_TRUE(Run.m_Harness.StepUntil(
+        [&] {
+            Creeps = pMap->All<TD::CCreep>().ToVector();
+            return !Creeps.empty();
+        },
+        20 * 60));
+    std::vector<TD::CTower*> Towers = pMap->All<TD::CTower>().ToVector();
     ASSERT_EQ(Towers.size(), 1u);
     TD::CTower* pTower = Towers.front();
     const std::string strAlien =
@@ -799,13 +804,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
-// The first registered actor of the kind T among those the getter lists.
-template <class T, class TBase>
-T* FindOnMap(const TD::CMap& _Map, void (TD::CMap::*_pGetter)(std::vector<TBase*>*) const)
+// The first registered actor of the kind T among those of its family.
+template <class T, class TFamily>
+T* FindOnMap(const TD::CMap& _Map)
 {
-    std::vector<TBase*> Actors;
-    (_Map.*_pGetter)(&Actors);
-    for (TBase* pActor : Actors)
+    for (TFamily* pActor : _Map.All<TFamily>())
         if (pActor->IsTypeOf(T::GetStaticType()))
             return static_cast<T*>(pActor);
     return nullptr;
@@ -827,30 +830,30 @@ TEST(Campaign, AKilledRedNinjaLeavesALogThatLeftAloneLetsABlueNinjaOut)
         const TD::CMap& Map = *pLevel->GetMap();
         TD::CRedNinja* pNinja = nullptr;
         ASSERT_TRUE(Run.m_Harness.StepUntil(
-            [&] { return (pNinja = FindOnMap<TD::CRedNinja>(Map, &TD::CMap::GetCreeps)) != nullptr; },
+            [&] { return (pNinja = FindOnMap<TD::CRedNinja, TD::CCreep>(Map)) != nullptr; },
             2 * kFramesPerMinute));
         // Once it has walked in from the entrance.
         for (int i = 0; i < 60; ++i)
             ASSERT_TRUE(Run.m_Harness.Step());
-        pNinja = FindOnMap<TD::CRedNinja>(Map, &TD::CMap::GetCreeps);
+        pNinja = FindOnMap<TD::CRedNinja, TD::CCreep>(Map);
         ASSERT_NE(pNinja, nullptr);
         const CFloat2 Fallen = pNinja->GetPosition();
         pNinja->Damage(pNinja->GetLife() + 1.0f);
 
         TD::CNinjaLog* pLog = nullptr;
         ASSERT_TRUE(Run.m_Harness.StepUntil(
-            [&] { return (pLog = FindOnMap<TD::CNinjaLog>(Map, &TD::CMap::GetTDObjects)) != nullptr; }, 120));
+            [&] { return (pLog = FindOnMap<TD::CNinjaLog, TD::CTDObject>(Map)) != nullptr; }, 120));
         EXPECT_NEAR(pLog->GetPosition().x, Fallen.x, 1.0f);
         EXPECT_NEAR(pLog->GetPosition().y, Fallen.y, 1.0f);
         // The red ninja itself is gone, dead, not swapped for a live one.
         EXPECT_TRUE(Run.m_Harness.StepUntil(
-            [&] { return FindOnMap<TD::CRedNinja>(Map, &TD::CMap::GetCreeps) == nullptr; }, 120));
+            [&] { return FindOnMap<TD::CRedNinja, TD::CCreep>(Map) == nullptr; }, 120));
 
         // Nobody zaps it: its countdown (a few seconds) runs out.
         ASSERT_TRUE(Run.m_Harness.StepUntil(
-            [&] { return FindOnMap<TD::CBlueNinja>(Map, &TD::CMap::GetCreeps) != nullptr; }, 20 * 60));
+            [&] { return FindOnMap<TD::CBlueNinja, TD::CCreep>(Map) != nullptr; }, 20 * 60));
         EXPECT_TRUE(Run.m_Harness.StepUntil(
-            [&] { return FindOnMap<TD::CNinjaLog>(Map, &TD::CMap::GetTDObjects) == nullptr; }, 120));
+            [&] { return FindOnMap<TD::CNinjaLog, TD::CTDObject>(Map) == nullptr; }, 120));
         EXPECT_EQ(Run.m_Harness.Finish(), 0);
     }
     catch (const TestSupport::CFatalThrown& Fatal)

@@ -606,7 +606,7 @@ TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
         if (_bLoseACow)
         {
             TD::CCow* pCow = pLevel->GetCows().front();
-            pLevel->GetMap()->RemoveCow(pCow);
+            pLevel->GetMap()->Unregister(pCow);
             pLevel->RemoveCow(pCow);
         }
         const uint32_t uLeft = pLevel->GetMap()->GetCowCount();

@@ -323,8 +323,7 @@ TEST_F(StatManagerFixture, TowersStandingAtTheStartAreNotCounted)
     Data->SetTowerTemplate(m_TowerTemplate);
     ASSERT_NE(LevelTest::FieldActorsFixture::StartLevel(Data), nullptr);
     ASSERT_TRUE(Stats().IsLevelRunning());
-    std::vector<TD::CTower*> Towers;
-    Field().GetTowers(&Towers);
+    std::vector<TD::CTower*> Towers = Field().All<TD::CTower>().ToVector();
     ASSERT_EQ(Towers.size(), 1u);
     Towers[0]->Overclock();
     EXPECT_EQ(Stats().m_uTowersOverclocked, 0u);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/EventTracer.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/player/Player.h"
 #include "td/player/PlayerServices.h"
 

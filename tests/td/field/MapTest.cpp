@@ -17,6 +17,7 @@
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/objects/Obstacle.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/TowerKinds.h"
 #include "td/field/MapZone.h"
@@ -148,8 +149,8 @@ protected:
         {
             for (uint8_t uColumn = 0; uColumn < _Map.GetColumnCount(); ++uColumn)
             {
-                const auto& Creeps = _Map.GetCreepsOnTile(uRow, uColumn);
-                const auto& Actors = _Map.GetActorsOnTile(uRow, uColumn);
+                const auto& Creeps = _Map.OnTile<TD::CCreep>(uRow, uColumn);
+                const auto& Actors = _Map.OnTile<TD::CTDActor>(uRow, uColumn);
                 const auto uCount = std::count(Creeps.begin(), Creeps.end(), _pCreep);
                 EXPECT_EQ(uCount, std::count(Actors.begin(), Actors.end(), _pCreep));
                 EXPECT_LE(uCount, 1);
@@ -204,19 +205,18 @@ TEST_F(MapTest, CreepsAreListedOnTheTilesTheirFootprintCovers)
         for (const CFloat2& Position : Case.m_Moves)
             pCreep->SetPosition(Position);
         // A second registration at the same place changes nothing.
-        m_pMap->AddCreep(pCreep, pCreep->GetPosition());
+        m_pMap->Register(pCreep, pCreep->GetPosition());
         EXPECT_EQ(TilesOf(pCreep), Case.m_Expected) << Case.m_szName;
         EXPECT_EQ(Log, (std::vector<std::string>{Entry("AlienCreated", pCreep)})) << Case.m_szName;
 
-        std::vector<TD::CCreep*> Creeps;
-        m_pMap->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = m_pMap->All<TD::CCreep>().ToVector();
         EXPECT_EQ(Creeps, (std::vector<TD::CCreep*>{pCreep})) << Case.m_szName;
-        EXPECT_EQ(m_pMap->GetActors().size(), 1u);
+        EXPECT_EQ(m_pMap->All<TD::CTDActor>().size(), 1u);
         EXPECT_EQ(std::count(m_pMap->GetRenderables().begin(), m_pMap->GetRenderables().end(),
                              static_cast<TD::IRenderableByMap*>(pCreep)),
                   1);
         m_pMap->UnregisterFromEventAlienCreated(&Created);
-        m_pMap->RemoveCreep(pCreep);
+        EXPECT_TRUE(m_pMap->Unregister(pCreep));
         EXPECT_TRUE(TilesOf(pCreep).empty());
         EXPECT_TRUE(m_pMap->GetRenderables().empty());
         m_pMap->DestroyChildActor(pCreep);
@@ -232,13 +232,16 @@ TEST_F(MapTest, ACreepIsListedAgainAfterLeavingTheMapOrGoingToAnother)
     auto* pCreep = Place<TD::CCreep>(m_Creep, Centre);
     ASSERT_EQ(TilesOf(pCreep), Here);
 
-    // Taken off, then moving on the same tile: listed again.
-    m_pMap->RemoveCreep(pCreep);
+    // Taken off, then moving on the same tile: a move lists nothing, a
+    // registration lists it again.
+    m_pMap->Unregister(pCreep);
     EXPECT_TRUE(TilesOf(pCreep).empty());
     pCreep->SetPosition(Nudged);
+    EXPECT_TRUE(TilesOf(pCreep).empty());
+    EXPECT_TRUE(m_pMap->All<TD::CCreep>().empty());
+    m_pMap->Register(pCreep, pCreep->GetPosition());
     EXPECT_EQ(TilesOf(pCreep), Here);
-    std::vector<TD::CCreep*> Creeps;
-    m_pMap->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = m_pMap->All<TD::CCreep>().ToVector();
     EXPECT_EQ(Creeps, (std::vector<TD::CCreep*>{pCreep}));
 
     // To another map and back, on the same tile of each.
@@ -299,19 +302,14 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     pOpen->Open();
     // Moves and second registrations raise nothing.
     pCreep->SetPosition(TileCenter(1, 1));
-    Map.AddTower(pTower, pTower->GetPosition());
-    Map.CloseAllPortals();
-    Map.CloseAllPortals();
-    Map.RemoveCreep(pCreep);
-    Map.RemoveCow(pCow);
-    Map.RemoveTower(pTower);
-    Map.RemoveTDObject(pGear);
-    Map.RemoveDeckObject(pDeck);
+    Map.Register(pTower, pTower->GetPosition());
+    TD::CPortal::CloseAll(Map);
+    TD::CPortal::CloseAll(Map);
+    for (TD::CMapActor* pActor : std::vector<TD::CMapActor*>{pCreep, pCow, pTower, pGear, pDeck})
+        EXPECT_TRUE(Map.Unregister(pActor));
     // Removing what is not registered raises nothing.
-    Map.RemoveCreep(pCreep);
-    Map.RemoveCow(pCow);
-    Map.RemoveTDObject(pGear);
-    Map.RemoveDeckObject(pDeck);
+    for (TD::CMapActor* pActor : std::vector<TD::CMapActor*>{pCreep, pCow, pTower, pGear, pDeck})
+        EXPECT_FALSE(Map.Unregister(pActor));
 
     const std::vector<std::string> Expected = {
         "PositionChanged(12,-4)",
@@ -334,10 +332,8 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     EXPECT_EQ(Map.GetPosition(), CFloat2(12.0f, -4.0f));
     EXPECT_EQ(Map.GetBuiltTowerCount(), 1u);
     EXPECT_FALSE(pOpen->IsOpen());
-    // RemoveTower of a tower no longer registered reports and changes nothing.
-    EXPECT_FALSE(m_Reports.Contains("oMapIter != m_TowerMap.End()"));
-    Map.RemoveTower(pTower);
-    EXPECT_TRUE(m_Reports.Contains("oMapIter != m_TowerMap.End()"));
+    // A tower no longer registered leaves again: nothing changes.
+    EXPECT_FALSE(Map.Unregister(pTower));
     EXPECT_EQ(Log.size(), Expected.size());
 
     Map.UnregisterFromEventPositionChanged(&PositionChanged);
@@ -355,17 +351,60 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     Map.UnregisterFromEventPortalClosed(&PortalClosed);
 }
 
+TEST_F(MapTest, EveryFamilyComesAndGoesThroughTheOneEventBeforeItsOwn)
+{
+    std::vector<std::string> Log;
+    CLogSubscriber<void(TD::CMapActor*)> Created("ActorCreated", &Log), Destroyed("ActorDestroyed", &Log);
+    CLogSubscriber<void(TD::CCreep*)> AlienCreated("AlienCreated", &Log);
+    CLogSubscriber<void(TD::CTower*)> TowerDestroyed("TowerDestroyed", &Log);
+    TD::CMap& Map = *m_pMap;
+    Map.RegisterToEventActorCreated(&Created);
+    Map.RegisterToEventActorDestroyed(&Destroyed);
+    Map.RegisterToEventAlienCreated(&AlienCreated);
+    Map.RegisterToEventTowerDestroyed(&TowerDestroyed);
+
+    auto* pCreep = Place<TD::CCreep>(m_Creep, TileCenter(1, 1));
+    auto* pTower = Place<TD::CTower>(m_Tower, TileCenter(2, 2));
+    // An actor of no family is not listed, whatever it asks.
+    auto pPlain = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
+    pPlain->SetMap(&Map);
+    Map.Register(pPlain.get(), TileCenter(2, 2));
+    EXPECT_FALSE(Map.Unregister(pPlain.get()));
+
+    EXPECT_EQ(Map.All<TD::CTDActor>().ToVector(), (std::vector<TD::CTDActor*>{pCreep, pTower}));
+    EXPECT_EQ(Map.OnTile<TD::CTDActor>(2, 2).ToVector(), (std::vector<TD::CTDActor*>{pTower}));
+    EXPECT_TRUE(Map.OnTile<TD::CCreep>(2, 2).empty());
+    EXPECT_EQ(Map.OnTile<TD::CTower>(2, 2).ToVector(), (std::vector<TD::CTower*>{pTower}));
+    EXPECT_TRUE(Map.Unregister(pCreep));
+    EXPECT_TRUE(Map.Unregister(pTower));
+    const std::vector<std::string> Expected = {
+        Entry("ActorCreated", static_cast<TD::CMapActor*>(pCreep)),
+        Entry("AlienCreated", pCreep),
+        Entry("ActorCreated", static_cast<TD::CMapActor*>(pTower)),
+        Entry("ActorDestroyed", static_cast<TD::CMapActor*>(pCreep)),
+        Entry("ActorDestroyed", static_cast<TD::CMapActor*>(pTower)),
+        Entry("TowerDestroyed", pTower),
+    };
+    EXPECT_EQ(Log, Expected);
+    EXPECT_TRUE(Map.All<TD::CTDActor>().empty());
+
+    Map.UnregisterFromEventActorCreated(&Created);
+    Map.UnregisterFromEventActorDestroyed(&Destroyed);
+    Map.UnregisterFromEventAlienCreated(&AlienCreated);
+    Map.UnregisterFromEventTowerDestroyed(&TowerDestroyed);
+}
+
 TEST_F(MapTest, KilledCreepsCountWhetherRegisteredOrNot)
 {
     auto* pAlive = Place<TD::CCreep>(m_Creep, TileCenter(0, 0));
     auto* pDead = Place<TD::CCreep>(m_Creep, TileCenter(0, 1));
     pDead->SetLife(0.0f);
-    m_pMap->RemoveCreep(pAlive);
+    pAlive->UnregisterFromMap();
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);
-    m_pMap->RemoveCreep(pDead);
+    pDead->UnregisterFromMap();
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
     // Never registered (or no longer), yet dead: still counted.
-    m_pMap->RemoveCreep(pDead);
+    pDead->UnregisterFromMap();
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 2u);
 }
 
@@ -374,19 +413,19 @@ TEST_F(MapTest, CowsKeepTheirRegistrationOrder)
     std::vector<TD::CCow*> Cows;
     for (uint8_t uColumn = 0; uColumn < 4; ++uColumn)
         Cows.push_back(Place<TD::CCow>(m_Cow, TileCenter(2, uColumn)));
-    m_pMap->RemoveCow(Cows[1]);
+    m_pMap->Unregister(Cows[1]);
     ASSERT_EQ(m_pMap->GetCowCount(), 3u);
-    EXPECT_EQ(m_pMap->GetCow(0), Cows[0]);
-    EXPECT_EQ(m_pMap->GetCow(1), Cows[2]);
-    EXPECT_EQ(m_pMap->GetCow(2), Cows[3]);
+    EXPECT_EQ(m_pMap->All<TD::CCow>()[0], Cows[0]);
+    EXPECT_EQ(m_pMap->All<TD::CCow>()[1], Cows[2]);
+    EXPECT_EQ(m_pMap->All<TD::CCow>()[2], Cows[3]);
     // Counts by kind.
     Place<TD::CGear>(m_Gear, TileCenter(0, 0));
     Place<TD::CPortal>(m_Portal, TileCenter(0, 1));
     Place<TD::CTower>(m_Tower, TileCenter(0, 2));
-    EXPECT_EQ(m_pMap->GetCogCount(), 1u);
-    EXPECT_EQ(m_pMap->GetObstacleCount(), 1u);
+    EXPECT_EQ(TD::CGear::CountOn(*m_pMap), 1u);
+    EXPECT_EQ(TD::CObstacle::CountOn(*m_pMap), 1u);
     EXPECT_EQ(m_pMap->GetTowerCount(), 1u);
-    EXPECT_FALSE(m_pMap->IsThereAGenerator());
+    EXPECT_FALSE(TD::CTower::IsThereAGenerator(*m_pMap));
     EXPECT_FALSE(m_pMap->IsTileEmpty(0, 2));
     EXPECT_TRUE(m_pMap->IsTileEmpty(1, 2));
 }
@@ -569,8 +608,8 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
     EXPECT_TRUE(pGear->IsPendingDestruction());
     EXPECT_FALSE(pGear->IsActive());
     EXPECT_EQ(Log, (std::vector<std::string>{Entry("TDObjectDestroyed", static_cast<TD::CTDObject*>(pGear))}));
-    EXPECT_TRUE(m_pMap->GetTDObjectsOnTile(1, 1).empty());
-    EXPECT_TRUE(m_pMap->GetTDObjectsOnTile(1, 2).empty());
+    EXPECT_TRUE(m_pMap->OnTile<TD::CTDObject>(1, 1).empty());
+    EXPECT_TRUE(m_pMap->OnTile<TD::CTDObject>(1, 2).empty());
     EXPECT_TRUE(m_pMap->GetRenderables().empty());
     EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 1u);
     // A second destruction meanwhile changes nothing.
@@ -587,33 +626,33 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
 TEST_F(MapTest, PortalIsFoundOnlyOnItsDummyTile)
 {
     auto* pPortal = Place<TD::CPortal>(m_Portal, TileCenter(3, 3));
-    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 3), nullptr);
+    EXPECT_EQ(TD::CPortal::FindOnTile(*m_pMap, 3, 3), nullptr);
     m_pMap->GetTile(3, 3)->AddFlag(TD::CTileFlag::PortalDummy());
-    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 3), pPortal);
+    EXPECT_EQ(TD::CPortal::FindOnTile(*m_pMap, 3, 3), pPortal);
     m_pMap->GetTile(3, 4)->AddFlag(TD::CTileFlag::PortalDummy());
-    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 4), nullptr);
-    m_pMap->OpenAllPortals();
+    EXPECT_EQ(TD::CPortal::FindOnTile(*m_pMap, 3, 4), nullptr);
+    TD::CPortal::OpenAll(*m_pMap);
     EXPECT_TRUE(pPortal->IsOpen());
 }
 
 TEST_F(MapTest, ObstacleMadeOnATileStandsOnItsCentre)
 {
     const Engine::CResourceHandle Template = m_Portal;
-    TD::CObstacle* pObstacle = m_pMap->CreateActorOnTile(Template, 2, 5);
+    TD::CObstacle* pObstacle = TD::CObstacle::CreateOnTile(*m_pMap, Template, 2, 5);
     ASSERT_NE(pObstacle, nullptr);
     EXPECT_TRUE(pObstacle->IsTypeOf(TD::CPortal::GetStaticType()));
     EXPECT_TRUE(pObstacle->IsActive());
     EXPECT_EQ(pObstacle->GetParentActor(), m_pMap.get());
     EXPECT_EQ(pObstacle->GetPosition(), TileCenter(2, 5));
-    EXPECT_EQ(m_pMap->GetTDObjectsOnTile(2, 5), (std::vector<TD::CTDObject*>{pObstacle}));
-    EXPECT_EQ(m_pMap->CreateActorOnTile(Engine::CResourceHandle(), 2, 5), nullptr);
+    EXPECT_EQ(m_pMap->OnTile<TD::CTDObject>(2, 5).ToVector(), (std::vector<TD::CTDObject*>{pObstacle}));
+    EXPECT_EQ(TD::CObstacle::CreateOnTile(*m_pMap, Engine::CResourceHandle(), 2, 5), nullptr);
 
     // A template whose class is no obstacle is fatal.
     TestSupport::CFatalThrows Fatal;
     std::string strReport;
     try
     {
-        m_pMap->CreateActorOnTile(m_Creep, 1, 1);
+        TD::CObstacle::CreateOnTile(*m_pMap, m_Creep, 1, 1);
     }
     catch (const TestSupport::CFatalThrown& Thrown)
     {
@@ -662,7 +701,7 @@ TEST_F(MapTest, GeneratedActorJoinsItsMakerAsASibling)
 
     pMaker->SpawnGeneratedActor();
     EXPECT_EQ(Log, (std::vector<std::string>{"CogGenerated()"}));
-    const auto& Objects = m_pMap->GetTDObjectsOnTile(3, 4);
+    const auto& Objects = m_pMap->OnTile<TD::CTDObject>(3, 4);
     ASSERT_EQ(Objects.size(), 1u);
     TD::CTDObject* pGear = Objects.front();
     EXPECT_TRUE(pGear->IsTypeOf(TD::CGear::GetStaticType()));
@@ -677,7 +716,7 @@ TEST_F(MapTest, GeneratedActorJoinsItsMakerAsASibling)
     pOrphan->SpawnGeneratedActor();
     auto pBarren = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Barren.ahstemplate", "Plain"));
     pBarren->SpawnGeneratedActor();
-    EXPECT_EQ(m_pMap->GetCogCount(), 1u);
+    EXPECT_EQ(TD::CGear::CountOn(*m_pMap), 1u);
     EXPECT_EQ(Log.size(), 1u);
     m_pMap->UnregisterFromEventCogGenerated(&Cog);
 }

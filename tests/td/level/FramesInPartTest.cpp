@@ -132,8 +132,7 @@ TEST_F(FramesInPartTest, EveryFrameDrawnInPartIsTheWholeFrame)
     EXPECT_EQ(pMap->GetBuiltTowerCount(), 1u);
 
     // An obstacle hit, then worn down a level.
-    std::vector<TD::CTDObject*> Objects;
-    pMap->GetTDObjects(&Objects);
+    std::vector<TD::CTDObject*> Objects = pMap->All<TD::CTDObject>().ToVector();
     TD::CObstacle* pObstacle = nullptr;
     for (TD::CTDObject* pObject : Objects)
         if (pObstacle == nullptr)

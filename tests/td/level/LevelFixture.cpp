@@ -256,8 +256,7 @@ void LevelFixture::ExpectFrame(const std::string& _strGolden)
 void LevelFixture::KillAllCreeps()
 {
     TD::CMap* pMap = Level()->GetMap();
-    std::vector<TD::CCreep*> Creeps;
-    pMap->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = pMap->All<TD::CCreep>().ToVector();
     for (TD::CCreep* pCreep : Creeps)
         pCreep->Despawn();
 }

@@ -151,8 +151,7 @@ TEST_F(LevelGameTest, ACannonTakenFromADeckSlotIsBuiltBySyntheticClicks)
     TD::CMap* pMap = Level()->GetMap();
     const CFloat2 Tile = pMap->GetTileCenter(TowerRow, TowerColumn);
     Click(pMap->GetPosition() + Tile);
-    std::vector<TD::CTower*> Towers;
-    pMap->GetTowers(&Towers);
+    std::vector<TD::CTower*> Towers = pMap->All<TD::CTower>().ToVector();
     ASSERT_EQ(Towers.size(), 1u);
     EXPECT_EQ(Towers[0]->GetPosition(), Tile);
     EXPECT_EQ(Towers[0]->GetParentActor(), Level());

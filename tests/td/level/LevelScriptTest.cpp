@@ -66,8 +66,7 @@ protected:
 
     size_t CreepCount()
     {
-        std::vector<TD::CCreep*> Creeps;
-        Level()->GetMap()->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
         return Creeps.size();
     }
 

@@ -22,7 +22,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Barney.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
@@ -74,8 +74,7 @@ public:
 
 size_t CreepCount(TD::CLevel* _pLevel)
 {
-    std::vector<TD::CCreep*> Creeps;
-    _pLevel->GetMap()->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = _pLevel->GetMap()->All<TD::CCreep>().ToVector();
     return Creeps.size();
 }
 
@@ -175,7 +174,7 @@ TEST_P(LevelObstacles, TheFirstMatchingFlagMakesTheObstacle)
     Spec.m_ExtraFlags = GetParam().m_Flags;
     TD::CLevel* pLevel = StartLevel(Spec);
     ASSERT_NE(pLevel, nullptr);
-    const std::vector<TD::CTDObject*>& Objects = pLevel->GetMap()->GetTDObjectsOnTile(3, 1);
+    const auto Objects = pLevel->GetMap()->OnTile<TD::CTDObject>(3, 1);
     if (GetParam().m_szTemplate == nullptr)
         EXPECT_TRUE(Objects.empty());
     else
@@ -411,7 +410,7 @@ TEST_F(LevelTest, LosingTheLastCowBeatsTheAssaultBeingOver)
     ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentAssault() != nullptr && Level()->GetCurrentAssault()->IsOver(); }));
     for (TD::CCow* pCow : std::vector<TD::CCow*>(Level()->GetCows()))
     {
-        Level()->GetMap()->RemoveCow(pCow);
+        Level()->GetMap()->Unregister(pCow);
         Level()->RemoveCow(pCow);
     }
     Steps(1);
@@ -571,8 +570,7 @@ TEST_F(LevelTest, ACreepGeneratedOnTheFieldHoldsTheAssaultOpenUntilItIsGone)
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
     Level()->Start();
     ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }));
-    std::vector<TD::CCreep*> Creeps;
-    Level()->GetMap()->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
     TD::CCreep* pGenerated = Game().GetActorManager()->CreateActor<TD::CCreep>(m_CreepTemplate);
     ASSERT_NE(pGenerated, nullptr);
     pGenerated->Activate();
@@ -701,8 +699,7 @@ TEST_P(LevelDifficulty, ScalesTheSpawnedCreepsBaseLifeAndSpeed)
     EXPECT_FLOAT_EQ(Game().GetCreepSpeedRatio(), Case.m_fSpeedRatio);
     Level()->Start();
     ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }, 10));
-    std::vector<TD::CCreep*> Creeps;
-    Level()->GetMap()->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
     TD::CCreep* pCreep = Creeps[0];
     EXPECT_FLOAT_EQ(pCreep->GetBaseLife(), Case.m_fBaseLife);
     EXPECT_FLOAT_EQ(pCreep->GetLife(), Case.m_fBaseLife);

@@ -206,8 +206,7 @@ TEST_F(LevelAPI, DebugFormsComeAndGoAtTheScriptsCall)
     ASSERT_NE(StartLevel(LevelTest::SLevelSpec()), nullptr);
     Level()->Start();
     ASSERT_TRUE(StepUntil([&] {
-        std::vector<TD::CCreep*> Creeps;
-        Level()->GetMap()->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
         return Creeps.size() == 1;
     }));
     TD::CDebugModule* pModule = Game().GetDebugModule();
@@ -388,8 +387,7 @@ TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
     EXPECT_NE(Level()->GetMusicTrack(), nullptr);
 
     ASSERT_TRUE(StepUntil([&] {
-        std::vector<TD::CCreep*> Creeps;
-        Level()->GetMap()->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = Level()->GetMap()->All<TD::CCreep>().ToVector();
         return Creeps.size() == 1;
     }));
     KillAllCreeps();

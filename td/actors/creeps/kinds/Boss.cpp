@@ -8,7 +8,8 @@
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"
-#include "td/field/GameServices.h"
+#include "td/actors/objects/Portal.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -120,14 +121,13 @@ void CBoss::GoToObjective()
 {
     CMap* pMap = GetMap();
     if (pMap != nullptr)
-        pMap->CloseAllPortals();
+        CPortal::CloseAll(*pMap);
     SetThreat(TemplateThreat(*this));
     if (pMap != nullptr)
     {
         // Every decoy, whatever it is doing: setting up, idle, carried or
         // dropped.
-        std::vector<CDeckObject*> DeckObjects;
-        pMap->GetDeckObjects(&DeckObjects);
+        std::vector<CDeckObject*> DeckObjects = pMap->All<CDeckObject>().ToVector();
         for (CDeckObject* pObject : DeckObjects)
             if (pObject->IsTypeOf(CDecoy::GetStaticType()))
                 pObject->TurnIntoGear();

@@ -12,20 +12,20 @@
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/ShieldModifier.h"
 #include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD
 {
 namespace
 {
-// Each actor once, however many of the visited tiles it covers.
-template <class T, class TList>
-void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius, TList (CMap::*_pGetter)(uint8_t, uint8_t) const,
-                    std::vector<T*>* _pFound)
+// Each actor of the family's lists once, however many of the visited tiles
+// it covers.
+template <class TFamily, class T>
+void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius, std::vector<T*>* _pFound)
 {
     _Map.ForEachCellInRange(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
-        for (auto* pActor : (_Map.*_pGetter)(_uRow, _uColumn))
+        for (TFamily* pActor : _Map.OnTile<TFamily>(_uRow, _uColumn))
         {
             T* pFound = Base::DynamicCast<T>(pActor);
             if (pFound != nullptr && std::find(_pFound->begin(), _pFound->end(), pFound) == _pFound->end())
@@ -87,8 +87,8 @@ void CAnimatedCreepSkill::Unsubscribe()
 void CFreezeSkill::Act()
 {
     std::vector<CTower*> Towers;
-    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
-                   GetGameServices().GetGameParam(RadiusParam), &CMap::GetTowersOnTile, &Towers);
+    CollectOnTiles<CTower>(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
+                   GetGameServices().GetGameParam(RadiusParam), &Towers);
     for (CTower* pTower : Towers)
         if (pTower->IsActive())
             pTower->Freeze();
@@ -97,8 +97,8 @@ void CFreezeSkill::Act()
 void CRiffSkill::Act()
 {
     std::vector<CRoadie*> Roadies;
-    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
-                   GetGameServices().GetGameParam(RadiusParam), &CMap::GetCreepsOnTile, &Roadies);
+    CollectOnTiles<CCreep>(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
+                   GetGameServices().GetGameParam(RadiusParam), &Roadies);
     for (CRoadie* pRoadie : Roadies)
         pRoadie->GoBerserk();
 }
@@ -128,8 +128,8 @@ void CShieldSkill::Act()
     // duration back.
     pData->SetDuration(GetGameServices().GetGameParam(DurationParam));
     std::vector<CCreep*> Creeps;
-    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
-                   GetGameServices().GetGameParam(RadiusParam), &CMap::GetCreepsOnTile, &Creeps);
+    CollectOnTiles<CCreep>(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
+                   GetGameServices().GetGameParam(RadiusParam), &Creeps);
     for (CCreep* pCreep : Creeps)
         if (!pCreep->IsDead())
             pCreep->AddModifier(new CShieldModifier(m_ModifierData));
@@ -141,8 +141,7 @@ void CVacuumSkill::OnUsed()
     if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTDActor*> Actors;
-    CollectOnTiles(*pMap, m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam), &CMap::GetActorsOnTile,
-                   &Actors);
+    CollectOnTiles<CTDActor>(*pMap, m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam), &Actors);
     for (CTDActor* pActor : Actors)
         if (pActor->CanBeVacuumed())
             pActor->Vacuum(m_pCreep->GetPosition());

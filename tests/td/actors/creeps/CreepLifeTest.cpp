@@ -86,8 +86,7 @@ TEST_F(CreepLifeTest, ADeadCreepDiesDropsItsCowAndLeavesAsKilled)
     ASSERT_TRUE(RunUntil([&] { return Gone.m_iCreeps == 1; }, 60));
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
     Run(2);
-    std::vector<TD::CCreep*> Creeps;
-    m_pMap->GetCreeps(&Creeps);
+    std::vector<TD::CCreep*> Creeps = m_pMap->All<TD::CCreep>().ToVector();
     EXPECT_TRUE(Creeps.empty());
     EXPECT_EQ(m_pMap->GetCowCount(), 1u);
 }

@@ -83,7 +83,7 @@ TEST_F(CreepStatesTest, WalksItsEntranceGrabsACowCarriesItAlongTheWaypointsAndEs
     EXPECT_TRUE(pCow->IsReleased());
 
     CreepTest::CDestroyedCounter Gone(*m_pMap);
-    ASSERT_TRUE(RunUntil([&] { return m_pMap->GetCowCount() == 0 && m_pMap->GetActors().empty(); }, 200));
+    ASSERT_TRUE(RunUntil([&] { return m_pMap->GetCowCount() == 0 && m_pMap->All<TD::CTDActor>().empty(); }, 200));
     EXPECT_EQ(Gone.m_iCreeps, 1);
     EXPECT_EQ(Gone.m_iCows, 1);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);

@@ -247,14 +247,12 @@ public:
     }
     std::vector<TD::CDeckObject*> DeckObjects() const
     {
-        std::vector<TD::CDeckObject*> Objects;
-        m_pMap->GetDeckObjects(&Objects);
+        std::vector<TD::CDeckObject*> Objects = m_pMap->All<TD::CDeckObject>().ToVector();
         return Objects;
     }
     size_t CreepCount() const
     {
-        std::vector<TD::CCreep*> Creeps;
-        m_pMap->GetCreeps(&Creeps);
+        std::vector<TD::CCreep*> Creeps = m_pMap->All<TD::CCreep>().ToVector();
         return Creeps.size();
     }
 
@@ -370,7 +368,7 @@ TEST_F(DeckGame, EachKindIsBuiltFromADeckSlotAndActsOnAWave)
          [](DeckGame& _Test, TD::CDeckObject*) {
              _Test.SpawnCreep();
              _Test.Frames(4.0f);
-             EXPECT_EQ(_Test.m_pMap->GetObstacleCount(), 0u);
+             EXPECT_EQ(TD::CObstacle::CountOn(*_Test.m_pMap), 0u);
              EXPECT_TRUE(_Test.DeckObjects().empty());
          }},
         {"Data/Templates/WaterCan.ahsobjecttemplate", 2, 2,
@@ -383,8 +381,7 @@ TEST_F(DeckGame, EachKindIsBuiltFromADeckSlotAndActsOnAWave)
              EXPECT_TRUE(pTower->IsCoolingDown());
          },
          [](DeckGame& _Test, TD::CDeckObject*) {
-             std::vector<TD::CTower*> Towers;
-             _Test.m_pMap->GetTowers(&Towers);
+             std::vector<TD::CTower*> Towers = _Test.m_pMap->All<TD::CTower>().ToVector();
              ASSERT_EQ(Towers.size(), 1u);
              _Test.Frame();
              EXPECT_FALSE(Towers[0]->IsCoolingDown());

@@ -112,8 +112,7 @@ protected:
     template <class T>
     bool IsOnMap(const T* _pObject) const
     {
-        std::vector<TD::CDeckObject*> Objects;
-        m_pMap->GetDeckObjects(&Objects);
+        std::vector<TD::CDeckObject*> Objects = m_pMap->All<TD::CDeckObject>().ToVector();
         for (TD::CDeckObject* pObject : Objects)
             if (pObject == _pObject)
                 return true;

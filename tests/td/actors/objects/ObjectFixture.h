@@ -121,8 +121,7 @@ protected:
     // next update once destroyed).
     bool IsOnMap(const TD::CTDObject* _pObject) const
     {
-        std::vector<TD::CTDObject*> Objects;
-        m_pMap->GetTDObjects(&Objects);
+        std::vector<TD::CTDObject*> Objects = m_pMap->All<TD::CTDObject>().ToVector();
         for (const TD::CTDObject* pObject : Objects)
             if (pObject == _pObject)
                 return true;

@@ -284,7 +284,7 @@ TEST_F(ObstacleTest, APortalOpensClosesAndEveryPortalClosedRaisesOneEvent)
     CPortalClosedCounter Closed;
     m_pMap->RegisterToEventPortalClosed(&Closed);
     m_Services.m_Params[64] = 1.0f;
-    m_pMap->OpenAllPortals();
+    TD::CPortal::OpenAll(*m_pMap);
     EXPECT_TRUE(IsIn<TD::CPortalOpenState>(pFirst));
     EXPECT_EQ(std::string(pFirst->GetAnimationName().c_str()), "Open");
     Step(Frame, 3);
@@ -331,7 +331,7 @@ TEST_F(ObstacleTest, OpeningAnOpenPortalEntersANewOpenStateAndKeepsItsOpenTime)
     const float fOpenTime = pPortal->GetOpenTime();
     EXPECT_FLOAT_EQ(fOpenTime, 3.0f * Frame);
     ASSERT_GT(pPortal->GetCurrentState()->GetTimeInState(), 0.0f);
-    m_pMap->OpenAllPortals();
+    TD::CPortal::OpenAll(*m_pMap);
     EXPECT_TRUE(pPortal->IsOpen());
     EXPECT_TRUE(IsIn<TD::CPortalOpenState>(pPortal));
     EXPECT_EQ(pPortal->GetCurrentState()->GetTimeInState(), 0.0f);
@@ -568,18 +568,18 @@ TEST_F(MushroomsTest, SpreadingTakesTheFirstFreeBuildableNeighbourAboveBelowLeft
         for (const auto& Cell : Case.m_Occupied)
             Place<TD::CObstacle>(Rock, TileCenter(Cell.first, Cell.second));
         auto* pMushrooms = Place<TD::CMushrooms>(Template, TileCenter(1, 1));
-        const size_t uBefore = m_pMap->GetObstacleCount();
+        const size_t uBefore = TD::CObstacle::CountOn(*m_pMap);
         CMessageSender::Send(*pMushrooms, TD::CMushrooms::SpreadMessage);
         if (Case.m_iRow < 0)
         {
-            EXPECT_EQ(m_pMap->GetObstacleCount(), uBefore);
+            EXPECT_EQ(TD::CObstacle::CountOn(*m_pMap), uBefore);
             continue;
         }
-        ASSERT_EQ(m_pMap->GetObstacleCount(), uBefore + 1);
+        ASSERT_EQ(TD::CObstacle::CountOn(*m_pMap), uBefore + 1);
         const auto uRow = static_cast<uint8_t>(Case.m_iRow);
         const auto uColumn = static_cast<uint8_t>(Case.m_iColumn);
         EXPECT_TRUE(Tile(uRow, uColumn).HasFlag(TD::CTileFlag::Mushrooms()));
-        const std::vector<TD::CTDObject*>& Objects = m_pMap->GetTDObjectsOnTile(uRow, uColumn);
+        const auto Objects = m_pMap->OnTile<TD::CTDObject>(uRow, uColumn);
         ASSERT_EQ(Objects.size(), 1u);
         auto* pNew = Base::DynamicCast<TD::CMushrooms>(Objects[0]);
         ASSERT_NE(pNew, nullptr);

@@ -174,7 +174,7 @@ TEST_F(TargetingTest, CreepCountsOnlyOnTilesItsFootprintReaches)
     Wide->SetCollisionData(MakeCollision("Data/Wide.ahscollision", {{CFloat2(-60, -10), CFloat2(10, 10)}}));
     auto* pWide = Place<TD::CCreep>(Wide, CFloat2(4 * ActorTest::TileSize + 5.0f, TileCenter(2, 0).y));
     pWide->SetThreat(5.0f);
-    ASSERT_EQ(m_pMap->GetCreepsOnTile(2, 3).size(), 1u);
+    ASSERT_EQ(m_pMap->OnTile<TD::CCreep>(2, 3).size(), 1u);
     EXPECT_EQ(pTower->FindTarget(1), nullptr);
     EXPECT_EQ(pTower->FindTarget(2), pWide);
 
@@ -183,7 +183,7 @@ TEST_F(TargetingTest, CreepCountsOnlyOnTilesItsFootprintReaches)
     auto Bare = MakeTemplate<TD::CCreepTemplate>("Data/Bare.ahstemplate", "Grunt");
     auto* pBare = Place<TD::CCreep>(Bare, TileCenter(2, 2));
     pBare->SetThreat(9.0f);
-    ASSERT_EQ(m_pMap->GetCreepsOnTile(2, 2).size(), 1u);
+    ASSERT_EQ(m_pMap->OnTile<TD::CCreep>(2, 2).size(), 1u);
     EXPECT_EQ(pTower->FindTarget(1), nullptr);
 
     // A tower on no map finds nothing.

@@ -227,8 +227,7 @@ TEST_P(TowerKindsGame, BuiltFromTheDeckItActsOnAWave)
         }
         Frame();
         fTime += TestSupport::CGameHarness::TimeStep;
-        std::vector<TD::CCreep*> Grunts;
-        m_pMap->GetCreeps(&Grunts);
+        std::vector<TD::CCreep*> Grunts = m_pMap->All<TD::CCreep>().ToVector();
         for (const TD::CCreep* pGrunt : Grunts)
             bHurt = bHurt || pGrunt->GetLife() < pGrunt->GetBaseLife();
         bHurt = bHurt || m_pMap->GetKilledCreepCount() > 0;

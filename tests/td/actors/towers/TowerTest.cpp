@@ -362,8 +362,7 @@ TEST_F(TowerTestF, DismantleLeavesAGearAndDestroysTheTower)
     pTower->Dismantle();
     EXPECT_TRUE(pTower->IsDestroyed());
     EXPECT_EQ(StateName(pTower), "Destroy");
-    std::vector<TD::CTDObject*> Objects;
-    m_pMap->GetTDObjects(&Objects);
+    std::vector<TD::CTDObject*> Objects = m_pMap->All<TD::CTDObject>().ToVector();
     TD::CGear* pGear = nullptr;
     for (TD::CTDObject* pObject : Objects)
         if (auto* pFound = Base::DynamicCast<TD::CGear>(pObject))

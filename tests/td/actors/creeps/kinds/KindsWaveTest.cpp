@@ -150,11 +150,9 @@ TEST_F(KindsWaveTest, TheBossSettingOutDismantlesTheDecoys)
     UpdateFor(0.5f);
     ASSERT_TRUE(IsIn<TD::CBossGoToPasturesState>(pBoss));
     EXPECT_FALSE(pOther->IsDestroyed());
-    std::vector<TD::CTDObject*> Objects;
-    m_pMap->GetTDObjects(&Objects);
+    std::vector<TD::CTDObject*> Objects = m_pMap->All<TD::CTDObject>().ToVector();
     EXPECT_EQ(Objects.size(), 1u);
-    std::vector<TD::CDeckObject*> DeckObjects;
-    m_pMap->GetDeckObjects(&DeckObjects);
+    std::vector<TD::CDeckObject*> DeckObjects = m_pMap->All<TD::CDeckObject>().ToVector();
     EXPECT_EQ(DeckObjects, std::vector<TD::CDeckObject*>{pOther});
 }
 
@@ -195,11 +193,9 @@ TEST_F(KindsWaveTest, TheBossSettingOutDismantlesDecoysInEveryState)
     TD::CCreep* pBoss = WaveTest::SpawnOnEntrance(Manager(), *m_pMap, m_Wave.front());
     UpdateFor(0.5f);
     ASSERT_TRUE(IsIn<TD::CBossGoToPasturesState>(pBoss));
-    std::vector<TD::CDeckObject*> DeckObjects;
-    m_pMap->GetDeckObjects(&DeckObjects);
+    std::vector<TD::CDeckObject*> DeckObjects = m_pMap->All<TD::CDeckObject>().ToVector();
     EXPECT_TRUE(DeckObjects.empty());
-    std::vector<TD::CTDObject*> Gears;
-    m_pMap->GetTDObjects(&Gears);
+    std::vector<TD::CTDObject*> Gears = m_pMap->All<TD::CTDObject>().ToVector();
     EXPECT_EQ(Gears.size(), 3u);
     EXPECT_EQ(pCarrier->GetCarriedObjective(), nullptr);
 }

@@ -1,11 +1,10 @@
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 #include "engine/app/Application.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/Game.h"
 #include "game/params/GameParams.h"
 #include "gui/core/GuiManager.h"
-#include "td/actors/TDActorManager.h"
 
 namespace TD
 {
@@ -29,11 +28,6 @@ Engine::CResourceHandle CEngineGameServices::LoadGameResource(uint32_t _Id) cons
     const Base::CFileName& Path = Game::GetGameResourcePath(_Id);
     return Path.IsValid() ? Engine::GetResourceManager().LoadResource(Path)
                           : Engine::CResourceHandle();
-}
-
-CTDActorManager* CEngineGameServices::GetActorManager() const
-{
-    return CTDActorManager::GetInstance();
 }
 
 ICrateHand* CEngineGameServices::GetCrateHand() const
