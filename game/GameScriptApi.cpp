@@ -264,12 +264,12 @@ void RegisterProfileTypes(CAngelScriptCompiler* _pCompiler)
 
     RefType<CProfileManager>(_pCompiler, "CProfileManager");
     TypeOf(_pCompiler, "CProfileManager")
-        .Function("uint32 GetProfileCount() const", [](CProfileManager* _p) { return uint32_t(_p->GetProfileCount()); })
+        .Function("uint32 GetProfileCount() const", [](CProfileManager* _p) { return uint32_t(_p->GetSaveCount()); })
         .Function("bool DoesProfileExist(const CString&in) const",
                   [](CProfileManager* _p, const Base::CString& _strName) {
                       return _p->DoesSaveExist(Base::CString(_strName));
                   })
-        .Function("CProfile@ GetCurrentProfile() const", [](CProfileManager* _p) { return _p->GetCurrentProfile(); });
+        .Function("CProfile@ GetCurrentProfile() const", [](CProfileManager* _p) { return _p->GetCurrentSave(); });
 }
 } // namespace
 

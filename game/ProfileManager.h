@@ -63,7 +63,6 @@ public:
     IProfile* AddProfile(std::unique_ptr<IProfile> _pProfile);
 
     IProfile* GetCurrentSave() const { return m_pCurrentProfile; }
-    IProfile* GetCurrentProfile() const { return m_pCurrentProfile; }
     // Stores the game into the current profile and saves it; false without
     // one or when the save failed (reported, the game goes on).
     bool SaveCurrentSave();
@@ -75,10 +74,8 @@ public:
     bool SetCurrentProfile(IProfile* _pProfile);
 
     size_t GetSaveCount() const { return m_Profiles.size(); }
-    size_t GetProfileCount() const { return m_Profiles.size(); }
     // Null past the end.
     IProfile* GetSave(size_t _Index) const;
-    IProfile* GetProfile(size_t _Index) const { return GetSave(_Index); }
     bool DoesSaveExist(const Base::CString& _strName) const;
     // The first profile stored under that file name, or null.
     IProfile* FindSaveByFileName(const Base::CFileName& _FileName) const;

@@ -12,9 +12,17 @@
 
 namespace TD
 {
-class CLevel;
 class CMap;
-class CScenePreview;
+
+// A class above the field whose objects scripts hold through cells as they
+// hold the actors (the level, its barn and ship) says so with a static
+// member bScriptsHoldThroughCells, which its subclasses inherit: the actors
+// need not name the layers above them.
+template <class T>
+concept ScriptsHoldThroughCells = requires
+{
+    requires T::bScriptsHoldThroughCells;
+};
 } // namespace TD
 
 namespace Scripting
@@ -25,8 +33,8 @@ namespace Scripting
 template <> struct SScriptLiveness<Base::CActor>
 {
     template <class T>
-    static constexpr bool bCovers = std::is_base_of_v<TD::CTDActor, T> || std::is_same_v<T, TD::CLevel> ||
-                                    std::is_same_v<T, TD::CMap> || std::is_base_of_v<TD::CScenePreview, T>;
+    static constexpr bool bCovers =
+        std::is_base_of_v<TD::CTDActor, T> || std::is_same_v<T, TD::CMap> || TD::ScriptsHoldThroughCells<T>;
     static bool IsUsable(const Base::CActor* _pActor)
     {
         const TD::CTDActor* pActor = Base::DynamicCast<TD::CTDActor>(_pActor);

@@ -16,7 +16,7 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 

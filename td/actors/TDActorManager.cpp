@@ -1,7 +1,7 @@
 #include "td/actors/TDActorManager.h"
 
 #include "td/actors/FamilyFactories.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

@@ -40,6 +40,7 @@
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
 
 namespace TD
@@ -143,7 +144,7 @@ private:
     const CTD& m_Game;
 };
 
-class CTD::CGameServices final : public CEngineGameServices
+class CTD::CGameServices final : public CEngineGameServices, public IPlayerServices
 {
 public:
     explicit CGameServices(CTD& _Game) : m_Game(_Game), m_pPrevious(SetGameServices(this)) {}

@@ -16,7 +16,7 @@
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceHandle.h"
 #include "game/Game.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace Engine
 {

@@ -7,7 +7,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/level/LevelData.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 
@@ -68,7 +68,7 @@ void CCreepAssault::Stop()
 bool CCreepAssault::IsOver() const
 {
     return m_uLaunchedWaveCount == GetWaveCount() && (m_pCurrentWave == nullptr || m_pCurrentWave->IsFinished()) &&
-           m_LivingCreeps.empty() && SpawnerCount() == 0;
+           m_LivingCreeps.empty() && CAlienObject::GetCount() == 0;
 }
 
 void CCreepAssault::AddCreep(CCreep* _pCreep)

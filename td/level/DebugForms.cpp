@@ -11,7 +11,7 @@
 #include "gui/widgets/Text.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

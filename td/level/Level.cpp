@@ -31,13 +31,14 @@
 #include "td/data/map/TileFlag.h"
 #include "td/data/scene/SceneData.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/LevelStates.h"
 #include "td/level/ScenePreview.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
 #include "td/player/tools/CowBell.h"
@@ -58,7 +59,7 @@ constexpr float ChangeMusicFade = 2.0f;
 
 CTYXPlayer* GetPlayer()
 {
-    return GetGameServices().GetPlayer();
+    return GetServicesPlayer();
 }
 
 bool IsVeteran()

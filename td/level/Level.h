@@ -77,6 +77,8 @@ public:
     using EndedEvent = Base::CEvent<void(CLevel*, LevelEnding::Type)>;
     using VoidEvent = Base::CEvent<void()>;
     using ToolEvent = Base::CEvent<void(CPlayerSkill*)>;
+    // Ends while scripts may hold it, as the field's actors do.
+    static constexpr bool bScriptsHoldThroughCells = true;
 
     // The level info is the story line's and outlives the level; the level
     // counts its plays and results in it. Without a data handle the level

@@ -4,13 +4,14 @@
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
 #include "gui/core/GuiManager.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
 #include "td/level/ScenePreview.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
 
 namespace TD
@@ -57,7 +58,7 @@ CFloat2 Slide(const CFloat2& _Current, const CFloat2& _Target, float _fDeltaTime
 
 void DropHandTool()
 {
-    CTYXPlayer* pPlayer = GetGameServices().GetPlayer();
+    CTYXPlayer* pPlayer = GetServicesPlayer();
     if (pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
         pPlayer->GetPlayerHand()->DropCurrentTool();
 }

@@ -18,9 +18,10 @@
 #include "td/actors/towers/Tower.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/level/Level.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 
 namespace TD
 {
@@ -218,7 +219,7 @@ bool CBarn::IsValidIndex(int32_t _iIndex) const
 void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
 {
     const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex].get());
-    CTYXPlayer* pPlayer = GetGameServices().GetPlayer();
+    CTYXPlayer* pPlayer = GetServicesPlayer();
     if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
         return;
     if (_bAdd)

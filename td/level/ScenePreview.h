@@ -38,6 +38,9 @@ class CScenePreview : public Base::CActor, public Engine::IRenderable
     BASE_DECLARE_TYPE2(CScenePreview, Base::CActor, Engine::IRenderable)
 public:
     using PositionChangedEvent = Base::CEvent<void(const CFloat2&)>;
+    // The barn and the ship end while scripts may hold them, as the field's
+    // actors do.
+    static constexpr bool bScriptsHoldThroughCells = true;
 
     // The cut-scene is made here; the kinds stand their previews and then
     // call StartScene.

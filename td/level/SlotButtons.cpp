@@ -2,7 +2,7 @@
 
 #include "gui/widgets/Gauge.h"
 #include "gui/widgets/Image.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

@@ -1,5 +1,6 @@
 #include "td/player/Pointer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/resources/ResourceManager.h"
@@ -7,7 +8,7 @@
 #include "gui/core/Cursor.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/player/Player.h"
 #include "td/player/tools/BuildTower.h"
@@ -17,6 +18,38 @@
 
 namespace TD
 {
+// One crate listening to the build tool, through subscribers of its own that
+// join and leave the tool's events with it, so it hears them in its turn.
+class CPointer::CCrateRelay
+{
+public:
+    CCrateRelay(CBuildTower* _pTool, ICrateToolListener* _pListener) : m_pTool(_pTool), m_pListener(_pListener)
+    {
+        m_Dropped.Set(this, &CCrateRelay::OnDropped);
+        m_Built.Set(this, &CCrateRelay::OnBuilt);
+        m_pTool->RegisterToEventDropped(&m_Dropped);
+        m_pTool->RegisterToEventElementBuilt(&m_Built);
+    }
+    ~CCrateRelay()
+    {
+        m_pTool->UnregisterFromEventDropped(&m_Dropped);
+        m_pTool->UnregisterFromEventElementBuilt(&m_Built);
+    }
+    CCrateRelay(const CCrateRelay&) = delete;
+    CCrateRelay& operator=(const CCrateRelay&) = delete;
+
+    ICrateToolListener* GetListener() const { return m_pListener; }
+
+private:
+    void OnDropped(CPlayerSkill* /*_pTool*/) { m_pListener->OnToolDropped(); }
+    void OnBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* _pElement) { m_pListener->OnElementBuilt(_pElement); }
+
+    CBuildTower* m_pTool;
+    ICrateToolListener* m_pListener;
+    Base::CEventMemberSubscriber<CCrateRelay, void(CPlayerSkill*)> m_Dropped;
+    Base::CEventMemberSubscriber<CCrateRelay, void(CBuildTower*, CTDActorFromDeck*)> m_Built;
+};
+
 CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
 {
     m_MouseMoveSubscriber.Set(this, &CPointer::OnMouseMove);
@@ -261,24 +294,19 @@ bool CPointer::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton
     return false;
 }
 
-void CPointer::RegisterToEventDropped(DroppedEvent::Subscriber* _pS)
+void CPointer::RegisterCrateListener(ICrateToolListener* _pListener)
 {
-    m_pPlayer->GetBuildTowerTool()->RegisterToEventDropped(_pS);
+    if (_pListener != nullptr)
+        m_CrateRelays.push_back(std::make_unique<CCrateRelay>(m_pPlayer->GetBuildTowerTool(), _pListener));
 }
 
-void CPointer::UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS)
+void CPointer::UnregisterCrateListener(ICrateToolListener* _pListener)
 {
-    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventDropped(_pS);
-}
-
-void CPointer::RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS)
-{
-    m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(_pS);
-}
-
-void CPointer::UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS)
-{
-    m_pPlayer->GetBuildTowerTool()->UnregisterFromEventElementBuilt(_pS);
+    // The first relay of that listener, as an event removes a subscriber.
+    const auto It = std::find_if(m_CrateRelays.begin(), m_CrateRelays.end(),
+                                 [_pListener](const auto& _pRelay) { return _pRelay->GetListener() == _pListener; });
+    if (It != m_CrateRelays.end())
+        m_CrateRelays.erase(It);
 }
 
 void CPointer::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)

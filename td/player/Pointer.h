@@ -6,6 +6,9 @@
 // stop; the pause switches it off and the resume on.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
 #include "base/Uncopyable.h"
@@ -74,17 +77,18 @@ public:
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool _bHandled);
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool _bHandled);
 
-    // ICrateHand: the build tool's events.
-    void RegisterToEventDropped(DroppedEvent::Subscriber* _pS) override;
-    void UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS) override;
-    void RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override;
-    void UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override;
+    // ICrateHand: the build tool's events, relayed to each listener by
+    // subscribers of its own.
+    void RegisterCrateListener(ICrateToolListener* _pListener) override;
+    void UnregisterCrateListener(ICrateToolListener* _pListener) override;
 
     // The gear not yet grabbed or crate under the position whose shape
     // accepts it; a gear already grabbed there ends the search.
     IGrabbable* FindGrabbable(const CFloat2& _Position) const;
 
 private:
+    class CCrateRelay;
+
     void SuspendCurrentTool();
     void RestoreDefaultCursor();
     void UpdateHover();
@@ -100,6 +104,7 @@ private:
         m_ButtonDownSubscriber;
     Base::CEventMemberSubscriber<CPointer, void(CBuildTower*, CTDActorFromDeck*)> m_ElementBuiltSubscriber;
     Base::CEventMemberSubscriber<CPointer, void(CWrench*)> m_WrenchUsedSubscriber;
+    std::vector<std::unique_ptr<CCrateRelay>> m_CrateRelays;
     CPlayerSkill* m_pCurrentTool = nullptr;
     CPlayerSkill* m_pSuspendedTool = nullptr;
     CTYXPlayer* m_pPlayer;

@@ -340,7 +340,7 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
         }
         if (!Advance())
             return Fail(_Step, "the game quit");
-        if (pZapper->IsHittingCreep())
+        if (pZapper->IsHitting())
             ++m_uZapHitFrames;
     }
     if (bPressed)

@@ -9,7 +9,7 @@
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Portal.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -9,8 +9,8 @@
 #include "base/Event.h"
 #include "base/maths/Spline.h"
 #include "game/skills/Alterable.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/TDActor.h"
-#include "td/actors/creeps/CreepObjective.h"
 #include "td/data/templates/FamilyTemplates.h"
 
 namespace TD

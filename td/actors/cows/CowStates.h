@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/State.h"
-#include "td/actors/creeps/FamilyState.h"
+#include "td/actors/FamilyState.h"
 
 namespace TD
 {

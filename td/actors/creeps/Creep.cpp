@@ -15,11 +15,11 @@
 #include "engine/resources/ResourceManager.h"
 #include "game/modifiers/Modifier.h"
 #include "game/skills/Skill.h"
-#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 

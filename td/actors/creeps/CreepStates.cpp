@@ -5,8 +5,8 @@
 #include "base/TypeInfo.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Skin.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/objects/Portal.h"
 #include "td/field/Map.h"
 

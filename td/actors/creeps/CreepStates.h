@@ -7,8 +7,8 @@
 
 #include "base/EventSubscriber.h"
 #include "base/State.h"
-#include "td/actors/creeps/FamilyState.h"
 #include "base/maths/Vector2.h"
+#include "td/actors/FamilyState.h"
 
 namespace Engine
 {

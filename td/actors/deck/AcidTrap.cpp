@@ -1,6 +1,6 @@
 #include "td/actors/deck/AcidTrap.h"
 
-#include "td/actors/creeps/kinds/AcidZone.h"
+#include "td/actors/AcidZone.h"
 
 namespace TD
 {

@@ -5,7 +5,7 @@
 
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/AreaDamage.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

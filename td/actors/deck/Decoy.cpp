@@ -3,7 +3,7 @@
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

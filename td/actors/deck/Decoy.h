@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "td/actors/creeps/CreepObjective.h"
-#include "td/actors/creeps/FamilyState.h"
+#include "td/actors/CreepObjective.h"
+#include "td/actors/FamilyState.h"
 #include "td/actors/deck/DeckObject.h"
 
 namespace TD

@@ -2,7 +2,7 @@
 
 #include "base/Assert.h"
 #include "td/actors/cows/Cow.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -2,7 +2,7 @@
 
 #include "base/Assert.h"
 #include "td/actors/creeps/Creep.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

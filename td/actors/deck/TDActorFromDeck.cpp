@@ -9,7 +9,7 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

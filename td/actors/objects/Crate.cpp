@@ -2,7 +2,7 @@
 
 
 #include "td/actors/objects/CrateStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {
@@ -63,12 +63,6 @@ bool CCrateIdleState::Update(float _fDeltaTime)
     return true;
 }
 
-CCrateIdleGrabbedState::CCrateIdleGrabbedState()
-{
-    m_DroppedSubscriber.Set(this, &CCrateIdleGrabbedState::OnToolDropped);
-    m_BuiltSubscriber.Set(this, &CCrateIdleGrabbedState::OnElementBuilt);
-}
-
 void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
@@ -76,10 +70,7 @@ void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
     m_bBuilt = false;
     m_pHand = GetGameServices().GetCrateHand();
     if (m_pHand != nullptr)
-    {
-        m_pHand->RegisterToEventDropped(&m_DroppedSubscriber);
-        m_pHand->RegisterToEventElementBuilt(&m_BuiltSubscriber);
-    }
+        m_pHand->RegisterCrateListener(this);
 }
 
 bool CCrateIdleGrabbedState::Update(float _fDeltaTime)
@@ -98,19 +89,18 @@ void CCrateIdleGrabbedState::OnLeave(Base::CState* _pNextState)
 {
     if (m_pHand != nullptr)
     {
-        m_pHand->UnregisterFromEventDropped(&m_DroppedSubscriber);
-        m_pHand->UnregisterFromEventElementBuilt(&m_BuiltSubscriber);
+        m_pHand->UnregisterCrateListener(this);
         m_pHand = nullptr;
     }
     CCrateState::OnLeave(_pNextState);
 }
 
-void CCrateIdleGrabbedState::OnToolDropped(CPlayerSkill* /*_pTool*/)
+void CCrateIdleGrabbedState::OnToolDropped()
 {
     m_pActor->ClearGrabbed();
 }
 
-void CCrateIdleGrabbedState::OnElementBuilt(CBuildTower* /*_pTool*/, CTDActorFromDeck* /*_pElement*/)
+void CCrateIdleGrabbedState::OnElementBuilt(CTDActorFromDeck* /*_pElement*/)
 {
     m_bBuilt = true;
 }

@@ -4,34 +4,40 @@
 // leaves the crate where it was.
 #pragma once
 
-#include "base/Event.h"
 #include "td/actors/objects/Grabbable.h"
 #include "td/actors/objects/TDObject.h"
 #include "td/data/templates/FamilyTemplates.h"
 
 namespace TD
 {
-class CBuildTower;
 class CCrate;
-class CPlayerSkill;
 class CTDActorFromDeck;
+
+// What a grabbed crate hears of the build tool: the tool put away, or the
+// crate's element placed.
+class ICrateToolListener
+{
+public:
+    virtual void OnToolDropped() = 0;
+    virtual void OnElementBuilt(CTDActorFromDeck* _pElement) = 0;
+
+protected:
+    ~ICrateToolListener() = default;
+};
 
 // What a crate needs of the player's hand and its build tool.
 class ICrateHand
 {
 public:
-    using DroppedEvent = Base::CEvent<void(CPlayerSkill*)>;
-    using ElementBuiltEvent = Base::CEvent<void(CBuildTower*, CTDActorFromDeck*)>;
-
     virtual ~ICrateHand() = default;
     virtual void DropCurrentTool() = 0;
     // The build tool with the element, as if chosen from the deck.
     virtual void ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template) = 0;
-    // The build tool's events: put away, and its element placed.
-    virtual void RegisterToEventDropped(DroppedEvent::Subscriber* _pS) = 0;
-    virtual void UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS) = 0;
-    virtual void RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) = 0;
-    virtual void UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) = 0;
+    // From now until it is unregistered, the listener hears the build tool's
+    // Dropped and ElementBuilt events, each in its turn among the tool's
+    // subscribers.
+    virtual void RegisterCrateListener(ICrateToolListener* _pListener) = 0;
+    virtual void UnregisterCrateListener(ICrateToolListener* _pListener) = 0;
 };
 
 // The tower that made a crate, told when the crate is gone.

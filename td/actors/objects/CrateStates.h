@@ -3,16 +3,12 @@
 // goes) or the tool being put away (back to Idle).
 #pragma once
 
-#include "base/EventSubscriber.h"
+#include "td/actors/objects/Crate.h"
 #include "td/actors/objects/ObjectState.h"
 
 namespace TD
 {
-class CBuildTower;
-class CCrate;
-class CPlayerSkill;
 class CTDActorFromDeck;
-class ICrateHand;
 
 class CCrateStateParams : public Base::CStateParams
 {
@@ -37,21 +33,18 @@ public:
     bool Update(float _fDeltaTime) override;
 };
 
-class CCrateIdleGrabbedState : public CCrateState
+class CCrateIdleGrabbedState : public CCrateState, public ICrateToolListener
 {
     BASE_DECLARE_TYPE(CCrateIdleGrabbedState, CCrateState)
 public:
-    CCrateIdleGrabbedState();
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
     void OnLeave(Base::CState* _pNextState) override;
 
-    virtual void OnToolDropped(CPlayerSkill* _pTool);
-    virtual void OnElementBuilt(CBuildTower* _pTool, CTDActorFromDeck* _pElement);
+    void OnToolDropped() override;
+    void OnElementBuilt(CTDActorFromDeck* _pElement) override;
 
 private:
-    Base::CEventMemberSubscriber<CCrateIdleGrabbedState, void(CPlayerSkill*)> m_DroppedSubscriber;
-    Base::CEventMemberSubscriber<CCrateIdleGrabbedState, void(CBuildTower*, CTDActorFromDeck*)> m_BuiltSubscriber;
     // The hand listened to, so the same one is left.
     ICrateHand* m_pHand = nullptr;
     bool m_bBuilt = false;

@@ -4,7 +4,7 @@
 
 #include "base/Assert.h"
 #include "td/actors/objects/Gear.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

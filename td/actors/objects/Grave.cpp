@@ -2,7 +2,7 @@
 
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {
@@ -11,12 +11,13 @@ CGrave::CGrave(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
 {
     if (m_GraveTemplate.IsValidHandle())
         m_fSquadTimer = m_GraveTemplate->m_fTimeBetween2Squads;
-    AddSpawner();
+    ++GetCountRef();
 }
 
 CGrave::~CGrave()
 {
-    RemoveSpawner();
+    if (GetCount() > 0)
+        --GetCountRef();
 }
 
 void CGrave::Start()

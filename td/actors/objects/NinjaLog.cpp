@@ -1,7 +1,7 @@
 #include "td/actors/objects/NinjaLog.h"
 
 #include "engine/animation/Animation.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {
@@ -13,12 +13,13 @@ constexpr uint32_t ParamNinjaCountdown = 30;
 CNinjaLog::CNinjaLog(const Engine::CTypedResourceHandle<CObstacleTemplate>& _Template)
     : CAlienObject(_Template), m_fCountdown(GetGameServices().GetGameParam(ParamNinjaCountdown))
 {
-    AddSpawner();
+    ++GetCountRef();
 }
 
 CNinjaLog::~CNinjaLog()
 {
-    RemoveSpawner();
+    if (GetCount() > 0)
+        --GetCountRef();
 }
 
 void CNinjaLog::Start()

@@ -2,7 +2,7 @@
 // the block the state was given, handed on whole to the next state.
 #pragma once
 
-#include "td/actors/creeps/FamilyState.h"
+#include "td/actors/FamilyState.h"
 
 namespace TD
 {

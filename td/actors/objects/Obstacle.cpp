@@ -4,7 +4,7 @@
 
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

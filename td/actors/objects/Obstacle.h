@@ -70,27 +70,15 @@ public:
     using CObstacle::CObstacle;
 
     // The graves and ninja logs in existence: one counter for the program,
-    // read by the end of an assault.
+    // read by the end of an assault. The kinds that spawn aliens change it,
+    // one up when made and one down when gone (never below 0).
     static uint32_t GetCount() { return s_uCount; }
     static uint32_t& GetCountRef() { return s_uCount; }
 
 protected:
     void UpdateRenderKey() override;
-    // For the kinds that spawn aliens; the count never goes below 0.
-    static void AddSpawner() { ++s_uCount; }
-    static void RemoveSpawner()
-    {
-        if (s_uCount > 0)
-            --s_uCount;
-    }
 
 private:
     static uint32_t s_uCount;
 };
-
-// The same counter under the name the assault reads.
-inline uint32_t SpawnerCount()
-{
-    return CAlienObject::GetCount();
-}
 } // namespace TD

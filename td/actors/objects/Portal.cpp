@@ -1,6 +1,6 @@
 #include "td/actors/objects/Portal.h"
 
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -6,7 +6,7 @@
 #include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/data/map/TileFlag.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "td/actors/creeps/Creep.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

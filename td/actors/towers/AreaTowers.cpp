@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

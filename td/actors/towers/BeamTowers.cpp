@@ -8,7 +8,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/AreaDamage.h"
 #include "td/actors/towers/TowerStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

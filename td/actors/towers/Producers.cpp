@@ -5,7 +5,7 @@
 #include "td/actors/objects/CrateStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 namespace TD
 {

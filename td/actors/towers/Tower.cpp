@@ -18,7 +18,7 @@
 #include "td/actors/towers/Targeting.h"
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/actors/towers/TowerStates.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 

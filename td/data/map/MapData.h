@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceHandle.h"
+#include "td/data/map/PastureOccupant.h"
 #include "td/data/map/TileFlag.h"
 
 namespace TD
@@ -69,8 +70,6 @@ private:
     uint32_t m_uID = 0;
 };
 
-class ICreepObjective;
-
 class CPasture
 {
     BASE_DECLARE_ROOT_TYPE(CPasture)
@@ -87,7 +86,7 @@ public:
     CTile* m_pTile = nullptr;
     CFloat2 m_Position;
     // The cow that belongs here, not owned.
-    ICreepObjective* m_pOccupant = nullptr;
+    IPastureOccupant* m_pOccupant = nullptr;
     uint32_t m_uIndex = 0;
 };
 

@@ -3,7 +3,7 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/TDActorFromDeck.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 #include "td/player/Player.h"

@@ -2,9 +2,9 @@
 
 #include "engine/resources/data/SkinData.h"
 #include "game/modifiers/ModifierData.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/cows/Cow.h"
-#include "td/actors/creeps/CreepObjective.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/player/tools/ToolResourcePaths.h"
 

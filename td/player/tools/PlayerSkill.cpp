@@ -3,7 +3,7 @@
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"
 #include "td/actors/TDActor.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/player/Player.h"
 
 namespace TD

@@ -3,7 +3,7 @@
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 #include "td/player/tools/ToolResourcePaths.h"
 

@@ -60,7 +60,6 @@ public:
     bool IsZapping() const { return m_bZapping; }
     // The last application reached a creep.
     bool IsHitting() const { return m_bHitting; }
-    bool IsHittingCreep() const { return m_bHitting; }
     const STileCoord& GetTile() const { return m_Tile; }
     const CFloat2& GetPosition() const { return m_Position; }
     CTyxTrail* GetTrail() const { return m_pTrail.get(); }

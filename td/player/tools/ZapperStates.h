@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/State.h"
-#include "td/actors/creeps/FamilyState.h"
+#include "td/actors/FamilyState.h"
 
 namespace TD
 {

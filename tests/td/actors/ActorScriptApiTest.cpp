@@ -8,11 +8,22 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/StringType.h"
+#include "td/field/Map.h"
 #include "td/level/Level.h"
+#include "td/level/ScenePreview.h"
+#include "td/player/tools/PlayerSkill.h"
 #include "tests/td/actors/ActorFixture.h"
 
 namespace
 {
+// Scripts hold the field's actors, the map, the level and its barn and ship
+// through cells, whatever layer each sits in; the other actors (the player's
+// tools) stay plain pointers.
+static_assert(Scripting::ScriptHandled<TD::CTDActor> && Scripting::ScriptHandled<ActorTest::CPlainActor>);
+static_assert(Scripting::ScriptHandled<TD::CMap> && Scripting::ScriptHandled<TD::CLevel>);
+static_assert(Scripting::ScriptHandled<TD::CBarn> && Scripting::ScriptHandled<TD::CShip>);
+static_assert(!Scripting::ScriptHandled<TD::CPlayerSkill> && !Scripting::ScriptHandled<Base::CActor>);
+
 std::vector<std::string> g_Records;
 
 void Record(const Base::CString& _strText)

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "game/EventTracer.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 
 namespace FieldTest
 {
@@ -30,7 +31,7 @@ public:
     std::vector<std::string> m_Events;
 };
 
-class CFakeGameServices : public TD::CEngineGameServices
+class CFakeGameServices : public TD::CEngineGameServices, public TD::IPlayerServices
 {
 public:
     CFakeGameServices() : m_pPrevious(TD::SetGameServices(this)) {}

@@ -519,7 +519,7 @@ TEST_F(MapTest, FreePastureIsTheFirstThatIsNoGrabPointElseTheLastFree)
             EXPECT_EQ(pPasture->m_Position, TileCenter(1, static_cast<uint8_t>(i)));
             if (Case.m_Pastures[i].second)
                 // Only compared with null.
-                pPasture->m_pOccupant = reinterpret_cast<TD::ICreepObjective*>(&Map);
+                pPasture->m_pOccupant = reinterpret_cast<TD::IPastureOccupant*>(&Map);
         }
         TD::CPasture* pFound = Map.FindFreePasture();
         if (Case.m_iExpected < 0)

@@ -22,7 +22,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Barney.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
@@ -34,6 +34,7 @@
 #include "td/level/ScenePreview.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "td/player/PlayerServices.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
@@ -234,15 +235,15 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
 TEST_F(LevelTest, AFakeOverTheGameServicesGivesTheGameBackAsItGoes)
 {
     TD::IGameServices& GameServices = TD::GetGameServices();
-    EXPECT_EQ(GameServices.GetPlayer(), Game().GetPlayer());
+    EXPECT_EQ(TD::GetServicesPlayer(), Game().GetPlayer());
     EXPECT_EQ(GameServices.GetActorManager(), Game().GetActorManager());
     {
         FieldTest::CFakeGameServices Fake;
         EXPECT_EQ(&TD::GetGameServices(), &Fake);
-        EXPECT_EQ(TD::GetGameServices().GetPlayer(), nullptr);
+        EXPECT_EQ(TD::GetServicesPlayer(), nullptr);
     }
     EXPECT_EQ(&TD::GetGameServices(), &GameServices);
-    EXPECT_EQ(TD::GetGameServices().GetPlayer(), Game().GetPlayer());
+    EXPECT_EQ(TD::GetServicesPlayer(), Game().GetPlayer());
 }
 
 TEST_F(LevelTest, FirstPlayIsUnlockedAndTheNextIsReplayed)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "td/actors/objects/Crate.h"
+#include "td/actors/objects/CrateStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/towers/Tower.h"
 #include "tests/td/player/PlayerFixture.h"
@@ -207,6 +208,49 @@ TEST_F(PointerTest, AGrabbedCrateHandsItsObjectToTheBuildTool)
     EXPECT_TRUE(pCrate->IsGrabbed());
     EXPECT_EQ(Hand().GetCurrentTool(), Player().GetBuildTowerTool());
     EXPECT_EQ(Player().GetBuildTowerTool()->GetTemplate(), Cannon());
+}
+
+// The crate in the hand hears the build tool through the hand: put away, the
+// crate waits again; its object placed, the crate goes, and the tool's later
+// events reach nothing of it.
+TEST_F(PointerTest, AGrabbedCrateHearsTheBuildToolPutAwayAndItsObjectPlaced)
+{
+    auto Crate = MakeTemplate<TD::CCrateTemplate>("Data/Crate.ahstemplate", "Crate");
+    Crate->m_ObjectTemplate = Cannon();
+    TD::CCrate* pCrate = Place<TD::CCrate>(Crate, TileCenter(0, 3));
+    const Base::CHandle<Base::CActor> CrateHandle(pCrate);
+    auto IsWaiting = [pCrate] {
+        return pCrate->GetCurrentState()->GetType() == TD::CCrateIdleGrabbedState::GetStaticType();
+    };
+    Hand().Activate();
+    auto Grab = [&] {
+        Move(TileCenter(0, 3));
+        EXPECT_TRUE(Press());
+        EXPECT_FALSE(Release());
+        m_pMap->Update(0.25f);
+    };
+
+    Grab();
+    ASSERT_TRUE(IsWaiting());
+    Release(Engine::MouseButton::RightButton);
+    EXPECT_FALSE(Hand().IsUsingTool());
+    EXPECT_FALSE(pCrate->IsGrabbed());
+    m_pMap->Update(0.25f);
+    EXPECT_FALSE(IsWaiting());
+
+    Grab();
+    ASSERT_TRUE(IsWaiting());
+    Move(TileCenter(2, 1));
+    Frames(1);
+    ASSERT_TRUE(Player().GetBuildTowerTool()->IsBuildable());
+    EXPECT_TRUE(Release());
+    EXPECT_TRUE(CrateHandle.IsAlive());
+    m_pMap->Update(0.25f);
+    m_pMap->Update(0.25f);
+    EXPECT_FALSE(CrateHandle.IsAlive());
+    Hand().ToggleBuildTower(Cannon());
+    Hand().DropCurrentTool();
+    EXPECT_FALSE(Hand().IsUsingTool());
 }
 
 // The build tool a crate puts in an empty hand must not hear the release of

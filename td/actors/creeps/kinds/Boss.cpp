@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "base/Assert.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/cows/Cow.h"
-#include "td/actors/creeps/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"
 #include "td/actors/objects/Portal.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -12,7 +12,7 @@
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/ShieldModifier.h"
 #include "td/actors/towers/Tower.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

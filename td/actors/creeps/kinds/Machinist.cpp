@@ -1,8 +1,8 @@
 #include "td/actors/creeps/kinds/Machinist.h"
 
-#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/kinds/KindRules.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -10,7 +10,7 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
 #include "td/data/map/TileFlag.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

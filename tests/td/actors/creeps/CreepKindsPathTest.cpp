@@ -10,8 +10,8 @@
 
 #include "engine/animation/AnimationPlayer.h"
 #include "game/modifiers/ModifierData.h"
+#include "td/actors/AcidZone.h"
 #include "td/actors/cows/Cow.h"
-#include "td/actors/creeps/kinds/AcidZone.h"
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Portal.h"

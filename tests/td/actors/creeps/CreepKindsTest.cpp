@@ -15,7 +15,7 @@
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Gear.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 

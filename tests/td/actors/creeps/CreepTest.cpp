@@ -11,7 +11,7 @@
 #include "base/EventSubscriber.h"
 #include "engine/animation/Animation.h"
 #include "game/modifiers/ModifierData.h"
-#include "td/actors/creeps/CreepObjective.h"
+#include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/data/map/MapData.h"
 #include "tests/td/actors/creeps/CreepFixture.h"

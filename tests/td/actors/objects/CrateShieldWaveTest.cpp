@@ -54,14 +54,14 @@ TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
     Step(Frame);
     EXPECT_TRUE(IsIn<TD::CCrateIdleGrabbedState>(pCrate));
     EXPECT_EQ(std::string(pCrate->GetAnimationName().c_str()), "IdleGrabbed");
-    Hand.m_Dropped.Call(nullptr);
+    Hand.RaiseDropped();
     EXPECT_FALSE(pCrate->IsGrabbed());
     Step(Frame);
     EXPECT_TRUE(IsIn<TD::CCrateIdleState>(pCrate));
     Step(Frame);
     // The grabbed state left the tool's events: raising them reaches nothing.
-    Hand.m_Dropped.Call(nullptr);
-    Hand.m_Built.Call(nullptr, nullptr);
+    Hand.RaiseDropped();
+    Hand.RaiseBuilt();
     Step(Frame);
     EXPECT_TRUE(IsOnMap(pCrate));
     EXPECT_TRUE(Dispenser.m_Released.empty());
@@ -70,14 +70,14 @@ TEST_F(CrateTest, AGrabbedCrateWaitsForItsObjectAndGoesOnceItIsPlaced)
     // dispenser, once.
     pCrate->Grab();
     Step(Frame);
-    Hand.m_Built.Call(nullptr, nullptr);
+    Hand.RaiseBuilt();
     EXPECT_TRUE(IsOnMap(pCrate));
     Step(Frame);
     EXPECT_FALSE(IsOnMap(pCrate));
     EXPECT_EQ(Dispenser.m_Released, std::vector<TD::CCrate*>{pCrate});
     EXPECT_EQ(pCrate->GetDispenser(), nullptr);
     Step(Frame);
-    Hand.m_Built.Call(nullptr, nullptr);
+    Hand.RaiseBuilt();
     EXPECT_EQ(Dispenser.m_Released.size(), 1u);
 }
 

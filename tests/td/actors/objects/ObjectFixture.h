@@ -46,18 +46,28 @@ public:
         m_Calls.push_back("Toggle");
         m_Held = _Template;
     }
-    void RegisterToEventDropped(DroppedEvent::Subscriber* _pS) override { m_Dropped.AddSubscriber(_pS); }
-    void UnregisterFromEventDropped(DroppedEvent::Subscriber* _pS) override { m_Dropped.RemoveSubscriber(_pS); }
-    void RegisterToEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override { m_Built.AddSubscriber(_pS); }
-    void UnregisterFromEventElementBuilt(ElementBuiltEvent::Subscriber* _pS) override
+    void RegisterCrateListener(TD::ICrateToolListener* _pListener) override { m_Listeners.push_back(_pListener); }
+    void UnregisterCrateListener(TD::ICrateToolListener* _pListener) override
     {
-        m_Built.RemoveSubscriber(_pS);
+        std::erase(m_Listeners, _pListener);
+    }
+
+    // The build tool put away, or its element placed, as the listeners
+    // hear it.
+    void RaiseDropped()
+    {
+        for (TD::ICrateToolListener* pListener : std::vector(m_Listeners))
+            pListener->OnToolDropped();
+    }
+    void RaiseBuilt()
+    {
+        for (TD::ICrateToolListener* pListener : std::vector(m_Listeners))
+            pListener->OnElementBuilt(nullptr);
     }
 
     std::vector<std::string> m_Calls;
     Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate> m_Held;
-    DroppedEvent m_Dropped;
-    ElementBuiltEvent m_Built;
+    std::vector<TD::ICrateToolListener*> m_Listeners;
 };
 
 class ObjectFixture : public ActorTest::ActorFixture

@@ -390,9 +390,9 @@ TEST_F(ObstacleTest, GravesSendTheirSquadsOnTimeAndGoOnceTheyAreSpent)
         Template->m_fTimeBetween2Squads = 2.0f;
         Template->m_uSquadCount = Case.m_uSquads;
         Template->m_uAlienPerSquad = Case.m_uPerSquad;
-        const uint32_t uCountBefore = TD::SpawnerCount();
+        const uint32_t uCountBefore = TD::CAlienObject::GetCount();
         auto* pGrave = Place<TD::CGrave>(Template, TileCenter(2, 2));
-        EXPECT_EQ(TD::SpawnerCount(), uCountBefore + 1);
+        EXPECT_EQ(TD::CAlienObject::GetCount(), uCountBefore + 1);
         CCountingAlien::s_iCreated = 0;
         std::vector<int> Spawns;
         int iLevelCountFrame = -1;
@@ -409,7 +409,7 @@ TEST_F(ObstacleTest, GravesSendTheirSquadsOnTimeAndGoOnceTheyAreSpent)
         EXPECT_EQ(iLevelCountFrame, Case.m_iLevelCountFrame);
         EXPECT_FALSE(IsOnMap(pGrave));
         Step(Frame);
-        EXPECT_EQ(TD::SpawnerCount(), uCountBefore);
+        EXPECT_EQ(TD::CAlienObject::GetCount(), uCountBefore);
     }
 }
 
@@ -434,7 +434,7 @@ TEST_F(ObstacleTest, AnAlienFromAGraveStandsOnItAndIsStartedAndGenerated)
 
 TEST_F(ObstacleTest, TheSpawnerCountHoldsTheAssaultOpenUntilTheLastGraveIsDone)
 {
-    const uint32_t uBefore = TD::SpawnerCount();
+    const uint32_t uBefore = TD::CAlienObject::GetCount();
     auto Short = GraveTemplate("ShortGrave");
     Short->m_uSquadCount = 0;
     auto Long = GraveTemplate("LongGrave");
@@ -443,14 +443,14 @@ TEST_F(ObstacleTest, TheSpawnerCountHoldsTheAssaultOpenUntilTheLastGraveIsDone)
     auto* pShort = Place<TD::CGrave>(Short, TileCenter(0, 0));
     Place<TD::CGrave>(Long, TileCenter(3, 4));
     auto* pLog = Place<TD::CNinjaLog>(ObstacleTemplate("Log", "NinjaLog", true, 0.0f), TileCenter(1, 0));
-    EXPECT_EQ(TD::SpawnerCount(), uBefore + 3);
+    EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore + 3);
     EXPECT_EQ(TD::CAlienObject::GetCountRef(), TD::CAlienObject::GetCount());
     pLog->Destroy();
     Step(Frame, 6);
     EXPECT_FALSE(IsOnMap(pShort));
-    EXPECT_EQ(TD::SpawnerCount(), uBefore + 1);
+    EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore + 1);
     Step(Frame, 16);
-    EXPECT_EQ(TD::SpawnerCount(), uBefore);
+    EXPECT_EQ(TD::CAlienObject::GetCount(), uBefore);
 }
 
 TEST_F(ObstacleTest, AGraveOfAnotherTemplateIsReportedAndEndsItself)

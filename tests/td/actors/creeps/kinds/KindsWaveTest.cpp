@@ -12,11 +12,12 @@
 #include "game/params/GameParamsData.h"
 #include "game/params/GameParamsManager.h"
 #include "td/actors/cows/Cow.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/creeps/kinds/Machinist.h"
 #include "td/actors/deck/Decoy.h"
-#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/deck/DeckObject.h"
+#include "td/actors/objects/TDObject.h"
 #include "tests/td/actors/WaveField.h"
 #include "tests/td/actors/towers/TowerFixture.h"
 

@@ -1,7 +1,7 @@
 // What the field, its actors, the player and the level ask of the running
 // game, and the only way they reach it: its tuning numbers and fixed files,
-// the modifiers it makes, its player and the cogs paid to it, its actor
-// manager and the hand that takes a crate's object, the GUI manager and its
+// the modifiers it makes, the cogs paid to its player, its actor manager
+// and the hand that takes a crate's object, the GUI manager and its
 // cursor, the mouse, sound player, cut-scene player, localizer, event tracer
 // and script compiler, whether it is paused or in veteran mode, and what
 // its current level sets for everyone (the difficulty, the mushrooms
@@ -44,7 +44,6 @@ class CGuiManager;
 namespace TD
 {
 class CTDActorManager;
-class CTYXPlayer;
 class ICrateHand;
 
 // The mouse as the player's pointer hears it: the running game's events,
@@ -73,8 +72,6 @@ public:
     // reported) for data of no known type or no data.
     virtual Game::CModifier* CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const = 0;
 
-    // Null while there is none: the callers then skip what needs it.
-    virtual CTYXPlayer* GetPlayer() const = 0;
     // Cogs for the player, as its AddCogs takes them; nothing without a
     // player. What the actors pay in, without knowing the player.
     virtual void AddCogs(uint32_t _uCogs) = 0;
@@ -113,14 +110,13 @@ public:
 // The answers without a running game: the engine's application (its mouse,
 // sound, cut-scene player and localizer), GUI manager and cursor, the game
 // layer's parameters, fixed files and modifier factories, the newest live
-// actor manager, no hand for crates, no player, no level, not paused.
+// actor manager, no hand for crates, no level, not paused.
 class CEngineGameServices : public IGameServices
 {
 public:
     float GetGameParam(uint32_t _Id) const override;
     Engine::CResourceHandle LoadGameResource(uint32_t _Id) const override;
     Game::CModifier* CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const override;
-    CTYXPlayer* GetPlayer() const override { return nullptr; }
     void AddCogs(uint32_t /*_uCogs*/) override {}
     CTDActorManager* GetActorManager() const override;
     ICrateHand* GetCrateHand() const override;

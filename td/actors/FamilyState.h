@@ -1,6 +1,7 @@
-// What the creep and cow states share: the family's block naming the actor,
-// checked and kept at Init (a block of another class is a fatal bad cast),
-// and, for the states that last one animation, that animation's length.
+// What the states of every family share (creeps, cows, objects, decoys and
+// the zapper): the family's block naming the actor, checked and kept at Init
+// (a block of another class is a fatal bad cast), and, for the states that
+// last one animation, that animation's length.
 #pragma once
 
 #include "base/State.h"

@@ -1,4 +1,4 @@
-#include "td/actors/creeps/kinds/AcidZone.h"
+#include "td/actors/AcidZone.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 #include "td/field/Map.h"
 
 namespace TD

@@ -1,4 +1,4 @@
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 #include "base/Assert.h"
 #include "engine/app/Application.h"

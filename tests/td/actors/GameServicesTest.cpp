@@ -2,7 +2,7 @@
 // game: its fixed files by id (no game, or an id past the table, leaves the
 // caller without the file instead of ending the program) and the game's own
 // parts, mouse included, while it runs.
-#include "td/field/GameServices.h"
+#include "td/actors/GameServices.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/TypeInfo.h"
+#include "td/data/map/PastureOccupant.h"
 
 namespace TD
 {
@@ -13,7 +14,7 @@ class CCreep;
 class CPasture;
 class CTDActor;
 
-class ICreepObjective
+class ICreepObjective : public IPastureOccupant
 {
     BASE_DECLARE_ROOT_TYPE(ICreepObjective)
 public:
