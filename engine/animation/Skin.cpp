@@ -1,7 +1,9 @@
 #include "engine/animation/Skin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationTrack.h"
@@ -120,7 +122,11 @@ bool CSkin::UpdateVertices()
     const Base::CArray<CSkinVertex>& Vertices = m_SkinData->GetVertices();
     const uint32_t uCount = static_cast<uint32_t>(Vertices.GetSize());
     if (uCount == 0 || m_Joints.GetSize() != uCount || m_pGeometry->GetVertexCount() != uCount)
+    {
+        m_PlacedMin = CFloat3(1.0f, 1.0f, 1.0f);
+        m_PlacedMax = CFloat3(0.0f, 0.0f, 0.0f);
         return true;
+    }
     const bool bColors = m_pGeometry->HasVertexColor();
     // The geometry's vertices lie one stride apart, the position first.
     uint8_t* const pVertexBytes = reinterpret_cast<uint8_t*>(&m_pGeometry->GetPosition(0));
@@ -135,6 +141,9 @@ bool CSkin::UpdateVertices()
     CColor JointColor;
     bool bPacked = false;
     uint32_t uLastColor = 0, uPacked = 0;
+    constexpr float Huge = std::numeric_limits<float>::infinity();
+    CFloat3 Min(Huge, Huge, Huge), Max(-Huge, -Huge, -Huge);
+    bool bFinite = true;
     for (uint32_t i = 0; i < uCount; ++i)
     {
         CJoint* pJoint = ppJoints[i];
@@ -149,6 +158,9 @@ bool CSkin::UpdateVertices()
         uint8_t* pVertex = pVertexBytes + i * uStride;
         const Maths::C3DVector Position = pWorld->TransformedPoint(pSource[i].m_Position);
         std::memcpy(pVertex, &Position, sizeof(Position));
+        Min = CFloat3(std::min(Min.x, Position.x), std::min(Min.y, Position.y), std::min(Min.z, Position.z));
+        Max = CFloat3(std::max(Max.x, Position.x), std::max(Max.y, Position.y), std::max(Max.z, Position.z));
+        bFinite = bFinite && std::isfinite(Position.x + Position.y + Position.z);
         if (bColors)
         {
             const uint32_t uColor = pSource[i].m_uColor;
@@ -161,12 +173,17 @@ bool CSkin::UpdateVertices()
             std::memcpy(pVertex + uColorOffset, &uPacked, sizeof(uPacked));
         }
     }
+    // A vertex off every scale leaves the box unknown (empty), never outside.
+    m_PlacedMin = bFinite ? Min : CFloat3(1.0f, 1.0f, 1.0f);
+    m_PlacedMax = bFinite ? Max : CFloat3(0.0f, 0.0f, 0.0f);
     return true;
 }
 
 void CSkin::Render(CRenderTarget*& _pTarget)
 {
-    if (UpdateVertices())
+    // A mesh wholly off the target is left out before it costs the target
+    // and the device anything.
+    if (UpdateVertices() && !_pTarget->IsOutside(m_PlacedMin, m_PlacedMax))
         _pTarget->AddGeometry(*m_pGeometry, GetMaterial());
     RenderChildren(_pTarget);
 }
