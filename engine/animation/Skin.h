@@ -48,6 +48,12 @@ private:
     // Places and tints the vertices, and boxes them; false when there is
     // nothing to draw.
     bool UpdateVertices();
+    // The two halves: the positions and their box (false when there is
+    // nothing to draw), then the colours.
+    bool PlaceVertices();
+    void TintVertices();
+    // The mesh has a vertex for every vertex of the data, each with a joint.
+    bool HasWholeMesh() const;
 
     Base::CEventMemberSubscriber<CSkin, void()> m_SkinDataLoadedSubscriber;
     float m_fScale = 1.0f;
