@@ -5,8 +5,12 @@
 # built; then a scripted minute of play (the pointer wandering over the field,
 # Barney's cogs picked up now and then) while the program's processor time,
 # every thread's, is sampled from /proc. The figure is the share of one core.
+# With -z the minute is played with the zapper instead: taken from its button,
+# its beam held down on the aliens' road, the pointer going to and fro along
+# the stretch they walk, so the beam is drawn every frame and hits each alien
+# that passes.
 #
-#   bench/level_in_play.sh [-p PROGRAM]... [-r RENDERER]... [-n RUNS] [-s SECONDS]
+#   bench/level_in_play.sh [-p PROGRAM]... [-r RENDERER]... [-n RUNS] [-s SECONDS] [-z]
 #
 # PROGRAM defaults to build/release/program/ostravel; several -p run side by
 # side, interleaved run by run, so a busy machine weighs on each alike.
@@ -30,12 +34,14 @@ programs=()
 renderers=()
 runs=5
 seconds=60
+zapper=
 while [ $# -gt 0 ]; do
     case "$1" in
     -p) programs+=("$(realpath "$2")"); shift 2 ;;
     -r) renderers+=("$2"); shift 2 ;;
     -n) runs=$2; shift 2 ;;
     -s) seconds=$2; shift 2 ;;
+    -z) zapper=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -53,9 +59,18 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 game_pid=
+# A program that hangs where it reads no quit request (a window the display
+# never maps blocks its making) is killed once it had time to end.
 stop_game() {
     if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
         kill -TERM "$game_pid" 2>/dev/null || true
+        local i
+        for i in $(seq 50); do
+            # Ended: gone, or a zombie still to be waited for.
+            case $(awk '{ print $3 }' "/proc/$game_pid/stat" 2>/dev/null) in '' | Z) break ;; esac
+            sleep 0.1
+        done
+        kill -KILL "$game_pid" 2>/dev/null || true
         wait "$game_pid" 2>/dev/null || true
     fi
     game_pid=
@@ -110,8 +125,9 @@ shot() {
 }
 # The open grass the field shows in play (the pause darkens it) and the two
 # tower spots, by the window's pixels.
-grass=(600 100)
+grass=(700 160)
 spots=("357 318" "588 318")
+zapper_button=(800 718)
 pixel() { # X Y: "r g b" of the window's last capture
     convert "$work/window.png" -format "%[pixel:p{$1,$2}]" info: 2>/dev/null | tr -c '0-9\n' ' '
 }
@@ -203,8 +219,16 @@ measure() {
 
     # The scripted minute: the pointer on a round over the field, one point
     # every 100 ms, and a click where Barney's cogs land every ten seconds.
+    # With the zapper: to and fro along the road's first stretch, where every
+    # alien walks in, the button held all along.
     local points=("200 150" "300 180" "420 240" "520 330" "640 400" "740 470" "640 560" "500 600"
                   "360 560" "240 480" "160 380" "180 260")
+    if [ -n "$zapper" ]; then
+        points=("60 245" "100 245" "140 245" "180 245" "220 245" "260 245" "300 245" "340 245"
+                "300 245" "260 245" "220 245" "180 245" "140 245" "100 245")
+        click "${zapper_button[@]}" 0.8
+        xdotool mousemove --window "$window" ${points[0]% *} ${points[0]#* } mousedown 1
+    fi
     local start_ticks start_ns end_ticks end_ns step=0 deadline
     start_ticks=$(cpu_ticks)
     start_ns=$(date +%s%N)
@@ -213,13 +237,18 @@ measure() {
         local p=${points[$((step % ${#points[@]}))]}
         xdotool mousemove --window "$window" ${p% *} ${p#* }
         step=$((step + 1))
-        if [ $((step % 100)) -eq 0 ]; then
+        if [ -z "$zapper" ] && [ $((step % 100)) -eq 0 ]; then
             xdotool mousemove --window "$window" 100 640 click 1
         fi
         sleep 0.1
     done
     end_ticks=$(cpu_ticks)
     end_ns=$(date +%s%N)
+    if [ -n "$zapper" ]; then
+        xdotool mouseup 1
+        # Put back, so the checks below see the field as it is.
+        click "${zapper_button[@]}" 0.8
+    fi
     shot "$tag-end"
     in_play || return 1
     stop_game
@@ -243,13 +272,13 @@ for run in $(seq "$runs"); do
             done
             [ -n "$share" ] || { echo "run $run of $program with $renderer failed three times" >&2; exit 1; }
             load=$(awk '{ print $1 }' /proc/loadavg)
-            printf 'run %d  %-9s  %5s %% of one core  load %s  %s\n' "$run" "$renderer" "$share" "$load" "$program"
+            printf 'run %d  %-9s%s  %5s %% of one core  load %s  %s\n' "$run" "$renderer" "${zapper:+ zapper}" "$share" "$load" "$program"
             printf '%s\t%s\t%s\n' "$program" "$renderer" "$share" >>"$results"
         done
     done
 done
 
-echo "summary (share of one core over ${seconds} s, $runs runs: min / median / max):"
+echo "summary (share of one core over ${seconds} s${zapper:+ with the zapper}, $runs runs: min / median / max):"
 for program in "${programs[@]}"; do
     for renderer in "${renderers[@]}"; do
         awk -F'\t' -v p="$program" -v r="$renderer" '$1 == p && $2 == r { print $3 }' "$results" | sort -g |

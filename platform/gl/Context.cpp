@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/ForeignDestroy.h"
@@ -12,6 +13,15 @@ namespace Platform::GL
 {
 void CContext::SetWindowAttributes()
 {
+    // Mesa's software rasteriser starts a thread per core and wakes all of
+    // them at every flush, however few pixels it draws. The frames here are
+    // mostly drawn in a few small parts, where that waking and the wait for
+    // the threads cost more than the drawing they share: with no threads of
+    // its own it draws on the thread that flushes (a frame drawn whole then
+    // takes longer to finish). The driver reads the value once, when the
+    // display first asks for it, which is when the window is made. A value
+    // the user set wins; other drivers ignore it.
+    setenv("LP_NUM_THREADS", "0", 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);

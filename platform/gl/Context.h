@@ -16,8 +16,10 @@ namespace Platform::GL
 class CContext
 {
 public:
-    // Asks SDL for the framebuffer the back end wants; call it before the
-    // window is made, since some windowing systems pick the visual then.
+    // Asks SDL for the framebuffer the back end wants, and Mesa's software
+    // rasteriser for no threads of its own (unless the environment names a
+    // count); call it before the window is made, since some windowing
+    // systems pick the visual, and start the driver, then.
     static void SetWindowAttributes();
 
     // Null, with SDL's words in _strError, when no context can be made (a

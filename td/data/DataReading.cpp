@@ -222,7 +222,7 @@ void ReadPointList(const Engine::IResource& _Resource, const char* _szKey,
 }
 
 Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const char* _szKey,
-                                    const Base::CFileName& _FileName, std::initializer_list<const char*> _TypeNames)
+                                    const Base::CFileName& _FileName, std::span<const char* const> _TypeNames)
 {
     if (!_FileName.IsValid())
         return Engine::CResourceHandle();
@@ -234,7 +234,7 @@ Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const ch
                                              : nullptr;
     if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
         Refuse(_Resource, _szKey, "names " + _FileName.GetFullFileName() + ", a file of no known type");
-    if (_TypeNames.size() != 0)
+    if (!_TypeNames.empty())
     {
         bool bKnown = false;
         for (const char* szType : _TypeNames)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
 #include "base/String.h"
 #include "base/maths/Vector2.h"
@@ -90,7 +90,7 @@ void ReadPointList(const Engine::IResource& _Resource, const char* _szKey,
 // key.
 Engine::CResourceHandle RequestFile(const Engine::IResource& _Resource, const char* _szKey,
                                     const Base::CFileName& _FileName,
-                                    std::initializer_list<const char*> _TypeNames = {});
+                                    std::span<const char* const> _TypeNames = {});
 
 // The same, checked against the class: another class refuses this file.
 template <class T>

@@ -1,6 +1,7 @@
 #include "td/data/level/AhsLevelFile.h"
 
 #include <cstdint>
+#include <span>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -11,6 +12,8 @@
 #include "engine/resources/data/VfxData.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "td/data/DataReading.h"
+#include "td/data/FileFields.h"
+#include "td/data/FileKeys.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/map/MapData.h"
 #include "td/data/scene/SceneData.h"
@@ -23,13 +26,13 @@ namespace
 using namespace DataFile;
 
 // The template files each key accepts, by type name.
-constexpr std::initializer_list<const char*> kCowTypes = {"cowtemplate"};
-constexpr std::initializer_list<const char*> kObstacleTypes = {"obstacletemplate", "gravetemplate"};
-constexpr std::initializer_list<const char*> kTowerTypes = {"towertemplate"};
-constexpr std::initializer_list<const char*> kBarneyTypes = {"barneytemplate"};
-constexpr std::initializer_list<const char*> kZapperTypes = {"zappertemplate"};
-constexpr std::initializer_list<const char*> kCreepTypes = {"alientemplate"};
-constexpr std::initializer_list<const char*> kDeckTypes = {"towertemplate", "objecttemplate"};
+constexpr const char* kCowTypes[] = {"cowtemplate"};
+constexpr const char* kObstacleTypes[] = {"obstacletemplate", "gravetemplate"};
+constexpr const char* kTowerTypes[] = {"towertemplate"};
+constexpr const char* kBarneyTypes[] = {"barneytemplate"};
+constexpr const char* kZapperTypes[] = {"zappertemplate"};
+constexpr const char* kCreepTypes[] = {"alientemplate"};
+constexpr const char* kDeckTypes[] = {"towertemplate", "objecttemplate"};
 
 // The spans of the level's numbers. The deck bar shows eight slots; a few
 // dozen is far past any level.
@@ -72,50 +75,285 @@ const Base::CFileName* LocalizedScene(const Base::CString& _strIdentifier)
     return &pLocalizer->LocalizeResource(_strIdentifier);
 }
 
-// The template named under the key, of one of the file types; invalid when
-// the key is absent.
-Engine::CResourceHandle ReadTemplate(const CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
-                                     std::initializer_list<const char*> _Types)
-{
-    const Engine::CAhsNode* pNode = _Root.FindNode(_szKey);
-    return pNode != nullptr ? RequestFile(_Level, _szKey, pNode->GetValueAsFileName(), _Types)
-                            : Engine::CResourceHandle();
-}
-
-// The block's values over those it had; a value the file omits stays.
-SDifficultySettings ReadDifficulty(const CLevelData& _Level, const Engine::CAhsNode& _Root, const char* _szKey,
-                                   SDifficultySettings _Settings)
-{
-    const Engine::CAhsNode* pBlock = _Root.FindNode(_szKey);
-    if (pBlock == nullptr)
-        return _Settings;
-    auto Read = [&_Level, pBlock](const char* _szName, SRange _Range, float& _fValue) {
-        if (const Engine::CAhsNode* pNode = pBlock->FindNode(_szName))
-            _fValue = ReadFloat(_Level, _szName, pNode->GetValue(), _Range);
-    };
-    Read("LifeRatio", kRatios, _Settings.m_fLifeRatio);
-    Read("LifeCap", kCaps, _Settings.m_fLifeCap);
-    Read("SpeedCap", kCaps, _Settings.m_fSpeedCap);
-    Read("SpeedRatio", kRatios, _Settings.m_fSpeedRatio);
-    Read("ZapperPowerRatio", kRatios, _Settings.m_fZapperPowerRatio);
-    return _Settings;
-}
-
-void WriteDifficulty(Engine::CAhsNode& _Root, const char* _szKey, const SDifficultySettings& _Settings)
-{
-    Engine::CAhsNode* pBlock = _Root.AddChild(_szKey);
-    pBlock->AddChild("LifeRatio")->SetValue(_Settings.m_fLifeRatio);
-    pBlock->AddChild("LifeCap")->SetValue(_Settings.m_fLifeCap);
-    pBlock->AddChild("SpeedRatio")->SetValue(_Settings.m_fSpeedRatio);
-    pBlock->AddChild("SpeedCap")->SetValue(_Settings.m_fSpeedCap);
-    pBlock->AddChild("ZapperPowerRatio")->SetValue(_Settings.m_fZapperPowerRatio);
-}
-
 Base::CString FileOf(const Engine::CResourceHandle& _Resource)
 {
     const Engine::IResource* pResource = _Resource.GetResource();
     return pResource != nullptr ? pResource->GetFileName().GetFullFileName() : Base::CString();
 }
+
+using namespace FileFields;
+using Level = CLevelData;
+
+// ---- Keys of their own ----
+
+// The identifier is kept; with the game's texts loaded, the file they name
+// for it in the current language takes the place of the named scene.
+template <class Scene, auto Setter, auto SetScene>
+void ReadSceneIdentifier(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey);
+    if (pNode == nullptr)
+        return;
+    (_Level.*Setter)(pNode->GetValue());
+    if (const Base::CFileName* pFile = LocalizedScene(pNode->GetValue()))
+        (_Level.*SetScene)(Request<Scene>(_Level, _Field.m_szKey, *pFile));
+}
+
+// A level needs its map.
+void ReadMap(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    Engine::CTypedResourceHandle<CMapData> Map =
+        _Reader.LoadReference<CMapData>(_Field.m_szKey, *_Reader.Find(_Field.m_szKey, true));
+    if (!Map.IsValidHandle())
+        Refuse(_Level, _Field.m_szKey, "names no map that can be loaded");
+    _Level.SetMapData(Map);
+}
+
+void WriteMap(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
+{
+    FileWriting::AddText(_Node, _Field.m_szKey, FileOf(_Level.GetMapData()));
+}
+
+// Each entry is named by its file; its value is not read.
+void ReadElements(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    const Engine::CAhsNode* pElements = _Reader.Find(_Field.m_szKey);
+    if (pElements == nullptr)
+        return;
+    for (const Engine::CAhsNode* pElement = pElements->GetFirstChild(); pElement != nullptr;
+         pElement = pElement->GetNextSibling())
+    {
+        Engine::CResourceHandle Element =
+            RequestFile(_Level, _Field.m_szKey, Base::CFileName(pElement->GetName()), kDeckTypes);
+        if (Element.IsValidHandle())
+            _Level.AddAvailableElement(Element);
+    }
+}
+
+void WriteElements(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
+{
+    Engine::CAhsNode* pElements = _Node.AddChild(_Field.m_szKey);
+    for (const Engine::CResourceHandle& Element : _Level.GetAvailableElements())
+        pElements->AddChild(FileOf(Element));
+}
+
+// The waves name their creeps by their index in "AlienTemplates", which is
+// read with them and written with them.
+constexpr const char* kCreepTemplatesKey = "AlienTemplates";
+
+Base::CArray<Engine::CResourceHandle> ReadCreepTemplates(const CFileReader& _Reader)
+{
+    Base::CArray<Engine::CResourceHandle> CreepTemplates;
+    const Engine::CAhsNode* pTemplates = _Reader.Find(kCreepTemplatesKey);
+    if (pTemplates == nullptr)
+        return CreepTemplates;
+    const Engine::IResource& Level = _Reader.GetResource();
+    const size_t Count = pTemplates->GetChildCount();
+    for (size_t i = 0; i < Count; ++i)
+    {
+        const Base::CString strIndex = Base::ConvertToString(static_cast<uint32_t>(i));
+        const Engine::CAhsNode* pNode = pTemplates->FindNode(strIndex);
+        if (pNode == nullptr)
+            Refuse(Level, kCreepTemplatesKey, "lacks the entry " + strIndex);
+        CreepTemplates.Add(RequestFile(Level, kCreepTemplatesKey, pNode->GetValueAsFileName(), kCreepTypes));
+    }
+    return CreepTemplates;
+}
+
+CCreepWaveInfo::CKey ReadWaveKey(const CLevelData& _Level, const Engine::CAhsNode& _Entry,
+                                 const Base::CArray<Engine::CResourceHandle>& _CreepTemplates)
+{
+    CCreepWaveInfo::CKey Key;
+    Key.m_fTime = ReadFloat(_Level, "Time", Require(_Level, _Entry, "Time").GetValue(), kSeconds);
+    Key.m_uEntranceID = ReadEntrance(_Level, Require(_Level, _Entry, "EntranceID").GetValue());
+    // The map is known now when it loaded at once; a queued map is checked by
+    // the level that starts on it.
+    const CMapData* pMap = _Level.GetMapData().Get();
+    if (Key.m_uEntranceID != 0xFFFFFFFFu && pMap != nullptr && pMap->IsLoaded() &&
+        Key.m_uEntranceID >= pMap->GetSecondaryEntranceCount())
+        Refuse(_Level, "EntranceID",
+               "names the secondary entrance " + Base::ConvertToString(Key.m_uEntranceID) + " of a map with " +
+                   Base::ConvertToString(pMap->GetSecondaryEntranceCount()));
+    const uint32_t uTemplate =
+        ReadUnsigned(_Level, "TemplateID", Require(_Level, _Entry, "TemplateID").GetValue(), 0xFFFFFFFFu);
+    if (uTemplate >= _CreepTemplates.GetSize())
+        Refuse(_Level, "TemplateID",
+               "names the template " + Base::ConvertToString(uTemplate) + " of " +
+                   Base::ConvertToString(static_cast<uint32_t>(_CreepTemplates.GetSize())) + " \"AlienTemplates\"");
+    Key.m_CreepTemplate = _CreepTemplates[uTemplate];
+    return Key;
+}
+
+// Wave and entry names are not read.
+void ReadWaves(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    const Base::CArray<Engine::CResourceHandle> CreepTemplates = ReadCreepTemplates(_Reader);
+    const Engine::CAhsNode* pWaves = _Reader.Find(_Field.m_szKey);
+    if (pWaves == nullptr)
+        return;
+    for (const Engine::CAhsNode* pWave = pWaves->GetFirstChild(); pWave != nullptr; pWave = pWave->GetNextSibling())
+    {
+        CCreepWaveInfo Wave;
+        for (const Engine::CAhsNode* pEntry = pWave->GetFirstChild(); pEntry != nullptr;
+             pEntry = pEntry->GetNextSibling())
+            Wave.AddKey(ReadWaveKey(_Level, *pEntry, CreepTemplates));
+        _Level.AddWave(Wave);
+    }
+}
+
+// Templates are renumbered by first use; unused ones are not kept.
+void WriteWaves(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
+{
+    Base::CArray<Engine::CResourceHandle> CreepTemplates;
+    Engine::CAhsNode* pTemplates = _Node.AddChild(kCreepTemplatesKey);
+    auto IndexOf = [&CreepTemplates, pTemplates](const Engine::CResourceHandle& _Template) {
+        for (size_t i = 0; i < CreepTemplates.GetSize(); ++i)
+            if (CreepTemplates[i] == _Template)
+                return static_cast<uint32_t>(i);
+        CreepTemplates.Add(_Template);
+        const uint32_t uIndex = static_cast<uint32_t>(CreepTemplates.GetSize() - 1);
+        FileWriting::AddText(*pTemplates, Base::ConvertToString(uIndex).c_str(), FileOf(_Template));
+        return uIndex;
+    };
+    Engine::CAhsNode* pWaves = _Node.AddChild(_Field.m_szKey);
+    for (const CCreepWaveInfo& Wave : _Level.GetWaves())
+    {
+        Engine::CAhsNode* pWave = pWaves->AddChild("Composition");
+        for (uint32_t uKey = 0; uKey < Wave.GetKeyCount(); ++uKey)
+        {
+            const CCreepWaveInfo::CKey& Key = Wave.GetKey(uKey);
+            const uint32_t uTemplate = IndexOf(Key.m_CreepTemplate);
+            Engine::CAhsNode* pKey = pWave->AddChild("Key");
+            FileWriting::AddFloat(*pKey, "Time", Key.m_fTime);
+            FileWriting::AddUnsigned(*pKey, "EntranceID", Key.m_uEntranceID);
+            FileWriting::AddUnsigned(*pKey, "TemplateID", uTemplate);
+        }
+    }
+}
+
+constexpr CFileField<Level> kSkillFields[] = {
+    Bool<Via<&Level::IsBuildTowerAvailable, &Level::SetBuildTowerAvailability>>("BuildTower"),
+    Bool<Via<&Level::IsCowBellAvailable, &Level::SetCowBellAvailability>>("UseCowBell"),
+    Bool<Via<&Level::IsScrapperAvailable, &Level::SetScrapperAvailability>>("UseScrapper"),
+    Bool<Via<&Level::GetZapperAvailability, &Level::SetZapperAvailability>>("UseZapper"),
+};
+
+void ReadSkills(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    ReadBlock<Level>(_Reader, _Field.m_szKey, kSkillFields, _Level);
+}
+
+void WriteSkills(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
+{
+    WriteBlock<Level>(_Node, _Field.m_szKey, kSkillFields, _Level);
+}
+
+// "SpeedRatio" is written before "SpeedCap".
+constexpr CFileField<SDifficultySettings> kDifficultyFields[] = {
+    Float<At<&SDifficultySettings::m_fLifeRatio>>("LifeRatio", kRatios).WrittenAt(0),
+    Float<At<&SDifficultySettings::m_fLifeCap>>("LifeCap", kCaps).WrittenAt(1),
+    Float<At<&SDifficultySettings::m_fSpeedCap>>("SpeedCap", kCaps).WrittenAt(3),
+    Float<At<&SDifficultySettings::m_fSpeedRatio>>("SpeedRatio", kRatios).WrittenAt(2),
+    Float<At<&SDifficultySettings::m_fZapperPowerRatio>>("ZapperPowerRatio", kRatios).WrittenAt(4),
+};
+static_assert(HasWriteOrder(kDifficultyFields));
+
+// One mode's values over those it had, handed back whole also when the
+// file has no block for it: holders of the values read them again.
+template <auto Getter, auto Setter>
+void ReadDifficulty(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    SDifficultySettings Settings = (_Level.*Getter)();
+    ReadBlock<SDifficultySettings>(_Reader, _Field.m_szKey, kDifficultyFields, Settings);
+    (_Level.*Setter)(Settings);
+}
+
+template <auto Getter, auto Setter>
+void WriteDifficulty(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const Level& _Level)
+{
+    WriteBlock<SDifficultySettings>(_Node, _Field.m_szKey, kDifficultyFields, (_Level.*Getter)());
+}
+
+// The pack is known by the level's name.
+void ReadPack(const CFileReader& _Reader, const CFileField<Level>& _Field, Level& _Level)
+{
+    if (const Engine::CAhsNode* pExtra = _Reader.Find(_Field.m_szKey))
+    {
+        _Level.SetAdditionalResources(
+            Engine::CResourcePack::GetForOwner(Engine::GetResourceManager(), _Level.GetName()));
+        Engine::ReadResourcePack(_Level.GetAdditionalResources(), *pExtra);
+    }
+}
+
+void WritePack(Engine::CAhsNode& _Node, const CFileField<Level>& /*_Field*/, const Level& _Level)
+{
+    Engine::CResourcePack::WriteToOwner(_Level.GetAdditionalResources(), _Node);
+}
+
+// A template file of one of the types; all but the cow's are optional.
+template <class A>
+constexpr FieldOf<A> Template(const char* _szKey, std::span<const char* const> _Types, bool _bRequired = false)
+{
+    FieldOf<A> Field = Reference<A>(_szKey, FileOf);
+    Field.m_TypeNames = _Types;
+    Field.m_bRequired = _bRequired;
+    return Field;
+}
+
+// ---- The level's keys ----
+
+// In reading order, which is the order in which the files they name are
+// requested; each row has its place among the written keys.
+constexpr CFileField<Level> kLevelFields[] = {
+    Reference<Via<&Level::GetBarnData, &Level::SetBarnData>>("Barn", FileOf).WrittenAt(1),
+    Own<Level>("BarnIdentifier",
+               ReadSceneIdentifier<CBarnData, &Level::SetBarnIdentifier, &Level::SetBarnData>,
+               WriteText<Via<&Level::GetBarnIdentifier, &Level::SetBarnIdentifier>>)
+        .WrittenAt(2),
+    Reference<Via<&Level::GetShipData, &Level::SetShipData>>("Ship", FileOf).WrittenAt(3),
+    Own<Level>("ShipIdentifier",
+               ReadSceneIdentifier<CShipData, &Level::SetShipIdentifier, &Level::SetShipData>,
+               WriteText<Via<&Level::GetShipIdentifier, &Level::SetShipIdentifier>>)
+        .WrittenAt(4),
+    Template<Via<&Level::GetCowTemplate, &Level::SetCowTemplate>>("CowTemplate", kCowTypes, true).WrittenAt(10),
+    Template<Via<&Level::GetHaystackTemplate, &Level::SetHaystackTemplate>>("HaystackTemplate", kObstacleTypes)
+        .WrittenAt(11),
+    Template<Via<&Level::GetRockTemplate, &Level::SetRockTemplate>>("RockTemplate", kObstacleTypes).WrittenAt(12),
+    Template<Via<&Level::GetPortalTemplate, &Level::SetPortalTemplate>>("PortalTemplate", kObstacleTypes)
+        .WrittenAt(13),
+    Template<Via<&Level::GetMushroomsTemplate, &Level::SetMushroomsTemplate>>("MushroomsTemplate", kObstacleTypes)
+        .WrittenAt(14),
+    Bool<Via<&Level::IsFrostEnabled, &Level::SetFrostEnabled>>("FrostEnabled").WrittenAt(18),
+    Template<Via<&Level::GetTowerTemplate, &Level::SetTowerTemplate>>("TowerTemplate", kTowerTypes).WrittenAt(15),
+    Template<Via<&Level::GetBarneyTemplate, &Level::SetBarneyTemplate>>("BarneyTemplate", kBarneyTypes)
+        .WrittenAt(16),
+    Template<Via<&Level::GetZapperTemplate, &Level::SetZapperTemplate>>("ZapperTemplate", kZapperTypes)
+        .WrittenAt(17),
+    Own<Level>("Map", ReadMap, WriteMap).WrittenAt(0),
+    Unsigned<Via<&Level::GetDeckSize, &Level::SetDeckSize>>("DeckSize", kMostDeckSlots, false, 1).WrittenAt(7),
+    Unsigned<Via<&Level::GetStartingCogsCount, &Level::SetStartingCogsCount>>("StartingCogsCount", kMostCogs)
+        .WrittenAt(8),
+    FileName<Via<&Level::GetMusic, &Level::SetMusic>>("Music").WrittenAt(19),
+    Reference<Via<&Level::GetSoundMix, &Level::SetSoundMix>>("MixFile", FileWriting::ResourceName)
+        .WrittenAt(21),
+    Reference<Via<&Level::GetWeatherEffect, &Level::SetWeatherEffect>>("WeatherEffect",
+                                                                         FileWriting::ResourceName)
+        .WrittenAt(22),
+    Own<Level>("AvailableElements", ReadElements, WriteElements).WrittenAt(23),
+    FileName<Via<&Level::GetScriptProjectFileName, &Level::SetScriptProjectFileName>>("ScriptProjectFileName", true)
+        .WrittenAt(20),
+    // With "AlienTemplates" before it.
+    Own<Level>("Waves", ReadWaves, WriteWaves).WrittenAt(24),
+    Own<Level>("Skills", ReadSkills, WriteSkills).WrittenAt(9),
+    Own<Level>("VeteranMode", ReadDifficulty<&Level::GetVeteranSettings, &Level::SetVeteranSettings>,
+               WriteDifficulty<&Level::GetVeteranSettings, &Level::SetVeteranSettings>)
+        .WrittenAt(5),
+    Own<Level>("EasyMode", ReadDifficulty<&Level::GetEasySettings, &Level::SetEasySettings>,
+               WriteDifficulty<&Level::GetEasySettings, &Level::SetEasySettings>)
+        .WrittenAt(6),
+    Own<Level>(Engine::CResourcePack::ENTRY_NAME, ReadPack, WritePack).WrittenAt(25),
+};
+static_assert(HasWriteOrder(kLevelFields));
 } // namespace
 
 Engine::CResourceHandle CAhsLevelLoader::CreateResource(const Base::CString& _strName)
@@ -125,141 +363,9 @@ Engine::CResourceHandle CAhsLevelLoader::CreateResource(const Base::CString& _st
 
 void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength)
 {
-    Engine::CTypedResourceHandle<CLevelData> Data(_Resource);
-    if (Data.Get() == nullptr)
-        return;
-    CLevelData& Level = *Data;
-    Engine::CAhsDocument Document;
-    Engine::ParseBody(Document, _Reader, _uLength);
-    const Engine::CAhsNode& Root = *Document.GetRoot();
-
-    if (const Engine::CAhsNode* pBarn = Root.FindNode("Barn"))
-        Level.SetBarnData(Request<CBarnData>(Level, "Barn", pBarn->GetValueAsFileName()));
-    if (const Engine::CAhsNode* pIdentifier = Root.FindNode("BarnIdentifier"))
-    {
-        Level.SetBarnIdentifier(pIdentifier->GetValue());
-        if (const Base::CFileName* pBarnFile = LocalizedScene(Level.GetBarnIdentifier()))
-            Level.SetBarnData(Request<CBarnData>(Level, "BarnIdentifier", *pBarnFile));
-    }
-    if (const Engine::CAhsNode* pShip = Root.FindNode("Ship"))
-        Level.SetShipData(Request<CShipData>(Level, "Ship", pShip->GetValueAsFileName()));
-    if (const Engine::CAhsNode* pIdentifier = Root.FindNode("ShipIdentifier"))
-    {
-        Level.SetShipIdentifier(pIdentifier->GetValue());
-        if (const Base::CFileName* pShipFile = LocalizedScene(Level.GetShipIdentifier()))
-            Level.SetShipData(Request<CShipData>(Level, "ShipIdentifier", *pShipFile));
-    }
-
-    Level.SetCowTemplate(
-        RequestFile(Level, "CowTemplate", Require(Level, Root, "CowTemplate").GetValueAsFileName(), kCowTypes));
-    Level.SetHaystackTemplate(ReadTemplate(Level, Root, "HaystackTemplate", kObstacleTypes));
-    Level.SetRockTemplate(ReadTemplate(Level, Root, "RockTemplate", kObstacleTypes));
-    Level.SetPortalTemplate(ReadTemplate(Level, Root, "PortalTemplate", kObstacleTypes));
-    Level.SetMushroomsTemplate(ReadTemplate(Level, Root, "MushroomsTemplate", kObstacleTypes));
-    if (const Engine::CAhsNode* pFrost = Root.FindNode("FrostEnabled"))
-        Level.SetFrostEnabled(ReadBool(pFrost->GetValue()));
-    Level.SetTowerTemplate(ReadTemplate(Level, Root, "TowerTemplate", kTowerTypes));
-    Level.SetBarneyTemplate(ReadTemplate(Level, Root, "BarneyTemplate", kBarneyTypes));
-    Level.SetZapperTemplate(ReadTemplate(Level, Root, "ZapperTemplate", kZapperTypes));
-
-    Engine::CTypedResourceHandle<CMapData> Map =
-        Request<CMapData>(Level, "Map", Require(Level, Root, "Map").GetValueAsFileName());
-    if (!Map.IsValidHandle())
-        Refuse(Level, "Map", "names no map that can be loaded");
-    Level.SetMapData(Map);
-
-    if (const Engine::CAhsNode* pDeckSize = Root.FindNode("DeckSize"))
-        Level.SetDeckSize(ReadUnsigned(Level, "DeckSize", pDeckSize->GetValue(), kMostDeckSlots, 1));
-    if (const Engine::CAhsNode* pCogs = Root.FindNode("StartingCogsCount"))
-        Level.SetStartingCogsCount(ReadUnsigned(Level, "StartingCogsCount", pCogs->GetValue(), kMostCogs));
-    if (const Engine::CAhsNode* pMusic = Root.FindNode("Music"))
-        Level.SetMusic(pMusic->GetValueAsFileName());
-    if (const Engine::CAhsNode* pMix = Root.FindNode("MixFile"))
-        Level.SetSoundMix(Request<Engine::CSoundMixData>(Level, "MixFile", pMix->GetValueAsFileName()));
-    if (const Engine::CAhsNode* pWeather = Root.FindNode("WeatherEffect"))
-        Level.SetWeatherEffect(Request<Engine::CVfxData>(Level, "WeatherEffect", pWeather->GetValueAsFileName()));
-
-    if (const Engine::CAhsNode* pElements = Root.FindNode("AvailableElements"))
-        for (const Engine::CAhsNode* pElement = pElements->GetFirstChild(); pElement != nullptr;
-             pElement = pElement->GetNextSibling())
-        {
-            Engine::CResourceHandle Element =
-                RequestFile(Level, "AvailableElements", Base::CFileName(pElement->GetName()), kDeckTypes);
-            if (Element.IsValidHandle())
-                Level.AddAvailableElement(Element);
-        }
-
-    if (const Engine::CAhsNode* pScript = Root.FindNode("ScriptProjectFileName"))
-        Level.SetScriptProjectFileName(pScript->GetValueAsFileName());
-
-    Base::CArray<Engine::CResourceHandle> CreepTemplates;
-    if (const Engine::CAhsNode* pTemplates = Root.FindNode("AlienTemplates"))
-    {
-        const size_t Count = pTemplates->GetChildCount();
-        for (size_t i = 0; i < Count; ++i)
-        {
-            const Base::CString strIndex = Base::ConvertToString(static_cast<uint32_t>(i));
-            const Engine::CAhsNode* pNode = pTemplates->FindNode(strIndex);
-            if (pNode == nullptr)
-                Refuse(Level, "AlienTemplates", "lacks the entry " + strIndex);
-            CreepTemplates.Add(RequestFile(Level, "AlienTemplates", pNode->GetValueAsFileName(), kCreepTypes));
-        }
-    }
-
-    if (const Engine::CAhsNode* pWaves = Root.FindNode("Waves"))
-    {
-        for (const Engine::CAhsNode* pWave = pWaves->GetFirstChild(); pWave != nullptr; pWave = pWave->GetNextSibling())
-        {
-            CCreepWaveInfo Wave;
-            for (const Engine::CAhsNode* pEntry = pWave->GetFirstChild(); pEntry != nullptr;
-                 pEntry = pEntry->GetNextSibling())
-            {
-                CCreepWaveInfo::CKey Key;
-                Key.m_fTime =
-                    ReadFloat(Level, "Time", Require(Level, *pEntry, "Time").GetValue(), kSeconds);
-                Key.m_uEntranceID =
-                    ReadEntrance(Level, Require(Level, *pEntry, "EntranceID").GetValue());
-                // The map is known now when it loaded at once; a queued map
-                // is checked by the level that starts on it.
-                if (Key.m_uEntranceID != 0xFFFFFFFFu && Map->IsLoaded() &&
-                    Key.m_uEntranceID >= Map->GetSecondaryEntranceCount())
-                    Refuse(Level, "EntranceID",
-                           "names the secondary entrance " + Base::ConvertToString(Key.m_uEntranceID) + " of a map with " +
-                               Base::ConvertToString(Map->GetSecondaryEntranceCount()));
-                const uint32_t uTemplate =
-                    ReadUnsigned(Level, "TemplateID",
-                                 Require(Level, *pEntry, "TemplateID").GetValue(), 0xFFFFFFFFu);
-                if (uTemplate >= CreepTemplates.GetSize())
-                    Refuse(Level, "TemplateID",
-                           "names the template " + Base::ConvertToString(uTemplate) + " of " +
-                               Base::ConvertToString(static_cast<uint32_t>(CreepTemplates.GetSize())) +
-                               " \"AlienTemplates\"");
-                Key.m_CreepTemplate = CreepTemplates[uTemplate];
-                Wave.AddKey(Key);
-            }
-            Level.AddWave(Wave);
-        }
-    }
-
-    if (const Engine::CAhsNode* pSkills = Root.FindNode("Skills"))
-    {
-        auto Read = [pSkills, &Level](const char* _szName, void (CLevelData::*_pSet)(bool)) {
-            if (const Engine::CAhsNode* pNode = pSkills->FindNode(_szName))
-                (Level.*_pSet)(ReadBool(pNode->GetValue()));
-        };
-        Read("BuildTower", &CLevelData::SetBuildTowerAvailability);
-        Read("UseCowBell", &CLevelData::SetCowBellAvailability);
-        Read("UseScrapper", &CLevelData::SetScrapperAvailability);
-        Read("UseZapper", &CLevelData::SetZapperAvailability);
-    }
-    Level.SetVeteranSettings(ReadDifficulty(Level, Root, "VeteranMode", Level.GetVeteranSettings()));
-    Level.SetEasySettings(ReadDifficulty(Level, Root, "EasyMode", Level.GetEasySettings()));
-
-    if (const Engine::CAhsNode* pExtra = Root.FindNode(Engine::CResourcePack::ENTRY_NAME))
-    {
-        Level.SetAdditionalResources(Engine::CResourcePack::GetForOwner(Engine::GetResourceManager(), Level.GetName()));
-        Engine::ReadResourcePack(Level.GetAdditionalResources(), *pExtra);
-    }
+    LoadAs<CLevelData>(_Resource, _Reader, _uLength, [](const CFileReader& _File, CLevelData& _Level) {
+        ReadFields<CLevelData>(_File, kLevelFields, _Level);
+    });
 }
 
 void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer)
@@ -275,78 +381,7 @@ void CAhsLevelSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStrea
                                "Cannot save the level " + NameOf(Level) + " without map or cow template");
 
     Engine::CAhsDocument Document;
-    Engine::CAhsNode& Root = *Document.GetRoot();
-    Root.AddChild("Map")->SetValue(FileOf(Level.GetMapData()));
-    if (Level.GetBarnData().IsValidHandle())
-        Root.AddChild("Barn")->SetValue(FileOf(Level.GetBarnData()));
-    if (!Level.GetBarnIdentifier().empty())
-        Root.AddChild("BarnIdentifier")->SetValue(Level.GetBarnIdentifier());
-    if (Level.GetShipData().IsValidHandle())
-        Root.AddChild("Ship")->SetValue(FileOf(Level.GetShipData()));
-    if (!Level.GetShipIdentifier().empty())
-        Root.AddChild("ShipIdentifier")->SetValue(Level.GetShipIdentifier());
-    WriteDifficulty(Root, "VeteranMode", Level.GetVeteranSettings());
-    WriteDifficulty(Root, "EasyMode", Level.GetEasySettings());
-    Root.AddChild("DeckSize")->SetValue(Level.GetDeckSize());
-    Root.AddChild("StartingCogsCount")->SetValue(Level.GetStartingCogsCount());
-    Engine::CAhsNode* pSkills = Root.AddChild("Skills");
-    pSkills->AddChild("BuildTower")->SetValue(Level.IsBuildTowerAvailable());
-    pSkills->AddChild("UseCowBell")->SetValue(Level.IsCowBellAvailable());
-    pSkills->AddChild("UseScrapper")->SetValue(Level.IsScrapperAvailable());
-    pSkills->AddChild("UseZapper")->SetValue(Level.GetZapperAvailability());
-    Root.AddChild("CowTemplate")->SetValue(FileOf(Level.GetCowTemplate()));
-    const std::pair<const char*, const Engine::CResourceHandle*> Templates[] = {
-        {"HaystackTemplate", &Level.GetHaystackTemplate()}, {"RockTemplate", &Level.GetRockTemplate()},
-        {"PortalTemplate", &Level.GetPortalTemplate()},     {"MushroomsTemplate", &Level.GetMushroomsTemplate()},
-        {"TowerTemplate", &Level.GetTowerTemplate()},       {"BarneyTemplate", &Level.GetBarneyTemplate()},
-        {"ZapperTemplate", &Level.GetZapperTemplate()},
-    };
-    for (const auto& [szKey, pTemplate] : Templates)
-        if (pTemplate->IsValidHandle())
-            Root.AddChild(szKey)->SetValue(FileOf(*pTemplate));
-    Root.AddChild("FrostEnabled")->SetValue(Level.IsFrostEnabled());
-    if (Level.GetMusic().IsValid())
-        Root.AddChild("Music")->SetValue(Level.GetMusic().GetFullFileName());
-    Root.AddChild("ScriptProjectFileName")
-        ->SetValue(Level.GetScriptProjectFileName().IsValid() ? Level.GetScriptProjectFileName().GetFullFileName()
-                                                           : Base::CString());
-    if (Level.GetSoundMix().Get() != nullptr)
-        Root.AddChild("MixFile")->SetValue(Level.GetSoundMix()->GetName());
-    if (Level.GetWeatherEffect().Get() != nullptr)
-        Root.AddChild("WeatherEffect")->SetValue(Level.GetWeatherEffect()->GetName());
-    Engine::CAhsNode* pElements = Root.AddChild("AvailableElements");
-    for (const Engine::CResourceHandle& Element : Level.GetAvailableElements())
-        pElements->AddChild(FileOf(Element));
-
-    // Templates are renumbered by first use; unused ones are not kept.
-    Base::CArray<Engine::CResourceHandle> CreepTemplates;
-    auto IndexOf = [&CreepTemplates](const Engine::CResourceHandle& _Template) {
-        for (size_t i = 0; i < CreepTemplates.GetSize(); ++i)
-            if (CreepTemplates[i] == _Template)
-                return static_cast<uint32_t>(i);
-        CreepTemplates.Add(_Template);
-        return static_cast<uint32_t>(CreepTemplates.GetSize() - 1);
-    };
-    Engine::CAhsNode* pTemplates = Root.AddChild("AlienTemplates");
-    Engine::CAhsNode* pWaves = Root.AddChild("Waves");
-    for (uint32_t uWave = 0; uWave < Level.GetWaveCount(); ++uWave)
-    {
-        const CCreepWaveInfo& Wave = Level.GetWave(uWave);
-        Engine::CAhsNode* pWave = pWaves->AddChild("Composition");
-        for (uint32_t uKey = 0; uKey < Wave.GetKeyCount(); ++uKey)
-        {
-            const CCreepWaveInfo::CKey& Key = Wave.GetKey(uKey);
-            const size_t Before = CreepTemplates.GetSize();
-            const uint32_t uTemplate = IndexOf(Key.m_CreepTemplate);
-            if (CreepTemplates.GetSize() != Before)
-                pTemplates->AddChild(Base::ConvertToString(uTemplate))->SetValue(FileOf(Key.m_CreepTemplate));
-            Engine::CAhsNode* pKey = pWave->AddChild("Key");
-            pKey->AddChild("Time")->SetValue(Key.m_fTime);
-            pKey->AddChild("EntranceID")->SetValue(Key.m_uEntranceID);
-            pKey->AddChild("TemplateID")->SetValue(uTemplate);
-        }
-    }
-    Engine::CResourcePack::WriteToOwner(Level.GetAdditionalResources(), Root);
+    WriteFields<CLevelData>(*Document.GetRoot(), kLevelFields, Level);
     WriteDocument(_Resource, Document, _Writer);
 }
 } // namespace TD

@@ -17,14 +17,14 @@
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/sound/Sound.h"
 #include "game/modifiers/ModifierData.h"
+#include "td/data/FileFields.h"
+#include "td/data/FileKeys.h"
 #include "td/data/map/TileFlag.h"
 #include "td/data/templates/FamilyTemplates.h"
-#include "td/data/templates/TemplateFields.h"
-#include "td/data/templates/TemplateKeys.h"
 
 namespace TD
 {
-using namespace TemplateWriting;
+using namespace FileWriting;
 
 namespace
 {
@@ -88,19 +88,6 @@ const Engine::CResourceTypeRow kSaverRows[] = {
     SaverRow<CAhsTDActorTemplateSaver>("ahsactortemplate", "actortemplate"),
 };
 
-// Parses the body and runs _Read on the resource as a T; a resource of
-// another class was reported by the handle and is left alone.
-template <class T, class Read>
-void LoadAs(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader, uint32_t _uLength, Read _Read)
-{
-    Engine::CTypedResourceHandle<T> Template(_Resource);
-    if (Template.Get() == nullptr)
-        return;
-    Engine::CAhsDocument Document;
-    Engine::ParseBody(Document, _Reader, _uLength);
-    _Read(CTemplateReader(*Template, *Document.GetRoot()), *Template);
-}
-
 // Runs _Write on a fresh tree and writes it; nothing reaches the writer when
 // a writer refuses.
 template <class T, class Write>
@@ -119,7 +106,7 @@ void SaveAs(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Wri
 
 // Sounds are named by the entry's value; an entry without "FileName" is
 // skipped, one without "Loop" does not loop.
-void ReadSounds(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& _Field,
+void ReadSounds(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& _Field,
                 CTDActorTemplate& _Template)
 {
     const Engine::CAhsNode* pSounds = _Reader.Find(_Field.m_szKey);
@@ -137,7 +124,7 @@ void ReadSounds(const CTemplateReader& _Reader, const CTemplateField<CTDActorTem
     }
 }
 
-void WriteSounds(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& _Field,
+void WriteSounds(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& _Field,
                  const CTDActorTemplate& _Template)
 {
     if (_Template.GetSounds().empty())
@@ -153,7 +140,7 @@ void WriteSounds(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>
 
 // Into the game's text table when there is one (the template keeps the
 // indices), else kept as read.
-void ReadTexts(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& _Field,
+void ReadTexts(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& _Field,
                CTDActorTemplate& _Template)
 {
     const Engine::CAhsNode* pNode = _Reader.Find(_Field.m_szKey);
@@ -173,7 +160,7 @@ void ReadTexts(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemp
         _Template.AddTextIndex(pTable->AddLocalizedText(Text));
 }
 
-void WriteTexts(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& _Field,
+void WriteTexts(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& _Field,
                 const CTDActorTemplate& _Template)
 {
     Engine::CLocalizedTextArray Texts;
@@ -198,7 +185,7 @@ void WriteTexts(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>&
 }
 
 // The pack is known by the name the template was requested under.
-void ReadPack(const CTemplateReader& _Reader, const CTemplateField<CTDActorTemplate>& /*_Field*/,
+void ReadPack(const CFileReader& _Reader, const CFileField<CTDActorTemplate>& /*_Field*/,
               CTDActorTemplate& _Template)
 {
     Engine::CTypedResourceHandle<Engine::CResourcePack> Pack =
@@ -207,32 +194,32 @@ void ReadPack(const CTemplateReader& _Reader, const CTemplateField<CTDActorTempl
         _Template.SetAdditionalResource(Pack);
 }
 
-void WritePack(Engine::CAhsNode& _Node, const CTemplateField<CTDActorTemplate>& /*_Field*/,
+void WritePack(Engine::CAhsNode& _Node, const CFileField<CTDActorTemplate>& /*_Field*/,
                const CTDActorTemplate& _Template)
 {
     Engine::CResourcePack::WriteToOwner(_Template.GetAdditionalResource(), _Node);
 }
 
-using namespace TemplateFields;
+using namespace FileFields;
 using Actor = CTDActorTemplate;
 
-const CTemplateField<Actor> kCommonFields[] = {
-    Reference<Via<&Actor::GetSkin, &Actor::SetSkin>>("Skin", ResourceName, "every actor template needs a skin"),
+// "ClassName" is written first.
+constexpr CFileField<Actor> kCommonFields[] = {
+    Reference<Via<&Actor::GetSkin, &Actor::SetSkin>>("Skin", ResourceName, "every actor template needs a skin")
+        .WrittenAt(1),
     Reference<Via<&Actor::GetGeneratedActorTemplate, &Actor::SetGeneratedActorTemplate>>("GeneratedActorTemplate",
-                                                                                           FullFileName),
-    NamedFiles<MapVia<&Actor::GetAnimations, &Actor::AddAnimation>>("Animations", FullFileName, true),
-    Own<Actor>("SFX", ReadSounds, WriteSounds),
-    Text<Via<&Actor::GetClassName, &Actor::SetClassName>>("ClassName", true),
-    Reference<Via<&Actor::GetCollisionData, &Actor::SetCollisionData>>("CollisionData", FullFileName),
-    Own<Actor>("AdditionnalTexts", ReadTexts, WriteTexts),
-    Own<Actor>("AdditionalResource", ReadPack, WritePack),
+                                                                                           FullFileName).WrittenAt(2),
+    NamedFiles<MapVia<&Actor::GetAnimations, &Actor::AddAnimation>>("Animations", FullFileName, true).WrittenAt(3),
+    Own<Actor>("SFX", ReadSounds, WriteSounds).WrittenAt(4),
+    Text<Via<&Actor::GetClassName, &Actor::SetClassName>>("ClassName", true).WrittenAt(0),
+    Reference<Via<&Actor::GetCollisionData, &Actor::SetCollisionData>>("CollisionData", FullFileName).WrittenAt(5),
+    Own<Actor>("AdditionnalTexts", ReadTexts, WriteTexts).WrittenAt(6),
+    Own<Actor>("AdditionalResource", ReadPack, WritePack).WrittenAt(7),
 };
-// "ClassName" first.
-constexpr uint8_t kCommonWriteOrder[] = {4, 0, 1, 2, 3, 5, 6, 7};
 
 // ---- Deck part ----
 
-void ReadModifiers(const CTemplateReader& _Reader, const CTemplateField<CTDActorFromDeckTemplate>& _Field,
+void ReadModifiers(const CFileReader& _Reader, const CFileField<CTDActorFromDeckTemplate>& _Field,
                    CTDActorFromDeckTemplate& _Template)
 {
     _Reader.ReadEntries<Game::CModifierData>(_Field.m_szKey, [&](const Base::CString&, const auto& _Modifier) {
@@ -240,7 +227,7 @@ void ReadModifiers(const CTemplateReader& _Reader, const CTemplateField<CTDActor
     });
 }
 
-void WriteModifiers(Engine::CAhsNode& _Node, const CTemplateField<CTDActorFromDeckTemplate>& _Field,
+void WriteModifiers(Engine::CAhsNode& _Node, const CFileField<CTDActorFromDeckTemplate>& _Field,
                     const CTDActorFromDeckTemplate& _Template)
 {
     if (_Template.GetModifiersToPlace().empty())
@@ -252,33 +239,33 @@ void WriteModifiers(Engine::CAhsNode& _Node, const CTemplateField<CTDActorFromDe
 
 using Deck = CTDActorFromDeckTemplate;
 
-const CTemplateField<Deck> kDeckFields[] = {
-    Time<Via<&Deck::GetCoolDownDuration, &Deck::SetCoolDownDuration>>("CoolDownDuration"),
-    Unsigned<Via<&Deck::GetCost, &Deck::SetCost>>("Cost", DataFile::kMostCogs),
+// "Cost" is written before "CoolDownDuration", "CannotBeBuiltOn" before
+// "BuiltOnEmptyTile".
+constexpr CFileField<Deck> kDeckFields[] = {
+    Time<Via<&Deck::GetCoolDownDuration, &Deck::SetCoolDownDuration>>("CoolDownDuration").WrittenAt(1),
+    Unsigned<Via<&Deck::GetCost, &Deck::SetCost>>("Cost", DataFile::kMostCogs).WrittenAt(0),
     Reference<Via<&Deck::GetDeckPreview, &Deck::SetDeckPreview>>("DeckPreview", FullFileName, nullptr,
-                                                                  "pMaterial.IsValidHandle()"),
-    TileFlags<Via<&Deck::GetCanBeBuiltOn, &Deck::AddCanBeBuiltOn>>("CanBeBuiltOn"),
-    Bool<Via<&Deck::IsBuiltOnEmptyTile, &Deck::SetBuiltOnEmptyTile>>("BuiltOnEmptyTile"),
-    TileFlags<Via<&Deck::GetCannotBeBuiltOn, &Deck::AddCannotBeBuiltOn>>("CannotBeBuiltOn"),
-    Own<Deck>("ModifiersToPlace", ReadModifiers, WriteModifiers),
+                                                                  "pMaterial.IsValidHandle()").WrittenAt(2),
+    TileFlags<Via<&Deck::GetCanBeBuiltOn, &Deck::AddCanBeBuiltOn>>("CanBeBuiltOn").WrittenAt(3),
+    Bool<Via<&Deck::IsBuiltOnEmptyTile, &Deck::SetBuiltOnEmptyTile>>("BuiltOnEmptyTile").WrittenAt(5),
+    TileFlags<Via<&Deck::GetCannotBeBuiltOn, &Deck::AddCannotBeBuiltOn>>("CannotBeBuiltOn").WrittenAt(4),
+    Own<Deck>("ModifiersToPlace", ReadModifiers, WriteModifiers).WrittenAt(6),
     // The localizer keys of the deck's tooltips.
-    Text<At<&Deck::m_strNameIdentifier>>("NameIdentifier"),
-    Text<At<&Deck::m_strDescriptionIdentifier>>("DescriptionIdentifier"),
-    Text<At<&Deck::m_strDamageIdentifier>>("DamageIdentifier"),
-    Text<At<&Deck::m_strRangeIdentifier>>("RangeIdentifier"),
-    Text<At<&Deck::m_strRateIdentifier>>("RateIdentifier"),
-    Text<At<&Deck::m_strCooldownIdentifier>>("CooldownIdentifier"),
-    Text<At<&Deck::m_strCostIdentifier>>("CostIdentifier"),
+    Text<At<&Deck::m_strNameIdentifier>>("NameIdentifier").WrittenAt(7),
+    Text<At<&Deck::m_strDescriptionIdentifier>>("DescriptionIdentifier").WrittenAt(8),
+    Text<At<&Deck::m_strDamageIdentifier>>("DamageIdentifier").WrittenAt(9),
+    Text<At<&Deck::m_strRangeIdentifier>>("RangeIdentifier").WrittenAt(10),
+    Text<At<&Deck::m_strRateIdentifier>>("RateIdentifier").WrittenAt(11),
+    Text<At<&Deck::m_strCooldownIdentifier>>("CooldownIdentifier").WrittenAt(12),
+    Text<At<&Deck::m_strCostIdentifier>>("CostIdentifier").WrittenAt(13),
 };
-// "Cost" before "CoolDownDuration", "CannotBeBuiltOn" before "BuiltOnEmptyTile".
-constexpr uint8_t kDeckWriteOrder[] = {1, 0, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13};
 
 // ---- Towers and projectiles ----
 
 template <auto Member>
 using TowerParam = InPart<&CTowerTemplate::GetParams, &CTowerTemplate::SetParams, Member>;
 
-const CTemplateField<CTowerTemplate> kTowerFields[] = {
+constexpr CFileField<CTowerTemplate> kTowerFields[] = {
     Signed<TowerParam<&CTowerParams::m_iImpactPower>>("ImpactPower", -kMostPower, kMostPower, true),
     Signed<TowerParam<&CTowerParams::m_iAOEPower>>("AOEPower", -kMostPower, kMostPower),
     Unsigned<TowerParam<&CTowerParams::m_uRange>>("Range", kMostTileCount, true),
@@ -294,7 +281,7 @@ const CTemplateField<CTowerTemplate> kTowerFields[] = {
 
 using Projectile = CTowerProjectileTemplate;
 
-const CTemplateField<Projectile> kProjectileFields[] = {
+constexpr CFileField<Projectile> kProjectileFields[] = {
     Reference<Via<&Projectile::GetMaterial, &Projectile::SetMaterial>>("Material", FullFileName),
     Time<Via<&Projectile::GetMaxLifeTime, &Projectile::SetMaxLifeTime>>("MaxLifeTime"),
     Tiles<Via<&Projectile::GetSpeed, &Projectile::SetSpeed>>("Speed", kTilesPerSecond),
@@ -304,7 +291,7 @@ const CTemplateField<Projectile> kProjectileFields[] = {
 
 // ---- Creeps and cows ----
 
-void ReadDamages(const CTemplateReader& _Reader, const CTemplateField<CCreepTemplate>& _Field,
+void ReadDamages(const CFileReader& _Reader, const CFileField<CCreepTemplate>& _Field,
                  CCreepTemplate& _Template)
 {
     _Reader.ReadEntries<Engine::CMaterial>(_Field.m_szKey, [&](const Base::CString&, const auto& _Material) {
@@ -312,7 +299,7 @@ void ReadDamages(const CTemplateReader& _Reader, const CTemplateField<CCreepTemp
     });
 }
 
-void WriteDamages(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>& _Field,
+void WriteDamages(Engine::CAhsNode& _Node, const CFileField<CCreepTemplate>& _Field,
                   const CCreepTemplate& _Template)
 {
     if (_Template.GetDamageCount() == 0)
@@ -322,7 +309,7 @@ void WriteDamages(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>&
         AddText(*pDamages, "Material", FullFileName(_Template.GetDamage(i)));
 }
 
-void ReadPreview(const CTemplateReader& _Reader, const CTemplateField<CCreepTemplate>& _Field,
+void ReadPreview(const CFileReader& _Reader, const CFileField<CCreepTemplate>& _Field,
                  CCreepTemplate& _Template)
 {
     if (_Reader.Find(_Field.m_szKey) != nullptr)
@@ -330,7 +317,7 @@ void ReadPreview(const CTemplateReader& _Reader, const CTemplateField<CCreepTemp
 }
 
 // A material still waiting for its texture is not complete yet.
-void WritePreview(Engine::CAhsNode& _Node, const CTemplateField<CCreepTemplate>& _Field,
+void WritePreview(Engine::CAhsNode& _Node, const CFileField<CCreepTemplate>& _Field,
                   const CCreepTemplate& _Template)
 {
     const Engine::CMaterial* pPreview = _Template.GetPreview().Get();
@@ -342,23 +329,22 @@ using Creep = CCreepTemplate;
 template <auto Member>
 using CreepValue = InPart<&Creep::GetValues, &Creep::SetValues, Member>;
 
-const CTemplateField<Creep> kCreepFields[] = {
-    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true),
-    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true),
-    Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true),
-    Own<Creep>("Preview", ReadPreview, WritePreview),
-    Own<Creep>("Damages", ReadDamages, WriteDamages),
-    Text<At<&Creep::m_strNameIdentifier>>("NameIdentifier"),
-    Text<At<&Creep::m_strDescriptionIdentifier>>("DescriptionIdentifier"),
-    Text<At<&Creep::m_strResistanceIdentifier>>("ResistanceIdentifier"),
-    Text<At<&Creep::m_strSpeedIdentifier>>("SpeedIdentifier"),
-    Text<At<&Creep::m_strObjectiveRocketJumpAnim>>("ObjectiveRocketJumpAnim"),
-    Bool<At<&Creep::m_bAppearsInPreview>>("AppearsInPreview"),
+// "Damages" is written before "Preview".
+constexpr CFileField<Creep> kCreepFields[] = {
+    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true).WrittenAt(0),
+    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true).WrittenAt(1),
+    Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true).WrittenAt(2),
+    Own<Creep>("Preview", ReadPreview, WritePreview).WrittenAt(4),
+    Own<Creep>("Damages", ReadDamages, WriteDamages).WrittenAt(3),
+    Text<At<&Creep::m_strNameIdentifier>>("NameIdentifier").WrittenAt(5),
+    Text<At<&Creep::m_strDescriptionIdentifier>>("DescriptionIdentifier").WrittenAt(6),
+    Text<At<&Creep::m_strResistanceIdentifier>>("ResistanceIdentifier").WrittenAt(7),
+    Text<At<&Creep::m_strSpeedIdentifier>>("SpeedIdentifier").WrittenAt(8),
+    Text<At<&Creep::m_strObjectiveRocketJumpAnim>>("ObjectiveRocketJumpAnim").WrittenAt(9),
+    Bool<At<&Creep::m_bAppearsInPreview>>("AppearsInPreview").WrittenAt(10),
 };
-// "Damages" before "Preview".
-constexpr uint8_t kCreepWriteOrder[] = {0, 1, 2, 4, 3, 5, 6, 7, 8, 9, 10};
 
-const CTemplateField<CCowTemplate> kCowFields[] = {
+constexpr CFileField<CCowTemplate> kCowFields[] = {
     Tiles<Via<&CCowTemplate::GetSpeed, &CCowTemplate::SetSpeed>>("Speed", kTilesPerSecond, true),
 };
 
@@ -367,7 +353,7 @@ const CTemplateField<CCowTemplate> kCowFields[] = {
 template <auto Member>
 using GearParam = InPart<&CGearTemplate::GetParams, &CGearTemplate::SetParams, Member>;
 
-const CTemplateField<CGearTemplate> kGearFields[] = {
+constexpr CFileField<CGearTemplate> kGearFields[] = {
     Unsigned<GearParam<&CGearParams::m_uGearValue>>("GearValue", DataFile::kMostCogs, true),
     Time<GearParam<&CGearParams::m_fLifeTime>>("LifeTime", true),
     // Negative is the format's "no alert", so only a number is asked for.
@@ -377,33 +363,32 @@ const CTemplateField<CGearTemplate> kGearFields[] = {
 
 using Obstacle = CObstacleTemplate;
 
-const CTemplateField<Obstacle> kObstacleFields[] = {
+constexpr CFileField<Obstacle> kObstacleFields[] = {
     Bool<Via<&Obstacle::IsDestroyedByZapper, &Obstacle::SetDestroyedByZapper>>("DestroyedByZapper"),
     Time<Via<&Obstacle::GetDestructionTime, &Obstacle::SetDestructionTime>>("DestructionTime"),
     FileName<Via<&Obstacle::GetDestructingObject, &Obstacle::SetDestructingObject>>("DestructingObject"),
 };
 
-const CTemplateField<CGraveTemplate> kGraveFields[] = {
-    Time<At<&CGraveTemplate::m_fTimeBeforeFirstSquad>>("TimeBeforeFirstSquad"),
-    Time<At<&CGraveTemplate::m_fTimeBetween2Aliens>>("TimeBetween2Aliens"),
-    Unsigned<At<&CGraveTemplate::m_uSquadCount>>("SquadCount", kMostSquadCount),
-    Time<At<&CGraveTemplate::m_fTimeBetween2Squads>>("TimeBetween2Squads"),
-    Unsigned<At<&CGraveTemplate::m_uAlienPerSquad>>("AlienPerSquad", kMostSquadCount),
+// "TimeBetween2Squads" is written before "SquadCount".
+constexpr CFileField<CGraveTemplate> kGraveFields[] = {
+    Time<At<&CGraveTemplate::m_fTimeBeforeFirstSquad>>("TimeBeforeFirstSquad").WrittenAt(0),
+    Time<At<&CGraveTemplate::m_fTimeBetween2Aliens>>("TimeBetween2Aliens").WrittenAt(1),
+    Unsigned<At<&CGraveTemplate::m_uSquadCount>>("SquadCount", kMostSquadCount).WrittenAt(3),
+    Time<At<&CGraveTemplate::m_fTimeBetween2Squads>>("TimeBetween2Squads").WrittenAt(2),
+    Unsigned<At<&CGraveTemplate::m_uAlienPerSquad>>("AlienPerSquad", kMostSquadCount).WrittenAt(4),
     Reference<At<&CGraveTemplate::m_AlienTemplate>>("AlienTemplate", ResourceName,
-                                                    "a grave needs the template of its aliens"),
+                                                    "a grave needs the template of its aliens").WrittenAt(5),
 };
-// "TimeBetween2Squads" before "SquadCount".
-constexpr uint8_t kGraveWriteOrder[] = {0, 1, 3, 2, 4, 5};
 
 using Barney = CBarneyTemplate;
 
-const CTemplateField<Barney> kBarneyFields[] = {
+constexpr CFileField<Barney> kBarneyFields[] = {
     Time<Via<&Barney::GetGenerationDelay, &Barney::SetGenerationDelay>>("GenerationDelay"),
     Unsigned<Via<&Barney::GetCogLimit, &Barney::SetCogLimit>>("CogLimit", DataFile::kMostCogs),
     Reference<Via<&Barney::GetGearTemplate, &Barney::SetGearTemplate>>("GeneratedCog", ResourceName),
 };
 
-const CTemplateField<CCrateTemplate> kCrateFields[] = {
+constexpr CFileField<CCrateTemplate> kCrateFields[] = {
     Reference<At<&CCrateTemplate::m_ObjectTemplate>>("ObjectTemplate", FullFileName,
                                                      "a crate needs the deck element it holds"),
 };
@@ -412,20 +397,19 @@ const CTemplateField<CCrateTemplate> kCrateFields[] = {
 
 using Zapper = CZapperTemplate;
 
-const CTemplateField<Zapper> kZapperFields[] = {
-    Reference<Via<&Zapper::GetSkin, &Zapper::SetSkin>>("Skin", ResourceName, "the zapper needs a skin"),
-    NamedFiles<MapVia<&Zapper::GetAnimations, &Zapper::SetAnimation>>("Animations", FullFileName, true),
-    Time<At<&Zapper::m_fHandCoolDownTime>>("HandCoolDownTime"),
-    Time<At<&Zapper::m_fGUICoolDownTime>>("GUICoolDownTime"),
-    Time<At<&Zapper::m_fOverheatTime>>("OverheatTime"),
-    Time<At<&Zapper::m_fDownTime>>("DownTime"),
-    Reference<At<&Zapper::m_Trail>>("Trail", ResourceName),
-    Float<At<&Zapper::m_fDPS>>("DPS", kDamagePerSecond),
-    NamedFiles<MapAt<&Zapper::m_Sounds>>("SFX", ResourceName, false),
-    NamedFiles<MapAt<&Zapper::m_Vfx>>("VFX", ResourceName, false),
+// "DPS" is written before "Trail".
+constexpr CFileField<Zapper> kZapperFields[] = {
+    Reference<Via<&Zapper::GetSkin, &Zapper::SetSkin>>("Skin", ResourceName, "the zapper needs a skin").WrittenAt(0),
+    NamedFiles<MapVia<&Zapper::GetAnimations, &Zapper::SetAnimation>>("Animations", FullFileName, true).WrittenAt(1),
+    Time<At<&Zapper::m_fHandCoolDownTime>>("HandCoolDownTime").WrittenAt(2),
+    Time<At<&Zapper::m_fGUICoolDownTime>>("GUICoolDownTime").WrittenAt(3),
+    Time<At<&Zapper::m_fOverheatTime>>("OverheatTime").WrittenAt(4),
+    Time<At<&Zapper::m_fDownTime>>("DownTime").WrittenAt(5),
+    Reference<At<&Zapper::m_Trail>>("Trail", ResourceName).WrittenAt(7),
+    Float<At<&Zapper::m_fDPS>>("DPS", kDamagePerSecond).WrittenAt(6),
+    NamedFiles<MapAt<&Zapper::m_Sounds>>("SFX", ResourceName, false).WrittenAt(8),
+    NamedFiles<MapAt<&Zapper::m_Vfx>>("VFX", ResourceName, false).WrittenAt(9),
 };
-// "DPS" before "Trail".
-constexpr uint8_t kZapperWriteOrder[] = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9};
 
 // ---- Families ----
 
@@ -438,115 +422,96 @@ template <>
 struct SPart<CTDActorTemplate>
 {
     using Before = void;
-    static constexpr std::span<const CTemplateField<CTDActorTemplate>> kFields{kCommonFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kCommonWriteOrder};
+    static constexpr std::span<const CFileField<CTDActorTemplate>> kFields{kCommonFields};
 };
 
 template <>
 struct SPart<CTDActorFromDeckTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CTDActorFromDeckTemplate>> kFields{kDeckFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kDeckWriteOrder};
+    static constexpr std::span<const CFileField<CTDActorFromDeckTemplate>> kFields{kDeckFields};
 };
 
 template <>
 struct SPart<CTowerTemplate>
 {
     using Before = CTDActorFromDeckTemplate;
-    static constexpr std::span<const CTemplateField<CTowerTemplate>> kFields{kTowerFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CTowerTemplate>> kFields{kTowerFields};
 };
 
 template <>
 struct SPart<CDeckObjectTemplate>
 {
     using Before = CTDActorFromDeckTemplate;
-    static constexpr std::span<const CTemplateField<CDeckObjectTemplate>> kFields{};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CDeckObjectTemplate>> kFields{};
 };
 
 template <>
 struct SPart<CTowerProjectileTemplate>
 {
     using Before = void;
-    static constexpr std::span<const CTemplateField<CTowerProjectileTemplate>> kFields{kProjectileFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CTowerProjectileTemplate>> kFields{kProjectileFields};
 };
 
 template <>
 struct SPart<CCreepTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CCreepTemplate>> kFields{kCreepFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kCreepWriteOrder};
+    static constexpr std::span<const CFileField<CCreepTemplate>> kFields{kCreepFields};
 };
 
 template <>
 struct SPart<CCowTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CCowTemplate>> kFields{kCowFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CCowTemplate>> kFields{kCowFields};
 };
 
 template <>
 struct SPart<CGearTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CGearTemplate>> kFields{kGearFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CGearTemplate>> kFields{kGearFields};
 };
 
 template <>
 struct SPart<CObstacleTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CObstacleTemplate>> kFields{kObstacleFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CObstacleTemplate>> kFields{kObstacleFields};
 };
 
 template <>
 struct SPart<CGraveTemplate>
 {
     using Before = CObstacleTemplate;
-    static constexpr std::span<const CTemplateField<CGraveTemplate>> kFields{kGraveFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kGraveWriteOrder};
+    static constexpr std::span<const CFileField<CGraveTemplate>> kFields{kGraveFields};
 };
 
 template <>
 struct SPart<CBarneyTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CBarneyTemplate>> kFields{kBarneyFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CBarneyTemplate>> kFields{kBarneyFields};
 };
 
 template <>
 struct SPart<CCrateTemplate>
 {
     using Before = CTDActorTemplate;
-    static constexpr std::span<const CTemplateField<CCrateTemplate>> kFields{kCrateFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{};
+    static constexpr std::span<const CFileField<CCrateTemplate>> kFields{kCrateFields};
 };
 
 template <>
 struct SPart<CZapperTemplate>
 {
     using Before = void;
-    static constexpr std::span<const CTemplateField<CZapperTemplate>> kFields{kZapperFields};
-    static constexpr std::span<const uint8_t> kWriteOrder{kZapperWriteOrder};
+    static constexpr std::span<const CFileField<CZapperTemplate>> kFields{kZapperFields};
 };
-
-static_assert(IsOrderOf(kCommonWriteOrder, std::size(kCommonFields)));
-static_assert(IsOrderOf(kDeckWriteOrder, std::size(kDeckFields)));
-static_assert(IsOrderOf(kCreepWriteOrder, std::size(kCreepFields)));
-static_assert(IsOrderOf(kGraveWriteOrder, std::size(kGraveFields)));
-static_assert(IsOrderOf(kZapperWriteOrder, std::size(kZapperFields)));
 
 // The part of T alone.
 template <class T>
-void ReadPart(const CTemplateReader& _Reader, T& _Template)
+void ReadPart(const CFileReader& _Reader, T& _Template)
 {
     ReadFields(_Reader, SPart<T>::kFields, _Template);
 }
@@ -554,12 +519,13 @@ void ReadPart(const CTemplateReader& _Reader, T& _Template)
 template <class T>
 void WritePart(Engine::CAhsNode& _Node, const T& _Template)
 {
-    WriteFields(_Node, SPart<T>::kFields, SPart<T>::kWriteOrder, _Template);
+    static_assert(HasWriteOrder(SPart<T>::kFields));
+    WriteFields(_Node, SPart<T>::kFields, _Template);
 }
 
 // Every part of T's file, the earliest first.
 template <class T>
-void ReadParts(const CTemplateReader& _Reader, T& _Template)
+void ReadParts(const CFileReader& _Reader, T& _Template)
 {
     if constexpr (!std::is_void_v<typename SPart<T>::Before>)
         ReadParts<typename SPart<T>::Before>(_Reader, _Template);
@@ -578,7 +544,7 @@ void WriteParts(Engine::CAhsNode& _Node, const T& _Template)
 template <class T>
 bool ReadsKey(const Base::CString& _strKey)
 {
-    for (const CTemplateField<T>& Field : SPart<T>::kFields)
+    for (const CFileField<T>& Field : SPart<T>::kFields)
         if (_strKey == Field.m_szKey)
             return true;
     if constexpr (!std::is_void_v<typename SPart<T>::Before>)
@@ -590,7 +556,7 @@ bool ReadsKey(const Base::CString& _strKey)
 // The format ignores keys it does not know; said aloud, since a misspelt key
 // ("Cots 30") would otherwise leave its value at the default unnoticed.
 template <class T>
-void ReadFile(const CTemplateReader& _Reader, T& _Template)
+void ReadFile(const CFileReader& _Reader, T& _Template)
 {
     for (const Engine::CAhsNode* pKey = _Reader.GetRoot().GetFirstChild(); pKey != nullptr;
          pKey = pKey->GetNextSibling())
@@ -629,14 +595,14 @@ void CAhsTDActorTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle<
                                              const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadPart(CTemplateReader(*_Template, _Root), *_Template);
+        ReadPart(CFileReader(*_Template, _Root), *_Template);
 }
 
 void CAhsTDActorFromDeckTemplateLoader::ReadTemplate(
     const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template, const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadPart(CTemplateReader(*_Template, _Root), *_Template);
+        ReadPart(CFileReader(*_Template, _Root), *_Template);
 }
 
 Engine::CResourceHandle CAhsObstacleTemplateLoader::CreateResource(const Base::CString& _strName)
@@ -654,7 +620,7 @@ void CAhsObstacleTemplateLoader::ReadTemplate(const Engine::CTypedResourceHandle
                                               const Engine::CAhsNode& _Root)
 {
     if (_Template.Get() != nullptr)
-        ReadParts(CTemplateReader(*_Template, _Root), *_Template);
+        ReadParts(CFileReader(*_Template, _Root), *_Template);
 }
 
 template <class T, class Parent>

@@ -1,6 +1,6 @@
 // Loaders and savers of the actor template files and of the projectile and
 // zapper templates, both driven by one table of keys per family
-// (TemplateFields.h). Every loader finds each key anywhere below the root
+// (FileFields.h). Every loader finds each key anywhere below the root
 // (the first in depth-first order), requests the files a key names as it
 // reads it, and refuses the file with Base::CException naming the file and
 // the key when a required key is missing, a number is not one or outside

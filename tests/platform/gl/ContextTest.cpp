@@ -1,8 +1,12 @@
 // Copies of a finished frame to the window: never a rectangle outside the
 // back buffer the driver draws into, whatever the window's size did, and the
-// whole frame swapped while the sizes disagree.
+// whole frame swapped while the sizes disagree. And the software
+// rasteriser's thread count: none of its own unless the user named one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gl/Context.h"
@@ -50,5 +54,33 @@ TEST(ContextCopy, RectanglesStayInsideTheBufferAndSizeChangesSwapTheWholeFrame)
         EXPECT_EQ(Plan.m_bSwap, Case.m_bSwap) << Case.m_szName;
         EXPECT_EQ(Plan.m_Rects, Case.m_Copied) << Case.m_szName;
     }
+}
+
+TEST(ContextAttributes, TheSoftwareRasterisersThreadCountIsNoneUnlessTheUserNamedOne)
+{
+    const char* szName = "LP_NUM_THREADS";
+    const char* szBefore = std::getenv(szName);
+    const std::optional<std::string> Before = szBefore != nullptr ? std::optional<std::string>(szBefore) : std::nullopt;
+    struct SCase
+    {
+        const char* m_szSet;
+        const char* m_szAfter;
+    };
+    const SCase Cases[] = {{nullptr, "0"}, {"3", "3"}};
+    for (const SCase& Case : Cases)
+    {
+        if (Case.m_szSet != nullptr)
+            setenv(szName, Case.m_szSet, 1);
+        else
+            unsetenv(szName);
+        CContext::SetWindowAttributes();
+        const char* szAfter = std::getenv(szName);
+        ASSERT_NE(szAfter, nullptr) << (Case.m_szSet != nullptr ? Case.m_szSet : "unset");
+        EXPECT_STREQ(szAfter, Case.m_szAfter) << (Case.m_szSet != nullptr ? Case.m_szSet : "unset");
+    }
+    if (Before)
+        setenv(szName, Before->c_str(), 1);
+    else
+        unsetenv(szName);
 }
 } // namespace

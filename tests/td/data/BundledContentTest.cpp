@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <span>
 #include <sstream>
@@ -19,12 +21,16 @@
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/StreamReader.h"
+#include "base/StreamWriter.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/Material.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceSaver.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/data/SkinData.h"
@@ -39,6 +45,7 @@
 #include "tests/support/GoldenImage.h"
 #include "td/data/map/MapData.h"
 #include "td/data/templates/FamilyTemplates.h"
+#include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -459,6 +466,97 @@ TEST_F(BundledContent, MeadowMapHasItsGridPathAndPastures)
     const Engine::CMaterial* pBackground = Map->GetBackground().Get();
     ASSERT_NE(pBackground, nullptr);
     EXPECT_TRUE(pBackground->IsValid());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// The saver's text of a level or map compared with its reviewed copy beside
+// the tests, so that how these files are read and written shows byte for
+// byte. OSTRAVEL_UPDATE_GOLDEN=1 writes the copies again.
+void ExpectReviewedText(const Engine::CResourceHandle& _Resource, const std::string& _strExtension,
+                        const std::string& _strCopy)
+{
+    ASSERT_NE(_Resource.GetResource(), nullptr);
+    ASSERT_TRUE(_Resource.GetResource()->IsLoaded());
+    Base::CBuffer Body;
+    {
+        Base::CStreamWriter Writer(&Body);
+        Engine::GetResourceManager()
+            .GetSaverManager()
+            ->FindInfo(Base::CCRCString(_strExtension))
+            ->m_pSaver->Save(_Resource, Writer);
+    }
+    std::string strSaved(reinterpret_cast<const char*>(Body.GetData()), Body.GetSize());
+    // Every line ends in CR LF; the reviewed text keeps plain line ends.
+    EXPECT_EQ(std::count(strSaved.begin(), strSaved.end(), '\r'), std::count(strSaved.begin(), strSaved.end(), '\n'));
+    std::erase(strSaved, '\r');
+    const std::filesystem::path Copy = std::filesystem::path(OSTRAVEL_TEST_FIXTURES) / "data" / "golden" / _strCopy;
+    if (std::getenv("OSTRAVEL_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(Copy, std::ios::binary) << strSaved;
+    std::ifstream Stored(Copy, std::ios::binary);
+    EXPECT_TRUE(Stored.good()) << Copy;
+    EXPECT_EQ(strSaved, std::string(std::istreambuf_iterator<char>(Stored), std::istreambuf_iterator<char>()));
+}
+
+TEST_F(BundledContent, LevelsAndMapsSaveTheirReviewedText)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const std::filesystem::path Data(TestSupport::CGameHarness::GetBundledDataFolder());
+    size_t uFiles = 0;
+    for (const char* szFolder : {"Levels", "Maps"})
+    {
+        std::vector<std::filesystem::path> Files;
+        for (const auto& Entry : std::filesystem::directory_iterator(Data / szFolder))
+            if (Entry.path().extension() == ".ahslevel" || Entry.path().extension() == ".ahsmap")
+                Files.push_back(Entry.path());
+        std::sort(Files.begin(), Files.end());
+        for (const std::filesystem::path& File : Files)
+        {
+            const std::string strFile = std::string("Data/") + szFolder + "/" + File.filename().string();
+            SCOPED_TRACE(strFile);
+            ExpectReviewedText(Load(strFile.c_str()), File.extension().string().substr(1),
+                               File.filename().string() + ".txt");
+            ++uFiles;
+        }
+    }
+    EXPECT_GE(uFiles, 11u);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// What the bundled files leave out: every level key (skills and mode values
+// in any case and order, templates listed out of order and one unused, an
+// empty wave, extra resources), and a map with a fence, two secondary
+// entrances given in reverse, a tile of two flag lines and one of none.
+TEST_F(BundledContent, ALevelAndAMapOfEveryKeySaveTheirReviewedText)
+{
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    for (const char* szExtension : {"ahsmap", "ahslevel"})
+    {
+        SCOPED_TRACE(szExtension);
+        const std::string strFixture = std::string("EveryKey.") + szExtension;
+        std::ifstream Fixture(std::filesystem::path(OSTRAVEL_TEST_FIXTURES) / "data" / "fixtures" / strFixture,
+                              std::ios::binary);
+        ASSERT_TRUE(Fixture.good());
+        const std::string strBody{std::istreambuf_iterator<char>(Fixture), std::istreambuf_iterator<char>()};
+        const Engine::CResourceInfo* pInfo = Manager.GetLoaderManager()->FindInfo(Base::CCRCString(szExtension));
+        ASSERT_NE(pInfo, nullptr);
+        Base::CBuffer File = LoaderFixtures::MakeFile(*pInfo, strBody);
+        Base::CStreamReader Reader(&File);
+        const std::string strName = "Data/Fixtures/" + strFixture;
+        Engine::CResourceHandle Handle;
+        try
+        {
+            Manager.SetDeferredLoading(false);
+            Handle = Manager.LoadResourceFromStream(strName, Base::CFileName(strName.c_str()), Reader,
+                                                    Base::CCRCString(szExtension), uint32_t(File.GetSize()));
+            Manager.SetDeferredLoading(true);
+        }
+        catch (const TestSupport::CFatalThrown& Fatal)
+        {
+            FAIL() << Fatal.m_strReport;
+        }
+        ExpectReviewedText(Handle, szExtension, strFixture + ".txt");
+    }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/PngWriter.h"
 #include "base/StreamWriter.h"
 #include "engine/app/LocalizedTexts.h"
 #include "engine/app/Localizer.h"
@@ -815,6 +816,92 @@ TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
     // The game goes on: a good level still loads afterwards.
     Engine::CTypedResourceHandle<TD::CLevelData> Good = Load<TD::CLevelData>("Data/Good.ahslevel", kLevelHead);
     EXPECT_NE(Good.Get(), nullptr);
+}
+
+// Every key the formats require, taken out of a file that loads: the file is
+// refused in the one message that names it and the key.
+TEST_F(CDataFilesTest, EachRequiredKeyMissingIsRefusedNamingIt)
+{
+    const std::string kWave = "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n"
+                              "{\r\nTime 1\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n";
+    const std::string kFence = "Fence\r\n{\r\nPosition 1 1\r\nSize 2 2\r\nMaterial Data/Fence.ahsmaterial\r\n}\r\n";
+    struct SCase
+    {
+        const char* m_szExtension;
+        std::string m_strBody;
+        // Taken out of the body.
+        std::string m_strCut;
+        const char* m_szKey;
+    };
+    const SCase kCases[] = {
+        {"ahslevel", kLevelHead + kWave, "Map Data/Field.ahsmap\r\n", "Map"},
+        {"ahslevel", kLevelHead + kWave, "Time 1\r\n", "Time"},
+        {"ahslevel", kLevelHead + kWave, "EntranceID -1\r\n", "EntranceID"},
+        {"ahslevel", kLevelHead + kWave, "TemplateID 0\r\n", "TemplateID"},
+        {"ahsmap", kMapBody, "BackgroundSize 1024 768\r\n", "BackgroundSize"},
+        {"ahsmap", kMapBody, "Position 100 50\r\n", "Position"},
+        {"ahsmap", kMapBody, "LogicSize 2 1\r\n", "LogicSize"},
+        {"ahsmap", kMapBody, "Size 154 77\r\n", "Size"},
+        {"ahsmap", kMapBody, "Background \r\n", "Background"},
+        {"ahsmap", kMapBody,
+         "Splines\r\n{\r\nFromMainEntrance 138.5 88.5,215.5 88.5\r\nToMainEntrance 215.5 88.5,138.5 88.5\r\n"
+         "FromSecondaryEntrances\r\n}\r\n",
+         "Splines"},
+        {"ahsmap", kMapBody, "FromMainEntrance 138.5 88.5,215.5 88.5\r\n", "FromMainEntrance"},
+        {"ahsmap", kMapBody, "ToMainEntrance 215.5 88.5,138.5 88.5\r\n", "ToMainEntrance"},
+        {"ahsmap", kMapBody, "FromSecondaryEntrances\r\n", "FromSecondaryEntrances"},
+        {"ahsmap",
+         std::string(kMapBody).replace(std::string(kMapBody).find("FromSecondaryEntrances\r\n"), 24,
+                                       "FromSecondaryEntrances\r\n{\r\nP 1\r\n{\r\nWaypoints 1 1,2 2\r\n}\r\n}\r\n"),
+         "Waypoints 1 1,2 2\r\n", "Waypoints"},
+        {"ahsmap", kMapBody,
+         "Tiles\r\n{\r\nTiles0\r\n{\r\nTileFlag Path|MainEntrance\r\n}\r\nTiles1\r\n{\r\nTileFlag Buildable\r\n}\r\n}\r\n",
+         "Tiles"},
+        // The fence's keys are looked for in the fence alone.
+        {"ahsmap", kMapBody + kFence, "Position 1 1\r\n", "Position"},
+        {"ahsmap", kMapBody + kFence, "Size 2 2\r\n", "Size"},
+        {"ahsmap", kMapBody + kFence, "Material Data/Fence.ahsmaterial\r\n", "Material"},
+    };
+    {
+        const uint8_t kPixels[] = {255, 255, 255, 255};
+        Base::CBuffer Png;
+        ASSERT_TRUE(Base::CPngWriter::Encode(kPixels, 1, 1, 8, Base::CPngWriter::ColorType::RGBA, Png));
+        std::ofstream(std::filesystem::path(m_Dir.GetPath()) / "Fence.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(Png.GetData()), static_cast<std::streamsize>(Png.GetSize()));
+    }
+    WriteResource("Data/Fence.ahsmaterial", Rooted("Diffuse Data/Fence.png\r\nUV 0 0 1 1\r\n"));
+    for (size_t i = 0; i < std::size(kCases); ++i)
+    {
+        const SCase& Case = kCases[i];
+        SCOPED_TRACE(Case.m_strCut);
+        const std::string strIndex = std::to_string(i) + "." + Case.m_szExtension;
+        std::string strBody = Case.m_strBody;
+        const size_t Cut = strBody.rfind(Case.m_strCut);
+        ASSERT_NE(Cut, std::string::npos);
+        // The body loads whole.
+        WriteResource("Data/Whole" + strIndex, Rooted(strBody));
+        try
+        {
+            Manager().LoadResource(Base::CFileName(("Data/Whole" + strIndex).c_str()));
+        }
+        catch (const Base::CException& Refused)
+        {
+            ADD_FAILURE() << Refused.GetMessage();
+        }
+        strBody.erase(Cut, Case.m_strCut.size());
+        WriteResource("Data/Cut" + strIndex, Rooted(strBody));
+        TestSupport::CAssertionRecorder Reports;
+        try
+        {
+            Manager().LoadResource(Base::CFileName(("Data/Cut" + strIndex).c_str()));
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const Base::CException& Refused)
+        {
+            EXPECT_EQ(Refused.GetMessage(),
+                      "Data\\Cut" + strIndex + ": \"" + Case.m_szKey + "\" is required and missing");
+        }
+    }
 }
 
 // Each key's span is kept whole: the numbers at both of its ends load.

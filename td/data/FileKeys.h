@@ -1,7 +1,7 @@
-// What the template readers and writers share beyond the game's data file
-// helpers: a reader bound to one file's tree that reads values by the
-// template conventions (tiles held as pixels) and refuses the file naming
-// the key, and the savers' value forms.
+// What the readers and writers of the key tables (FileFields.h) share beyond
+// the game's data file helpers: a reader bound to one file's tree (or one
+// block of it) that reads values by the files' conventions (tiles held as
+// pixels) and refuses the file naming the key, and the savers' value forms.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,10 @@
 
 namespace TD
 {
-class CTemplateReader
+class CFileReader
 {
 public:
-    CTemplateReader(const Engine::IResource& _Resource, const Engine::CAhsNode& _Root)
+    CFileReader(const Engine::IResource& _Resource, const Engine::CAhsNode& _Root)
         : m_Resource(_Resource), m_Root(_Root)
     {
     }
@@ -26,6 +26,8 @@ public:
     const Engine::CAhsNode& GetRoot() const { return m_Root; }
     // The first node of that name below the root, depth first.
     const Engine::CAhsNode* Find(const char* _szKey) const { return m_Root.FindNode(_szKey); }
+    // The same; a required key missing refuses the file.
+    const Engine::CAhsNode* Find(const char* _szKey, bool _bRequired) const;
 
     // Each leaves *_pValue alone when the key is absent and refuses the file
     // when a required one is, or when the value is outside the key's span.
@@ -35,7 +37,7 @@ public:
     void ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                    bool _bRequired = false) const;
     void ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
-                      bool _bRequired = false) const;
+                      bool _bRequired = false, uint32_t _uLeast = 0) const;
     void ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast, int32_t _iMost,
                     bool _bRequired = false) const;
     void ReadBool(const char* _szKey, bool* _pValue) const;
@@ -69,14 +71,12 @@ public:
     }
 
 private:
-    const Engine::CAhsNode* Lookup(const char* _szKey, bool _bRequired) const;
-
     const Engine::IResource& m_Resource;
     const Engine::CAhsNode& m_Root;
 };
 
 // How savers write values and references.
-namespace TemplateWriting
+namespace FileWriting
 {
 void AddFloat(Engine::CAhsNode& _Node, const char* _szKey, float _fValue);
 // Pixels written back as tiles.
@@ -93,5 +93,5 @@ Base::CString FullFileName(const Engine::CResourceHandle& _Resource);
 Base::CString ResourceName(const Engine::CResourceHandle& _Resource);
 // A saver that cannot write what the format requires refuses to save.
 [[noreturn]] void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const char* _szWhy);
-} // namespace TemplateWriting
+} // namespace FileWriting
 } // namespace TD

@@ -1,4 +1,4 @@
-#include "td/data/templates/TemplateKeys.h"
+#include "td/data/FileKeys.h"
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -6,53 +6,53 @@
 
 namespace TD
 {
-const Engine::CAhsNode* CTemplateReader::Lookup(const char* _szKey, bool _bRequired) const
+const Engine::CAhsNode* CFileReader::Find(const char* _szKey, bool _bRequired) const
 {
     return _bRequired ? &DataFile::Require(m_Resource, m_Root, _szKey) : Find(_szKey);
 }
 
-void CTemplateReader::ReadFloat(const char* _szKey, float* _pValue, DataFile::SRange _Range,
+void CFileReader::ReadFloat(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                                 bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue = DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range);
 }
 
-void CTemplateReader::ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
+void CFileReader::ReadTiles(const char* _szKey, float* _pValue, DataFile::SRange _Range,
                                 bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue =
             DataFile::ReadFloat(m_Resource, _szKey, pNode->GetValue(), _Range) * kPixelsPerTile;
 }
 
-void CTemplateReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
-                                   bool _bRequired) const
+void CFileReader::ReadUnsigned(const char* _szKey, uint32_t* _pValue, uint32_t _uMost,
+                                   bool _bRequired, uint32_t _uLeast) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
-        *_pValue = DataFile::ReadUnsigned(m_Resource, _szKey, pNode->GetValue(), _uMost);
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
+        *_pValue = DataFile::ReadUnsigned(m_Resource, _szKey, pNode->GetValue(), _uMost, _uLeast);
 }
 
-void CTemplateReader::ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast,
+void CFileReader::ReadSigned(const char* _szKey, int32_t* _pValue, int32_t _iLeast,
                                  int32_t _iMost, bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue = DataFile::ReadSigned(m_Resource, _szKey, pNode->GetValue(), _iLeast, _iMost);
 }
 
-void CTemplateReader::ReadBool(const char* _szKey, bool* _pValue) const
+void CFileReader::ReadBool(const char* _szKey, bool* _pValue) const
 {
     if (const Engine::CAhsNode* pNode = Find(_szKey))
         *_pValue = DataFile::ReadBool(pNode->GetValue());
 }
 
-void CTemplateReader::ReadText(const char* _szKey, Base::CString* _pValue, bool _bRequired) const
+void CFileReader::ReadText(const char* _szKey, Base::CString* _pValue, bool _bRequired) const
 {
-    if (const Engine::CAhsNode* pNode = Lookup(_szKey, _bRequired))
+    if (const Engine::CAhsNode* pNode = Find(_szKey, _bRequired))
         *_pValue = pNode->GetValue();
 }
 
-namespace TemplateWriting
+namespace FileWriting
 {
 void AddFloat(Engine::CAhsNode& _Node, const char* _szKey, float _fValue)
 {
@@ -112,5 +112,5 @@ void RefuseSave(const Engine::IResource& _Resource, const char* _szKey, const ch
     Base::AssertMsg(false, "false", strMessage.c_str(), "", 0);
     throw Base::CException(_szKey, strMessage);
 }
-} // namespace TemplateWriting
+} // namespace FileWriting
 } // namespace TD
