@@ -1,7 +1,9 @@
 #include "engine/animation/Skin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/Assert.h"
 #include "engine/animation/AnimationTrack.h"
@@ -111,27 +113,79 @@ CTypedResourceHandle<CMaterial> CSkin::GetMaterial() const
 
 bool CSkin::UpdateVertices()
 {
+    if (!PlaceVertices())
+        return false;
+    TintVertices();
+    return true;
+}
+
+bool CSkin::HasWholeMesh() const
+{
+    const uint32_t uCount = static_cast<uint32_t>(m_SkinData->GetVertices().GetSize());
+    return uCount != 0 && m_Joints.GetSize() == uCount && m_pGeometry->GetVertexCount() == uCount;
+}
+
+bool CSkin::PlaceVertices()
+{
     if (m_pGeometry == nullptr)
         return false;
     const CAnimation* pAnimation = GetAnimation().Get();
     if (pAnimation == nullptr || !pAnimation->IsLoaded())
         return false;
-
+    if (!HasWholeMesh())
+    {
+        m_PlacedMin = CFloat3(1.0f, 1.0f, 1.0f);
+        m_PlacedMax = CFloat3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
     const Base::CArray<CSkinVertex>& Vertices = m_SkinData->GetVertices();
     const uint32_t uCount = static_cast<uint32_t>(Vertices.GetSize());
-    if (uCount == 0 || m_Joints.GetSize() != uCount || m_pGeometry->GetVertexCount() != uCount)
-        return true;
-    const bool bColors = m_pGeometry->HasVertexColor();
     // The geometry's vertices lie one stride apart, the position first.
     uint8_t* const pVertexBytes = reinterpret_cast<uint8_t*>(&m_pGeometry->GetPosition(0));
     const size_t uStride = m_pGeometry->GetStride();
-    const size_t uColorOffset = m_pGeometry->GetColorOffset();
+    const CSkinVertex* const pSource = Vertices.GetData();
+    CJoint* const* const ppJoints = m_Joints.GetData();
+    // Neighbouring vertices mostly follow the same joint: its transformation
+    // is looked up once for each run of them.
+    const CJoint* pLastJoint = nullptr;
+    const Maths::CTransformation* pWorld = nullptr;
+    constexpr float Huge = std::numeric_limits<float>::infinity();
+    CFloat3 Min(Huge, Huge, Huge), Max(-Huge, -Huge, -Huge);
+    bool bFinite = true;
+    for (uint32_t i = 0; i < uCount; ++i)
+    {
+        CJoint* pJoint = ppJoints[i];
+        if (pJoint != pLastJoint)
+        {
+            pLastJoint = pJoint;
+            pWorld = &pJoint->GetWorldTransformation();
+        }
+        const Maths::C3DVector Position = pWorld->TransformedPoint(pSource[i].m_Position);
+        std::memcpy(pVertexBytes + i * uStride, &Position, sizeof(Position));
+        Min = CFloat3(std::min(Min.x, Position.x), std::min(Min.y, Position.y), std::min(Min.z, Position.z));
+        Max = CFloat3(std::max(Max.x, Position.x), std::max(Max.y, Position.y), std::max(Max.z, Position.z));
+        bFinite = bFinite && std::isfinite(Position.x + Position.y + Position.z);
+    }
+    // A vertex off every scale leaves the box unknown (empty), never outside.
+    m_PlacedMin = bFinite ? Min : CFloat3(1.0f, 1.0f, 1.0f);
+    m_PlacedMax = bFinite ? Max : CFloat3(0.0f, 0.0f, 0.0f);
+    return true;
+}
+
+void CSkin::TintVertices()
+{
+    if (!m_pGeometry->HasVertexColor() || !HasWholeMesh())
+        return;
+    const Base::CArray<CSkinVertex>& Vertices = m_SkinData->GetVertices();
+    const uint32_t uCount = static_cast<uint32_t>(Vertices.GetSize());
+    uint8_t* const pColorBytes =
+        reinterpret_cast<uint8_t*>(&m_pGeometry->GetPosition(0)) + m_pGeometry->GetColorOffset();
+    const size_t uStride = m_pGeometry->GetStride();
     const CSkinVertex* const pSource = Vertices.GetData();
     CJoint* const* const ppJoints = m_Joints.GetData();
     // Neighbouring vertices mostly follow the same joint and share a colour:
-    // what depends on those alone is worked out once for each run of them.
+    // the product is worked out once for each run of them.
     const CJoint* pLastJoint = nullptr;
-    const Maths::CTransformation* pWorld = nullptr;
     CColor JointColor;
     bool bPacked = false;
     uint32_t uLastColor = 0, uPacked = 0;
@@ -141,33 +195,29 @@ bool CSkin::UpdateVertices()
         if (pJoint != pLastJoint)
         {
             pLastJoint = pJoint;
-            pWorld = &pJoint->GetWorldTransformation();
-            if (bColors)
-                JointColor = Modulate(m_Color, pJoint->GetWorldColor());
+            JointColor = Modulate(m_Color, pJoint->GetWorldColor());
             bPacked = false;
         }
-        uint8_t* pVertex = pVertexBytes + i * uStride;
-        const Maths::C3DVector Position = pWorld->TransformedPoint(pSource[i].m_Position);
-        std::memcpy(pVertex, &Position, sizeof(Position));
-        if (bColors)
+        const uint32_t uColor = pSource[i].m_uColor;
+        if (!bPacked || uColor != uLastColor)
         {
-            const uint32_t uColor = pSource[i].m_uColor;
-            if (!bPacked || uColor != uLastColor)
-            {
-                uPacked = PackColor(Modulate(JointColor, UnpackColor(uColor)));
-                uLastColor = uColor;
-                bPacked = true;
-            }
-            std::memcpy(pVertex + uColorOffset, &uPacked, sizeof(uPacked));
+            uPacked = PackColor(Modulate(JointColor, UnpackColor(uColor)));
+            uLastColor = uColor;
+            bPacked = true;
         }
+        std::memcpy(pColorBytes + i * uStride, &uPacked, sizeof(uPacked));
     }
-    return true;
 }
 
 void CSkin::Render(CRenderTarget*& _pTarget)
 {
-    if (UpdateVertices())
+    // A mesh wholly off the target is left out before it costs the target
+    // and the device anything, its colours included.
+    if (PlaceVertices() && !_pTarget->IsOutside(m_PlacedMin, m_PlacedMax))
+    {
+        TintVertices();
         _pTarget->AddGeometry(*m_pGeometry, GetMaterial());
+    }
     RenderChildren(_pTarget);
 }
 

@@ -45,8 +45,15 @@ public:
 
 private:
     void OnSkinDataLoaded();
-    // Places and tints the vertices; false when there is nothing to draw.
+    // Places and tints the vertices, and boxes them; false when there is
+    // nothing to draw.
     bool UpdateVertices();
+    // The two halves: the positions and their box (false when there is
+    // nothing to draw), then the colours.
+    bool PlaceVertices();
+    void TintVertices();
+    // The mesh has a vertex for every vertex of the data, each with a joint.
+    bool HasWholeMesh() const;
 
     Base::CEventMemberSubscriber<CSkin, void()> m_SkinDataLoadedSubscriber;
     float m_fScale = 1.0f;
@@ -54,5 +61,9 @@ private:
     CGeometry* m_pGeometry = nullptr;
     CColor m_Color;
     Base::CArray<CJoint*> m_Joints;
+    // Around the vertices as last placed; empty (min above max) before, or
+    // when one of them was not finite: an empty box is never outside.
+    CFloat3 m_PlacedMin{1.0f, 1.0f, 1.0f};
+    CFloat3 m_PlacedMax{0.0f, 0.0f, 0.0f};
 };
 } // namespace Engine

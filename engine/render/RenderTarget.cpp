@@ -1,5 +1,8 @@
 #include "engine/render/RenderTarget.h"
 
+#include <cmath>
+
+
 #include "base/Assert.h"
 #include "engine/render/GeomertryBufferManager.h"
 #include "engine/render/GeometryBuffer.h"
@@ -146,6 +149,40 @@ void CRenderTarget::AddGeometry(const CGeometry& _Geometry,
     Batch.m_IndexPage = Indices.m_Page;
     Batch.m_FirstIndex = static_cast<int32_t>(Indices.m_First);
     m_Batches.Add(std::move(Batch));
+}
+
+bool CRenderTarget::IsOutside(const CFloat3& _Min, const CFloat3& _Max) const
+{
+    if (m_Size.x == 0 || m_Size.y == 0)
+        return false;
+    const Maths::CTransformation& Clip = m_Transformation;
+    if (Clip.Get(0, 3) != 0.0f || Clip.Get(1, 3) != 0.0f || Clip.Get(2, 3) != 0.0f || Clip.Get(3, 3) != 1.0f)
+        return false;
+    // The viewport spans -1 to 1 in clip space; two pixels of the target
+    // beyond that (a render texture's viewport is its whole atlas, where two
+    // pixels of the target are more than two of the viewport). That covers
+    // rounding and the back ends' pixel-centre conventions many times over.
+    const double fLimit[2] = {1.0 + 4.0 / double(m_Size.x), 1.0 + 4.0 / double(m_Size.y)};
+    const double Centre[3] = {0.5 * (double(_Min.x) + double(_Max.x)), 0.5 * (double(_Min.y) + double(_Max.y)),
+                              0.5 * (double(_Min.z) + double(_Max.z))};
+    const double Half[3] = {0.5 * (double(_Max.x) - double(_Min.x)), 0.5 * (double(_Max.y) - double(_Min.y)),
+                            0.5 * (double(_Max.z) - double(_Min.z))};
+    bool bOutside = false;
+    for (unsigned c = 0; c < 2; ++c)
+    {
+        // The centre through the transformation, the half extents through
+        // its absolute values: every point of the box stays within.
+        double fCentre = Clip.Get(3, c), fHalf = 0.0;
+        for (unsigned r = 0; r < 3; ++r)
+        {
+            fCentre += Centre[r] * double(Clip.Get(r, c));
+            fHalf += Half[r] * std::fabs(double(Clip.Get(r, c)));
+        }
+        if (!std::isfinite(fCentre) || !std::isfinite(fHalf) || fHalf < 0.0)
+            return false;
+        bOutside = bOutside || fCentre - fHalf > fLimit[c] || fCentre + fHalf < -fLimit[c];
+    }
+    return bOutside;
 }
 
 CGeometry& CRenderTarget::GetQuadGeometry()

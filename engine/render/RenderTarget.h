@@ -81,6 +81,12 @@ public:
     // Any four corners (top-left, top-right, bottom-left, bottom-right), no shift.
     void AddQuad(const CFloat2 _Corners[4], const CTypedResourceHandle<CMaterial>& _pMaterial,
                  const CColor& _Color);
+    // True when every point of the box (in the space of the current
+    // transformation) lies outside the target's viewport, two pixels around
+    // it included: what the box holds cannot change a pixel, so it need not
+    // be added. False when the projection divides (w other than 1) or the
+    // box is not finite.
+    bool IsOutside(const CFloat3& _Min, const CFloat3& _Max) const;
     // Untextured, plainly alpha-blended line.
     void AddLine(const Maths::C3DVector& _From, const Maths::C3DVector& _To, const CColor& _Color);
 

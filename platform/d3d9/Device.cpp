@@ -264,54 +264,89 @@ Result CDevice::Present(const CRect* _pDirtyRects, uint32_t _uDirtyCount)
         return Results::InvalidCall;
     if (m_Loss != Loss::None)
         return Results::DeviceLost;
-    m_Tiles.Finish();
-    const uint32_t uWidth = m_pBackBuffer->GetWidth(), uHeight = m_pBackBuffer->GetHeight();
-    const uint32_t* pPixels = reinterpret_cast<const uint32_t*>(m_pBackBuffer->GetBits());
-    const bool bOpaque = m_Params.m_BackBufferFormat == Format::X8R8G8B8;
     // A front image of another size has nothing to keep.
-    const bool bPart = _uDirtyCount > 0 && m_FrontImage.size() == size_t(uWidth) * uHeight;
-    std::vector<CRect> Dirty;
-    if (bPart)
-    {
-        for (uint32_t i = 0; i < _uDirtyCount; ++i)
-        {
-            const CRect& R = _pDirtyRects[i];
-            const CRect Cut = {std::max(R.m_Left, 0), std::max(R.m_Top, 0), std::min(R.m_Right, int32_t(uWidth)),
-                               std::min(R.m_Bottom, int32_t(uHeight))};
-            if (Cut.m_Left < Cut.m_Right && Cut.m_Top < Cut.m_Bottom)
-                Dirty.push_back(Cut);
-        }
-        for (const CRect& R : Dirty)
-            for (int32_t y = R.m_Top; y < R.m_Bottom; ++y)
-            {
-                const size_t uAt = size_t(y) * uWidth + size_t(R.m_Left);
-                const size_t uCount = size_t(R.m_Right - R.m_Left);
-                if (bOpaque)
-                    CopyOpaque(pPixels + uAt, m_FrontImage.data() + uAt, uCount);
-                else
-                    std::memcpy(m_FrontImage.data() + uAt, pPixels + uAt, uCount * 4);
-            }
-    }
+    if (_uDirtyCount > 0 && m_FrontImage.size() == size_t(m_pBackBuffer->GetWidth()) * m_pBackBuffer->GetHeight())
+        PresentPart(_pDirtyRects, _uDirtyCount);
     else
-    {
-        m_FrontImage.resize(size_t(uWidth) * uHeight);
-        if (bOpaque)
-            CopyOpaque(pPixels, m_FrontImage.data(), m_FrontImage.size());
-        else
-            std::memcpy(m_FrontImage.data(), pPixels, m_FrontImage.size() * 4);
-    }
-    if (m_pPresenter)
-    {
-        if (bPart)
-            m_pPresenter->Present(*m_pBackBuffer, Dirty.data(), uint32_t(Dirty.size()));
-        else
-            m_pPresenter->Present(*m_pBackBuffer);
-    }
+        PresentWhole();
     ++m_uPresentCount;
     // Nothing below blocks until the display refreshes, so the device waits
     // itself: a program asking for vertical sync sleeps instead of spinning.
     WaitForRefresh();
     return Results::Ok;
+}
+
+namespace
+{
+struct CFrameCopy
+{
+    const uint32_t* m_pSource;
+    uint32_t* m_pFront;
+    uint32_t m_uWidth;
+    bool m_bOpaque;
+    CWindowPresenter::CRows m_Window;
+};
+
+void CopyFrameRows(void* _pCopy, int32_t _Top, int32_t _Bottom)
+{
+    const CFrameCopy& Frame = *static_cast<const CFrameCopy*>(_pCopy);
+    const size_t uAt = size_t(_Top) * Frame.m_uWidth, uCount = size_t(_Bottom - _Top) * Frame.m_uWidth;
+    if (Frame.m_bOpaque)
+        CopyOpaque(Frame.m_pSource + uAt, Frame.m_pFront + uAt, uCount);
+    else
+        std::memcpy(Frame.m_pFront + uAt, Frame.m_pSource + uAt, uCount * 4);
+    if (Frame.m_Window.m_pPixels != nullptr)
+        CWindowPresenter::CopyRows(Frame.m_Window, Frame.m_pSource, Frame.m_uWidth, _Top, _Bottom);
+}
+} // namespace
+
+void CDevice::PresentWhole()
+{
+    // The threads that draw the frame copy each band's rows to the front
+    // image and the window as soon as the band is drawn, while the rows are
+    // still in their caches, instead of this thread copying the frame twice
+    // once every band is done.
+    const uint32_t uWidth = m_pBackBuffer->GetWidth(), uHeight = m_pBackBuffer->GetHeight();
+    m_FrontImage.resize(size_t(uWidth) * uHeight);
+    CFrameCopy Copy{reinterpret_cast<const uint32_t*>(m_pBackBuffer->GetBitsForDrawing()), m_FrontImage.data(), uWidth,
+                    m_Params.m_BackBufferFormat == Format::X8R8G8B8,
+                    m_pPresenter ? m_pPresenter->BeginRows(*m_pBackBuffer) : CWindowPresenter::CRows{}};
+    m_Tiles.FinishRows(int32_t(uHeight), &CopyFrameRows, &Copy);
+    if (!m_pPresenter)
+        return;
+    if (Copy.m_Window.m_pPixels != nullptr)
+        m_pPresenter->EndRows();
+    else
+        m_pPresenter->Present(*m_pBackBuffer);
+}
+
+void CDevice::PresentPart(const CRect* _pDirtyRects, uint32_t _uDirtyCount)
+{
+    m_Tiles.Finish();
+    const uint32_t uWidth = m_pBackBuffer->GetWidth(), uHeight = m_pBackBuffer->GetHeight();
+    const uint32_t* pPixels = reinterpret_cast<const uint32_t*>(m_pBackBuffer->GetBits());
+    const bool bOpaque = m_Params.m_BackBufferFormat == Format::X8R8G8B8;
+    std::vector<CRect> Dirty;
+    for (uint32_t i = 0; i < _uDirtyCount; ++i)
+    {
+        const CRect& R = _pDirtyRects[i];
+        const CRect Cut = {std::max(R.m_Left, 0), std::max(R.m_Top, 0), std::min(R.m_Right, int32_t(uWidth)),
+                           std::min(R.m_Bottom, int32_t(uHeight))};
+        if (Cut.m_Left < Cut.m_Right && Cut.m_Top < Cut.m_Bottom)
+            Dirty.push_back(Cut);
+    }
+    for (const CRect& R : Dirty)
+        for (int32_t y = R.m_Top; y < R.m_Bottom; ++y)
+        {
+            const size_t uAt = size_t(y) * uWidth + size_t(R.m_Left);
+            const size_t uCount = size_t(R.m_Right - R.m_Left);
+            if (bOpaque)
+                CopyOpaque(pPixels + uAt, m_FrontImage.data() + uAt, uCount);
+            else
+                std::memcpy(m_FrontImage.data() + uAt, pPixels + uAt, uCount * 4);
+        }
+    if (m_pPresenter)
+        m_pPresenter->Present(*m_pBackBuffer, Dirty.data(), uint32_t(Dirty.size()));
 }
 
 void CDevice::WaitForRefresh()

@@ -127,6 +127,10 @@ public:
                                 uint32_t _uNumVertices, uint32_t _uStartIndex, uint32_t _uPrimitiveCount);
 
 private:
+    // The whole back buffer shown, or only the rectangles (cut to it) when
+    // the front image still holds the rest.
+    void PresentWhole();
+    void PresentPart(const CRect* _pDirtyRects, uint32_t _uDirtyCount);
     CDevice() = default;
     ~CDevice() override;
 

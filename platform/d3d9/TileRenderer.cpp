@@ -179,9 +179,19 @@ void CTileRenderer::Clear()
 
 void CTileRenderer::Finish()
 {
+    FinishRows(0, nullptr, nullptr);
+}
+
+void CTileRenderer::FinishRows(int32_t _Rows, RowsDone _pDone, void* _pContext)
+{
     if (m_bFinishing)
         return;
     m_bFinishing = true;
+    m_pRowsDone = _Rows > 0 ? _pDone : nullptr;
+    m_pRowsContext = _pContext;
+    m_RowsWanted = _Rows;
+    // Rows from here down are handed over at the end.
+    int32_t Covered = 0;
     if (!m_Commands.empty())
     {
         m_Outputs.resize(std::max<size_t>(m_uThreads, 1));
@@ -213,7 +223,12 @@ void CTileRenderer::Finish()
         m_BandCount = (m_Bottom + m_BandHeight - 1) / m_BandHeight;
         m_uLastBands = uint32_t(std::max(m_BandCount, 1));
         RunPhase(Phase::Bands, uint32_t(std::max(m_BandCount, 0)), m_BandCount > 1);
+        Covered = std::max(m_BandCount, 0) > 0 ? std::max(m_Bottom, 0) : 0;
     }
+    if (m_pRowsDone != nullptr && Covered < m_RowsWanted)
+        m_pRowsDone(m_pRowsContext, Covered, m_RowsWanted);
+    m_pRowsDone = nullptr;
+    m_pRowsContext = nullptr;
     Clear();
     m_bFinishing = false;
 }
@@ -285,7 +300,13 @@ void CTileRenderer::RunItem(Phase _Phase, uint32_t _uItem, uint32_t _uOutput)
             MakePrimitives(m_Draws[i], Output);
     }
     else
-        RunBand(int32_t(_uItem) * m_BandHeight, std::min(m_Bottom, int32_t(_uItem + 1) * m_BandHeight));
+    {
+        const int32_t Top = int32_t(_uItem) * m_BandHeight;
+        const int32_t Bottom = std::min(m_Bottom, int32_t(_uItem + 1) * m_BandHeight);
+        RunBand(Top, Bottom);
+        if (m_pRowsDone != nullptr && Top < std::min(Bottom, m_RowsWanted))
+            m_pRowsDone(m_pRowsContext, Top, std::min(Bottom, m_RowsWanted));
+    }
 }
 
 // The vertex stage (fetch by the layout's offsets, transform to clip space),

@@ -71,6 +71,13 @@ public:
 
     // Runs everything recorded and waits for it.
     void Finish() override;
+    // The same, and hands rows 0 to _Rows of every surface to _pDone once no
+    // command changes them any more: a band's rows on the thread that drew
+    // the band, as soon as it is drawn (so that work on them is shared out
+    // too), the rows no band covers on the calling thread before it returns.
+    // Every row is handed over once; _pDone must touch those rows alone.
+    using RowsDone = void (*)(void* _pContext, int32_t _Top, int32_t _Bottom);
+    void FinishRows(int32_t _Rows, RowsDone _pDone, void* _pContext);
 
 private:
     enum class Kind : uint8_t
@@ -177,6 +184,10 @@ private:
     int32_t m_Bottom = 0; // below the lowest row any command touches
     uint64_t m_uArea = 0;  // pixels the commands may touch, summed
     bool m_bFinishing = false;
+    // Of the run in progress: see FinishRows.
+    RowsDone m_pRowsDone = nullptr;
+    void* m_pRowsContext = nullptr;
+    int32_t m_RowsWanted = 0;
 
     // Workers (all but the calling thread) wait to be told of a new run,
     // then take its items (chunks of draws, or bands) until none are left.

@@ -127,6 +127,43 @@ bool CWindowPresenter::Present(const CSurface& _BackBuffer)
     return Copied == 0 && SDL_UpdateWindowSurface(m_pWindow) == 0;
 }
 
+CWindowPresenter::CRows CWindowPresenter::BeginRows(const CSurface& _BackBuffer)
+{
+    if (!CheckWindow())
+        return {};
+    SDL_Surface* pWindowSurface = SDL_GetWindowSurface(m_pWindow);
+    if (pWindowSurface == nullptr || pWindowSurface->w != int(_BackBuffer.GetWidth()) ||
+        pWindowSurface->h != int(_BackBuffer.GetHeight()) ||
+        (pWindowSurface->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+         pWindowSurface->format->format != SDL_PIXELFORMAT_XRGB8888))
+        return {};
+    if (SDL_MUSTLOCK(pWindowSurface) && SDL_LockSurface(pWindowSurface) != 0)
+        return {};
+    m_bHoldsFrame = false;
+    m_pRowsTarget = pWindowSurface;
+    return {static_cast<uint8_t*>(pWindowSurface->pixels), size_t(pWindowSurface->pitch)};
+}
+
+void CWindowPresenter::CopyRows(const CRows& _Rows, const uint32_t* _pSource, uint32_t _uWidth, int32_t _Top,
+                                int32_t _Bottom)
+{
+    for (int32_t y = _Top; y < _Bottom; ++y)
+        CopyOpaque(_pSource + size_t(y) * _uWidth, reinterpret_cast<uint32_t*>(_Rows.m_pPixels + size_t(y) * _Rows.m_uPitch),
+                   _uWidth);
+}
+
+bool CWindowPresenter::EndRows()
+{
+    SDL_Surface* pWindowSurface = m_pRowsTarget;
+    m_pRowsTarget = nullptr;
+    if (pWindowSurface == nullptr || !CheckWindow())
+        return false;
+    if (SDL_MUSTLOCK(pWindowSurface))
+        SDL_UnlockSurface(pWindowSurface);
+    m_bHoldsFrame = true;
+    return SDL_UpdateWindowSurface(m_pWindow) == 0;
+}
+
 bool CWindowPresenter::Present(const CSurface& _BackBuffer, const CRect* _pRects, uint32_t _uCount)
 {
     if (!CheckWindow())

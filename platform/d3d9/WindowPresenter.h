@@ -34,6 +34,19 @@ public:
     // window still holds the rest of the picture, and the whole frame when
     // it may not (a new or resized window surface, a stretched picture).
     bool Present(const CSurface& _BackBuffer, const CRect* _pRects, uint32_t _uCount);
+    // A whole frame copied row by row, by whichever threads draw the rows:
+    // the window's pixels when they take the back buffer as it is (same
+    // size, 32-bit), locked until EndRows shows them; null pixels when the
+    // window needs Present's general path instead. CopyRows may run on any
+    // thread, for rows no other call copies at the same time.
+    struct CRows
+    {
+        uint8_t* m_pPixels = nullptr;
+        size_t m_uPitch = 0;
+    };
+    CRows BeginRows(const CSurface& _BackBuffer);
+    static void CopyRows(const CRows& _Rows, const uint32_t* _pSource, uint32_t _uWidth, int32_t _Top, int32_t _Bottom);
+    bool EndRows();
     SDL_Window* GetWindow() const { return m_pWindow; }
     // The display mode's refresh rate, 0 when unknown.
     double GetRefreshRate() const;
@@ -53,6 +66,8 @@ private:
     // buffer's size: a part may follow. A resized or uncovered window (SDL
     // remakes its surface, or the system lost its pixels) holds nothing.
     bool m_bHoldsFrame = false;
+    // Between BeginRows and EndRows.
+    SDL_Surface* m_pRowsTarget = nullptr;
     static int OnEvent(void* _pPresenter, SDL_Event* _pEvent);
 };
 } // namespace Platform::D3D9

@@ -2,6 +2,7 @@
 
 #include "td/actors/ActorTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -703,13 +704,10 @@ void CCreep::Render(Engine::CRenderTarget*& _pTarget)
     // The quad's corners follow the skeleton's damage joints; a missing
     // joint counts as the origin.
     CFloat2 Corners[4];
-    Engine::CSkeleton* pSkeleton = GetSkin()->GetSkeleton();
+    FindDamageJoints();
     for (int32_t i = 0; i < 4; ++i)
     {
-        const Base::CString strName = "DUMMY_DAMAGE_" + Base::ConvertToString(i);
-        Engine::CJoint* pJoint = pSkeleton != nullptr && pSkeleton->GetRoot() != nullptr
-                                     ? pSkeleton->GetRoot()->FindJointByName(strName)
-                                     : nullptr;
+        Engine::CJoint* pJoint = m_apDamageJoints[i];
         if (pJoint != nullptr)
         {
             const CFloat3 World = pJoint->GetWorldTransformation().GetTranslation();
@@ -720,8 +718,28 @@ void CCreep::Render(Engine::CRenderTarget*& _pTarget)
     Maths::CTransformation Combined;
     Top.Multiply(GetTransformation(), &Combined);
     _pTarget->SetTransformation(Combined);
-    _pTarget->AddQuad(Corners, Picture, colorWhite());
+    CFloat3 Min(Corners[0].x, Corners[0].y, 0.0f), Max = Min;
+    for (const CFloat2& Corner : Corners)
+    {
+        Min = CFloat3(std::min(Min.x, Corner.x), std::min(Min.y, Corner.y), 0.0f);
+        Max = CFloat3(std::max(Max.x, Corner.x), std::max(Max.y, Corner.y), 0.0f);
+    }
+    if (!_pTarget->IsOutside(Min, Max))
+        _pTarget->AddQuad(Corners, Picture, colorWhite());
     _pTarget->PopTransformation();
+}
+
+void CCreep::FindDamageJoints()
+{
+    if (m_bDamageJointsFound || GetSkin() == nullptr || GetSkin()->GetGeometry() == nullptr)
+        return;
+    Engine::CSkeleton* pSkeleton = GetSkin()->GetSkeleton();
+    if (pSkeleton == nullptr || pSkeleton->GetRoot() == nullptr)
+        return;
+    static const Base::CString s_Names[4] = {"DUMMY_DAMAGE_0", "DUMMY_DAMAGE_1", "DUMMY_DAMAGE_2", "DUMMY_DAMAGE_3"};
+    for (int32_t i = 0; i < 4; ++i)
+        m_apDamageJoints[i] = pSkeleton->GetRoot()->FindJointByName(s_Names[i]);
+    m_bDamageJointsFound = true;
 }
 
 bool CCreep::GetTint(CColor* _pTint) const

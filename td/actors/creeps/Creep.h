@@ -278,6 +278,9 @@ private:
     // The same, the objective left to the caller.
     void JumpOnPath();
     void SetPath(const Maths::CLinearSpline* _pPath);
+    // The corners of the damage picture, found by name once the mesh exists
+    // (the skeleton is whole then): the skin owns them and keeps them.
+    void FindDamageJoints();
 
     Engine::CTypedResourceHandle<CCreepTemplate> m_CreepTemplate;
     CCreepTemplate::CValues m_BaseStats;
@@ -317,5 +320,8 @@ private:
     // Without a shield template (no game paths) the flag alone shields.
     bool m_bShielded = false;
     bool m_bJumping = false;
+    // Null where the skeleton has no such joint.
+    bool m_bDamageJointsFound = false;
+    Engine::CJoint* m_apDamageJoints[4] = {};
 };
 } // namespace TD

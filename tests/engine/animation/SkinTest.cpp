@@ -306,6 +306,50 @@ TEST_F(OpenGLSkinTest, PosesAndTheRenderTextureMatchTheSoftwareGoldens)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// A mesh wholly off the target (two pixels around it included) is left
+// out: no record, so nothing for the target to copy nor for the device to
+// transform and clip. One that reaches in, or comes within the margin, is
+// recorded as ever.
+TEST_F(SkinTest, MeshOffTheTargetIsLeftOutAndOneReachingInIsRecorded)
+{
+    CSkin Skin(m_Data);
+    Skin.PlayAnimation(m_Wave, false);
+    struct SCase
+    {
+        const char* m_szLabel;
+        float m_fX, m_fY;
+        bool m_bRecorded;
+    };
+    // At rest the mesh covers x 8 to 44 and y 8 to 20 of the 64 x 48 frame.
+    const SCase Cases[] = {
+        {"on the target", 0, 0, true},
+        {"across the right edge", 40, 0, true},
+        {"a pixel left of the edge", -45, 0, true},
+        {"four pixels left", -48, 0, false},
+        {"below", 0, 44, false},
+        {"above and left", -60, -40, false},
+    };
+    for (const SCase& Case : Cases)
+    {
+        BeginFrame();
+        Maths::CTransformation Moved = Target()->PushTransformation();
+        Moved.Translate(Case.m_fX, Case.m_fY, 0.0f);
+        Target()->SetTransformation(Moved);
+        Engine::CRenderTarget* pTarget = Target();
+        Skin.Render(pTarget);
+        Target()->PopTransformation();
+        EXPECT_EQ(Target()->GetBatches().GetSize(), Case.m_bRecorded ? 1u : 0u) << Case.m_szLabel;
+        const std::vector<uint8_t> Frame = EndFrame();
+        if (!Case.m_bRecorded)
+        {
+            EXPECT_EQ(Frame, BlackFrame()) << Case.m_szLabel;
+        }
+    }
+    // Left out, the mesh was still placed: back on the target it draws its
+    // golden picture.
+    RenderTest::ExpectMatchesGolden(DrawFrame(Skin), FrameWidth, FrameHeight, GoldenPath("SkinAtRest.png"));
+}
+
 TEST_F(SkinTest, ScaleMultipliesAndScalesTheRootOnly)
 {
     CSkin Skin(m_Data);

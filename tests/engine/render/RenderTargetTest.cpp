@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "engine/render/GeomertryBufferManager.h"
@@ -319,3 +320,65 @@ TEST_F(RenderTargetTest, RecordsTheRendererCannotDescribeOrDrawAreReportedAndThe
                 ElementsAre("DrawIndexed(7, 3, 0, 3, 3, 3) 0 primitives", "DrawIndexed(2, 6, 0, 4, 6, 4) 2 primitives"));
 }
 } // namespace
+
+// Boxes in pixels of the 1024 x 768 target (the projection maps them to
+// clip space as the cameras do): outside only when no point of the box comes
+// within two pixels of the viewport, and never when that cannot be told.
+TEST_F(RenderTargetTest, BoxesAreOutsideOnlyWhenWhollyBeyondTheViewportAndItsMargin)
+{
+    ASSERT_EQ(Target()->GetSize(), CUInt2(1024, 768));
+    Maths::CTransformation Pixels;
+    Pixels[0] = 2.0f / 1024.0f;
+    Pixels[5] = -2.0f / 768.0f;
+    Pixels[12] = -1.0f;
+    Pixels[13] = 1.0f;
+    Target()->SetProjectionTransformation(Pixels);
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+    struct SCase
+    {
+        const char* m_szLabel;
+        CFloat3 m_Min, m_Max;
+        bool m_bOutside;
+    };
+    const SCase Cases[] = {
+        {"inside", {100, 100, 0}, {200, 150, 0}, false},
+        {"across the left edge", {-50, 100, 0}, {10, 150, 0}, false},
+        {"covering the viewport", {-5000, -5000, -1}, {5000, 5000, 1}, false},
+        {"one pixel left, within the margin", {-60, 100, 0}, {-1, 150, 0}, false},
+        {"three pixels left", {-60, 100, 0}, {-3, 150, 0}, true},
+        {"three pixels right", {1027, 100, 0}, {1100, 150, 0}, true},
+        {"one pixel right", {1025, 100, 0}, {1100, 150, 0}, false},
+        {"three pixels above", {100, -90, 0}, {200, -3, 0}, true},
+        {"three pixels below", {100, 771, 0}, {200, 900, 0}, true},
+        {"beside it, over every row", {2000, -5000, 0}, {2100, 5000, 0}, true},
+        {"a point outside", {-10, -10, 0}, {-10, -10, 0}, true},
+        {"depth does not matter", {-60, 100, -1000}, {-3, 150, 1000}, true},
+        {"empty (min above max)", {300, 300, 0}, {200, 200, 0}, false},
+        {"infinite", {-Inf, 100, 0}, {-3, 150, 0}, false},
+        {"not a number", {NaN, 100, 0}, {-3, 150, 0}, false},
+    };
+    for (const SCase& Case : Cases)
+        EXPECT_EQ(Target()->IsOutside(Case.m_Min, Case.m_Max), Case.m_bOutside) << Case.m_szLabel;
+
+    // The drawing's own transformation counts: a quarter turn about the
+    // origin takes the box at x 100..200, y 10..20 to x -20..-10, above the
+    // left edge's rows; moved right it comes back in.
+    Maths::CTransformation Turn;
+    Turn.SetRotationZ(1.5707964f);
+    Target()->PushTransformation();
+    Target()->SetTransformation(Turn);
+    const CFloat3 Min(100, 10, 0), Max(200, 20, 0);
+    EXPECT_TRUE(Target()->IsOutside(Min, Max));
+    Maths::CTransformation TurnAndMove = Turn;
+    TurnAndMove.Translate(15.0f, 300.0f, 0.0f);
+    Target()->SetTransformation(TurnAndMove);
+    EXPECT_FALSE(Target()->IsOutside(Min, Max));
+    Target()->PopTransformation();
+
+    // A projection that divides by w is left to the device.
+    Maths::CTransformation Dividing = Pixels;
+    Dividing[3] = 0.001f;
+    Target()->SetProjectionTransformation(Dividing);
+    EXPECT_FALSE(Target()->IsOutside(CFloat3(-60, 100, 0), CFloat3(-3, 150, 0)));
+}

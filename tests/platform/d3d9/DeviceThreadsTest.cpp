@@ -183,6 +183,52 @@ TEST_F(DeviceThreads, ScenesAreSharedOutByTheAreaTheyCover)
 
 // Sized from the cores the process may use: under taskset, threads for
 // every core of the machine would only take turns on the few allowed.
+// Present copies the frame out as the bands finish it: rows a band draws,
+// rows below everything the queue draws, and a frame with nothing queued all
+// reach the front image as the back buffer holds them, shared out or not.
+// Each whole frame follows one shown only in its top row, so that the front
+// image holds other pixels in every row the frame must bring.
+TEST_F(DeviceThreads, PresentShowsEveryRowAsTheBackBufferHoldsIt)
+{
+    const CMatrix Full = PixelProjection(Width(), Height());
+    const CRect TopRow = {0, 0, int32_t(Width()), 1};
+    auto ExpectFrontIsBackBuffer = [&](const char* _szFrame, uint32_t _uThreads) {
+        const std::vector<uint32_t>& Front = m_pDevice->GetFrontImage();
+        ASSERT_EQ(Front.size(), size_t(Width()) * Height());
+        size_t uDiffering = 0;
+        for (uint32_t y = 0; y < Height(); ++y)
+            for (uint32_t x = 0; x < Width(); ++x)
+                uDiffering += Front[size_t(y) * Width() + x] != Pixel(x, y);
+        EXPECT_EQ(uDiffering, 0u) << _szFrame << " on " << _uThreads << " threads";
+    };
+    for (const uint32_t uThreads : {1u, 5u})
+    {
+        m_pDevice->SetDrawThreads(uThreads);
+        Set2DStates();
+        m_pDevice->SetTransform(TransformState::Projection, &Full);
+        ClearTarget(0xFF203040u);
+        ASSERT_EQ(m_pDevice->Present(), Results::Ok);
+        ExpectFrontIsBackBuffer("cleared", uThreads);
+
+        ClearTarget(0xFF605040u);
+        ASSERT_EQ(m_pDevice->Present(&TopRow, 1), Results::Ok);
+        // Layers of stripes over the upper half: enough area to be shared
+        // out, the lower rows left to the calling thread.
+        for (int iLayer = 0; iLayer < 4; ++iLayer)
+            for (int i = 0; i < 8; ++i)
+                DrawQuad(Quad(0.0f, float(i * 10 + iLayer), float(Width()), float(i * 10 + iLayer + 8),
+                              0x60000000u | uint32_t(0x1F3F5F * (i + 1) * (iLayer + 1))));
+        ASSERT_EQ(m_pDevice->Present(), Results::Ok);
+        EXPECT_EQ(m_pDevice->GetLastDrawBands() > 1u, uThreads > 1) << uThreads << " threads";
+        ExpectFrontIsBackBuffer("striped", uThreads);
+
+        ClearTarget(0xFF10A040u);
+        ASSERT_EQ(m_pDevice->Present(&TopRow, 1), Results::Ok);
+        ASSERT_EQ(m_pDevice->Present(), Results::Ok);
+        ExpectFrontIsBackBuffer("nothing queued", uThreads);
+    }
+}
+
 TEST_F(DeviceThreads, TheDefaultCountIsTheCoresOfTheAffinityMask)
 {
     cpu_set_t Whole;
