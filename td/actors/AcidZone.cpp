@@ -5,6 +5,7 @@
 
 #include "engine/animation/Vfx.h"
 #include "engine/resources/data/VfxData.h"
+#include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/effects/TyxVfx.h"

@@ -59,10 +59,10 @@ Engine::CResourceHandle CEngineGameServices::LoadGameResource(uint32_t _Id) cons
     return Found.IsValidHandle() ? Found : Manager.LoadResource(Path);
 }
 
-Game::CModifier* CEngineGameServices::CreateModifier(
+std::unique_ptr<Game::CModifier> CEngineGameServices::CreateModifier(
     const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const
 {
-    return Game::CModifierFactoryManager::GetInstance().CreateModifier(_Data);
+    return std::unique_ptr<Game::CModifier>(Game::CModifierFactoryManager::GetInstance().CreateModifier(_Data));
 }
 
 ICrateHand* CEngineGameServices::GetCrateHand() const

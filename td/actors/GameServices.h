@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/EventSubscriber.h"
 #include "base/String.h"
@@ -70,7 +71,7 @@ public:
     virtual Engine::CResourceHandle LoadGameResource(uint32_t _Id) const = 0;
     // A new modifier of the data's type, owned by the caller; null (and
     // reported) for data of no known type or no data.
-    virtual Game::CModifier* CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const = 0;
+    virtual std::unique_ptr<Game::CModifier> CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const = 0;
 
     // Cogs for the player, as its AddCogs takes them; nothing without a
     // player. What the actors pay in, without knowing the player.
@@ -116,7 +117,7 @@ class CEngineGameServices : public IGameServices
 public:
     float GetGameParam(uint32_t _Id) const override;
     Engine::CResourceHandle LoadGameResource(uint32_t _Id) const override;
-    Game::CModifier* CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const override;
+    std::unique_ptr<Game::CModifier> CreateModifier(const Engine::CTypedResourceHandle<Game::CModifierData>& _Data) const override;
     void AddCogs(uint32_t /*_uCogs*/) override {}
     CTDActorManager* GetActorManager() const override;
     ICrateHand* GetCrateHand() const override;

@@ -84,8 +84,6 @@ CTDActor::~CTDActor()
     ReleaseHandleId();
     if (m_pMap != nullptr)
         m_pMap->ForgetActor(this);
-    for (Game::CModifier* pModifier : m_Modifiers)
-        delete pModifier;
     m_Modifiers.clear();
     if (m_pSkin != nullptr)
     {
@@ -103,13 +101,10 @@ bool CTDActor::Update(float _fDeltaTime)
     UpdateAlterations();
     for (size_t i = 0; i < m_Modifiers.size();)
     {
-        Game::CModifier* pModifier = m_Modifiers[i];
+        Game::CModifier* pModifier = m_Modifiers[i].get();
         pModifier->Update(_fDeltaTime);
         if (!pModifier->IsAlive())
-        {
-            delete pModifier;
             m_Modifiers.erase(m_Modifiers.begin() + static_cast<ptrdiff_t>(i));
-        }
         else
             ++i;
     }
@@ -382,26 +377,27 @@ void CTDActor::StopSound(const Base::CString& _strName)
         pTrack->Stop(0.0f);
 }
 
-void CTDActor::AddModifier(Game::CModifier* _pModifier)
+void CTDActor::AddModifier(std::unique_ptr<Game::CModifier> _pModifier)
 {
     if (_pModifier == nullptr)
         return;
-    for (Game::CModifier* pModifier : m_Modifiers)
+    for (const std::unique_ptr<Game::CModifier>& pModifier : m_Modifiers)
     {
+        // The one already there starts again; the new one goes.
         if (pModifier->GetName() == _pModifier->GetName())
         {
             pModifier->Restart();
-            delete _pModifier;
             return;
         }
     }
-    m_Modifiers.push_back(_pModifier);
-    _pModifier->SetTarget(this);
+    Game::CModifier* pAdded = _pModifier.get();
+    m_Modifiers.push_back(std::move(_pModifier));
+    pAdded->SetTarget(this);
 }
 
 bool CTDActor::HasModifier(const Base::CString& _strName) const
 {
-    for (const Game::CModifier* pModifier : m_Modifiers)
+    for (const std::unique_ptr<Game::CModifier>& pModifier : m_Modifiers)
         if (pModifier->GetName() == _strName)
             return true;
     return false;
@@ -409,7 +405,7 @@ bool CTDActor::HasModifier(const Base::CString& _strName) const
 
 bool CTDActor::HasModifierOfSubtype(uint32_t _uSubtype) const
 {
-    for (const Game::CModifier* pModifier : m_Modifiers)
+    for (const std::unique_ptr<Game::CModifier>& pModifier : m_Modifiers)
         if (pModifier->GetSubtype() == _uSubtype)
             return true;
     return false;
@@ -421,7 +417,6 @@ void CTDActor::RemoveModifier(const Base::CString& _strName)
     {
         if ((*oIter)->GetName() == _strName)
         {
-            delete *oIter;
             m_Modifiers.erase(oIter);
             return;
         }

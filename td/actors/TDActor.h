@@ -146,7 +146,7 @@ public:
     void StopSound(const Base::CString& _strName);
 
     // Takes ownership; a second modifier of a name restarts the first.
-    void AddModifier(Game::CModifier* _pModifier);
+    void AddModifier(std::unique_ptr<Game::CModifier> _pModifier);
     bool HasModifier(const Base::CString& _strName) const;
     // Effects of a kind (slows, poisons...) are told apart by their subtype.
     bool HasModifierOfSubtype(uint32_t _uSubtype) const;
@@ -250,7 +250,7 @@ private:
     mutable Engine::CJoint* m_pPivotJoint = nullptr;
     mutable bool m_bPivotSearched = false;
     Engine::CTypedResourceHandle<CTDActorTemplate> m_Template;
-    std::vector<Game::CModifier*> m_Modifiers;
+    std::vector<std::unique_ptr<Game::CModifier>> m_Modifiers;
     uint32_t m_uRenderKey = 0;
     CFloat2 m_VacuumTarget;
     Maths::CRectangle m_Footprint;

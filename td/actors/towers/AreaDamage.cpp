@@ -11,8 +11,8 @@ namespace TD
 void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarget)
 {
     for (const auto& Modifier : _Template.GetModifiersToPlace())
-        if (Game::CModifier* pModifier = GetGameServices().CreateModifier(Modifier))
-            _pTarget->AddModifier(pModifier);
+        if (std::unique_ptr<Game::CModifier> pModifier = GetGameServices().CreateModifier(Modifier))
+            _pTarget->AddModifier(std::move(pModifier));
 }
 
 void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area)

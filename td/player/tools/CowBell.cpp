@@ -1,6 +1,7 @@
 #include "td/player/tools/CowBell.h"
 
 #include "engine/resources/data/SkinData.h"
+#include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/CreepObjective.h"
 #include "td/actors/cows/Cow.h"
@@ -101,8 +102,8 @@ void CCowBell::ApplyModifierInRadius(CMap& _Map, const CFloat2& _Position, float
                 continue;
             if (!_Modifier.IsValidHandle() || !_Modifier->IsLoaded())
                 continue;
-            if (Game::CModifier* pModifier = GetGameServices().CreateModifier(_Modifier))
-                pCow->AddModifier(pModifier);
+            if (std::unique_ptr<Game::CModifier> pModifier = GetGameServices().CreateModifier(_Modifier))
+                pCow->AddModifier(std::move(pModifier));
         }
     });
 }

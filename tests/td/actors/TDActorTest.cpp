@@ -181,14 +181,15 @@ TEST_F(TDActorTest, ModifierExpiresInItsLastUpdateAndSameNameRestarts)
     Slow->SetDuration(0.25f);
     auto pActor = MakePlainActor(m_Template);
     int iDeleted = 0;
-    auto* pModifier = new CCountingModifier(Slow, &iDeleted);
-    pActor->AddModifier(pModifier);
+    auto pOwnedModifier = std::make_unique<CCountingModifier>(Slow, &iDeleted);
+    auto* pModifier = pOwnedModifier.get();
+    pActor->AddModifier(std::move(pOwnedModifier));
     EXPECT_EQ(pModifier->m_pTarget, static_cast<Game::IAlterable*>(pActor.get()));
 
     pActor->Update(0.125f);
     EXPECT_TRUE(pActor->HasModifier("Data/Slow.ahsmodifier"));
     // A second one of the name restarts the first and is deleted.
-    pActor->AddModifier(new CCountingModifier(Slow, &iDeleted));
+    pActor->AddModifier(std::make_unique<CCountingModifier>(Slow, &iDeleted));
     EXPECT_EQ(iDeleted, 1);
     EXPECT_EQ(pActor->GetModifierCount(), 1u);
     EXPECT_FLOAT_EQ(pModifier->GetRemainingTime(), 0.25f);
@@ -203,13 +204,13 @@ TEST_F(TDActorTest, ModifierExpiresInItsLastUpdateAndSameNameRestarts)
     EXPECT_EQ(pActor->GetModifierCount(), 0u);
 
     // Removal by name deletes; an unknown name changes nothing.
-    pActor->AddModifier(new CCountingModifier(Slow, &iDeleted));
+    pActor->AddModifier(std::make_unique<CCountingModifier>(Slow, &iDeleted));
     pActor->RemoveModifier("Data/Other.ahsmodifier");
     EXPECT_EQ(pActor->GetModifierCount(), 1u);
     pActor->RemoveModifier("Data/Slow.ahsmodifier");
     EXPECT_EQ(iDeleted, 3);
     // The actor deletes what it still owns.
-    pActor->AddModifier(new CCountingModifier(Slow, &iDeleted));
+    pActor->AddModifier(std::make_unique<CCountingModifier>(Slow, &iDeleted));
     pActor.reset();
     EXPECT_EQ(iDeleted, 4);
 }

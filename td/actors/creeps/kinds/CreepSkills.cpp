@@ -132,7 +132,7 @@ void CShieldSkill::Act()
                    GetGameServices().GetGameParam(RadiusParam), &Creeps);
     for (CCreep* pCreep : Creeps)
         if (!pCreep->IsDead())
-            pCreep->AddModifier(new CShieldModifier(m_ModifierData));
+            pCreep->AddModifier(std::make_unique<CShieldModifier>(m_ModifierData));
 }
 
 void CVacuumSkill::OnUsed()

@@ -115,7 +115,7 @@ TEST_F(CowTest, AReturningCowRunsOnlyWhenStrictlyFasterThanItsBaseSpeed)
         TD::CCreep* pCreep = CarryCowTo(pCow, 3.0f * ActorTest::TileSize);
         pCreep->DropObjective();
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCowComeBackState>(*pCow); }, 60));
-        pCow->AddModifier(new CreepTest::CSpeedSetter(Data, CreepTest::CowSpeed * Case.m_fFactor));
+        pCow->AddModifier(std::make_unique<CreepTest::CSpeedSetter>(Data, CreepTest::CowSpeed * Case.m_fFactor));
         // Modifiers act after the states: the new speed counts from the
         // next frame.
         Run(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -347,12 +348,12 @@ TEST_F(CreepLifeTest, TheTintIsTheFirstEffectKindOrTheSlowDownPlusTheDamageBlink
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
         const float fSpeed = Case.m_bSlow ? CreepTest::CreepSpeed * 0.5f : CreepTest::CreepSpeed;
         if (Case.m_bSlow)
-            pCreep->AddModifier(new CreepTest::CSpeedSetter(MakeSpeedData("TintSlow"), fSpeed));
+            pCreep->AddModifier(std::make_unique<CreepTest::CSpeedSetter>(MakeSpeedData("TintSlow"), fSpeed));
         for (uint32_t uSubtype : Case.m_Subtypes)
         {
             auto Data = MakeSpeedData(("TintKind" + std::to_string(uSubtype)).c_str());
             Data->SetSubtype(uSubtype);
-            pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, fSpeed));
+            pCreep->AddModifier(std::make_unique<CreepTest::CSpeedSetter>(Data, fSpeed));
         }
         Run(1);
         if (Case.m_bHit)

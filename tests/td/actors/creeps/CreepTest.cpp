@@ -264,7 +264,7 @@ TEST_F(CreepStatesTest, OnlyWalkingAnimationsFollowTheSpeedAndNeverBelowSevenTen
         MakeField();
         TD::CCreep* pCreep = SpawnCreep();
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
-        pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, CreepTest::CreepSpeed * Case.m_fFactor));
+        pCreep->AddModifier(std::make_unique<CreepTest::CSpeedSetter>(Data, CreepTest::CreepSpeed * Case.m_fFactor));
         if (!Case.m_bWalking)
             pCreep->ChangeState<TD::CCreepDieState>(TD::CCreepStateParams(pCreep));
         Run(1);
@@ -297,7 +297,7 @@ TEST_F(CreepStatesTest, AStunAloneIsNoSlowDown)
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
         pCreep->SetStunTime(1.0f);
         if (Case.m_fModifiedSpeed > 0.0f)
-            pCreep->AddModifier(new CreepTest::CSpeedSetter(Data, Case.m_fModifiedSpeed));
+            pCreep->AddModifier(std::make_unique<CreepTest::CSpeedSetter>(Data, Case.m_fModifiedSpeed));
         Run(1);
         ASSERT_TRUE(pCreep->IsStunned());
         EXPECT_FLOAT_EQ(pCreep->GetSpeedFactor(), Case.m_fFactor);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -305,7 +306,7 @@ TEST_F(ShockWaveTest, TheShieldModifierShieldsACreepAndNothingElse)
     auto Data = Resources().GetNamedResource<Game::CModifierData>("Data/ShieldSkillModifier.ahsmodifier");
     Data->SetLoaded();
     TD::CCreep* pCreep = MakeCreep(TileCenter(1, 1));
-    pCreep->AddModifier(new TD::CShieldModifier(Data));
+    pCreep->AddModifier(std::make_unique<TD::CShieldModifier>(Data));
     EXPECT_TRUE(pCreep->HasShield());
     TD::CShieldModifier Modifier(Data);
     Modifier.SetTarget(pCreep);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -134,9 +135,10 @@ TEST_F(TowerKindsTest, FridgeScoresCreepsLowerForEachOfItsModifiersTheyCarry)
         TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 3));
         for (size_t uIndex : Case.m_Carried)
         {
-            Game::CModifier* pModifier = Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifiers[uIndex]);
+            std::unique_ptr<Game::CModifier> pModifier(
+                Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifiers[uIndex]));
             ASSERT_NE(pModifier, nullptr);
-            pCreep->AddModifier(pModifier);
+            pCreep->AddModifier(std::move(pModifier));
         }
         EXPECT_FLOAT_EQ(pFridge->GetTargetScore(pCreep, 1.0f), Case.m_fScore) << Case.m_Carried.size();
         pCreep->Despawn();
@@ -144,7 +146,8 @@ TEST_F(TowerKindsTest, FridgeScoresCreepsLowerForEachOfItsModifiersTheyCarry)
 
     // Of two creeps alike, the one still warm is chosen.
     TD::CCreep* pCold = PlaceCreep(TileCenter(2, 3));
-    pCold->AddModifier(Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifiers[0]));
+    pCold->AddModifier(
+        std::unique_ptr<Game::CModifier>(Game::CModifierFactoryManager::GetInstance().CreateModifier(Modifiers[0])));
     TD::CCreep* pWarm = PlaceCreep(TileCenter(2, 1));
     EXPECT_EQ(pFridge->FindTarget(pFridge->GetRange()), pWarm);
 }
