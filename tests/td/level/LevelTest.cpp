@@ -17,6 +17,8 @@
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -335,6 +337,26 @@ TEST_F(LevelTest, AMissingLevelFileIsLoggedWithTheInfoThatNamesIt)
     EXPECT_TRUE(StepUntil([&] { return m_Harness.Log().Contains(strLine); }, 30));
     ASSERT_NE(Level(), nullptr);
     EXPECT_EQ(Level()->GetMap(), nullptr);
+}
+
+// What the field asks for by the game's resource paths at the moment it
+// needs it (a barrel's shock wave, a shield, frost, the beams' effects...)
+// would only be queued during play: a level from its file is set up with
+// every one of them loaded.
+TEST_F(LevelTest, ALevelFromItsFileStartsWithWhatPlayAsksForLoaded)
+{
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"})[0]);
+    ASSERT_TRUE(StepUntil([&] { return Level() != nullptr && Level()->GetMap() != nullptr; }, 100));
+    const Game::CGameResourcePathsData& Table = *Game().GetGameResourcePathManager()->GetData();
+    ASSERT_GT(Table.GetCount(), 12u);
+    for (size_t i = 0; i < Table.GetCount(); ++i)
+    {
+        const Base::CString& strFile = Table.GetPaths()[i].GetFullFileName();
+        SCOPED_TRACE(strFile.c_str());
+        const Engine::CResourceHandle Resource = Engine::GetResourceManager().GetLoadedResource(strFile);
+        ASSERT_TRUE(Resource.IsValidHandle());
+        EXPECT_TRUE(Resource.GetResource()->IsLoaded());
+    }
 }
 
 TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
