@@ -440,6 +440,35 @@ TEST_F(LevelTest, LosingTheLastCowBeatsTheAssaultBeingOver)
     EXPECT_TRUE(IsIn<TD::CLevelLostState>(Level()));
 }
 
+// A cow its carrier let go as it escaped stays on the map while its
+// abduction plays, longer than the carrier's escape: it is the aliens' by
+// then, and an assault over with only such cows left is lost.
+TEST_F(LevelTest, AnAssaultOverWithOnlyAbductedCowsLeftIsLost)
+{
+    struct SCase
+    {
+        size_t m_uAbducted;
+        bool m_bLost;
+    };
+    for (const SCase& Case : {SCase{2, true}, SCase{1, false}})
+    {
+        SCOPED_TRACE(Case.m_uAbducted);
+        SLevelSpec Spec;
+        Spec.m_Waves = {{}};
+        ASSERT_NE(StartLevel(Spec), nullptr);
+        Level()->Start();
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentAssault() != nullptr && Level()->GetCurrentAssault()->IsOver(); }));
+        const std::vector<TD::CCow*> Cows(Level()->GetCows());
+        ASSERT_EQ(Cows.size(), 2u);
+        for (size_t i = 0; i < Case.m_uAbducted; ++i)
+            Cows[i]->Release();
+        Steps(1);
+        EXPECT_EQ(IsIn<TD::CLevelLostState>(Level()), Case.m_bLost);
+        EXPECT_EQ(IsIn<TD::CLevelWonState>(Level()), !Case.m_bLost);
+        Game().DestroyCurrentLevel();
+    }
+}
+
 TEST_F(LevelTest, WonWaitsThenRecordsAndReports)
 {
     SLevelSpec Spec;
