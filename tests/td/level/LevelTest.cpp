@@ -17,6 +17,8 @@
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -337,6 +339,26 @@ TEST_F(LevelTest, AMissingLevelFileIsLoggedWithTheInfoThatNamesIt)
     EXPECT_EQ(Level()->GetMap(), nullptr);
 }
 
+// What the field asks for by the game's resource paths at the moment it
+// needs it (a barrel's shock wave, a shield, frost, the beams' effects...)
+// would only be queued during play: a level from its file is set up with
+// every one of them loaded.
+TEST_F(LevelTest, ALevelFromItsFileStartsWithWhatPlayAsksForLoaded)
+{
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"})[0]);
+    ASSERT_TRUE(StepUntil([&] { return Level() != nullptr && Level()->GetMap() != nullptr; }, 100));
+    const Game::CGameResourcePathsData& Table = *Game().GetGameResourcePathManager()->GetData();
+    ASSERT_GT(Table.GetCount(), 12u);
+    for (size_t i = 0; i < Table.GetCount(); ++i)
+    {
+        const Base::CString& strFile = Table.GetPaths()[i].GetFullFileName();
+        SCOPED_TRACE(strFile.c_str());
+        const Engine::CResourceHandle Resource = Engine::GetResourceManager().GetLoadedResource(strFile);
+        ASSERT_TRUE(Resource.IsValidHandle());
+        EXPECT_TRUE(Resource.GetResource()->IsLoaded());
+    }
+}
+
 TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
 {
     ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
@@ -416,6 +438,35 @@ TEST_F(LevelTest, LosingTheLastCowBeatsTheAssaultBeingOver)
     }
     Steps(1);
     EXPECT_TRUE(IsIn<TD::CLevelLostState>(Level()));
+}
+
+// A cow its carrier let go as it escaped stays on the map while its
+// abduction plays, longer than the carrier's escape: it is the aliens' by
+// then, and an assault over with only such cows left is lost.
+TEST_F(LevelTest, AnAssaultOverWithOnlyAbductedCowsLeftIsLost)
+{
+    struct SCase
+    {
+        size_t m_uAbducted;
+        bool m_bLost;
+    };
+    for (const SCase& Case : {SCase{2, true}, SCase{1, false}})
+    {
+        SCOPED_TRACE(Case.m_uAbducted);
+        SLevelSpec Spec;
+        Spec.m_Waves = {{}};
+        ASSERT_NE(StartLevel(Spec), nullptr);
+        Level()->Start();
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentAssault() != nullptr && Level()->GetCurrentAssault()->IsOver(); }));
+        const std::vector<TD::CCow*> Cows(Level()->GetCows());
+        ASSERT_EQ(Cows.size(), 2u);
+        for (size_t i = 0; i < Case.m_uAbducted; ++i)
+            Cows[i]->Release();
+        Steps(1);
+        EXPECT_EQ(IsIn<TD::CLevelLostState>(Level()), Case.m_bLost);
+        EXPECT_EQ(IsIn<TD::CLevelWonState>(Level()), !Case.m_bLost);
+        Game().DestroyCurrentLevel();
+    }
 }
 
 TEST_F(LevelTest, WonWaitsThenRecordsAndReports)

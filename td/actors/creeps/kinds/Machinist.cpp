@@ -117,6 +117,10 @@ bool CMachinistEndSkillState::Update(float _fDeltaTime)
         m_pMachinist->ChangeState<CMachinistTeleportInState>(m_MachinistParams);
     else if (m_pMachinist->IsAtEndOfEntranceSpline() || m_pMachinist->HasReachedExit())
         m_pMachinist->ChangeState<CCreepGoToCowState>(CCreepStateParams(m_pMachinist));
+    // The portal it stopped for shut meanwhile: with nothing here to wait
+    // for, it starts the machine again and walks on, as after a teleport.
+    else
+        m_pMachinist->ChangeState<CMachinistStartSkillState>(m_MachinistParams);
     return true;
 }
 
