@@ -82,4 +82,10 @@ protected:
 private:
     static uint32_t s_uCount;
 };
+
+// The same counter under the name the assault's end reads it by.
+inline uint32_t SpawnerCount()
+{
+    return CAlienObject::GetCount();
+}
 } // namespace TD
