@@ -53,8 +53,10 @@ void CDebugModule::OnShowDebug()
     pMap->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);
     pMap->RegisterToEventTowerCreated(&m_TowerCreatedSubscriber);
     pMap->RegisterToEventTowerDestroyed(&m_TowerDestroyedSubscriber);
-    const std::vector<CCreep*> Creeps = pMap->All<CCreep>().ToVector();
-    const std::vector<CTower*> Towers = pMap->All<CTower>().ToVector();
+    std::vector<CCreep*> Creeps;
+    std::vector<CTower*> Towers;
+    pMap->GetCreeps(&Creeps);
+    pMap->GetTowers(&Towers);
     for (CCreep* pCreep : Creeps)
         AddCreepForm(pCreep);
     for (CTower* pTower : Towers)

@@ -28,6 +28,7 @@
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
 #include "td/actors/TDActorManager.h"
+#include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/LoadTiming.h"
@@ -570,8 +571,13 @@ void CTD::DoPause()
     m_bPauseResumeRequested = false;
     if (m_pPlayer != nullptr)
         m_pPlayer->DeactivateHand();
-    // The level holds its field and Barney: they stand still with it.
+    // The level updates its field and Barney, so they stand still with it;
+    // switched off too, they read as paused to whoever asks them.
     m_pCurrentLevel->Deactivate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Deactivate();
+    if (CMap* pMap = m_pCurrentLevel->GetMap())
+        pMap->Deactivate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Deactivate();
     m_GamePaused.Call();
@@ -586,6 +592,11 @@ void CTD::DoResume()
     if (m_pPlayer != nullptr)
         m_pPlayer->ActivateHand();
     m_pCurrentLevel->Activate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Activate();
+    // The field runs from the level's start on.
+    if (CMap* pMap = m_pCurrentLevel->GetMap(); pMap != nullptr && m_pCurrentLevel->IsStarted())
+        pMap->Activate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
     m_GameResumed.Call();
@@ -623,6 +634,8 @@ void CTD::DoRestartLevel()
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
     m_pCurrentLevel->Activate();
+    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+        pBarney->Activate();
     CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
     DestroyCurrentLevel();
     SetCurrentLevel(pLevelInfo);

@@ -348,17 +348,17 @@ void CLevel::CreateMapObjects()
             return;
         }
         if (_pTile->HasFlag(CTileFlag::Haystack()))
-            CObstacle::CreateOnTile(*m_pMap, Data.GetHaystackTemplate(), _uRow, _uColumn);
+            m_pMap->CreateActorOnTile(Data.GetHaystackTemplate(), _uRow, _uColumn);
         else if (_pTile->HasFlag(CTileFlag::GrownMushrooms()))
         {
             _pTile->AddFlag(CTileFlag::Mushrooms());
-            if (CObstacle* pObstacle = CObstacle::CreateOnTile(*m_pMap, Data.GetMushroomsTemplate(), _uRow, _uColumn))
+            if (CObstacle* pObstacle = m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn))
                 pObstacle->SetLevel(0);
         }
         else if (_pTile->HasFlag(CTileFlag::Mushrooms()))
-            CObstacle::CreateOnTile(*m_pMap, Data.GetMushroomsTemplate(), _uRow, _uColumn);
+            m_pMap->CreateActorOnTile(Data.GetMushroomsTemplate(), _uRow, _uColumn);
         else if (_pTile->HasFlag(CTileFlag::Rock()))
-            CObstacle::CreateOnTile(*m_pMap, Data.GetRockTemplate(), _uRow, _uColumn);
+            m_pMap->CreateActorOnTile(Data.GetRockTemplate(), _uRow, _uColumn);
         else if (_pTile->HasFlag(CTileFlag::PortalDummy()))
         {
             if (!Data.GetPortalTemplate().IsValidHandle())
@@ -366,7 +366,7 @@ void CLevel::CreateMapObjects()
                                  ("Level's map is containing portals, but no template has been defined (" +
                                   Data.GetFileName().GetFullFileName() + ")")
                                      .c_str());
-            CObstacle::CreateOnTile(*m_pMap, Data.GetPortalTemplate(), _uRow, _uColumn);
+            m_pMap->CreateActorOnTile(Data.GetPortalTemplate(), _uRow, _uColumn);
         }
         else if (_pTile->HasFlag(CTileFlag::Tower()) && Data.GetTowerTemplate().IsValidHandle() && pManager != nullptr)
             pManager->SpawnActor(SActorSpawn<CTDActor>{.m_Template = Data.GetTowerTemplate(),

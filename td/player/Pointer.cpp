@@ -209,7 +209,7 @@ IGrabbable* CPointer::FindGrabbable(const CFloat2& _Position) const
     const STileCoord Tile = pMap->GetTileCoord(_Position, false);
     if (!pMap->IsValidTile(Tile))
         return nullptr;
-    for (CTDObject* pObject : pMap->OnTile<CTDObject>(Tile.m_uRow, Tile.m_uColumn))
+    for (CTDObject* pObject : pMap->GetTDObjectsOnTile(Tile.m_uRow, Tile.m_uColumn))
     {
         IGrabbable* pGrabbable = nullptr;
         if (CGear* pGear = Base::DynamicCast<CGear>(pObject, false))
@@ -251,7 +251,7 @@ void CPointer::ShowRangeUnderPointer()
     const STileCoord Tile = pMap->GetTileCoord(m_PointerPosition, false);
     if (!pMap->IsValidTile(Tile))
         return;
-    for (CTower* pTower : pMap->OnTile<CTower>(Tile.m_uRow, Tile.m_uColumn))
+    for (CTower* pTower : pMap->GetTowersOnTile(Tile.m_uRow, Tile.m_uColumn))
         if (CPlayerSkill::IsUnderPoint(*pTower, m_PointerPosition))
             pTower->ShowRange();
 }

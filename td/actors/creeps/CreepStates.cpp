@@ -275,7 +275,7 @@ void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
 void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     if (_Message.m_TypeID == OpenMessageType && m_pActor->GetMap() != nullptr)
-        CPortal::OpenAll(*m_pActor->GetMap());
+        m_pActor->GetMap()->OpenAllPortals();
 }
 
 bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)

@@ -110,7 +110,7 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
     CMap* pMap = GetMap();
     const float fDamage = GetGameServices().GetGameParam(ParamWaveDamage);
     // Copies: a hit may take an actor off the tile.
-    const std::vector<CCreep*> Creeps = pMap->OnTile<CCreep>(_uRow, _uColumn).ToVector();
+    const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector();
     for (CCreep* pCreep : Creeps)
     {
         if (pCreep == m_pSource || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
@@ -119,7 +119,7 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
         pCreep->Zap();
         pCreep->Damage(fDamage);
     }
-    const std::vector<CTDObject*> Objects = pMap->OnTile<CTDObject>(_uRow, _uColumn).ToVector();
+    const std::vector<CTDObject*> Objects = pMap->GetTDObjectsOnTile(_uRow, _uColumn).ToVector();
     for (CTDObject* pObject : Objects)
     {
         CObstacle* pObstacle = Base::DynamicCast<CObstacle>(pObject);
@@ -128,7 +128,7 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
         m_HitSet.insert(pObstacle);
         pObstacle->SetLevel(pObstacle->GetLevelCount());
     }
-    const std::vector<CDeckObject*> DeckObjects = pMap->OnTile<CDeckObject>(_uRow, _uColumn).ToVector();
+    const std::vector<CDeckObject*> DeckObjects = pMap->GetDeckObjectsOnTile(_uRow, _uColumn).ToVector();
     for (CDeckObject* pObject : DeckObjects)
     {
         CExplosiveBarrel* pBarrel = Base::DynamicCast<CExplosiveBarrel>(pObject);

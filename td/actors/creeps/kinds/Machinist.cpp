@@ -18,7 +18,7 @@ bool CMachinist::Update(float _fDeltaTime)
     pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam),
                              [&](uint8_t _uRow, uint8_t _uColumn)
                              {
-                                 for (CCreep* pCreep : pMap->OnTile<CCreep>(_uRow, _uColumn))
+                                 for (CCreep* pCreep : pMap->GetCreepsOnTile(_uRow, _uColumn))
                                  {
                                      if (pCreep->GetCarriedObjective() == nullptr)
                                          continue;

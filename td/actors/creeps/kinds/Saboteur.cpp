@@ -90,7 +90,7 @@ CTower* CDefiler::FindTowerToDisassemble() const
     const STileCoord Here = pMap->GetClampedTile(GetPosition());
     for (const STileCoord& Neighbour : pMap->GetFourNeighbours(Here.m_uRow, Here.m_uColumn))
     {
-        const auto Towers = pMap->OnTile<CTower>(Neighbour.m_uRow, Neighbour.m_uColumn);
+        const auto Towers = pMap->GetTowersOnTile(Neighbour.m_uRow, Neighbour.m_uColumn);
         if (!Towers.empty() && Towers.front()->CanBeDisassembledBy(this))
             return Towers.front();
     }
