@@ -12,9 +12,12 @@
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
+#include "engine/animation/Animation.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/data/VfxData.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
 #include "td/actors/TDActorManager.h"
@@ -323,6 +326,55 @@ TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
     EXPECT_EQ(pKept->GetStepFileName(), Base::CFileName(strStep));
     Level()->ReportLevelWon();
     EXPECT_EQ(pKept->GetResults(false).m_uWonCount, 1u);
+}
+
+// A weather effect that does not loop plays out, leaves the field and is
+// deleted by the effect manager; the level goes on, and restarting or ending
+// it never reaches for the effect that went.
+TEST_F(LevelTest, AWeatherEffectThatEndedOnItsOwnIsNotReachedAtTheEnd)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    auto Controller =
+        Manager.GetNamedResource<Engine::CCompositeControllerData>("Data/LevelTest/Rain.ahscompositecontroller");
+    Controller->SetLoaded();
+    auto Animation = Manager.GetNamedResource<Engine::CAnimation>("Data/LevelTest/Rain.ahsanimation");
+    Animation->SetLength(0.1f);
+    Animation->SetLoaded();
+    auto Rain = Manager.GetNamedResource<Engine::CVfxData>("Data/LevelTest/Rain.ahsvfx");
+    Rain->SetCompositeController(Controller);
+    Rain->SetAnimation(Animation);
+    Rain->SetLoop(false);
+    Rain->SetLoaded();
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->SetWeatherEffect(Rain);
+    const TestSupport::CAssertionRecorder Reports;
+    for (const bool bRestart : {true, false})
+    {
+        SCOPED_TRACE(bRestart ? "restart" : "end");
+        if (Level() == nullptr)
+        {
+            ASSERT_NE(StartLevel(Data), nullptr);
+        }
+        ASSERT_EQ(Level()->GetMap()->GetEffectCount(), 1u);
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetMap()->GetEffectCount() == 0; }, 60));
+        // The manager's next update deletes it.
+        Steps(2);
+        const Base::CHandle<TD::CLevel> Before(Level());
+        if (bRestart)
+            Game().EndCurrentLevelForRestart();
+        else
+            Game().EndCurrentLevel();
+        Steps(1);
+        EXPECT_FALSE(Before.IsAlive());
+        if (bRestart)
+        {
+            ASSERT_NE(Level(), nullptr);
+            Level()->SetLevelData(Data);
+            Steps(1);
+        }
+    }
+    EXPECT_EQ(Level(), nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 // A story level whose file is missing stays empty; the log names the file
