@@ -875,6 +875,16 @@ void CLevel::ReportLevelRestart()
 
 // Tear-down -------------------------------------------------------------------
 
+bool CLevel::IsBusy() const
+{
+    if (m_uBusyDepth != 0)
+        return true;
+    // A tool in hand walks the field's actors around the events it raises.
+    const CTYXPlayer* pPlayer = GetPlayer();
+    return m_pMap != nullptr && pPlayer != nullptr && pPlayer->GetMap() == m_pMap.get() &&
+           pPlayer->GetPlayerHand() != nullptr && pPlayer->GetPlayerHand()->IsHandlingInput();
+}
+
 void CLevel::Stop()
 {
     if (!IsActive())

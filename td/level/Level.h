@@ -122,9 +122,10 @@ public:
     void Stop();
 
     // True while the level's own update, one of its events or its set-up
-    // runs: whoever ends it then lets it go (Discard) and tears it down once
-    // that is over, never under it.
-    bool IsBusy() const { return m_uBusyDepth != 0; }
+    // runs, or while the player's hand works on its field: whoever ends it
+    // then lets it go (Discard) and tears it down once that is over, never
+    // under it.
+    bool IsBusy() const;
     // Let go by the game while busy: from here on it neither updates nor
     // sets itself up, and its tear-down leaves the sounds to the game, which
     // stopped them as it let the level go.
