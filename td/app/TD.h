@@ -92,7 +92,14 @@ public:
     void SetChallengeCategoriesFromFile(const Base::CFileName& _FileName);
     void SetDLCCategoriesFromFile(const Base::CFileName& _FileName);
     CStatManager* GetStatManager() const { return m_pStatManager.get(); }
+    // Null once the module is gone (the GUI manager owns it, and a script
+    // may destroy it).
     CDebugModule* GetDebugModule() const { return m_pDebugModule; }
+    void ForgetDebugModule(const CDebugModule* _pModule)
+    {
+        if (m_pDebugModule == _pModule)
+            m_pDebugModule = nullptr;
+    }
     Engine::CProgram* GetGameScriptProgram() const { return m_pGameScriptProgram; }
     Engine::CServiceManager* GetServiceManager() const { return m_pServiceManager.get(); }
     GUI::CGuiManager* GetGuiManager() const;
