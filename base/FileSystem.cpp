@@ -156,6 +156,7 @@ bool CFileSystem::CreateDirectory(const CDirName& _Path)
     // rest is made part by part as it is spelt.
     const std::string strPath = CFile::GetPlatformPath(_Path);
     size_t Pos = 0;
+    int iError = 0;
     while (Pos != std::string::npos)
     {
         Pos = strPath.find('/', Pos + 1);
@@ -165,11 +166,17 @@ bool CFileSystem::CreateDirectory(const CDirName& _Path)
         const int r = mkdir(strPart.c_str(), 0777);
         if (r != 0 && errno != EEXIST)
         {
+            iError = errno;
             BASE_ASSERT(r == 0);
             break;
         }
     }
-    return DirectoryExists(_Path);
+    if (DirectoryExists(_Path))
+        return true;
+    // The caller tells why from errno: the refused part's answer, not what
+    // the report or the last look left there.
+    errno = iError != 0 ? iError : ENOTDIR;
+    return false;
 }
 
 bool CFileSystem::DeleteFile(const CFileName& _FileName)

@@ -69,7 +69,8 @@ public:
     bool DirectoryExists(const CDirName& _Path) const;
     // True when the file can be opened for reading.
     bool FileExists(const CFileName& _FileName) const;
-    // Creates every missing directory of the path; true when it exists afterwards.
+    // Creates every missing directory of the path; true when it exists
+    // afterwards, else false with errno saying why.
     bool CreateDirectory(const CDirName& _Path);
     // True when the file was removed.
     bool DeleteFile(const CFileName& _FileName);
