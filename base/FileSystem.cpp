@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,31 @@ void CFileSystem::Copy(const CFileName& _Source, const CFileName& _Destination, 
     }
     Destination.Close();
     Source.Close();
+}
+
+void CFileSystem::MoveToNewName(const CFileName& _Source, const CFileName& _Destination)
+{
+    if (IsEmptyName(_Source, "MoveToNewName") || IsEmptyName(_Destination, "MoveToNewName"))
+        throw CFileException("!_Source.IsEmpty() && !_Destination.IsEmpty()", "Cannot move with an empty file name.");
+    const std::string strSource = CFile::GetPlatformPath(_Source);
+    const std::string strDestination = CFile::GetPlatformPath(_Destination);
+    int iResult = renameat2(AT_FDCWD, strSource.c_str(), AT_FDCWD, strDestination.c_str(), RENAME_NOREPLACE);
+    if (iResult != 0 && (errno == EINVAL || errno == ENOSYS))
+    {
+        // A file system that cannot refuse in the same step: looked at first.
+        struct stat Status;
+        if (lstat(strDestination.c_str(), &Status) == 0)
+            errno = EEXIST;
+        else
+            iResult = rename(strSource.c_str(), strDestination.c_str());
+    }
+    if (iResult != 0)
+    {
+        const int iError = errno;
+        throw CFileException("renameat2", "Cannot move " + _Source.GetShownName() + " to " +
+                                              _Destination.GetShownName() + ": " + std::strerror(iError),
+                             iError);
+    }
 }
 
 CFileSystemFile CFileSystem::GetFileInfo(const CFileName& _FileName) const
