@@ -1,5 +1,6 @@
 #include "td/app/TD.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -62,6 +63,26 @@ void Queue(CTD& _Game, Engine::CInitActionParams* _pParams)
     auto* pAction = new T();
     pAction->SetParams(_pParams);
     _Game.AddInitAction(pAction);
+}
+
+// The splash screens' delay: a whole or decimal number of seconds, from 0
+// (until a click or a key) to an hour. Anything else is said and the delay
+// kept: strtod alone would take "inf", hexadecimal and a number followed by
+// other letters, and a value past the float's range would become infinite.
+constexpr double MaxSplashScreenDelay = 3600.0;
+
+bool ReadSplashScreenDelay(const Base::CString& _strValue, float& _fDelay)
+{
+    if (_strValue.empty() || _strValue.find_first_not_of("0123456789.eE+-") != Base::CString::npos)
+        return false;
+    char* pEnd = nullptr;
+    errno = 0;
+    const double dValue = std::strtod(_strValue.c_str(), &pEnd);
+    if (errno != 0 || pEnd != _strValue.c_str() + _strValue.size() || !(dValue >= 0.0) ||
+        dValue > MaxSplashScreenDelay)
+        return false;
+    _fDelay = static_cast<float>(dValue);
+    return true;
 }
 
 void UnlockStep(Game::CProgression* _pProgression, uint32_t _uIndex)
@@ -211,7 +232,7 @@ CTD::CTD()
     Engine::CCommandLineOptions& Options = Engine::GetCommandLineOptions();
     Options.Add("-NoLinks", "", "no web links and no web service");
     Options.Add("-AddSplashScreen", "FILE", "a picture shown before the menus (may be repeated)");
-    Options.Add("-SplashScreenDelay", "SECONDS", "how long each splash screen shows");
+    Options.Add("-SplashScreenDelay", "SECONDS", "how long each splash screen shows, 0 (until a click) to 3600");
 }
 
 CTD::~CTD()
@@ -349,7 +370,15 @@ void CTD::ParseCommandLine(const Base::CBuffer& _CommandLine)
                 m_SplashScreenNames.emplace_back(strName);
         }
         else if (strWord == "-SplashScreenDelay")
-            m_fSplashScreenDelay = Base::ConvertToFloat(Reader.ReadArgument());
+        {
+            const Base::CString strValue = Reader.ReadArgument();
+            if (!ReadSplashScreenDelay(strValue, m_fSplashScreenDelay))
+                Engine::ReportCommandLineProblem(
+                    "-SplashScreenDelay ignored: \"" + strValue + "\" is not a number of seconds from 0 to " +
+                        Base::ConvertToString(static_cast<uint32_t>(MaxSplashScreenDelay)) + ", keeping " +
+                        Base::ConvertToString(m_fSplashScreenDelay),
+                    GetLogSystem());
+        }
     }
 }
 
