@@ -268,8 +268,12 @@ void CFileSystem::CopyToNewFile(const CFileName& _Source, const CFileName& _Dest
 
 void CFileSystem::Copy(const CFileName& _Source, const CFileName& _Destination, bool _bReplace)
 {
-    if (IsEmptyName(_Source, "CopyFile") || IsEmptyName(_Destination, "CopyFile"))
-        throw CFileException("!_Source.IsEmpty() && !_Destination.IsEmpty()", "Cannot copy with an empty file name.");
+    // An empty name would mean the working folder here: it is refused before
+    // anything is touched, as opening it would fail.
+    if (_Source.GetFullFileName().empty())
+        throw CFileNotFoundException("m_pFile", "Cannot open file  for read.");
+    if (_Destination.GetFullFileName().empty())
+        throw CFileException("m_pFile", "Cannot open file  for creation.");
     CreateDirectory(_Destination.GetSubDirectory());
     CFile Source;
     Source.OpenForRead(_Source);

@@ -69,10 +69,7 @@ void CAnimationTrack::Rewind()
 void CAnimationTrack::SetSpeedRatio(float _fRatio)
 {
     if (!(_fRatio >= 0.0f))
-    {
         Base::AssertMsg(false, "_fRatio >= 0.0f", "Cannot set a negative animation speed ratio", "", 0);
-        return;
-    }
     m_fSpeedRatio = _fRatio;
 }
 

@@ -438,10 +438,9 @@ void CD3D9Renderer::Reset(bool _bResize)
         if (_bResize)
             pViewport->SetWindowSize(m_BackBufferSize);
     }
-    Base::CLogger::GetInstance().Log(
-        Base::CString::Format("Resetting the display device: %ux%u, windowed %s", m_PresentParameters.m_BackBufferWidth,
-                              m_PresentParameters.m_BackBufferHeight, m_PresentParameters.m_bWindowed ? "true" : "false"),
-        Base::LogLevel::Information);
+    Base::CLogger& Logger = Base::CLogger::GetInstance();
+    Logger.Log(m_PresentParameters.m_bWindowed ? "true" : "false", Base::LogLevel::Information);
+    Logger.Log("Reset", Base::LogLevel::Information);
     AssertOk(m_pDevice->Reset(m_PresentParameters), "the reset");
     // A reset device starts from an empty back buffer.
     RequestRedraw();

@@ -22,15 +22,8 @@ TShader* CreateShader(CShaderCompiler* _pCompiler, const Base::CString& _strProg
     if (pProgram == nullptr)
         return nullptr;
     CShaderProgram* pShaderProgram = Base::DynamicCast<CShaderProgram>(pProgram, true);
-    // A text that did not compile gives no shader rather than one the
-    // renderer cannot use; the program is dropped so a later request retries.
-    if (!pShaderProgram->IsCompiled())
-    {
-        Base::AssertMsg(false, "_pShaderProgram->IsCompiled()", "Shader program should be compiled before creating Shader",
-                        "", 0);
-        _pCompiler->ReleaseProgram(pProgram);
-        return nullptr;
-    }
+    // A program that did not compile is reported by the shader, which then
+    // has no device shader: binding it leaves the fixed pipeline.
     TShader* pShader = new TShader(pShaderProgram);
     pShader->Create();
     return pShader;

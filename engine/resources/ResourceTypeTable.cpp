@@ -32,10 +32,13 @@ namespace
 using ResourceEncoding::Ascii;
 using ResourceEncoding::Binary;
 
-// The engine's loader and saver classes fill these tables as they arrive.
+// In registration order. The savers are the loader rows whose data can be
+// written, in the same order.
 const CResourceTypeRow kLoaderRows[] = {
     // Named in the bhs family, yet the whole file is an ahs body.
     {"bhsproj", Ascii, "bhs", "proj", 1, false, &NewLoaderFactory<CScriptProjectLoaderFactory>, nullptr},
+    {"ahsmaterial", Ascii, "ahs", "material", 1, true, &NewLoaderFactory<CAhsMaterialLoaderFactory>, nullptr},
+    {"ahsskin", Ascii, "ahs", "skin", 1, true, &NewLoaderFactory<CAhsSkinDataLoaderFactory>, nullptr},
     {"ahsanimation", Ascii, "ahs", "animation", 1, true, &NewLoaderFactory<CAhsAnimationLoaderFactory>, nullptr},
     {"bhsanimation", Binary, "bhs", "animation", 1, true, &NewLoaderFactory<CBhsAnimationLoaderFactory>, nullptr},
     {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,
@@ -43,9 +46,6 @@ const CResourceTypeRow kLoaderRows[] = {
     {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true,
      &NewLoaderFactory<CAhs2DCollisionLoaderFactory>, nullptr},
     {"ahsfont", Ascii, "ahs", "font", 1, true, &NewLoaderFactory<CAhsFontLoaderFactory>, nullptr},
-    {"ahsmaterial", Ascii, "ahs", "material", 1, true, &NewLoaderFactory<CAhsMaterialLoaderFactory>, nullptr},
-    {"ahsskin", Ascii, "ahs", "skin", 1, true, &NewLoaderFactory<CAhsSkinDataLoaderFactory>, nullptr},
-    {"ahsrtc", Ascii, "ahs", "rtc", 1, true, &NewLoaderFactory<CAhsRtcLoaderFactory>, nullptr},
     {"pssource", Ascii, "", "pssource", 1, false, &NewLoaderFactory<CPixelShaderSourceLoaderFactory>, nullptr},
     {"psobject", Binary, "", "psobject", 1, false, &NewLoaderFactory<CPixelShaderObjectLoaderFactory>, nullptr},
     {"vssource", Ascii, "", "vssource", 1, false, &NewLoaderFactory<CVertexShaderSourceLoaderFactory>, nullptr},
@@ -55,6 +55,7 @@ const CResourceTypeRow kLoaderRows[] = {
     {"ahslocalizedtexts", Ascii, "ahs", "localizedtexts", 1, true,
      &NewLoaderFactory<CAhsLocalizedTextLoaderFactory>, nullptr},
     {"ahsvfx", Ascii, "ahs", "vfx", 1, true, &NewLoaderFactory<CAhsVfxDataLoaderFactory>, nullptr},
+    {"ahsrtc", Ascii, "ahs", "rtc", 1, true, &NewLoaderFactory<CAhsRtcLoaderFactory>, nullptr},
     {"ahstrail", Ascii, "ahs", "trail", 1, true, &NewLoaderFactory<CAhsTrailLoaderFactory>, nullptr},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true,
      &NewLoaderFactory<CBhsMasterFileLoaderFactory>, nullptr},
@@ -68,6 +69,8 @@ const CResourceTypeRow kLoaderRows[] = {
 };
 
 const CResourceTypeRow kSaverRows[] = {
+    {"ahsmaterial", Ascii, "ahs", "material", 1, true, nullptr, &NewSaverFactory<CAhsMaterialSaverFactory>},
+    {"ahsskin", Ascii, "ahs", "skin", 1, true, nullptr, &NewSaverFactory<CAhsSkinDataSaverFactory>},
     {"ahsanimation", Ascii, "ahs", "animation", 1, true, nullptr, &NewSaverFactory<CAhsAnimationSaverFactory>},
     {"bhsanimation", Binary, "bhs", "animation", 1, true, nullptr, &NewSaverFactory<CBhsAnimationSaverFactory>},
     {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true, nullptr,
@@ -75,8 +78,6 @@ const CResourceTypeRow kSaverRows[] = {
     {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, nullptr,
      &NewSaverFactory<CAhs2DCollisionSaverFactory>},
     {"ahsfont", Ascii, "ahs", "font", 1, true, nullptr, &NewSaverFactory<CAhsFontSaverFactory>},
-    {"ahsmaterial", Ascii, "ahs", "material", 1, true, nullptr, &NewSaverFactory<CAhsMaterialSaverFactory>},
-    {"ahsskin", Ascii, "ahs", "skin", 1, true, nullptr, &NewSaverFactory<CAhsSkinDataSaverFactory>},
     {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, nullptr,
      &NewSaverFactory<CAhsSoundMixDataSaverFactory>},
     {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, nullptr,

@@ -314,9 +314,24 @@ TEST_F(CFileSystemTest, EmptyNamesAreRefusedWithAReport)
     EXPECT_FALSE(m_FileSystem.FileExists(CFileName()));
     EXPECT_FALSE(m_FileSystem.DeleteFile(CFileName()));
     EXPECT_EQ(m_FileSystem.GetFileInfo(CFileName()).m_iTime, 0);
-    EXPECT_THROW(m_FileSystem.CopyFile(CFileName(), Dir("copy.txt")), Base::CFileException);
-    EXPECT_THROW(m_FileSystem.CopyFile(Dir("keep.txt"), CFileName()), Base::CFileException);
     EXPECT_TRUE(Recorder.Contains("the file name is empty"));
+    // As opening them fails: the empty source is a missing file, the empty
+    // destination cannot be created.
+    EXPECT_THROW(m_FileSystem.CopyFile(CFileName(), Dir("copy.txt")), Base::CFileNotFoundException);
+    try
+    {
+        m_FileSystem.CopyFile(Dir("keep.txt"), CFileName());
+        ADD_FAILURE() << "copied to an empty name";
+    }
+    catch (const Base::CFileNotFoundException&)
+    {
+        ADD_FAILURE() << "the source is there";
+    }
+    catch (const Base::CFileException& Exception)
+    {
+        EXPECT_EQ(Exception.GetMessage(), "Cannot open file  for creation.");
+    }
+    EXPECT_FALSE(fs::exists(m_Temp.Join("copy.txt")));
     // The empty directory is the working directory: never removed.
     ASSERT_TRUE(m_FileSystem.SetCurrentDirectory(Dir()));
     m_FileSystem.RemoveDirectory(CDirName());

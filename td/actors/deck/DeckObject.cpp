@@ -28,7 +28,9 @@ CDeckObject::~CDeckObject()
 
 bool CDeckObject::Update(float _fDeltaTime)
 {
-    return CTDActorFromDeck::Update(_fDeltaTime) && !IsDestroyed();
+    // A vacuumed object leaves in the update its pull ends, a destroyed one
+    // in the update its destruction ends: neither may act in that update.
+    return CTDActorFromDeck::Update(_fDeltaTime) && !IsDestroyed() && !IsVacuumed();
 }
 
 void CDeckObject::Accept(IActorTool* _pTool)

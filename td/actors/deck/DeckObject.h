@@ -28,7 +28,7 @@ public:
     // Leaves the map's deck objects.
     ~CDeckObject() override;
 
-    // False once destroyed.
+    // False once destroyed or vacuumed: the kinds then do nothing more.
     bool Update(float _fDeltaTime) override;
     bool CanBeVacuumed() const override { return true; }
     void Accept(IActorTool* _pTool) override;

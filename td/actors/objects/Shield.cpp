@@ -109,13 +109,24 @@ bool CShieldUnderFireState::Update(float _fDeltaTime)
     return true;
 }
 
-bool CShieldDestroyState::Update(float _fDeltaTime)
+void CShieldState::UpdateLeaving(float _fDeltaTime)
 {
     CShieldState::Update(_fDeltaTime);
     if (m_pActor->IsRestored())
         Change<CShieldIdleState>();
     else if (IsAnimationOver())
         m_pActor->Remove();
+}
+
+bool CShieldDestroyState::Update(float _fDeltaTime)
+{
+    UpdateLeaving(_fDeltaTime);
+    return true;
+}
+
+bool CShieldEndState::Update(float _fDeltaTime)
+{
+    UpdateLeaving(_fDeltaTime);
     return true;
 }
 } // namespace TD

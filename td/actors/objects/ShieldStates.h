@@ -32,6 +32,9 @@ protected:
     virtual const char* GetAnimationName() const = 0;
     // Zapped: Destroy; ended: End. False when neither.
     bool LeaveOnRequest();
+    // The update of Destroy and End: back to Idle when the creep restored
+    // the shield, else the shield goes once the animation has played.
+    void UpdateLeaving(float _fDeltaTime);
 };
 
 class CShieldSpawnState : public CShieldState
@@ -79,9 +82,11 @@ protected:
     const char* GetAnimationName() const override { return "Destroy"; }
 };
 
-class CShieldEndState : public CShieldDestroyState
+class CShieldEndState : public CShieldState
 {
-    BASE_DECLARE_TYPE(CShieldEndState, CShieldDestroyState)
+    BASE_DECLARE_TYPE(CShieldEndState, CShieldState)
+public:
+    bool Update(float _fDeltaTime) override;
 
 protected:
     const char* GetAnimationName() const override { return "End"; }

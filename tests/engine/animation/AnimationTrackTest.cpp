@@ -192,10 +192,14 @@ TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)
     EXPECT_FLOAT_EQ(Track.GetTime(), 1.1f);
     EXPECT_EQ(Applied(), "J2");
 
+    // A negative ratio is a caller's mistake: reported, then used.
     TestSupport::CAssertionRecorder Reports;
     Track.SetSpeedRatio(-1.0f);
     EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
-    EXPECT_EQ(Track.GetSpeedRatio(), 2.0f);
+    EXPECT_EQ(Track.GetSpeedRatio(), -1.0f);
+    Track.SetTime(0.8f);
+    Track.Update(0.5f);
+    EXPECT_FLOAT_EQ(Track.GetTime(), 0.3f);
 
     Track.Rewind();
     EXPECT_EQ(Track.GetTime(), 0.0f);

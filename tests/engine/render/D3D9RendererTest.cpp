@@ -63,6 +63,21 @@ public:
         return uCount;
     }
 
+    // The last word of every line, in order.
+    std::vector<std::string> Endings() const
+    {
+        std::vector<std::string> Words;
+        for (const std::string& strLine : m_Lines)
+        {
+            const size_t uEnd = strLine.find_last_not_of(" \r\n");
+            const size_t uStart = strLine.find_last_of(' ', uEnd);
+            Words.push_back(uEnd == std::string::npos ? std::string()
+                                                      : strLine.substr(uStart == std::string::npos ? 0 : uStart + 1,
+                                                                       uEnd - (uStart == std::string::npos ? 0 : uStart + 1) + 1));
+        }
+        return Words;
+    }
+
     void Call(const Base::CString& _strLine) override { m_Lines.emplace_back(_strLine.c_str()); }
 
 private:
@@ -168,13 +183,14 @@ TEST_F(D3D9RendererTest, LostDeviceIsResetAndTheNextFrameDraws)
     Device()->InjectDeviceLoss(false);
     DrawFrame(CColor(0, 1, 0, 1));
     EXPECT_EQ(Device()->GetPresentCount(), 1u);
-    EXPECT_EQ((Log.Count("windowed true") + Log.Count("windowed false")), 0u);
+    EXPECT_EQ(Log.Count("Reset"), 0u);
 
     // The system gives the device back: the next present resets it once.
     Device()->AllowReset();
     DrawFrame(CColor(0, 1, 0, 1));
     EXPECT_EQ(Device()->GetPresentCount(), 1u);
-    EXPECT_EQ((Log.Count("windowed true") + Log.Count("windowed false")), 1u);
+    // Each reset logs the windowed flag, then "Reset".
+    EXPECT_EQ(Log.Endings(), (std::vector<std::string>{"true", "Reset"}));
     EXPECT_EQ(Device()->TestCooperativeLevel(), D3D::Results::Ok);
 
     DrawFrame(CColor(0, 0, 1, 1));
@@ -205,8 +221,7 @@ TEST_F(D3D9RendererTest, VerticalSyncAndFullScreenWaitForTheNextPresent)
     m_Renderer.Present();
     EXPECT_FALSE(m_Renderer.IsResetPending());
     EXPECT_FALSE(m_Renderer.IsResizePending());
-    EXPECT_EQ((Log.Count("windowed true") + Log.Count("windowed false")), 2u);
-    EXPECT_EQ(Log.Count("true"), 2u); // windowed both times
+    EXPECT_EQ(Log.Endings(), (std::vector<std::string>{"true", "Reset", "true", "Reset"})); // windowed both times
     EXPECT_TRUE(Device()->GetPresentParams().m_bWindowed);
 
     m_Renderer.SetFullScreen(true);

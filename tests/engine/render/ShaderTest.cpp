@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/app/CreateStates.h"
 #include "engine/render/CgShaderManager.h"
@@ -165,24 +166,29 @@ TEST_F(ShaderTest, ParametersAreSharedCountedAndReleased)
     EXPECT_EQ(m_Manager.GetVertexCompiler()->GetProgramCount(), 0u);
 }
 
-// A text the runtime does not know is logged and reported, not fatal: no
-// shader comes back and the failed program is not kept. A text of the wrong
-// stage fails the same way.
+// A text the runtime does not know is logged and reported, not fatal: the
+// shader comes back on its uncompiled program, without a device shader, and
+// goes with it. A text of the wrong stage fails the same way.
 TEST_F(ShaderTest, UnknownShaderTextIsReportedNotFatal)
 {
     TestSupport::CLogRecorder Log;
     const CTypedResourceHandle<CScript> Unknown =
         Load("pssource", "Shaders/Glow.pssource", "float4 main() : COLOR { return 1; }");
-    Engine::CPixelShader* pShader = nullptr;
-    EXPECT_NO_THROW(pShader = m_Manager.CreatePixelShader("Glow", Unknown));
-    EXPECT_EQ(pShader, nullptr);
+    for (const auto& [szName, Source] : {std::pair{"Glow", Unknown}, std::pair{"WrongStage", DefaultVertexSource()}})
+    {
+        SCOPED_TRACE(szName);
+        m_Reports.Clear();
+        Engine::CPixelShader* pShader = nullptr;
+        EXPECT_NO_THROW(pShader = m_Manager.CreatePixelShader(szName, Source));
+        ASSERT_NE(pShader, nullptr);
+        EXPECT_FALSE(pShader->GetProgram()->IsCompiled());
+        EXPECT_EQ(pShader->GetLibShader(), nullptr);
+        EXPECT_TRUE(m_Reports.Contains("Shader program should be compiled before creating Shader"));
+        EXPECT_EQ(m_Manager.GetPixelCompiler()->GetProgramCount(), 1u);
+        m_Manager.DestroyPixelShader(pShader);
+        EXPECT_EQ(m_Manager.GetPixelCompiler()->GetProgramCount(), 0u);
+    }
     EXPECT_TRUE(Log.Contains("Compiling Glow"));
-    EXPECT_TRUE(m_Reports.Contains("Shader program should be compiled before creating Shader"));
-    EXPECT_EQ(m_Manager.GetPixelCompiler()->GetProgramCount(), 0u);
-
-    EXPECT_NO_THROW(pShader = m_Manager.CreatePixelShader("WrongStage", DefaultVertexSource()));
-    EXPECT_EQ(pShader, nullptr);
-    EXPECT_EQ(m_Manager.GetPixelCompiler()->GetProgramCount(), 0u);
 }
 
 // An object text is taken as compiled, without the source path.

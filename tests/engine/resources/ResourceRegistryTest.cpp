@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/app/AhsLocalizedTextLoader.h"
@@ -8,6 +9,7 @@
 #include "engine/resources/ResourceImporterManager.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/ResourceTypeTable.h"
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/data/Ahs2DCollisionLoader.h"
 #include "engine/resources/data/Ahs2DCollisionSaver.h"
@@ -506,22 +508,21 @@ void ExpectRegistered(const Engine::CResourceInfo* _pInfo, const SEngineType& _E
 }
 } // namespace
 
-TEST(EngineTypeTableTest, EveryLoaderAndSaverRowIsRegisteredWithItsClassAndVersion)
+TEST(EngineTypeTableTest, EveryLoaderAndSaverRowIsRegisteredInOrderWithItsClassAndVersion)
 {
     using namespace Engine;
     using ResourceEncoding::Ascii;
     using ResourceEncoding::Binary;
     const SEngineType kLoaders[] = {
         {"bhsproj", Ascii, "bhs", "proj", 1, false, CScriptProjectLoader::GetStaticType()},
+        {"ahsmaterial", Ascii, "ahs", "material", 1, true, CAhsMaterialLoader::GetStaticType()},
+        {"ahsskin", Ascii, "ahs", "skin", 1, true, CAhsSkinDataLoader::GetStaticType()},
         {"ahsanimation", Ascii, "ahs", "animation", 1, true, CAhsAnimationLoader::GetStaticType()},
         {"bhsanimation", Binary, "bhs", "animation", 1, true, CBhsAnimationLoader::GetStaticType()},
         {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,
          CAhsCompositeControllerDataLoader::GetStaticType()},
         {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, CAhs2DCollisionLoader::GetStaticType()},
         {"ahsfont", Ascii, "ahs", "font", 1, true, CAhsFontLoader::GetStaticType()},
-        {"ahsmaterial", Ascii, "ahs", "material", 1, true, CAhsMaterialLoader::GetStaticType()},
-        {"ahsskin", Ascii, "ahs", "skin", 1, true, CAhsSkinDataLoader::GetStaticType()},
-        {"ahsrtc", Ascii, "ahs", "rtc", 1, true, CAhsRtcLoader::GetStaticType()},
         {"pssource", Ascii, "", "pssource", 1, false, CPixelShaderSourceLoader::GetStaticType()},
         {"psobject", Binary, "", "psobject", 1, false, CPixelShaderObjectLoader::GetStaticType()},
         {"vssource", Ascii, "", "vssource", 1, false, CVertexShaderSourceLoader::GetStaticType()},
@@ -529,6 +530,7 @@ TEST(EngineTypeTableTest, EveryLoaderAndSaverRowIsRegisteredWithItsClassAndVersi
         {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, CAhsSoundMixDataLoader::GetStaticType()},
         {"ahslocalizedtexts", Ascii, "ahs", "localizedtexts", 1, true, CAhsLocalizedTextLoader::GetStaticType()},
         {"ahsvfx", Ascii, "ahs", "vfx", 1, true, CAhsVfxDataLoader::GetStaticType()},
+        {"ahsrtc", Ascii, "ahs", "rtc", 1, true, CAhsRtcLoader::GetStaticType()},
         {"ahstrail", Ascii, "ahs", "trail", 1, true, CAhsTrailLoader::GetStaticType()},
         {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, CBhsMasterFileLoader::GetStaticType()},
         {"wav", Binary, "", "wav", 1, false, CWaveLoader::GetStaticType()},
@@ -540,17 +542,27 @@ TEST(EngineTypeTableTest, EveryLoaderAndSaverRowIsRegisteredWithItsClassAndVersi
         {"tga", Binary, "", "tga", 1, false, CTgaLoader::GetStaticType()},
     };
     const SEngineType kSavers[] = {
+        {"ahsmaterial", Ascii, "ahs", "material", 1, true, CAhsMaterialSaver::GetStaticType()},
+        {"ahsskin", Ascii, "ahs", "skin", 1, true, CAhsSkinDataSaver::GetStaticType()},
         {"ahsanimation", Ascii, "ahs", "animation", 1, true, CAhsAnimationSaver::GetStaticType()},
         {"bhsanimation", Binary, "bhs", "animation", 1, true, CBhsAnimationSaver::GetStaticType()},
         {"ahscompositecontroller", Ascii, "ahs", "compositecontroller", 1, true,
          CAhsCompositeControllerDataSaver::GetStaticType()},
         {"ahs2dcollision", Ascii, "ahs", "2dcollision", 1, true, CAhs2DCollisionSaver::GetStaticType()},
         {"ahsfont", Ascii, "ahs", "font", 1, true, CAhsFontSaver::GetStaticType()},
-        {"ahsmaterial", Ascii, "ahs", "material", 1, true, CAhsMaterialSaver::GetStaticType()},
-        {"ahsskin", Ascii, "ahs", "skin", 1, true, CAhsSkinDataSaver::GetStaticType()},
         {"ahssoundmixdata", Ascii, "ahs", "soundmixdata", 1, true, CAhsSoundMixDataSaver::GetStaticType()},
         {"bhsmasterfile", Binary, "bhs", "masterfile", 1, true, CBhsMasterFileSaver::GetStaticType()},
     };
+    // The tables list the rows in the order they are registered (and removed).
+    auto Extensions = [](auto&& _Rows) {
+        std::vector<std::string> Names;
+        for (const auto& Row : _Rows)
+            Names.emplace_back(Row.m_szExtension);
+        return Names;
+    };
+    EXPECT_EQ(Extensions(GetEngineLoaderTypes()), Extensions(kLoaders));
+    EXPECT_EQ(Extensions(GetEngineSaverTypes()), Extensions(kSavers));
+
     TestSupport::CAssertionRecorder Reports;
     CResourceLoaderManager Loaders;
     CResourceSaverManager Savers;

@@ -37,7 +37,8 @@ constexpr const char* KindAnimations[] = {
     "Setup",     "Idle",     "Explosion", "Destruction", "Zapped",   "Drilling",        "Activating",
     "Activated", "Rising",   "Deploy",    "Water",       "Grabbed",  "Carried",         "Dropped",
     "Destroyed", "Abduction", "Destroy",  "DestroyedByBoss", "IdleUsedLevel1", "DroppedUsedLevel1",
-    "CarriedUsedLevel1", "GrabbedUsedLevel1", "DestroyedUsedLevel2", "DroppedUsedLevel2", "IdleUsedLevel2"};
+    "CarriedUsedLevel1", "GrabbedUsedLevel1", "DestroyedUsedLevel2", "DroppedUsedLevel2", "IdleUsedLevel2",
+    "BeingVacuumed"};
 
 class DeckKindsFixture : public TowerTest::TowerFixture
 {

@@ -461,6 +461,28 @@ TEST_F(DeckKindsTest, MineArmedAfterRisingHurtsOnlyTheNearestCreepOnItsTile)
     EXPECT_FLOAT_EQ(pNear->GetLife(), 85.0f);
 }
 
+// A maid's vacuum pulls an armed mine to her; in the frame the mine goes it
+// no longer watches its tile, so she is not blown up by what she took in.
+TEST_F(DeckKindsTest, AVacuumedMineActsNoMoreInTheFrameItGoes)
+{
+    SetGameParam(DeckTest::MineActivation, 0.0f);
+    TD::CMine* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(2, 3));
+    PastSetup();
+    ASSERT_TRUE(RunUntil([&] { return pMine->IsArmed(); }, 1.0f));
+    TD::CCreep* pMaid = PlaceCreep(TileCenter(2, 5));
+    const CFloat2 Target = pMaid->GetPosition();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const std::vector<TD::CMine*> Mines = ChildrenOf<TD::CMine>();
+            if (Mines.empty())
+                return true;
+            Mines.front()->Vacuum(Target);
+            return false;
+        },
+        3.0f));
+    EXPECT_FLOAT_EQ(pMaid->GetLife(), 100.0f);
+}
+
 // ---- Helicowpter ----
 
 // It lifts a free cow within 4 pixels (16 squared) once active; a cow

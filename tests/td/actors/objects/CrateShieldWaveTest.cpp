@@ -159,10 +159,12 @@ TEST_F(ShieldTest, ZappedOrEndedTheShieldGoesUnlessRestoredAndARestoreHoldsOnlyO
         const auto Request = [&] { Case.m_bZap ? pShield->Zap() : pShield->End(); };
         Request();
         Step(Frame);
-        if (Case.m_bZap)
-            EXPECT_TRUE(IsIn<TD::CShieldDestroyState>(pShield));
-        else
-            EXPECT_TRUE(IsIn<TD::CShieldEndState>(pShield));
+        // Two states of their own: an ended shield is not taken for a
+        // destroyed one, nor the other way round.
+        const Base::CState* pState = pShield->GetCurrentState();
+        ASSERT_NE(pState, nullptr);
+        EXPECT_EQ(pState->IsTypeOf(TD::CShieldDestroyState::GetStaticType()), Case.m_bZap);
+        EXPECT_EQ(pState->IsTypeOf(TD::CShieldEndState::GetStaticType()), !Case.m_bZap);
         if (Case.m_bRestore)
         {
             pShield->Restore();
