@@ -29,6 +29,7 @@
 #include "td/actors/CreepObjective.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/creeps/kinds/Saboteur.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/ExplosiveBarrel.h"
@@ -132,6 +133,11 @@ public:
 private:
     uint64_t m_uState;
 };
+
+uint64_t PlayerSeed(uint32_t _uSeed)
+{
+    return 0xd21e000000000000ull ^ _uSeed;
+}
 
 std::string Seconds(float _fSeconds)
 {
@@ -420,7 +426,7 @@ class CFieldSoak::CRun
 public:
     CRun(CFieldSoak& _Soak, const SSoakPlan& _Plan, SSoakResult& _Result)
         : m_Soak(_Soak), m_Harness(_Soak.m_Harness), m_Menus(_Soak.m_Harness), m_Plan(_Plan), m_Result(_Result),
-          m_Random(0xd21e000000000000ull ^ _Plan.m_uSeed)
+          m_Random(PlayerSeed(_Plan.m_uSeed))
     {
         m_LevelChanged.Set(this, &CRun::OnLevelChanged);
         Game().RegisterToEventLevelChanged(&m_LevelChanged);
@@ -482,6 +488,8 @@ private:
     void Dismantle();
     void PickCogs();
     void Wait(float _fSeconds);
+    // A ninja log the zapper has hit: it never turns back and is worn down.
+    TD::CNinjaLog* HitLog();
     CFloat2 OnScreen(const CFloat2& _FieldPoint) { return Map()->GetPosition() + _FieldPoint; }
     bool IsReachable(const CFloat2& _Screen) const
     {
@@ -506,7 +514,6 @@ private:
     CAlienCount m_AliensDestroyed{true};
     CCowCount m_CowsGone;
     uint32_t m_uHerd = 0;
-    uint64_t m_uFrames = 0;
     uint64_t m_uLevelFrames = 0;
     float m_fLimit = 0.0f;
     size_t m_uReportsSeen = 0;
@@ -522,16 +529,16 @@ private:
     // Disagreements by what they are about, since when.
     std::map<std::string, float> m_Disagreements;
     std::set<std::string> m_Reported;
-    // Ninja logs this player hit: they never turn back, and are worn down.
-    std::set<uint64_t> m_HitLogs;
 };
 
 bool CFieldSoak::CRun::Frame()
 {
-    const bool bDrawn = m_uFrames % DrawnFrameInterval == 0;
+    // Counted in the level's frames: a drawn frame reads the clock, whose
+    // step is not quite the fixed one, so the same level's frames are drawn
+    // on every play of it.
+    const bool bDrawn = m_uLevelFrames % DrawnFrameInterval == 0;
     if (!(bDrawn ? m_Harness.Step() : m_Harness.StepWithoutDrawing()))
         return false;
-    ++m_uFrames;
     if (m_Level.IsAlive() && Level()->IsSetUp())
     {
         ++m_uLevelFrames;
@@ -555,7 +562,6 @@ void CFieldSoak::CRun::Watch()
     m_CowsGone.m_uCount = 0;
     m_Creeps.clear();
     m_Disagreements.clear();
-    m_HitLogs.clear();
     m_uLevelFrames = 0;
     m_bWonSeen = false;
     m_uReportsSeen = m_Reports.GetCount();
@@ -603,6 +609,9 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
         return false;
     }
     Watch();
+    // The same player every time the field is entered: a field tried again
+    // is played as it was the first time, and must end the same.
+    m_Random = CSoakRandom(PlayerSeed(m_Plan.m_uSeed));
     if (!bHud)
     {
         Find("way into the field", _strWay + ": the field came without its HUD");
@@ -671,11 +680,18 @@ void CFieldSoak::CRun::Go()
     m_Result.m_uEndState = HashLevelState(Level(), Player());
     if (m_Plan.m_Way == SSoakPlan::EWay::Retry)
     {
+        const std::string strFirstEnding = m_Result.m_strEnding;
         GUI::CForm* pEnd = m_Menus.Form("Hud", m_Result.m_strEnding == "won" ? "Won" : "Lost");
         if (!m_Menus.Press(pEnd, "Retry"))
             Find("end screen", "no Try again after the level was " + m_Result.m_strEnding);
         else if (Enter("Try again") && PlayToTheEnd())
+        {
             m_Result.m_uRetryEndState = HashLevelState(Level(), Player());
+            if (m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding)
+                Find("one seed, one end state", "tried again, the field was " + m_Result.m_strEnding +
+                                                    " where it was " + strFirstEnding + " the first time (" +
+                                                    DescribeLevelState(Level(), Player()) + ")");
+        }
     }
     LeaveToTheMenu();
 }
@@ -908,26 +924,36 @@ void CFieldSoak::CRun::CheckTargets()
         if (pSaboteur != nullptr && pSaboteur->GetTargetTower() != nullptr &&
             std::find(Towers.begin(), Towers.end(), pSaboteur->GetTargetTower()) == Towers.end())
             Once("a saboteur names a tower that is not on the field");
-        const TD::ICreepObjective* pCarried = pCreep->GetCarriedObjective();
-        if (pCarried == nullptr)
-            continue;
-        const bool bLive =
-            std::any_of(Cows.begin(), Cows.end(),
-                        [&](const TD::CCow* _pCow) { return static_cast<const TD::ICreepObjective*>(_pCow) == pCarried; }) ||
-            std::any_of(Objects.begin(), Objects.end(),
-                        [&](const TD::CDeckObject* _pObject)
-                        { return dynamic_cast<const TD::ICreepObjective*>(_pObject) == pCarried; });
-        if (!bLive)
-            Once("a " + TemplateName(*pCreep) + " carries what is not on the field");
+        // The boss carries a group of cows, every other alien one thing.
+        std::vector<const TD::ICreepObjective*> Carried;
+        if (const auto* pBoss = Base::DynamicCast<TD::CBoss>(pCreep, false))
+            Carried.assign(pBoss->GetHeldObjectives().begin(), pBoss->GetHeldObjectives().end());
+        if (pCreep->GetCarriedObjective() != nullptr)
+            Carried.push_back(pCreep->GetCarriedObjective());
+        for (const TD::ICreepObjective* pCarried : Carried)
+        {
+            const bool bLive = std::any_of(Cows.begin(), Cows.end(),
+                                           [&](const TD::CCow* _pCow)
+                                           { return static_cast<const TD::ICreepObjective*>(_pCow) == pCarried; }) ||
+                               std::any_of(Objects.begin(), Objects.end(),
+                                           [&](const TD::CDeckObject* _pObject)
+                                           { return dynamic_cast<const TD::ICreepObjective*>(_pObject) == pCarried; });
+            if (!bLive)
+                Once("a " + TemplateName(*pCreep) + " carries what is not on the field");
+        }
     }
     for (TD::CCow* pCow : Cows)
     {
         TD::CCreep* pCarrier = pCow->GetCarrier();
-        if (pCarrier == nullptr)
+        if (pCarrier == nullptr || pCow->IsReleased())
             continue;
+        const auto* pBoss = Base::DynamicCast<TD::CBoss>(pCarrier, false);
+        const TD::ICreepObjective* pObjective = pCow;
         if (!IsLiveCreep(pCarrier))
             Once("a cow is carried by an alien that is not on the field");
-        else if (pCarrier->GetCarriedObjective() != static_cast<TD::ICreepObjective*>(pCow) && !pCow->IsReleased())
+        else if (pBoss != nullptr ? std::find(pBoss->GetHeldObjectives().begin(), pBoss->GetHeldObjectives().end(),
+                                              pObjective) == pBoss->GetHeldObjectives().end()
+                                  : pCarrier->GetCarriedObjective() != pObjective)
             Once("a cow names a " + TemplateName(*pCarrier) + " as its carrier, which carries something else");
     }
 }
@@ -1013,7 +1039,7 @@ bool CFieldSoak::CRun::TakeTool(TD::CPlayerSkill* _pTool, const char* _szSlot)
     TD::CPointer* pHand = Player()->GetPlayerHand();
     if (pHand->GetCurrentTool() == _pTool)
         return true;
-    return ClickHud(_szSlot) && pHand->GetCurrentTool() == _pTool;
+    return ClickHud(_szSlot) && !Ended() && pHand->GetCurrentTool() == _pTool;
 }
 
 void CFieldSoak::CRun::DropTool()
@@ -1026,12 +1052,9 @@ void CFieldSoak::CRun::DropTool()
 void CFieldSoak::CRun::Act()
 {
     const float fPick = m_Random.Uniform(0.0f, 1.0f);
-    // A log once hit is worn down before anything else: left, it would hold
-    // the field open.
-    bool bHitLog = false;
-    for (TD::CTDObject* pObject : Map()->All<TD::CTDObject>())
-        bHitLog = bHitLog || m_HitLogs.count(Key(pObject->GetHandleId())) != 0;
-    if (bHitLog || fPick < 0.30f)
+    // A log once hit is worn down before anything else, as the hint says:
+    // left, it would hold the field open.
+    if (HitLog() != nullptr || fPick < 0.30f)
         Zap();
     else if (fPick < 0.62f)
         Build();
@@ -1045,6 +1068,17 @@ void CFieldSoak::CRun::Act()
         Wait(m_Random.Uniform(0.5f, 2.0f));
     if (!Ended())
         Wait(m_Random.Uniform(0.1f, 0.8f));
+}
+
+TD::CNinjaLog* CFieldSoak::CRun::HitLog()
+{
+    for (TD::CTDObject* pObject : Map()->All<TD::CTDObject>())
+    {
+        auto* pLog = Base::DynamicCast<TD::CNinjaLog>(pObject, false);
+        if (pLog != nullptr && pLog->WasEverAttacked() && !pLog->HasRespawned())
+            return pLog;
+    }
+    return nullptr;
 }
 
 void CFieldSoak::CRun::Wait(float _fSeconds)
@@ -1152,12 +1186,11 @@ void CFieldSoak::CRun::Zap()
         };
     };
     // A log hit before first, until it is gone.
-    for (TD::CTDObject* pObject : pMap->All<TD::CTDObject>())
-        if (m_HitLogs.count(Key(pObject->GetHandleId())) != 0)
-        {
-            HoldOn(Follow(pObject->GetHandleId()), 6.0f);
-            return;
-        }
+    if (TD::CNinjaLog* pLog = HitLog())
+    {
+        HoldOn(Follow(pLog->GetHandleId()), 6.0f);
+        return;
+    }
     std::vector<TD::CCreep*> Creeps = pMap->All<TD::CCreep>().ToVector();
     std::vector<TD::CTower*> Towers = pMap->All<TD::CTower>().ToVector();
     std::vector<TD::CTDActor*> Barrels;
@@ -1177,7 +1210,6 @@ void CFieldSoak::CRun::Zap()
     if (!Logs.empty() && fPick < 0.15f)
     {
         TD::CTDActor* pLog = Logs[m_Random.Below(static_cast<uint32_t>(Logs.size()))];
-        m_HitLogs.insert(Key(pLog->GetHandleId()));
         HoldOn(Follow(pLog->GetHandleId()), 6.0f);
     }
     else if (!Barrels.empty() && fPick < 0.30f)
@@ -1228,8 +1260,11 @@ void CFieldSoak::CRun::Zap()
 
 void CFieldSoak::CRun::Ring()
 {
+    // The tool first: taking it runs frames, which may take what was listed.
+    if (Map()->GetCowCount() == 0 || !TakeTool(Player()->GetCowBellTool(), "CowBell"))
+        return;
     std::vector<TD::CCow*> Cows = Map()->All<TD::CCow>().ToVector();
-    if (Cows.empty() || !TakeTool(Player()->GetCowBellTool(), "CowBell"))
+    if (Cows.empty())
         return;
     const CFloat2 Near = Cows[m_Random.Below(static_cast<uint32_t>(Cows.size()))]->GetPosition() +
                          CFloat2(m_Random.Uniform(-40.0f, 40.0f), m_Random.Uniform(-40.0f, 40.0f));
@@ -1245,12 +1280,15 @@ void CFieldSoak::CRun::Ring()
 
 void CFieldSoak::CRun::Dismantle()
 {
+    if ((Map()->GetTowerCount() == 0 && Map()->All<TD::CDeckObject>().size() == 0) ||
+        !TakeTool(Player()->GetScrapperTool(), "Wrench") || Ended())
+        return;
     std::vector<TD::CTDActor*> Built;
     for (TD::CTower* pTower : Map()->All<TD::CTower>())
         Built.push_back(pTower);
     for (TD::CDeckObject* pObject : Map()->All<TD::CDeckObject>())
         Built.push_back(pObject);
-    if (Built.empty() || !TakeTool(Player()->GetScrapperTool(), "Wrench"))
+    if (Built.empty())
         return;
     const CFloat2 Point = OnScreen(Built[m_Random.Below(static_cast<uint32_t>(Built.size()))]->GetPosition());
     if (IsReachable(Point))

@@ -15,7 +15,9 @@
 //   - no assertion is reported;
 //   - every way the soak takes into the field (the level list, Restart,
 //     Try again) shows the HUD, and Escape the pause dialog.
-// The end state's digest is kept: one seed gives one end state.
+//   - one seed, one end state: a field tried again ends as it did the
+//     first time (and field_soak --twice plays each seed again in another
+//     game, after other seeds, and compares).
 #pragma once
 
 #include <cstdint>
