@@ -36,6 +36,7 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/NinjaLog.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/app/TD.h"
@@ -83,6 +84,8 @@ const CFloat2 RestPoint(1.0f, 384.0f);
 constexpr uint32_t MaxDeckSlots = 8;
 
 const char* const kMaps[] = {"Homestead", "Crossroads", "Stonefield", "Orchard", "Longnight", "Meadow"};
+// The maps with portals.
+const char* const kMapsWithPortals[] = {"Stonefield", "Longnight"};
 // The maps with a secondary entrance (entrance 0).
 const char* const kMapsWithSecondEntrance[] = {"Crossroads", "Orchard", "Longnight"};
 
@@ -323,10 +326,19 @@ SSoakPlan PlanSoakLevel(uint32_t _uSeed)
     const bool bSecondEntrance = std::any_of(std::begin(kMapsWithSecondEntrance), std::end(kMapsWithSecondEntrance),
                                              [&](const char* _szMap) { return Plan.m_strMap == _szMap; });
 
-    // A handful of kinds, several of each at once.
+    // A handful of kinds, several of each at once. Where the map has
+    // portals, most often the alien who opens them: what goes through them
+    // (carriers, the machinist) is met only then.
     std::vector<std::string> Kinds(std::begin(kAliens), std::end(kAliens));
-    const uint32_t uKinds = Random.Between(3, 7);
-    for (uint32_t i = 0; i < uKinds; ++i)
+    uint32_t uKinds = Random.Between(3, 7);
+    const bool bPortals = std::any_of(std::begin(kMapsWithPortals), std::end(kMapsWithPortals),
+                                      [&](const char* _szMap) { return Plan.m_strMap == _szMap; });
+    if (bPortals && Random.Chance(0.6f))
+    {
+        std::swap(Kinds[0], *std::find(Kinds.begin(), Kinds.end(), "TeleportUser"));
+        Plan.m_Aliens.push_back(Kinds[0]);
+    }
+    for (uint32_t i = static_cast<uint32_t>(Plan.m_Aliens.size()); i < uKinds; ++i)
     {
         const uint32_t uPick = i + Random.Below(static_cast<uint32_t>(Kinds.size()) - i);
         std::swap(Kinds[i], Kinds[uPick]);
@@ -1199,15 +1211,25 @@ void CFieldSoak::CRun::Zap()
             Barrels.push_back(pObject);
     std::vector<TD::CTDActor*> Logs;
     std::vector<TD::CTDActor*> Obstacles;
+    std::vector<TD::CTDActor*> OpenPortals;
     for (TD::CTDObject* pObject : pMap->All<TD::CTDObject>())
     {
         if (Base::DynamicCast<TD::CNinjaLog>(pObject, false) != nullptr)
             Logs.push_back(pObject);
+        else if (const auto* pPortal = Base::DynamicCast<TD::CPortal>(pObject, false))
+        {
+            if (pPortal->IsOpen())
+                OpenPortals.push_back(pObject);
+        }
         else if (Base::DynamicCast<TD::CObstacle>(pObject, false) != nullptr)
             Obstacles.push_back(pObject);
     }
     const float fPick = m_Random.Uniform(0.0f, 1.0f);
-    if (!Logs.empty() && fPick < 0.15f)
+    // An open portal zapped down closes them all.
+    if (!OpenPortals.empty() && m_Random.Chance(0.3f))
+        HoldOn(Follow(OpenPortals[m_Random.Below(static_cast<uint32_t>(OpenPortals.size()))]->GetHandleId()),
+               m_Random.Uniform(0.5f, 3.0f));
+    else if (!Logs.empty() && fPick < 0.15f)
     {
         TD::CTDActor* pLog = Logs[m_Random.Below(static_cast<uint32_t>(Logs.size()))];
         HoldOn(Follow(pLog->GetHandleId()), 6.0f);
