@@ -558,6 +558,7 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
     DeclareEvent<Handler::CogGenerated>(_pCompiler, "void CogGeneratedEvent()", "CCogGeneratedEventHandler");
     DeclareEvent<Handler::DeckObject>(_pCompiler, "void DeckObjectEvent(CDeckObject@)", "CDeckObjectEventHandler");
     DeclareEvent<Handler::Portal>(_pCompiler, "void PortalEvent(CPortal@)", "CPortalEventHandler");
+    DeclareEvent<Handler::NinjaLogHit>(_pCompiler, "void NinjaLogHitEvent()", "CNinjaLogHitEventHandler");
     Map.Function("uint GetCowCount()", [](CMap* _p) { return _p->GetCowCount(); })
         .Function("CCow@ GetCow(uint) const",
                   [](CMap* _p, uint32_t _uIndex) -> CCow* {
@@ -606,6 +607,9 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
               &CMap::UnregisterFromEventPositionChanged>(
         Map, "void RegisterToEventPositionChanged(CPositionChangedEventHandler@+)",
         "void UnregisterFromEventPositionChanged(CPositionChangedEventHandler@+)");
+    BindEvent<CMap, Handler::NinjaLogHit, &CMap::RegisterToEventNinjaLogHit, &CMap::UnregisterFromEventNinjaLogHit>(
+        Map, "void RegisterToEventNinjaLogHit(CNinjaLogHitEventHandler@+)",
+        "void UnregisterFromEventNinjaLogHit(CNinjaLogHitEventHandler@+)");
 }
 
 void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)

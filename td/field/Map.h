@@ -131,6 +131,7 @@ class CMap : public Base::CActor
 public:
     using PositionEvent = Base::CEvent<void(const CFloat2&)>;
     using CogEvent = Base::CEvent<void()>;
+    using NinjaLogEvent = Base::CEvent<void()>;
     using ActorEvent = Base::CEvent<void(CMapActor*)>;
     // (row, column) of a tile the scan reaches.
     using CellAction = std::function<void(uint8_t, uint8_t)>;
@@ -496,6 +497,9 @@ public:
     }
     TD_MAP_EVENT(PositionChanged, PositionEvent)
     TD_MAP_EVENT(CogGenerated, CogEvent)
+    // A ninja log hit for the first time: it stays a log from then on, and
+    // the field cannot end while it lies there; the player is told so.
+    TD_MAP_EVENT(NinjaLogHit, NinjaLogEvent)
     // Every actor listed or unlisted, before the event of its family.
     TD_MAP_EVENT(ActorCreated, ActorEvent)
     TD_MAP_EVENT(ActorDestroyed, ActorEvent)
@@ -538,6 +542,7 @@ public:
 
     // Raised for the families, which know when.
     void RaiseCogGenerated() { m_CogGenerated.Call(); }
+    void RaiseNinjaLogHit() { m_NinjaLogHit.Call(); }
     template <class T>
     void RaiseTowerDisassemblyStarted(T* _pTower)
     {
@@ -718,6 +723,7 @@ private:
     std::vector<std::unique_ptr<Base::CActor>> m_ActorsToDelete;
     PositionEvent m_PositionChanged;
     CogEvent m_CogGenerated;
+    NinjaLogEvent m_NinjaLogHit;
     ActorEvent m_ActorCreated;
     ActorEvent m_ActorDestroyed;
     std::array<std::unique_ptr<CActorEventSlot>, SlotCount> m_EventSlots;

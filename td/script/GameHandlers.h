@@ -57,6 +57,7 @@ using MouseButton = Of<bool(const Engine::CMouse&, Engine::MouseButton::Type, bo
 using Key = Of<bool(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool), 19>;
 using LoadEnded = Of<void(), 20>;
 using ReuseTimeOver = Of<void(CDeckSlot*), 21>;
+using NinjaLogHit = Of<void(), 22>;
 
 // The level tells how it ended together with itself; the script's handler
 // takes only how.

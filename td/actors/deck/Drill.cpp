@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/ObstacleStates.h"
 #include "td/field/Map.h"
 
 namespace TD
@@ -43,7 +44,23 @@ CObstacle* CDrill::FindObstacle(const STileCoord& _Tile) const
 
 bool CDrill::CanBeBuiltOn(const STileCoord& _Tile) const
 {
-    return FindObstacle(_Tile) != nullptr;
+    const CObstacle* pObstacle = FindObstacle(_Tile);
+    if (pObstacle == nullptr)
+        return false;
+    // One drill to an obstacle: a second one adds nothing, and one whose
+    // set-up ends after the obstacle broke finds nothing to take. So none on
+    // an obstacle already breaking either (its drill may have been taken
+    // apart at the last moment: it breaks all the same).
+    const Base::CState* pState = pObstacle->GetCurrentState();
+    if (pState != nullptr && pState->IsTypeOf(CObstacleDestructionState::GetStaticType()))
+        return false;
+    for (CDeckObject* pObject : GetMap()->OnTile<CDeckObject>(_Tile.m_uRow, _Tile.m_uColumn))
+    {
+        const auto* pOther = Base::DynamicCast<CDrill>(pObject, false);
+        if (pOther != nullptr && pOther != this && !pOther->IsDestroyed())
+            return false;
+    }
+    return true;
 }
 
 void CDrill::OnSetupDone()

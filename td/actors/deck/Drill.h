@@ -19,7 +19,8 @@ public:
     ~CDrill() override;
 
     bool Update(float _fDeltaTime) override;
-    // Only over an obstacle it can drill.
+    // Only over an obstacle it can drill, that no other drill on its tile
+    // holds and that is not breaking already.
     bool CanBeBuiltOn(const STileCoord& _Tile) const override;
     // Takes the obstacle under it and starts its flash.
     void OnSetupDone() override;

@@ -2,6 +2,7 @@
 
 #include "engine/animation/Animation.h"
 #include "td/actors/GameServices.h"
+#include "td/field/Map.h"
 
 namespace TD
 {
@@ -43,7 +44,12 @@ bool CNinjaLog::Update(float _fDeltaTime)
         }
     }
     else
+    {
+        // Hit before it ever turned: the map hears it once.
+        if (!m_bEverAttacked && !m_bRespawned && IsUnderAttack() && GetMap() != nullptr)
+            GetMap()->RaiseNinjaLogHit();
         m_bEverAttacked = true;
+    }
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/ResourceManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
@@ -32,8 +33,10 @@
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/NinjaLog.h"
+#include "td/actors/objects/Obstacle.h"
 #include "td/app/LevelProgression.h"
 #include "td/data/level/LevelData.h"
+#include "td/data/map/TileFlag.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
@@ -41,6 +44,7 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Pointer.h"
 #include "td/player/Player.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -714,6 +718,79 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
     // At once: the tower is gone in seconds. The hint it replaced comes back.
     EXPECT_EQ(HintText(Game, "Line"), strHint);
     EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strBefore; }, 20 * 60));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// A ninja log the zapper hits stays a log and holds the field open until it
+// is worn down: the first hit of the field says so at once, the next ones
+// do not say it again.
+TEST(FirstLevelHints, TheFirstZappedLogIsTold)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    TD::CLevel* pLevel = PlayFirstLevel(Run);
+    ASSERT_NE(pLevel, nullptr);
+    TD::CMap* pMap = pLevel->GetMap();
+    Engine::CResourceHandle Template =
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Templates/NinjaLog.ahsobstacletemplate"));
+    ASSERT_TRUE(Run.m_Harness.StepUntil(
+        [&] { return Template.IsValidHandle() && Template.GetResource()->IsLoaded(); }, 120));
+    // Two logs on grass far from the road, where no alien passes.
+    std::vector<Base::CHandle<Base::CActor>> Logs;
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount() && Logs.size() < 2; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount() && Logs.size() < 2; ++uColumn)
+        {
+            const TD::CTile* pTile = pMap->GetTile(uRow, uColumn);
+            if (uRow % 3 != 0 || uColumn < 9 || !pTile->HasFlag(TD::CTileFlag::Buildable()) ||
+                !pMap->IsTileEmpty(uRow, uColumn))
+                continue;
+            TD::CObstacle* pLog = pMap->CreateActorOnTile(Template, uRow, uColumn);
+            ASSERT_NE(Base::DynamicCast<TD::CNinjaLog>(pLog), nullptr);
+            Logs.emplace_back(pLog);
+        }
+    ASSERT_EQ(Logs.size(), 2u);
+    // The game lets go of every resource as it ends.
+    Template.Release();
+    const std::string strHint = Game.GetLocalizer()->LocalizeText("TUTO_NINJALOG").c_str();
+    TestSupport::CMenuDriver Menus(Run.m_Harness);
+    ASSERT_TRUE(Menus.Press(Menus.Form("Hud", "Deck"), "Zapper"));
+    ASSERT_EQ(Game.GetPlayer()->GetPlayerHand()->GetCurrentTool(),
+              static_cast<TD::CPlayerSkill*>(Game.GetPlayer()->GetZapperTool()));
+    // How often the hint came up, counted as it appears.
+    int iTold = 0;
+    bool bUp = false;
+    auto Watch = [&]
+    {
+        const bool bNow = HintText(Game, "Line") == strHint;
+        iTold += bNow && !bUp ? 1 : 0;
+        bUp = bNow;
+    };
+    // Each log held under the beam until it is gone, as the hint asks, both
+    // before they could turn into ninjas.
+    for (const Base::CHandle<Base::CActor>& Log : Logs)
+    {
+        const CFloat2 At = pMap->GetPosition() + Base::DynamicCast<TD::CTDActor>(Log.Get())->GetPosition();
+        Run.m_Harness.Input().MoveMouse(At.x, At.y);
+        Run.m_Harness.Input().PressMouse();
+        EXPECT_TRUE(Run.m_Harness.StepUntil(
+            [&]
+            {
+                Watch();
+                return !Log.IsAlive();
+            },
+            5 * 60));
+        Run.m_Harness.Input().ReleaseMouse();
+        EXPECT_EQ(iTold, 1);
+    }
+    // Told once, and not again after it went.
+    for (int i = 0; i < 40 * 60; ++i)
+    {
+        ASSERT_TRUE(Run.m_Harness.StepWithoutDrawing());
+        Watch();
+    }
+    EXPECT_EQ(iTold, 1);
+    EXPECT_FALSE(bUp);
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 

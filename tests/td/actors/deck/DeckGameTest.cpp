@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/maths/Spline.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/2DCollisionData.h"
@@ -24,6 +25,7 @@
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/ObstacleStates.h"
 #include "td/actors/towers/Tower.h"
 #include "td/data/map/TileFlag.h"
 #include "td/field/Map.h"
@@ -401,6 +403,83 @@ TEST_F(DeckGame, EachKindIsBuiltFromADeckSlotAndActsOnAWave)
         TD::CDeckObject* pObject = BuildFromDeckSlot(Case.m_szTemplate, Case.m_uRow, Case.m_uColumn);
         ASSERT_NE(pObject, nullptr);
         Case.m_Act(*this, pObject);
+        Player().GetPlayerHand()->Deactivate();
+        Player().Reset();
+        Player().SetMap(nullptr);
+        m_pMap.reset();
+    }
+}
+
+struct SSecondDrillCase
+{
+    const char* m_szWhen;
+    // Frames after the first drill went down, until the moment.
+    std::function<bool(TD::CObstacle&, TD::CDeckObject&)> m_Moment;
+};
+
+// One drill to a rock: while another is setting up on it, wearing it down
+// or watching it break, the build tool keeps a second one off the rock (it
+// would be paid for nothing, and one set up after the rock broke would find
+// no rock under it).
+TEST_F(DeckGame, ASecondDrillIsKeptOffARockAlreadyTaken)
+{
+    // Its last half second: less than a drill's set-up.
+    auto IsAboutToBreak = [](const TD::CObstacle& _Rock)
+    {
+        const Base::CState* pState = _Rock.GetCurrentState();
+        return pState != nullptr && pState->IsTypeOf(TD::CObstacleDestructionState::GetStaticType()) &&
+               pState->GetTimeInState() >= 0.2f;
+    };
+    const SSecondDrillCase Cases[] = {
+        {"the first one setting up", [](TD::CObstacle&, TD::CDeckObject&) { return true; }},
+        {"the rock worn down", [](TD::CObstacle& _Rock, TD::CDeckObject&) { return _Rock.IsUnderAttack(); }},
+        {"the rock about to break", [&](TD::CObstacle& _Rock, TD::CDeckObject&) { return IsAboutToBreak(_Rock); }},
+        // Taken apart at the last moment: the rock still breaks.
+        {"the rock about to break without its drill",
+         [&](TD::CObstacle& _Rock, TD::CDeckObject& _Drill)
+         {
+             if (!IsAboutToBreak(_Rock))
+                 return false;
+             _Drill.Destroy();
+             return true;
+         }},
+    };
+    // The bundled rock: it breaks in an animation longer than the drill's
+    // set-up.
+    const Engine::CTypedResourceHandle<TD::CObstacleTemplate> Rock(
+        Resources().LoadResource(Base::CFileName("Data/Templates/Rock.ahsobstacletemplate")));
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return Rock.Get() != nullptr && Rock->IsLoaded(); }, 120));
+    int iCase = 0;
+    for (const SSecondDrillCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szWhen);
+        MakeField(100 + iCase++);
+        const Base::CHandle<Base::CActor> RockOnField(PlaceActor<TD::CObstacle>(Rock, TileCenter(0, 1)));
+        TD::CDeckObject* pFirst = BuildFromDeckSlot("Data/Templates/Drill.ahsobjecttemplate", 0, 1);
+        ASSERT_NE(pFirst, nullptr);
+        const Base::CHandle<Base::CActor> FirstDrill(pFirst);
+        TestSupport::CAssertionRecorder Reports;
+        for (int i = 0; i < 900 && !Case.m_Moment(*Base::DynamicCast<TD::CObstacle>(RockOnField.Get()), *pFirst); ++i)
+        {
+            Frame();
+            ASSERT_TRUE(RockOnField.IsAlive() && FirstDrill.IsAlive());
+        }
+        TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+        Player().GetPlayerHand()->ToggleBuildTower(Player().GetDeck()->GetSlot(0).GetTemplate());
+        ASSERT_EQ(Player().GetPlayerHand()->GetCurrentTool(), pTool);
+        m_Harness.Input().MoveMouse(TileCenter(0, 1).x, TileCenter(0, 1).y);
+        Frame();
+        EXPECT_FALSE(pTool->IsBuildable());
+        Click(TileCenter(0, 1));
+        Frame();
+        EXPECT_EQ(Player().GetPlayerHand()->GetCurrentTool(), pTool);
+        Player().GetPlayerHand()->DropCurrentTool();
+        // The rock breaks and every drill on it packs up, without a word.
+        Frames(6.0f);
+        EXPECT_FALSE(RockOnField.IsAlive());
+        EXPECT_TRUE(DeckObjects().empty());
+        for (const std::string& strReport : Reports.GetReports())
+            ADD_FAILURE() << strReport;
         Player().GetPlayerHand()->Deactivate();
         Player().Reset();
         Player().SetMap(nullptr);

@@ -593,9 +593,13 @@ TEST_F(ObstacleTest, ALogLeftAloneTurnsIntoANinjaAndALogZappedOnceNeverDoes)
     auto Template = ObstacleTemplate("Log", "NinjaLog", true, 100.0f);
     auto* pAlone = Place<TD::CNinjaLog>(Template, TileCenter(1, 1));
     auto* pZapped = Place<TD::CNinjaLog>(Template, TileCenter(2, 2));
+    // The field hears of the first hit, once, so the player can be told.
+    CCallCounter Hits;
+    m_pMap->RegisterToEventNinjaLogHit(&Hits);
     EXPECT_TRUE(IsIn<TD::CObstacleSpawnState>(pAlone));
     pZapped->OnZapped();
     Step(Frame, 7);
+    EXPECT_EQ(Hits.m_iCount, 1);
     EXPECT_FALSE(pAlone->HasRespawned());
     Step(Frame);
     EXPECT_TRUE(pAlone->HasRespawned());
@@ -607,6 +611,10 @@ TEST_F(ObstacleTest, ALogLeftAloneTurnsIntoANinjaAndALogZappedOnceNeverDoes)
     EXPECT_TRUE(pZapped->WasEverAttacked());
     EXPECT_FALSE(pZapped->HasRespawned());
     EXPECT_TRUE(IsOnMap(pZapped));
+    pZapped->OnZapped();
+    Step(Frame, 2);
+    EXPECT_EQ(Hits.m_iCount, 1);
+    m_pMap->UnregisterFromEventNinjaLogHit(&Hits);
 }
 
 // The ninja comes out of the log at the type-5 message of "RespawnNinja":

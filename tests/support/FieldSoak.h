@@ -1,0 +1,139 @@
+// The seeded randomized play test: each seed makes a level of its own over
+// one of the bundled maps (random waves of every alien kind, several at
+// once, a random deck of towers and deck objects, every tool), enters it
+// through the menus, plays it with a random player who builds, zaps, rings
+// and dismantles through the game's own mouse and keyboard, at the fixed
+// step to its end, and checks the rules of the play every few frames:
+//   - the level ends within its waves' time and a margin;
+//   - no alien stays over a minute of game time in one state that is not a
+//     walk, nor stands still that long;
+//   - saboteurs and towers agree on who takes what apart;
+//   - what towers, projectiles, saboteurs and carriers aim at is alive;
+//   - cows on the field, carried and gone add up to the herd;
+//   - aliens beaten and escaped add up to those spawned;
+//   - a won level has a cow on the field, a lost one none;
+//   - no assertion is reported;
+//   - every way the soak takes into the field (the level list, Restart,
+//     Try again) shows the HUD, and Escape the pause dialog.
+//   - one seed, one end state: a field tried again ends as it did the
+//     first time (and field_soak --twice plays each seed again in another
+//     game, after other seeds, and compares).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace TestSupport
+{
+class CGameHarness;
+
+// What a seed plays.
+struct SSoakPlan
+{
+    struct SKey
+    {
+        float m_fTime = 0.0f;
+        // -1 for the main entrance.
+        int32_t m_iEntrance = -1;
+        // Into m_Aliens.
+        uint32_t m_uAlien = 0;
+    };
+    // How the field is entered besides the level list.
+    enum class EWay
+    {
+        LevelList,
+        // Escape, "Restart the level" at m_fRestartAt seconds of play.
+        Restart,
+        // "Try again" on the end screen: the same seed played a second time.
+        Retry,
+    };
+
+    uint32_t m_uSeed = 0;
+    // The bundled map's name ("Homestead"...).
+    std::string m_strMap;
+    std::vector<std::string> m_Aliens;
+    std::vector<std::vector<SKey>> m_Waves;
+    std::vector<std::string> m_Deck;
+    uint32_t m_uStartingCogs = 0;
+    bool m_bFrost = false;
+    EWay m_Way = EWay::LevelList;
+    float m_fRestartAt = 0.0f;
+
+    // The seconds the waves take to spawn, one after the other.
+    float GetWavesTime() const;
+    // The level file's text (its body, without the file header).
+    std::string GetLevelText() const;
+    std::string Describe() const;
+};
+
+SSoakPlan PlanSoakLevel(uint32_t _uSeed);
+
+// A rule broken, when and how.
+struct SSoakFinding
+{
+    std::string m_strRule;
+    std::string m_strDetail;
+    float m_fLevelTime = 0.0f;
+};
+
+struct SSoakResult
+{
+    uint32_t m_uSeed = 0;
+    std::vector<SSoakFinding> m_Findings;
+    // "won", "lost" or what else the play came to.
+    std::string m_strEnding;
+    // The digest of the level as it ended (LevelStateHash.h).
+    uint64_t m_uEndState = 0;
+    // Of a retried seed, the second play's.
+    uint64_t m_uRetryEndState = 0;
+    float m_fLevelTime = 0.0f;
+    uint32_t m_uSpawned = 0;
+    uint32_t m_uBuilt = 0;
+    uint32_t m_uZapFrames = 0;
+    // The game's state can no longer be trusted (a fatal error went
+    // through it, or the level could not be left): make a new game.
+    bool m_bGameSpoilt = false;
+
+    bool IsClean() const { return m_Findings.empty(); }
+    // One line per finding, each with the seed.
+    std::string Describe() const;
+};
+
+// A data folder for the soak: the bundled Data/ reached through links, and
+// a folder of its own where each seed's level file is written.
+class CSoakDataFolder
+{
+public:
+    CSoakDataFolder();
+    const std::string& GetPath() const { return m_strData; }
+    // Writes the seed's level file with its header; its name in the game.
+    std::string WriteLevel(const SSoakPlan& _Plan, const CGameHarness& _Harness) const;
+
+private:
+    CTempDir m_Temp;
+    std::string m_strData;
+};
+
+// Plays seeds one after another in one started game, which must have been
+// made on a CSoakDataFolder's path.
+class CFieldSoak
+{
+public:
+    CFieldSoak(CGameHarness& _Harness, const CSoakDataFolder& _Data);
+    ~CFieldSoak();
+    CFieldSoak(const CFieldSoak&) = delete;
+    CFieldSoak& operator=(const CFieldSoak&) = delete;
+
+    SSoakResult Play(uint32_t _uSeed);
+
+private:
+    class CRun;
+    CGameHarness& m_Harness;
+    const CSoakDataFolder& m_Data;
+    bool m_bProfileMade = false;
+};
+} // namespace TestSupport

@@ -1,0 +1,128 @@
+// The field soak (tests/support/FieldSoak.h) on a few dozen seeds in every
+// build: generated levels entered through the menus, played at random by
+// mouse and keyboard to their ends, every rule of the play checked as they
+// go. Thousands more run by hand: bench/field_soak.cpp.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/FieldSoak.h"
+#include "tests/support/GameHarness.h"
+
+namespace
+{
+// Small levels that together play every bundled map, every tower and deck
+// object, and each way into a field the soak takes; their aliens come from
+// every kind. In two halves, so that two cores share them.
+const std::vector<uint32_t> kEverythingA = {582, 598, 818, 826};
+const std::vector<uint32_t> kEverythingB = {985, 1133, 1444, 2915};
+// Seeds that met faults the soak has found, played as they are: the first
+// barrel to go off ended the game (a fatal error), and a field was won as
+// the last alien carried off the last cow.
+const std::vector<uint32_t> kFoundA = {129};
+const std::vector<uint32_t> kFoundB = {159};
+
+// The soak's own data folder and a game started on it.
+class CSoakGame
+{
+public:
+    CSoakGame() : m_Harness(m_Data.GetPath(), "-novsync"), m_Soak(m_Harness, m_Data) {}
+
+    TestSupport::CSoakDataFolder m_Data;
+    TestSupport::CGameHarness m_Harness;
+    TestSupport::CFieldSoak m_Soak;
+};
+
+struct STotals
+{
+    uint32_t m_uPlayed = 0;
+    uint32_t m_uBuilt = 0;
+    uint32_t m_uZapFrames = 0;
+    uint32_t m_uSpawned = 0;
+};
+
+// Every seed in order in one game; each must keep every rule and end won
+// or lost.
+std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Seeds, STotals* _pTotals = nullptr)
+{
+    std::vector<TestSupport::SSoakResult> Results;
+    auto pGame = std::make_unique<CSoakGame>();
+    if (!pGame->m_Harness.StartAndRun())
+    {
+        ADD_FAILURE() << "the game did not start";
+        return Results;
+    }
+    for (uint32_t uSeed : _Seeds)
+    {
+        Results.push_back(pGame->m_Soak.Play(uSeed));
+        const TestSupport::SSoakResult& Result = Results.back();
+        EXPECT_TRUE(Result.IsClean()) << TestSupport::PlanSoakLevel(uSeed).Describe() << "\n" << Result.Describe();
+        EXPECT_TRUE(Result.m_strEnding == "won" || Result.m_strEnding == "lost")
+            << "seed " << uSeed << ": " << Result.m_strEnding;
+        if (_pTotals != nullptr)
+        {
+            ++_pTotals->m_uPlayed;
+            _pTotals->m_uBuilt += Result.m_uBuilt;
+            _pTotals->m_uZapFrames += Result.m_uZapFrames;
+            _pTotals->m_uSpawned += Result.m_uSpawned;
+        }
+        if (Result.m_bGameSpoilt)
+        {
+            // A fatal error thrown through the game's update leaves it
+            // half-way: taking it down could touch what is already gone. It
+            // is left as it is, and the seeds after it wait for the mend.
+            ADD_FAILURE() << "the seeds after " << uSeed << " were not played";
+            static_cast<void>(pGame.release());
+            return Results;
+        }
+    }
+    EXPECT_EQ(pGame->m_Harness.Finish(), 0);
+    return Results;
+}
+
+// The player did play: an idle soak would keep every rule.
+void PlayAndExpectPlayed(const std::vector<uint32_t>& _Seeds)
+{
+    STotals Totals;
+    PlaySeeds(_Seeds, &Totals);
+    EXPECT_GE(Totals.m_uBuilt, Totals.m_uPlayed);
+    EXPECT_GE(Totals.m_uZapFrames, 60u * Totals.m_uPlayed);
+    EXPECT_GE(Totals.m_uSpawned, 3u * Totals.m_uPlayed);
+}
+
+TEST(FieldSoakEverythingA, EveryRuleHolds)
+{
+    PlayAndExpectPlayed(kEverythingA);
+}
+
+TEST(FieldSoakEverythingB, EveryRuleHolds)
+{
+    PlayAndExpectPlayed(kEverythingB);
+}
+
+TEST(FieldSoakFoundA, EveryRuleHolds)
+{
+    PlayAndExpectPlayed(kFoundA);
+}
+
+TEST(FieldSoakFoundB, EveryRuleHolds)
+{
+    PlayAndExpectPlayed(kFoundB);
+}
+
+// One seed, one end state, whatever the game played before it: the seed
+// played after others in one game and first in a new one ends the same.
+TEST(FieldSoakDeterminism, ASeedEndsTheSameAfterOtherSeeds)
+{
+    const uint32_t uSeed = kEverythingA[2];
+    std::vector<TestSupport::SSoakResult> After = PlaySeeds({kEverythingA[3], uSeed});
+    std::vector<TestSupport::SSoakResult> Alone = PlaySeeds({uSeed});
+    ASSERT_EQ(After.size(), 2u);
+    ASSERT_EQ(Alone.size(), 1u);
+    EXPECT_EQ(After[1].m_strEnding, Alone[0].m_strEnding);
+    EXPECT_EQ(After[1].m_uEndState, Alone[0].m_uEndState);
+    EXPECT_NE(Alone[0].m_uEndState, 0u);
+}
+} // namespace
