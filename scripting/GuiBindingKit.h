@@ -139,16 +139,15 @@ Engine::CTypedResourceHandle<Engine::CMaterial> ReadMaterial(const void* _pScrip
 // are deleted at the system module's next update; other windows at once.
 void DestroyComponent(CWindow* _pWindow);
 
-// Inside a handler the children go as DestroyComponent lets them go.
+// Inside a handler the children go as DestroyComponent lets them go; the
+// frame still chooses which (a scrollable frame keeps its bars).
 template <class T> void DestroyAllComponents(T* _pThis)
 {
+    GUI::CFrame* pFrame = _pThis;
     if (GetRunningHandlerCount() == 0)
-    {
-        _pThis->DestroyAllComponents();
-        return;
-    }
-    while (CWindow* pChild = _pThis->GetFirstChild())
-        DestroyComponent(pChild);
+        pFrame->DestroyAllComponents();
+    else
+        pFrame->DestroyAllComponents(&DestroyComponent);
 }
 
 // Each script handler subscribed to a GUI object's event holds one reference,
