@@ -33,17 +33,19 @@ bool HasLoaderFor(const Base::CFileName& _FileName)
 
 Engine::CResourceHandle RequestDataFile(const Base::CFileName& _FileName, const char* _szWhat)
 {
-    if (!_FileName.IsValid() || !Engine::HasResourceManager())
+    if (!_FileName.IsValid())
         return Engine::CResourceHandle();
-    Engine::CResourceManager& Manager = Engine::GetResourceManager();
     // Refused here, where the asker is known: a queued request for a file
     // that is not there would only fail a frame later, with nobody to name.
-    const Base::CString strProblem = Manager.GetRequestProblem(_FileName, Base::CTypeID());
+    const Base::CString strProblem = Engine::HasResourceManager()
+                                         ? Engine::GetResourceManager().GetRequestProblem(_FileName, Base::CTypeID())
+                                         : Base::CString("no resource manager runs");
     if (!strProblem.empty())
     {
         ReportRefused(_szWhat, _FileName.GetFullFileName() + " refused: " + strProblem, "GetRequestProblem(_FileName)");
         return Engine::CResourceHandle();
     }
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
     try
     {
         return Manager.LoadResource(_FileName);

@@ -25,18 +25,20 @@ Base::CString GetScriptCaller()
         return "no script running";
     const char* szSection = nullptr;
     const int iLine = pContext->GetLineNumber(0, nullptr, &szSection);
-    Base::CString strCaller = (szSection != nullptr && szSection[0] != '\0' ? Base::CString(szSection)
-                                                                             : Base::CString("a script")) +
-                              ", line " + Base::CString(std::to_string(iLine));
+    Base::CString strCaller =
+        (szSection != nullptr && szSection[0] != '\0' ? Base::CString(szSection)
+                                                      : Base::CString("a script")) +
+        ", line " + Base::CString(std::to_string(iLine));
     if (const asIScriptFunction* pFunction = pContext->GetFunction(0))
         strCaller += Base::CString(", in ") + pFunction->GetDeclaration(true);
     return strCaller;
 }
 
-void RefuseScriptArgument(const char* _szOperation, const Base::CString& _strWhat, const Base::CString& _strWhy)
+void RefuseScriptArgument(const char* _szOperation, const Base::CString& _strWhat,
+                          const Base::CString& _strWhy)
 {
-    Base::CLogger::GetInstance().Log(Base::CString(_szOperation) + " refused " + _strWhat + ": " + _strWhy +
-                                         " (called from " + GetScriptCaller() + ")",
+    Base::CLogger::GetInstance().Log(Base::CString(_szOperation) + " refused " + _strWhat + ": " +
+                                         _strWhy + " (called from " + GetScriptCaller() + ")",
                                      Base::LogLevel::Error);
 }
 
@@ -48,16 +50,16 @@ bool CheckScriptNumber(float _fValue, const char* _szOperation, const char* _szW
     return false;
 }
 
-bool CheckScriptFile(const Base::CFileName& _FileName, const char* _szOperation, Base::CTypeID _Type,
-                     ScriptFileUse::Type _Use)
+bool CheckScriptFile(const Base::CFileName& _FileName, const char* _szOperation,
+                     Base::CTypeID _Type, ScriptFileUse::Type _Use)
 {
     if (!Engine::HasResourceManager())
     {
         RefuseScriptArgument(_szOperation, _FileName.GetFullFileName(), "no resource manager runs");
         return false;
     }
-    const Base::CString strProblem =
-        Engine::GetResourceManager().GetRequestProblem(_FileName, _Type, _Use == ScriptFileUse::Stream);
+    const Base::CString strProblem = Engine::GetResourceManager().GetRequestProblem(
+        _FileName, _Type, _Use == ScriptFileUse::Stream);
     if (strProblem.empty())
         return true;
     RefuseScriptArgument(_szOperation, _FileName.GetFullFileName(), strProblem);

@@ -20,7 +20,8 @@ Base::CString GetScriptCaller();
 
 // Logs "<operation> refused <what>: <why> (called from <caller>)" at level
 // Error.
-void RefuseScriptArgument(const char* _szOperation, const Base::CString& _strWhat, const Base::CString& _strWhy);
+void RefuseScriptArgument(const char* _szOperation, const Base::CString& _strWhat,
+                          const Base::CString& _strWhy);
 
 // Whether a number handed to _szOperation as _szWhat is one: NaN is refused
 // as above (a count or a delay of NaN never ends, a volume of NaN has no
@@ -42,15 +43,17 @@ enum Type
 // knows, of that class, and there. A refusal is told as above. Callers that
 // give the empty name a meaning of its own (no music, an empty slot) keep it
 // and do not ask.
-bool CheckScriptFile(const Base::CFileName& _FileName, const char* _szOperation, Base::CTypeID _Type,
-                     ScriptFileUse::Type _Use = ScriptFileUse::Load);
+bool CheckScriptFile(const Base::CFileName& _FileName, const char* _szOperation,
+                     Base::CTypeID _Type, ScriptFileUse::Type _Use = ScriptFileUse::Load);
 
 // The resource after the check; an invalid handle when the check refuses
 // the name or its load, made at once, fails (told the same way).
 Engine::CResourceHandle LoadScriptFile(const Base::CFileName& _FileName, const char* _szOperation,
-                                       Base::CTypeID _Type, ScriptFileUse::Type _Use = ScriptFileUse::Load);
+                                       Base::CTypeID _Type,
+                                       ScriptFileUse::Type _Use = ScriptFileUse::Load);
 template <class T>
-Engine::CTypedResourceHandle<T> LoadScriptFile(const Base::CFileName& _FileName, const char* _szOperation,
+Engine::CTypedResourceHandle<T> LoadScriptFile(const Base::CFileName& _FileName,
+                                               const char* _szOperation,
                                                ScriptFileUse::Type _Use = ScriptFileUse::Load)
 {
     return Engine::CTypedResourceHandle<T>(
