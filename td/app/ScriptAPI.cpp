@@ -24,7 +24,7 @@
 #include "game/AchievementManager.h"
 #include "game/ProfileScriptHandle.h"
 #include "game/progression/ProgressionData.h"
-#include "game/progression/ProgressionStep.h"
+#include "game/progression/ProgressionStepScriptHandle.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptSubscriber.h"
