@@ -5,9 +5,21 @@
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "scripting/ScriptArguments.h"
 
 namespace Game
 {
+namespace
+{
+void ReportRefused(const char* _szWhat, const Base::CString& _strProblem, const char* _szExpression)
+{
+    Base::CString strMessage = Base::CString(_szWhat) + ": " + _strProblem;
+    if (Scripting::IsScriptCalling())
+        strMessage += " (called from " + Scripting::GetScriptCaller() + ")";
+    Base::AssertMsg(false, _szExpression, strMessage.c_str(), "", 0);
+}
+} // namespace
+
 bool HasLoaderFor(const Base::CFileName& _FileName)
 {
     if (!Engine::HasResourceManager())
@@ -23,24 +35,26 @@ Engine::CResourceHandle RequestDataFile(const Base::CFileName& _FileName, const 
 {
     if (!_FileName.IsValid())
         return Engine::CResourceHandle();
-    if (!HasLoaderFor(_FileName))
+    // Refused here, where the asker is known: a queued request for a file
+    // that is not there would only fail a frame later, with nobody to name.
+    const Base::CString strProblem = Engine::HasResourceManager()
+                                         ? Engine::GetResourceManager().GetRequestProblem(_FileName, Base::CTypeID())
+                                         : Base::CString("no resource manager runs");
+    if (!strProblem.empty())
     {
-        Base::AssertMsg(false, "HasLoaderFor(_FileName)",
-                        (Base::CString(_szWhat) + ": " + _FileName.GetFullFileName() + " is a file of no known type")
-                            .c_str(),
-                        "", 0);
+        ReportRefused(_szWhat, _FileName.GetFullFileName() + " refused: " + strProblem, "GetRequestProblem(_FileName)");
         return Engine::CResourceHandle();
     }
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
     try
     {
-        return Engine::GetResourceManager().LoadResource(_FileName);
+        return Manager.LoadResource(_FileName);
     }
     catch (const Base::CException& Exception)
     {
-        // A load at once that fails (a missing or damaged file) is the
-        // caller's bad name, not the end of the frame.
-        Base::AssertMsg(false, Exception.GetExpression().c_str(),
-                        (Base::CString(_szWhat) + ": " + Exception.GetMessage()).c_str(), "", 0);
+        // A load at once that fails (a damaged file) is the caller's bad
+        // name, not the end of the frame.
+        ReportRefused(_szWhat, Exception.GetMessage(), Exception.GetExpression().c_str());
         return Engine::CResourceHandle();
     }
 }

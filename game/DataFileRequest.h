@@ -11,7 +11,8 @@ namespace Game
 // Whether a resource manager exists and has a loader for the name's type.
 bool HasLoaderFor(const Base::CFileName& _FileName);
 // The resource through the resource manager; an empty name gives an invalid
-// handle; one of no known type, or whose load at once fails, is reported
-// (with _szWhat) and gives one too.
+// handle; one outside the data folder, of no known type, whose file is
+// missing, or whose load at once fails, is reported (with _szWhat, and the
+// script's place when a script asked) and gives one too.
 Engine::CResourceHandle RequestDataFile(const Base::CFileName& _FileName, const char* _szWhat);
 } // namespace Game

@@ -7,6 +7,7 @@
 
 #include "base/Logger.h"
 #include "engine/app/Application.h"
+#include "engine/render/Material.h"
 #include "game/AchievementManager.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
@@ -18,6 +19,7 @@
 #include "scripting/AngelScriptSubscriber.h"
 #include "scripting/EngineScriptApi.h"
 #include "scripting/GuiBindingKit.h"
+#include "scripting/ScriptArguments.h"
 #include "scripting/ScriptHandle.h"
 
 namespace Game
@@ -229,8 +231,15 @@ void RegisterAchievementTypes(CAngelScriptCompiler* _pCompiler)
         .Function("CAchievement@ CreateAchievement(const CString&in, const CString&in, const CString&in, const CFileName&in)",
                   [](CAchievementManager* _p, const Base::CString& _strName, const Base::CString& _strNameIdentifier,
                      const Base::CString& _strDescriptionIdentifier, const Base::CFileName& _Preview) {
+                      // A preview that cannot be had is refused; the achievement
+                      // is made without one.
+                      Base::CFileName Preview(_Preview);
+                      if (Preview.IsValid() &&
+                          !Scripting::CheckScriptFile(Preview, "CAchievementManager.CreateAchievement",
+                                                      Base::CTypeInfo<Engine::CMaterial>::GetID()))
+                          Preview = Base::CFileName();
                       return _p->CreateAchievement(Base::CString(_strName), Base::CString(_strNameIdentifier),
-                                                   Base::CString(_strDescriptionIdentifier), Base::CFileName(_Preview));
+                                                   Base::CString(_strDescriptionIdentifier), Preview);
                   })
         .Function("void DestroyAchievement(CAchievement@)",
                   [](CAchievementManager* _p, CAchievement* _pAchievement) {

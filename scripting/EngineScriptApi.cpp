@@ -25,12 +25,14 @@
 #include "engine/app/Mouse.h"
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/data/RtcData.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundMixer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundType.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptSubscriber.h"
+#include "scripting/ScriptArguments.h"
 #include "scripting/ScriptLimits.h"
 #include "scripting/StringType.h"
 
@@ -265,21 +267,40 @@ void RegisterVectors(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
 }
 
 // ---- Maths ----
+// A whole float as a script int: beyond the int's range it saturates, and
+// NaN, which has no whole value, is refused and gives 0.
+int ToScriptInt(float _fWhole, const char* _szOperation)
+{
+    if (!CheckScriptNumber(_fWhole, _szOperation, "its argument"))
+        return 0;
+    if (_fWhole >= 2147483648.0f)
+        return INT32_MAX;
+    if (_fWhole < -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int>(_fWhole);
+}
+// Beyond 2^31 every float is whole already; NaN stays NaN.
+bool IsBeyondInt(float _f)
+{
+    return !(std::fabs(_f) < 2147483648.0f);
+}
 // True ceiling and floor: whole negative numbers stay as they are.
 int Ceil(float _f)
 {
-    return static_cast<int>(std::ceil(_f));
+    return ToScriptInt(std::ceil(_f), "Ceil");
 }
 int Floor(float _f)
 {
-    return static_cast<int>(std::floor(_f));
+    return ToScriptInt(std::floor(_f), "Floor");
 }
 float Trunc(float _f)
 {
-    return static_cast<float>(static_cast<int>(_f));
+    return IsBeyondInt(_f) ? _f : static_cast<float>(static_cast<int>(_f));
 }
 float Round(float _f)
 {
+    if (IsBeyondInt(_f))
+        return _f;
     return _f >= 0.0f ? static_cast<float>(static_cast<int>(_f + 0.5f)) : static_cast<float>(static_cast<int>(_f - 0.5f));
 }
 // The arc cosine of -1 is pi; towers aim with it.
@@ -416,8 +437,14 @@ void RegisterRtc(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     CheckedObjectFunction(_pEngine, "CRtcPlayer", "CRtc@ CreateRtcFromFile(const CFileName&in)",
                           [](CRtcPlayer* _pThis, const Base::CFileName& _FileName) -> CRtc*
                           {
+                              // The player's own CreateRtcFromFile, with the
+                              // load refused rather than ending the game.
                               const Base::CFileName FileName = AlignedFileName(_FileName);
-                              return FileName.IsValid() ? _pThis->CreateRtcFromFile(FileName) : nullptr;
+                              if (!FileName.IsValid())
+                                  return nullptr;
+                              const Engine::CTypedResourceHandle<Engine::CRtcData> Data =
+                                  LoadScriptFile<Engine::CRtcData>(FileName, "CRtcPlayer.CreateRtcFromFile");
+                              return Data.IsValidHandle() ? _pThis->CreateRtc(Data) : nullptr;
                           });
     CheckedObjectFunction(_pEngine, "CRtcPlayer", "void DestroyRtc(CRtc@)",
                           [](CRtcPlayer* _pThis, CRtc* _pRtc)
@@ -487,13 +514,25 @@ void PlayTrack(const Engine::CResourceHandle& _Resource, bool _bLoop)
     pPlayer->PlaySound(Sound, _bLoop, 0.0f);
 }
 
-// A file that cannot be read ends the script with the loader's own words:
-// the compiler's engine passes the program's exceptions on as they are.
+// A file that cannot be played is refused with the script's place; an
+// empty name plays nothing, as the player's invalid handle does.
 void PlayFile(const Base::CFileName& _ScriptFileName, bool _bLoop, bool _bStreamed)
 {
     const Base::CFileName FileName = AlignedFileName(_ScriptFileName);
-    Engine::CResourceManager& Manager = Engine::GetResourceManager();
-    PlayTrack(_bStreamed ? Manager.LoadStreamedResource(FileName) : Manager.LoadResource(FileName), _bLoop);
+    if (!FileName.IsValid())
+        return;
+    const char* szOperation = _bStreamed ? "PlayMusic" : "PlaySound";
+    const Engine::CTypedResourceHandle<Engine::CSound> Sound =
+        LoadScriptFile<Engine::CSound>(FileName, szOperation, _bStreamed ? ScriptFileUse::Stream : ScriptFileUse::Load);
+    // Read already (streamed, or loaded at once) and without a format: its
+    // header was refused. One still queued is found out by its track.
+    const Engine::CSound* pSound = Sound.Get();
+    if (pSound != nullptr && (pSound->IsLoaded() || pSound->IsStreamedSound()) && pSound->GetSoundInfo() == nullptr)
+    {
+        RefuseScriptArgument(szOperation, FileName.GetFullFileName(), "the file holds no sound that can be played");
+        return;
+    }
+    PlayTrack(Sound, _bLoop);
 }
 
 Engine::CSoundPlayer* GetSoundPlayer()
@@ -728,7 +767,18 @@ void RegisterEngineScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     CAngelScriptClass<Engine::CLocalizer>(pCompiler, "CLocalizer")
         .RegisterRefType()
         .Method("bool AreTextsAvailable() const", &Engine::CLocalizer::AreTextsAvailable)
-        .Method("void SetLanguage(Language)", &Engine::CLocalizer::SetLanguage);
+        ;
+    // A language outside the enumeration would be read as an index of the
+    // text tables.
+    ObjectFunction(pEngine, "CLocalizer", "void SetLanguage(Language)",
+                   [](Engine::CLocalizer* _pThis, Engine::Language::Type _Language) {
+                       if (_Language >= 0 && _Language < Engine::Language::Count)
+                           _pThis->SetLanguage(_Language);
+                       else
+                           RefuseScriptArgument("CLocalizer.SetLanguage",
+                                                "language " + Base::CString(std::to_string(int(_Language))),
+                                                "it is none of the languages");
+                   });
     // The identifier may be a member of a script object, at a 4-byte
     // boundary: the localizer is handed a copy.
     ObjectFunction(pEngine, "CLocalizer", "const CString& LocalizeText(const CString&in)",
@@ -737,7 +787,14 @@ void RegisterEngineScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
                    });
     ObjectFunction(pEngine, "CLocalizer", "const CFileName& LocalizeResource(const CString&in)",
                    [](const Engine::CLocalizer* _pThis, const Base::CString& _strIdentifier) -> const Base::CFileName& {
-                       return _pThis->LocalizeResource(Base::CString(_strIdentifier));
+                       // An identifier the texts do not name is refused with the
+                       // empty name, which plays, shows and loads nothing.
+                       const Base::CString strIdentifier(_strIdentifier);
+                       if (_pThis->HasResource(strIdentifier))
+                           return _pThis->LocalizeResource(strIdentifier);
+                       RefuseScriptArgument("CLocalizer.LocalizeResource", "identifier " + strIdentifier,
+                                            "the localized texts name no file by it");
+                       return Base::CFileName::GetEmpty();
                    });
 
     Detail::Check(pEngine->RegisterInterface("IEventHandler"));
@@ -779,8 +836,13 @@ void RegisterSoundScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
 
     CAngelScriptClass<Engine::CSoundMixer>(pCompiler, "CSoundMixer")
         .RegisterRefType()
-        .Method("float GetGeneralVolume(SoundType) const", &Engine::CSoundMixer::GetGeneralVolume)
-        .Method("void SetGeneralVolume(SoundType, float)", &Engine::CSoundMixer::SetGeneralVolume);
+        .Method("float GetGeneralVolume(SoundType) const", &Engine::CSoundMixer::GetGeneralVolume);
+    // A volume that is no number has no level: refused, the volume stays.
+    ObjectFunction(pCompiler->GetASEngine(), "CSoundMixer", "void SetGeneralVolume(SoundType, float)",
+                   [](Engine::CSoundMixer* _pThis, Engine::SoundType::Type _Type, float _fVolume) {
+                       if (CheckScriptNumber(_fVolume, "CSoundMixer.SetGeneralVolume", "the volume"))
+                           _pThis->SetGeneralVolume(_Type, _fVolume);
+                   });
     CAngelScriptClass<Engine::CSoundPlayer>(pCompiler, "CSoundPlayer")
         .RegisterRefType()
         .Method("CSoundMixer@ GetSoundMixer()", &Engine::CSoundPlayer::GetSoundMixer);

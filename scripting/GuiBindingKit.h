@@ -18,7 +18,9 @@
 #include "base/String.h"
 #include "base/TypeInfo.h"
 #include "engine/app/Mouse.h"
+#include "engine/animation/Animation.h"
 #include "engine/render/Material.h"
+#include "engine/resources/data/SkinData.h"
 #include "engine/resources/ResourceHandle.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -42,6 +44,7 @@
 #include "scripting/AngelScript.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptSubscriber.h"
+#include "scripting/ScriptArguments.h"
 #include "scripting/ScriptHandle.h"
 
 namespace Scripting
@@ -139,16 +142,15 @@ Engine::CTypedResourceHandle<Engine::CMaterial> ReadMaterial(const void* _pScrip
 // are deleted at the system module's next update; other windows at once.
 void DestroyComponent(CWindow* _pWindow);
 
-// Inside a handler the children go as DestroyComponent lets them go.
+// Inside a handler the children go as DestroyComponent lets them go; the
+// frame still chooses which (a scrollable frame keeps its bars).
 template <class T> void DestroyAllComponents(T* _pThis)
 {
+    GUI::CFrame* pFrame = _pThis;
     if (GetRunningHandlerCount() == 0)
-    {
-        _pThis->DestroyAllComponents();
-        return;
-    }
-    while (CWindow* pChild = _pThis->GetFirstChild())
-        DestroyComponent(pChild);
+        pFrame->DestroyAllComponents();
+    else
+        pFrame->DestroyAllComponents(&DestroyComponent);
 }
 
 // Each script handler subscribed to a GUI object's event holds one reference,
@@ -401,7 +403,8 @@ template <class T> void RegisterComponentMethods(const SScriptType& _Type)
     _Type.Function("void SetImageName(const CFileName&in)",
                    [](T* _pThis, const Base::CFileName& _FileName)
                    {
-                       if (_FileName.IsValid())
+                       if (_FileName.IsValid() && CheckScriptFile(_FileName, "SetImageName",
+                                                                  Base::CTypeInfo<Engine::CMaterial>::GetID()))
                            static_cast<GUI::IHasImage*>(_pThis)->SetImageName(_FileName);
                    });
     _Type.template Bind<T, &GUI::IHasImage::GetImageComponent>("CImage@ GetImageComponent() const")
@@ -487,7 +490,11 @@ template <class T> void RegisterImageMethods(const SScriptType& _Type)
     RegisterWindowMethods<T>(_Type);
     _Type.Function("void SetImageName(const CFileName&in)",
                    [](T* _pThis, const Base::CFileName& _FileName)
-                   { _pThis->SetImageName(_FileName); });
+                   {
+                       if (!_FileName.IsValid() || CheckScriptFile(_FileName, "CImage.SetImageName",
+                                                                   Base::CTypeInfo<Engine::CMaterial>::GetID()))
+                           _pThis->SetImageName(_FileName);
+                   });
     _Type.Function("void SetImage(const CMaterial&in)", [](T* _pThis, const void* _pMaterial)
                    { _pThis->SetImage(ReadMaterial(_pMaterial)); });
 }
@@ -505,12 +512,28 @@ template <class T> void RegisterTextMethods(const SScriptType& _Type)
 template <class T> void RegisterSkinDisplayMethods(const SScriptType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
-    _Type.Bind<T, &GUI::CSkinDisplay::SetScale>("void SetScale(float _fValue)")
-        .template Bind<T, &GUI::CSkinDisplay::SetSkinName>(
-            "void SetSkinName(const CFileName&in _fileName)");
+    _Type.Bind<T, &GUI::CSkinDisplay::SetScale>("void SetScale(float _fValue)");
+    _Type.Function("void SetSkinName(const CFileName&in _fileName)",
+                   [](T* _pThis, const Base::CFileName& _FileName)
+                   {
+                       if (!_FileName.IsValid() || CheckScriptFile(_FileName, "CSkinDisplay.SetSkinName",
+                                                                   Base::CTypeInfo<Engine::CSkinData>::GetID()))
+                           _pThis->SetSkinName(_FileName);
+                   });
     _Type.Function("void SetAnimationName(const CFileName&in _fileName)",
                    [](T* _pThis, const Base::CFileName& _FileName)
-                   { _pThis->SetAnimationName(_FileName); });
+                   {
+                       if (!_FileName.IsValid())
+                           return;
+                       // An animation needs the skin it moves: asked before one,
+                       // it is refused rather than ending the game.
+                       if (_pThis->GetSkin() == nullptr)
+                           RefuseScriptArgument("CSkinDisplay.SetAnimationName", _FileName.GetFullFileName(),
+                                                "the skin display has no skin yet");
+                       else if (CheckScriptFile(_FileName, "CSkinDisplay.SetAnimationName",
+                                                Base::CTypeInfo<Engine::CAnimation>::GetID()))
+                           _pThis->SetAnimationName(_FileName);
+                   });
 }
 
 template <class T> void RegisterRadioButtonMethods(const SScriptType& _Type)
@@ -554,7 +577,12 @@ template <class T> void RegisterLinkedFormMethods(const SScriptType& _Type)
     RegisterFormMethods<T>(_Type);
     _Type.Function("void SetNext(CLinkedForm@, float)",
                    [](T* _pThis, CLinkedForm* _pNext, float _fDelay)
-                   { _pThis->SetNext(_pNext, _fDelay); });
+                   {
+                       // A delay that is no number never elapses: the form
+                       // would wait for good, deaf to the mouse as well.
+                       if (CheckScriptNumber(_fDelay, "CLinkedForm.SetNext", "the delay"))
+                           _pThis->SetNext(_pNext, _fDelay);
+                   });
     _Type.Function("void SetNext(CLinkedForm@, MouseButton)",
                    [](T* _pThis, CLinkedForm* _pNext, Engine::MouseButton::Type _Button)
                    { _pThis->SetNext(_pNext, _Button); });

@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "gui/forms/FadeForm.h"
+#include "gui/style/Style.h"
 #include "scripting/GuiBindingKit.h"
+#include "scripting/ScriptArguments.h"
 
 using namespace AngelScript;
 
@@ -171,8 +173,15 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
     Manager.Function("void ChangeStyleFromFile(const CFileName&in)",
                      [](CGuiManager* _pThis, const Base::CFileName& _FileName)
                      {
-                         if (CGuiManager* pThis = LiveManager(_pThis))
+                         CGuiManager* pThis = LiveManager(_pThis);
+                         if (pThis == nullptr)
+                             return;
+                         if (!_FileName.IsValid() ||
+                             CheckScriptFile(_FileName, "CGuiManager.ChangeStyleFromFile",
+                                             Base::CTypeInfo<GUI::CStyle>::GetID()))
                              pThis->ChangeStyleFromFile(_FileName);
+                         else
+                             pThis->KeepStyle();
                      });
     Manager.Function("bool IsStyleAvailable()const",
                      [](CGuiManager* _pThis)

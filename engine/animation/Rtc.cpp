@@ -118,12 +118,14 @@ void CRtc::Stop()
 
 void CRtc::Rewind()
 {
-    // Cleared first: stopping the animation reports its end, which must not
-    // move on to the next scene.
     m_bPlaying = false;
     if (IsStarted())
     {
+        // Stopping the animation reports its end, which must not move on to
+        // the next scene nor end the cut-scene.
+        m_bStoppingAnimation = true;
         m_pController->StopAnimation();
+        m_bStoppingAnimation = false;
         if (m_pDisplayNode != nullptr)
             m_pDisplayNode->m_Data = nullptr;
     }
@@ -151,8 +153,9 @@ bool CRtc::NextScene()
 
 void CRtc::OnSceneAnimationEnded()
 {
-    // A stopped cut-scene hears its own Stop: nothing follows from it.
-    if (!m_bPlaying)
+    // Only the scene's own end moves on: a cut-scene moved on with NextScene
+    // while stopped ends as well when its last scene does.
+    if (m_bStoppingAnimation)
         return;
     const CBusyScope Busy(m_uBusyDepth);
     if (NextScene())

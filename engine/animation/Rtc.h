@@ -95,6 +95,9 @@ private:
     RtcEvent m_EventRtcSceneEnded;
     RtcEvent m_EventRtcDestroyed;
     bool m_bPlaying = false;
+    // Set while Rewind stops the controller's animation, whose end event
+    // then comes from the stop, not from the scene.
+    bool m_bStoppingAnimation = false;
     uint32_t m_uBusyDepth = 0;
 };
 } // namespace Engine

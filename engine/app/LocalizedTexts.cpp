@@ -127,6 +127,13 @@ const Base::CFileName& CLocalizedTexts::LocalizeResource(Language::Type _Languag
     return GetFileName(_Language, oIter->second);
 }
 
+bool CLocalizedTexts::HasResource(Language::Type _Language, const Base::CString& _strIdentifier) const
+{
+    auto oIter = m_FileNameIdentifiers.find(_strIdentifier);
+    return IsValidLanguage(_Language) && oIter != m_FileNameIdentifiers.end() &&
+           oIter->second < m_FileNames[_Language].GetSize();
+}
+
 const Base::CString& CLocalizedTexts::GetText(Language::Type _Language, uint32_t _Index) const
 {
     if (!IsValidLanguage(_Language) || _Index >= m_Texts[_Language].GetSize())

@@ -57,6 +57,8 @@ public:
     // An unknown identifier, or one the language lacks, is fatal: a missing
     // file cannot be replaced by a placeholder.
     const Base::CFileName& LocalizeResource(Language::Type _Language, const Base::CString& _strIdentifier) const;
+    // Whether LocalizeResource would find the file.
+    bool HasResource(Language::Type _Language, const Base::CString& _strIdentifier) const;
 
     // The language's placeholder when the index is beyond its texts.
     const Base::CString& GetText(Language::Type _Language, uint32_t _Index) const;

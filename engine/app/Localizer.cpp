@@ -91,6 +91,11 @@ const Base::CFileName& CLocalizer::LocalizeResource(const Base::CString& _strIde
     return m_Texts->LocalizeResource(m_Language, _strIdentifier);
 }
 
+bool CLocalizer::HasResource(const Base::CString& _strIdentifier) const
+{
+    return m_Texts.Get() != nullptr && m_Texts->HasResource(m_Language, _strIdentifier);
+}
+
 bool CLocalizer::AreTextsAvailable() const
 {
     return AreTextsLoaded();

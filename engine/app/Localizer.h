@@ -34,6 +34,8 @@ public:
     const Base::CString& LocalizeText(const Base::CString& _strIdentifier) const;
     // Fatal without texts: a missing file has no stand-in.
     const Base::CFileName& LocalizeResource(const Base::CString& _strIdentifier) const;
+    // Whether LocalizeResource would find the file, in the current language.
+    bool HasResource(const Base::CString& _strIdentifier) const;
     bool AreTextsAvailable() const;
     // The game's loaders add the records of their own files to it.
     const CTypedResourceHandle<CLocalizedTexts>& GetLocalizedTexts() const { return m_Texts; }

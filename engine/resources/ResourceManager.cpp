@@ -254,6 +254,37 @@ bool CResourceManager::IsFileMissing(const Base::CFileName& _FileName) const
     return true;
 }
 
+Base::CString CResourceManager::GetRequestProblem(const Base::CFileName& _FileName, Base::CTypeID _Type,
+                                                  bool _bStreamed)
+{
+    if (!_FileName.IsValid())
+        return "it is not a valid file name";
+    if (!IsBelowRoot(_FileName))
+        return "names must stay below the data folder (no absolute path, drive or '..' part)";
+    const Base::CFileName Path = MapToDataFolder(_FileName);
+    const CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(Path) : nullptr;
+    if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
+        return "it is a file of no known type";
+    if (_Type != Base::CTypeID())
+    {
+        // The loader's empty resource tells its class; one made only to be
+        // asked goes again with its handle.
+        const Base::CString strName = _FileName.GetFullFileName();
+        CResourceHandle Probe = GetLoadedResource(strName);
+        if (!Probe.IsValidHandle())
+            Probe = pInfo->m_pLoader->CreateResource(strName);
+        if (Probe.GetResource() == nullptr || !Probe.GetResource()->IsTypeOf(_Type))
+            return "it is a file of another kind (" + pInfo->m_strType + ")";
+    }
+    // A stream opens the file itself, without the loaders' search for the
+    // same data in another format.
+    if (_bStreamed ? !Base::CFileSystem::GetInstance().FileExists(Path) &&
+                         m_OpenedStreamMap.find(_FileName.GetFullFileName().ToUpper()) == m_OpenedStreamMap.end()
+                   : IsFileMissing(_FileName))
+        return "the file does not exist";
+    return Base::CString();
+}
+
 CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _strName,
                                                          const Base::CFileName& _FileName,
                                                          Base::CStreamReader& _Reader,

@@ -17,6 +17,7 @@
 #include "base/FileName.h"
 #include "base/StreamReader.h"
 #include "base/String.h"
+#include "base/TypeInfo.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceHandle.h"
@@ -127,6 +128,12 @@ public:
     // nowhere, told by whoever read it while it still knows where it stands.
     // False for a resource already requested, and for a name it would refuse.
     bool IsFileMissing(const Base::CFileName& _FileName) const;
+    // What stops a valid name handed in from outside the data (a script's
+    // argument) from giving a resource of class _Type (any class when
+    // null), read whole or opened as a stream: outside the data folder, of
+    // no known type, of another class, or missing. Empty when nothing does.
+    // Nothing is loaded, queued or reported.
+    Base::CString GetRequestProblem(const Base::CFileName& _FileName, Base::CTypeID _Type, bool _bStreamed = false);
     // A handle on the resource of that name, loaded at once or queued; an
     // invalid handle for an invalid or refused name, and for a resource that
     // a running load asks for while its own load has not finished (a

@@ -330,7 +330,8 @@ void CDirectSSoundTrack::StopOutput()
 int32_t CDirectSSoundTrack::ConvertToDeviceVolume(float _fLevel)
 {
     const float fLevel = std::clamp(_fLevel, 0.0f, 1.0f);
-    if (fLevel == 0.0f)
+    // A level that is no number is silence, not a conversion of nothing.
+    if (!(fLevel > 0.0f))
         return DS::VolumeMin;
     // 0 maps to 1/1024 on the way, ten halvings below full.
     const float fScaled = fLevel * 0.9990234375f + 0.0009765625f;

@@ -260,6 +260,12 @@ void CGuiManager::FadeOut(float _fDuration, Base::CEventSubscriber<void()>* _pOn
     CFadeForm::FadeOut(_fDuration, _pOnFadeOutEnded);
 }
 
+void CGuiManager::KeepStyle()
+{
+    if (!m_bWaitingForStyle && IsStyleAvailable())
+        StyleLoaded.Call();
+}
+
 bool CGuiManager::IsStyleAvailable() const
 {
     return m_Style.IsValidHandle() && m_Style.GetResource()->IsLoaded();

@@ -74,6 +74,10 @@ public:
     // Requests the style file; once it has loaded every form takes it and
     // StyleLoaded is raised (before the return when it was loaded already).
     void ChangeStyleFromFile(const Base::CFileName& _FileName);
+    // A change of style refused before it was made: whoever waits for
+    // StyleLoaded hears it of the style kept, at once when that one is
+    // loaded, or when it arrives while it still loads.
+    void KeepStyle();
     bool IsStyleAvailable() const;
     const Engine::CResourceHandle& GetStyle() const { return m_Style; }
     // The fade form's cover, for scripts (FadeForm.h); either subscriber may

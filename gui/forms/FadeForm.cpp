@@ -95,7 +95,10 @@ void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
     pForm->FadeInEnded.RemoveAllSubscribers();
     if (_pOnFadeOutEnded != nullptr)
         pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
-    if (_fDuration <= 0.0f)
+    // A duration that is no number ends at once, as FadeIn's does: the
+    // update's count could never reach its end, and whoever waits for the
+    // fade-out would wait under the cover for good.
+    if (!(_fDuration > 0.0f))
         pForm->EndFadeOut();
 }
 

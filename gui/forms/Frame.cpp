@@ -16,6 +16,16 @@ void CFrame::DestroyAllComponents()
         DestroyWindow(pChild);
 }
 
+void CFrame::DestroyAllComponents(ChildDestroyer _pDestroy)
+{
+    CWindow* pNext = nullptr;
+    for (CWindow* pChild = GetFirstChild(); pChild != nullptr; pChild = pNext)
+    {
+        pNext = pChild->GetNextSibling();
+        _pDestroy(pChild);
+    }
+}
+
 bool CFrame::OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key)
 {
     return DispatchToChildren<KeyboardHandler>([&](KeyboardHandler& _Child) { return _Child.OnKeyDown(_Keyboard, _Key); });

@@ -19,6 +19,11 @@ public:
 
     // Every child goes, with its subtree.
     virtual void DestroyAllComponents();
+    // The same children go, each handed to _pDestroy (which takes it out of
+    // the frame) instead of deleted here: inside a script's handler they are
+    // deleted later. What a frame keeps stays and is reset as above.
+    using ChildDestroyer = void (*)(CWindow* _pChild);
+    virtual void DestroyAllComponents(ChildDestroyer _pDestroy);
 
     bool OnKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key) override;
     bool OnKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key) override;

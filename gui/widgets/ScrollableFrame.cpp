@@ -51,12 +51,17 @@ void CScrollableFrame::Update(float _fDeltaTime)
 
 void CScrollableFrame::DestroyAllComponents()
 {
+    DestroyAllComponents(&CComponentFactory::DestroyComponent);
+}
+
+void CScrollableFrame::DestroyAllComponents(ChildDestroyer _pDestroy)
+{
     CWindow* pNext = nullptr;
     for (CWindow* pChild = GetFirstChild(); pChild != nullptr; pChild = pNext)
     {
         pNext = pChild->GetNextSibling();
         if (!IsScrollBar(pChild))
-            CComponentFactory::DestroyComponent(pChild);
+            _pDestroy(pChild);
     }
     if (m_pHScroll != nullptr)
         m_pHScroll->SetScrollValue(0.0f);

@@ -24,6 +24,7 @@ public:
     void Update(float _fDeltaTime) override;
     // The bars stay, scrolled back to 0.
     void DestroyAllComponents() override;
+    void DestroyAllComponents(ChildDestroyer _pDestroy) override;
     // Over the frame, the wheel scrolls the vertical bar when it is shown,
     // else the horizontal one; otherwise the children are offered it.
     bool OnMouseWheel(const Engine::CMouse& _Mouse, float _fDelta) override;

@@ -12,17 +12,24 @@
 #include "base/TypeInfo.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
+#include "engine/animation/Animation.h"
+#include "engine/app/LocalizedTexts.h"
 #include "engine/render/Material.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/resources/data/SoundMixData.h"
+#include "engine/sound/Sound.h"
 #include "engine/resources/ResourceHandle.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/ProfileScriptHandle.h"
+#include "game/progression/ProgressionData.h"
 #include "game/progression/ProgressionStepScriptHandle.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptSubscriber.h"
 #include "scripting/GuiBindingKit.h"
+#include "scripting/ScriptArguments.h"
 #include "scripting/ScriptHandle.h"
 #include "td/actors/ActorScriptApi.h"
 #include "td/actors/cows/Cow.h"
@@ -308,8 +315,17 @@ void RegisterDeckTypes(CAngelScriptCompiler* _pCompiler)
 
     CAngelScriptClass<CSlot>(_pCompiler, "CSlot").RegisterValueType(false);
     TypeOf(_pCompiler, "CSlot")
-        .Function("void SetTemplate(const CFileName&in)",
-                  [](CSlot* _p, const Base::CFileName& _FileName) { _p->SetTemplate(Aligned(_FileName)); });
+        .Function("void SetTemplate(const CFileName&in)", [](CSlot* _p, const Base::CFileName& _FileName) {
+            // The empty name empties the slot; a name that cannot give a deck
+            // element's template leaves the slot as it was.
+            const Base::CFileName FileName = Aligned(_FileName);
+            if (!FileName.IsValid())
+                _p->SetTemplate(FileName);
+            else if (const DeckTemplate Template =
+                         Scripting::LoadScriptFile<CTDActorFromDeckTemplate>(FileName, "CSlot.SetTemplate");
+                     Template.IsValidHandle())
+                _p->SetTemplate(Template);
+        });
     Scripting::Detail::Check(_pCompiler->GetASEngine()->RegisterObjectMethod(
         "CSlot", "CDeckElementTemplate GetTemplate() const", AngelScript::asFUNCTION(SlotTemplate),
         AngelScript::asCALL_GENERIC));
@@ -427,12 +443,36 @@ void RegisterPlayerTypes(CAngelScriptCompiler* _pCompiler)
         .Function("void ToggleScrapper ()", [](CPointer* _p) { _p->ToggleScrapper(); })
         .Function("bool IsUsingTool() const", [](CPointer* _p) { return _p->IsUsingTool(); })
         .Function("void ToggleBuildTower (const CDeckElementTemplate&in)",
-                  [](CPointer* _p, const DeckTemplate& _Template) { _p->ToggleBuildTower(Aligned(_Template)); })
+                  [](CPointer* _p, const DeckTemplate& _Template) {
+                      // Without a template the tool could not be taken at all,
+                      // and one still loading names no actor to preview yet.
+                      const DeckTemplate Template = Aligned(_Template);
+                      if (!Template.IsValidHandle())
+                          Scripting::RefuseScriptArgument("CPlayerHand.ToggleBuildTower", "the template",
+                                                          "it is empty (a slot without template)");
+                      else if (!Template.Get()->IsLoaded())
+                          Scripting::RefuseScriptArgument("CPlayerHand.ToggleBuildTower",
+                                                          Template.Get()->GetFileName().GetFullFileName(),
+                                                          "the template is still loading");
+                      else
+                          _p->ToggleBuildTower(Template);
+                  })
         .Function("void DropCurrentTool ()", [](CPointer* _p) { _p->DropCurrentTool(); })
         .Function("void SetDefaultCursor(const CFileName&in)",
-                  [](CPointer* _p, const Base::CFileName& _FileName) { _p->SetDefaultCursor(Aligned(_FileName)); })
+                  [](CPointer* _p, const Base::CFileName& _FileName) {
+                      const Base::CFileName FileName = Aligned(_FileName);
+                      if (!FileName.IsValid() || Scripting::CheckScriptFile(FileName, "CPlayerHand.SetDefaultCursor",
+                                                                            Base::CTypeInfo<Engine::CSkinData>::GetID()))
+                          _p->SetDefaultCursor(FileName);
+                  })
         .Function("void SetDefaultCursorAnim(const CFileName&in)",
-                  [](CPointer* _p, const Base::CFileName& _FileName) { _p->SetDefaultCursorAnim(Aligned(_FileName)); });
+                  [](CPointer* _p, const Base::CFileName& _FileName) {
+                      const Base::CFileName FileName = Aligned(_FileName);
+                      if (!FileName.IsValid() ||
+                          Scripting::CheckScriptFile(FileName, "CPlayerHand.SetDefaultCursorAnim",
+                                                     Base::CTypeInfo<Engine::CAnimation>::GetID()))
+                          _p->SetDefaultCursorAnim(FileName);
+                  });
 
     RefType<CPlayerSkill>(_pCompiler, "CPlayerTool");
     DeclareEvent<Handler::PlayerTool>(_pCompiler, "void PlayerToolEvent(CPlayerTool@)", "CPlayerToolEventHandler");
@@ -682,7 +722,15 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
         .Function("bool IsBarnAvailable() const", [](CLevel* _p) { return _p->IsBarnAvailable(); })
         .Function("bool IsShipAvailable() const", [](CLevel* _p) { return _p->IsShipAvailable(); })
         .Function("void ChangeMusic(const CFileName&in)",
-                  [](CLevel* _p, const Base::CFileName& _FileName) { _p->ChangeMusic(Aligned(_FileName)); })
+                  [](CLevel* _p, const Base::CFileName& _FileName) {
+                      // Refused, the music playing goes on; the empty name stops it.
+                      const Base::CFileName FileName = Aligned(_FileName);
+                      if (!FileName.IsValid() ||
+                          Scripting::CheckScriptFile(FileName, "CLevel.ChangeMusic",
+                                                     Base::CTypeInfo<Engine::CSound>::GetID(),
+                                                     Scripting::ScriptFileUse::Stream))
+                          _p->ChangeMusic(FileName);
+                  })
         .Function("const CFileName& GetLevelMusicFileName() const",
                   [](CLevel* _p) -> const Base::CFileName& { return _p->GetLevelMusicFileName(); })
         .Function("float GetLevelLength() const", [](CLevel* _p) { return _p->GetLevelLength(); });
@@ -837,7 +885,13 @@ void RegisterApplicationMethods(CAngelScriptCompiler* _pCompiler, const SScriptT
     _Game.Function("CRtcPlayer@ GetRtcPlayer() const", [](CTD* _p) { return _p->GetRtcPlayer(); })
         .Function("CSoundPlayer@ GetSoundPlayer() const", [](CTD* _p) { return _p->GetSoundPlayer(); })
         .Function("void LoadLocalizedTexts(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->LoadLocalizedTexts(Aligned(_FileName)); })
+                  [](CTD* _p, const Base::CFileName& _FileName) {
+                      const Base::CFileName FileName = Aligned(_FileName);
+                      if (!FileName.IsValid() ||
+                          Scripting::CheckScriptFile(FileName, "CGame.LoadLocalizedTexts",
+                                                     Base::CTypeInfo<Engine::CLocalizedTexts>::GetID()))
+                          _p->LoadLocalizedTexts(FileName);
+                  })
         .Function("bool IsFullScreen() const", [](CTD* _p) { return _p->IsFullScreen(); })
         .Function("void SetFullScreen(bool)", [](CTD* _p, bool _bFullScreen) { _p->SetFullScreen(_bFullScreen); })
         .Function("void AutoUpdate()", [](CTD* _p) { _p->AutoUpdate(); })
@@ -853,17 +907,31 @@ void RegisterApplicationMethods(CAngelScriptCompiler* _pCompiler, const SScriptT
         "void UnregisterFromEventKeyDown(CApplicationKeyEventHandler@+)");
 }
 
-// A file that cannot be read ends the script with the loader's own words.
+// The mix is read at once: a file that cannot be read is refused with the
+// loader's own words, and the mixer keeps its entries.
 void LoadSoundMix(CTD* _pGame, const Base::CFileName& _FileName)
 {
+    if (_FileName.IsValid() && !Scripting::CheckScriptFile(_FileName, "CGame.LoadSoundMix",
+                                                           Base::CTypeInfo<Engine::CSoundMixData>::GetID()))
+        return;
     try
     {
         _pGame->LoadSoundMix(_FileName);
     }
     catch (const Base::CException& Failure)
     {
-        Scripting::RaiseScriptException(Failure.GetMessage().c_str());
+        Scripting::RefuseScriptArgument("CGame.LoadSoundMix", _FileName.GetFullFileName(), Failure.GetMessage());
     }
+}
+
+// A progression file: the story line or the categories keep their steps
+// when the file is refused.
+template <void (CTD::*Set)(const Base::CFileName&)>
+void SetProgressionFile(CTD* _pGame, const Base::CFileName& _FileName, const char* _szOperation)
+{
+    if (!_FileName.IsValid() ||
+        Scripting::CheckScriptFile(_FileName, _szOperation, Base::CTypeInfo<Game::CProgressionData>::GetID()))
+        (_pGame->*Set)(_FileName);
 }
 
 // What the game application offers as a game of the engine's game layer.
@@ -899,11 +967,20 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("CLevelCategories@ GetDLCCategories() const",
                   [](CTD* _p) -> CLevelCategories* { return _p->GetDLCCategories(); })
         .Function("void SetStoryLineFromFile(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetStoryLineFromFile(Aligned(_FileName)); })
+                  [](CTD* _p, const Base::CFileName& _FileName) {
+                      SetProgressionFile<&CTD::SetStoryLineFromFile>(_p, Aligned(_FileName),
+                                                                     "CGame.SetStoryLineFromFile");
+                  })
         .Function("void SetChallengeCategoriesFromFile(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetChallengeCategoriesFromFile(Aligned(_FileName)); })
+                  [](CTD* _p, const Base::CFileName& _FileName) {
+                      SetProgressionFile<&CTD::SetChallengeCategoriesFromFile>(
+                          _p, Aligned(_FileName), "CGame.SetChallengeCategoriesFromFile");
+                  })
         .Function("void SetDLCCategoriesFromFile(const CFileName&in)",
-                  [](CTD* _p, const Base::CFileName& _FileName) { _p->SetDLCCategoriesFromFile(Aligned(_FileName)); })
+                  [](CTD* _p, const Base::CFileName& _FileName) {
+                      SetProgressionFile<&CTD::SetDLCCategoriesFromFile>(_p, Aligned(_FileName),
+                                                                         "CGame.SetDLCCategoriesFromFile");
+                  })
         .Function("void EndCurrentLevel()", [](CTD* _p) { _p->EndCurrentLevel(); })
         .Function("void EndCurrentLevelForRestart()", [](CTD* _p) { _p->EndCurrentLevelForRestart(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })

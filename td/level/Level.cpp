@@ -84,8 +84,8 @@ Base::CString LevelName(const CTDLevelInfo* _pInfo)
 }
 
 // The music as a stream. A file that is missing, of another kind or that
-// holds no sound the player can decode costs the level its music, never the
-// game, and all of them are told alike, naming the file.
+// holds no sound the player can decode never costs the game, nor the music
+// already playing, and all of them are told alike, naming the file.
 Engine::CTypedResourceHandle<Engine::CSound> OpenMusic(const Base::CFileName& _FileName)
 {
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
@@ -114,7 +114,7 @@ Engine::CTypedResourceHandle<Engine::CSound> OpenMusic(const Base::CFileName& _F
     if (strWhy.empty())
         return Sound;
     Base::CLogger::GetInstance().Log("Music " + _FileName.GetFullFileName() + " cannot be played: " + strWhy +
-                                         "; the level goes on without music",
+                                         "; the music stays as it was",
                                      Base::LogLevel::Warning, 0);
     return Engine::CTypedResourceHandle<Engine::CSound>();
 }
@@ -731,15 +731,19 @@ void CLevel::StopMusic()
 
 void CLevel::ChangeMusic(const Base::CFileName& _FileName)
 {
+    // The new music is opened first: one that cannot be played leaves the
+    // music playing as it is. The empty name only stops it.
+    Engine::CSoundPlayer* pPlayer = GetSoundPlayer();
+    Engine::CTypedResourceHandle<Engine::CSound> Sound;
+    if (_FileName.IsValid() && pPlayer != nullptr)
+    {
+        Sound = OpenMusic(_FileName);
+        if (!Sound.IsValidHandle())
+            return;
+    }
     if (Engine::CSoundTrack* pTrack = m_MusicTrack.Get())
         pTrack->Stop(ChangeMusicFade);
     m_MusicTrack.Reset();
-    if (!_FileName.IsValid())
-        return;
-    Engine::CSoundPlayer* pPlayer = GetSoundPlayer();
-    if (pPlayer == nullptr)
-        return;
-    const Engine::CTypedResourceHandle<Engine::CSound> Sound = OpenMusic(_FileName);
     if (Sound.IsValidHandle())
         m_MusicTrack = Base::CHandle<Engine::CSoundTrack>(pPlayer->PlaySound(Sound, true, ChangeMusicFade));
 }

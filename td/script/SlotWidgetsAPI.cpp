@@ -7,6 +7,7 @@
 #include "base/Handle.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/GuiBindingKit.h"
+#include "scripting/ScriptArguments.h"
 #include "td/level/SlotButtons.h"
 #include "td/script/GameHandlers.h"
 
@@ -103,7 +104,13 @@ void ForgetSubscriptions(const CAngelScriptCompiler* /*_pCompiler*/)
 void RegisterDeckSlotMethods(const SScriptType& _Type)
 {
     Scripting::GuiBinding::RegisterButtonMethods<CDeckSlot>(_Type);
-    _Type.Bind<CDeckSlot, &CDeckSlot::SetReuseTime>("void SetReuseTime(float)")
+    // A reuse time that is no number would never count down: the slot would
+    // never be told it is ready again.
+    _Type.Function("void SetReuseTime(float)",
+                   [](CDeckSlot* _pThis, float _fTime) {
+                       if (Scripting::CheckScriptNumber(_fTime, "CDeckSlot.SetReuseTime", "the time"))
+                           _pThis->SetReuseTime(_fTime);
+                   })
         .Bind<CDeckSlot, &CDeckSlot::Reuse>("void Reuse()")
         .Bind<CDeckSlot, &CDeckSlot::Flash>("void Flash()")
         .Bind<CDeckSlot, &CDeckSlot::GetGauge>("CGauge@ GetGauge()")

@@ -22,6 +22,7 @@
 #include "scripting/EngineScriptApi.h"
 #include "tests/engine/sound/WaveFiles.h"
 #include "tests/scripting/ScriptFixture.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/VirtualAudioOutput.h"
 
@@ -354,31 +355,22 @@ void Use() { g_Rtc.Stop(); Record("after"); }
 
 // A cut-scene file that is missing or damaged ends the script with the
 // loader's own words (which file, and why), as a sound file does.
-TEST_F(EngineScriptApiTest, ACutSceneFileThatCannotBeReadEndsTheScriptWithTheLoadersWords)
+TEST_F(EngineScriptApiTest, ACutSceneFileThatCannotBeReadIsRefusedWithTheLoadersWords)
 {
     Engine::CRtcPlayer Player;
     g_pRtcPlayer = &Player;
     std::filesystem::create_directories(m_Dir.Join("Cut"));
     std::ofstream(m_Dir.Join("Cut/Broken.ahsrtc"), std::ios::binary) << "ZRA\nahs\nrtc\n";
     TestSupport::CFatalThrows Fatal;
-    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CLogRecorder Log;
     for (const std::string strName : {"Missing", "Broken"})
     {
         SCOPED_TRACE(strName);
-        Reports.Clear();
         Records().clear();
-        try
-        {
-            Run("void main() { CFileName f; f.Set(\"Data/Cut/" + strName +
-                ".ahsrtc\"); GetRtcPlayer().CreateRtcFromFile(f); Record(\"on\"); }");
-            ADD_FAILURE() << "the script went on";
-        }
-        catch (const TestSupport::CFatalThrown& Thrown)
-        {
-            EXPECT_NE(Thrown.m_strReport.find(strName + ".ahsrtc"), std::string::npos) << Thrown.m_strReport;
-        }
-        EXPECT_FALSE(Reports.Contains("Caught an exception from the application"));
-        EXPECT_TRUE(Records().empty());
+        EXPECT_TRUE(Run("void main() { CFileName f; f.Set(\"Data/Cut/" + strName +
+                        ".ahsrtc\"); Record(GetRtcPlayer().CreateRtcFromFile(f) is null ? \"null\" : \"made\"); }"));
+        EXPECT_TRUE(Log.Contains("CRtcPlayer.CreateRtcFromFile refused Data\\Cut\\" + strName + ".ahsrtc"));
+        EXPECT_EQ(Records(), std::vector<std::string>{"null"});
     }
     EXPECT_EQ(Player.GetRtcList().GetSize(), 0u);
     g_pRtcPlayer = nullptr;
@@ -432,16 +424,17 @@ TEST_F(EngineScriptApiTest, SoundGlobalsAskTheApplicationsPlayer)
     CRecordingSoundPlayer* pPlayer = pOwnedPlayer.get();
     m_App.m_pSoundPlayer = pOwnedPlayer.get();
     Scripting::CAngelScriptProgram* pProgram = Compile(
-        "void main() { CFileName m; m.Set(\"Data/Sounds/Theme.ogg\"); CFileName s; s.Set(\"Data/Sounds/Beep.wav\");"
+        "void main() { CFileName m; m.Set(\"Data/Sounds/Theme.wav\"); CFileName s; s.Set(\"Data/Sounds/Beep.wav\");"
         " PlayMusic(m, true); PlaySound(s, false); PauseAllSounds(FX); ResumeAllSounds(FX); StopAllSounds();"
         " RecordFloat(GetMixer() is null ? -1 : 0); }");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
-    // Requests stay pending: the files are never decoded.
-    WriteResource("Data/Sounds/Theme.ogg", "not decoded");
+    // The music's stream is read at once; the sound's request stays pending,
+    // never decoded.
+    WriteResource("Data/Sounds/Theme.wav", TestWave::MakeWave(2, 44100, 16, TestWave::MakeSine(2, 44100, 4410, 8000)));
     WriteResource("Data/Sounds/Beep.wav", "not decoded");
     Manager().SetDeferredLoading(true);
     EXPECT_TRUE(pProgram->Execute({}));
-    EXPECT_EQ(pPlayer->m_Requests, (std::vector<std::string>{"Theme.ogg", "Beep.wav"}));
+    EXPECT_EQ(pPlayer->m_Requests, (std::vector<std::string>{"Theme.wav", "Beep.wav"}));
     ReleasePrograms();
     m_App.m_pSoundPlayer = nullptr;
     pOwnedPlayer.reset();
@@ -519,18 +512,24 @@ TEST_F(EngineScriptApiTest, StreamedMusicAndWholeSoundsPauseAndResumeByType)
     Player.Update(0.0f);
     EXPECT_EQ(Player.GetTrackCount(), 0u);
 
-    // A missing file ends the run as any failed load does, and says which.
+    // A missing file is refused where the script names it, and the script
+    // goes on; a file whose data cannot be read at once is refused with the
+    // loader's words.
     TestSupport::CFatalThrows Fatal;
-    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CLogRecorder Log;
+    std::ofstream(m_Dir.Join("Sounds/Broken.wav"), std::ios::binary) << "RIFF";
     for (const char* szCall : {"PlayMusic", "PlaySound"})
     {
-        Reports.Clear();
-        EXPECT_THROW(Run(std::string("void main() { CFileName m; m.Set(\"Data/Sounds/Missing.wav\"); ") + szCall +
-                         "(m, true); Record(\"on\"); }"),
-                     TestSupport::CFatalThrown)
-            << szCall;
-        EXPECT_TRUE(Reports.Contains("Missing.wav for read.")) << szCall;
-        EXPECT_TRUE(Records().empty()) << szCall;
+        for (const char* szFile : {"Missing.wav", "Broken.wav"})
+        {
+            Records().clear();
+            EXPECT_TRUE(Run(std::string("void main() { CFileName m; m.Set(\"Data/Sounds/") + szFile + "\"); " +
+                            szCall + "(m, true); Record(\"on\"); }"))
+                << szCall;
+            EXPECT_TRUE(Log.Contains(std::string(szCall) + " refused Data\\Sounds\\" + szFile)) << szCall;
+            EXPECT_EQ(Records(), std::vector<std::string>{"on"}) << szCall;
+            Player.Update(0.1f);
+        }
     }
     EXPECT_EQ(Player.GetTrackCount(), 0u);
     ReleasePrograms();

@@ -23,6 +23,8 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/PopupForm.h"
 #include "gui/widgets/RadioButton.h"
+#include "gui/widgets/ScrollBar.h"
+#include "gui/widgets/ScrollableFrame.h"
 #include "gui/widgets/SkinDisplay.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/Text.h"
@@ -661,6 +663,69 @@ void End() { GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); DestroyCom
         EXPECT_EQ(Records(), Step.m_Expected) << Step.m_szWhat;
     }
     EXPECT_TRUE(Call(pProgram, "End"));
+}
+
+// A list rebuilt from a click handler: the items go at the GUI's next
+// update, as everything destroyed inside a handler does, but the frame's
+// scroll bars stay, scrolled back to 0, so the new content scrolls again.
+TEST_F(GuiScriptApiTest, AScrollableFrameEmptiedInsideAHandlerKeepsItsBarsAtZero)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CScrollableFrame@ g_List;
+CText@ Item()
+{
+    CText@ t = CreateText("Text", "Item");
+    CSize2f s; s.width = 50; s.height = 400; t.SetAbsoluteSize(s);
+    return t;
+}
+class CRebuild : IEventHandler
+{
+    void OnClick(CButton@ b) { g_List.DestroyAllComponents(); g_List.AddChildOnEnd(Item()); Record("rebuilt"); }
+}
+CRebuild g_Rebuild;
+void main()
+{
+    CForm@ f = CreateForm("Form", "Lists");
+    CButton@ b = CreateButton("Button", "Rebuild");
+    CSize2f s; s.width = 100; s.height = 100; b.SetAbsoluteSize(s);
+    f.AddChildOnEnd(b);
+    @g_List = CreateScrollableFrame("ScrollableFrame", "List");
+    g_List.SetAbsoluteSize(s); g_List.SetAbsoluteX(200);
+    f.AddChildOnEnd(g_List);
+    g_List.AddChildOnEnd(CreateScrollBar("ScrollBar", "VScroll"));
+    g_List.AddChildOnEnd(CreateScrollBar("ScrollBar", "HScroll"));
+    g_List.AddChildOnEnd(Item());
+    CGuiModule@ m = GetGuiManager().CreateModule("Lists");
+    m.ActivateInputHandle(); m.AddForm(f); f.Show();
+    CButtonEventHandler h; h.SetCallback(g_Rebuild, ButtonEvent(g_Rebuild.OnClick));
+    b.RegisterToEventClick(h);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    GUI::CForm* pForm = m_Harness.Gui().GetModule("Lists")->GetForm("Lists");
+    auto* pList = Base::DynamicCast<GUI::CScrollableFrame>(pForm->GetChild(Base::CString("List")));
+    ASSERT_NE(pList, nullptr);
+    GUI::CScrollBar* pBar = pList->GetVScroll();
+    ASSERT_TRUE(pBar != nullptr && pList->GetHScroll() != nullptr);
+    m_Harness.Update();
+    pBar->SetScrollValue(150.0f);
+    ASSERT_EQ(pBar->GetScrollValue(), 150.0f);
+
+    Records().clear();
+    m_Harness.Click(50, 50);
+    EXPECT_EQ(Records(), Strings{"rebuilt"});
+    m_Harness.Update();
+    ASSERT_EQ(pList->GetVScroll(), pBar);
+    EXPECT_NE(pList->GetHScroll(), nullptr);
+    EXPECT_EQ(pBar->GetScrollValue(), 0.0f);
+    ASSERT_EQ(pList->GetChildCount(), 3u);
+    GUI::CWindow* pItem = pList->GetChild(Base::CString("Item"));
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetAbsoluteY(), 0.0f);
+    // The new content overflows as the old did, and scrolls.
+    pBar->SetScrollValue(100.0f);
+    EXPECT_EQ(pItem->GetAbsoluteY(), -100.0f);
 }
 
 // A handler that destroys the form holding the button being clicked: the

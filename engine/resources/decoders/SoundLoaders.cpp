@@ -40,9 +40,13 @@ void CSoundLoader::Stream(const CResourceHandle& _Resource, Base::CStream* _pStr
         return;
     Base::CStreamReader Reader(_pStream);
     std::unique_ptr<CSoundInfo> pInfo;
-    if (!GetDecoder().ReadHeader(Reader, pInfo) || pInfo == nullptr)
-        return;
+    const bool bReadable = GetDecoder().ReadHeader(Reader, pInfo) && pInfo != nullptr;
+    // Streamed even when the header is refused: a track of it then finds a
+    // sound without a format and ends, where a sound neither streamed nor
+    // ever loaded would keep its track waiting for good.
     Sound->SetStream(_pStream);
+    if (!bReadable)
+        return;
     Sound->SetDecoder(&GetDecoder());
     Sound->SetSoundInfo(std::move(pInfo));
 }

@@ -188,6 +188,27 @@ TEST_F(RtcTest, StopRewindsToTheFirstSceneWithoutMovingOn)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// Moved on by a script while stopped, the cut-scene plays its next scene
+// all the same: when that last scene ends it reports its end and goes, as
+// a played one does, instead of staying in the player's list for ever.
+TEST_F(RtcTest, ALastSceneReachedWithNextSceneWhileStoppedStillEnds)
+{
+    CRtc* pRtc = RtcPlayer().CreateRtcFromFile(Base::CFileName("Data/Cut/Intro.ahsrtc"));
+    ASSERT_NE(pRtc, nullptr);
+    CRtcListener Listener;
+    Listener.Listen(pRtc);
+    ASSERT_FALSE(pRtc->IsPlaying());
+    EXPECT_TRUE(pRtc->NextScene());
+    EXPECT_EQ(pRtc->GetCurrentScene(), 1u);
+    Step(0.6f);
+    Step(0.1f);
+    EXPECT_EQ(Listener.m_Events, (std::vector<std::string>{"scene 1", "scene 0", "ended"}));
+    EXPECT_TRUE(RtcPlayer().GetRtcList().IsEmpty());
+    RtcPlayer().Update(0.1f);
+    EXPECT_TRUE(RtcPlayer().GetRtcToDestroy().IsEmpty());
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 TEST_F(RtcTest, PlayBeforeTheDataStartsTheFirstSceneWhenItArrives)
 {
     Manager().SetDeferredLoading(true);

@@ -424,3 +424,43 @@ TEST_F(LoadFileTest, AFileIsMissingOnlyWhenNoFormatOfItsTypeIsThere)
         EXPECT_EQ(m_App.m_Manager.IsFileMissing(Base::CFileName(Case.m_szName)), Case.m_bMissing) << Case.m_szName;
     EXPECT_EQ(Reports.GetCount(), 0u);
 }
+
+// What stops a name from outside is told before anything is made of it: the
+// class is read off an empty resource that goes again at once, so asking
+// leaves the manager as it was, with nothing queued and nothing reported.
+TEST_F(LoadFileTest, ARequestProblemIsToldWithoutLoadingOrKeepingAnything)
+{
+    Put("x.bhsanimation", MakeFile(*Info("bhsanimation"), "binary animation"));
+    m_App.m_Manager.SetDataFolder(Base::CDirName(m_Dir.GetPath() + "/"));
+    const Base::CTypeID Text = Base::CTypeInfo<CTextResource>::GetID();
+    const Base::CTypeID Other = Base::CTypeInfo<Engine::CResourceLoader>::GetID();
+    const struct
+    {
+        const char* m_szName;
+        Base::CTypeID m_Type;
+        bool m_bStreamed;
+        const char* m_szProblem;
+    } kCases[] = {
+        {"Data/x.bhsanimation", Text, false, ""},
+        {"Data/x.bhsanimation", Base::CTypeID(), true, ""},
+        // Another format of its type would be read in its place, not so a stream.
+        {"Data/x.ahsanimation", Text, false, ""},
+        {"Data/x.ahsanimation", Text, true, "the file does not exist"},
+        {"Data/gone.ahsanimation", Text, false, "the file does not exist"},
+        {"Data/x.bhsanimation", Other, false, "it is a file of another kind (animation)"},
+        {"Data/x.unknowntype", Text, false, "it is a file of no known type"},
+        {"Data/../x.bhsanimation", Text, false, "names must stay below the data folder"},
+        {"", Text, false, "it is not a valid file name"},
+    };
+    TestSupport::CAssertionRecorder Reports;
+    for (const auto& Case : kCases)
+    {
+        const std::string strProblem =
+            m_App.m_Manager.GetRequestProblem(Base::CFileName(Case.m_szName), Case.m_Type, Case.m_bStreamed);
+        EXPECT_EQ(strProblem.substr(0, std::string(Case.m_szProblem).size()), Case.m_szProblem) << Case.m_szName;
+        EXPECT_EQ(strProblem.empty(), *Case.m_szProblem == '\0') << Case.m_szName;
+        EXPECT_EQ(m_App.m_Manager.GetResourceCount(), 0u) << Case.m_szName;
+        EXPECT_FALSE(m_App.m_Manager.IsLoading()) << Case.m_szName;
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u);
+}

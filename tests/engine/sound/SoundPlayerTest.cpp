@@ -327,5 +327,40 @@ TEST_F(SoundPlayerTest, DamagedStreamEndsItsTrackWithAReportWhileOthersPlayOn)
         EXPECT_TRUE(std::any_of(Captured.begin(), Captured.end(), [](int16_t _S) { return _S != 0; })) << szFile;
     }
 }
+// A header the decoder refuses leaves the sound without a format, streamed
+// or whole: the track asked for it (looping, so it never ends by itself)
+// ends at its next update and gives its place back, instead of waiting for
+// a sound that will never be playable.
+TEST_F(SoundPlayerTest, SoundWhoseHeaderIsRefusedEndsItsTrack)
+{
+    const struct
+    {
+        const char* m_szFile;
+        bool m_bStreamed;
+    } Cases[] = {{"noise.wav", true}, {"noise.ogg", true}, {"noise.wav", false}};
+    Write("noise.wav", "RIFX this is no wave at all");
+    Write("noise.ogg", "OggS but nothing a decoder can read");
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.m_szFile) + (Case.m_bStreamed ? " streamed" : " whole"));
+        TestSupport::CAssertionRecorder Recorder;
+        CTrackCounter Ended;
+        Player().RegisterToEventSoundEnded(&Ended);
+        {
+            Engine::CTypedResourceHandle<Engine::CSound> Noise = Case.m_bStreamed ? Stream(Case.m_szFile)
+                                                                                  : Load(Case.m_szFile);
+            ASSERT_TRUE(Noise.IsValidHandle());
+            EXPECT_EQ(Noise->GetSoundInfo(), nullptr);
+            if (Player().PlaySound(Noise, true, 0.0f) != nullptr)
+            {
+                Run(0.125);
+                EXPECT_EQ(Ended.m_uCount, 1u);
+            }
+            EXPECT_EQ(Player().GetTrackCount(), 0u);
+            EXPECT_EQ(Player().GetInstanceCount(Noise->GetFileName().GetFullFileName()), 0);
+        }
+        Player().UnregisterFromEventSoundEnded(&Ended);
+    }
+}
 } // namespace
 } // namespace SoundTest

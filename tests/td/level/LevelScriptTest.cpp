@@ -161,26 +161,29 @@ TEST_F(LevelScriptTest, MusicThatCannotBePlayedIsToldAndTheLevelGoesOn)
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
     const Base::CDirName Bundled = Manager.GetDataFolder();
     Manager.SetDataFolder(Base::CDirName(Data.GetPath() + "/"));
+    // The script's call refuses what it can tell by the name; the level
+    // tells what only opening the file shows. The music goes on either way.
     const struct
     {
         const char* m_szFile;
         const char* m_szLine;
     } kCases[] = {
         {"Data/Sounds/Missing.ogg",
-         "[Warning] Music Data\\Sounds\\Missing.ogg cannot be played: the file does not exist; the level goes on "
-         "without music"},
+         "[Error] CLevel.ChangeMusic refused Data\\Sounds\\Missing.ogg: the file does not exist (called from "},
         {"Data/Sounds/Broken.ogg",
          "[Warning] Music Data\\Sounds\\Broken.ogg cannot be played: the file holds no sound that can be played; "
-         "the level goes on without music"},
+         "the music stays as it was"},
         {"Data/Sounds/Field.ahsmaterial",
-         "[Warning] Music Data\\Sounds\\Field.ahsmaterial cannot be played: it is not a sound file; the level "
-         "goes on without music"},
+         "[Error] CLevel.ChangeMusic refused Data\\Sounds\\Field.ahsmaterial: it is a file of another kind ("},
     };
+    const Base::CHandle<Engine::CSoundTrack> Playing(Level()->GetMusicTrack());
     for (const auto& Case : kCases)
     {
         SCOPED_TRACE(Case.m_szFile);
         EXPECT_TRUE(Run(std::string("CFileName Music; Music.Set(\"") + Case.m_szFile + "\"); level.ChangeMusic(Music);"));
-        EXPECT_EQ(Level()->GetMusicTrack(), nullptr);
+        EXPECT_EQ(Base::CHandle<Engine::CSoundTrack>(Level()->GetMusicTrack()), Playing);
+        ASSERT_NE(Playing.Get(), nullptr);
+        EXPECT_FALSE(Playing.Get()->IsStopped());
         EXPECT_EQ(m_Harness.Log().Count(Case.m_szLine), 1u);
     }
     Manager.SetDataFolder(Bundled);

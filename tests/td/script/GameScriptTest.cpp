@@ -14,6 +14,12 @@
 #include "game/AchievementManager.h"
 #include "game/EventTracer.h"
 #include "game/ProfileManager.h"
+#include "gui/core/Cursor.h"
+#include "gui/core/GuiManager.h"
+#include "engine/animation/Animation.h"
+#include "engine/animation/Skin.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/sound/SoundPlayer.h"
 #include "td/app/LevelProgression.h"
 #include "td/app/SaveManager.h"
 #include "td/data/info/TDLevelInfoData.h"
@@ -414,9 +420,255 @@ TEST_F(GameScript, FileNamesFromScriptsStayInTheDataFolder)
     }
 }
 
+// Every script operation that takes a file name, handed one it cannot use:
+// missing, of no known type, of another kind, or outside the data folder.
+// The call is refused there and then, told with the file and the script's
+// place; the object keeps what it had, and the frames after run on (a name
+// queued for loading would otherwise end the game a frame later).
+TEST_F(GameScript, FileNamesThatCannotBeServedAreRefusedWhereTheScriptGaveThem)
+{
+    struct SOperation
+    {
+        const char* m_szOperation;
+        // Globals, with a CleanUp() that lets go of what SetUp made; SetUp,
+        // TryIt ($ stands for the name) and Probe bodies.
+        const char* m_szGlobals;
+        const char* m_szSetUp;
+        const char* m_szCall;
+        const char* m_szProbe;
+        // A name of the operation's own kind that is not there, and a file of
+        // another kind that is.
+        const char* m_szMissing;
+        const char* m_szOtherKind;
+        // What the refused call itself records.
+        Strings m_CallRecords;
+    };
+    const SOperation Operations[] = {
+        {"CSlot.SetTemplate", "CSlot g_Slot; void CleanUp() {}", "g_Slot.SetTemplate(Name(\"Data/Templates/Cannon.ahstowertemplate\"));",
+         "g_Slot.SetTemplate($);", "RecordInt(g_Slot.IsEmtpy() ? 1 : 0);", "Data/Templates/Nowhere.ahstowertemplate",
+         "Data/Templates/Grunt.ahsalientemplate", {}},
+        {"CPlayerHand.SetDefaultCursor", "void CleanUp() {}", "", "GetGame().GetPlayer().GetPlayerHand().SetDefaultCursor($);", "",
+         "Data/Skins/Nowhere.ahsskin", "Data/Anims/ArrowCursor/Idle.ahsanimation", {}},
+        {"CPlayerHand.SetDefaultCursorAnim", "void CleanUp() {}", "", "GetGame().GetPlayer().GetPlayerHand().SetDefaultCursorAnim($);",
+         "", "Data/Anims/ArrowCursor/Nowhere.ahsanimation", "Data/Skins/ArrowCursor.ahsskin", {}},
+        {"CGame.SetStoryLineFromFile", "void CleanUp() {}", "", "GetGame().SetStoryLineFromFile($);",
+         "RecordInt(GetGame().GetStoryLine().GetLevelInfoCount());", "Data/Levels/Nowhere.ahsprogression",
+         "Data/Levels/Homestead.ahslevelinfo", {}},
+        {"CGame.SetChallengeCategoriesFromFile", "void CleanUp() {}", "", "GetGame().SetChallengeCategoriesFromFile($);",
+         "RecordInt(GetGame().GetChallengeCategories().GetLevelCatergoryInfoCount());",
+         "Data/Levels/Nowhere.ahsprogression", "Data/Sounds/Game.ahssoundmixdata", {}},
+        {"CGame.SetDLCCategoriesFromFile", "void CleanUp() {}", "", "GetGame().SetDLCCategoriesFromFile($);",
+         "RecordInt(GetGame().GetDLCCategories().GetLevelCatergoryInfoCount());", "Data/Levels/Nowhere.ahsprogression",
+         "Data/Sounds/Game.ahssoundmixdata", {}},
+        {"CGame.LoadSoundMix", "void CleanUp() {}", "", "GetGame().LoadSoundMix($);", "", "Data/Sounds/Nowhere.ahssoundmixdata",
+         "Data/Texts/Texts.ahslocalizedtexts", {}},
+        {"CGame.LoadLocalizedTexts", "void CleanUp() {}", "", "GetGame().LoadLocalizedTexts($);",
+         "RecordInt(GetGame().GetLocalizer().AreTextsAvailable() ? 1 : 0);", "Data/Texts/Nowhere.ahslocalizedtexts",
+         "Data/Sounds/Game.ahssoundmixdata", {}},
+        {"PlayMusic", "void CleanUp() {}", "", "PlayMusic($, true);", "", "Data/Sounds/Nowhere.ogg", "Data/Skins/ArrowCursor.ahsskin",
+         {}},
+        {"PlaySound", "void CleanUp() {}", "", "PlaySound($, true);", "", "Data/Sounds/Nowhere.wav", "Data/Skins/ArrowCursor.ahsskin",
+         {}},
+        {"CRtcPlayer.CreateRtcFromFile", "void CleanUp() {}", "",
+         "RecordInt(GetGame().GetRtcPlayer().CreateRtcFromFile($) is null ? 1 : 0);", "", "Data/Scenes/Nowhere.ahsrtc",
+         "Data/Scenes/Barn.ahsbarn", {"1"}},
+        {"CAchievementManager.CreateAchievement", "void CleanUp() {}", "",
+         "RecordInt(GetGame().GetAchievementManager().CreateAchievement(\"Refused\", \"A\", \"B\", $) is null ? 1 : 0);",
+         "", "Data/Materials/Icons/Nowhere.ahsmaterial", "Data/Skins/ArrowCursor.ahsskin", {"0"}},
+        {"CGuiManager.ChangeStyleFromFile", "class CHeard : IEventHandler { void OnStyle() { Record(\"style\"); } } "
+                                            "CHeard g_Heard; CStyleLoadedEventHandler@ g_Style; void CleanUp() {}",
+         "@g_Style = CStyleLoadedEventHandler(); g_Style.SetCallback(g_Heard, StyleLoadedEvent(g_Heard.OnStyle)); "
+         "GetGuiManager().RegisterToEventStyleLoaded(g_Style);",
+         "GetGuiManager().ChangeStyleFromFile($); GetGuiManager().UnregisterFromEventStyleLoaded(g_Style);",
+         "RecordInt(GetGuiManager().IsStyleAvailable() ? 1 : 0);", "Data/GUI/Nowhere.ahszriss",
+         "Data/GUI/Default.ahszrcci", {"style"}},
+        {"CImage.SetImageName", "CImage@ g_Image; void CleanUp() { DestroyComponent(g_Image); }", "@g_Image = CreateImage(\"Image\", \"i\");",
+         "g_Image.SetImageName($);", "", "Data/Materials/Icons/Nowhere.ahsmaterial", "Data/Skins/ArrowCursor.ahsskin",
+         {}},
+        {"SetImageName", "CButton@ g_Button; void CleanUp() { DestroyComponent(g_Button); }", "@g_Button = CreateButton(\"DefaultButton\", \"b\");",
+         "g_Button.SetImageName($);", "", "Data/Materials/Icons/Nowhere.ahsmaterial", "Data/Skins/ArrowCursor.ahsskin",
+         {}},
+        {"CSkinDisplay.SetSkinName", "CSkinDisplay@ g_Display; void CleanUp() { DestroyComponent(g_Display); }",
+         "@g_Display = CreateSkinDisplay(\"SkinDisplay\", \"d\");", "g_Display.SetSkinName($);", "",
+         "Data/Skins/Nowhere.ahsskin", "Data/Anims/ArrowCursor/Idle.ahsanimation", {}},
+        {"CSkinDisplay.SetAnimationName", "CSkinDisplay@ g_Display; void CleanUp() { DestroyComponent(g_Display); }",
+         "@g_Display = CreateSkinDisplay(\"SkinDisplay\", \"d\"); "
+         "g_Display.SetSkinName(Name(\"Data/Skins/ArrowCursor.ahsskin\"));",
+         "g_Display.SetAnimationName($);", "", "Data/Anims/ArrowCursor/Nowhere.ahsanimation",
+         "Data/Skins/ArrowCursor.ahsskin", {}},
+    };
+    const GUI::CCursor* pCursor = Game().GetGuiManager()->GetCursor();
+    ASSERT_NE(pCursor, nullptr);
+    // What the script cannot read back: the hand's cursor and the tracks.
+    auto NativeState = [&]() {
+        const Engine::CSkin* pSkin = pCursor->GetSkin();
+        const Engine::CAnimation* pAnimation = pSkin != nullptr ? pSkin->GetAnimation().Get() : nullptr;
+        return (pSkin != nullptr ? std::string(pSkin->GetSkinData()->GetName()) : std::string("no skin")) + " " +
+               (pAnimation != nullptr ? std::string(pAnimation->GetName()) : std::string("no animation")) + " " +
+               std::to_string(Game().GetSoundPlayer()->GetTrackCount());
+    };
+    for (const SOperation& Operation : Operations)
+    {
+        for (const char* szName : {Operation.m_szMissing, "Data/Sounds/Game.unknowntype", Operation.m_szOtherKind,
+                                   "../Outside.ahsskin"})
+        {
+            SCOPED_TRACE(std::string(Operation.m_szOperation) + " " + szName);
+            std::string strCall = Operation.m_szCall;
+            strCall.replace(strCall.find('$'), 1, std::string("Name(\"") + szName + "\")");
+            const std::string strGlobals = std::string(Operation.m_szGlobals) + "\nvoid SetUp() { " +
+                                           Operation.m_szSetUp + " }\nvoid TryIt() {\n" + strCall +
+                                           "\n}\nvoid Probe() { " + Operation.m_szProbe + " }\n";
+            Records().clear();
+            ASSERT_EQ(Run("SetUp(); Probe();", strGlobals), "");
+            const Strings Before = Records();
+            const std::string strNativeBefore = NativeState();
+            const size_t uRefusals = m_Harness.Log().Count(std::string(Operation.m_szOperation) + " refused ");
+            Records().clear();
+            EXPECT_EQ(m_pRunner->Call("void TryIt()"), "");
+            EXPECT_EQ(Records(), Operation.m_CallRecords);
+            Records().clear();
+            EXPECT_EQ(m_pRunner->Call("void Probe()"), "");
+            EXPECT_EQ(Records(), Before);
+            EXPECT_EQ(NativeState(), strNativeBefore);
+            // One line names the operation, the file and the script's place.
+            ASSERT_EQ(m_Harness.Log().Count(std::string(Operation.m_szOperation) + " refused "), uRefusals + 1);
+            const std::string& strLine = m_Harness.Log().m_Lines.back();
+            EXPECT_NE(strLine.find(Base::CFileName(szName).GetFullFileName()), std::string::npos) << strLine;
+            EXPECT_NE(strLine.find("called from Test, line "), std::string::npos) << strLine;
+            EXPECT_EQ(m_pRunner->Call("void CleanUp()"), "");
+            for (int iFrame = 0; iFrame < 3; ++iFrame)
+                ASSERT_TRUE(m_Harness.Step());
+        }
+    }
+}
+
+// Numbers and names that are no numbers or names the tables know: a NaN
+// handed as a time or a volume, a language outside the enumeration, an
+// identifier no text names. Each is refused with the script's place instead
+// of a count that never ends (the waiter never told), a NaN volume, or a
+// fatal stop; what the object held stays.
+TEST_F(GameScript, ValuesOutsideWhatAnOperationTakesAreRefusedAndNothingWaitsForGood)
+{
+    struct SCase
+    {
+        const char* m_szRefusal;
+        // Globals, with Call() and After(), which runs a few frames later.
+        const char* m_szGlobals;
+        Strings m_Expected;
+    };
+    const char* szCommon = R"(
+float NaN() { return Sqrt(-1.0f); }
+class CHeard : IEventHandler
+{
+    void OnFaded() { Record("faded"); }
+    void OnReady(CDeckSlot@ _Slot) { Record("ready"); }
+}
+CHeard g_Heard;
+)";
+    const SCase Cases[] = {
+        {"CSoundMixer.SetGeneralVolume", R"(
+void Call() { CSoundMixer@ m = GetGame().GetSoundPlayer().GetSoundMixer(); m.SetGeneralVolume(Music, 0.5f);
+              m.SetGeneralVolume(Music, NaN()); }
+void After() { Record(ConvertToString(GetGame().GetSoundPlayer().GetSoundMixer().GetGeneralVolume(Music))); }
+)",
+         {"0.5"}},
+        // Ended at once, as a fade of 0 is: refusing it would leave the
+        // handler untold.
+        {nullptr, R"(
+CFadeEventHandler@ g_Faded;
+void Call() { @g_Faded = CFadeEventHandler(); g_Faded.SetCallback(g_Heard, FadeEvent(g_Heard.OnFaded));
+              GetGuiManager().FadeOut(NaN(), g_Faded); }
+void After() {}
+)",
+         {"faded"}},
+        {"CDeckSlot.SetReuseTime", R"(
+CForm@ g_Form; CDeckSlot@ g_Slot; CReuseTimeOverEventHandler@ g_Ready;
+void Call()
+{
+    CGuiModule@ m = GetGuiManager().CreateModule("Numbers");
+    @g_Form = CreateForm("Form", "Numbers"); m.AddForm(g_Form); g_Form.Show();
+    @g_Slot = CreateDeckSlot("HudDeckSlot", "Deck0"); g_Form.AddChildOnEnd(g_Slot);
+    @g_Ready = CReuseTimeOverEventHandler(); g_Ready.SetCallback(g_Heard, ReuseTimeOverEvent(g_Heard.OnReady));
+    g_Slot.RegisterToEventReuseTimeOver(g_Ready);
+    g_Slot.SetReuseTime(0.05f); g_Slot.SetReuseTime(NaN()); g_Slot.Reuse();
+}
+void After()
+{
+    g_Slot.UnregisterFromEventReuseTimeOver(g_Ready);
+    DestroyComponent(g_Form);
+    GetGuiManager().DestroyModule(GetGuiManager().GetModule("Numbers"));
+}
+)",
+         {"ready"}},
+        {"CLinkedForm.SetNext", R"(
+void Call() { CLinkedForm@ a = CreateLinkedForm("LinkedForm", "a"); a.SetNext(a, NaN()); DestroyComponent(a); }
+void After() {}
+)",
+         {}},
+        {"Ceil", "void Call() { RecordInt(Ceil(NaN())); } void After() {}", {"0"}},
+        {"Floor", "void Call() { RecordInt(Floor(NaN())); } void After() {}", {"0"}},
+        {"CLocalizer.SetLanguage", R"(
+void Call() { GetGame().GetLocalizer().SetLanguage(Language(99)); }
+void After() { Record(GetGame().GetLocalizer().LocalizeText("MUSIC_THEME")); }
+)",
+         {"Data/Sounds/Theme.ogg"}},
+        {"CLocalizer.LocalizeResource", R"(
+void Call() { Record("[" + GetGame().GetLocalizer().LocalizeResource("NO_SUCH_FILE").GetFullFileName() + "]"); }
+void After() {}
+)",
+         {"[]"}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        const std::string strRefusal = std::string(Case.m_szRefusal != nullptr ? Case.m_szRefusal : "FadeOut") + " refused ";
+        SCOPED_TRACE(strRefusal);
+        const size_t uRefusals = m_Harness.Log().Count(strRefusal);
+        Records().clear();
+        ASSERT_EQ(Run("Call();", std::string(szCommon) + Case.m_szGlobals), "");
+        for (int iFrame = 0; iFrame < 10; ++iFrame)
+            ASSERT_TRUE(m_Harness.Step());
+        EXPECT_EQ(m_pRunner->Call("void After()"), "");
+        EXPECT_EQ(Records(), Case.m_Expected);
+        // What After let go of goes at the GUI's next update.
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_EQ(m_Harness.Log().Count(strRefusal), uRefusals + (Case.m_szRefusal != nullptr ? 1 : 0));
+        for (const std::string& strLine : m_Harness.Log().m_Lines)
+            if (strLine.find(strRefusal) != std::string::npos)
+                EXPECT_NE(strLine.find("called from Test, line "), std::string::npos) << strLine;
+    }
+}
+
+// The hand refuses to take the build tool without a template (from a slot
+// whose template was refused, or never set) or with one still loading,
+// rather than ending the game when the tool is taken.
+TEST_F(GameScript, TheBuildToolIsNotTakenWithoutATemplate)
+{
+    ASSERT_FALSE(Engine::GetResourceManager().GetLoadedResource("Data\\Templates\\Mortar.ahstowertemplate").IsValidHandle());
+    ASSERT_TRUE(Engine::GetResourceManager().IsDeferredLoading());
+    EXPECT_EQ(Run(R"(
+        CPlayerHand@ h = GetGame().GetPlayer().GetPlayerHand();
+        CDeckElementTemplate t;
+        h.ToggleBuildTower(t);
+        RecordInt(h.IsUsingTool() ? 1 : 0);
+        CSlot s;
+        s.SetTemplate(Name("Data/Templates/Nowhere.ahstowertemplate"));
+        h.ToggleBuildTower(s.GetTemplate());
+        RecordInt(h.IsUsingTool() ? 1 : 0);
+        s.SetTemplate(Name("Data/Templates/Mortar.ahstowertemplate"));
+        h.ToggleBuildTower(s.GetTemplate());
+        RecordInt(h.IsUsingTool() ? 1 : 0);
+    )"),
+              "");
+    EXPECT_EQ(Records(), (Strings{"0", "0", "0"}));
+    EXPECT_EQ(m_Harness.Log().Count("CPlayerHand.ToggleBuildTower refused the template: it is empty"), 2u);
+    EXPECT_EQ(m_Harness.Log().Count("CPlayerHand.ToggleBuildTower refused Data\\Templates\\Mortar.ahstowertemplate: "
+                                    "the template is still loading"),
+              1u);
+    ASSERT_TRUE(m_Harness.Step());
+}
+
 // The sound mix is loaded at once, and the manager's loading mode is as it
-// was afterwards, in either mode, also when the file is missing: a script
-// then stops with the loader's words.
+// was afterwards, in either mode, also when the file is refused.
 TEST_F(GameScript, LoadSoundMixLeavesTheLoadingModeAsItFoundIt)
 {
     Engine::CResourceManager& Resources = Engine::GetResourceManager();
@@ -426,10 +678,7 @@ TEST_F(GameScript, LoadSoundMixLeavesTheLoadingModeAsItFoundIt)
         Resources.SetDeferredLoading(bDeferred);
         EXPECT_EQ(Run("GetGame().LoadSoundMix(Name(\"Data/Sounds/Game.ahssoundmixdata\"));"), "");
         EXPECT_EQ(Resources.IsDeferredLoading(), bDeferred);
-        const std::string strMissing =
-            std::string("Data/Sounds/Missing") + (bDeferred ? "1" : "2") + ".ahssoundmixdata";
-        const std::string strException = Run("GetGame().LoadSoundMix(Name(\"" + strMissing + "\"));");
-        EXPECT_NE(strException.find(strMissing.substr(12)), std::string::npos) << strException;
+        EXPECT_EQ(Run("GetGame().LoadSoundMix(Name(\"Data/Sounds/Missing.ahssoundmixdata\"));"), "");
         EXPECT_EQ(Resources.IsDeferredLoading(), bDeferred);
     }
     Resources.SetDeferredLoading(true);

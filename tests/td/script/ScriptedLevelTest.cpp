@@ -12,6 +12,8 @@
 
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/2DCollisionData.h"
+#include "engine/sound/SoundPlayer.h"
+#include "engine/sound/SoundTrack.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/deck/DeckObject.h"
@@ -198,6 +200,32 @@ TEST_F(LevelAPI, HandlesKeptPastTheirObjectAreRefused)
     Game().DestroyCurrentLevel();
     EXPECT_EQ(m_pRunner->Call("void UseLevel()"), "The actor was destroyed");
     EXPECT_EQ(Records(), (Strings{"42", "2", "active"}));
+}
+
+// A music the level cannot play is refused where the script asked for it:
+// the music playing goes on, and the frames after run on.
+TEST_F(LevelAPI, ChangeMusicRefusesWhatItCannotPlayAndTheMusicGoesOn)
+{
+    ASSERT_NE(StartLevel(LevelTest::SLevelSpec()), nullptr);
+    ASSERT_EQ(Run("GetGame().GetLevel().ChangeMusic(Name(\"Data/Sounds/Theme.ogg\"));"), "");
+    auto Stopping = [this]() {
+        unsigned uStopping = 0;
+        Engine::CSoundPlayer* pPlayer = Game().GetSoundPlayer();
+        for (uint32_t i = 0; i < pPlayer->GetTrackCount(); ++i)
+            uStopping += pPlayer->GetTrack(i)->IsStopped() ? 1 : 0;
+        return uStopping;
+    };
+    const unsigned uStoppingBefore = Stopping();
+    for (const char* szName : {"Data/Sounds/Nowhere.ogg", "Data/Sounds/Theme.unknowntype", "Data/Skins/ArrowCursor.ahsskin"})
+    {
+        SCOPED_TRACE(szName);
+        const size_t uRefusals = m_Harness.Log().Count("CLevel.ChangeMusic refused ");
+        EXPECT_EQ(Run(std::string("GetGame().GetLevel().ChangeMusic(Name(\"") + szName + "\"));"), "");
+        EXPECT_EQ(m_Harness.Log().Count("CLevel.ChangeMusic refused "), uRefusals + 1);
+        EXPECT_EQ(Stopping(), uStoppingBefore);
+        for (int iFrame = 0; iFrame < 3; ++iFrame)
+            ASSERT_TRUE(m_Harness.Step());
+    }
 }
 
 // Nothing in play asks for the debug forms: a script does.
