@@ -44,8 +44,17 @@ CFadeForm* CFadeForm::GetFadeForm(CGuiManager* _pManager)
     return s_pFadeForm;
 }
 
+void CFadeForm::OnChildRemoved(CWindow* _pChild)
+{
+    if (_pChild == m_pFadeImage)
+        m_pFadeImage = nullptr;
+    CForm::OnChildRemoved(_pChild);
+}
+
 void CFadeForm::SetAlpha(float _fAlpha)
 {
+    if (m_pFadeImage == nullptr)
+        return;
     CColor Color = m_pFadeImage->GetColor();
     Color.a = _fAlpha;
     m_pFadeImage->SetColor(Color);
@@ -76,7 +85,8 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
         if (_pOnFadeInEnded != nullptr)
             _pOnFadeInEnded->Call();
     }
-    pForm->m_pFadeImage->SetColor(Target);
+    if (pForm->m_pFadeImage != nullptr)
+        pForm->m_pFadeImage->SetColor(Target);
     if (_pOnFadeOutEnded != nullptr)
         pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
     pForm->Show();

@@ -43,10 +43,15 @@ public:
     bool IsFadingIn() const { return m_bFadingIn; }
     bool IsFadingOut() const { return m_bFadingOut; }
     float GetTimeLeft() const { return m_fTimeLeft; }
+    // Null once a script took or destroyed it (the form is the system
+    // module's, which scripts reach): the fades then run without a picture.
     CImage* GetFadeImage() const { return m_pFadeImage; }
 
     FadeEvent FadeInEnded;
     FadeEvent FadeOutEnded;
+
+protected:
+    void OnChildRemoved(CWindow* _pChild) override;
 
 private:
     void SetAlpha(float _fAlpha);

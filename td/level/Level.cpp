@@ -160,10 +160,21 @@ Base::CString ElementName(const Engine::CResourceHandle& _Element)
 } // namespace
 
 CLevel::CLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _LevelData)
-    : m_LevelData(_LevelData), m_pLevelInfo(_pLevelInfo)
+    : m_LevelData(_LevelData),
+      m_LevelInfoId(_pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId())
 {
     m_DataSubscriber.Set(this, &CLevel::OnLevelDataLoaded);
     m_SceneSubscriber.Set(this, &CLevel::OnSceneDataLoaded);
+}
+
+CTDLevelInfo* CLevel::GetLevelInfo() const
+{
+    return Base::CHandle<CTDLevelInfo>::FromId(m_LevelInfoId).Get();
+}
+
+void CLevel::SetLevelInfo(CTDLevelInfo* _pLevelInfo)
+{
+    m_LevelInfoId = _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId();
 }
 
 CLevel::~CLevel()
@@ -345,16 +356,17 @@ void CLevel::InitFromLevelData()
 
     Activate();
 
+    CTDLevelInfo* pInfo = GetLevelInfo();
     if (Game::IEventTracer* pTracer = GetTracer())
     {
-        const bool bFirst = m_pLevelInfo == nullptr || (m_pLevelInfo->GetResults(false).m_uPlayedCount == 0 &&
-                                                        m_pLevelInfo->GetResults(true).m_uPlayedCount == 0);
+        const bool bFirst = pInfo == nullptr || (pInfo->GetResults(false).m_uPlayedCount == 0 &&
+                                                 pInfo->GetResults(true).m_uPlayedCount == 0);
         Game::IEventTracer::Parameters Parameters;
-        Parameters["LevelName"] = LevelName(m_pLevelInfo);
+        Parameters["LevelName"] = LevelName(pInfo);
         pTracer->TraceEvent(bFirst ? "Level Unlocked" : "Level Replayed", Parameters);
     }
-    if (m_pLevelInfo != nullptr)
-        m_pLevelInfo->IncrementPlayed(IsVeteran());
+    if (pInfo != nullptr)
+        pInfo->IncrementPlayed(IsVeteran());
     m_LevelStarted.Call();
 }
 
@@ -805,18 +817,19 @@ void CLevel::TraceLevelEnded(const char* _szReason, bool _bFull)
     Game::IEventTracer* pTracer = GetTracer();
     if (pTracer == nullptr)
         return;
+    const CTDLevelInfo* pInfo = GetLevelInfo();
     Game::IEventTracer::Parameters Parameters;
-    Parameters["LevelName"] = LevelName(m_pLevelInfo);
+    Parameters["LevelName"] = LevelName(pInfo);
     if (_bFull)
     {
-        const uint32_t uInfoCows = m_pLevelInfo != nullptr ? m_pLevelInfo->GetCowCount() : 0u;
+        const uint32_t uInfoCows = pInfo != nullptr ? pInfo->GetCowCount() : 0u;
         const uint32_t uCows = static_cast<uint32_t>(GetCows().size());
         // Clamped: a level info and a map that disagree must not wrap.
         const uint32_t uCownappings = uInfoCows > uCows ? uInfoCows - uCows : 0u;
         const CTYXPlayer* pPlayer = GetPlayer();
-        const uint32_t uPlayed = m_pLevelInfo != nullptr ? uint32_t(m_pLevelInfo->GetResults(false).m_uPlayedCount) +
-                                                               m_pLevelInfo->GetResults(true).m_uPlayedCount
-                                                         : 0u;
+        const uint32_t uPlayed = pInfo != nullptr ? uint32_t(pInfo->GetResults(false).m_uPlayedCount) +
+                                                        pInfo->GetResults(true).m_uPlayedCount
+                                                  : 0u;
         Parameters["Reason"] = _szReason;
         Parameters["Time"] = Base::ConvertToString(m_fLevelTime);
         Parameters["Cownappings"] = Base::ConvertToString(uCownappings);
@@ -834,12 +847,12 @@ void CLevel::ReportLevelWon()
     TraceLevelEnded("LevelWon", true);
     m_bEnded = true;
     m_bStarted = false;
-    if (m_pLevelInfo != nullptr)
+    if (CTDLevelInfo* pInfo = GetLevelInfo())
     {
-        m_pLevelInfo->IncrementWon(IsVeteran());
-        m_pLevelInfo->UpdateBestScore();
+        pInfo->IncrementWon(IsVeteran());
+        pInfo->UpdateBestScore();
         const uint32_t uCows = m_pMap != nullptr ? m_pMap->GetCowCount() : 0u;
-        m_pLevelInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
+        pInfo->SetScore(static_cast<uint8_t>(std::min<uint32_t>(uCows, 255u)), IsVeteran());
     }
     m_Ended.Call(this, LevelEnding::Win);
 }
@@ -850,10 +863,10 @@ void CLevel::ReportLevelLost()
     TraceLevelEnded("LevelLost", true);
     m_bEnded = true;
     m_bStarted = false;
-    if (m_pLevelInfo != nullptr)
+    if (CTDLevelInfo* pInfo = GetLevelInfo())
     {
-        m_pLevelInfo->IncrementLost(IsVeteran());
-        m_pLevelInfo->UpdateBestScore();
+        pInfo->IncrementLost(IsVeteran());
+        pInfo->UpdateBestScore();
     }
     m_Ended.Call(this, LevelEnding::Lose);
 }

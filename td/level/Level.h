@@ -81,9 +81,9 @@ public:
     // Ends while scripts may hold it, as the field's actors do.
     static constexpr bool bScriptsHoldThroughCells = true;
 
-    // The level info is the story line's and outlives the level; the level
-    // counts its plays and results in it. Without a data handle the level
-    // stays empty until one is given.
+    // The level info is the story line's; the level counts its plays and
+    // results in it. Without a data handle the level stays empty until one
+    // is given.
     explicit CLevel(CTDLevelInfo* _pLevelInfo,
                     const Engine::CTypedResourceHandle<CLevelData>& _LevelData = {});
     ~CLevel() override;
@@ -95,9 +95,12 @@ public:
     // the current one: it draws the level.
     Engine::IRenderable* GetRenderable() { return &m_Drawing; }
 
-    CTDLevelInfo* GetLevelInfo() const { return m_pLevelInfo; }
+    // Null once the story line let it go: loaded again after this level
+    // stopped being the current one (let go inside its own events), which
+    // the story line does not move to the new infos.
+    CTDLevelInfo* GetLevelInfo() const;
     // The story line rebuilt from its file again: the same step's new info.
-    void SetLevelInfo(CTDLevelInfo* _pLevelInfo) { m_pLevelInfo = _pLevelInfo; }
+    void SetLevelInfo(CTDLevelInfo* _pLevelInfo);
     // Activates the level and sets it up now, or once its data has loaded.
     void OnDataLoaded();
     // The data to set up from, given before OnDataLoaded, in place of the
@@ -293,7 +296,9 @@ private:
     std::unique_ptr<CMap> m_pMap;
     std::unique_ptr<CBarn> m_pBarn;
     std::unique_ptr<CShip> m_pShip;
-    CTDLevelInfo* m_pLevelInfo;
+    // The info's generational id (level infos are handled), so that this
+    // header need not see the info's class.
+    Base::SHandleId m_LevelInfoId;
     // The barn the level shows: the cached data keeps what its file named,
     // for restarts and for whoever saves it.
     Engine::CTypedResourceHandle<CBarnData> m_BarnData;

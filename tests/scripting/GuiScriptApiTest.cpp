@@ -20,6 +20,7 @@
 #include "gui/creation/CreationCommands.h"
 #include "gui/core/GuiModule.h"
 #include "gui/dialogs/InputBox.h"
+#include "gui/forms/FadeForm.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/PopupForm.h"
 #include "gui/widgets/RadioButton.h"
@@ -409,6 +410,47 @@ void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSyst
     EXPECT_TRUE(Call(pProgram, "DestroyForm"));
     EXPECT_EQ(Records(), Strings{"1"});
     EXPECT_EQ(m_Harness.Gui().GetSystemModule()->GetFormCount(), uForms - 1);
+}
+
+// The fade overlay is a form of the system module, which scripts reach: its
+// picture destroyed by a script leaves the fades without one, never with a
+// freed one, and they still run to their ends.
+TEST_F(GuiScriptApiTest, TheFadeOverlaysPictureDestroyedByAScriptIsNeverReached)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatch : IEventHandler
+{
+    void OnFadeIn() { Record("in"); }
+    void OnFadeOut() { Record("out"); }
+}
+CWatch g_Watch;
+void main()
+{
+    CForm@ f = GetGuiManager().GetSystemModule().GetForm("FadeForm");
+    DestroyComponent(f.GetChild("FadeImage"));
+}
+void In()
+{
+    CFadeEventHandler fadeIn; fadeIn.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeIn));
+    CFadeEventHandler fadeOut; fadeOut.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeOut));
+    GetGuiManager().FadeIn(colorBlack, 0.5, fadeIn, fadeOut);
+}
+void Out() { GetGuiManager().FadeOut(0.5, null); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(pProgram->Execute({}));
+    ASSERT_TRUE(Call(pProgram, "In"));
+    for (int i = 0; i < 3; ++i)
+        m_Harness.Update(0.25f);
+    EXPECT_EQ(Records(), Strings{"in"});
+    ASSERT_TRUE(Call(pProgram, "Out"));
+    for (int i = 0; i < 3; ++i)
+        m_Harness.Update(0.25f);
+    EXPECT_EQ(Records(), Strings{"out"});
+    GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm();
+    ASSERT_NE(pFade, nullptr);
+    EXPECT_EQ(pFade->GetFadeImage(), nullptr);
+    EXPECT_FALSE(pFade->IsVisible());
 }
 
 // Links that would make a window its own ancestor, or leave a module holding

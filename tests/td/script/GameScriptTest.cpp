@@ -181,6 +181,59 @@ TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
+// An end handler that chooses the next level and then loads the story line
+// again (a file already loaded builds its new infos at once): the ending
+// level, let go but still reporting its end, no longer names an info of the
+// old story line, and a later handler reading it is never given freed
+// memory. The level chosen moves to its step's new info.
+TEST_F(GameScript, TheEndingLevelsInfoOfAStoryLineLoadedAgainInItsEndHandlerIsNotReached)
+{
+    const char* const szStory = "Data/Levels/StoryLine.ahsprogression";
+    Game().SetStoryLineFromFile(Base::CFileName(szStory));
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [this] { return Game().GetStoryLine()->GetProgressionStepCount() >= 2 && !Game().IsLoading(); }, 120));
+    Game().SetCurrentLevel(Game().GetStoryLine()->GetLevelInfo(0));
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    ASSERT_EQ(Run("@g_First.m_Level = GetGame().GetLevel(); @g_Second.m_Level = GetGame().GetLevel();"
+                  "GetGame().GetLevel().RegisterToEventLevelEnded(g_First.m_Handler);"
+                  "GetGame().GetLevel().RegisterToEventLevelEnded(g_Second.m_Handler);",
+                  std::string(R"(
+        class Listener : IEventHandler
+        {
+            CEndLevelEventHandler@ m_Handler = CEndLevelEventHandler();
+            CLevel@ m_Level;
+            bool m_bChooses;
+            Listener(bool _bChooses)
+            {
+                m_bChooses = _bChooses;
+                m_Handler.SetCallback(this, EndLevelEvent(OnEnded));
+            }
+            void OnEnded(LevelEnding _Ending)
+            {
+                if (m_bChooses)
+                {
+                    GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(1));
+                    GetGame().SetStoryLineFromFile(Name(")") +
+                      szStory + R"("));
+                }
+                const CLevelInfo@ i = m_Level.GetLevelInfo();
+                Record(i is null ? "none" : i.GetLevelName().GetFileName());
+            }
+        }
+        Listener g_First(true);
+        Listener g_Second(false);
+    )"),
+              "");
+    TestSupport::CAssertionRecorder Reports;
+    Game().EndCurrentLevel();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Records(), (Strings{"none", "none"}));
+    ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), Game().GetStoryLine()->GetLevelInfo(1));
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
 // ---- Saves ----
 
 TEST_F(GameScript, SavesAreMadeChosenAndDeletedByName)
