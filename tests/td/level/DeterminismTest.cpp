@@ -61,16 +61,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0xd7f1c33aadb64bd2ull, 0xe22d9c872ca796a9ull, 0x35a93ff021f0c773ull,
-    0xfb8425a19aa9536eull, 0x82a172fc4cc929dfull, 0x52a3e2a6d9b87d9cull,
-    0x4913e1ca9a75e6c0ull, 0x12788fb641468154ull, 0x6d09ba14e6f1f5ccull,
-    0xc85fd76b6bd3d92dull, 0x712765acf2447557ull, 0x15d1cc6176fd4023ull,
-    0xc84dca9ef0fbf0fcull, 0x1f50ae05ad107963ull, 0x0ec066b3154ac0c3ull,
-    0xded46fb2381825f8ull, 0x0e98103a5ef513f1ull, 0xd7ca50f1af8af9d1ull,
-    0xa1cf1c7408f88c5dull, 0x56316f06c36f6e30ull, 0x95a8c9e68d544c7cull,
-    0xa0475e89bf53692bull, 0x0763d173fafe4958ull, 0xe1073d01ac90f232ull,
-    0xce06e4a787372ff8ull, 0x8cded56ffb408281ull, 0x2629c9de3c1cf583ull,
-    0x064a17b232b91f78ull, 0x9cd64afb30fc0a97ull, 0x32e196e9edf73348ull,
+    0x162a6540be1d10d0ull, 0xb981a26d85d6d899ull, 0x4d39a7ce771a042cull,
+    0x945b84675f0420f3ull, 0xf48f21d31530d3c1ull, 0x5de5f9125f9d0ae1ull,
+    0x9fe8bfa7e6cc7b9eull, 0xa11f51eb27e37623ull, 0xc549f0ae3cd0aba8ull,
+    0x0e38ee9fc8839542ull, 0xb4eefeacd1b5c406ull, 0x482fd70976f37843ull,
+    0x999f7e62b9a4737bull, 0x3a5742a12b9dffb4ull, 0x2721163d6899da5aull,
+    0x9475c1f91edb008eull, 0x0aae417764171715ull, 0xe2e0c7c6e6c18122ull,
+    0x76e7df6dbfe56c3bull, 0xcf5e4fc33952ab2dull, 0xa1ccbb018df49f11ull,
+    0x951e45a82ec90558ull, 0xf448e5962cd9903full, 0xfdeda9eac7ba4dd5ull,
+    0xcb583485bed5323eull, 0x2370e4e223e25286ull, 0x865d86b458f41963ull,
+    0xf0dfa462095863f6ull, 0x94f52a42441cca52ull, 0xe499cd19b3c14568ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
@@ -163,6 +163,9 @@ public:
         Game().SetCurrentLevel(pStory->GetLevelInfo(kStoryStep));
         ASSERT_TRUE(m_Harness.StepUntil(
             [&] { return Game().GetCurrentLevel() != nullptr && Game().GetCurrentLevel()->IsSetUp(); }, 600));
+        // A frame that loads measures longer, and the next one's step with
+        // it: the recorded run starts once the level's files have come.
+        ASSERT_TRUE(m_Harness.WaitForLoads());
         // Past the level's opening with a key for each scene, as a player
         // would.
         ASSERT_TRUE(TestSupport::CMenuDriver(m_Harness).SkipOpening());
