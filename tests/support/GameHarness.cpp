@@ -67,7 +67,9 @@ CImmediateLoads::CImmediateLoads() : m_bWasDeferred(Engine::GetResourceManager()
 
 CImmediateLoads::~CImmediateLoads()
 {
-    Engine::GetResourceManager().SetDeferredLoading(m_bWasDeferred);
+    // The game may have ended meanwhile, its manager with it.
+    if (Engine::HasResourceManager())
+        Engine::GetResourceManager().SetDeferredLoading(m_bWasDeferred);
 }
 
 std::string CGameHarness::GetBundledDataFolder()
