@@ -429,6 +429,16 @@ testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCo
 
 testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
 {
+    return RunScript(_Script, true);
+}
+
+testing::AssertionResult CPlayThrough::PlaySteps(const SPlayScript& _Script)
+{
+    return RunScript(_Script, false);
+}
+
+testing::AssertionResult CPlayThrough::RunScript(const SPlayScript& _Script, bool _bToTheEnd)
+{
     m_pScript = &_Script;
     if (Level() == nullptr || Level()->GetMap() == nullptr)
         return testing::AssertionFailure()
@@ -444,12 +454,13 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
     // time after the last once-only step.
     constexpr float Done = std::numeric_limits<float>::infinity();
     std::vector<float> NextTimes;
-    float fRepeatsEnd = EndingSeconds;
+    // Without the ending, they stop with the last once-only step.
+    float fRepeatsEnd = _bToTheEnd ? EndingSeconds : 0.0f;
     for (const SPlayStep& Step : _Script.m_Steps)
     {
         NextTimes.push_back(Step.m_fAt);
         if (Step.m_fEvery == 0.0f)
-            fRepeatsEnd = std::max(fRepeatsEnd, Step.m_fAt + EndingSeconds);
+            fRepeatsEnd = std::max(fRepeatsEnd, Step.m_fAt + (_bToTheEnd ? EndingSeconds : 0.0f));
     }
     testing::AssertionResult Result = testing::AssertionSuccess();
     while (Result && !Ended())
@@ -472,11 +483,11 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
             Result = Run(Step, Step.m_Commands[i]);
         NextTimes[uNext] = Step.m_fEvery > 0.0f ? fAt + Step.m_fEvery : Done;
     }
-    if (Result && !Ended())
+    if (_bToTheEnd && Result && !Ended())
         Result = RunUntil(Ended, EndingSeconds, _Script.m_strName + ": the level's end");
     if (TD::CLevel* pPlayed = Played.Get())
         pPlayed->UnregisterFromEventEnded(&Ending);
-    if (!Result)
+    if (!Result || !_bToTheEnd)
         return Result;
     const bool bWon = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Win;
     const bool bLost = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Lose;

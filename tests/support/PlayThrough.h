@@ -51,6 +51,10 @@ public:
     // The script's steps at their level times, then frames until the level
     // ends, which must be the expected ending.
     testing::AssertionResult Play(const SPlayScript& _Script);
+    // The script's steps the same way, the repeated ones until the last
+    // once-only one has run; the level plays on from there for the caller
+    // (the script's expected ending is not waited for).
+    testing::AssertionResult PlaySteps(const SPlayScript& _Script);
 
     // Frames until the predicate holds. Fails after _fLimitSeconds of game
     // time, when the game quits, or when the level shows no progress (kills,
@@ -100,6 +104,7 @@ private:
     // Where the cogs not yet grabbed lie, on the screen.
     std::vector<CFloat2> LooseCogs() const;
 
+    testing::AssertionResult RunScript(const SPlayScript& _Script, bool _bToTheEnd);
     // One frame of a wait: drawn or not, counted.
     bool Advance();
     testing::AssertionResult Run(const SPlayStep& _Step, const SPlayCommand& _Command);
