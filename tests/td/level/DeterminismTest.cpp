@@ -61,16 +61,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x162a6540be1d10d0ull, 0xb981a26d85d6d899ull, 0x4d39a7ce771a042cull,
-    0x945b84675f0420f3ull, 0xf48f21d31530d3c1ull, 0x5de5f9125f9d0ae1ull,
-    0x9fe8bfa7e6cc7b9eull, 0xa11f51eb27e37623ull, 0xc549f0ae3cd0aba8ull,
-    0x0e38ee9fc8839542ull, 0xb4eefeacd1b5c406ull, 0x482fd70976f37843ull,
-    0x999f7e62b9a4737bull, 0x3a5742a12b9dffb4ull, 0x2721163d6899da5aull,
-    0x9475c1f91edb008eull, 0x0aae417764171715ull, 0xe2e0c7c6e6c18122ull,
-    0x76e7df6dbfe56c3bull, 0xcf5e4fc33952ab2dull, 0xa1ccbb018df49f11ull,
-    0x951e45a82ec90558ull, 0xf448e5962cd9903full, 0xfdeda9eac7ba4dd5ull,
-    0xcb583485bed5323eull, 0x2370e4e223e25286ull, 0x865d86b458f41963ull,
-    0xf0dfa462095863f6ull, 0x94f52a42441cca52ull, 0xe499cd19b3c14568ull,
+    0x3434aeaeda4e3249ull, 0x3be446e89b31aa33ull, 0xe94c1beebe5802dfull,
+    0xfe2d623902af1153ull, 0xcdbdd2e556d57dbfull, 0x379abfc2b91c2a92ull,
+    0x05b484107a05c59dull, 0x3fc49c55d3679bf2ull, 0x9c5d34639494ac20ull,
+    0x0ae01ec661a3fc00ull, 0xb40bd0994b68627aull, 0x126eaac25ceb2e83ull,
+    0x33c7f8d5a2ffd277ull, 0x72c3b6bee8a5a7bcull, 0x319ec3db82ce3c80ull,
+    0xf81c2e076700b994ull, 0x15cc87e7c7113078ull, 0xe6a1567a853dce5aull,
+    0xdbf464142ab9784full, 0x1ef06953ba5fe033ull, 0xc8515e64dcf7069full,
+    0xe2d272ed94e01837ull, 0xd2e5708c8a99acb4ull, 0xa5f858c155c723d3ull,
+    0x593ac43c6bf5c4e5ull, 0xce6768f59896f435ull, 0x0f1c84237e6643ecull,
+    0x30cdc520ca5122adull, 0x9f461de96a354dffull, 0xbda53e10a2b3de63ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)
