@@ -158,7 +158,12 @@ void CStatManager::OnLevelEnded(CLevel* _pLevel, LevelEnding::Type _Ending)
         m_uCowsLost += uCows > uLeft ? uCows - uLeft : 0;
     }
     if (_pLevel != nullptr)
+    {
+        // A level left before it started (its files still coming) never
+        // told its start: the subscription goes with it all the same.
+        _pLevel->UnregisterFromEventLevelStarted(&m_LevelStartedSubscriber);
         _pLevel->UnregisterFromEventEnded(&m_LevelEndedSubscriber);
+    }
     StopCounting();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/maths/RandomGenerator.h"
 #include "engine/app/MainActor.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "game/progression/ProgressionData.h"
 #include "game/steam/SteamClient.h"
@@ -15,6 +16,12 @@ namespace
 uint64_t s_Now = 0;
 // Microseconds of one fixed frame.
 constexpr uint64_t kFrameMicroseconds = static_cast<uint64_t>(CGameHarness::TimeStep * 1000000.0f + 0.5f);
+// What a reading of the clock finds gone by while loads are queued. A real
+// frame spends its time opening and reading files: the resource manager's
+// per-frame budget then runs out after a few of them, and a level's files
+// come over several frames, as they do in a window. A clock that stood
+// still would let every load finish in the frame it was asked for.
+constexpr uint64_t kLoadingReadingMicroseconds = 2000;
 
 // The game as the program makes it, reading the arguments file the harness
 // names instead of one beside the test program, with its sound player on a
@@ -53,6 +60,18 @@ CHarnessGame& HarnessGame(TD::CTD& _Game)
 }
 } // namespace
 
+CImmediateLoads::CImmediateLoads() : m_bWasDeferred(Engine::GetResourceManager().IsDeferredLoading())
+{
+    Engine::GetResourceManager().SetDeferredLoading(false);
+}
+
+CImmediateLoads::~CImmediateLoads()
+{
+    // The game may have ended meanwhile, its manager with it.
+    if (Engine::HasResourceManager())
+        Engine::GetResourceManager().SetDeferredLoading(m_bWasDeferred);
+}
+
 std::string CGameHarness::GetBundledDataFolder()
 {
     return std::string(OSTRAVEL_SOURCE_DIR) + "/Data";
@@ -60,6 +79,8 @@ std::string CGameHarness::GetBundledDataFolder()
 
 void CGameHarness::ReadClock(uint64_t* _pCounter, uint64_t* _pFrequency)
 {
+    if (Engine::HasResourceManager() && Engine::GetResourceManager().IsLoading())
+        s_Now += kLoadingReadingMicroseconds;
     *_pCounter = s_Now;
     *_pFrequency = 1000000;
 }
@@ -151,9 +172,14 @@ bool CGameHarness::StepUntil(const std::function<bool()>& _Predicate, unsigned _
     return _Predicate();
 }
 
+bool CGameHarness::WaitForLoads(unsigned _uLimit)
+{
+    return StepUntil([this] { return !m_pGame->IsLoading(); }, _uLimit);
+}
+
 bool CGameHarness::StartAndRun(unsigned _uLimit)
 {
-    return Start() && StepUntil([this] { return m_bStarted; }, _uLimit);
+    return Start() && StepUntil([this] { return m_bStarted; }, _uLimit) && WaitForLoads();
 }
 
 int32_t CGameHarness::Finish()

@@ -2,8 +2,10 @@
 // SDL's silent sound driver (or, when asked, a capture of the mix on the
 // harness's clock), no Steam client and no web service, on the bundled Data/ or
 // a data folder the test made. Frames are stepped with a fixed time step on a
-// clock the harness moves, synthetic mouse and keyboard calls go through the
-// application's own handlers, frames are read back from the software device,
+// clock the harness moves; while loads are queued the clock also moves within
+// the frame, as a real frame's does, so loads spread over frames as in a
+// window (and such a frame measures longer). Synthetic mouse and keyboard
+// calls go through the application's own handlers, frames are read back from the software device,
 // and what the game leaves process-wide (the application, the log file, the
 // user folder, the Steam client) is reset between tests.
 #pragma once
@@ -37,12 +39,29 @@ class CTDLevelInfo;
 
 namespace TestSupport
 {
+// While it lives, what the game asks the resource manager for is read at
+// once instead of over the frames that follow: for the pictures of the art,
+// which are not about its loading.
+class CImmediateLoads
+{
+public:
+    CImmediateLoads();
+    ~CImmediateLoads();
+    CImmediateLoads(const CImmediateLoads&) = delete;
+    CImmediateLoads& operator=(const CImmediateLoads&) = delete;
+
+private:
+    bool m_bWasDeferred;
+};
+
 class CGameHarness
 {
 public:
     static constexpr float TimeStep = 1.0f / 60.0f;
     // Start-up takes one frame per step and a few for the loads.
     static constexpr unsigned StartFrameLimit = 200;
+    // A level's loads, or a menu's, come within this many frames.
+    static constexpr unsigned LoadFrameLimit = 600;
 
     // The bundled Data/ folder of the source tree.
     static std::string GetBundledDataFolder();
@@ -82,7 +101,12 @@ public:
     // Frames until the predicate holds (checked before each frame); false when
     // the limit or a quit came first.
     bool StepUntil(const std::function<bool()>& _Predicate, unsigned _uLimit);
-    // Start, then frames until the last start-up step has run.
+    // Frames until no load is queued: the loads asked for so far have come,
+    // over as many frames as their files take. False when the limit or a
+    // quit came first.
+    bool WaitForLoads(unsigned _uLimit = LoadFrameLimit);
+    // Start, then frames until the last start-up step has run and the loads
+    // the start-up asked for (the first menu's among them) have come.
     bool StartAndRun(unsigned _uLimit = StartFrameLimit);
     bool IsStarted() const { return m_bStarted; }
     // Ends the run as the program does: Run sees the quit flag, releases on

@@ -4,6 +4,8 @@
 // level in play won or lost outright.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
 #include "tests/support/GameHarness.h"
 
 namespace TestSupport
@@ -84,6 +89,10 @@ public:
     // when the screen or its parts are not there.
     bool AskForProfile(const std::string& _strName)
     {
+        // A player takes longer to type a name than the files the profile
+        // screen asked for (the story line's among them) take to come.
+        if (!m_Harness.WaitForLoads())
+            return false;
         GUI::CForm* pProfiles = Screen("Profiles");
         auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(pProfiles, "Name"));
         if (pBox == nullptr)
@@ -160,6 +169,133 @@ public:
             return false;
         pLevel->ChangeState<TD::CLevelWonState>(TD::CLevelStateParams(pLevel));
         return true;
+    }
+
+    void PressEscape()
+    {
+        m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
+        m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
+    }
+
+    // A new profile from the main menu, then its level list.
+    bool ToTheLevelList(const std::string& _strProfile = "Ann")
+    {
+        return Press(Screen("MainMenu"), "Play") && AskForProfile(_strProfile) && Press(Screen("MainMenu"), "Play") &&
+               Screen("Levels") != nullptr;
+    }
+
+    // Frames until a level other than _Before (none when empty) is set up,
+    // then past its opening: the field in play, whichever way the player
+    // came. The HUD is not waited for: whether it came is for the caller.
+    bool WaitForField(const Base::CHandle<TD::CLevel>& _Before = Base::CHandle<TD::CLevel>(), unsigned _uFrames = 600)
+    {
+        const bool bSetUp = m_Harness.StepUntil(
+            [&]
+            {
+                const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+                return !_Before.IsAlive() && pLevel != nullptr && pLevel->IsSetUp();
+            },
+            _uFrames);
+        return bSetUp && SkipOpening();
+    }
+
+    // Escape, then the pause dialog's button; false when the dialog did not
+    // come.
+    bool ThroughThePauseDialog(const char* _szButton)
+    {
+        PressEscape();
+        return m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5) &&
+               Press(Form("Hud", "Pause"), _szButton);
+    }
+
+    // What the player needs of a field's HUD, tried as the player would:
+    // both bars; the first deck slot putting its element into the hand when
+    // the cogs pay for it; Escape pausing with the pause dialog, and again
+    // resuming without it. Empty when all of it holds, else what did not.
+    std::string TryTheHud()
+    {
+        GUI::CForm* pDeck = Form("Hud", "Deck");
+        if (Form("Hud", "Hud") == nullptr || pDeck == nullptr)
+            return "the HUD's bars are not shown";
+        TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer();
+        if (pPlayer->GetSlotCount() > 0 && pPlayer->GetSlot(0).GetCost() <= pPlayer->GetCogCount())
+        {
+            if (!Press(pDeck, "Deck0") || pPlayer->GetPlayerHand()->GetCurrentTool() !=
+                                              static_cast<TD::CPlayerSkill*>(pPlayer->GetBuildTowerTool()))
+                return "the first deck slot puts nothing into the hand";
+            pPlayer->GetPlayerHand()->DropCurrentTool();
+        }
+        PressEscape();
+        if (!m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5) ||
+            !m_Harness.Game().IsPaused())
+            return "Escape does not pause with the pause dialog";
+        PressEscape();
+        if (!m_Harness.StepUntil([this] { return !m_Harness.Game().IsPaused(); }, 5) ||
+            Form("Hud", "Pause") != nullptr)
+            return "Escape again does not resume and close the pause dialog";
+        return std::string();
+    }
+
+    // The ways into a field the menus and the HUD offer, each taken from a
+    // new profile in the main menu as a player would, up to the field in
+    // play past its opening; false when a step on the way was not there.
+    struct SWayIntoAField
+    {
+        const char* m_szName;
+        std::function<bool(CMenuDriver&)> m_Take;
+
+        friend void PrintTo(const SWayIntoAField& _Way, std::ostream* _pOut) { *_pOut << _Way.m_szName; }
+    };
+    static std::vector<SWayIntoAField> WaysIntoAField()
+    {
+        const auto FirstField = [](CMenuDriver& _Menus)
+        { return _Menus.ToTheLevelList() && _Menus.Press(_Menus.Screen("Levels"), "Level0") && _Menus.WaitForField(); };
+        const auto BackToTheMenu = [](CMenuDriver& _Menus)
+        {
+            return _Menus.ThroughThePauseDialog("Menu") &&
+                   _Menus.m_Harness.StepUntil([&] { return _Menus.Screen("MainMenu") != nullptr; }, 60);
+        };
+        // From the field in play, through one of its dialogs' buttons.
+        const auto Again = [](CMenuDriver& _Menus, const std::function<bool()>& _Leave)
+        {
+            const Base::CHandle<TD::CLevel> Before(_Menus.m_Harness.Game().GetCurrentLevel());
+            return _Leave() && _Menus.WaitForField(Before);
+        };
+        const auto EndScreen = [](CMenuDriver& _Menus, const char* _szForm, const char* _szButton)
+        {
+            return _Menus.m_Harness.StepUntil([&] { return _Menus.Form("Hud", _szForm) != nullptr; }, 600) &&
+                   _Menus.Press(_Menus.Form("Hud", _szForm), _szButton);
+        };
+        return {
+            {"FirstTime", FirstField},
+            {"LevelListAgain",
+             [=](CMenuDriver& _Menus)
+             {
+                 return FirstField(_Menus) && BackToTheMenu(_Menus) && _Menus.Press(_Menus.Screen("MainMenu"), "Play") &&
+                        _Menus.Press(_Menus.Screen("Levels"), "Level0") && _Menus.WaitForField();
+             }},
+            {"Continue",
+             [=](CMenuDriver& _Menus)
+             {
+                 return FirstField(_Menus) && BackToTheMenu(_Menus) &&
+                        _Menus.Press(_Menus.Screen("MainMenu"), "Continue") && _Menus.WaitForField();
+             }},
+            {"Restart",
+             [=](CMenuDriver& _Menus)
+             { return FirstField(_Menus) && Again(_Menus, [&] { return _Menus.ThroughThePauseDialog("Restart"); }); }},
+            {"TryAgain",
+             [=](CMenuDriver& _Menus)
+             {
+                 return FirstField(_Menus) &&
+                        Again(_Menus, [&] { return _Menus.LoseTheLevel() && EndScreen(_Menus, "Lost", "Retry"); });
+             }},
+            {"NextLevel",
+             [=](CMenuDriver& _Menus)
+             {
+                 return FirstField(_Menus) &&
+                        Again(_Menus, [&] { return _Menus.WinTheLevel() && EndScreen(_Menus, "Won", "Next"); });
+             }},
+        };
     }
 
 private:

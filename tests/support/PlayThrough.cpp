@@ -227,6 +227,10 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
     // The first "Play" asks for a profile.
     if (!ClickChild(Screen("MainMenu"), "Play") || Screen("Profiles") == nullptr)
         return testing::AssertionFailure() << "no profile screen after Play";
+    // A player takes longer to type a name than the files the profile screen
+    // asked for (the story line's among them) take to come.
+    if (!m_Harness.WaitForLoads())
+        return testing::AssertionFailure() << "the profile screen's loads did not end";
     auto* pName = Base::DynamicCast<GUI::CTextBox>(FindChild(Screen("Profiles"), "Name"));
     if (pName == nullptr || !ClickChild(Screen("Profiles"), "Name"))
         return testing::AssertionFailure() << "no name box on the profile screen";

@@ -728,4 +728,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SQuitCase{"OnTheLostScreen", [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Lost(); }},
                     SQuitCase{"InTheNextLevel", [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Next(); }}),
     [](const testing::TestParamInfo<SQuitCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// However the player comes into a field, and however many frames its files
+// take to come, the field has its HUD to build and zap with and its pause
+// dialog.
+class WaysIntoAField : public MenuTest, public testing::WithParamInterface<TestSupport::CMenuDriver::SWayIntoAField>
+{
+};
+
+TEST_P(WaysIntoAField, BringTheHudAndThePauseDialog)
+{
+    ASSERT_TRUE(GetParam().m_Take(m_Menus));
+    EXPECT_EQ(m_Menus.TryTheHud(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, WaysIntoAField, testing::ValuesIn(TestSupport::CMenuDriver::WaysIntoAField()),
+                         [](const testing::TestParamInfo<TestSupport::CMenuDriver::SWayIntoAField>& _Info)
+                         { return std::string(_Info.param.m_szName); });
 } // namespace

@@ -580,6 +580,9 @@ protected:
     void ExpectSceneMatches(std::span<const SActorOnMap> _Actors, const char* _szGolden)
     {
         TestSupport::CAssertionRecorder Reports;
+        // The scene's art is read at once: the picture is of the art, not of its
+        // loading.
+        const TestSupport::CImmediateLoads AtOnce;
         GUI::CGuiManager* pGui = m_Harness.Game().GetGuiManager();
         ASSERT_NE(pGui, nullptr);
         // The scripts' first form stays below the scene's module.

@@ -235,6 +235,7 @@ TD::CLevel* LevelFixture::StartLevel(const Engine::CTypedResourceHandle<TD::CLev
         return nullptr;
     pLevel->SetLevelData(_Data);
     EXPECT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(m_Harness.WaitForLoads());
     return Level();
 }
 

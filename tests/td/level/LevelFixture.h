@@ -86,7 +86,9 @@ protected:
 
     // The level data under a new name, loaded.
     Engine::CTypedResourceHandle<TD::CLevelData> MakeLevelData(const SLevelSpec& _Spec);
-    // The level over that data becomes the game's current one and is set up.
+    // The level over that data becomes the game's current one and is set up,
+    // and what its set-up asked for (Barney's gears among them) has loaded:
+    // the frames that follow are the fixed step's.
     TD::CLevel* StartLevel(const Engine::CTypedResourceHandle<TD::CLevelData>& _Data);
     TD::CLevel* StartLevel(const SLevelSpec& _Spec) { return StartLevel(MakeLevelData(_Spec)); }
     // Frames until the predicate holds; false when the limit came first.

@@ -509,6 +509,9 @@ struct SKindOnMap
 TEST_F(DeckPicture, EveryKindInItsMainState)
 {
     TestSupport::CAssertionRecorder Reports;
+    // The scene's art is read at once: the picture is of the art, not of its
+    // loading.
+    const TestSupport::CImmediateLoads AtOnce;
     GUI::CForm* pForm = TestSupport::CreateMeadowSceneForm(*m_Harness.Game().GetGuiManager(), "DeckScene");
     const SKindOnMap kKinds[] = {
         {"Mine", "Activated", 2, 1},        {"AcidTrap", "Idle", 3, 3},      {"ExplosiveBarrel", "Idle", 4, 6},

@@ -65,6 +65,9 @@ protected:
 TEST_F(TowerKindsPicture, EveryKindFiring)
 {
     TestSupport::CAssertionRecorder Reports;
+    // The scene's art is read at once: the picture is of the art, not of its
+    // loading.
+    const TestSupport::CImmediateLoads AtOnce;
     GUI::CGuiModule* pModule = m_Harness.Game().GetGuiManager()->CreateModule("TowerScene");
     m_pForm = new GUI::CForm(Base::CCRCString("Scene"));
     pModule->AddForm(m_pForm);

@@ -31,6 +31,9 @@ TEST(KindsPicture, TheBossWithItsHerdTheMachinistAtWorkAndTheSaboteurAtACannon)
                                       "-width 1024 -height 768");
     ASSERT_TRUE(Harness.StartAndRun());
     TestSupport::CAssertionRecorder Reports;
+    // The scene's art is read at once: the picture is of the art, not of its
+    // loading.
+    const TestSupport::CImmediateLoads AtOnce;
     GUI::CForm* pForm = TestSupport::CreateMeadowSceneForm(*Harness.Game().GetGuiManager(), "KindsScene");
 
     struct SPose
