@@ -232,7 +232,10 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
         return testing::AssertionFailure() << "no name box on the profile screen";
     for (char c : std::string("Player"))
         m_Harness.Input().Char(static_cast<unsigned char>(c));
-    if (!ClickChild(Screen("Profiles"), "Create") || Screen("MainMenu") == nullptr)
+    // Then Play goes on to the level choice; back to the menu while the
+    // story is opened.
+    if (!ClickChild(Screen("Profiles"), "Create") || Screen("Levels") == nullptr ||
+        !ClickChild(Screen("Levels"), "Back") || Screen("MainMenu") == nullptr)
         return testing::AssertionFailure() << "the profile was not made";
 
     // The story as a player who has won the levels before this one.
