@@ -24,6 +24,7 @@
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
+#include "td/actors/cows/Cow.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/player/tools/BuildTower.h"
@@ -275,6 +276,14 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         Field.Add(pMap->GetPosition().y + pMap->GetTileRect(0, 0).m_Min.y - kMapFrame,
                   pMap->GetPosition().y + pMap->GetTileRect(pMap->GetRowCount() - 1, 0).m_Max.y + kMapFrame);
         EXPECT_TRUE(IsBetweenTheBars(Field, Free)) << "the field";
+        // Every cow inside her tile: on a pasture's top row she stands in
+        // front of the fence, not on its rail.
+        for (const TD::CCow* pCow : pMap->All<TD::CCow>())
+        {
+            const Engine::CSkin* pSkin = pCow->GetSkin();
+            ASSERT_NE(pSkin, nullptr);
+            EXPECT_GE(pSkin->GetBoundingRectangle().m_Min.y, -pMap->GetTileHeight() / 2.0f) << "a cow's top";
+        }
 
         // A minute of play after the opening (a lost level is no longer
         // playing, so the start was checked first).
