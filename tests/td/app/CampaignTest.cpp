@@ -60,6 +60,8 @@ constexpr unsigned kFramesPerMinute = 60 * 60;
 constexpr unsigned kOpeningFrameLimit = 30 * 60;
 // The dark frame the maps draw around their tiles.
 constexpr float kMapFrame = 4.0f;
+// Where the fields' hint strip ends, one line high under the top bar.
+constexpr float kHintStripBottom = 104.0f;
 
 template <class TState>
 bool IsIn(const Base::CStateMachine* _pMachine)
@@ -276,8 +278,13 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         Field.Add(pMap->GetPosition().y + pMap->GetTileRect(0, 0).m_Min.y - kMapFrame,
                   pMap->GetPosition().y + pMap->GetTileRect(pMap->GetRowCount() - 1, 0).m_Max.y + kMapFrame);
         EXPECT_TRUE(IsBetweenTheBars(Field, Free)) << "the field";
-        // Every cow inside her tile: on a pasture's top row she stands in
-        // front of the fence, not on its rail.
+        // The herd and its fences clear of the hint strip, and every cow
+        // inside her tile: on a pasture's top row she stands in front of
+        // the fence, not on its rail.
+        pMap->ForEachTileWithFlag(TD::CTileFlag::Pasture(), [&](uint8_t _uRow, uint8_t _uColumn, TD::CTile*) {
+            EXPECT_GE(pMap->GetPosition().y + pMap->GetTileRect(_uRow, _uColumn).m_Min.y, kHintStripBottom)
+                << "pasture tile " << int(_uRow) << " " << int(_uColumn);
+        });
         for (const TD::CCow* pCow : pMap->All<TD::CCow>())
         {
             const Engine::CSkin* pSkin = pCow->GetSkin();
