@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -669,6 +670,28 @@ TEST(FirstLevelHints, EachComesInTurnAndThePauseCoversThem)
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
+// The deck's first tower on the first tile that takes it, built as a player
+// builds: the card taken, then the tile pointed at and clicked.
+bool BuildTheFirstTower(CCampaignRun& _Run, TD::CMap& _Map)
+{
+    TD::CTYXPlayer* pPlayer = _Run.m_Harness.Game().GetPlayer();
+    const uint32_t uTowers = _Map.GetTowerCount();
+    pPlayer->GetPlayerHand()->ToggleBuildTower(pPlayer->GetSlot(0).GetTemplate());
+    for (uint8_t uRow = 0; uRow < _Map.GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < _Map.GetColumnCount(); ++uColumn)
+        {
+            const CFloat2 At = _Map.GetPosition() + _Map.GetTileCenter(uRow, uColumn);
+            _Run.m_Harness.Input().MoveMouse(At.x, At.y);
+            _Run.m_Harness.Step();
+            if (!pPlayer->GetBuildTowerTool()->IsBuildable())
+                continue;
+            _Run.m_Harness.Input().Click(At.x, At.y);
+            _Run.m_Harness.Step();
+            return _Map.GetTowerCount() == uTowers + 1;
+        }
+    return false;
+}
+
 // A tower an alien starts taking apart shows it where it stands, and the
 // first time a hint names the alien: the tower can still be saved.
 TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
@@ -679,23 +702,7 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
     TD::CLevel* pLevel = PlayFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
     TD::CMap* pMap = pLevel->GetMap();
-    // A tower on the first tile that takes one, built as a player builds.
-    TD::CTYXPlayer* pPlayer = Game.GetPlayer();
-    pPlayer->GetPlayerHand()->ToggleBuildTower(pPlayer->GetSlot(0).GetTemplate());
-    bool bBuilt = false;
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount() && !bBuilt; ++uRow)
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount() && !bBuilt; ++uColumn)
-        {
-            const CFloat2 At = pMap->GetPosition() + pMap->GetTileCenter(uRow, uColumn);
-            Run.m_Harness.Input().MoveMouse(At.x, At.y);
-            Run.m_Harness.Step();
-            if (!pPlayer->GetBuildTowerTool()->IsBuildable())
-                continue;
-            Run.m_Harness.Input().Click(At.x, At.y);
-            Run.m_Harness.Step();
-            bBuilt = pMap->GetTowerCount() == 1;
-        }
-    ASSERT_TRUE(bBuilt);
+    ASSERT_TRUE(BuildTheFirstTower(Run, *pMap));
     std::vector<TD::CCreep*> Creeps;
     ASSERT_TRUE(Run.m_Harness.StepUntil(
         [&] {
@@ -720,6 +727,31 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
     // At once: the tower is gone in seconds. The hint it replaced comes back.
     EXPECT_EQ(HintText(Game, "Line"), strHint);
     EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == strBefore; }, 20 * 60));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// The Orchard tells its two roads as the play starts, and the wrench, which
+// takes a tower apart, only once a tower stands.
+TEST(FieldHints, TheOrchardTellsItsRoadsFirstAndTheWrenchOnceATowerStands)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    const auto Localized = [&Game](const char* _szId) { return std::string(Game.GetLocalizer()->LocalizeText(_szId)); };
+    const uint32_t uOrchard = uint32_t(std::find(std::begin(kLevels), std::end(kLevels), std::string("Orchard")) - std::begin(kLevels));
+    TD::CLevel* pLevel = Run.Play(uOrchard);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
+    std::set<std::string> Shown;
+    for (int i = 0; i < 20 * 60; ++i)
+    {
+        Shown.insert(HintText(Game, "Line"));
+        ASSERT_TRUE(Run.m_Harness.StepWithoutDrawing());
+    }
+    EXPECT_EQ(Shown.count(Localized("TUTO_TWO_PASTURES")), 1u);
+    EXPECT_EQ(Shown.count(Localized("TUTO_WRENCH")), 0u);
+    ASSERT_TRUE(BuildTheFirstTower(Run, *pLevel->GetMap()));
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == Localized("TUTO_WRENCH"); }, 20 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
