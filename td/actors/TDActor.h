@@ -262,4 +262,11 @@ private:
     // From the start of Despawn: the family's part runs once.
     bool m_bDespawning = false;
 };
+
+// What the map's names of every family (GetActorsOnTile) hand back.
+template <>
+struct SMapFamilyClass<EMapFamily::None>
+{
+    using Type = CTDActor;
+};
 } // namespace TD

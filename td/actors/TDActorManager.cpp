@@ -79,4 +79,12 @@ std::unique_ptr<CTDActor> CTDActorManager::CreateActor(const Engine::CTypedResou
         return nullptr;
     return RequireFactory(pTemplate->GetClassName())->Create(_Template);
 }
+
+void CTDActorManager::DestroyActor(std::unique_ptr<CTDActor> _pActor)
+{
+    if (_pActor == nullptr)
+        return;
+    const CTDActorTemplate* pTemplate = _pActor->GetTemplate().Get();
+    RequireFactory(pTemplate != nullptr ? pTemplate->GetClassName() : Base::CString())->Destroy(std::move(_pActor));
+}
 } // namespace TD

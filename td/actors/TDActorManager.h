@@ -2,8 +2,9 @@
 // picks one factory, keyed by the CRC of the name. The game registers the
 // factories of its actor kinds at start-up (each family adds its own as it
 // exists) and destroys them at release. A class name without a factory is
-// fatal. What it makes belongs to the caller until an actor of the tree
-// adopts it; every actor is put on a field the one way PlaceActor shows.
+// fatal, as is destroying an actor through the factory of another class.
+// What it makes belongs to the caller until an actor of the tree adopts it;
+// every actor is put on a field the one way PlaceActor shows.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
     // Inactive, without map or state; null when the template is not of the
     // family's template class (reported by the handle's cast).
     virtual std::unique_ptr<CTDActor> Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) = 0;
+    // Deletes the actor; null is ignored, an actor of another class than the
+    // factory's is fatal.
+    virtual void Destroy(std::unique_ptr<CTDActor> _pActor) = 0;
 
     const Base::CCRCString& GetName() const { return m_Name; }
 
@@ -56,6 +60,11 @@ public:
         if (!Typed.IsValidHandle())
             return nullptr;
         return std::make_unique<TActor>(Engine::CTypedResourceHandle<TPassed>(Typed));
+    }
+    void Destroy(std::unique_ptr<CTDActor> _pActor) override
+    {
+        if (_pActor != nullptr && !_pActor->IsTypeOf(TActor::GetStaticType()))
+            Base::FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
     }
 };
 
@@ -148,6 +157,10 @@ public:
     // ("No Factory found for actor " and the name). Null for an invalid
     // template, and for one of another family than its class's.
     std::unique_ptr<CTDActor> CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template);
+    // An actor its caller holds, given back: deleted through the factory of
+    // its template's class name (fatal without one, as above); null is
+    // ignored. An actor of the tree leaves through CTDActor::Despawn.
+    void DestroyActor(std::unique_ptr<CTDActor> _pActor);
 
     // The created actor must be a T (fatal otherwise); null passes. A handle
     // of a resource that is no actor template is reported by the cast and

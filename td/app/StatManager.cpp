@@ -130,7 +130,8 @@ void CStatManager::OnLevelStarted()
     pPlayer->RegisterToEventCogCountChanged(&m_CogCountChangedSubscriber);
     if (pMap != nullptr)
     {
-        std::vector<CCow*> Cows = pMap->All<CCow>().ToVector();
+        std::vector<CCow*> Cows;
+        pMap->GetCows(&Cows);
         for (CCow* pCow : Cows)
             pCow->RegisterToEventMoved(&m_CowMovedSubscriber);
     }
@@ -185,15 +186,18 @@ void CStatManager::StopCounting()
     pMap->UnregisterFromEventTDObjectDestroyed(&m_TDObjectDestroyedSubscriber);
     pMap->UnregisterFromEventDeckObjectCreated(&m_DeckObjectCreatedSubscriber);
     pMap->UnregisterFromEventDeckObjectDestroyed(&m_DeckObjectDestroyedSubscriber);
-    std::vector<CCow*> Cows = pMap->All<CCow>().ToVector();
+    std::vector<CCow*> Cows;
+    pMap->GetCows(&Cows);
     for (CCow* pCow : Cows)
         pCow->UnregisterFromEventMoved(&m_CowMovedSubscriber);
-    std::vector<CTower*> Towers = pMap->All<CTower>().ToVector();
+    std::vector<CTower*> Towers;
+    pMap->GetTowers(&Towers);
     for (CTower* pTower : Towers)
         pTower->UnregisterFromEventOverclocked(&m_OverclockedSubscriber);
     // Bombs still ticking at the end would otherwise keep a listener that
     // outlives its level.
-    std::vector<CDeckObject*> Objects = pMap->All<CDeckObject>().ToVector();
+    std::vector<CDeckObject*> Objects;
+    pMap->GetDeckObjects(&Objects);
     for (CDeckObject* pObject : Objects)
         if (CBomb* pBomb = Base::DynamicCast<CBomb>(pObject))
             pBomb->UnregisterFromEventExploded(&m_BombExplodedSubscriber);

@@ -25,6 +25,7 @@
 #include "base/Assert.h"
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/TypeInfo.h"
 #include "base/maths/Rectangle.h"
 #include "base/maths/Transformation.h"
 #include "base/maths/Vector2.h"
@@ -230,10 +231,192 @@ public:
     }
     bool IsTileEmpty(uint8_t _uRow, uint8_t _uColumn) const;
 
+    // The registry above under each family's own names. The actor's class
+    // comes from the argument, or, where none carries it (GetCreepsOnTile
+    // and its kin), from the family's SMapFamilyClass where the call is
+    // made; an actor of another family does not compile.
+
+    // Registration at a position, as Register: the first call lists the
+    // actor and raises its family's created event, every call places it on
+    // the tiles its footprint covers there.
+    template <class T>
+    void AddCreep(T* _pCreep, const CFloat2& _Position)
+    {
+        RegisterAs<EMapFamily::Creep>(_pCreep, _Position);
+    }
+    template <class T>
+    void AddTower(T* _pTower, const CFloat2& _Position)
+    {
+        RegisterAs<EMapFamily::Tower>(_pTower, _Position);
+    }
+    template <class T>
+    void AddCow(T* _pCow, const CFloat2& _Position)
+    {
+        RegisterAs<EMapFamily::Cow>(_pCow, _Position);
+    }
+    template <class T>
+    void AddTDObject(T* _pObject, const CFloat2& _Position)
+    {
+        RegisterAs<EMapFamily::TDObject>(_pObject, _Position);
+    }
+    template <class T>
+    void AddDeckObject(T* _pObject, const CFloat2& _Position)
+    {
+        RegisterAs<EMapFamily::DeckObject>(_pObject, _Position);
+    }
+    // A listed creep leaves and AlienDestroyed is raised; a dead creep counts
+    // as killed, listed or not. The caller passes a creep.
+    template <class T>
+    void RemoveCreep(T* _pCreep)
+    {
+        UnregisterAs<EMapFamily::Creep>(_pCreep);
+        if (_pCreep->IsDead())
+            ++m_uKilledCreepCount;
+    }
+    // A tower that is not listed is reported and nothing changes.
+    template <class T>
+    void RemoveTower(T* _pTower)
+    {
+        if (!UnregisterAs<EMapFamily::Tower>(_pTower))
+            Base::Assert(false, "oMapIter != m_TowerMap.End()", "", 0);
+    }
+    // Nothing for one that is not listed.
+    template <class T>
+    void RemoveCow(T* _pCow)
+    {
+        UnregisterAs<EMapFamily::Cow>(_pCow);
+    }
+    template <class T>
+    void RemoveTDObject(T* _pObject)
+    {
+        UnregisterAs<EMapFamily::TDObject>(_pObject);
+    }
+    template <class T>
+    void RemoveDeckObject(T* _pObject)
+    {
+        UnregisterAs<EMapFamily::DeckObject>(_pObject);
+    }
+
+    // OnTile by family; the caller passes a tile of the grid.
+    template <EMapFamily F = EMapFamily::Creep>
+    CMapActorView<MapFamilyClassOf<F>> GetCreepsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        return FamilyOnTile<EMapFamily::Creep, F>(_uRow, _uColumn);
+    }
+    template <EMapFamily F = EMapFamily::Cow>
+    CMapActorView<MapFamilyClassOf<F>> GetCowsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        return FamilyOnTile<EMapFamily::Cow, F>(_uRow, _uColumn);
+    }
+    template <EMapFamily F = EMapFamily::Tower>
+    CMapActorView<MapFamilyClassOf<F>> GetTowersOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        return FamilyOnTile<EMapFamily::Tower, F>(_uRow, _uColumn);
+    }
+    template <EMapFamily F = EMapFamily::TDObject>
+    CMapActorView<MapFamilyClassOf<F>> GetTDObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        return FamilyOnTile<EMapFamily::TDObject, F>(_uRow, _uColumn);
+    }
+    template <EMapFamily F = EMapFamily::DeckObject>
+    CMapActorView<MapFamilyClassOf<F>> GetDeckObjectsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        return FamilyOnTile<EMapFamily::DeckObject, F>(_uRow, _uColumn);
+    }
+    // Every actor on the tile, of any family.
+    template <EMapFamily F = EMapFamily::None>
+    CMapActorView<MapFamilyClassOf<F>> GetActorsOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        return FamilyOnTile<EMapFamily::None, F>(_uRow, _uColumn);
+    }
+    // Only on a tile flagged PortalDummy: the first portal among its objects.
+    template <EMapFamily F = EMapFamily::TDObject>
+    typename SMapFamilyClass<F>::Portal* GetPortalOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        using TPortal = typename SMapFamilyClass<F>::Portal;
+        const CTile* pTile = GetTile(_uRow, _uColumn);
+        if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()))
+            return nullptr;
+        for (MapFamilyClassOf<F>* pObject : GetTDObjectsOnTile<F>(_uRow, _uColumn))
+            if (TPortal* pPortal = Base::DynamicCast<TPortal>(pObject))
+                return pPortal;
+        return nullptr;
+    }
+
+    // Append every listed actor of the family to the caller's array (in
+    // registration order, which no caller should count on). A null array is
+    // reported and nothing is appended.
+    template <class T>
+    void GetCows(std::vector<T*>* _pCowsArray) const
+    {
+        AppendFamily<EMapFamily::Cow>(_pCowsArray, "_pCowsArray");
+    }
+    template <class T>
+    void GetCreeps(std::vector<T*>* _pCreepArray) const
+    {
+        AppendFamily<EMapFamily::Creep>(_pCreepArray, "_pCreepArray");
+    }
+    template <class T>
+    void GetTowers(std::vector<T*>* _pTowersArray) const
+    {
+        AppendFamily<EMapFamily::Tower>(_pTowersArray, "_pTowersArray");
+    }
+    template <class T>
+    void GetTDObjects(std::vector<T*>* _pTDObjectArray) const
+    {
+        AppendFamily<EMapFamily::TDObject>(_pTDObjectArray, "_pTDObjectArray");
+    }
+    template <class T>
+    void GetDeckObjects(std::vector<T*>* _pDeckObjectArray) const
+    {
+        AppendFamily<EMapFamily::DeckObject>(_pDeckObjectArray, "_pDeckObjectArray");
+    }
+
+    // Every listed portal opens (an open one enters its open state again);
+    // no event.
+    template <EMapFamily F = EMapFamily::TDObject>
+    void OpenAllPortals()
+    {
+        using TPortal = typename SMapFamilyClass<F>::Portal;
+        // A copy: opening may change the map's objects.
+        std::vector<MapFamilyClassOf<F>*> Objects;
+        GetTDObjects(&Objects);
+        for (MapFamilyClassOf<F>* pObject : Objects)
+            if (TPortal* pPortal = Base::DynamicCast<TPortal>(pObject))
+                pPortal->Open();
+    }
+    // The open portals close, PortalClosed raised for each.
+    template <EMapFamily F = EMapFamily::TDObject>
+    void CloseAllPortals()
+    {
+        using TPortal = typename SMapFamilyClass<F>::Portal;
+        std::vector<MapFamilyClassOf<F>*> Objects;
+        GetTDObjects(&Objects);
+        for (MapFamilyClassOf<F>* pObject : Objects)
+        {
+            TPortal* pPortal = Base::DynamicCast<TPortal>(pObject);
+            if (pPortal != nullptr && pPortal->IsOpen())
+            {
+                pPortal->Close();
+                RaisePortalClosed(pPortal);
+            }
+        }
+    }
+    // An obstacle made from the template, started, placed at the tile's
+    // centre and made a child of the map; null for an invalid template or
+    // without an actor manager. A template of another class is fatal. The
+    // obstacles' class makes it: the field does not know the actor manager.
+    template <EMapFamily F = EMapFamily::TDObject>
+    typename SMapFamilyClass<F>::Obstacle* CreateActorOnTile(const Engine::CResourceHandle& _Template, uint8_t _uRow,
+                                                             uint8_t _uColumn)
+    {
+        static_assert(F == EMapFamily::TDObject, "an obstacle is one of the objects");
+        return SMapFamilyClass<F>::Obstacle::CreateOnTile(*this, _Template, _uRow, _uColumn);
+    }
+
     uint32_t GetCowCount() const { return static_cast<uint32_t>(List(EMapFamily::Cow).size()); }
     uint32_t GetTowerCount() const { return static_cast<uint32_t>(List(EMapFamily::Tower).size()); }
-    // Counted by the creeps' family as they leave the field dead.
-    void CountKilledCreep() { ++m_uKilledCreepCount; }
+    // Counted by RemoveCreep.
     uint32_t GetKilledCreepCount() const { return m_uKilledCreepCount; }
     uint32_t GetBuiltTowerCount() const { return m_uBuiltTowerCount; }
     IMapLevel* GetLevel() const { return m_pLevel; }
@@ -361,12 +544,6 @@ public:
         static_assert(FamilyOf<T>() == EMapFamily::Tower, "only a tower is taken apart");
         RaiseSlot(DisassemblySlot, _pTower);
     }
-    template <class T>
-    void RaisePortalClosed(T* _pPortal)
-    {
-        static_assert(FamilyOf<T>() == EMapFamily::TDObject, "a portal is one of the objects");
-        RaiseSlot(PortalClosedSlot, _pPortal);
-    }
 
     // The family a class of actor is listed in: its MapFamily, None for a
     // class of no family.
@@ -399,6 +576,7 @@ private:
     public:
         virtual ~CActorEventSlot() = default;
         virtual void Raise(CMapActor* _pActor) = 0;
+        virtual void RemoveAllSubscribers() = 0;
     };
     template <class T>
     class CTypedActorEventSlot final : public CActorEventSlot
@@ -406,6 +584,7 @@ private:
     public:
         Base::CEvent<void(T*)> m_Event;
         void Raise(CMapActor* _pActor) override { m_Event.Call(static_cast<T*>(_pActor)); }
+        void RemoveAllSubscribers() override { m_Event.RemoveAllSubscribers(); }
     };
     static constexpr size_t CreatedSlot(EMapFamily _Family) { return static_cast<size_t>(_Family); }
     static constexpr size_t DestroyedSlot(EMapFamily _Family) { return MapFamilyCount + static_cast<size_t>(_Family); }
@@ -428,6 +607,47 @@ private:
     {
         if (m_EventSlots[_uSlot] != nullptr)
             m_EventSlots[_uSlot]->Raise(_pActor);
+    }
+
+    template <class T>
+    void RaisePortalClosed(T* _pPortal)
+    {
+        static_assert(FamilyOf<T>() == EMapFamily::TDObject, "a portal is one of the objects");
+        RaiseSlot(PortalClosedSlot, _pPortal);
+    }
+
+    // The steps under the names typed by a family.
+    template <EMapFamily F, class T>
+    void RegisterAs(T* _pActor, const CFloat2& _Position)
+    {
+        static_assert(FamilyOf<T>() == F, "an actor of another family");
+        Register(_pActor, _Position);
+    }
+    template <EMapFamily F, class T>
+    bool UnregisterAs(T* _pActor)
+    {
+        static_assert(FamilyOf<T>() == F, "an actor of another family");
+        return Unregister(_pActor);
+    }
+    // F is the name's own family; it is a parameter (defaulted to it) only
+    // so that the class is looked up where the call is made.
+    template <EMapFamily TFamily, EMapFamily F>
+    CMapActorView<MapFamilyClassOf<F>> FamilyOnTile(uint8_t _uRow, uint8_t _uColumn) const
+    {
+        static_assert(F == TFamily, "the list of the name's own family");
+        return OnTile<MapFamilyClassOf<F>>(_uRow, _uColumn);
+    }
+    template <EMapFamily F, class T>
+    void AppendFamily(std::vector<T*>* _pArray, const char* _szArray) const
+    {
+        static_assert(FamilyOf<T>() == F && IsListClass<T>(), "an array of the family's class");
+        if (_pArray == nullptr)
+        {
+            Base::Assert(false, _szArray, "", 0);
+            return;
+        }
+        const CMapActorView<T> Actors = All<T>();
+        _pArray->insert(_pArray->end(), Actors.begin(), Actors.end());
     }
 
     // Unique for the process's life: a note naming the registry of a map

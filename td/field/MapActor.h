@@ -3,7 +3,8 @@
 // bookkeeping of its latest registration and whether it is on its way out.
 // The actors' base implements it; the map lists, finds and draws actors
 // through it, and hands them back typed through templates (CMap::OnTile,
-// CMap::All) that the actors' own code instantiates.
+// CMap::All and the names typed by a family) that the actors' own code
+// instantiates.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,20 @@ enum class EMapFamily : uint8_t
     None
 };
 inline constexpr size_t MapFamilyCount = static_cast<size_t>(EMapFamily::None);
+
+// The class of a family, which the actors' layer names beside the class
+// (`template <> struct SMapFamilyClass<EMapFamily::Creep> { using Type =
+// CCreep; };`): the map's names typed by a family (GetCreepsOnTile...) hand
+// the actors back as it in code that knows the class, while the field names
+// none. None: the actors' base. The objects' family also names the two kinds
+// of it the map deals with by name (Obstacle, Portal). Until a family's
+// class is named, the names typed by it do not compile.
+template <EMapFamily F>
+struct SMapFamilyClass
+{
+};
+template <EMapFamily F>
+using MapFamilyClassOf = typename SMapFamilyClass<F>::Type;
 
 class CMapActor : public IRenderableByMap
 {

@@ -68,7 +68,7 @@ void CCreepAssault::Stop()
 bool CCreepAssault::IsOver() const
 {
     return m_uLaunchedWaveCount == GetWaveCount() && (m_pCurrentWave == nullptr || m_pCurrentWave->IsFinished()) &&
-           m_LivingCreeps.empty() && CAlienObject::GetCount() == 0;
+           m_LivingCreeps.empty() && SpawnerCount() == 0;
 }
 
 void CCreepAssault::AddCreep(CCreep* _pCreep)

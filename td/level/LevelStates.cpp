@@ -5,6 +5,7 @@
 #include "base/maths/MathsFunctions.h"
 #include "gui/core/GuiManager.h"
 #include "td/actors/GameServices.h"
+#include "td/actors/cows/Cow.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
 #include "td/level/Level.h"
@@ -274,9 +275,20 @@ bool CLevelStartState::Update(float _fDeltaTime)
 namespace
 {
 // The cow count is the map's: cows carried off the field no longer count.
+// Nor does a cow its carrier let go as it escaped: the map keeps it while
+// its abduction plays, which outlasts the carrier's escape, and the assault
+// may be over in between with no cow left to the player.
 bool IsLost(const CLevel* _pLevel)
 {
-    return _pLevel->GetMap() == nullptr || _pLevel->GetMap()->GetCowCount() == 0;
+    const CMap* pMap = _pLevel->GetMap();
+    if (pMap == nullptr)
+        return true;
+    for (const CCow* pCow : pMap->All<CCow>())
+    {
+        if (!pCow->IsReleased())
+            return false;
+    }
+    return true;
 }
 
 bool IsAssaultOver(const CLevel* _pLevel)

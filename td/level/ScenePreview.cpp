@@ -55,6 +55,9 @@ CScenePreview::~CScenePreview()
 
 void CScenePreview::DestroyPreviews()
 {
+    if (CTDActorManager* pManager = GetGameServices().GetActorManager())
+        for (std::unique_ptr<CTDActor>& pActor : m_Actors)
+            pManager->DestroyActor(std::move(pActor));
     m_Actors.clear();
 }
 

@@ -137,11 +137,6 @@ std::string CPlayThrough::DescribeLevel() const
     return strText;
 }
 
-uint64_t CPlayThrough::HandFrames() const
-{
-    return m_pScript != nullptr ? static_cast<uint64_t>(std::lround(m_pScript->m_fHandSeconds / FrameSeconds)) : 0;
-}
-
 bool CPlayThrough::Advance()
 {
     const bool bDrawn = m_uFrames % DrawnFrameInterval == 0;
@@ -199,7 +194,7 @@ bool CPlayThrough::ClickAt(const CFloat2& _Point)
 {
     CSyntheticInput& Input = m_Harness.Input();
     // The hand on its way there.
-    const uint64_t uArrival = m_uFrames + HandFrames();
+    const uint64_t uArrival = m_uFrames + m_uHandFrames;
     while (m_uFrames < uArrival && Level() != nullptr && !Level()->IsEnded())
     {
         if (!Advance())
@@ -464,7 +459,7 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
             else
             {
                 if (!Followed.IsNull())
-                    uNextTake = m_uFrames + std::max<uint64_t>(HandFrames(), HandMoveFrames);
+                    uNextTake = m_uFrames + std::max<uint64_t>(m_uHandFrames, HandMoveFrames);
                 Followed = Base::CHandle<TD::CCreep>();
                 if (m_uFrames >= uNextTake)
                 {
@@ -586,7 +581,18 @@ testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCo
 
 testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
 {
+    return RunScript(_Script, true);
+}
+
+testing::AssertionResult CPlayThrough::PlaySteps(const SPlayScript& _Script)
+{
+    return RunScript(_Script, false);
+}
+
+testing::AssertionResult CPlayThrough::RunScript(const SPlayScript& _Script, bool _bToTheEnd)
+{
     m_pScript = &_Script;
+    m_uHandFrames = static_cast<uint64_t>(std::lround(_Script.m_fHandSeconds / FrameSeconds));
     if (Level() == nullptr || Level()->GetMap() == nullptr)
         return testing::AssertionFailure()
                << _Script.m_strName << ": no level in play; " << DescribeLevel();
@@ -601,12 +607,13 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
     // time after the last once-only step.
     constexpr float Done = std::numeric_limits<float>::infinity();
     std::vector<float> NextTimes;
-    float fRepeatsEnd = EndingSeconds;
+    // Without the ending, they stop with the last once-only step.
+    float fRepeatsEnd = _bToTheEnd ? EndingSeconds : 0.0f;
     for (const SPlayStep& Step : _Script.m_Steps)
     {
         NextTimes.push_back(Step.m_fAt);
         if (Step.m_fEvery == 0.0f)
-            fRepeatsEnd = std::max(fRepeatsEnd, Step.m_fAt + EndingSeconds);
+            fRepeatsEnd = std::max(fRepeatsEnd, Step.m_fAt + (_bToTheEnd ? EndingSeconds : 0.0f));
     }
     testing::AssertionResult Result = testing::AssertionSuccess();
     while (Result && !Ended())
@@ -629,11 +636,11 @@ testing::AssertionResult CPlayThrough::Play(const SPlayScript& _Script)
             Result = Run(Step, Step.m_Commands[i]);
         NextTimes[uNext] = Step.m_fEvery > 0.0f ? fAt + Step.m_fEvery : Done;
     }
-    if (Result && !Ended())
+    if (_bToTheEnd && Result && !Ended())
         Result = RunUntil(Ended, EndingSeconds, _Script.m_strName + ": the level's end");
     if (TD::CLevel* pPlayed = Played.Get())
         pPlayed->UnregisterFromEventEnded(&Ending);
-    if (!Result)
+    if (!Result || !_bToTheEnd)
         return Result;
     const bool bWon = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Win;
     const bool bLost = Ending.m_bEnded && Ending.m_Ending == TD::LevelEnding::Lose;

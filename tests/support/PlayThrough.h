@@ -51,6 +51,10 @@ public:
     // The script's steps at their level times, then frames until the level
     // ends, which must be the expected ending.
     testing::AssertionResult Play(const SPlayScript& _Script);
+    // The script's steps the same way, the repeated ones until the last
+    // once-only one has run; the level plays on from there for the caller
+    // (the script's expected ending is not waited for).
+    testing::AssertionResult PlaySteps(const SPlayScript& _Script);
 
     // Frames until the predicate holds. Fails after _fLimitSeconds of game
     // time, when the game quits, or when the level shows no progress (kills,
@@ -107,8 +111,7 @@ private:
     // Where the cogs not yet grabbed lie, on the screen.
     std::vector<CFloat2> LooseCogs() const;
 
-    // The frames the hand takes to reach what it clicks.
-    uint64_t HandFrames() const;
+    testing::AssertionResult RunScript(const SPlayScript& _Script, bool _bToTheEnd);
     // One frame of a wait: drawn or not, counted.
     bool Advance();
     testing::AssertionResult Run(const SPlayStep& _Step, const SPlayCommand& _Command);
@@ -128,5 +131,9 @@ private:
     std::string m_strChosenKind;
     uint32_t m_uPickedCogs = 0;
     const SPlayScript* m_pScript = nullptr;
+    // The frames the hand of the script in play takes to reach what it
+    // clicks (kept, not read through the script, which may be gone by the
+    // next click in the menus).
+    uint64_t m_uHandFrames = 0;
 };
 } // namespace TestSupport

@@ -41,7 +41,7 @@ CCow::~CCow()
     if (m_pPasture != nullptr && m_pPasture->m_pOccupant == this)
         m_pPasture->m_pOccupant = nullptr;
     if (GetMap() != nullptr)
-        GetMap()->Unregister(this);
+        GetMap()->RemoveCow(this);
 }
 
 bool CCow::Update(float _fDeltaTime)
@@ -256,7 +256,7 @@ void CCow::RemoveFromLevel()
     CMap* pMap = GetMap();
     if (pMap == nullptr)
         return;
-    pMap->Unregister(this);
+    pMap->RemoveCow(this);
     // The map deletes it at its next update: the abduction state that called
     // this is still running.
     Despawn();
@@ -272,7 +272,7 @@ void CCow::OnMapSet()
     m_bDirectionValid = false;
     // As a move on the map would: the cow faces its way from where it stands.
     FaceStoredDirection();
-    pMap->Register(this, GetPosition());
+    pMap->AddCow(this, GetPosition());
 }
 
 void CCow::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)

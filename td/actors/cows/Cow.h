@@ -140,4 +140,11 @@ private:
     bool m_bReleased = false;
     bool m_bTeleporting = false;
 };
+
+// The class the map's names typed by the family hand back.
+template <>
+struct SMapFamilyClass<EMapFamily::Cow>
+{
+    using Type = CCow;
+};
 } // namespace TD

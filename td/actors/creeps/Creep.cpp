@@ -481,10 +481,10 @@ ICreepObjective* CCreep::FindObjective() const
             ICreepObjective* m_pFound;
         } Nearest{*pMap, Position, ReachDistance * ReachDistance, nullptr};
         pMap->ForEachCellInRange(Position, 0.0f, [&Nearest](uint8_t _uRow, uint8_t _uColumn) {
-            const auto Actors = Nearest.m_Map.OnTile<CTDActor>(_uRow, _uColumn);
+            const auto Actors = Nearest.m_Map.GetActorsOnTile(_uRow, _uColumn);
             // Creeps are never objectives: a tile the crowd has to itself
             // holds none, and its creeps (cold in memory) need not be asked.
-            if (Actors.size() == Nearest.m_Map.OnTile<CCreep>(_uRow, _uColumn).size())
+            if (Actors.size() == Nearest.m_Map.GetCreepsOnTile(_uRow, _uColumn).size())
                 return;
             for (CTDActor* pActor : Actors)
             {
@@ -514,7 +514,7 @@ ICreepObjective* CCreep::FindObjective() const
         const CTile* pCandidate = pMap->GetTile(_Coord.m_uRow, _Coord.m_uColumn);
         if (pCandidate == nullptr || !pCandidate->HasFlag(CTileFlag::Pasture()))
             return;
-        for (CTDActor* pActor : pMap->OnTile<CTDActor>(_Coord.m_uRow, _Coord.m_uColumn))
+        for (CTDActor* pActor : pMap->GetActorsOnTile(_Coord.m_uRow, _Coord.m_uColumn))
         {
             ICreepObjective* pObjective = ICreepObjective::FromActor(pActor);
             if (pObjective == nullptr || !pObjective->IsAvailable())
@@ -620,7 +620,7 @@ bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _
     if (pMap == nullptr || !pMap->HasGrid())
         return false;
     const STileCoord Tile = pMap->GetClampedTile(_Actor.GetPosition());
-    const CPortal* pPortal = CPortal::FindOnTile(*pMap, Tile.m_uRow, Tile.m_uColumn);
+    const CPortal* pPortal = pMap->GetPortalOnTile(Tile.m_uRow, Tile.m_uColumn);
     if (pPortal == nullptr || !pPortal->IsOpen())
         return false;
     const CFloat2 Delta = pPortal->GetPosition() - _Actor.GetPosition();
@@ -631,20 +631,16 @@ bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _
 
 void CCreep::OnDespawn()
 {
-    StopAnimation();
-    DropObjective();
-    UnregisterFromMap();
-    m_fThreat = 0.0f;
+    RemoveFromMap();
 }
 
-void CCreep::UnregisterFromMap()
+void CCreep::RemoveFromMap()
 {
-    CMap* pMap = GetMap();
-    if (pMap == nullptr)
-        return;
-    pMap->Unregister(this);
-    if (IsDead())
-        pMap->CountKilledCreep();
+    StopAnimation();
+    DropObjective();
+    if (CMap* pMap = GetMap())
+        pMap->RemoveCreep(this);
+    m_fThreat = 0.0f;
 }
 
 void CCreep::HoldObjective(ICreepObjective* _pObjective)
@@ -794,7 +790,7 @@ void CCreep::OnMapSet()
         SetPath(pEntrance);
         m_fPathDistance = 0.0f;
     }
-    pMap->Register(this, GetPosition());
+    pMap->AddCreep(this, GetPosition());
     PlaceOnPath();
 }
 

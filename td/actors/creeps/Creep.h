@@ -233,9 +233,10 @@ public:
     static bool CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded);
     float GetTeleportTime() const { return m_fTeleportTime; }
 
-    // The map unlists the creep (AlienDestroyed when it was listed); a dead
-    // creep counts as killed, listed or not.
-    void UnregisterFromMap();
+    // The animation stops, the objective drops, the map removes the creep
+    // (CMap::RemoveCreep: a dead one counts as killed) and the threat is 0.
+    // Leaving the field (Despawn) starts with it.
+    void RemoveFromMap();
 
     // Owned; updated while the creep lives.
     void AddSkill(std::unique_ptr<Game::CSkill> _pSkill);
@@ -258,8 +259,7 @@ protected:
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     void OnFlipped() override;
-    // Off the map: the animation stops, the objective is dropped and the map
-    // counts a dead creep as killed.
+    // RemoveFromMap.
     void OnDespawn() override;
     // From game resource path 8, a child of the creep's parent; null without
     // the template or a parent.
@@ -323,5 +323,12 @@ private:
     // Null where the skeleton has no such joint.
     bool m_bDamageJointsFound = false;
     Engine::CJoint* m_apDamageJoints[4] = {};
+};
+
+// The class the map's names typed by the family hand back.
+template <>
+struct SMapFamilyClass<EMapFamily::Creep>
+{
+    using Type = CCreep;
 };
 } // namespace TD

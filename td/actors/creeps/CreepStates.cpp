@@ -94,6 +94,11 @@ bool CCreepCarryCowState::Update(float _fDeltaTime)
         m_pActor->ChangeState<CCreepDieState>(m_Params);
     else if (m_pActor->HasReachedExit())
         m_pActor->ChangeState<CCreepEscapeState>(m_Params);
+    // A carrier a portal put on an entrance path (a portal tile that only
+    // an entrance path passes) takes the waypoints where that path ends,
+    // as a creep still looking does: it would stand there for good.
+    else if (m_pActor->IsAtEndOfEntranceSpline())
+        m_pActor->SwitchToWaypoints();
     else if (m_pActor->CanTeleport())
         m_pActor->PushState<CCreepTeleportInState>(m_Params);
     else
@@ -270,7 +275,7 @@ void CCreepOpenPortalState::OnLeave(Base::CState* _pNextState)
 void CCreepOpenPortalState::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     if (_Message.m_TypeID == OpenMessageType && m_pActor->GetMap() != nullptr)
-        CPortal::OpenAll(*m_pActor->GetMap());
+        m_pActor->GetMap()->OpenAllPortals();
 }
 
 bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)

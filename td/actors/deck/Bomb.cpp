@@ -72,7 +72,7 @@ void CBomb::Explode()
         pMap->ForEachCellInRange(GetPosition(), fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
             const Maths::CRectangle TileRect = pMap->GetTileRect(_uRow, _uColumn);
             // A copy: a creep the blast kills may leave the tile meanwhile.
-            const std::vector<CCreep*> Creeps = pMap->OnTile<CCreep>(_uRow, _uColumn).ToVector();
+            const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector();
             for (CCreep* pCreep : Creeps)
             {
                 if (pCreep->GetHitMarker() != 0 || !pCreep->OverlapsRect(TileRect))

@@ -23,7 +23,7 @@ CDeckObject::~CDeckObject()
     // The states reach back to this part as they leave.
     PopAllStates();
     if (GetMap() != nullptr)
-        GetMap()->Unregister(this);
+        GetMap()->RemoveDeckObject(this);
 }
 
 bool CDeckObject::Update(float _fDeltaTime)
@@ -55,7 +55,7 @@ void CDeckObject::OnSetupDone()
 void CDeckObject::OnMapSet()
 {
     if (GetMap() != nullptr)
-        GetMap()->Register(this, GetPosition());
+        GetMap()->AddDeckObject(this, GetPosition());
 }
 
 void CDeckObject::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
@@ -85,7 +85,7 @@ CCreep* CDeckObject::FindNearestCreepOnTile() const
     const Maths::CRectangle TileRect = pMap->GetTileRect(Tile.m_uRow, Tile.m_uColumn);
     CCreep* pNearest = nullptr;
     float fBest = 0.0f;
-    for (CCreep* pCreep : pMap->OnTile<CCreep>(Tile.m_uRow, Tile.m_uColumn))
+    for (CCreep* pCreep : pMap->GetCreepsOnTile(Tile.m_uRow, Tile.m_uColumn))
     {
         if (!pCreep->OverlapsRect(TileRect))
             continue;

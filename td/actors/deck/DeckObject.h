@@ -103,4 +103,11 @@ protected:
     const char* GetAnimationName() const override { return "Destroy"; }
     void OnAnimationOver() override { m_pObject->RemoveFromLevel(); }
 };
+
+// The class the map's names typed by the family hand back.
+template <>
+struct SMapFamilyClass<EMapFamily::DeckObject>
+{
+    using Type = CDeckObject;
+};
 } // namespace TD

@@ -30,7 +30,7 @@ CObstacle* CDrill::FindObstacle(const STileCoord& _Tile) const
     const CTDActorFromDeckTemplate* pOwn = GetDeckTemplate().Get();
     if (pMap == nullptr || pOwn == nullptr || !pMap->IsValidTile(_Tile))
         return nullptr;
-    for (CTDObject* pObject : pMap->OnTile<CTDObject>(_Tile.m_uRow, _Tile.m_uColumn))
+    for (CTDObject* pObject : pMap->GetTDObjectsOnTile(_Tile.m_uRow, _Tile.m_uColumn))
     {
         CObstacle* pObstacle = Base::DynamicCast<CObstacle>(pObject);
         const CObstacleTemplate* pTemplate = pObstacle != nullptr ? pObstacle->GetObstacleTemplate().Get() : nullptr;

@@ -101,22 +101,28 @@ void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& 
     const CTile* pTile = pMap->GetTile(_To.m_uRow, _To.m_uColumn);
     if (pTile == nullptr || !pTile->HasFlag(CTileFlag::Path()))
         return;
-    CTDActorManager* pManager = GetGameServices().GetActorManager();
+    const Engine::CTypedResourceHandle<CTDActorTemplate> Template(
+        GetGameServices().LoadGameResource(PathShockWave));
     Base::CActor* pParent = GetParentActor();
-    if (pManager == nullptr || pParent == nullptr)
+    // Nothing would own a wave without a parent to put it under.
+    if (!Template.IsValidHandle() || pParent == nullptr)
         return;
+    // Built as what it is, not through the template's class name: a
+    // template still waiting in the load queue has none yet, and a barrel
+    // going off must not end the game over it.
     // The wave places itself on its first tile as it takes the map, and
     // starts moving at once.
-    pManager->SpawnActor(SActorSpawn<CShockWave>{
-        .m_Template = GetGameServices().LoadGameResource(PathShockWave),
-        .m_pMap = pMap,
-        .m_pParent = pParent,
-        .m_Prepare =
-            [&](CShockWave& _Wave) {
-                _Wave.SetChain(static_cast<int32_t>(_uChain));
-                _Wave.Launch(this, _From.m_uRow, _From.m_uColumn, static_cast<int8_t>(_To.m_uColumn - _From.m_uColumn),
-                             static_cast<int8_t>(_To.m_uRow - _From.m_uRow));
-            },
-        .m_FirstState = [](CShockWave&) {}});
+    PlaceActor(std::make_unique<CShockWave>(Template),
+               SActorSpawn<CShockWave>{
+                   .m_pMap = pMap,
+                   .m_pParent = pParent,
+                   .m_Prepare =
+                       [&](CShockWave& _Wave) {
+                           _Wave.SetChain(static_cast<int32_t>(_uChain));
+                           _Wave.Launch(this, _From.m_uRow, _From.m_uColumn,
+                                        static_cast<int8_t>(_To.m_uColumn - _From.m_uColumn),
+                                        static_cast<int8_t>(_To.m_uRow - _From.m_uRow));
+                       },
+                   .m_FirstState = [](CShockWave&) {}});
 }
 } // namespace TD

@@ -67,7 +67,7 @@ void CHelicowpter::CheckCows()
         const STileCoord Tile = GetWatchedTile();
         CCow* pFound = nullptr;
         float fBest = 0.0f;
-        for (CCow* pCow : pMap->OnTile<CCow>(Tile.m_uRow, Tile.m_uColumn))
+        for (CCow* pCow : pMap->GetCowsOnTile(Tile.m_uRow, Tile.m_uColumn))
         {
             if (!pCow->IsAvailable())
                 continue;

@@ -17,7 +17,7 @@ CTower* CWaterCan::FindCoolingTower(const STileCoord& _Tile) const
     const CMap* pMap = GetMap();
     if (pMap == nullptr || !pMap->IsValidTile(_Tile))
         return nullptr;
-    const auto Towers = pMap->OnTile<CTower>(_Tile.m_uRow, _Tile.m_uColumn);
+    const auto Towers = pMap->GetTowersOnTile(_Tile.m_uRow, _Tile.m_uColumn);
     return Towers.size() == 1 && Towers.front()->IsCoolingDown() ? Towers.front() : nullptr;
 }
 

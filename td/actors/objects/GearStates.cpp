@@ -75,7 +75,7 @@ bool CGearDespawnState::Update(float _fDeltaTime)
     if (!IsAnimationOver())
         return true;
     if (CMap* pMap = m_pActor->GetMap())
-        pMap->Unregister(m_pActor);
+        pMap->RemoveTDObject(m_pActor);
     m_pActor->Destroy();
     return true;
 }

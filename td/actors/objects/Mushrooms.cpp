@@ -32,7 +32,7 @@ bool CMushrooms::CanGrow() const
     if (GetLevel() == 0 || IsUnderAttack() || GetMap() == nullptr)
         return false;
     const STileCoord Tile = GetMap()->GetClampedTile(GetPosition());
-    const auto Actors = GetMap()->OnTile<CTDActor>(Tile.m_uRow, Tile.m_uColumn);
+    const auto Actors = GetMap()->GetActorsOnTile(Tile.m_uRow, Tile.m_uColumn);
     return Actors.size() == 1 && Actors.front() == this;
 }
 

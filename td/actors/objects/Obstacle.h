@@ -30,11 +30,6 @@ public:
     bool OnZapped() override;
     void Render(Engine::CRenderTarget*& _pTarget) override;
 
-    // An obstacle made from the template, started, placed at the tile's
-    // centre and made a child of the map; null for an invalid template or
-    // without an actor manager. A template of another class is fatal.
-    static CObstacle* CreateOnTile(CMap& _Map, const Engine::CResourceHandle& _Template, uint8_t _uRow,
-                                   uint8_t _uColumn);
     static uint32_t CountOn(const CMap& _Map);
 
     // 1 for plain obstacles; a level at or above it is destroyed by Idle.
@@ -58,6 +53,12 @@ protected:
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
 
 private:
+    // The work of CMap::CreateActorOnTile, which the field cannot do: it does
+    // not know the actor manager.
+    friend class CMap;
+    static CObstacle* CreateOnTile(CMap& _Map, const Engine::CResourceHandle& _Template, uint8_t _uRow,
+                                   uint8_t _uColumn);
+
     DestroyedEvent m_Destroyed;
     Engine::CTypedResourceHandle<CObstacleTemplate> m_ObstacleTemplate;
     uint32_t m_uLevel = 0;
@@ -81,4 +82,10 @@ protected:
 private:
     static uint32_t s_uCount;
 };
+
+// The same counter under the name the assault's end reads it by.
+inline uint32_t SpawnerCount()
+{
+    return CAlienObject::GetCount();
+}
 } // namespace TD

@@ -68,42 +68,10 @@ void CPortal::OnLevelChanged()
     if (m_bOpen)
     {
         if (GetLevel() == GetLevelCount() && GetMap() != nullptr)
-            CloseAll(*GetMap());
+            GetMap()->CloseAllPortals();
     }
     else if (GetLevel() != 0)
         SetLevel(0);
-}
-
-CPortal* CPortal::FindOnTile(const CMap& _Map, uint8_t _uRow, uint8_t _uColumn)
-{
-    const CTile* pTile = _Map.GetTile(_uRow, _uColumn);
-    if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()))
-        return nullptr;
-    for (CTDObject* pObject : _Map.OnTile<CTDObject>(_uRow, _uColumn))
-        if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
-            return pPortal;
-    return nullptr;
-}
-
-void CPortal::OpenAll(const CMap& _Map)
-{
-    // A copy: opening may change the map's objects.
-    for (CTDObject* pObject : _Map.All<CTDObject>().ToVector())
-        if (CPortal* pPortal = Base::DynamicCast<CPortal>(pObject))
-            pPortal->Open();
-}
-
-void CPortal::CloseAll(CMap& _Map)
-{
-    for (CTDObject* pObject : _Map.All<CTDObject>().ToVector())
-    {
-        CPortal* pPortal = Base::DynamicCast<CPortal>(pObject);
-        if (pPortal != nullptr && pPortal->IsOpen())
-        {
-            pPortal->Close();
-            _Map.RaisePortalClosed(pPortal);
-        }
-    }
 }
 
 Base::CString CPortal::TranslateAnimationName(const Base::CString& _strName) const

@@ -35,12 +35,6 @@ public:
     bool IsOpen() const { return m_bOpen; }
     float GetOpenTime() const { return m_fOpenTime; }
 
-    // Only on a tile flagged PortalDummy: the first portal among its objects.
-    static CPortal* FindOnTile(const CMap& _Map, uint8_t _uRow, uint8_t _uColumn);
-    static void OpenAll(const CMap& _Map);
-    // Closes the map's open portals, raising its PortalClosed for each.
-    static void CloseAll(CMap& _Map);
-
     bool Update(float _fDeltaTime) override;
     // Only an open portal reacts to the zapper.
     bool OnZapped() override;

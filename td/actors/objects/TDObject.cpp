@@ -9,7 +9,7 @@ namespace TD
 CTDObject::~CTDObject()
 {
     if (GetMap() != nullptr)
-        GetMap()->Unregister(this);
+        GetMap()->RemoveTDObject(this);
 }
 
 void CTDObject::Accept(IActorTool* _pTool)
@@ -27,7 +27,7 @@ void CTDObject::Destroy()
 void CTDObject::OnMapSet()
 {
     if (GetMap() != nullptr)
-        GetMap()->Register(this, GetPosition());
+        GetMap()->AddTDObject(this, GetPosition());
 }
 
 void CTDObject::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)

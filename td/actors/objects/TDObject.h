@@ -7,6 +7,9 @@
 
 namespace TD
 {
+class CObstacle;
+class CPortal;
+
 class CTDObject : public CTDActor
 {
     BASE_DECLARE_TYPE(CTDObject, CTDActor)
@@ -29,5 +32,15 @@ protected:
     virtual void OnDestroy() {}
     void OnMapSet() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
+};
+
+// The class the map's names typed by the family hand back, and the kinds of
+// it the map deals with by name.
+template <>
+struct SMapFamilyClass<EMapFamily::TDObject>
+{
+    using Type = CTDObject;
+    using Obstacle = CObstacle;
+    using Portal = CPortal;
 };
 } // namespace TD

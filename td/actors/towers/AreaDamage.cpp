@@ -20,7 +20,7 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
     const CTowerTemplate* pTemplate = _Area.m_TowerTemplate.Get();
     _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
         // A copy: a creep the damage kills may leave the tile meanwhile.
-        const std::vector<CCreep*> Creeps = _Map.OnTile<CCreep>(_uRow, _uColumn).ToVector();
+        const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn).ToVector();
         for (CCreep* pCreep : Creeps)
         {
             if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
@@ -36,7 +36,7 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange)
 {
     _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
-        for (CCreep* pCreep : _Map.OnTile<CCreep>(_uRow, _uColumn))
+        for (CCreep* pCreep : _Map.GetCreepsOnTile(_uRow, _uColumn))
             pCreep->SetHitMarker(0);
     });
 }

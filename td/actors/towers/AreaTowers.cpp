@@ -23,7 +23,7 @@ void ForEachTowerInRange(const CTower& _Tower, const std::function<void(CTower*)
     pMap->ForEachCellInRange(_Tower.GetPosition(), static_cast<float>(_Tower.GetRange()),
                              [&](uint8_t _uRow, uint8_t _uColumn) {
                                  // A copy: the action may change what the tile holds.
-                                 const std::vector<CTower*> Towers = pMap->OnTile<CTower>(_uRow, _uColumn).ToVector();
+                                 const std::vector<CTower*> Towers = pMap->GetTowersOnTile(_uRow, _uColumn).ToVector();
                                  for (CTower* pTower : Towers)
                                      _Action(pTower);
                              });

@@ -9,7 +9,7 @@ namespace TD
 void ScoreTileCreeps(const CMap& _Map, uint8_t _uRow, uint8_t _uColumn, STargetQuery* _pQuery)
 {
     const Maths::CRectangle TileRect = _Map.GetTileRect(_uRow, _uColumn);
-    for (CCreep* pCreep : _Map.OnTile<CCreep>(_uRow, _uColumn))
+    for (CCreep* pCreep : _Map.GetCreepsOnTile(_uRow, _uColumn))
     {
         if (!pCreep->OverlapsRect(TileRect))
             continue;

@@ -383,7 +383,7 @@ void CTower::OnMapSet()
 {
     if (GetMap() == nullptr)
         return;
-    GetMap()->Register(this, GetPosition());
+    GetMap()->AddTower(this, GetPosition());
     if (!m_bSubscribed)
     {
         GetMap()->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);

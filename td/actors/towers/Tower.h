@@ -166,4 +166,11 @@ private:
     bool m_bFrostEnabled = false;
     bool m_bSubscribed = false;
 };
+
+// The class the map's names typed by the family hand back.
+template <>
+struct SMapFamilyClass<EMapFamily::Tower>
+{
+    using Type = CTower;
+};
 } // namespace TD

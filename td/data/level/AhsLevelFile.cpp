@@ -7,10 +7,16 @@
 #include "base/Exception.h"
 #include "engine/app/Application.h"
 #include "engine/app/Localizer.h"
+#include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceLoading.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/SoundMixData.h"
 #include "engine/resources/data/VfxData.h"
 #include "engine/resources/formats/AhsDocument.h"
+#include "game/Game.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/data/DataReading.h"
 #include "td/data/FileFields.h"
 #include "td/data/FileKeys.h"
@@ -354,6 +360,39 @@ constexpr CFileField<Level> kLevelFields[] = {
     Own<Level>(Engine::CResourcePack::ENTRY_NAME, ReadPack, WritePack).WrittenAt(25),
 };
 static_assert(HasWriteOrder(kLevelFields));
+// The game's resource paths name what a field asks for at the moment it
+// needs it (a barrel's shock wave, a creep's shield, a tower's frost, the
+// beams' and the acid's effects, the tools' cursors). Asked for while the
+// level loads, they load before it (a load waits for what it asks for), so
+// that none is still queued when play first needs it: a template waiting in
+// the queue has no class or skin yet. A file the table names that is not
+// there is left for whoever asks for it to find.
+void RequestPlayResources(CLevelData& _Level)
+{
+    const Game::CGame* pGame = Game::GetGame();
+    const Game::CGameResourcePathManager* pPaths =
+        pGame != nullptr ? pGame->GetGameResourcePathManager() : nullptr;
+    const Game::CGameResourcePathsData* pTable =
+        pPaths != nullptr ? pPaths->GetData().Get() : nullptr;
+    if (pTable == nullptr || !Engine::HasResourceManager())
+        return;
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    for (const Base::CFileName& Path : pTable->GetPaths())
+    {
+        if (!Path.IsValid() || !Engine::CResourceManager::IsConfinedName(Path, "LoadResource") ||
+            Manager.IsFileMissing(Path))
+            continue;
+        const Engine::CResourceInfo* pInfo =
+            Manager.GetLoaderManager() != nullptr
+                ? Manager.GetLoaderManager()->FindInfo(Manager.MapToDataFolder(Path))
+                : nullptr;
+        if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
+            continue;
+        const Engine::CResourceHandle Resource = Manager.LoadResource(Path);
+        if (Resource.IsValidHandle())
+            _Level.AddPlayResource(Resource);
+    }
+}
 } // namespace
 
 Engine::CResourceHandle CAhsLevelLoader::CreateResource(const Base::CString& _strName)
@@ -365,6 +404,7 @@ void CAhsLevelLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStre
 {
     LoadAs<CLevelData>(_Resource, _Reader, _uLength, [](const CFileReader& _File, CLevelData& _Level) {
         ReadFields<CLevelData>(_File, kLevelFields, _Level);
+        RequestPlayResources(_Level);
     });
 }
 

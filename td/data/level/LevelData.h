@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/FileName.h"
@@ -176,6 +177,16 @@ public:
     bool IsFrostEnabled() const { return m_bFrostEnabled; }
     void SetFrostEnabled(bool _bEnabled) { m_bFrostEnabled = _bEnabled; }
 
+    // The files the game asks for by its resource paths while a field is in
+    // play (shock waves, shields, frost, effects, the tools' cursors): held
+    // with the level so that they are loaded before it starts. Not part of
+    // the level's file.
+    const std::vector<Engine::CResourceHandle>& GetPlayResources() const { return m_PlayResources; }
+    void AddPlayResource(const Engine::CResourceHandle& _Resource)
+    {
+        m_PlayResources.push_back(_Resource);
+    }
+
 private:
     Handle<CBarnData> m_BarnData;
     Handle<CShipData> m_ShipData;
@@ -203,6 +214,7 @@ private:
     uint32_t m_uDeckSize = 4;
     uint32_t m_uStartingCogsCount = 0;
     Base::CFileName m_ScriptProjectFileName;
+    std::vector<Engine::CResourceHandle> m_PlayResources;
     bool m_bZapperAvailable = false;
     bool m_bCowBellAvailable = false;
     bool m_bBuildTowerAvailable = false;

@@ -140,7 +140,7 @@ bool CBuildTower::IsBuildableOn(const STileCoord& _Tile) const
     if (pTemplate->IsBuiltOnEmptyTile())
     {
         const Maths::CRectangle Rect = pMap->GetTileRect(_Tile.m_uRow, _Tile.m_uColumn);
-        for (const CTDActor* pActor : pMap->OnTile<CTDActor>(_Tile.m_uRow, _Tile.m_uColumn))
+        for (const CTDActor* pActor : pMap->GetActorsOnTile(_Tile.m_uRow, _Tile.m_uColumn))
         {
             if (pActor == pPreview || pActor->IsFullyGrown())
                 continue;

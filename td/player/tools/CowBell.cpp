@@ -94,7 +94,7 @@ void CCowBell::ApplyModifierInRadius(CMap& _Map, const CFloat2& _Position, float
 {
     _Map.ForEachCellInRange(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
         // Copied: a modifier may make a cow leave the tile.
-        const std::vector<CCow*> Cows = _Map.OnTile<CCow>(_uRow, _uColumn).ToVector();
+        const std::vector<CCow*> Cows = _Map.GetCowsOnTile(_uRow, _uColumn).ToVector();
         for (CCow* pCow : Cows)
         {
             const ICreepObjective* pObjective = ICreepObjective::FromActor(pCow);

@@ -54,7 +54,7 @@ void CWrench::Apply()
     if (pMap == nullptr || !pMap->IsValidTile(m_Tile) || pMap->IsTileEmpty(m_Tile.m_uRow, m_Tile.m_uColumn))
         return;
     // Copies: taking an element apart changes the tile's lists.
-    const std::vector<CTower*> Towers = pMap->OnTile<CTower>(m_Tile.m_uRow, m_Tile.m_uColumn).ToVector();
+    const std::vector<CTower*> Towers = pMap->GetTowersOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).ToVector();
     bool bTowerTaken = false;
     for (CTower* pTower : Towers)
     {
@@ -66,7 +66,7 @@ void CWrench::Apply()
     }
     if (bTowerTaken)
         return;
-    const std::vector<CDeckObject*> Objects = pMap->OnTile<CDeckObject>(m_Tile.m_uRow, m_Tile.m_uColumn).ToVector();
+    const std::vector<CDeckObject*> Objects = pMap->GetDeckObjectsOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).ToVector();
     for (CDeckObject* pObject : Objects)
     {
         if (!IsUnderPoint(*pObject, m_ClickPosition))

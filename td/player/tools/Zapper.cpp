@@ -178,7 +178,7 @@ void CZapper::Apply()
     CTDActor* pTarget = nullptr;
     if (pMap != nullptr && pMap->IsValidTile(m_Tile) && !pMap->IsTileEmpty(m_Tile.m_uRow, m_Tile.m_uColumn))
     {
-        for (CTDActor* pActor : pMap->OnTile<CTDActor>(m_Tile.m_uRow, m_Tile.m_uColumn))
+        for (CTDActor* pActor : pMap->GetActorsOnTile(m_Tile.m_uRow, m_Tile.m_uColumn))
         {
             // Cows and decoys are never zapped.
             if (ICreepObjective::FromActor(pActor) != nullptr || pActor->IsTypeOf(CCow::GetStaticType()))

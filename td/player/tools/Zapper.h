@@ -60,6 +60,8 @@ public:
     bool IsZapping() const { return m_bZapping; }
     // The last application reached a creep.
     bool IsHitting() const { return m_bHitting; }
+    // The same, under the name the zapper's states ask it by.
+    bool IsHittingCreep() const { return IsHitting(); }
     const STileCoord& GetTile() const { return m_Tile; }
     const CFloat2& GetPosition() const { return m_Position; }
     CTyxTrail* GetTrail() const { return m_pTrail.get(); }

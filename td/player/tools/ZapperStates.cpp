@@ -129,7 +129,7 @@ bool CZapperFireState::Update(float _fDeltaTime)
         ChangeTo<CZapperDropState>();
         return true;
     }
-    if (m_pZapper->IsHitting())
+    if (m_pZapper->IsHittingCreep())
     {
         m_pZapper->HeatUp(_fDeltaTime);
         if (m_pZapper->GetOverheatLevel() > 2)

@@ -166,6 +166,39 @@ TEST_F(TDActorManagerTest, AMadeActorIsTheCallersToLetGo)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
+// Given back, an actor is deleted through the factory its template's class
+// name picks, which takes only its own class.
+TEST_F(TDActorManagerTest, ActorsAreGivenBackThroughTheFactoryOfTheirTemplatesClass)
+{
+    std::unique_ptr<TD::CTDActor> pMade = m_Manager.CreateActor<TD::CTDActor>(Template("creep", "NinjaBlue"));
+    ASSERT_NE(pMade, nullptr);
+    const Base::CHandle<Base::CActor> Made(pMade.get());
+    m_Manager.DestroyActor(std::move(pMade));
+    EXPECT_EQ(Made.Get(), nullptr);
+
+    // A cannon whose template says "CannonTowerPlus": that factory takes only
+    // a CCannonPlus. The cannon is gone all the same.
+    const auto Plus = MakeTemplate<TD::CTowerTemplate>("Data/Plus.ahstemplate", "CannonTowerPlus");
+    auto pCannon = std::make_unique<TD::CCannon>(Plus);
+    const Base::CHandle<Base::CActor> Cannon(pCannon.get());
+    std::string strReport = FatalReport([&] { m_Manager.DestroyActor(std::move(pCannon)); });
+    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
+    EXPECT_NE(strReport.find("!_bAssertIfNULL || (_bAssertIfNULL && p)"), std::string::npos) << strReport;
+    EXPECT_EQ(Cannon.Get(), nullptr);
+    // A class name without a factory, as on creation.
+    auto pPlain = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
+    strReport = FatalReport([&] { m_Manager.DestroyActor(std::move(pPlain)); });
+    EXPECT_NE(strReport.find("No Factory found for actor Plain"), std::string::npos) << strReport;
+    m_Reports.Clear();
+
+    // Null is ignored by the manager and the factories.
+    m_Manager.DestroyActor(nullptr);
+    TD::CTDActorFactory* pFactory = m_Manager.FindFactory("CannonTowerPlus");
+    ASSERT_NE(pFactory, nullptr);
+    pFactory->Destroy(nullptr);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
 // Spawning puts an actor on the field in one go: active, on the map at the
 // place, started unless its caller picks the first state, the parent's child.
 TEST_F(TDActorManagerTest, SpawnedActorsStandOnTheMapUnderTheirParent)

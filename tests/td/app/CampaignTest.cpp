@@ -484,6 +484,14 @@ TEST(OpeningSkip, EscapeStaysThePauseKey)
     EXPECT_TRUE(Run.m_Harness.Game().IsPaused());
     EXPECT_FALSE(pLevel->IsStarted());
     EXPECT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel));
+    // Resumed before the level started, the field still waits for the start.
+    ASSERT_NE(pLevel->GetBarney(), nullptr);
+    EXPECT_FALSE(pLevel->GetBarney()->IsActive());
+    Run.m_Harness.Game().Resume();
+    ASSERT_TRUE(Run.m_Harness.Step());
+    EXPECT_FALSE(Run.m_Harness.Game().IsPaused());
+    EXPECT_TRUE(pLevel->GetBarney()->IsActive());
+    EXPECT_FALSE(pLevel->GetMap()->IsActive());
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
@@ -505,6 +513,8 @@ TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
     ASSERT_TRUE(Run.m_Harness.Step());
     ASSERT_TRUE(Run.m_Harness.Game().IsPaused());
     EXPECT_FALSE(pLevel->IsActive());
+    EXPECT_FALSE(pBarney->IsActive());
+    EXPECT_FALSE(pMap->IsActive());
     const uint32_t uCogs = TD::CGear::CountOn(*pMap);
     for (int i = 0; i < 20 * 60; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());

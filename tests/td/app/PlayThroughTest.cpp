@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/EventSubscriber.h"
 #include "base/Exception.h"
 #include "base/maths/RandomGenerator.h"
+#include "td/actors/deck/ExplosiveBarrel.h"
+#include "td/actors/objects/ShockWave.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
@@ -281,6 +284,68 @@ TEST_F(PlayThroughTest, TheOrchardIsWonOnAFirstTryByAPlayerOfTheFirstFields)
     EXPECT_GT(m_Play.GetZapHitFrames(), 0u);
     const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetCurrentLevel()->GetLevelInfo();
     EXPECT_GE(Map()->GetCowCount() * 4, pInfo->GetCowCount() * 3);
+}
+
+// What the barrel's explosion left on the field as it went off: its chain
+// count, and the shock waves beside it, each with the look of its template
+// (a template still loading would have none).
+class CExplosionWatch : public Base::CEventSubscriber<void(TD::CExplosiveBarrel*, uint32_t)>
+{
+public:
+    void Call(TD::CExplosiveBarrel* _pBarrel, uint32_t _uChain) override
+    {
+        m_Chains.push_back(_uChain);
+        const Base::CActor* pParent = _pBarrel->GetParentActor();
+        for (auto* pNode = pParent->GetNode()->GetFirstChild(); pNode != nullptr;
+             pNode = pNode->GetNextSibling())
+        {
+            if (const auto* pWave = Base::DynamicCast<TD::CShockWave>(pNode->m_Data))
+            {
+                ++m_uWaves;
+                m_uWavesSeen += pWave->GetSkin() != nullptr ? 1u : 0u;
+            }
+        }
+    }
+    std::vector<uint32_t> m_Chains;
+    uint32_t m_uWaves = 0;
+    uint32_t m_uWavesSeen = 0;
+};
+
+// A barrel built from the deck on the road of the last field and zapped
+// until it goes off: its shock waves run along the road, and the field
+// plays on.
+TEST_F(PlayThroughTest, ABarrelZappedOnTheRoadGoesOffAndThePlayGoesOn)
+{
+    // Deck slot 3 is the barrel; tile (6, 8) lies on the road.
+    const TestSupport::SPlayScript Build = TestSupport::ParsePlayScript(
+        "level Longnight\n"
+        "at 0.5 s: click deck slot 3; click tile 6 8; click tool Zapper\n"
+        "expect win\n",
+        "build.txt");
+    const TestSupport::SPlayScript Zap = TestSupport::ParsePlayScript(
+        "level Longnight\nat 1 s: zap tile 6 8 for 2 s\nexpect win\n", "zap.txt");
+    CExplosionWatch Watch;
+    TestSupport::CAssertionRecorder Reports;
+    try
+    {
+        ASSERT_TRUE(m_Play.EnterLevel(Build.m_strLevel));
+        ASSERT_TRUE(m_Play.PlaySteps(Build));
+        std::vector<TD::CDeckObject*> Objects = Map()->All<TD::CDeckObject>().ToVector();
+        ASSERT_EQ(Objects.size(), 1u);
+        auto* pBarrel = Base::DynamicCast<TD::CExplosiveBarrel>(Objects[0], true);
+        pBarrel->RegisterToEventExploded(&Watch);
+        ASSERT_TRUE(m_Play.PlaySteps(Zap));
+    }
+    catch (const TestSupport::CFatalThrown& Fatal)
+    {
+        FAIL() << Fatal.m_strReport;
+    }
+    EXPECT_EQ(Watch.m_Chains, std::vector<uint32_t>{0u});
+    EXPECT_GT(Watch.m_uWaves, 0u);
+    EXPECT_EQ(Watch.m_uWavesSeen, Watch.m_uWaves);
+    EXPECT_FALSE(m_Harness.Game().GetCurrentLevel()->IsEnded());
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
 }
 
 // A level held paused never moves on: the wait for its first step gives up

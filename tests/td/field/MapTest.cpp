@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -303,8 +304,8 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     // Moves and second registrations raise nothing.
     pCreep->SetPosition(TileCenter(1, 1));
     Map.Register(pTower, pTower->GetPosition());
-    TD::CPortal::CloseAll(Map);
-    TD::CPortal::CloseAll(Map);
+    Map.CloseAllPortals();
+    Map.CloseAllPortals();
     for (TD::CMapActor* pActor : std::vector<TD::CMapActor*>{pCreep, pCow, pTower, pGear, pDeck})
         EXPECT_TRUE(Map.Unregister(pActor));
     // Removing what is not registered raises nothing.
@@ -399,13 +400,146 @@ TEST_F(MapTest, KilledCreepsCountWhetherRegisteredOrNot)
     auto* pAlive = Place<TD::CCreep>(m_Creep, TileCenter(0, 0));
     auto* pDead = Place<TD::CCreep>(m_Creep, TileCenter(0, 1));
     pDead->SetLife(0.0f);
-    pAlive->UnregisterFromMap();
+    m_pMap->RemoveCreep(pAlive);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);
-    pDead->UnregisterFromMap();
+    m_pMap->RemoveCreep(pDead);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
     // Never registered (or no longer), yet dead: still counted.
-    pDead->UnregisterFromMap();
+    m_pMap->RemoveCreep(pDead);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 2u);
+}
+
+// One family's names, each reached through the actors' base so that the
+// families fit one table.
+struct SFamilyNames
+{
+    const char* m_szFamily;
+    // Puts an unstarted actor of the family on the map, at (1, 1).
+    std::function<TD::CTDActor*()> m_Place;
+    std::function<void(TD::CMap&, TD::CTDActor*, const CFloat2&)> m_Add;
+    std::function<void(TD::CMap&, TD::CTDActor*)> m_Remove;
+    std::function<std::vector<TD::CTDActor*>(const TD::CMap&, uint8_t, uint8_t)> m_OnTile;
+    // What the whole-map name leaves in an array that held one null.
+    std::function<std::vector<TD::CTDActor*>(const TD::CMap&)> m_Appended;
+    std::function<void(const TD::CMap&)> m_AppendToNull;
+    const char* m_szNullArray;
+    // Reported by a second removal; null: nothing is.
+    const char* m_szRemovedTwice;
+};
+
+template <class T>
+SFamilyNames FamilyNames(const char* _szFamily, std::function<TD::CTDActor*()> _Place,
+                         void (TD::CMap::*_pAdd)(T*, const CFloat2&), void (TD::CMap::*_pRemove)(T*),
+                         TD::CMapActorView<T> (TD::CMap::*_pOnTile)(uint8_t, uint8_t) const,
+                         void (TD::CMap::*_pAppend)(std::vector<T*>*) const, const char* _szNullArray,
+                         const char* _szRemovedTwice = nullptr)
+{
+    return {_szFamily,
+            std::move(_Place),
+            [=](TD::CMap& _Map, TD::CTDActor* _pActor, const CFloat2& _Position) {
+                (_Map.*_pAdd)(static_cast<T*>(_pActor), _Position);
+            },
+            [=](TD::CMap& _Map, TD::CTDActor* _pActor) { (_Map.*_pRemove)(static_cast<T*>(_pActor)); },
+            [=](const TD::CMap& _Map, uint8_t _uRow, uint8_t _uColumn) {
+                const auto Actors = (_Map.*_pOnTile)(_uRow, _uColumn);
+                return std::vector<TD::CTDActor*>(Actors.begin(), Actors.end());
+            },
+            [=](const TD::CMap& _Map) {
+                std::vector<T*> Array{nullptr};
+                (_Map.*_pAppend)(&Array);
+                return std::vector<TD::CTDActor*>(Array.begin(), Array.end());
+            },
+            [=](const TD::CMap& _Map) { (_Map.*_pAppend)(nullptr); },
+            _szNullArray,
+            _szRemovedTwice};
+}
+
+// The families' own names work the one registry: each lists, finds and
+// removes an actor of its family alone, and the all-actors names see it.
+TEST_F(MapTest, EachFamilysNamesListFindAndRemoveItsActorsAlone)
+{
+    using TD::CMap;
+    TD::CMap& Map = *m_pMap;
+    // Only the registration is looked at: no actor is started.
+    auto Spawned = [&](const Engine::CResourceHandle& _Template) {
+        return [&, _Template] {
+            return TestSupport::PlaceOnMap<TD::CTDActor>(m_Manager, Map, _Template, TileCenter(1, 1), false);
+        };
+    };
+    // The base class of the deck objects, which asks no game parameter.
+    const auto Deck = MakeTemplate<TD::CDeckObjectTemplate>("Data/Mine.ahstemplate", "Mine");
+    auto DeckObject = [&]() -> TD::CTDActor* {
+        auto pObject = std::make_unique<TD::CDeckObject>(CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(Deck));
+        pObject->Activate();
+        pObject->SetPosition(TileCenter(1, 1));
+        pObject->SetMap(&Map);
+        return Map.AddChildActor(std::move(pObject));
+    };
+    const SFamilyNames aCases[] = {
+        FamilyNames<TD::CCreep>("creep", Spawned(m_Creep), &CMap::AddCreep, &CMap::RemoveCreep,
+                                &CMap::GetCreepsOnTile<>, &CMap::GetCreeps, "_pCreepArray"),
+        FamilyNames<TD::CCow>("cow", Spawned(m_Cow), &CMap::AddCow, &CMap::RemoveCow, &CMap::GetCowsOnTile<>,
+                              &CMap::GetCows, "_pCowsArray"),
+        FamilyNames<TD::CTower>("tower", Spawned(m_Tower), &CMap::AddTower, &CMap::RemoveTower,
+                                &CMap::GetTowersOnTile<>, &CMap::GetTowers, "_pTowersArray",
+                                "oMapIter != m_TowerMap.End()"),
+        FamilyNames<TD::CTDObject>("object", Spawned(m_Gear), &CMap::AddTDObject, &CMap::RemoveTDObject,
+                                   &CMap::GetTDObjectsOnTile<>, &CMap::GetTDObjects, "_pTDObjectArray"),
+        FamilyNames<TD::CDeckObject>("deck object", DeckObject, &CMap::AddDeckObject, &CMap::RemoveDeckObject,
+                                     &CMap::GetDeckObjectsOnTile<>, &CMap::GetDeckObjects, "_pDeckObjectArray"),
+    };
+    std::vector<std::string> Log;
+    CLogSubscriber<void(TD::CMapActor*)> Created("Created", &Log), Destroyed("Destroyed", &Log);
+    Map.RegisterToEventActorCreated(&Created);
+    Map.RegisterToEventActorDestroyed(&Destroyed);
+    for (const SFamilyNames& Case : aCases)
+    {
+        Log.clear();
+        m_Reports.Clear();
+        TD::CTDActor* pActor = Case.m_Place();
+        ASSERT_NE(pActor, nullptr) << Case.m_szFamily;
+        const std::vector<TD::CTDActor*> Alone = {pActor};
+        // Its own registration went through its family's Add.
+        EXPECT_EQ(Case.m_OnTile(Map, 1, 1), Alone) << Case.m_szFamily;
+        EXPECT_EQ(Map.GetActorsOnTile(1, 1).ToVector(), Alone) << Case.m_szFamily;
+        // No other family's name sees it.
+        for (const SFamilyNames& Other : aCases)
+            if (&Other != &Case)
+            {
+                EXPECT_TRUE(Other.m_OnTile(Map, 1, 1).empty()) << Case.m_szFamily << " as " << Other.m_szFamily;
+                EXPECT_EQ(Other.m_Appended(Map).size(), 1u) << Case.m_szFamily << " as " << Other.m_szFamily;
+            }
+        // Appended after what the array held.
+        EXPECT_EQ(Case.m_Appended(Map), (std::vector<TD::CTDActor*>{nullptr, pActor})) << Case.m_szFamily;
+        Case.m_AppendToNull(Map);
+        EXPECT_EQ(m_Reports.GetCount(), 1u) << Case.m_szFamily;
+        EXPECT_TRUE(m_Reports.Contains(Case.m_szNullArray)) << Case.m_szFamily;
+        m_Reports.Clear();
+
+        Case.m_Remove(Map, pActor);
+        EXPECT_TRUE(Case.m_OnTile(Map, 1, 1).empty()) << Case.m_szFamily;
+        EXPECT_TRUE(Map.GetActorsOnTile(1, 1).empty()) << Case.m_szFamily;
+        EXPECT_EQ(Case.m_Appended(Map).size(), 1u) << Case.m_szFamily;
+        EXPECT_EQ(m_Reports.GetCount(), 0u) << Case.m_szFamily;
+        // Removed again: nothing changes, and only the towers' name tells.
+        Case.m_Remove(Map, pActor);
+        EXPECT_EQ(m_Reports.GetCount(), Case.m_szRemovedTwice != nullptr ? 1u : 0u) << Case.m_szFamily;
+        if (Case.m_szRemovedTwice != nullptr)
+            EXPECT_TRUE(m_Reports.Contains(Case.m_szRemovedTwice)) << Case.m_szFamily;
+
+        // Added again it is listed again, once however often it is added.
+        Case.m_Add(Map, pActor, pActor->GetPosition());
+        Case.m_Add(Map, pActor, pActor->GetPosition());
+        EXPECT_EQ(Case.m_OnTile(Map, 1, 1), Alone) << Case.m_szFamily;
+        EXPECT_EQ(Case.m_Appended(Map), (std::vector<TD::CTDActor*>{nullptr, pActor})) << Case.m_szFamily;
+        const TD::CMapActor* pMapActor = pActor;
+        EXPECT_EQ(Log, (std::vector<std::string>{Entry("Created", pMapActor), Entry("Destroyed", pMapActor),
+                                                 Entry("Created", pMapActor)}))
+            << Case.m_szFamily;
+        Map.DestroyChildActor(pActor);
+    }
+    Map.UnregisterFromEventActorCreated(&Created);
+    Map.UnregisterFromEventActorDestroyed(&Destroyed);
 }
 
 TEST_F(MapTest, CowsKeepTheirRegistrationOrder)
@@ -678,33 +812,33 @@ TEST_F(MapTest, ACreepEndedAgainWhileItEndsIsEndedOnce)
 TEST_F(MapTest, PortalIsFoundOnlyOnItsDummyTile)
 {
     auto* pPortal = Place<TD::CPortal>(m_Portal, TileCenter(3, 3));
-    EXPECT_EQ(TD::CPortal::FindOnTile(*m_pMap, 3, 3), nullptr);
+    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 3), nullptr);
     m_pMap->GetTile(3, 3)->AddFlag(TD::CTileFlag::PortalDummy());
-    EXPECT_EQ(TD::CPortal::FindOnTile(*m_pMap, 3, 3), pPortal);
+    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 3), pPortal);
     m_pMap->GetTile(3, 4)->AddFlag(TD::CTileFlag::PortalDummy());
-    EXPECT_EQ(TD::CPortal::FindOnTile(*m_pMap, 3, 4), nullptr);
-    TD::CPortal::OpenAll(*m_pMap);
+    EXPECT_EQ(m_pMap->GetPortalOnTile(3, 4), nullptr);
+    m_pMap->OpenAllPortals();
     EXPECT_TRUE(pPortal->IsOpen());
 }
 
 TEST_F(MapTest, ObstacleMadeOnATileStandsOnItsCentre)
 {
     const Engine::CResourceHandle Template = m_Portal;
-    TD::CObstacle* pObstacle = TD::CObstacle::CreateOnTile(*m_pMap, Template, 2, 5);
+    TD::CObstacle* pObstacle = m_pMap->CreateActorOnTile(Template, 2, 5);
     ASSERT_NE(pObstacle, nullptr);
     EXPECT_TRUE(pObstacle->IsTypeOf(TD::CPortal::GetStaticType()));
     EXPECT_TRUE(pObstacle->IsActive());
     EXPECT_EQ(pObstacle->GetParentActor(), m_pMap.get());
     EXPECT_EQ(pObstacle->GetPosition(), TileCenter(2, 5));
     EXPECT_EQ(m_pMap->OnTile<TD::CTDObject>(2, 5).ToVector(), (std::vector<TD::CTDObject*>{pObstacle}));
-    EXPECT_EQ(TD::CObstacle::CreateOnTile(*m_pMap, Engine::CResourceHandle(), 2, 5), nullptr);
+    EXPECT_EQ(m_pMap->CreateActorOnTile(Engine::CResourceHandle(), 2, 5), nullptr);
 
     // A template whose class is no obstacle is fatal.
     TestSupport::CFatalThrows Fatal;
     std::string strReport;
     try
     {
-        TD::CObstacle::CreateOnTile(*m_pMap, m_Creep, 1, 1);
+        m_pMap->CreateActorOnTile(m_Creep, 1, 1);
     }
     catch (const TestSupport::CFatalThrown& Thrown)
     {

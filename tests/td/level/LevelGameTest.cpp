@@ -34,9 +34,10 @@ constexpr uint8_t TowerColumn = 4;
 class LevelGameTest : public LevelFixture
 {
 protected:
-    // Two waves of grunts from the main entrance, one cannon on offer and
-    // its cost in cogs; the level starts at once, as its script would.
-    void StartMeadowLevel()
+    // Assaults of two grunts each from the main entrance (two unless told),
+    // one cannon on offer and its cost in cogs; the level starts at once, as
+    // its script would.
+    void StartMeadowLevel(uint32_t _uAssaults = 2)
     {
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
         Engine::CResourceManager& Manager = Engine::GetResourceManager();
@@ -63,8 +64,8 @@ protected:
         Data->AddAvailableElement(m_Cannon);
         Data->SetStartingCogsCount(30);
         Data->SetBuildTowerAvailability(true);
-        Data->SetAssaultCount(2);
-        for (uint32_t uWave = 0; uWave < 2; ++uWave)
+        Data->SetAssaultCount(_uAssaults);
+        for (uint32_t uWave = 0; uWave < _uAssaults; ++uWave)
         {
             TD::CCreepWaveInfo Wave;
             for (float fTime : {0.0f, 3.0f})
@@ -187,6 +188,17 @@ TEST_F(LevelGameTest, WithoutATowerTheGruntsTakeTheCowsAndTheMeadowIsLost)
     EXPECT_EQ(m_Ending.m_Ending, TD::LevelEnding::Lose);
     EXPECT_EQ(Level()->GetMap()->GetCowCount(), 0u);
     ExpectFrame("MeadowLost.png");
+}
+
+// One assault: the second grunt carries the last cow off. It leaves the
+// field at the end of its escape, the cow only at the end of its longer
+// abduction; the assault is over in between, and the meadow is lost.
+TEST_F(LevelGameTest, TheLastGruntCarryingOffTheLastCowLosesTheMeadow)
+{
+    StartMeadowLevel(1);
+    ASSERT_TRUE(PlayToTheEnd());
+    EXPECT_EQ(m_Ending.m_Ending, TD::LevelEnding::Lose);
+    EXPECT_EQ(Level()->GetMap()->GetCowCount(), 0u);
 }
 } // namespace
 } // namespace LevelTest

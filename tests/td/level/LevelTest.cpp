@@ -12,11 +12,16 @@
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
+#include "engine/animation/Animation.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/data/VfxData.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
+#include "game/params/GameParamsData.h"
+#include "game/params/GameParamsManager.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -35,11 +40,14 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/PlayerServices.h"
+#include "td/player/Pointer.h"
+#include "td/player/tools/Wrench.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
 #include "tests/td/field/FakeGameServices.h"
 #include "tests/td/level/LevelFixture.h"
+#include "tests/td/script/ScriptRunner.h"
 
 namespace LevelTest
 {
@@ -325,6 +333,143 @@ TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
     EXPECT_EQ(pKept->GetResults(false).m_uWonCount, 1u);
 }
 
+// A weather effect that does not loop plays out, leaves the field and is
+// deleted by the effect manager; the level goes on, and restarting or ending
+// it never reaches for the effect that went.
+TEST_F(LevelTest, AWeatherEffectThatEndedOnItsOwnIsNotReachedAtTheEnd)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    auto Controller =
+        Manager.GetNamedResource<Engine::CCompositeControllerData>("Data/LevelTest/Rain.ahscompositecontroller");
+    Controller->SetLoaded();
+    auto Animation = Manager.GetNamedResource<Engine::CAnimation>("Data/LevelTest/Rain.ahsanimation");
+    Animation->SetLength(0.1f);
+    Animation->SetLoaded();
+    auto Rain = Manager.GetNamedResource<Engine::CVfxData>("Data/LevelTest/Rain.ahsvfx");
+    Rain->SetCompositeController(Controller);
+    Rain->SetAnimation(Animation);
+    Rain->SetLoop(false);
+    Rain->SetLoaded();
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->SetWeatherEffect(Rain);
+    const TestSupport::CAssertionRecorder Reports;
+    for (const bool bRestart : {true, false})
+    {
+        SCOPED_TRACE(bRestart ? "restart" : "end");
+        if (Level() == nullptr)
+        {
+            ASSERT_NE(StartLevel(Data), nullptr);
+        }
+        ASSERT_EQ(Level()->GetMap()->GetEffectCount(), 1u);
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetMap()->GetEffectCount() == 0; }, 60));
+        // The manager's next update deletes it.
+        Steps(2);
+        const Base::CHandle<TD::CLevel> Before(Level());
+        if (bRestart)
+            Game().EndCurrentLevelForRestart();
+        else
+            Game().EndCurrentLevel();
+        Steps(1);
+        EXPECT_FALSE(Before.IsAlive());
+        if (bRestart)
+        {
+            ASSERT_NE(Level(), nullptr);
+            Level()->SetLevelData(Data);
+            Steps(1);
+        }
+    }
+    EXPECT_EQ(Level(), nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// A tool's event heard while the hand works on the field may choose another
+// level: the wrench raises its use for each element it takes apart, and the
+// field it still walks goes once the hand is done with it, never under it.
+TEST_F(LevelTest, ALevelChosenInAToolsEventGoesOnceTheHandIsDone)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    Steps(1);
+    const CFloat2 Tile(1.5f * TileSize, 3.5f * TileSize);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CTDActor>{.m_Template = m_Elements[0],
+                                                                                    .m_Position = Tile,
+                                                                                    .m_pMap = Level()->GetMap(),
+                                                                                    .m_pParent = Level()->GetMap()}),
+                  nullptr);
+    const std::vector<TD::CTDLevelInfo*> Infos =
+        m_Harness.SetStoryLevels({"Data/LevelTest/Story.ahslevel", "Data/LevelTest/Other.ahslevel"});
+    m_pInfo = Infos[0];
+    struct CChooser : Base::CEventSubscriber<void(TD::CWrench*)>
+    {
+        void Call(TD::CWrench*) override
+        {
+            if (m_uCalls++ == 0)
+                m_pGame->SetCurrentLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        unsigned m_uCalls = 0;
+    } Chooser;
+    Chooser.m_pGame = &Game();
+    Chooser.m_pOther = Infos[1];
+    TD::CWrench* pWrench = Game().GetPlayer()->GetScrapperTool();
+    pWrench->Unlock();
+    pWrench->RegisterToEventUsed(&Chooser);
+    const Base::CHandle<TD::CLevel> Before(Level());
+    const TestSupport::CAssertionRecorder Reports;
+    Game().GetPlayer()->GetPlayerHand()->ToggleScrapper();
+    m_Harness.Input().MoveMouse(Tile.x, Tile.y);
+    Steps(1);
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    Steps(1);
+    pWrench->UnregisterFromEventUsed(&Chooser);
+    EXPECT_EQ(Chooser.m_uCalls, 2u);
+    EXPECT_FALSE(Before.IsAlive());
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(Level()->GetLevelInfo(), Infos[1]);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// A level replaced while a script still listens to it and to its field
+// (no end report came to make the script let go): the events go with them,
+// quietly, and the script's handlers are let go.
+TEST_F(LevelTest, ALevelReplacedWhileAScriptListensToItAndItsFieldGoesQuietly)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    ASSERT_TRUE(Runner.IsReady());
+    ASSERT_EQ(Runner.Run(R"(
+        CLevel@ Level = GetGame().GetLevel();
+        Level.RegisterToEventLevelEnded(g_Listener.m_Ended);
+        Level.GetMap().RegisterToEventAlienCreated(g_Listener.m_Alien);
+    )",
+                         R"(
+        class Listener : IEventHandler
+        {
+            CEndLevelEventHandler@ m_Ended = CEndLevelEventHandler();
+            CAlienEventHandler@ m_Alien = CAlienEventHandler();
+            Listener()
+            {
+                m_Ended.SetCallback(this, EndLevelEvent(OnEnded));
+                m_Alien.SetCallback(this, AlienEvent(OnAlien));
+            }
+            void OnEnded(LevelEnding _Ending) { Record("ended"); }
+            void OnAlien(CAlien@ _Alien) { Record("alien"); }
+        }
+        Listener g_Listener;
+    )"),
+              "");
+    const TestSupport::CAssertionRecorder Reports;
+    const Base::CHandle<TD::CLevel> Before(Level());
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/LevelTest/Other.ahslevel"})[0]);
+    Steps(1);
+    EXPECT_FALSE(Before.IsAlive());
+    EXPECT_TRUE(Runner.m_Records.empty());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
 // A story level whose file is missing stays empty; the log names the file
 // and the level info whose key names it, where the player's data is wrong.
 TEST_F(LevelTest, AMissingLevelFileIsLoggedWithTheInfoThatNamesIt)
@@ -335,6 +480,26 @@ TEST_F(LevelTest, AMissingLevelFileIsLoggedWithTheInfoThatNamesIt)
     EXPECT_TRUE(StepUntil([&] { return m_Harness.Log().Contains(strLine); }, 30));
     ASSERT_NE(Level(), nullptr);
     EXPECT_EQ(Level()->GetMap(), nullptr);
+}
+
+// What the field asks for by the game's resource paths at the moment it
+// needs it (a barrel's shock wave, a shield, frost, the beams' effects...)
+// would only be queued during play: a level from its file is set up with
+// every one of them loaded.
+TEST_F(LevelTest, ALevelFromItsFileStartsWithWhatPlayAsksForLoaded)
+{
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"})[0]);
+    ASSERT_TRUE(StepUntil([&] { return Level() != nullptr && Level()->GetMap() != nullptr; }, 100));
+    const Game::CGameResourcePathsData& Table = *Game().GetGameResourcePathManager()->GetData();
+    ASSERT_GT(Table.GetCount(), 12u);
+    for (size_t i = 0; i < Table.GetCount(); ++i)
+    {
+        const Base::CString& strFile = Table.GetPaths()[i].GetFullFileName();
+        SCOPED_TRACE(strFile.c_str());
+        const Engine::CResourceHandle Resource = Engine::GetResourceManager().GetLoadedResource(strFile);
+        ASSERT_TRUE(Resource.IsValidHandle());
+        EXPECT_TRUE(Resource.GetResource()->IsLoaded());
+    }
 }
 
 TEST_F(LevelTest, StopOnAnInactiveLevelDoesNothing)
@@ -416,6 +581,35 @@ TEST_F(LevelTest, LosingTheLastCowBeatsTheAssaultBeingOver)
     }
     Steps(1);
     EXPECT_TRUE(IsIn<TD::CLevelLostState>(Level()));
+}
+
+// A cow its carrier let go as it escaped stays on the map while its
+// abduction plays, longer than the carrier's escape: it is the aliens' by
+// then, and an assault over with only such cows left is lost.
+TEST_F(LevelTest, AnAssaultOverWithOnlyAbductedCowsLeftIsLost)
+{
+    struct SCase
+    {
+        size_t m_uAbducted;
+        bool m_bLost;
+    };
+    for (const SCase& Case : {SCase{2, true}, SCase{1, false}})
+    {
+        SCOPED_TRACE(Case.m_uAbducted);
+        SLevelSpec Spec;
+        Spec.m_Waves = {{}};
+        ASSERT_NE(StartLevel(Spec), nullptr);
+        Level()->Start();
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentAssault() != nullptr && Level()->GetCurrentAssault()->IsOver(); }));
+        const std::vector<TD::CCow*> Cows(Level()->GetCows());
+        ASSERT_EQ(Cows.size(), 2u);
+        for (size_t i = 0; i < Case.m_uAbducted; ++i)
+            Cows[i]->Release();
+        Steps(1);
+        EXPECT_EQ(IsIn<TD::CLevelLostState>(Level()), Case.m_bLost);
+        EXPECT_EQ(IsIn<TD::CLevelWonState>(Level()), !Case.m_bLost);
+        Game().DestroyCurrentLevel();
+    }
 }
 
 TEST_F(LevelTest, WonWaitsThenRecordsAndReports)

@@ -641,7 +641,7 @@ void Stop() { TestMap().UnregisterFromEventAlienDestroyed(g_Watch.m_Handler); @g
     auto Grunt = MakeTemplate<TD::CCreepTemplate>("Data/Grunt.ahstemplate", "Grunt");
     auto* pCreep = Place<TD::CCreep>(Grunt, TileCenter(1, 1));
     ASSERT_NE(pCreep, nullptr);
-    pCreep->UnregisterFromMap();
+    m_pMap->RemoveCreep(pCreep);
     EXPECT_EQ(g_Records, Strings{"alien"});
     EXPECT_EQ(Run("void Zapped()"), "");
     EXPECT_EQ(g_Records, (Strings{"alien", "calm"}));

@@ -121,13 +121,14 @@ void CBoss::GoToObjective()
 {
     CMap* pMap = GetMap();
     if (pMap != nullptr)
-        CPortal::CloseAll(*pMap);
+        pMap->CloseAllPortals();
     SetThreat(TemplateThreat(*this));
     if (pMap != nullptr)
     {
         // Every decoy, whatever it is doing: setting up, idle, carried or
         // dropped.
-        std::vector<CDeckObject*> DeckObjects = pMap->All<CDeckObject>().ToVector();
+        std::vector<CDeckObject*> DeckObjects;
+        pMap->GetDeckObjects(&DeckObjects);
         for (CDeckObject* pObject : DeckObjects)
             if (pObject->IsTypeOf(CDecoy::GetStaticType()))
                 pObject->TurnIntoGear();

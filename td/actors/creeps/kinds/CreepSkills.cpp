@@ -19,13 +19,14 @@ namespace TD
 {
 namespace
 {
-// Each actor of the family's lists once, however many of the visited tiles
-// it covers.
+// Each actor of the tile lists once, however many of the visited tiles it
+// covers.
 template <class TFamily, class T>
-void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius, std::vector<T*>* _pFound)
+void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius,
+                    CMapActorView<TFamily> (CMap::*_pOnTile)(uint8_t, uint8_t) const, std::vector<T*>* _pFound)
 {
     _Map.ForEachCellInRange(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
-        for (TFamily* pActor : _Map.OnTile<TFamily>(_uRow, _uColumn))
+        for (TFamily* pActor : (_Map.*_pOnTile)(_uRow, _uColumn))
         {
             T* pFound = Base::DynamicCast<T>(pActor);
             if (pFound != nullptr && std::find(_pFound->begin(), _pFound->end(), pFound) == _pFound->end())
@@ -87,8 +88,8 @@ void CAnimatedCreepSkill::Unsubscribe()
 void CFreezeSkill::Act()
 {
     std::vector<CTower*> Towers;
-    CollectOnTiles<CTower>(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
-                   GetGameServices().GetGameParam(RadiusParam), &Towers);
+    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam),
+                   &CMap::GetTowersOnTile<>, &Towers);
     for (CTower* pTower : Towers)
         if (pTower->IsActive())
             pTower->Freeze();
@@ -97,8 +98,8 @@ void CFreezeSkill::Act()
 void CRiffSkill::Act()
 {
     std::vector<CRoadie*> Roadies;
-    CollectOnTiles<CCreep>(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
-                   GetGameServices().GetGameParam(RadiusParam), &Roadies);
+    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam),
+                   &CMap::GetCreepsOnTile<>, &Roadies);
     for (CRoadie* pRoadie : Roadies)
         pRoadie->GoBerserk();
 }
@@ -128,8 +129,8 @@ void CShieldSkill::Act()
     // duration back.
     pData->SetDuration(GetGameServices().GetGameParam(DurationParam));
     std::vector<CCreep*> Creeps;
-    CollectOnTiles<CCreep>(*m_pCreep->GetMap(), m_pCreep->GetPosition(),
-                   GetGameServices().GetGameParam(RadiusParam), &Creeps);
+    CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam),
+                   &CMap::GetCreepsOnTile<>, &Creeps);
     for (CCreep* pCreep : Creeps)
         if (!pCreep->IsDead())
             pCreep->AddModifier(std::make_unique<CShieldModifier>(m_ModifierData));
@@ -141,7 +142,8 @@ void CVacuumSkill::OnUsed()
     if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTDActor*> Actors;
-    CollectOnTiles<CTDActor>(*pMap, m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam), &Actors);
+    CollectOnTiles(*pMap, m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam),
+                   &CMap::GetActorsOnTile<>, &Actors);
     for (CTDActor* pActor : Actors)
         if (pActor->CanBeVacuumed())
             pActor->Vacuum(m_pCreep->GetPosition());

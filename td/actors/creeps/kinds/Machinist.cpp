@@ -18,7 +18,7 @@ bool CMachinist::Update(float _fDeltaTime)
     pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam),
                              [&](uint8_t _uRow, uint8_t _uColumn)
                              {
-                                 for (CCreep* pCreep : pMap->OnTile<CCreep>(_uRow, _uColumn))
+                                 for (CCreep* pCreep : pMap->GetCreepsOnTile(_uRow, _uColumn))
                                  {
                                      if (pCreep->GetCarriedObjective() == nullptr)
                                          continue;
@@ -117,6 +117,10 @@ bool CMachinistEndSkillState::Update(float _fDeltaTime)
         m_pMachinist->ChangeState<CMachinistTeleportInState>(m_MachinistParams);
     else if (m_pMachinist->IsAtEndOfEntranceSpline() || m_pMachinist->HasReachedExit())
         m_pMachinist->ChangeState<CCreepGoToCowState>(CCreepStateParams(m_pMachinist));
+    // The portal it stopped for shut meanwhile: with nothing here to wait
+    // for, it starts the machine again and walks on, as after a teleport.
+    else
+        m_pMachinist->ChangeState<CMachinistStartSkillState>(m_MachinistParams);
     return true;
 }
 

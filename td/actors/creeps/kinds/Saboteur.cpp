@@ -62,7 +62,9 @@ void CDefiler::OnTowerDestroyed(CTower* _pTower)
 
 void CDefiler::DropObjective()
 {
-    if (m_pTargetTower != nullptr)
+    // Only its own work: another saboteur may be taking apart the tower this
+    // one chose and was refused.
+    if (m_pTargetTower != nullptr && m_pTargetTower->GetDisassembler() == this)
         m_pTargetTower->StopDisassembly();
     // A cow it carries falls where it is, as from any creep.
     CCreep::DropObjective();
@@ -88,7 +90,7 @@ CTower* CDefiler::FindTowerToDisassemble() const
     const STileCoord Here = pMap->GetClampedTile(GetPosition());
     for (const STileCoord& Neighbour : pMap->GetFourNeighbours(Here.m_uRow, Here.m_uColumn))
     {
-        const auto Towers = pMap->OnTile<CTower>(Neighbour.m_uRow, Neighbour.m_uColumn);
+        const auto Towers = pMap->GetTowersOnTile(Neighbour.m_uRow, Neighbour.m_uColumn);
         if (!Towers.empty() && Towers.front()->CanBeDisassembledBy(this))
             return Towers.front();
     }
@@ -174,7 +176,11 @@ bool CDefilerGoToTowerState::Update(float _fDeltaTime)
     if (m_pDefiler->IsDead())
         m_pDefiler->ChangeState<CCreepDieState>(m_DefilerParams);
     else if (pTower == nullptr || !pTower->CanBeDisassembledBy(m_pDefiler))
+    {
+        // Refused (another saboteur set to work on it first): not its tower.
+        m_pDefiler->SetTargetTower(nullptr);
         m_pDefiler->ChangeState<CDefilerReturnToPathState>(m_DefilerParams);
+    }
     else if (StepToward(m_DefilerParams.m_TowerPosition, _fDeltaTime, true))
         m_pDefiler->ChangeState<CDefilerStartDisassembleTowerState>(m_DefilerParams);
     return true;
@@ -199,7 +205,11 @@ void CDefilerDisassembleTowerState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
     PlayTimed("Skill");
-    if (CTower* pTower = m_pDefiler->GetTargetTower())
+    // Two saboteurs reaching one tower together both get here: the second
+    // finds it taken and leaves the first one's countdown alone (its update
+    // then sends it back).
+    CTower* pTower = m_pDefiler->GetTargetTower();
+    if (pTower != nullptr && pTower->CanBeDisassembledBy(m_pDefiler))
         pTower->StartDisassembly(m_pDefiler);
 }
 

@@ -70,7 +70,7 @@ void CClown::OnKilled()
         return;
     std::vector<CTower*> Towers;
     pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
-        for (CTower* pTower : pMap->OnTile<CTower>(_uRow, _uColumn))
+        for (CTower* pTower : pMap->GetTowersOnTile(_uRow, _uColumn))
             if (std::find(Towers.begin(), Towers.end(), pTower) == Towers.end())
                 Towers.push_back(pTower);
     });
@@ -213,7 +213,7 @@ bool CTeleporter::Update(float _fDeltaTime)
     const CFloat2 Delta = GetMap()->GetTileCenter(Coord.m_uRow, Coord.m_uColumn) - GetPosition();
     if (Delta.x * Delta.x + Delta.y * Delta.y >= ReachDistance * ReachDistance)
         return true;
-    const CPortal* pPortal = CPortal::FindOnTile(*GetMap(), Coord.m_uRow, Coord.m_uColumn);
+    const CPortal* pPortal = GetMap()->GetPortalOnTile(Coord.m_uRow, Coord.m_uColumn);
     if ((pPortal == nullptr || !pPortal->IsOpen()) && m_pTeleporter->IsActive() && !m_pTeleporter->IsCoolingDown())
     {
         m_pTeleporter->Use();

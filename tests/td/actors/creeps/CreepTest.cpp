@@ -9,6 +9,7 @@
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "engine/animation/Animation.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/CreepObjective.h"
@@ -459,6 +460,39 @@ TEST_F(CreepPortalTest, TheOpenPortalAnimationOpensThePortalsOnlyOnItsMessage)
     Open.m_TypeID = TD::CCreepOpenPortalState::OpenMessageType;
     static_cast<TD::CCreepOpenPortalState*>(pCreep->GetCurrentState())->OnAnimationMessage(Open);
     EXPECT_TRUE(pPortal->IsOpen());
+}
+
+class CreepCarrierPortalTest : public CreepFixture
+{
+protected:
+    // A portal on the waypoints at (3, 2) and one at (1, 2) that only the
+    // entrance path passes.
+    CreepCarrierPortalTest()
+    {
+        MakeField({{TD::STileCoord{2, 3}, &TD::CTileFlag::PortalDummy()},
+                   {TD::STileCoord{2, 1}, &TD::CTileFlag::PortalDummy()}});
+    }
+};
+
+// A carrier sent through from the waypoints is put on the entrance path,
+// walks it to its end at the grab point, takes the waypoints from there and
+// leaves by the exit with its cow.
+TEST_F(CreepCarrierPortalTest, ACarrierSentOntoTheEntrancePathTakesTheWaypointsAtItsEnd)
+{
+    TD::CPortal* Portals[] = {SpawnPortal(3, 2), SpawnPortal(1, 2)};
+    TD::CCow* pCow = SpawnCow(0, 5);
+    const Base::CHandle<TD::CCreep> Carrier(CarryCowTo(pCow, 300.0f));
+    ASSERT_TRUE(RunUntil([&] { return Carrier->GetTeleportTime() >= 0.0f; }, 600));
+    ASSERT_FALSE(Carrier->IsOnWaypoints());
+    // Shut, so that the way out does not take it through again.
+    for (TD::CPortal* pPortal : Portals)
+        pPortal->Close();
+    ASSERT_TRUE(
+        RunUntil([&] { return !Carrier.IsAlive() || IsIn<TD::CCreepEscapeState>(*Carrier.Get()); },
+                 60 * 20));
+    ASSERT_TRUE(Carrier.IsAlive());
+    EXPECT_TRUE(Carrier->IsOnWaypoints());
+    EXPECT_TRUE(pCow->IsReleased());
 }
 
 class CreepRocketJumpTest : public CreepFixture

@@ -173,6 +173,31 @@ TEST_F(DeckKindsTest, BarrelHitByAWaveExplodesWithTheNextChainIndex)
     EXPECT_EQ(m_Exploded.m_Calls[1], std::make_pair(pSecond, 1u));
 }
 
+// During play a file asked for is queued, not read: a barrel going off
+// before anything has loaded the wave's template still sends its waves
+// (with no class name yet, the template cannot pick a factory), and they
+// sweep as any wave does.
+TEST_F(DeckKindsTest, BarrelGoingOffBeforeTheWavesTemplateHasLoadedSendsItsWaves)
+{
+    const Base::CFileName Bundled("Data/Templates/ShockWave.ahsactortemplate");
+    m_Harness.Game().GetGameResourcePathManager()->GetData()->SetPath(DeckTest::ShockWavePath,
+                                                                      Bundled);
+    ASSERT_FALSE(Resources().GetLoadedResource(Bundled.GetFullFileName()).IsValidHandle());
+    ASSERT_TRUE(Resources().IsDeferredLoading());
+    for (uint8_t uColumn = 0; uColumn < 8; ++uColumn)
+        FlagPath(2, uColumn);
+    TD::CExplosiveBarrel* pBarrel = PlaceBarrel(2, 3);
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 6));
+    PastSetup();
+    pBarrel->Explode(0);
+    EXPECT_EQ(ChildrenOf<TD::CShockWave>().size(), 2u);
+    const Engine::CResourceHandle Template =
+        Resources().GetLoadedResource(Bundled.GetFullFileName());
+    ASSERT_TRUE(Template.IsValidHandle());
+    EXPECT_FALSE(Template.GetResource()->IsLoaded());
+    EXPECT_TRUE(RunUntil([&] { return pCreep->GetLife() < 100.0f; }, 2.0f));
+}
+
 // A creep walking into the barrel knocks it over: stunned 0.2 s, the
 // barrel breaks, no wave and no explosion.
 TEST_F(DeckKindsTest, CreepOnTheBarrelBreaksItWithoutAShockWave)

@@ -164,7 +164,7 @@ TEST_F(ObjectPictureTest, AGraveMushroomsAnOpenPortalACogAndAShieldedCreep)
     Place<TD::CMushrooms>(Mushrooms, Foot(0, 3));
     Place<TD::CMushrooms>(Mushrooms, Foot(0, 4));
     auto* pPortal = Place<TD::CPortal>(Portal, Foot(2, 4));
-    TD::CPortal::OpenAll(*m_pMap);
+    m_pMap->OpenAllPortals();
     EXPECT_TRUE(pPortal->IsOpen());
     Place<TD::CGear>(Gear, Foot(3, 1));
 

@@ -283,7 +283,7 @@ TEST_F(ObstacleTest, APortalOpensClosesAndEveryPortalClosedRaisesOneEvent)
     CPortalClosedCounter Closed;
     m_pMap->RegisterToEventPortalClosed(&Closed);
     m_Services.m_Params[64] = 1.0f;
-    TD::CPortal::OpenAll(*m_pMap);
+    m_pMap->OpenAllPortals();
     EXPECT_TRUE(IsIn<TD::CPortalOpenState>(pFirst));
     EXPECT_EQ(std::string(pFirst->GetAnimationName().c_str()), "Open");
     Step(Frame, 3);
@@ -330,7 +330,7 @@ TEST_F(ObstacleTest, OpeningAnOpenPortalEntersANewOpenStateAndKeepsItsOpenTime)
     const float fOpenTime = pPortal->GetOpenTime();
     EXPECT_FLOAT_EQ(fOpenTime, 3.0f * Frame);
     ASSERT_GT(pPortal->GetCurrentState()->GetTimeInState(), 0.0f);
-    TD::CPortal::OpenAll(*m_pMap);
+    m_pMap->OpenAllPortals();
     EXPECT_TRUE(pPortal->IsOpen());
     EXPECT_TRUE(IsIn<TD::CPortalOpenState>(pPortal));
     EXPECT_EQ(pPortal->GetCurrentState()->GetTimeInState(), 0.0f);

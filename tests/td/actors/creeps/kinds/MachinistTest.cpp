@@ -152,6 +152,24 @@ TEST_F(MachinistTest, APortalOrTheEndOfItsPathStopsTheMachine)
     EXPECT_TRUE(pMachinist->IsAtEndOfEntranceSpline());
 }
 
+// The portal it stopped the machine for shuts before the stop is over: it
+// starts the machine again and walks on.
+TEST_F(MachinistTest, APortalShuttingWhileItStopsTheMachineSendsItBackToTheRoad)
+{
+    m_ObjectServices.m_Params[TD::CMachinist::RadiusParam] = 1.0f;
+    MakeField(
+        {{At(1, 2), &TD::CTileFlag::PortalDummy()}, {At(1, 4), &TD::CTileFlag::PortalDummy()}});
+    TD::CPortal* pPortal = SpawnPortal(1, 2);
+    TD::CMachinist* pMachinist = SpawnMachinist();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CMachinistEndSkillState>(*pMachinist); }));
+    pPortal->Close();
+    const float fStopped = pMachinist->GetPathDistance();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CMachinistGoToPasturesState>(*pMachinist); }, 60));
+    EXPECT_TRUE(pMachinist->IsSkillActive());
+    Run(30);
+    EXPECT_GT(pMachinist->GetPathDistance(), fStopped);
+}
+
 TEST_F(MachinistTest, KilledWhileWalkingItDies)
 {
     MakeField();

@@ -297,3 +297,47 @@ TEST_F(SaboteurTest, WithNoPathThroughItsReturnPointItGoesOnFromWhereItLeft)
     EXPECT_FALSE(pSaboteur->IsOnWaypoints());
 }
 } // namespace
+
+// Two saboteurs come to the tower above their path at (0, 2): set out
+// together, both reach it in the same frame; half a second apart, the second
+// chose it before the first set to work and is refused on its way. Either
+// way one takes it apart and the other goes back to its path; that one
+// dying then leaves the other's work alone, and the tower falls.
+TEST_F(SaboteurTest, ASaboteurRefusedATowerLeavesTheOnesWorkThereAlone)
+{
+    for (unsigned uApart : {0u, 30u})
+    {
+        SCOPED_TRACE(uApart);
+        MakeField();
+        TD::CTower* pTower = PlaceTower(0, 2);
+        TD::CDefiler* Saboteurs[2] = {SpawnSaboteur(), nullptr};
+        for (unsigned u = 0; u < uApart; ++u)
+            Update();
+        Saboteurs[1] = SpawnSaboteur();
+        TD::CDefiler* pWorker = nullptr;
+        TD::CDefiler* pRefused = nullptr;
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                for (int i = 0; i < 2; ++i)
+                {
+                    if (SaboteurState(*Saboteurs[i]) == "Disassemble" &&
+                        SaboteurState(*Saboteurs[1 - i]) == "ReturnToPath")
+                    {
+                        pWorker = Saboteurs[i];
+                        pRefused = Saboteurs[1 - i];
+                        return true;
+                    }
+                }
+                return false;
+            },
+            60 * 10));
+        EXPECT_EQ(pTower->GetDisassembler(), pWorker);
+        pRefused->Damage(1000.0f);
+        EXPECT_TRUE(pTower->IsBeingDisassembled());
+        EXPECT_TRUE(RunUntil([&] { return m_pMap->GetTowerCount() == 0; },
+                             static_cast<unsigned>((DisassemblyTime + 1.0f) * 60)));
+        EXPECT_TRUE(RunUntil([&] { return SaboteurState(*pWorker) == "GoToCow"; }, 60 * 5));
+        m_pMap.reset();
+    }
+}
