@@ -134,6 +134,30 @@ protected:
         return uDark > 0;
     }
 
+    // The middle brightness (0-255) of the last frame under a window: what
+    // its letters are read against, as they cover only a little of it.
+    int MedianBrightnessUnder(GUI::CWindow* _pWindow)
+    {
+        const Maths::C2DVector<float> Position = _pWindow->GetScreenPosition();
+        const auto& Rect = _pWindow->GetAbsoluteSize();
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        const std::vector<uint8_t> Frame = m_Harness.CaptureFrame();
+        const float fScale = float(Size.x) / 1024.0f;
+        std::vector<int> Brightness;
+        for (uint32_t y = uint32_t(Position.y * fScale); y < uint32_t((Position.y + Rect.height) * fScale); ++y)
+        {
+            for (uint32_t x = uint32_t(Position.x * fScale); x < uint32_t((Position.x + Rect.width) * fScale); ++x)
+            {
+                const uint8_t* pPixel = &Frame[(size_t(y) * Size.x + x) * 4];
+                Brightness.push_back((299 * pPixel[0] + 587 * pPixel[1] + 114 * pPixel[2]) / 1000);
+            }
+        }
+        if (Brightness.empty())
+            return 255;
+        std::nth_element(Brightness.begin(), Brightness.begin() + Brightness.size() / 2, Brightness.end());
+        return Brightness[Brightness.size() / 2];
+    }
+
     void AskForProfile(const std::string& _strName) { ASSERT_TRUE(m_Menus.AskForProfile(_strName)); }
 
     // Play asks for a profile first, then goes on to the level choice.
@@ -561,6 +585,15 @@ TEST_F(MenuTest, TheStoryLineOpensWithItsFirstLevelOnly)
     EXPECT_EQ(TextOf(pLevels, "Status1"), Localized("LEVEL_LOCKED"));
     EXPECT_EQ(TextOf(pLevels, "Status0"), "<none>");
     EXPECT_TRUE(ShowsWhole(pSecond->GetTextComponent()));
+    // Each note reads on a dark ground, the pale beam behind the third
+    // level's included.
+    m_Harness.Step();
+    for (const char* szNote : {"Status1", "Status2", "Status3", "Status4"})
+    {
+        GUI::CWindow* pNote = Child(pLevels, szNote);
+        ASSERT_NE(pNote, nullptr) << szNote;
+        EXPECT_LT(MedianBrightnessUnder(pNote), 110) << szNote;
+    }
     // A locked level is not started by a click.
     ASSERT_TRUE(Press(pLevels, "Level1"));
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
