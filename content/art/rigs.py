@@ -129,13 +129,17 @@ def cow_teleport(out, lifted=0.0):
     return motion
 
 
+# The cow stands low in its tile, her ears and muzzle inside it: on a
+# pasture's edge row she stays in front of the fence instead of on its rail.
 COW = {
     "folder": "cow",
     "icon": 96,
-    "joints": [("Body", 0, -22), ("Body/LegBackFar", -14, 11), ("Body/LegFrontFar", 18, 11),
+    # The icon keeps the cow where it stood before she was lowered.
+    "icon_origin": (52, 53.2),
+    "joints": [("Body", -4, -8), ("Body/LegBackFar", -14, 11), ("Body/LegFrontFar", 18, 11),
                ("Body/LegBackNear", -19, 13), ("Body/LegFrontNear", 13, 13), ("Body/Tail", -28, -9),
                ("Body/Head", 25, -10)],
-    "parts": [("shadow", "Root", (0, 3)),
+    "parts": [("shadow", "Root", (-4, 17)),
               ("leg", "Body/LegBackFar", (0, 6)), ("leg", "Body/LegFrontFar", (0, 6)),
               ("tail", "Body/Tail", (-2, 8)),
               ("leg", "Body/LegBackNear", (0, 6)), ("leg", "Body/LegFrontNear", (0, 6)),

@@ -73,16 +73,18 @@ G G G G R G G G G G S S G
 B G G G G G G G G G G G G
 """
 
-# Two roads, two pastures: the tools help where the towers cannot be.
+# Two roads, two pastures: the tools help where the towers cannot be. The
+# roads bend towards each other, so the row between them guards both; the
+# upper pasture keeps clear of the bars at the top of the screen.
 ORCHARD = """
-G G G G G G G G G G S S G
-E P P P P P P P P X C S G
-G G G H G G G G G S C S G
 G G G G G G G G G G G G G
-G R G G G G G G G G G G G
-G G G G G G G R G G S S G
-Q P P P P P P P P X C S G
-B G G G H G G G G S C S G
+E P P P P G G G G S S S G
+G G G G P G G H G S C S G
+G R G G P P P P P X C S G
+G G G G G G G G G G G G G
+Q P P G G G G R G S S S G
+G G P P P P P P P X C S G
+B G G H G G G G G S C S G
 """
 
 # Everything met so far: two roads, two portals, one pasture to hold.
@@ -118,8 +120,8 @@ MAPS = {
          (4, 10)], border="#56963c"),
     "Orchard": level_map(
         ORCHARD,
-        [(1, c) for c in range(10)],
-        [[(6, c) for c in range(10)]]),
+        [(1, 0), (1, 1), (1, 2), (1, 3), (1, 4), (2, 4), (3, 4), (3, 5), (3, 6), (3, 7), (3, 8), (3, 9)],
+        [[(5, 0), (5, 1), (5, 2), (6, 2), (6, 3), (6, 4), (6, 5), (6, 6), (6, 7), (6, 8), (6, 9)]]),
     "Longnight": level_map(
         LONGNIGHT,
         [(2, 0), (2, 1), (2, 2), (3, 2), (4, 2), (4, 3), (4, 4), (4, 5), (5, 5), (6, 5), (6, 6), (6, 7), (6, 8),

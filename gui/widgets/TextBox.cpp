@@ -4,6 +4,8 @@
 
 #include "engine/app/Application.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ScreenPlacement.h"
 #include "engine/render/ZRFont.h"
 #include "gui/style/DefaultStyleManager.h"
 #include "gui/core/GuiManager.h"
@@ -17,6 +19,20 @@ Engine::CZRFont* GetLoadedFont(const CText& _Text)
 {
     Engine::CZRFont* pFont = _Text.GetFont().Get();
     return pFont != nullptr && pFont->IsLoaded() ? pFont : nullptr;
+}
+
+// One pixel of the window, in the logical units the GUI draws in, and never
+// less than one: in a window smaller than the logical screen a caret one
+// unit wide is narrower than a pixel, and falls between the pixels' centres
+// wherever the box puts it (an empty box's caret never shows at half size).
+float CaretWidth()
+{
+    const Engine::CApplication* pApplication = Engine::GetApplication();
+    const Engine::CRenderer* pRenderer = pApplication != nullptr ? pApplication->GetRenderer() : nullptr;
+    if (pRenderer == nullptr)
+        return 1.0f;
+    const Engine::CScreenPlacement Placement(pRenderer->GetLogicalSize(), pRenderer->GetBackBufferSize());
+    return std::max(1.0f, Placement.GetScale().x);
 }
 } // namespace
 
@@ -256,7 +272,7 @@ void CTextBox::Render(Engine::CRenderTarget*& _pTarget)
     const Maths::CRectangle ScreenRect = pText->GetScreenRect();
     const float x = vScreen.x + m_fCaretX;
     const float fHeight = ScreenRect.m_Max.y - ScreenRect.m_Min.y;
-    _pTarget->AddQuad(Maths::CRectangle(CFloat2(x, vScreen.y), CFloat2(x + 1.0f, vScreen.y + fHeight)),
+    _pTarget->AddQuad(Maths::CRectangle(CFloat2(x, vScreen.y), CFloat2(x + CaretWidth(), vScreen.y + fHeight)),
                       pDefaults->GetMaterial("DefaultMaterial"), pText->GetColor());
 }
 } // namespace GUI

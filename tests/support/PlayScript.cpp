@@ -116,6 +116,15 @@ public:
             Command.m_uColumn = static_cast<uint8_t>(Whole(W, 3, 255));
             End(W, 4);
         }
+        else if (W[0] == "zap" && W.size() >= 2 && W[1] == "the")
+        {
+            Command.m_Kind = SPlayCommand::Kind::ZapNearestTheHerd;
+            Expect(W, 1, {"the", "alien", "nearest", "the", "herd", "for"});
+            Command.m_fSeconds = Seconds(W, 7);
+            if (!(Command.m_fSeconds > 0.0f))
+                Fail("a zap lasts more than 0 s");
+            End(W, 9);
+        }
         else if (W[0] == "zap")
         {
             // "zap alien near tile R C ..." or "zap tile R C ...".
@@ -135,6 +144,14 @@ public:
             if (!(Command.m_fSeconds > 0.0f))
                 Fail("a zap lasts more than 0 s");
             End(W, uAt + 6);
+        }
+        else if (W[0] == "build")
+        {
+            Command.m_Kind = SPlayCommand::Kind::BuildByTheRoads;
+            Expect(W, 1, {"slot"});
+            Command.m_uSlot = Whole(W, 2, 255);
+            Expect(W, 3, {"by", "the", "roads"});
+            End(W, 6);
         }
         else if (W[0] == "pick")
         {
@@ -196,6 +213,14 @@ SPlayScript ParsePlayScript(const std::string& _strText, const std::string& _str
         }
         if (Script.m_strLevel.empty())
             Reader.Fail("the script starts with 'level NAME'");
+        if (W[0] == "hand")
+        {
+            if (uColon != std::string::npos)
+                Reader.Fail("'hand' takes a time");
+            Script.m_fHandSeconds = Reader.Seconds(W, 1);
+            Reader.End(W, 3);
+            continue;
+        }
         if (W[0] == "expect")
         {
             if (W.size() != 2 || uColon != std::string::npos || (W[1] != "win" && W[1] != "loss"))

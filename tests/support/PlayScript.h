@@ -12,6 +12,10 @@
 // "click tile ROW COLUMN", "zap alien near tile ROW COLUMN for S s" (the
 // beam follows the alien nearest that tile), "zap tile ROW COLUMN for S s"
 // (held on the tile, on a tower to thaw or overclock it) and "pick cogs".
+// Two more play as a player who has learned the first fields would, not by
+// the tile: "build slot N by the roads" (when the cogs pay for it, on the
+// free tile whose range takes in the most road not yet guarded, nearest the
+// herd first) and "zap the alien nearest the herd for S s".
 // A line the reader cannot take is an error naming the script, the line
 // number and the line.
 #pragma once
@@ -39,6 +43,8 @@ struct SPlayCommand
         ZapAlien,
         ZapTile,
         PickCogs,
+        BuildByTheRoads,
+        ZapNearestTheHerd,
     };
     Kind m_Kind = Kind::PickCogs;
     uint32_t m_uSlot = 0;
@@ -64,6 +70,9 @@ struct SPlayScript
     std::string m_strName;
     std::string m_strLevel;
     bool m_bExpectWin = false;
+    // How long the hand takes to reach what it clicks ("hand N s" after the
+    // level line): 0 clicks at once.
+    float m_fHandSeconds = 0.0f;
     // In the order written; the once-only ones in time order.
     std::vector<SPlayStep> m_Steps;
 };

@@ -15,7 +15,11 @@
 #include "gui/forms/Form.h"
 #include "gui/widgets/TextBox.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/cows/Cow.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/towers/Tower.h"
+#include "td/data/map/TileFlag.h"
+#include "td/data/templates/FamilyTemplates.h"
 #include "td/app/LevelProgression.h"
 #include "td/field/Map.h"
 #include "td/level/CreepAssault.h"
@@ -34,6 +38,8 @@ namespace TestSupport
 namespace
 {
 constexpr float FrameSeconds = CGameHarness::TimeStep;
+// How long a hand takes from one alien to the next.
+constexpr uint64_t HandMoveFrames = 30;
 // Where the hand rests between clicks: on the field's left edge, over
 // neither bar, so that a click elsewhere starts with a move onto it.
 const CFloat2 RestPoint(1.0f, 384.0f);
@@ -187,6 +193,13 @@ GUI::CWindow* CPlayThrough::FindChild(GUI::CForm* _pForm, const std::string& _st
 bool CPlayThrough::ClickAt(const CFloat2& _Point)
 {
     CSyntheticInput& Input = m_Harness.Input();
+    // The hand on its way there.
+    const uint64_t uArrival = m_uFrames + m_uHandFrames;
+    while (m_uFrames < uArrival && Level() != nullptr && !Level()->IsEnded())
+    {
+        if (!Advance())
+            return false;
+    }
     Input.MoveMouse(_Point.x, _Point.y);
     if (!m_Harness.Step())
         return false;
@@ -236,7 +249,10 @@ testing::AssertionResult CPlayThrough::EnterLevel(const std::string& _strLevel)
         return testing::AssertionFailure() << "no name box on the profile screen";
     for (char c : std::string("Player"))
         m_Harness.Input().Char(static_cast<unsigned char>(c));
-    if (!ClickChild(Screen("Profiles"), "Create") || Screen("MainMenu") == nullptr)
+    // Then Play goes on to the level choice; back to the menu while the
+    // story is opened.
+    if (!ClickChild(Screen("Profiles"), "Create") || Screen("Levels") == nullptr ||
+        !ClickChild(Screen("Levels"), "Back") || Screen("MainMenu") == nullptr)
         return testing::AssertionFailure() << "the profile was not made";
 
     // The story as a player who has won the levels before this one.
@@ -300,6 +316,113 @@ TD::CCreep* CPlayThrough::AlienNear(const CFloat2& _Point) const
     return pNearest;
 }
 
+TD::CCreep* CPlayThrough::AlienNearestTheHerd() const
+{
+    const TD::CMap* pMap = Level()->GetMap();
+    const std::vector<TD::CCow*> Cows = pMap->All<TD::CCow>().ToVector();
+    TD::CCreep* pNearest = nullptr;
+    float fNearest = std::numeric_limits<float>::max();
+    for (TD::CCreep* pCreep : pMap->All<TD::CCreep>().ToVector())
+    {
+        if (pCreep->IsDead())
+            continue;
+        for (const TD::CCow* pCow : Cows)
+        {
+            const CFloat2 Delta = pCreep->GetPosition() - pCow->GetPosition();
+            const float fDistance = Delta.x * Delta.x + Delta.y * Delta.y;
+            if (fDistance < fNearest)
+            {
+                fNearest = fDistance;
+                pNearest = pCreep;
+            }
+        }
+    }
+    return pNearest;
+}
+
+bool CPlayThrough::BestTileByTheRoads(uint8_t& _uRow, uint8_t& _uColumn) const
+{
+    const TD::CMap* pMap = Level()->GetMap();
+    const TD::CBuildTower* pBuild = m_Harness.Game().GetPlayer()->GetBuildTowerTool();
+    const auto* pTower = Base::DynamicCast<TD::CTowerTemplate>(pBuild->GetTemplate().Get(), false);
+    const float fRange = pTower != nullptr ? static_cast<float>(pTower->GetParams().m_uRange) : 0.0f;
+    const size_t uColumns = pMap->GetColumnCount();
+    std::vector<bool> Road(pMap->GetRowCount() * uColumns, false);
+    std::vector<bool> Guarded(Road.size(), false);
+    pMap->ForEachTileWithFlag(TD::CTileFlag::Path(),
+                              [&](uint8_t _uR, uint8_t _uC, TD::CTile*) { Road[_uR * uColumns + _uC] = true; });
+    for (const TD::CTower* pBuilt : pMap->All<TD::CTower>())
+        pMap->ForEachCellInRange(pBuilt->GetPosition(), static_cast<float>(pBuilt->GetRange()),
+                                 [&](uint8_t _uR, uint8_t _uC) { Guarded[_uR * uColumns + _uC] = true; });
+    std::vector<CFloat2> GrabPoints;
+    pMap->ForEachTileWithFlag(TD::CTileFlag::GrabPoint(), [&](uint8_t _uR, uint8_t _uC, TD::CTile*)
+                              { GrabPoints.push_back(pMap->GetTileCenter(_uR, _uC)); });
+    int iBest = 0;
+    float fBestDistance = std::numeric_limits<float>::max();
+    for (uint8_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+    {
+        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            if (!pBuild->IsBuildableOn(TD::STileCoord{uColumn, uRow}))
+                continue;
+            const CFloat2 Center = pMap->GetTileCenter(uRow, uColumn);
+            int iScore = 0;
+            pMap->ForEachCellInRange(Center, fRange,
+                                     [&](uint8_t _uR, uint8_t _uC)
+                                     {
+                                         const size_t uAt = _uR * uColumns + _uC;
+                                         iScore += Road[uAt] ? (Guarded[uAt] ? 1 : 4) : 0;
+                                     });
+            float fDistance = std::numeric_limits<float>::max();
+            for (const CFloat2& Point : GrabPoints)
+            {
+                const CFloat2 Delta = Point - Center;
+                fDistance = std::min(fDistance, Delta.x * Delta.x + Delta.y * Delta.y);
+            }
+            if (iScore > iBest || (iScore == iBest && iScore > 0 && fDistance < fBestDistance))
+            {
+                iBest = iScore;
+                fBestDistance = fDistance;
+                _uRow = uRow;
+                _uColumn = uColumn;
+            }
+        }
+    }
+    return iBest > 0;
+}
+
+testing::AssertionResult CPlayThrough::BuildByTheRoads(const SPlayStep& _Step, const SPlayCommand& _Command)
+{
+    TD::CTYXPlayer* pPlayer = m_Harness.Game().GetPlayer();
+    if (_Command.m_uSlot >= pPlayer->GetSlotCount())
+        return Fail(_Step, "the deck has " + std::to_string(pPlayer->GetSlotCount()) + " slots");
+    // Not yet paid for, or still waiting to be reused: another time.
+    if (pPlayer->GetSlot(_Command.m_uSlot).GetCost() > pPlayer->GetCogCount())
+        return testing::AssertionSuccess();
+    const std::string strSlot = "Deck" + std::to_string(_Command.m_uSlot);
+    if (!ClickChild(ShownForm("Hud", "Deck"), strSlot))
+        return Fail(_Step, "the HUD shows no such deck slot");
+    TD::CBuildTower* pBuild = pPlayer->GetBuildTowerTool();
+    if (Level() == nullptr || pPlayer->GetPlayerHand()->GetCurrentTool() != pBuild)
+        return testing::AssertionSuccess();
+    const auto& Template = pPlayer->GetSlot(_Command.m_uSlot).GetTemplate();
+    const std::string strKind = Template.IsValidHandle() ? Template->GetFileName().GetFileNameNoExt().c_str() : "";
+    uint8_t uRow = 0;
+    uint8_t uColumn = 0;
+    if (!BestTileByTheRoads(uRow, uColumn))
+    {
+        // No room by the roads: the element goes back to its slot.
+        ClickChild(ShownForm("Hud", "Deck"), strSlot);
+        return testing::AssertionSuccess();
+    }
+    if (!ClickAt(TileOnScreen(uRow, uColumn)))
+        return Fail(_Step, "the game quit");
+    if (Level() != nullptr && !Level()->IsEnded() && pPlayer->GetPlayerHand()->GetCurrentTool() == pBuild)
+        return Fail(_Step, "nothing was built on tile " + std::to_string(uRow) + " " + std::to_string(uColumn));
+    m_BuiltKinds.insert(strKind);
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult CPlayThrough::Fail(const SPlayStep& _Step,
                                             const std::string& _strWhy) const
 {
@@ -315,19 +438,42 @@ testing::AssertionResult CPlayThrough::Zap(const SPlayStep& _Step, const SPlayCo
     if (pPlayer->GetPlayerHand()->GetCurrentTool() != pZapper)
         return Fail(_Step, "the zapper is not in hand");
     const TD::CMap* pMap = Level()->GetMap();
-    if (_Command.m_uRow >= pMap->GetRowCount() || _Command.m_uColumn >= pMap->GetColumnCount())
+    const bool bHerd = _Command.m_Kind == SPlayCommand::Kind::ZapNearestTheHerd;
+    if (!bHerd && (_Command.m_uRow >= pMap->GetRowCount() || _Command.m_uColumn >= pMap->GetColumnCount()))
         return Fail(_Step, "the field has no such tile");
-    const CFloat2 Near = pMap->GetTileCenter(_Command.m_uRow, _Command.m_uColumn);
+    const CFloat2 Near = bHerd ? CFloat2(0.0f, 0.0f) : pMap->GetTileCenter(_Command.m_uRow, _Command.m_uColumn);
     const bool bOnTile = _Command.m_Kind == SPlayCommand::Kind::ZapTile;
     CSyntheticInput& Input = m_Harness.Input();
     bool bPressed = false;
     const uint64_t uEnd =
         m_uFrames + static_cast<uint64_t>(std::lround(_Command.m_fSeconds / FrameSeconds));
+    // Near the herd the beam stays on the alien it took, as a hand does,
+    // and takes the next one a moment after it falls.
+    Base::CHandle<TD::CCreep> Followed;
+    uint64_t uNextTake = m_uFrames;
     while (m_uFrames < uEnd && Level() != nullptr && !Level()->IsEnded())
     {
         // The beam stays on the tile, or follows the alien nearest it and
         // the next one once it falls.
-        TD::CCreep* pTarget = bOnTile ? nullptr : AlienNear(Near);
+        TD::CCreep* pTarget = nullptr;
+        if (bHerd)
+        {
+            if (Followed.IsAlive() && !Followed->IsDead())
+                pTarget = Followed.Get();
+            else
+            {
+                if (!Followed.IsNull())
+                    uNextTake = m_uFrames + std::max<uint64_t>(m_uHandFrames, HandMoveFrames);
+                Followed = Base::CHandle<TD::CCreep>();
+                if (m_uFrames >= uNextTake)
+                {
+                    pTarget = AlienNearestTheHerd();
+                    Followed = Base::CHandle<TD::CCreep>(pTarget);
+                }
+            }
+        }
+        else if (!bOnTile)
+            pTarget = AlienNear(Near);
         if (bOnTile || pTarget != nullptr)
         {
             // Read each frame: the frames between may have taken the level.
@@ -408,6 +554,16 @@ testing::AssertionResult CPlayThrough::Run(const SPlayStep& _Step, const SPlayCo
     case SPlayCommand::Kind::ZapAlien:
     case SPlayCommand::Kind::ZapTile:
         return Zap(_Step, _Command);
+    case SPlayCommand::Kind::ZapNearestTheHerd:
+        // The zapper taken first, whatever the hand held.
+        if (pHand->GetCurrentTool() != pPlayer->GetZapperTool() && !ClickChild(ShownForm("Hud", "Deck"), "Zapper"))
+            return Fail(_Step, "the HUD shows no zapper");
+        // A zapper that broke down stays out of hand a while.
+        if (Level() == nullptr || Level()->IsEnded() || pHand->GetCurrentTool() != pPlayer->GetZapperTool())
+            return testing::AssertionSuccess();
+        return Zap(_Step, _Command);
+    case SPlayCommand::Kind::BuildByTheRoads:
+        return BuildByTheRoads(_Step, _Command);
     case SPlayCommand::Kind::PickCogs:
     {
         // The positions first: a grab changes the field's objects.
@@ -440,6 +596,7 @@ testing::AssertionResult CPlayThrough::PlaySteps(const SPlayScript& _Script)
 testing::AssertionResult CPlayThrough::RunScript(const SPlayScript& _Script, bool _bToTheEnd)
 {
     m_pScript = &_Script;
+    m_uHandFrames = static_cast<uint64_t>(std::lround(_Script.m_fHandSeconds / FrameSeconds));
     if (Level() == nullptr || Level()->GetMap() == nullptr)
         return testing::AssertionFailure()
                << _Script.m_strName << ": no level in play; " << DescribeLevel();

@@ -101,6 +101,13 @@ private:
     bool ClickChild(GUI::CForm* _pForm, const std::string& _strName);
     CFloat2 TileOnScreen(uint8_t _uRow, uint8_t _uColumn) const;
     TD::CCreep* AlienNear(const CFloat2& _Point) const;
+    // The living alien closest to a cow, null when none is.
+    TD::CCreep* AlienNearestTheHerd() const;
+    // Where the build tool in hand goes by the roads: the free tile whose
+    // range takes in the most road no tower guards yet (road guarded already
+    // counts a little), nearest a grab point when two tie; false when the
+    // element reaches no road from any free tile.
+    bool BestTileByTheRoads(uint8_t& _uRow, uint8_t& _uColumn) const;
     // Where the cogs not yet grabbed lie, on the screen.
     std::vector<CFloat2> LooseCogs() const;
 
@@ -109,6 +116,7 @@ private:
     bool Advance();
     testing::AssertionResult Run(const SPlayStep& _Step, const SPlayCommand& _Command);
     testing::AssertionResult Zap(const SPlayStep& _Step, const SPlayCommand& _Command);
+    testing::AssertionResult BuildByTheRoads(const SPlayStep& _Step, const SPlayCommand& _Command);
     testing::AssertionResult Fail(const SPlayStep& _Step, const std::string& _strWhy) const;
 
     CGameHarness& m_Harness;
@@ -123,5 +131,9 @@ private:
     std::string m_strChosenKind;
     uint32_t m_uPickedCogs = 0;
     const SPlayScript* m_pScript = nullptr;
+    // The frames the hand of the script in play takes to reach what it
+    // clicks (kept, not read through the script, which may be gone by the
+    // next click in the menus).
+    uint64_t m_uHandFrames = 0;
 };
 } // namespace TestSupport

@@ -134,9 +134,7 @@ click 512 "$(menu_y 0)" 1  # Play: no profile yet, so the profile screen
 click 510 563 0.5          # the name box
 xdotool type --delay 80 "Ada"
 shot profile_name
-click 800 563 1            # Create: back to the main menu, with the profile
-shot menu_with_profile
-click 512 "$(menu_y 1)" 1  # Play
+click 800 563 1            # Create: on to the level choice, as Play asked
 shot levels_first
 click 208 200 5            # 1. The Homestead
 shot level_start

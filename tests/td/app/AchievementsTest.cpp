@@ -73,12 +73,12 @@ std::vector<std::string> UnlockedNames(CGameHarness& _Harness)
     return Names;
 }
 
-// Play asks for a profile when there is none: made here, then the story's
-// first level is started and its HUD awaited.
+// Play asks for a profile when there is none: made here, then the level
+// choice starts the story's first level and its HUD is awaited.
 bool StartTheFirstLevel(CGameHarness& _Harness, CMenuDriver& _Menus, const char* _szProfile)
 {
     return _Menus.Press(_Menus.Screen("MainMenu"), "Play") && _Menus.AskForProfile(_szProfile) &&
-           _Menus.Press(_Menus.Screen("MainMenu"), "Play") && _Menus.Press(_Menus.Screen("Levels"), "Level0") &&
+           _Menus.Press(_Menus.Screen("Levels"), "Level0") &&
            _Harness.StepUntil([&] { return _Menus.Form("Hud", "Hud") != nullptr; }, 600) && _Menus.SkipOpening();
 }
 

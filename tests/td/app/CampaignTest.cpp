@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,19 @@
 #include "gui/core/GuiModule.h"
 #include "gui/forms/Form.h"
 #include "gui/widgets/Text.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/data/map/TileFlag.h"
 #include "td/player/tools/BuildTower.h"
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/NinjaLog.h"
-#include "td/actors/objects/Obstacle.h"
 #include "td/app/LevelProgression.h"
 #include "td/data/level/LevelData.h"
-#include "td/data/map/TileFlag.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/level/LevelStates.h"
@@ -63,6 +65,8 @@ constexpr unsigned kFramesPerMinute = 60 * 60;
 constexpr unsigned kOpeningFrameLimit = 30 * 60;
 // The dark frame the maps draw around their tiles.
 constexpr float kMapFrame = 4.0f;
+// Where the fields' hint strip ends, one line high under the top bar.
+constexpr float kHintStripBottom = 104.0f;
 
 template <class TState>
 bool IsIn(const Base::CStateMachine* _pMachine)
@@ -279,6 +283,19 @@ TEST_P(CampaignLevel, OpensWithItsShipAndBarnThenPlaysAMinuteWithoutAReport)
         Field.Add(pMap->GetPosition().y + pMap->GetTileRect(0, 0).m_Min.y - kMapFrame,
                   pMap->GetPosition().y + pMap->GetTileRect(pMap->GetRowCount() - 1, 0).m_Max.y + kMapFrame);
         EXPECT_TRUE(IsBetweenTheBars(Field, Free)) << "the field";
+        // The herd and its fences clear of the hint strip, and every cow
+        // inside her tile: on a pasture's top row she stands in front of
+        // the fence, not on its rail.
+        pMap->ForEachTileWithFlag(TD::CTileFlag::Pasture(), [&](uint8_t _uRow, uint8_t _uColumn, TD::CTile*) {
+            EXPECT_GE(pMap->GetPosition().y + pMap->GetTileRect(_uRow, _uColumn).m_Min.y, kHintStripBottom)
+                << "pasture tile " << int(_uRow) << " " << int(_uColumn);
+        });
+        for (const TD::CCow* pCow : pMap->All<TD::CCow>())
+        {
+            const Engine::CSkin* pSkin = pCow->GetSkin();
+            ASSERT_NE(pSkin, nullptr);
+            EXPECT_GE(pSkin->GetBoundingRectangle().m_Min.y, -pMap->GetTileHeight() / 2.0f) << "a cow's top";
+        }
 
         // A minute of play after the opening (a lost level is no longer
         // playing, so the start was checked first).
@@ -667,6 +684,28 @@ TEST(FirstLevelHints, EachComesInTurnAndThePauseCoversThem)
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
+// The deck's first tower on the first tile that takes it, built as a player
+// builds: the card taken, then the tile pointed at and clicked.
+bool BuildTheFirstTower(CCampaignRun& _Run, TD::CMap& _Map)
+{
+    TD::CTYXPlayer* pPlayer = _Run.m_Harness.Game().GetPlayer();
+    const uint32_t uTowers = _Map.GetTowerCount();
+    pPlayer->GetPlayerHand()->ToggleBuildTower(pPlayer->GetSlot(0).GetTemplate());
+    for (uint8_t uRow = 0; uRow < _Map.GetRowCount(); ++uRow)
+        for (uint8_t uColumn = 0; uColumn < _Map.GetColumnCount(); ++uColumn)
+        {
+            const CFloat2 At = _Map.GetPosition() + _Map.GetTileCenter(uRow, uColumn);
+            _Run.m_Harness.Input().MoveMouse(At.x, At.y);
+            _Run.m_Harness.Step();
+            if (!pPlayer->GetBuildTowerTool()->IsBuildable())
+                continue;
+            _Run.m_Harness.Input().Click(At.x, At.y);
+            _Run.m_Harness.Step();
+            return _Map.GetTowerCount() == uTowers + 1;
+        }
+    return false;
+}
+
 // A tower an alien starts taking apart shows it where it stands, and the
 // first time a hint names the alien: the tower can still be saved.
 TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
@@ -677,23 +716,7 @@ TEST(FirstLevelHints, ATowerTakenApartIsShownAndItsAlienNamed)
     TD::CLevel* pLevel = PlayFirstLevel(Run);
     ASSERT_NE(pLevel, nullptr);
     TD::CMap* pMap = pLevel->GetMap();
-    // A tower on the first tile that takes one, built as a player builds.
-    TD::CTYXPlayer* pPlayer = Game.GetPlayer();
-    pPlayer->GetPlayerHand()->ToggleBuildTower(pPlayer->GetSlot(0).GetTemplate());
-    bool bBuilt = false;
-    for (uint8_t uRow = 0; uRow < pMap->GetRowCount() && !bBuilt; ++uRow)
-        for (uint8_t uColumn = 0; uColumn < pMap->GetColumnCount() && !bBuilt; ++uColumn)
-        {
-            const CFloat2 At = pMap->GetPosition() + pMap->GetTileCenter(uRow, uColumn);
-            Run.m_Harness.Input().MoveMouse(At.x, At.y);
-            Run.m_Harness.Step();
-            if (!pPlayer->GetBuildTowerTool()->IsBuildable())
-                continue;
-            Run.m_Harness.Input().Click(At.x, At.y);
-            Run.m_Harness.Step();
-            bBuilt = pMap->GetTowerCount() == 1;
-        }
-    ASSERT_TRUE(bBuilt);
+    ASSERT_TRUE(BuildTheFirstTower(Run, *pMap));
     std::vector<TD::CCreep*> Creeps;
     ASSERT_TRUE(Run.m_Harness.StepUntil(
         [&] {
@@ -791,6 +814,31 @@ TEST(FirstLevelHints, TheFirstZappedLogIsTold)
     }
     EXPECT_EQ(iTold, 1);
     EXPECT_FALSE(bUp);
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// The Orchard tells its two roads as the play starts, and the wrench, which
+// takes a tower apart, only once a tower stands.
+TEST(FieldHints, TheOrchardTellsItsRoadsFirstAndTheWrenchOnceATowerStands)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    const auto Localized = [&Game](const char* _szId) { return std::string(Game.GetLocalizer()->LocalizeText(_szId)); };
+    const uint32_t uOrchard = uint32_t(std::find(std::begin(kLevels), std::end(kLevels), std::string("Orchard")) - std::begin(kLevels));
+    TD::CLevel* pLevel = Run.Play(uOrchard);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
+    std::set<std::string> Shown;
+    for (int i = 0; i < 20 * 60; ++i)
+    {
+        Shown.insert(HintText(Game, "Line"));
+        ASSERT_TRUE(Run.m_Harness.StepWithoutDrawing());
+    }
+    EXPECT_EQ(Shown.count(Localized("TUTO_TWO_PASTURES")), 1u);
+    EXPECT_EQ(Shown.count(Localized("TUTO_WRENCH")), 0u);
+    ASSERT_TRUE(BuildTheFirstTower(Run, *pLevel->GetMap()));
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == Localized("TUTO_WRENCH"); }, 20 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 

@@ -130,7 +130,6 @@ TEST_F(GameSoundTest, TheMenusPlayTheThemeAndEachFieldItsOwnMusic)
     // A level chosen in the menus: the theme makes way for the field's music.
     ASSERT_TRUE(m_Menus.Press(m_Menus.Screen("MainMenu"), "Play"));
     ASSERT_TRUE(m_Menus.AskForProfile("Ann"));
-    ASSERT_TRUE(m_Menus.Press(m_Menus.Screen("MainMenu"), "Play"));
     ASSERT_TRUE(m_Menus.Press(m_Menus.Screen("Levels"), "Level0"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return m_Harness.Game().GetCurrentLevel() != nullptr &&
                                                     m_Harness.Game().GetCurrentLevel()->GetMusicTrack() != nullptr; },

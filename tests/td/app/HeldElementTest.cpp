@@ -150,7 +150,7 @@ TEST_F(HeldElement, ThePreviewStandsOnTheTileUnderThePointerTintedWhereRefused)
 
     const SOverTile Cases[] = {
         {"grass", 3, 3, true, "SnapOn", "HeldTowerOnGrass.png"},
-        {"road", 1, 5, false, "SnapOff", "HeldTowerOnRoad.png"},
+        {"road", 3, 5, false, "SnapOff", "HeldTowerOnRoad.png"},
     };
     const float fTile = Map().GetTileWidth();
     for (const SOverTile& Case : Cases)

@@ -113,14 +113,58 @@ protected:
 
     std::string TextOf(GUI::CForm* _pForm, const char* _szChild) { return m_Menus.TextOf(_pForm, _szChild); }
 
+    // The last frame shows a caret in the empty box: a dark line on its
+    // light face, where nothing else is dark.
+    bool ShowsCaret(GUI::CWindow* _pBox)
+    {
+        const Maths::C2DVector<float> Position = _pBox->GetScreenPosition();
+        const auto& Box = _pBox->GetAbsoluteSize();
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        const std::vector<uint8_t> Frame = m_Harness.CaptureFrame();
+        const float fScale = float(Size.x) / 1024.0f;
+        size_t uDark = 0;
+        for (uint32_t y = uint32_t((Position.y + 8) * fScale); y < uint32_t((Position.y + Box.height - 8) * fScale); ++y)
+        {
+            for (uint32_t x = uint32_t((Position.x + 2) * fScale); x < uint32_t((Position.x + Box.width - 2) * fScale); ++x)
+            {
+                const uint8_t* pPixel = &Frame[(size_t(y) * Size.x + x) * 4];
+                uDark += pPixel[0] < 96 && pPixel[1] < 96 && pPixel[2] < 96 ? 1 : 0;
+            }
+        }
+        return uDark > 0;
+    }
+
+    // The middle brightness (0-255) of the last frame under a window: what
+    // its letters are read against, as they cover only a little of it.
+    int MedianBrightnessUnder(GUI::CWindow* _pWindow)
+    {
+        const Maths::C2DVector<float> Position = _pWindow->GetScreenPosition();
+        const auto& Rect = _pWindow->GetAbsoluteSize();
+        const Engine::CUInt2 Size = m_Harness.GetFrameSize();
+        const std::vector<uint8_t> Frame = m_Harness.CaptureFrame();
+        const float fScale = float(Size.x) / 1024.0f;
+        std::vector<int> Brightness;
+        for (uint32_t y = uint32_t(Position.y * fScale); y < uint32_t((Position.y + Rect.height) * fScale); ++y)
+        {
+            for (uint32_t x = uint32_t(Position.x * fScale); x < uint32_t((Position.x + Rect.width) * fScale); ++x)
+            {
+                const uint8_t* pPixel = &Frame[(size_t(y) * Size.x + x) * 4];
+                Brightness.push_back((299 * pPixel[0] + 587 * pPixel[1] + 114 * pPixel[2]) / 1000);
+            }
+        }
+        if (Brightness.empty())
+            return 255;
+        std::nth_element(Brightness.begin(), Brightness.begin() + Brightness.size() / 2, Brightness.end());
+        return Brightness[Brightness.size() / 2];
+    }
+
     void AskForProfile(const std::string& _strName) { ASSERT_TRUE(m_Menus.AskForProfile(_strName)); }
 
-    // A new profile, then the level choice.
+    // Play asks for a profile first, then goes on to the level choice.
     void ToLevels()
     {
         ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
         AskForProfile("Ann");
-        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
         ASSERT_NE(Screen("Levels"), nullptr);
     }
 
@@ -242,11 +286,13 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_REFUSED"));
     EXPECT_EQ(ProfileCount(), 0u);
 
-    // A good name makes the profile, chooses it and goes back to the menu;
-    // the spaces around it are not part of it.
+    // A good name makes the profile and chooses it; the spaces around it
+    // are not part of it. Asked for by Play, the level choice follows.
     AskForProfile("  Ann ");
     ASSERT_EQ(ProfileCount(), 1u);
     EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), "Ann");
+    ASSERT_NE(Screen("Levels"), nullptr);
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
     ASSERT_NE(Screen("MainMenu"), nullptr);
     EXPECT_NE(TextOf(Screen("MainMenu"), "Profile").find("Ann"), std::string::npos);
 
@@ -259,17 +305,23 @@ TEST_F(MenuTest, PlayWithoutAProfileAsksForOneAndRefusesNamesThatCannotBeFiles)
     EXPECT_NE(Screen("MainMenu"), nullptr);
 }
 
-// The name box is ready for typing as the screen opens, stops at the
-// longest name and says why, tells a letter it cannot write instead of
-// dropping it, forgets an old message once the player types, and Enter asks
+// The name box is ready for typing as the screen opens, keeps its caret
+// when a press lands beside it (it takes the letters all the same), stops at
+// the longest name and says why, tells a letter it cannot write long enough
+// to be read, forgets an old message once the player types, and Enter asks
 // for the profile.
 TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
 {
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
     auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
     ASSERT_NE(pBox, nullptr);
-    // Its caret shows without a click.
+    // Its caret shows without a click, and after a press on the screen's
+    // empty sky, drawn in the empty box.
     EXPECT_TRUE(pBox->IsActive());
+    m_Harness.Input().Click(512, 300);
+    m_Harness.Step();
+    EXPECT_TRUE(pBox->IsActive());
+    EXPECT_TRUE(ShowsCaret(pBox));
     ASSERT_TRUE(Press(Screen("Profiles"), "Create"));
     EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_EMPTY"));
     m_Harness.Input().Char('Z');
@@ -277,17 +329,44 @@ TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
 
     // What arrives for a letter beyond the code page (see the platform's
     // text input), the colour marker, and letters of the code page the font
-    // does not draw.
+    // does not draw: each is told, and the letters typed on at once leave
+    // the message up for its reading time; then it goes, the name having
+    // changed since.
+    const std::string strLetter = Localized("PROFILE_NAME_LETTER");
+    const auto Seconds = [](float _fSeconds) { return unsigned(_fSeconds / TestSupport::CGameHarness::TimeStep); };
     for (const unsigned char cRefused : {0x7Fu, unsigned('%'), 0xF8u, 0x80u})
     {
         m_Harness.Input().Char(cRefused);
-        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_LETTER")) << int(cRefused);
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), strLetter) << int(cRefused);
         EXPECT_EQ(std::string(pBox->GetText()), "Z") << int(cRefused);
-        m_Harness.Input().Char('o');
-        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), "") << int(cRefused);
-        m_Harness.Input().KeyDown(Engine::KeyScanCode::BackSpace);
-        m_Harness.Input().KeyUp(Engine::KeyScanCode::BackSpace);
+        for (const char c : std::string("oe"))
+        {
+            m_Harness.Input().Char(static_cast<unsigned char>(c));
+            m_Harness.Step();
+        }
+        EXPECT_EQ(std::string(pBox->GetText()), "Zoe") << int(cRefused);
+        EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), strLetter) << int(cRefused);
+        EXPECT_FALSE(m_Harness.StepUntil([&] { return TextOf(Screen("Profiles"), "Message") != strLetter; },
+                                         Seconds(3.0f)))
+            << int(cRefused);
+        EXPECT_TRUE(m_Harness.StepUntil([&] { return TextOf(Screen("Profiles"), "Message").empty(); },
+                                        Seconds(2.0f)))
+            << int(cRefused);
+        for (int i = 0; i < 2; ++i)
+        {
+            m_Harness.Input().KeyDown(Engine::KeyScanCode::BackSpace);
+            m_Harness.Input().KeyUp(Engine::KeyScanCode::BackSpace);
+        }
     }
+    // Told with nothing typed after it, the message stays until the name
+    // changes.
+    m_Harness.Input().Char(0xF8u);
+    EXPECT_FALSE(m_Harness.StepUntil([&] { return TextOf(Screen("Profiles"), "Message") != strLetter; },
+                                     Seconds(6.0f)));
+    m_Harness.Input().Char('e');
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), "");
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::BackSpace);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::BackSpace);
 
     for (size_t i = 0; i < kMaxNameLength + 5; ++i)
         m_Harness.Input().Char('e');
@@ -298,18 +377,45 @@ TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
     strTooLong.replace(strTooLong.find("%d"), 2, std::to_string(kMaxNameLength));
     EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), strTooLong);
 
+    // A name refused on Create is not held: it goes with the next letter.
+    pBox->SetText("Ann/");
+    ASSERT_TRUE(Press(Screen("Profiles"), "Create"));
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_REFUSED"));
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::End);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::End);
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::BackSpace);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::BackSpace);
+    EXPECT_EQ(TextOf(Screen("Profiles"), "Message"), "");
+    pBox->SetText(strLongest);
+
     m_Harness.Input().KeyDown(Engine::KeyScanCode::Return);
     m_Harness.Input().KeyUp(Engine::KeyScanCode::Return);
     m_Harness.Step();
-    ASSERT_NE(Screen("MainMenu"), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
     ASSERT_EQ(ProfileCount(), 1u);
     EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strLongest);
+}
+
+// Play asks for a profile on its way to the level choice; the main menu's
+// Profiles, or a Play given up, goes back to the main menu.
+TEST_F(MenuTest, OnlyAProfileAskedForByPlayGoesOnToTheLevels)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Profiles"), "Back"));
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    AskForProfile("Ann");
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
+    ASSERT_NE(Screen("MainMenu"), nullptr);
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    EXPECT_NE(Screen("Levels"), nullptr);
 }
 
 // Escape leaves the screens whose only way on is back to the main menu.
 TEST_F(MenuTest, EscapeGoesBackFromTheProfilesCreditsAndAchievements)
 {
-    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
     AskForProfile("Ann");
     for (const char* szScreen : {"Profiles", "Credits", "Achievements"})
     {
@@ -479,6 +585,15 @@ TEST_F(MenuTest, TheStoryLineOpensWithItsFirstLevelOnly)
     EXPECT_EQ(TextOf(pLevels, "Status1"), Localized("LEVEL_LOCKED"));
     EXPECT_EQ(TextOf(pLevels, "Status0"), "<none>");
     EXPECT_TRUE(ShowsWhole(pSecond->GetTextComponent()));
+    // Each note reads on a dark ground, the pale beam behind the third
+    // level's included.
+    m_Harness.Step();
+    for (const char* szNote : {"Status1", "Status2", "Status3", "Status4"})
+    {
+        GUI::CWindow* pNote = Child(pLevels, szNote);
+        ASSERT_NE(pNote, nullptr) << szNote;
+        EXPECT_LT(MedianBrightnessUnder(pNote), 110) << szNote;
+    }
     // A locked level is not started by a click.
     ASSERT_TRUE(Press(pLevels, "Level1"));
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);

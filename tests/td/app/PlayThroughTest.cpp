@@ -20,6 +20,7 @@
 #include "td/actors/objects/ShockWave.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
+#include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PlayScript.h"
 #include "tests/support/TestSupport.h"
@@ -115,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "level A\nat 5 s: zap alien near tile 2 3 for 0 s\nexpect win\n", 2,
                        "more than 0 s"},
         SBadScriptCase{"RepeatEveryNothing", "level A\nevery 0 s from 1 s: pick cogs\nexpect win\n",
-                       2, "more than 0 s"}),
+                       2, "more than 0 s"},
+        SBadScriptCase{"BuildWithoutRoads", "level A\nat 1 s: build slot 0\nexpect win\n", 2, "'by' expected"},
+        SBadScriptCase{"ZapTheHerdForNothing",
+                       "level A\nat 1 s: zap the alien nearest the herd for 0 s\nexpect win\n", 2,
+                       "more than 0 s"},
+        SBadScriptCase{"HandWithoutTime", "level A\nhand fast\nexpect win\n", 2, "'s'"}),
     [](const testing::TestParamInfo<SBadScriptCase>& _Info)
     { return std::string(_Info.param.m_szWhat); });
 
@@ -127,12 +133,14 @@ TEST(PlayScript, ReadsStepsInOrderWithTheirCommands)
         "at 1.5 s: click deck slot 2; click tile 3 4  # build\n"
         "  every 2 s from 0 s: pick cogs\n"
         "at 1.5 s: click tool Zapper; zap alien near tile 4 10 for 2.5 s; zap tile 3 9 for 1 s\n"
+        "at 2 s: build slot 3 by the roads; zap the alien nearest the herd for 1.5 s\n"
         "\n"
         "expect loss\n",
         "good.txt");
     EXPECT_EQ(Script.m_strLevel, "Homestead");
     EXPECT_FALSE(Script.m_bExpectWin);
-    ASSERT_EQ(Script.m_Steps.size(), 3u);
+    EXPECT_EQ(Script.m_fHandSeconds, 0.0f);
+    ASSERT_EQ(Script.m_Steps.size(), 4u);
     using Kind = TestSupport::SPlayCommand::Kind;
 
     const TestSupport::SPlayStep& Build = Script.m_Steps[0];
@@ -165,6 +173,15 @@ TEST(PlayScript, ReadsStepsInOrderWithTheirCommands)
     EXPECT_EQ(Zap.m_Commands[2].m_uRow, 3u);
     EXPECT_EQ(Zap.m_Commands[2].m_uColumn, 9u);
     EXPECT_EQ(Zap.m_Commands[2].m_fSeconds, 1.0f);
+
+    // A player's own way, not by the tile, and a hand that takes its time.
+    const TestSupport::SPlayStep& Naive = Script.m_Steps[3];
+    ASSERT_EQ(Naive.m_Commands.size(), 2u);
+    EXPECT_EQ(Naive.m_Commands[0].m_Kind, Kind::BuildByTheRoads);
+    EXPECT_EQ(Naive.m_Commands[0].m_uSlot, 3u);
+    EXPECT_EQ(Naive.m_Commands[1].m_Kind, Kind::ZapNearestTheHerd);
+    EXPECT_EQ(Naive.m_Commands[1].m_fSeconds, 1.5f);
+    EXPECT_EQ(TestSupport::ParsePlayScript("level A\nhand 0.6 s\nexpect win\n", "hand.txt").m_fHandSeconds, 0.6f);
 }
 
 // The game on the bundled data, started to its main menu; frames do not
@@ -256,6 +273,17 @@ TEST_F(PlayThroughTest, TheLastLevelIsWonWithTowersDeckObjectsAndTheZapper)
         EXPECT_GT(Built.count(szKind), 0u) << szKind;
     EXPECT_GT(m_Play.GetZapHitFrames(), 0u);
     EXPECT_GT(Map()->GetCowCount(), 0u);
+}
+
+// The fourth field as a player meets it who has learned the first three,
+// with nothing scripted by the tile: a first try keeps most of the herd.
+TEST_F(PlayThroughTest, TheOrchardIsWonOnAFirstTryByAPlayerOfTheFirstFields)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayScript("OrchardFirstTry.txt"));
+    EXPECT_GT(m_Play.GetBuiltKinds().count("Tesla"), 0u);
+    EXPECT_GT(m_Play.GetZapHitFrames(), 0u);
+    const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetCurrentLevel()->GetLevelInfo();
+    EXPECT_GE(Map()->GetCowCount() * 4, pInfo->GetCowCount() * 3);
 }
 
 // What the barrel's explosion left on the field as it went off: its chain

@@ -174,9 +174,7 @@ protected:
 TEST_F(SavedProgress, AProfileChosenBeforeTheStoryLineLoadedKeepsEveryLevelRecord)
 {
     // A profile with every story level open and won once (the hidden name).
-    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
-    ASSERT_TRUE(Menus().AskForProfile("Voxendril"));
-    ASSERT_NE(Screen("MainMenu"), nullptr);
+    NewProfile("Voxendril");
     const std::vector<TD::SSavedLevel> Before =
         Base::DynamicCast<TD::CTDSave>(Saves().GetCurrentSave(), true)->GetRecord().m_Levels;
     ASSERT_EQ(Before.size(), kStoryLevels);
@@ -191,6 +189,8 @@ TEST_F(SavedProgress, AProfileChosenBeforeTheStoryLineLoadedKeepsEveryLevelRecor
     ASSERT_TRUE(Menus().Click(Screen("Profiles"), "Profile0"));
     ASSERT_EQ(std::string(Saves().GetCurrentSave()->GetName()), "Voxendril");
     EXPECT_TRUE(Log.Contains("names 5 levels that have not loaded"));
+    // With no level to list yet, Play's way on stops at the main menu.
+    EXPECT_NE(Screen("MainMenu"), nullptr);
 
     // The story line arrives as the save has it.
     ASSERT_TRUE(Harness().StepUntil(
@@ -242,6 +242,7 @@ TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
     Restart();
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
     ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
+    EXPECT_NE(Screen("Levels"), nullptr);
     ASSERT_TRUE(Harness().StepUntil(
         [this] { return StoryLevel(0) != nullptr && !StoryLevel(0)->IsLocked(); }, 60));
     const TD::SLevelResults& Results = StoryLevel(0)->GetResults(false);
