@@ -176,8 +176,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                          CGuiManager* pThis = LiveManager(_pThis);
                          if (pThis == nullptr)
                              return;
-                         if (!_FileName.IsValid() ||
-                             CheckScriptFile(_FileName, "CGuiManager.ChangeStyleFromFile",
+                         // No name is refused as well: the style in place
+                         // stays and is told, so a script waiting for
+                         // StyleLoaded is not left waiting.
+                         if (CheckScriptFile(_FileName, "CGuiManager.ChangeStyleFromFile",
                                              Base::CTypeInfo<GUI::CStyle>::GetID()))
                              pThis->ChangeStyleFromFile(_FileName);
                          else

@@ -595,6 +595,24 @@ TEST_F(GameScript, FileNamesThatCannotBeServedAreRefusedWhereTheScriptGaveThem)
     }
 }
 
+// A style asked for by no name at all keeps the style in place and tells it,
+// as every refused name does: a script waiting for StyleLoaded goes on.
+TEST_F(GameScript, AStyleAskedForByNoNameIsRefusedAndTheStyleInPlaceTold)
+{
+    const std::string strGlobals =
+        "class CHeard : IEventHandler { void OnStyle() { Record(\"style\"); } } CHeard g_Heard; "
+        "CStyleLoadedEventHandler@ g_Style;\n"
+        "void TryIt() { @g_Style = CStyleLoadedEventHandler(); "
+        "g_Style.SetCallback(g_Heard, StyleLoadedEvent(g_Heard.OnStyle)); "
+        "GetGuiManager().RegisterToEventStyleLoaded(g_Style); CFileName f; GetGuiManager().ChangeStyleFromFile(f); "
+        "GetGuiManager().UnregisterFromEventStyleLoaded(g_Style); RecordInt(GetGuiManager().IsStyleAvailable() ? 1 : 0); }\n";
+    const size_t uRefusals = m_Harness.Log().Count("CGuiManager.ChangeStyleFromFile refused ");
+    Records().clear();
+    ASSERT_EQ(Run("TryIt();", strGlobals), "");
+    EXPECT_EQ(Records(), (Strings{"style", "1"}));
+    EXPECT_EQ(m_Harness.Log().Count("CGuiManager.ChangeStyleFromFile refused "), uRefusals + 1);
+}
+
 // Numbers and names that are no numbers or names the tables know: a NaN
 // handed as a time or a volume, a language outside the enumeration, an
 // identifier no text names. Each is refused with the script's place instead
