@@ -1,7 +1,5 @@
 #include "td/actors/objects/Obstacle.h"
 
-#include <algorithm>
-
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
 #include "td/actors/GameServices.h"
@@ -58,14 +56,6 @@ CObstacle* CObstacle::CreateOnTile(CMap& _Map, const Engine::CResourceHandle& _T
         return nullptr;
     return pManager->SpawnActor(SActorSpawn<CObstacle>{
         .m_Template = _Template, .m_Position = _Map.GetTileCenter(_uRow, _uColumn), .m_pMap = &_Map, .m_pParent = &_Map});
-}
-
-uint32_t CObstacle::CountOn(const CMap& _Map)
-{
-    const auto Objects = _Map.All<CTDObject>();
-    return static_cast<uint32_t>(std::count_if(Objects.begin(), Objects.end(), [](const CTDObject* _pObject) {
-        return _pObject->IsTypeOf(CObstacle::GetStaticType());
-    }));
 }
 
 void CObstacle::Render(Engine::CRenderTarget*& _pTarget)

@@ -30,8 +30,6 @@ public:
     bool OnZapped() override;
     void Render(Engine::CRenderTarget*& _pTarget) override;
 
-    static uint32_t CountOn(const CMap& _Map);
-
     // 1 for plain obstacles; a level at or above it is destroyed by Idle.
     virtual uint32_t GetLevelCount() const { return 1; }
 

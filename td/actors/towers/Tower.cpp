@@ -400,13 +400,6 @@ void CTower::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
         GetMap()->Moved(this, _New);
 }
 
-bool CTower::IsThereAGenerator(const CMap& _Map)
-{
-    const auto Towers = _Map.All<CTower>();
-    return std::any_of(Towers.begin(), Towers.end(),
-                       [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
-}
-
 void CTower::UpdateRenderKey()
 {
     CTDActor::UpdateRenderKey();

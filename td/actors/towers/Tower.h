@@ -55,8 +55,6 @@ public:
     virtual bool IsReadyToShoot() const;
     virtual bool HasTarget() const { return m_pTarget != nullptr; }
     virtual bool IsGenerator() const { return false; }
-    // An active generator stands among the map's towers.
-    static bool IsThereAGenerator(const CMap& _Map);
     // Per minute, for display.
     virtual float GetFireRate() const;
     virtual float GetOverclockedFireRate() const;
