@@ -195,11 +195,11 @@ template <class T, class B> void RegisterCasts(const SScriptType& _Type, const c
     {
         const Base::CString strImplicit = Base::CString(_szBaseName) + "@ opImplCast()";
         const Base::CString strConstImplicit = Base::CString("const ") + _szBaseName + "@ opImplCast() const";
-        _Type.Raw(strImplicit.c_str(), &Scripting::Detail::IdentityFunction);
-        _Type.Raw(strConstImplicit.c_str(), &Scripting::Detail::IdentityFunction);
+        _Type.Raw(strImplicit.c_str(), &Scripting::CAngelScriptClass<T>::ImplicitCastToBase);
+        _Type.Raw(strConstImplicit.c_str(), &Scripting::CAngelScriptClass<T>::ImplicitCastToBase);
         const SScriptType Base{_Type.m_pCompiler, _Type.m_pEngine, _szBaseName};
         const Base::CString strExplicit = Base::CString(_Type.m_szName) + "@ opCast()";
-        Base.Function(strExplicit.c_str(), [](B* _pBase) -> T* { return Base::DynamicCast<T>(_pBase); });
+        Base.Function(strExplicit.c_str(), [](B* _pBase) -> T* { return Scripting::RefCast<T>(_pBase); });
     }
 }
 
