@@ -23,7 +23,7 @@ void WalkBack(CCow* _pCow, const CCowStateParams& _Params, EWalk _Walk, float _f
 {
     if (_pCow->IsInDeadEnd())
     {
-        if (!_pCow->IsAwayFromPasture())
+        if (!_pCow->HasPastureToReach())
         {
             _pCow->ChangeState<CCowIdleState>(_Params);
             return;
@@ -37,7 +37,7 @@ void WalkBack(CCow* _pCow, const CCowStateParams& _Params, EWalk _Walk, float _f
             _pCow->SetPosition(Target);
         else
             _pCow->SetPosition(_pCow->GetPosition() + Delta * (fStep / fDistance));
-        _pCow->FaceDirection(Delta);
+        _pCow->SetDirection(Delta.x);
         return;
     }
     if (_pCow->IsFlying())
@@ -80,7 +80,7 @@ void CCowIdleState::OnEnter(Base::CState* _pPreviousState)
 bool CCowIdleState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    if (m_pActor->GetPasture() == nullptr && m_pActor->IsAwayFromPasture())
+    if (m_pActor->GetPasture() == nullptr && m_pActor->HasPastureToReach())
         m_pActor->ChangeState<CCowComeBackState>(m_Params);
     return true;
 }
@@ -123,7 +123,7 @@ bool CCowAbductedState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pActor->RemoveFromLevel();
+        m_pActor->Abduct();
     return true;
 }
 
