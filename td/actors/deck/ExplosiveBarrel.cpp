@@ -75,7 +75,7 @@ void CExplosiveBarrel::CheckCreeps()
     CCreep* pCreep = FindNearestCreepOnTile();
     if (pCreep == nullptr)
         return;
-    pCreep->SetStunTime(KnockOverStun);
+    pCreep->Stun(KnockOverStun);
     m_fElapsed = 0.0f;
     m_fEndTimer = SetAnimation("Destruction");
 }
