@@ -127,8 +127,12 @@ public:
     // The deck actor, the ice drawn again over it, then the hit flash.
     void Render(Engine::CRenderTarget*& _pTarget) override;
     void DrawCollision(Engine::CRenderTarget*& _pTarget) const { DrawCollisionShapes(_pTarget, nullptr); }
-    // Where shots leave from, relative to the tower's position.
-    CFloat2 GetFireOffset() const;
+    // The world position of the skin's joint named "DUMMY_FIRE", else of the
+    // skin's pivot; the origin without a skin.
+    CFloat3 GetFirePosition() const;
+    // Where shots leave from on the field: the tower's position moved by the
+    // fire position's offset from the skin's pivot.
+    CFloat2 GetFirePoint() const;
 
     using CTDActor::TranslateAnimationName;
 
