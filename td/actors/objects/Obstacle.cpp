@@ -71,13 +71,13 @@ void CObstacle::SetLevel(uint32_t _uLevel)
     OnLevelChanged();
 }
 
-void CObstacle::IncreaseLevel()
+void CObstacle::LevelUp()
 {
     ++m_uLevel;
     OnLevelChanged();
 }
 
-void CObstacle::DecreaseLevel()
+void CObstacle::LevelDown()
 {
     if (m_uLevel > 0)
         --m_uLevel;

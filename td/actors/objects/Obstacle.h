@@ -35,9 +35,9 @@ public:
 
     uint32_t GetLevel() const { return m_uLevel; }
     void SetLevel(uint32_t _uLevel);
-    void IncreaseLevel();
+    void LevelUp();
     // At level 0 nothing changes: the level never wraps.
-    void DecreaseLevel();
+    void LevelDown();
     bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
 
     const Engine::CTypedResourceHandle<CObstacleTemplate>& GetObstacleTemplate() const { return m_ObstacleTemplate; }

@@ -137,12 +137,12 @@ TEST_F(ObstacleTest, AnimationNamesCarryTheLevelAboveZeroAndPortalsTheirClosedSu
 TEST_F(ObstacleTest, LevelsStepByOneAndLevelDownAtZeroStaysAtZero)
 {
     auto* pRock = Place<TD::CObstacle>(ObstacleTemplate("Rock", "Obstacle", true, 1.0f), TileCenter(1, 1));
-    pRock->DecreaseLevel();
+    pRock->LevelDown();
     EXPECT_EQ(pRock->GetLevel(), 0u);
-    pRock->IncreaseLevel();
-    pRock->IncreaseLevel();
+    pRock->LevelUp();
+    pRock->LevelUp();
     EXPECT_EQ(pRock->GetLevel(), 2u);
-    pRock->DecreaseLevel();
+    pRock->LevelDown();
     EXPECT_EQ(pRock->GetLevel(), 1u);
 }
 
