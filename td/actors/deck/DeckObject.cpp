@@ -100,20 +100,20 @@ CCreep* CDeckObject::FindNearestCreepOnTile() const
     return pNearest;
 }
 
-bool CDeckObjectTimedState::Init(const Base::CStateParams* _pParams)
+bool CDeckObjectState::Init(const Base::CStateParams* _pParams)
 {
     Base::CState::Init(_pParams);
     m_pObject = Base::CState::GetParams<CDeckObjectStateParams>(_pParams).m_pObject;
     return true;
 }
 
-void CDeckObjectTimedState::OnEnter(Base::CState* _pPreviousState)
+void CDeckObjectState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
     m_fDuration = m_pObject != nullptr ? m_pObject->SetAnimation(GetAnimationName()) : 0.0f;
 }
 
-bool CDeckObjectTimedState::Update(float _fDeltaTime)
+bool CDeckObjectState::Update(float _fDeltaTime)
 {
     Base::CState::Update(_fDeltaTime);
     if (m_pObject == nullptr || GetTimeInState() < m_fDuration)
