@@ -59,7 +59,7 @@ bool CAcidZone::Update(float _fDeltaTime)
     if (m_pMap == nullptr || pData == nullptr || !m_ModifierData->IsLoaded() || !m_pMap->HasGrid())
         return true;
     std::vector<CCreep*> Creeps;
-    m_pMap->ForEachTileInRadius(m_Position, Radius(), [&](uint8_t _uRow, uint8_t _uColumn) {
+    m_pMap->ForEachCellInRange(m_Position, Radius(), [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CCreep* pCreep : m_pMap->GetCreepsOnTile(_uRow, _uColumn))
             if (std::find(Creeps.begin(), Creeps.end(), pCreep) == Creeps.end())
                 Creeps.push_back(pCreep);

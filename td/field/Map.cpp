@@ -264,7 +264,7 @@ const Maths::CLinearSpline* CMap::GetSplineFromEntrance(int32_t _iEntrance) cons
     return pData->GetSecondaryEntranceSpline(static_cast<uint32_t>(_iEntrance));
 }
 
-void CMap::ForEachTileInRadius(const CFloat2& _Position, float _fRange, const CellAction& _Action) const
+void CMap::ForEachCellInRange(const CFloat2& _Position, float _fRange, const CellAction& _Action) const
 {
     // The grid has at most 255 tiles a side: a larger range reaches no more.
     if (!(_fRange >= 0.0f))

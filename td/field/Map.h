@@ -486,7 +486,7 @@ public:
 
     // The tiles within R tiles of the point (their centres within
     // (R + 0.5) tile widths), rows then columns ascending, clipped to the map.
-    void ForEachTileInRadius(const CFloat2& _Position, float _fRange, const CellAction& _Action) const;
+    void ForEachCellInRange(const CFloat2& _Position, float _fRange, const CellAction& _Action) const;
 
     // (row, column) from a point, as the registrations see it: off the grid,
     // not a number or huge, it is clamped to the grid's edge.

@@ -480,7 +480,7 @@ ICreepObjective* CCreep::FindObjective() const
             float m_fBest;
             ICreepObjective* m_pFound;
         } Nearest{*pMap, Position, ReachDistance * ReachDistance, nullptr};
-        pMap->ForEachTileInRadius(Position, 0.0f, [&Nearest](uint8_t _uRow, uint8_t _uColumn) {
+        pMap->ForEachCellInRange(Position, 0.0f, [&Nearest](uint8_t _uRow, uint8_t _uColumn) {
             const auto Actors = Nearest.m_Map.GetActorsOnTile(_uRow, _uColumn);
             // Creeps are never objectives: a tile the crowd has to itself
             // holds none, and its creeps (cold in memory) need not be asked.

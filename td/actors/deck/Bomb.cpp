@@ -69,7 +69,7 @@ void CBomb::Explode()
     if (pMap != nullptr && fRadius > 0.0f)
     {
         uint32_t uKilled = 0;
-        pMap->ForEachTileInRadius(GetPosition(), fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
+        pMap->ForEachCellInRange(GetPosition(), fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
             const Maths::CRectangle TileRect = pMap->GetTileRect(_uRow, _uColumn);
             // A copy: a creep the blast kills may leave the tile meanwhile.
             const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector();

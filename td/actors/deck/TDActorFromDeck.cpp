@@ -69,7 +69,7 @@ void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
     const CColor Color = m_bBlocked ? CColor(0.35f, 0.05f, 0.05f, 0.2f) : CColor(0.2f, 0.2f, 0.3f, 0.2f);
     if (uRange != 0)
     {
-        pMap->ForEachTileInRadius(GetPosition(), static_cast<float>(uRange), [&](uint8_t _uRow, uint8_t _uColumn) {
+        pMap->ForEachCellInRange(GetPosition(), static_cast<float>(uRange), [&](uint8_t _uRow, uint8_t _uColumn) {
             const CFloat2 Corner = pMap->GetTileCenter(_uRow, _uColumn) - Half;
             _pTarget->AddQuad(Maths::CRectangle(Corner, Corner + Tile), Material, Color);
         });

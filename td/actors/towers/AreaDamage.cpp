@@ -18,7 +18,7 @@ void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarge
 void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area)
 {
     const CTowerTemplate* pTemplate = _Area.m_TowerTemplate.Get();
-    _Map.ForEachTileInRadius(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
+    _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
         // A copy: a creep the damage kills may leave the tile meanwhile.
         const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn).ToVector();
         for (CCreep* pCreep : Creeps)
@@ -35,7 +35,7 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
 
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange)
 {
-    _Map.ForEachTileInRadius(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
+    _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CCreep* pCreep : _Map.GetCreepsOnTile(_uRow, _uColumn))
             pCreep->SetHitMarker(0);
     });

@@ -20,7 +20,7 @@ void ForEachTowerInRange(const CTower& _Tower, const std::function<void(CTower*)
     const CMap* pMap = _Tower.GetMap();
     if (pMap == nullptr)
         return;
-    pMap->ForEachTileInRadius(_Tower.GetPosition(), static_cast<float>(_Tower.GetRange()),
+    pMap->ForEachCellInRange(_Tower.GetPosition(), static_cast<float>(_Tower.GetRange()),
                              [&](uint8_t _uRow, uint8_t _uColumn) {
                                  // A copy: the action may change what the tile holds.
                                  const std::vector<CTower*> Towers = pMap->GetTowersOnTile(_uRow, _uColumn).ToVector();

@@ -31,7 +31,7 @@ CCreep* FindTowerTarget(const CTower& _Tower, uint32_t _uRange)
     if (pMap == nullptr || _uRange == 0)
         return nullptr;
     STargetQuery Query(&_Tower);
-    pMap->ForEachTileInRadius(_Tower.GetPosition(), static_cast<float>(_uRange),
+    pMap->ForEachCellInRange(_Tower.GetPosition(), static_cast<float>(_uRange),
                              [&](uint8_t _uRow, uint8_t _uColumn) { ScoreTileCreeps(*pMap, _uRow, _uColumn, &Query); });
     return Query.m_pBestCreep;
 }

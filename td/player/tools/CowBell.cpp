@@ -92,7 +92,7 @@ void CCowBell::Apply()
 void CCowBell::ApplyModifierInRadius(CMap& _Map, const CFloat2& _Position, float _fRadius,
                                      const Engine::CTypedResourceHandle<Game::CModifierData>& _Modifier)
 {
-    _Map.ForEachTileInRadius(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
+    _Map.ForEachCellInRange(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
         // Copied: a modifier may make a cow leave the tile.
         const std::vector<CCow*> Cows = _Map.GetCowsOnTile(_uRow, _uColumn).ToVector();
         for (CCow* pCow : Cows)

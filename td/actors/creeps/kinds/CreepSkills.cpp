@@ -25,7 +25,7 @@ template <class TFamily, class T>
 void CollectOnTiles(const CMap& _Map, const CFloat2& _Position, float _fRadius,
                     CMapActorView<TFamily> (CMap::*_pOnTile)(uint8_t, uint8_t) const, std::vector<T*>* _pFound)
 {
-    _Map.ForEachTileInRadius(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
+    _Map.ForEachCellInRange(_Position, _fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
         for (TFamily* pActor : (_Map.*_pOnTile)(_uRow, _uColumn))
         {
             T* pFound = Base::DynamicCast<T>(pActor);

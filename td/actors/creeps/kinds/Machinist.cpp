@@ -15,7 +15,7 @@ bool CMachinist::Update(float _fDeltaTime)
     if (!m_bSkillActive || pMap == nullptr || !pMap->HasGrid())
         return true;
     bool bFound = false;
-    pMap->ForEachTileInRadius(GetPosition(), GetGameServices().GetGameParam(RadiusParam),
+    pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam),
                              [&](uint8_t _uRow, uint8_t _uColumn)
                              {
                                  for (CCreep* pCreep : pMap->GetCreepsOnTile(_uRow, _uColumn))

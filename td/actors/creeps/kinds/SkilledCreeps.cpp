@@ -69,7 +69,7 @@ void CClown::OnKilled()
     if (pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTower*> Towers;
-    pMap->ForEachTileInRadius(GetPosition(), GetGameServices().GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
+    pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam), [&](uint8_t _uRow, uint8_t _uColumn) {
         for (CTower* pTower : pMap->GetTowersOnTile(_uRow, _uColumn))
             if (std::find(Towers.begin(), Towers.end(), pTower) == Towers.end())
                 Towers.push_back(pTower);

@@ -53,7 +53,7 @@ protected:
     Cells CellsInRange(const CFloat2& _Position, float _fRange) const
     {
         Cells Visited;
-        m_pMap->ForEachTileInRadius(_Position, _fRange,
+        m_pMap->ForEachCellInRange(_Position, _fRange,
                                    [&](uint8_t _uRow, uint8_t _uColumn) { Visited.emplace_back(_uRow, _uColumn); });
         return Visited;
     }
