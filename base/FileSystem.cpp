@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,7 @@ bool CFileSystem::CreateDirectory(const CDirName& _Path)
     // rest is made part by part as it is spelt.
     const std::string strPath = CFile::GetPlatformPath(_Path);
     size_t Pos = 0;
+    int iError = 0;
     while (Pos != std::string::npos)
     {
         Pos = strPath.find('/', Pos + 1);
@@ -165,11 +168,17 @@ bool CFileSystem::CreateDirectory(const CDirName& _Path)
         const int r = mkdir(strPart.c_str(), 0777);
         if (r != 0 && errno != EEXIST)
         {
+            iError = errno;
             BASE_ASSERT(r == 0);
             break;
         }
     }
-    return DirectoryExists(_Path);
+    if (DirectoryExists(_Path))
+        return true;
+    // The caller tells why from errno: the refused part's answer, not what
+    // the report or the last look left there.
+    errno = iError != 0 ? iError : ENOTDIR;
+    return false;
 }
 
 bool CFileSystem::DeleteFile(const CFileName& _FileName)
@@ -277,6 +286,31 @@ void CFileSystem::Copy(const CFileName& _Source, const CFileName& _Destination, 
     }
     Destination.Close();
     Source.Close();
+}
+
+void CFileSystem::MoveToNewName(const CFileName& _Source, const CFileName& _Destination)
+{
+    if (IsEmptyName(_Source, "MoveToNewName") || IsEmptyName(_Destination, "MoveToNewName"))
+        throw CFileException("!_Source.IsEmpty() && !_Destination.IsEmpty()", "Cannot move with an empty file name.");
+    const std::string strSource = CFile::GetPlatformPath(_Source);
+    const std::string strDestination = CFile::GetPlatformPath(_Destination);
+    int iResult = renameat2(AT_FDCWD, strSource.c_str(), AT_FDCWD, strDestination.c_str(), RENAME_NOREPLACE);
+    if (iResult != 0 && (errno == EINVAL || errno == ENOSYS))
+    {
+        // A file system that cannot refuse in the same step: looked at first.
+        struct stat Status;
+        if (lstat(strDestination.c_str(), &Status) == 0)
+            errno = EEXIST;
+        else
+            iResult = rename(strSource.c_str(), strDestination.c_str());
+    }
+    if (iResult != 0)
+    {
+        const int iError = errno;
+        throw CFileException("renameat2", "Cannot move " + _Source.GetShownName() + " to " +
+                                              _Destination.GetShownName() + ": " + std::strerror(iError),
+                             iError);
+    }
 }
 
 CFileSystemFile CFileSystem::GetFileInfo(const CFileName& _FileName) const

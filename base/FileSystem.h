@@ -69,7 +69,8 @@ public:
     bool DirectoryExists(const CDirName& _Path) const;
     // True when the file can be opened for reading.
     bool FileExists(const CFileName& _FileName) const;
-    // Creates every missing directory of the path; true when it exists afterwards.
+    // Creates every missing directory of the path; true when it exists
+    // afterwards, else false with errno saying why.
     bool CreateDirectory(const CDirName& _Path);
     // True when the file was removed.
     bool DeleteFile(const CFileName& _FileName);
@@ -84,6 +85,11 @@ public:
     // The same, except that a file already at the destination is never
     // replaced: CFileException with EEXIST, and that file stays as it was.
     void CopyToNewFile(const CFileName& _Source, const CFileName& _Destination);
+    // Renames whatever has the source name (a file, a folder, a named pipe)
+    // within its file system. Nothing already at the destination is ever
+    // replaced: CFileException with EEXIST, as for any other failure with
+    // the system's error number.
+    void MoveToNewName(const CFileName& _Source, const CFileName& _Destination);
     CFileSystemFile GetFileInfo(const CFileName& _FileName) const;
 
     // Appends the sub-directories of the root (symbolic links excluded);

@@ -22,15 +22,16 @@ CGameForm::CGameForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _FormTyp
     GUI::CWindow* pComponent = pFactory->CreateComponent(_FormTypeName, _FormName);
     BASE_FATAL_IF(pComponent == nullptr, "pComponent",
                   ("No component of type " + pFactory->GetTypeText(_FormTypeName) + " for a game form").c_str());
-    m_pForm = Base::DynamicCast<GUI::CForm>(pComponent);
-    if (m_pForm == nullptr)
+    GUI::CForm* pForm = Base::DynamicCast<GUI::CForm>(pComponent);
+    if (pForm == nullptr)
     {
         // Nothing built may outlive the fatal error, should its handler
         // return control (tests make it throw).
         GUI::CComponentFactory::DestroyComponent(pComponent);
         Base::ReportBadCast();
     }
-    _pModule->AddForm(m_pForm);
+    m_FormId = pForm != nullptr ? pForm->GetHandleId() : Base::SHandleId();
+    _pModule->AddForm(pForm);
     Activate();
 }
 
@@ -40,11 +41,21 @@ CGameForm::~CGameForm()
     GUI::CGuiModule* pModule = GetModule();
     if (pModule != nullptr && GetParentActor() == pModule)
         (void)pModule->RemoveChildActor(this).release();
-    if (pModule != nullptr)
-        pModule->RemoveForm(m_pForm);
-    GUI::CComponentFactory::DestroyComponent(m_pForm);
-    m_pForm = nullptr;
+    // A form the module already destroyed (a script cleared it) is not
+    // touched again.
+    if (GUI::CForm* pForm = GetForm())
+    {
+        if (pModule != nullptr)
+            pModule->RemoveForm(pForm);
+        GUI::CComponentFactory::DestroyComponent(pForm);
+    }
+    m_FormId = Base::SHandleId();
     m_Module.Reset();
+}
+
+GUI::CForm* CGameForm::GetForm() const
+{
+    return Base::CHandle<GUI::CForm>::FromId(m_FormId).Get();
 }
 
 GUI::CGuiModule* CGameForm::GetModule() const

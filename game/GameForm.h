@@ -37,7 +37,9 @@ public:
 
     // Null once the module is gone.
     GUI::CGuiModule* GetModule() const;
-    GUI::CForm* GetForm() const { return m_pForm; }
+    // Null once the form is gone: the module owns it, and a script may
+    // clear the module's forms.
+    GUI::CForm* GetForm() const;
 
 protected:
     virtual void OnShow() {}
@@ -47,6 +49,8 @@ private:
     // A module torn down while the game form is shown deletes it as a child:
     // the handle tells the destructor not to touch the module then.
     Base::CHandle<Base::CActor> m_Module;
-    GUI::CForm* m_pForm = nullptr;
+    // The form's generational id (windows are handled), so that this header
+    // need not see the form's class.
+    Base::SHandleId m_FormId;
 };
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "game/ProfileFileManager.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -90,16 +91,38 @@ void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files
         return;
     Base::CArray<Base::CFileSystemFile> Found;
     FileSystem.ListFiles(&Found, _Folder, "*." + _strExtension, Base::CString());
-    std::vector<Base::CFileSystemFile> Left;
-    for (const Base::CFileSystemFile& File : Found)
+    std::vector<Base::CFileSystemFile> Left(Found.begin(), Found.end());
+    // A folder of a profile's name (or a link to one) is listed too: it
+    // stands where that profile's file would be written, so the profile is
+    // shown to the player as one that cannot be read rather than dropped.
+    std::error_code Error;
+    const std::string strSuffix = "." + _strExtension.ToLower();
+    for (std::filesystem::directory_iterator Entries(Base::CFile::GetPlatformPath(_Folder), Error), End;
+         !Error && Entries != End; Entries.increment(Error))
     {
-        std::error_code Error;
+        const std::string strName = Entries->path().filename().string();
+        std::error_code EntryError;
+        if (strName.size() <= strSuffix.size() ||
+            Base::CString(strName.substr(strName.size() - strSuffix.size())).ToLower() != strSuffix ||
+            !Entries->is_directory(EntryError))
+            continue;
+        Base::CFileSystemFile Folder;
+        if (!Folder.m_FileName.Set(_Folder.GetPath() + Base::CString(strName)))
+            continue;
+        const std::filesystem::file_time_type Time = std::filesystem::last_write_time(Entries->path(), EntryError);
+        Folder.m_iTime = EntryError ? 0
+                                    : std::chrono::duration_cast<std::chrono::seconds>(
+                                          std::chrono::file_clock::to_sys(Time).time_since_epoch())
+                                          .count();
+        Left.push_back(Folder);
+    }
+    for (const Base::CFileSystemFile& File : Left)
+    {
         const std::string strPath = Base::CFile::GetPlatformPath(File.m_FileName);
-        if (std::filesystem::is_regular_file(strPath, Error))
-            Left.push_back(File);
-        else
+        if (!std::filesystem::is_regular_file(strPath, Error))
             Base::CLogger::GetInstance().Log(Base::CString(strPath) +
-                                                 " is not a regular file: it is not read as a profile",
+                                                 " is not a regular file: it is listed as a profile that "
+                                                 "cannot be read",
                                              Base::LogLevel::Warning, 0);
     }
     // The greatest time first; among equal times the file system's order.

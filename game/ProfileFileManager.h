@@ -65,8 +65,9 @@ class CStandardProfileFileManager : public IProfileFileManager
     BASE_DECLARE_TYPE(CStandardProfileFileManager, IProfileFileManager)
 public:
     void DeleteFile(const Base::CFileName& _FileName) override;
-    // Regular files only (or links to them): anything else of the name, a
-    // named pipe say, is logged and left alone.
+    // Every entry of the name, folders, named pipes and other things that
+    // are no plain file among them (each logged): what stands where a
+    // profile's file would go is listed, and its load then fails.
     void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
                    const Base::CString& _strExtension) override;
     uint64_t GetFileTime(const Base::CFileName& _FileName) override;

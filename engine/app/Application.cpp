@@ -66,13 +66,6 @@ bool ReadArgumentsFile(const Base::CString& _strFileName, Base::CString& _strTex
     _strText.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
     return !File.bad();
 }
-// A command-line problem is said on stderr as well, in one line: the log is a
-// file in a folder a newcomer does not know yet.
-void ReportCommandLine(const Base::CString& _strText, uint32_t _LogSystem)
-{
-    Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Warning, _LogSystem);
-    std::fprintf(stderr, "Warning: %s\n", _strText.c_str());
-}
 } // namespace
 
 CApplication::CApplication() : m_pPrevious(s_pApplication)
@@ -249,11 +242,11 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             // Only the exact name selects OpenGL; a near miss or a name the
             // program does not know would quietly give the other renderer.
             if (m_strRendererName != "OpenGL" && m_strRendererName.IsEqualNoCase("OpenGL"))
-                ReportCommandLine("-renderer \"" + m_strRendererName +
+                ReportCommandLineProblem("-renderer \"" + m_strRendererName +
                                       "\" is not \"OpenGL\" (names are case-sensitive): using Direct3D 9",
                                   m_LogSystem);
             else if (m_strRendererName != "OpenGL" && m_strRendererName != "Direct3D9")
-                ReportCommandLine("-renderer: \"" + m_strRendererName +
+                ReportCommandLineProblem("-renderer: \"" + m_strRendererName +
                                       "\" is not a renderer the program knows (\"OpenGL\", \"Direct3D9\"): "
                                       "using Direct3D 9",
                                   m_LogSystem);
@@ -272,7 +265,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             {
                 // An empty folder would take the first part off every data
                 // name: the data stay where they are.
-                ReportCommandLine("-datadir needs a folder after it: reading the data from \"Data\"", m_LogSystem);
+                ReportCommandLineProblem("-datadir needs a folder after it: reading the data from \"Data\"", m_LogSystem);
                 continue;
             }
             // Asked for by name, a folder that is not there ends the start:
@@ -289,7 +282,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             const Base::CString strName = Reader.ReadArgument();
             m_ForcedLanguage = Language::FromString(strName);
             if (m_ForcedLanguage == Language::None)
-                ReportCommandLine("-forcelanguage: \"" + strName + "\" is not a language the program knows: "
+                ReportCommandLineProblem("-forcelanguage: \"" + strName + "\" is not a language the program knows: "
                                                                    "using the system's language",
                                   m_LogSystem);
         }
@@ -306,7 +299,7 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             strUnknown += (strUnknown.empty() ? "" : " ") + strWord;
     }
     if (!strUnknown.empty())
-        ReportCommandLine("Unknown command-line words ignored: " + strUnknown + " (--help lists the options)",
+        ReportCommandLineProblem("Unknown command-line words ignored: " + strUnknown + " (--help lists the options)",
                           m_LogSystem);
     if (bHelp)
     {
@@ -332,11 +325,12 @@ void CApplication::ReadSize(const Base::CString& _strOption, const Base::CString
     for (char c : _strValue)
         bValid = bValid && c >= '0' && c <= '9';
     const int32_t Value = bValid ? static_cast<int32_t>(Base::ConvertToUInt(_strValue)) : 0;
-    if (Value <= 0)
+    if (Value <= 0 || Value > MaxWindowSize)
     {
-        ReportCommandLine(_strOption + " ignored: \"" + _strValue + "\" is not a size above 0, keeping " +
-                              Base::ConvertToString(_Size),
-                          m_LogSystem);
+        ReportCommandLineProblem(_strOption + " ignored: \"" + _strValue + "\" is not a size from 1 to " +
+                                     Base::ConvertToString(static_cast<uint32_t>(MaxWindowSize)) + ", keeping " +
+                                     Base::ConvertToString(_Size),
+                                 m_LogSystem);
         return;
     }
     _Size = Value;

@@ -73,6 +73,9 @@ public:
     // Longer frames are updated as if they had lasted this long, so one stall
     // does not throw every moving thing across the screen.
     static constexpr float MaxFrameDelta = 0.0667f;
+    // The widest and tallest window the windowing system opens; "-width" and
+    // "-height" beyond it are refused like any other bad size.
+    static constexpr int32_t MaxWindowSize = 16384;
 
     // The newest application becomes the one GetApplication returns, until it
     // is destroyed. A new application starts with the quit flag clear.
@@ -303,7 +306,8 @@ private:
     // delta given with it always.
     void ScaleMouse(const CMouse& _Mouse, Maths::C2DVector<float>* _pDelta) const;
     // Reads a size option's value; 0 and words that are not a number are
-    // refused, since every later division by the size would fail.
+    // refused, since every later division by the size would fail, and so is
+    // a size no window can have.
     void ReadSize(const Base::CString& _strOption, const Base::CString& _strValue, int32_t& _Size);
     // The release steps of what the application makes itself.
     void AddOwnReleaseSteps();

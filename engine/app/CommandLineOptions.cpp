@@ -1,6 +1,9 @@
 #include "engine/app/CommandLineOptions.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "base/Logger.h"
 
 namespace Engine
 {
@@ -47,8 +50,8 @@ CCommandLineOptions& GetCommandLineOptions()
 {
     static CCommandLineOptions s_Options = [] {
         CCommandLineOptions Options;
-        Options.Add("-width", "PIXELS", "width of the window (and of the screen in full screen)");
-        Options.Add("-height", "PIXELS", "height of the window");
+        Options.Add("-width", "PIXELS", "width of the window (and of the screen in full screen), up to 16384");
+        Options.Add("-height", "PIXELS", "height of the window, up to 16384");
         Options.Add("-windowed", "", "a window instead of the full screen");
         Options.Add("-vsync", "", "wait for the display's refresh (the default)");
         Options.Add("-novsync", "", "do not wait for the display's refresh");
@@ -60,5 +63,10 @@ CCommandLineOptions& GetCommandLineOptions()
         return Options;
     }();
     return s_Options;
+}
+void ReportCommandLineProblem(const Base::CString& _strText, uint32_t _LogSystem)
+{
+    Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Warning, _LogSystem);
+    std::fprintf(stderr, "Warning: %s\n", _strText.c_str());
 }
 } // namespace Engine

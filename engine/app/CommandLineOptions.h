@@ -4,6 +4,7 @@
 // there from the start; a layer adds its own before the application's Init.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/String.h"
@@ -38,4 +39,9 @@ private:
 
 // The process's options: the engine's, then those the layers added.
 CCommandLineOptions& GetCommandLineOptions();
+
+// A problem of the command line (a mistyped word, a bad value): a warning in
+// the log and the same line on stderr, since the log is a file in a folder a
+// newcomer does not know yet.
+void ReportCommandLineProblem(const Base::CString& _strText, uint32_t _LogSystem);
 } // namespace Engine

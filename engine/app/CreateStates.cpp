@@ -1,5 +1,7 @@
 #include "engine/app/CreateStates.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -45,6 +47,14 @@ std::string GetPlatformFolder(const Base::CDirName& _Folder)
     return strPath;
 }
 
+// Said on stderr too: without its folder the game has no log a player could
+// read.
+void SayUserFolderProblem(const Base::CString& _strText)
+{
+    Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Warning, 0);
+    std::fprintf(stderr, "Warning: %s\n", _strText.c_str());
+}
+
 // The actor leaves the tree that owns it, and so is deleted; one outside any
 // tree is someone else's and only forgotten.
 template <class T>
@@ -73,22 +83,36 @@ bool CCreateSystemState::Update(float _fDeltaTime)
     const Base::CDirName Folder = pSystem->GetUserFolder() + Base::CDirName(StudioFolder) +
                                   Base::CDirName(pApplication->GetApplicationName());
     pApplication->SetUserDataFolder(Folder.GetPath());
+    std::string strFolder = GetPlatformFolder(Folder);
+    while (strFolder.size() > 1 && strFolder.back() == '/')
+        strFolder.pop_back();
     // Private to the user: saves and the log live here.
-    if (!Platform::Posix::CreateFolders(GetPlatformFolder(Folder), 0700))
-        Log("Cannot create the user data folder " + Base::CString(GetPlatformFolder(Folder)), Base::LogLevel::Error);
+    if (!Platform::Posix::CreateFolders(strFolder, 0700))
+    {
+        // Nothing can be written there, by this copy or another, so there is
+        // nothing to lock either: the game plays on, and each save it tries
+        // tells the player it was not kept.
+        const int iError = errno;
+        SayUserFolderProblem("The user folder " + Base::CString(strFolder) + " cannot be made (" +
+                             std::strerror(iError) + "): the game plays on, but keeps neither its log nor any save");
+        Base::CLogger::GetLogFileName() = Base::CFileName();
+        Finish();
+        Log("System Started");
+        return true;
+    }
     // Two copies on one folder would each overwrite the saves with their own
     // progress: the later one ends at once, before it writes anything there
     // (its log too: the first write of a log empties the other copy's).
     std::string strProblem;
-    std::string strFolder = GetPlatformFolder(Folder);
-    while (strFolder.size() > 1 && strFolder.back() == '/')
-        strFolder.pop_back();
-    if (!pOwnSystem->LockUserFolder(strFolder, strProblem))
+    bool bHeldElsewhere = false;
+    if (!pOwnSystem->LockUserFolder(strFolder, strProblem, bHeldElsewhere))
     {
         // Lines of their own in the box, which does not wrap them; one line
         // in the log, written before the box waits for the player.
-        const Base::CString strBox = "The game cannot start:\n" + Base::CString(strProblem) +
-                                     ".\nOnly one copy may run on a user folder at a time.";
+        const Base::CString strBox =
+            "The game cannot start:\n" + Base::CString(strProblem) +
+            (bHeldElsewhere ? ".\nOnly one copy may run on a user folder at a time."
+                            : ".\nThe folder is locked so that two copies never write the same saves.");
         Base::CString strLine = strBox;
         strLine.ReplaceAll("\n", " ");
         Log(strLine, Base::LogLevel::Error);
@@ -96,6 +120,11 @@ bool CCreateSystemState::Update(float _fDeltaTime)
         CApplication::Quit(-1);
         return true;
     }
+    // Read-only, say: what the game writes there fails as it comes, and a
+    // save that fails says so on screen.
+    if (const int iError = Platform::Posix::GetFolderWriteError(strFolder); iError != 0)
+        SayUserFolderProblem("The user folder " + Base::CString(strFolder) + " cannot be written (" +
+                             std::strerror(iError) + "): the game plays on, but may keep neither its log nor its saves");
     Base::CLogger::GetLogFileName() = Base::CFileName::Combine(Folder, Base::CFileName(LogFileName));
 
     Finish();

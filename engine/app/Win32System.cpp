@@ -306,10 +306,11 @@ bool CWin32System::SelectRenderer(const Base::CString& _strName)
     return m_bOpenGL;
 }
 
-bool CWin32System::LockUserFolder(const std::string& _strFolder, std::string& _strProblem)
+bool CWin32System::LockUserFolder(const std::string& _strFolder, std::string& _strProblem, bool& _bHeldElsewhere)
 {
+    _bHeldElsewhere = false;
     if (m_pUserFolderLock == nullptr)
-        m_pUserFolderLock = Platform::Posix::CFolderLock::Take(_strFolder, _strProblem);
+        m_pUserFolderLock = Platform::Posix::CFolderLock::Take(_strFolder, _strProblem, &_bHeldElsewhere);
     return m_pUserFolderLock != nullptr;
 }
 } // namespace Engine

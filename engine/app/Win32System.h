@@ -60,8 +60,8 @@ public:
     // Takes the user folder for this run: one copy of the game per folder,
     // so two never write the same saves. Held until the system goes (or the
     // process ends, however it ends). False, with the reason, when another
-    // copy holds it.
-    bool LockUserFolder(const std::string& _strFolder, std::string& _strProblem);
+    // copy holds it (_bHeldElsewhere) or nothing can be locked.
+    bool LockUserFolder(const std::string& _strFolder, std::string& _strProblem, bool& _bHeldElsewhere);
 
     // 0 until the main window exists.
     uint32_t GetMainWindowID() const { return m_MainWindowID; }

@@ -1,8 +1,12 @@
 // One step of a progression (a level, or a level category): its data and
-// whether the player may choose it yet. Every step starts locked.
+// whether the player may choose it yet. Every step starts locked. Its
+// progression makes new steps each time its file loads again and lets the
+// old ones go, so those who keep one past that (scripts) hold it through a
+// generational handle.
 #pragma once
 
 #include "base/FileName.h"
+#include "base/Handle.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/ResourceHandle.h"
@@ -10,7 +14,7 @@
 
 namespace Game
 {
-class CProgressionStep : public Base::IUncopyable
+class CProgressionStep : public Base::IUncopyable, public Base::CHandled<CProgressionStep>
 {
     BASE_DECLARE_TYPE(CProgressionStep, Base::IUncopyable)
 public:

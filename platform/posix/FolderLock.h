@@ -15,10 +15,13 @@ public:
     static constexpr const char* FileName = "instance.lock";
 
     // The lock on the folder (which must exist), or null when another open
-    // file holds it, in this process or another, or the lock file cannot be
-    // made; _strProblem then tells which, with the holder's process id when
-    // it is known.
-    static std::unique_ptr<CFolderLock> Take(const std::string& _strFolder, std::string& _strProblem);
+    // file holds it, in this process or another (*_pHeldElsewhere then
+    // true), or nothing can be locked; _strProblem then tells which, with
+    // the holder's process id when it is known. A folder that cannot be
+    // written is still locked: through the lock file as it is, or when
+    // there is none (or it is no plain file) through the folder itself.
+    static std::unique_ptr<CFolderLock> Take(const std::string& _strFolder, std::string& _strProblem,
+                                             bool* _pHeldElsewhere = nullptr);
     ~CFolderLock();
     CFolderLock(const CFolderLock&) = delete;
     CFolderLock& operator=(const CFolderLock&) = delete;

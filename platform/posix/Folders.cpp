@@ -60,7 +60,16 @@ bool CreateFolders(const std::string& _strPath, unsigned _uMode)
         if (mkdir(strPart.c_str(), static_cast<mode_t>(_uMode)) != 0 && errno != EEXIST)
             return false;
     }
-    return IsFolder(_strPath);
+    if (IsFolder(_strPath))
+        return true;
+    // Something else of that name stands in the way.
+    errno = ENOTDIR;
+    return false;
+}
+
+int GetFolderWriteError(const std::string& _strPath)
+{
+    return access(_strPath.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 std::string GetProgramFolder()

@@ -31,6 +31,9 @@ CDebugModule::CDebugModule(const Base::CCRCString& _Name, GUI::CFocusManager* _p
 
 CDebugModule::~CDebugModule()
 {
+    // The GUI manager owns its modules: one a script destroyed goes before
+    // the game's release step, which must then find nothing to delete.
+    m_Game.ForgetDebugModule(this);
     m_Game.UnregisterFromEventShowDebug(&m_ShowSubscriber);
     m_Game.UnregisterFromEventHideDebug(&m_HideSubscriber);
     m_Game.UnregisterFromEventLevelChanged(&m_LevelChangedSubscriber);
@@ -138,6 +141,20 @@ void CDebugModule::RemoveForm(const CTDActor* _pActor)
     m_Forms.erase(oIter);
     if (pForm->IsShown())
         pForm->Hide();
+}
+
+void CDebugModule::OnChildRemoved(Base::CActor* _pChild)
+{
+    GUI::CGuiModule::OnChildRemoved(_pChild);
+    // The module's own removals (hiding) take the form out of the list first.
+    for (auto oIter = m_Forms.begin(); oIter != m_Forms.end(); ++oIter)
+    {
+        if (oIter->second.get() != _pChild)
+            continue;
+        static_cast<void>(oIter->second.release());
+        m_Forms.erase(oIter);
+        return;
+    }
 }
 
 Game::CGameForm* CDebugModule::FindForm(const CTDActor* _pActor) const

@@ -52,6 +52,11 @@ public:
     Game::CGameForm* FindForm(const CTDActor* _pActor) const;
     uint32_t GetFormCounter() const { return m_uFormCounter; }
 
+protected:
+    // A shown form the tree takes from the module (the module destroyed with
+    // its children, by a script) is the tree's to delete: the module lets go.
+    void OnChildRemoved(Base::CActor* _pChild) override;
+
 private:
     void OnLevelChanged(CLevel* _pPrevious, CLevel* _pCurrent);
     void RemoveForm(const CTDActor* _pActor);

@@ -147,7 +147,18 @@ void CCreateDebugModule::AddReleaseSteps(Engine::CReleaseChain& _Chain)
         CDebugModule* pModule = std::exchange(*pTarget, nullptr);
         if (pModule == nullptr)
             return;
-        if (GUI::CGuiManager* pGui = GUI::GetGuiManager())
+        GUI::CGuiManager* pGui = GUI::GetGuiManager();
+        // Destroyed by a script inside a handler, it waits for the manager's
+        // next update, which deletes it.
+        if (pGui != nullptr)
+        {
+            bool bHeld = false;
+            for (uint32_t i = 0; i < pGui->GetModuleCount() && !bHeld; ++i)
+                bHeld = pGui->GetModule(i) == pModule;
+            if (!bHeld && pModule->GetParentActor() == pGui)
+                return;
+        }
+        if (pGui != nullptr)
             pGui->RemoveModule(pModule);
         delete pModule;
     });

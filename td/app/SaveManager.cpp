@@ -33,6 +33,23 @@ void LogError(const Base::CString& _strText)
     Base::CLogger::GetInstance().Log(_strText, Base::LogLevel::Error, 0);
 }
 
+// For the log: what stands in a save's place when it is no file.
+const char* DescribeEntry(SaveEntry _eEntry)
+{
+    switch (_eEntry)
+    {
+    case SaveEntry::Folder:
+        return "a folder";
+    case SaveEntry::NamedPipe:
+        return "a named pipe";
+    case SaveEntry::None:
+    case SaveEntry::File:
+    case SaveEntry::Other:
+        break;
+    }
+    return "something else";
+}
+
 // A write cut short (the program killed) leaves its temporary file, named
 // after the save: "." + the save's file name + ".tmp-" + six characters.
 bool IsUnfinishedSave(const Base::CString& _strName)
@@ -134,13 +151,11 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
                 pExisting = GetSave(i);
         }
     }
-    bool bFileThere = false;
-    {
-        // Exactly this file: another player's, whose name codes to the same
-        // letters in other cases, is not this one's.
-        const Base::CExactFileNames Exact;
-        bFileThere = Base::CFileSystem::GetInstance().FileExists(FileName);
-    }
+    // Exactly this file: another player's, whose name codes to the same
+    // letters in other cases, is not this one's. Whatever stands there, a
+    // folder or a named pipe as well as a file, is that player's save, read
+    // (or listed as one that cannot be read) and never written over.
+    const bool bFileThere = GetSaveEntry(FileName) != SaveEntry::None;
     if (pExisting == nullptr && bFileThere)
     {
         pExisting = AddProfile(LoadProfile(FileName));
@@ -187,6 +202,14 @@ std::unique_ptr<Game::IProfile> CSaveManager::CreateProfile(const Base::CFileNam
 
 std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName& _FileName)
 {
+    // A folder, a named pipe...: nothing to read, the player is told what
+    // stands there.
+    if (const SaveEntry eEntry = GetSaveEntry(_FileName); eEntry != SaveEntry::File && eEntry != SaveEntry::None)
+    {
+        LogError("The save " + _FileName.GetShownName() + " is " + DescribeEntry(eEntry) +
+                 ", not a file: it is listed as a save that cannot be read");
+        return MakeUnreadableSave(_FileName, eEntry);
+    }
     try
     {
         Engine::CTypedResourceHandle<CTDSaveData> Record(LoadProfileFile(_FileName));
@@ -194,7 +217,7 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
         {
             LogError("The save " + _FileName.GetShownName() +
                      " could not be read: it is listed as damaged");
-            return MakeUnreadableSave(_FileName);
+            return MakeUnreadableSave(_FileName, SaveEntry::File);
         }
         if (Record->m_bDamaged)
             LogError("The save " + _FileName.GetShownName() +
@@ -208,7 +231,7 @@ std::unique_ptr<Game::IProfile> CSaveManager::LoadProfile(const Base::CFileName&
     }
     Engine::CTypedResourceHandle<CTDSaveData> Salvaged = SalvageRecord(_FileName);
     if (Salvaged.Get() == nullptr)
-        return MakeUnreadableSave(_FileName);
+        return MakeUnreadableSave(_FileName, SaveEntry::File);
     LogWarning("Of the damaged save " + _FileName.GetShownName() + ", " +
                Base::ConvertToString(static_cast<uint32_t>(Salvaged->m_Levels.size())) +
                " level records and " +
@@ -255,7 +278,8 @@ Engine::CTypedResourceHandle<CTDSaveData> CSaveManager::SalvageRecord(const Base
     }
 }
 
-std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFileName& _FileName)
+std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFileName& _FileName,
+                                                                  SaveEntry _eEntry)
 {
     Engine::CTypedResourceHandle<CTDSaveData> Record =
         Engine::GetResourceManager().GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
@@ -265,7 +289,9 @@ std::unique_ptr<Game::IProfile> CSaveManager::MakeUnreadableSave(const Base::CFi
     Record->m_strPlayerName = NameOfFile(_FileName);
     Record->SetFileName(_FileName);
     Record->m_bDamaged = true;
-    return std::make_unique<CTDSave>(*this, Record, true);
+    auto pSave = std::make_unique<CTDSave>(*this, Record, true);
+    pSave->SetEntry(_eEntry);
+    return pSave;
 }
 
 Base::CString CSaveManager::NameOfFile(const Base::CFileName& _FileName)

@@ -4,6 +4,7 @@
 // dot), followed by ".bhstyxsave".
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "base/DirName.h"
@@ -15,6 +16,7 @@ namespace TD
 {
 class CTDSave;
 class CTDSaveData;
+enum class SaveEntry : uint8_t;
 
 class CSaveManager : public Game::CProfileManager
 {
@@ -64,7 +66,9 @@ protected:
     // (one flipped bit loses one chunk, not the save). Marked damaged; an
     // invalid handle when not even that can be read.
     Engine::CTypedResourceHandle<CTDSaveData> SalvageRecord(const Base::CFileName& _FileName);
-    std::unique_ptr<Game::IProfile> MakeUnreadableSave(const Base::CFileName& _FileName);
+    // A damaged save over an empty record; _eEntry is what stands in the
+    // file's place (a file that cannot be read, a folder...).
+    std::unique_ptr<Game::IProfile> MakeUnreadableSave(const Base::CFileName& _FileName, SaveEntry _eEntry);
     std::unique_ptr<Game::IProfile> MakeReadSave(const Engine::CTypedResourceHandle<CTDSaveData>& _Record);
     // The player name a save file's name stands for (the file's own name
     // when it codes none), for a save whose record lost it.

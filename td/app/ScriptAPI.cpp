@@ -18,7 +18,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "game/AchievementManager.h"
 #include "game/ProfileScriptHandle.h"
-#include "game/progression/ProgressionStep.h"
+#include "game/progression/ProgressionStepScriptHandle.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptSubscriber.h"

@@ -1,5 +1,6 @@
 #include "td/app/TD.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -62,6 +63,26 @@ void Queue(CTD& _Game, Engine::CInitActionParams* _pParams)
     auto* pAction = new T();
     pAction->SetParams(_pParams);
     _Game.AddInitAction(pAction);
+}
+
+// The splash screens' delay: a whole or decimal number of seconds, from 0
+// (until a click or a key) to an hour. Anything else is said and the delay
+// kept: strtod alone would take "inf", hexadecimal and a number followed by
+// other letters, and a value past the float's range would become infinite.
+constexpr double MaxSplashScreenDelay = 3600.0;
+
+bool ReadSplashScreenDelay(const Base::CString& _strValue, float& _fDelay)
+{
+    if (_strValue.empty() || _strValue.find_first_not_of("0123456789.eE+-") != Base::CString::npos)
+        return false;
+    char* pEnd = nullptr;
+    errno = 0;
+    const double dValue = std::strtod(_strValue.c_str(), &pEnd);
+    if (errno != 0 || pEnd != _strValue.c_str() + _strValue.size() || !(dValue >= 0.0) ||
+        dValue > MaxSplashScreenDelay)
+        return false;
+    _fDelay = static_cast<float>(dValue);
+    return true;
 }
 
 void UnlockStep(Game::CProgression* _pProgression, uint32_t _uIndex)
@@ -211,7 +232,7 @@ CTD::CTD()
     Engine::CCommandLineOptions& Options = Engine::GetCommandLineOptions();
     Options.Add("-NoLinks", "", "no web links and no web service");
     Options.Add("-AddSplashScreen", "FILE", "a picture shown before the menus (may be repeated)");
-    Options.Add("-SplashScreenDelay", "SECONDS", "how long each splash screen shows");
+    Options.Add("-SplashScreenDelay", "SECONDS", "how long each splash screen shows, 0 (until a click) to 3600");
 }
 
 CTD::~CTD()
@@ -290,6 +311,7 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     if (_bRunScripts && m_pCurrentLevel != nullptr)
         m_pCurrentLevel->ReportLevelEnd();
     DestroyCurrentLevel();
+    DestroyRetiredLevels();
     m_pServiceManager.reset();
     m_pStatManager.reset();
     if (_bRunScripts && m_pGameScriptProgram != nullptr)
@@ -348,7 +370,15 @@ void CTD::ParseCommandLine(const Base::CBuffer& _CommandLine)
                 m_SplashScreenNames.emplace_back(strName);
         }
         else if (strWord == "-SplashScreenDelay")
-            m_fSplashScreenDelay = Base::ConvertToFloat(Reader.ReadArgument());
+        {
+            const Base::CString strValue = Reader.ReadArgument();
+            if (!ReadSplashScreenDelay(strValue, m_fSplashScreenDelay))
+                Engine::ReportCommandLineProblem(
+                    "-SplashScreenDelay ignored: \"" + strValue + "\" is not a number of seconds from 0 to " +
+                        Base::ConvertToString(static_cast<uint32_t>(MaxSplashScreenDelay)) + ", keeping " +
+                        Base::ConvertToString(m_fSplashScreenDelay),
+                    GetLogSystem());
+        }
     }
 }
 
@@ -378,6 +408,8 @@ void CTD::Update(float _fDeltaTime)
         m_pStoryLine->OpenCurrentStep();
     if (m_pDLCCategories != nullptr)
         m_pDLCCategories->OpenEveryCategory();
+    // Levels let go inside their own update go before the next one starts.
+    DestroyRetiredLevels();
     if (m_bLevelStartPending)
     {
         m_bLevelStartPending = false;
@@ -400,6 +432,7 @@ void CTD::Update(float _fDeltaTime)
         else
             DoPause();
     }
+    DestroyRetiredLevels();
     if (LoadTiming() != nullptr)
         LoadTiming()->Update(*this);
 }
@@ -498,7 +531,11 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
 void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 {
     m_bWasLoading = true;
-    if (m_pCurrentLevel != nullptr && m_pCurrentLevel->GetLevelInfo() == _pLevelInfo)
+    // The level's own step chosen while that level reports its end (a
+    // handler of its end event) is a new level of that step, as it is once
+    // the level has gone: the ending level has nothing left to restart.
+    if (m_pCurrentLevel != nullptr && m_pCurrentLevel != m_pEndingLevel &&
+        m_pCurrentLevel->GetLevelInfo() == _pLevelInfo)
     {
         m_bRestartLevelRequested = true;
         return;
@@ -522,12 +559,26 @@ void CTD::DestroyCurrentLevel()
     if (pLevel == nullptr)
         return;
     pLevel->UnregisterFromEventEnded(m_pProgressionRecorder.get());
-    pLevel->Activate();
-    pLevel->Stop();
+    // A level whose own update, event or set-up runs (a handler choosing
+    // another level there) is let go at once and torn down once that is
+    // over: never under itself.
+    const bool bBusy = pLevel->IsBusy();
+    if (bBusy)
+    {
+        pLevel->Discard();
+        if (m_pSoundPlayer != nullptr)
+            m_pSoundPlayer->StopAllSounds();
+        m_RetiredLevels.emplace_back(static_cast<Base::CActor*>(pLevel));
+    }
+    else
+    {
+        pLevel->Activate();
+        pLevel->Stop();
+    }
     if (Engine::CDisplayTree* pTree = GetDisplayTree();
         pTree != nullptr && pTree->GetRoot()->m_Data == pLevel->GetRenderable())
         pTree->GetRoot()->m_Data = nullptr;
-    if (Base::CActor* pParent = pLevel->GetParentActor())
+    if (Base::CActor* pParent = pLevel->GetParentActor(); pParent != nullptr && !bBusy)
         pParent->DestroyChildActor(pLevel);
     ChangeCurrentLevel(nullptr);
     if (m_pRtcPlayer != nullptr)
@@ -536,6 +587,27 @@ void CTD::DestroyCurrentLevel()
     // with one LoadEnded: the menus then know the level is gone, with every
     // sound it stopped as it went.
     m_bWasLoading = true;
+}
+
+void CTD::DestroyRetiredLevels()
+{
+    std::vector<Base::CHandle<Base::CActor>> Retired;
+    Retired.swap(m_RetiredLevels);
+    for (const Base::CHandle<Base::CActor>& Level : Retired)
+    {
+        CLevel* pLevel = Base::DynamicCast<CLevel>(Level.Get());
+        if (pLevel == nullptr)
+            continue;
+        if (pLevel->IsBusy())
+        {
+            m_RetiredLevels.push_back(Level);
+            continue;
+        }
+        pLevel->Activate();
+        pLevel->Stop();
+        if (Base::CActor* pParent = pLevel->GetParentActor())
+            pParent->DestroyChildActor(pLevel);
+    }
 }
 
 void CTD::EndCurrentLevel()
@@ -580,8 +652,10 @@ void CTD::DoPause()
         pMap->Deactivate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Deactivate();
-    m_GamePaused.Call();
+    // Paused before it is told: a handler that asks to resume is heard as
+    // it would be a moment later.
     m_bPaused = true;
+    m_GamePaused.Call();
 }
 
 void CTD::DoResume()
@@ -599,46 +673,65 @@ void CTD::DoResume()
         pMap->Activate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
-    m_GameResumed.Call();
     m_bPaused = false;
+    m_GameResumed.Call();
 }
 
 void CTD::DoEndLevel()
 {
     Base::Assert(m_pCurrentLevel != nullptr && m_bEndLevelRequested, "GetCurrentLevel() && m_bEndLevelRequested", "",
                  0);
+    CLevel* pLevel = m_pCurrentLevel;
+    if (pLevel != nullptr)
+    {
+        m_pEndingLevel = pLevel;
+        pLevel->ReportLevelEnd();
+        m_pEndingLevel = nullptr;
+        m_bPauseResumeRequested = false;
+        if (m_pAnimationPlayer != nullptr)
+            m_pAnimationPlayer->Activate();
+        m_bPaused = false;
+        // Still current unless a handler of its end chose another level,
+        // which it keeps; the ending level was let go then, and goes now.
+        if (m_pCurrentLevel == pLevel)
+        {
+            pLevel->Activate();
+            DestroyCurrentLevel();
+        }
+        DestroyRetiredLevels();
+    }
+    // Cleared last: a restart or an end asked in the same frame, or by the
+    // end's own handlers, finds no level to act on.
     m_bEndLevelRequested = false;
-    // A restart asked in the same frame finds no level to restart.
     m_bRestartLevelRequested = false;
-    if (m_pCurrentLevel == nullptr)
-        return;
-    m_pCurrentLevel->ReportLevelEnd();
-    m_bPauseResumeRequested = false;
-    if (m_pAnimationPlayer != nullptr)
-        m_pAnimationPlayer->Activate();
-    m_bPaused = false;
-    m_pCurrentLevel->Activate();
-    DestroyCurrentLevel();
 }
 
 void CTD::DoRestartLevel()
 {
     Base::Assert(m_pCurrentLevel != nullptr && m_bRestartLevelRequested,
                  "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);
+    CLevel* pLevel = m_pCurrentLevel;
+    if (pLevel != nullptr)
+    {
+        pLevel->ReportLevelRestart();
+        m_bPauseResumeRequested = false;
+        if (m_pAnimationPlayer != nullptr)
+            m_pAnimationPlayer->Activate();
+        m_bPaused = false;
+        // A handler of the restart that chose another level keeps it.
+        if (m_pCurrentLevel == pLevel)
+        {
+            pLevel->Activate();
+            if (CBarney* pBarney = pLevel->GetBarney())
+                pBarney->Activate();
+            CTDLevelInfo* pLevelInfo = pLevel->GetLevelInfo();
+            DestroyCurrentLevel();
+            SetCurrentLevel(pLevelInfo);
+        }
+        DestroyRetiredLevels();
+    }
+    // Cleared last: the restart's own handlers asking again find it done.
     m_bRestartLevelRequested = false;
-    if (m_pCurrentLevel == nullptr)
-        return;
-    m_pCurrentLevel->ReportLevelRestart();
-    m_bPauseResumeRequested = false;
-    if (m_pAnimationPlayer != nullptr)
-        m_pAnimationPlayer->Activate();
-    m_bPaused = false;
-    m_pCurrentLevel->Activate();
-    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
-        pBarney->Activate();
-    CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
-    DestroyCurrentLevel();
-    SetCurrentLevel(pLevelInfo);
 }
 
 void CTD::SetStoryLineFromFile(const Base::CFileName& _FileName)

@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/Actor.h"
 #include "base/Event.h"
 #include "base/FileName.h"
+#include "base/Handle.h"
 #include "engine/render/Material.h"
 #include "engine/resources/ResourceHandle.h"
 #include "game/Game.h"
@@ -90,7 +92,14 @@ public:
     void SetChallengeCategoriesFromFile(const Base::CFileName& _FileName);
     void SetDLCCategoriesFromFile(const Base::CFileName& _FileName);
     CStatManager* GetStatManager() const { return m_pStatManager.get(); }
+    // Null once the module is gone (the GUI manager owns it, and a script
+    // may destroy it).
     CDebugModule* GetDebugModule() const { return m_pDebugModule; }
+    void ForgetDebugModule(const CDebugModule* _pModule)
+    {
+        if (m_pDebugModule == _pModule)
+            m_pDebugModule = nullptr;
+    }
     Engine::CProgram* GetGameScriptProgram() const { return m_pGameScriptProgram; }
     Engine::CServiceManager* GetServiceManager() const { return m_pServiceManager.get(); }
     GUI::CGuiManager* GetGuiManager() const;
@@ -161,6 +170,9 @@ private:
     void DoEndLevel();
     void DoRestartLevel();
     void ChangeCurrentLevel(CLevel* _pLevel);
+    // Tears down the levels let go while busy (DestroyCurrentLevel), once
+    // they no longer are.
+    void DestroyRetiredLevels();
     // The level info's step file, asked of the resource manager; invalid
     // when the info names none or the file is missing.
     static Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
@@ -180,6 +192,12 @@ private:
     LevelChangedEvent m_LevelChanged;
     // A child of the root actor that was current when it was made.
     CLevel* m_pCurrentLevel = nullptr;
+    // Levels let go while their own update or event ran: no longer current,
+    // torn down at the frame's next safe point. The declared class is the
+    // family's root so that this header need not see the level's.
+    std::vector<Base::CHandle<Base::CActor>> m_RetiredLevels;
+    // The level whose end DoEndLevel reports, while it does.
+    CLevel* m_pEndingLevel = nullptr;
     std::unique_ptr<CTDActorManager> m_pActorManager;
     // Filled by the game-scripts step; the compiler counts it.
     Engine::CProgram* m_pGameScriptProgram = nullptr;

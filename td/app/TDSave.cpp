@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "base/CRC32.h"
 #include "base/Exception.h"
@@ -283,11 +285,38 @@ SaveProblem ProblemOfWriteError(int _iErrorNumber)
     case EISDIR:
         return SaveProblem::FolderLocked;
     case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
         return SaveProblem::DiskFull;
+    case EDQUOT:
+        return SaveProblem::QuotaFull;
+    case EFBIG:
+        return SaveProblem::FileTooLarge;
     default:
         return SaveProblem::NotWritten;
+    }
+}
+
+SaveEntry GetSaveEntry(const Base::CFileName& _FileName)
+{
+    const Base::CExactFileNames Exact;
+    const std::filesystem::path Path(Base::CFile::GetPlatformPath(_FileName));
+    std::error_code Error;
+    // Through a link to what it names; a link to nothing is still something
+    // that stands there.
+    const std::filesystem::file_status Status = std::filesystem::status(Path, Error);
+    switch (Status.type())
+    {
+    case std::filesystem::file_type::regular:
+        return SaveEntry::File;
+    case std::filesystem::file_type::directory:
+        return SaveEntry::Folder;
+    case std::filesystem::file_type::fifo:
+        return SaveEntry::NamedPipe;
+    case std::filesystem::file_type::not_found:
+    case std::filesystem::file_type::none:
+        return std::filesystem::exists(std::filesystem::symlink_status(Path, Error)) ? SaveEntry::Other
+                                                                                     : SaveEntry::None;
+    default:
+        return SaveEntry::Other;
     }
 }
 
@@ -378,6 +407,10 @@ std::vector<Base::CString> CTDSave::GetSaveProblemTexts() const
         return {"SAVE_FAILED_FOLDER", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
     case SaveProblem::DiskFull:
         return {"SAVE_FAILED_FULL", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
+    case SaveProblem::QuotaFull:
+        return {"SAVE_FAILED_QUOTA", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
+    case SaveProblem::FileTooLarge:
+        return {"SAVE_FAILED_FILE_LIMIT", m_bHasFile ? "SAVE_KEPT_LAST" : "SAVE_KEPT_NONE"};
     case SaveProblem::NotWritten:
         break;
     }
@@ -413,18 +446,23 @@ bool CTDSave::ReplaceDamagedFile()
     if (!IsDamaged())
         return true;
     const Base::CFileName& FileName = GetFileName();
+    const SaveEntry eEntry = GetSaveEntry(FileName);
     const Base::CExactFileNames Exact;
     Base::CFileSystem& FileSystem = Base::CFileSystem::GetInstance();
     Base::CFileName Backup;
     // Every damaged file is kept: an earlier backup is never written over,
-    // the next free number is taken.
-    for (uint32_t uNumber = 1; uNumber <= MaxBackups && !Backup.IsValid(); ++uNumber)
+    // the next free number is taken. A plain file is copied (the save's own
+    // file is then replaced in one step); anything else is moved, whole, to
+    // free the name, since a file cannot be written over it.
+    for (uint32_t uNumber = 1; uNumber <= MaxBackups && !Backup.IsValid() && eEntry != SaveEntry::None; ++uNumber)
     {
         const Base::CFileName Candidate = GetBackupFileName(uNumber);
         try
         {
-            if (FileSystem.FileExists(FileName))
+            if (eEntry == SaveEntry::File)
                 FileSystem.CopyToNewFile(FileName, Candidate);
+            else
+                FileSystem.MoveToNewName(FileName, Candidate);
             Backup = Candidate;
         }
         catch (const Base::CFileException& Exception)
@@ -444,19 +482,25 @@ bool CTDSave::ReplaceDamagedFile()
             return false;
         }
     }
-    if (!Backup.IsValid())
+    if (eEntry == SaveEntry::None)
+        LogSave("The damaged save " + FileName.GetShownName() +
+                    " is no longer there: the save is written anew from what could be read",
+                Base::LogLevel::Warning);
+    else if (!Backup.IsValid())
     {
         LogSave("The damaged save " + FileName.GetShownName() + " could not be kept aside: " +
                     Base::ConvertToString(MaxBackups) + " backups of it are there already",
                 Base::LogLevel::Error);
         return false;
     }
-    LogSave("The damaged save " + FileName.GetShownName() + " is kept as " + Backup.GetShownName() +
-                ": the save is written anew from what could be read (" +
-                Base::ConvertToString(static_cast<uint32_t>(m_Record->m_Levels.size())) +
-                " level records)",
-            Base::LogLevel::Warning);
+    else
+        LogSave("The damaged save " + FileName.GetShownName() + " is kept as " + Backup.GetShownName() +
+                    ": the save is written anew from what could be read (" +
+                    Base::ConvertToString(static_cast<uint32_t>(m_Record->m_Levels.size())) +
+                    " level records)",
+                Base::LogLevel::Warning);
     m_Record->m_bDamaged = false;
+    m_eEntry = SaveEntry::File;
     if (m_eProblem == SaveProblem::Damaged)
         m_eProblem = SaveProblem::None;
     return true;
@@ -466,6 +510,18 @@ Base::CString CTDSave::GetDamageTextIdentifier() const
 {
     if (!IsDamaged())
         return Base::CString();
+    switch (m_eEntry)
+    {
+    case SaveEntry::Folder:
+        return "PROFILE_FOLDER_TEXT";
+    case SaveEntry::NamedPipe:
+        return "PROFILE_PIPE_TEXT";
+    case SaveEntry::Other:
+        return "PROFILE_NOT_FILE_TEXT";
+    case SaveEntry::None:
+    case SaveEntry::File:
+        break;
+    }
     return m_Record->m_Levels.empty() ? "PROFILE_UNREADABLE_TEXT" : "PROFILE_DAMAGED_TEXT";
 }
 

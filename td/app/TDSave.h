@@ -64,11 +64,30 @@ enum class SaveProblem : uint8_t
     // file in its place).
     FolderLocked,
     DiskFull,
+    // The user's disk quota is used up.
+    QuotaFull,
+    // The file would pass the largest file the process may write (a limit
+    // set for it, `ulimit -f`) or the file system holds.
+    FileTooLarge,
     // Any other failure to write.
     NotWritten,
 };
 // The problem a failed write's system error number stands for.
 SaveProblem ProblemOfWriteError(int _iErrorNumber);
+
+// What stands where a save's file goes.
+enum class SaveEntry : uint8_t
+{
+    None,
+    // A plain file, or a link to one.
+    File,
+    // A folder, or a link to one.
+    Folder,
+    NamedPipe,
+    // A device, a socket, a link to nothing.
+    Other,
+};
+SaveEntry GetSaveEntry(const Base::CFileName& _FileName);
 
 class CTDSave : public Game::IProfile
 {
@@ -105,9 +124,14 @@ public:
     // The player's choice for a damaged save: the damaged file is kept beside
     // it (the same name with the extension "bak", or "bak2", "bak3"... when
     // earlier ones are there, which are never written over) and the save may
-    // be written again with what could be read. False when the copy could
-    // not be made.
+    // be written again with what could be read. What is no plain file (a
+    // folder, a named pipe) is moved to that name whole, so the save's own
+    // name is free again. False when nothing could be kept aside.
     bool ReplaceDamagedFile();
+    // What stood in the file's place when the save was read: anything but
+    // a plain file makes a save that cannot be read, and tells why.
+    void SetEntry(SaveEntry _eEntry) { m_eEntry = _eEntry; }
+    SaveEntry GetEntry() const { return m_eEntry; }
     static constexpr uint32_t MaxBackups = 1000;
     // The file the numbered backup goes to (1 is plain "bak").
     Base::CFileName GetBackupFileName(uint32_t _uNumber) const;
@@ -137,6 +161,7 @@ private:
     // Keys of records whose levels had not loaded when the save was applied.
     std::vector<uint32_t> m_WaitingLevels;
     SaveProblem m_eProblem = SaveProblem::None;
+    SaveEntry m_eEntry = SaveEntry::File;
     bool m_bHasFile = false;
 };
 } // namespace TD

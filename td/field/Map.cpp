@@ -86,6 +86,15 @@ CMap::~CMap()
     while (!m_AttachedActors.empty())
         (*m_AttachedActors.begin())->SetMap(nullptr);
     m_DrawList.clear();
+    // Whoever still listens (a script's handler kept past the level it
+    // watched) hears nothing more: the events go with the map.
+    for (std::unique_ptr<CActorEventSlot>& pSlot : m_EventSlots)
+        if (pSlot != nullptr)
+            pSlot->RemoveAllSubscribers();
+    m_PositionChanged.RemoveAllSubscribers();
+    m_CogGenerated.RemoveAllSubscribers();
+    m_ActorCreated.RemoveAllSubscribers();
+    m_ActorDestroyed.RemoveAllSubscribers();
 }
 
 void CMap::OnMapDataLoaded()

@@ -606,6 +606,7 @@ private:
     public:
         virtual ~CActorEventSlot() = default;
         virtual void Raise(CMapActor* _pActor) = 0;
+        virtual void RemoveAllSubscribers() = 0;
     };
     template <class T>
     class CTypedActorEventSlot final : public CActorEventSlot
@@ -613,6 +614,7 @@ private:
     public:
         Base::CEvent<void(T*)> m_Event;
         void Raise(CMapActor* _pActor) override { m_Event.Call(static_cast<T*>(_pActor)); }
+        void RemoveAllSubscribers() override { m_Event.RemoveAllSubscribers(); }
     };
     static constexpr size_t CreatedSlot(EMapFamily _Family) { return static_cast<size_t>(_Family); }
     static constexpr size_t DestroyedSlot(EMapFamily _Family) { return MapFamilyCount + static_cast<size_t>(_Family); }

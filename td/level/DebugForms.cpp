@@ -59,7 +59,8 @@ float ReloadProgress(const CTower& _Tower)
 CDebugCreepForm::CDebugCreepForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _Name, CCreep* _pCreep)
     : Game::CGameForm(_pModule, Base::CCRCString("DefaultForm"), _Name), m_pCreep(_pCreep)
 {
-    GetForm()->Show();
+    if (GUI::CForm* pForm = GetForm())
+        pForm->Show();
 }
 
 Base::CString CDebugCreepForm::FormatHitPoints(float _fLife)
@@ -72,60 +73,79 @@ Base::CString CDebugCreepForm::FormatHitPoints(float _fLife)
 void CDebugCreepForm::OnShow()
 {
     GUI::CForm* pForm = GetForm();
+    if (pForm == nullptr)
+        return;
     pForm->SetAbsolutePosition(FormCorner(*m_pCreep));
     pForm->SetAbsoluteSize(CSize2f(Width, Height));
-    m_pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight);
-    m_pName->SetStyleClassName(Base::CCRCString("Text"));
-    m_pHitPoints = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", TextHeight, TextHeight);
-    m_pHitPoints->SetText(Base::ConvertToString(m_pCreep->GetLife()));
-    m_pHitPoints->SetStyleClassName(Base::CCRCString("Text"));
-    m_pLife = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", 2.0f * TextHeight, GaugeHeight);
-    m_pLife->SetMaxValue(m_pCreep->GetBaseLife());
-    m_pLife->SetMinValue(0.0f);
-    m_pLife->SetValue(m_pCreep->GetLife());
+    GUI::CText* pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight);
+    pName->SetStyleClassName(Base::CCRCString("Text"));
+    GUI::CText* pHitPoints = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", TextHeight, TextHeight);
+    pHitPoints->SetText(Base::ConvertToString(m_pCreep->GetLife()));
+    pHitPoints->SetStyleClassName(Base::CCRCString("Text"));
+    GUI::CGauge* pLife = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", 2.0f * TextHeight, GaugeHeight);
+    pLife->SetMaxValue(m_pCreep->GetBaseLife());
+    pLife->SetMinValue(0.0f);
+    pLife->SetValue(m_pCreep->GetLife());
+    m_Name = Base::CHandle<GUI::CText>(pName);
+    m_HitPoints = Base::CHandle<GUI::CText>(pHitPoints);
+    m_Life = Base::CHandle<GUI::CGauge>(pLife);
 }
 
 bool CDebugCreepForm::Update(float _fDeltaTime)
 {
     if (!Game::CGameForm::Update(_fDeltaTime))
         return false;
-    if (m_pName == nullptr)
+    // Before its first showing there is nothing to follow with.
+    if (m_Name.IsNull())
         return true;
-    m_pName->SetText(m_pCreep->GetAnimationName());
-    GetForm()->SetAbsolutePosition(FormCorner(*m_pCreep));
-    m_pHitPoints->SetText(FormatHitPoints(m_pCreep->GetLife()));
-    m_pLife->SetValue(m_pCreep->GetLife());
+    if (GUI::CForm* pForm = GetForm())
+        pForm->SetAbsolutePosition(FormCorner(*m_pCreep));
+    if (GUI::CText* pName = m_Name.Get())
+        pName->SetText(m_pCreep->GetAnimationName());
+    if (GUI::CText* pHitPoints = m_HitPoints.Get())
+        pHitPoints->SetText(FormatHitPoints(m_pCreep->GetLife()));
+    if (GUI::CGauge* pLife = m_Life.Get())
+        pLife->SetValue(m_pCreep->GetLife());
     return true;
 }
 
 CDebugTowerForm::CDebugTowerForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _Name, CTower* _pTower)
     : Game::CGameForm(_pModule, Base::CCRCString("DefaultForm"), _Name), m_pTower(_pTower)
 {
-    GetForm()->Show();
+    if (GUI::CForm* pForm = GetForm())
+        pForm->Show();
 }
 
 void CDebugTowerForm::OnShow()
 {
     GUI::CForm* pForm = GetForm();
+    if (pForm == nullptr)
+        return;
     pForm->SetAbsolutePosition(FormCorner(*m_pTower));
     pForm->SetAbsoluteSize(CSize2f(Width, Height));
-    m_pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight);
-    m_pName->SetStyleClassName(Base::CCRCString("Text"));
-    m_pReload = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", TextHeight, GaugeHeight);
-    m_pReload->SetMaxValue(m_pTower->GetParams().m_fShootingDelay);
-    m_pReload->SetMinValue(0.0f);
-    m_pReload->SetValue(ReloadProgress(*m_pTower));
+    GUI::CText* pName = AddComponent<GUI::CText>(pForm, "Text", "Hitpoints", 0.0f, TextHeight);
+    pName->SetStyleClassName(Base::CCRCString("Text"));
+    GUI::CGauge* pReload = AddComponent<GUI::CGauge>(pForm, "DefaultGauge", "Life", TextHeight, GaugeHeight);
+    pReload->SetMaxValue(m_pTower->GetParams().m_fShootingDelay);
+    pReload->SetMinValue(0.0f);
+    pReload->SetValue(ReloadProgress(*m_pTower));
+    m_Name = Base::CHandle<GUI::CText>(pName);
+    m_Reload = Base::CHandle<GUI::CGauge>(pReload);
 }
 
 bool CDebugTowerForm::Update(float _fDeltaTime)
 {
     if (!Game::CGameForm::Update(_fDeltaTime))
         return false;
-    if (m_pName == nullptr)
+    // Before its first showing there is nothing to follow with.
+    if (m_Name.IsNull())
         return true;
-    m_pName->SetText(m_pTower->GetAnimationName());
-    GetForm()->SetAbsolutePosition(FormCorner(*m_pTower));
-    m_pReload->SetValue(ReloadProgress(*m_pTower));
+    if (GUI::CForm* pForm = GetForm())
+        pForm->SetAbsolutePosition(FormCorner(*m_pTower));
+    if (GUI::CText* pName = m_Name.Get())
+        pName->SetText(m_pTower->GetAnimationName());
+    if (GUI::CGauge* pReload = m_Reload.Get())
+        pReload->SetValue(ReloadProgress(*m_pTower));
     return true;
 }
 } // namespace TD

@@ -1,15 +1,13 @@
 // The debugging forms over one creep or tower: its animation's name, and a
 // creep's hit points with a life gauge or a tower's reload gauge. They follow
-// their actor every frame while the debug module shows them.
+// their actor every frame while the debug module shows them. Their content
+// is the module's windows, which a script may clear: it is held by handle.
 #pragma once
 
+#include "base/Handle.h"
 #include "game/GameForm.h"
-
-namespace GUI
-{
-class CGauge;
-class CText;
-} // namespace GUI
+#include "gui/widgets/Gauge.h"
+#include "gui/widgets/Text.h"
 
 namespace TD
 {
@@ -30,9 +28,9 @@ public:
     bool Update(float _fDeltaTime) override;
 
     CCreep* GetCreep() const { return m_pCreep; }
-    GUI::CText* GetNameText() const { return m_pName; }
-    GUI::CText* GetHitPointText() const { return m_pHitPoints; }
-    GUI::CGauge* GetLifeGauge() const { return m_pLife; }
+    GUI::CText* GetNameText() const { return m_Name.Get(); }
+    GUI::CText* GetHitPointText() const { return m_HitPoints.Get(); }
+    GUI::CGauge* GetLifeGauge() const { return m_Life.Get(); }
 
     // "HP: " and the life's whole part; a negative life shows 0.
     static Base::CString FormatHitPoints(float _fLife);
@@ -41,10 +39,11 @@ protected:
     void OnShow() override;
 
 private:
+    // Cleared with the form: the module drops it as the creep goes.
     CCreep* m_pCreep;
-    GUI::CText* m_pName = nullptr;
-    GUI::CText* m_pHitPoints = nullptr;
-    GUI::CGauge* m_pLife = nullptr;
+    Base::CHandle<GUI::CText> m_Name;
+    Base::CHandle<GUI::CText> m_HitPoints;
+    Base::CHandle<GUI::CGauge> m_Life;
 };
 
 class CDebugTowerForm : public Game::CGameForm
@@ -59,15 +58,15 @@ public:
     bool Update(float _fDeltaTime) override;
 
     CTower* GetTower() const { return m_pTower; }
-    GUI::CText* GetNameText() const { return m_pName; }
-    GUI::CGauge* GetReloadGauge() const { return m_pReload; }
+    GUI::CText* GetNameText() const { return m_Name.Get(); }
+    GUI::CGauge* GetReloadGauge() const { return m_Reload.Get(); }
 
 protected:
     void OnShow() override;
 
 private:
     CTower* m_pTower;
-    GUI::CText* m_pName = nullptr;
-    GUI::CGauge* m_pReload = nullptr;
+    Base::CHandle<GUI::CText> m_Name;
+    Base::CHandle<GUI::CGauge> m_Reload;
 };
 } // namespace TD

@@ -1,6 +1,7 @@
 #include "td/level/Level.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -119,6 +120,38 @@ Engine::CTypedResourceHandle<Engine::CSound> OpenMusic(const Base::CFileName& _F
 }
 
 
+// The level's weather forgets itself in the level once it leaves the field:
+// one that does not loop plays out and goes to the effect manager, which
+// deletes it while the level plays on.
+class CWeatherVfx final : public CTyxVfx
+{
+public:
+    CWeatherVfx(CMap* _pMap, const Engine::CTypedResourceHandle<Engine::CVfxData>& _Data, int32_t _iLayer,
+                CTyxVfx** _ppSlot)
+        : CTyxVfx(_pMap, _Data, _iLayer), m_ppSlot(_ppSlot)
+    {
+    }
+    // The map deletes the effects it still holds when it goes.
+    ~CWeatherVfx() override { Forget(); }
+
+protected:
+    void OnStopped() override
+    {
+        CTyxVfx::OnStopped();
+        Forget();
+    }
+
+private:
+    void Forget()
+    {
+        if (m_ppSlot != nullptr && *m_ppSlot == this)
+            *m_ppSlot = nullptr;
+        m_ppSlot = nullptr;
+    }
+
+    CTyxVfx** m_ppSlot;
+};
+
 // The template file's name without folder and extension names the slot.
 Base::CString ElementName(const Engine::CResourceHandle& _Element)
 {
@@ -135,6 +168,13 @@ CLevel::CLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLe
 
 CLevel::~CLevel()
 {
+    // Whoever still listens (a script's handler that never unsubscribed)
+    // hears nothing more: the events go with the level.
+    m_Ended.RemoveAllSubscribers();
+    m_LevelStarted.RemoveAllSubscribers();
+    m_PreviewsStarted.RemoveAllSubscribers();
+    m_PreviewsStopped.RemoveAllSubscribers();
+    m_ToolUnlocked.RemoveAllSubscribers();
     if (m_LevelData.IsValidHandle())
         m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
     if (m_PendingScene.IsValidHandle())
@@ -161,8 +201,9 @@ const Base::CFileName& CLevel::GetLevelDataFileName() const
 
 void CLevel::OnDataLoaded()
 {
-    if (m_bRunning)
+    if (m_bRunning || m_bDiscarded)
         return;
+    const CBusyScope Busy(*this);
     m_bRunning = true;
     Activate();
     if (!m_LevelData.IsValidHandle())
@@ -176,8 +217,9 @@ void CLevel::OnDataLoaded()
 void CLevel::OnLevelDataLoaded()
 {
     m_LevelData->UnregisterFromEventLoaded(&m_DataSubscriber);
-    if (m_pMap != nullptr)
+    if (m_pMap != nullptr || m_bDiscarded)
         return;
+    const CBusyScope Busy(*this);
     ResolveBarn();
     SetUp();
 }
@@ -211,8 +253,10 @@ void CLevel::OnSceneDataLoaded()
 {
     m_PendingScene.GetResource()->UnregisterFromEventLoaded(&m_SceneSubscriber);
     m_PendingScene = Engine::CResourceHandle();
-    if (m_pMap == nullptr && m_LevelData.IsValidHandle())
-        SetUp();
+    if (m_pMap != nullptr || !m_LevelData.IsValidHandle() || m_bDiscarded)
+        return;
+    const CBusyScope Busy(*this);
+    SetUp();
 }
 
 void CLevel::SetUp()
@@ -256,9 +300,11 @@ void CLevel::InitFromLevelData()
 
     if (Data.GetWeatherEffect().IsValidHandle())
     {
-        m_pWeatherEffect = CreateMapEffect(*m_pMap, Data.GetWeatherEffect(), WeatherLayer);
-        m_pWeatherEffect->SetPosition(0.0f, 0.0f);
-        m_pWeatherEffect->Play();
+        CTyxVfx* pWeather =
+            CreateMapEffect<CWeatherVfx>(*m_pMap, Data.GetWeatherEffect(), WeatherLayer, &m_pWeatherEffect);
+        m_pWeatherEffect = pWeather;
+        pWeather->SetPosition(0.0f, 0.0f);
+        pWeather->Play();
     }
 
     // The level keeps its own copy of the offer: see EndPreviews.
@@ -446,6 +492,9 @@ void CLevel::CreateProgram()
 
 bool CLevel::Update(float _fDeltaTime)
 {
+    if (m_bDiscarded)
+        return false;
+    const CBusyScope Busy(*this);
     m_bDifficultyValuesRead[0] = m_bDifficultyValuesRead[1] = false;
     std::vector<Base::CHandle<CCow>> ToDestroy;
     ToDestroy.swap(m_CowsToDestroy);
@@ -527,6 +576,7 @@ bool CLevel::IsNextToLastAssault() const
 
 void CLevel::EndPreviews()
 {
+    const CBusyScope Busy(*this);
     m_RequestedView = LevelView::None;
     m_PreviewsStopped.Call();
     DestroyBarn();
@@ -569,6 +619,7 @@ void CLevel::Start()
 
 void CLevel::StartPreviews()
 {
+    const CBusyScope Busy(*this);
     m_bPreviewsStopped = false;
     m_PreviewsStarted.Call();
     PushState<CLevelSeeFieldState>(CLevelStateParams(this));
@@ -633,6 +684,7 @@ bool CLevel::IsShipAvailable() const
 
 void CLevel::UnlockZapper()
 {
+    const CBusyScope Busy(*this);
     if (!m_LevelData.IsValidHandle() || !m_LevelData->GetZapperTemplate().IsValidHandle())
         Base::FatalError("m_pLevelData->GetZapperTemplate().IsValidHandle()",
                          ("Use zapper is specified on this map but zapper template is invalid (" +
@@ -649,6 +701,7 @@ void CLevel::UnlockZapper()
 
 void CLevel::UnlockBoomer()
 {
+    const CBusyScope Busy(*this);
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer == nullptr)
         return;
@@ -658,6 +711,7 @@ void CLevel::UnlockBoomer()
 
 void CLevel::UnlockCowBell()
 {
+    const CBusyScope Busy(*this);
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer == nullptr)
         return;
@@ -772,6 +826,7 @@ void CLevel::TraceLevelEnded(const char* _szReason, bool _bFull)
 
 void CLevel::ReportLevelWon()
 {
+    const CBusyScope Busy(*this);
     TraceLevelEnded("LevelWon", true);
     m_bEnded = true;
     m_bStarted = false;
@@ -787,6 +842,7 @@ void CLevel::ReportLevelWon()
 
 void CLevel::ReportLevelLost()
 {
+    const CBusyScope Busy(*this);
     TraceLevelEnded("LevelLost", true);
     m_bEnded = true;
     m_bStarted = false;
@@ -800,6 +856,7 @@ void CLevel::ReportLevelLost()
 
 void CLevel::ReportLevelEnd()
 {
+    const CBusyScope Busy(*this);
     if (!m_bEnded)
         TraceLevelEnded("LevelRestart or BackMainMenu", true);
     m_bEnded = true;
@@ -809,6 +866,7 @@ void CLevel::ReportLevelEnd()
 
 void CLevel::ReportLevelRestart()
 {
+    const CBusyScope Busy(*this);
     TraceLevelEnded(nullptr, false);
     m_bEnded = true;
     m_bStarted = false;
@@ -816,6 +874,16 @@ void CLevel::ReportLevelRestart()
 }
 
 // Tear-down -------------------------------------------------------------------
+
+bool CLevel::IsBusy() const
+{
+    if (m_uBusyDepth != 0)
+        return true;
+    // A tool in hand walks the field's actors around the events it raises.
+    const CTYXPlayer* pPlayer = GetPlayer();
+    return m_pMap != nullptr && pPlayer != nullptr && pPlayer->GetMap() == m_pMap.get() &&
+           pPlayer->GetPlayerHand() != nullptr && pPlayer->GetPlayerHand()->IsHandlingInput();
+}
 
 void CLevel::Stop()
 {
@@ -827,12 +895,12 @@ void CLevel::Stop()
         pPlayer->DeactivateHand();
         pPlayer->GetBuildTowerTool()->Lock();
     }
-    if (m_pWeatherEffect != nullptr)
+    // Still playing, so still the map's (one that played out has gone and
+    // cleared the pointer): ended through the map.
+    if (CTyxVfx* pWeather = std::exchange(m_pWeatherEffect, nullptr))
     {
-        // The map's while it plays: ended through it.
-        if (CMap* pMap = m_pWeatherEffect->GetMap())
-            pMap->EndEffect(m_pWeatherEffect);
-        m_pWeatherEffect = nullptr;
+        if (CMap* pMap = pWeather->GetMap())
+            pMap->EndEffect(pWeather);
     }
     if (pPlayer != nullptr && m_pMap != nullptr)
         pPlayer->Reset();
@@ -881,7 +949,9 @@ void CLevel::Stop()
         m_pMap->Activate();
         m_pMap.reset();
     }
-    if (Engine::CSoundPlayer* pSound = GetSoundPlayer())
+    // A level let go while busy had its sounds stopped then: those played
+    // since are the next level's.
+    if (Engine::CSoundPlayer* pSound = GetSoundPlayer(); pSound != nullptr && !m_bDiscarded)
         pSound->StopAllSounds();
 }
 

@@ -6,6 +6,7 @@
 // its end event, which scripts and statistics hear.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -119,6 +120,17 @@ public:
 
     // Tears the level down; only an active level has anything to tear down.
     void Stop();
+
+    // True while the level's own update, one of its events or its set-up
+    // runs, or while the player's hand works on its field: whoever ends it
+    // then lets it go (Discard) and tears it down once that is over, never
+    // under it.
+    bool IsBusy() const;
+    // Let go by the game while busy: from here on it neither updates nor
+    // sets itself up, and its tear-down leaves the sounds to the game, which
+    // stopped them as it let the level go.
+    void Discard() { m_bDiscarded = true; }
+    bool IsDiscarded() const { return m_bDiscarded; }
 
     // The level owns its field and Barney, and updates them after its own
     // actors: pausing the level stops all three.
@@ -234,6 +246,19 @@ private:
         CLevel* m_pLevel;
     };
 
+    // Held while the level's update, events or set-up run (IsBusy).
+    class CBusyScope
+    {
+    public:
+        explicit CBusyScope(CLevel& _Level) : m_Level(_Level) { ++m_Level.m_uBusyDepth; }
+        ~CBusyScope() { --m_Level.m_uBusyDepth; }
+        CBusyScope(const CBusyScope&) = delete;
+        CBusyScope& operator=(const CBusyScope&) = delete;
+
+    private:
+        CLevel& m_Level;
+    };
+
     void OnLevelDataLoaded();
     // The data's barn, or the one its identifier names in the player's
     // language, asked for again now: the level's own, as the data is shared.
@@ -293,6 +318,8 @@ private:
     // The sound player owns its tracks and may end this one (a script's
     // StopAllSounds): the level only names it.
     Base::CHandle<Engine::CSoundTrack> m_MusicTrack;
+    // The map's while it plays; the effect clears this as it leaves the
+    // field (a weather that does not loop is then the effect manager's).
     CTyxVfx* m_pWeatherEffect = nullptr;
     std::map<Base::CCRCString, float> m_Difficulty[2];
     mutable SDifficultyValues m_DifficultyValues[2];
@@ -305,5 +332,7 @@ private:
     bool m_bEnded = false;
     bool m_bStarted = false;
     bool m_bRunning = false;
+    bool m_bDiscarded = false;
+    uint32_t m_uBusyDepth = 0;
 };
 } // namespace TD

@@ -256,8 +256,25 @@ void CPointer::ShowRangeUnderPointer()
             pTower->ShowRange();
 }
 
+namespace
+{
+// Held while the hand handles one mouse event.
+class CInputScope
+{
+public:
+    explicit CInputScope(uint32_t& _uDepth) : m_uDepth(_uDepth) { ++m_uDepth; }
+    ~CInputScope() { --m_uDepth; }
+    CInputScope(const CInputScope&) = delete;
+    CInputScope& operator=(const CInputScope&) = delete;
+
+private:
+    uint32_t& m_uDepth;
+};
+} // namespace
+
 bool CPointer::OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta, bool /*_bHandled*/)
 {
+    const CInputScope Input(m_uInputDepth);
     m_PointerPosition = _Mouse.GetPosition();
     UpdateHover();
     return m_pCurrentTool != nullptr ? m_pCurrentTool->OnMouseMove(_Mouse, _Delta) : false;
@@ -265,6 +282,7 @@ bool CPointer::OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta, 
 
 bool CPointer::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool /*_bHandled*/)
 {
+    const CInputScope Input(m_uInputDepth);
     m_bRightButtonHeld = _Mouse.IsRightButtonDown();
     if (IGrabbable* pGrabbable = FindGrabbable(_Mouse.GetPosition()))
     {
@@ -280,6 +298,7 @@ bool CPointer::OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButt
 
 bool CPointer::OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool /*_bHandled*/)
 {
+    const CInputScope Input(m_uInputDepth);
     m_bRightButtonHeld = _Mouse.IsRightButtonDown();
     if (m_pCurrentTool == nullptr)
         return false;

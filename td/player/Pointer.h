@@ -6,6 +6,7 @@
 // stop; the pause switches it off and the resume on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,8 @@ public:
     void Update(float _fDeltaTime);
 
     // The application's mouse events; the handled flag is not looked at.
+    // While one is handled the hand works on the field (IsHandlingInput):
+    // whatever its tools' events end then waits until the hand is done.
     bool OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta, bool _bHandled);
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool _bHandled);
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button, bool _bHandled);
@@ -85,6 +88,8 @@ public:
     // The gear not yet grabbed or crate under the position whose shape
     // accepts it; a gear already grabbed there ends the search.
     IGrabbable* FindGrabbable(const CFloat2& _Position) const;
+
+    bool IsHandlingInput() const { return m_uInputDepth != 0; }
 
 private:
     class CCrateRelay;
@@ -114,5 +119,6 @@ private:
     bool m_bActive = false;
     bool m_bIgnoreNextButtonUp = false;
     bool m_bRightButtonHeld = false;
+    uint32_t m_uInputDepth = 0;
 };
 } // namespace TD

@@ -168,6 +168,37 @@ TEST_F(CFileSystemTest, ACopyToANewFileNeverReplacesOne)
     EXPECT_EQ(uEntries, 3u);
 }
 
+// What is no file (a folder with what it holds, a named pipe) is moved
+// aside whole; nothing at the new name, a file or an empty folder, is ever
+// replaced.
+TEST_F(CFileSystemTest, AMoveToANewNameNeverReplacesAnything)
+{
+    Write("damaged.sav/inside.txt", "the player's");
+    ASSERT_EQ(mkfifo(m_Temp.Join("pipe.sav").c_str(), 0600), 0);
+    Write("damaged.bak", "first damage");
+    fs::create_directory(m_Temp.Join("pipe.bak"));
+    for (const char* szName : {"damaged", "pipe"})
+    {
+        SCOPED_TRACE(szName);
+        const std::string strName = szName;
+        try
+        {
+            m_FileSystem.MoveToNewName(Dir(strName + ".sav"), Dir(strName + ".bak"));
+            ADD_FAILURE() << "something at the new name was replaced";
+        }
+        catch (const Base::CFileException& Exception)
+        {
+            EXPECT_EQ(Exception.GetErrorNumber(), EEXIST);
+        }
+        m_FileSystem.MoveToNewName(Dir(strName + ".sav"), Dir(strName + ".bak2"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(m_Temp.Join(strName + ".sav"))));
+    }
+    EXPECT_EQ(Read("damaged.bak"), "first damage");
+    EXPECT_EQ(Read("damaged.bak2/inside.txt"), "the player's");
+    EXPECT_TRUE(fs::is_directory(m_Temp.Join("pipe.bak")));
+    EXPECT_TRUE(fs::is_fifo(m_Temp.Join("pipe.bak2")));
+}
+
 TEST_F(CFileSystemTest, ListsFilesAndDirectories)
 {
     Write("list/b.sav", std::string(2048, 'b'));

@@ -4,6 +4,7 @@
 // where profile files are matched exactly and only regular files are read.
 #include "game/ProfileManager.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -313,18 +314,27 @@ TEST_F(StandardProfileFiles, AMissingFolderListsNothing)
 }
 
 // Profile files are the program's own names: two that differ only in letter
-// case are two files, each reached alone; and anything but a regular file
-// (a named pipe) is neither listed nor waited on.
+// case are two files, each reached alone; and what stands under a profile's
+// name and is no regular file (a named pipe, a folder) is listed in its
+// place by time, for the profile manager to show, but never read nor
+// waited on.
 TEST_F(StandardProfileFiles, OnlyTheExactRegularFileIsReached)
 {
     Write("Amv.sav", 5);
     ASSERT_EQ(mkfifo(m_Folder.Join("pipe.sav").c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(m_Folder.Join("folder.sav")));
+    struct utimbuf Times = {7, 7};
+    ASSERT_EQ(utime(m_Folder.Join("folder.sav").c_str(), &Times), 0);
+    std::filesystem::create_directory(m_Folder.Join("folder.other"));
     TestSupport::CLogRecorder Log;
-    EXPECT_EQ(List(m_Folder.GetPath(), "sav"), std::vector<std::string>{"Amv.sav"});
+    EXPECT_EQ(List(m_Folder.GetPath(), "sav"), (std::vector<std::string>{"pipe.sav", "folder.sav", "Amv.sav"}));
     EXPECT_TRUE(Log.Contains("pipe.sav is not a regular file"));
+    EXPECT_TRUE(Log.Contains("folder.sav is not a regular file"));
+    Base::CBuffer Data;
+    EXPECT_THROW(Game::CStandardProfileFileManager::ReadProfileFile(Base::CFileName(m_Folder.Join("folder.sav")), Data),
+                 Base::CException);
     const Base::CFileName Other(m_Folder.Join("AMV.sav"));
     EXPECT_EQ(m_Manager.GetFileTime(Other), 0u);
-    Base::CBuffer Data;
     EXPECT_THROW(Game::CStandardProfileFileManager::ReadProfileFile(Other, Data), Base::CException);
     EXPECT_THROW(Game::CStandardProfileFileManager::ReadProfileFile(Base::CFileName(m_Folder.Join("pipe.sav")), Data),
                  Base::CException);

@@ -29,10 +29,15 @@ void CShockWave::Launch(CTDActor* _pSource, uint8_t _uRow, uint8_t _uColumn, int
 {
     SetAnimation("Idle" + Base::ConvertToString(static_cast<int32_t>(_iDx)) +
                  Base::ConvertToString(static_cast<int32_t>(_iDy)));
-    m_pSource = _pSource;
+    m_Source = _pSource != nullptr ? _pSource->GetHandleId() : Base::SHandleId();
     m_Direction = CFloat2(static_cast<float>(_iDx), static_cast<float>(_iDy));
     m_uStartColumn = _uColumn;
     m_uStartRow = _uRow;
+}
+
+bool CShockWave::HasHit(const CTDActor* _pActor) const
+{
+    return _pActor != nullptr && std::find(m_Hit.begin(), m_Hit.end(), _pActor->GetHandleId()) != m_Hit.end();
 }
 
 void CShockWave::OnMapSet()
@@ -113,9 +118,9 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
     const std::vector<CCreep*> Creeps = pMap->GetCreepsOnTile(_uRow, _uColumn).ToVector();
     for (CCreep* pCreep : Creeps)
     {
-        if (pCreep == m_pSource || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
+        if (pCreep->GetHandleId() == m_Source || HasHit(pCreep) || !pCreep->OverlapsRect(_Swept))
             continue;
-        m_HitSet.insert(pCreep);
+        m_Hit.push_back(pCreep->GetHandleId());
         pCreep->Zap();
         pCreep->Damage(fDamage);
     }
@@ -123,18 +128,18 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
     for (CTDObject* pObject : Objects)
     {
         CObstacle* pObstacle = Base::DynamicCast<CObstacle>(pObject);
-        if (pObstacle == nullptr || pObstacle == m_pSource || HasHit(pObstacle))
+        if (pObstacle == nullptr || pObstacle->GetHandleId() == m_Source || HasHit(pObstacle))
             continue;
-        m_HitSet.insert(pObstacle);
+        m_Hit.push_back(pObstacle->GetHandleId());
         pObstacle->SetLevel(pObstacle->GetLevelCount());
     }
     const std::vector<CDeckObject*> DeckObjects = pMap->GetDeckObjectsOnTile(_uRow, _uColumn).ToVector();
     for (CDeckObject* pObject : DeckObjects)
     {
         CExplosiveBarrel* pBarrel = Base::DynamicCast<CExplosiveBarrel>(pObject);
-        if (pBarrel == nullptr || pBarrel == m_pSource || HasHit(pBarrel))
+        if (pBarrel == nullptr || pBarrel->GetHandleId() == m_Source || HasHit(pBarrel))
             continue;
-        m_HitSet.insert(pBarrel);
+        m_Hit.push_back(pBarrel->GetHandleId());
         pBarrel->Explode(static_cast<uint32_t>(m_iChain + 1));
     }
 }

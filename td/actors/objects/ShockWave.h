@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "td/actors/TDActor.h"
 
@@ -29,7 +29,7 @@ public:
     bool Update(float _fDeltaTime) override;
     void Accept(IActorTool* /*_pTool*/) override {}
     void Start() override {}
-    bool HasHit(const CTDActor* _pActor) const { return m_HitSet.count(_pActor) != 0; }
+    bool HasHit(const CTDActor* _pActor) const;
 
 protected:
     // At the centre of the start tile.
@@ -41,8 +41,10 @@ private:
     void HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangle& _Swept);
     void End();
 
-    CTDActor* m_pSource = nullptr;
-    std::set<const CTDActor*> m_HitSet;
+    // By id, not address: what the wave passed may die and its memory be
+    // reused by a new actor the wave has not met.
+    Base::SHandleId m_Source;
+    std::vector<Base::SHandleId> m_Hit;
     CFloat2 m_LastPosition;
     uint8_t m_uStartColumn = 0;
     uint8_t m_uStartRow = 0;

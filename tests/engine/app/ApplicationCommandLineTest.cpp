@@ -80,6 +80,11 @@ TEST(ApplicationCommandLine, OptionsAndArgumentsFile)
          Master, "", "-width ignored", ""},
         {"-height 99999999999", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
          Master, "", "-height ignored", ""},
+        // Past the largest window the system opens, the start would end.
+        {"-width 16385 -height 20000", std::nullopt, 1024, 768, true, true, "", Engine::Language::None,
+         Master, "", "-width ignored: \"16385\" is not a size from 1 to 16384, keeping 1024", ""},
+        {"-width 16384 -height 16384", std::nullopt, 16384, 16384, true, true, "", Engine::Language::None,
+         Master, "", "", ""},
         // A file at the size limit is read whole, one line per option; a
         // file-sized one beyond it is ignored with a warning.
         {"", "-windowed\r\n" + std::string(64 * 1024 - 29, '\n') + "-width\n800\n-vsync\n", 800, 768,
@@ -187,9 +192,10 @@ TEST(ApplicationCommandLine, ProblemsAreSaidOnStderrInOneLineEach)
         std::vector<std::string> m_Lines;
     } Cases[] = {
         {"-windowed -width 1280 -renderer OpenGL", {}},
-        {"-width abc", {"Warning: -width ignored: \"abc\" is not a size above 0, keeping 1024"}},
-        {"-height 0 -width", {"Warning: -height ignored: \"0\" is not a size above 0, keeping 768",
-                              "Warning: -width ignored: \"\" is not a size above 0, keeping 1024"}},
+        {"-width abc", {"Warning: -width ignored: \"abc\" is not a size from 1 to 16384, keeping 1024"}},
+        {"-height 0 -width", {"Warning: -height ignored: \"0\" is not a size from 1 to 16384, keeping 768",
+                              "Warning: -width ignored: \"\" is not a size from 1 to 16384, keeping 1024"}},
+        {"-height 16385", {"Warning: -height ignored: \"16385\" is not a size from 1 to 16384, keeping 768"}},
         {"-windowed -datadir", {"Warning: -datadir needs a folder after it: reading the data from \"Data\""}},
         {"-fullscreen -w 800", {"Warning: Unknown command-line words ignored: -fullscreen -w 800 (--help lists "
                                 "the options)"}},

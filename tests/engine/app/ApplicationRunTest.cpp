@@ -57,6 +57,10 @@ public:
             Quit(1);
     }
 
+    // A size past what the command line lets through, which the system
+    // refuses to open.
+    void SetRequestedWidth(int32_t _Width) { m_RequestedWidth = _Width; }
+
     bool m_bStarted = false;
     bool m_bWindowOpen = false;
     bool m_bWindowed = false;
@@ -159,7 +163,8 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
         {
             TestSupport::CLogFileScope LogFile;
             CRunApplication App;
-            App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed -width 100000"));
+            App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed"));
+            App.SetRequestedWidth(100000);
             App.Run();
         },
         testing::ExitedWithCode(255), "The window could not be opened at 100000x120: ");

@@ -142,6 +142,99 @@ TEST(SystemCreateStates, AUserFolderInUseEndsStartUpAndLeavesItsLogAlone)
     EXPECT_TRUE(Log.Contains("System Started"));
 }
 
+// A user folder the game cannot write is said as what it is, and the game
+// plays on without it (each save it tries then says it was not kept); the
+// folder is still locked against a second copy wherever anything could be
+// written there.
+TEST(SystemCreateStates, AUserFolderThatCannotBeWrittenIsSaidAndTheStartGoesOn)
+{
+    namespace fs = std::filesystem;
+    struct SCase
+    {
+        const char* m_szWhat;
+        // Makes the data home's trouble; returns false when this system
+        // cannot show it (a user every permission lets through).
+        bool (*m_pMake)(const std::string& _strHome, const std::string& _strFolder);
+        // The data home is the file of that name in the temporary folder.
+        bool m_bHomeIsAFile;
+        // Said on stderr and in the log; empty: nothing is.
+        const char* m_szSaid;
+        // The folder is there to hold a log and a lock.
+        bool m_bFolder;
+    };
+    const SCase kCases[] = {
+        {"a file for the data home", [](const std::string&, const std::string&) { return true; }, true,
+         "cannot be made (Not a directory): the game plays on, but keeps neither its log nor any save", false},
+        {"a link to nothing for the lock file",
+         [](const std::string&, const std::string& _strFolder)
+         {
+             fs::create_directories(_strFolder);
+             fs::create_symlink(_strFolder + "/nowhere", _strFolder + "/instance.lock");
+             return true;
+         },
+         false, "", true},
+        {"a folder for the lock file",
+         [](const std::string&, const std::string& _strFolder)
+         { return fs::create_directories(_strFolder + "/instance.lock"); },
+         false, "", true},
+        {"a folder without write permission",
+         [](const std::string&, const std::string& _strFolder)
+         {
+             fs::create_directories(_strFolder);
+             chmod(_strFolder.c_str(), 0500);
+             return access(_strFolder.c_str(), W_OK) != 0;
+         },
+         false, "cannot be written (Permission denied): the game plays on", true},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        TestSupport::CUserDataScope DataHome;
+        const std::string strHome = Case.m_bHomeIsAFile ? DataHome.Join("home") : DataHome.GetPath();
+        if (Case.m_bHomeIsAFile)
+            std::ofstream(strHome) << "a file";
+        TestSupport::CScopedEnvironment Home("XDG_DATA_HOME", strHome.c_str());
+        const std::string strFolder = strHome + "/Brackwell Studio/Unwritable";
+        if (!Case.m_pMake(strHome, strFolder))
+        {
+            chmod(strFolder.c_str(), 0700);
+            continue;
+        }
+        TestSupport::CLogRecorder Log;
+        {
+            CTestApplication App;
+            App.Init("T", "Unwritable", 0, 0, 320, 240, Base::CBuffer());
+            App.RegisterInitActions();
+            testing::internal::CaptureStderr();
+            App.Step();
+            const std::string strStderr = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(Engine::CApplication::IsQuitting()) << strStderr;
+            EXPECT_TRUE(Log.Contains("System Started"));
+            // The cause, not another copy.
+            EXPECT_FALSE(Log.Contains("copy")) << strStderr;
+            EXPECT_EQ(strStderr.find("copy"), std::string::npos) << strStderr;
+            const std::string strSaid = *Case.m_szSaid == '\0' ? std::string()
+                                                                 : "The user folder " + strFolder + " " + Case.m_szSaid;
+            EXPECT_EQ(Log.Count("The user folder "), strSaid.empty() ? 0u : 1u);
+            if (!strSaid.empty())
+            {
+                EXPECT_TRUE(Log.Contains(strSaid));
+                EXPECT_NE(strStderr.find("Warning: " + strSaid), std::string::npos) << strStderr;
+            }
+            EXPECT_EQ(Base::CLogger::GetLogFileName(),
+                      Case.m_bFolder ? Base::CFileName(Base::CString(strFolder + "/event.log")) : Base::CFileName());
+            // Where something could be written, a second copy meets the lock.
+            std::string strProblem;
+            bool bHeldElsewhere = false;
+            const std::unique_ptr<Platform::Posix::CFolderLock> pOther =
+                Platform::Posix::CFolderLock::Take(strFolder, strProblem, &bHeldElsewhere);
+            EXPECT_EQ(pOther, nullptr);
+            EXPECT_EQ(bHeldElsewhere, Case.m_bFolder) << strProblem;
+        }
+        chmod(strFolder.c_str(), 0700);
+    }
+}
+
 TEST(SystemCreateStates, WrongBlockIsFatal)
 {
     TestSupport::CAssertionRecorder Recorder;

@@ -1,7 +1,8 @@
 // The built program, run headless on the bundled data, in surroundings a
 // player's system may give it: a data folder whose name holds a blank, taken
 // whole from the command line; a file-size limit that the log outgrows during
-// start-up, which must make writes fail rather than end the program.
+// start-up, which must make writes fail rather than end the program; a data
+// home where no user folder can be made.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,26 @@ TEST(ProgramEnvironment, OutlivesAFileSizeLimitThatCutsItsLog)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ExpectQuitsWithZero(Run);
     EXPECT_LE(std::filesystem::file_size(Run.GetLogName()), Limit);
+}
+// A data home that names a file leaves no user folder to make: the program
+// says so and plays on, without a log, to an ordinary quit.
+TEST(ProgramEnvironment, PlaysOnWithoutAUserFolderItCannotMake)
+{
+    TestSupport::CTempDir Place;
+    const std::string strHome = Place.Join("a file");
+    std::ofstream(strHome) << "not a folder";
+    CProgramRun Run(OSTRAVEL_PROGRAM, OSTRAVEL_SOURCE_DIR, {}, {}, strHome);
+    ASSERT_GT(Run.GetPid(), 0) << std::strerror(errno);
+    ASSERT_TRUE(Run.WaitForTextWhileRunning(Run.GetOutputName(),
+                                            "Warning: The user folder " + strHome +
+                                                "/Brackwell Studio/Ostravel cannot be made (Not a directory): "
+                                                "the game plays on",
+                                            StartLimit))
+        << Run.Describe();
+    // With no log to tell, time tells: a refused start ends at once.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ExpectQuitsWithZero(Run);
+    EXPECT_EQ(TestSupport::ReadWholeFile(Run.GetOutputName()).find("copy"), std::string::npos) << Run.Describe();
 }
 } // namespace
 } // namespace AppTest

@@ -26,6 +26,8 @@ struct SCommandLineCase
     bool m_bLinks;
     // The "arguments" file's text; none when null.
     const char* m_szArgumentsFile = nullptr;
+    // The delay's value said to be refused, in quotes; none when null.
+    const char* m_szRefusedDelay = nullptr;
 };
 
 void PrintTo(const SCommandLineCase& _Case, std::ostream* _pOut)
@@ -40,6 +42,7 @@ class GameCommandLine : public testing::TestWithParam<SCommandLineCase>
 TEST_P(GameCommandLine, ReadsTheGamesWords)
 {
     const SCommandLineCase& Case = GetParam();
+    TestSupport::CLogRecorder Log;
     TestSupport::CGameHarness Harness(TestSupport::CGameHarness::GetBundledDataFolder(), Case.m_szCommandLine);
     const TestSupport::CTempDir Folder;
     if (Case.m_szArgumentsFile != nullptr)
@@ -53,6 +56,14 @@ TEST_P(GameCommandLine, ReadsTheGamesWords)
     for (uint32_t i = 0; i < Game.GetSplashScreenCount(); ++i)
         EXPECT_EQ(Game.GetSplashScreenName(i), Base::CFileName(Case.m_SplashScreens[i].c_str()));
     EXPECT_FLOAT_EQ(Game.GetSplashScreenDelay(), Case.m_fDelay);
+    // A refused delay is said, as the engine's options' bad values are.
+    EXPECT_EQ(Log.Count("-SplashScreenDelay ignored"), Case.m_szRefusedDelay != nullptr ? 1u : 0u);
+    if (Case.m_szRefusedDelay != nullptr)
+    {
+        EXPECT_TRUE(Log.Contains("-SplashScreenDelay ignored: \"" + std::string(Case.m_szRefusedDelay) +
+                                 "\" is not a number of seconds from 0 to 3600, keeping " +
+                                 Base::ConvertToString(Case.m_fDelay)));
+    }
     EXPECT_EQ(Game.CanHaveExternalLinks(), Case.m_bLinks);
     EXPECT_FALSE(Game.IsAutoUpdateEnabled());
     if (!Case.m_bLinks)
@@ -73,10 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
                          0.0f,
                          true},
         SCommandLineCase{"Delay", "-SplashScreenDelay 2.5", {}, 2.5f, true},
-        SCommandLineCase{"DelayNotANumber", "-SplashScreenDelay abc", {}, 0.0f, true},
+        SCommandLineCase{"DelayNotANumber", "-SplashScreenDelay abc", {}, 0.0f, true, nullptr, "abc"},
+        SCommandLineCase{"DelayNegative", "-SplashScreenDelay -1", {}, 0.0f, true, nullptr, "-1"},
+        // Past a float's range it would be infinite; past an hour, no delay.
+        SCommandLineCase{"DelayPastAFloat", "-SplashScreenDelay 1e308", {}, 0.0f, true, nullptr, "1e308"},
+        SCommandLineCase{"DelayPastAnHourAfterAGoodOne", "-SplashScreenDelay 3600 -SplashScreenDelay 3600.5",
+                         {}, 3600.0f, true, nullptr, "3600.5"},
+        SCommandLineCase{"DelayWithLettersAfterAGoodOne", "-SplashScreenDelay .5 -SplashScreenDelay 2s", {},
+                         0.5f, true, nullptr, "2s"},
+        SCommandLineCase{"DelayNotANumberWord", "-SplashScreenDelay inf", {}, 0.0f, true, nullptr, "inf"},
         SCommandLineCase{"NoLinks", "-NoLinks", {}, 0.0f, false},
         SCommandLineCase{"TrailingSplashScreenWithoutFile", "-NoLinks -AddSplashScreen", {}, 0.0f, false},
-        SCommandLineCase{"DelayWithoutValue", "-SplashScreenDelay", {}, 0.0f, true},
+        SCommandLineCase{"DelayWithoutValue", "-SplashScreenDelay", {}, 0.0f, true, nullptr, ""},
         SCommandLineCase{"FromTheArgumentsFile",
                          "",
                          {"Data/A.png"},

@@ -19,7 +19,9 @@
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/level/FieldActorsFixture.h"
+#include "tests/td/script/ScriptRunner.h"
 
 namespace
 {
@@ -38,7 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        Module().OnHideDebug();
+        if (Game().GetDebugModule() != nullptr)
+            Module().OnHideDebug();
         LevelTest::FieldActorsFixture::TearDown();
     }
 
@@ -193,6 +196,36 @@ TEST_F(DebugModuleFixture, ALevelChangeDropsTheFormsAndLeavesTheField)
     EXPECT_TRUE(Named(pNext, "DebugCreepForm 1"));
     Module().OnHideDebug();
     EXPECT_EQ(Module().GetFormCount(), 0u);
+}
+
+// The module is the GUI manager's, and scripts reach it by name: a script
+// that clears its forms leaves the debug forms without content, one that
+// destroys it leaves the game without it, and neither is reached again (the
+// forms' updates, the game's release step as the harness takes it down).
+TEST_F(DebugModuleFixture, AScriptClearingOrDestroyingTheModuleLeavesNothingBehind)
+{
+    PlaceCreep(TileCenter(3, 1));
+    PlaceTower(TileCenter(3, 3));
+    Module().OnShowDebug();
+    ASSERT_EQ(Module().GetFormCount(), 2u);
+    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    ASSERT_TRUE(Runner.IsReady());
+    const TestSupport::CAssertionRecorder Reports;
+    EXPECT_EQ(Runner.Run("GetGuiManager().GetModule(\"DebugModule\").Clear(true);"), "");
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(m_Harness.Step());
+    for (const Game::CGameForm* pForm : {Module().FindForm(Field().All<TD::CCreep>().ToVector()[0]),
+                                         Module().FindForm(Field().All<TD::CTower>().ToVector()[0])})
+    {
+        ASSERT_NE(pForm, nullptr);
+        EXPECT_EQ(pForm->GetForm(), nullptr);
+    }
+    EXPECT_EQ(Runner.Run("GetGuiManager().DestroyModule(GetGuiManager().GetModule(\"DebugModule\"));"), "");
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Game().GetDebugModule(), nullptr);
+    Game().ShowDebug();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)

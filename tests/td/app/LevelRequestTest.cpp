@@ -2,12 +2,17 @@
 // next frame, at most one a frame: end beats restart beats pause and resume;
 // an end or a restart also drops a pending pause; a restart asked together
 // with an end finds no level and is dropped; losing the focus pauses at the
-// next frame and getting it back does not resume.
+// next frame and getting it back does not resume. Requests and level choices
+// made inside the game's own events give what they give just after them.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "base/Actor.h"
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
 #include "td/data/level/LevelData.h"
@@ -15,6 +20,7 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace
 {
@@ -259,5 +265,186 @@ TEST_F(LevelRequests, FocusLossPausesAndFocusGainDoesNotResume)
     Game().Resume();
     ASSERT_TRUE(m_Harness.Step());
     EXPECT_FALSE(Game().IsPaused());
+}
+} // namespace
+
+namespace
+{
+// Requests made from inside the level's own end report or update: the
+// handler gets what the same call made just after the event gets, and the
+// level whose event runs is never destroyed under it.
+enum class Raise
+{
+    // Its end report, carried out by the frame (EndCurrentLevel).
+    End,
+    Restart,
+    // A win reported from inside the level's own update.
+    WinInUpdate,
+};
+
+enum class Left
+{
+    None,
+    // A level of the other story step.
+    Other,
+    // A new level of the ending level's own step.
+    Again,
+};
+
+struct SInEventCase
+{
+    const char* m_szName;
+    Raise m_Raise;
+    // The handler, given the game and the other step's info.
+    std::function<void(TD::CTD&, TD::CTDLevelInfo*)> m_Handler;
+    Left m_Left;
+};
+
+void PrintTo(const SInEventCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class CEndHandler : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    explicit CEndHandler(std::function<void()> _Handler) : m_Handler(std::move(_Handler)) {}
+    void Call(TD::CLevel*, TD::LevelEnding::Type) override
+    {
+        if (m_uCalls++ == 0)
+            m_Handler();
+    }
+    std::function<void()> m_Handler;
+    unsigned m_uCalls = 0;
+};
+
+// A child of the level that reports a win from inside the level's update,
+// as the won state does.
+class CWinningActor : public Base::CActor
+{
+public:
+    explicit CWinningActor(TD::CLevel* _pLevel) : m_pLevel(_pLevel) { Activate(); }
+    bool Update(float _fDeltaTime) override
+    {
+        if (!Base::CActor::Update(_fDeltaTime))
+            return false;
+        if (!std::exchange(m_bDone, true))
+            m_pLevel->ReportLevelWon();
+        return true;
+    }
+
+private:
+    TD::CLevel* m_pLevel;
+    bool m_bDone = false;
+};
+
+class LevelRequestsInEvents : public testing::TestWithParam<SInEventCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Harness.StartAndRun());
+        m_Infos = m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel", "Data/Levels/Other.ahslevel"});
+        Game().SetCurrentLevel(m_Infos[0]);
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    }
+    TD::CTD& Game() { return m_Harness.Game(); }
+
+    TestSupport::CGameHarness m_Harness;
+    std::vector<TD::CTDLevelInfo*> m_Infos;
+};
+
+TEST_P(LevelRequestsInEvents, GiveWhatTheSameCallAfterTheEventGives)
+{
+    const SInEventCase& Case = GetParam();
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    const Base::CHandle<TD::CLevel> Ending(pLevel);
+    CEndHandler Handler([&] { Case.m_Handler(Game(), m_Infos[1]); });
+    pLevel->RegisterToEventEnded(&Handler);
+    TestSupport::CAssertionRecorder Reports;
+    switch (Case.m_Raise)
+    {
+    case Raise::End:
+        Game().EndCurrentLevel();
+        break;
+    case Raise::Restart:
+        Game().EndCurrentLevelForRestart();
+        break;
+    case Raise::WinInUpdate:
+        pLevel->AddChildActor(std::make_unique<CWinningActor>(pLevel));
+        break;
+    }
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Handler.m_uCalls, 1u);
+    EXPECT_FALSE(Ending.IsAlive());
+    // The frame after carries out nothing left over and touches no missing
+    // level.
+    ASSERT_TRUE(m_Harness.Step());
+    TD::CLevel* pAfter = Game().GetCurrentLevel();
+    switch (Case.m_Left)
+    {
+    case Left::None:
+        EXPECT_EQ(pAfter, nullptr);
+        break;
+    case Left::Other:
+    case Left::Again:
+        ASSERT_NE(pAfter, nullptr);
+        EXPECT_EQ(pAfter->GetLevelInfo(), m_Infos[Case.m_Left == Left::Other ? 1 : 0]);
+        EXPECT_TRUE(pAfter->IsRunning());
+        break;
+    }
+    EXPECT_FALSE(Game().IsEndLevelRequested());
+    EXPECT_FALSE(Game().IsRestartLevelRequested());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    if (Ending.IsAlive())
+        Ending.Get()->UnregisterFromEventEnded(&Handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelRequestsInEvents,
+    testing::Values(
+        SInEventCase{"OtherLevelChosenAsItEnds", Raise::End,
+                     [](TD::CTD& _Game, TD::CTDLevelInfo* _pOther) { _Game.SetCurrentLevel(_pOther); }, Left::Other},
+        SInEventCase{"OwnLevelChosenAsItEnds", Raise::End,
+                     [](TD::CTD& _Game, TD::CTDLevelInfo*) {
+                         _Game.SetCurrentLevel(_Game.GetCurrentLevel()->GetLevelInfo());
+                     },
+                     Left::Again},
+        SInEventCase{"RestartAskedAsItEnds", Raise::End,
+                     [](TD::CTD& _Game, TD::CTDLevelInfo*) { _Game.EndCurrentLevelForRestart(); }, Left::None},
+        SInEventCase{"EndAskedAsItEnds", Raise::End,
+                     [](TD::CTD& _Game, TD::CTDLevelInfo*) { _Game.EndCurrentLevel(); }, Left::None},
+        SInEventCase{"OtherLevelChosenAsItRestarts", Raise::Restart,
+                     [](TD::CTD& _Game, TD::CTDLevelInfo* _pOther) { _Game.SetCurrentLevel(_pOther); }, Left::Other},
+        SInEventCase{"OtherLevelChosenInItsOwnUpdate", Raise::WinInUpdate,
+                     [](TD::CTD& _Game, TD::CTDLevelInfo* _pOther) { _Game.SetCurrentLevel(_pOther); }, Left::Other}),
+    [](const testing::TestParamInfo<SInEventCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Pausing and resuming: a handler of the pause that asks to resume (or of
+// the resume that asks to pause) is heard as it would be just after.
+TEST_F(LevelRequests, ThePauseEventsTakeTheOppositeRequest)
+{
+    struct CAsk : Base::CEventSubscriber<void()>
+    {
+        explicit CAsk(std::function<void()> _Ask) : m_Ask(std::move(_Ask)) {}
+        void Call() override { m_Ask(); }
+        std::function<void()> m_Ask;
+    };
+    CAsk Resume([&] { Game().Resume(); });
+    CAsk Pause([&] { Game().Pause(); });
+    Game().RegisterToEventGamePaused(&Resume);
+    Game().RegisterToEventGameResumed(&Pause);
+    Game().Pause();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().IsPaused());
+    EXPECT_TRUE(Game().IsPauseOrResumeRequested());
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(Game().IsPaused());
+    EXPECT_TRUE(Game().IsPauseOrResumeRequested());
+    Game().UnregisterFromEventGamePaused(&Resume);
+    Game().UnregisterFromEventGameResumed(&Pause);
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_TRUE(Game().IsPaused());
 }
 } // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 #include "base/CRC32.h"
@@ -354,6 +355,101 @@ TEST_F(Saves, ADamagedSaveIsNotWrittenOverUntilThePlayerReplacesIt)
     EXPECT_TRUE(pSave->GetSaveProblemTexts().empty());
 }
 
+// What stands where a save's file goes and is no file is that player's
+// save, one that cannot be read: listed as such (also when it appears after
+// the listing, at the name's creation), never written over nor waited on,
+// and moved aside whole, to the first free backup name, when the player
+// replaces it.
+TEST_F(Saves, WhatStandsInPlaceOfASaveIsListedAndNeverWrittenOver)
+{
+    namespace fs = std::filesystem;
+    struct SCase
+    {
+        const char* m_szName;
+        TD::SaveEntry m_eEntry;
+        const char* m_szText;
+        // Made before the listing, or only before the name is created.
+        bool m_bListed;
+    };
+    const SCase kCases[] = {
+        {"Fay", TD::SaveEntry::Folder, "PROFILE_FOLDER_TEXT", true},
+        {"Gus", TD::SaveEntry::NamedPipe, "PROFILE_PIPE_TEXT", true},
+        {"Hal", TD::SaveEntry::Other, "PROFILE_NOT_FILE_TEXT", true},
+        {"Ida", TD::SaveEntry::Folder, "PROFILE_FOLDER_TEXT", false},
+    };
+    const auto Make = [](const std::string& _strPath, TD::SaveEntry _eEntry)
+    {
+        if (_eEntry == TD::SaveEntry::Folder)
+        {
+            fs::create_directories(_strPath);
+            std::ofstream(_strPath + "/kept.txt") << "the player's";
+        }
+        else if (_eEntry == TD::SaveEntry::NamedPipe)
+            ASSERT_EQ(mkfifo(_strPath.c_str(), 0600), 0);
+        else
+            fs::create_symlink(_strPath + ".nowhere", _strPath);
+    };
+    const auto Kind = [](const std::string& _strPath)
+    {
+        const fs::file_status Status = fs::symlink_status(_strPath);
+        return fs::is_directory(Status) ? TD::SaveEntry::Folder
+               : fs::is_fifo(Status)    ? TD::SaveEntry::NamedPipe
+               : fs::is_symlink(Status) ? TD::SaveEntry::Other
+               : fs::is_regular_file(Status) ? TD::SaveEntry::File
+                                             : TD::SaveEntry::None;
+    };
+    Manager().CreateNewSave("Ann");
+    fs::create_directories(m_pRun->SaveFolder());
+    for (const SCase& Case : kCases)
+    {
+        if (Case.m_bListed)
+            Make(Base::CFile::GetPlatformPath(CSaveManager::GetSaveFileName(Case.m_szName)), Case.m_eEntry);
+    }
+    Restart();
+    Manager().ParseDirForSaves();
+    EXPECT_EQ(Manager().GetSaveCount(), 4u);
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const std::string strPath = Base::CFile::GetPlatformPath(CSaveManager::GetSaveFileName(Case.m_szName));
+        if (!Case.m_bListed)
+            Make(strPath, Case.m_eEntry);
+        const size_t uListed = Manager().GetSaveCount();
+        TestSupport::CLogRecorder Log;
+        auto* pSave = Base::DynamicCast<TD::CTDSave>(Manager().CreateNewSave(Case.m_szName), true);
+        ASSERT_NE(pSave, nullptr);
+        EXPECT_EQ(Manager().GetSaveCount(), uListed + (Case.m_bListed ? 0 : 1));
+        EXPECT_EQ(Manager().FindSaveByFileName(pSave->GetFileName()), pSave);
+        EXPECT_EQ(pSave->GetName(), Case.m_szName);
+        EXPECT_TRUE(pSave->IsDamaged());
+        EXPECT_EQ(pSave->GetEntry(), Case.m_eEntry);
+        EXPECT_EQ(pSave->GetDamageTextIdentifier(), Case.m_szText);
+        EXPECT_NE(Game().GetLocalizer()->LocalizeText(Case.m_szText), Case.m_szText);
+
+        // Played on as it is, it is not written over.
+        Manager().SetAsCurrentSave(pSave);
+        EXPECT_FALSE(Manager().SaveCurrentSave());
+        EXPECT_EQ(pSave->GetSaveProblemTexts(), std::vector<Base::CString>{"SAVE_FAILED_DAMAGED"});
+        EXPECT_EQ(Kind(strPath), Case.m_eEntry);
+
+        // Replaced: moved whole to the first backup name that is free.
+        const std::string strTaken = fs::path(strPath).replace_extension("bak").string();
+        std::ofstream(strTaken) << "an earlier backup";
+        ASSERT_TRUE(pSave->ReplaceDamagedFile());
+        EXPECT_EQ(ReadAll(strTaken), "an earlier backup");
+        const std::string strBackup = fs::path(strPath).replace_extension("bak2").string();
+        EXPECT_EQ(Kind(strBackup), Case.m_eEntry);
+        if (Case.m_eEntry == TD::SaveEntry::Folder)
+        {
+            EXPECT_EQ(ReadAll(strBackup + "/kept.txt"), "the player's");
+        }
+        EXPECT_TRUE(Manager().SaveCurrentSave());
+        EXPECT_TRUE(pSave->GetSaveProblemTexts().empty());
+        EXPECT_EQ(Kind(strPath), TD::SaveEntry::File);
+        EXPECT_FALSE(Log.Contains("cannot be written"));
+    }
+}
+
 // Writes through the standard path, or through files that fail half way.
 class CFailingFiles : public Game::CStandardProfileFileManager
 {
@@ -431,8 +527,9 @@ TEST_F(Saves, AFailedWriteIsToldWithWhatFailedAndWhatWasKept)
         {"no permission", EACCES, false, {"SAVE_FAILED_FOLDER", "SAVE_KEPT_NONE"}},
         {"a file for the folder", ENOTDIR, true, {"SAVE_FAILED_FOLDER", "SAVE_KEPT_LAST"}},
         {"disk full", ENOSPC, true, {"SAVE_FAILED_FULL", "SAVE_KEPT_LAST"}},
-        {"quota", EDQUOT, false, {"SAVE_FAILED_FULL", "SAVE_KEPT_NONE"}},
-        {"file size limit", EFBIG, true, {"SAVE_FAILED_FULL", "SAVE_KEPT_LAST"}},
+        // Each limit is told as what it is: a full disk is mended otherwise.
+        {"quota", EDQUOT, false, {"SAVE_FAILED_QUOTA", "SAVE_KEPT_NONE"}},
+        {"file size limit", EFBIG, true, {"SAVE_FAILED_FILE_LIMIT", "SAVE_KEPT_LAST"}},
         {"input/output", EIO, true, {"SAVE_FAILED", "SAVE_KEPT_LAST"}},
         {"unknown", 0, false, {"SAVE_FAILED", "SAVE_KEPT_NONE"}},
     };

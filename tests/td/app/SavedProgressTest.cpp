@@ -2,12 +2,14 @@
 // through the game's own menu scripts: a profile chosen before the story
 // line has loaded, levels won and lost, a save that cannot be written,
 // saves that cannot be read (and what replacing them keeps), players whose
-// file names differ only in letter case, and what is no save in the folder.
+// file names differ only in letter case, and what stands in a save's place
+// and is no file.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -469,19 +471,88 @@ TEST_F(SavedProgress, ReplacingADamagedSaveKeepsWhatCouldBeReadAndEveryDamagedFi
     }
 }
 
-// Something in the saves folder that is not a file (a named pipe) is left
-// alone: the profiles are listed at once, without it.
-TEST_F(SavedProgress, ANamedPipeAmongTheSavesIsLeftAlone)
+// What stands in a save's place and is no file (a folder, a named pipe) is
+// listed as a save that cannot be read, with what it is; its name stays
+// taken, and Replace moves it aside whole and plays the profile anew. The
+// pipe is never waited on.
+TEST_F(SavedProgress, WhatStandsInPlaceOfASaveIsListedAndCanBeReplaced)
 {
+    struct SCase
+    {
+        const char* m_szName;
+        bool m_bFolder;
+        const char* m_szText;
+    };
+    const SCase kCases[] = {{"Fay", true, "PROFILE_FOLDER_TEXT"}, {"Gus", false, "PROFILE_PIPE_TEXT"}};
     NewProfile("Ann");
-    const std::string strPipe = Base::CFile::GetPlatformPath(TD::CSaveManager::GetSaveFileName("Fay"));
-    ASSERT_EQ(mkfifo(strPipe.c_str(), 0600), 0);
+    for (const SCase& Case : kCases)
+    {
+        const std::string strPath = Base::CFile::GetPlatformPath(TD::CSaveManager::GetSaveFileName(Case.m_szName));
+        if (Case.m_bFolder)
+        {
+            ASSERT_TRUE(fs::create_directory(strPath));
+            std::ofstream(strPath + "/kept.txt") << "the player's";
+        }
+        else
+        {
+            ASSERT_EQ(mkfifo(strPath.c_str(), 0600), 0);
+        }
+    }
     Restart();
-    TestSupport::CLogRecorder Log;
-    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
-    EXPECT_EQ(Saves().GetSaveCount(), 1u);
-    EXPECT_NE(Menus().Child(Screen("Profiles"), "Profile0"), nullptr);
-    EXPECT_EQ(Menus().Child(Screen("Profiles"), "Profile1"), nullptr);
-    EXPECT_TRUE(Log.Contains(strPipe + " is not a regular file"));
+    // The saves not replaced yet.
+    std::set<std::string> Unreadable = {kCases[0].m_szName, kCases[1].m_szName};
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        const std::string strPath = Base::CFile::GetPlatformPath(TD::CSaveManager::GetSaveFileName(Case.m_szName));
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        EXPECT_EQ(Saves().GetSaveCount(), 3u);
+        std::string strButton;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string strIndex = std::to_string(i);
+            const auto* pButton = Base::DynamicCast<GUI::CComponent>(
+                Menus().Child(Screen("Profiles"), ("Profile" + strIndex).c_str()));
+            ASSERT_NE(pButton, nullptr) << i;
+            const bool bDamaged = Menus().Child(Screen("Profiles"), ("Damaged" + strIndex).c_str()) != nullptr;
+            EXPECT_EQ(bDamaged, Unreadable.contains(pButton->GetText())) << pButton->GetText();
+            if (std::string(pButton->GetText()) == Case.m_szName)
+                strButton = "Profile" + strIndex;
+        }
+        ASSERT_FALSE(strButton.empty());
+
+        // Its name is taken: another one is asked for, and nothing is written.
+        ASSERT_TRUE(Menus().AskForProfile(Case.m_szName));
+        ASSERT_NE(Screen("Profiles"), nullptr);
+        EXPECT_EQ(Menus().TextOf(Screen("Profiles"), "Message"), Localized("PROFILE_NAME_TAKEN"));
+        EXPECT_EQ(fs::is_directory(strPath), Case.m_bFolder);
+        EXPECT_EQ(fs::is_fifo(strPath), !Case.m_bFolder);
+
+        // Chosen, it says what stands there; replaced, that is kept aside.
+        ASSERT_TRUE(Press(Screen("Profiles"), strButton.c_str()));
+        ASSERT_NE(Screen("DamagedProfile"), nullptr);
+        EXPECT_EQ(Menus().TextOf(Screen("DamagedProfile"), "Text"), Localized(Case.m_szText));
+        ASSERT_TRUE(Press(Screen("DamagedProfile"), "Replace"));
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+        Unreadable.erase(Case.m_szName);
+        EXPECT_EQ(std::string(Saves().GetCurrentSave()->GetName()), Case.m_szName);
+        EXPECT_TRUE(fs::is_regular_file(strPath));
+        const std::string strBackup = fs::path(strPath).replace_extension("bak").string();
+        if (Case.m_bFolder)
+        {
+            EXPECT_EQ(ReadAll(strBackup + "/kept.txt"), "the player's");
+        }
+        else
+        {
+            EXPECT_TRUE(fs::is_fifo(strBackup));
+        }
+    }
+    Restart();
+    for (const SCase& Case : kCases)
+    {
+        const TD::CTDSave* pSave = SaveOnDisk(Case.m_szName);
+        ASSERT_NE(pSave, nullptr) << Case.m_szName;
+        EXPECT_FALSE(pSave->IsDamaged()) << Case.m_szName;
+    }
 }
 } // namespace

@@ -335,7 +335,8 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     strTooLong.replace(strTooLong.find("%d"), 2, std::to_string(kProfileNameLength));
     // What a failed save says, cause then what was kept.
     std::vector<std::string> SaveProblems = {Localized("SAVE_FAILED_DAMAGED")};
-    for (const char* szCause : {"SAVE_FAILED_FOLDER", "SAVE_FAILED_FULL", "SAVE_FAILED"})
+    for (const char* szCause :
+         {"SAVE_FAILED_FOLDER", "SAVE_FAILED_FULL", "SAVE_FAILED_QUOTA", "SAVE_FAILED_FILE_LIMIT", "SAVE_FAILED"})
         for (const char* szKept : {"SAVE_KEPT_LAST", "SAVE_KEPT_NONE"})
             SaveProblems.push_back(Localized(szCause) + " " + Localized(szKept));
     std::vector<std::string> Messages = {Localized("PROFILE_NAME_EMPTY"), Localized("PROFILE_NAME_REFUSED"),
@@ -347,6 +348,9 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     ASSERT_NE(Screen("DamagedProfile"), nullptr);
     CheckScreen("a damaged save");
     CheckInBox(Screen("DamagedProfile"), "Message", {Localized("PROFILE_REPLACE_FAILED")});
+    // What stands in the place of a save that is no file, said in the same box.
+    CheckInBox(Screen("DamagedProfile"), "Text",
+               {Localized("PROFILE_FOLDER_TEXT"), Localized("PROFILE_PIPE_TEXT"), Localized("PROFILE_NOT_FILE_TEXT")});
     ASSERT_TRUE(Press(Screen("DamagedProfile"), "Back"));
     ASSERT_NE(Screen("Profiles"), nullptr);
     const std::string strName = WidestProfileName();

@@ -12,9 +12,12 @@
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
+#include "engine/animation/Animation.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/data/VfxData.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
 #include "game/params/GameParamsData.h"
@@ -37,11 +40,14 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/PlayerServices.h"
+#include "td/player/Pointer.h"
+#include "td/player/tools/Wrench.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
 #include "tests/td/field/FakeGameServices.h"
 #include "tests/td/level/LevelFixture.h"
+#include "tests/td/script/ScriptRunner.h"
 
 namespace LevelTest
 {
@@ -325,6 +331,143 @@ TEST_F(LevelTest, LoadingTheStoryAgainNeverFreesTheRunningLevelsInfo)
     EXPECT_EQ(pKept->GetStepFileName(), Base::CFileName(strStep));
     Level()->ReportLevelWon();
     EXPECT_EQ(pKept->GetResults(false).m_uWonCount, 1u);
+}
+
+// A weather effect that does not loop plays out, leaves the field and is
+// deleted by the effect manager; the level goes on, and restarting or ending
+// it never reaches for the effect that went.
+TEST_F(LevelTest, AWeatherEffectThatEndedOnItsOwnIsNotReachedAtTheEnd)
+{
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    auto Controller =
+        Manager.GetNamedResource<Engine::CCompositeControllerData>("Data/LevelTest/Rain.ahscompositecontroller");
+    Controller->SetLoaded();
+    auto Animation = Manager.GetNamedResource<Engine::CAnimation>("Data/LevelTest/Rain.ahsanimation");
+    Animation->SetLength(0.1f);
+    Animation->SetLoaded();
+    auto Rain = Manager.GetNamedResource<Engine::CVfxData>("Data/LevelTest/Rain.ahsvfx");
+    Rain->SetCompositeController(Controller);
+    Rain->SetAnimation(Animation);
+    Rain->SetLoop(false);
+    Rain->SetLoaded();
+    auto Data = MakeLevelData(SLevelSpec());
+    Data->SetWeatherEffect(Rain);
+    const TestSupport::CAssertionRecorder Reports;
+    for (const bool bRestart : {true, false})
+    {
+        SCOPED_TRACE(bRestart ? "restart" : "end");
+        if (Level() == nullptr)
+        {
+            ASSERT_NE(StartLevel(Data), nullptr);
+        }
+        ASSERT_EQ(Level()->GetMap()->GetEffectCount(), 1u);
+        ASSERT_TRUE(StepUntil([&] { return Level()->GetMap()->GetEffectCount() == 0; }, 60));
+        // The manager's next update deletes it.
+        Steps(2);
+        const Base::CHandle<TD::CLevel> Before(Level());
+        if (bRestart)
+            Game().EndCurrentLevelForRestart();
+        else
+            Game().EndCurrentLevel();
+        Steps(1);
+        EXPECT_FALSE(Before.IsAlive());
+        if (bRestart)
+        {
+            ASSERT_NE(Level(), nullptr);
+            Level()->SetLevelData(Data);
+            Steps(1);
+        }
+    }
+    EXPECT_EQ(Level(), nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// A tool's event heard while the hand works on the field may choose another
+// level: the wrench raises its use for each element it takes apart, and the
+// field it still walks goes once the hand is done with it, never under it.
+TEST_F(LevelTest, ALevelChosenInAToolsEventGoesOnceTheHandIsDone)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    Steps(1);
+    const CFloat2 Tile(1.5f * TileSize, 3.5f * TileSize);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(Game().GetActorManager()->SpawnActor(TD::SActorSpawn<TD::CTDActor>{.m_Template = m_Elements[0],
+                                                                                    .m_Position = Tile,
+                                                                                    .m_pMap = Level()->GetMap(),
+                                                                                    .m_pParent = Level()->GetMap()}),
+                  nullptr);
+    const std::vector<TD::CTDLevelInfo*> Infos =
+        m_Harness.SetStoryLevels({"Data/LevelTest/Story.ahslevel", "Data/LevelTest/Other.ahslevel"});
+    m_pInfo = Infos[0];
+    struct CChooser : Base::CEventSubscriber<void(TD::CWrench*)>
+    {
+        void Call(TD::CWrench*) override
+        {
+            if (m_uCalls++ == 0)
+                m_pGame->SetCurrentLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        unsigned m_uCalls = 0;
+    } Chooser;
+    Chooser.m_pGame = &Game();
+    Chooser.m_pOther = Infos[1];
+    TD::CWrench* pWrench = Game().GetPlayer()->GetScrapperTool();
+    pWrench->Unlock();
+    pWrench->RegisterToEventUsed(&Chooser);
+    const Base::CHandle<TD::CLevel> Before(Level());
+    const TestSupport::CAssertionRecorder Reports;
+    Game().GetPlayer()->GetPlayerHand()->ToggleScrapper();
+    m_Harness.Input().MoveMouse(Tile.x, Tile.y);
+    Steps(1);
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    Steps(1);
+    pWrench->UnregisterFromEventUsed(&Chooser);
+    EXPECT_EQ(Chooser.m_uCalls, 2u);
+    EXPECT_FALSE(Before.IsAlive());
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(Level()->GetLevelInfo(), Infos[1]);
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// A level replaced while a script still listens to it and to its field
+// (no end report came to make the script let go): the events go with them,
+// quietly, and the script's handlers are let go.
+TEST_F(LevelTest, ALevelReplacedWhileAScriptListensToItAndItsFieldGoesQuietly)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    ASSERT_TRUE(Runner.IsReady());
+    ASSERT_EQ(Runner.Run(R"(
+        CLevel@ Level = GetGame().GetLevel();
+        Level.RegisterToEventLevelEnded(g_Listener.m_Ended);
+        Level.GetMap().RegisterToEventAlienCreated(g_Listener.m_Alien);
+    )",
+                         R"(
+        class Listener : IEventHandler
+        {
+            CEndLevelEventHandler@ m_Ended = CEndLevelEventHandler();
+            CAlienEventHandler@ m_Alien = CAlienEventHandler();
+            Listener()
+            {
+                m_Ended.SetCallback(this, EndLevelEvent(OnEnded));
+                m_Alien.SetCallback(this, AlienEvent(OnAlien));
+            }
+            void OnEnded(LevelEnding _Ending) { Record("ended"); }
+            void OnAlien(CAlien@ _Alien) { Record("alien"); }
+        }
+        Listener g_Listener;
+    )"),
+              "");
+    const TestSupport::CAssertionRecorder Reports;
+    const Base::CHandle<TD::CLevel> Before(Level());
+    Game().SetCurrentLevel(m_Harness.SetStoryLevels({"Data/LevelTest/Other.ahslevel"})[0]);
+    Steps(1);
+    EXPECT_FALSE(Before.IsAlive());
+    EXPECT_TRUE(Runner.m_Records.empty());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 // A story level whose file is missing stays empty; the log names the file

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "base/TypeInfo.h"
 #include "engine/resources/ResourceManager.h"
 #include "game/AchievementManager.h"
@@ -19,6 +20,7 @@
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/script/ScriptRunner.h"
 
 namespace
@@ -107,6 +109,70 @@ TEST_F(GameScript, LevelInfoResultsSumBothModes)
               "");
     EXPECT_EQ(Records(),
               (Strings{"5", "2", "120", "8", "5", "4", "vl w", "vn p", "Hills WinCut LoseCut", "[][]"}));
+}
+
+// Loading the story line again makes new level infos and lets the old ones
+// go: a script that kept one is told when it uses it, whether it reads it or
+// chooses it as the level, and never reaches the freed info. The new info
+// of the same step serves.
+TEST_F(GameScript, ALevelInfoOfAStoryLineLoadedAgainIsToldNotReached)
+{
+    m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"});
+    ASSERT_EQ(Run("@g_Kept = GetGame().GetStoryLine().GetLevelInfo(0);", R"(
+        CLevelInfo@ g_Kept;
+        void Choose() { GetGame().SetCurrentLevel(g_Kept); Record("chosen"); }
+        void Read() { Record(g_Kept.GetLevelName().GetFileName()); }
+        void ChooseNew() { GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(0)); }
+    )"),
+              "");
+    m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"});
+    EXPECT_EQ(m_pRunner->Call("void Choose()"), "The level info was destroyed");
+    EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(m_pRunner->Call("void Read()"), "The level info was destroyed");
+    EXPECT_TRUE(Records().empty());
+    EXPECT_EQ(m_pRunner->Call("void ChooseNew()"), "");
+    ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), Game().GetStoryLine()->GetLevelInfo(0));
+    EXPECT_TRUE(m_Harness.Step());
+}
+
+// A level script's end handler that chooses the next level at once: the
+// ending level finishes its report before it goes, the chosen level is the
+// one left, and the handler that never unsubscribed goes quietly with the
+// level it listened to.
+TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
+{
+    const std::vector<TD::CTDLevelInfo*> Infos =
+        m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel", "Data/Levels/B.ahslevel"});
+    Game().SetCurrentLevel(Infos[0]);
+    ASSERT_TRUE(m_Harness.Step());
+    const Base::CHandle<TD::CLevel> Ending(Game().GetCurrentLevel());
+    ASSERT_EQ(Run("GetGame().GetLevel().RegisterToEventLevelEnded(g_Listener.m_Handler);", R"(
+        class Listener : IEventHandler
+        {
+            CEndLevelEventHandler@ m_Handler = CEndLevelEventHandler();
+            Listener() { m_Handler.SetCallback(this, EndLevelEvent(OnEnded)); }
+            void OnEnded(LevelEnding _Ending)
+            {
+                Record("ended");
+                GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(1));
+                Record(GetGame().GetLevel().GetLevelInfo().GetLevelName().GetFileName());
+            }
+        }
+        Listener g_Listener;
+    )"),
+              "");
+    TestSupport::CAssertionRecorder Reports;
+    Game().EndCurrentLevel();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(Records(), (Strings{"ended", "B.ahslevel"}));
+    EXPECT_FALSE(Ending.IsAlive());
+    ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), Infos[1]);
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+    EXPECT_TRUE(Game().GetCurrentLevel()->IsRunning());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 // ---- Saves ----
