@@ -81,6 +81,8 @@ public:
     // Takes a free pasture when it holds none; true when it holds one and
     // does not stand on its centre.
     bool HasPastureToReach();
+    // The same question under the name the cow's state machine asks it by.
+    bool IsAwayFromPasture() { return HasPastureToReach(); }
     bool IsFlying() const { return m_bFlying; }
     void SetFlying(bool _bFlying) { m_bFlying = _bFlying; }
     // How long a lift lasts (seconds) and how fast it carries the cow back
@@ -91,6 +93,8 @@ public:
     void SetTeleporting(bool _bTeleporting) { m_bTeleporting = _bTeleporting; }
     // Faces the way of a straight walk whose horizontal part is given.
     void SetDirection(float _fDirection);
+    // The same, given the walk itself (the state machine's name for it).
+    void FaceDirection(const CFloat2& _Direction) { SetDirection(_Direction.x); }
     // The horizontal way it goes: back along the path when free, forward
     // when carried.
     float GetDirection() const;

@@ -23,7 +23,7 @@ void WalkBack(CCow* _pCow, const CCowStateParams& _Params, EWalk _Walk, float _f
 {
     if (_pCow->IsInDeadEnd())
     {
-        if (!_pCow->HasPastureToReach())
+        if (!_pCow->IsAwayFromPasture())
         {
             _pCow->ChangeState<CCowIdleState>(_Params);
             return;
@@ -37,7 +37,7 @@ void WalkBack(CCow* _pCow, const CCowStateParams& _Params, EWalk _Walk, float _f
             _pCow->SetPosition(Target);
         else
             _pCow->SetPosition(_pCow->GetPosition() + Delta * (fStep / fDistance));
-        _pCow->SetDirection(Delta.x);
+        _pCow->FaceDirection(Delta);
         return;
     }
     if (_pCow->IsFlying())
@@ -80,7 +80,7 @@ void CCowIdleState::OnEnter(Base::CState* _pPreviousState)
 bool CCowIdleState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
-    if (m_pActor->GetPasture() == nullptr && m_pActor->HasPastureToReach())
+    if (m_pActor->GetPasture() == nullptr && m_pActor->IsAwayFromPasture())
         m_pActor->ChangeState<CCowComeBackState>(m_Params);
     return true;
 }

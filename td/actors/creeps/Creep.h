@@ -191,6 +191,8 @@ public:
     bool HasReachedExit() const;
     // Set: a creep holding an objective counts as having reached the exit.
     void SetEscapeRequested(bool _bEscapeRequested) { m_bEscapeRequested = _bEscapeRequested; }
+    // The same flag under the name the machinist's states give it.
+    void SetEscapeFlag(bool _bEscape) { SetEscapeRequested(_bEscape); }
     // Along the path, clamped to its ends.
     void Advance(float _fDistance);
     // Onto a map path at a distance. Without a path the creep stays where it

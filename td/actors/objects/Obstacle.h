@@ -38,6 +38,9 @@ public:
     void LevelUp();
     // At level 0 nothing changes: the level never wraps.
     void LevelDown();
+    // The same steps under the names the obstacle's states use.
+    void IncreaseLevel() { LevelUp(); }
+    void DecreaseLevel() { LevelDown(); }
     bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
 
     const Engine::CTypedResourceHandle<CObstacleTemplate>& GetObstacleTemplate() const { return m_ObstacleTemplate; }

@@ -76,7 +76,7 @@ bool CObstacleBeingDestroyedState::Update(float _fDeltaTime)
     if (GetTimeInState() < fDestructionTime)
         return true;
     const uint32_t uBefore = m_pActor->GetLevel();
-    m_pActor->LevelUp();
+    m_pActor->IncreaseLevel();
     // Mushrooms hold their level below the count and stay here.
     if (m_pActor->GetLevel() >= m_pActor->GetLevelCount())
         Change<CObstacleDestructionState>();

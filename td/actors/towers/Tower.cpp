@@ -83,7 +83,7 @@ bool CTower::Update(float _fDeltaTime)
     {
         m_fCoolDownRemaining -= _fDeltaTime * m_fCoolDownSpeed;
         const CTowerState* pState = Base::DynamicCast<CTowerState>(GetCurrentState());
-        if ((pState == nullptr || !pState->IgnoresCoolDownSpeed()) && GetSkin() != nullptr)
+        if ((pState == nullptr || !pState->KeepsAnimationSpeed()) && GetSkin() != nullptr)
             GetSkin()->SetAnimationSpeedRatio(m_fCoolDownSpeed);
         m_fCoolDownSpeed = 1.0f;
     }

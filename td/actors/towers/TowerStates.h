@@ -38,6 +38,9 @@ public:
     virtual bool IgnoresCoolDownSpeed() const { return false; }
     virtual const char* GetAnimationName() const = 0;
     virtual bool CanBeDisassembled() const { return true; }
+    // The same answers under the names the tower itself asks them by.
+    bool KeepsAnimationSpeed() const { return IgnoresCoolDownSpeed(); }
+    bool CanBeInterrupted() const { return CanBeDisassembled(); }
 
     CTower* GetTower() const { return m_pTower; }
     // The length of the animation played on entry.
