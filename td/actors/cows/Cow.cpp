@@ -297,8 +297,11 @@ void CCow::UpdateRenderKey()
     SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() >= 0.0f, CowOrderBits));
 }
 
+// Each kind's factory, under the name of the class it makes.
+using CCowFactory = CTDActorFactoryOf<CCow, CCowTemplate>;
+
 void RegisterCowFactories(CTDActorManager& _Manager)
 {
-    _Manager.RegisterFactoryOf<CCow, CCowTemplate>("Cow");
+    _Manager.RegisterFactory<CCowFactory>("Cow");
 }
 } // namespace TD

@@ -122,15 +122,29 @@ bool CDeckObjectState::Update(float _fDeltaTime)
     return false;
 }
 
+// Each kind's factory, under the name of the class it makes.
+using CBombFactory = CTDActorFactoryOf<CBomb, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CAcidTrapFactory =
+    CTDActorFactoryOf<CAcidTrap, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CDecoyFactory = CTDActorFactoryOf<CDecoy, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CDrillFactory = CTDActorFactoryOf<CDrill, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CExplosiveBarrelFactory =
+    CTDActorFactoryOf<CExplosiveBarrel, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CHelicowpterFactory =
+    CTDActorFactoryOf<CHelicowpter, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CMineFactory = CTDActorFactoryOf<CMine, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CWaterCanFactory =
+    CTDActorFactoryOf<CWaterCan, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+
 void RegisterDeckFactories(CTDActorManager& _Manager)
 {
-    _Manager.RegisterFactoryOf<CBomb, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Bomb");
-    _Manager.RegisterFactoryOf<CAcidTrap, CDeckObjectTemplate, CTDActorFromDeckTemplate>("AcidTrap");
-    _Manager.RegisterFactoryOf<CDecoy, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Decoy");
-    _Manager.RegisterFactoryOf<CDrill, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Drill");
-    _Manager.RegisterFactoryOf<CExplosiveBarrel, CDeckObjectTemplate, CTDActorFromDeckTemplate>("ExplosiveBarrel");
-    _Manager.RegisterFactoryOf<CHelicowpter, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Helicowpter");
-    _Manager.RegisterFactoryOf<CMine, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Mine");
-    _Manager.RegisterFactoryOf<CWaterCan, CDeckObjectTemplate, CTDActorFromDeckTemplate>("WaterCan");
+    _Manager.RegisterFactory<CBombFactory>("Bomb");
+    _Manager.RegisterFactory<CAcidTrapFactory>("AcidTrap");
+    _Manager.RegisterFactory<CDecoyFactory>("Decoy");
+    _Manager.RegisterFactory<CDrillFactory>("Drill");
+    _Manager.RegisterFactory<CExplosiveBarrelFactory>("ExplosiveBarrel");
+    _Manager.RegisterFactory<CHelicowpterFactory>("Helicowpter");
+    _Manager.RegisterFactory<CMineFactory>("Mine");
+    _Manager.RegisterFactory<CWaterCanFactory>("WaterCan");
 }
 } // namespace TD
