@@ -30,13 +30,6 @@ void ForgetCompiler(const CAngelScriptCompiler* _pCompiler)
     for (ForgetFunction pForget : Statics())
         pForget(_pCompiler);
 }
-
-void EmptyFunction(void* /*_pObject*/) {}
-
-void* IdentityFunction(void* _pObject)
-{
-    return _pObject;
-}
 } // namespace Detail
 
 CAngelScriptEnum::CAngelScriptEnum(CAngelScriptCompiler* _pCompiler, const char* _szName)

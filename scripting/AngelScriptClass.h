@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "base/Assert.h"
+#include "base/DoNothing.h"
 #include "base/TypeInfo.h"
 #include "engine/resources/data/ScriptCompiler.h"
 #include "scripting/AngelScript.h"
@@ -34,9 +35,15 @@ inline bool Check(int _iResult)
     return b;
 }
 
-void EmptyFunction(void* _pObject);
-void* IdentityFunction(void* _pObject);
 } // namespace Detail
+
+// The explicit cast of a script base B's handle to T's: the object when it is
+// of T's class (or one derived from it), else null.
+template <class T, class B>
+T* RefCast(B* _pObject)
+{
+    return Base::DynamicCast<T>(_pObject);
+}
 
 template <class T>
 class CAngelScriptClass
@@ -91,7 +98,7 @@ public:
         {
             if constexpr (std::is_trivially_destructible_v<T>)
                 r = pEngine->RegisterObjectBehaviour(m_szName, asBEHAVE_DESTRUCT, "void f()",
-                                                     asFUNCTION(&Detail::EmptyFunction), asCALL_CDECL_OBJFIRST);
+                                                     asFUNCTION(&Base::DoNothing), asCALL_CDECL_OBJFIRST);
             else
                 r = pEngine->RegisterObjectBehaviour(m_szName, asBEHAVE_DESTRUCT, "void f()", asFUNCTION(&Destruct),
                                                      asCALL_CDECL_OBJFIRST);
@@ -117,12 +124,14 @@ public:
             SetScriptName(m_szName);
             return *this;
         }
+        // The engine hands the object first; DoNothing takes no parameter and
+        // leaves it where it is.
         if (r >= 0)
             r = pEngine->RegisterObjectBehaviour(m_szName, asBEHAVE_ADDREF, "void f()",
-                                                 asFUNCTION(&Detail::EmptyFunction), asCALL_CDECL_OBJFIRST);
+                                                 asFUNCTION(&Base::DoNothing), asCALL_CDECL_OBJFIRST);
         if (r >= 0)
             r = pEngine->RegisterObjectBehaviour(m_szName, asBEHAVE_RELEASE, "void f()",
-                                                 asFUNCTION(&Detail::EmptyFunction), asCALL_CDECL_OBJFIRST);
+                                                 asFUNCTION(&Base::DoNothing), asCALL_CDECL_OBJFIRST);
         Detail::Check(r);
         SetScriptName(m_szName);
         return *this;
@@ -160,6 +169,9 @@ public:
         return *this;
     }
 
+    // What the implicit cast to a base hands back: the object itself.
+    static void* ImplicitCastToBase(void* _pObject) { return _pObject; }
+
     // The handle converts implicitly to the base class's handle. Only for a
     // base that starts at the derived object's address: the pointer is not
     // adjusted.
@@ -170,26 +182,26 @@ public:
         const Base::CString strCast = Base::CString(_szBaseName) + "@ opImplCast()";
         const Base::CString strConstCast = Base::CString("const ") + _szBaseName + "@ opImplCast() const";
         int r = pEngine != nullptr ? pEngine->RegisterObjectMethod(m_szName, strCast.c_str(),
-                                                                   asFUNCTION(&Detail::IdentityFunction),
+                                                                   asFUNCTION(&ImplicitCastToBase),
                                                                    asCALL_CDECL_OBJFIRST)
                                    : asERROR;
         if (r >= 0)
-            r = pEngine->RegisterObjectMethod(m_szName, strConstCast.c_str(), asFUNCTION(&Detail::IdentityFunction),
+            r = pEngine->RegisterObjectMethod(m_szName, strConstCast.c_str(), asFUNCTION(&ImplicitCastToBase),
                                               asCALL_CDECL_OBJFIRST);
         Detail::Check(r);
         return *this;
     }
 
-    // An explicit cast to a derived class's handle, checked by the program's
-    // type identity: null when the object is not of that class.
-    template <class Derived>
-    CAngelScriptClass& RegisterExplicitRefCast(const char* _szDerivedName)
+    // On the script base B (of class TBase): the explicit cast of its handle
+    // to this class's, checked by the program's type identity (RefCast).
+    template <class TBase>
+    CAngelScriptClass& RegisterRefCast(const char* _szBaseName)
     {
         using namespace AngelScript;
         asIScriptEngine* pEngine = GetEngine();
-        const Base::CString strCast = Base::CString(_szDerivedName) + "@ opCast()";
-        const int r = pEngine != nullptr ? pEngine->RegisterObjectMethod(m_szName, strCast.c_str(),
-                                                                         asFUNCTION(&DownCast<Derived>),
+        const Base::CString strCast = Base::CString(m_szName) + "@ opCast()";
+        const int r = pEngine != nullptr ? pEngine->RegisterObjectMethod(_szBaseName, strCast.c_str(),
+                                                                         asFUNCTION((&RefCast<T, TBase>)),
                                                                          asCALL_CDECL_OBJFIRST)
                                          : asERROR;
         Detail::Check(r);
@@ -239,12 +251,6 @@ private:
             new (_pMemory) T(_Other);
     }
     static void Destruct(T* _pObject) { _pObject->~T(); }
-    template <class Derived>
-    static Derived* DownCast(T* _pObject)
-    {
-        return Base::DynamicCast<Derived>(_pObject);
-    }
-
     const char* m_szName;
 };
 

@@ -10,10 +10,10 @@ namespace
 {
 // Plain text without header; the type names are the extensions.
 const Engine::CResourceTypeRow kScriptRows[] = {
-    {"zrass", Engine::ResourceEncoding::Ascii, "", "zrass", 1, false, Engine::kLoaderOf<CAngelScriptSourceLoader>,
-     nullptr},
-    {"zraso", Engine::ResourceEncoding::Ascii, "", "zraso", 1, false, Engine::kLoaderOf<CAngelScriptObjectLoader>,
-     nullptr},
+    {"zrass", Engine::ResourceEncoding::Ascii, "", "zrass", 1, false,
+     &Engine::NewLoaderFactory<CAngelScriptSourceLoaderFactory>, nullptr},
+    {"zraso", Engine::ResourceEncoding::Ascii, "", "zraso", 1, false,
+     &Engine::NewLoaderFactory<CAngelScriptObjectLoaderFactory>, nullptr},
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 // release.
 #pragma once
 
+#include "engine/resources/ResourceFactory.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/data/ScriptLoader.h"
 
@@ -27,6 +28,9 @@ class CAngelScriptObjectLoader : public Engine::CScriptLoader
 public:
     Engine::CResourceHandle CreateResource(const Base::CString& _strName) override;
 };
+
+using CAngelScriptSourceLoaderFactory = Engine::CResourceLoaderFactoryOf<CAngelScriptSourceLoader>;
+using CAngelScriptObjectLoaderFactory = Engine::CResourceLoaderFactoryOf<CAngelScriptObjectLoader>;
 
 // "zrass" and "zraso" as text files without header (format family empty,
 // type names as the extensions, version 1).

@@ -315,8 +315,7 @@ template <class T, class B> void RegisterCastPair(const SScriptType& _Type, cons
     _Type.Raw(strConstImplicit.c_str(), &SameHandle);
     const SScriptType Base{_Type.m_pCompiler, _Type.m_pEngine, _szBaseName};
     const Base::CString strExplicit = Base::CString(_Type.m_szName) + "@ opCast()";
-    Base.Function(strExplicit.c_str(),
-                  [](B* _pBase) -> T* { return Base::DynamicCast<T>(_pBase); });
+    Base.Function(strExplicit.c_str(), [](B* _pBase) -> T* { return RefCast<T>(_pBase); });
 }
 
 // ---- Registration levels ----

@@ -7,6 +7,11 @@ namespace Engine
 {
 CVfxManager::~CVfxManager()
 {
+    DestroyAllVfx();
+}
+
+void CVfxManager::DestroyAllVfx()
+{
     DestroyReleased();
     // Each deletion takes the effect off the list.
     while (!m_VfxList.IsEmpty())

@@ -15,8 +15,10 @@ class CVfxManager : public Base::CActor
     BASE_DECLARE_TYPE(CVfxManager, Base::CActor)
 public:
     CVfxManager() = default;
-    // The released effects go first, then every effect still listed.
     ~CVfxManager() override;
+    // Deletes the released effects, then every effect still listed; both
+    // lists end empty.
+    void DestroyAllVfx();
 
     // A listed effect is reported and left where it is.
     void AddVfx(CVfx* _pVfx);

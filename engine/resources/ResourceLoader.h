@@ -77,6 +77,9 @@ public:
                                                            const CResourceInfo* _pInfo);
 
 protected:
+    // The header of the file being loaded; null for types without one.
+    const CResourceFileHeader* GetFileHeader() const { return m_pHeader; }
+
     // The entry and the header of the load in progress (the header is null
     // for types without one). A nested load resets both, so Load reads them
     // before it requests other resources.

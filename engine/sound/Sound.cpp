@@ -1,5 +1,7 @@
 #include "engine/sound/Sound.h"
 
+#include <utility>
+
 #include "base/Assert.h"
 
 namespace Engine
@@ -8,6 +10,12 @@ CSound::~CSound()
 {
     // The description may read through the stream while it closes.
     m_pInfo.reset();
+}
+
+void CSound::SetBuffer(Base::CBuffer _Buffer)
+{
+    Base::Assert(!m_bStreamedSound || _Buffer.IsEmpty(), "!m_pStream || _buffer.IsEmpty()", "", 0);
+    m_Buffer = std::move(_Buffer);
 }
 
 void CSound::SetStream(Base::CStream* _pStream)

@@ -25,7 +25,10 @@ public:
     CSound() = default;
     ~CSound() override;
 
-    // The file's bytes for a sound held in memory.
+    // The file's bytes for a sound held in memory. A sound is held in memory
+    // or streamed, never both: bytes given to a streamed sound are reported
+    // (and kept).
+    void SetBuffer(Base::CBuffer _Buffer);
     Base::CBuffer& GetBuffer() { return m_Buffer; }
     const Base::CBuffer& GetBuffer() const { return m_Buffer; }
 

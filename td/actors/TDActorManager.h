@@ -144,10 +144,15 @@ public:
 
     // Under the CRC of the key; an existing entry is replaced.
     void RegisterFactory(const Base::CCRCString& _Key, std::unique_ptr<CTDActorFactory> _pFactory);
+    template <class TFactory>
+    void RegisterFactory(const char* _szKey)
+    {
+        RegisterFactory(_szKey, std::make_unique<TFactory>(_szKey));
+    }
     template <class TActor, class TTemplate = CTDActorTemplate, class TPassed = TTemplate>
     void RegisterFactoryOf(const char* _szKey)
     {
-        RegisterFactory(_szKey, std::make_unique<CTDActorFactoryOf<TActor, TTemplate, TPassed>>(_szKey));
+        RegisterFactory<CTDActorFactoryOf<TActor, TTemplate, TPassed>>(_szKey);
     }
     // Null when no factory has the name.
     CTDActorFactory* FindFactory(const Base::CCRCString& _ClassName) const;

@@ -202,11 +202,11 @@ template <class T, class B> void RegisterCasts(const SScriptType& _Type, const c
     {
         const Base::CString strImplicit = Base::CString(_szBaseName) + "@ opImplCast()";
         const Base::CString strConstImplicit = Base::CString("const ") + _szBaseName + "@ opImplCast() const";
-        _Type.Raw(strImplicit.c_str(), &Scripting::Detail::IdentityFunction);
-        _Type.Raw(strConstImplicit.c_str(), &Scripting::Detail::IdentityFunction);
+        _Type.Raw(strImplicit.c_str(), &Scripting::CAngelScriptClass<T>::ImplicitCastToBase);
+        _Type.Raw(strConstImplicit.c_str(), &Scripting::CAngelScriptClass<T>::ImplicitCastToBase);
         const SScriptType Base{_Type.m_pCompiler, _Type.m_pEngine, _szBaseName};
         const Base::CString strExplicit = Base::CString(_Type.m_szName) + "@ opCast()";
-        Base.Function(strExplicit.c_str(), [](B* _pBase) -> T* { return Base::DynamicCast<T>(_pBase); });
+        Base.Function(strExplicit.c_str(), [](B* _pBase) -> T* { return Scripting::RefCast<T>(_pBase); });
     }
 }
 
@@ -602,12 +602,12 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
     Map.Function("uint GetCowCount()", [](CMap* _p) { return _p->GetCowCount(); })
         .Function("CCow@ GetCow(uint) const",
                   [](CMap* _p, uint32_t _uIndex) -> CCow* {
-                      return _uIndex < _p->GetCowCount() ? _p->All<CCow>()[_uIndex] : OutOfRange<CCow*>();
+                      return _uIndex < _p->GetCowCount() ? _p->GetCow(_uIndex) : OutOfRange<CCow*>();
                   })
-        .Function("bool IsThereAGenerator() const", [](CMap* _p) { return CTower::IsThereAGenerator(*_p); })
+        .Function("bool IsThereAGenerator() const", [](CMap* _p) { return _p->IsThereAGenerator(); })
         .Function("uint GetTowerCount() const", [](CMap* _p) { return _p->GetTowerCount(); })
-        .Function("uint GetObstacleCount() const", [](CMap* _p) { return CObstacle::CountOn(*_p); })
-        .Function("uint GetCogCount() const", [](CMap* _p) { return CGear::CountOn(*_p); })
+        .Function("uint GetObstacleCount() const", [](CMap* _p) { return _p->GetObstacleCount(); })
+        .Function("uint GetCogCount() const", [](CMap* _p) { return _p->GetCogCount(); })
         .Function("uint GetKilledAlienCount() const", [](CMap* _p) { return _p->GetKilledCreepCount(); })
         .Function("const CFloat2& GetPosition() const", [](CMap* _p) -> const CFloat2& { return _p->GetPosition(); });
     BindEvent<CMap, Handler::Portal, &CMap::RegisterToEventPortalClosed<CPortal>,

@@ -16,8 +16,10 @@ constexpr auto Ascii = Engine::ResourceEncoding::Ascii;
 const Engine::CResourceTypeRow kLoaderRows[] = {
     {"ahslevel", Ascii, "ahs", "level", 1, true, kLoaderOf<CAhsLevelLoader>, nullptr},
     {"ahsmap", Ascii, "ahs", "map", 1, true, kLoaderOf<CAhsMapLoader>, nullptr},
-    {"ahsbarn", Ascii, "ahs", "barn", 1, true, kLoaderOf<CAhsBarnLoader>, nullptr},
-    {"ahsship", Ascii, "ahs", "ship", 1, true, kLoaderOf<CAhsShipLoader>, nullptr},
+    {"ahsbarn", Ascii, "ahs", "barn", 1, true, &Engine::NewLoaderFactory<CAhsBarnLoaderFactory>,
+     nullptr},
+    {"ahsship", Ascii, "ahs", "ship", 1, true, &Engine::NewLoaderFactory<CAhsShipLoaderFactory>,
+     nullptr},
     {"ahslevelinfo", Ascii, "ahs", "levelinfo", 1, true, kLoaderOf<CAhsTDLevelInfoLoader>, nullptr},
 };
 
@@ -25,8 +27,10 @@ const Engine::CResourceTypeRow kLoaderRows[] = {
 const Engine::CResourceTypeRow kSaverRows[] = {
     {"ahslevel", Ascii, "ahs", "level", 1, true, nullptr, kSaverOf<CAhsLevelSaver>},
     {"ahsmap", Ascii, "ahs", "map", 1, true, nullptr, kSaverOf<CAhsMapSaver>},
-    {"ahsbarn", Ascii, "ahs", "barn", 1, true, nullptr, kSaverOf<CAhsBarnSaver>},
-    {"ahsship", Ascii, "ahs", "ship", 1, true, nullptr, kSaverOf<CAhsShipSaver>},
+    {"ahsbarn", Ascii, "ahs", "barn", 1, true, nullptr,
+     &Engine::NewSaverFactory<CAhsBarnSaverFactory>},
+    {"ahsship", Ascii, "ahs", "ship", 1, true, nullptr,
+     &Engine::NewSaverFactory<CAhsShipSaverFactory>},
 };
 } // namespace
 

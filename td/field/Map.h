@@ -416,7 +416,37 @@ public:
     }
 
     uint32_t GetCowCount() const { return static_cast<uint32_t>(List(EMapFamily::Cow).size()); }
+    // The cow at the index in registration order; the caller passes an index
+    // below GetCowCount.
+    template <EMapFamily F = EMapFamily::Cow>
+    MapFamilyClassOf<F>* GetCow(uint32_t _uIndex) const
+    {
+        static_assert(F == EMapFamily::Cow, "the list of the name's own family");
+        return All<MapFamilyClassOf<F>>()[_uIndex];
+    }
     uint32_t GetTowerCount() const { return static_cast<uint32_t>(List(EMapFamily::Tower).size()); }
+    // The listed objects that are obstacles (their kinds too: portals,
+    // graves, mushrooms, ninja logs), respectively cogs.
+    template <EMapFamily F = EMapFamily::TDObject>
+    uint32_t GetObstacleCount() const
+    {
+        return CountObjectsOf<typename SMapFamilyClass<F>::Obstacle, F>();
+    }
+    template <EMapFamily F = EMapFamily::TDObject>
+    uint32_t GetCogCount() const
+    {
+        return CountObjectsOf<typename SMapFamilyClass<F>::Gear, F>();
+    }
+    // Some listed tower is active and a generator.
+    template <EMapFamily F = EMapFamily::Tower>
+    bool IsThereAGenerator() const
+    {
+        static_assert(F == EMapFamily::Tower, "the list of the name's own family");
+        for (const MapFamilyClassOf<F>* pTower : All<MapFamilyClassOf<F>>())
+            if (pTower->IsActive() && pTower->IsGenerator())
+                return true;
+        return false;
+    }
     // Counted by RemoveCreep.
     uint32_t GetKilledCreepCount() const { return m_uKilledCreepCount; }
     uint32_t GetBuiltTowerCount() const { return m_uBuiltTowerCount; }
@@ -653,6 +683,17 @@ private:
         }
         const CMapActorView<T> Actors = All<T>();
         _pArray->insert(_pArray->end(), Actors.begin(), Actors.end());
+    }
+    // The listed objects of the family F that are of the kind K.
+    template <class K, EMapFamily F>
+    uint32_t CountObjectsOf() const
+    {
+        static_assert(F == EMapFamily::TDObject, "the list of the name's own family");
+        uint32_t uCount = 0;
+        for (const MapFamilyClassOf<F>* pObject : All<MapFamilyClassOf<F>>())
+            if (pObject->IsTypeOf(K::GetStaticType()))
+                ++uCount;
+        return uCount;
     }
 
     // Unique for the process's life: a note naming the registry of a map

@@ -35,8 +35,8 @@ inline constexpr size_t MapFamilyCount = static_cast<size_t>(EMapFamily::None);
 // (`template <> struct SMapFamilyClass<EMapFamily::Creep> { using Type =
 // CCreep; };`): the map's names typed by a family (GetCreepsOnTile...) hand
 // the actors back as it in code that knows the class, while the field names
-// none. None: the actors' base. The objects' family also names the two kinds
-// of it the map deals with by name (Obstacle, Portal). Until a family's
+// none. None: the actors' base. The objects' family also names the kinds of
+// it the map deals with by name (Obstacle, Portal, Gear). Until a family's
 // class is named, the names typed by it do not compile.
 template <EMapFamily F>
 struct SMapFamilyClass

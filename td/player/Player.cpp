@@ -30,14 +30,9 @@ void CDeck::AddSlot(const CSlot& _Slot)
 
 void CDeck::RemoveSlot(const CSlot& _Slot)
 {
-    for (auto It = m_Slots.begin(); It != m_Slots.end(); ++It)
-    {
-        if (*It == _Slot)
-        {
-            m_Slots.erase(It);
-            return;
-        }
-    }
+    uint32_t uIndex = 0;
+    if (FindSlot(_Slot, &uIndex))
+        m_Slots.erase(m_Slots.begin() + uIndex);
 }
 
 void CDeck::RemoveSlotAt(uint32_t _uIndex)
@@ -48,10 +43,17 @@ void CDeck::RemoveSlotAt(uint32_t _uIndex)
 
 bool CDeck::IsSlotInDeck(const CSlot& _Slot) const
 {
-    for (const CSlot& Slot : m_Slots)
-        if (Slot == _Slot)
-            return true;
-    return false;
+    return FindSlot(_Slot);
+}
+
+bool CDeck::FindSlot(const CSlot& _Slot, uint32_t* _puIndex) const
+{
+    uint32_t uIndex = 0;
+    while (uIndex < m_Slots.size() && m_Slots[uIndex] != _Slot)
+        ++uIndex;
+    if (_puIndex != nullptr)
+        *_puIndex = uIndex;
+    return uIndex < m_Slots.size();
 }
 
 void CDeck::Clear()

@@ -70,6 +70,9 @@ public:
     void RemoveSlot(const CSlot& _Slot);
     void RemoveSlotAt(uint32_t _uIndex);
     bool IsSlotInDeck(const CSlot& _Slot) const;
+    // The first slot of the same template: true when there is one; the index
+    // reached (the slot count when none) goes to _puIndex when given.
+    bool FindSlot(const CSlot& _Slot, uint32_t* _puIndex = nullptr) const;
     uint32_t GetSlotCount() const { return static_cast<uint32_t>(m_Slots.size()); }
     // The index must be below the count.
     const CSlot& GetSlot(uint32_t _uIndex) const { return m_Slots.at(_uIndex); }

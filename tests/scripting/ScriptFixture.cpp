@@ -56,8 +56,8 @@ void CScriptTest::RegisterScriptApi()
     Scripting::CAngelScriptClass<CSpecialThing>(m_pCompiler.get(), "CSpecialThing")
         .RegisterRefType()
         .Method("int GetValue() const", &CSpecialThing::GetValue)
-        .RegisterImplicitRefCast("CThing");
-    Thing.RegisterExplicitRefCast<CSpecialThing>("CSpecialThing");
+        .RegisterImplicitRefCast("CThing")
+        .RegisterRefCast<CThing>("CThing");
     Scripting::CAngelScriptClass<COther>(m_pCompiler.get(), "COther").RegisterRefType();
 }
 

@@ -152,7 +152,7 @@ uint64_t HashLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* _pPlaye
         Hasher.AddU32(pMap->GetKilledCreepCount());
         Hasher.AddU32(pMap->GetBuiltTowerCount());
         Hasher.AddU32(pMap->GetCowCount());
-        Hasher.AddU32(TD::CGear::CountOn(*pMap));
+        Hasher.AddU32(pMap->GetCogCount());
         Hasher.AddU32(static_cast<uint32_t>(pMap->All<TD::CTDActor>().size()));
     }
     HashActorTree(Hasher, *_pLevel);
@@ -184,7 +184,7 @@ std::string DescribeLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* 
         std::vector<TD::CCreep*> Creeps = pMap->All<TD::CCreep>().ToVector();
         Text << ", creeps " << Creeps.size() << " (killed " << pMap->GetKilledCreepCount() << "), towers "
              << pMap->GetTowerCount() << " (built " << pMap->GetBuiltTowerCount() << "), cows "
-             << pMap->GetCowCount() << ", cogs on the field " << TD::CGear::CountOn(*pMap);
+             << pMap->GetCowCount() << ", cogs on the field " << pMap->GetCogCount();
     }
     return Text.str();
 }

@@ -132,7 +132,7 @@ std::string CPlayThrough::DescribeLevel() const
     strText += ", aliens alive " + std::to_string(Progress.m_uAliens) + ", aliens killed " +
                std::to_string(Progress.m_uKilled) + ", cows " + std::to_string(Progress.m_uCows) +
                ", cogs " + std::to_string(Progress.m_uCogs) + " (" +
-               std::to_string(pLevel->GetMap() != nullptr ? TD::CGear::CountOn(*pLevel->GetMap()) : 0u) +
+               std::to_string(pLevel->GetMap() != nullptr ? pLevel->GetMap()->GetCogCount() : 0u) +
                " on the field), towers built " + std::to_string(Progress.m_uTowers);
     return strText;
 }

@@ -19,7 +19,7 @@ public:
     static CScriptProject* Create() { return new CScriptProject(); }
 
     // Appends a copy of the handle, which keeps the script alive with the project.
-    void AddScript(const CTypedResourceHandle<CTypedScript<ScriptForm::Source>>& _Script) { m_Files.Add(_Script); }
+    void AddFile(const CTypedResourceHandle<CTypedScript<ScriptForm::Source>>& _Script) { m_Files.Add(_Script); }
     size_t GetFileCount() const { return m_Files.GetSize(); }
     const CTypedResourceHandle<CTypedScript<ScriptForm::Source>>& GetFile(size_t _index) const { return m_Files[_index]; }
 

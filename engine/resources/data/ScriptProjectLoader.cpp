@@ -66,7 +66,7 @@ void CScriptProjectLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
         // holds nothing: the project keeps only real sources.
         const CTypedResourceHandle<CTypedScript<ScriptForm::Source>> Script(Loaded);
         if (Script.Get() != nullptr)
-            Project->AddScript(Script);
+            Project->AddFile(Script);
     }
 }
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/resources/decoders/SoundLoaders.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/StreamReader.h"
 #include "engine/resources/decoders/OggDecoder.h"
@@ -20,10 +21,10 @@ void CSoundLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& _
     CTypedResourceHandle<CSound> Sound(_Resource);
     if (!Sound.IsValidHandle())
         return;
-    Base::CBuffer& Buffer = Sound->GetBuffer();
-    Buffer.Clear();
-    _Reader.ReadBuffer(Buffer, _uLength);
-    Base::CStreamReader BufferReader(&Buffer);
+    Base::CBuffer Bytes;
+    _Reader.ReadBuffer(Bytes, _uLength);
+    Sound->SetBuffer(std::move(Bytes));
+    Base::CStreamReader BufferReader(&Sound->GetBuffer());
     std::unique_ptr<CSoundInfo> pInfo;
     // A refused header leaves the sound silent rather than holding a
     // description that does not exist.

@@ -160,7 +160,7 @@ void CCow::SetPasture(CPasture* _pPasture)
         _pPasture->m_pOccupant = this;
 }
 
-bool CCow::IsAwayFromPasture()
+bool CCow::HasPastureToReach()
 {
     if (m_pPasture == nullptr && GetMap() != nullptr)
     {
@@ -183,9 +183,9 @@ float CCow::GetFlightSpeed() const
     return GetGameServices().GetGameParam(FlightSpeedParam) * PixelsPerTile;
 }
 
-void CCow::FaceDirection(const CFloat2& _Direction)
+void CCow::SetDirection(float _fDirection)
 {
-    m_fDirection = _Direction.x;
+    m_fDirection = _fDirection;
     m_bDirectionValid = true;
     FaceStoredDirection();
 }
@@ -249,7 +249,7 @@ void CCow::OnTeleportedOut()
     m_bTeleporting = false;
 }
 
-void CCow::RemoveFromLevel()
+void CCow::Abduct()
 {
     LeaveCarrier();
     PopAllStates();
@@ -297,8 +297,11 @@ void CCow::UpdateRenderKey()
     SetRenderKey(AddHorizontalOrder(GetRenderKey(), GetPosition().x, GetDirection() >= 0.0f, CowOrderBits));
 }
 
+// Each kind's factory, under the name of the class it makes.
+using CCowFactory = CTDActorFactoryOf<CCow, CCowTemplate>;
+
 void RegisterCowFactories(CTDActorManager& _Manager)
 {
-    _Manager.RegisterFactoryOf<CCow, CCowTemplate>("Cow");
+    _Manager.RegisterFactory<CCowFactory>("Cow");
 }
 } // namespace TD

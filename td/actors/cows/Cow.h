@@ -80,7 +80,9 @@ public:
     bool IsInDeadEnd() const { return m_pCarrier == nullptr && m_fPathDistance == 0.0f; }
     // Takes a free pasture when it holds none; true when it holds one and
     // does not stand on its centre.
-    bool IsAwayFromPasture();
+    bool HasPastureToReach();
+    // The same question under the name the cow's state machine asks it by.
+    bool IsAwayFromPasture() { return HasPastureToReach(); }
     bool IsFlying() const { return m_bFlying; }
     void SetFlying(bool _bFlying) { m_bFlying = _bFlying; }
     // How long a lift lasts (seconds) and how fast it carries the cow back
@@ -89,8 +91,10 @@ public:
     virtual float GetFlightSpeed() const;
     bool IsTeleporting() const { return m_bTeleporting; }
     void SetTeleporting(bool _bTeleporting) { m_bTeleporting = _bTeleporting; }
-    // Faces the way of a straight walk.
-    void FaceDirection(const CFloat2& _Direction);
+    // Faces the way of a straight walk whose horizontal part is given.
+    void SetDirection(float _fDirection);
+    // The same, given the walk itself (the state machine's name for it).
+    void FaceDirection(const CFloat2& _Direction) { SetDirection(_Direction.x); }
     // The horizontal way it goes: back along the path when free, forward
     // when carried.
     float GetDirection() const;
@@ -102,7 +106,7 @@ public:
     // Raises Teleported, starts the teleport lock, ends the teleport.
     void OnTeleportedOut();
     // The end of an abduction: off the map, deleted at its next update.
-    void RemoveFromLevel();
+    void Abduct();
 
     void RegisterToEventTeleported(TeleportedEvent::Subscriber* _pSubscriber) { m_Teleported.AddSubscriber(_pSubscriber); }
     void UnregisterFromEventTeleported(TeleportedEvent::Subscriber* _pSubscriber)

@@ -123,7 +123,7 @@ bool CCowAbductedState::Update(float _fDeltaTime)
 {
     CCowState::Update(_fDeltaTime);
     if (IsAnimationOver())
-        m_pActor->RemoveFromLevel();
+        m_pActor->Abduct();
     return true;
 }
 

@@ -390,7 +390,7 @@ void CCreep::SwitchToWaypoints()
 
 bool CCreep::HasReachedExit() const
 {
-    return (IsOnWaypoints() && m_fPathDistance == GetPathLength()) || (m_pCarriedObjective != nullptr && m_bEscape);
+    return (IsOnWaypoints() && m_fPathDistance == GetPathLength()) || (m_pCarriedObjective != nullptr && m_bEscapeRequested);
 }
 
 void CCreep::Advance(float _fDistance)

@@ -148,8 +148,8 @@ public:
     float GetBaseSpeed() const override;
     void SetSpeed(float _fSpeed) override { m_fSpeed = _fSpeed; }
     float GetSpeedFactor() const { return m_fSpeedFactor; }
-    // Stunned while the time is 0 or more; it counts down.
-    void SetStunTime(float _fTime) { m_fStunTime = _fTime; }
+    // Stunned for the seconds given (0 included); the time counts down.
+    void Stun(float _fSeconds) { m_fStunTime = _fSeconds; }
     float GetStunTime() const { return m_fStunTime; }
     bool IsStunned() const { return m_fStunTime >= 0.0f; }
     // The walking states ask each frame for the animation to follow the speed.
@@ -158,6 +158,9 @@ public:
     // walking, else 1.
     float GetAnimationSpeedRatio() const { return m_fAnimationSpeedRatio; }
 
+    // The template's speed (pixels per second), hit points and threat, as
+    // the creep was made: no level ratio, stun or modifier touches them.
+    const CCreepTemplate::CValues& GetBaseStats() const { return m_BaseStats; }
     // What towers score it by: the template's threat once it sets out, +1
     // while it carries a cow, 0 once it escaped or left.
     float GetThreat() const { return m_fThreat; }
@@ -186,7 +189,10 @@ public:
     // entrance path; a carried objective follows.
     void SwitchToWaypoints();
     bool HasReachedExit() const;
-    void SetEscapeFlag(bool _bEscape) { m_bEscape = _bEscape; }
+    // Set: a creep holding an objective counts as having reached the exit.
+    void SetEscapeRequested(bool _bEscapeRequested) { m_bEscapeRequested = _bEscapeRequested; }
+    // The same flag under the name the machinist's states give it.
+    void SetEscapeFlag(bool _bEscape) { SetEscapeRequested(_bEscape); }
     // Along the path, clamped to its ends.
     void Advance(float _fDistance);
     // Onto a map path at a distance. Without a path the creep stays where it
@@ -316,7 +322,7 @@ private:
     mutable bool m_bDirectionValid = false;
     bool m_bAutoFlip = true;
     bool m_bAnimationFollowsSpeed = false;
-    bool m_bEscape = false;
+    bool m_bEscapeRequested = false;
     // Without a shield template (no game paths) the flag alone shields.
     bool m_bShielded = false;
     bool m_bJumping = false;

@@ -102,20 +102,20 @@ CCreep* CDeckObject::FindNearestCreepOnTile() const
     return pNearest;
 }
 
-bool CDeckObjectTimedState::Init(const Base::CStateParams* _pParams)
+bool CDeckObjectState::Init(const Base::CStateParams* _pParams)
 {
     Base::CState::Init(_pParams);
     m_pObject = Base::CState::GetParams<CDeckObjectStateParams>(_pParams).m_pObject;
     return true;
 }
 
-void CDeckObjectTimedState::OnEnter(Base::CState* _pPreviousState)
+void CDeckObjectState::OnEnter(Base::CState* _pPreviousState)
 {
     Base::CState::OnEnter(_pPreviousState);
     m_fDuration = m_pObject != nullptr ? m_pObject->SetAnimation(GetAnimationName()) : 0.0f;
 }
 
-bool CDeckObjectTimedState::Update(float _fDeltaTime)
+bool CDeckObjectState::Update(float _fDeltaTime)
 {
     Base::CState::Update(_fDeltaTime);
     if (m_pObject == nullptr || GetTimeInState() < m_fDuration)
@@ -124,15 +124,29 @@ bool CDeckObjectTimedState::Update(float _fDeltaTime)
     return false;
 }
 
+// Each kind's factory, under the name of the class it makes.
+using CBombFactory = CTDActorFactoryOf<CBomb, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CAcidTrapFactory =
+    CTDActorFactoryOf<CAcidTrap, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CDecoyFactory = CTDActorFactoryOf<CDecoy, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CDrillFactory = CTDActorFactoryOf<CDrill, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CExplosiveBarrelFactory =
+    CTDActorFactoryOf<CExplosiveBarrel, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CHelicowpterFactory =
+    CTDActorFactoryOf<CHelicowpter, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CMineFactory = CTDActorFactoryOf<CMine, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+using CWaterCanFactory =
+    CTDActorFactoryOf<CWaterCan, CDeckObjectTemplate, CTDActorFromDeckTemplate>;
+
 void RegisterDeckFactories(CTDActorManager& _Manager)
 {
-    _Manager.RegisterFactoryOf<CBomb, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Bomb");
-    _Manager.RegisterFactoryOf<CAcidTrap, CDeckObjectTemplate, CTDActorFromDeckTemplate>("AcidTrap");
-    _Manager.RegisterFactoryOf<CDecoy, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Decoy");
-    _Manager.RegisterFactoryOf<CDrill, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Drill");
-    _Manager.RegisterFactoryOf<CExplosiveBarrel, CDeckObjectTemplate, CTDActorFromDeckTemplate>("ExplosiveBarrel");
-    _Manager.RegisterFactoryOf<CHelicowpter, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Helicowpter");
-    _Manager.RegisterFactoryOf<CMine, CDeckObjectTemplate, CTDActorFromDeckTemplate>("Mine");
-    _Manager.RegisterFactoryOf<CWaterCan, CDeckObjectTemplate, CTDActorFromDeckTemplate>("WaterCan");
+    _Manager.RegisterFactory<CBombFactory>("Bomb");
+    _Manager.RegisterFactory<CAcidTrapFactory>("AcidTrap");
+    _Manager.RegisterFactory<CDecoyFactory>("Decoy");
+    _Manager.RegisterFactory<CDrillFactory>("Drill");
+    _Manager.RegisterFactory<CExplosiveBarrelFactory>("ExplosiveBarrel");
+    _Manager.RegisterFactory<CHelicowpterFactory>("Helicowpter");
+    _Manager.RegisterFactory<CMineFactory>("Mine");
+    _Manager.RegisterFactory<CWaterCanFactory>("WaterCan");
 }
 } // namespace TD

@@ -70,9 +70,9 @@ public:
 };
 
 // Plays an animation on entry and acts once it has played.
-class CDeckObjectTimedState : public Base::CState
+class CDeckObjectState : public Base::CState
 {
-    BASE_DECLARE_TYPE(CDeckObjectTimedState, Base::CState)
+    BASE_DECLARE_TYPE(CDeckObjectState, Base::CState)
 public:
     // A block of another class is a fatal bad cast.
     bool Init(const Base::CStateParams* _pParams) override;
@@ -88,17 +88,17 @@ protected:
     float m_fDuration = 0.0f;
 };
 
-class CDeckObjectSetupState : public CDeckObjectTimedState
+class CDeckObjectSetupState : public CDeckObjectState
 {
-    BASE_DECLARE_TYPE(CDeckObjectSetupState, CDeckObjectTimedState)
+    BASE_DECLARE_TYPE(CDeckObjectSetupState, CDeckObjectState)
 protected:
     const char* GetAnimationName() const override { return "Setup"; }
     void OnAnimationOver() override { m_pObject->OnSetupDone(); }
 };
 
-class CDeckObjectDestructionState : public CDeckObjectTimedState
+class CDeckObjectDestructionState : public CDeckObjectState
 {
-    BASE_DECLARE_TYPE(CDeckObjectDestructionState, CDeckObjectTimedState)
+    BASE_DECLARE_TYPE(CDeckObjectDestructionState, CDeckObjectState)
 protected:
     const char* GetAnimationName() const override { return "Destroy"; }
     void OnAnimationOver() override { m_pObject->RemoveFromLevel(); }

@@ -251,7 +251,7 @@ bool CDecoyDroppedState::Update(float _fDeltaTime)
         if (!IsAnimationOver())                                                                    \
             return true;                                                                           \
         /* Out of the map's deck objects at once; deleted later. */                                \
-        m_pActor->RemoveFromLevel();                                                               \
+        m_pActor->RemoveAndDestroy();                                                              \
         return false;                                                                              \
     }
 TD_DECOY_END_STATE(CDecoyAbductedState, "Abduction")

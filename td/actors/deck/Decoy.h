@@ -64,6 +64,9 @@ public:
     // Set by the states in which it is breaking or taken away: no creep may
     // pick it up again meanwhile.
     void SetBroken() { m_bBroken = true; }
+    // The end of its last state (abducted or destroyed): out of the map's
+    // deck objects at once, its states popped, deleted later.
+    void RemoveAndDestroy() { RemoveFromLevel(); }
 
 protected:
     // Takes the pasture under it.

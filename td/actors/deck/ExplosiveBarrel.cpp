@@ -75,7 +75,7 @@ void CExplosiveBarrel::CheckCreeps()
     CCreep* pCreep = FindNearestCreepOnTile();
     if (pCreep == nullptr)
         return;
-    pCreep->SetStunTime(KnockOverStun);
+    pCreep->Stun(KnockOverStun);
     m_fElapsed = 0.0f;
     m_fEndTimer = SetAnimation("Destruction");
 }
@@ -90,12 +90,12 @@ void CExplosiveBarrel::Explode(uint32_t _uChain)
     {
         const STileCoord Tile = GetWatchedTile();
         for (const STileCoord& Neighbour : GetMap()->GetFourNeighbours(Tile.m_uRow, Tile.m_uColumn))
-            SendShockWave(Tile, Neighbour, _uChain);
+            SpawnShockWave(Tile, Neighbour, _uChain);
     }
     m_Exploded.Call(this, _uChain);
 }
 
-void CExplosiveBarrel::SendShockWave(const STileCoord& _From, const STileCoord& _To, uint32_t _uChain)
+void CExplosiveBarrel::SpawnShockWave(const STileCoord& _From, const STileCoord& _To, uint32_t _uChain)
 {
     CMap* pMap = GetMap();
     const CTile* pTile = pMap->GetTile(_To.m_uRow, _To.m_uColumn);

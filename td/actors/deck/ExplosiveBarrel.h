@@ -43,7 +43,7 @@ private:
     void CheckCreeps();
     // Along the path from the barrel's tile to a neighbour, when that one is
     // a path tile.
-    void SendShockWave(const STileCoord& _From, const STileCoord& _To, uint32_t _uChain);
+    void SpawnShockWave(const STileCoord& _From, const STileCoord& _To, uint32_t _uChain);
 
     ExplodedEvent m_Exploded;
     float m_fEndTimer = -1.0f;

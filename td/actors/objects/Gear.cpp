@@ -1,7 +1,5 @@
 #include "td/actors/objects/Gear.h"
 
-#include <algorithm>
-
 #include "td/actors/objects/GearStates.h"
 #include "td/field/Map.h"
 
@@ -32,14 +30,6 @@ void CGear::Grab()
 {
     m_bGrabbed = true;
     m_bCanBeVacuumed = false;
-}
-
-uint32_t CGear::CountOn(const CMap& _Map)
-{
-    const auto Objects = _Map.All<CTDObject>();
-    return static_cast<uint32_t>(std::count_if(Objects.begin(), Objects.end(), [](const CTDObject* _pObject) {
-        return _pObject->IsTypeOf(CGear::GetStaticType());
-    }));
 }
 
 void CGear::OnRegistered(CMap& _Map)

@@ -31,8 +31,6 @@ public:
     float GetLifeTimer() const { return m_fLifeTimer; }
     const CGearParams& GetParams() const { return m_Params; }
     const Engine::CTypedResourceHandle<CGearTemplate>& GetGearTemplate() const { return m_GearTemplate; }
-    // Cogs lying on the map's field.
-    static uint32_t CountOn(const CMap& _Map);
 
 protected:
     void UpdateRenderKey() override;

@@ -47,7 +47,7 @@ bool CMushrooms::Update(float _fDeltaTime)
     const float fStep = Services.GetGameParam(ParamGrowthStep);
     const float fSteps = static_cast<float>(GetLevelCount() - GetLevel() - 1);
     if (m_fGrowthTimer >= fStep + Services.GetGameParam(ParamGrowthIncrease) * fStep * fSteps)
-        DecreaseLevel();
+        LevelDown();
     return true;
 }
 

@@ -12,17 +12,29 @@
 
 namespace TD
 {
+// Each kind's factory, under the name of the class it makes.
+using CGearFactory = CTDActorFactoryOf<CGear, CGearTemplate>;
+using CObstacleFactory = CTDActorFactoryOf<CObstacle, CObstacleTemplate>;
+using CPortalFactory = CTDActorFactoryOf<CPortal, CObstacleTemplate>;
+using CGraveFactory = CTDActorFactoryOf<CGrave, CObstacleTemplate>;
+using CMushroomsFactory = CTDActorFactoryOf<CMushrooms, CObstacleTemplate>;
+using CNinjaLogFactory = CTDActorFactoryOf<CNinjaLog, CObstacleTemplate>;
+using CBarneyFactory = CTDActorFactoryOf<CBarney, CBarneyTemplate>;
+using CCrateFactory = CTDActorFactoryOf<CCrate, CCrateTemplate>;
+using CShieldFactory = CTDActorFactoryOf<CShield>;
+using CShockWaveFactory = CTDActorFactoryOf<CShockWave>;
+
 void RegisterObjectFactories(CTDActorManager& _Manager)
 {
-    _Manager.RegisterFactoryOf<CGear, CGearTemplate>("Gear");
-    _Manager.RegisterFactoryOf<CObstacle, CObstacleTemplate>("Obstacle");
-    _Manager.RegisterFactoryOf<CPortal, CObstacleTemplate>("Portal");
-    _Manager.RegisterFactoryOf<CGrave, CObstacleTemplate>("Grave");
-    _Manager.RegisterFactoryOf<CMushrooms, CObstacleTemplate>("Mushrooms");
-    _Manager.RegisterFactoryOf<CNinjaLog, CObstacleTemplate>("NinjaLog");
-    _Manager.RegisterFactoryOf<CBarney, CBarneyTemplate>("Barney");
-    _Manager.RegisterFactoryOf<CCrate, CCrateTemplate>("Crate");
-    _Manager.RegisterFactoryOf<CShield>("Shield");
-    _Manager.RegisterFactoryOf<CShockWave>("ShockWave");
+    _Manager.RegisterFactory<CGearFactory>("Gear");
+    _Manager.RegisterFactory<CObstacleFactory>("Obstacle");
+    _Manager.RegisterFactory<CPortalFactory>("Portal");
+    _Manager.RegisterFactory<CGraveFactory>("Grave");
+    _Manager.RegisterFactory<CMushroomsFactory>("Mushrooms");
+    _Manager.RegisterFactory<CNinjaLogFactory>("NinjaLog");
+    _Manager.RegisterFactory<CBarneyFactory>("Barney");
+    _Manager.RegisterFactory<CCrateFactory>("Crate");
+    _Manager.RegisterFactory<CShieldFactory>("Shield");
+    _Manager.RegisterFactory<CShockWaveFactory>("ShockWave");
 }
 } // namespace TD

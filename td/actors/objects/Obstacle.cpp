@@ -1,7 +1,5 @@
 #include "td/actors/objects/Obstacle.h"
 
-#include <algorithm>
-
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
 #include "td/actors/GameServices.h"
@@ -60,14 +58,6 @@ CObstacle* CObstacle::CreateOnTile(CMap& _Map, const Engine::CResourceHandle& _T
         .m_Template = _Template, .m_Position = _Map.GetTileCenter(_uRow, _uColumn), .m_pMap = &_Map, .m_pParent = &_Map});
 }
 
-uint32_t CObstacle::CountOn(const CMap& _Map)
-{
-    const auto Objects = _Map.All<CTDObject>();
-    return static_cast<uint32_t>(std::count_if(Objects.begin(), Objects.end(), [](const CTDObject* _pObject) {
-        return _pObject->IsTypeOf(CObstacle::GetStaticType());
-    }));
-}
-
 void CObstacle::Render(Engine::CRenderTarget*& _pTarget)
 {
     CTDObject::Render(_pTarget);
@@ -81,13 +71,13 @@ void CObstacle::SetLevel(uint32_t _uLevel)
     OnLevelChanged();
 }
 
-void CObstacle::IncreaseLevel()
+void CObstacle::LevelUp()
 {
     ++m_uLevel;
     OnLevelChanged();
 }
 
-void CObstacle::DecreaseLevel()
+void CObstacle::LevelDown()
 {
     if (m_uLevel > 0)
         --m_uLevel;

@@ -30,16 +30,17 @@ public:
     bool OnZapped() override;
     void Render(Engine::CRenderTarget*& _pTarget) override;
 
-    static uint32_t CountOn(const CMap& _Map);
-
     // 1 for plain obstacles; a level at or above it is destroyed by Idle.
     virtual uint32_t GetLevelCount() const { return 1; }
 
     uint32_t GetLevel() const { return m_uLevel; }
     void SetLevel(uint32_t _uLevel);
-    void IncreaseLevel();
+    void LevelUp();
     // At level 0 nothing changes: the level never wraps.
-    void DecreaseLevel();
+    void LevelDown();
+    // The same steps under the names the obstacle's states use.
+    void IncreaseLevel() { LevelUp(); }
+    void DecreaseLevel() { LevelDown(); }
     bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
 
     const Engine::CTypedResourceHandle<CObstacleTemplate>& GetObstacleTemplate() const { return m_ObstacleTemplate; }

@@ -7,6 +7,7 @@
 
 namespace TD
 {
+class CGear;
 class CObstacle;
 class CPortal;
 
@@ -42,5 +43,6 @@ struct SMapFamilyClass<EMapFamily::TDObject>
     using Type = CTDObject;
     using Obstacle = CObstacle;
     using Portal = CPortal;
+    using Gear = CGear;
 };
 } // namespace TD

@@ -59,8 +59,6 @@ public:
 
     int GetChargeLevel() const { return m_iChargeLevel; }
     CBeamVfx* GetBeam() const { return m_pBeam; }
-    // The firing point on the field.
-    CFloat2 GetFirePoint() const { return GetPosition() + GetFireOffset(); }
 
     // name + "Charge" + level above level 0.
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;

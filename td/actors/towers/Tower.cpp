@@ -320,17 +320,25 @@ CTDActor* CTower::SpawnGeneratedObject()
                                                       .m_FirstState = [](CTDActor&) {}});
 }
 
-CFloat2 CTower::GetFireOffset() const
+CFloat3 CTower::GetFirePosition() const
 {
     const Engine::CSkin* pSkin = GetSkin();
     if (pSkin == nullptr)
-        return CFloat2();
-    const CFloat3 Pivot = pSkin->GetPivotPosition();
-    CFloat3 Fire = Pivot;
+        return CFloat3();
     if (Engine::CSkeleton* pSkeleton = pSkin->GetSkeleton())
         if (Engine::CJoint* pJoint = pSkeleton->GetRoot()->FindJointByName("DUMMY_FIRE"))
-            Fire = pJoint->GetWorldTransformation().GetTranslation();
-    return CFloat2(Fire.x - Pivot.x, Fire.y - Pivot.y);
+            return pJoint->GetWorldTransformation().GetTranslation();
+    return pSkin->GetPivotPosition();
+}
+
+CFloat2 CTower::GetFirePoint() const
+{
+    const Engine::CSkin* pSkin = GetSkin();
+    if (pSkin == nullptr)
+        return GetPosition();
+    const CFloat3 Fire = GetFirePosition();
+    const CFloat3 Pivot = pSkin->GetPivotPosition();
+    return GetPosition() + CFloat2(Fire.x - Pivot.x, Fire.y - Pivot.y);
 }
 
 void CTower::FireAtTarget()
@@ -351,7 +359,7 @@ void CTower::FireAtTarget()
     if (fDistance2 <= 0.0f || pParent == nullptr)
         return;
     const CFloat2 Direction = ToTarget / std::sqrt(fDistance2);
-    auto pProjectile = std::make_unique<CTowerProjectile>(GetPosition() + GetFireOffset(), Direction, m_pTarget,
+    auto pProjectile = std::make_unique<CTowerProjectile>(GetFirePoint(), Direction, m_pTarget,
                                                           pTemplate->GetFiredObjectTemplate());
     pProjectile->SetTowerTemplate(m_TowerTemplate);
     pProjectile->SetImpactSoundName(TranslateAnimationName("Impact"));
@@ -398,13 +406,6 @@ void CTower::OnMoved(const CFloat2& /*_Old*/, const CFloat2& _New)
 {
     if (GetMap() != nullptr)
         GetMap()->Moved(this, _New);
-}
-
-bool CTower::IsThereAGenerator(const CMap& _Map)
-{
-    const auto Towers = _Map.All<CTower>();
-    return std::any_of(Towers.begin(), Towers.end(),
-                       [](const CTower* _pTower) { return _pTower->IsActive() && _pTower->IsGenerator(); });
 }
 
 void CTower::UpdateRenderKey()

@@ -55,8 +55,6 @@ public:
     virtual bool IsReadyToShoot() const;
     virtual bool HasTarget() const { return m_pTarget != nullptr; }
     virtual bool IsGenerator() const { return false; }
-    // An active generator stands among the map's towers.
-    static bool IsThereAGenerator(const CMap& _Map);
     // Per minute, for display.
     virtual float GetFireRate() const;
     virtual float GetOverclockedFireRate() const;
@@ -129,8 +127,12 @@ public:
     // The deck actor, the ice drawn again over it, then the hit flash.
     void Render(Engine::CRenderTarget*& _pTarget) override;
     void DrawCollision(Engine::CRenderTarget*& _pTarget) const { DrawCollisionShapes(_pTarget, nullptr); }
-    // Where shots leave from, relative to the tower's position.
-    CFloat2 GetFireOffset() const;
+    // The world position of the skin's joint named "DUMMY_FIRE", else of the
+    // skin's pivot; the origin without a skin.
+    CFloat3 GetFirePosition() const;
+    // Where shots leave from on the field: the tower's position moved by the
+    // fire position's offset from the skin's pivot.
+    CFloat2 GetFirePoint() const;
 
     using CTDActor::TranslateAnimationName;
 

@@ -7,19 +7,33 @@
 
 namespace TD
 {
+// Each kind's factory, under the name of the class it makes.
+using CCannonFactory = CTDActorFactoryOf<CCannon, CTowerTemplate>;
+using CCannonPlusFactory = CTDActorFactoryOf<CCannonPlus, CTowerTemplate>;
+using CGrillFactory = CTDActorFactoryOf<CGrill, CTowerTemplate>;
+using CMortarFactory = CTDActorFactoryOf<CMortar, CTowerTemplate>;
+using CPoisonThrowerFactory = CTDActorFactoryOf<CPoisonThrower, CTowerTemplate>;
+using CFridgeFactory = CTDActorFactoryOf<CFridge, CTowerTemplate>;
+using CBombDispenserFactory = CTDActorFactoryOf<CBombDispenser, CTowerTemplate>;
+using CGeneratorFactory = CTDActorFactoryOf<CGenerator, CTowerTemplate>;
+using CStoveFactory = CTDActorFactoryOf<CStove, CTowerTemplate>;
+using CWaterTankFactory = CTDActorFactoryOf<CWaterTank, CTowerTemplate>;
+using CFlameThrowerFactory = CTDActorFactoryOf<CFlameThrower, CTowerTemplate>;
+using CTeslaFactory = CTDActorFactoryOf<CTesla, CTowerTemplate>;
+
 void RegisterTowerFactories(CTDActorManager& _Manager)
 {
-    _Manager.RegisterFactoryOf<CCannon, CTowerTemplate>("CannonTower");
-    _Manager.RegisterFactoryOf<CCannonPlus, CTowerTemplate>("CannonTowerPlus");
-    _Manager.RegisterFactoryOf<CGrill, CTowerTemplate>("Barbecue");
-    _Manager.RegisterFactoryOf<CMortar, CTowerTemplate>("Mortar");
-    _Manager.RegisterFactoryOf<CPoisonThrower, CTowerTemplate>("PoisonSplasher");
-    _Manager.RegisterFactoryOf<CFridge, CTowerTemplate>("Fridge");
-    _Manager.RegisterFactoryOf<CBombDispenser, CTowerTemplate>("BombGenerator");
-    _Manager.RegisterFactoryOf<CGenerator, CTowerTemplate>("Generator");
-    _Manager.RegisterFactoryOf<CStove, CTowerTemplate>("Radiator");
-    _Manager.RegisterFactoryOf<CWaterTank, CTowerTemplate>("Sprinkler");
-    _Manager.RegisterFactoryOf<CFlameThrower, CTowerTemplate>("FlameThrower");
-    _Manager.RegisterFactoryOf<CTesla, CTowerTemplate>("Tesla");
+    _Manager.RegisterFactory<CCannonFactory>("CannonTower");
+    _Manager.RegisterFactory<CCannonPlusFactory>("CannonTowerPlus");
+    _Manager.RegisterFactory<CGrillFactory>("Barbecue");
+    _Manager.RegisterFactory<CMortarFactory>("Mortar");
+    _Manager.RegisterFactory<CPoisonThrowerFactory>("PoisonSplasher");
+    _Manager.RegisterFactory<CFridgeFactory>("Fridge");
+    _Manager.RegisterFactory<CBombDispenserFactory>("BombGenerator");
+    _Manager.RegisterFactory<CGeneratorFactory>("Generator");
+    _Manager.RegisterFactory<CStoveFactory>("Radiator");
+    _Manager.RegisterFactory<CWaterTankFactory>("Sprinkler");
+    _Manager.RegisterFactory<CFlameThrowerFactory>("FlameThrower");
+    _Manager.RegisterFactory<CTeslaFactory>("Tesla");
 }
 } // namespace TD

@@ -32,7 +32,7 @@ bool CTowerState::Update(float _fDeltaTime)
         return false;
     if (m_pTower->IsBeingDisassembled())
     {
-        if (!CanBeInterrupted())
+        if (!CanBeDisassembled())
             return true;
         m_pTower->PushState<CTowerDisassembleState>(m_Params);
         return false;

@@ -35,9 +35,12 @@ public:
     void OnEnter(Base::CState* _pPreviousState) override;
 
     // Only the state that plays while the tower cools down at its own pace.
-    virtual bool KeepsAnimationSpeed() const { return false; }
+    virtual bool IgnoresCoolDownSpeed() const { return false; }
     virtual const char* GetAnimationName() const = 0;
-    virtual bool CanBeInterrupted() const { return true; }
+    virtual bool CanBeDisassembled() const { return true; }
+    // The same answers under the names the tower itself asks them by.
+    bool KeepsAnimationSpeed() const { return IgnoresCoolDownSpeed(); }
+    bool CanBeInterrupted() const { return CanBeDisassembled(); }
 
     CTower* GetTower() const { return m_pTower; }
     // The length of the animation played on entry.
@@ -128,7 +131,7 @@ class CTowerBeginDownState : public CTowerState
 public:
     const char* GetAnimationName() const override { return "BeginDown"; }
     bool Update(float _fDeltaTime) override;
-    bool KeepsAnimationSpeed() const override { return true; }
+    bool IgnoresCoolDownSpeed() const override { return true; }
 };
 
 class CTowerDownState : public CTowerState
@@ -163,7 +166,7 @@ class CTowerDestructionState : public CTowerState
 public:
     const char* GetAnimationName() const override { return "Destroy"; }
     bool Update(float _fDeltaTime) override;
-    bool CanBeInterrupted() const override { return false; }
+    bool CanBeDisassembled() const override { return false; }
 };
 
 class CTowerDisassembleState : public CTowerState
@@ -172,6 +175,6 @@ class CTowerDisassembleState : public CTowerState
 public:
     const char* GetAnimationName() const override { return "Disassembled"; }
     bool Update(float _fDeltaTime) override;
-    bool CanBeInterrupted() const override { return false; }
+    bool CanBeDisassembled() const override { return false; }
 };
 } // namespace TD

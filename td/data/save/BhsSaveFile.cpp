@@ -279,8 +279,8 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
     if (pData == nullptr)
         return;
     // Unknown versions would be misread and later written back as version 2.
-    const uint32_t uVersion =
-        m_pHeader != nullptr ? m_pHeader->GetMinorVersion() : SaveFormat::Version;
+    const Engine::CResourceFileHeader* pHeader = GetFileHeader();
+    const uint32_t uVersion = pHeader != nullptr ? pHeader->GetMinorVersion() : SaveFormat::Version;
     if (uVersion != 1 && uVersion != 2)
         throw Base::CException("uVersion == 1 || uVersion == 2",
                                "Unsupported save version " + Base::ConvertToString(uVersion) +
@@ -329,17 +329,15 @@ void CBhsSaveSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStream
 
 namespace
 {
-using Engine::kLoaderOf;
-using Engine::kSaverOf;
 constexpr auto Binary = Engine::ResourceEncoding::Binary;
 
 const Engine::CResourceTypeRow kLoaderRows[] = {
-    {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true, kLoaderOf<CBhsSaveLoader>,
-     nullptr},
+    {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true,
+     &Engine::NewLoaderFactory<CBhsSaveLoaderFactory>, nullptr},
 };
 const Engine::CResourceTypeRow kSaverRows[] = {
     {"bhstyxsave", Binary, "bhs", "tyxsave", SaveFormat::Version, true, nullptr,
-     kSaverOf<CBhsSaveSaver>},
+     &Engine::NewSaverFactory<CBhsSaveSaverFactory>},
 };
 } // namespace
 

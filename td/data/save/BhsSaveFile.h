@@ -56,6 +56,9 @@ public:
     void Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer) override;
 };
 
+using CBhsSaveLoaderFactory = Engine::CResourceLoaderFactoryOf<CBhsSaveLoader>;
+using CBhsSaveSaverFactory = Engine::CResourceSaverFactoryOf<CBhsSaveSaver>;
+
 std::span<const Engine::CResourceTypeRow> GetSaveFileLoaderRows();
 std::span<const Engine::CResourceTypeRow> GetSaveFileSaverRows();
 } // namespace TD

@@ -2,6 +2,7 @@
 // the scene data of each kind and written back.
 #pragma once
 
+#include "engine/resources/ResourceFactory.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/resources/ResourceSaver.h"
 #include "td/data/scene/SceneData.h"
@@ -29,6 +30,10 @@ using CAhsBarnLoader = CAhsSceneLoader<CBarnData>;
 using CAhsShipLoader = CAhsSceneLoader<CShipData>;
 using CAhsBarnSaver = CAhsSceneSaver<CBarnData>;
 using CAhsShipSaver = CAhsSceneSaver<CShipData>;
+using CAhsBarnLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsBarnLoader>;
+using CAhsShipLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsShipLoader>;
+using CAhsBarnSaverFactory = Engine::CResourceSaverFactoryOf<CAhsBarnSaver>;
+using CAhsShipSaverFactory = Engine::CResourceSaverFactoryOf<CAhsShipSaver>;
 
 extern template class CAhsSceneLoader<CBarnData>;
 extern template class CAhsSceneLoader<CShipData>;

@@ -46,46 +46,48 @@ constexpr DataFile::SRange kAlertTime{-3600.0, 3600.0};
 // before the level can end.
 constexpr uint32_t kMostSquadCount = 1000;
 
-template <class Loader>
+template <class Factory>
 constexpr Engine::CResourceTypeRow LoaderRow(const char* _szExtension, const char* _szType)
 {
-    return {_szExtension, Engine::ResourceEncoding::Ascii, "ahs", _szType, 1, true, Engine::kLoaderOf<Loader>, nullptr};
+    return {_szExtension, Engine::ResourceEncoding::Ascii,    "ahs",  _szType, 1,
+            true,         &Engine::NewLoaderFactory<Factory>, nullptr};
 }
 
-template <class Saver>
+template <class Factory>
 constexpr Engine::CResourceTypeRow SaverRow(const char* _szExtension, const char* _szType)
 {
-    return {_szExtension, Engine::ResourceEncoding::Ascii, "ahs", _szType, 1, true, nullptr, Engine::kSaverOf<Saver>};
+    return {_szExtension, Engine::ResourceEncoding::Ascii,  "ahs", _szType, 1, true,
+            nullptr,      &Engine::NewSaverFactory<Factory>};
 }
 
 const Engine::CResourceTypeRow kLoaderRows[] = {
-    LoaderRow<CAhsCowTemplateLoader>("ahscowtemplate", "cowtemplate"),
-    LoaderRow<CAhsCreepTemplateLoader>("ahsalientemplate", "alientemplate"),
-    LoaderRow<CAhsGearTemplateLoader>("ahsgeartemplate", "geartemplate"),
-    LoaderRow<CAhsTowerTemplateLoader>("ahstowertemplate", "towertemplate"),
-    LoaderRow<CAhsObjectTemplateLoader>("ahsobjecttemplate", "objecttemplate"),
-    LoaderRow<CAhsObstacleTemplateLoader>("ahsobstacletemplate", "obstacletemplate"),
-    LoaderRow<CAhsBarneyTemplateLoader>("ahsbarneytemplate", "barneytemplate"),
-    LoaderRow<CAhsGraveTemplateLoader>("ahsgravetemplate", "gravetemplate"),
-    LoaderRow<CAhsZapperTemplateLoader>("ahszappertemplate", "zappertemplate"),
-    LoaderRow<CAhsTowerProjectileTemplateLoader>("ahstowerprojectile", "towerprojectile"),
-    LoaderRow<CAhsCrateTemplateLoader>("ahscratetemplate", "cratetemplate"),
-    LoaderRow<CAhsTDActorTemplateLoader>("ahsactortemplate", "actortemplate"),
+    LoaderRow<CAhsCowTemplateLoaderFactory>("ahscowtemplate", "cowtemplate"),
+    LoaderRow<CAhsCreepTemplateLoaderFactory>("ahsalientemplate", "alientemplate"),
+    LoaderRow<CAhsGearTemplateLoaderFactory>("ahsgeartemplate", "geartemplate"),
+    LoaderRow<CAhsTowerTemplateLoaderFactory>("ahstowertemplate", "towertemplate"),
+    LoaderRow<CAhsObjectTemplateLoaderFactory>("ahsobjecttemplate", "objecttemplate"),
+    LoaderRow<CAhsObstacleTemplateLoaderFactory>("ahsobstacletemplate", "obstacletemplate"),
+    LoaderRow<CAhsBarneyTemplateLoaderFactory>("ahsbarneytemplate", "barneytemplate"),
+    LoaderRow<CAhsGraveTemplateLoaderFactory>("ahsgravetemplate", "gravetemplate"),
+    LoaderRow<CAhsZapperTemplateLoaderFactory>("ahszappertemplate", "zappertemplate"),
+    LoaderRow<CAhsTowerProjectileTemplateLoaderFactory>("ahstowerprojectile", "towerprojectile"),
+    LoaderRow<CAhsCrateTemplateLoaderFactory>("ahscratetemplate", "cratetemplate"),
+    LoaderRow<CAhsTDActorTemplateLoaderFactory>("ahsactortemplate", "actortemplate"),
 };
 
 const Engine::CResourceTypeRow kSaverRows[] = {
-    SaverRow<CAhsCowTemplateSaver>("ahscowtemplate", "cowtemplate"),
-    SaverRow<CAhsCreepTemplateSaver>("ahsalientemplate", "alientemplate"),
-    SaverRow<CAhsGearTemplateSaver>("ahsgeartemplate", "geartemplate"),
-    SaverRow<CAhsTowerTemplateSaver>("ahstowertemplate", "towertemplate"),
-    SaverRow<CAhsObjectTemplateSaver>("ahsobjecttemplate", "objecttemplate"),
-    SaverRow<CAhsObstacleTemplateSaver>("ahsobstacletemplate", "obstacletemplate"),
-    SaverRow<CAhsBarneyTemplateSaver>("ahsbarneytemplate", "barneytemplate"),
-    SaverRow<CAhsGraveTemplateSaver>("ahsgravetemplate", "gravetemplate"),
-    SaverRow<CAhsZapperTemplateSaver>("ahszappertemplate", "zappertemplate"),
-    SaverRow<CAhsTowerProjectileTemplateSaver>("ahstowerprojectile", "towerprojectile"),
-    SaverRow<CAhsCrateTemplateSaver>("ahscratetemplate", "cratetemplate"),
-    SaverRow<CAhsTDActorTemplateSaver>("ahsactortemplate", "actortemplate"),
+    SaverRow<CAhsCowTemplateSaverFactory>("ahscowtemplate", "cowtemplate"),
+    SaverRow<CAhsCreepTemplateSaverFactory>("ahsalientemplate", "alientemplate"),
+    SaverRow<CAhsGearTemplateSaverFactory>("ahsgeartemplate", "geartemplate"),
+    SaverRow<CAhsTowerTemplateSaverFactory>("ahstowertemplate", "towertemplate"),
+    SaverRow<CAhsObjectTemplateSaverFactory>("ahsobjecttemplate", "objecttemplate"),
+    SaverRow<CAhsObstacleTemplateSaverFactory>("ahsobstacletemplate", "obstacletemplate"),
+    SaverRow<CAhsBarneyTemplateSaverFactory>("ahsbarneytemplate", "barneytemplate"),
+    SaverRow<CAhsGraveTemplateSaverFactory>("ahsgravetemplate", "gravetemplate"),
+    SaverRow<CAhsZapperTemplateSaverFactory>("ahszappertemplate", "zappertemplate"),
+    SaverRow<CAhsTowerProjectileTemplateSaverFactory>("ahstowerprojectile", "towerprojectile"),
+    SaverRow<CAhsCrateTemplateSaverFactory>("ahscratetemplate", "cratetemplate"),
+    SaverRow<CAhsTDActorTemplateSaverFactory>("ahsactortemplate", "actortemplate"),
 };
 
 // Runs _Write on a fresh tree and writes it; nothing reaches the writer when

@@ -103,6 +103,23 @@ extern template class CAhsFamilyTemplateLoader<CBarneyTemplate, CAhsTDActorTempl
 extern template class CAhsFamilyTemplateLoader<CCrateTemplate, CAhsTDActorTemplateLoader>;
 extern template class CAhsFamilyTemplateLoader<CZapperTemplate, CAhsTDActorTemplateLoader>;
 
+// The factory of each family's loader, as the type table makes it.
+using CAhsTDActorTemplateLoaderFactory =
+    Engine::CResourceLoaderFactoryOf<CAhsTDActorTemplateLoader>;
+using CAhsObstacleTemplateLoaderFactory =
+    Engine::CResourceLoaderFactoryOf<CAhsObstacleTemplateLoader>;
+using CAhsTowerTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsTowerTemplateLoader>;
+using CAhsObjectTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsObjectTemplateLoader>;
+using CAhsTowerProjectileTemplateLoaderFactory =
+    Engine::CResourceLoaderFactoryOf<CAhsTowerProjectileTemplateLoader>;
+using CAhsCreepTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsCreepTemplateLoader>;
+using CAhsCowTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsCowTemplateLoader>;
+using CAhsGearTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsGearTemplateLoader>;
+using CAhsGraveTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsGraveTemplateLoader>;
+using CAhsBarneyTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsBarneyTemplateLoader>;
+using CAhsCrateTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsCrateTemplateLoader>;
+using CAhsZapperTemplateLoaderFactory = Engine::CResourceLoaderFactoryOf<CAhsZapperTemplateLoader>;
+
 // Saving needs a valid handle and, for actor templates, a skin: without them
 // the saver throws Base::CException and writes nothing.
 class CAhsTDActorTemplateSaver : public Engine::CResourceSaver
@@ -164,6 +181,21 @@ extern template class CAhsFamilyTemplateSaver<CGraveTemplate, CAhsObstacleTempla
 extern template class CAhsFamilyTemplateSaver<CBarneyTemplate, CAhsTDActorTemplateSaver>;
 extern template class CAhsFamilyTemplateSaver<CCrateTemplate, CAhsTDActorTemplateSaver>;
 extern template class CAhsFamilyTemplateSaver<CZapperTemplate, CAhsTDActorTemplateSaver>;
+
+// The factory of each family's saver, as the type table makes it.
+using CAhsTDActorTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsTDActorTemplateSaver>;
+using CAhsObstacleTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsObstacleTemplateSaver>;
+using CAhsTowerTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsTowerTemplateSaver>;
+using CAhsObjectTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsObjectTemplateSaver>;
+using CAhsTowerProjectileTemplateSaverFactory =
+    Engine::CResourceSaverFactoryOf<CAhsTowerProjectileTemplateSaver>;
+using CAhsCreepTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsCreepTemplateSaver>;
+using CAhsCowTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsCowTemplateSaver>;
+using CAhsGearTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsGearTemplateSaver>;
+using CAhsGraveTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsGraveTemplateSaver>;
+using CAhsBarneyTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsBarneyTemplateSaver>;
+using CAhsCrateTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsCrateTemplateSaver>;
+using CAhsZapperTemplateSaverFactory = Engine::CResourceSaverFactoryOf<CAhsZapperTemplateSaver>;
 
 // The template file types (ahs text with header, format version 1), one row
 // per extension, in the game's registration order.

@@ -176,7 +176,7 @@ void CBuildTower::Apply()
         pTile->ApplyTool(this);
 }
 
-void CBuildTower::UseOn(CTile* /*_pTile*/)
+void CBuildTower::BuildOn(CTile* /*_pTile*/)
 {
     CTDActorFromDeck* pElement = GetPreview();
     if (!m_bBuildable || pElement == nullptr)

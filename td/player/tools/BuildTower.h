@@ -31,8 +31,11 @@ public:
     bool Update(float _fDeltaTime) override;
     // States popped, locked, no preview (one still there stays with the level).
     void Reset() override;
-    // Builds on the tile when the last test said so.
-    void UseOn(CTile* _pTile) override;
+    // A tile the tool is applied to: BuildOn.
+    void UseOn(CTile* _pTile) override { BuildOn(_pTile); }
+    // Builds the preview where it stands when the last test said so: it is
+    // started, paid for and handed on through ElementBuilt.
+    void BuildOn(CTile* _pTile);
     bool OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta) override;
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
     void Deactivate() override;

@@ -147,6 +147,29 @@ TEST_F(VfxTest, PivotLandsOnThePosition)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+TEST_F(VfxTest, DestroyingEveryEffectEmptiesBothListsAndTheManagerGoesOn)
+{
+    // One ended (waiting for the update that deletes it), one still playing.
+    CVfx* pPop = new CVfx(Load("Data/Fx/Pop.ahsvfx"));
+    pPop->Play();
+    pPop->Stop();
+    CVfx* pGlow = new CVfx(Load("Data/Fx/Glow.ahsvfx"));
+    pGlow->Play();
+    ASSERT_EQ(VfxManager().GetVfxToDestroy().GetSize(), 1u);
+    ASSERT_EQ(VfxManager().GetVfxList().GetSize(), 1u);
+
+    VfxManager().DestroyAllVfx();
+    EXPECT_TRUE(VfxManager().GetVfxList().IsEmpty());
+    EXPECT_TRUE(VfxManager().GetVfxToDestroy().IsEmpty());
+
+    // Nothing is deleted twice by the next update or the manager's end, and
+    // a new effect is listed as before.
+    Step(0.1f);
+    std::unique_ptr<CVfx> pNext = std::make_unique<CVfx>(Load("Data/Fx/Glow.ahsvfx"));
+    EXPECT_EQ(VfxManager().GetVfxList().GetSize(), 1u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
+}
+
 TEST_F(VfxTest, ManagerRefusesDuplicatesAndUnknownEffects)
 {
     std::unique_ptr<CVfx> pVfx = std::make_unique<CVfx>(Load("Data/Fx/Glow.ahsvfx"));

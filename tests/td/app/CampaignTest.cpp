@@ -519,17 +519,17 @@ TEST(Campaign, APauseStopsBarneysCogsAndResumingBringsThemBack)
     EXPECT_FALSE(pLevel->IsActive());
     EXPECT_FALSE(pBarney->IsActive());
     EXPECT_FALSE(pMap->IsActive());
-    const uint32_t uCogs = TD::CGear::CountOn(*pMap);
+    const uint32_t uCogs = pMap->GetCogCount();
     for (int i = 0; i < 20 * 60; ++i)
         ASSERT_TRUE(Run.m_Harness.Step());
-    EXPECT_EQ(TD::CGear::CountOn(*pMap), uCogs);
+    EXPECT_EQ(pMap->GetCogCount(), uCogs);
 
     Run.m_Harness.Game().Resume();
     ASSERT_TRUE(Run.m_Harness.Step());
     EXPECT_TRUE(pLevel->IsActive());
     EXPECT_TRUE(pBarney->IsActive());
     EXPECT_TRUE(pMap->IsActive());
-    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return TD::CGear::CountOn(*pMap) > uCogs; }, 10 * 60));
+    EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return pMap->GetCogCount() > uCogs; }, 10 * 60));
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 

@@ -549,19 +549,69 @@ TEST_F(MapTest, CowsKeepTheirRegistrationOrder)
         Cows.push_back(Place<TD::CCow>(m_Cow, TileCenter(2, uColumn)));
     m_pMap->Unregister(Cows[1]);
     ASSERT_EQ(m_pMap->GetCowCount(), 3u);
-    EXPECT_EQ(m_pMap->All<TD::CCow>()[0], Cows[0]);
-    EXPECT_EQ(m_pMap->All<TD::CCow>()[1], Cows[2]);
-    EXPECT_EQ(m_pMap->All<TD::CCow>()[2], Cows[3]);
+    EXPECT_EQ(m_pMap->GetCow(0), Cows[0]);
+    EXPECT_EQ(m_pMap->GetCow(1), Cows[2]);
+    EXPECT_EQ(m_pMap->GetCow(2), Cows[3]);
+    EXPECT_EQ(m_pMap->All<TD::CCow>().ToVector(), (std::vector<TD::CCow*>{Cows[0], Cows[2], Cows[3]}));
     // Counts by kind.
     Place<TD::CGear>(m_Gear, TileCenter(0, 0));
     Place<TD::CPortal>(m_Portal, TileCenter(0, 1));
     Place<TD::CTower>(m_Tower, TileCenter(0, 2));
-    EXPECT_EQ(TD::CGear::CountOn(*m_pMap), 1u);
-    EXPECT_EQ(TD::CObstacle::CountOn(*m_pMap), 1u);
+    EXPECT_EQ(m_pMap->GetCogCount(), 1u);
+    EXPECT_EQ(m_pMap->GetObstacleCount(), 1u);
     EXPECT_EQ(m_pMap->GetTowerCount(), 1u);
-    EXPECT_FALSE(TD::CTower::IsThereAGenerator(*m_pMap));
+    EXPECT_FALSE(m_pMap->IsThereAGenerator());
     EXPECT_FALSE(m_pMap->IsTileEmpty(0, 2));
     EXPECT_TRUE(m_pMap->IsTileEmpty(1, 2));
+}
+
+// The map's questions about kinds look at every listed actor of the family
+// and count the actors of their kind alone, the kind's own kinds included
+// (a portal is an obstacle); only an active generator makes one.
+TEST_F(MapTest, KindQuestionsCountTheirKindAmongTheListedFamily)
+{
+    const auto Rock = MakeTemplate<TD::CObstacleTemplate>("Data/Rock.ahstemplate", "Obstacle");
+    const auto Generator = MakeTemplate<TD::CTowerTemplate>("Data/Generator.ahstemplate", "Generator");
+    struct SPlaced
+    {
+        Engine::CResourceHandle m_Template;
+        bool m_bActive = true;
+    };
+    struct SCase
+    {
+        const char* m_szName;
+        std::vector<SPlaced> m_Actors;
+        uint32_t m_uObstacles;
+        uint32_t m_uCogs;
+        bool m_bGenerator;
+    };
+    const SCase aCases[] = {
+        {"nothing", {}, 0, 0, false},
+        {"a cog", {{m_Gear}}, 0, 1, false},
+        {"an obstacle and a portal", {{Rock}, {m_Portal}}, 2, 0, false},
+        {"every family", {{m_Gear}, {m_Gear}, {Rock}, {m_Tower}, {m_Cow}, {m_Creep}}, 1, 2, false},
+        {"an active generator", {{m_Tower}, {Generator}}, 0, 0, true},
+        {"an inactive generator", {{Generator, false}}, 0, 0, false},
+    };
+    for (const SCase& Case : aCases)
+    {
+        std::vector<TD::CTDActor*> Placed;
+        uint8_t uColumn = 0;
+        for (const SPlaced& Actor : Case.m_Actors)
+        {
+            TD::CTDActor* pActor = TestSupport::PlaceOnMap<TD::CTDActor>(m_Manager, *m_pMap, Actor.m_Template,
+                                                                          TileCenter(0, uColumn++), false);
+            ASSERT_NE(pActor, nullptr) << Case.m_szName;
+            if (!Actor.m_bActive)
+                pActor->Deactivate();
+            Placed.push_back(pActor);
+        }
+        EXPECT_EQ(m_pMap->GetObstacleCount(), Case.m_uObstacles) << Case.m_szName;
+        EXPECT_EQ(m_pMap->GetCogCount(), Case.m_uCogs) << Case.m_szName;
+        EXPECT_EQ(m_pMap->IsThereAGenerator(), Case.m_bGenerator) << Case.m_szName;
+        for (TD::CTDActor* pActor : Placed)
+            m_pMap->DestroyChildActor(pActor);
+    }
 }
 
 TEST_F(MapTest, EqualKeysKeepTheirOrderFrameAfterFrame)
@@ -902,7 +952,7 @@ TEST_F(MapTest, GeneratedActorJoinsItsMakerAsASibling)
     pOrphan->SpawnGeneratedActor();
     auto pBarren = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Barren.ahstemplate", "Plain"));
     pBarren->SpawnGeneratedActor();
-    EXPECT_EQ(TD::CGear::CountOn(*m_pMap), 1u);
+    EXPECT_EQ(m_pMap->GetCogCount(), 1u);
     EXPECT_EQ(Log.size(), 1u);
     m_pMap->UnregisterFromEventCogGenerated(&Cog);
 }

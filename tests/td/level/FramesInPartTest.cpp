@@ -140,7 +140,7 @@ TEST_F(FramesInPartTest, EveryFrameDrawnInPartIsTheWholeFrame)
     ASSERT_NE(pObstacle, nullptr);
     pObstacle->OnZapped();
     EXPECT_GT(StepAndCompare("an obstacle hit", 30), 0u);
-    pObstacle->IncreaseLevel();
+    pObstacle->LevelUp();
     StepAndCompare("an obstacle worn down", 30);
 
     // The whole field moved a few pixels, and back.

@@ -134,6 +134,20 @@ TEST_F(DeckTest, SlotsAreTheSameByTemplateOnly)
     Deck.AddSlot(Other);
     Deck.AddSlot(Second);
     EXPECT_TRUE(Deck.IsSlotInDeck(Second));
+    // The index of the first slot of the template, the count when none.
+    const TD::CSlot NoSlot;
+    const struct
+    {
+        const TD::CSlot& m_Slot;
+        bool m_bFound;
+        uint32_t m_uIndex;
+    } Cases[] = {{Second, true, 0}, {Other, true, 1}, {NoSlot, false, 3}};
+    for (const auto& Case : Cases)
+    {
+        uint32_t uIndex = 99;
+        EXPECT_EQ(Deck.FindSlot(Case.m_Slot, &uIndex), Case.m_bFound) << Case.m_uIndex;
+        EXPECT_EQ(uIndex, Case.m_uIndex);
+    }
     // Only the first slot of the template goes.
     Deck.RemoveSlot(Second);
     EXPECT_EQ(Names(Deck), (std::vector<std::string>{"first", "second"}));

@@ -22,7 +22,7 @@ bool CMachinist::Update(float _fDeltaTime)
                                  {
                                      if (pCreep->GetCarriedObjective() == nullptr)
                                          continue;
-                                     pCreep->SetEscapeFlag(true);
+                                     pCreep->SetEscapeRequested(true);
                                      bFound = true;
                                  }
                              });

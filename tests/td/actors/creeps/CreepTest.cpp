@@ -231,13 +231,15 @@ TEST_F(CreepStatesTest, AStunnedCreepCrawlsUntilItsTimerFallsBelowZero)
 {
     TD::CCreep* pCreep = SpawnCreep();
     EXPECT_FLOAT_EQ(pCreep->GetBaseSpeed(), CreepTest::CreepSpeed);
-    pCreep->SetStunTime(0.0f);
+    pCreep->Stun(0.0f);
     EXPECT_FLOAT_EQ(pCreep->GetBaseSpeed(), TD::CCreep::StunnedSpeed);
+    // The template's speed stays what the creep was made with.
+    EXPECT_FLOAT_EQ(pCreep->GetBaseStats().m_fSpeed, CreepTest::CreepSpeed);
     Run(1);
     EXPECT_FALSE(pCreep->IsStunned());
     EXPECT_FLOAT_EQ(pCreep->GetBaseSpeed(), CreepTest::CreepSpeed);
 
-    pCreep->SetStunTime(2.0f * Step);
+    pCreep->Stun(2.0f * Step);
     Run(1);
     // The frame's speed was the stunned one.
     EXPECT_FLOAT_EQ(pCreep->GetSpeed(), TD::CCreep::StunnedSpeed);
@@ -296,7 +298,7 @@ TEST_F(CreepStatesTest, AStunAloneIsNoSlowDown)
         MakeField();
         TD::CCreep* pCreep = SpawnCreep();
         ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepGoToCowState>(*pCreep); }));
-        pCreep->SetStunTime(1.0f);
+        pCreep->Stun(1.0f);
         if (Case.m_fModifiedSpeed > 0.0f)
             pCreep->AddModifier(std::make_unique<CreepTest::CSpeedSetter>(Data, Case.m_fModifiedSpeed));
         Run(1);

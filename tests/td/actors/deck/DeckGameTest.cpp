@@ -371,7 +371,7 @@ TEST_F(DeckGame, EachKindIsBuiltFromADeckSlotAndActsOnAWave)
          [](DeckGame& _Test, TD::CDeckObject*) {
              _Test.SpawnCreep();
              _Test.Frames(4.0f);
-             EXPECT_EQ(TD::CObstacle::CountOn(*_Test.m_pMap), 0u);
+             EXPECT_EQ(_Test.m_pMap->GetObstacleCount(), 0u);
              EXPECT_TRUE(_Test.DeckObjects().empty());
          }},
         {"Data/Templates/WaterCan.ahsobjecttemplate", 2, 2,

@@ -18,7 +18,7 @@ TD::CMap* g_pMap = nullptr;
 
 uint32_t CogCount()
 {
-    return g_pMap != nullptr ? TD::CGear::CountOn(*g_pMap) : 0;
+    return g_pMap != nullptr ? g_pMap->GetCogCount() : 0;
 }
 
 // Barney's behaviour as a level script writes it: a cog every generation
@@ -105,7 +105,7 @@ TEST_F(BarneyScriptTest, HisScriptStateThrowsACogEveryDelayWhileTheFieldHoldsFew
     for (uint32_t uCogs : aCogs)
     {
         Step(0.25f);
-        EXPECT_EQ(TD::CGear::CountOn(*m_pMap), uCogs);
+        EXPECT_EQ(m_pMap->GetCogCount(), uCogs);
     }
 }
 } // namespace

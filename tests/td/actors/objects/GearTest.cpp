@@ -217,7 +217,7 @@ TEST_F(BarneyTest, BarneyThrowsACogAtTheParameterPointFromHisSpawnState)
     const size_t uDrawn = m_pMap->GetRenderables().size();
     pBarney->GenerateCog();
     pBarney->GenerateCog();
-    EXPECT_EQ(TD::CGear::CountOn(*m_pMap), 2u);
+    EXPECT_EQ(m_pMap->GetCogCount(), 2u);
     std::vector<TD::CTDObject*> Objects = m_pMap->All<TD::CTDObject>().ToVector();
     for (TD::CTDObject* pObject : Objects)
     {
@@ -255,6 +255,6 @@ TEST_F(BarneyTest, BarneyWithoutAStateNameOrACogTemplateRefusesWithTheReasons)
     }
     EXPECT_TRUE(m_Reports.Contains("!m_strDefaultStateName.IsEmpty()"));
     EXPECT_TRUE(m_Reports.Contains("m_pTemplate->GetGearTemplate().IsValidHandle()"));
-    EXPECT_EQ(TD::CGear::CountOn(*m_pMap), 0u);
+    EXPECT_EQ(m_pMap->GetCogCount(), 0u);
 }
 } // namespace

@@ -137,12 +137,12 @@ TEST_F(ObstacleTest, AnimationNamesCarryTheLevelAboveZeroAndPortalsTheirClosedSu
 TEST_F(ObstacleTest, LevelsStepByOneAndLevelDownAtZeroStaysAtZero)
 {
     auto* pRock = Place<TD::CObstacle>(ObstacleTemplate("Rock", "Obstacle", true, 1.0f), TileCenter(1, 1));
-    pRock->DecreaseLevel();
+    pRock->LevelDown();
     EXPECT_EQ(pRock->GetLevel(), 0u);
-    pRock->IncreaseLevel();
-    pRock->IncreaseLevel();
+    pRock->LevelUp();
+    pRock->LevelUp();
     EXPECT_EQ(pRock->GetLevel(), 2u);
-    pRock->DecreaseLevel();
+    pRock->LevelDown();
     EXPECT_EQ(pRock->GetLevel(), 1u);
 }
 
@@ -567,14 +567,14 @@ TEST_F(MushroomsTest, SpreadingTakesTheFirstFreeBuildableNeighbourAboveBelowLeft
         for (const auto& Cell : Case.m_Occupied)
             Place<TD::CObstacle>(Rock, TileCenter(Cell.first, Cell.second));
         auto* pMushrooms = Place<TD::CMushrooms>(Template, TileCenter(1, 1));
-        const size_t uBefore = TD::CObstacle::CountOn(*m_pMap);
+        const size_t uBefore = m_pMap->GetObstacleCount();
         CMessageSender::Send(*pMushrooms, TD::CMushrooms::SpreadMessage);
         if (Case.m_iRow < 0)
         {
-            EXPECT_EQ(TD::CObstacle::CountOn(*m_pMap), uBefore);
+            EXPECT_EQ(m_pMap->GetObstacleCount(), uBefore);
             continue;
         }
-        ASSERT_EQ(TD::CObstacle::CountOn(*m_pMap), uBefore + 1);
+        ASSERT_EQ(m_pMap->GetObstacleCount(), uBefore + 1);
         const auto uRow = static_cast<uint8_t>(Case.m_iRow);
         const auto uColumn = static_cast<uint8_t>(Case.m_iColumn);
         EXPECT_TRUE(Tile(uRow, uColumn).HasFlag(TD::CTileFlag::Mushrooms()));
