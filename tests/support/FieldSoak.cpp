@@ -664,7 +664,11 @@ void CFieldSoak::CRun::Go()
     }
     if (!m_Soak.m_bProfileMade)
     {
+        // Asked for by Play, the new profile goes on to the level list; the
+        // soak's own level is chosen from the menu again below.
         if (!m_Menus.Press(m_Menus.Screen("MainMenu"), "Play") || !m_Menus.AskForProfile("Soak") ||
+            !m_Harness.StepUntil([&] { return m_Menus.Screen("Levels") != nullptr; }, 600) ||
+            !m_Menus.Press(m_Menus.Screen("Levels"), "Back") ||
             !m_Harness.StepUntil([&] { return m_Menus.Screen("MainMenu") != nullptr; }, 600))
         {
             Find("menus", "no profile could be made");
@@ -1335,7 +1339,14 @@ void CFieldSoak::CRun::PickCogs()
 
 // Seeds --------------------------------------------------------------------------------
 
-CFieldSoak::CFieldSoak(CGameHarness& _Harness, const CSoakDataFolder& _Data) : m_Harness(_Harness), m_Data(_Data) {}
+CFieldSoak::CFieldSoak(CGameHarness& _Harness, const CSoakDataFolder& _Data) : m_Harness(_Harness), m_Data(_Data)
+{
+    // A field tried again must end as the first time: its frames may not be
+    // longer the first time for the files that were still coming. The ways
+    // into a field are met with loads spread over frames beside the soak
+    // (Menu/WaysIntoAField).
+    m_Harness.HoldClockWhileLoading();
+}
 
 CFieldSoak::~CFieldSoak() = default;
 

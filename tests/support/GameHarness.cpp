@@ -22,6 +22,7 @@ constexpr uint64_t kFrameMicroseconds = static_cast<uint64_t>(CGameHarness::Time
 // come over several frames, as they do in a window. A clock that stood
 // still would let every load finish in the frame it was asked for.
 constexpr uint64_t kLoadingReadingMicroseconds = 2000;
+bool s_bClockMovesWhileLoading = true;
 
 // The game as the program makes it, reading the arguments file the harness
 // names instead of one beside the test program, with its sound player on a
@@ -79,7 +80,7 @@ std::string CGameHarness::GetBundledDataFolder()
 
 void CGameHarness::ReadClock(uint64_t* _pCounter, uint64_t* _pFrequency)
 {
-    if (Engine::HasResourceManager() && Engine::GetResourceManager().IsLoading())
+    if (s_bClockMovesWhileLoading && Engine::HasResourceManager() && Engine::GetResourceManager().IsLoading())
         s_Now += kLoadingReadingMicroseconds;
     *_pCounter = s_Now;
     *_pFrequency = 1000000;
@@ -89,6 +90,7 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     : m_pPreviousClock(Base::SetTimerCounterSource(&ReadClock))
 {
     s_Now = 1000000;
+    s_bClockMovesWhileLoading = true;
     // No Steam client, whatever an earlier test installed.
     Game::Steam::SetSteamClient(nullptr);
     // The draws a fresh process would make, whatever earlier tests drew:
@@ -102,6 +104,11 @@ CGameHarness::CGameHarness(const std::string& _strDataFolder, const std::string&
     m_pGame = std::make_unique<CHarnessGame>(m_strArgumentsFile);
     m_pGame->SetVersion("1.3.1");
     m_pInput = std::make_unique<CSyntheticInput>(*m_pGame);
+}
+
+void CGameHarness::HoldClockWhileLoading()
+{
+    s_bClockMovesWhileLoading = false;
 }
 
 CGameHarness::~CGameHarness()

@@ -73,6 +73,12 @@ public:
                           const std::string& _strCommandLine = std::string());
     // A game still running is taken down as after a failed run (no Release).
     ~CGameHarness();
+
+    // From now on this harness's clock moves by whole frames only, loads or
+    // not: for a test that compares a field played twice frame by frame,
+    // whose frames must not measure longer the first time only because the
+    // files were still to come.
+    void HoldClockWhileLoading();
     CGameHarness(const CGameHarness&) = delete;
     CGameHarness& operator=(const CGameHarness&) = delete;
 

@@ -177,11 +177,12 @@ public:
         m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
     }
 
-    // A new profile from the main menu, then its level list.
+    // A new profile from the main menu: asked for by Play, it goes on to
+    // its level list once the files it asked for have come.
     bool ToTheLevelList(const std::string& _strProfile = "Ann")
     {
-        return Press(Screen("MainMenu"), "Play") && AskForProfile(_strProfile) && Press(Screen("MainMenu"), "Play") &&
-               Screen("Levels") != nullptr;
+        return Press(Screen("MainMenu"), "Play") && AskForProfile(_strProfile) &&
+               m_Harness.StepUntil([&] { return Screen("Levels") != nullptr; }, 600);
     }
 
     // Frames until a level other than _Before (none when empty) is set up,

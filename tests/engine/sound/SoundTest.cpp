@@ -54,7 +54,9 @@ TEST(SoundTest, HoldsItsBytesOrAStreamAndReportsBeingGivenBoth)
         EXPECT_EQ(Sound.GetBuffer().GetSize(), Case.m_uBytes) << Case.m_szName;
         EXPECT_EQ(Reports.GetCount(), Case.m_szReport != nullptr ? 1u : 0u) << Case.m_szName;
         if (Case.m_szReport != nullptr)
+        {
             EXPECT_TRUE(Reports.Contains(Case.m_szReport)) << Case.m_szName;
+        }
         // Detached before the stream goes.
         Sound.SetStream(nullptr);
     }

@@ -241,6 +241,8 @@ TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
 
     Restart();
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    // A player takes longer to find a name than the story line takes to come.
+    ASSERT_TRUE(Harness().WaitForLoads());
     ASSERT_TRUE(Press(Screen("Profiles"), "Profile0"));
     EXPECT_NE(Screen("Levels"), nullptr);
     ASSERT_TRUE(Harness().StepUntil(

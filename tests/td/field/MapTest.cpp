@@ -525,7 +525,9 @@ TEST_F(MapTest, EachFamilysNamesListFindAndRemoveItsActorsAlone)
         Case.m_Remove(Map, pActor);
         EXPECT_EQ(m_Reports.GetCount(), Case.m_szRemovedTwice != nullptr ? 1u : 0u) << Case.m_szFamily;
         if (Case.m_szRemovedTwice != nullptr)
+        {
             EXPECT_TRUE(m_Reports.Contains(Case.m_szRemovedTwice)) << Case.m_szFamily;
+        }
 
         // Added again it is listed again, once however often it is added.
         Case.m_Add(Map, pActor, pActor->GetPosition());

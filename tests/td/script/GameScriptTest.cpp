@@ -704,8 +704,12 @@ void After() {}
         ASSERT_TRUE(m_Harness.Step());
         ASSERT_EQ(m_Harness.Log().Count(strRefusal), uRefusals + (Case.m_szRefusal != nullptr ? 1 : 0));
         for (const std::string& strLine : m_Harness.Log().m_Lines)
+        {
             if (strLine.find(strRefusal) != std::string::npos)
+            {
                 EXPECT_NE(strLine.find("called from Test, line "), std::string::npos) << strLine;
+            }
+        }
     }
 }
 
