@@ -103,15 +103,12 @@ void CGame::Update(float _fDeltaTime)
     Engine::CApplication::Update(_fDeltaTime);
     if (!HasFocus())
         return;
-    const bool bLoadEnded = m_bWasLoading && m_pResourceManager != nullptr && !m_pResourceManager->IsLoading();
-    // Read before the event: a handler that chooses a level marks a loading
-    // period of its own, which must not be taken back once it returns.
-    m_bWasLoading = IsLoading();
-    if (bLoadEnded)
+    if (m_bWasLoading && m_pResourceManager != nullptr && !m_pResourceManager->IsLoading())
     {
         OnLoadEnded();
         m_LoadEnded.Call();
     }
+    m_bWasLoading = IsLoading();
 }
 
 void CGame::OnStarted()

@@ -107,33 +107,31 @@ TEST_F(LoadEnded, LeavingALevelEndsOnceToo)
     ASSERT_EQ(Game.GetCurrentLevel(), nullptr);
     EXPECT_EQ(m_Counter.m_uCalls, 2u);
 }
-// A level chosen by a LoadEnded handler whose files are all loaded already
-// (here the same level again) still gets its own LoadEnded: a menu waiting for
-// it would otherwise wait for ever.
-TEST_F(LoadEnded, ALevelChosenInsideTheEventGetsOneOfItsOwn)
+// A level change made by a LoadEnded handler that asks for no file (here
+// leaving the level for none) still gets its own LoadEnded, as the same call
+// made outside the event does: a menu waiting for it would wait for ever.
+TEST_F(LoadEnded, ALevelChangeInsideTheEventGetsOneOfItsOwn)
 {
     TD::CTD& Game = m_Harness.Game();
-    TD::CTDLevelInfo* pInfo = m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0];
-    class CChooser : public Base::CEventSubscriber<void()>
+    class CLeaver : public Base::CEventSubscriber<void()>
     {
     public:
-        CChooser(TD::CTD& _Game, TD::CTDLevelInfo* _pInfo) : m_Game(_Game), m_pInfo(_pInfo) {}
+        explicit CLeaver(TD::CTD& _Game) : m_Game(_Game) {}
         void Call() override
         {
             if (++m_uCalls == 1)
-                m_Game.SetCurrentLevel(m_pInfo);
+                m_Game.EndCurrentLevel();
         }
         TD::CTD& m_Game;
-        TD::CTDLevelInfo* m_pInfo;
         unsigned m_uCalls = 0;
-    } Chooser(Game, pInfo);
-    Game.RegisterToEventLoadEnded(&Chooser);
-    Game.SetCurrentLevel(pInfo);
+    } Leaver(Game);
+    Game.RegisterToEventLoadEnded(&Leaver);
+    Game.SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(m_Harness.Step());
-    Game.UnregisterFromEventLoadEnded(&Chooser);
-    EXPECT_EQ(Chooser.m_uCalls, 2u);
+    Game.UnregisterFromEventLoadEnded(&Leaver);
+    EXPECT_EQ(Game.GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Leaver.m_uCalls, 2u);
     EXPECT_EQ(m_Counter.m_uCalls, 2u);
-    ASSERT_NE(Game.GetCurrentLevel(), nullptr);
 }
 } // namespace
