@@ -203,20 +203,6 @@ float DistanceToSegment(const CFloat2& _Point, const CFloat2& _Start, const CFlo
     return std::sqrt(fX * fX + fY * fY);
 }
 
-// From a point of the field to the nearest of the aliens' roads.
-float DistanceToRoads(const TD::CMap& _Map, const CFloat2& _Point)
-{
-    float fBest = std::numeric_limits<float>::max();
-    auto Measure = [&](const Maths::CLinearSpline& _Road)
-    {
-        for (unsigned i = 1; i < _Road.GetWaypointCount(); ++i)
-            fBest = std::min(fBest, DistanceToSegment(_Point, _Road.GetWaypoint(i - 1), _Road.GetWaypoint(i)));
-    };
-    Measure(_Map.GetWaypoints());
-    for (int32_t iEntrance = 0; const Maths::CLinearSpline* pRoad = _Map.GetSplineFromEntrance(iEntrance); ++iEntrance)
-        Measure(*pRoad);
-    return fBest;
-}
 
 // Counts what the field's events tell of aliens and cows.
 class CAlienCount : public Base::CEventSubscriber<void(TD::CCreep*)>
@@ -244,6 +230,20 @@ public:
     uint32_t m_uCount = 0;
 };
 } // namespace
+
+float DistanceToRoads(const TD::CMap& _Map, const CFloat2& _Point)
+{
+    float fBest = std::numeric_limits<float>::max();
+    auto Measure = [&](const Maths::CLinearSpline& _Road)
+    {
+        for (unsigned i = 1; i < _Road.GetWaypointCount(); ++i)
+            fBest = std::min(fBest, DistanceToSegment(_Point, _Road.GetWaypoint(i - 1), _Road.GetWaypoint(i)));
+    };
+    Measure(_Map.GetWaypoints());
+    for (int32_t iEntrance = 0; const Maths::CLinearSpline* pRoad = _Map.GetSplineFromEntrance(iEntrance); ++iEntrance)
+        Measure(*pRoad);
+    return fBest;
+}
 
 // Plans ----------------------------------------------------------------------
 

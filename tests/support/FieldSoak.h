@@ -25,11 +25,21 @@
 #include <string>
 #include <vector>
 
+#include "base/maths/Vector2.h"
 #include "tests/support/TestSupport.h"
+
+namespace TD
+{
+class CMap;
+} // namespace TD
 
 namespace TestSupport
 {
 class CGameHarness;
+
+// From a point of the field to the nearest of the aliens' roads: how the
+// soak and the determinism run choose the tiles that matter.
+float DistanceToRoads(const TD::CMap& _Map, const CFloat2& _Point);
 
 // What a seed plays.
 struct SSoakPlan

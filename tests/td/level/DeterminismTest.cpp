@@ -30,6 +30,7 @@
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
+#include "tests/support/FieldSoak.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/LevelStateHash.h"
 #include "tests/support/MenuDriver.h"
@@ -89,32 +90,6 @@ struct STrail
     uint32_t m_uCowsAtEnd = 0;
 };
 
-// From a point to the nearest of the aliens' roads.
-float DistanceToRoads(const TD::CMap& _Map, const CFloat2& _Point)
-{
-    float fBest = std::numeric_limits<float>::max();
-    auto Measure = [&](const Maths::CLinearSpline& _Road)
-    {
-        for (unsigned i = 1; i < _Road.GetWaypointCount(); ++i)
-        {
-            const CFloat2 Start = _Road.GetWaypoint(i - 1);
-            const CFloat2 Segment = _Road.GetWaypoint(i) - Start;
-            const float fLength2 = Segment.x * Segment.x + Segment.y * Segment.y;
-            float fAlong = 0.0f;
-            if (fLength2 > 0.0f)
-                fAlong = std::clamp(((_Point.x - Start.x) * Segment.x + (_Point.y - Start.y) * Segment.y) / fLength2,
-                                    0.0f, 1.0f);
-            const float fX = Start.x + Segment.x * fAlong - _Point.x;
-            const float fY = Start.y + Segment.y * fAlong - _Point.y;
-            fBest = std::min(fBest, std::sqrt(fX * fX + fY * fY));
-        }
-    };
-    Measure(_Map.GetWaypoints());
-    for (int32_t iEntrance = 0; const Maths::CLinearSpline* pRoad = _Map.GetSplineFromEntrance(iEntrance); ++iEntrance)
-        Measure(*pRoad);
-    return fBest;
-}
-
 // Tiles the element can be built on, closest to a road first (row, then
 // column, among equals): a rule of the test's, the same on every run.
 std::vector<TD::STileCoord> TilesByTheRoads(const TD::CMap& _Map, const TD::CBuildTower& _Tool)
@@ -127,7 +102,7 @@ std::vector<TD::STileCoord> TilesByTheRoads(const TD::CMap& _Map, const TD::CBui
             Tile.m_uRow = uRow;
             Tile.m_uColumn = uColumn;
             if (_Tool.IsBuildableOn(Tile))
-                Tiles.emplace_back(DistanceToRoads(_Map, _Map.GetTileCenter(uRow, uColumn)), Tile);
+                Tiles.emplace_back(TestSupport::DistanceToRoads(_Map, _Map.GetTileCenter(uRow, uColumn)), Tile);
         }
     std::stable_sort(Tiles.begin(), Tiles.end(),
                      [](const auto& _Left, const auto& _Right) { return _Left.first < _Right.first; });
