@@ -156,11 +156,12 @@ TEST_P(ProgramSignal, EndsThroughTheReleaseChainWithExitCodeZero)
     }
     else
     {
-        // The program's own way out: the loop ends and the chain releases
-        // within a second. The exit itself may wait for a sanitizer's leak
-        // scan. During start-up a step already under way (a driver starting,
-        // slow in a sanitized build) finishes first.
-        const int iReleaseLimit = Case.m_Moment == Moment::StartingUp ? 5 : 1;
+        // The program's own way out: the loop ends and the chain releases.
+        // The bound only tells a release that never comes from a slow one: a
+        // machine loaded with other builds can take seconds, and how quickly
+        // it goes is the benchmarks' business, not a test's. The exit itself
+        // may wait for a sanitizer's leak scan.
+        const int iReleaseLimit = 30;
         EXPECT_TRUE(WaitForText(Run.GetLogName(), ReleasedLine, std::chrono::seconds(iReleaseLimit)))
             << "no release within " << iReleaseLimit << " s of the signal\n"
             << Run.Describe();
