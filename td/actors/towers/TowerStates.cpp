@@ -37,7 +37,9 @@ bool CTowerState::Update(float _fDeltaTime)
         m_pTower->PushState<CTowerDisassembleState>(m_Params);
         return false;
     }
-    if (m_pTower->IsFrozen())
+    // Destruction is never left for the ice (nor is a disassembly, which
+    // pops itself first).
+    if (m_pTower->IsFrozen() && CanBeInterrupted())
     {
         m_pTower->ChangeState<CTowerFrozenState>(m_Params);
         return false;
