@@ -393,6 +393,13 @@ bool CCreep::HasReachedExit() const
     return (IsOnWaypoints() && m_fPathDistance == GetPathLength()) || (m_pCarriedObjective != nullptr && m_bEscapeRequested);
 }
 
+bool CCreep::IsLeaving() const
+{
+    const Base::CState* pState = GetCurrentState();
+    return IsDead() || HasReachedExit() ||
+           (pState != nullptr && pState->IsTypeOf(CCreepEscapeState::GetStaticType()));
+}
+
 void CCreep::Advance(float _fDistance)
 {
     if (m_pMapSpline == nullptr)

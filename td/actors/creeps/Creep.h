@@ -116,6 +116,10 @@ public:
     float GetBaseLife() const override;
     void SetLife(float _fLife) override;
     bool IsDead() const { return m_fLife <= 0.0f; }
+    // Nothing a tower does stops it any more: it is dead, escaping (its
+    // Escape, the boss's too) or counted at the exit with its load. Towers
+    // neither aim at it nor keep it as their target.
+    bool IsLeaving() const;
     // A shielded creep loses nothing: its shield takes the hit.
     virtual void Damage(float _fAmount);
     // From zappers and shock waves: breaks a shield, else flashes.
