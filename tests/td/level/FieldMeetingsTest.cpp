@@ -1,0 +1,192 @@
+// Where two sides meet on a field of the bundled game: a script and the tool
+// in the player's hand. Each field is a level of the test's own over a
+// bundled map (written as the field soak writes its seeds' levels), entered
+// as the story's level, its opening skipped, and played at the fixed step.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Handle.h"
+#include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/towers/Tower.h"
+#include "td/field/Map.h"
+#include "td/level/Level.h"
+#include "td/level/SlotButtons.h"
+#include "td/player/Player.h"
+#include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
+#include "td/player/tools/Zapper.h"
+#include "tests/support/FieldSoak.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/LevelEndingWatch.h"
+#include "tests/support/MenuDriver.h"
+
+namespace
+{
+using TestSupport::SSoakPlan;
+
+class FieldMeetings : public testing::Test
+{
+protected:
+    FieldMeetings() : m_Harness(m_Data.GetPath(), "-novsync") {}
+
+    void TearDown() override
+    {
+        if (m_Harness.IsStarted())
+            m_Harness.Finish();
+    }
+
+    // One wave of the plan's aliens (by index) at the times given, on the
+    // main road.
+    static SSoakPlan Plan(const std::string& _strMap, std::vector<std::string> _Aliens,
+                          std::vector<std::string> _Deck,
+                          const std::vector<std::pair<float, uint32_t>>& _Keys)
+    {
+        SSoakPlan Result;
+        Result.m_uSeed = ++s_uLevel;
+        Result.m_strMap = _strMap;
+        Result.m_Aliens = std::move(_Aliens);
+        Result.m_Deck = std::move(_Deck);
+        Result.m_uStartingCogs = 400;
+        std::vector<SSoakPlan::SKey> Wave;
+        for (const auto& [fTime, uAlien] : _Keys)
+        {
+            SSoakPlan::SKey Key;
+            Key.m_fTime = fTime;
+            Key.m_uAlien = uAlien;
+            Wave.push_back(Key);
+        }
+        Result.m_Waves.push_back(Wave);
+        return Result;
+    }
+
+    // The level in play, its opening over.
+    void Enter(const SSoakPlan& _Plan)
+    {
+        ASSERT_TRUE(m_Harness.StartAndRun());
+        const std::string strFile = m_Data.WriteLevel(_Plan, m_Harness);
+        Game().SetCurrentLevel(m_Harness.SetStoryLevels({strFile})[0]);
+        ASSERT_TRUE(m_Harness.StepUntil(
+            [&]
+            {
+                return Level() != nullptr && Level()->IsSetUp() && m_Menus.Form("Hud", "Deck") != nullptr;
+            },
+            30 * 60));
+        ASSERT_TRUE(m_Menus.SkipOpening());
+        m_Level = Base::CHandle<TD::CLevel>(Level());
+        Level()->RegisterToEventEnded(&m_Ending);
+    }
+
+    TD::CTD& Game() { return m_Harness.Game(); }
+    TD::CLevel* Level() { return Game().GetCurrentLevel(); }
+    TD::CMap& Map() { return *Level()->GetMap(); }
+    TD::CTYXPlayer& Player() { return *Game().GetPlayer(); }
+    TD::CBuildTower& BuildTool() { return *Player().GetBuildTowerTool(); }
+
+    // The first slot taken in hand, its preview brought onto the field at
+    // the first free tile its element may be built on.
+    void HoldFirstSlotOverTheField()
+    {
+        // Used a moment ago, the slot waits for its reuse time.
+        const auto* pSlot =
+            Base::DynamicCast<TD::CDeckSlot>(TestSupport::CMenuDriver::Child(m_Menus.Form("Hud", "Deck"), "Deck0"));
+        ASSERT_NE(pSlot, nullptr);
+        ASSERT_TRUE(m_Harness.StepUntil([&] { return pSlot->GetRemainingTime() <= 0.0f; }, 60 * 60));
+        ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Deck"), "Deck0"));
+        ASSERT_EQ(Player().GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(&BuildTool()));
+        for (uint8_t uRow = 0; uRow < Map().GetRowCount() && !m_bOverTile; ++uRow)
+            for (uint8_t uColumn = 0; uColumn < Map().GetColumnCount() && !m_bOverTile; ++uColumn)
+                if (BuildTool().IsBuildableOn(TD::STileCoord{uColumn, uRow}))
+                {
+                    m_Tile = TD::STileCoord{uColumn, uRow};
+                    m_bOverTile = true;
+                }
+        ASSERT_TRUE(m_bOverTile);
+        const CFloat2 Point = Map().GetPosition() + Map().GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn);
+        m_Harness.Input().MoveMouse(Point.x, Point.y);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(m_Harness.Step());
+        ASSERT_NE(BuildTool().GetPreview(), nullptr);
+        ASSERT_TRUE(BuildTool().IsBuildable());
+        ASSERT_EQ(BuildTool().GetPreview()->GetPosition(), Map().GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn));
+    }
+
+    static inline uint32_t s_uLevel = 0;
+    TestSupport::CSoakDataFolder m_Data;
+    TestSupport::CGameHarness m_Harness;
+    TestSupport::CMenuDriver m_Menus{m_Harness};
+    TestSupport::CLevelEndingWatch m_Ending;
+    Base::CHandle<TD::CLevel> m_Level;
+    TD::STileCoord m_Tile;
+    bool m_bOverTile = false;
+};
+
+// A script locks or switches off the build tool while the player holds a
+// cannon over the field: its preview goes with it, counted as no tower and
+// standing on no tile, and the player builds on that tile once the tool is
+// back.
+TEST_F(FieldMeetings, ALockedOrSwitchedOffBuildToolTakesItsPreviewAlong)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        void (*m_pOff)(TD::CBuildTower&);
+        void (*m_pOn)(TD::CBuildTower&);
+    };
+    const SCase Cases[] = {
+        {"locked", [](TD::CBuildTower& _Tool) { _Tool.Lock(); }, [](TD::CBuildTower& _Tool) { _Tool.Unlock(); }},
+        {"switched off", [](TD::CBuildTower& _Tool) { _Tool.Deactivate(); },
+         [](TD::CBuildTower& _Tool) { _Tool.Activate(); }},
+    };
+    Enter(Plan("Homestead", {"Grunt"}, {"Towers/Cannon"}, {{300.0f, 0}}));
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        m_bOverTile = false;
+        HoldFirstSlotOverTheField();
+        const uint32_t uTowers = Map().GetTowerCount();
+        const Base::CHandle<Base::CActor> Preview(BuildTool().GetPreview());
+        Case.m_pOff(BuildTool());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(m_Harness.Step());
+        EXPECT_FALSE(Preview.IsAlive());
+        EXPECT_EQ(BuildTool().GetPreview(), nullptr);
+        EXPECT_EQ(Map().GetTowerCount(), uTowers - 1);
+        EXPECT_TRUE(Map().GetTowersOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).empty());
+        Case.m_pOn(BuildTool());
+        HoldFirstSlotOverTheField();
+        m_Harness.Input().PressMouse(Engine::MouseButton::LeftButton);
+        m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(m_Harness.Step());
+        EXPECT_EQ(Map().GetTowerCount(), uTowers);
+        EXPECT_EQ(Map().GetTowersOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).size(), 1u);
+    }
+}
+
+// A script locks the zapper while the player holds its beam on the field:
+// the beam stops with it, its sound and effects too, though the button is
+// still down.
+TEST_F(FieldMeetings, ALockedZapperStopsItsBeam)
+{
+    Enter(Plan("Homestead", {"Grunt"}, {"Towers/Cannon"}, {{300.0f, 0}}));
+    ASSERT_TRUE(m_Menus.Press(m_Menus.Form("Hud", "Deck"), "Zapper"));
+    TD::CZapper* pZapper = Player().GetZapperTool();
+    ASSERT_EQ(Player().GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(pZapper));
+    const CFloat2 Point = Map().GetPosition() + Map().GetTileCenter(2, 2);
+    m_Harness.Input().MoveMouse(Point.x, Point.y);
+    ASSERT_TRUE(m_Harness.Step());
+    m_Harness.Input().PressMouse(Engine::MouseButton::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(pZapper->IsZapping());
+    pZapper->Lock();
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(pZapper->IsZapping());
+    m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
+    ASSERT_TRUE(m_Harness.Step());
+}
+
+} // namespace
