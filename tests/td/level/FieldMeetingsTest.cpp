@@ -1,7 +1,8 @@
-// Where two sides meet on a field of the bundled game: a script and the tool
-// in the player's hand. Each field is a level of the test's own over a
-// bundled map (written as the field soak writes its seeds' levels), entered
-// as the story's level, its opening skipped, and played at the fixed step.
+// Where two sides meet on a field of the bundled game: the player's hand and
+// an alien, a script and the tool in hand. Each field is a level of the
+// test's own over a bundled map (written as the field soak writes its seeds'
+// levels), entered as the story's level, its opening skipped, and played at
+// the fixed step.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,11 @@
 #include <vector>
 
 #include "base/Handle.h"
+#include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/kinds/Boss.h"
 #include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/objects/Gear.h"
+#include "td/actors/objects/GearStates.h"
 #include "td/actors/towers/Tower.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
@@ -187,6 +192,35 @@ TEST_F(FieldMeetings, ALockedZapperStopsItsBeam)
     EXPECT_FALSE(pZapper->IsZapping());
     m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
     ASSERT_TRUE(m_Harness.Step());
+}
+
+// The boss sets out while the player holds a decoy over the field: the
+// decoys placed on the field turn into gears, the one in hand is the
+// player's still and stays as it is.
+TEST_F(FieldMeetings, ABossSettingOutLeavesTheDecoyInHandAlone)
+{
+    Enter(Plan("Homestead", {"Boss"}, {"Objects/Decoy"}, {{1.0f, 0}}));
+    HoldFirstSlotOverTheField();
+    const TD::CTDActorFromDeck* pPreview = BuildTool().GetPreview();
+    auto BossOut = [&]
+    {
+        for (const TD::CCreep* pCreep : Map().All<TD::CCreep>())
+            if (pCreep->GetCurrentState() != nullptr &&
+                pCreep->GetCurrentState()->IsTypeOf(TD::CBossGoToPasturesState::GetStaticType()))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(m_Harness.StepUntil(BossOut, 30 * 60));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_EQ(BuildTool().GetPreview(), pPreview);
+    EXPECT_FALSE(pPreview->IsDestroyed());
+    EXPECT_FALSE(pPreview->IsActive());
+    // Barney's cogs fall as ever; none rises where the preview stands.
+    for (const TD::CTDObject* pObject : Map().All<TD::CTDObject>())
+        EXPECT_FALSE(Base::DynamicCast<TD::CGear>(pObject) != nullptr && pObject->GetCurrentState() != nullptr &&
+                     pObject->GetCurrentState()->IsTypeOf(TD::CGearSpawnFromTowerState::GetStaticType()));
+    EXPECT_FALSE(m_Harness.Log().Contains("IsActive()"));
 }
 
 } // namespace
