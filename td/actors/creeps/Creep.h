@@ -233,8 +233,13 @@ public:
     bool StartRocketJump();
 
     // Portals: at most once per TeleportLock, within ReachDistance of an
-    // open portal on the creep's tile.
+    // open portal on the creep's tile, and only when the other side brings
+    // it nearer the exit (GetWayToExit).
     virtual bool CanTeleport() const;
+    // What is left to walk to the exit from a distance along a path of the
+    // map: the rest of the waypoints, or the rest of an entrance road and
+    // then the whole of the waypoints.
+    float GetWayToExit(const Maths::CLinearSpline* _pPath, float _fDistance) const;
     void StartTeleportCooldown() { m_fTeleportTime = 0.0f; }
     // The portal test creeps and cows share: the lock spent (a teleport
     // time of -1 is none yet), an open portal on the actor's tile whose

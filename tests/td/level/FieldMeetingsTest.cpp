@@ -1,11 +1,13 @@
 // Where two sides meet on a field of the bundled game: the player's hand and
-// an alien, a script and the tool in hand. Each field is a level of the
-// test's own over a bundled map (written as the field soak writes its seeds'
-// levels), entered as the story's level, its opening skipped, and played at
-// the fixed step.
+// an alien, a script and the tool in hand, aliens and the portals. Each field
+// is a level of the test's own over a bundled map (written as the field soak
+// writes its seeds' levels), entered as the story's level, its opening
+// skipped, and played at the fixed step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,4 +225,45 @@ TEST_F(FieldMeetings, ABossSettingOutLeavesTheDecoyInHandAlone)
     EXPECT_FALSE(m_Harness.Log().Contains("IsActive()"));
 }
 
+// The Long Night's portals with aliens that open them: a portal on the way
+// out whose other side only the second road passes would send every carrier
+// back to the pastures, round and round while the two openers keep the
+// portals open. Nothing built, each carrier leaves with its cow within a
+// minute of taking it, and the level ends.
+TEST_F(FieldMeetings, OnTheLongNightEveryCarrierLeavesWithinAMinute)
+{
+    Enter(Plan("Longnight", {"TeleportUser", "Grunt"}, {"Towers/Cannon"},
+               {{1.0f, 0}, {2.0f, 0}, {3.0f, 1}, {4.0f, 1}, {5.0f, 1}, {6.0f, 1}}));
+    constexpr float CarryLimit = 60.0f;
+    constexpr float LevelLimit = 240.0f;
+    // Since when each alien carries, by its handle.
+    std::map<uint64_t, float> Carrying;
+    float fLongest = 0.0f;
+    uint32_t uCarriers = 0;
+    const float fStart = Level()->GetLevelTime();
+    while (!m_Ending.m_bEnded && m_Level.IsAlive() && Level()->GetLevelTime() - fStart < LevelLimit)
+    {
+        ASSERT_TRUE(m_Harness.StepWithoutDrawing());
+        if (!m_Level.IsAlive() || m_Ending.m_bEnded)
+            break;
+        const float fNow = Level()->GetLevelTime();
+        std::map<uint64_t, float> Still;
+        for (const TD::CCreep* pCreep : Map().All<TD::CCreep>())
+        {
+            if (pCreep->GetCarriedObjective() == nullptr)
+                continue;
+            const Base::SHandleId Id = pCreep->GetHandleId();
+            const uint64_t uKey = (static_cast<uint64_t>(Id.m_uIndex) << 32) | Id.m_uSerial;
+            const auto Found = Carrying.find(uKey);
+            const float fSince = Found != Carrying.end() ? Found->second : fNow;
+            uCarriers += Found == Carrying.end() ? 1 : 0;
+            Still[uKey] = fSince;
+            fLongest = std::max(fLongest, fNow - fSince);
+        }
+        Carrying.swap(Still);
+        ASSERT_LT(fLongest, CarryLimit) << "a carrier still goes round after " << fLongest << " s";
+    }
+    EXPECT_TRUE(m_Ending.m_bEnded) << "not ended " << LevelLimit << " s after the aliens set out";
+    EXPECT_GT(uCarriers, 0u);
+}
 } // namespace
