@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/Handle.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/creeps/kinds/Boss.h"
+#include "td/actors/deck/ExplosiveBarrel.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
@@ -93,8 +95,9 @@ protected:
     TD::CBuildTower& BuildTool() { return *Player().GetBuildTowerTool(); }
 
     // The first slot taken in hand, its preview brought onto the field at
-    // the first free tile its element may be built on.
-    void HoldFirstSlotOverTheField()
+    // the first free tile its element may be built on (and that _Accept
+    // takes, when given).
+    void HoldFirstSlotOverTheField(const std::function<bool(const TD::STileCoord&)>& _Accept = nullptr)
     {
         // Used a moment ago, the slot waits for its reuse time.
         const auto* pSlot =
@@ -105,7 +108,8 @@ protected:
         ASSERT_EQ(Player().GetPlayerHand()->GetCurrentTool(), static_cast<TD::CPlayerSkill*>(&BuildTool()));
         for (uint8_t uRow = 0; uRow < Map().GetRowCount() && !m_bOverTile; ++uRow)
             for (uint8_t uColumn = 0; uColumn < Map().GetColumnCount() && !m_bOverTile; ++uColumn)
-                if (BuildTool().IsBuildableOn(TD::STileCoord{uColumn, uRow}))
+                if (BuildTool().IsBuildableOn(TD::STileCoord{uColumn, uRow}) &&
+                    (!_Accept || _Accept(TD::STileCoord{uColumn, uRow})))
                 {
                     m_Tile = TD::STileCoord{uColumn, uRow};
                     m_bOverTile = true;
@@ -194,6 +198,47 @@ TEST_F(FieldMeetings, ALockedZapperStopsItsBeam)
     EXPECT_FALSE(pZapper->IsZapping());
     m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
     ASSERT_TRUE(m_Harness.Step());
+}
+
+// A barrel built on a road goes off while the player holds a second one
+// over the road beside it: the shock wave passes over the one in hand, which
+// is no barrel on the field yet, and the player builds it afterwards.
+TEST_F(FieldMeetings, AShockWaveLeavesTheBarrelInHandAlone)
+{
+    Enter(Plan("Homestead", {"Grunt"}, {"Objects/ExplosiveBarrel"}, {{300.0f, 0}}));
+    HoldFirstSlotOverTheField();
+    const TD::STileCoord First = m_Tile;
+    m_Harness.Input().PressMouse(Engine::MouseButton::LeftButton);
+    m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return Player().GetPlayerHand()->GetCurrentTool() == nullptr; }, 10));
+    auto BarrelsOn = [&](const TD::STileCoord& _Tile)
+    {
+        std::vector<TD::CExplosiveBarrel*> Barrels;
+        for (TD::CDeckObject* pObject : Map().GetDeckObjectsOnTile(_Tile.m_uRow, _Tile.m_uColumn))
+            if (auto* pBarrel = Base::DynamicCast<TD::CExplosiveBarrel>(pObject))
+                Barrels.push_back(pBarrel);
+        return Barrels;
+    };
+    ASSERT_EQ(BarrelsOn(First).size(), 1u);
+    TD::CExplosiveBarrel* pPlaced = BarrelsOn(First).front();
+    // Set up, it sits idle on the road.
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return pPlaced->GetStateCount() == 0; }, 5 * 60));
+    m_bOverTile = false;
+    HoldFirstSlotOverTheField([&](const TD::STileCoord& _Tile)
+                              { return _Tile.m_uRow == First.m_uRow && _Tile.m_uColumn == First.m_uColumn + 1; });
+    const Base::CHandle<Base::CActor> Held(BuildTool().GetPreview());
+    pPlaced->Explode(0);
+    for (int i = 0; i < 2 * 60; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(Held.IsAlive());
+    EXPECT_EQ(BuildTool().GetPreview(), Held.Get());
+    // Built now, it stands on the road as any barrel does (gone off as a
+    // preview, it would leave as soon as it was set up).
+    m_Harness.Input().PressMouse(Engine::MouseButton::LeftButton);
+    m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
+    for (int i = 0; i < 2 * 60; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(BarrelsOn(TD::STileCoord{static_cast<uint8_t>(First.m_uColumn + 1), First.m_uRow}).size(), 1u);
 }
 
 // The boss sets out while the player holds a decoy over the field: the
