@@ -393,6 +393,13 @@ bool CCreep::HasReachedExit() const
     return (IsOnWaypoints() && m_fPathDistance == GetPathLength()) || (m_pCarriedObjective != nullptr && m_bEscapeRequested);
 }
 
+bool CCreep::IsLeaving() const
+{
+    const Base::CState* pState = GetCurrentState();
+    return IsDead() || HasReachedExit() ||
+           (pState != nullptr && pState->IsTypeOf(CCreepEscapeState::GetStaticType()));
+}
+
 void CCreep::Advance(float _fDistance)
 {
     if (m_pMapSpline == nullptr)
@@ -609,7 +616,27 @@ bool CCreep::StartRocketJump()
 
 bool CCreep::CanTeleport() const
 {
-    return CanEnterPortal(*this, m_fTeleportTime, false);
+    if (!CanEnterPortal(*this, m_fTeleportTime, false))
+        return false;
+    // A portal is a way on, never back: one that put the creep farther from
+    // the exit (a portal on the waypoints whose other side only an entrance
+    // road passes, which leads back to the pastures) would take it round
+    // and round while the portals stay open, its cow with it.
+    const Maths::CLinearSpline* pExit = nullptr;
+    float fExit = 0.0f;
+    return FindPortalExit(*this, &pExit, &fExit) && GetWayToExit(pExit, fExit) < GetWayToExit(m_pMapSpline, m_fPathDistance);
+}
+
+float CCreep::GetWayToExit(const Maths::CLinearSpline* _pPath, float _fDistance) const
+{
+    CMap* pMap = GetMap();
+    if (pMap == nullptr || _pPath == nullptr)
+        return 0.0f;
+    const float fWaypoints = pMap->TakePath(pMap->GetWaypoints())->GetLength();
+    if (_pPath == &pMap->GetWaypoints())
+        return fWaypoints - _fDistance;
+    // An entrance road, walked to its end, then the whole of the waypoints.
+    return pMap->TakePath(*_pPath)->GetLength() - _fDistance + fWaypoints;
 }
 
 bool CCreep::CanEnterPortal(const CTDActor& _Actor, float _fTeleportTime, bool _bReachIncluded)

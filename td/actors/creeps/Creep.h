@@ -116,6 +116,10 @@ public:
     float GetBaseLife() const override;
     void SetLife(float _fLife) override;
     bool IsDead() const { return m_fLife <= 0.0f; }
+    // Nothing a tower does stops it any more: it is dead, escaping (its
+    // Escape, the boss's too) or counted at the exit with its load. Towers
+    // neither aim at it nor keep it as their target.
+    bool IsLeaving() const;
     // A shielded creep loses nothing: its shield takes the hit.
     virtual void Damage(float _fAmount);
     // From zappers and shock waves: breaks a shield, else flashes.
@@ -229,8 +233,13 @@ public:
     bool StartRocketJump();
 
     // Portals: at most once per TeleportLock, within ReachDistance of an
-    // open portal on the creep's tile.
+    // open portal on the creep's tile, and only when the other side brings
+    // it nearer the exit (GetWayToExit).
     virtual bool CanTeleport() const;
+    // What is left to walk to the exit from a distance along a path of the
+    // map: the rest of the waypoints, or the rest of an entrance road and
+    // then the whole of the waypoints.
+    float GetWayToExit(const Maths::CLinearSpline* _pPath, float _fDistance) const;
     void StartTeleportCooldown() { m_fTeleportTime = 0.0f; }
     // The portal test creeps and cows share: the lock spent (a teleport
     // time of -1 is none yet), an open portal on the actor's tile whose

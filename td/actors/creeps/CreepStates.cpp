@@ -172,26 +172,54 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
     MoveToOtherPortals(m_pActor, false);
 }
 
-void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows)
+namespace
 {
-    CMap* pMap = _pCreep->GetMap();
+// The other portals from where the creep stands, rows then columns, each
+// with the path through its centre (null when none passes) and the distance
+// along it.
+template <class TAction>
+void ForEachOtherPortal(const CCreep& _Creep, const TAction& _Action)
+{
+    const CMap* pMap = _Creep.GetMap();
     if (pMap == nullptr || !pMap->HasGrid())
         return;
-    const STileCoord Start = pMap->GetClampedTile(_pCreep->GetPosition());
-    const bool bOnWaypoints = _pCreep->IsOnWaypoints();
-    // Moved to every other portal in turn: with more than two, the creep
-    // ends at the last one.
+    const STileCoord Start = pMap->GetClampedTile(_Creep.GetPosition());
+    const bool bOnWaypoints = _Creep.IsOnWaypoints();
     pMap->ForEachTileWithFlag(CTileFlag::PortalDummy(), [&](uint8_t _uRow, uint8_t _uColumn, CTile* /*_pTile*/) {
         if (_uRow == Start.m_uRow && _uColumn == Start.m_uColumn)
             return;
         float fDistance = 0.0f;
         const Maths::CLinearSpline* pPath =
             pMap->FindClosestSpline(pMap->GetTileCenter(_uRow, _uColumn), &fDistance, bOnWaypoints);
-        _pCreep->ForcePosition(pPath, fDistance);
+        _Action(pPath, fDistance);
+    });
+}
+} // namespace
+
+void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows)
+{
+    // Moved to every other portal in turn: with more than two, the creep
+    // ends at the last one.
+    ForEachOtherPortal(*_pCreep, [&](const Maths::CLinearSpline* _pPath, float _fDistance) {
+        _pCreep->ForcePosition(_pPath, _fDistance);
         ICreepObjective* pObjective = _pCreep->GetCarriedObjective();
         if (_bObjectiveFollows && pObjective != nullptr)
             pObjective->SetPathPosition(_pCreep->GetPathDistance());
     });
+}
+
+bool FindPortalExit(const CCreep& _Creep, const Maths::CLinearSpline** _ppPath, float* _pfDistance)
+{
+    bool bFound = false;
+    // A portal on no path leaves the creep where the one before put it.
+    ForEachOtherPortal(_Creep, [&](const Maths::CLinearSpline* _pPath, float _fDistance) {
+        if (_pPath == nullptr)
+            return;
+        *_ppPath = _pPath;
+        *_pfDistance = _fDistance;
+        bFound = true;
+    });
+    return bFound;
 }
 
 bool CCreepTeleportOutState::Update(float _fDeltaTime)

@@ -15,6 +15,11 @@ namespace Engine
 class CAnimationMessage;
 } // namespace Engine
 
+namespace Maths
+{
+class CLinearSpline;
+} // namespace Maths
+
 namespace TD
 {
 class CCreep;
@@ -91,6 +96,9 @@ bool LookAround(CCreep* _pCreep);
 // portals the last one wins. _bObjectiveFollows: a carried objective takes
 // the creep's distance after each move.
 void MoveToOtherPortals(CCreep* _pCreep, bool _bObjectiveFollows);
+// Where that walk leaves the creep: the path and distance of the last other
+// portal a path passes through; false when none does (the creep would stay).
+bool FindPortalExit(const CCreep& _Creep, const Maths::CLinearSpline** _ppPath, float* _pfDistance);
 
 // The teleporter's: a type-5 message of its animation opens the map's
 // portals; without it nothing opens.

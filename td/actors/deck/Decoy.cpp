@@ -74,7 +74,7 @@ bool CDecoy::IsAvailable() const
 
 void CDecoy::TurnIntoGear()
 {
-    if (IsDestroyed() || IsPendingDestruction())
+    if (IsDestroyed() || IsPendingDestruction() || !IsActive())
         return;
     LeaveCarrier();
     GiveUpPasture();

@@ -96,7 +96,8 @@ void CTDActorFromDeck::Dismantle()
 
 void CTDActorFromDeck::TurnIntoGear()
 {
-    if (IsDestroyed() || IsPendingDestruction())
+    // Inactive, it is the build tool's preview, not on the field yet.
+    if (IsDestroyed() || IsPendingDestruction() || !IsActive())
         return;
     const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();
     CTDActorManager* pManager = GetGameServices().GetActorManager();

@@ -59,6 +59,8 @@ public:
     // The same whatever state the element is in (the boss's clearing): the
     // gear when the template names one, then the destruction. An element
     // whose destruction has begun is left to it: it gives no second gear.
+    // The build tool's preview (inactive) is no element of the field: it
+    // stays as it is.
     virtual void TurnIntoGear();
 
     // Localized texts of the template; empty for an empty identifier.

@@ -137,7 +137,9 @@ void CShockWave::HitTile(uint8_t _uRow, uint8_t _uColumn, const Maths::CRectangl
     for (CDeckObject* pObject : DeckObjects)
     {
         CExplosiveBarrel* pBarrel = Base::DynamicCast<CExplosiveBarrel>(pObject);
-        if (pBarrel == nullptr || pBarrel->GetHandleId() == m_Source || HasHit(pBarrel))
+        // An inactive barrel is the build tool's preview held over the path:
+        // not on the field yet, it does not go off.
+        if (pBarrel == nullptr || !pBarrel->IsActive() || pBarrel->GetHandleId() == m_Source || HasHit(pBarrel))
             continue;
         m_Hit.push_back(pBarrel->GetHandleId());
         pBarrel->Explode(static_cast<uint32_t>(m_iChain + 1));

@@ -193,8 +193,8 @@ void CFlameThrower::ClearTarget()
                                   : m_iChargeLevel == 1 ? GetGameServices().GetGameParam(ParamFlameLevel1)
                                                         : GetGameServices().GetGameParam(ParamFlameLevel2);
         pTarget->Damage(static_cast<float>(GetParams().m_iImpactPower) * m_fFrameTime * fMultiplier);
-        // The burn may have killed it, which drops it as the target.
-        if (GetTarget() != nullptr)
+        // The burn may have killed it: a dead alien takes no more of it.
+        if (!pTarget->IsLeaving())
         {
             if (const CTowerTemplate* pTemplate = GetTowerTemplate().Get())
                 PlaceModifiers(*pTemplate, pTarget);
@@ -282,7 +282,8 @@ void CTesla::ClearTarget()
     if (CCreep* pTarget = GetTarget())
     {
         pTarget->Damage(static_cast<float>(GetParams().m_iImpactPower) * m_fFrameTime);
-        if (GetTarget() != nullptr)
+        // Killed by the lightning, it gets no discharge after it.
+        if (!pTarget->IsLeaving())
         {
             if (const CTowerTemplate* pTemplate = GetTowerTemplate().Get())
                 PlaceModifiers(*pTemplate, pTarget);

@@ -11,7 +11,7 @@ void ScoreTileCreeps(const CMap& _Map, uint8_t _uRow, uint8_t _uColumn, STargetQ
     const Maths::CRectangle TileRect = _Map.GetTileRect(_uRow, _uColumn);
     for (CCreep* pCreep : _Map.GetCreepsOnTile(_uRow, _uColumn))
     {
-        if (!pCreep->OverlapsRect(TileRect))
+        if (pCreep->IsLeaving() || !pCreep->OverlapsRect(TileRect))
             continue;
         const float fScore = _pQuery->m_pTower->GetTargetScore(pCreep, pCreep->GetThreat());
         const float fRemaining = pCreep->GetRemainingDistance();

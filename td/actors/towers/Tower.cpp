@@ -208,7 +208,7 @@ float CTower::GetAverageOverclockedFireRate() const
 
 void CTower::Overclock()
 {
-    if (m_bOverclocked || IsFrozen())
+    if (m_bOverclocked || IsFrozen() || IsDestroyed())
         return;
     m_fOverclockTime = 0.0f;
     m_bOverclocked = true;
@@ -260,11 +260,15 @@ bool CTower::IsFrozen() const
 
 bool CTower::CanFreeze() const
 {
-    return m_bFrostEnabled && CanBeFrozen() && !m_bOverclocked && !IsFrozen();
+    return m_bFrostEnabled && CanBeFrozen() && !m_bOverclocked && !IsFrozen() && !IsDestroyed();
 }
 
 void CTower::Freeze()
 {
+    // A tower being destroyed goes on with its destruction: ice on it would
+    // take it out of that state, and it would thaw back into play.
+    if (IsDestroyed())
+        return;
     if (m_pFrost != nullptr)
         m_pFrost->SetFrozen();
     else

@@ -77,7 +77,7 @@ public:
     void SetTarget(CCreep* _pTarget) { m_pTarget = _pTarget; }
 
     bool IsOverclocked() const { return m_bOverclocked; }
-    // Nothing when overclocked already or frozen.
+    // Nothing when overclocked already, frozen or being destroyed.
     void Overclock();
     // Restarts the flash the zapper keeps running: the tower's, or the ice's.
     void Zap();
@@ -96,6 +96,7 @@ public:
     // The ice exists and is complete.
     bool IsFrozen() const;
     bool CanFreeze() const;
+    // Nothing on a tower being destroyed.
     void Freeze();
     // The cold is gone and any ice melts.
     void ResetFrost();

@@ -1,5 +1,6 @@
 #include "td/actors/towers/TowerStates.h"
 
+#include "td/actors/creeps/Creep.h"
 #include "td/actors/towers/Tower.h"
 
 namespace TD
@@ -37,7 +38,9 @@ bool CTowerState::Update(float _fDeltaTime)
         m_pTower->PushState<CTowerDisassembleState>(m_Params);
         return false;
     }
-    if (m_pTower->IsFrozen())
+    // Destruction is never left for the ice (nor is a disassembly, which
+    // pops itself first).
+    if (m_pTower->IsFrozen() && CanBeInterrupted())
     {
         m_pTower->ChangeState<CTowerFrozenState>(m_Params);
         return false;
@@ -48,6 +51,10 @@ bool CTowerState::Update(float _fDeltaTime)
 
 void CTowerState::AcquireTarget()
 {
+    // A target kept from an earlier search may have died or set off since:
+    // shots and beams go to what can still be stopped.
+    if (const CCreep* pTarget = m_pTower->GetTarget(); pTarget != nullptr && pTarget->IsLeaving())
+        m_pTower->SetTarget(nullptr);
     if (!m_pTower->IsReadyToShoot())
         return;
     if (CCreep* pCreep = m_pTower->FindTarget(m_pTower->GetRange()))

@@ -222,6 +222,10 @@ void CBuildTower::Reset()
 void CBuildTower::Deactivate()
 {
     CPlayerSkill::Deactivate();
+    // Locked or switched off in the hand (a script may do either), the tool
+    // takes its preview away as a drop does: left behind, it would stand on
+    // its tile for the rest of the level, counted with the towers.
+    DestroyPreview();
     ForgetPreview();
     m_Template = Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>();
 }

@@ -38,6 +38,7 @@ public:
     void BuildOn(CTile* _pTile);
     bool OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& _Delta) override;
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button) override;
+    // Lock goes through it too: the preview goes, and the template.
     void Deactivate() override;
 
     // An invalid handle is reported and stored anyway.

@@ -105,6 +105,9 @@ void CZapper::Activate()
 void CZapper::Deactivate()
 {
     PopAllStates();
+    // Locked in the hand mid-zap, the beam's sound and effects stop with it
+    // rather than wait for the button to come up.
+    StopZapping();
     CPlayerSkill::Deactivate();
 }
 

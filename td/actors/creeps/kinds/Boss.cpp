@@ -125,12 +125,13 @@ void CBoss::GoToObjective()
     SetThreat(TemplateThreat(*this));
     if (pMap != nullptr)
     {
-        // Every decoy, whatever it is doing: setting up, idle, carried or
-        // dropped.
+        // Every decoy placed on the field, whatever it is doing: setting
+        // up, idle, carried or dropped. The one the build tool holds as its
+        // preview is the player's still and turns into nothing.
         std::vector<CDeckObject*> DeckObjects;
         pMap->GetDeckObjects(&DeckObjects);
         for (CDeckObject* pObject : DeckObjects)
-            if (pObject->IsTypeOf(CDecoy::GetStaticType()))
+            if (pObject->IsTypeOf(CDecoy::GetStaticType()) && pObject->IsActive())
                 pObject->TurnIntoGear();
     }
     ChangeState<CBossGoToPasturesState>(CCreepStateParams(this));

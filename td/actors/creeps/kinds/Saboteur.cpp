@@ -207,7 +207,7 @@ void CDefilerDisassembleTowerState::OnEnter(Base::CState* _pPreviousState)
     PlayTimed("Skill");
     // Two saboteurs reaching one tower together both get here: the second
     // finds it taken and leaves the first one's countdown alone (its update
-    // then sends it back).
+    // then sends it back, or sets it to work once the first let go).
     CTower* pTower = m_pDefiler->GetTargetTower();
     if (pTower != nullptr && pTower->CanBeDisassembledBy(m_pDefiler))
         pTower->StartDisassembly(m_pDefiler);
@@ -222,6 +222,11 @@ bool CDefilerDisassembleTowerState::Update(float _fDeltaTime)
         m_pDefiler->ChangeState<CCreepDieState>(m_DefilerParams);
     else if (pTower == nullptr || !pTower->CanBeDisassembledBy(m_pDefiler))
         m_pDefiler->ChangeState<CDefilerEndDisassembleTowerState>(m_DefilerParams);
+    // The one that held the tower when this one came died and let it go:
+    // this one takes it apart now, or it would stand at a tower that never
+    // falls.
+    else if (pTower->GetDisassembler() != m_pDefiler)
+        pTower->StartDisassembly(m_pDefiler);
     return true;
 }
 

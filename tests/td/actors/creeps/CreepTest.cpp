@@ -476,24 +476,41 @@ protected:
     }
 };
 
-// A carrier sent through from the waypoints is put on the entrance path,
-// walks it to its end at the grab point, takes the waypoints from there and
-// leaves by the exit with its cow.
+// A carrier put on the entrance path (where the portal at (1, 2) would have
+// sent it, or a landing there) walks it to its end at the grab point, takes
+// the waypoints from there and leaves by the exit with its cow.
 TEST_F(CreepCarrierPortalTest, ACarrierSentOntoTheEntrancePathTakesTheWaypointsAtItsEnd)
 {
-    TD::CPortal* Portals[] = {SpawnPortal(3, 2), SpawnPortal(1, 2)};
     TD::CCow* pCow = SpawnCow(0, 5);
     const Base::CHandle<TD::CCreep> Carrier(CarryCowTo(pCow, 300.0f));
-    ASSERT_TRUE(RunUntil([&] { return Carrier->GetTeleportTime() >= 0.0f; }, 600));
+    float fDistance = 0.0f;
+    const Maths::CLinearSpline* pEntrance = m_pMap->FindClosestSpline(TileCenter(1, 2), &fDistance, false);
+    ASSERT_NE(pEntrance, nullptr);
+    Carrier->ForcePosition(pEntrance, fDistance);
     ASSERT_FALSE(Carrier->IsOnWaypoints());
-    // Shut, so that the way out does not take it through again.
-    for (TD::CPortal* pPortal : Portals)
-        pPortal->Close();
     ASSERT_TRUE(
         RunUntil([&] { return !Carrier.IsAlive() || IsIn<TD::CCreepEscapeState>(*Carrier.Get()); },
                  60 * 20));
     ASSERT_TRUE(Carrier.IsAlive());
     EXPECT_TRUE(Carrier->IsOnWaypoints());
+    EXPECT_TRUE(pCow->IsReleased());
+}
+
+// Through the portal on the waypoints the carrier would come out on the
+// entrance path, farther from the exit than it went in: back to the
+// pastures and round again for as long as the portals stay open. It walks
+// over it, never goes through, and leaves with its cow.
+TEST_F(CreepCarrierPortalTest, ACarrierWalksOverAPortalThatWouldTakeItBack)
+{
+    SpawnPortal(3, 2);
+    SpawnPortal(1, 2);
+    TD::CCow* pCow = SpawnCow(0, 5);
+    const Base::CHandle<TD::CCreep> Carrier(CarryCowTo(pCow, 300.0f));
+    ASSERT_TRUE(
+        RunUntil([&] { return !Carrier.IsAlive() || IsIn<TD::CCreepEscapeState>(*Carrier.Get()); },
+                 60 * 20));
+    ASSERT_TRUE(Carrier.IsAlive());
+    EXPECT_FLOAT_EQ(Carrier->GetTeleportTime(), -1.0f);
     EXPECT_TRUE(pCow->IsReleased());
 }
 

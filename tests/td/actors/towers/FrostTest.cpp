@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerStates.h"
 #include "tests/td/actors/towers/TowerFixture.h"
@@ -305,5 +306,44 @@ TEST_F(TowerFrostTest, DisassemblyAndDestructionMeltTheIce)
     ASSERT_NE(m_pTower->GetFrostActor(), nullptr);
     m_pTower->Destroy();
     EXPECT_EQ(m_pTower->GetFrostActor(), nullptr);
+}
+// Taken apart by the wrench (its "Destroy" playing for 3 s), a tower is
+// destroyed whatever lands on it meanwhile: a freezer's skill, the level's
+// cold reaching the freezing point, a dying clown's overclock. It shows no
+// ice and no overclock and leaves when its animation has played.
+TEST_F(TowerFrostTest, ATowerBeingDestroyedIsDestroyedWhateverLandsOnIt)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        void (*m_pLand)(TD::CTower*);
+    };
+    const SCase aCases[] = {
+        {"a freezer's skill", [](TD::CTower* _pTower) { _pTower->Freeze(); }},
+        {"the cold", [](TD::CTower*) {}},
+        {"a dying clown", [](TD::CTower* _pTower) { _pTower->Overclock(); }},
+    };
+    const auto Template = MakeTowerTemplate(TD::CTowerParams(), {{"Destroy", 3.0f}}, "Wrenched.ahstowertemplate");
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        const Base::CHandle<TD::CTower> Tower(Place<TD::CTower>(Template, TileCenter(4, 4)));
+        Tower->SetFrostEnabled(true);
+        Steps(1);
+        Tower->Destroy();
+        for (int iTick = 0; iTick < 40 && Tower.IsAlive(); ++iTick)
+        {
+            Case.m_pLand(Tower.Get());
+            Update(Tick);
+            if (!Tower.IsAlive())
+                break;
+            EXPECT_TRUE(IsIn<TD::CTowerDestructionState>(Tower.Get())) << iTick;
+            EXPECT_FALSE(Tower->IsFrozen()) << iTick;
+            EXPECT_FALSE(Tower->IsOverclocked()) << iTick;
+        }
+        EXPECT_FALSE(Tower.IsAlive());
+        // Nothing of it is left on the field but the ice it melted.
+        Steps(5);
+    }
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/modifiers/Modifier.h"
 #include "game/modifiers/ModifierData.h"
 #include "game/modifiers/ModifierFactory.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Crate.h"
 #include "td/actors/objects/CrateStates.h"
 #include "td/actors/objects/Gear.h"
@@ -643,6 +644,56 @@ TEST_F(BeamTowersTest, ABeamWithoutItsEffectIsReportedOnceAndStillBurns)
         m_pMap->DestroyChildActor(pTower);
         pCreep->Despawn();
         Update();
+    }
+}
+// A tower shooting an alien that dies (a mine under it) or sets off with its
+// load plays its beam, or its shots, on the other alien in range from the
+// next frame: nothing more goes to the one leaving, which its threat ranked
+// first (escaping, at threat 0 like the other, it is the nearer the exit).
+TEST_F(BeamTowersTest, AnAlienThatDiesOrEscapesIsLeftForOneThatCanStillBeStopped)
+{
+    struct SLeaving
+    {
+        const char* m_szHow;
+        void (*m_pLeave)(TD::CCreep*);
+    };
+    const SLeaving aLeavings[] = {
+        {"dies", [](TD::CCreep* _pCreep) { _pCreep->Damage(2.0f * Life); }},
+        {"escapes",
+         [](TD::CCreep* _pCreep) { _pCreep->ChangeState<TD::CCreepEscapeState>(TD::CCreepStateParams(_pCreep)); }},
+    };
+    auto Leaving = MakeCreepTemplate(Life);
+    Leaving->AddAnimation("Die", MakeAnimation("LeavingDie", 3.0f));
+    Leaving->AddAnimation("Escape", MakeAnimation("LeavingEscape", 3.0f));
+    for (const char* szKind : {"FlameThrower", "Tesla", "CannonTower"})
+    {
+        for (const SLeaving& How : aLeavings)
+        {
+            SCOPED_TRACE(std::string(szKind) + ", the alien " + How.m_szHow);
+            auto* pTower = Place<TD::CTower>(MakeKind(szKind, MakeKindParams(60, 1, 0.25f)), TileCenter(2, 2));
+            TD::CCreep* pFirst = Place<TD::CCreep>(Leaving, TileCenter(2, 3));
+            TD::CCreep* pOther = PlaceCreep(TileCenter(1, 2), Life);
+            // Set out, which gives both the template's threat; then the first
+            // ranks above, and the other carries a decoy, worth nothing.
+            Update();
+            pFirst->SetThreat(2.0f);
+            pFirst->SetRemainingDistance(10.0f);
+            pOther->SetThreat(0.0f);
+            pOther->SetRemainingDistance(100.0f);
+            UpdateFor(0.5f);
+            ASSERT_LT(pFirst->GetLife(), Life);
+            ASSERT_EQ(pOther->GetLife(), Life);
+            How.m_pLeave(pFirst);
+            Update();
+            const float fLeft = pFirst->GetLife();
+            UpdateFor(1.0f);
+            EXPECT_EQ(pFirst->GetLife(), fLeft);
+            EXPECT_LT(pOther->GetLife(), Life - 20.0f);
+            EXPECT_NE(pTower->GetTarget(), pFirst);
+            for (TD::CTDActor* pActor : std::initializer_list<TD::CTDActor*>{pTower, pFirst, pOther})
+                pActor->Despawn();
+            Update();
+        }
     }
 }
 } // namespace

@@ -341,3 +341,31 @@ TEST_F(SaboteurTest, ASaboteurRefusedATowerLeavesTheOnesWorkThereAlone)
         m_pMap.reset();
     }
 }
+
+// Set out together, two saboteurs reach the tower above their path in the
+// same frame: one sets to work, the other enters its work on a tower already
+// taken. The one at work is killed before the other has looked again: the
+// other takes the tower apart in its place, and the tower falls; it never
+// stands at a tower nobody takes apart.
+TEST_F(SaboteurTest, TheSaboteurLeftAtATowerWhoseWorkerDiedTakesItApart)
+{
+    MakeField();
+    TD::CTower* pTower = PlaceTower(0, 2);
+    TD::CDefiler* Saboteurs[2] = {SpawnSaboteur(), SpawnSaboteur()};
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            return SaboteurState(*Saboteurs[0]) == "Disassemble" && SaboteurState(*Saboteurs[1]) == "Disassemble";
+        },
+        60 * 10));
+    TD::CDefiler* pWorker = Saboteurs[pTower->GetDisassembler() == Saboteurs[0] ? 0 : 1];
+    TD::CDefiler* pOther = Saboteurs[pWorker == Saboteurs[0] ? 1 : 0];
+    ASSERT_EQ(pTower->GetDisassembler(), pWorker);
+    pWorker->Damage(1000.0f);
+    EXPECT_FALSE(pTower->IsBeingDisassembled());
+    Update();
+    EXPECT_EQ(pTower->GetDisassembler(), pOther);
+    EXPECT_TRUE(RunUntil([&] { return m_pMap->GetTowerCount() == 0; },
+                         static_cast<unsigned>((DisassemblyTime + 1.0f) * 60)));
+    EXPECT_TRUE(RunUntil([&] { return SaboteurState(*pOther) == "GoToCow"; }, 60 * 5));
+}
