@@ -582,6 +582,7 @@ void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
     if (m_WaitingLevels.empty() || pGame == nullptr)
         return;
     uint32_t uPlaced = 0;
+    const CSavedLevels Saved = IndexLevels(*m_Record);
     for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
     {
         CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i);
@@ -592,7 +593,7 @@ void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
         if (oWaiting == m_WaitingLevels.end())
             continue;
         m_WaitingLevels.erase(oWaiting);
-        if (ApplyRecord(*m_Record, *pLevel))
+        if (ApplyRecord(Saved, *pLevel))
             ++uPlaced;
     }
     if (uPlaced == 0)
