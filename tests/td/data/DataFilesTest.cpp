@@ -416,7 +416,19 @@ TEST_F(CDataFilesTest, WaveKeysSortByTimeThenEntranceANewEqualKeyFirst)
     Batched.AddKey(Keys[1]);
     Batched.AddKeys(std::vector<TD::CCreepWaveInfo::CKey>(Keys.begin() + 2, Keys.end()));
     ExpectOrder(Batched);
-    std::string strLevel = "Map Data/Field.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\nAlienTemplates\r\n{\r\n";
+    // A map whose four secondary entrances the keys may name.
+    std::string strMap = "BackgroundSize 1024 768\r\nPosition 0 0\r\nLogicSize 5 1\r\nSize 385 77\r\nBackground \r\n"
+                         "Tiles\r\n{\r\nT\r\n{\r\nTileFlag Path|MainEntrance\r\n}\r\n";
+    std::string strPaths;
+    for (int i = 1; i <= 4; ++i)
+    {
+        strMap += "T\r\n{\r\nTileFlag Path|SecondaryEntrance\r\n}\r\n";
+        strPaths += "P " + std::to_string(i) + "\r\n{\r\nWaypoints 100 38,30 38\r\n}\r\n";
+    }
+    strMap += "}\r\nSplines\r\n{\r\nFromMainEntrance 38 38,100 38\r\nToMainEntrance 100 38,38 38\r\n"
+              "FromSecondaryEntrances\r\n{\r\n" + strPaths + "}\r\n}\r\n";
+    WriteResource("Data/Gates.ahsmap", Rooted(strMap));
+    std::string strLevel = "Map Data/Gates.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\nAlienTemplates\r\n{\r\n";
     for (size_t i = 0; i < std::size(kAdded); ++i)
     {
         WriteResource(std::string("Data/") + kAdded[i].m_szCreep + ".ahsalientemplate", "");
