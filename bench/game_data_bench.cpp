@@ -1,7 +1,8 @@
 // Loading the game's data files through the resource manager: a 255 x 255
 // map written as text (goal: under 200 ms in a release build), a level whose
-// lists hold 200,000 entries (its wave, in falling time order, and its alien
-// templates: each list is read in time linear in its length), and each
+// lists hold 50,000 and 200,000 entries (its wave, in falling time order, and
+// its alien templates: each list is read in time linear in its length, so
+// four times the entries take about four times as long), and each
 // level of the bundled story with everything it names (its map, scenes and
 // real templates, with their skins, animations, sounds and pictures) through
 // the started game's own loaders. Each iteration loads the files afresh and
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/Exception.h"
 #include "bench/BenchSupport.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
@@ -141,9 +143,9 @@ void Map255(benchmark::State& _State)
 }
 BENCHMARK(Map255)->Unit(benchmark::kMillisecond);
 
-// A level whose one list holds _uEntries entries: its wave's entries, each a
-// second earlier than the one before (so that each would go before all read
-// so far), or its alien templates, all of one file.
+// A level whose one list holds _uEntries entries: its wave's entries, each
+// earlier than the one before (so that each goes before all read so far),
+// within the hour a wave may last, or its alien templates, all of one file.
 std::string LongListLevel(bool _bWave, unsigned _uEntries)
 {
     std::string strBody = "ROOT\r\n{\r\n\tMap Data/Small.ahsmap\r\n\tCowTemplate Data/Cow.ahscowtemplate\r\n"
@@ -153,7 +155,7 @@ std::string LongListLevel(bool _bWave, unsigned _uEntries)
     strBody += "\t}\r\n\tWaves\r\n\t{\r\n\t\tComposition\r\n\t\t{\r\n";
     const unsigned uKeys = _bWave ? _uEntries : 1u;
     for (unsigned i = 0; i < uKeys; ++i)
-        strBody += "\t\t\tKey\r\n\t\t\t{\r\n\t\t\t\tTime " + std::to_string(uKeys - i) +
+        strBody += "\t\t\tKey\r\n\t\t\t{\r\n\t\t\t\tTime " + std::to_string(3600.0 * (uKeys - i) / uKeys) +
                    "\r\n\t\t\t\tEntranceID -1\r\n\t\t\t\tTemplateID 0\r\n\t\t\t}\r\n";
     return strBody + "\t\t}\r\n\t}\r\n}\r\n";
 }
@@ -167,22 +169,34 @@ void LongListLevelLoad(benchmark::State& _State)
     CDataFolder Folder;
     Folder.Write("Data/Long.ahslevel", LongListLevel(bWave, uEntries));
     Engine::CTypedResourceHandle<TD::CLevelData> Level;
-    for (auto _ : _State)
-    {
-        Level = Engine::CTypedResourceHandle<TD::CLevelData>();
-        Level = Folder.Manager().LoadResource(Base::CFileName("Data/Long.ahslevel"));
-    }
     std::string strError;
+    try
+    {
+        for (auto _ : _State)
+        {
+            Level = Engine::CTypedResourceHandle<TD::CLevelData>();
+            Level = Folder.Manager().LoadResource(Base::CFileName("Data/Long.ahslevel"));
+        }
+    }
+    catch (const Base::CException& Exception)
+    {
+        _State.SkipWithError(Exception.GetMessage().c_str());
+        return;
+    }
     if (Level.Get() == nullptr || !Level->IsLoaded() || Level->GetWaveCount() != 1)
         strError = "the level did not load";
     else if (const TD::CCreepWaveInfo& Wave = Level->GetWave(0); Wave.GetKeyCount() != (bWave ? uEntries : 1u))
         strError = "the wave holds " + std::to_string(Wave.GetKeyCount()) + " entries";
-    else if (Wave.GetKey(0).m_fTime != 1.0f || Wave.GetKey(Wave.GetKeyCount() - 1).m_fTime != float(Wave.GetKeyCount()))
-        strError = "the wave's entries are not in time order";
+    else
+    {
+        for (uint32_t i = 1; i < Wave.GetKeyCount() && strError.empty(); ++i)
+            if (Wave.GetKey(i).m_fTime < Wave.GetKey(i - 1).m_fTime)
+                strError = "the wave's entries are not in time order";
+    }
     if (!strError.empty())
         _State.SkipWithError(strError.c_str());
 }
-BENCHMARK(LongListLevelLoad)->Args({1, 200000})->Args({0, 200000})->Unit(benchmark::kMillisecond);
+BENCHMARK(LongListLevelLoad)->ArgsProduct({{1, 0}, {50000, 200000}})->Unit(benchmark::kMillisecond);
 
 // The game started on the bundled data, once for every level's run.
 std::unique_ptr<TestSupport::CGameHarness> s_pGame;
