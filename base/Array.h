@@ -38,6 +38,17 @@ public:
     }
     const T& operator[](size_t _index) const { return const_cast<CArray*>(this)->operator[](_index); }
 
+    // Before the element at the index; at the size, appended.
+    void Insert(size_t _index, T _Value)
+    {
+        if (_index > m_Data.size())
+        {
+            Assert(false, "_index <= size", "", 0);
+            return;
+        }
+        m_Data.insert(m_Data.begin() + static_cast<std::ptrdiff_t>(_index), std::move(_Value));
+    }
+
     void RemoveAt(size_t _index)
     {
         if (_index >= m_Data.size())

@@ -315,18 +315,36 @@ void CFile::OpenForAppend(const CFileName& _FileName)
     }
     m_FileName = _FileName;
     const std::string strPath = GetPlatformPath(m_FileName);
-    std::FILE* pFile = std::fopen(strPath.c_str(), "ab");
+    // Written in place, so never through a link (the file it names would
+    // take the lines), never waiting for a named pipe's reader, and only
+    // into a regular file.
+    int Fd = open(strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     int iError = errno;
-    struct stat Status;
-    if (pFile != nullptr && fstat(fileno(pFile), &Status) != 0)
+    struct stat Status = {};
+    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)))
     {
-        iError = errno;
-        std::fclose(pFile);
-        pFile = nullptr;
+        iError = S_ISREG(Status.st_mode) ? errno : EINVAL;
+        close(Fd);
+        Fd = -1;
     }
+    std::FILE* pFile = nullptr;
+    if (Fd >= 0)
+    {
+        fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
+        pFile = fdopen(Fd, "ab");
+        if (pFile == nullptr)
+        {
+            iError = errno;
+            close(Fd);
+        }
+    }
+    // A link is refused as ELOOP; a named pipe without a reader as ENXIO.
+    const bool bNoFile = iError == EINVAL || iError == ELOOP || iError == ENXIO;
     if (pFile == nullptr)
-        throw CFileException(
-            "m_pFile", "Cannot open file " + m_FileName.GetShownName() + " for append.", iError);
+        throw CFileException("m_pFile",
+                             "Cannot open file " + m_FileName.GetShownName() + " for append" +
+                                 (bNoFile ? ": it is not a regular file." : "."),
+                             iError);
     m_pFile = pFile;
     m_eMode = EMode::Append;
     m_bOpen = true;

@@ -40,7 +40,9 @@ public:
     // by then it throws CFileException with EEXIST and leaves that file be.
     void OpenForNewFile(const CFileName& _FileName);
     // Creates the file when missing; every write goes to the end. Throws
-    // CFileException when the file cannot be opened.
+    // CFileException when the file cannot be opened, or when anything but a
+    // regular file stands there: a symbolic link is not followed, and a
+    // named pipe is refused without waiting for its reader.
     virtual void OpenForAppend(const CFileName& _FileName);
     // For a written file: flushes, syncs a created file to the disk and
     // renames it over its target. Any failure throws CFileException, and a

@@ -1,5 +1,6 @@
 #include "base/Logger.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,39 @@ uint64_t CapFromEnvironment()
         return CLogger::DefaultFileCap;
     }
     return Value;
+}
+
+// The log file as it stands, for writing in place: never through a symbolic
+// link, never waiting for a named pipe's reader, and only a regular file;
+// -1 otherwise.
+int OpenInPlace(const std::string& _strPath)
+{
+    const int Fd = open(_strPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat Status = {};
+    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)))
+    {
+        close(Fd);
+        return -1;
+    }
+    return Fd;
+}
+
+// What stands where the log should be, when that is no regular file: said
+// on stderr, since the log cannot say it.
+const char* DescribeNonFile(const std::string& _strPath)
+{
+    struct stat Status = {};
+    if (lstat(_strPath.c_str(), &Status) != 0)
+        return nullptr;
+    if (S_ISLNK(Status.st_mode))
+        return "a symbolic link";
+    if (S_ISFIFO(Status.st_mode))
+        return "a named pipe";
+    if (S_ISDIR(Status.st_mode))
+        return "a folder";
+    if (!S_ISREG(Status.st_mode))
+        return "something that is no regular file";
+    return nullptr;
 }
 
 // Clears a flag when the scope ends, also when a listener throws.
@@ -215,8 +249,15 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
         }
         if (!m_bWarned)
         {
-            std::fprintf(stderr, "Warning: cannot write the log file %s; its lines are kept in memory.\n",
-                         CFile::GetPlatformPath(_FileName).c_str());
+            const std::string strPath = CFile::GetPlatformPath(_FileName);
+            if (const char* szWhat = DescribeNonFile(strPath))
+                std::fprintf(stderr,
+                             "Warning: cannot write the log file %s: %s stands there, which is neither followed nor "
+                             "written; its lines are kept in memory.\n",
+                             strPath.c_str(), szWhat);
+            else
+                std::fprintf(stderr, "Warning: cannot write the log file %s; its lines are kept in memory.\n",
+                             strPath.c_str());
             m_bWarned = true;
         }
         return;
@@ -245,8 +286,11 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         // The last run's lines are dropped in place: a log needs none of the
         // temporary file and disk syncs a saved document gets, which would
         // hold up start-up by tens of milliseconds.
-        if (std::FILE* pOld = std::fopen(strPath.c_str(), "wb"))
-            std::fclose(pOld);
+        if (const int Fd = OpenInPlace(strPath); Fd >= 0)
+        {
+            [[maybe_unused]] const int iCut = ftruncate(Fd, 0);
+            close(Fd);
+        }
     }
     if (strPath != CFile::GetPlatformPath(GetLogFileName()))
     {
@@ -273,7 +317,8 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         m_uCutBytes = 0;
     }
     struct stat Info = {};
-    const uint64_t uStart = ::stat(strPath.c_str(), &Info) == 0 ? uint64_t(Info.st_size) : 0;
+    const uint64_t uStart =
+        ::lstat(strPath.c_str(), &Info) == 0 && S_ISREG(Info.st_mode) ? uint64_t(Info.st_size) : 0;
     uint64_t uEnd = uStart;
 
     const CString strPendingCut = m_uPendingCutLines != 0
@@ -332,8 +377,15 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
     {
         // A file that ends before its first lines do (they end among these
         // lines) is not cut but written on.
-        if (bCut && uStart >= m_uHeadEnd && ::truncate(strPath.c_str(), static_cast<off_t>(m_uHeadEnd)) != 0)
-            throw CFileException("truncate", "Cannot cut the log file " + CString(strPath));
+        if (bCut && uStart >= m_uHeadEnd)
+        {
+            const int Fd = OpenInPlace(strPath);
+            const bool bCutDone = Fd >= 0 && ftruncate(Fd, static_cast<off_t>(m_uHeadEnd)) == 0;
+            if (Fd >= 0)
+                close(Fd);
+            if (!bCutDone)
+                throw CFileException("truncate", "Cannot cut the log file " + CString(strPath));
+        }
         CFile File;
         File.OpenForAppend(_FileName);
         {

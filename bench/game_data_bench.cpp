@@ -1,5 +1,8 @@
 // Loading the game's data files through the resource manager: a 255 x 255
-// map written as text (goal: under 200 ms in a release build), and each
+// map written as text (goal: under 200 ms in a release build), a level whose
+// lists hold 50,000 and 200,000 entries (its wave, in falling time order, and
+// its alien templates: each list is read in time linear in its length, so
+// four times the entries take about four times as long), and each
 // level of the bundled story with everything it names (its map, scenes and
 // real templates, with their skins, animations, sounds and pictures) through
 // the started game's own loaders. Each iteration loads the files afresh and
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/Exception.h"
 #include "bench/BenchSupport.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
@@ -32,6 +36,7 @@
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/ResourceHostApplication.h"
+#include "tests/td/data/TemplateStandIn.h"
 
 namespace
 {
@@ -66,17 +71,21 @@ public:
         m_App.m_Manager.Init();
         m_App.m_Manager.SetDeferredLoading(false);
         m_App.m_Manager.GetLoaderManager()->Register(TD::GetDataFileLoaderRows());
+        m_App.m_Manager.GetLoaderManager()->Register(kTemplateRows);
         Write("Data/Big.ahsmap", MapBody(255));
+        Write("Data/Small.ahsmap", MapBody(2));
+        Write("Data/Cow.ahscowtemplate", "ROOT\r\n{\r\n}\r\n");
+        Write("Data/Grunt.ahsalientemplate", "ROOT\r\n{\r\n}\r\n");
     }
     ~CDataFolder()
     {
+        m_App.m_Manager.GetLoaderManager()->Unregister(kTemplateRows);
         m_App.m_Manager.GetLoaderManager()->Unregister(TD::GetDataFileLoaderRows());
         m_App.m_Manager.Shutdown();
         std::filesystem::remove_all(m_strPath);
     }
     Engine::CResourceManager& Manager() { return m_App.m_Manager; }
 
-private:
     void Write(const std::string& _strName, const std::string& _strBody)
     {
         const Engine::CResourceInfo* pInfo = m_App.m_Manager.GetLoaderManager()->FindInfo(Base::CFileName(_strName));
@@ -86,6 +95,15 @@ private:
         std::ofstream(Path, std::ios::binary)
             .write(reinterpret_cast<const char*>(File.GetData()), static_cast<std::streamsize>(File.GetSize()));
     }
+
+private:
+    // The templates a level names, as empty stand-ins.
+    static constexpr Engine::CResourceTypeRow kTemplateRows[] = {
+        {"ahscowtemplate", Engine::ResourceEncoding::Ascii, "ahs", "cowtemplate", 1, true,
+         TemplateStandIn::kLoaderOf<TD::CCowTemplate>, nullptr},
+        {"ahsalientemplate", Engine::ResourceEncoding::Ascii, "ahs", "alientemplate", 1, true,
+         TemplateStandIn::kLoaderOf<TD::CCreepTemplate>, nullptr},
+    };
 
     TestSupport::CResourceHostApplication m_App;
     std::string m_strPath;
@@ -124,6 +142,61 @@ void Map255(benchmark::State& _State)
         _State.SkipWithError(strError.c_str());
 }
 BENCHMARK(Map255)->Unit(benchmark::kMillisecond);
+
+// A level whose one list holds _uEntries entries: its wave's entries, each
+// earlier than the one before (so that each goes before all read so far),
+// within the hour a wave may last, or its alien templates, all of one file.
+std::string LongListLevel(bool _bWave, unsigned _uEntries)
+{
+    std::string strBody = "ROOT\r\n{\r\n\tMap Data/Small.ahsmap\r\n\tCowTemplate Data/Cow.ahscowtemplate\r\n"
+                          "\tAlienTemplates\r\n\t{\r\n";
+    for (unsigned i = 0; i < (_bWave ? 1u : _uEntries); ++i)
+        strBody += "\t\t" + std::to_string(i) + " Data/Grunt.ahsalientemplate\r\n";
+    strBody += "\t}\r\n\tWaves\r\n\t{\r\n\t\tComposition\r\n\t\t{\r\n";
+    const unsigned uKeys = _bWave ? _uEntries : 1u;
+    for (unsigned i = 0; i < uKeys; ++i)
+        strBody += "\t\t\tKey\r\n\t\t\t{\r\n\t\t\t\tTime " + std::to_string(3600.0 * (uKeys - i) / uKeys) +
+                   "\r\n\t\t\t\tEntranceID -1\r\n\t\t\t\tTemplateID 0\r\n\t\t\t}\r\n";
+    return strBody + "\t\t}\r\n\t}\r\n}\r\n";
+}
+
+// Arguments: whether the wave is the long list (1) or the templates (0), and
+// the entries.
+void LongListLevelLoad(benchmark::State& _State)
+{
+    const bool bWave = _State.range(0) != 0;
+    const unsigned uEntries = static_cast<unsigned>(_State.range(1));
+    CDataFolder Folder;
+    Folder.Write("Data/Long.ahslevel", LongListLevel(bWave, uEntries));
+    Engine::CTypedResourceHandle<TD::CLevelData> Level;
+    std::string strError;
+    try
+    {
+        for (auto _ : _State)
+        {
+            Level = Engine::CTypedResourceHandle<TD::CLevelData>();
+            Level = Folder.Manager().LoadResource(Base::CFileName("Data/Long.ahslevel"));
+        }
+    }
+    catch (const Base::CException& Exception)
+    {
+        _State.SkipWithError(Exception.GetMessage().c_str());
+        return;
+    }
+    if (Level.Get() == nullptr || !Level->IsLoaded() || Level->GetWaveCount() != 1)
+        strError = "the level did not load";
+    else if (const TD::CCreepWaveInfo& Wave = Level->GetWave(0); Wave.GetKeyCount() != (bWave ? uEntries : 1u))
+        strError = "the wave holds " + std::to_string(Wave.GetKeyCount()) + " entries";
+    else
+    {
+        for (uint32_t i = 1; i < Wave.GetKeyCount() && strError.empty(); ++i)
+            if (Wave.GetKey(i).m_fTime < Wave.GetKey(i - 1).m_fTime)
+                strError = "the wave's entries are not in time order";
+    }
+    if (!strError.empty())
+        _State.SkipWithError(strError.c_str());
+}
+BENCHMARK(LongListLevelLoad)->ArgsProduct({{1, 0}, {50000, 200000}})->Unit(benchmark::kMillisecond);
 
 // The game started on the bundled data, once for every level's run.
 std::unique_ptr<TestSupport::CGameHarness> s_pGame;

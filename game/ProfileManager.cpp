@@ -1,6 +1,7 @@
 #include "game/ProfileManager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -33,10 +34,14 @@ void CProfileManager::LoadProfiles(const Base::CDirName& _Folder,
 {
     std::vector<Base::CFileName> Files;
     m_pFileManager->ListFiles(Files, _Folder, _strExtension);
+    // A second listing would otherwise read every profile again; the names
+    // held are looked up at once, however many files the folder holds.
+    std::set<Base::CFileName> Held;
+    for (const std::unique_ptr<IProfile>& pProfile : m_Profiles)
+        Held.insert(pProfile->GetFileName());
     for (const Base::CFileName& File : Files)
     {
-        // A second listing would otherwise read every profile again.
-        if (FindSaveByFileName(File) != nullptr)
+        if (!Held.insert(File).second)
             continue;
         AddProfile(LoadProfile(File));
     }

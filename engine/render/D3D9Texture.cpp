@@ -28,6 +28,12 @@ void AssertResult(D3D::Result _Result)
 }
 } // namespace
 
+uint32_t CD3D9Texture::GetMaxSize() const
+{
+    // The software device's surfaces have one limit, whatever the format.
+    return D3D::CSurface::MaxSize;
+}
+
 CD3D9Texture::~CD3D9Texture()
 {
     D3D::SafeRelease(m_pData);

@@ -26,6 +26,7 @@ public:
     bool Create(const CTextureDesc& _Desc, TextureUsage::Value _Usage) override;
     void GetLevelData(uint32_t _uLevel, CTextureData* _pData) override;
     bool IsCreated() const override { return m_pData != nullptr; }
+    uint32_t GetMaxSize() const override;
 
     Platform::D3D9::CTexture* GetDeviceTexture() const { return m_pData; }
 

@@ -130,6 +130,16 @@ void COpenGLTexture::DestroyDeviceTexture()
     m_pData = nullptr;
 }
 
+uint32_t COpenGLTexture::GetMaxSize() const
+{
+    const GL::CFunctions& Gl = GL::Functions();
+    if (!Gl.m_bContextAlive || Gl.GetIntegerv == nullptr)
+        return 0;
+    GL::Int iMax = 0;
+    Gl.GetIntegerv(GL::Value::MaxTextureSize, &iMax);
+    return iMax > 0 ? uint32_t(iMax) : 0;
+}
+
 bool COpenGLTexture::Create(const CTextureDesc& _Desc, TextureUsage::Value _Usage)
 {
     InitDesc(_Desc, _Usage);

@@ -49,6 +49,8 @@ public:
                           const Base::CBuffer& _Pixels) override;
     bool Create(const CTextureDesc& _Desc, TextureUsage::Value _Usage) override;
     bool IsCreated() const override { return m_pData != nullptr; }
+    // The driver's GL_MAX_TEXTURE_SIZE; 0 without a context.
+    uint32_t GetMaxSize() const override;
 
     uint32_t GetName() const { return m_Name; }
     COpenGLTextureData* GetData() const { return m_pData; }

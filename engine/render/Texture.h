@@ -60,6 +60,9 @@ public:
     // back end keeps surfaces.
     virtual void GetLevelData(uint32_t /*_uLevel*/, CTextureData* /*_pData*/) {}
     virtual bool IsCreated() const { return false; }
+    // The widest and tallest texture the drawing device takes, 0 when the
+    // texture has no device to ask.
+    virtual uint32_t GetMaxSize() const { return 0; }
 
     const CTextureDesc& GetDesc() const { return m_Desc; }
     void SetDesc(const CTextureDesc& _Desc) { m_Desc = _Desc; }

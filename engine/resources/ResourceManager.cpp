@@ -1,6 +1,7 @@
 #include "engine/resources/ResourceManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -97,8 +98,9 @@ void CResourceManager::Teardown(bool _bRequireNoResources)
     // Requests leave through a swap: their handles may free resources
     // through this manager.
     m_MasterFile.Release();
-    std::deque<CResourceLoadRequest> Requests;
+    std::list<CResourceLoadRequest> Requests;
     Requests.swap(m_LoadRequests);
+    m_QueuedRequests.clear();
     Requests.clear();
 
     if (_bRequireNoResources && !m_ResourceMap.empty())
@@ -431,17 +433,14 @@ void CResourceManager::SaveResourceToStream(const CResourceHandle& _Resource, Ba
 
 void CResourceManager::QueueRequest(const CResourceLoadRequest& _Request)
 {
-    for (auto oIter = m_LoadRequests.begin(); oIter != m_LoadRequests.end(); ++oIter)
+    const auto oQueued = m_QueuedRequests.find(_Request.m_Handle.GetResource());
+    if (oQueued != m_QueuedRequests.end())
     {
-        if (oIter->m_Handle != _Request.m_Handle)
-            continue;
         // Asked for by a running load: it must run before the one asking,
         // wherever it waited, so the asker is not marked loaded too early.
         if (m_bPushFront)
         {
-            CResourceLoadRequest Moved = *oIter;
-            m_LoadRequests.erase(oIter);
-            m_LoadRequests.push_front(Moved);
+            m_LoadRequests.splice(m_LoadRequests.begin(), m_LoadRequests, oQueued->second);
             ++m_uFrontInsertions;
         }
         return;
@@ -455,20 +454,19 @@ void CResourceManager::QueueRequest(const CResourceLoadRequest& _Request)
     {
         m_LoadRequests.push_back(_Request);
     }
+    const auto oAdded = m_bPushFront ? m_LoadRequests.begin() : std::prev(m_LoadRequests.end());
+    m_QueuedRequests.emplace(_Request.m_Handle.GetResource(), oAdded);
 }
 
 void CResourceManager::EraseRequest(const CResourceHandle& _Handle)
 {
-    for (auto oIter = m_LoadRequests.begin(); oIter != m_LoadRequests.end(); ++oIter)
-    {
-        if (oIter->m_Handle == _Handle)
-        {
-            // Destroyed outside the queue: its handle may free the resource.
-            CResourceLoadRequest Leaving = *oIter;
-            m_LoadRequests.erase(oIter);
-            return;
-        }
-    }
+    const auto oQueued = m_QueuedRequests.find(_Handle.GetResource());
+    if (oQueued == m_QueuedRequests.end())
+        return;
+    // Destroyed outside the queue: its handle may free the resource.
+    const CResourceLoadRequest Leaving = *oQueued->second;
+    m_LoadRequests.erase(oQueued->second);
+    m_QueuedRequests.erase(oQueued);
 }
 
 void CResourceManager::RunRequest(CResourceLoadRequest& _Request)
@@ -545,9 +543,8 @@ bool CResourceManager::ReportCycle(const IResource* _pResource)
     // for (deferred), which the running load is part of.
     if (m_Loading.empty() || _pResource->IsLoaded())
         return false;
-    bool bLoading = std::find(m_Loading.begin(), m_Loading.end(), _pResource) != m_Loading.end();
-    for (const CResourceLoadRequest& Request : m_LoadRequests)
-        bLoading = bLoading || Request.m_Handle.GetResource() == _pResource;
+    const bool bLoading = std::find(m_Loading.begin(), m_Loading.end(), _pResource) != m_Loading.end() ||
+                          m_QueuedRequests.contains(_pResource);
     if (!bLoading)
         return false;
     auto NameOf = [](const IResource* _pNamed) {

@@ -6,9 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/CRC32.h"
@@ -240,7 +241,10 @@ protected:
     CResourceList m_Resources;
     // Keyed by the upper-cased full file name as requested.
     std::map<Base::CString, std::unique_ptr<Base::CFile>> m_OpenedStreamMap;
-    std::deque<CResourceLoadRequest> m_LoadRequests;
+    std::list<CResourceLoadRequest> m_LoadRequests;
+    // Each queued request by its resource (one each): a file naming many
+    // resources asks whether each is queued, and moves it, at once.
+    std::unordered_map<const IResource*, std::list<CResourceLoadRequest>::iterator> m_QueuedRequests;
     std::vector<const IResource*> m_Loading;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;

@@ -1,5 +1,6 @@
 #include "gui/creation/ComponentCreationInstructionSet.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -195,9 +196,10 @@ void CComponentCreationInstructionsLoader::Load(const Engine::CResourceHandle& _
     // All are counted before any goes, so a type's count never depends on
     // which of its parts were refused first.
     std::vector<Base::CCRCString> Refused;
+    std::map<Base::CCRCString, uint64_t> Counted;
     for (const Base::CCRCString& Name : Set->GetInstructionNames())
     {
-        if (!pFactory->CheckWindowCount(Name))
+        if (!pFactory->CheckWindowCount(Name, Counted))
             Refused.push_back(Name);
     }
     for (const Base::CCRCString& Name : Refused)

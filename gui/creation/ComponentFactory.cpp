@@ -264,7 +264,15 @@ uint64_t CComponentFactory::CountWindows(const Base::CCRCString& _TypeName, uint
 
 bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName) const
 {
-    if (CountWindows(_TypeName, m_uMaxWindowsPerBuild) <= m_uMaxWindowsPerBuild)
+    std::map<Base::CCRCString, uint64_t> Counted;
+    return CheckWindowCount(_TypeName, Counted);
+}
+
+bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName,
+                                         std::map<Base::CCRCString, uint64_t>& _Counted) const
+{
+    std::set<Base::CCRCString> InProgress;
+    if (CountWindows(_TypeName, m_uMaxWindowsPerBuild, _Counted, InProgress) <= m_uMaxWindowsPerBuild)
         return true;
     const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) + "' builds more than " +
                                      Base::ConvertToString(m_uMaxWindowsPerBuild) + " windows";

@@ -69,6 +69,10 @@ public:
     // True when a build of the type stays within the limit; otherwise
     // reports the type and answers false.
     bool CheckWindowCount(const Base::CCRCString& _TypeName) const;
+    // The same for several types in turn, sharing what each count found:
+    // a file's types that build on one another are each counted once, not
+    // once for every type above them.
+    bool CheckWindowCount(const Base::CCRCString& _TypeName, std::map<Base::CCRCString, uint64_t>& _Counted) const;
     // The name's text as registered, or its CRC in hexadecimal.
     Base::CString GetTypeText(const Base::CCRCString& _TypeName) const;
 

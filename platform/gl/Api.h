@@ -44,6 +44,7 @@ constexpr Enum Blend = 0x0BE2;
 constexpr Enum ScissorTest = 0x0C11;
 constexpr Enum UnpackAlignment = 0x0CF5;
 constexpr Enum PackAlignment = 0x0D05;
+constexpr Enum MaxTextureSize = 0x0D33;
 constexpr Enum Texture2D = 0x0DE1;
 constexpr Enum UnsignedByte = 0x1401;
 constexpr Enum UnsignedShort = 0x1403;

@@ -83,7 +83,14 @@ void CLoadTiming::Update(CTD& _Game)
             break;
         }
         Note(_Game, LevelRequestedLine);
-        _Game.SetCurrentLevel(pInfo);
+        if (!_Game.EnterLevel(pInfo))
+        {
+            Note(_Game, Base::CString::Format("Load timing: the story line's step %u cannot be played", m_uStep),
+                 Base::LogLevel::Error);
+            m_Phase = Phase::Done;
+            Engine::CApplication::Quit(1);
+            break;
+        }
         m_Phase = Phase::WaitingForLevel;
         break;
     }

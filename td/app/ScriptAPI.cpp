@@ -961,7 +961,7 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
                   [](CTD* _p) { return _p->GetAchievementManager(); })
         .Function("CStoryLine@ GetStoryLine() const", [](CTD* _p) { return _p->GetStoryLine(); })
         .Function("void SetCurrentLevel(CLevelInfo@)",
-                  [](CTD* _p, CTDLevelInfo* _pLevelInfo) { _p->SetCurrentLevel(_pLevelInfo); })
+                  [](CTD* _p, CTDLevelInfo* _pLevelInfo) { _p->EnterLevel(_pLevelInfo); })
         .Function("CLevelCategories@ GetChallengeCategories() const",
                   [](CTD* _p) -> CLevelCategories* { return _p->GetChallengeCategories(); })
         .Function("CLevelCategories@ GetDLCCategories() const",

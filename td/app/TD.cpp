@@ -7,6 +7,7 @@
 #include "base/Assert.h"
 #include "base/EventSubscriber.h"
 #include "base/Exception.h"
+#include "base/File.h"
 #include "base/FileSystem.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
@@ -493,25 +494,36 @@ float CTD::GetZapperPowerRatio() const
                                       : 1.0f;
 }
 
-Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& _LevelInfo)
+bool CTD::CheckLevelFile(const CTDLevelInfo& _LevelInfo)
 {
     const Base::CFileName& StepFile = _LevelInfo.GetStepFileName();
+    const Engine::IResource* pInfoData = _LevelInfo.GetLevelInfoData().GetResource();
+    const Base::CString strInfo =
+        (pInfoData != nullptr ? DataFile::NameOf(*pInfoData) : Base::CString("its level info")) + " (\"StepFileName\")";
+    // Said where the player's data is wrong: the info and the file it names.
     if (!StepFile.IsValid())
-        return {};
-    Engine::CResourceManager& Manager = Engine::GetResourceManager();
-    // Without its file the level stays empty (the game can still pause,
-    // restart or leave it); the log names the file the player lacks.
-    if (!Base::CFileSystem::GetInstance().FileExists(Manager.MapToDataFolder(StepFile)))
     {
-        const Engine::IResource* pInfoData = _LevelInfo.GetLevelInfoData().GetResource();
-        const Base::CString strNamedBy =
-            (pInfoData != nullptr ? DataFile::NameOf(*pInfoData) : Base::CString("its level info")) +
-            " (\"StepFileName\")";
-        Base::CLogger::GetInstance().Log(
-            "Level file not found: " + StepFile.GetFullFileName() + ", named by " + strNamedBy, Base::LogLevel::Error);
-        return {};
+        Base::CLogger::GetInstance().Log("No level file named by " + strInfo + ": the field cannot be played",
+                                         Base::LogLevel::Error);
+        return false;
     }
-    return Manager.LoadResource(StepFile);
+    const Base::CFileName Path = Engine::GetResourceManager().MapToDataFolder(StepFile);
+    if (Base::CFileSystem::GetInstance().FileExists(Path))
+        return true;
+    const bool bFolder = Base::CFile::IsFolder(Base::CDirName(Path.GetFullFileName()));
+    Base::CLogger::GetInstance().Log(Base::CString(bFolder ? "Level file is a folder: " : "Level file not found: ") +
+                                         StepFile.GetFullFileName() + ", named by " + strInfo +
+                                         ": the field cannot be played",
+                                     Base::LogLevel::Error);
+    return false;
+}
+
+Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& _LevelInfo)
+{
+    // Without its file the level stays empty, for data given in code.
+    if (!CheckLevelFile(_LevelInfo))
+        return {};
+    return Engine::GetResourceManager().LoadResource(_LevelInfo.GetStepFileName());
 }
 
 void CTD::ChangeCurrentLevel(CLevel* _pLevel)
@@ -526,6 +538,17 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
     if (_pLevel != nullptr)
         _pLevel->RegisterToEventEnded(m_pProgressionRecorder.get());
     m_LevelChanged.Call(pPrevious, _pLevel);
+}
+
+bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
+{
+    // A field that cannot be played is not entered: entered, it would stay
+    // empty for good. Nothing changes, the player stays where they were (the
+    // scripts tell them, finding no new level in play), and the log says why.
+    if (_pLevelInfo != nullptr && !CheckLevelFile(*_pLevelInfo))
+        return false;
+    SetCurrentLevel(_pLevelInfo);
+    return true;
 }
 
 void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)

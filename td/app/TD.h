@@ -117,6 +117,12 @@ public:
     // otherwise the current level is destroyed and a new one made, started
     // by a later Update.
     void SetCurrentLevel(CTDLevelInfo* _pLevelInfo);
+    // The way into a field of the scripts and the load-time hook: as
+    // SetCurrentLevel, unless the level info names no level file that is
+    // there. Such a field is not entered (false): nothing changes, and the
+    // log names the info and the file. SetCurrentLevel itself still makes a
+    // level without its file, whose data is then given in code.
+    bool EnterLevel(CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
     // Requests, carried out by the next Update; without a level nothing.
     void EndCurrentLevel();
@@ -173,8 +179,11 @@ private:
     // Tears down the levels let go while busy (DestroyCurrentLevel), once
     // they no longer are.
     void DestroyRetiredLevels();
+    // Whether the level info names a level file that is there; when not,
+    // the log names the info and the file.
+    static bool CheckLevelFile(const CTDLevelInfo& _LevelInfo);
     // The level info's step file, asked of the resource manager; invalid
-    // when the info names none or the file is missing.
+    // when CheckLevelFile fails.
     static Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/CRC32.h"
 #include "base/Exception.h"
@@ -102,19 +104,31 @@ void LogSave(const Base::CString& _strText, Base::LogLevel::Type _eLevel)
     Base::CLogger::GetInstance().Log(_strText, _eLevel, 0);
 }
 
+// The record's level results by key, the first of a key where a damaged
+// save holds more: looked up once per level the game holds, however many
+// the save lists.
+using CSavedLevels = std::unordered_map<uint32_t, const SSavedLevel*>;
+
+CSavedLevels IndexLevels(const CTDSaveData& _Data)
+{
+    CSavedLevels Levels;
+    Levels.reserve(_Data.m_Levels.size());
+    for (const SSavedLevel& Level : _Data.m_Levels)
+        Levels.try_emplace(Level.m_uKey, &Level);
+    return Levels;
+}
+
 // The record's results on the level: it opens. False when the record does
 // not name it.
-bool ApplyRecord(const CTDSaveData& _Data, CTDLevelInfo& _Level)
+bool ApplyRecord(const CSavedLevels& _Saved, CTDLevelInfo& _Level)
 {
-    const uint32_t uKey = LevelKey(_Level);
-    const auto oSaved =
-        std::find_if(_Data.m_Levels.begin(), _Data.m_Levels.end(),
-                     [uKey](const SSavedLevel& _Saved) { return _Saved.m_uKey == uKey; });
-    if (oSaved == _Data.m_Levels.end())
+    const auto oFound = _Saved.find(LevelKey(_Level));
+    if (oFound == _Saved.end())
         return false;
+    const SSavedLevel* pSaved = oFound->second;
     _Level.Unlock();
-    _Level.GetResults(false) = oSaved->m_Normal;
-    _Level.GetResults(true) = oSaved->m_Veteran;
+    _Level.GetResults(false) = pSaved->m_Normal;
+    _Level.GetResults(true) = pSaved->m_Veteran;
     return true;
 }
 
@@ -130,7 +144,7 @@ void SettleStoryLine(CLevelProgression& _Story)
 }
 
 // True when some level ends unlocked.
-bool ApplyLevels(const CTDSaveData& _Data, CLevelProgression& _Levels)
+bool ApplyLevels(const CSavedLevels& _Saved, CLevelProgression& _Levels)
 {
     bool bAnyUnlocked = false;
     for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
@@ -138,7 +152,7 @@ bool ApplyLevels(const CTDSaveData& _Data, CLevelProgression& _Levels)
         CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i);
         if (pLevel == nullptr)
             continue;
-        if (!ApplyRecord(_Data, *pLevel))
+        if (!ApplyRecord(_Saved, *pLevel))
         {
             pLevel->ClearResults();
             pLevel->Lock();
@@ -228,16 +242,17 @@ std::vector<uint32_t> ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _S
     }
     _State.m_bVeteranMode = _Data.m_bVeteranMode;
 
+    const CSavedLevels Saved = IndexLevels(_Data);
     if (CLevelProgression* pStory = _State.m_pStoryLine)
     {
-        ApplyLevels(_Data, *pStory);
+        ApplyLevels(Saved, *pStory);
         SettleStoryLine(*pStory);
     }
     for (CLevelCategories* pCategories : {_State.m_pChallenges, _State.m_pExtras})
         ForEachCategory(pCategories,
-                        [&_Data](Game::CProgressionStep& _Category, CLevelProgression& _Levels)
+                        [&Saved](Game::CProgressionStep& _Category, CLevelProgression& _Levels)
                         {
-                            if (ApplyLevels(_Data, _Levels))
+                            if (ApplyLevels(Saved, _Levels))
                                 _Category.Unlock();
                             else
                                 _Category.Lock();
@@ -245,7 +260,8 @@ std::vector<uint32_t> ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _S
 
     if (_State.m_pAchievements != nullptr)
     {
-        const std::vector<uint32_t>& Unlocked = _Data.m_UnlockedAchievements;
+        const std::unordered_set<uint32_t> Unlocked(_Data.m_UnlockedAchievements.begin(),
+                                                    _Data.m_UnlockedAchievements.end());
         for (size_t i = 0; i < _State.m_pAchievements->GetAchievementCount(); ++i)
         {
             Game::CAchievement* pAchievement =
@@ -253,8 +269,7 @@ std::vector<uint32_t> ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _S
             if (pAchievement == nullptr)
                 continue;
             // Quietly: nothing is reported to the platform again.
-            if (std::find(Unlocked.begin(), Unlocked.end(), pAchievement->GetID()) !=
-                Unlocked.end())
+            if (Unlocked.contains(pAchievement->GetID()))
                 pAchievement->UnlockQuietly();
             else
                 pAchievement->Lock();
@@ -267,9 +282,9 @@ std::vector<uint32_t> ApplySaveData(const CTDSaveData& _Data, CSaveGameState& _S
 
     const std::set<uint32_t> Held = HeldLevelKeys(_State);
     std::vector<uint32_t> Waiting;
+    std::unordered_set<uint32_t> Listed;
     for (const SSavedLevel& Level : _Data.m_Levels)
-        if (!Held.contains(Level.m_uKey) &&
-            std::find(Waiting.begin(), Waiting.end(), Level.m_uKey) == Waiting.end())
+        if (!Held.contains(Level.m_uKey) && Listed.insert(Level.m_uKey).second)
             Waiting.push_back(Level.m_uKey);
     return Waiting;
 }
@@ -567,6 +582,7 @@ void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
     if (m_WaitingLevels.empty() || pGame == nullptr)
         return;
     uint32_t uPlaced = 0;
+    const CSavedLevels Saved = IndexLevels(*m_Record);
     for (uint32_t i = 0; i < _Levels.GetProgressionStepCount(); ++i)
     {
         CTDLevelInfo* pLevel = _Levels.GetLevelInfo(i);
@@ -577,7 +593,7 @@ void CTDSave::PlaceWaitingLevels(CLevelProgression& _Levels)
         if (oWaiting == m_WaitingLevels.end())
             continue;
         m_WaitingLevels.erase(oWaiting);
-        if (ApplyRecord(*m_Record, *pLevel))
+        if (ApplyRecord(Saved, *pLevel))
             ++uPlaced;
     }
     if (uPlaced == 0)

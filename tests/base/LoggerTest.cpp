@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -236,6 +242,60 @@ TEST_F(LoggerTest, UnwritableFolderKeepsLinesAndWarnsOnce)
     EXPECT_EQ(ReadRaw(strFolder + "/event.log"), "[Information] one\r\n[Information] two\r\n[Information] three\r\n");
 }
 
+// What stands where the log goes, when that is no regular file, is neither
+// followed nor written nor waited on: stderr says what it is, the lines stay
+// in memory, and once the way is clear the file takes them all.
+TEST_F(LoggerTest, NoFileInTheLogsPlaceIsToldAndLeftAlone)
+{
+    const std::string strLog = m_Dir.Join("event.log");
+    const std::string strTarget = m_Dir.Join("precious.txt");
+    struct SCase
+    {
+        const char* m_szWhat;
+        std::function<void()> m_Make;
+    };
+    const SCase kCases[] = {
+        {"a symbolic link", [&] { fs::create_symlink(strTarget, strLog); }},
+        {"a symbolic link", [&] { fs::create_symlink(m_Dir.Join("nothing yet"), strLog); }},
+        {"a named pipe", [&] { ASSERT_EQ(mkfifo(strLog.c_str(), 0600), 0); }},
+        {"a folder", [&] { fs::create_directory(strLog); }},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        m_Logger.Restart();
+        std::ofstream(strTarget, std::ios::binary) << "kept as it is";
+        Case.m_Make();
+        // A reader on the pipe, so that a writer that opened it would not
+        // wait but write into it.
+        const int iReader = fs::is_fifo(fs::symlink_status(strLog)) ? open(strLog.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        SetLogFolder(m_Dir.GetPath());
+        testing::internal::CaptureStderr();
+        m_Logger.Log("one", 0, 0);
+        m_Logger.Log("two", 0, 0);
+        const std::string strErrors = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(strErrors, "Warning: cannot write the log file " + strLog + ": " + Case.m_szWhat +
+                                 " stands there, which is neither followed nor written; its lines are kept in "
+                                 "memory.\n");
+        EXPECT_EQ(m_Logger.GetPendingCount(), 2u);
+        EXPECT_EQ(ReadRaw(strTarget), "kept as it is");
+        EXPECT_FALSE(fs::exists(m_Dir.Join("nothing yet")));
+        if (iReader >= 0)
+        {
+            char szRead[64];
+            EXPECT_LE(read(iReader, szRead, sizeof(szRead)), 0) << "the log was written into the pipe";
+            close(iReader);
+        }
+
+        fs::remove(strLog);
+        m_Logger.Log("three", 0, 0);
+        EXPECT_EQ(LogText(), "[Information] one\r\n[Information] two\r\n[Information] three\r\n");
+        fs::remove(strLog);
+        Base::CLogger::GetLogFileName() = Base::CFileName();
+    }
+}
+
 // Numbered lines of 40 bytes in the file, the "\r\n" included.
 std::string NumberedText(int _i)
 {
@@ -381,6 +441,25 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
     // Whole reports, under the unnamed system's empty tag.
     EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\n  \nin  at line 0\r\n"
                          "[][Error] m_pFile failed\n Cannot open file Data/x.ahs for read. \nin  at line 0\r\n");
+}
+
+// A named pipe without a reader where the log goes: the start does not wait
+// for one (the alarm ends a process that does).
+TEST(LoggerDeathTest, ANamedPipeForTheLogDoesNotHoldTheStart)
+{
+    TestSupport::CTempDir Dir;
+    const std::string strLog = Dir.Join("event.log");
+    ASSERT_EQ(mkfifo(strLog.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            Base::CLogger::GetInstance().Restart();
+            Base::CLogger::GetLogFileName() = Base::CFileName(Base::CString(strLog));
+            Base::CLogger::GetInstance().Log("first line", 0, 0);
+            std::fprintf(stderr, "went on\n");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "went on");
 }
 
 TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)

@@ -1,5 +1,8 @@
 #include "engine/resources/data/AhsSkinDataLoader.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/maths/MathsText.h"
@@ -93,10 +96,19 @@ void CAhsSkinDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamRea
                                "The skin names fewer joints than it has vertices");
 
     ReadSkeleton(Root, *Skin->GetSkeleton());
-    const CJoint* pRoot = Skin->GetSkeleton()->GetRoot();
+    // Each joint by its name, the first that FindJointByPath would find (below
+    // the root, depth first): one walk for the skin, not one per vertex.
+    std::unordered_map<std::string, CJoint*> Joints;
+    for (CJoint* pChild = Skin->GetSkeleton()->GetRoot()->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling())
+        pChild->VisitPreOrder([&Joints](CJoint* _pJoint) {
+            Joints.try_emplace(_pJoint->GetName().GetName(), _pJoint);
+            return true;
+        });
     for (size_t i = 0; i < Vertices.GetSize(); ++i)
     {
-        Vertices[i].m_pJoint = pRoot->FindJointByPath(Base::CHierarchicalName(JointNames[i]));
+        const auto oJoint = Joints.find(Base::CHierarchicalName(JointNames[i]).GetName());
+        Vertices[i].m_pJoint = oJoint != Joints.end() ? oJoint->second : nullptr;
         if (Vertices[i].m_pJoint == nullptr)
             throw Base::CException("pJoint", "Skin vertex " + Base::ConvertToString(static_cast<uint32_t>(i)) +
                                                  " names the joint '" + JointNames[i] +

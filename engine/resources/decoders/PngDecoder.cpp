@@ -339,6 +339,17 @@ bool GatherImageData(const Base::CBuffer& _Data, Base::CBuffer& _Compressed, SPn
 }
 } // namespace
 
+bool ReadPngSize(const Base::CBuffer& _Data, uint32_t& _uWidth, uint32_t& _uHeight)
+{
+    const uint8_t* pData = _Data.GetData();
+    if (_Data.GetSize() < HeaderEnd || std::memcmp(pData, s_PngSignature, sizeof(s_PngSignature)) != 0 ||
+        ReadBigEndian32(pData + 8) != 13 || ReadBigEndian32(pData + 12) != ChunkIHDR)
+        return false;
+    _uWidth = ReadBigEndian32(pData + 16);
+    _uHeight = ReadBigEndian32(pData + 20);
+    return true;
+}
+
 bool DecodePng(const Base::CBuffer& _Data, CImageDescription& _Description, Base::CBuffer& _Pixels,
                SPngProblem* _pProblem)
 {

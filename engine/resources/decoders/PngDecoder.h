@@ -29,4 +29,9 @@ struct SPngProblem
 // The outputs are left as they were on failure.
 bool DecodePng(const Base::CBuffer& _Data, CImageDescription& _Description, Base::CBuffer& _Pixels,
                SPngProblem* _pProblem = nullptr);
+
+// The image's width and height as its header chunk gives them, read without
+// decoding anything and without a report; false when the data does not
+// start with a PNG signature and header chunk.
+bool ReadPngSize(const Base::CBuffer& _Data, uint32_t& _uWidth, uint32_t& _uHeight);
 } // namespace Engine

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/Array.h"
 #include "base/CRC32.h"
@@ -54,5 +55,7 @@ private:
     Base::CArray<Base::CCRC32> m_NameKeys;
     Base::CArray<Base::CFileName> m_Names;
     Base::CArray<Base::CCRC32> m_CRCs;
+    // The first entry of each name key: every file loaded looks its key up.
+    std::unordered_map<uint32_t, size_t> m_EntryOfKey;
 };
 } // namespace Engine

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -155,12 +158,29 @@ Base::CArray<Engine::CResourceHandle> ReadCreepTemplates(const CFileReader& _Rea
         return CreepTemplates;
     const Engine::IResource& Level = _Reader.GetResource();
     const size_t Count = pTemplates->GetChildCount();
+    // Each entry is the first node of its name below the block, as FindNode
+    // gives it; found in one walk, not one walk per entry.
+    std::unordered_map<uint32_t, const Engine::CAhsNode*> Entries;
+    Entries.reserve(Count);
+    for (const Engine::CAhsNode* pNode = pTemplates->GetFirstChild(); pNode != nullptr;)
+    {
+        Entries.try_emplace(pNode->GetID().GetValue(), pNode);
+        if (pNode->GetFirstChild() != nullptr)
+        {
+            pNode = pNode->GetFirstChild();
+            continue;
+        }
+        while (pNode != pTemplates && pNode->GetNextSibling() == nullptr)
+            pNode = pNode->GetParent();
+        pNode = pNode == pTemplates ? nullptr : pNode->GetNextSibling();
+    }
     for (size_t i = 0; i < Count; ++i)
     {
         const Base::CString strIndex = Base::ConvertToString(static_cast<uint32_t>(i));
-        const Engine::CAhsNode* pNode = pTemplates->FindNode(strIndex);
-        if (pNode == nullptr)
+        const auto oEntry = Entries.find(Base::CCRCString(strIndex).GetValue());
+        if (oEntry == Entries.end())
             Refuse(Level, kCreepTemplatesKey, "lacks the entry " + strIndex);
+        const Engine::CAhsNode* pNode = oEntry->second;
         CreepTemplates.Add(RequestFile(Level, kCreepTemplatesKey, pNode->GetValueAsFileName(), kCreepTypes));
     }
     return CreepTemplates;
@@ -199,10 +219,12 @@ void ReadWaves(const CFileReader& _Reader, const CFileField<Level>& _Field, Leve
         return;
     for (const Engine::CAhsNode* pWave = pWaves->GetFirstChild(); pWave != nullptr; pWave = pWave->GetNextSibling())
     {
-        CCreepWaveInfo Wave;
+        std::vector<CCreepWaveInfo::CKey> Keys;
         for (const Engine::CAhsNode* pEntry = pWave->GetFirstChild(); pEntry != nullptr;
              pEntry = pEntry->GetNextSibling())
-            Wave.AddKey(ReadWaveKey(_Level, *pEntry, CreepTemplates));
+            Keys.push_back(ReadWaveKey(_Level, *pEntry, CreepTemplates));
+        CCreepWaveInfo Wave;
+        Wave.AddKeys(std::move(Keys));
         _Level.AddWave(Wave);
     }
 }

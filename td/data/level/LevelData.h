@@ -62,6 +62,10 @@ public:
     // Before the first key that is later, or at the same time from a higher
     // entrance; so before an equal key.
     void AddKey(const CKey& _Key);
+    // The same order as AddKey of each key in turn, in one sort: what a
+    // loader uses, since a wave read key by key would move the keys already
+    // in it at every insertion.
+    void AddKeys(std::vector<CKey> _Keys);
     void RemoveKey(uint32_t _uIndex) { m_Keys.RemoveAt(_uIndex); }
     void ClearKeys() { m_Keys.Clear(); }
     void SortKeys();

@@ -10,16 +10,19 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 #include "engine/render/OpenGLGeometryBuffer.h"
 #include "engine/render/OpenGLTexture.h"
 #include "engine/render/Viewport.h"
+#include "engine/resources/decoders/TextureLoaders.h"
 #include "platform/gl/Api.h"
 #include "tests/support/AppFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/engine/render/OpenGLRig.h"
 #include "tests/engine/render/RenderFixture.h"
 #include "tests/engine/render/Scenes.h"
+#include "tests/engine/resources/decoders/PngFiles.h"
 
 namespace
 {
@@ -226,6 +229,42 @@ TEST_F(OpenGLRendererTest, RgbAndArgbTexturesKeepTheirColours)
         }
     }
     EXPECT_EQ(m_Reports.GetCount(), 0u);
+}
+
+// Through OpenGL the largest texture is the driver's: a picture one pixel
+// wider is refused from its header, naming it; the largest loads.
+TEST_F(OpenGLRendererTest, APictureWiderThanTheDriverTakesIsRefused)
+{
+    Platform::GL::Int iMax = 0;
+    Platform::GL::Functions().GetIntegerv(Platform::GL::Value::MaxTextureSize, &iMax);
+    ASSERT_GT(iMax, 0);
+    const uint32_t uMax = uint32_t(iMax);
+    Engine::CPngLoader Loader;
+    for (const uint32_t uWidth : {uMax + 1, uMax})
+    {
+        SCOPED_TRACE(uWidth);
+        TestPng::CHeader Header;
+        Header.m_Width = uWidth;
+        const TestPng::Bytes File = TestPng::MakeFile(Header, TestPng::RandomPixels(Header, 3), {0});
+        Base::CBuffer Data(File.data(), File.size());
+        Base::CStreamReader Reader(&Data);
+        const std::string strName = "wide" + std::to_string(uWidth) + ".png";
+        auto Texture = m_App.m_Manager.GetOrCreateTexture(strName.c_str());
+        EXPECT_EQ(Texture->GetMaxSize(), uMax);
+        TestSupport::CAssertionRecorder Reports;
+        Loader.Load(Texture, Reader, uint32_t(File.size()));
+        EXPECT_EQ(Texture->IsCreated(), uWidth == uMax);
+        if (uWidth > uMax)
+        {
+            ASSERT_EQ(Reports.GetCount(), 1u);
+            EXPECT_TRUE(Reports.Contains("PNG image of " + std::to_string(uWidth) +
+                                         " x 1 pixels is larger than the drawing device takes (" +
+                                         std::to_string(uMax) + " x " + std::to_string(uMax) + ") in " + strName))
+                << Reports.GetReports()[0];
+        }
+        else
+            EXPECT_EQ(Reports.GetCount(), 0u);
+    }
 }
 
 // A declaration without colour is reported, and the draw still happens.

@@ -844,6 +844,118 @@ INSTANTIATE_TEST_SUITE_P(
                     SQuitCase{"InTheNextLevel", [](QuitDuringALevel& _Test) { return _Test.Hud() && _Test.Next(); }}),
     [](const testing::TestParamInfo<SQuitCase>& _Info) { return std::string(_Info.param.m_szName); });
 
+// A level info without its level file: its "StepFileName" missing or
+// misspelt (read as none), naming a file that is not there, or a folder.
+struct SUnplayableCase
+{
+    const char* m_szName;
+    const char* m_szStepFile;
+    // The line the log gives, with the info and the file.
+    const char* m_szLogLine;
+    // The field as the level list names it.
+    const char* m_szShownName;
+};
+
+void PrintTo(const SUnplayableCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class UnplayableField : public MenuTest, public testing::WithParamInterface<SUnplayableCase>
+{
+protected:
+    // The story line given the case's field first, then the first bundled
+    // one, both open; the player on the level list with a new profile.
+    void ToTheListWithTheField()
+    {
+        ToLevels();
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        const std::vector<TD::CTDLevelInfo*> Levels =
+            m_Harness.SetStoryLevels({GetParam().m_szStepFile, "Data/Levels/Homestead.ahslevel"});
+        for (TD::CTDLevelInfo* pLevel : Levels)
+            pLevel->Unlock();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_NE(Screen("Levels"), nullptr);
+    }
+
+    std::string Told() const
+    {
+        return std::string("1. ") + GetParam().m_szShownName + " cannot be played: its level file is missing.";
+    }
+};
+
+// Chosen on the level list (or by Continue), the field is not entered: the
+// player stays on the level list, which names it, the log names the level
+// info and the file, and the next field is played as ever.
+TEST_P(UnplayableField, IsNotEnteredAndTheLevelListSaysWhich)
+{
+    ToTheListWithTheField();
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "");
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), Told());
+    EXPECT_TRUE(ShowsWhole(Child(Screen("Levels"), "Message")));
+    EXPECT_TRUE(m_Harness.Log().Contains(GetParam().m_szLogLine)) << GetParam().m_szLogLine;
+
+    // Continue takes the newest open field, here the one before it.
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    m_Harness.Game().GetStoryLine()->GetLevelInfo(1)->Lock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), Told());
+
+    m_Harness.Game().GetStoryLine()->GetLevelInfo(1)->Unlock();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Menus.TryTheHud(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, UnplayableField,
+    testing::Values(SUnplayableCase{"NoStepFileName", "",
+                                    "[Error] No level file named by Harness level  (\"StepFileName\")", ""},
+                    SUnplayableCase{"AMissingFile", "Data/Levels/Gone.ahslevel",
+                                    "[Error] Level file not found: Data\\Levels\\Gone.ahslevel, named by Harness "
+                                    "level Data/Levels/Gone.ahslevel (\"StepFileName\")",
+                                    "Gone"},
+                    SUnplayableCase{"AFolder", "Data/Levels",
+                                    "[Error] Level file is a folder: Data\\Levels, named by Harness level "
+                                    "Data/Levels (\"StepFileName\")",
+                                    "Levels"}),
+    [](const testing::TestParamInfo<SUnplayableCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Next on a won field's end screen, when the next field cannot be played:
+// the end screen stays over the won field, saying which, and its other
+// buttons go on as ever.
+TEST_F(MenuTest, ANextFieldThatCannotBePlayedLeavesTheEndScreenSayingWhich)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel :
+         m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel", "Data/Levels/Gone.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const Base::CHandle<TD::CLevel> Won(m_Harness.Game().GetCurrentLevel());
+    WinTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_TRUE(Won.IsAlive());
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), Won.Get());
+    ASSERT_NE(Form("Hud", "Won"), nullptr);
+    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Note"), "2. Gone cannot be played: its level file is missing.");
+    EXPECT_TRUE(ShowsWhole(Child(Form("Hud", "Won"), "Note")));
+    ASSERT_TRUE(Press(Form("Hud", "Won"), "Menu"));
+    EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+}
+
 // However the player comes into a field, and however many frames its files
 // take to come, the field has its HUD to build and zap with and its pause
 // dialog.

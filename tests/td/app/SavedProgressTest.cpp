@@ -237,7 +237,7 @@ TEST_F(SavedProgress, ALostLevelIsSavedWithItsCounts)
     ASSERT_TRUE(Menus().SkipOpening());
     Lose();
     // Nothing is told: the save went through.
-    EXPECT_EQ(Menus().Child(Hud("Lost"), "SaveProblem"), nullptr);
+    EXPECT_EQ(Menus().Child(Hud("Lost"), "Note"), nullptr);
 
     Restart();
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
@@ -267,9 +267,9 @@ TEST_F(SavedProgress, ASaveThatCannotBeWrittenIsToldWithWhatWasKept)
     fs::rename(strFolder, strFolder + ".away");
     std::ofstream(strFolder) << "not a folder";
     Lose();
-    const std::string strTold = Menus().TextOf(Hud("Lost"), "SaveProblem");
+    const std::string strTold = Menus().TextOf(Hud("Lost"), "Note");
     EXPECT_EQ(strTold, Localized("SAVE_FAILED_FOLDER") + " " + Localized("SAVE_KEPT_LAST"));
-    ASSERT_NE(Menus().Child(Hud("Lost"), "SaveNote"), nullptr);
+    ASSERT_NE(Menus().Child(Hud("Lost"), "NotePlate"), nullptr);
 
     // What was kept is the file from before, whole.
     fs::remove(strFolder);

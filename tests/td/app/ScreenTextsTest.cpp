@@ -217,11 +217,11 @@ protected:
     }
 
     // A text of the tables was laid out when every piece of it between its
-    // number markers was, in order, in one text.
+    // markers (numbers, names) was, in order, in one text.
     bool WasLaidOut(const std::string& _strText) const
     {
         std::vector<std::string> Pieces;
-        const std::regex Marker("%[dn]");
+        const std::regex Marker("%[dns]");
         std::sregex_token_iterator oIter(_strText.begin(), _strText.end(), Marker, -1);
         for (; oIter != std::sregex_token_iterator(); ++oIter)
             Pieces.push_back(*oIter);
@@ -253,6 +253,21 @@ protected:
         if (const size_t uAt = _strText.find("%n"); uAt != std::string::npos)
             _strText.replace(uAt, 2, _strN);
         return _strText;
+    }
+
+    // What a field that cannot be played is told with, for each field of
+    // the story as its button names it.
+    std::vector<std::string> Unplayable()
+    {
+        std::vector<std::string> Texts;
+        for (size_t i = 0; i < m_LevelNames.size(); ++i)
+        {
+            std::string strText = Localized("LEVEL_UNPLAYABLE");
+            strText.replace(strText.find("%s"), 2, std::to_string(i + 1) + ". " + m_LevelNames[i]);
+            Texts.push_back(strText);
+        }
+        EXPECT_FALSE(Texts.empty());
+        return Texts;
     }
 
     // The longest name the profile screen takes, of the font's widest letter
@@ -431,7 +446,9 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     ASSERT_TRUE(m_Menus.WinTheLevel());
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
     CheckScreen("won");
-    CheckInBox(Form("Hud", "Won"), "SaveProblem", SaveProblems);
+    // The note also tells of a next field that cannot be played.
+    CheckInBox(Form("Hud", "Won"), "Note", SaveProblems);
+    CheckInBox(Form("Hud", "Won"), "Note", Unplayable());
     CheckInBox(Form("Hud", "Won"), "Title", {Localized("END_WON_SOME")});
     // The result at its largest counts, with each of its last lines.
     const std::string strResult = WithNumbers(Localized("END_COWS"), "99", "99") + "\n" +
@@ -452,6 +469,8 @@ TEST_P(ScreenTextsTest, EveryTextFitsTheBoxThatShowsIt)
     CheckScreen("levels, one won");
     CheckInBox(Screen("Levels"), "Status0",
                {WithNumbers(Localized("LEVEL_WON"), "99", "99"), Localized("LEVEL_PERFECTED"), Localized("LEVEL_LOCKED")});
+    // A field that cannot be played, named under the levels.
+    CheckInBox(Screen("Levels"), "Message", Unplayable());
     ASSERT_TRUE(Press(Screen("Levels"), "Back"));
 
     // A story without levels yet.

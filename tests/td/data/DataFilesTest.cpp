@@ -374,8 +374,10 @@ TEST_F(CDataFilesTest, WaveKeysSortByTimeThenEntranceANewEqualKeyFirst)
     const SCase kAdded[] = {{5.0f, 2, "A"}, {1.0f, 3, "B"}, {5.0f, 0xFFFFFFFFu, "C"}, {5.0f, 1, "D"}, {1.0f, 3, "E"}};
     const SCase kExpected[] = {
         {1.0f, 3, "E"}, {1.0f, 3, "B"}, {5.0f, 1, "D"}, {5.0f, 2, "A"}, {5.0f, 0xFFFFFFFFu, "C"}};
+    // Named as the level loader names the files it reads.
     auto Creep = [this](const char* _szName) {
-        return Manager().GetNamedResource<TD::CCreepTemplate>(std::string("Data/") + _szName + ".ahsalientemplate");
+        return Manager().GetNamedResource<TD::CCreepTemplate>(
+            Base::CFileName((std::string("Data/") + _szName + ".ahsalientemplate").c_str()).GetFullFileName());
     };
     TD::CCreepWaveInfo Wave;
     for (const SCase& Added : kAdded)
@@ -398,6 +400,50 @@ TEST_F(CDataFilesTest, WaveKeysSortByTimeThenEntranceANewEqualKeyFirst)
     ExpectOrder(Wave);
     Wave.SortKeys();
     ExpectOrder(Wave);
+
+    // Added in one go, to a wave that holds some already, or read from a
+    // level file: the same order.
+    TD::CCreepWaveInfo Batched;
+    std::vector<TD::CCreepWaveInfo::CKey> Keys;
+    for (const SCase& Added : kAdded)
+    {
+        Keys.emplace_back();
+        Keys.back().m_fTime = Added.m_fTime;
+        Keys.back().m_uEntranceID = Added.m_uEntrance;
+        Keys.back().m_CreepTemplate = Creep(Added.m_szCreep);
+    }
+    Batched.AddKey(Keys[0]);
+    Batched.AddKey(Keys[1]);
+    Batched.AddKeys(std::vector<TD::CCreepWaveInfo::CKey>(Keys.begin() + 2, Keys.end()));
+    ExpectOrder(Batched);
+    // A map whose four secondary entrances the keys may name.
+    std::string strMap = "BackgroundSize 1024 768\r\nPosition 0 0\r\nLogicSize 5 1\r\nSize 385 77\r\nBackground \r\n"
+                         "Tiles\r\n{\r\nT\r\n{\r\nTileFlag Path|MainEntrance\r\n}\r\n";
+    std::string strPaths;
+    for (int i = 1; i <= 4; ++i)
+    {
+        strMap += "T\r\n{\r\nTileFlag Path|SecondaryEntrance\r\n}\r\n";
+        strPaths += "P " + std::to_string(i) + "\r\n{\r\nWaypoints 100 38,30 38\r\n}\r\n";
+    }
+    strMap += "}\r\nSplines\r\n{\r\nFromMainEntrance 38 38,100 38\r\nToMainEntrance 100 38,38 38\r\n"
+              "FromSecondaryEntrances\r\n{\r\n" + strPaths + "}\r\n}\r\n";
+    WriteResource("Data/Gates.ahsmap", Rooted(strMap));
+    std::string strLevel = "Map Data/Gates.ahsmap\r\nCowTemplate Data/Cow.ahscowtemplate\r\nAlienTemplates\r\n{\r\n";
+    for (size_t i = 0; i < std::size(kAdded); ++i)
+    {
+        WriteResource(std::string("Data/") + kAdded[i].m_szCreep + ".ahsalientemplate", "");
+        strLevel += std::to_string(i) + " Data/" + kAdded[i].m_szCreep + ".ahsalientemplate\r\n";
+    }
+    strLevel += "}\r\nWaves\r\n{\r\nW\r\n{\r\n";
+    for (size_t i = 0; i < std::size(kAdded); ++i)
+        strLevel += "K\r\n{\r\nTime " + std::to_string(kAdded[i].m_fTime) + "\r\nEntranceID " +
+                    std::to_string(kAdded[i].m_uEntrance) + "\r\nTemplateID " + std::to_string(i) + "\r\n}\r\n";
+    strLevel += "}\r\n}\r\n";
+    Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Order.ahslevel", strLevel);
+    ASSERT_NE(Level.Get(), nullptr);
+    ASSERT_TRUE(Level->IsLoaded());
+    ASSERT_EQ(Level->GetWaveCount(), 1u);
+    ExpectOrder(Level->GetWave(0));
 }
 
 // A copy of a wave is its own: changing either leaves the other. A key

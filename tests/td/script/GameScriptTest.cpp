@@ -123,7 +123,8 @@ TEST_F(GameScript, LevelInfoResultsSumBothModes)
 // of the same step serves.
 TEST_F(GameScript, ALevelInfoOfAStoryLineLoadedAgainIsToldNotReached)
 {
-    m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"});
+    // A field with its file: the scripts enter no other.
+    m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"});
     ASSERT_EQ(Run("@g_Kept = GetGame().GetStoryLine().GetLevelInfo(0);", R"(
         CLevelInfo@ g_Kept;
         void Choose() { GetGame().SetCurrentLevel(g_Kept); Record("chosen"); }
@@ -131,7 +132,7 @@ TEST_F(GameScript, ALevelInfoOfAStoryLineLoadedAgainIsToldNotReached)
         void ChooseNew() { GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(0)); }
     )"),
               "");
-    m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"});
+    m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"});
     EXPECT_EQ(m_pRunner->Call("void Choose()"), "The level info was destroyed");
     EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
     EXPECT_EQ(m_pRunner->Call("void Read()"), "The level info was destroyed");
@@ -148,8 +149,9 @@ TEST_F(GameScript, ALevelInfoOfAStoryLineLoadedAgainIsToldNotReached)
 // level it listened to.
 TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
 {
+    // Fields with their files: the scripts enter no other.
     const std::vector<TD::CTDLevelInfo*> Infos =
-        m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel", "Data/Levels/B.ahslevel"});
+        m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel", "Data/Levels/Crossroads.ahslevel"});
     Game().SetCurrentLevel(Infos[0]);
     ASSERT_TRUE(m_Harness.Step());
     const Base::CHandle<TD::CLevel> Ending(Game().GetCurrentLevel());
@@ -171,7 +173,7 @@ TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
     TestSupport::CAssertionRecorder Reports;
     Game().EndCurrentLevel();
     ASSERT_TRUE(m_Harness.Step());
-    EXPECT_EQ(Records(), (Strings{"ended", "B.ahslevel"}));
+    EXPECT_EQ(Records(), (Strings{"ended", "Crossroads.ahslevel"}));
     EXPECT_FALSE(Ending.IsAlive());
     ASSERT_NE(Game().GetCurrentLevel(), nullptr);
     EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), Infos[1]);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/CompressionBuffer.h"
 #include "engine/app/Application.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/render/D3D9Texture.h"
@@ -132,6 +133,67 @@ TEST_F(TextureLoadersTest, RefusedPngLeavesTheTextureWithoutPixels)
         ASSERT_EQ(Reports.GetCount(), 1u);
         EXPECT_TRUE(Reports.Contains(std::string(Case.m_szWhy) + " in " + Case.m_szName)) << Reports.GetReports()[0];
     }
+}
+
+size_t s_uInflated = 0;
+void CountInflation(size_t _uBytes)
+{
+    s_uInflated += _uBytes;
+}
+
+// A picture larger than the device's largest texture (8192 pixels a side on
+// the software device) is refused from its header, naming the file, before
+// anything of it is inflated: a small file may claim gigabytes. The largest
+// the device takes loads.
+TEST_F(TextureLoadersTest, APictureLargerThanTheDeviceTakesIsRefusedBeforeItIsDecoded)
+{
+    ASSERT_EQ(Manager().GetOrCreateTexture("probe")->GetMaxSize(), 8192u);
+    TestPng::CHeader Huge;
+    Huge.m_Width = Huge.m_Height = 16384;
+    // Rows of zeros compress 1000 to 1: the whole image in about a megabyte
+    // would be a gigabyte inflated; a little of it shows the claim.
+    TestPng::CFile HugeFile;
+    HugeFile.Add("IHDR", TestPng::HeaderData(Huge)).AddImageData(TestPng::Zlib(TestPng::Bytes(1u << 16, 0)), 8192).End();
+    Write("Images/huge.png", HugeFile.Get());
+    TestPng::CHeader Wide;
+    Wide.m_Width = 8193;
+    Write("Images/wide.png", TestPng::MakeFile(Wide, TestPng::RandomPixels(Wide, 5), {0}));
+    TestPng::CHeader Tall;
+    Tall.m_Height = 8193;
+    Write("Images/tall.png", TestPng::MakeFile(Tall, TestPng::RandomPixels(Tall, 6), {0}));
+    const struct
+    {
+        const char* m_szName;
+        const char* m_szSize;
+    } kCases[] = {{"Data/Images/huge.png", "16384 x 16384"},
+                  {"Data/Images/wide.png", "8193 x 1"},
+                  {"Data/Images/tall.png", "1 x 8193"}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TestSupport::CAssertionRecorder Reports;
+        s_uInflated = 0;
+        const auto pPrevious = Base::CCompressionBuffer::SetReservationHook(&CountInflation);
+        auto Refused = Load(Case.m_szName);
+        Base::CCompressionBuffer::SetReservationHook(pPrevious);
+        ASSERT_TRUE(Refused.IsValidHandle());
+        EXPECT_FALSE(Refused->IsCreated());
+        EXPECT_EQ(s_uInflated, 0u);
+        ASSERT_EQ(Reports.GetCount(), 1u);
+        EXPECT_TRUE(Reports.Contains(std::string("PNG image of ") + Case.m_szSize +
+                                     " pixels is larger than the drawing device takes (8192 x 8192) in " +
+                                     Case.m_szName + "; it is drawn blank"))
+            << Reports.GetReports()[0];
+    }
+
+    TestPng::CHeader Largest;
+    Largest.m_Width = 8192;
+    Write("Images/largest.png", TestPng::MakeFile(Largest, TestPng::RandomPixels(Largest, 7), {0}));
+    TestSupport::CAssertionRecorder Reports;
+    auto Loaded = Load("Data/Images/largest.png");
+    EXPECT_TRUE(Loaded->IsCreated());
+    EXPECT_EQ(Loaded->GetDesc().m_Width, 8192u);
+    EXPECT_EQ(Reports.GetCount(), 0u);
 }
 
 // The loader's texture and GetOrCreateTexture (under the name's normal form)
