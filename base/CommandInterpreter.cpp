@@ -109,7 +109,17 @@ CCommand* CCommandInterpreter::CreateCommandFromText(const CString& _strText)
     if (pCommand == nullptr)
         return nullptr;
     paramsArray.RemoveAt(0);
-    pCommand->SetParams(paramsArray);
+    try
+    {
+        pCommand->SetParams(paramsArray);
+    }
+    catch (...)
+    {
+        // A parameter the command refuses (a number that is no number) ends
+        // the command before anyone holds it.
+        pFactory->ReleaseCommand(pCommand);
+        throw;
+    }
     return pCommand;
 }
 

@@ -51,7 +51,9 @@ public:
     // taken out, with a report: its set deletes it.
     static void DeleteCommandFactory(const CCRCString& _Name);
 
-    // A new command with its parameters set, or null (empty text, unknown name).
+    // A new command with its parameters set, or null (empty text, unknown
+    // name). What the command's SetParams throws passes, the command handed
+    // back to its factory.
     CCommand* CreateCommandFromText(const CString& _strText);
     void PushCommand(const CString& _strCommand);
     // Creates and runs the command at once; false when there was none.

@@ -1,5 +1,7 @@
 #include "base/maths/MathsText.h"
 
+#include "base/Assert.h"
+
 namespace Base
 {
 namespace
@@ -16,15 +18,27 @@ CString JoinFloats(const float* _pfValues, size_t _Count)
     return strResult;
 }
 
-// Fills _Count values from the words of the text; the count check is the
-// caller's (its expression text is part of the report). Words that are
-// missing leave their value at 0.
-void ReadFloats(const CArray<CString>& _Words, float* _pfValues, size_t _Count)
+// Fills _Count values from the words of the text; words that are missing
+// leave their value at 0.
+void ReadFloats(const CString& _strText, float* _pfValues, size_t _Count)
 {
+    const CArray<CString> Words = SplitTextForm(_strText, _Count);
     for (size_t i = 0; i < _Count; ++i)
-        _pfValues[i] = i < _Words.GetSize() ? ConvertToFloat(_Words[i]) : 0.0f;
+        _pfValues[i] = i < Words.GetSize() ? ConvertToFloat(Words[i]) : 0.0f;
 }
 } // namespace
+
+CArray<CString> SplitTextForm(const CString& _strText, size_t _Count)
+{
+    CArray<CString> params;
+    _strText.Split(" ", params);
+    if (params.GetSize() != _Count)
+    {
+        const CString strExpression = "params.GetSize() == " + ConvertToString(static_cast<uint64_t>(_Count));
+        Assert(false, strExpression.c_str(), "", 0);
+    }
+    return params;
+}
 
 CString ConvertToString(const CFloat2& _Vector)
 {
@@ -51,31 +65,22 @@ CString ConvertToString(const Maths::CTransformation& _Matrix)
 
 CFloat3 ConvertToFloat3(const CString& _strText)
 {
-    CArray<CString> params;
-    _strText.Split(" ", params);
-    BASE_ASSERT(params.GetSize() == 3);
     float afValues[3];
-    ReadFloats(params, afValues, 3);
+    ReadFloats(_strText, afValues, 3);
     return CFloat3(afValues[0], afValues[1], afValues[2]);
 }
 
 CColor ConvertToColor(const CString& _strText)
 {
-    CArray<CString> params;
-    _strText.Split(" ", params);
-    BASE_ASSERT(params.GetSize() == 4);
     float afValues[4];
-    ReadFloats(params, afValues, 4);
+    ReadFloats(_strText, afValues, 4);
     return CColor(afValues[0], afValues[1], afValues[2], afValues[3]);
 }
 
 Maths::CTransformation ConvertToTransformation(const CString& _strText)
 {
-    CArray<CString> params;
-    _strText.Split(" ", params);
-    BASE_ASSERT(params.GetSize() == 16);
     float afValues[16];
-    ReadFloats(params, afValues, 16);
+    ReadFloats(_strText, afValues, 16);
     return Maths::CTransformation(afValues);
 }
 } // namespace Base
@@ -84,11 +89,8 @@ namespace Maths
 {
 template <> C2DVector<float> C2DVector<float>::FromString(const Base::CString& _strText)
 {
-    Base::CArray<Base::CString> params;
-    _strText.Split(" ", params);
-    BASE_ASSERT(params.GetSize() == 2);
     float afValues[2];
-    Base::ReadFloats(params, afValues, 2);
+    Base::ReadFloats(_strText, afValues, 2);
     return C2DVector<float>(afValues[0], afValues[1]);
 }
 } // namespace Maths

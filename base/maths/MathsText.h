@@ -20,4 +20,10 @@ CString ConvertToString(const Maths::CTransformation& _Matrix);
 CFloat3 ConvertToFloat3(const CString& _strText);
 CColor ConvertToColor(const CString& _strText);
 Maths::CTransformation ConvertToTransformation(const CString& _strText);
+
+// The words of a text form of _Count numbers, split as the readers above
+// split them; another count is reported as they report it
+// ("params.GetSize() == 3"). Loaders that check each number read the words
+// themselves.
+CArray<CString> SplitTextForm(const CString& _strText, size_t _Count);
 } // namespace Base

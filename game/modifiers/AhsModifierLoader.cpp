@@ -44,10 +44,21 @@ void CAhsModifierLoader::Load(const Engine::CResourceHandle& _Resource, Base::CS
     Engine::ParseBody(Document, _Reader, _uLength);
     const Engine::CAhsNode& Root = *Document.GetRoot();
 
-    if (const Engine::CAhsNode* pNode = Root.FindNode("Duration"))
-        Data->SetDuration(Base::ConvertToFloat(pNode->GetValue()));
-    if (const Engine::CAhsNode* pNode = Root.FindNode("Modifier"))
-        Data->SetModifier(Base::ConvertToFloat(pNode->GetValue()));
+    // The numbers are read before anything is set, so a refused file changes
+    // nothing: an amount that is no number would make a target's value one
+    // for good (a life that is no number never reaches 0).
+    const Engine::CAhsNode* pDuration = Root.FindNode("Duration");
+    const Engine::CAhsNode* pModifier = Root.FindNode("Modifier");
+    const Engine::CAhsNode* pSubtype = Root.FindNode("Subtype");
+    const float fDuration = pDuration != nullptr ? Engine::DataNumber::ReadFloat("Duration", pDuration->GetValue())
+                                                 : Data->GetDuration();
+    const float fModifier = pModifier != nullptr ? Engine::DataNumber::ReadFloat("Modifier", pModifier->GetValue())
+                                                 : Data->GetModifier();
+    const uint32_t uSubtype = pSubtype != nullptr ? Engine::DataNumber::ReadUnsigned("Subtype", pSubtype->GetValue())
+                                                  : Data->GetSubtype();
+
+    Data->SetDuration(fDuration);
+    Data->SetModifier(fModifier);
     if (const Engine::CAhsNode* pNode = Root.FindNode("Permanent"))
         Data->SetPermanent(Base::ConvertToBool(pNode->GetValue()));
     if (const Engine::CAhsNode* pNode = Root.FindNode("Benefic"))
@@ -58,8 +69,7 @@ void CAhsModifierLoader::Load(const Engine::CResourceHandle& _Resource, Base::CS
         Data->SetOnBaseStat(Base::ConvertToBool(pNode->GetValue()));
     if (const Engine::CAhsNode* pNode = Root.FindNode("Type"))
         Data->SetModifierType(pNode->GetValue());
-    if (const Engine::CAhsNode* pNode = Root.FindNode("Subtype"))
-        Data->SetSubtype(Base::ConvertToUInt(pNode->GetValue()));
+    Data->SetSubtype(uSubtype);
 }
 
 void CAhsModifierSaver::Save(const Engine::CResourceHandle& _pResource, Base::CStreamWriter& _Writer)

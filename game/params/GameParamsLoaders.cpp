@@ -1,5 +1,8 @@
 #include "game/params/GameParamsLoaders.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/String.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/ResourceLoading.h"
@@ -48,10 +51,20 @@ Engine::CResourceHandle CAhsGameParamsLoader::CreateResource(const Base::CString
 void CAhsGameParamsLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
                                 uint32_t _uLength)
 {
+    // Every value is read before the first is added, so a refused file adds
+    // nothing (loading appends to what the table holds).
+    std::vector<std::pair<Base::CString, float>> Params;
     LoadEntries<CGameParamsData>(_Resource, _Reader, _uLength,
-                                 [](CGameParamsData& _Table, const Engine::CAhsNode& _Entry) {
-                                     _Table.AddParam(_Entry.GetName(), Base::ConvertToFloat(_Entry.GetValue()));
+                                 [&Params](CGameParamsData&, const Engine::CAhsNode& _Entry) {
+                                     Params.emplace_back(_Entry.GetName(),
+                                                         Engine::DataNumber::ReadFloat(_Entry.GetName().c_str(),
+                                                                                       _Entry.GetValue()));
                                  });
+    Engine::CTypedResourceHandle<CGameParamsData> Table(_Resource);
+    if (Table.Get() == nullptr)
+        return;
+    for (const auto& [strName, fValue] : Params)
+        Table->AddParam(strName, fValue);
 }
 
 Engine::CResourceHandle CAhsGameResourcePathsLoader::CreateResource(const Base::CString& _strName)

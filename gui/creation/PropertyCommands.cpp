@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/maths/MathsText.h"
+#include "engine/resources/ResourceLoading.h"
 #include "gui/widgets/BackImage.h"
 #include "gui/widgets/Component.h"
 #include "gui/widgets/Gauge.h"
@@ -17,47 +17,47 @@ namespace GUI
 {
 namespace PropertyValue
 {
-Maths::C2DVector<float> ToVector(const Base::CString& _strText)
+Maths::C2DVector<float> ToVector(const char* _szKey, const Base::CString& _strText)
 {
-    return Maths::C2DVector<float>::FromString(_strText);
+    return Engine::DataNumber::ReadFloat2(_szKey, _strText);
 }
 
-float ToFloat(const Base::CString& _strText)
+float ToFloat(const char* _szKey, const Base::CString& _strText)
 {
-    return Base::ConvertToFloat(_strText);
+    return Engine::DataNumber::ReadFloat(_szKey, _strText);
 }
 
-bool ToBool(const Base::CString& _strText)
+bool ToBool(const char* /*_szKey*/, const Base::CString& _strText)
 {
     return Base::ConvertToBool(_strText);
 }
 
-uint32_t ToUInt(const Base::CString& _strText)
+uint32_t ToUInt(const char* _szKey, const Base::CString& _strText)
 {
-    return Base::ConvertToUInt(_strText);
+    return Engine::DataNumber::ReadUnsigned(_szKey, _strText);
 }
 
-CColor ToColor(const Base::CString& _strText)
+CColor ToColor(const char* _szKey, const Base::CString& _strText)
 {
-    return Base::ConvertToColor(_strText);
+    return Engine::DataNumber::ReadColor(_szKey, _strText);
 }
 
-Base::CCRCString ToName(const Base::CString& _strText)
+Base::CCRCString ToName(const char* /*_szKey*/, const Base::CString& _strText)
 {
     return Base::CCRCString(_strText);
 }
 
-Base::CString ToText(const Base::CString& _strText)
+Base::CString ToText(const char* /*_szKey*/, const Base::CString& _strText)
 {
     return _strText;
 }
 
-Base::CFileName ToFileName(const Base::CString& _strText)
+Base::CFileName ToFileName(const char* /*_szKey*/, const Base::CString& _strText)
 {
     return Base::CFileName::FromString(_strText);
 }
 
-Orientation::Type ToOrientation(const Base::CString& _strText)
+Orientation::Type ToOrientation(const char* /*_szKey*/, const Base::CString& _strText)
 {
     if (_strText == "TopToBottom")
         return Orientation::TopToBottom;
@@ -72,7 +72,7 @@ Orientation::Type ToOrientation(const Base::CString& _strText)
     return Orientation::LeftToRight;
 }
 
-TextAlign::Type ToTextAlign(const Base::CString& _strText)
+TextAlign::Type ToTextAlign(const char* /*_szKey*/, const Base::CString& _strText)
 {
     if (_strText == "RightAligned")
         return TextAlign::RightAligned;

@@ -27,21 +27,23 @@
 namespace GUI
 {
 // The conversions of the argument text, one per kind of value. Each takes the
-// whole argument text (the words joined with single spaces).
+// command's word, which a number that is no number names when it refuses the
+// line (Engine::DataNumber), and the whole argument text (the words joined
+// with single spaces).
 namespace PropertyValue
 {
-Maths::C2DVector<float> ToVector(const Base::CString& _strText);
-float ToFloat(const Base::CString& _strText);
-bool ToBool(const Base::CString& _strText);
-uint32_t ToUInt(const Base::CString& _strText);
-CColor ToColor(const Base::CString& _strText);
-Base::CCRCString ToName(const Base::CString& _strText);
-Base::CString ToText(const Base::CString& _strText);
-Base::CFileName ToFileName(const Base::CString& _strText);
+Maths::C2DVector<float> ToVector(const char* _szKey, const Base::CString& _strText);
+float ToFloat(const char* _szKey, const Base::CString& _strText);
+bool ToBool(const char* _szKey, const Base::CString& _strText);
+uint32_t ToUInt(const char* _szKey, const Base::CString& _strText);
+CColor ToColor(const char* _szKey, const Base::CString& _strText);
+Base::CCRCString ToName(const char* _szKey, const Base::CString& _strText);
+Base::CString ToText(const char* _szKey, const Base::CString& _strText);
+Base::CFileName ToFileName(const char* _szKey, const Base::CString& _strText);
 // An unknown word is reported and gives LeftToRight.
-Orientation::Type ToOrientation(const Base::CString& _strText);
+Orientation::Type ToOrientation(const char* _szKey, const Base::CString& _strText);
 // Any word but the three others, "LeftAligned" included, gives LeftAligned.
-TextAlign::Type ToTextAlign(const Base::CString& _strText);
+TextAlign::Type ToTextAlign(const char* _szKey, const Base::CString& _strText);
 // The parameter words as one text, a single space between two words.
 Base::CString JoinWords(const Base::CArray<Base::CString>& _Words);
 } // namespace PropertyValue
@@ -92,7 +94,7 @@ protected:
         }                                                                                          \
         void SetParams(const Base::CArray<Base::CString>& _Params) override                        \
         {                                                                                          \
-            m_Value = PropertyValue::_Convert(PropertyValue::JoinWords(_Params));                  \
+            m_Value = PropertyValue::_Convert(#_Word, PropertyValue::JoinWords(_Params));          \
         }                                                                                          \
                                                                                                    \
     private:                                                                                       \

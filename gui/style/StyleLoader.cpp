@@ -42,13 +42,13 @@ void ReadProperties(const Engine::CAhsNode& _ClassNode, CStyleClass& _Class)
     if (const Engine::CAhsNode* pOrientation = _ClassNode.FindChild("Orientation"))
         _Class.SetOrientation(OrientationFromString(pOrientation->GetValue()));
     if (const Engine::CAhsNode* pSize = _ClassNode.FindChild("FontSize"))
-        _Class.SetFontSize(Base::ConvertToFloat(pSize->GetValue()));
+        _Class.SetFontSize(Engine::DataNumber::ReadFloat("FontSize", pSize->GetValue()));
     if (const Engine::CAhsNode* pAlign = _ClassNode.FindChild("TextAlign"))
         _Class.SetTextAlign(TextAlignFromString(pAlign->GetValue()));
     if (const Engine::CAhsNode* pFore = _ClassNode.FindChild("ForeColor"))
-        _Class.SetForeColor(Base::ConvertToColor(pFore->GetValue()));
+        _Class.SetForeColor(Engine::DataNumber::ReadColor("ForeColor", pFore->GetValue()));
     if (const Engine::CAhsNode* pBack = _ClassNode.FindChild("BackColor"))
-        _Class.SetBackColor(Base::ConvertToColor(pBack->GetValue()));
+        _Class.SetBackColor(Engine::DataNumber::ReadColor("BackColor", pBack->GetValue()));
 }
 
 // The GUI manager keeps every font a style file loads for the rest of its

@@ -1,8 +1,5 @@
 #include "td/data/DataReading.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "base/Assert.h"
@@ -46,134 +43,34 @@ const Engine::CAhsNode& RequireChild(const Engine::IResource& _Resource, const E
     return *pNode;
 }
 
-namespace
-{
-Base::CString NumberText(double _dValue)
-{
-    char szText[32];
-    std::snprintf(szText, sizeof(szText), "%.10g", _dValue);
-    return szText;
-}
-
-[[noreturn]] void RefuseNumber(const Engine::IResource& _Resource, const char* _szKey,
-                               const char* _szKind, double _dLeast, double _dMost,
-                               const Base::CString& _strText)
-{
-    Refuse(_Resource, _szKey,
-           Base::CString("needs ") + _szKind + " from " + NumberText(_dLeast) + " to " +
-               NumberText(_dMost) + ", not \"" + _strText + "\"");
-}
-
-// The sign and the magnitude of a whole number, saturated just past 32 bits
-// so that any longer run of digits still reads as too large.
-struct SWholeNumber
-{
-    bool m_bNegative = false;
-    uint64_t m_uMagnitude = 0;
-};
-
-bool IsDigit(char _c)
-{
-    return _c >= '0' && _c <= '9';
-}
-
-// Digits from _i on; the index past them.
-size_t SkipDigits(const Base::CString& _strText, size_t _i)
-{
-    while (_i < _strText.size() && IsDigit(_strText[_i]))
-        ++_i;
-    return _i;
-}
-
-// A sign, digits and a fraction, nothing around them: the fraction is
-// dropped, as the format's whole numbers have always been read ("2.5" is 2).
-// An exponent is refused with the rest: "1e38" would read as 1.
-std::optional<SWholeNumber> ParseWholeNumber(const Base::CString& _strText)
-{
-    SWholeNumber Number;
-    size_t i = 0;
-    if (i < _strText.size() && (_strText[i] == '-' || _strText[i] == '+'))
-        Number.m_bNegative = _strText[i++] == '-';
-    const size_t Digits = i;
-    for (; i < _strText.size() && IsDigit(_strText[i]); ++i)
-    {
-        Number.m_uMagnitude = Number.m_uMagnitude * 10 + static_cast<uint64_t>(_strText[i] - '0');
-        if (Number.m_uMagnitude > 0x100000000ull)
-            Number.m_uMagnitude = 0x100000000ull;
-    }
-    if (i == Digits)
-        return std::nullopt;
-    if (i < _strText.size() && _strText[i] == '.')
-        i = SkipDigits(_strText, i + 1);
-    if (i != _strText.size())
-        return std::nullopt;
-    return Number;
-}
-
-// A decimal number and nothing else: a sign, digits with an optional
-// fraction, an optional exponent. Words strtod would also take ("nan",
-// "inf") and hexadecimal forms are not numbers of the format.
-bool IsDecimalNumber(const Base::CString& _strText)
-{
-    size_t i = 0;
-    if (i < _strText.size() && (_strText[i] == '-' || _strText[i] == '+'))
-        ++i;
-    const size_t IntegerStart = i;
-    i = SkipDigits(_strText, i);
-    bool bDigits = i != IntegerStart;
-    if (i < _strText.size() && _strText[i] == '.')
-    {
-        const size_t FractionStart = i + 1;
-        i = SkipDigits(_strText, FractionStart);
-        bDigits = bDigits || i != FractionStart;
-    }
-    if (!bDigits)
-        return false;
-    if (i < _strText.size() && (_strText[i] == 'e' || _strText[i] == 'E'))
-    {
-        ++i;
-        if (i < _strText.size() && (_strText[i] == '-' || _strText[i] == '+'))
-            ++i;
-        const size_t ExponentStart = i;
-        i = SkipDigits(_strText, i);
-        if (i == ExponentStart)
-            return false;
-    }
-    return i == _strText.size();
-}
-} // namespace
-
 float ReadFloat(const Engine::IResource& _Resource, const char* _szKey,
                 const Base::CString& _strText, SRange _Range)
 {
-    // Compared before narrowing: a double past a float's range would turn
-    // into an infinity on the way.
-    const double dValue = IsDecimalNumber(_strText) ? std::strtod(_strText.c_str(), nullptr) : NAN;
-    if (!std::isfinite(dValue) || dValue < _Range.m_dLeast || dValue > _Range.m_dMost)
-        RefuseNumber(_Resource, _szKey, "a number", _Range.m_dLeast, _Range.m_dMost, _strText);
-    return static_cast<float>(dValue);
+    const std::optional<float> Value =
+        Base::NumberText::ReadFloat(_strText, Base::NumberText::EReading::Whole, _Range);
+    if (!Value)
+        Refuse(_Resource, _szKey, Base::NumberText::DescribeFloatRefusal(_strText, _Range));
+    return *Value;
 }
 
 uint32_t ReadUnsigned(const Engine::IResource& _Resource, const char* _szKey,
                       const Base::CString& _strText, uint32_t _uMost, uint32_t _uLeast)
 {
-    const std::optional<SWholeNumber> Number = ParseWholeNumber(_strText);
-    // A minus sign would wrap to a huge count.
-    if (!Number || (Number->m_bNegative && Number->m_uMagnitude != 0) || Number->m_uMagnitude < _uLeast ||
-        Number->m_uMagnitude > _uMost)
-        RefuseNumber(_Resource, _szKey, "a whole number", _uLeast, _uMost, _strText);
-    return static_cast<uint32_t>(Number->m_uMagnitude);
+    const std::optional<int64_t> Value =
+        Base::NumberText::ReadWholeNumber(_strText, Base::NumberText::EReading::Whole, _uLeast, _uMost);
+    if (!Value)
+        Refuse(_Resource, _szKey, Base::NumberText::DescribeWholeRefusal(_strText, _uLeast, _uMost));
+    return static_cast<uint32_t>(*Value);
 }
 
 int32_t ReadSigned(const Engine::IResource& _Resource, const char* _szKey,
                    const Base::CString& _strText, int32_t _iLeast, int32_t _iMost)
 {
-    const std::optional<SWholeNumber> Number = ParseWholeNumber(_strText);
-    const int64_t iMagnitude = Number ? static_cast<int64_t>(Number->m_uMagnitude) : 0;
-    const int64_t iValue = Number && Number->m_bNegative ? -iMagnitude : iMagnitude;
-    if (!Number || iValue < _iLeast || iValue > _iMost)
-        RefuseNumber(_Resource, _szKey, "a whole number", _iLeast, _iMost, _strText);
-    return static_cast<int32_t>(iValue);
+    const std::optional<int64_t> Value =
+        Base::NumberText::ReadWholeNumber(_strText, Base::NumberText::EReading::Whole, _iLeast, _iMost);
+    if (!Value)
+        Refuse(_Resource, _szKey, Base::NumberText::DescribeWholeRefusal(_strText, _iLeast, _iMost));
+    return static_cast<int32_t>(*Value);
 }
 
 bool ReadBool(const Base::CString& _strText)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/NumberText.h"
 #include "base/String.h"
 #include "base/maths/Vector2.h"
 #include "base/maths/Spline.h"
@@ -39,11 +40,7 @@ const Engine::CAhsNode& RequireChild(const Engine::IResource& _Resource, const E
                                      const char* _szKey);
 
 // The span a key's number may hold, both ends included.
-struct SRange
-{
-    double m_dLeast;
-    double m_dMost;
-};
+using SRange = Base::NumberText::SSpan;
 
 // Spans several files share. World pixels: far past any field, and still
 // where a float holds a fraction of a pixel.
@@ -57,10 +54,11 @@ inline constexpr uint32_t kMostCogs = 9998;
 // Entrances are named by their tile's index on a grid of 255 x 255 at most.
 inline constexpr uint32_t kMostTileIndex = 255 * 255 - 1;
 
-// The one number reader of the game's files. A value must be a number and
-// nothing else, within the key's span; anything else refuses the file,
-// naming the file and the key. A decimal: a sign, digits with an optional
-// fraction and exponent ("nan", "inf", words and trailing text are refused).
+// The game's files read their numbers with the whole-text reading of
+// Base::NumberText: a value must be a number and nothing else, within the
+// key's span; anything else refuses the file, naming the file and the key.
+// A decimal: a sign, digits with an optional fraction and exponent ("nan",
+// "inf", words and trailing text are refused).
 float ReadFloat(const Engine::IResource& _Resource, const char* _szKey,
                 const Base::CString& _strText, SRange _Range);
 // A whole number: an optional "+", digits, and a fraction that is dropped

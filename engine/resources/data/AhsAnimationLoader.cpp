@@ -1,7 +1,9 @@
 #include "engine/resources/data/AhsAnimationLoader.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/Exception.h"
-#include "base/maths/MathsText.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/app/Application.h"
@@ -17,17 +19,20 @@ CAnimationKey ReadKey(const CAhsNode& _KeyNode)
     CAnimationKey Key;
     Key.m_JointName = Base::CHierarchicalName(
         RequireNode(_KeyNode, "JointName", "pPropertyNode", "Cannot Find JointName node in animation").GetValue());
-    Key.m_fTime = Base::ConvertToFloat(
-        RequireNode(_KeyNode, "Time", "pPropertyNode", "Cannot Find Time node in animation").GetValue());
-    Key.m_Transformation = Base::ConvertToTransformation(
+    Key.m_fTime = DataNumber::ReadFloat(
+        "Time", RequireNode(_KeyNode, "Time", "pPropertyNode", "Cannot Find Time node in animation").GetValue());
+    Key.m_Transformation = DataNumber::ReadTransformation(
+        "Transformation",
         RequireNode(_KeyNode, "Transformation", "pPropertyNode", "Cannot Find Transformation node in animation")
             .GetValue());
-    Key.m_Color = Base::ConvertToColor(
-        RequireNode(_KeyNode, "Color", "pPropertyNode", "Cannot Find Color node in animation").GetValue());
+    Key.m_Color = DataNumber::ReadColor(
+        "Color", RequireNode(_KeyNode, "Color", "pPropertyNode", "Cannot Find Color node in animation").GetValue());
     return Key;
 }
 
-CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlayer& _Player)
+// The message as the file gives it, before its handler prepares it.
+CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlayer& _Player,
+                              CAnimationMessageHandler*& _pHandler)
 {
     CAnimationMessage Message;
     Base::CArray<Base::CString> Pieces;
@@ -43,10 +48,8 @@ CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlay
     if (Pieces.GetSize() >= 2)
         Pieces[1].Split(",", Message.m_ParamArray);
     if (const CAhsNode* pTime = _MessageNode.FindNode("Time"))
-        Message.m_fTime = Base::ConvertToFloat(pTime->GetValue());
-    // Completes the parameters and loads what the message names; a message
-    // it cannot prepare refuses the file.
-    pHandler->PreProcess(&Message);
+        Message.m_fTime = DataNumber::ReadFloat("Time", pTime->GetValue());
+    _pHandler = pHandler;
     return Message;
 }
 } // namespace
@@ -65,15 +68,23 @@ void CAhsAnimationLoader::Load(const CResourceHandle& _Resource, Base::CStreamRe
     ParseBody(Document, _Reader, _uLength);
     const CAhsNode& Root = *Document.GetRoot();
 
-    Animation->SetLength(Base::ConvertToFloat(
-        RequireNode(Root, "Length", "pLengthNode", "Cannot Find Length node in animation").GetValue()));
+    // A length below 0 or no number at all would leave a track that never
+    // ends, or one whose time cannot be drawn from its span.
+    const float fLength = DataNumber::ReadFloat(
+        "Length", RequireNode(Root, "Length", "pLengthNode", "Cannot Find Length node in animation").GetValue(),
+        {0.0, Base::NumberText::kAnyFloat.m_dMost});
 
+    std::vector<CAnimationKey> Keys;
     if (const CAhsNode* pKeys = Root.FindNode("Keys"))
     {
         for (const CAhsNode* pKey = pKeys->GetFirstChild(); pKey != nullptr; pKey = pKey->GetNextSibling())
-            Animation->AddKey(ReadKey(*pKey));
+            Keys.push_back(ReadKey(*pKey));
     }
 
+    // Every message is read before the first is prepared: preparing loads
+    // what a message names, which a file refused further down must not leave
+    // behind.
+    std::vector<std::pair<CAnimationMessage, CAnimationMessageHandler*>> Messages;
     if (const CAhsNode* pMessages = Root.FindNode("Messages"))
     {
         CApplication* pApplication = GetApplication();
@@ -82,7 +93,22 @@ void CAhsAnimationLoader::Load(const CResourceHandle& _Resource, Base::CStreamRe
             throw Base::CException("pAnimationPlayer", "Animation messages need the animation player");
         for (const CAhsNode* pMessage = pMessages->GetFirstChild(); pMessage != nullptr;
              pMessage = pMessage->GetNextSibling())
-            Animation->AddMessage(ReadMessage(*pMessage, *pPlayer));
+        {
+            CAnimationMessageHandler* pHandler = nullptr;
+            CAnimationMessage Message = ReadMessage(*pMessage, *pPlayer, pHandler);
+            Messages.emplace_back(std::move(Message), pHandler);
+        }
+    }
+
+    Animation->SetLength(fLength);
+    for (const CAnimationKey& Key : Keys)
+        Animation->AddKey(Key);
+    // Completes the parameters and loads what the message names; a message
+    // it cannot prepare refuses the file.
+    for (auto& [Message, pHandler] : Messages)
+    {
+        pHandler->PreProcess(&Message);
+        Animation->AddMessage(Message);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/resources/data/AhsFontLoader.h"
 
+#include <vector>
+
 #include "base/Assert.h"
 #include "engine/render/Material.h"
 #include "engine/resources/formats/AhsDocument.h"
@@ -19,8 +21,8 @@ bool ReadCorner(const CAhsNode& _Node, uint32_t& _uX, uint32_t& _uY)
     BASE_ASSERT(params.GetSize() == 2);
     if (params.GetSize() < 2)
         return false;
-    _uX = Base::ConvertToUInt(params[0]);
-    _uY = Base::ConvertToUInt(params[1]);
+    _uX = DataNumber::ReadUnsigned(_Node.GetName().c_str(), params[0]);
+    _uY = DataNumber::ReadUnsigned(_Node.GetName().c_str(), params[1]);
     return true;
 }
 } // namespace
@@ -42,6 +44,33 @@ void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader&
     bool bBold = false;
     uint8_t uSize = 10;
     const CAhsNode* pRoot = Document.GetRoot();
+    if (const CAhsNode* pBold = pRoot->FindNode("Bold"))
+        bBold = Base::ConvertToBool(pBold->GetValue());
+    if (const CAhsNode* pItalic = pRoot->FindNode("Italic"))
+        bItalic = Base::ConvertToBool(pItalic->GetValue());
+    // Kept modulo 256, as the size is stored.
+    if (const CAhsNode* pSize = pRoot->FindNode("Size"))
+        uSize = static_cast<uint8_t>(DataNumber::ReadUnsigned("Size", pSize->GetValue()));
+
+    // The glyphs are read before the material is asked for, so a refused
+    // file leaves no request behind.
+    std::vector<CFontChar> Chars;
+    if (const CAhsNode* pChars = pRoot->FindNode("Chars"))
+    {
+        for (const CAhsNode* pNode = pChars->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+        {
+            CFontChar Char;
+            Char.m_uChar = static_cast<uint8_t>(DataNumber::ReadSigned(pNode->GetName().c_str(), pNode->GetValue()));
+            bool bComplete = true;
+            if (const CAhsNode* pMin = pNode->FindNode("RectMin"))
+                bComplete = ReadCorner(*pMin, Char.m_uRectMinX, Char.m_uRectMinY) && bComplete;
+            if (const CAhsNode* pMax = pNode->FindNode("RectMax"))
+                bComplete = ReadCorner(*pMax, Char.m_uRectMaxX, Char.m_uRectMaxY) && bComplete;
+            if (bComplete)
+                Chars.push_back(Char);
+        }
+    }
+
     // A material made in memory is found by its name; otherwise the value is
     // its file. An empty value is what the saver writes for no material.
     if (const CAhsNode* pMaterial = pRoot->FindNode("Material"); pMaterial != nullptr && !pMaterial->GetValue().empty())
@@ -52,28 +81,8 @@ void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader&
             Material = Manager.LoadResource(pMaterial->GetValueAsFileName());
         Font->SetMaterial(Material);
     }
-    if (const CAhsNode* pBold = pRoot->FindNode("Bold"))
-        bBold = Base::ConvertToBool(pBold->GetValue());
-    if (const CAhsNode* pItalic = pRoot->FindNode("Italic"))
-        bItalic = Base::ConvertToBool(pItalic->GetValue());
-    if (const CAhsNode* pSize = pRoot->FindNode("Size"))
-        uSize = static_cast<uint8_t>(pSize->GetValue().ToUnsigned());
-
-    if (const CAhsNode* pChars = pRoot->FindNode("Chars"))
-    {
-        for (const CAhsNode* pNode = pChars->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
-        {
-            CFontChar Char;
-            Char.m_uChar = static_cast<uint8_t>(Base::ConvertToInt(pNode->GetValue()));
-            bool bComplete = true;
-            if (const CAhsNode* pMin = pNode->FindNode("RectMin"))
-                bComplete = ReadCorner(*pMin, Char.m_uRectMinX, Char.m_uRectMinY) && bComplete;
-            if (const CAhsNode* pMax = pNode->FindNode("RectMax"))
-                bComplete = ReadCorner(*pMax, Char.m_uRectMaxX, Char.m_uRectMaxY) && bComplete;
-            if (bComplete)
-                Font->AddChar(Char);
-        }
-    }
+    for (const CFontChar& Char : Chars)
+        Font->AddChar(Char);
     Font->SetProperties(bItalic, bBold, uSize);
 }
 } // namespace Engine

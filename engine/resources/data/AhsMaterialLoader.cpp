@@ -30,8 +30,10 @@ void CAhsMaterialLoader::Load(const CResourceHandle& _Resource, Base::CStreamRea
 
     // Setting the texture marks the material loaded and raises its Loaded
     // event, so everything else must be in place before it.
-    Material->SetUVMin(CFloat2(Base::ConvertToFloat(Pieces[0]), Base::ConvertToFloat(Pieces[1])));
-    Material->SetUVMax(CFloat2(Base::ConvertToFloat(Pieces[2]), Base::ConvertToFloat(Pieces[3])));
+    const CFloat2 UVMin(DataNumber::ReadFloat("UV", Pieces[0]), DataNumber::ReadFloat("UV", Pieces[1]));
+    const CFloat2 UVMax(DataNumber::ReadFloat("UV", Pieces[2]), DataNumber::ReadFloat("UV", Pieces[3]));
+    Material->SetUVMin(UVMin);
+    Material->SetUVMax(UVMax);
     if (const CAhsNode* pFlags = Root.FindNode("Flags"))
         Material->SetFlags(ConvertToMaterialFlags(pFlags->GetValue()));
 

@@ -32,16 +32,12 @@ void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& 
     for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())
         RequireNode(*pScene, "Animation", "pNode", "Ahs RTC scene needs an Animation Node");
 
-    CResourceManager& Manager = GetResourceManager();
-
-    Rtc->SetCompositeController(Manager.LoadResource(Controller.GetValueAsFileName()));
-
     Maths::CRectangle Area;
     if (const CAhsNode* pPosition = Root.FindNode("Position"))
-        Area.m_Min = pPosition->GetValueAsFloat2();
+        Area.m_Min = DataNumber::ReadFloat2("Position", pPosition->GetValue());
     if (const CAhsNode* pSize = Root.FindNode("Size"))
     {
-        Area.m_Max = Area.m_Min + pSize->GetValueAsFloat2();
+        Area.m_Max = Area.m_Min + DataNumber::ReadFloat2("Size", pSize->GetValue());
     }
     else
     {
@@ -50,6 +46,10 @@ void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& 
                                  static_cast<float>(static_cast<uint32_t>(pApplication->GetHeight())));
         Area.m_Max = Area.m_Min + WindowSize;
     }
+
+    CResourceManager& Manager = GetResourceManager();
+
+    Rtc->SetCompositeController(Manager.LoadResource(Controller.GetValueAsFileName()));
     Rtc->SetArea(Area);
 
     for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())

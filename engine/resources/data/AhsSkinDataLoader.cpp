@@ -5,7 +5,6 @@
 
 #include "base/Assert.h"
 #include "base/Exception.h"
-#include "base/maths/MathsText.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/data/SkinData.h"
@@ -22,11 +21,11 @@ CSkinVertex ReadVertex(const Base::CString& _strText)
     if (parameters.GetSize() < 5)
         throw Base::CException("parameters.GetSize() == 5", "A skin vertex needs five parts: " + _strText);
     CSkinVertex Vertex;
-    Vertex.m_Position = Base::ConvertToFloat3(parameters[0]);
-    Vertex.m_Normal = Base::ConvertToFloat3(parameters[1]);
-    Vertex.m_UV = CFloat2::FromString(parameters[2]);
-    Vertex.m_uColor = Base::ConvertToUInt(parameters[3]);
-    Vertex.m_fWeight = Base::ConvertToFloat(parameters[4]);
+    Vertex.m_Position = DataNumber::ReadFloat3("Vertices", parameters[0]);
+    Vertex.m_Normal = DataNumber::ReadFloat3("Vertices", parameters[1]);
+    Vertex.m_UV = DataNumber::ReadFloat2("Vertices", parameters[2]);
+    Vertex.m_uColor = DataNumber::ReadUnsigned("Vertices", parameters[3]);
+    Vertex.m_fWeight = DataNumber::ReadFloat("Vertices", parameters[4]);
     return Vertex;
 }
 
@@ -68,7 +67,7 @@ void CAhsSkinDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamRea
     Base::CArray<uint16_t> Indices;
     Indices.Reserve(Pieces.GetSize());
     for (const Base::CString& strIndex : Pieces)
-        Indices.Add(static_cast<uint16_t>(Base::ConvertToInt(strIndex)));
+        Indices.Add(static_cast<uint16_t>(DataNumber::ReadSigned("Indices", strIndex)));
 
     Pieces.Clear();
     Require(Root, "Vertices").GetValue().Split(",", Pieces);

@@ -23,7 +23,7 @@ void CAhsTrailLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader
     ParseBody(Document, _Reader, _uLength);
     const CAhsNode* pRoot = Document.GetRoot();
 
-    // Checked before anything is set, so a refused file changes nothing. A
+    // Read before anything is set, so a refused file changes nothing. A
     // size made up from one word would draw a trail nobody wrote.
     const CAhsNode* pSize = pRoot->FindNode("SampleSize");
     if (pSize != nullptr)
@@ -35,14 +35,20 @@ void CAhsTrailLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader
                                                                " has a SampleSize without two numbers: \"" +
                                                                pSize->GetValue() + "\"");
     }
-
-    if (const CAhsNode* pNode = pRoot->FindNode("SampleLifeTime"))
-        Data->SetSampleLifeTime(Base::ConvertToFloat(pNode->GetValue()));
-    if (const CAhsNode* pNode = pRoot->FindNode("MaxSampleCount"))
-        Data->SetMaxSampleCount(Base::ConvertToUInt(pNode->GetValue()));
+    const CAhsNode* pLifeTime = pRoot->FindNode("SampleLifeTime");
+    const float fLifeTime = pLifeTime != nullptr ? DataNumber::ReadFloat("SampleLifeTime", pLifeTime->GetValue())
+                                                 : Data->GetSampleLifeTime();
+    const CAhsNode* pCount = pRoot->FindNode("MaxSampleCount");
+    const uint32_t uCount = pCount != nullptr
+                                ? DataNumber::ReadUnsigned("MaxSampleCount", pCount->GetValue(), CTrailData::MostSamples)
+                                : Data->GetMaxSampleCount();
     // More than two words are reported by the reading and the first two kept.
-    if (pSize != nullptr)
-        Data->SetSampleSize(pSize->GetValueAsFloat2());
+    const CFloat2 Size =
+        pSize != nullptr ? DataNumber::ReadFloat2("SampleSize", pSize->GetValue()) : Data->GetSampleSize();
+
+    Data->SetSampleLifeTime(fLifeTime);
+    Data->SetMaxSampleCount(uCount);
+    Data->SetSampleSize(Size);
     if (const CAhsNode* pNode = pRoot->FindNode("SampleMaterial"))
         Data->SetSampleMaterial(CTypedResourceHandle<CMaterial>(Manager.LoadResource(pNode->GetValueAsFileName())));
 }

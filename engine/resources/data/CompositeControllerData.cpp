@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/maths/MathsText.h"
+#include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/AhsNode.h"
 
 namespace Engine
@@ -24,7 +25,8 @@ void ReadSkeleton(const CAhsNode& _Parent, CSkeleton& _Skeleton)
 
     pRootNode->CopyStructureTo(_Skeleton.GetRoot(), [](CJoint* _pJoint, const CAhsNode* _pNode) {
         _pJoint->SetName(Base::CHierarchicalName(_pNode->GetName()));
-        _pJoint->SetLocalTransformation(Base::ConvertToTransformation(_pNode->GetValue()));
+        _pJoint->SetLocalTransformation(
+            DataNumber::ReadTransformation(_pNode->GetName().c_str(), _pNode->GetValue()));
     });
 }
 

@@ -16,6 +16,11 @@ class CTrailData : public IResource
 {
     BASE_DECLARE_TYPE(CTrailData, IResource)
 public:
+    // The most samples a trail may hold. It adds at most one each frame, so
+    // this is over a minute of samples at 60 frames a second; every trail
+    // made from the data reserves room for its count at once.
+    static constexpr uint32_t MostSamples = 4096;
+
     static CTrailData* Create() { return new CTrailData(); }
 
     float GetSampleLifeTime() const { return m_fSampleLifeTime; }

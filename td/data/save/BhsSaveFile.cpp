@@ -1,5 +1,6 @@
 #include "td/data/save/BhsSaveFile.h"
 
+#include <cmath>
 #include <span>
 
 #include "base/Assert.h"
@@ -10,6 +11,7 @@
 #include "engine/resources/ResourceLoading.h"
 #include "engine/resources/formats/BhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
+#include "td/data/DataReading.h"
 #include "td/data/save/TDSaveData.h"
 
 namespace TD
@@ -193,6 +195,19 @@ public:
         Base::Assert(false, _szExpression, "", 0);
         m_Data.m_bDamaged = true;
     }
+    // A float that is no number would reach play: reported, naming the file
+    // and the value, and the value of a new record kept.
+    void CheckFinite(float& _fValue, float _fNew, const char* _szKey)
+    {
+        if (std::isfinite(_fValue))
+            return;
+        const Base::CString strMessage = DataFile::NameOf(m_Data) + ": \"" + _szKey +
+                                         "\" needs a finite number, not " +
+                                         Base::CString::Format("%g", static_cast<double>(_fValue));
+        Base::AssertMsg(false, "std::isfinite(_fValue)", strMessage.c_str(), "", 0);
+        m_Data.m_bDamaged = true;
+        _fValue = _fNew;
+    }
     // The payload's values; one shorter than its values has been reported by
     // its reader.
     template <class T>
@@ -305,6 +320,8 @@ void CBhsSaveLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStrea
         else
             Reading.ReadPayload(*pChunk, Chunk.m_Values, *pData);
     }
+    Reading.CheckFinite(pData->m_fMusicVolume, CTDSaveData::DefaultVolume, "MusicVolume");
+    Reading.CheckFinite(pData->m_fEffectsVolume, CTDSaveData::DefaultVolume, "EffectsVolume");
 }
 
 void CBhsSaveSaver::Save(const Engine::CResourceHandle& _Resource, Base::CStreamWriter& _Writer)

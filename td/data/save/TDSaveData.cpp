@@ -10,8 +10,8 @@ void CTDSaveData::Clear()
     m_UnlockedAchievements.clear();
     m_uTotalTime = 0;
     m_Statistics = SSavedStatistics();
-    m_fMusicVolume = 1.0f;
-    m_fEffectsVolume = 1.0f;
+    m_fMusicVolume = DefaultVolume;
+    m_fEffectsVolume = DefaultVolume;
     m_bVeteranMode = false;
     m_bDamaged = false;
 }

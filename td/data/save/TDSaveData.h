@@ -57,8 +57,10 @@ public:
     std::vector<uint32_t> m_UnlockedAchievements;
     uint64_t m_uTotalTime = 0;
     SSavedStatistics m_Statistics;
-    float m_fMusicVolume = 1.0f;
-    float m_fEffectsVolume = 1.0f;
+    // Both volumes of a new record.
+    static constexpr float DefaultVolume = 1.0f;
+    float m_fMusicVolume = DefaultVolume;
+    float m_fEffectsVolume = DefaultVolume;
     bool m_bVeteranMode = false;
     // Set by a load that found damage: the file is not what it should be,
     // and nothing may write over it before the player decides.

@@ -75,10 +75,11 @@ TEST_F(ModifierFileTest, KeysAreFoundAnywhereAndTheFirstInDepthFirstOrderWins)
          "ROOT\n{\nEffect\n{\nDuration 3\nInner\n{\nType SpeedBuff\n}\n}\nType SpeedDebuff\nDuration 9\n"
          "Subtype 1\n}\n",
          "Duration=3 Modifier=0 Permanent=false Benefic=false Absolute=false OnBaseStat=true Type=SpeedBuff Subtype=1"},
-        // A negative subtype wraps as the core's unsigned conversion does.
-        {"numbers as the core reads them", "ROOT\n{\nDuration abc\nModifier 0.5x\nSubtype -3\n}\n",
+        // A negative subtype, which the core's unsigned conversion would
+        // wrap, refuses the file (GameDataNumbersTest).
+        {"numbers as the core reads them", "ROOT\n{\nDuration abc\nModifier 0.5x\nSubtype 3z\n}\n",
          "Duration=0 Modifier=0.5 Permanent=false Benefic=false Absolute=false OnBaseStat=true Type= "
-         "Subtype=4294967293"},
+         "Subtype=3"},
     };
     for (const auto& Case : kCases)
     {

@@ -2,6 +2,7 @@
 // chunk, both format versions, the reader's documented quirks (TIMP twice,
 // ACHU payloads, repeated level ids), reloads, damage chunk by chunk, and the
 // fuzz corpus the saver writes.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -344,6 +345,39 @@ TEST_F(SaveFile, AShortPayloadReadsZeroesAndIsReported)
     EXPECT_TRUE(Back->m_bDamaged);
 }
 
+// A volume that is no number would reach the mixer: the save is damaged, and
+// reads as far as it goes with the volume of a new record.
+TEST_F(SaveFile, AVolumeThatIsNoNumberIsReportedAndANewRecordsTaken)
+{
+    const struct
+    {
+        float CTDSaveData::*m_pVolume;
+        const char* m_szKey;
+        float m_fValue;
+    } kCases[] = {
+        {&CTDSaveData::m_fMusicVolume, "MusicVolume", NAN},
+        {&CTDSaveData::m_fEffectsVolume, "EffectsVolume", INFINITY},
+        {&CTDSaveData::m_fEffectsVolume, "EffectsVolume", -INFINITY},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szKey);
+        CTDSaveData Written;
+        FillRecord(Written);
+        Written.*Case.m_pVolume = Case.m_fValue;
+        TestSupport::CLogRecorder Log;
+        const std::string strName = "volume" + std::to_string(&Case - kCases);
+        Engine::CTypedResourceHandle<CTDSaveData> Back = Load(File(Document(Parts(Written, 2))), strName);
+        ASSERT_NE(Back.Get(), nullptr);
+        EXPECT_TRUE(Back->m_bDamaged);
+        EXPECT_TRUE(Log.Contains(strName + ".bhstyxsave: \"" + Case.m_szKey + "\" needs a finite number"));
+        EXPECT_EQ((*Back).*Case.m_pVolume, CTDSaveData::DefaultVolume);
+        // The rest is read.
+        Written.*Case.m_pVolume = CTDSaveData::DefaultVolume;
+        EXPECT_TRUE(SameContent(*Back, Written));
+    }
+}
+
 TEST_F(SaveFile, OnlyVersionsOneAndTwoAreRead)
 {
     CTDSaveData Written;
@@ -413,10 +447,16 @@ TEST_F(SaveFile, FuzzSeedsAreTheSaversFiles)
     const std::string strFull = Save(Full).substr(Engine::CResourceFileHeader::BinarySize);
     const std::string strEmpty =
         Save(MakeRecord("seed empty")).substr(Engine::CResourceFileHeader::BinarySize);
+    // A volume that is no number, which a load reports.
+    Engine::CTypedResourceHandle<CTDSaveData> NoVolume = MakeRecord("seed no volume");
+    FillRecord(*NoVolume);
+    NoVolume->m_fMusicVolume = NAN;
+    const std::string strNoVolume = Save(NoVolume).substr(Engine::CResourceFileHeader::BinarySize);
     const std::pair<const char*, std::string> kSeeds[] = {
         {"seed-empty", std::string(1, '\x02') + strEmpty},
         {"seed-full", std::string(1, '\x02') + strFull},
         {"seed-version1", std::string(1, '\x01') + Document(Parts(*Full, 1))},
+        {"seed-no-volume", std::string(1, '\x02') + strNoVolume},
     };
     const std::string strFolder =
         std::string(OSTRAVEL_TEST_FIXTURES) + "/../../fuzz/corpus/save_file/";
