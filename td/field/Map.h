@@ -199,6 +199,10 @@ public:
     // The actor leaves its family's lists and tiles and the destroyed events
     // are raised; false (nothing raised) when it was not listed.
     bool Unregister(CMapActor* _pActor);
+    // The same, but the actor is still drawn until it is unlinked or goes:
+    // one that has left the field for everyone who counts or finds its
+    // family, while its last animation still plays where it stood.
+    bool UnregisterStillDrawn(CMapActor* _pActor);
 
     // Keeps an actor that left the field (CTDActor::Despawn) until the next
     // update deletes it: it may be leaving from inside its own events.

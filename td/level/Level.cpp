@@ -784,7 +784,7 @@ std::vector<CCow*> CLevel::GetCows() const
 {
     std::vector<CCow*> Cows;
     for (const Base::CHandle<CCow>& Cow : m_Cows)
-        if (CCow* pCow = Cow.Get(); pCow != nullptr && !pCow->IsPendingDestruction())
+        if (CCow* pCow = Cow.Get(); pCow != nullptr && !pCow->IsPendingDestruction() && !pCow->IsReleased())
             Cows.push_back(pCow);
     return Cows;
 }

@@ -274,21 +274,13 @@ bool CLevelStartState::Update(float _fDeltaTime)
 
 namespace
 {
-// The cow count is the map's: cows carried off the field no longer count.
-// Nor does a cow its carrier let go as it escaped: the map keeps it while
-// its abduction plays, which outlasts the carrier's escape, and the assault
-// may be over in between with no cow left to the player.
+// The cow count is the map's: a cow leaves it as its carrier escapes with
+// it, though its abduction still plays, so the lost test, the end screen and
+// the statistics count the same cows at every moment.
 bool IsLost(const CLevel* _pLevel)
 {
     const CMap* pMap = _pLevel->GetMap();
-    if (pMap == nullptr)
-        return true;
-    for (const CCow* pCow : pMap->All<CCow>())
-    {
-        if (!pCow->IsReleased())
-            return false;
-    }
-    return true;
+    return pMap == nullptr || pMap->GetCowCount() == 0;
 }
 
 bool IsAssaultOver(const CLevel* _pLevel)

@@ -764,6 +764,29 @@ TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
     EXPECT_EQ(TextOf(pLevels, "Status0"), Localized("LEVEL_PERFECTED"));
 }
 
+// Nothing built on the second field: the aliens take the whole herd. The
+// last cow is still rising into the ship when the end screen comes, and no
+// cow is saved all the same.
+TEST_F(MenuTest, TheAliensTakingTheHerdLeaveNoCowSavedOnTheEndScreen)
+{
+    // The unlock name opens every field of the story.
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetCurrentLevel()->GetLevelInfo();
+    ASSERT_EQ(pInfo->GetShortName(), Base::CString("Crossroads"));
+    for (int i = 0; i < 300 * 60 && Form("Hud", "Lost") == nullptr; ++i)
+        ASSERT_TRUE(m_Harness.StepWithoutDrawing());
+    ASSERT_NE(Form("Hud", "Lost"), nullptr);
+    std::string strCows = Localized("END_COWS");
+    strCows.replace(strCows.find("%d"), 2, "0");
+    strCows.replace(strCows.find("%n"), 2, std::to_string(pInfo->GetCowCount()));
+    EXPECT_EQ(TextOf(Form("Hud", "Lost"), "Title"), Localized("END_LOST"));
+    const std::string strResult = TextOf(Form("Hud", "Lost"), "Result");
+    EXPECT_EQ(strResult.substr(0, strResult.find('\n')), strCows);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetMap()->GetCowCount(), 0u);
+}
+
 // The close box clicked with a level on: the level, its scripts' handlers
 // and the HUD's go without a report, wherever in the level the player is.
 class QuitDuringALevel;
