@@ -384,6 +384,7 @@ bool CLevelWonState::Update(float _fDeltaTime)
     CLevelEndState::Update(_fDeltaTime);
     if (GetTimeInState() >= ReportDelay)
     {
+        m_bWaitOver = true;
         GetLevel()->PopState();
         return false;
     }
@@ -392,8 +393,11 @@ bool CLevelWonState::Update(float _fDeltaTime)
 
 void CLevelWonState::OnLeave(Base::CState* _pNextState)
 {
-    // The game hears the win and records what it opens.
-    GetLevel()->ReportLevelWon();
+    // The game hears the win and records what it opens. A level torn down
+    // before then (the menu or a restart asked for in the meantime) has
+    // reported that ending instead: the player never saw this one.
+    if (m_bWaitOver)
+        GetLevel()->ReportLevelWon();
     CLevelEndState::OnLeave(_pNextState);
 }
 

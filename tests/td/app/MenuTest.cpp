@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/EventSubscriber.h"
 #include "base/Handle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
@@ -786,6 +787,69 @@ TEST_F(MenuTest, TheAliensTakingTheHerdLeaveNoCowSavedOnTheEndScreen)
     EXPECT_EQ(strResult.substr(0, strResult.find('\n')), strCows);
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetMap()->GetCowCount(), 0u);
 }
+
+// Every ending a level raises, in order.
+class CEndings : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    void Call(TD::CLevel*, TD::LevelEnding::Type _Ending) override { m_Endings.push_back(_Ending); }
+    std::vector<TD::LevelEnding::Type> m_Endings;
+};
+
+struct SLeaveCase
+{
+    const char* m_szName;
+    // The pause dialog's button, and the one ending the player meant.
+    const char* m_szButton;
+    TD::LevelEnding::Type m_Ending;
+};
+
+void PrintTo(const SLeaveCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LeavingAsTheFieldIsWon : public MenuTest, public testing::WithParamInterface<SLeaveCase>
+{
+};
+
+// The last wave is over, and in the moment before the end screen the player
+// pauses and leaves: the level ends as the player left it, and the win the
+// player never saw is neither counted nor opens the next field.
+TEST_P(LeavingAsTheFieldIsWon, CountsNoWinAndReportsOneEnd)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+    const Base::CHandle<TD::CLevel> Level(pLevel);
+    TD::CTDLevelInfo* pInfo = pLevel->GetLevelInfo();
+    CEndings Endings;
+    pLevel->RegisterToEventEnded(&Endings);
+    WinTheLevel();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(m_Menus.ThroughThePauseDialog(GetParam().m_szButton));
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return !Level.IsAlive(); }, 60));
+    EXPECT_EQ(Endings.m_Endings, std::vector<TD::LevelEnding::Type>{GetParam().m_Ending});
+    EXPECT_FALSE(pInfo->IsWon(false));
+    EXPECT_EQ(pInfo->GetWonCount(), 0u);
+    EXPECT_EQ(Form("Hud", "Won"), nullptr);
+    // The level list has nothing new to show.
+    if (GetParam().m_Ending == TD::LevelEnding::Restart)
+        ASSERT_TRUE(m_Menus.WaitForField(Level) && m_Menus.ThroughThePauseDialog("Menu"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 600));
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Status0"), "<none>");
+    EXPECT_EQ(TextOf(Screen("Levels"), "Status1"), Localized("LEVEL_LOCKED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, LeavingAsTheFieldIsWon,
+                         testing::Values(SLeaveCase{"ForTheMenu", "Menu", TD::LevelEnding::End},
+                                         SLeaveCase{"ToRestart", "Restart", TD::LevelEnding::Restart}),
+                         [](const testing::TestParamInfo<SLeaveCase>& _Info)
+                         { return std::string(_Info.param.m_szName); });
 
 // The close box clicked with a level on: the level, its scripts' handlers
 // and the HUD's go without a report, wherever in the level the player is.
