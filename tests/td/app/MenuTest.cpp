@@ -221,7 +221,8 @@ protected:
 };
 
 // The menu before any profile is the start-up's first form (its golden
-// image is the start-up test's); with a profile it names it.
+// image is the start-up test's); with a profile it names it, over Continue:
+// whose game Continue plays on.
 TEST_F(MenuTest, TheMainMenuNamesTheChosenProfile)
 {
     // Without a profile there is nothing to continue.
@@ -230,6 +231,7 @@ TEST_F(MenuTest, TheMainMenuNamesTheChosenProfile)
     ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
     AskForProfile("Ann");
     ASSERT_NE(Screen("MainMenu"), nullptr);
+    EXPECT_EQ(TextOf(Screen("MainMenu"), "Profile"), Localized("MENU_CONTINUE_AS") + " Ann");
     for (int i = 0; i < 3; ++i)
         m_Harness.Step();
     const Engine::CUInt2 Size = m_Harness.GetFrameSize();
@@ -557,6 +559,28 @@ TEST_F(MenuTest, EveryProfileOfALongListIsReachedChosenAndMarked)
         ASSERT_NE(Screen("MainMenu"), nullptr);
         EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strName);
     }
+}
+
+// The list is in the order of the names as they read, the same as the next
+// start lists the files: not in the order they were made, nor by who played
+// last.
+TEST_F(MenuTest, TheProfilesAreListedByTheirNames)
+{
+    for (const char* szName : {"Zoe", "ann", "Bob"})
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        AskForProfile(szName);
+        ASSERT_NE(Screen("MainMenu"), nullptr) << szName;
+    }
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    std::vector<std::string> Labels;
+    for (const char* szButton : {"Profile0", "Profile1", "Profile2"})
+    {
+        auto* pButton = Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), szButton));
+        ASSERT_NE(pButton, nullptr) << szButton;
+        Labels.push_back(std::string(pButton->GetText()));
+    }
+    EXPECT_EQ(Labels, (std::vector<std::string>{"ann", "> Bob <", "Zoe"}));
 }
 
 TEST_F(MenuTest, CreditsAndBackThenQuit)
