@@ -378,7 +378,7 @@ public:
     }
 
     // Every listed portal opens (an open one enters its open state again);
-    // no event.
+    // PortalOpened is raised for each that was closed.
     template <EMapFamily F = EMapFamily::TDObject>
     void OpenAllPortals()
     {
@@ -388,7 +388,12 @@ public:
         GetTDObjects(&Objects);
         for (MapFamilyClassOf<F>* pObject : Objects)
             if (TPortal* pPortal = Base::DynamicCast<TPortal>(pObject))
+            {
+                const bool bWasOpen = pPortal->IsOpen();
                 pPortal->Open();
+                if (!bWasOpen)
+                    RaiseSlot(PortalOpenedSlot, pPortal);
+            }
     }
     // The open portals close, PortalClosed raised for each.
     template <EMapFamily F = EMapFamily::TDObject>
@@ -572,6 +577,9 @@ public:
     TD_MAP_TYPED_EVENT(TDObjectDestroyed, DestroyedSlot(EMapFamily::TDObject), TDObject, true)
     // A portal the objects' family closed, as the portals' class.
     TD_MAP_TYPED_EVENT(PortalClosed, PortalClosedSlot, TDObject, false)
+    // A closed portal the objects' family opened: from now on aliens and cows
+    // go through it.
+    TD_MAP_TYPED_EVENT(PortalOpened, PortalOpenedSlot, TDObject, false)
 #undef TD_MAP_TYPED_EVENT
 
     // Raised for the families, which know when.
@@ -629,7 +637,8 @@ private:
     static constexpr size_t DestroyedSlot(EMapFamily _Family) { return MapFamilyCount + static_cast<size_t>(_Family); }
     static constexpr size_t DisassemblySlot = 2 * MapFamilyCount;
     static constexpr size_t PortalClosedSlot = DisassemblySlot + 1;
-    static constexpr size_t SlotCount = PortalClosedSlot + 1;
+    static constexpr size_t PortalOpenedSlot = PortalClosedSlot + 1;
+    static constexpr size_t SlotCount = PortalOpenedSlot + 1;
 
     template <class T>
     Base::CEvent<void(T*)>& TypedEvent(size_t _uSlot)
