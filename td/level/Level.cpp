@@ -621,7 +621,10 @@ void CLevel::Start()
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())
+    {
+        pPlayer->GetPlayerHand()->Open();
         pPlayer->ActivateHand();
+    }
     if (m_pMap != nullptr)
         m_pMap->Activate();
     PopState();

@@ -57,11 +57,14 @@ CFloat2 Slide(const CFloat2& _Current, const CFloat2& _Target, float _fDeltaTime
     return Result;
 }
 
-void DropHandTool()
+// The play is over: nothing is held or taken into the hand until the next
+// one, so the end dialog comes with the arrow, whatever the player clicks
+// in the moment before it.
+void CloseHand()
 {
     CTYXPlayer* pPlayer = GetServicesPlayer();
     if (pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
-        pPlayer->GetPlayerHand()->DropCurrentTool();
+        pPlayer->GetPlayerHand()->Close();
 }
 
 } // namespace
@@ -370,7 +373,7 @@ bool CLevelLaunchLastAssaultState::Update(float _fDeltaTime)
 void CLevelEndState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
-    DropHandTool();
+    CloseHand();
 }
 
 void CLevelWonState::OnEnter(Base::CState* _pPreviousState)

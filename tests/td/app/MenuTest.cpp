@@ -29,6 +29,7 @@
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -731,6 +732,34 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     ASSERT_TRUE(Press(Screen("MainMenu"), "Continue"));
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Hud") != nullptr; }, 600));
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
+}
+
+// The last wave is over and, in the moment before the end dialog, the
+// player takes the zapper again and holds its beam where the dialog's edge
+// comes: the dialog comes with the pointer as the arrow and nothing in the
+// hand, its edge whole.
+TEST_F(MenuTest, TheEndDialogComesWithNothingInTheHand)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    TD::CPointer* pHand = m_Harness.Game().GetPlayer()->GetPlayerHand();
+    WinTheLevel();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(Press(Form("Hud", "Deck"), "Zapper"));
+    m_Harness.Input().MoveMouse(422.0f, 186.0f);
+    m_Harness.Input().PressMouse();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    EXPECT_EQ(pHand->GetCurrentTool(), nullptr);
+    m_Harness.Input().ReleaseMouse();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(pHand->GetCurrentTool(), nullptr);
+    ExpectWholeFrameAsReviewed(kFixtures + "WonWithTheZapper.png");
+    // Nor is one taken while the dialog is up.
+    EXPECT_TRUE(Press(Form("Hud", "Deck"), "Zapper"));
+    EXPECT_EQ(pHand->GetCurrentTool(), nullptr);
 }
 
 // The end screen tells how the play went, and the level list keeps it: a
