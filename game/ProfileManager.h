@@ -53,10 +53,10 @@ public:
     // The profile read from that file; null when the file cannot be read.
     virtual std::unique_ptr<IProfile> LoadProfile(const Base::CFileName& _FileName) = 0;
 
-    // The list is in one order, whatever the files' dates: by the names as
-    // players read them (case and accents aside), then by their exact
-    // letters; equal names in the order they came.
-
+    // The list is in one order, whatever the files' dates or the order the
+    // profiles were made in: by the names as players read them (case and
+    // accents aside), then by their exact letters, then by file name.
+    //
     // Lists the profiles of the folder's files of that extension; a file
     // already listed is not read again.
     void LoadProfiles(const Base::CDirName& _Folder, const Base::CString& _strExtension);
