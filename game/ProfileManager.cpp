@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -11,6 +12,67 @@
 
 namespace Game
 {
+namespace
+{
+// A name as players read it in a list, in the game's code page
+// (Windows-1252): letters without their case or accents, so "anne", "Anne"
+// and "\xC9mile" stand where a reader looks for them.
+std::string ReadingKey(const Base::CString& _strName)
+{
+    std::string strKey;
+    for (const char c : std::string(_strName))
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const unsigned char uLower = (u >= 0xC0 && u <= 0xDE && u != 0xD7) ? static_cast<unsigned char>(u + 0x20) : u;
+        if (u >= 'A' && u <= 'Z')
+            strKey += static_cast<char>(u - 'A' + 'a');
+        else if (uLower >= 0xE0 && uLower <= 0xE5)
+            strKey += 'a';
+        else if (uLower == 0xE6)
+            strKey += "ae";
+        else if (uLower == 0xE7)
+            strKey += 'c';
+        else if (uLower >= 0xE8 && uLower <= 0xEB)
+            strKey += 'e';
+        else if (uLower >= 0xEC && uLower <= 0xEF)
+            strKey += 'i';
+        else if (uLower == 0xF1)
+            strKey += 'n';
+        else if ((uLower >= 0xF2 && uLower <= 0xF6) || uLower == 0xF8)
+            strKey += 'o';
+        else if (uLower >= 0xF9 && uLower <= 0xFC)
+            strKey += 'u';
+        else if (uLower == 0xFD || u == 0xFF || u == 0x9F)
+            strKey += 'y';
+        else if (u == 0xDF)
+            strKey += "ss";
+        else if (u == 0x8A || u == 0x9A)
+            strKey += 's';
+        else if (u == 0x8E || u == 0x9E)
+            strKey += 'z';
+        else if (u == 0x8C || u == 0x9C)
+            strKey += "oe";
+        else
+            strKey += c;
+    }
+    return strKey;
+}
+
+// One order whatever the files' dates or the order they were made in: by
+// name as read, then by the exact letters (names differing only in case may
+// both exist), then by file.
+bool ListsBefore(const IProfile& _A, const IProfile& _B)
+{
+    const std::string strA = ReadingKey(_A.GetName());
+    const std::string strB = ReadingKey(_B.GetName());
+    if (strA != strB)
+        return strA < strB;
+    if (_A.GetName() != _B.GetName())
+        return std::string(_A.GetName()) < std::string(_B.GetName());
+    return std::string(_A.GetFileName().GetFullFileName()) < std::string(_B.GetFileName().GetFullFileName());
+}
+} // namespace
+
 CProfileManager::CProfileManager()
     : CProfileManager(std::make_unique<Steam::CSteamProfileFileManager>())
 {
@@ -62,8 +124,12 @@ IProfile* CProfileManager::AddProfile(std::unique_ptr<IProfile> _pProfile)
 {
     if (_pProfile == nullptr)
         return nullptr;
-    m_Profiles.push_back(std::move(_pProfile));
-    return m_Profiles.back().get();
+    // In its place in the list: the list reads the same at every start, and
+    // a profile made now stands where the next start will list it.
+    const auto oPlace = std::upper_bound(m_Profiles.begin(), m_Profiles.end(), _pProfile,
+                                         [](const std::unique_ptr<IProfile>& _pNew, const std::unique_ptr<IProfile>& _pListed)
+                                         { return ListsBefore(*_pNew, *_pListed); });
+    return m_Profiles.insert(oPlace, std::move(_pProfile))->get();
 }
 
 bool CProfileManager::SaveCurrentSave()

@@ -53,13 +53,17 @@ public:
     // The profile read from that file; null when the file cannot be read.
     virtual std::unique_ptr<IProfile> LoadProfile(const Base::CFileName& _FileName) = 0;
 
-    // Appends the profiles of the folder's files of that extension, newest
-    // first; a file already listed is not read again.
+    // The list is in one order, whatever the files' dates or the order the
+    // profiles were made in: by the names as players read them (case and
+    // accents aside), then by their exact letters, then by file name.
+    //
+    // Lists the profiles of the folder's files of that extension; a file
+    // already listed is not read again.
     void LoadProfiles(const Base::CDirName& _Folder, const Base::CString& _strExtension);
-    // Created, appended, made current (not applied) and saved; null when it
+    // Created, listed, made current (not applied) and saved; null when it
     // cannot be made.
     IProfile* AddNewProfile(const Base::CFileName& _FileName, const Base::CString& _strName);
-    // Appended and owned; null is refused.
+    // Listed in its place and owned; null is refused.
     IProfile* AddProfile(std::unique_ptr<IProfile> _pProfile);
 
     IProfile* GetCurrentSave() const { return m_pCurrentProfile; }

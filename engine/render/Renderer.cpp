@@ -30,6 +30,10 @@ void CRenderer::Init()
 {
     m_pDefaultTarget = CreateViewport(CPixelRect{0, 0, m_WindowSize.x, m_WindowSize.y});
     m_pDefaultTarget->SetFillWindow(true);
+    // A back end may have fitted the back buffer to a screen smaller than
+    // the window asked for: the target that fills it is its size from the
+    // first frame, not only once the window has been placed.
+    m_pDefaultTarget->SetWindowSize(m_BackBufferSize);
 }
 
 void CRenderer::Release()

@@ -650,6 +650,10 @@ void RegisterFieldTypes(CAngelScriptCompiler* _pCompiler)
     BindEvent<CMap, Handler::NinjaLogHit, &CMap::RegisterToEventNinjaLogHit, &CMap::UnregisterFromEventNinjaLogHit>(
         Map, "void RegisterToEventNinjaLogHit(CNinjaLogHitEventHandler@+)",
         "void UnregisterFromEventNinjaLogHit(CNinjaLogHitEventHandler@+)");
+    BindEvent<CMap, Handler::Portal, &CMap::RegisterToEventPortalOpened<CPortal>,
+              &CMap::UnregisterFromEventPortalOpened<CPortal>>(
+        Map, "void RegisterToEventPortalOpened(CPortalEventHandler@+)",
+        "void UnregisterFromEventPortalOpened(CPortalEventHandler@+)");
 }
 
 void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)

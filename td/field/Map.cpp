@@ -547,6 +547,21 @@ bool CMap::Unregister(CMapActor* _pActor)
     return true;
 }
 
+bool CMap::UnregisterStillDrawn(CMapActor* _pActor)
+{
+    if (_pActor == nullptr)
+        return false;
+    const EMapFamily Family = RemoveFromLists(_pActor);
+    if (Family == EMapFamily::None)
+        return false;
+    // Drawn again before anyone hears of it: a handler that unlinks it takes
+    // it out of the drawing as well.
+    AddRenderable(_pActor);
+    m_ActorDestroyed.Call(_pActor);
+    RaiseSlot(DestroyedSlot(Family), _pActor);
+    return true;
+}
+
 void CMap::UnlinkActor(CMapActor* _pActor)
 {
     if (_pActor == nullptr)

@@ -199,6 +199,10 @@ public:
     // The actor leaves its family's lists and tiles and the destroyed events
     // are raised; false (nothing raised) when it was not listed.
     bool Unregister(CMapActor* _pActor);
+    // The same, but the actor is still drawn until it is unlinked or goes:
+    // one that has left the field for everyone who counts or finds its
+    // family, while its last animation still plays where it stood.
+    bool UnregisterStillDrawn(CMapActor* _pActor);
 
     // Keeps an actor that left the field (CTDActor::Despawn) until the next
     // update deletes it: it may be leaving from inside its own events.
@@ -374,7 +378,7 @@ public:
     }
 
     // Every listed portal opens (an open one enters its open state again);
-    // no event.
+    // PortalOpened is raised for each that was closed.
     template <EMapFamily F = EMapFamily::TDObject>
     void OpenAllPortals()
     {
@@ -384,7 +388,12 @@ public:
         GetTDObjects(&Objects);
         for (MapFamilyClassOf<F>* pObject : Objects)
             if (TPortal* pPortal = Base::DynamicCast<TPortal>(pObject))
+            {
+                const bool bWasOpen = pPortal->IsOpen();
                 pPortal->Open();
+                if (!bWasOpen)
+                    RaiseSlot(PortalOpenedSlot, pPortal);
+            }
     }
     // The open portals close, PortalClosed raised for each.
     template <EMapFamily F = EMapFamily::TDObject>
@@ -568,6 +577,9 @@ public:
     TD_MAP_TYPED_EVENT(TDObjectDestroyed, DestroyedSlot(EMapFamily::TDObject), TDObject, true)
     // A portal the objects' family closed, as the portals' class.
     TD_MAP_TYPED_EVENT(PortalClosed, PortalClosedSlot, TDObject, false)
+    // A closed portal the objects' family opened: from now on aliens and cows
+    // go through it.
+    TD_MAP_TYPED_EVENT(PortalOpened, PortalOpenedSlot, TDObject, false)
 #undef TD_MAP_TYPED_EVENT
 
     // Raised for the families, which know when.
@@ -625,7 +637,8 @@ private:
     static constexpr size_t DestroyedSlot(EMapFamily _Family) { return MapFamilyCount + static_cast<size_t>(_Family); }
     static constexpr size_t DisassemblySlot = 2 * MapFamilyCount;
     static constexpr size_t PortalClosedSlot = DisassemblySlot + 1;
-    static constexpr size_t SlotCount = PortalClosedSlot + 1;
+    static constexpr size_t PortalOpenedSlot = PortalClosedSlot + 1;
+    static constexpr size_t SlotCount = PortalOpenedSlot + 1;
 
     template <class T>
     Base::CEvent<void(T*)>& TypedEvent(size_t _uSlot)

@@ -621,7 +621,10 @@ void CLevel::Start()
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())
+    {
+        pPlayer->GetPlayerHand()->Open();
         pPlayer->ActivateHand();
+    }
     if (m_pMap != nullptr)
         m_pMap->Activate();
     PopState();
@@ -784,7 +787,7 @@ std::vector<CCow*> CLevel::GetCows() const
 {
     std::vector<CCow*> Cows;
     for (const Base::CHandle<CCow>& Cow : m_Cows)
-        if (CCow* pCow = Cow.Get(); pCow != nullptr && !pCow->IsPendingDestruction())
+        if (CCow* pCow = Cow.Get(); pCow != nullptr && !pCow->IsPendingDestruction() && !pCow->IsReleased())
             Cows.push_back(pCow);
     return Cows;
 }

@@ -145,8 +145,8 @@ public:
     const CLevelData* GetLevelData() const;
     const Engine::CTypedResourceHandle<CLevelData>& GetLevelDataHandle() const { return m_LevelData; }
     const Base::CFileName& GetLevelDataFileName() const;
-    // The level's cows still on the field (a cow carried off is deleted by
-    // the map).
+    // The level's cows still on the field: the map's cows (one carried off
+    // is not, though its abduction still plays).
     std::vector<CCow*> GetCows() const;
 
     CCreepAssault* GetCurrentAssault() const;

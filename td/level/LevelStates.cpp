@@ -57,11 +57,14 @@ CFloat2 Slide(const CFloat2& _Current, const CFloat2& _Target, float _fDeltaTime
     return Result;
 }
 
-void DropHandTool()
+// The play is over: nothing is held or taken into the hand until the next
+// one, so the end dialog comes with the arrow, whatever the player clicks
+// in the moment before it.
+void CloseHand()
 {
     CTYXPlayer* pPlayer = GetServicesPlayer();
     if (pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
-        pPlayer->GetPlayerHand()->DropCurrentTool();
+        pPlayer->GetPlayerHand()->Close();
 }
 
 } // namespace
@@ -274,21 +277,13 @@ bool CLevelStartState::Update(float _fDeltaTime)
 
 namespace
 {
-// The cow count is the map's: cows carried off the field no longer count.
-// Nor does a cow its carrier let go as it escaped: the map keeps it while
-// its abduction plays, which outlasts the carrier's escape, and the assault
-// may be over in between with no cow left to the player.
+// The cow count is the map's: a cow leaves it as its carrier escapes with
+// it, though its abduction still plays, so the lost test, the end screen and
+// the statistics count the same cows at every moment.
 bool IsLost(const CLevel* _pLevel)
 {
     const CMap* pMap = _pLevel->GetMap();
-    if (pMap == nullptr)
-        return true;
-    for (const CCow* pCow : pMap->All<CCow>())
-    {
-        if (!pCow->IsReleased())
-            return false;
-    }
-    return true;
+    return pMap == nullptr || pMap->GetCowCount() == 0;
 }
 
 bool IsAssaultOver(const CLevel* _pLevel)
@@ -378,7 +373,7 @@ bool CLevelLaunchLastAssaultState::Update(float _fDeltaTime)
 void CLevelEndState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
-    DropHandTool();
+    CloseHand();
 }
 
 void CLevelWonState::OnEnter(Base::CState* _pPreviousState)
@@ -392,6 +387,7 @@ bool CLevelWonState::Update(float _fDeltaTime)
     CLevelEndState::Update(_fDeltaTime);
     if (GetTimeInState() >= ReportDelay)
     {
+        m_bWaitOver = true;
         GetLevel()->PopState();
         return false;
     }
@@ -400,8 +396,11 @@ bool CLevelWonState::Update(float _fDeltaTime)
 
 void CLevelWonState::OnLeave(Base::CState* _pNextState)
 {
-    // The game hears the win and records what it opens.
-    GetLevel()->ReportLevelWon();
+    // The game hears the win and records what it opens. A level torn down
+    // before then (the menu or a restart asked for in the meantime) has
+    // reported that ending instead: the player never saw this one.
+    if (m_bWaitOver)
+        GetLevel()->ReportLevelWon();
     CLevelEndState::OnLeave(_pNextState);
 }
 

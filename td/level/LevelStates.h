@@ -121,8 +121,11 @@ class CLevelWonState : public CLevelEndState
 public:
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
-    // The progression first, then the report.
+    // The progression first, then the report; only when the wait is over.
     void OnLeave(Base::CState* _pNextState) override;
+
+private:
+    bool m_bWaitOver = false;
 };
 
 class CLevelLostState : public CLevelEndState

@@ -134,6 +134,8 @@ void CTYXPlayer::Reset()
     ClearSlots();
     m_pDeck->Clear();
     m_pHand->DropCurrentTool();
+    // Closed when the play ended; the next level's play takes it again.
+    m_pHand->Open();
     ResetCogs();
     m_pBuildTower->Reset();
     m_pWrench->Reset();

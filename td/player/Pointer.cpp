@@ -66,7 +66,7 @@ CPointer::~CPointer()
 
 void CPointer::Activate()
 {
-    if (m_bActive)
+    if (m_bActive || m_bClosed)
         return;
     m_pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(&m_ElementBuiltSubscriber);
     m_pPlayer->GetScrapperTool()->RegisterToEventUsed(&m_WrenchUsedSubscriber);
@@ -82,6 +82,13 @@ void CPointer::Deactivate()
     m_pPlayer->GetScrapperTool()->UnregisterFromEventUsed(&m_WrenchUsedSubscriber);
     GetGameServices().StopListeningToMouse(MouseListeners());
     m_bActive = false;
+}
+
+void CPointer::Close()
+{
+    m_bClosed = true;
+    DropCurrentTool();
+    Deactivate();
 }
 
 SMouseListeners CPointer::MouseListeners()
@@ -125,7 +132,7 @@ void CPointer::SuspendCurrentTool()
 
 bool CPointer::SetCurrentTool(CPlayerSkill* _pTool)
 {
-    if (_pTool->IsLocked())
+    if (m_bClosed || _pTool->IsLocked())
         return false;
     CPlayerSkill* pOldTool = m_pCurrentTool;
     // A suspended tool becomes current so that it is dropped properly.

@@ -44,9 +44,16 @@ public:
 
     // Subscribes to the build tool's ElementBuilt, the wrench's Used and the
     // application's mouse move, button-up and button-down events.
+    // Nothing while the hand is closed.
     void Activate();
     void Deactivate();
     bool IsActive() const { return m_bActive; }
+    // The play is over: the tool goes, the hand lets go of the field, and it
+    // takes no tool and is not activated (a resume) until it is opened again
+    // for the next play.
+    void Close();
+    void Open() { m_bClosed = false; }
+    bool IsClosed() const { return m_bClosed; }
 
     bool IsUsingTool() const { return m_pCurrentTool != nullptr || m_pSuspendedTool != nullptr; }
     CPlayerSkill* GetCurrentTool() const { return m_pCurrentTool; }
@@ -58,7 +65,8 @@ public:
     // cursor comes back.
     void DropCurrentTool() override;
     // The tool in hand is put away, another one replaces it, a suspended one
-    // is taken back. False, with nothing changed, for a locked tool.
+    // is taken back. False, with nothing changed, for a locked tool or a
+    // closed hand.
     bool SetCurrentTool(CPlayerSkill* _pTool);
     void ToggleZapper();
     void ToggleCowBell();
@@ -117,6 +125,7 @@ private:
     Engine::CTypedResourceHandle<Engine::CAnimation> m_DefaultCursorAnimation;
     CFloat2 m_PointerPosition;
     bool m_bActive = false;
+    bool m_bClosed = false;
     bool m_bIgnoreNextButtonUp = false;
     bool m_bRightButtonHeld = false;
     uint32_t m_uInputDepth = 0;

@@ -187,12 +187,13 @@ TEST_F(ProfileManager, DeletingAnotherProfileFreesItAndItsFile)
 {
     bool bAlive = false;
     AddDated({1});
+    // Listed after "p0.sav".
     m_Manager.AddProfile(
-        std::make_unique<CCountingProfile>(Base::CFileName("other.sav"), "other", &bAlive));
+        std::make_unique<CCountingProfile>(Base::CFileName("quill.sav"), "quill", &bAlive));
     m_Manager.DeleteSave(1);
     EXPECT_FALSE(bAlive);
     EXPECT_EQ(m_Manager.GetSaveCount(), 1u);
-    EXPECT_EQ(m_Manager.Files().m_Deleted, std::vector<std::string>{"other.sav"});
+    EXPECT_EQ(m_Manager.Files().m_Deleted, std::vector<std::string>{"quill.sav"});
 }
 
 TEST_F(ProfileManager, DeletingTheCurrentProfileReportsAndKeepsItAlive)
@@ -231,6 +232,39 @@ TEST_F(ProfileManager, ASecondListingAddsNothing)
     m_Manager.LoadProfiles(Base::CDirName("Saves"), "sav");
     ASSERT_EQ(m_Manager.GetSaveCount(), 3u);
     EXPECT_EQ(m_Manager.GetSave(2)->GetName(), "Loaded c");
+}
+
+// The list reads the same at every start, whichever profile was saved last
+// (the files come newest first) and whichever was made in this run: by the
+// names as players read them, case and accents aside, then by their exact
+// letters.
+TEST_F(ProfileManager, TheListKeepsOneOrderByTheNamesAsRead)
+{
+    struct SStart
+    {
+        const char* m_szWhat;
+        std::vector<std::string> m_Listing;
+    };
+    const std::vector<std::string> Read = {"Loaded Ann", "Loaded ann", "Loaded bob", "Loaded \xC9mile",
+                                           "Loaded Zoe"};
+    for (const SStart& Start :
+         {SStart{"Zoe played last", {"S/Zoe.sav", "S/bob.sav", "S/\xC9mile.sav", "S/ann.sav", "S/Ann.sav"}},
+          SStart{"Ann played last", {"S/Ann.sav", "S/\xC9mile.sav", "S/ann.sav", "S/Zoe.sav", "S/bob.sav"}}})
+    {
+        CCountingManager Manager(std::make_unique<CTableFileManager>());
+        Manager.Files().m_Listing = Start.m_Listing;
+        Manager.LoadProfiles(Base::CDirName("S"), "sav");
+        std::vector<std::string> Names;
+        for (size_t i = 0; i < Manager.GetSaveCount(); ++i)
+            Names.push_back(std::string(Manager.GetSave(i)->GetName()));
+        EXPECT_EQ(Names, Read) << Start.m_szWhat;
+    }
+    // Made in this run: where the next start lists it.
+    m_Manager.Files().m_Listing = {"S/Zoe.sav", "S/ann.sav"};
+    m_Manager.LoadProfiles(Base::CDirName("S"), "sav");
+    Game::IProfile* pNew = m_Manager.AddNewProfile(Base::CFileName("S/Bob.sav"), "Loaded Bob");
+    ASSERT_EQ(m_Manager.GetSaveCount(), 3u);
+    EXPECT_EQ(m_Manager.GetSave(1), pNew);
 }
 
 TEST_F(ProfileManager, ChoosingByNameTakesTheFirstOfThatExactName)

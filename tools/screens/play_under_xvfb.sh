@@ -141,8 +141,9 @@ shot level_start
 play_level Homestead || true
 sleep 2
 shot end_screen
-# The end screen's rows: Next level (when won), Try again, Main menu.
-if log_has "Homestead: the pasture held"; then click 512 500 2; else click 512 416 2; fi
+# The end screen's rows, under the result's lines: Next level (when won), Try
+# again, Main menu.
+if log_has "Homestead: the pasture held"; then click 512 562 2; else click 512 478 2; fi
 shot menu_after_level
 click 512 "$(menu_y 1)" 1  # Play: the next level is open now
 shot levels_after_win

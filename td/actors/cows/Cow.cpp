@@ -74,6 +74,11 @@ void CCow::Release()
 {
     LeaveCarrier();
     m_bReleased = true;
+    // Carried off: from now on no longer one of the field's cows, for the
+    // lost test, the end screen, the statistics and the scripts alike, though
+    // its abduction still plays where the player sees it.
+    if (CMap* pMap = GetMap())
+        pMap->UnregisterStillDrawn(this);
 }
 
 void CCow::LeaveCarrier()
@@ -256,6 +261,7 @@ void CCow::Abduct()
     CMap* pMap = GetMap();
     if (pMap == nullptr)
         return;
+    // Nothing for a released cow, which left the lists then.
     pMap->RemoveCow(this);
     // The map deletes it at its next update: the abduction state that called
     // this is still running.

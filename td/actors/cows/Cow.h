@@ -53,6 +53,8 @@ public:
     // not available.
     bool IsAvailable() const override;
     uint32_t GetPriority() const override { return 1; }
+    // The carrier escaped with it: it leaves the map's cows at once, still
+    // drawn while its abduction plays.
     void Release() override;
     bool IsReleased() const override { return m_bReleased; }
     // The carrier's threat rises by 1 and the pasture is free at once.

@@ -251,6 +251,30 @@ TEST(D3D9RendererDisplay, WindowLargerThanTheDesktopShrinks)
     EXPECT_EQ(Reports.GetCount(), 0u);
 }
 
+// A screen lower than the window asked for: the back buffer is fitted to
+// it from the start, and the first frames, drawn before the window is
+// placed, draw every target on it without a refused viewport.
+TEST(D3D9RendererDisplay, TheFirstFramesOfAShrunkWindowFitTheirBackBuffer)
+{
+    TestSupport::CAssertionRecorder Reports;
+    RenderTest::CTestApplication App;
+    CD3D9Renderer Renderer(nullptr, CUInt2(1024, 768), CUInt2(1024, 768), false, Desktop(CUInt2(1280, 720)));
+    App.SetRenderer(&Renderer);
+    Renderer.Init();
+    ASSERT_EQ(Renderer.GetBackBufferSize(), CUInt2(960, 720));
+    Engine::CViewport* pOwn = Renderer.CreateViewport(Engine::CPixelRect{0, 0, 1024, 768});
+    pOwn->SetWindowSize(Renderer.GetBackBufferSize());
+    for (int i = 0; i < 2; ++i)
+    {
+        Renderer.BeginFrame();
+        Renderer.RenderTargets();
+        Renderer.Present();
+    }
+    EXPECT_EQ(Renderer.GetDefaultTarget()->GetSize(), CUInt2(960, 720));
+    EXPECT_EQ(Reports.GetCount(), 0u) << (Reports.GetCount() > 0 ? Reports.GetReports()[0] : "");
+    Renderer.Release();
+}
+
 TEST(D3D9RendererDisplay, DeviceThatCannotBeMadeThrows)
 {
     TestSupport::CAssertionRecorder Reports;

@@ -28,6 +28,7 @@
 #include "gui/widgets/Text.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/objects/Obstacle.h"
+#include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/data/map/TileFlag.h"
@@ -839,6 +840,45 @@ TEST(FieldHints, TheOrchardTellsItsRoadsFirstAndTheWrenchOnceATowerStands)
     EXPECT_EQ(Shown.count(Localized("TUTO_WRENCH")), 0u);
     ASSERT_TRUE(BuildTheFirstTower(Run, *pLevel->GetMap()));
     EXPECT_TRUE(Run.m_Harness.StepUntil([&] { return HintText(Game, "Line") == Localized("TUTO_WRENCH"); }, 20 * 60));
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
+// The Stonefield's portals are stones by the road until an alien opens
+// them: the hint about them comes then, not as the play starts.
+TEST(FieldHints, TheStonefieldTellsItsPortalsOnceAnAlienOpensThem)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    const std::string strPortals = Game.GetLocalizer()->LocalizeText("TUTO_PORTALS").c_str();
+    const uint32_t uStonefield =
+        uint32_t(std::find(std::begin(kLevels), std::end(kLevels), std::string("Stonefield")) - std::begin(kLevels));
+    TD::CLevel* pLevel = Run.Play(uStonefield);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(TestSupport::CMenuDriver(Run.m_Harness).SkipOpening());
+    TD::CMap* pMap = pLevel->GetMap();
+    const auto AnyOpen = [pMap]
+    {
+        for (TD::CTDObject* pObject : pMap->All<TD::CTDObject>())
+            if (const auto* pPortal = Base::DynamicCast<TD::CPortal>(pObject); pPortal != nullptr && pPortal->IsOpen())
+                return true;
+        return false;
+    };
+    bool bToldEarly = false;
+    for (int i = 0; i < 90 * 60 && !AnyOpen(); ++i)
+    {
+        bToldEarly = bToldEarly || HintText(Game, "Line") == strPortals;
+        ASSERT_TRUE(Run.m_Harness.StepWithoutDrawing());
+    }
+    ASSERT_TRUE(AnyOpen());
+    EXPECT_FALSE(bToldEarly);
+    bool bTold = false;
+    for (int i = 0; i < 20 * 60 && !bTold; ++i)
+    {
+        ASSERT_TRUE(Run.m_Harness.StepWithoutDrawing());
+        bTold = HintText(Game, "Line") == strPortals;
+    }
+    EXPECT_TRUE(bTold);
     EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 

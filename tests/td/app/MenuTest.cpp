@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/EventSubscriber.h"
 #include "base/Handle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
@@ -28,6 +29,7 @@
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/MenuDriver.h"
@@ -220,7 +222,8 @@ protected:
 };
 
 // The menu before any profile is the start-up's first form (its golden
-// image is the start-up test's); with a profile it names it.
+// image is the start-up test's); with a profile it names it, over Continue:
+// whose game Continue plays on.
 TEST_F(MenuTest, TheMainMenuNamesTheChosenProfile)
 {
     // Without a profile there is nothing to continue.
@@ -229,6 +232,7 @@ TEST_F(MenuTest, TheMainMenuNamesTheChosenProfile)
     ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
     AskForProfile("Ann");
     ASSERT_NE(Screen("MainMenu"), nullptr);
+    EXPECT_EQ(TextOf(Screen("MainMenu"), "Profile"), Localized("MENU_CONTINUE_AS") + " Ann");
     for (int i = 0; i < 3; ++i)
         m_Harness.Step();
     const Engine::CUInt2 Size = m_Harness.GetFrameSize();
@@ -558,6 +562,28 @@ TEST_F(MenuTest, EveryProfileOfALongListIsReachedChosenAndMarked)
     }
 }
 
+// The list is in the order of the names as they read, the same as the next
+// start lists the files: not in the order they were made, nor by who played
+// last.
+TEST_F(MenuTest, TheProfilesAreListedByTheirNames)
+{
+    for (const char* szName : {"Zoe", "ann", "Bob"})
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+        AskForProfile(szName);
+        ASSERT_NE(Screen("MainMenu"), nullptr) << szName;
+    }
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    std::vector<std::string> Labels;
+    for (const char* szButton : {"Profile0", "Profile1", "Profile2"})
+    {
+        auto* pButton = Base::DynamicCast<GUI::CButton>(Child(Screen("Profiles"), szButton));
+        ASSERT_NE(pButton, nullptr) << szButton;
+        Labels.push_back(std::string(pButton->GetText()));
+    }
+    EXPECT_EQ(Labels, (std::vector<std::string>{"ann", "> Bob <", "Zoe"}));
+}
+
 TEST_F(MenuTest, CreditsAndBackThenQuit)
 {
     ASSERT_TRUE(Press(Screen("MainMenu"), "Credits"));
@@ -708,6 +734,34 @@ TEST_F(MenuTest, AWonLevelOpensTheNextWhichTheEndScreenAndContinueStart)
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetShortName().c_str(), strSecond);
 }
 
+// The last wave is over and, in the moment before the end dialog, the
+// player takes the zapper again and holds its beam where the dialog's edge
+// comes: the dialog comes with the pointer as the arrow and nothing in the
+// hand, its edge whole.
+TEST_F(MenuTest, TheEndDialogComesWithNothingInTheHand)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    TD::CPointer* pHand = m_Harness.Game().GetPlayer()->GetPlayerHand();
+    WinTheLevel();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(Press(Form("Hud", "Deck"), "Zapper"));
+    m_Harness.Input().MoveMouse(422.0f, 186.0f);
+    m_Harness.Input().PressMouse();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    EXPECT_EQ(pHand->GetCurrentTool(), nullptr);
+    m_Harness.Input().ReleaseMouse();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(pHand->GetCurrentTool(), nullptr);
+    ExpectWholeFrameAsReviewed(kFixtures + "WonWithTheZapper.png");
+    // Nor is one taken while the dialog is up.
+    EXPECT_TRUE(Press(Form("Hud", "Deck"), "Zapper"));
+    EXPECT_EQ(pHand->GetCurrentTool(), nullptr);
+}
+
 // The end screen tells how the play went, and the level list keeps it: a
 // field won with a cow lost is won, not the safe herd of a perfect one.
 TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
@@ -763,6 +817,92 @@ TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
     ASSERT_NE(pLevels, nullptr);
     EXPECT_EQ(TextOf(pLevels, "Status0"), Localized("LEVEL_PERFECTED"));
 }
+
+// Nothing built on the second field: the aliens take the whole herd. The
+// last cow is still rising into the ship when the end screen comes, and no
+// cow is saved all the same.
+TEST_F(MenuTest, TheAliensTakingTheHerdLeaveNoCowSavedOnTheEndScreen)
+{
+    // The unlock name opens every field of the story.
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetCurrentLevel()->GetLevelInfo();
+    ASSERT_EQ(pInfo->GetShortName(), Base::CString("Crossroads"));
+    for (int i = 0; i < 300 * 60 && Form("Hud", "Lost") == nullptr; ++i)
+        ASSERT_TRUE(m_Harness.StepWithoutDrawing());
+    ASSERT_NE(Form("Hud", "Lost"), nullptr);
+    std::string strCows = Localized("END_COWS");
+    strCows.replace(strCows.find("%d"), 2, "0");
+    strCows.replace(strCows.find("%n"), 2, std::to_string(pInfo->GetCowCount()));
+    EXPECT_EQ(TextOf(Form("Hud", "Lost"), "Title"), Localized("END_LOST"));
+    const std::string strResult = TextOf(Form("Hud", "Lost"), "Result");
+    EXPECT_EQ(strResult.substr(0, strResult.find('\n')), strCows);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetMap()->GetCowCount(), 0u);
+}
+
+// Every ending a level raises, in order.
+class CEndings : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    void Call(TD::CLevel*, TD::LevelEnding::Type _Ending) override { m_Endings.push_back(_Ending); }
+    std::vector<TD::LevelEnding::Type> m_Endings;
+};
+
+struct SLeaveCase
+{
+    const char* m_szName;
+    // The pause dialog's button, and the one ending the player meant.
+    const char* m_szButton;
+    TD::LevelEnding::Type m_Ending;
+};
+
+void PrintTo(const SLeaveCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LeavingAsTheFieldIsWon : public MenuTest, public testing::WithParamInterface<SLeaveCase>
+{
+};
+
+// The last wave is over, and in the moment before the end screen the player
+// pauses and leaves: the level ends as the player left it, and the win the
+// player never saw is neither counted nor opens the next field.
+TEST_P(LeavingAsTheFieldIsWon, CountsNoWinAndReportsOneEnd)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+    const Base::CHandle<TD::CLevel> Level(pLevel);
+    TD::CTDLevelInfo* pInfo = pLevel->GetLevelInfo();
+    CEndings Endings;
+    pLevel->RegisterToEventEnded(&Endings);
+    WinTheLevel();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(m_Menus.ThroughThePauseDialog(GetParam().m_szButton));
+    ASSERT_TRUE(m_Harness.StepUntil([&] { return !Level.IsAlive(); }, 60));
+    EXPECT_EQ(Endings.m_Endings, std::vector<TD::LevelEnding::Type>{GetParam().m_Ending});
+    EXPECT_FALSE(pInfo->IsWon(false));
+    EXPECT_EQ(pInfo->GetWonCount(), 0u);
+    EXPECT_EQ(Form("Hud", "Won"), nullptr);
+    // The level list has nothing new to show.
+    if (GetParam().m_Ending == TD::LevelEnding::Restart)
+        ASSERT_TRUE(m_Menus.WaitForField(Level) && m_Menus.ThroughThePauseDialog("Menu"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 600));
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Status0"), "<none>");
+    EXPECT_EQ(TextOf(Screen("Levels"), "Status1"), Localized("LEVEL_LOCKED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, LeavingAsTheFieldIsWon,
+                         testing::Values(SLeaveCase{"ForTheMenu", "Menu", TD::LevelEnding::End},
+                                         SLeaveCase{"ToRestart", "Restart", TD::LevelEnding::Restart}),
+                         [](const testing::TestParamInfo<SLeaveCase>& _Info)
+                         { return std::string(_Info.param.m_szName); });
 
 // The close box clicked with a level on: the level, its scripts' handlers
 // and the HUD's go without a report, wherever in the level the player is.

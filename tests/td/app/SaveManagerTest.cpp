@@ -262,14 +262,14 @@ TEST_F(Saves, TheHiddenNameOpensAndWinsEveryStoryLevel)
     }
 }
 
-TEST_F(Saves, ListedNewestFirstOnceOnlyAndOneBadFileDoesNotStopTheRest)
+TEST_F(Saves, ListedByNameOnceOnlyAndOneBadFileDoesNotStopTheRest)
 {
     const char* const kNames[] = {"Ann", "Bob", "Cid"};
     std::vector<std::string> Paths;
     for (const char* szName : kNames)
         Paths.push_back(m_pRun->PathOf(*Manager().CreateNewSave(szName)));
-    // File system order is the coded names' order; give the times so that
-    // the listing must reorder them.
+    // File system order is the coded names' order; the times would order
+    // them otherwise: the list follows the names.
     std::vector<std::string> Sorted = Paths;
     std::sort(Sorted.begin(), Sorted.end(),
               [](const std::string& a, const std::string& b)
@@ -291,7 +291,7 @@ TEST_F(Saves, ListedNewestFirstOnceOnlyAndOneBadFileDoesNotStopTheRest)
     Manager().ParseDirForSaves();
     Manager().ParseDirForSaves();
     // The files that cannot be read are listed as damaged saves, for the
-    // player to replace; the others in their order.
+    // player to replace; the others in the order of their names.
     ASSERT_EQ(Manager().GetSaveCount(), 5u);
     std::vector<std::string> Sound;
     std::vector<std::string> Damaged;
@@ -300,8 +300,7 @@ TEST_F(Saves, ListedNewestFirstOnceOnlyAndOneBadFileDoesNotStopTheRest)
         const Game::IProfile& Save = *Manager().GetSave(i);
         (Save.IsDamaged() ? Damaged : Sound).push_back(m_pRun->PathOf(Save));
     }
-    const std::vector<std::string> kExpected = {Sorted[1], Sorted[2], Sorted[0]};
-    EXPECT_EQ(Sound, kExpected);
+    EXPECT_EQ(Sound, Paths);
     std::sort(Damaged.begin(), Damaged.end());
     EXPECT_EQ(Damaged, (std::vector<std::string>{strFolder + "/bad.bhstyxsave",
                                                  strFolder + "/future.bhstyxsave"}));

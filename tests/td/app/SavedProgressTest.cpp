@@ -373,7 +373,7 @@ TEST_F(SavedProgress, NamesCodedToTheSameLettersInOtherCasesAreOtherProfiles)
         NewProfile(Pair.m_szFirst);
         NewProfile(Pair.m_szSecond);
         EXPECT_EQ(Menus().TextOf(Screen("MainMenu"), "Profile"),
-                  Localized("MENU_PROFILE_OF") + " " + Pair.m_szSecond);
+                  Localized("MENU_CONTINUE_AS") + " " + Pair.m_szSecond);
     }
     Restart();
     for (const SPair& Pair : kPairs)

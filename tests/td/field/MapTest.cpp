@@ -272,7 +272,7 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
         ObjectDestroyed("TDObjectDestroyed", &Log);
     CLogSubscriber<void(TD::CDeckObject*)> DeckCreated("DeckObjectCreated", &Log),
         DeckDestroyed("DeckObjectDestroyed", &Log);
-    CLogSubscriber<void(TD::CPortal*)> PortalClosed("PortalClosed", &Log);
+    CLogSubscriber<void(TD::CPortal*)> PortalClosed("PortalClosed", &Log), PortalOpened("PortalOpened", &Log);
     TD::CMap& Map = *m_pMap;
     Map.RegisterToEventPositionChanged(&PositionChanged);
     Map.RegisterToEventCogGenerated(&CogGenerated);
@@ -287,6 +287,7 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     Map.RegisterToEventDeckObjectCreated(&DeckCreated);
     Map.RegisterToEventDeckObjectDestroyed(&DeckDestroyed);
     Map.RegisterToEventPortalClosed(&PortalClosed);
+    Map.RegisterToEventPortalOpened(&PortalOpened);
 
     Map.SetPosition(CFloat2(12.0f, -4.0f));
     auto* pGear = Place<TD::CGear>(m_Gear, TileCenter(0, 0));
@@ -301,6 +302,9 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     auto* pOpen = Place<TD::CPortal>(m_Portal, TileCenter(5, 0));
     auto* pShut = Place<TD::CPortal>(m_Portal, TileCenter(5, 1));
     pOpen->Open();
+    // Only the portal that was shut is told as opened.
+    Map.OpenAllPortals();
+    pShut->Close();
     // Moves and second registrations raise nothing.
     pCreep->SetPosition(TileCenter(1, 1));
     Map.Register(pTower, pTower->GetPosition());
@@ -322,6 +326,7 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
         Entry("DeckObjectCreated", pDeck),
         Entry("TDObjectCreated", static_cast<TD::CTDObject*>(pOpen)),
         Entry("TDObjectCreated", static_cast<TD::CTDObject*>(pShut)),
+        Entry("PortalOpened", pShut),
         Entry("PortalClosed", pOpen),
         Entry("AlienDestroyed", pCreep),
         Entry("CowDestroyed", pCow),
@@ -350,6 +355,7 @@ TEST_F(MapTest, EveryEventIsRaisedOnceWithItsArgument)
     Map.UnregisterFromEventDeckObjectCreated(&DeckCreated);
     Map.UnregisterFromEventDeckObjectDestroyed(&DeckDestroyed);
     Map.UnregisterFromEventPortalClosed(&PortalClosed);
+    Map.UnregisterFromEventPortalOpened(&PortalOpened);
 }
 
 TEST_F(MapTest, EveryFamilyComesAndGoesThroughTheOneEventBeforeItsOwn)

@@ -70,8 +70,8 @@ constexpr uint64_t kRecordedDigests[kDigestCount] = {
     0xf81c2e076700b994ull, 0x15cc87e7c7113078ull, 0xe6a1567a853dce5aull,
     0xdbf464142ab9784full, 0x1ef06953ba5fe033ull, 0xc8515e64dcf7069full,
     0xe2d272ed94e01837ull, 0xd2e5708c8a99acb4ull, 0xa5f858c155c723d3ull,
-    0x593ac43c6bf5c4e5ull, 0xce6768f59896f435ull, 0x0f1c84237e6643ecull,
-    0x30cdc520ca5122adull, 0x9f461de96a354dffull, 0xbda53e10a2b3de63ull,
+    0x9035bc036aeaa2bbull, 0xce6768f59896f435ull, 0x0f1c84237e6643ecull,
+    0x626e4815b2c02b53ull, 0x9f461de96a354dffull, 0xbda53e10a2b3de63ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)

@@ -1,21 +1,27 @@
 // A whole level played through the harness on the bundled meadow with the
 // bundled kinds: a cannon taken from a deck slot and built by synthetic
 // clicks wins it; without it the grunts take the cows and the level is lost.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/resources/ResourceManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/creation/ComponentFactory.h"
 #include "gui/forms/Form.h"
+#include "td/actors/cows/Cow.h"
 #include "td/actors/towers/Tower.h"
+#include "td/app/StatManager.h"
 #include "td/app/TD.h"
 #include "td/field/Map.h"
 #include "td/level/SlotButtons.h"
+#include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
@@ -34,10 +40,10 @@ constexpr uint8_t TowerColumn = 4;
 class LevelGameTest : public LevelFixture
 {
 protected:
-    // Assaults of two grunts each from the main entrance (two unless told),
-    // one cannon on offer and its cost in cogs; the level starts at once, as
-    // its script would.
-    void StartMeadowLevel(uint32_t _uAssaults = 2)
+    // Assaults of grunts from the main entrance (two unless told), one at
+    // each of the times given (two unless told), one cannon on offer and its
+    // cost in cogs; the level starts at once, as its script would.
+    void StartMeadowLevel(uint32_t _uAssaults = 2, const std::vector<float>& _GruntTimes = {0.0f, 3.0f})
     {
         Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
         Engine::CResourceManager& Manager = Engine::GetResourceManager();
@@ -68,7 +74,7 @@ protected:
         for (uint32_t uWave = 0; uWave < _uAssaults; ++uWave)
         {
             TD::CCreepWaveInfo Wave;
-            for (float fTime : {0.0f, 3.0f})
+            for (float fTime : _GruntTimes)
             {
                 TD::CCreepWaveInfo::CKey Key;
                 Key.m_fTime = fTime;
@@ -199,6 +205,48 @@ TEST_F(LevelGameTest, TheLastGruntCarryingOffTheLastCowLosesTheMeadow)
     ASSERT_TRUE(PlayToTheEnd());
     EXPECT_EQ(m_Ending.m_Ending, TD::LevelEnding::Lose);
     EXPECT_EQ(Level()->GetMap()->GetCowCount(), 0u);
+}
+
+// One grunt, no tower: it carries a cow off and the last assault is over
+// once it has escaped, while the cow's abduction still plays. The cow is
+// lost from the moment the grunt escapes with it, for every count the
+// player sees: the field's, the statistics', the score the level list shows.
+TEST_F(LevelGameTest, ACowCarriedOffAsTheMeadowIsWonIsLostForEveryCount)
+{
+    StartMeadowLevel(1, {0.0f});
+    TD::CMap* pMap = Level()->GetMap();
+    const uint32_t uHerd = pMap->GetCowCount();
+    ASSERT_EQ(uHerd, 2u);
+    m_pInfo->GetLevelInfoData()->m_uCowCount = uHerd;
+    TD::CStatManager& Stats = *Game().GetStatManager();
+    const uint32_t uSavedBefore = Stats.m_uCowsSaved;
+    const uint32_t uLostBefore = Stats.m_uCowsLost;
+    // Frame by frame, once a cow is carried off: what the field counts.
+    std::vector<Base::CHandle<TD::CCow>> Herd;
+    for (TD::CCow* pCow : Level()->GetCows())
+        Herd.emplace_back(pCow);
+    bool bCarriedOff = false;
+    uint32_t uMostCounted = 0;
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            for (const Base::CHandle<TD::CCow>& Cow : Herd)
+                bCarriedOff = bCarriedOff || !Cow.IsAlive() || Cow->IsReleased();
+            if (bCarriedOff)
+                uMostCounted = std::max(uMostCounted, pMap->GetCowCount());
+            return m_Ending.m_bEnded;
+        },
+        20000));
+    ASSERT_TRUE(bCarriedOff);
+    EXPECT_EQ(m_Ending.m_Ending, TD::LevelEnding::Win);
+    EXPECT_EQ(uMostCounted, uHerd - 1);
+    EXPECT_EQ(pMap->GetCowCount(), uHerd - 1);
+    EXPECT_EQ(Level()->GetCows().size(), uHerd - 1);
+    EXPECT_EQ(Stats.m_uCowsSaved - uSavedBefore, uHerd - 1);
+    EXPECT_EQ(Stats.m_uCowsLost - uLostBefore, 1u);
+    EXPECT_EQ(m_pInfo->GetBestScore(), uHerd - 1);
+    EXPECT_FALSE(m_pInfo->IsPerfected(false));
+    m_pInfo->GetLevelInfoData()->m_uCowCount = 0;
 }
 } // namespace
 } // namespace LevelTest

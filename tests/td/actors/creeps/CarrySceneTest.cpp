@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Handle.h"
 #include "base/HierarchicalName.h"
 #include "base/maths/RandomGenerator.h"
 #include "engine/animation/Animation.h"
@@ -176,10 +177,12 @@ TEST_F(CarrySceneTest, TheSceneFollowsTheRecordedStatesWithAFixedSeed)
     std::string strCreep;
     std::string strCow;
     CreepTest::CDestroyedCounter Gone(*m_pMap);
-    for (unsigned uFrame = 0; uFrame < 1200 && Gone.m_iCows == 0; ++uFrame)
+    const Base::CHandle<TD::CCow> Cow(pCow);
+    for (unsigned uFrame = 0; uFrame < 1200 && Cow.IsAlive(); ++uFrame)
     {
-        // Both leave together: the creep after its escape, the cow after its
-        // abduction; neither is touched once its destroyed event came.
+        // Both leave: the creep after its escape, untouched once its
+        // destroyed event came; the cow, off the field's cows from the
+        // escape on, after its abduction.
         const std::string strNowCreep = Gone.m_iCreeps == 0 ? CreepTest::StateName(*pCreep) : "Gone";
         const std::string strNowCow = CreepTest::StateName(*pCow);
         if (strNowCreep != strCreep || strNowCow != strCow)

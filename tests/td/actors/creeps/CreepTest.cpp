@@ -15,6 +15,7 @@
 #include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/data/map/MapData.h"
+#include "td/field/RenderableByMap.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
 
 using CreepTest::CreepFixture;
@@ -77,13 +78,19 @@ TEST_F(CreepStatesTest, WalksItsEntranceGrabsACowCarriesItAlongTheWaypointsAndEs
     EXPECT_NEAR(pCow->GetPathDistance(), pCreep->GetPathDistance(), 1e-3f);
     EXPECT_NEAR(pCow->GetPosition().y, pCreep->GetPosition().y, 1e-3f);
 
+    CreepTest::CDestroyedCounter Gone(*m_pMap);
     ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CCreepEscapeState>(*pCreep); }));
     EXPECT_FLOAT_EQ(pCreep->GetPathDistance(), pCreep->GetPathLength());
     EXPECT_EQ(pCreep->GetCarriedObjective(), nullptr);
     EXPECT_FLOAT_EQ(pCreep->GetThreat(), 0.0f);
     EXPECT_TRUE(pCow->IsReleased());
+    // Carried off: no longer one of the field's cows, though its abduction
+    // is still drawn.
+    EXPECT_EQ(m_pMap->GetCowCount(), 0u);
+    const std::vector<TD::IRenderableByMap*>& Drawn = m_pMap->GetRenderables();
+    EXPECT_NE(std::find(Drawn.begin(), Drawn.end(), static_cast<TD::IRenderableByMap*>(pCow)), Drawn.end());
+    EXPECT_EQ(Gone.m_iCows, 1);
 
-    CreepTest::CDestroyedCounter Gone(*m_pMap);
     ASSERT_TRUE(RunUntil([&] { return m_pMap->GetCowCount() == 0 && m_pMap->All<TD::CTDActor>().empty(); }, 200));
     EXPECT_EQ(Gone.m_iCreeps, 1);
     EXPECT_EQ(Gone.m_iCows, 1);
