@@ -13,8 +13,8 @@ CEventBase::~CEventBase()
     // The subscribers are let go, not destroyed: they belong to their owners.
     // A raise under way (the event's owner destroyed by a subscriber) stops
     // as the call that destroyed it returns.
-    for (SRaise* pRaise = m_pRaise; pRaise != nullptr; pRaise = pRaise->m_pOuter)
-        pRaise->m_bEventGone = true;
+    for (CRaise* pRaise = m_pRaise; pRaise != nullptr; pRaise = pRaise->m_pOuter)
+        pRaise->m_pEvent = nullptr;
     while (SEventEntry* pEntry = m_pHead)
     {
         m_pHead = pEntry->m_pNext;
@@ -77,42 +77,52 @@ void CEventBase::RemoveAllEntries()
     }
 }
 
-SEventEntry* CEventBase::BeginRaise(SRaise& _Raise, bool _bOnce)
+CEventBase::CRaise::CRaise(CEventBase& _Event, bool _bOnce)
+    : m_pEvent(&_Event), m_pOuter(_Event.m_pRaise), m_uSerial(++_Event.m_uRaiseCount), m_bOnce(_bOnce)
 {
-    _Raise.m_pOuter = m_pRaise;
-    _Raise.m_uSerial = ++m_uRaiseCount;
-    _Raise.m_bOnce = _bOnce;
-    m_pRaise = &_Raise;
-    if (_bOnce)
+    _Event.m_pRaise = this;
+    if (!_bOnce)
+        return;
+    for (SEventEntry* pEntry = _Event.m_pHead; pEntry != nullptr; pEntry = pEntry->m_pNext)
     {
-        for (SEventEntry* pEntry = m_pHead; pEntry != nullptr; pEntry = pEntry->m_pNext)
-        {
-            if (pEntry->m_pSubscriber != nullptr && pEntry->m_uTakenBy == 0)
-                pEntry->m_uTakenBy = _Raise.m_uSerial;
-        }
+        if (pEntry->m_pSubscriber != nullptr && pEntry->m_uTakenBy == 0)
+            pEntry->m_uTakenBy = m_uSerial;
     }
-    return m_pHead;
 }
 
-CEventSubscriberBase* CEventBase::Due(SEventEntry* _pEntry, const SRaise& _Raise)
+CEventBase::CRaise::~CRaise()
+{
+    if (m_pEvent == nullptr)
+        return;
+    // Those a throwing subscriber kept from being told leave all the same.
+    if (m_bOnce)
+    {
+        for (SEventEntry* pEntry = m_pEvent->m_pHead; pEntry != nullptr; pEntry = pEntry->m_pNext)
+        {
+            if (pEntry->m_uTakenBy == m_uSerial)
+                LeaveSubscriber(pEntry);
+        }
+    }
+    m_pEvent->m_pRaise = m_pOuter;
+    if (m_pOuter == nullptr)
+        m_pEvent->FreeEnded();
+}
+
+CEventSubscriberBase* CEventBase::CRaise::Due(SEventEntry* _pEntry) const
 {
     CEventSubscriberBase* pSubscriber = _pEntry->m_pSubscriber;
     if (pSubscriber == nullptr)
         return nullptr;
-    if (!_Raise.m_bOnce)
-        return _pEntry->m_uTakenBy == 0 && _pEntry->m_uAddedAt < _Raise.m_uSerial ? pSubscriber : nullptr;
-    if (_pEntry->m_uTakenBy != _Raise.m_uSerial)
+    if (!m_bOnce)
+        return _pEntry->m_uTakenBy == 0 && _pEntry->m_uAddedAt < m_uSerial ? pSubscriber : nullptr;
+    if (_pEntry->m_uTakenBy != m_uSerial)
         return nullptr;
     LeaveSubscriber(_pEntry);
     return pSubscriber;
 }
 
-void CEventBase::EndRaise(const SRaise& _Raise)
+void CEventBase::FreeEnded()
 {
-    m_pRaise = _Raise.m_pOuter;
-    if (m_pRaise != nullptr)
-        return;
-    // Entries that ended during the raise were kept for the walk.
     for (SEventEntry* pEntry = m_pHead; pEntry != nullptr;)
     {
         SEventEntry* pNext = pEntry->m_pNext;

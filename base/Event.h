@@ -42,14 +42,29 @@ public:
     bool HasSubscribers() const;
 
 protected:
-    // One per raise under way, innermost first, on the raising stack.
-    struct SRaise
+    // One per raise under way, innermost first, on the raising stack. It ends
+    // the raise when it goes, also when a subscriber throws.
+    class CRaise
     {
-        SRaise* m_pOuter = nullptr;
-        uint64_t m_uSerial = 0;
-        bool m_bOnce = false;
-        // Set by the event's destructor: the raise must touch nothing more.
-        bool m_bEventGone = false;
+    public:
+        CRaise(CEventBase& _Event, bool _bOnce);
+        ~CRaise();
+        CRaise(const CRaise&) = delete;
+        CRaise& operator=(const CRaise&) = delete;
+
+        SEventEntry* GetFirst() const { return m_pEvent->m_pHead; }
+        // The subscriber to call for that entry, or null; a raise that calls
+        // each once lets it go now.
+        CEventSubscriberBase* Due(SEventEntry* _pEntry) const;
+        // Once the event was destroyed: the raise must touch nothing more.
+        bool IsEventGone() const { return m_pEvent == nullptr; }
+
+    private:
+        friend class CEventBase;
+        CEventBase* m_pEvent;
+        CRaise* m_pOuter;
+        uint64_t m_uSerial;
+        bool m_bOnce;
     };
 
     CEventBase() = default;
@@ -60,27 +75,20 @@ protected:
     bool RemoveEntry(CEventSubscriberBase* _pSubscriber);
     void RemoveAllEntries();
 
-    // The first entry to walk. _bOnce takes the entries the event has now:
-    // they no longer count as its subscribers.
-    SEventEntry* BeginRaise(SRaise& _Raise, bool _bOnce);
-    // The subscriber to call for that entry, or null; a raise that calls
-    // each once lets it go now.
-    static CEventSubscriberBase* Due(SEventEntry* _pEntry, const SRaise& _Raise);
-    // Not when the event is gone.
-    void EndRaise(const SRaise& _Raise);
-
 private:
     friend class CEventSubscriberBase;
 
     // Ends one subscription, from either side.
     void Remove(SEventEntry* _pEntry);
+    // Entries that ended during the raises, kept for the walks till then.
+    void FreeEnded();
     // Frees an entry no walk will read again.
     static void Free(SEventEntry* _pEntry);
     static void LeaveSubscriber(SEventEntry* _pEntry);
 
     SEventEntry* m_pHead = nullptr;
     SEventEntry* m_pTail = nullptr;
-    SRaise* m_pRaise = nullptr;
+    CRaise* m_pRaise = nullptr;
     uint64_t m_uRaiseCount = 0;
 };
 
@@ -131,19 +139,18 @@ private:
     template <class TCall>
     void Raise(bool _bOnce, TCall& _Call)
     {
-        SRaise Raise;
+        CRaise Raise(*this, _bOnce);
         // Entries stay in the list until the raise ends, so the next link is
         // still there after the call whatever the subscriber did.
-        for (SEventEntry* pEntry = BeginRaise(Raise, _bOnce); pEntry != nullptr; pEntry = pEntry->m_pNext)
+        for (SEventEntry* pEntry = Raise.GetFirst(); pEntry != nullptr; pEntry = pEntry->m_pNext)
         {
-            CEventSubscriberBase* pSubscriber = Due(pEntry, Raise);
+            CEventSubscriberBase* pSubscriber = Raise.Due(pEntry);
             if (pSubscriber == nullptr)
                 continue;
             _Call(*static_cast<Subscriber*>(pSubscriber));
-            if (Raise.m_bEventGone)
+            if (Raise.IsEventGone())
                 return;
         }
-        EndRaise(Raise);
     }
 };
 } // namespace Base

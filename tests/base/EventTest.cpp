@@ -217,6 +217,34 @@ TEST(EventTest, AnEventDestroyedByItsSubscriberStopsItsRaise)
     }
 }
 
+// A subscriber may throw through a raise (a fatal report in a test does):
+// the raise ends there and the event goes on as after any raise.
+TEST(EventTest, ASubscriberThatThrowsEndsTheRaiseCleanly)
+{
+    for (const bool bOnce : {false, true})
+    {
+        std::string strLog;
+        auto pEvent = std::make_unique<CIntEvent>();
+        CProbe A('A', &strLog), B('B', &strLog), C('C', &strLog);
+        pEvent->AddSubscriber(&A);
+        pEvent->AddSubscriber(&B);
+        A.m_Then = [&]
+        {
+            pEvent->RemoveSubscriber(&B);
+            pEvent->AddSubscriber(&C);
+            throw 1;
+        };
+        EXPECT_THROW(bOnce ? pEvent->CallOnce(1) : pEvent->Call(1), int);
+        pEvent->Call(2);
+        EXPECT_EQ(strLog, bOnce ? "AC" : "AAC") << bOnce;
+        // Told or not, those a raise that tells once took have left.
+        EXPECT_EQ(B.IsSubscribed(), false) << bOnce;
+        EXPECT_EQ(A.IsSubscribed(), !bOnce) << bOnce;
+        pEvent.reset();
+        EXPECT_FALSE(A.IsSubscribed() || C.IsSubscribed()) << bOnce;
+    }
+}
+
 class CListener
 {
 public:
