@@ -130,6 +130,9 @@ TEST_P(LevelScriptUnderTheFade, DropsTheTravelToTheShip)
     ASSERT_TRUE(pFade->IsFadingIn());
     const Base::CHandle<Base::CActor> Started(Level());
     EXPECT_TRUE(Run(GetParam()));
+    Steps(2);
+    EXPECT_FALSE(pFade->FadeInEnded.HasSubscribers());
+    EXPECT_TRUE(pFade->IsFadingOut());
     Steps(90);
 
     EXPECT_FALSE(pFade->IsVisible());
