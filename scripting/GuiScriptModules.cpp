@@ -18,11 +18,24 @@ using CFadeHandler = CAngelScriptSubscriber<FadeSig, SFadeTag>;
 using CFadeRelay = COneShotRelay<CFadeHandler>;
 
 // The relays waiting for the end of a fade-out. A fade-in empties that event
-// without telling it, so it lets them go first.
+// without telling them, so it lets go of those it took out; the relays of a
+// fade-out that has ended stay, as they are being told.
 std::vector<CFadeRelay*>& FadeOutRelays()
 {
     static auto* s_pRelays = new std::vector<CFadeRelay*>();
     return *s_pRelays;
+}
+
+void DropUntoldFadeOutRelays()
+{
+    std::vector<CFadeRelay*>& Relays = FadeOutRelays();
+    for (size_t i = 0; i < Relays.size();)
+    {
+        if (Relays[i]->IsSubscribed())
+            ++i;
+        else
+            Relays[i]->Drop(); // leaves the list
+    }
 }
 
 CFadeRelay* FadeOutRelay(CFadeHandler* _pHandler)
@@ -213,10 +226,9 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
             GUI::CFadeForm* pFade = pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
             if (pFade == nullptr || pFade->IsFadingIn())
                 return;
-            while (!FadeOutRelays().empty())
-                FadeOutRelays().back()->Drop();
             pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
                           FadeOutRelay(_pOnFadeOutEnded));
+            DropUntoldFadeOutRelays();
         });
     Manager.Function("void FadeOut(float, CFadeEventHandler@+)",
                      [](CGuiManager* _pThis, float _fDuration, CFadeHandler* _pOnFadeOutEnded)

@@ -71,8 +71,10 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
     pForm->m_fDuration = pForm->m_fTimeLeft = _fDuration;
     pForm->m_bFadingIn = true;
     pForm->m_bFadingOut = false;
+    ++pForm->m_uFadeCount;
     pForm->FadeOutEnded.RemoveAllSubscribers();
-    if (_fDuration > 0.0f)
+    const bool bAtOnce = !(_fDuration > 0.0f);
+    if (!bAtOnce)
     {
         if (_pOnFadeInEnded != nullptr)
             pForm->FadeInEnded.AddSubscriber(_pOnFadeInEnded);
@@ -82,14 +84,15 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
         pForm->m_bFadingIn = false;
         pForm->m_fDuration = pForm->m_fTimeLeft = -1.0f;
         Target.a = 1.0f;
-        if (_pOnFadeInEnded != nullptr)
-            _pOnFadeInEnded->Call();
     }
     if (pForm->m_pFadeImage != nullptr)
         pForm->m_pFadeImage->SetColor(Target);
     if (_pOnFadeOutEnded != nullptr)
         pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
     pForm->Show();
+    // Last, with the fade in place: what the handler asks comes after it.
+    if (bAtOnce && _pOnFadeInEnded != nullptr)
+        _pOnFadeInEnded->Call();
 }
 
 void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
@@ -97,29 +100,36 @@ void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
     CFadeForm* pForm = GetFadeForm();
     if (pForm == nullptr || pForm->m_bFadingOut)
         return;
-    if (pForm->m_bFadingIn)
-        pForm->FadeInEnded.Call();
+    const bool bInterruptsFadeIn = pForm->m_bFadingIn;
     pForm->m_fDuration = pForm->m_fTimeLeft = _fDuration;
     pForm->m_bFadingIn = false;
     pForm->m_bFadingOut = true;
-    pForm->FadeInEnded.RemoveAllSubscribers();
+    const uint32_t uFade = ++pForm->m_uFadeCount;
     if (_pOnFadeOutEnded != nullptr)
         pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
+    // The interrupted fade-in reports its end, once the fade-out is under
+    // way: a fade its handlers ask for comes after this one.
+    if (bInterruptsFadeIn)
+        pForm->FadeInEnded.CallOnce();
+    else
+        pForm->FadeInEnded.RemoveAllSubscribers();
     // A duration that is no number ends at once, as FadeIn's does: the
     // update's count could never reach its end, and whoever waits for the
-    // fade-out would wait under the cover for good.
-    if (!(_fDuration > 0.0f))
+    // fade-out would wait under the cover for good. Not when a handler has
+    // started another fade meanwhile.
+    if (!(_fDuration > 0.0f) && pForm->m_uFadeCount == uFade)
         pForm->EndFadeOut();
 }
 
 void CFadeForm::EndFadeOut()
 {
+    // The fade is over before its end is told, so a handler may start the
+    // next one: its own handlers stay for that fade.
     m_fTimeLeft = -1.0f;
     SetAlpha(0.0f);
-    FadeOutEnded.Call();
-    FadeOutEnded.RemoveAllSubscribers();
     m_bFadingOut = false;
     Hide();
+    FadeOutEnded.CallOnce();
 }
 
 void CFadeForm::Update(float _fDeltaTime)
@@ -135,8 +145,7 @@ void CFadeForm::Update(float _fDeltaTime)
         {
             SetAlpha(1.0f);
             m_bFadingIn = false;
-            FadeInEnded.Call();
-            FadeInEnded.RemoveAllSubscribers();
+            FadeInEnded.CallOnce();
         }
         else if (m_bFadingOut)
             EndFadeOut();

@@ -29,13 +29,14 @@ public:
     // first use (the application's GUI manager unless one is given). Null
     // while there is no GUI manager to hold it.
     static CFadeForm* GetFadeForm(CGuiManager* _pManager = nullptr);
-    // Either subscriber may be null. A fade-in while one runs is ignored,
-    // its subscribers included; a duration of 0 or less covers at once and
-    // calls _pOnFadeInEnded inside the call.
+    // Either subscriber may be null; each is told once. A fade-in while one
+    // runs is ignored, its subscribers included; a duration of 0 or less
+    // covers at once and calls _pOnFadeInEnded at the end of the call. A fade
+    // asked by a handler of a fade's end runs as if asked just after it.
     static void FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _pOnFadeInEnded,
                        FadeSubscriber* _pOnFadeOutEnded);
     // A fade-out while one runs is ignored. An interrupted fade-in reports
-    // its end first.
+    // its end once the fade-out is under way.
     static void FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded);
 
     void Update(float _fDeltaTime) override;
@@ -62,5 +63,7 @@ private:
     float m_fTimeLeft = -1.0f;
     bool m_bFadingIn = false;
     bool m_bFadingOut = false;
+    // Fades started so far: tells whether a handler started another.
+    uint32_t m_uFadeCount = 0;
 };
 } // namespace GUI

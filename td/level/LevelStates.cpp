@@ -4,6 +4,7 @@
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
 #include "gui/core/GuiManager.h"
+#include "gui/forms/FadeForm.h"
 #include "td/actors/GameServices.h"
 #include "td/actors/cows/Cow.h"
 #include "td/field/Map.h"
@@ -101,6 +102,18 @@ void CLevelTravelState::OnEnter(Base::CState* _pPreviousState)
         pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), m_Travel.m_fDuration * 0.5f, &m_FadeInEnded, nullptr);
     else
         OnFadeInEnded();
+}
+
+void CLevelTravelState::OnLeave(Base::CState* _pNextState)
+{
+    if (m_FadeInEnded.IsSubscribed())
+    {
+        if (GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm())
+            pFade->FadeInEnded.RemoveSubscriber(&m_FadeInEnded);
+        if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
+            pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
+    }
+    CLevelState::OnLeave(_pNextState);
 }
 
 void CLevelTravelState::OnFadeInEnded()

@@ -53,6 +53,9 @@ public:
     bool Init(const Base::CStateParams* _pParams) override;
     bool Update(float _fDeltaTime) override;
     void OnEnter(Base::CState* _pPreviousState) override;
+    // Left under its fade-in (the level started or went away meanwhile): the
+    // travel is dropped, its objects stay where they are and the cover lifts.
+    void OnLeave(Base::CState* _pNextState) override;
     const CLevelTravelStateParams& GetTravel() const { return m_Travel; }
 
 protected:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/String.h"
@@ -50,6 +53,8 @@ TEST(EventTest, RaiseCases)
         std::vector<std::pair<char, const char*>> m_Actions;
         const char* m_szFirst;
         const char* m_szSecond;
+        // The first raise tells each subscriber once (CallOnce).
+        bool m_bOnce = false;
     };
     const Case Cases[] = {
         {"order of subscription", "CAB", {}, "CAB", "CAB"},
@@ -67,6 +72,12 @@ TEST(EventTest, RaiseCases)
         {"removes one never subscribed", "AB", {{'A', "-D"}}, "AB", "AB"},
         {"raises again from inside", "ABC", {{'A', "R"}, {'B', "-C"}}, "AABB", "AB"},
         {"raises again, then the caller leaves", "AB", {{'A', "R-A"}, {'B', "+C"}}, "AABB", "BC"},
+        {"added, then raised again from inside", "AB", {{'A', "+CR"}}, "AABCB", "ABC"},
+        {"once: each is told and leaves", "ABA", {}, "ABA", "", true},
+        {"once: one added during the raise stays", "AB", {{'B', "+C"}}, "AB", "C", true},
+        {"once: re-adds itself", "AB", {{'A', "+A"}}, "AB", "A", true},
+        {"once: a removal reaches only those added since", "ABC", {{'A', "+D-C-D"}}, "ABC", "", true},
+        {"once: raised again from inside", "AB", {{'A', "+CR"}}, "ACB", "C", true},
     };
     for (const Case& c : Cases)
     {
@@ -90,7 +101,10 @@ TEST(EventTest, RaiseCases)
         }
         for (const char* p = c.m_szSubscribed; *p != 0; ++p)
             Event.AddSubscriber(Find(*p));
-        Event.Call(1);
+        if (c.m_bOnce)
+            Event.CallOnce(1);
+        else
+            Event.Call(1);
         EXPECT_EQ(strLog, c.m_szFirst) << c.m_szWhat;
         strLog.clear();
         Event.Call(2);
@@ -127,6 +141,108 @@ TEST(EventTest, HasSubscribersDuringAndAfterARaise)
     EXPECT_FALSE(Event.HasSubscribers());
     Event.Call();
     EXPECT_EQ(Check.m_Seen.size(), 3u);
+}
+
+// A subscriber that logs its name and runs what the test gives it.
+struct CProbe : Base::CEventSubscriber<void(int)>
+{
+    CProbe(char _cName, std::string* _pLog) : m_cName(_cName), m_pLog(_pLog) {}
+    void Call(int /*_Value*/) override
+    {
+        *m_pLog += m_cName;
+        if (m_Then)
+            std::exchange(m_Then, nullptr)(); // may destroy this probe
+    }
+    char m_cName;
+    std::string* m_pLog;
+    std::function<void()> m_Then;
+};
+
+TEST(EventTest, ASubscriptionEndsWithItsSubscriberOrItsEvent)
+{
+    std::string strLog;
+    auto pFirst = std::make_unique<CIntEvent>();
+    CIntEvent Second;
+    auto pA = std::make_unique<CProbe>('A', &strLog);
+    auto pB = std::make_unique<CProbe>('B', &strLog);
+    auto pC = std::make_unique<CProbe>('C', &strLog);
+    pFirst->AddSubscriber(pA.get());
+    pFirst->AddSubscriber(pB.get());
+    pFirst->AddSubscriber(pC.get());
+    pFirst->AddSubscriber(pB.get());
+    Second.AddSubscriber(pB.get());
+    Second.AddSubscriber(pC.get());
+
+    // A destroys B, which is then called by neither event; C destroys itself.
+    pA->m_Then = [&] { pB.reset(); };
+    pC->m_Then = [&] { pC.reset(); };
+    pFirst->Call(1);
+    EXPECT_EQ(strLog, "AC");
+    EXPECT_FALSE(Second.HasSubscribers());
+    Second.Call(2);
+    EXPECT_EQ(strLog, "AC");
+
+    // An event that dies lets its subscribers go, and they outlive it.
+    EXPECT_TRUE(pA->IsSubscribed());
+    pFirst.reset();
+    EXPECT_FALSE(pA->IsSubscribed());
+    pA.reset();
+}
+
+TEST(EventTest, AnEventDestroyedByItsSubscriberStopsItsRaise)
+{
+    for (const bool bOnce : {false, true})
+    {
+        for (const bool bNested : {false, true})
+        {
+            std::string strLog;
+            auto pEvent = std::make_unique<CIntEvent>();
+            CProbe A('A', &strLog), B('B', &strLog), C('C', &strLog);
+            pEvent->AddSubscriber(&A);
+            pEvent->AddSubscriber(&B);
+            pEvent->AddSubscriber(&C);
+            B.m_Then = [&] { pEvent.reset(); };
+            // Nested: A raises the event again, and B destroys it inside that raise.
+            if (bNested)
+                A.m_Then = [&] { pEvent->Call(2); };
+            if (bOnce)
+                pEvent->CallOnce(1);
+            else
+                pEvent->Call(1);
+            const char* szExpected = bNested && !bOnce ? "AAB" : "AB";
+            EXPECT_EQ(strLog, szExpected) << bOnce << bNested;
+            EXPECT_EQ(pEvent, nullptr);
+            EXPECT_FALSE(A.IsSubscribed() || B.IsSubscribed() || C.IsSubscribed()) << bOnce << bNested;
+        }
+    }
+}
+
+// A subscriber may throw through a raise (a fatal report in a test does):
+// the raise ends there and the event goes on as after any raise.
+TEST(EventTest, ASubscriberThatThrowsEndsTheRaiseCleanly)
+{
+    for (const bool bOnce : {false, true})
+    {
+        std::string strLog;
+        auto pEvent = std::make_unique<CIntEvent>();
+        CProbe A('A', &strLog), B('B', &strLog), C('C', &strLog);
+        pEvent->AddSubscriber(&A);
+        pEvent->AddSubscriber(&B);
+        A.m_Then = [&]
+        {
+            pEvent->RemoveSubscriber(&B);
+            pEvent->AddSubscriber(&C);
+            throw 1;
+        };
+        EXPECT_THROW(bOnce ? pEvent->CallOnce(1) : pEvent->Call(1), int);
+        pEvent->Call(2);
+        EXPECT_EQ(strLog, bOnce ? "AC" : "AAC") << bOnce;
+        // Told or not, those a raise that tells once took have left.
+        EXPECT_EQ(B.IsSubscribed(), false) << bOnce;
+        EXPECT_EQ(A.IsSubscribed(), !bOnce) << bOnce;
+        pEvent.reset();
+        EXPECT_FALSE(A.IsSubscribed() || C.IsSubscribed()) << bOnce;
+    }
 }
 
 class CListener
@@ -191,11 +307,10 @@ TEST(EventTest, MisuseIsReported)
     EXPECT_TRUE(Recorder.Contains("_pMethod failed"));
 
     Recorder.Clear();
-    {
-        CListener Listener;
-        Base::CEvent<bool(unsigned, bool)> Event;
-        Event.AddSubscriber(&Listener.m_OnKey);
-    } // destroyed with a subscriber: reported, the subscriber is untouched
-    EXPECT_EQ(Recorder.GetReports(), (std::vector<std::string>{"!HasSubscribers() failed\n  \nin  at line 0"}));
+    Base::CEvent<bool(unsigned, bool)> Event;
+    Event.AddSubscriber(nullptr);
+    EXPECT_TRUE(Recorder.Contains("_pSubscriber failed"));
+    EXPECT_FALSE(Event.HasSubscribers());
+    EXPECT_FALSE(Event.Call(1, true));
 }
 } // namespace

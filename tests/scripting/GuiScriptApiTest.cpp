@@ -453,6 +453,78 @@ void Out() { GetGuiManager().FadeOut(0.5, null); }
     EXPECT_FALSE(pFade->IsVisible());
 }
 
+// A script that chains fades from a fade's end handler: the next fade runs
+// as if asked just after, each handler is told once, and the other handlers
+// of the fade that ended are still told.
+TEST_F(GuiScriptApiTest, FadesChainedFromAFadesEndHandlerRunWithTheirHandlers)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+bool g_SecondIn;
+float g_Second;
+class CChain : IEventHandler
+{
+    void FirstEnded()
+    {
+        Record("first");
+        CFadeEventHandler second; second.SetCallback(g_Chain, FadeEvent(g_Chain.SecondEnded));
+        if (g_SecondIn)
+        {
+            CFadeEventHandler then; then.SetCallback(g_Chain, FadeEvent(g_Chain.SecondOutEnded));
+            GetGuiManager().FadeIn(colorBlack, g_Second, second, then);
+        }
+        else
+            GetGuiManager().FadeOut(g_Second, second);
+    }
+    void OtherEnded() { Record("other"); }
+    void SecondEnded() { Record("second"); }
+    void SecondOutEnded() { Record("second out"); }
+}
+CChain g_Chain;
+// The fade-out's end tells the chaining handler, then another one.
+void AfterFadeOut()
+{
+    CFadeEventHandler first; first.SetCallback(g_Chain, FadeEvent(g_Chain.FirstEnded));
+    CFadeEventHandler other; other.SetCallback(g_Chain, FadeEvent(g_Chain.OtherEnded));
+    GetGuiManager().FadeIn(colorBlack, 0, null, first);
+    GetGuiManager().FadeOut(1, other);
+}
+void AfterFadeIn()
+{
+    CFadeEventHandler first; first.SetCallback(g_Chain, FadeEvent(g_Chain.FirstEnded));
+    GetGuiManager().FadeIn(colorBlack, 1, first, null);
+}
+void OutThenIn0() { g_SecondIn = true; g_Second = 0; AfterFadeOut(); }
+void OutThenIn1() { g_SecondIn = true; g_Second = 1; AfterFadeOut(); }
+void OutThenOut() { g_SecondIn = false; g_Second = 1; AfterFadeOut(); }
+void InThenIn() { g_SecondIn = true; g_Second = 1; AfterFadeIn(); }
+void Uncover() { GetGuiManager().FadeOut(0, null); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    struct SCase
+    {
+        const char* m_szEntry;
+        bool m_bCoveredAfterFirst;
+        Strings m_Expected;
+    };
+    const SCase Cases[] = {
+        {"OutThenIn0", true, {"first", "second", "other", "second out"}},
+        {"OutThenIn1", true, {"first", "other", "second", "second out"}},
+        {"OutThenOut", false, {"first", "other", "second"}},
+        {"InThenIn", true, {"first", "second", "second out"}},
+    };
+    for (const SCase& c : Cases)
+    {
+        ASSERT_TRUE(Call(pProgram, c.m_szEntry));
+        m_Harness.Update(1.0f);
+        EXPECT_EQ(GUI::CFadeForm::GetFadeForm()->IsVisible(), c.m_bCoveredAfterFirst) << c.m_szEntry;
+        m_Harness.Update(1.0f);
+        Strings Told = Records();
+        ASSERT_TRUE(Call(pProgram, "Uncover"));
+        Told.insert(Told.end(), Records().begin(), Records().end());
+        EXPECT_EQ(Told, c.m_Expected) << c.m_szEntry;
+    }
+}
+
 // Links that would make a window its own ancestor, or leave a module holding
 // a form that goes with some other window's subtree or is listed twice.
 TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)

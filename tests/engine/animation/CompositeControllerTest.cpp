@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/AnimationTrack.h"
@@ -307,5 +308,49 @@ TEST_F(CompositeControllerTest, PlayingControlsTheOwnTrack)
     EXPECT_FLOAT_EQ(pBody->GetWorldTransformation().GetTranslation().y, 4.0f);
     // Without a joint named Pivot the pivot is the origin.
     EXPECT_FLOAT_EQ(Controller.GetPivotPosition().x, 0.0f);
+}
+
+// A listener that deletes the controller inside the controller's own raise:
+// the raise ends there, the listeners after it are neither called nor left
+// subscribed, and the track goes at the player's next update.
+TEST_F(CompositeControllerTest, AControllerDeletedInsideItsOwnRaiseEndsTheRaiseThere)
+{
+    auto Wave = MakeAnimation("Data/Wave.ahsanimation", 0.5f, {{0.0f, "Body", Translation(1, 0)}},
+                              {{0.25f, DoEvent, {}, {}}});
+    struct CDeleteOnMessage : Base::CEventSubscriber<void(const CAnimationMessage&)>
+    {
+        void Call(const CAnimationMessage&) override { delete std::exchange(m_pController, nullptr); }
+        CCompositeController* m_pController = nullptr;
+    };
+    struct CDeleteAtEnd : Base::CEventSubscriber<void()>
+    {
+        void Call() override { delete std::exchange(m_pController, nullptr); }
+        CCompositeController* m_pController = nullptr;
+    };
+    for (const bool bAtEnd : {false, true})
+    {
+        auto* pController = new CCompositeController(m_Parent);
+        CDeleteOnMessage OnMessage;
+        CDeleteAtEnd AtEnd;
+        if (bAtEnd)
+        {
+            AtEnd.m_pController = pController;
+            pController->RegisterToEventAnimationEnded(&AtEnd);
+        }
+        else
+        {
+            OnMessage.m_pController = pController;
+            pController->RegisterToEventAnimationMessage(&OnMessage);
+        }
+        CControllerListener After(*pController);
+        pController->PlayAnimation(Wave, false);
+        Run(6);
+        EXPECT_EQ(OnMessage.m_pController, nullptr);
+        EXPECT_EQ(AtEnd.m_pController, nullptr);
+        EXPECT_EQ(After.Take(), bAtEnd ? std::vector<std::string>{"type 5 at 0.25"} : std::vector<std::string>{})
+            << bAtEnd;
+        EXPECT_FALSE(OnMessage.IsSubscribed() || AtEnd.IsSubscribed()) << bAtEnd;
+        EXPECT_EQ(TrackCount(), 0u) << bAtEnd;
+    }
 }
 } // namespace

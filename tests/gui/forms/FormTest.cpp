@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/EventSubscriber.h"
 #include "gui/forms/FadeForm.h"
@@ -528,6 +530,76 @@ TEST_F(FadeFormTest, InterruptionsReportOrDropTheOtherFadesHandlers)
     GUI::CFadeForm::FadeOut(0.0f, nullptr);
     EXPECT_EQ(m_OutEnded.m_uCalls, 0u);
     EXPECT_EQ(m_InEnded.m_uCalls, 1u);
+}
+
+// A fade asked by a handler of a fade's end runs as if asked just after that
+// end: it is neither hidden nor refused, and its own handlers are told.
+TEST_F(FadeFormTest, AFadeAskedInsideAFadesEndRunsAsIfAskedJustAfter)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        bool m_bFirstIn;
+        float m_fFirst;
+        bool m_bSecondIn;
+        float m_fSecond;
+        // Right after the first fade's end, then once the second had its time:
+        // shown, alpha (-1: not checked), calls of the second's end handler.
+        bool m_bShown;
+        float m_fAlpha;
+        unsigned m_uCalls;
+        bool m_bShownAfter;
+        float m_fAlphaAfter;
+    };
+    const SCase Cases[] = {
+        {"fade-out's end, fade-in of 0 s", false, 1.0f, true, 0.0f, true, 1.0f, 1, true, 1.0f},
+        {"fade-out's end, fade-in of 1 s", false, 1.0f, true, 1.0f, true, 0.0f, 0, true, 1.0f},
+        {"fade-out's end, fade-out", false, 1.0f, false, 1.0f, false, 0.0f, 0, false, 0.0f},
+        {"fade-out of 0 s's end, fade-out of 0 s", false, 0.0f, false, 0.0f, false, 0.0f, 1, false, 0.0f},
+        {"fade-in's end, fade-in", true, 1.0f, true, 1.0f, true, 0.0f, 0, true, 1.0f},
+        {"fade-in's end, fade-out", true, 1.0f, false, 1.0f, true, 1.0f, 0, false, 0.0f},
+        {"fade-in of 0 s's end, fade-out of 0 s", true, 0.0f, false, 0.0f, false, 0.0f, 1, false, 0.0f},
+        {"fade-in of 0 s's end, fade-in of 1 s", true, 0.0f, true, 1.0f, true, 0.0f, 0, true, 1.0f},
+    };
+    struct CThen : Base::CEventSubscriber<void()>
+    {
+        void Call() override { std::exchange(m_Then, nullptr)(); }
+        std::function<void()> m_Then;
+    };
+    for (const SCase& c : Cases)
+    {
+        CCounter<void()> SecondEnded, SecondOutEnded;
+        CThen FirstEnded;
+        FirstEnded.m_Then = [&]
+        {
+            if (c.m_bSecondIn)
+                GUI::CFadeForm::FadeIn(CColor(0, 0, 1, 1), c.m_fSecond, &SecondEnded, &SecondOutEnded);
+            else
+                GUI::CFadeForm::FadeOut(c.m_fSecond, &SecondEnded);
+        };
+        if (c.m_bFirstIn)
+            GUI::CFadeForm::FadeIn(CColor(1, 0, 0, 1), c.m_fFirst, &FirstEnded, nullptr);
+        else
+        {
+            GUI::CFadeForm::FadeIn(CColor(1, 0, 0, 1), 0.0f, nullptr, nullptr);
+            GUI::CFadeForm::FadeOut(c.m_fFirst, &FirstEnded);
+        }
+        if (c.m_fFirst > 0.0f)
+            m_Harness.Update(c.m_fFirst);
+        EXPECT_EQ(FirstEnded.m_Then, nullptr) << c.m_szWhat;
+        EXPECT_EQ(Fade()->IsVisible(), c.m_bShown) << c.m_szWhat;
+        EXPECT_EQ(Alpha(), c.m_fAlpha) << c.m_szWhat;
+        EXPECT_EQ(SecondEnded.m_uCalls, c.m_uCalls) << c.m_szWhat;
+
+        m_Harness.Update(1.0f);
+        EXPECT_EQ(Fade()->IsVisible(), c.m_bShownAfter) << c.m_szWhat;
+        EXPECT_EQ(Alpha(), c.m_fAlphaAfter) << c.m_szWhat;
+        EXPECT_EQ(SecondEnded.m_uCalls, 1u) << c.m_szWhat;
+        // A second fade-in keeps its fade-out handler too.
+        GUI::CFadeForm::FadeOut(0.0f, nullptr);
+        EXPECT_EQ(SecondOutEnded.m_uCalls, c.m_bSecondIn ? 1u : 0u) << c.m_szWhat;
+        EXPECT_FALSE(Fade()->IsVisible()) << c.m_szWhat;
+    }
 }
 
 TEST_F(FadeFormTest, TheShownOverlayTakesPressesAndMovesFromOtherModules)

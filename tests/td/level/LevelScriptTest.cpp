@@ -9,6 +9,7 @@
 #include "base/Handle.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundTrack.h"
+#include "gui/forms/FadeForm.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/app/TD.h"
@@ -102,6 +103,54 @@ TEST_F(LevelScriptTest, PreviewsRunFromTheShipToTheBarnAndStopFromThere)
     EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
     EXPECT_TRUE(Run("return level.GetBarn() is null && !level.IsBarnAvailable();"));
 }
+
+// The camera's fade to the ship is half a second under the cover, then half a
+// second out. A script that starts the level, or leaves it, under the cover
+// drops that travel: the field stays where play is, nothing is left waiting
+// for the cover's end, and the cover lifts.
+class LevelScriptUnderTheFade : public LevelScriptTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(LevelScriptUnderTheFade, DropsTheTravelToTheShip)
+{
+    SLevelSpec Spec;
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm();
+    ASSERT_NE(pFade, nullptr);
+    ASSERT_FALSE(pFade->IsVisible());
+
+    EXPECT_TRUE(Run("level.StartPreviews();"));
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelGoToShipState>(Level()); }, 60));
+    ASSERT_NE(Level()->GetShip(), nullptr);
+    const CFloat2 ShipAt = Level()->GetShip()->GetPosition();
+    Steps(10);
+    ASSERT_TRUE(pFade->IsFadingIn());
+    const Base::CHandle<Base::CActor> Started(Level());
+    EXPECT_TRUE(Run(GetParam()));
+    Steps(2);
+    EXPECT_FALSE(pFade->FadeInEnded.HasSubscribers());
+    EXPECT_TRUE(pFade->IsFadingOut());
+    Steps(90);
+
+    EXPECT_FALSE(pFade->IsVisible());
+    if (Started.IsAlive())
+    {
+        ASSERT_EQ(Level(), Started.Get());
+        EXPECT_FALSE(IsIn<TD::CLevelTravelState>(Level()));
+        EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+        EXPECT_EQ(Level()->GetShip()->GetPosition(), ShipAt);
+    }
+    else
+        EXPECT_EQ(Level(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LevelScriptUnderTheFade,
+                         testing::Values("level.Start();", "GetGame().EndCurrentLevel();"),
+                         [](const testing::TestParamInfo<const char*>& _Info)
+                         { return _Info.index == 0 ? "Start" : "Leave"; });
 
 TEST_F(LevelScriptTest, AnAssaultPausedBeforeStartWaitsForTheScriptToResumeIt)
 {
