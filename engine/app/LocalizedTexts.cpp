@@ -29,27 +29,25 @@ const Base::CString* FindIdentifierOf(const std::map<Base::CString, uint32_t>& _
     return nullptr;
 }
 
-// The index of the identifier (a new one takes the language's count), with
-// the value stored there. A list that is shorter than a known index has
-// skipped identifiers: it is padded so the value still lands at the index
-// every other language uses.
+// The index of the identifier, with the value stored there. A new one takes
+// the next index no identifier holds: the language's own count would be the
+// index of an identifier that a longer language already brought, and both
+// would then share one text. A list that is shorter than the index has
+// skipped identifiers: that is reported, and the list is padded so the value
+// still lands at the index every other language uses.
 template <class T, class ReportGap>
 uint32_t AddEntry(std::map<Base::CString, uint32_t>& _Identifiers, Base::CArray<T>& _List,
                   const Base::CString& _strIdentifier, const T& _Value, ReportGap _ReportGap)
 {
     auto oIter = _Identifiers.find(_strIdentifier);
-    if (oIter != _Identifiers.end() && oIter->second > _List.GetSize())
-        _ReportGap(oIter->second);
-    uint32_t Index = 0;
+    // Indexes are handed out in order from 0, so the count of identifiers
+    // is the first free one.
+    const uint32_t Index =
+        oIter != _Identifiers.end() ? oIter->second : static_cast<uint32_t>(_Identifiers.size());
+    if (Index > _List.GetSize())
+        _ReportGap(Index);
     if (oIter == _Identifiers.end())
-    {
-        Index = static_cast<uint32_t>(_List.GetSize());
         _Identifiers.emplace(_strIdentifier, Index);
-    }
-    else
-    {
-        Index = oIter->second;
-    }
     while (_List.GetSize() < Index)
         _List.Add(T());
     if (Index == _List.GetSize())
@@ -130,8 +128,9 @@ const Base::CFileName& CLocalizedTexts::LocalizeResource(Language::Type _Languag
 bool CLocalizedTexts::HasResource(Language::Type _Language, const Base::CString& _strIdentifier) const
 {
     auto oIter = m_FileNameIdentifiers.find(_strIdentifier);
+    // A gap a language left before a later identifier holds no file.
     return IsValidLanguage(_Language) && oIter != m_FileNameIdentifiers.end() &&
-           oIter->second < m_FileNames[_Language].GetSize();
+           oIter->second < m_FileNames[_Language].GetSize() && m_FileNames[_Language][oIter->second].IsValid();
 }
 
 const Base::CString& CLocalizedTexts::GetText(Language::Type _Language, uint32_t _Index) const
