@@ -1100,23 +1100,24 @@ void main()
     CForm@ f = g_Slot; CTestSlot@ back = cast<CTestSlot>(f);
     RecordInt(back is g_Slot ? 1 : 0);
     RecordInt(cast<CButton>(cast<CWindow>(f)) is null ? 1 : 0);
-    RecordInt(CreateTestSlot("Missing", "s") is null ? 1 : 0);
 }
 void Use() { g_Slot.SetCount(5); Record("after"); }
+void Unknown() { CreateTestSlot("Missing", "s"); Record("after"); }
 void Cast() { CWindow@ w = g_Slot; CForm@ f = cast<CForm>(w); Record("after"); }
 void Destroy() { DestroyComponent(g_Slot); Record("after"); }
 void Fresh() { RecordInt(GetTestSlot().GetCount()); RecordInt(GetTestSlot() is g_Slot ? 1 : 0); }
 )");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
     EXPECT_TRUE(pProgram->Execute({}));
-    EXPECT_EQ(Records(), (Strings{"3", "1", "1", "1"}));
+    EXPECT_EQ(Records(), (Strings{"3", "1", "1"}));
     EXPECT_EQ(g_pTestSlot->GetCount(), 3);
 
     g_pTestSlot->~CTestSlot();
     g_pTestSlot = new (Storage) CTestSlot();
     {
         TestSupport::CFatalThrows Fatal;
-        for (const char* szEntry : {"Use", "Cast", "Destroy"})
+        // A stale handle, and a type no instruction has, as the GUI's own.
+        for (const char* szEntry : {"Use", "Cast", "Destroy", "Unknown"})
         {
             EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
             EXPECT_EQ(Records(), Strings{}) << szEntry;
