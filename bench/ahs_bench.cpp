@@ -2,7 +2,9 @@
 // shipped font file's body repeated to 256 KB and 4 MB, over a large
 // generated tree of the same shape and over a generated body of mixed
 // entries; writing speed, and FindNode lookups on a wide node. Each parse
-// builds and frees its whole tree, as a loader does.
+// builds and frees its whole tree, as a loader does. A table of localized
+// texts of N identifiers in two languages is built and saved as its ahs tree,
+// to show that the work grows with N, not with its square.
 // The two generated trees are also written as JSON and parsed by RapidJSON's
 // DOM parser, the peer the parser should at least match; before timing, the
 // peer's tree must hold as many named nodes as ours, and the program ends
@@ -19,9 +21,11 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include "base/Assert.h"
 #include "base/Buffer.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
+#include "engine/app/LocalizedTexts.h"
 #include "engine/resources/formats/AhsDocument.h"
 
 namespace
@@ -304,6 +308,49 @@ void BM_AhsFindNodeOnWideNode(benchmark::State& _State)
     _State.SetItemsProcessed(_State.iterations());
 }
 BENCHMARK(BM_AhsFindNodeOnWideNode)->Arg(16)->Arg(256)->Arg(4096);
+
+// A table as the game's texts and a template's save use it: English holds
+// every identifier, German every other one, so every German text past the
+// first leaves a gap, which is reported (here only counted); then every
+// record is collected by index and written.
+int g_iLocalizedTextReports = 0;
+
+void BM_LocalizedTextsBuildAndSave(benchmark::State& _State)
+{
+    const int Count = static_cast<int>(_State.range(0));
+    const Base::AssertionSink pFormerSink =
+        Base::SetAssertionSink([](const char*) { ++g_iLocalizedTextReports; });
+    g_iLocalizedTextReports = 0;
+    std::vector<Base::CString> Identifiers;
+    for (int i = 0; i < Count; ++i)
+        Identifiers.push_back("Text" + std::to_string(i));
+    for (auto _ : _State)
+    {
+        Engine::CLocalizedTexts Texts;
+        for (int i = 0; i < Count; ++i)
+            Texts.AddLocalizedText({Engine::Language::English, Identifiers[size_t(i)], "en"});
+        for (int i = 0; i < Count; i += 2)
+            Texts.AddLocalizedText({Engine::Language::German, Identifiers[size_t(i)], "de"});
+        Engine::CLocalizedTextArray Records;
+        Records.Reserve(size_t(Count) * 2);
+        uint32_t uIndex = 0;
+        while (Texts.GetTextRecords(uIndex, &Records) == Engine::Language::Count)
+            ++uIndex;
+        Engine::CAhsDocument Document;
+        Engine::WriteLocalizedTexts(*Document.GetRoot(), Records, Engine::CLocalizedFileNameArray());
+        benchmark::DoNotOptimize(Document.GetRoot()->GetFirstChild());
+    }
+    Base::SetAssertionSink(pFormerSink);
+    if (g_iLocalizedTextReports != int(_State.iterations()) * ((Count - 1) / 2))
+        _State.SkipWithError("the gaps were not each reported once");
+    _State.SetItemsProcessed(int64_t(_State.iterations()) * Count);
+    _State.SetComplexityN(Count);
+}
+BENCHMARK(BM_LocalizedTextsBuildAndSave)
+    ->RangeMultiplier(8)
+    ->Range(1 << 9, 1 << 15)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // Both parsers on the same tree in alternating rounds, so both see the same
 // load; the median round of each, in the thread's processor time (both are

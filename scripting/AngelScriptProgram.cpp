@@ -153,6 +153,13 @@ CBaseScriptObject* CAngelScriptProgram::CreateObject(const Base::CString& _strCl
     return new CAngelScriptObject(pInstance);
 }
 
+bool CAngelScriptProgram::HasClass(const Base::CString& _strClassName) const
+{
+    // The same look-up as CreateObject's, without its reports.
+    const asITypeInfo* pType = m_pModule != nullptr ? m_pModule->GetTypeInfoByDecl(_strClassName.c_str()) : nullptr;
+    return pType != nullptr && (pType->GetTypeId() & asTYPEID_SCRIPTOBJECT) != 0;
+}
+
 CBaseScriptObject* CAngelScriptProgram::CloneObject(CBaseScriptObject* _pObject)
 {
     BASE_ASSERT(_pObject);

@@ -54,6 +54,15 @@ public:
 
     // Null when the class is unknown.
     virtual CBaseScriptObject* CreateObject(const Base::CString& _strClassName) = 0;
+    // Whether CreateObject knows the class: names handed in by scripts are
+    // checked with it at the call, where the script's place can be told.
+    virtual bool HasClass(const Base::CString& _strClassName) const
+    {
+        for (unsigned i = 0; i < GetClassCount(); ++i)
+            if (GetClassName(i) == _strClassName)
+                return true;
+        return false;
+    }
     virtual CBaseScriptObject* CloneObject(CBaseScriptObject* _pObject) = 0;
     virtual void DestroyObject(CBaseScriptObject* _pObject) = 0;
     virtual void GarbageCollect() = 0;
@@ -82,6 +91,7 @@ public:
                  bool _bKeepReturnObject = false) override;
 
     CBaseScriptObject* CreateObject(const Base::CString& _strClassName) override;
+    bool HasClass(const Base::CString& _strClassName) const override;
     CBaseScriptObject* CloneObject(CBaseScriptObject* _pObject) override;
     void DestroyObject(CBaseScriptObject* _pObject) override;
     void GarbageCollect() override;

@@ -108,8 +108,6 @@ void RegisterString(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
                    });
     ObjectFunction(_pEngine, szType, "uint GetLastIndexOf(const CString&in, uint) const",
                    [](const CString* _pThis, const CString& _strText, uint32_t _uStart) {
-                       if (_strText.empty())
-                           return NotFound;
                        return ToScriptIndex(_pThis->GetLastIndexOf(_strText, FromScriptIndex(_uStart)));
                    });
     ObjectFunction(_pEngine, szType, "bool ContainsAny(const CString&in, uint) const",

@@ -608,8 +608,9 @@ template <class T> void RegisterFrameMethods(const SScriptType& _Type)
 }
 
 // ---- Window types ----
-// The root of the instruction's tree as T; a root of another class is fatal,
-// as a checked cast is.
+// The root of the instruction's tree as T. A type no instruction has, or one
+// whose root is of another class, is the script's mistake: a script
+// exception, which names the script's file and line, and nothing is built.
 template <class T>
 T* CreateGuiComponent(const Base::CString& _strType, const Base::CString& _strName)
 {
@@ -618,16 +619,21 @@ T* CreateGuiComponent(const Base::CString& _strType, const Base::CString& _strNa
         pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
     if (pFactory == nullptr)
         return nullptr;
-    CWindow* pWindow =
-        pFactory->CreateComponent(Base::CCRCString(_strType), Base::CCRCString(_strName));
+    const Base::CCRCString Type(_strType);
+    if (!pFactory->HasCreationInstruction(Type))
+    {
+        RaiseScriptException(("There is no GUI type \"" + _strType + "\" to create").c_str());
+        return nullptr;
+    }
+    CWindow* pWindow = pFactory->CreateComponent(Type, Base::CCRCString(_strName));
     if (pWindow == nullptr)
         return nullptr;
     if (!pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()))
     {
-        // Fatal; a fatal handler that returns (tools, tests) leaves nothing
-        // built behind.
         GUI::CComponentFactory::DestroyComponent(pWindow);
-        Base::ReportBadCast();
+        RaiseScriptException(
+            ("The GUI type \"" + _strType + "\" makes a window of another class than the one asked for").c_str());
+        return nullptr;
     }
     return static_cast<T*>(pWindow);
 }

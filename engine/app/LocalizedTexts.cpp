@@ -19,36 +19,35 @@ bool IsValidLanguage(Language::Type _Language)
     return _Language >= 0 && _Language < Language::Count;
 }
 
-const Base::CString* FindIdentifierOf(const std::map<Base::CString, uint32_t>& _Identifiers, uint32_t _Index)
+// The identifier that holds the index, from the list kept in index order.
+const Base::CString* FindIdentifierOf(const std::vector<Base::CString>& _IdentifiersByIndex, uint32_t _Index)
 {
-    for (const auto& [strIdentifier, Index] : _Identifiers)
-    {
-        if (Index == _Index)
-            return &strIdentifier;
-    }
-    return nullptr;
+    return _Index < _IdentifiersByIndex.size() ? &_IdentifiersByIndex[_Index] : nullptr;
 }
 
-// The index of the identifier (a new one takes the language's count), with
-// the value stored there. A list that is shorter than a known index has
-// skipped identifiers: it is padded so the value still lands at the index
-// every other language uses.
+// The index of the identifier, with the value stored there. A new one takes
+// the next index no identifier holds: the language's own count would be the
+// index of an identifier that a longer language already brought, and both
+// would then share one text. A list that is shorter than the index has
+// skipped identifiers: that is reported, and the list is padded so the value
+// still lands at the index every other language uses. A new identifier is
+// appended to the list in index order, when one is kept.
 template <class T, class ReportGap>
-uint32_t AddEntry(std::map<Base::CString, uint32_t>& _Identifiers, Base::CArray<T>& _List,
-                  const Base::CString& _strIdentifier, const T& _Value, ReportGap _ReportGap)
+uint32_t AddEntry(std::map<Base::CString, uint32_t>& _Identifiers, std::vector<Base::CString>* _pIdentifiersByIndex,
+                  Base::CArray<T>& _List, const Base::CString& _strIdentifier, const T& _Value, ReportGap _ReportGap)
 {
     auto oIter = _Identifiers.find(_strIdentifier);
-    if (oIter != _Identifiers.end() && oIter->second > _List.GetSize())
-        _ReportGap(oIter->second);
-    uint32_t Index = 0;
+    // Indexes are handed out in order from 0, so the count of identifiers
+    // is the first free one.
+    const uint32_t Index =
+        oIter != _Identifiers.end() ? oIter->second : static_cast<uint32_t>(_Identifiers.size());
+    if (Index > _List.GetSize())
+        _ReportGap(Index);
     if (oIter == _Identifiers.end())
     {
-        Index = static_cast<uint32_t>(_List.GetSize());
         _Identifiers.emplace(_strIdentifier, Index);
-    }
-    else
-    {
-        Index = oIter->second;
+        if (_pIdentifiersByIndex != nullptr)
+            _pIdentifiersByIndex->push_back(_strIdentifier);
     }
     while (_List.GetSize() < Index)
         _List.Add(T());
@@ -69,13 +68,15 @@ uint32_t CLocalizedTexts::AddLocalizedText(const CLocalizedTextInfo& _info)
         return kNoIndex;
     }
     Base::CArray<Base::CString>& Texts = m_Texts[_info.m_Language];
-    return AddEntry(m_StringIdentifiers, Texts, _info.m_strIdentifier, _info.m_strValue, [&](uint32_t) {
-        const Base::CString* pMissing =
-            FindIdentifierOf(m_StringIdentifiers, static_cast<uint32_t>(Texts.GetSize()));
-        const Base::CString strMessage = "Identifier " + (pMissing != nullptr ? *pMissing : Base::CString()) +
-                                         " seems to be missing in " + Language::ToString(_info.m_Language);
-        Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
-    });
+    return AddEntry(m_StringIdentifiers, &m_StringIdentifiersByIndex, Texts, _info.m_strIdentifier,
+                    _info.m_strValue, [&](uint32_t) {
+                        const Base::CString* pMissing =
+                            FindIdentifierOf(m_StringIdentifiersByIndex, static_cast<uint32_t>(Texts.GetSize()));
+                        const Base::CString strMessage =
+                            "Identifier " + (pMissing != nullptr ? *pMissing : Base::CString()) +
+                            " seems to be missing in " + Language::ToString(_info.m_Language);
+                        Base::AssertMsg(false, "0", strMessage.c_str(), "", 0);
+                    });
 }
 
 void CLocalizedTexts::AddLocalizedResource(const CLocalizedFileNameInfo& _info)
@@ -86,7 +87,7 @@ void CLocalizedTexts::AddLocalizedResource(const CLocalizedFileNameInfo& _info)
                         ("No language for the resource " + _info.m_strIdentifier).c_str(), "", 0);
         return;
     }
-    AddEntry(m_FileNameIdentifiers, m_FileNames[_info.m_Language], _info.m_strIdentifier, _info.m_FileName,
+    AddEntry(m_FileNameIdentifiers, nullptr, m_FileNames[_info.m_Language], _info.m_strIdentifier, _info.m_FileName,
              [&](uint32_t) {
                  const Base::CString strMessage =
                      _info.m_FileName.GetFullFileName() + " found for another resource in another language";
@@ -130,8 +131,9 @@ const Base::CFileName& CLocalizedTexts::LocalizeResource(Language::Type _Languag
 bool CLocalizedTexts::HasResource(Language::Type _Language, const Base::CString& _strIdentifier) const
 {
     auto oIter = m_FileNameIdentifiers.find(_strIdentifier);
+    // A gap a language left before a later identifier holds no file.
     return IsValidLanguage(_Language) && oIter != m_FileNameIdentifiers.end() &&
-           oIter->second < m_FileNames[_Language].GetSize();
+           oIter->second < m_FileNames[_Language].GetSize() && m_FileNames[_Language][oIter->second].IsValid();
 }
 
 const Base::CString& CLocalizedTexts::GetText(Language::Type _Language, uint32_t _Index) const
@@ -163,7 +165,7 @@ uint32_t CLocalizedTexts::GetTextRecords(uint32_t _Index, CLocalizedTextArray* _
     if (_Index >= Count)
         return Count;
 
-    const Base::CString* pIdentifier = FindIdentifierOf(m_StringIdentifiers, _Index);
+    const Base::CString* pIdentifier = FindIdentifierOf(m_StringIdentifiersByIndex, _Index);
     Base::Assert(pIdentifier != nullptr, "oIter != m_StringIdentifiers.End()", "", 0);
     for (int32_t i = 0; i < Language::Count; ++i)
     {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/FileName.h"
@@ -81,6 +82,9 @@ private:
     Base::CArray<Base::CFileName> m_FileNames[Language::Count];
     std::map<Base::CString, uint32_t> m_StringIdentifiers;
     std::map<Base::CString, uint32_t> m_FileNameIdentifiers;
+    // The text identifiers in index order, so that finding the one of an
+    // index (to report a gap, to save a record) does not walk all of them.
+    std::vector<Base::CString> m_StringIdentifiersByIndex;
 };
 
 // Reads the "Language" blocks under the node (whatever their own name); a

@@ -368,9 +368,10 @@ CResourceHandle CResourceManager::LoadStreamedResource(const Base::CFileName& _F
         Base::Assert(false, "pResource.IsValidHandle()", "", 0);
     if (pResource != nullptr && !pResource->IsLoadRequested())
     {
+        // Named before the loader reads, so what it reports names the file.
+        pResource->SetFileName(_FileName);
         pInfo->m_pLoader->Stream(Resource, pFile);
         pResource->m_bStreamed = true;
-        pResource->SetFileName(_FileName);
         pResource->m_bLoadRequested = true;
     }
     else if (bOpenedHere && !pFile->IsStillUsed())
@@ -605,14 +606,10 @@ void CResourceManager::RenameResource(const CResourceHandle& _Resource, const Ba
     if (strOldKey == strNewKey)
         return;
 
-    auto oNew = m_ResourceMap.find(strNewKey);
-    if (oNew != m_ResourceMap.end() && oNew->second != _Resource.m_oIter)
-    {
-        // The other resource's handles will release through this one's name.
-        const IResource* pOther = *oNew->second;
-        for (uint32_t i = 0; i < pOther->GetRefCount(); ++i)
-            pResource->AddRef();
-    }
+    // Another resource known under the new name keeps its entry in the list
+    // and its handles, which release through that entry, not through the
+    // name: only the name moves, and no count does, or the counts taken over
+    // would never be given back.
     m_ResourceMap[strNewKey] = _Resource.m_oIter;
     pResource->SetName(_strNewName);
     // A resource loaded from a file stays known under the file's name, so a

@@ -177,6 +177,9 @@ public:
     // A handle on the resource known under the name, or an invalid handle;
     // never creates anything.
     CResourceHandle GetLoadedResource(const Base::CString& _strName);
+    // The name finds this resource from now on; a resource that held it
+    // stays alive for its own handles. A change of letter case only changes
+    // nothing.
     void RenameResource(const CResourceHandle& _Resource, const Base::CString& _strNewName);
 
     // Frees a resource whose last reference is gone; only handles call it.

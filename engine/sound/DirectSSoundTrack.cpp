@@ -103,15 +103,20 @@ void CDirectSSoundTrack::OnSoundReady()
     m_uWritePosition = 0;
     if (m_pDecoder == nullptr)
         m_pDecoder = m_Sound->GetDecoder();
+    // The refusal goes into the exception, which the track logs with the
+    // sound's file.
+    SSoundProblem Problem;
     if (m_pDecoder != nullptr)
     {
         m_Reader.SetPosition(0);
-        if (!m_pDecoder->ReadHeader(m_Reader, m_pInfo))
+        if (!m_pDecoder->ReadHeader(m_Reader, m_pInfo, &Problem))
             m_pInfo.reset();
         m_Reader.SetPosition(0);
     }
     if (m_pInfo == nullptr)
-        throw Base::CException("m_pInfo", "Cannot read the sound's header");
+        throw Base::CException("m_pInfo", Problem.m_szMessage != nullptr
+                                              ? Base::CString("Cannot read the sound's header: ") + Problem.m_szMessage
+                                              : Base::CString("Cannot read the sound's header"));
     m_uDataEnd = m_pInfo->m_Encoding == SoundEncodingWave ? m_pInfo->m_DataStart + m_pInfo->m_DataSize
                                                           : m_uStreamSize;
     CreateBuffer();

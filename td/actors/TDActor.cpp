@@ -12,6 +12,8 @@
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/modifiers/Modifier.h"
+#include "scripting/AngelScriptProgram.h"
+#include "scripting/ScriptArguments.h"
 #include "td/actors/ScriptedState.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/TDActorState.h"
@@ -528,6 +530,8 @@ void CTDActor::SpawnGeneratedActor()
 
 void CTDActor::ChangeState(const Base::CString& _strScriptClass)
 {
+    if (!CheckScriptStateName(_strScriptClass, "ChangeState"))
+        return;
     CTDActorScriptedStateParams Params(_strScriptClass);
     Params.m_pProgram = GetLevelProgram();
     Base::CStateMachine::ChangeState<CTDActorScriptedState>(Params);
@@ -535,9 +539,22 @@ void CTDActor::ChangeState(const Base::CString& _strScriptClass)
 
 void CTDActor::PushState(const Base::CString& _strScriptClass)
 {
+    if (!CheckScriptStateName(_strScriptClass, "PushState"))
+        return;
     CTDActorScriptedStateParams Params(_strScriptClass);
     Params.m_pProgram = GetLevelProgram();
     Base::CStateMachine::PushState<CTDActorScriptedState>(Params);
+}
+
+bool CTDActor::CheckScriptStateName(const Base::CString& _strScriptClass, const char* _szOperation) const
+{
+    IMapLevel* pLevel = m_pMap != nullptr ? m_pMap->GetLevel() : nullptr;
+    const Scripting::CBaseScriptProgram* pProgram = pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
+    if (pProgram == nullptr || pProgram->HasClass(_strScriptClass))
+        return true;
+    Scripting::RefuseScriptArgument(_szOperation, "state \"" + _strScriptClass + "\"",
+                                    "the level script " + pProgram->GetName() + " has no class of that name");
+    return false;
 }
 
 Scripting::CBaseScriptProgram* CTDActor::GetLevelProgram() const

@@ -172,9 +172,15 @@ public:
     void SpawnGeneratedActor();
 
     // A state that is a class of the level's script program; the level
-    // must have a program.
+    // must have a program. A class it lacks is refused (below) and the
+    // actor keeps its state.
     void ChangeState(const Base::CString& _strScriptClass);
     void PushState(const Base::CString& _strScriptClass);
+    // Whether the level's script program has the class, for a state name a
+    // script hands to _szOperation: a name it lacks is refused with the
+    // script's place, and the caller leaves the actor as it was. True when
+    // there is no program to ask yet.
+    bool CheckScriptStateName(const Base::CString& _strScriptClass, const char* _szOperation) const;
     using Base::CStateMachine::ChangeState;
     using Base::CStateMachine::PushState;
 

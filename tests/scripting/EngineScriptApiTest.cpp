@@ -163,9 +163,12 @@ TEST_F(EngineScriptApiTest, Strings)
         {"CString s = \"abcabc\"; RecordInt(s.GetFirstIndexOf(\"c\", 0)); RecordInt(s.GetFirstIndexOf(\"c\", 3));"
          " RecordInt(s.GetFirstIndexOf(\"z\", 0)); RecordInt(s.GetFirstIndexOf(\"a\", 99));",
          {"2", "5", "4294967295", "4294967295"}},
+        // An empty text is found at every place up to the end: the last is
+        // the text's length, as for the engine's strings.
         {"CString s = \"xaxax\"; RecordInt(s.GetLastIndexOf(\"x\", 1)); RecordInt(s.GetLastIndexOf(\"x\", 5));"
-         " RecordInt(s.GetLastIndexOf(\"\", 0));",
-         {"4", "4294967295", "4294967295"}},
+         " RecordInt(s.GetLastIndexOf(\"\", 0)); RecordInt(s.GetLastIndexOf(\"\", 4));"
+         " CString e; RecordInt(e.GetLastIndexOf(\"\", 0));",
+         {"4", "4294967295", "5", "5", "4294967295"}},
         {"CString s = \"abbb\"; RecordInt(s.ReplaceAll(\"ab\", \"a\") ? 1 : 0); Record(s);"
          " RecordInt(s.ReplaceAll(\"q\", \"r\") ? 1 : 0); Record(s); CString e; RecordInt(e.ReplaceAll(\"a\", \"b\") ? 1 : 0);",
          {"1", "a", "0", "a", "0"}},

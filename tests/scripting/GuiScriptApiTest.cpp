@@ -311,28 +311,45 @@ TEST_F(GuiScriptApiTest, NarrowingCastsGiveTheWindowOnlyWhenItIsOfThatClass)
         EXPECT_EQ(Builds(Pass.first), Pass.second) << Pass.first;
 }
 
+// A type no creation instruction has, or one whose window is of another
+// class than the factory's, is the script's mistake: a script exception that
+// names the script's file and line, with nothing built.
 TEST_F(GuiScriptApiTest, FactoriesWithAMissingOrWrongInstruction)
 {
+    EXPECT_TRUE(Run("void main() { CComponent@ c = CreateComponent(\"Button\", \"b\"); CWindow@ w = c;"
+                    " RecordInt(cast<CButton>(w) is null ? 0 : 1); DestroyComponent(c); CWindow@ n; "
+                    "DestroyComponent(n); }"));
+    EXPECT_EQ(Records(), (Strings{"1"}));
+
+    const struct
     {
+        const char* m_szMake;
+        const char* m_szException;
+    } kCases[] = {
+        {"CreateForm(\"NoSuchForm\", \"f\")", "There is no GUI type \"NoSuchForm\" to create"},
+        {"CreateButton(\"NoSuchThing\", \"b\")", "There is no GUI type \"NoSuchThing\" to create"},
+        {"CreateButton(\"Image\", \"i\")",
+         "The GUI type \"Image\" makes a window of another class than the one asked for"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szMake);
+        TestSupport::CFatalThrows Fatal;
         TestSupport::CAssertionRecorder Reports;
-        EXPECT_TRUE(
-            Run("void main() { RecordInt(CreateButton(\"NoSuchThing\", \"b\") is null ? 1 : 0);"
-                " CComponent@ c = CreateComponent(\"Button\", \"b\"); CWindow@ w = c;"
-                " RecordInt(cast<CButton>(w) is null ? 0 : 1); DestroyComponent(c); CWindow@ n; "
-                "DestroyComponent(n); }"));
-        EXPECT_EQ(Records(), (Strings{"1", "1"}));
+        Scripting::CAngelScriptProgram* pProgram =
+            Compile(std::string("void main()\n{\n    CWindow@ w = ") + Case.m_szMake + ";\n    RecordInt(1);\n}\n");
+        ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+        Records().clear();
+        EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+        EXPECT_TRUE(Records().empty());
+        bool bTold = false;
+        for (const std::string& strReport : Reports.GetReports())
+            bTold = bTold || (strReport.find(Case.m_szException) != std::string::npos &&
+                              strReport.find(".zrass, line 3") != std::string::npos);
+        EXPECT_TRUE(bTold) << testing::PrintToString(Reports.GetReports());
+        EXPECT_FALSE(Reports.Contains("oIter != m_CreateInstructions.End()"));
+        EXPECT_FALSE(Reports.Contains("Bad cast"));
     }
-    TestSupport::CFatalThrows Fatal;
-    TestSupport::CAssertionRecorder Reports;
-    Scripting::CAngelScriptProgram* pProgram =
-        Compile("void main() { CButton@ b = CreateButton(\"Image\", \"i\"); }");
-    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
-    EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
-    bool bBadCast = false;
-    for (const std::string& strReport : Reports.GetReports())
-        bBadCast = bBadCast ||
-                   strReport.find("Bad cast, object type is not this one") != std::string::npos;
-    EXPECT_TRUE(bBadCast);
 }
 
 TEST_F(GuiScriptApiTest, TreeAndGeometry)
@@ -1155,23 +1172,24 @@ void main()
     CForm@ f = g_Slot; CTestSlot@ back = cast<CTestSlot>(f);
     RecordInt(back is g_Slot ? 1 : 0);
     RecordInt(cast<CButton>(cast<CWindow>(f)) is null ? 1 : 0);
-    RecordInt(CreateTestSlot("Missing", "s") is null ? 1 : 0);
 }
 void Use() { g_Slot.SetCount(5); Record("after"); }
+void Unknown() { CreateTestSlot("Missing", "s"); Record("after"); }
 void Cast() { CWindow@ w = g_Slot; CForm@ f = cast<CForm>(w); Record("after"); }
 void Destroy() { DestroyComponent(g_Slot); Record("after"); }
 void Fresh() { RecordInt(GetTestSlot().GetCount()); RecordInt(GetTestSlot() is g_Slot ? 1 : 0); }
 )");
     ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
     EXPECT_TRUE(pProgram->Execute({}));
-    EXPECT_EQ(Records(), (Strings{"3", "1", "1", "1"}));
+    EXPECT_EQ(Records(), (Strings{"3", "1", "1"}));
     EXPECT_EQ(g_pTestSlot->GetCount(), 3);
 
     g_pTestSlot->~CTestSlot();
     g_pTestSlot = new (Storage) CTestSlot();
     {
         TestSupport::CFatalThrows Fatal;
-        for (const char* szEntry : {"Use", "Cast", "Destroy"})
+        // A stale handle, and a type no instruction has, as the GUI's own.
+        for (const char* szEntry : {"Use", "Cast", "Destroy", "Unknown"})
         {
             EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
             EXPECT_EQ(Records(), Strings{}) << szEntry;

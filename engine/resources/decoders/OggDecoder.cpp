@@ -76,6 +76,15 @@ bool SameFormat(const vorbis_info* _pLink, const CSoundInfo& _Info)
 }
 
 const ov_callbacks s_Callbacks = {&ReadCallback, &SeekCallback, &CloseCallback, &TellCallback};
+
+bool Refuse(SSoundProblem* _pProblem, const char* _szMessage)
+{
+    if (_pProblem != nullptr)
+        *_pProblem = SSoundProblem{"0", _szMessage};
+    else
+        Base::AssertMsg(false, "0", _szMessage, "", 0);
+    return false;
+}
 } // namespace
 
 COggDecoder& COggDecoder::GetInstance()
@@ -84,7 +93,8 @@ COggDecoder& COggDecoder::GetInstance()
     return s_Instance;
 }
 
-bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo)
+bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo,
+                             SSoundProblem* _pProblem)
 {
     _pInfo.reset();
     auto pInfo = std::make_unique<COggSoundInfo>();
@@ -92,8 +102,7 @@ bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoun
     // A failed open leaves the state cleared: there is nothing to clear later.
     if (ov_open_callbacks(pInfo.get(), pInfo->m_pVorbisFile.get(), nullptr, 0, s_Callbacks) < 0)
     {
-        BASE_ASSERT_MSG(0, "cannot read OGG header");
-        return false;
+        return Refuse(_pProblem, "cannot read OGG header");
     }
     pInfo->m_bOpen = true;
 
@@ -101,8 +110,7 @@ bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoun
     if (pVorbisInfo == nullptr || pVorbisInfo->channels <= 0 || pVorbisInfo->channels > CSoundInfo::kMaxChannels ||
         pVorbisInfo->rate <= 0 || pVorbisInfo->rate > long(CSoundInfo::kMaxSampleRate))
     {
-        BASE_ASSERT_MSG(0, "OGG format is not one a sound card plays");
-        return false;
+        return Refuse(_pProblem, "OGG format is not one a sound card plays");
     }
     pInfo->m_Channels = uint16_t(pVorbisInfo->channels);
     pInfo->m_SampleRate = uint32_t(pVorbisInfo->rate);
@@ -111,8 +119,7 @@ bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoun
     pInfo->m_ByteRate = pInfo->m_SampleRate * pInfo->m_BlockAlign;
     if (!pInfo->IsPlayable())
     {
-        BASE_ASSERT_MSG(0, "OGG format is not one a sound card plays");
-        return false;
+        return Refuse(_pProblem, "OGG format is not one a sound card plays");
     }
     // Every link of a chained stream must play as the first one does: the
     // tracks build their buffers once from this description.
@@ -120,8 +127,7 @@ bool COggDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoun
     {
         if (!SameFormat(ov_info(pInfo->m_pVorbisFile.get(), Link), *pInfo))
         {
-            BASE_ASSERT_MSG(0, "chained OGG stream changes its format");
-            return false;
+            return Refuse(_pProblem, "chained OGG stream changes its format");
         }
     }
     _pInfo = std::move(pInfo);

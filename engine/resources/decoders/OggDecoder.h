@@ -13,7 +13,8 @@ public:
     // The one instance, made on first use.
     static COggDecoder& GetInstance();
 
-    bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo) override;
+    bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo,
+                    SSoundProblem* _pProblem = nullptr) override;
     // _Info must be the description this decoder handed out (fatal otherwise).
     // Delivers whole sample frames only: a request smaller than one frame
     // gives 0, as at the end of the sound.

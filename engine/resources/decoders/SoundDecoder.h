@@ -17,6 +17,14 @@ class CStreamReader;
 
 namespace Engine
 {
+// Why a header was refused, for a caller that says it with the file's name:
+// the assertion's expression and its message.
+struct SSoundProblem
+{
+    const char* m_szExpression = nullptr;
+    const char* m_szMessage = nullptr;
+};
+
 class CSoundDecoder
 {
     BASE_DECLARE_ROOT_TYPE(CSoundDecoder)
@@ -27,9 +35,11 @@ public:
     virtual ~CSoundDecoder() = default;
 
     // Reads the file's header from the reader. On success hands out a new
-    // description and returns true; on failure reports why, hands out nothing
-    // and returns false.
-    virtual bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo) = 0;
+    // description and returns true; on failure hands out nothing, returns
+    // false and reports why, or, given a problem to fill, leaves the report
+    // to the caller, who knows the file.
+    virtual bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo,
+                            SSoundProblem* _pProblem = nullptr) = 0;
     // Appends up to _uSize bytes of PCM from the reader's position to the
     // buffer and returns how many it produced: 0 at the end of the sound.
     virtual uint32_t Decode(Base::CBuffer& _OutBuffer, uint32_t _uSize, Base::CStreamReader& _reader,

@@ -22,9 +22,12 @@ constexpr uint32_t IdFormat = FourCC('f', 'm', 't', ' ');
 constexpr uint32_t IdData = FourCC('d', 'a', 't', 'a');
 constexpr uint32_t FormatFieldsSize = 16;
 
-bool Refuse(const char* _szExpression, const char* _szMessage)
+bool Refuse(SSoundProblem* _pProblem, const char* _szExpression, const char* _szMessage)
 {
-    Base::AssertMsg(false, _szExpression, _szMessage, "", 0);
+    if (_pProblem != nullptr)
+        *_pProblem = SSoundProblem{_szExpression, _szMessage};
+    else
+        Base::AssertMsg(false, _szExpression, _szMessage, "", 0);
     return false;
 }
 
@@ -63,53 +66,54 @@ CWaveDecoder& CWaveDecoder::GetInstance()
     return s_Instance;
 }
 
-bool CWaveDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo)
+bool CWaveDecoder::ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo,
+                              SSoundProblem* _pProblem)
 {
     _pInfo.reset();
     auto pInfo = std::make_unique<CSoundInfo>();
     uint32_t Id = 0, Size = 0;
 
     if (!Has(_reader, 12))
-        return Refuse("id == RIFF", "Not a wave file (RIFF)");
+        return Refuse(_pProblem, "id == RIFF", "Not a wave file (RIFF)");
     _reader.Read(Id).Read(Size);
     if (Id != IdRiff)
-        return Refuse("id == RIFF", "Not a wave file (RIFF)");
+        return Refuse(_pProblem, "id == RIFF", "Not a wave file (RIFF)");
     _reader.Read(Id);
     if (Id != IdWave)
-        return Refuse("id == WAVE", "Not a wave file (WAVE)");
+        return Refuse(_pProblem, "id == WAVE", "Not a wave file (WAVE)");
     if (!Has(_reader, 8))
-        return Refuse("id == fmt", "Not a wave file (fmt)");
+        return Refuse(_pProblem, "id == fmt", "Not a wave file (fmt)");
     _reader.Read(Id).Read(Size);
     if (Id != IdFormat)
-        return Refuse("id == fmt", "Not a wave file (fmt)");
+        return Refuse(_pProblem, "id == fmt", "Not a wave file (fmt)");
     if (Size < FormatFieldsSize || !Has(_reader, Size))
-        return Refuse("formatSize >= 16", "Wave format chunk is ill-formed");
+        return Refuse(_pProblem, "formatSize >= 16", "Wave format chunk is ill-formed");
 
     const uint32_t FormatStart = _reader.GetPosition();
     uint16_t AudioFormat = 0;
     _reader.Read(AudioFormat);
     if (AudioFormat != 1)
-        return Refuse("audioFormat == 1", "Uncompressed wave wanted");
+        return Refuse(_pProblem, "audioFormat == 1", "Uncompressed wave wanted");
     _reader.Read(pInfo->m_Channels).Read(pInfo->m_SampleRate).Read(pInfo->m_ByteRate);
     _reader.Read(pInfo->m_BlockAlign).Read(pInfo->m_BitsPerSample);
     if (pInfo->m_Channels == 0 || pInfo->m_BlockAlign == 0 || pInfo->m_SampleRate == 0)
-        return Refuse("channels && blockAlign && sampleRate", "Wave format chunk is ill-formed");
+        return Refuse(_pProblem, "channels && blockAlign && sampleRate", "Wave format chunk is ill-formed");
     if (!pInfo->IsPlayable())
-        return Refuse("pInfo->IsPlayable()", "Wave format is not one a sound card plays");
+        return Refuse(_pProblem, "pInfo->IsPlayable()", "Wave format is not one a sound card plays");
     // The chunk's own size says where it ends, whatever extra fields it has.
     _reader.SetPosition(FormatStart);
     if (!SkipChunk(_reader, Size))
-        return Refuse("formatSize >= 16", "Wave format chunk is ill-formed");
+        return Refuse(_pProblem, "formatSize >= 16", "Wave format chunk is ill-formed");
 
     for (;;)
     {
         if (!Has(_reader, 8))
-            return Refuse("!_reader.EndOfStream()", "Wave header is ill-formed (no data chunk found)");
+            return Refuse(_pProblem, "!_reader.EndOfStream()", "Wave header is ill-formed (no data chunk found)");
         _reader.Read(Id).Read(Size);
         if (Id == IdData)
             break;
         if (!SkipChunk(_reader, Size))
-            return Refuse("!_reader.EndOfStream()", "Wave header is ill-formed (no data chunk found)");
+            return Refuse(_pProblem, "!_reader.EndOfStream()", "Wave header is ill-formed (no data chunk found)");
     }
 
     // A data size past the end of the file (a cut file, or a writer that

@@ -13,7 +13,8 @@ public:
     // The one instance, made on first use.
     static CWaveDecoder& GetInstance();
 
-    bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo) override;
+    bool ReadHeader(Base::CStreamReader& _reader, std::unique_ptr<CSoundInfo>& _pInfo,
+                    SSoundProblem* _pProblem = nullptr) override;
     uint32_t Decode(Base::CBuffer& _OutBuffer, uint32_t _uSize, Base::CStreamReader& _reader,
                     CSoundInfo& _Info) override;
 };

@@ -28,6 +28,12 @@ CBarney::~CBarney()
         GetMap()->RemoveRenderable(this);
 }
 
+void CBarney::SetDefaultStateName(const Base::CString& _strName)
+{
+    if (CheckScriptStateName(_strName, "SetDefaultStateName"))
+        m_strDefaultStateName = _strName;
+}
+
 void CBarney::Start()
 {
     if (m_strDefaultStateName.empty())

@@ -22,7 +22,9 @@ public:
     // start (reported, then a Base::CException).
     void Start() override;
 
-    void SetDefaultStateName(const Base::CString& _strName) { m_strDefaultStateName = _strName; }
+    // A name the level's script has no class for is refused with the
+    // script's place and the name set before is kept.
+    void SetDefaultStateName(const Base::CString& _strName);
     const Base::CString& GetDefaultStateName() const { return m_strDefaultStateName; }
     float GetGenerationDelay() const;
     uint32_t GetMinGearLimit() const;

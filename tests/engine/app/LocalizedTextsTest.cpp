@@ -210,6 +210,69 @@ TEST_F(LocalizedTextsTest, LoadedIdentifiersShareOneIndexAndRepeatedBlocksAppend
     EXPECT_EQ(Texts->LocalizeText(Language::English, "Options"), "Game options");
 }
 
+namespace
+{
+// One "Language" block of texts and files, each given as identifier and value.
+std::string Block(const char* _szLanguage, std::initializer_list<std::pair<const char*, const char*>> _Texts,
+                  std::initializer_list<std::pair<const char*, const char*>> _Files)
+{
+    std::string strBlock = std::string("\tLanguage ") + _szLanguage + "\r\n\t{\r\n";
+    for (const auto& [szIdentifier, szValue] : _Texts)
+        strBlock += std::string("\t\tLocalizedText\r\n\t\t{\r\n\t\t\tIdentifier ") + szIdentifier +
+                    "\r\n\t\t\tValue " + szValue + "\r\n\t\t}\r\n";
+    for (const auto& [szIdentifier, szValue] : _Files)
+        strBlock += std::string("\t\tLocalizedResource\r\n\t\t{\r\n\t\t\tIdentifier ") + szIdentifier +
+                    "\r\n\t\t\tValue " + szValue + "\r\n\t\t}\r\n";
+    return strBlock + "\t}\r\n";
+}
+} // namespace
+
+// Main texts where English has one identifier more than French, then a later
+// block that brings a new identifier in French first: the new one takes an
+// index of its own, so no identifier shows another's text or file, in either
+// language. French's gap is reported and stays without a text of its own.
+TEST_F(LocalizedTextsTest, ANewIdentifierFromALaterBlockNeverTakesAnotherOnesIndex)
+{
+    TestSupport::CAssertionRecorder Reports;
+    CTypedResourceHandle<CLocalizedTexts> Texts =
+        Load("ROOT\r\n{\r\n" +
+             Block("English", {{"A", "en A"}, {"B", "en B"}, {"Level", "en Level"}},
+                   {{"A", "Data/a_en.ogg"}, {"Level", "Data/level_en.ogg"}}) +
+             Block("French", {{"A", "fr A"}, {"B", "fr B"}}, {{"A", "Data/a_fr.ogg"}}) + "}\r\n");
+    ASSERT_NE(Texts.Get(), nullptr);
+    EXPECT_EQ(Reports.GetCount(), 0u);
+    // A second file of the same name adds to the same table, as the game's
+    // data files do.
+    Load("ROOT\r\n{\r\n" + Block("French", {{"C", "fr C"}}, {{"C", "Data/c_fr.ogg"}}) + "}\r\n");
+    EXPECT_TRUE(Reports.Contains("Identifier Level seems to be missing in French"));
+    EXPECT_TRUE(Reports.Contains("Data\\c_fr.ogg found for another resource in another language"));
+
+    const struct
+    {
+        Language::Type m_Language;
+        const char* m_szIdentifier;
+        const char* m_szText;
+    } kTexts[] = {
+        {Language::English, "A", "en A"},       {Language::English, "B", "en B"},
+        {Language::English, "Level", "en Level"},
+        // English has no C of its own: its placeholder, not Level's text.
+        {Language::English, "C", "Untranslated text"},
+        {Language::French, "A", "fr A"},        {Language::French, "C", "fr C"},
+        // The gap French left: nothing of another identifier's.
+        {Language::French, "Level", ""},
+    };
+    for (const auto& Case : kTexts)
+        EXPECT_EQ(Texts->LocalizeText(Case.m_Language, Case.m_szIdentifier), Case.m_szText)
+            << Case.m_Language << " " << Case.m_szIdentifier;
+
+    EXPECT_EQ(Texts->LocalizeResource(Language::English, "Level"), Base::CFileName("Data/level_en.ogg"));
+    EXPECT_EQ(Texts->LocalizeResource(Language::French, "C"), Base::CFileName("Data/c_fr.ogg"));
+    EXPECT_EQ(Texts->LocalizeResource(Language::French, "A"), Base::CFileName("Data/a_fr.ogg"));
+    // English has no file for C, French none for Level: neither is lent one.
+    EXPECT_FALSE(Texts->HasResource(Language::English, "C"));
+    EXPECT_FALSE(Texts->HasResource(Language::French, "Level"));
+}
+
 TEST(LocalizedTextsTableTest, SkippedIdentifiersPadTheLanguageInsteadOfWritingPastIt)
 {
     TestSupport::CAssertionRecorder Reports;

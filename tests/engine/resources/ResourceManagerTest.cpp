@@ -591,7 +591,10 @@ TEST_F(ResourceManagerTest, ImportingGoesThroughTheImporterOfTheSourceExtension)
     EXPECT_THROW(Manager().ImportResource(nullptr), TestSupport::CFatalThrown);
 }
 
-TEST_F(ResourceManagerTest, RenamingOntoAnotherNameTakesOverItsCount)
+// The name moves, the counts do not: each handle gives back what it took,
+// so both resources go with their last handles and nothing is left for the
+// shutdown to find.
+TEST_F(ResourceManagerTest, RenamingOntoAnotherNameMovesOnlyTheName)
 {
     auto A = Manager().GetNamedResource<CTextResource>("A");
     auto B = Manager().GetNamedResource<CTextResource>("B");
@@ -600,15 +603,18 @@ TEST_F(ResourceManagerTest, RenamingOntoAnotherNameTakesOverItsCount)
     EXPECT_EQ(A->GetName(), "A");
     Manager().RenameResource(A, "b");
     EXPECT_EQ(A->GetName(), "b");
-    EXPECT_EQ(A->GetRefCount(), 3u);
+    EXPECT_EQ(A->GetRefCount(), 1u);
+    EXPECT_EQ(B->GetRefCount(), 2u);
     EXPECT_EQ(Manager().GetLoadedResource("B").GetResource(), A.Get());
     EXPECT_FALSE(Manager().GetLoadedResource("A").IsValidHandle());
     B.Release();
     B2.Release();
     // The name stays with the renamed resource.
     EXPECT_EQ(Manager().GetLoadedResource("B").GetResource(), A.Get());
-    for (int i = 0; i < 2; ++i)
-        A->RemoveRef();
+    EXPECT_EQ(Manager().GetResourceCount(), 1u);
+    A.Release();
+    EXPECT_EQ(Manager().GetResourceCount(), 0u);
+    EXPECT_FALSE(Manager().GetLoadedResource("B").IsValidHandle());
 }
 
 // ---------------------------------------------------------------- master file

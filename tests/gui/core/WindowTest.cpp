@@ -77,6 +77,28 @@ TEST_F(WindowTest, NewWindowFillsTheScreenAndAFreshChildFillsItsParent)
     ExpectRect(pChild->GetAbsoluteRect(), 100, 50, 612, 434);
 }
 
+// A parent of no pixels leaves its children no fraction to take: 0, never
+// the infinity or NaN a division by its size would give, which would reach
+// every pixel and hit test below it.
+TEST_F(WindowTest, UnderAParentOfNoPixelsFractionsAreZeroAndPixelsStay)
+{
+    CWindow* pRoot = Make("root");
+    pRoot->SetAbsolutePosition(C2DVector<float>(100, 50));
+    pRoot->SetAbsoluteSize(CSize2f(0, 0));
+    CWindow* pChild = Make("child", pRoot);
+    pChild->SetAbsolutePosition(C2DVector<float>(10, 20));
+    pChild->SetAbsoluteSize(CSize2f(30, 40));
+    CWindow* pGrandChild = Make("grandchild", pChild);
+    pGrandChild->SetAbsolutePosition(C2DVector<float>(1, 2));
+    ExpectVector(pChild->GetPosition(), 0, 0);
+    ExpectSize(pChild->GetSize(), 0, 0);
+    ExpectVector(pChild->GetAbsolutePosition(), 10, 20);
+    ExpectSize(pChild->GetAbsoluteSize(), 30, 40);
+    // A fresh window takes its pixels from the fractions above it: none.
+    ExpectRect(pGrandChild->GetAbsoluteRect(), 111, 72, 111, 72);
+    ExpectSize(pGrandChild->GetSize(), 1, 1);
+}
+
 // Fractions under nested parents: each level's pixels come from its
 // parent's pixel size; screen positions add up the ancestors'.
 TEST_F(WindowTest, NestedFractionsAndPixels)

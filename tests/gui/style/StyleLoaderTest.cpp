@@ -155,7 +155,7 @@ TEST_F(StyleLoaderTest, BadValuesAreReportedOrReadAsDefaults)
 )");
     ASSERT_NE(Style.Get(), nullptr);
     EXPECT_TRUE(Reports.Contains("Sideways : Unknown Orientation"));
-    EXPECT_TRUE(Reports.Contains("No loader Found for file"));
+    EXPECT_TRUE(Reports.Contains("\"Image\" names NoSuchImage, which is left out: it is a file of no known type"));
     EXPECT_FALSE(Style->GetCreationInstructionSet().IsValidHandle());
     // The later class of the same name replaces the earlier one.
     ASSERT_EQ(Style->GetStyleClassCount(), 1u);
@@ -163,6 +163,50 @@ TEST_F(StyleLoaderTest, BadValuesAreReportedOrReadAsDefaults)
     ASSERT_NE(pGauge, nullptr);
     EXPECT_EQ(pGauge->GetOrientation(), GUI::Orientation::BottomToTop);
     EXPECT_FALSE(pGauge->GetImage().IsValidHandle());
+}
+
+// A file the style names that cannot be served is told with the style and
+// the key that name it, and left out: the style loads without it.
+TEST_F(StyleLoaderTest, ANamedFileThatCannotBeServedIsToldWithTheStyleAndLeftOut)
+{
+    const struct
+    {
+        const char* m_szLines;
+        const char* m_szReport;
+    } kCases[] = {
+        {"\tClasses\n\t{\n\t\tLabel\n\t\t{\n\t\t\tImage Data/Materials/Missing.ahsmaterial\n\t\t}\n\t}\n",
+         "\"Image\" names Data/Materials/Missing.ahsmaterial, which is left out: the file does not exist"},
+        {"\tClasses\n\t{\n\t\tLabel\n\t\t{\n\t\t\tImage Data/Mat?rial.ahsmaterial\n\t\t}\n\t}\n",
+         "\"Image\" names Data/Mat?rial.ahsmaterial, which is left out: it is not a valid file name"},
+        {"\tClasses\n\t{\n\t\tLabel\n\t\t{\n\t\t\tImage ../Outside.ahsmaterial\n\t\t}\n\t}\n",
+         "\"Image\" names ../Outside.ahsmaterial, which is left out: names must stay below the data folder"},
+        {"\tClasses\n\t{\n\t\tLabel\n\t\t{\n\t\t\tStates\n\t\t\t{\n\t\t\t\tState Over\n\t\t\t\t{\n"
+         "\t\t\t\t\tFont Data/Fonts/Missing.ahsfont\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n",
+         "\"Font\" names Data/Fonts/Missing.ahsfont, which is left out: the file does not exist"},
+        {"\tFonts\n\t{\n\t\tLoadFont Big Data/Fonts/Missing.ahsfont\n\t}\n\tClasses\n\t{\n\t}\n",
+         "\"Fonts\" names Data/Fonts/Missing.ahsfont, which is left out: the file does not exist"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szLines);
+        TestSupport::CAssertionRecorder Reports;
+        CTypedResourceHandle<CStyle> Style =
+            LoadStyle(std::string("ROOT\n{\n\tCreationInstructionSet TestCCI\n") + Case.m_szLines + "}\n",
+                      "Data/GUI/Named.ahszriss");
+        ASSERT_NE(Style.Get(), nullptr);
+        EXPECT_TRUE(Reports.Contains(std::string("The style Data/GUI/Named.ahszriss: ") + Case.m_szReport))
+            << testing::PrintToString(Reports.GetReports());
+        EXPECT_EQ(Style->GetCreationInstructionSet().Get(), m_Set.Get());
+        if (const CStyleClass* pLabel = Style->FindStyleClass("Label"))
+        {
+            EXPECT_FALSE(pLabel->GetImage().IsValidHandle());
+            EXPECT_FALSE(pLabel->GetFont().IsValidHandle());
+        }
+        EXPECT_FALSE(Manager().GetLoadedResource("Big").IsValidHandle());
+        Style.Release();
+        // Nothing was requested for the file that was left out.
+        EXPECT_EQ(Manager().GetResourceCount(), 3u);
+    }
 }
 
 TEST_F(StyleLoaderTest, DamagedTextRefusesTheFile)

@@ -62,6 +62,8 @@ public:
         ++m_iLiveObjects;
         return new CObject(_strClassName);
     }
+    // Makes an object of any class asked for.
+    bool HasClass(const Base::CString& /*_strClassName*/) const override { return true; }
     Scripting::CBaseScriptObject* CloneObject(Scripting::CBaseScriptObject* /*_pObject*/) override { return nullptr; }
     void DestroyObject(Scripting::CBaseScriptObject* _pObject) override
     {

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/app/InitAction.h"
 #include "engine/app/Localizer.h"
 #include "engine/app/MainActor.h"
+#include "engine/resources/ResourceManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "tests/support/GameHarness.h"
+#include "tests/gui/style/StyleFixtures.h"
 #include "tests/support/GoldenImage.h"
 
 namespace
@@ -167,6 +171,55 @@ TEST(GameStartUp, ClosingTheWindowQuitsWithZero)
     EXPECT_EQ(Harness.Finish(), 0);
     EXPECT_EQ(Harness.Log().Count("Game scripts released"), 1u);
     EXPECT_TRUE(Harness.Log().Contains("Stopping Application (Release) OK"));
+}
+
+// One name given to two resources: a second style naming the shipped font's
+// name after another file, and two script projects of one Name. The name
+// moves to the later one; each resource goes with its own handles, so the
+// quit finds nothing left and exits with 0.
+TEST(GameStartUp, TwoResourcesGivenOneNameEachGoAndTheQuitIsZero)
+{
+    TestSupport::CTempDir Temp;
+    const std::string strData = Temp.Join("Data");
+    std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), strData,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(strData + "/Fonts/Sans.ahsfont", strData + "/Fonts/Copy.ahsfont");
+    std::ofstream(strData + "/GUI/Copy.ahszriss", std::ios::binary)
+        << StyleFixtures::MakeStyleFile("ROOT\n{\n\tCreationInstructionSet Data/GUI/Default.ahszrcci\n\tFonts\n\t{\n"
+                                        "\t\tLoadFont SystemFont Data/Fonts/Copy.ahsfont\n\t}\n\tClasses\n\t{\n\t}\n}\n");
+    for (const char* szProject : {"/Scripts/CopyA.bhsproj", "/Scripts/CopyB.bhsproj"})
+        std::ofstream(strData + szProject, std::ios::binary)
+            << "ROOT\n{\n Name Copy\n Files\n {\n  F Data/Scripts/TYX.zrass\n }\n}\n";
+
+    // The copy's new files are not in the master file.
+    TestSupport::CGameHarness Harness(strData, "-unsafe");
+    ASSERT_TRUE(Harness.StartAndRun());
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Engine::CResourceHandle Shipped = Manager.GetLoadedResource("SystemFont");
+    ASSERT_TRUE(Shipped.IsValidHandle());
+    const Engine::IResource* pShipped = Shipped.GetResource();
+    Harness.Game().GetGuiManager()->ChangeStyleFromFile(Base::CFileName("Data/GUI/Copy.ahszriss"));
+    {
+        const Engine::CResourceHandle A = Manager.LoadResource(Base::CFileName("Data/Scripts/CopyA.bhsproj"));
+        const Engine::CResourceHandle B = Manager.LoadResource(Base::CFileName("Data/Scripts/CopyB.bhsproj"));
+        ASSERT_TRUE(Harness.WaitForLoads());
+        ASSERT_TRUE(A.GetResource()->IsLoaded() && B.GetResource()->IsLoaded());
+        EXPECT_EQ(Manager.GetLoadedResource("Copy").GetResource(), B.GetResource());
+        EXPECT_EQ(A.GetResource()->GetRefCount(), 1u);
+        EXPECT_EQ(B.GetResource()->GetRefCount(), 1u);
+    }
+    Engine::CResourceHandle Font = Manager.GetLoadedResource("SystemFont");
+    ASSERT_TRUE(Font.IsValidHandle());
+    EXPECT_NE(Font.GetResource(), pShipped);
+    EXPECT_EQ(Font.GetResource()->GetFileName(), Base::CFileName("Data/Fonts/Copy.ahsfont"));
+    Font.Release();
+    Shipped.Release();
+
+    const TestSupport::CFatalThrows Throws;
+    int32_t iExit = -1;
+    EXPECT_NO_THROW(iExit = Harness.Finish());
+    EXPECT_EQ(iExit, 0);
+    EXPECT_FALSE(Harness.Log().Contains("Some resources haven't been released"));
 }
 
 // A quit (a termination signal, the window closed) may come at any frame of

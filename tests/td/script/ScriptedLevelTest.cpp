@@ -14,6 +14,8 @@
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundTrack.h"
+#include "td/actors/ScriptedState.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/deck/DeckObject.h"
@@ -376,6 +378,25 @@ void main()
 }
 )";
 
+// State names the level script has no class for, each at a line of its own.
+constexpr const char* StatesScript = R"(class BarneyIdle
+{
+    void Init(CBarney@ _Barney) {}
+    void Enter() {}
+    void Update(float _fDeltaTime) {}
+    void Exit() {}
+    void Release() {}
+}
+void main()
+{
+    CBarney@ b = GetGame().GetLevel().GetBarney();
+    b.SetDefaultStateName("BarneyIdle");
+    b.SetDefaultStateName("BarneyAtWerk");
+    b.ChangeState("NoSuchState");
+    b.PushState("NoSuchState");
+}
+)";
+
 // The bundled data with the level script added; the copy's new files are
 // not in the master file, so the game runs on it unchecked.
 struct SScriptedData
@@ -388,6 +409,9 @@ struct SScriptedData
         std::ofstream(m_strFolder + "/LevelScript/Driver.zrass", std::ios::binary) << DrivingScript;
         std::ofstream(m_strFolder + "/LevelScript/Driver.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Driver\n Files\n {\n  F Data/LevelScript/Driver.zrass\n }\n}\n";
+        std::ofstream(m_strFolder + "/LevelScript/States.zrass", std::ios::binary) << StatesScript;
+        std::ofstream(m_strFolder + "/LevelScript/States.bhsproj", std::ios::binary)
+            << "ROOT\n{\n Name States\n Files\n {\n  F Data/LevelScript/States.zrass\n }\n}\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.zrass", std::ios::binary) << "void main() { Nowhere(); }\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Broken\n Files\n {\n  F Data/LevelScript/Broken.zrass\n }\n}\n";
@@ -441,5 +465,41 @@ TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
             << _Fatal.m_strReport;
         EXPECT_NE(_Fatal.m_strReport.find("Broken.bhsproj"), std::string::npos) << _Fatal.m_strReport;
     }
+}
+
+// A state name the level script has no class for is refused where the
+// script gave it, with its file and line, and the actor keeps what it had:
+// Barney starts in the default state named before.
+TEST_F(ScriptedLevel, StateNamesTheScriptHasNoClassForAreRefusedWithTheirLine)
+{
+    auto Data = MakeLevelData(LevelTest::SLevelSpec());
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/States.bhsproj"));
+    TestSupport::CAssertionRecorder Reports;
+    ASSERT_NE(StartLevel(Data), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetBarney() != nullptr && Level()->GetBarney()->GetCurrentState(); },
+                          600));
+    const struct
+    {
+        const char* m_szRefusal;
+        int m_iLine;
+    } kCases[] = {
+        {"SetDefaultStateName refused state \"BarneyAtWerk\"", 13},
+        {"ChangeState refused state \"NoSuchState\"", 14},
+        {"PushState refused state \"NoSuchState\"", 15},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szRefusal);
+        EXPECT_EQ(m_Harness.Log().Count(Case.m_szRefusal), 1u);
+        EXPECT_TRUE(m_Harness.Log().Contains(std::string(Case.m_szRefusal) +
+                                             ": the level script States has no class of that name (called from "))
+            << testing::PrintToString(m_Harness.Log().m_Lines);
+        EXPECT_TRUE(m_Harness.Log().Contains("States.zrass, line " + std::to_string(Case.m_iLine) + ", in void main()"));
+    }
+    const auto* pState = Base::DynamicCast<TD::CTDActorScriptedState>(Level()->GetBarney()->GetCurrentState());
+    ASSERT_NE(pState, nullptr);
+    EXPECT_EQ(pState->GetClassName(), "BarneyIdle");
+    EXPECT_EQ(Level()->GetBarney()->GetStateCount(), 1u);
+    EXPECT_FALSE(Reports.Contains("Unknown class"));
 }
 } // namespace

@@ -238,6 +238,9 @@ void Make()
 void Unknown()
 {
     Record(CreateDeckSlot("NoSuchSlot", "X") is null ? "null" : "made");
+}
+void DestroyNothing()
+{
     CDeckSlot@ Nothing;
     DestroyComponent(Nothing);
     CToolSlot@ NoTool;
@@ -258,36 +261,29 @@ void UseAfterDestroy()
 
     g_Records.clear();
     {
-        // The factory's own complaint about the unknown name, nothing else.
+        // An unknown type is the script's mistake: its exception, and no
+        // complaint of the factory's; destroying nothing is no mistake.
         TestSupport::CAssertionRecorder Assertions;
-        EXPECT_EQ(Run("Unknown"), "");
-        EXPECT_EQ(Assertions.GetCount(), 1u);
+        EXPECT_EQ(Run("Unknown"), "There is no GUI type \"NoSuchSlot\" to create");
+        EXPECT_EQ(Run("DestroyNothing"), "");
+        EXPECT_EQ(Assertions.GetCount(), 0u);
     }
-    EXPECT_EQ(g_Records, (std::vector<std::string>{"null"}));
+    EXPECT_TRUE(g_Records.empty());
 
     EXPECT_NE(Run("UseAfterDestroy"), "");
     EXPECT_EQ(g_pForm->GetChildCount(), 0u);
 }
 
-TEST_F(SlotWidgetsAPITest, AnInstructionOfAnotherClassIsFatal)
+// The script's mistake: a script exception (which the program reports with
+// the script's file and line), and nothing is built.
+TEST_F(SlotWidgetsAPITest, AnInstructionOfAnotherClassIsAScriptException)
 {
     ASSERT_TRUE(Build(R"(
 void Wrong() { CreateDeckSlot("HudLabel", "Label"); }
 )"));
-    TestSupport::CFatalThrows Throws;
     TestSupport::CAssertionRecorder Reports;
-    // The fatal handler's throw may come back as the script's exception.
-    try
-    {
-        EXPECT_NE(Run("Wrong"), "");
-    }
-    catch (const TestSupport::CFatalThrown&)
-    {
-    }
-    bool bBadCast = false;
-    for (const std::string& strReport : Reports.GetReports())
-        bBadCast = bBadCast || strReport.find("Bad cast") != std::string::npos;
-    EXPECT_TRUE(bBadCast);
+    EXPECT_EQ(Run("Wrong"), "The GUI type \"HudLabel\" makes a window of another class than the one asked for");
+    EXPECT_FALSE(Reports.Contains("Bad cast"));
     EXPECT_EQ(g_pForm->GetChildCount(), 0u);
 }
 

@@ -180,4 +180,39 @@ TEST_F(ScriptProjectLoaderTest, ProjectsListingProjectsLoadOnceWithOneReport)
         }
     }
 }
+
+// Two projects of one Name: the later takes the name, each stays found under
+// its file, and each goes with its own handles, whichever goes first, so the
+// shutdown finds nothing left.
+TEST_F(ScriptProjectLoaderTest, TwoProjectsOfOneNameEachGoWithTheirOwnHandles)
+{
+    WriteResource("Data/Scripts/Main.zrass", "main");
+    for (const char* szFile : {"Data/Scripts/One.bhsproj", "Data/Scripts/Two.bhsproj"})
+        WriteResource(szFile, "ROOT\n{\n Name Game\n Files\n {\n  F Data/Scripts/Main.zrass\n }\n}\n");
+    for (const bool bFirstGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(bFirstGoesFirst ? "first released first" : "second released first");
+        CTypedResourceHandle<CScriptProject> One = Manager().LoadResource(Base::CFileName("Data/Scripts/One.bhsproj"));
+        CTypedResourceHandle<CScriptProject> Two = Manager().LoadResource(Base::CFileName("Data/Scripts/Two.bhsproj"));
+        ASSERT_NE(One.Get(), nullptr);
+        ASSERT_NE(Two.Get(), nullptr);
+        ASSERT_NE(One.Get(), Two.Get());
+        EXPECT_EQ(Manager().GetLoadedResource("Game").GetResource(), Two.Get());
+        EXPECT_EQ(Manager().GetLoadedResource("Data\\Scripts\\One.bhsproj").GetResource(), One.Get());
+        EXPECT_EQ(One->GetRefCount(), 1u);
+        EXPECT_EQ(Two->GetRefCount(), 1u);
+        if (bFirstGoesFirst)
+        {
+            One.Release();
+            Two.Release();
+        }
+        else
+        {
+            Two.Release();
+            One.Release();
+        }
+        EXPECT_EQ(Manager().GetResourceCount(), 0u);
+        EXPECT_FALSE(Manager().GetLoadedResource("Game").IsValidHandle());
+    }
+}
 } // namespace

@@ -34,18 +34,19 @@ void Put32(std::string& _strOut, uint32_t _Value)
     Put16(_strOut, static_cast<uint16_t>(_Value >> 16));
 }
 
-// A canonical 16-bit stereo file at 22050 Hz with two sample frames.
-std::string MakeWave()
+// A canonical 16-bit file at 22050 Hz with two sample frames, stereo unless
+// told; the block size is the channels' whatever they are.
+std::string MakeWave(uint16_t _Channels = 2, uint16_t _BlockAlign = 4)
 {
     std::string strFile = "RIFF";
     Put32(strFile, 36 + 8);
     strFile += "WAVEfmt ";
     Put32(strFile, 16);
     Put16(strFile, 1);
-    Put16(strFile, 2);
+    Put16(strFile, _Channels);
     Put32(strFile, 22050);
-    Put32(strFile, 88200);
-    Put16(strFile, 4);
+    Put32(strFile, 22050u * _BlockAlign);
+    Put16(strFile, _BlockAlign);
     Put16(strFile, 16);
     strFile += "data";
     Put32(strFile, 8);
@@ -117,6 +118,44 @@ TEST_F(SoundLoadersTest, RefusedHeaderLeavesTheSoundWithoutDecoder)
     Engine::CTypedResourceHandle<Engine::CSound> Streamed(
         Manager().LoadStreamedResource(Base::CFileName("Data/Sounds/noise.wav")));
     EXPECT_EQ(Streamed.Get(), Sound.Get());
+}
+
+// A header the decoder refuses is told with the file it came from, loaded
+// whole or streamed, and the sound stays silent.
+TEST_F(SoundLoadersTest, ARefusedHeaderIsToldWithItsFile)
+{
+    const struct
+    {
+        const char* m_szFile;
+        std::string m_strBytes;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"empty.wav", "", "Not a wave file (RIFF)"},
+        {"cut.wav", MakeWave().substr(0, 20), "Wave format chunk is ill-formed"},
+        // Seven channels of 16 bits hold 14 bytes a frame, not 16.
+        {"seven.wav", MakeWave(7, 16), "Wave format is not one a sound card plays"},
+        {"nine.wav", MakeWave(9, 18), "Wave format is not one a sound card plays"},
+        {"text.ogg", "this is no Ogg stream either", "cannot read OGG header"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        Write(std::string("Sounds/") + Case.m_szFile, Case.m_strBytes);
+        const Base::CFileName File(std::string("Data/Sounds/") + Case.m_szFile);
+        const std::string strReport =
+            std::string(Case.m_szWhy) + " in Data/Sounds/" + Case.m_szFile + "; it stays silent";
+        for (const bool bStreamed : {false, true})
+        {
+            SCOPED_TRACE(bStreamed ? "streamed" : "whole");
+            TestSupport::CAssertionRecorder Reports;
+            Engine::CTypedResourceHandle<Engine::CSound> Sound(bStreamed ? Manager().LoadStreamedResource(File)
+                                                                         : Manager().LoadResource(File));
+            ASSERT_TRUE(Sound.IsValidHandle());
+            EXPECT_EQ(Sound->GetSoundInfo(), nullptr);
+            EXPECT_EQ(Reports.GetCount(), 1u) << testing::PrintToString(Reports.GetReports());
+            EXPECT_TRUE(Reports.Contains(strReport)) << testing::PrintToString(Reports.GetReports());
+        }
+    }
 }
 
 TEST_F(SoundLoadersTest, EngineRegistersBothSoundExtensions)

@@ -43,6 +43,10 @@ class BarneyWork
     void Exit() {}
     void Release() { @m_Barney = null; }
 }
+// Only the name of a class of the script is taken as a state name.
+class Renamed
+{
+}
 )";
 
 class BarneyScriptTest : public ObjectTest::ObjectFixture
