@@ -15,6 +15,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundTrack.h"
 #include "td/actors/TDActorManager.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/deck/DeckObject.h"
 #include "td/app/DebugModule.h"
@@ -376,6 +377,66 @@ void main()
 }
 )";
 
+// Barney's states of a script of the test's own, which change and pop his
+// states from inside their "Enter" and "Exit". Each class but Idle writes
+// down its calls ("Update" only the first time).
+constexpr const char* StatesScript = R"(
+CBarney@ g_Barney;
+class Idle
+{
+    void Init(CBarney@ _Barney) { @g_Barney = _Barney; }
+    void Enter() {}
+    void Update(float _fDeltaTime) {}
+    void Exit() {}
+    void Release() {}
+}
+// Opening moves on at once.
+class Opening
+{
+    void Init(CBarney@ _Barney) { Record("Opening.Init"); }
+    void Enter() { Record("Opening.Enter"); g_Barney.ChangeState("Working"); }
+    void Update(float _fDeltaTime) { Record("Opening.Update"); }
+    void Exit() { Record("Opening.Exit"); }
+    void Release() { Record("Opening.Release"); }
+}
+class Working
+{
+    bool m_bUpdated = false;
+    void Init(CBarney@ _Barney) { Record("Working.Init"); }
+    void Enter() { Record("Working.Enter"); }
+    void Update(float _fDeltaTime)
+    {
+        if (!m_bUpdated)
+            Record("Working.Update");
+        m_bUpdated = true;
+    }
+    void Exit() { Record("Working.Exit"); }
+    void Release() { Record("Working.Release"); }
+}
+// Leaving, a guard takes the state below it along.
+class Guard
+{
+    void Init(CBarney@ _Barney) { Record("Guard.Init"); }
+    void Enter() { Record("Guard.Enter"); }
+    void Update(float _fDeltaTime) {}
+    void Exit() { Record("Guard.Exit"); g_Barney.PopState(); }
+    void Release() { Record("Guard.Release"); }
+}
+// A guard that leaves by itself at its first update.
+class Sentry
+{
+    void Init(CBarney@ _Barney) { Record("Sentry.Init"); }
+    void Enter() { Record("Sentry.Enter"); }
+    void Update(float _fDeltaTime) { g_Barney.PopState(); }
+    void Exit() { Record("Sentry.Exit"); g_Barney.PopState(); }
+    void Release() { Record("Sentry.Release"); }
+}
+void main()
+{
+    GetGame().GetLevel().GetBarney().SetDefaultStateName("Idle");
+}
+)";
+
 // The bundled data with the level script added; the copy's new files are
 // not in the master file, so the game runs on it unchecked.
 struct SScriptedData
@@ -388,6 +449,9 @@ struct SScriptedData
         std::ofstream(m_strFolder + "/LevelScript/Driver.zrass", std::ios::binary) << DrivingScript;
         std::ofstream(m_strFolder + "/LevelScript/Driver.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Driver\n Files\n {\n  F Data/LevelScript/Driver.zrass\n }\n}\n";
+        std::ofstream(m_strFolder + "/LevelScript/States.zrass", std::ios::binary) << StatesScript;
+        std::ofstream(m_strFolder + "/LevelScript/States.bhsproj", std::ios::binary)
+            << "ROOT\n{\n Name States\n Files\n {\n  F Data/LevelScript/States.zrass\n }\n}\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.zrass", std::ios::binary) << "void main() { Nowhere(); }\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Broken\n Files\n {\n  F Data/LevelScript/Broken.zrass\n }\n}\n";
@@ -422,6 +486,108 @@ TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
     ASSERT_TRUE(StepUntil([&] { return Records().back() != "tool unlocked"; }));
     EXPECT_EQ(Records(), (Strings{"previews started", "previews stopped", "tool unlocked", "won"}));
 }
+// Barney's states run by the script above, on a level that has started.
+class ScriptedStates : public ScriptedLevel
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedLevel::SetUp();
+        auto Data = MakeLevelData(LevelTest::SLevelSpec());
+        Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/States.bhsproj"));
+        ASSERT_NE(StartLevel(Data), nullptr);
+        m_pBarney = Level()->GetBarney();
+        ASSERT_NE(m_pBarney, nullptr);
+        ASSERT_EQ(m_pBarney->GetStateCount(), 1u);
+    }
+    // The snippet run on Barney ("b"); its script exception, or empty.
+    std::string RunOnBarney(const std::string& _strBody)
+    {
+        return Run("CBarney@ b = GetGame().GetLevel().GetBarney();\n" + _strBody);
+    }
+    Strings TakeRecords()
+    {
+        Strings Taken;
+        Taken.swap(Records());
+        return Taken;
+    }
+
+    TD::CBarney* m_pBarney = nullptr;
+};
+
+// A change asked for inside a scripted state's "Enter" comes after the change
+// that entered it: the state changed to is the one that runs.
+TEST_F(ScriptedStates, AChangeInsideEnterIsTheStateThatRuns)
+{
+    EXPECT_EQ(RunOnBarney("b.ChangeState(\"Opening\");"), "");
+    ASSERT_TRUE(StepUntil([&] { return !Records().empty() && Records().back() == "Working.Update"; }, 10))
+        << testing::PrintToString(Records());
+    EXPECT_EQ(TakeRecords(), (Strings{"Opening.Init", "Opening.Enter", "Working.Init", "Opening.Exit", "Working.Enter",
+                                      "Opening.Release", "Working.Update"}));
+    EXPECT_EQ(m_pBarney->GetStateCount(), 1u);
+}
+
+// A pop asked for inside the "Exit" of a state being popped comes after that
+// pop: the state below is entered while it is still there, then popped in
+// turn, however the first pop came.
+enum class EFirstPop
+{
+    FromAScript,
+    FromTheStatesUpdate,
+    AtTheLevelsEnd,
+};
+std::string FirstPopName(const testing::TestParamInfo<EFirstPop>& _Info)
+{
+    switch (_Info.param)
+    {
+    case EFirstPop::FromAScript:
+        return "FromAScript";
+    case EFirstPop::FromTheStatesUpdate:
+        return "FromTheStatesUpdate";
+    case EFirstPop::AtTheLevelsEnd:
+        break;
+    }
+    return "AtTheLevelsEnd";
+}
+class ScriptedStatesPoppedInsideExit : public ScriptedStates, public testing::WithParamInterface<EFirstPop>
+{
+};
+
+TEST_P(ScriptedStatesPoppedInsideExit, EntersTheStateBelowBeforePoppingIt)
+{
+    EXPECT_EQ(RunOnBarney("b.ChangeState(\"Working\");"), "");
+    TakeRecords();
+    if (GetParam() == EFirstPop::FromAScript)
+    {
+        EXPECT_EQ(RunOnBarney("b.PushState(\"Guard\"); b.PopState();"), "");
+        EXPECT_EQ(TakeRecords(), (Strings{"Guard.Init", "Guard.Enter", "Guard.Exit", "Working.Enter", "Guard.Release",
+                                          "Working.Exit", "Working.Release"}));
+    }
+    else if (GetParam() == EFirstPop::FromTheStatesUpdate)
+    {
+        // Both go at the next update, the last one popped first.
+        EXPECT_EQ(RunOnBarney("b.PushState(\"Sentry\");"), "");
+        Steps(2);
+        EXPECT_EQ(TakeRecords(), (Strings{"Sentry.Init", "Sentry.Enter", "Sentry.Exit", "Working.Enter",
+                                          "Working.Exit", "Working.Release", "Sentry.Release"}));
+    }
+    else
+    {
+        EXPECT_EQ(RunOnBarney("b.PushState(\"Guard\");"), "");
+        TakeRecords();
+        Game().DestroyCurrentLevel();
+        EXPECT_EQ(TakeRecords(),
+                  (Strings{"Guard.Exit", "Working.Enter", "Guard.Release", "Working.Exit", "Working.Release"}));
+        return;
+    }
+    EXPECT_EQ(m_pBarney->GetStateCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScriptedStatesPoppedInsideExit,
+                         testing::Values(EFirstPop::FromAScript, EFirstPop::FromTheStatesUpdate,
+                                         EFirstPop::AtTheLevelsEnd),
+                         FirstPopName);
+
 // A level whose script does not compile cannot be played: the game stops
 // with a message naming the script's project.
 TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
