@@ -344,7 +344,9 @@ TEST_F(StateMachineTest, DestructionPopsFromTheTop)
 // that call.
 TEST_F(StateMachineTest, TransitionAskedInsideEnterRunsAfterIt)
 {
-    const auto ChangeToC = [](Base::CStateMachine& _Machine) { _Machine.ChangeState<CRecordingState>(CNameParams("C")); };
+    const auto ChangeToC = [](Base::CStateMachine& _Machine) {
+        _Machine.ChangeState<CRecordingState>(CNameParams("C"));
+    };
     const auto PushC = [](Base::CStateMachine& _Machine) { _Machine.PushState<CRecordingState>(CNameParams("C")); };
     const auto Pop = [](Base::CStateMachine& _Machine) { _Machine.PopState(); };
     const struct
@@ -356,8 +358,8 @@ TEST_F(StateMachineTest, TransitionAskedInsideEnterRunsAfterIt)
         Strings m_Stack; // from the top
     } aCases[] = {
         {"change to B, which changes to C", false, ChangeToC,
-         {"leave A to uninitialised", "init B", "enter B from A", "init C", "pushed B", "leave B to C", "enter C from B",
-          "pushed C"},
+         {"leave A to uninitialised", "init B", "enter B from A", "init C", "pushed B", "leave B to C",
+          "enter C from B", "pushed C"},
          {"C"}},
         {"push B, which pushes C", true, PushC,
          {"init B", "enter B from A", "init C", "pushed B", "enter C from B", "pushed C"},
