@@ -35,7 +35,14 @@ CActor::~CActor()
             AssertMsg(false, "GetParentActor() == NULL", "Deleting an actor that still has a parent",
                       "", 0);
         }
-        pParent->m_ChildrenToRemove.Remove(this);
+        for (size_t i = 0; i < pParent->m_ChildrenToRemove.GetSize(); ++i)
+        {
+            if (pParent->m_ChildrenToRemove[i].m_pChild == this)
+            {
+                pParent->m_ChildrenToRemove.RemoveAt(i);
+                break;
+            }
+        }
         pParent->m_Node.RemoveChild(&m_Node);
     }
     // Not running any more: every child goes at once, those handed back by a
@@ -64,11 +71,21 @@ bool CActor::IsChild(const CActor* _pChild, bool _bReport) const
     return false;
 }
 
+CActor::SRemoval* CActor::FindRemoval(const CActor* _pChild)
+{
+    for (SRemoval& Removal : m_ChildrenToRemove)
+    {
+        if (Removal.m_pChild == _pChild)
+            return &Removal;
+    }
+    return nullptr;
+}
+
 bool CActor::IsQueuedForRemoval(const CActor* _pChild) const
 {
-    for (const CActor* pQueued : m_ChildrenToRemove)
+    for (const SRemoval& Removal : m_ChildrenToRemove)
     {
-        if (pQueued == _pChild)
+        if (Removal.m_pChild == _pChild)
             return true;
     }
     return false;
@@ -83,6 +100,17 @@ CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
     }
     CActor* pChild = _pChild.release();
     CActor* pPreviousParent = pChild->GetParentActor();
+    // Handed back by a removal during its parent's update: still linked there
+    // until that update ends, when the parent hands it on to this actor.
+    if (pPreviousParent != nullptr && pChild != this && !pChild->m_bToDelete)
+    {
+        SRemoval* pRemoval = pPreviousParent->FindRemoval(pChild);
+        if (pRemoval != nullptr && pRemoval->m_NewParent.IsNull())
+        {
+            pRemoval->m_NewParent = CHandle<CActor>(this);
+            return pChild;
+        }
+    }
     const uint32_t uCount = m_Node.GetChildCount();
     m_Node.AddChildOnEnd(&pChild->m_Node);
     // The node refuses a child that still has a parent, or this actor itself
@@ -106,12 +134,12 @@ std::unique_ptr<CActor> CActor::RemoveChildActor(CActor* _pChild)
     bool bHandedBack = true;
     if (m_bUpdatingChildren)
     {
-        _pChild->Deactivate();
         // Queued already: it was handed back, or is being destroyed, before.
         if (IsQueuedForRemoval(_pChild))
             bHandedBack = false;
         else
-            m_ChildrenToRemove.Add(_pChild);
+            m_ChildrenToRemove.Add(SRemoval{_pChild, CHandle<CActor>(), _pChild->IsActive()});
+        _pChild->Deactivate();
     }
     else
     {
@@ -213,18 +241,27 @@ bool CActor::Update(float _fDeltaTime)
 
 void CActor::ApplyDeferredRemovals()
 {
-    // The hooks may queue more removals: the count is read at every step.
+    // The hooks may queue more removals: the count is read at every step, and
+    // the entry copied before they run.
     for (size_t i = 0; i < m_ChildrenToRemove.GetSize(); ++i)
     {
-        CActor* pChild = m_ChildrenToRemove[i];
+        const SRemoval Removal = m_ChildrenToRemove[i];
+        CActor* pChild = Removal.m_pChild;
         m_Node.RemoveChild(&pChild->m_Node);
         pChild->OnParentChanged(this);
         OnChildRemoved(pChild);
-        if (pChild->m_bToDelete)
+        if (!pChild->m_bToDelete && Removal.m_NewParent.IsNull())
+            continue;
+        CActor* pNewParent = Removal.m_NewParent.Get();
+        if (pChild->m_bToDelete || pNewParent == nullptr)
         {
             pChild->DestroyAllChildActors();
             delete pChild;
+            continue;
         }
+        if (Removal.m_bWasActive)
+            pChild->Activate();
+        static_cast<void>(pNewParent->AddChildActor(std::unique_ptr<CActor>(pChild)));
     }
     m_ChildrenToRemove.Clear();
 }

@@ -39,6 +39,10 @@ public:
     // updates its children is updated in the same pass. Returns the child, or
     // null when the tree refuses it (reported): an actor that still has a
     // parent stays that parent's, so a refused one is let go, never deleted.
+    // One handed back by a removal during its parent's update, and still
+    // linked there, comes here when that update ends, as active as it was
+    // before the removal: the hand-over made just after the update.
+    // Meanwhile this actor owns it (destroyed, it takes the child along).
     CActor* AddChildActor(std::unique_ptr<CActor> _pChild);
     template <class T>
     T* AddChildActor(std::unique_ptr<T> _pChild)
@@ -65,7 +69,18 @@ protected:
     virtual void OnChildRemoved(CActor* /*_pChild*/) {}
 
 private:
+    // A child removed during the update, and where it goes once unlinked.
+    struct SRemoval
+    {
+        CActor* m_pChild;
+        // Set when it was handed to another parent meanwhile; a new parent
+        // gone by then leaves it to be deleted.
+        CHandle<CActor> m_NewParent;
+        bool m_bWasActive;
+    };
+
     bool IsChild(const CActor* _pChild, bool _bReport) const;
+    SRemoval* FindRemoval(const CActor* _pChild);
     bool IsQueuedForRemoval(const CActor* _pChild) const;
     void ApplyDeferredRemovals();
 
@@ -74,7 +89,7 @@ private:
     // cache miss per child per frame. Mutable as the tree's links change
     // through const actors' nodes (GetNode is const).
     mutable CActorNode m_Node;
-    CArray<CActor*> m_ChildrenToRemove;
+    CArray<SRemoval> m_ChildrenToRemove;
     bool m_bToDelete = false;
     bool m_bUpdatingChildren = false;
 };

@@ -4,8 +4,26 @@ namespace Base
 {
 CStateMachine::~CStateMachine()
 {
+    // What the states ask for on their way out is dropped: nothing would run
+    // it, and a state that always pushes another on leaving would never let
+    // the machine end.
+    m_bDestroying = true;
+    m_bInTransition = true;
     while (!m_StateStack.empty())
-        PopState();
+        PopTop();
+    // Left queued by a transition that threw: never entered.
+    if (m_pQueuedTransitions != nullptr)
+    {
+        for (const SQueuedTransition& Queued : *m_pQueuedTransitions)
+        {
+            if (Queued.m_pState != nullptr)
+            {
+                Queued.m_pState->Release();
+                delete Queued.m_pState;
+            }
+        }
+        m_pQueuedTransitions->clear();
+    }
     DeleteDeadStates();
 }
 
@@ -34,7 +52,9 @@ void CStateMachine::Activate()
     {
         Assert(m_StateStack.back()->GetTimeInState() == 0.0f,
                "m_StateStack.Top()->GetTimeInState() == 0.0f", "", 0);
+        CTransitionScope Transition(*this);
         m_StateStack.back()->OnEnter(nullptr);
+        Transition.RunQueued();
     }
     OnActivate();
 }
@@ -55,7 +75,20 @@ void CStateMachine::PushState(CState* _pState)
         return;
     }
     _pState->SetStateMachine(this);
+    if (m_bDestroying)
+    {
+        _pState->Release();
+        delete _pState;
+        return;
+    }
+    if (m_bInTransition)
+    {
+        Queue(ETransition::Push, _pState);
+        return;
+    }
+    CTransitionScope Transition(*this);
     EnterState(_pState, GetCurrentState());
+    Transition.RunQueued();
 }
 
 void CStateMachine::EnterState(CState* _pState, CState* _pPreviousState)
@@ -67,6 +100,126 @@ void CStateMachine::EnterState(CState* _pState, CState* _pPreviousState)
 }
 
 void CStateMachine::PopState()
+{
+    if (m_bInTransition)
+    {
+        if (!m_bDestroying)
+            Queue(ETransition::Pop, nullptr);
+        return;
+    }
+    CTransitionScope Transition(*this);
+    PopTop();
+    Transition.RunQueued();
+}
+
+void CStateMachine::PopAllStates()
+{
+    if (m_bInTransition)
+    {
+        if (!m_bDestroying)
+            Queue(ETransition::PopAll, nullptr);
+        return;
+    }
+    // One transition: what the states ask for on their way out comes once
+    // the stack is empty.
+    CTransitionScope Transition(*this);
+    while (!m_StateStack.empty())
+        PopTop();
+    Transition.RunQueued();
+}
+
+void CStateMachine::DeleteDeadStates()
+{
+    // A state's Release may ask for transitions too: they wait until the
+    // dead states are gone.
+    CTransitionScope Transition(*this);
+    // Most recent first.
+    while (!m_DeadStates.empty())
+    {
+        CState* pState = m_DeadStates.back();
+        m_DeadStates.pop_back();
+        pState->Release();
+        delete pState;
+    }
+    Transition.RunQueued();
+}
+
+void CStateMachine::Queue(ETransition _Kind, CState* _pState)
+{
+    if (m_pQueuedTransitions == nullptr)
+        m_pQueuedTransitions = std::make_unique<std::deque<SQueuedTransition>>();
+    m_pQueuedTransitions->push_back(SQueuedTransition{_Kind, _pState});
+}
+
+void CStateMachine::QueueNewState(ETransition _Kind, std::unique_ptr<CState> _pState, const CStateParams& _Params)
+{
+    CState* pState = _pState.release();
+    Queue(_Kind, pState);
+    try
+    {
+        pState->Init(&_Params);
+    }
+    catch (...)
+    {
+        // A block the state refuses: as outside a transition, the state goes
+        // without being released.
+        std::deque<SQueuedTransition>& Queued = *m_pQueuedTransitions;
+        for (auto oIter = Queued.begin(); oIter != Queued.end(); ++oIter)
+        {
+            if (oIter->m_pState == pState)
+            {
+                Queued.erase(oIter);
+                break;
+            }
+        }
+        delete pState;
+        throw;
+    }
+}
+
+void CStateMachine::RunQueuedTransitions()
+{
+    // Those the queued ones ask for join the end of the queue.
+    while (m_pQueuedTransitions != nullptr && !m_pQueuedTransitions->empty())
+    {
+        const SQueuedTransition Queued = m_pQueuedTransitions->front();
+        m_pQueuedTransitions->pop_front();
+        switch (Queued.m_Kind)
+        {
+        case ETransition::Push:
+            EnterState(Queued.m_pState, GetCurrentState());
+            break;
+        case ETransition::Change:
+        {
+            CState* pOldState = LeaveTopFor(Queued.m_pState);
+            EnterState(Queued.m_pState, pOldState);
+            break;
+        }
+        case ETransition::Pop:
+            PopTop();
+            break;
+        case ETransition::PopAll:
+            while (!m_StateStack.empty())
+                PopTop();
+            break;
+        }
+    }
+}
+
+CState* CStateMachine::LeaveTopFor(CState* _pNewState)
+{
+    if (m_StateStack.empty())
+        return nullptr;
+    CState* pOldState = m_StateStack.back();
+    m_StateStack.pop_back();
+    // Queued before it is left, so a new state that refuses its block
+    // cannot leak the old one.
+    m_DeadStates.push_back(pOldState);
+    pOldState->OnLeave(_pNewState);
+    return pOldState;
+}
+
+void CStateMachine::PopTop()
 {
     if (m_StateStack.empty())
         return;
@@ -83,23 +236,5 @@ void CStateMachine::PopState()
     }
     pOldState->Release();
     delete pOldState;
-}
-
-void CStateMachine::PopAllStates()
-{
-    while (!m_StateStack.empty())
-        PopState();
-}
-
-void CStateMachine::DeleteDeadStates()
-{
-    // Most recent first.
-    while (!m_DeadStates.empty())
-    {
-        CState* pState = m_DeadStates.back();
-        m_DeadStates.pop_back();
-        pState->Release();
-        delete pState;
-    }
 }
 } // namespace Base

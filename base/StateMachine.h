@@ -2,8 +2,18 @@
 // below without leaving it; a state that leaves the stack during an update (or
 // is replaced by ChangeState) is deleted at the start of the next update, so
 // the code that caused the change can run to its end.
+//
+// A transition (push, change, pop) runs to its end before the next one
+// starts: one asked for while another runs (from a state's Init, OnEnter,
+// OnLeave or Release) waits and runs after it, in the order asked, as if
+// asked just after it. So the last transition asked for is what runs, no
+// state is entered once it has left the stack, and none is deleted while one
+// of its own methods runs. Asked for from the top state's Update, a
+// transition runs at once, as before.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -39,33 +49,44 @@ public:
     template <class T>
     void PushState(const CStateParams& _Params)
     {
+        if (m_bDestroying)
+            return;
         std::unique_ptr<T> pState(new T());
         pState->SetStateMachine(this);
+        if (m_bInTransition)
+        {
+            QueueNewState(ETransition::Push, std::move(pState), _Params);
+            return;
+        }
+        CTransitionScope Transition(*this);
         pState->Init(&_Params);
-        PushState(pState.release());
+        EnterState(pState.release(), GetCurrentState());
+        Transition.RunQueued();
     }
 
     // Replaces the top state by a new T. The old state is left before the new
     // one reads its block and is entered, and stays a valid object until the
-    // next update deletes it.
+    // next update deletes it. Asked for while another transition runs, the
+    // new state reads its block at once (the block lives only for this call)
+    // and the change waits for its turn.
     template <class T>
     void ChangeState(const CStateParams& _Params)
     {
+        if (m_bDestroying)
+            return;
         Assert(IsActive(), "IsActive()", "", 0);
         std::unique_ptr<T> pState(new T());
         pState->SetStateMachine(this);
-        CState* pOldState = nullptr;
-        if (!m_StateStack.empty())
+        if (m_bInTransition)
         {
-            pOldState = m_StateStack.back();
-            m_StateStack.pop_back();
-            // Queued before Init runs, so a block refused by the new state
-            // cannot leak the old one.
-            m_DeadStates.push_back(pOldState);
-            pOldState->OnLeave(pState.get());
+            QueueNewState(ETransition::Change, std::move(pState), _Params);
+            return;
         }
+        CTransitionScope Transition(*this);
+        CState* pOldState = LeaveTopFor(pState.get());
         pState->Init(&_Params);
         EnterState(pState.release(), pOldState);
+        Transition.RunQueued();
     }
 
 protected:
@@ -82,12 +103,72 @@ protected:
     void DeleteDeadStates();
 
 private:
+    enum class ETransition : uint8_t
+    {
+        Push,
+        Change,
+        Pop,
+        PopAll,
+    };
+    struct SQueuedTransition
+    {
+        ETransition m_Kind;
+        // The state to push or change to, owned by the machine meanwhile.
+        CState* m_pState;
+    };
+
+    // Marks a transition as running; the outermost one runs those asked for
+    // meanwhile when it is over. An exception leaves them queued for the next
+    // transition.
+    class CTransitionScope
+    {
+    public:
+        explicit CTransitionScope(CStateMachine& _Machine)
+            : m_Machine(_Machine), m_bOutermost(!_Machine.m_bInTransition)
+        {
+            m_Machine.m_bInTransition = true;
+        }
+        ~CTransitionScope()
+        {
+            if (m_bOutermost)
+                m_Machine.m_bInTransition = false;
+        }
+        CTransitionScope(const CTransitionScope&) = delete;
+        CTransitionScope& operator=(const CTransitionScope&) = delete;
+        void RunQueued()
+        {
+            if (m_bOutermost)
+                m_Machine.RunQueuedTransitions();
+        }
+
+    private:
+        CStateMachine& m_Machine;
+        bool m_bOutermost;
+    };
+
+    void Queue(ETransition _Kind, CState* _pState);
+    // Queued before the state reads its block, so what its Init asks for
+    // comes after it.
+    void QueueNewState(ETransition _Kind, std::unique_ptr<CState> _pState, const CStateParams& _Params);
+    void RunQueuedTransitions();
+    // Takes the top off for a change to _pNewState and leaves it; the old top,
+    // or null.
+    CState* LeaveTopFor(CState* _pNewState);
+    void PopTop();
+
     // Vectors, not deques: every actor is a machine, and a deque allocates two
     // blocks when constructed and spreads its ends over more cache lines,
     // which the update reads for each actor every frame.
     std::vector<CState*> m_StateStack;
     std::vector<CState*> m_DeadStates;
+    // Made on the first transition asked for inside another: few machines
+    // ever need one.
+    std::unique_ptr<std::deque<SQueuedTransition>> m_pQueuedTransitions;
     bool m_bActive = false;
     bool m_bUpdating = false;
+    bool m_bInTransition = false;
+    // Nothing more is pushed or changed to while the states are popped for
+    // good.
+    bool m_bDestroying = false;
 };
 } // namespace Base

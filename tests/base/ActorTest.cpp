@@ -1,5 +1,6 @@
 #include "base/Actor.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -227,6 +228,43 @@ TEST_F(ActorTreeTest, ChildHandedBackDuringAnUpdateIsItsNewOwners)
     ASSERT_EQ(pOwnedC.get(), m_pC);
     EXPECT_EQ(m_pC->GetParentActor(), nullptr);
     EXPECT_FALSE(m_pC->IsActive());
+}
+
+// Handed to another parent during the walk, a child goes there once the walk
+// is over, running again: the result of the same hand-over made just after
+// the update. Its new parent owns it from then on.
+TEST_F(ActorTreeTest, ChildHandedToAnotherParentDuringAnUpdate)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    m_pA->OnNextUpdate([&] { EXPECT_EQ(m_pB->AddChildActor(m_pRoot->RemoveChildActor(m_pC)), m_pC); });
+    // Switched off at once, as any child removed during an update.
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b", "update b1"}));
+    EXPECT_EQ(m_pC->GetParentActor(), m_pB);
+    EXPECT_TRUE(m_pC->IsActive());
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(m_pB->m_iChildAdded, 2);
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b", "update b1",
+                              "update c"}));
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+
+    // A new parent destroyed before the walk ends takes the child with it,
+    // whether it was destroyed after the hand-over or before.
+    CTestActor* pD = Add(m_pRoot, "d");
+    CTestActor* pE = Add(m_pRoot, "e");
+    m_pA->OnNextUpdate(
+        [&]
+        {
+            EXPECT_EQ(m_pA1->AddChildActor(m_pRoot->RemoveChildActor(pD)), pD);
+            m_pA->DestroyChildActor(m_pA1);
+            m_pRoot->DestroyChildActor(pE);
+            EXPECT_EQ(pE->AddChildActor(m_pRoot->RemoveChildActor(m_pB)), m_pB);
+        });
+    const CLog Log = Update();
+    for (const char* szDeleted : {"delete a1", "delete d", "delete e", "delete b", "delete b1", "delete c"})
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), szDeleted), 1) << szDeleted;
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(m_pA->GetNode()->GetChildCount(), 1u);
+    EXPECT_EQ(Recorder.GetCount(), 0u);
 }
 
 // The walk looks a few children ahead of the one it updates: siblings there

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,30 @@ std::vector<std::string>& Events()
 {
     static std::vector<std::string> s_Events;
     return s_Events;
+}
+
+// What a state does inside its own enter or leave, by the state's name (a
+// state made by the machine from a block is reached no other way); each runs
+// once.
+using CReaction = std::function<void(Base::CStateMachine&)>;
+std::map<std::string, CReaction>& EnterReactions()
+{
+    static std::map<std::string, CReaction> s_Reactions;
+    return s_Reactions;
+}
+std::map<std::string, CReaction>& LeaveReactions()
+{
+    static std::map<std::string, CReaction> s_Reactions;
+    return s_Reactions;
+}
+void React(std::map<std::string, CReaction>& _Reactions, const std::string& _strName, Base::CStateMachine* _pMachine)
+{
+    auto oIter = _Reactions.find(_strName);
+    if (oIter == _Reactions.end())
+        return;
+    const CReaction Reaction = std::move(oIter->second);
+    _Reactions.erase(oIter);
+    Reaction(*_pMachine);
 }
 
 struct CNameParams : public Base::CStateParams
@@ -60,11 +85,13 @@ public:
     {
         CState::OnEnter(_pPrevious);
         Events().push_back("enter " + m_strName + " from " + Name(_pPrevious));
+        React(EnterReactions(), m_strName, GetStateMachine());
     }
     void OnLeave(CState* _pNext) override
     {
         CState::OnLeave(_pNext);
         Events().push_back("leave " + m_strName + " to " + Name(_pNext));
+        React(LeaveReactions(), m_strName, GetStateMachine());
     }
 
     static std::string Name(CState* _pState)
@@ -96,7 +123,12 @@ protected:
 class StateMachineTest : public testing::Test
 {
 protected:
-    StateMachineTest() { Events().clear(); }
+    StateMachineTest()
+    {
+        Events().clear();
+        EnterReactions().clear();
+        LeaveReactions().clear();
+    }
 
     CRecordingState* Push(const std::string& _strName)
     {
@@ -110,6 +142,21 @@ protected:
         std::vector<std::string> Result;
         Result.swap(Events());
         return Result;
+    }
+
+    // The stack from the top down, emptied on the way.
+    std::vector<std::string> TakeStack()
+    {
+        EnterReactions().clear();
+        LeaveReactions().clear();
+        std::vector<std::string> Stack;
+        while (m_Machine.GetStateCount() > 0)
+        {
+            Stack.push_back(CRecordingState::Name(m_Machine.GetCurrentState()));
+            m_Machine.PopState();
+        }
+        Events().clear();
+        return Stack;
     }
 
     CRecordingMachine m_Machine;
@@ -289,6 +336,109 @@ TEST_F(StateMachineTest, DestructionPopsFromTheTop)
     }
     EXPECT_EQ(Take(), (Strings{"leave B to A", "enter A from B", "release B", "delete B",
                                "leave A to null", "release A", "delete A"}));
+}
+
+// A transition asked for inside a state's enter runs once that enter is
+// over, so the last one asked for is what runs. A state made for a queued
+// transition reads its block when it is asked for: the block lives only for
+// that call.
+TEST_F(StateMachineTest, TransitionAskedInsideEnterRunsAfterIt)
+{
+    const auto ChangeToC = [](Base::CStateMachine& _Machine) {
+        _Machine.ChangeState<CRecordingState>(CNameParams("C"));
+    };
+    const auto PushC = [](Base::CStateMachine& _Machine) { _Machine.PushState<CRecordingState>(CNameParams("C")); };
+    const auto Pop = [](Base::CStateMachine& _Machine) { _Machine.PopState(); };
+    const struct
+    {
+        const char* m_szCase;
+        bool m_bPushB; // else a change to B
+        CReaction m_InsideB;
+        Strings m_Events;
+        Strings m_Stack; // from the top
+    } aCases[] = {
+        {"change to B, which changes to C", false, ChangeToC,
+         {"leave A to uninitialised", "init B", "enter B from A", "init C", "pushed B", "leave B to C",
+          "enter C from B", "pushed C"},
+         {"C"}},
+        {"push B, which pushes C", true, PushC,
+         {"init B", "enter B from A", "init C", "pushed B", "enter C from B", "pushed C"},
+         {"C", "B", "A"}},
+        {"push B, which changes to C", true, ChangeToC,
+         {"init B", "enter B from A", "init C", "pushed B", "leave B to C", "enter C from B", "pushed C"},
+         {"C", "A"}},
+        {"push B, which pops", true, Pop,
+         {"init B", "enter B from A", "pushed B", "leave B to A", "enter A from B", "release B", "delete B"},
+         {"A"}},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        m_Machine.Activate();
+        Push("A");
+        Take();
+        EnterReactions()["B"] = Case.m_InsideB;
+        if (Case.m_bPushB)
+            m_Machine.PushState<CRecordingState>(CNameParams("B"));
+        else
+            m_Machine.ChangeState<CRecordingState>(CNameParams("B"));
+        EXPECT_EQ(Take(), Case.m_Events);
+        EXPECT_EQ(TakeStack(), Case.m_Stack);
+        // Whatever was replaced goes at the next update, as usual.
+        m_Machine.Update(0.0f);
+        Take();
+    }
+}
+
+// A pop asked for inside the leave of a state being popped runs after that
+// pop: the state below is entered while it is on the stack, then popped in
+// turn, and neither is deleted before the pop that left it is over.
+TEST_F(StateMachineTest, PopAskedInsideLeaveRunsAfterIt)
+{
+    enum class ETrigger
+    {
+        Pop,
+        PopAll,
+        PopInsideUpdate,
+    };
+    const struct
+    {
+        const char* m_szCase;
+        ETrigger m_Trigger;
+        Strings m_Events; // the trigger's, then the next update's
+    } aCases[] = {
+        {"pop", ETrigger::Pop,
+         {"leave C to B", "enter B from C", "release C", "delete C", "leave B to A", "enter A from B", "release B",
+          "delete B", "update A"}},
+        {"pop all", ETrigger::PopAll,
+         {"leave C to B", "enter B from C", "release C", "delete C", "leave B to A", "enter A from B", "release B",
+          "delete B", "leave A to null", "release A", "delete A"}},
+        {"pop inside the update", ETrigger::PopInsideUpdate,
+         {"update C", "leave C to B", "enter B from C", "leave B to A", "enter A from B", "release B", "delete B",
+          "release C", "delete C", "update A"}},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        m_Machine.Activate();
+        Push("A");
+        Push("B");
+        CRecordingState* pC = Push("C");
+        LeaveReactions()["C"] = [](Base::CStateMachine& _Machine) { _Machine.PopState(); };
+        Take();
+        if (Case.m_Trigger == ETrigger::Pop)
+            m_Machine.PopState();
+        else if (Case.m_Trigger == ETrigger::PopAll)
+            m_Machine.PopAllStates();
+        else
+        {
+            pC->m_OnUpdate = [](CRecordingState& _Self) { _Self.GetStateMachine()->PopState(); };
+            m_Machine.Update(0.0f);
+        }
+        m_Machine.Update(0.0f);
+        EXPECT_EQ(Take(), Case.m_Events);
+        TakeStack();
+    }
 }
 
 TEST(StateTest, BaseStateBookkeeping)

@@ -378,8 +378,68 @@ void main()
 }
 )";
 
+// Barney's states of a script of the test's own, which change and pop his
+// states from inside their "Enter" and "Exit". Each class but Idle writes
+// down its calls ("Update" only the first time).
+constexpr const char* StatesScript = R"(
+CBarney@ g_Barney;
+class Idle
+{
+    void Init(CBarney@ _Barney) { @g_Barney = _Barney; }
+    void Enter() {}
+    void Update(float _fDeltaTime) {}
+    void Exit() {}
+    void Release() {}
+}
+// Opening moves on at once.
+class Opening
+{
+    void Init(CBarney@ _Barney) { Record("Opening.Init"); }
+    void Enter() { Record("Opening.Enter"); g_Barney.ChangeState("Working"); }
+    void Update(float _fDeltaTime) { Record("Opening.Update"); }
+    void Exit() { Record("Opening.Exit"); }
+    void Release() { Record("Opening.Release"); }
+}
+class Working
+{
+    bool m_bUpdated = false;
+    void Init(CBarney@ _Barney) { Record("Working.Init"); }
+    void Enter() { Record("Working.Enter"); }
+    void Update(float _fDeltaTime)
+    {
+        if (!m_bUpdated)
+            Record("Working.Update");
+        m_bUpdated = true;
+    }
+    void Exit() { Record("Working.Exit"); }
+    void Release() { Record("Working.Release"); }
+}
+// Leaving, a guard takes the state below it along.
+class Guard
+{
+    void Init(CBarney@ _Barney) { Record("Guard.Init"); }
+    void Enter() { Record("Guard.Enter"); }
+    void Update(float _fDeltaTime) {}
+    void Exit() { Record("Guard.Exit"); g_Barney.PopState(); }
+    void Release() { Record("Guard.Release"); }
+}
+// A guard that leaves by itself at its first update.
+class Sentry
+{
+    void Init(CBarney@ _Barney) { Record("Sentry.Init"); }
+    void Enter() { Record("Sentry.Enter"); }
+    void Update(float _fDeltaTime) { g_Barney.PopState(); }
+    void Exit() { Record("Sentry.Exit"); g_Barney.PopState(); }
+    void Release() { Record("Sentry.Release"); }
+}
+void main()
+{
+    GetGame().GetLevel().GetBarney().SetDefaultStateName("Idle");
+}
+)";
+
 // State names the level script has no class for, each at a line of its own.
-constexpr const char* StatesScript = R"(class BarneyIdle
+constexpr const char* UnknownStatesScript = R"(class BarneyIdle
 {
     void Init(CBarney@ _Barney) {}
     void Enter() {}
@@ -412,6 +472,9 @@ struct SScriptedData
         std::ofstream(m_strFolder + "/LevelScript/States.zrass", std::ios::binary) << StatesScript;
         std::ofstream(m_strFolder + "/LevelScript/States.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name States\n Files\n {\n  F Data/LevelScript/States.zrass\n }\n}\n";
+        std::ofstream(m_strFolder + "/LevelScript/Unknown.zrass", std::ios::binary) << UnknownStatesScript;
+        std::ofstream(m_strFolder + "/LevelScript/Unknown.bhsproj", std::ios::binary)
+            << "ROOT\n{\n Name Unknown\n Files\n {\n  F Data/LevelScript/Unknown.zrass\n }\n}\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.zrass", std::ios::binary) << "void main() { Nowhere(); }\n";
         std::ofstream(m_strFolder + "/LevelScript/Broken.bhsproj", std::ios::binary)
             << "ROOT\n{\n Name Broken\n Files\n {\n  F Data/LevelScript/Broken.zrass\n }\n}\n";
@@ -446,6 +509,108 @@ TEST_F(ScriptedLevel, DrivesTheLevelFromItsPreviewsToItsEnd)
     ASSERT_TRUE(StepUntil([&] { return Records().back() != "tool unlocked"; }));
     EXPECT_EQ(Records(), (Strings{"previews started", "previews stopped", "tool unlocked", "won"}));
 }
+// Barney's states run by the script above, on a level that has started.
+class ScriptedStates : public ScriptedLevel
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedLevel::SetUp();
+        auto Data = MakeLevelData(LevelTest::SLevelSpec());
+        Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/States.bhsproj"));
+        ASSERT_NE(StartLevel(Data), nullptr);
+        m_pBarney = Level()->GetBarney();
+        ASSERT_NE(m_pBarney, nullptr);
+        ASSERT_EQ(m_pBarney->GetStateCount(), 1u);
+    }
+    // The snippet run on Barney ("b"); its script exception, or empty.
+    std::string RunOnBarney(const std::string& _strBody)
+    {
+        return Run("CBarney@ b = GetGame().GetLevel().GetBarney();\n" + _strBody);
+    }
+    Strings TakeRecords()
+    {
+        Strings Taken;
+        Taken.swap(Records());
+        return Taken;
+    }
+
+    TD::CBarney* m_pBarney = nullptr;
+};
+
+// A change asked for inside a scripted state's "Enter" comes after the change
+// that entered it: the state changed to is the one that runs.
+TEST_F(ScriptedStates, AChangeInsideEnterIsTheStateThatRuns)
+{
+    EXPECT_EQ(RunOnBarney("b.ChangeState(\"Opening\");"), "");
+    ASSERT_TRUE(StepUntil([&] { return !Records().empty() && Records().back() == "Working.Update"; }, 10))
+        << testing::PrintToString(Records());
+    EXPECT_EQ(TakeRecords(), (Strings{"Opening.Init", "Opening.Enter", "Working.Init", "Opening.Exit", "Working.Enter",
+                                      "Opening.Release", "Working.Update"}));
+    EXPECT_EQ(m_pBarney->GetStateCount(), 1u);
+}
+
+// A pop asked for inside the "Exit" of a state being popped comes after that
+// pop: the state below is entered while it is still there, then popped in
+// turn, however the first pop came.
+enum class EFirstPop
+{
+    FromAScript,
+    FromTheStatesUpdate,
+    AtTheLevelsEnd,
+};
+std::string FirstPopName(const testing::TestParamInfo<EFirstPop>& _Info)
+{
+    switch (_Info.param)
+    {
+    case EFirstPop::FromAScript:
+        return "FromAScript";
+    case EFirstPop::FromTheStatesUpdate:
+        return "FromTheStatesUpdate";
+    case EFirstPop::AtTheLevelsEnd:
+        break;
+    }
+    return "AtTheLevelsEnd";
+}
+class ScriptedStatesPoppedInsideExit : public ScriptedStates, public testing::WithParamInterface<EFirstPop>
+{
+};
+
+TEST_P(ScriptedStatesPoppedInsideExit, EntersTheStateBelowBeforePoppingIt)
+{
+    EXPECT_EQ(RunOnBarney("b.ChangeState(\"Working\");"), "");
+    TakeRecords();
+    if (GetParam() == EFirstPop::FromAScript)
+    {
+        EXPECT_EQ(RunOnBarney("b.PushState(\"Guard\"); b.PopState();"), "");
+        EXPECT_EQ(TakeRecords(), (Strings{"Guard.Init", "Guard.Enter", "Guard.Exit", "Working.Enter", "Guard.Release",
+                                          "Working.Exit", "Working.Release"}));
+    }
+    else if (GetParam() == EFirstPop::FromTheStatesUpdate)
+    {
+        // Both go at the next update, the last one popped first.
+        EXPECT_EQ(RunOnBarney("b.PushState(\"Sentry\");"), "");
+        Steps(2);
+        EXPECT_EQ(TakeRecords(), (Strings{"Sentry.Init", "Sentry.Enter", "Sentry.Exit", "Working.Enter",
+                                          "Working.Exit", "Working.Release", "Sentry.Release"}));
+    }
+    else
+    {
+        EXPECT_EQ(RunOnBarney("b.PushState(\"Guard\");"), "");
+        TakeRecords();
+        Game().DestroyCurrentLevel();
+        EXPECT_EQ(TakeRecords(),
+                  (Strings{"Guard.Exit", "Working.Enter", "Guard.Release", "Working.Exit", "Working.Release"}));
+        return;
+    }
+    EXPECT_EQ(m_pBarney->GetStateCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ScriptedStatesPoppedInsideExit,
+                         testing::Values(EFirstPop::FromAScript, EFirstPop::FromTheStatesUpdate,
+                                         EFirstPop::AtTheLevelsEnd),
+                         FirstPopName);
+
 // A level whose script does not compile cannot be played: the game stops
 // with a message naming the script's project.
 TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
@@ -473,7 +638,7 @@ TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
 TEST_F(ScriptedLevel, StateNamesTheScriptHasNoClassForAreRefusedWithTheirLine)
 {
     auto Data = MakeLevelData(LevelTest::SLevelSpec());
-    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/States.bhsproj"));
+    Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Unknown.bhsproj"));
     TestSupport::CAssertionRecorder Reports;
     ASSERT_NE(StartLevel(Data), nullptr);
     ASSERT_TRUE(StepUntil([&] { return Level()->GetBarney() != nullptr && Level()->GetBarney()->GetCurrentState(); },
@@ -492,9 +657,9 @@ TEST_F(ScriptedLevel, StateNamesTheScriptHasNoClassForAreRefusedWithTheirLine)
         SCOPED_TRACE(Case.m_szRefusal);
         EXPECT_EQ(m_Harness.Log().Count(Case.m_szRefusal), 1u);
         EXPECT_TRUE(m_Harness.Log().Contains(std::string(Case.m_szRefusal) +
-                                             ": the level script States has no class of that name (called from "))
+                                             ": the level script Unknown has no class of that name (called from "))
             << testing::PrintToString(m_Harness.Log().m_Lines);
-        EXPECT_TRUE(m_Harness.Log().Contains("States.zrass, line " + std::to_string(Case.m_iLine) + ", in void main()"));
+        EXPECT_TRUE(m_Harness.Log().Contains("Unknown.zrass, line " + std::to_string(Case.m_iLine) + ", in void main()"));
     }
     const auto* pState = Base::DynamicCast<TD::CTDActorScriptedState>(Level()->GetBarney()->GetCurrentState());
     ASSERT_NE(pState, nullptr);
