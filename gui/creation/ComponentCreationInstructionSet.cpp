@@ -196,10 +196,10 @@ void CComponentCreationInstructionsLoader::Load(const Engine::CResourceHandle& _
     // All are counted before any goes, so a type's count never depends on
     // which of its parts were refused first.
     std::vector<Base::CCRCString> Refused;
-    std::map<Base::CCRCString, uint64_t> Counted;
+    CComponentFactory::CBuildSizes Counted;
     for (const Base::CCRCString& Name : Set->GetInstructionNames())
     {
-        if (!pFactory->CheckWindowCount(Name, Counted))
+        if (!pFactory->CheckWindowCount(Name, Counted, strResourceName))
             Refused.push_back(Name);
     }
     for (const Base::CCRCString& Name : Refused)
