@@ -281,28 +281,22 @@ CComponentFactory::SBuildSize CComponentFactory::MeasureBuild(const Base::CCRCSt
     {
         SFrame& Frame = Frames.back();
         // Each type is measured once however often it is used, and the sum
-        // stops just past either limit, so the measure stays quick.
-        const bool bOver = Frame.m_Size.m_uWindows > _uLimit || Frame.m_Size.m_uNesting > MaxTypeNesting;
+        // stops just past the window limit, so the measure stays quick.
+        const bool bOver = Frame.m_Size.m_uWindows > _uLimit;
         if (!bOver && Frame.m_uNext < Frame.m_Uses.size())
         {
             const Base::CCRCString Used = Frame.m_Uses[Frame.m_uNext++];
             if (const auto oCounted = _Counted.find(Used); oCounted != _Counted.end())
                 AddTo(Frame.m_Size, oCounted->second);
-            else if (Known(Used) && Frames.size() <= MaxTypeNesting)
-                Open(Used);
             else if (Known(Used))
-                // Deeper than any build may go: what lies below is not needed.
-                AddTo(Frame.m_Size, SBuildSize{0, MaxTypeNesting});
+                Open(Used);
             continue;
         }
         const SBuildSize Size = Frame.m_Size;
         const Base::CCRCString Name = Frame.m_Name;
         InProgress.erase(Name);
         Frames.pop_back();
-        // A measure cut short by the depth says only that it is too deep
-        // from where it was asked, not how deep the type is on its own.
-        if (Size.m_uNesting <= MaxTypeNesting || Frames.empty())
-            _Counted[Name] = Size;
+        _Counted[Name] = Size;
         if (Frames.empty())
             Result = Size;
         else

@@ -88,14 +88,15 @@ public:
     // once for every type above them.
     bool CheckWindowCount(const Base::CCRCString& _TypeName, CBuildSizes& _Counted,
                           const Base::CString& _strFile = Base::CString()) const;
+    // What a build of the type would make, sharing what earlier measures
+    // found; nothing for an unknown type. Measured without recursion: a
+    // long chain of types in a file must not exhaust the stack here.
+    SBuildSize MeasureBuild(const Base::CCRCString& _TypeName, uint64_t _uLimit, CBuildSizes& _Counted) const;
     // The name's text as registered, or its CRC in hexadecimal.
     Base::CString GetTypeText(const Base::CCRCString& _TypeName) const;
 
 private:
     static void DestroyTree(CCreationNode* _pRoot);
-    // Without recursion: a long chain of types in a file must not exhaust
-    // the stack while it is measured.
-    SBuildSize MeasureBuild(const Base::CCRCString& _TypeName, uint64_t _uLimit, CBuildSizes& _Counted) const;
 
     std::map<Base::CCRCString, CCreationNode*> m_CreateInstructions;
     std::map<Base::CCRCString, CComponentCreationInstructionSet*> m_Owners;

@@ -406,8 +406,9 @@ TEST(CreationInstructionFile, TypesNestedTooDeepAreRefusedNamingTheFile)
     ASSERT_NE(Set.Get(), nullptr);
     // Link(k) nests 20001 - k builds: from Link19745 on they are taken.
     const unsigned uFirstKept = uChain + 1 - unsigned(GUI::CComponentFactory::MaxTypeNesting);
-    EXPECT_TRUE(
-        Reports.Contains("The creation instruction 'Link0' nests types more than 256 deep in Data/GUI/Chain.ahszrcci"));
+    EXPECT_TRUE(Reports.Contains("The creation instruction 'Link0' nests types more than 256 deep in "
+                                 "Data/GUI/Chain.ahszrcci (19745 such types refused)"));
+    EXPECT_EQ(Reports.GetReports().size(), 1u);
     EXPECT_FALSE(Factory.HasCreationInstruction(Base::CCRCString("Link" + std::to_string(uFirstKept - 1))));
     EXPECT_EQ(Set->GetInstructionNames().size(), uChain - uFirstKept);
     GUI::CWindow* pDeepest =
