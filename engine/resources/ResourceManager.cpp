@@ -531,6 +531,17 @@ void CResourceManager::Update(float /*_fDeltaTime*/)
     while (!m_LoadRequests.empty() && Base::GetTimeInMilliseconds() - uStart < kLoadBudgetMilliseconds);
 }
 
+void CResourceManager::FinishStartedLoads()
+{
+    auto Started = [this] {
+        return std::any_of(m_LoadRequests.begin(), m_LoadRequests.end(), [](const CResourceLoadRequest& _Request) {
+            return _Request.m_Handle.GetResource()->IsLoadRequested();
+        });
+    };
+    while (m_Loading.empty() && Started())
+        RunFrontRequest();
+}
+
 void CResourceManager::RunQueuedLoad(const CResourceHandle& _Resource)
 {
     const IResource* pResource = _Resource.GetResource();

@@ -146,6 +146,10 @@ public:
     // resource then requested, unloaded and out of the queue. Nothing when
     // the resource's load is not waiting to run.
     void RunQueuedLoad(const CResourceHandle& _Resource);
+    // Runs the queue from its front until no load that has begun still
+    // waits for what it asked for: a load run out of turn may ask for one of
+    // those, which would read as a cycle. Throws as Update does.
+    void FinishStartedLoads();
     // Loads data the caller already holds through the loader of the key.
     CResourceHandle LoadResourceFromStream(const Base::CString& _strName, const Base::CFileName& _FileName,
                                            Base::CStreamReader& _Reader, const Base::CCRCString& _Extension,

@@ -524,6 +524,7 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
     if (!CheckLevelFile(_LevelInfo))
         return {};
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Manager.FinishStartedLoads();
     Engine::CTypedResourceHandle<CLevelData> Data = Manager.LoadResource(_LevelInfo.GetStepFileName());
     // Read now, not in a later frame: a field whose file fails to load
     // would otherwise be entered and wait for its data for good. What the

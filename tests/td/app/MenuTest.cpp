@@ -1082,6 +1082,7 @@ TEST_P(DamagedLevelFile, IsNotEnteredAndTheLevelListSaysWhich)
     ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
     ASSERT_NE(WaitForHud(), nullptr);
     EXPECT_EQ(m_Menus.TryTheHud(), "");
+    EXPECT_FALSE(m_Harness.Log().Contains("Resource loading cycle"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1097,7 +1098,9 @@ INSTANTIATE_TEST_SUITE_P(
                          strDamaged.replace(uAt, 14, "Maps/Homestea_");
                          return strDamaged;
                      },
-                     "Data/Maps/Homestea_.ahsmap, which does not exist"}),
+                     "Level file cannot be loaded: Data\\Levels\\Damaged.ahslevel, named by Harness level "
+                     "Data/Levels/Damaged.ahslevel (\"StepFileName\"): Data\\Levels\\Damaged.ahslevel: \"Map\" names "
+                     "Data\\Maps\\Homestea_.ahsmap, which does not exist"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // However the player comes into a field, and however many frames its files
