@@ -1077,6 +1077,8 @@ TEST_P(DamagedLevelFile, IsNotEnteredAndTheLevelListSaysWhich)
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
     ASSERT_NE(Screen("Levels"), nullptr);
     EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Damaged cannot be played: its level file is missing or damaged.");
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Damaged.ahslevel, named by "
+                                         "Harness level Data/Levels/Damaged.ahslevel (\"StepFileName\")"));
     EXPECT_TRUE(m_Harness.Log().Contains(GetParam().m_szLogLine)) << GetParam().m_szLogLine;
 
     ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
@@ -1098,9 +1100,7 @@ INSTANTIATE_TEST_SUITE_P(
                          strDamaged.replace(uAt, 14, "Maps/Homestea_");
                          return strDamaged;
                      },
-                     "Level file cannot be loaded: Data\\Levels\\Damaged.ahslevel, named by Harness level "
-                     "Data/Levels/Damaged.ahslevel (\"StepFileName\"): Data\\Levels\\Damaged.ahslevel: \"Map\" names "
-                     "Data\\Maps\\Homestea_.ahsmap, which does not exist"}),
+                     "Homestea_.ahsmap, which does not exist"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // However the player comes into a field, and however many frames its files
