@@ -486,48 +486,73 @@ void CResourceManager::RunRequest(CResourceLoadRequest& _Request)
         pLoader->LoadFile(_Request.m_Handle, Path, _Request.m_pInfo, m_CheckLevel, MasterCRC);
 }
 
+void CResourceManager::RunFrontRequest()
+{
+    // A copy: requests queued meanwhile may move the queue's entries.
+    CResourceLoadRequest Request = m_LoadRequests.front();
+    IResource* pResource = Request.m_Handle.GetResource();
+    if (pResource->IsLoadRequested())
+    {
+        // Back at the front once what it asked for has run.
+        if (!pResource->IsLoaded())
+            pResource->SetLoaded();
+        EraseRequest(Request.m_Handle);
+        return;
+    }
+    pResource->m_bLoadRequested = true;
+    m_bPushFront = true;
+    const uint64_t uInsertionsBefore = m_uFrontInsertions;
+    try
+    {
+        RunRequest(Request);
+    }
+    catch (...)
+    {
+        // The failed resource stays requested and unloaded; its request
+        // leaves so the next frame goes on with the others.
+        m_bPushFront = false;
+        EraseRequest(Request.m_Handle);
+        throw;
+    }
+    m_bPushFront = false;
+    if (m_uFrontInsertions == uInsertionsBefore)
+    {
+        pResource->SetLoaded();
+        EraseRequest(Request.m_Handle);
+    }
+}
+
 void CResourceManager::Update(float /*_fDeltaTime*/)
 {
     if (m_LoadRequests.empty())
         return;
     const uint64_t uStart = Base::GetTimeInMilliseconds();
     do
-    {
-        // A copy: requests queued meanwhile may move the queue's entries.
-        CResourceLoadRequest Request = m_LoadRequests.front();
-        IResource* pResource = Request.m_Handle.GetResource();
-        if (pResource->IsLoadRequested())
-        {
-            // Back at the front once what it asked for has run.
-            if (!pResource->IsLoaded())
-                pResource->SetLoaded();
-            EraseRequest(Request.m_Handle);
-        }
-        else
-        {
-            pResource->m_bLoadRequested = true;
-            m_bPushFront = true;
-            const uint64_t uInsertionsBefore = m_uFrontInsertions;
-            try
-            {
-                RunRequest(Request);
-            }
-            catch (...)
-            {
-                // The failed resource stays requested and unloaded; its
-                // request leaves so the next frame goes on with the others.
-                m_bPushFront = false;
-                EraseRequest(Request.m_Handle);
-                throw;
-            }
-            m_bPushFront = false;
-            if (m_uFrontInsertions == uInsertionsBefore)
-            {
-                pResource->SetLoaded();
-                EraseRequest(Request.m_Handle);
-            }
-        }
-    } while (!m_LoadRequests.empty() && Base::GetTimeInMilliseconds() - uStart < kLoadBudgetMilliseconds);
+        RunFrontRequest();
+    while (!m_LoadRequests.empty() && Base::GetTimeInMilliseconds() - uStart < kLoadBudgetMilliseconds);
+}
+
+void CResourceManager::FinishStartedLoads()
+{
+    auto Started = [this] {
+        return std::any_of(m_LoadRequests.begin(), m_LoadRequests.end(), [](const CResourceLoadRequest& _Request) {
+            return _Request.m_Handle.GetResource()->IsLoadRequested();
+        });
+    };
+    while (m_Loading.empty() && Started())
+        RunFrontRequest();
+}
+
+void CResourceManager::RunQueuedLoad(const CResourceHandle& _Resource)
+{
+    const IResource* pResource = _Resource.GetResource();
+    const auto oQueued = pResource != nullptr ? m_QueuedRequests.find(pResource) : m_QueuedRequests.end();
+    // A load running now (this is asked from within it) or one that waits
+    // for what it asked for is left to the queue.
+    if (oQueued == m_QueuedRequests.end() || pResource->IsLoadRequested() || !m_Loading.empty())
+        return;
+    m_LoadRequests.splice(m_LoadRequests.begin(), m_LoadRequests, oQueued->second);
+    RunFrontRequest();
 }
 
 Base::CString CResourceManager::FileNameKey(const IResource& _Resource)

@@ -140,6 +140,16 @@ public:
     // a running load asks for while its own load has not finished (a
     // cycle). Fatal when the extension has no loader.
     CResourceHandle LoadResource(const Base::CFileName& _FileName);
+    // Runs the queued load of the resource now, as the queue's update would
+    // at its front: what the load asks for is queued ahead of it, and it is
+    // marked loaded once that has run. Throws as the load does, the failed
+    // resource then requested, unloaded and out of the queue. Nothing when
+    // the resource's load is not waiting to run.
+    void RunQueuedLoad(const CResourceHandle& _Resource);
+    // Runs the queue from its front until no load that has begun still
+    // waits for what it asked for: a load run out of turn may ask for one of
+    // those, which would read as a cycle. Throws as Update does.
+    void FinishStartedLoads();
     // Loads data the caller already holds through the loader of the key.
     CResourceHandle LoadResourceFromStream(const Base::CString& _strName, const Base::CFileName& _FileName,
                                            Base::CStreamReader& _Reader, const Base::CCRCString& _Extension,
@@ -201,6 +211,9 @@ protected:
     void QueueRequest(const CResourceLoadRequest& _Request);
     // Runs the request's loader; the push-front flag is set meanwhile.
     void RunRequest(CResourceLoadRequest& _Request);
+    // Runs the request at the queue's front: its load, or, once what the
+    // load asked for has run, its end.
+    void RunFrontRequest();
     // Removes the request of that resource from wherever it stands.
     void EraseRequest(const CResourceHandle& _Handle);
     Base::CCRC32 GetMasterCRC(const Base::CFileName& _FileName) const;

@@ -196,11 +196,31 @@ void CComponentCreationInstructionsLoader::Load(const Engine::CResourceHandle& _
     // All are counted before any goes, so a type's count never depends on
     // which of its parts were refused first.
     std::vector<Base::CCRCString> Refused;
-    std::map<Base::CCRCString, uint64_t> Counted;
+    CComponentFactory::CBuildSizes Counted;
+    // Types nested too deep come in chains, each type on the next: told
+    // once for the file, by the deepest.
+    size_t uTooDeep = 0;
+    std::pair<Base::CCRCString, size_t> Deepest;
     for (const Base::CCRCString& Name : Set->GetInstructionNames())
     {
-        if (!pFactory->CheckWindowCount(Name, Counted))
+        const size_t uNesting = pFactory->MeasureBuild(Name, pFactory->GetMaxWindowsPerBuild(), Counted).m_uNesting;
+        if (uNesting > CComponentFactory::MaxTypeNesting)
+        {
+            ++uTooDeep;
+            if (uNesting > Deepest.second)
+                Deepest = {Name, uNesting};
             Refused.push_back(Name);
+        }
+        else if (!pFactory->CheckWindowCount(Name, Counted, strResourceName))
+            Refused.push_back(Name);
+    }
+    if (uTooDeep != 0)
+    {
+        const Base::CString strMessage =
+            "The creation instruction '" + pFactory->GetTypeText(Deepest.first) + "' nests types more than " +
+            Base::ConvertToString(uint64_t(CComponentFactory::MaxTypeNesting)) + " deep in " + strResourceName +
+            " (" + Base::ConvertToString(uint64_t(uTooDeep)) + " such types refused)";
+        Base::AssertMsg(false, "NestingDepth(_TypeName) <= MaxTypeNesting", strMessage.c_str(), "", 0);
     }
     for (const Base::CCRCString& Name : Refused)
         Set->RemoveCreationInstruction(Name);

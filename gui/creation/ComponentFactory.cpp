@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "base/Assert.h"
 #include "gui/creation/ComponentCreationInstructionSet.h"
@@ -229,54 +231,104 @@ CWindow* CComponentFactory::CreateComponent(const Base::CCRCString& _TypeName,
 
 uint64_t CComponentFactory::CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit) const
 {
-    std::map<Base::CCRCString, uint64_t> Counted;
-    std::set<Base::CCRCString> InProgress;
-    return CountWindows(_TypeName, _uLimit, Counted, InProgress);
+    CBuildSizes Counted;
+    return MeasureBuild(_TypeName, _uLimit, Counted).m_uWindows;
 }
 
-uint64_t CComponentFactory::CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit,
-                                         std::map<Base::CCRCString, uint64_t>& _Counted,
-                                         std::set<Base::CCRCString>& _InProgress) const
+CComponentFactory::SBuildSize CComponentFactory::MeasureBuild(const Base::CCRCString& _TypeName, uint64_t _uLimit,
+                                                              CBuildSizes& _Counted) const
 {
-    const auto oCounted = _Counted.find(_TypeName);
-    if (oCounted != _Counted.end())
-        return oCounted->second;
-    const auto oIter = m_CreateInstructions.find(_TypeName);
+    // One frame per type whose measure is under way, innermost last: what
+    // it builds itself, the types it still has to take in, and their sum.
+    struct SFrame
+    {
+        Base::CCRCString m_Name;
+        std::vector<Base::CCRCString> m_Uses;
+        size_t m_uNext = 0;
+        SBuildSize m_Size;
+    };
+    std::vector<SFrame> Frames;
+    std::set<Base::CCRCString> InProgress;
+    auto Open = [&](const Base::CCRCString& _Name) {
+        SFrame Frame;
+        Frame.m_Name = _Name;
+        Frame.m_Size.m_uNesting = 1;
+        m_CreateInstructions.at(_Name)->VisitPreOrder([&](CCreationNode* _pNode) {
+            if (const auto* pGeneric = Base::DynamicCast<CGenericCreationCommand>(_pNode->m_Data))
+                Frame.m_Uses.push_back(pGeneric->GetTypeName());
+            else if (Base::DynamicCast<CCreationCommand>(_pNode->m_Data) != nullptr)
+                Frame.m_Size.m_uWindows = std::min(Frame.m_Size.m_uWindows + 1, _uLimit + 1);
+            return true;
+        });
+        InProgress.insert(_Name);
+        Frames.push_back(std::move(Frame));
+    };
     // Unknown types and cycles build nothing: the build itself reports them.
-    if (oIter == m_CreateInstructions.end() || !_InProgress.insert(_TypeName).second)
-        return 0;
-    // Each type is counted once however often it is used, and the sum stops
-    // just past the limit, so the count stays quick and cannot overflow.
-    uint64_t uTotal = 0;
-    oIter->second->VisitPreOrder([&](CCreationNode* _pNode) {
-        uint64_t uNode = 0;
-        if (const auto* pGeneric = Base::DynamicCast<CGenericCreationCommand>(_pNode->m_Data))
-            uNode = CountWindows(pGeneric->GetTypeName(), _uLimit, _Counted, _InProgress);
-        else if (Base::DynamicCast<CCreationCommand>(_pNode->m_Data) != nullptr)
-            uNode = 1;
-        uTotal = std::min(uTotal + uNode, _uLimit + 1);
-        return uTotal <= _uLimit;
-    });
-    _InProgress.erase(_TypeName);
-    _Counted[_TypeName] = uTotal;
-    return uTotal;
+    auto Known = [&](const Base::CCRCString& _Name) {
+        return m_CreateInstructions.count(_Name) != 0 && InProgress.count(_Name) == 0;
+    };
+    auto AddTo = [&](SBuildSize& _Sum, const SBuildSize& _Part) {
+        _Sum.m_uWindows = std::min(_Sum.m_uWindows + _Part.m_uWindows, _uLimit + 1);
+        _Sum.m_uNesting = std::max(_Sum.m_uNesting, _Part.m_uNesting + 1);
+    };
+    if (const auto oCounted = _Counted.find(_TypeName); oCounted != _Counted.end())
+        return oCounted->second;
+    if (!Known(_TypeName))
+        return SBuildSize();
+    Open(_TypeName);
+    SBuildSize Result;
+    while (!Frames.empty())
+    {
+        SFrame& Frame = Frames.back();
+        // Each type is measured once however often it is used, and the sum
+        // stops just past the window limit, so the measure stays quick.
+        const bool bOver = Frame.m_Size.m_uWindows > _uLimit;
+        if (!bOver && Frame.m_uNext < Frame.m_Uses.size())
+        {
+            const Base::CCRCString Used = Frame.m_Uses[Frame.m_uNext++];
+            if (const auto oCounted = _Counted.find(Used); oCounted != _Counted.end())
+                AddTo(Frame.m_Size, oCounted->second);
+            else if (Known(Used))
+                Open(Used);
+            continue;
+        }
+        const SBuildSize Size = Frame.m_Size;
+        const Base::CCRCString Name = Frame.m_Name;
+        InProgress.erase(Name);
+        Frames.pop_back();
+        _Counted[Name] = Size;
+        if (Frames.empty())
+            Result = Size;
+        else
+            AddTo(Frames.back().m_Size, Size);
+    }
+    return Result;
 }
 
 bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName) const
 {
-    std::map<Base::CCRCString, uint64_t> Counted;
+    CBuildSizes Counted;
     return CheckWindowCount(_TypeName, Counted);
 }
 
-bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName,
-                                         std::map<Base::CCRCString, uint64_t>& _Counted) const
+bool CComponentFactory::CheckWindowCount(const Base::CCRCString& _TypeName, CBuildSizes& _Counted,
+                                         const Base::CString& _strFile) const
 {
-    std::set<Base::CCRCString> InProgress;
-    if (CountWindows(_TypeName, m_uMaxWindowsPerBuild, _Counted, InProgress) <= m_uMaxWindowsPerBuild)
+    const SBuildSize Size = MeasureBuild(_TypeName, m_uMaxWindowsPerBuild, _Counted);
+    if (Size.m_uWindows <= m_uMaxWindowsPerBuild && Size.m_uNesting <= MaxTypeNesting)
         return true;
-    const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) + "' builds more than " +
-                                     Base::ConvertToString(m_uMaxWindowsPerBuild) + " windows";
-    Base::AssertMsg(false, "CountWindows(_TypeName) <= m_uMaxWindowsPerBuild", strMessage.c_str(), "", 0);
+    const Base::CString strFrom = _strFile.empty() ? Base::CString() : " in " + _strFile;
+    if (Size.m_uWindows > m_uMaxWindowsPerBuild)
+    {
+        const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) + "' builds more than " +
+                                         Base::ConvertToString(m_uMaxWindowsPerBuild) + " windows" + strFrom;
+        Base::AssertMsg(false, "CountWindows(_TypeName) <= m_uMaxWindowsPerBuild", strMessage.c_str(), "", 0);
+        return false;
+    }
+    const Base::CString strMessage = "The creation instruction '" + GetTypeText(_TypeName) +
+                                     "' nests types more than " + Base::ConvertToString(uint64_t(MaxTypeNesting)) +
+                                     " deep" + strFrom;
+    Base::AssertMsg(false, "NestingDepth(_TypeName) <= MaxTypeNesting", strMessage.c_str(), "", 0);
     return false;
 }
 

@@ -26,6 +26,18 @@ public:
     // instructions are data, and ten children of ten children... would
     // otherwise build millions.
     static constexpr uint64_t DefaultMaxWindowsPerBuild = 100000;
+    // The most builds one build may nest (a type built on a type, or holding
+    // a child of a type, and so on): each is a level of the stack.
+    static constexpr size_t MaxTypeNesting = 256;
+
+    // What a build of a type would make: its windows (up to one past the
+    // limit asked) and how deep its builds nest.
+    struct SBuildSize
+    {
+        uint64_t m_uWindows = 0;
+        size_t m_uNesting = 0;
+    };
+    using CBuildSizes = std::map<Base::CCRCString, SBuildSize>;
 
     CComponentFactory() = default;
     ~CComponentFactory();
@@ -56,7 +68,8 @@ public:
 
     // Null when the type is unknown, its build makes no root window, the
     // type leads back to itself through its base types or children, or it
-    // would make more windows than the limit (refused before any is made).
+    // would make more windows than the limit or nest deeper than
+    // MaxTypeNesting (refused before any is made).
     CWindow* CreateComponent(const Base::CCRCString& _TypeName, const Base::CCRCString& _ComponentName);
     // Unlinks the window from its parent and deletes it, children first.
     static void DestroyComponent(CWindow* _pWindow);
@@ -66,21 +79,24 @@ public:
     // The windows a build of the type would make at most (every node of its
     // tree, nested types expanded), counted up to one past _uLimit.
     uint64_t CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit) const;
-    // True when a build of the type stays within the limit; otherwise
-    // reports the type and answers false.
+    // True when a build of the type stays within the window limit and
+    // MaxTypeNesting; otherwise reports the type (and _strFile, the file
+    // it comes from, when given) and answers false.
     bool CheckWindowCount(const Base::CCRCString& _TypeName) const;
     // The same for several types in turn, sharing what each count found:
     // a file's types that build on one another are each counted once, not
     // once for every type above them.
-    bool CheckWindowCount(const Base::CCRCString& _TypeName, std::map<Base::CCRCString, uint64_t>& _Counted) const;
+    bool CheckWindowCount(const Base::CCRCString& _TypeName, CBuildSizes& _Counted,
+                          const Base::CString& _strFile = Base::CString()) const;
+    // What a build of the type would make, sharing what earlier measures
+    // found; nothing for an unknown type. Measured without recursion: a
+    // long chain of types in a file must not exhaust the stack here.
+    SBuildSize MeasureBuild(const Base::CCRCString& _TypeName, uint64_t _uLimit, CBuildSizes& _Counted) const;
     // The name's text as registered, or its CRC in hexadecimal.
     Base::CString GetTypeText(const Base::CCRCString& _TypeName) const;
 
 private:
     static void DestroyTree(CCreationNode* _pRoot);
-    uint64_t CountWindows(const Base::CCRCString& _TypeName, uint64_t _uLimit,
-                          std::map<Base::CCRCString, uint64_t>& _Counted,
-                          std::set<Base::CCRCString>& _InProgress) const;
 
     std::map<Base::CCRCString, CCreationNode*> m_CreateInstructions;
     std::map<Base::CCRCString, CComponentCreationInstructionSet*> m_Owners;

@@ -1,11 +1,13 @@
 #include "platform/d3d9/SurfaceTools.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,17 @@ uint32_t LerpColor(uint32_t _A, uint32_t _B, uint32_t _uWeight) // weight 0..256
 
 bool WriteWholeFile(const std::string& _strName, const Base::CBuffer& _Data)
 {
-    const std::string strTemp = _strName + ".tmp";
-    const int Fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The file is made new under a name of its own beside the target, so
+    // whatever stands in the folder already (a link, a named pipe, another
+    // writer's file) is neither written through, waited on nor clobbered;
+    // only the finished file takes the target's name.
+    std::string strTemp = _strName + ".tmp-XXXXXX";
+    const int Fd = ::mkostemp(strTemp.data(), O_CLOEXEC);
     if (Fd < 0)
         return false;
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    ::fchmod(Fd, 0644 & ~Mask);
     const uint8_t* p = _Data.GetData();
     size_t Left = _Data.GetSize();
     bool bOk = true;

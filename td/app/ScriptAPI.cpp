@@ -986,7 +986,7 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
                                                                          "CGame.SetDLCCategoriesFromFile");
                   })
         .Function("void EndCurrentLevel()", [](CTD* _p) { _p->EndCurrentLevel(); })
-        .Function("void EndCurrentLevelForRestart()", [](CTD* _p) { _p->EndCurrentLevelForRestart(); })
+        .Function("bool EndCurrentLevelForRestart()", [](CTD* _p) { return _p->EndCurrentLevelForRestart(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })
         .Function("void HideCredits()", [](CTD* _p) { _p->HideCredits(); })
         .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetCurrentLevel(); })

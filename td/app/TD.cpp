@@ -523,7 +523,27 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
     // Without its file the level stays empty, for data given in code.
     if (!CheckLevelFile(_LevelInfo))
         return {};
-    return Engine::GetResourceManager().LoadResource(_LevelInfo.GetStepFileName());
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Manager.FinishStartedLoads();
+    Engine::CTypedResourceHandle<CLevelData> Data = Manager.LoadResource(_LevelInfo.GetStepFileName());
+    // Read now, not in a later frame: a field whose file fails to load
+    // would otherwise be entered and wait for its data for good. What the
+    // file names still comes over the frames that follow.
+    try
+    {
+        Manager.RunQueuedLoad(Data);
+    }
+    catch (const Base::CException& Failure)
+    {
+        const Engine::IResource* pInfoData = _LevelInfo.GetLevelInfoData().GetResource();
+        Base::CLogger::GetInstance().Log(
+            "Level file cannot be loaded: " + _LevelInfo.GetStepFileName().GetFullFileName() + ", named by " +
+                (pInfoData != nullptr ? DataFile::NameOf(*pInfoData) : Base::CString("its level info")) +
+                " (\"StepFileName\"): " + Failure.GetMessage() + ": the field cannot be played",
+            Base::LogLevel::Error);
+        return {};
+    }
+    return Data;
 }
 
 void CTD::ChangeCurrentLevel(CLevel* _pLevel)
@@ -545,31 +565,49 @@ bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
     // A field that cannot be played is not entered: entered, it would stay
     // empty for good. Nothing changes, the player stays where they were (the
     // scripts tell them, finding no new level in play), and the log says why.
-    if (_pLevelInfo != nullptr && !CheckLevelFile(*_pLevelInfo))
+    if (_pLevelInfo == nullptr || IsRestartOf(_pLevelInfo))
+    {
+        SetCurrentLevel(_pLevelInfo);
+        return true;
+    }
+    Engine::CTypedResourceHandle<CLevelData> Data = LoadLevelFile(*_pLevelInfo);
+    if (!Data.IsValidHandle())
         return false;
-    SetCurrentLevel(_pLevelInfo);
+    StartLevel(_pLevelInfo, Data);
     return true;
+}
+
+bool CTD::IsRestartOf(const CTDLevelInfo* _pLevelInfo) const
+{
+    // The level's own step chosen while that level reports its end (a
+    // handler of its end event) is a new level of that step, as it is once
+    // the level has gone: the ending level has nothing left to restart.
+    return _pLevelInfo != nullptr && m_pCurrentLevel != nullptr && m_pCurrentLevel != m_pEndingLevel &&
+           m_pCurrentLevel->GetLevelInfo() == _pLevelInfo;
 }
 
 void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 {
-    m_bWasLoading = true;
-    // The level's own step chosen while that level reports its end (a
-    // handler of its end event) is a new level of that step, as it is once
-    // the level has gone: the ending level has nothing left to restart.
-    if (m_pCurrentLevel != nullptr && m_pCurrentLevel != m_pEndingLevel &&
-        m_pCurrentLevel->GetLevelInfo() == _pLevelInfo)
+    if (IsRestartOf(_pLevelInfo))
     {
+        m_bWasLoading = true;
         m_bRestartLevelRequested = true;
         return;
     }
+    StartLevel(_pLevelInfo, _pLevelInfo != nullptr ? LoadLevelFile(*_pLevelInfo)
+                                                   : Engine::CTypedResourceHandle<CLevelData>());
+}
+
+void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data)
+{
+    m_bWasLoading = true;
     DestroyCurrentLevel();
     Base::CActor* pRoot = GetRootActor();
     if (pRoot == nullptr || _pLevelInfo == nullptr)
         return;
-    // Asked for now, so that the loads this level change waits for, and
-    // ends with one LoadEnded, are the level's own.
-    CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo, LoadLevelFile(*_pLevelInfo)));
+    // Asked for before the level changes, so that the loads this level
+    // change waits for, and ends with one LoadEnded, are the level's own.
+    CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo, _Data));
     if (Engine::CDisplayTree* pTree = GetDisplayTree(); pTree != nullptr && pLevel != nullptr)
         pTree->GetRoot()->m_Data = pLevel->GetRenderable();
     ChangeCurrentLevel(pLevel);
@@ -639,10 +677,17 @@ void CTD::EndCurrentLevel()
         m_bEndLevelRequested = true;
 }
 
-void CTD::EndCurrentLevelForRestart()
+bool CTD::EndCurrentLevelForRestart()
 {
-    if (m_pCurrentLevel != nullptr)
-        m_bRestartLevelRequested = true;
+    if (m_pCurrentLevel == nullptr)
+        return true;
+    // Begun again, a field whose level file has gone since it was entered
+    // would be an empty one: it goes on as it is, and the log says why.
+    if (const CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
+        pLevelInfo != nullptr && m_pCurrentLevel->GetLevelDataFileName().IsValid() && !CheckLevelFile(*pLevelInfo))
+        return false;
+    m_bRestartLevelRequested = true;
+    return true;
 }
 
 void CTD::Pause()
@@ -748,8 +793,14 @@ void CTD::DoRestartLevel()
             if (CBarney* pBarney = pLevel->GetBarney())
                 pBarney->Activate();
             CTDLevelInfo* pLevelInfo = pLevel->GetLevelInfo();
+            const bool bFromFile = pLevel->GetLevelDataFileName().IsValid();
             DestroyCurrentLevel();
-            SetCurrentLevel(pLevelInfo);
+            // A level file that fails to load by now leaves no level at
+            // all, never an empty one; data given in code is given again.
+            if (bFromFile && pLevelInfo != nullptr)
+                EnterLevel(pLevelInfo);
+            else
+                SetCurrentLevel(pLevelInfo);
         }
         DestroyRetiredLevels();
     }

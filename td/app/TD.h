@@ -119,14 +119,17 @@ public:
     void SetCurrentLevel(CTDLevelInfo* _pLevelInfo);
     // The way into a field of the scripts and the load-time hook: as
     // SetCurrentLevel, unless the level info names no level file that is
-    // there. Such a field is not entered (false): nothing changes, and the
-    // log names the info and the file. SetCurrentLevel itself still makes a
-    // level without its file, whose data is then given in code.
+    // there, or one that fails to load (read here, at once). Such a field
+    // is not entered (false): nothing changes, and the log names the info
+    // and the file. SetCurrentLevel itself still makes a level without its
+    // file, whose data is then given in code.
     bool EnterLevel(CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
     // Requests, carried out by the next Update; without a level nothing.
     void EndCurrentLevel();
-    void EndCurrentLevelForRestart();
+    // False, and nothing asked, when the level in play names no level file
+    // that is there any more (the log says which).
+    bool EndCurrentLevelForRestart();
     void Pause();
     void Resume();
     bool IsPaused() const { return m_bPaused; }
@@ -182,8 +185,15 @@ private:
     // Whether the level info names a level file that is there; when not,
     // the log names the info and the file.
     static bool CheckLevelFile(const CTDLevelInfo& _LevelInfo);
-    // The level info's step file, asked of the resource manager; invalid
-    // when CheckLevelFile fails.
+    // Whether choosing the level info asks for the level in play to begin
+    // again.
+    bool IsRestartOf(const CTDLevelInfo* _pLevelInfo) const;
+    // The level in play let go, and a new one made of the info and its
+    // data, started by a later Update.
+    void StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data);
+    // The level info's step file, asked of the resource manager and read at
+    // once; invalid when CheckLevelFile fails or the file fails to load
+    // (logged, naming the info and the file).
     static Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);

@@ -376,3 +376,54 @@ TEST(CreationInstructionFile, FanOutPastTheWindowLimitIsRefusedAtOnceWithItsRepo
     GUI::CComponentFactory::DestroyComponent(pSix);
     Factory.SetMaxWindowsPerBuild(GUI::CComponentFactory::DefaultMaxWindowsPerBuild);
 }
+
+namespace
+{
+// _uCount types, each built on the next, the last on _strLast.
+std::string ChainFile(const std::string& _strPrefix, unsigned _uCount, const std::string& _strLast)
+{
+    std::string strFile = "ROOT\n{\n";
+    for (unsigned i = 0; i < _uCount; ++i)
+    {
+        const std::string strBase = i + 1 < _uCount ? _strPrefix + std::to_string(i + 1) : _strLast;
+        strFile += "\tType " + _strPrefix + std::to_string(i) + " " + strBase + "\n";
+    }
+    return strFile + "}\n";
+}
+} // namespace
+
+// A long chain of types, each built on the next, is measured without
+// recursion: the types nesting builds deeper than the factory takes are
+// refused as the file loads, naming the file, the rest build. A chain
+// through two files, met only when built, is refused at the build.
+TEST(CreationInstructionFile, TypesNestedTooDeepAreRefusedNamingTheFile)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    GUI::CComponentFactory& Factory = *Harness.Gui().GetComponentFactory();
+    constexpr unsigned uChain = 20000;
+    SetHandle Set = LoadSet(ChainFile("Link", uChain, "Text"), "Data/GUI/Chain.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    // Link(k) nests 20001 - k builds: from Link19745 on they are taken.
+    const unsigned uFirstKept = uChain + 1 - unsigned(GUI::CComponentFactory::MaxTypeNesting);
+    EXPECT_TRUE(Reports.Contains("The creation instruction 'Link0' nests types more than 256 deep in "
+                                 "Data/GUI/Chain.ahszrcci (19745 such types refused)"));
+    EXPECT_EQ(Reports.GetReports().size(), 1u);
+    EXPECT_FALSE(Factory.HasCreationInstruction(Base::CCRCString("Link" + std::to_string(uFirstKept - 1))));
+    EXPECT_EQ(Set->GetInstructionNames().size(), uChain - uFirstKept);
+    GUI::CWindow* pDeepest =
+        Factory.CreateComponent(Base::CCRCString("Link" + std::to_string(uFirstKept)), Base::CCRCString("Deep"));
+    ASSERT_NE(pDeepest, nullptr);
+    EXPECT_NE(Base::DynamicCast<GUI::CText>(pDeepest), nullptr);
+    GUI::CComponentFactory::DestroyComponent(pDeepest);
+
+    Reports.Clear();
+    SetHandle Upper = LoadSet(ChainFile("Upper", 200, "Lower0"), "Data/GUI/Upper.ahszrcci");
+    SetHandle Lower = LoadSet(ChainFile("Lower", 100, "Text"), "Data/GUI/Lower.ahszrcci");
+    EXPECT_TRUE(Reports.GetReports().empty());
+    EXPECT_EQ(Factory.CreateComponent(Base::CCRCString("Upper0"), Base::CCRCString("Up")), nullptr);
+    EXPECT_TRUE(Reports.Contains("The creation instruction 'Upper0' nests types more than 256 deep"));
+    GUI::CWindow* pUpper = Factory.CreateComponent(Base::CCRCString("Upper100"), Base::CCRCString("Up"));
+    EXPECT_NE(pUpper, nullptr);
+    GUI::CComponentFactory::DestroyComponent(pUpper);
+}

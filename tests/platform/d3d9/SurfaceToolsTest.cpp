@@ -3,8 +3,10 @@
 #include <png.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -153,8 +155,35 @@ TEST_F(SurfaceTools, SavedSurfacesDecodeWithLibpng)
         }
     }
     // Only the final file remains.
+    std::vector<std::string> Entries;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir.GetPath()))
+        Entries.push_back(Entry.path().filename().string());
+    EXPECT_EQ(Entries, std::vector<std::string>{"shot.png"});
+}
+
+// Whatever stands where a temporary file might be written (here a link to a
+// file of the user's) is left alone: the picture is not written through it.
+TEST_F(SurfaceTools, SavingNeverWritesThroughALinkBesideTheFile)
+{
+    TestSupport::CTempDir Dir;
+    CSurface* pSurface = MakeSurface(2, 2, Format::A8R8G8B8, {});
+    const std::string strOwn = Dir.Join("own.txt");
+    std::ofstream(strOwn) << "the user's";
+    const std::string strFile = Dir.Join("shot.png");
+    ASSERT_EQ(::symlink(strOwn.c_str(), (strFile + ".tmp").c_str()), 0);
+    EXPECT_EQ(CSurfaceTools::SaveSurfaceToFile(strFile.c_str(), ImageFileFormat::Png, pSurface, nullptr), Results::Ok);
+    std::ifstream Own(strOwn);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Own), {}), "the user's");
     struct stat Info;
-    EXPECT_NE(::stat(Dir.Join("shot.png.tmp").c_str(), &Info), 0);
+    ASSERT_EQ(::lstat(strFile.c_str(), &Info), 0);
+    EXPECT_TRUE(S_ISREG(Info.st_mode));
+    png_image Image;
+    std::memset(&Image, 0, sizeof(Image));
+    Image.version = PNG_IMAGE_VERSION;
+    EXPECT_TRUE(png_image_begin_read_from_file(&Image, strFile.c_str()));
+    png_image_free(&Image);
+    ASSERT_EQ(::lstat((strFile + ".tmp").c_str(), &Info), 0);
+    EXPECT_TRUE(S_ISLNK(Info.st_mode));
 }
 
 TEST_F(SurfaceTools, SavingRefusesBadRequestsAndReportsWriteFailures)

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,13 @@ bool ShowsWhole(GUI::CWindow* _pWindow)
 class MenuTest : public ::testing::Test
 {
 protected:
+    // Twice the harness's usual frame: the goldens are there to be looked at.
+    explicit MenuTest(const std::string& _strDataFolder = TestSupport::CGameHarness::GetBundledDataFolder(),
+                      const std::string& _strCommandLine = std::string())
+        : m_Harness(_strDataFolder, "-width 512 -height 384" + _strCommandLine)
+    {
+    }
+
     void SetUp() override
     {
         // The scripts' compiler messages and errors tell what went wrong.
@@ -215,8 +225,7 @@ protected:
         return m_Harness.Finish();
     }
 
-    // Twice the harness's usual frame: the goldens are there to be looked at.
-    TestSupport::CGameHarness m_Harness{TestSupport::CGameHarness::GetBundledDataFolder(), "-width 512 -height 384"};
+    TestSupport::CGameHarness m_Harness;
     TestSupport::CMenuDriver m_Menus{m_Harness};
     bool m_bFinished = false;
 };
@@ -1020,7 +1029,7 @@ protected:
 
     std::string Told() const
     {
-        return std::string("1. ") + GetParam().m_szShownName + " cannot be played: its level file is missing.";
+        return std::string("1. ") + GetParam().m_szShownName + " cannot be played: its level file is missing or damaged.";
     }
 };
 
@@ -1090,11 +1099,149 @@ TEST_F(MenuTest, ANextFieldThatCannotBePlayedLeavesTheEndScreenSayingWhich)
     EXPECT_TRUE(Won.IsAlive());
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), Won.Get());
     ASSERT_NE(Form("Hud", "Won"), nullptr);
-    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Note"), "2. Gone cannot be played: its level file is missing.");
+    EXPECT_EQ(TextOf(Form("Hud", "Won"), "Note"), "2. Gone cannot be played: its level file is missing or damaged.");
     EXPECT_TRUE(ShowsWhole(Child(Form("Hud", "Won"), "Note")));
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Menu"));
     EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
 }
+
+// A copy of the bundled data, whose level files a test may damage or take
+// away while the game runs ("-unsafe": a changed file is then read for what
+// it holds, not refused by the master file's record of it).
+class CLevelDataCopy
+{
+protected:
+    CLevelDataCopy()
+    {
+        std::filesystem::copy(TestSupport::CGameHarness::GetBundledDataFolder(), m_strData,
+                              std::filesystem::copy_options::recursive);
+    }
+
+    std::string LevelPath(const char* _szLevel) const { return m_strData + "/Levels/" + _szLevel + ".ahslevel"; }
+
+    TestSupport::CTempDir m_Temp;
+    std::string m_strData = m_Temp.Join("Data");
+};
+
+// A level file that is there but cannot be read: cut short, or naming a map
+// that is not there.
+struct SDamagedCase
+{
+    const char* m_szName;
+    std::function<std::string(const std::string&)> m_Damage;
+    // What the log says of the file.
+    const char* m_szLogLine;
+};
+
+void PrintTo(const SDamagedCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class LevelFilesOfTheirOwn : private CLevelDataCopy, public MenuTest
+{
+protected:
+    LevelFilesOfTheirOwn() : MenuTest(m_strData, " -unsafe") {}
+
+    using CLevelDataCopy::LevelPath;
+};
+
+// Restart in the pause dialog, or Retry on the end screen, of a field whose
+// level file has gone since it was entered: the field goes on as it was,
+// the dialog saying which, and the log naming the file; Menu leaves it.
+TEST_F(LevelFilesOfTheirOwn, AFieldWhoseFileWentIsNotBegunAgain)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const Base::CHandle<TD::CLevel> Played(m_Harness.Game().GetCurrentLevel());
+    std::filesystem::remove(LevelPath("Homestead"));
+    const std::string strTold = "1. Homestead cannot be played: its level file is missing or damaged.";
+
+    ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Restart"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), Played.Get());
+    ASSERT_NE(Form("Hud", "Pause"), nullptr);
+    EXPECT_EQ(TextOf(Form("Hud", "Pause"), "Note"), strTold);
+    EXPECT_TRUE(ShowsWhole(Child(Form("Hud", "Pause"), "Note")));
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file not found: Data\\Levels\\Homestead.ahslevel, named by Harness "
+                                         "level Data/Levels/Homestead.ahslevel (\"StepFileName\")"));
+
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Resume"));
+    LoseTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Lost") != nullptr; }, 600));
+    ASSERT_TRUE(Press(Form("Hud", "Lost"), "Retry"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), Played.Get());
+    ASSERT_NE(Form("Hud", "Lost"), nullptr);
+    EXPECT_EQ(TextOf(Form("Hud", "Lost"), "Note"), strTold);
+    ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
+    EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+}
+
+class DamagedLevelFile : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SDamagedCase>
+{
+protected:
+
+    // The story line of the damaged field, then Homestead, both open; the
+    // player on the level list with a new profile.
+    void ToTheListWithTheField()
+    {
+        std::ifstream Whole(LevelPath("Homestead"), std::ios::binary);
+        const std::string strWhole((std::istreambuf_iterator<char>(Whole)), std::istreambuf_iterator<char>());
+        std::ofstream(LevelPath("Damaged"), std::ios::binary) << GetParam().m_Damage(strWhole);
+        ToLevels();
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        for (TD::CTDLevelInfo* pLevel :
+             m_Harness.SetStoryLevels({"Data/Levels/Damaged.ahslevel", "Data/Levels/Homestead.ahslevel"}))
+            pLevel->Unlock();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_NE(Screen("Levels"), nullptr);
+    }
+};
+
+// Chosen on the level list, the field whose file fails to load is not
+// entered: the player stays on the list, which names it, and the log names
+// the level info and the file; the next field is played as ever.
+TEST_P(DamagedLevelFile, IsNotEnteredAndTheLevelListSaysWhich)
+{
+    ToTheListWithTheField();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Damaged cannot be played: its level file is missing or damaged.");
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Damaged.ahslevel, named by "
+                                         "Harness level Data/Levels/Damaged.ahslevel (\"StepFileName\")"));
+    EXPECT_TRUE(m_Harness.Log().Contains(GetParam().m_szLogLine)) << GetParam().m_szLogLine;
+
+    ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Menus.TryTheHud(), "");
+    EXPECT_FALSE(m_Harness.Log().Contains("Resource loading cycle"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, DamagedLevelFile,
+    testing::Values(
+        SDamagedCase{"CutShort", [](const std::string& _strWhole) { return _strWhole.substr(0, _strWhole.size() / 2); },
+                     "Level file cannot be loaded: Data\\Levels\\Damaged.ahslevel, named by Harness level "
+                     "Data/Levels/Damaged.ahslevel (\"StepFileName\")"},
+        SDamagedCase{"ItsMapMissing",
+                     [](const std::string& _strWhole) {
+                         std::string strDamaged = _strWhole;
+                         const size_t uAt = strDamaged.find("Maps/Homestead");
+                         strDamaged.replace(uAt, 14, "Maps/Homestea_");
+                         return strDamaged;
+                     },
+                     "Homestea_.ahsmap, which does not exist"}),
+    [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // However the player comes into a field, and however many frames its files
 // take to come, the field has its HUD to build and zap with and its pause

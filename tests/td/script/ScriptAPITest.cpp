@@ -302,7 +302,7 @@ TEST_F(ScriptAPITest, EveryQuotedDeclarationIsRegisteredWithoutAnAssertion)
           "void SetCurrentLevel(CLevelInfo@)", "CLevelCategories@ GetChallengeCategories() const",
           "CLevelCategories@ GetDLCCategories() const", "void SetStoryLineFromFile(const CFileName&in)",
           "void SetChallengeCategoriesFromFile(const CFileName&in)", "void SetDLCCategoriesFromFile(const CFileName&in)",
-          "void EndCurrentLevel()", "void EndCurrentLevelForRestart()", "void ShowCredits()", "void HideCredits()",
+          "void EndCurrentLevel()", "bool EndCurrentLevelForRestart()", "void ShowCredits()", "void HideCredits()",
           "CLevel@ GetLevel()", "void Pause()", "void Resume()", "bool IsPaused() const",
           "bool IsServiceAvailable() const", "bool IsUpToDate() const", "bool IsAutoUpdateEnabled() const",
           "bool CanHaveExternalLinks() const", "float GetSplashScreenDelay() const", "uint GetSplashScreenCount() const",
