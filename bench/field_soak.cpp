@@ -9,6 +9,10 @@
 // playing it. Seeds are independent: run several programs on separate
 // ranges to use more cores.
 //
+// After the rules it prints what the soak brought about besides the
+// player's moves (left for the menu at the end, a tool locked by a script,
+// a decoy held while a boss landed ...) and in how many seeds.
+//
 // The seeds are played by worker processes of this program (--worker), one
 // game each: a fatal error or a crash ends only the worker, and is counted
 // against the seed it was playing; the next worker goes on from the seed
@@ -42,11 +46,13 @@ struct SSeedRecord
     std::string m_strEnding;
     std::string m_strState;
     std::vector<std::pair<std::string, std::string>> m_Findings;
+    std::vector<std::string> m_Events;
 };
 
 // One game, its seeds in turn; each seed's result as lines the coordinator
 // reads: "START n" before it, "FIND n rule<TAB>detail" for each broken rule,
-// "SEED n ending state<TAB>summary" after it. A game left in doubt ends the
+// "EVENT n what" for what the soak brought about, "SEED n ending
+// state<TAB>summary" after it. A game left in doubt ends the
 // worker at once, without taking the game down: a fatal error thrown
 // through its update leaves it half-way.
 int RunWorker(const std::vector<uint32_t>& _Seeds)
@@ -74,10 +80,15 @@ int RunWorker(const std::vector<uint32_t>& _Seeds)
             std::printf("FIND %u %s\t%.1f s: %s\n", uSeed, Finding.m_strRule.c_str(), double(Finding.m_fLevelTime),
                         strDetail.c_str());
         }
-        std::printf("SEED %u %s %016" PRIx64 "\t%s after %.1f s of play, %u aliens, %u built, %u frames zapping (%.1f s)\n",
-                    uSeed, Result.m_strEnding.empty() ? "none" : Result.m_strEnding.c_str(), Result.m_uEndState,
+        for (const std::string& strEvent : Result.m_Events)
+            std::printf("EVENT %u %s\n", uSeed, strEvent.c_str());
+        std::string strEnding = Result.m_strEnding.empty() ? "none" : Result.m_strEnding;
+        std::replace(strEnding.begin(), strEnding.end(), ' ', '-');
+        std::printf("SEED %u %s %016" PRIx64 "\t%s after %.1f s of play, %u aliens, %u built, %u frames zapping, "
+                    "longest carry %.1f s (%.1f s)\n",
+                    uSeed, strEnding.c_str(), Result.m_uEndState,
                     Result.m_strEnding.empty() ? "no ending" : Result.m_strEnding.c_str(), double(Result.m_fLevelTime),
-                    Result.m_uSpawned, Result.m_uBuilt, Result.m_uZapFrames, fSeconds);
+                    Result.m_uSpawned, Result.m_uBuilt, Result.m_uZapFrames, double(Result.m_fLongestCarry), fSeconds);
         std::fflush(stdout);
         if (Result.m_bGameSpoilt)
             std::_Exit(3);
@@ -107,7 +118,12 @@ std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const 
         const size_t uChunkStart = uNext;
         std::string strSeeds;
         for (size_t i = uNext; i < uEnd; ++i)
-            strSeeds += (strSeeds.empty() ? "" : ",") + std::to_string(_Seeds[i]);
+        {
+            // In two steps: GCC 12 takes the one-line form for an overlapping copy.
+            if (!strSeeds.empty())
+                strSeeds += ',';
+            strSeeds += std::to_string(_Seeds[i]);
+        }
         const std::string strCommand =
             Quoted(_strProgram) + " --worker --seeds " + strSeeds + " 2>/dev/null";
         FILE* pWorker = popen(strCommand.c_str(), "r");
@@ -140,6 +156,12 @@ std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const 
                 const size_t uTab = strRest.find('\t');
                 Records[uSeed].m_Findings.emplace_back(strRest.substr(0, uTab), strRest.substr(uTab + 1));
             }
+            else if (strKind == "EVENT")
+            {
+                std::string strEvent;
+                std::getline(Words >> std::ws, strEvent);
+                Records[uSeed].m_Events.push_back(strEvent);
+            }
             else if (strKind == "SEED")
             {
                 SSeedRecord& Record = Records[uSeed];
@@ -149,7 +171,11 @@ std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const 
                 bStarted = false;
                 ++uNext;
                 if (!_bQuiet || !Record.m_Findings.empty())
+                {
                     std::printf("seed %u: %s\n", uSeed, Record.m_strLine.c_str());
+                    for (const std::string& strEvent : Record.m_Events)
+                        std::printf("  brought about: %s\n", strEvent.c_str());
+                }
                 if (!Record.m_Findings.empty())
                 {
                     std::printf("  %s\n", TestSupport::PlanSoakLevel(uSeed).Describe().c_str());
@@ -258,14 +284,22 @@ int main(int argc, char** argv)
     }
     uint32_t uWon = 0;
     uint32_t uLost = 0;
+    uint32_t uLeft = 0;
+    std::map<std::string, uint32_t> Events;
     for (const auto& [uSeed, Record] : Records)
     {
         uWon += Record.m_strEnding == "won" ? 1 : 0;
         uLost += Record.m_strEnding == "lost" ? 1 : 0;
+        uLeft += Record.m_strEnding == "left-for-the-menu" ? 1 : 0;
+        for (const std::string& strEvent : Record.m_Events)
+            ++Events[strEvent];
     }
-    std::printf("\n%zu seeds from %u in %.1f minutes: %u won, %u lost, %zu stopped otherwise\n", Records.size(), uFirst,
+    std::printf("\n%zu seeds from %u in %.1f minutes: %u won, %u lost, %u left for the menu, %zu stopped otherwise\n",
+                Records.size(), uFirst,
                 std::chrono::duration<double, std::ratio<60>>(std::chrono::steady_clock::now() - Start).count(), uWon,
-                uLost, Records.size() - uWon - uLost);
+                uLost, uLeft, Records.size() - uWon - uLost - uLeft);
+    for (const auto& [strEvent, uSeeds] : Events)
+        std::printf("brought about in %u seeds: %s\n", uSeeds, strEvent.c_str());
     for (const auto& [strRule, FailedSeeds] : ByRule)
     {
         std::printf("%s: %zu seeds:", strRule.c_str(), FailedSeeds.size());

@@ -7,17 +7,36 @@
 //   - the level ends within its waves' time and a margin;
 //   - no alien stays over a minute of game time in one state that is not a
 //     walk, nor stands still that long;
-//   - saboteurs and towers agree on who takes what apart;
-//   - what towers, projectiles, saboteurs and carriers aim at is alive;
-//   - cows on the field, carried and gone add up to the herd;
+//   - saboteurs and towers agree on who takes what apart, and every
+//     saboteur's tower counts down or is let go;
+//   - what towers, projectiles, saboteurs and carriers aim at is alive, and
+//     no tower fires at an alien that is dead, escaping or carrying its load
+//     off;
+//   - a destroyed tower is in its destruction and leaves;
+//   - no preview of the build tool outlives the tool in the hand, and no
+//     alien touches the one it holds;
+//   - every carrier leaves within a bound;
+//   - cows on the field, carried and gone add up to the herd, and the map's
+//     count of cows (what the scripts read) is the cows on the field;
 //   - aliens beaten and escaped add up to those spawned;
 //   - a won level has a cow on the field, a lost one none;
+//   - the end screen's figures (cows saved of the herd, aliens beaten) and
+//     the player's records (the level's won and lost counts, its best
+//     score, aliens beaten, cows saved and lost) are the field's at its end;
+//   - a level reports one end, the one the player sees: at most a win or a
+//     loss, then at most one leaving, nothing after that;
 //   - no assertion is reported;
 //   - every way the soak takes into the field (the level list, Restart,
 //     Try again) shows the HUD, and Escape the pause dialog.
 //   - one seed, one end state: a field tried again ends as it did the
 //     first time (and field_soak --twice plays each seed again in another
 //     game, after other seeds, and compares).
+// Besides the player's own moves, a seed may leave for the menu or restart
+// at a moment of its own (the last 1.2 s before the end is reported too), a
+// level's script may lock or switch off the tool in the hand, the player
+// holds a decoy while a boss lands, a freeze lands on a tower being taken
+// down, and of two saboteurs at one tower the first may be shot as the
+// second comes.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +46,11 @@
 
 #include "base/maths/Vector2.h"
 #include "tests/support/TestSupport.h"
+
+namespace AngelScript
+{
+class asIScriptModule;
+} // namespace AngelScript
 
 namespace TD
 {
@@ -70,8 +94,28 @@ struct SSoakPlan
     std::vector<std::string> m_Deck;
     uint32_t m_uStartingCogs = 0;
     bool m_bFrost = false;
+    // Leaving the field of its own accord, on the level list's way in.
+    enum class ELeave
+    {
+        Stay,
+        // Escape, "Main menu" at m_fLeaveAt seconds of play.
+        Menu,
+        // Escape and "Main menu", or "Restart the level", m_fLeaveAt
+        // seconds after the field turned won or lost, before the level
+        // reports it.
+        MenuAtTheEnd,
+        RestartAtTheEnd,
+    };
+
     EWay m_Way = EWay::LevelList;
     float m_fRestartAt = 0.0f;
+    ELeave m_Leave = ELeave::Stay;
+    float m_fLeaveAt = 0.0f;
+    // Saboteurs were sent in pairs, one right behind the other.
+    bool m_bSaboteurPairs = false;
+
+    bool Has(const std::string& _strAlien) const;
+    bool LeavesForTheMenu() const { return m_Leave == ELeave::Menu || m_Leave == ELeave::MenuAtTheEnd; }
 
     // The seconds the waves take to spawn, one after the other.
     float GetWavesTime() const;
@@ -94,7 +138,7 @@ struct SSoakResult
 {
     uint32_t m_uSeed = 0;
     std::vector<SSoakFinding> m_Findings;
-    // "won", "lost" or what else the play came to.
+    // "won", "lost", "left for the menu" or what else the play came to.
     std::string m_strEnding;
     // The digest of the level as it ended (LevelStateHash.h).
     uint64_t m_uEndState = 0;
@@ -104,6 +148,11 @@ struct SSoakResult
     uint32_t m_uSpawned = 0;
     uint32_t m_uBuilt = 0;
     uint32_t m_uZapFrames = 0;
+    // The longest any alien carried its load, the boss its group.
+    float m_fLongestCarry = 0.0f;
+    // What the soak brought about besides the player's moves, in words
+    // ("the tool in the hand locked by a script" ...), each once.
+    std::vector<std::string> m_Events;
     // The game's state can no longer be trusted (a fatal error went
     // through it, or the level could not be left): make a new game.
     bool m_bGameSpoilt = false;
@@ -142,8 +191,14 @@ public:
 
 private:
     class CRun;
+    // Runs "void _strFunction()" of the soak's script module, built on the
+    // game's own compiler: what a level's script may do to the player's
+    // tools. The script exception's text, empty when it ran through.
+    std::string RunScript(const std::string& _strFunction);
+
     CGameHarness& m_Harness;
     const CSoakDataFolder& m_Data;
     bool m_bProfileMade = false;
+    AngelScript::asIScriptModule* m_pScriptModule = nullptr;
 };
 } // namespace TestSupport

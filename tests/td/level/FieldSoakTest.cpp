@@ -1,4 +1,4 @@
-// The field soak (tests/support/FieldSoak.h) on a few dozen seeds in every
+// The field soak (tests/support/FieldSoak.h) on ten seeds in every
 // build: generated levels entered through the menus, played at random by
 // mouse and keyboard to their ends, every rule of the play checked as they
 // go. Thousands more run by hand: bench/field_soak.cpp.
@@ -14,10 +14,15 @@
 namespace
 {
 // Small levels that together play every bundled map, every tower and deck
-// object, and each way into a field the soak takes; their aliens come from
-// every kind. In two halves, so that two cores share them.
-const std::vector<uint32_t> kEverythingA = {582, 598, 818, 826};
-const std::vector<uint32_t> kEverythingB = {985, 1133, 1444, 2915};
+// object, each way into a field and out of it the soak takes (the menu
+// during play, the menu and Restart in the last moments before the end is
+// reported), and every move it brings about besides the player's: a script
+// locking and switching off the tool in the hand, a decoy held as a boss
+// lands, a freeze on a tower being taken down, the first of two saboteurs
+// at one tower shot as the second comes. In two halves, so that two cores
+// share them.
+const std::vector<uint32_t> kEverythingA = {1353, 66, 614, 1444};
+const std::vector<uint32_t> kEverythingB = {544, 72, 713, 580};
 // Seeds that met faults the soak has found, played as they are: the first
 // barrel to go off ended the game (a fatal error), and a field was won as
 // the last alien carried off the last cow.
@@ -44,7 +49,7 @@ struct STotals
 };
 
 // Every seed in order in one game; each must keep every rule and end won
-// or lost.
+// or lost, or in the menu where its plan leaves for it.
 std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Seeds, STotals* _pTotals = nullptr)
 {
     std::vector<TestSupport::SSoakResult> Results;
@@ -58,8 +63,10 @@ std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Se
     {
         Results.push_back(pGame->m_Soak.Play(uSeed));
         const TestSupport::SSoakResult& Result = Results.back();
-        EXPECT_TRUE(Result.IsClean()) << TestSupport::PlanSoakLevel(uSeed).Describe() << "\n" << Result.Describe();
-        EXPECT_TRUE(Result.m_strEnding == "won" || Result.m_strEnding == "lost")
+        const TestSupport::SSoakPlan Plan = TestSupport::PlanSoakLevel(uSeed);
+        EXPECT_TRUE(Result.IsClean()) << Plan.Describe() << "\n" << Result.Describe();
+        EXPECT_TRUE(Result.m_strEnding == "won" || Result.m_strEnding == "lost" ||
+                    (Plan.LeavesForTheMenu() && Result.m_strEnding == "left for the menu"))
             << "seed " << uSeed << ": " << Result.m_strEnding;
         if (_pTotals != nullptr)
         {
@@ -113,10 +120,10 @@ TEST(FieldSoakFoundB, EveryRuleHolds)
 }
 
 // One seed, one end state, whatever the game played before it: the seed
-// played after others in one game and first in a new one ends the same.
+// played after another in one game and first in a new one ends the same.
 TEST(FieldSoakDeterminism, ASeedEndsTheSameAfterOtherSeeds)
 {
-    const uint32_t uSeed = kEverythingA[2];
+    const uint32_t uSeed = kEverythingB[3];
     std::vector<TestSupport::SSoakResult> After = PlaySeeds({kEverythingA[3], uSeed});
     std::vector<TestSupport::SSoakResult> Alone = PlaySeeds({uSeed});
     ASSERT_EQ(After.size(), 2u);
