@@ -899,7 +899,9 @@ TEST_P(LeavingAsTheFieldIsWon, CountsNoWinAndReportsOneEnd)
     EXPECT_EQ(Form("Hud", "Won"), nullptr);
     // The level list has nothing new to show.
     if (GetParam().m_Ending == TD::LevelEnding::Restart)
+    {
         ASSERT_TRUE(m_Menus.WaitForField(Level) && m_Menus.ThroughThePauseDialog("Menu"));
+    }
     ASSERT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 600));
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
     ASSERT_NE(Screen("Levels"), nullptr);
