@@ -368,6 +368,7 @@ TEST_F(PointerHandlerTest, AHandlerOfGrabbedActsAsJustAfterTheGrab)
 // work (its preview destroyed) comes first, then the new grab's.
 TEST_F(PointerHandlerTest, AHandlerOfDroppedThatTakesTheToolAgainHoldsOneLivePreview)
 {
+    Hand().Activate();
     Hand().ToggleBuildTower(Cannon());
     ASSERT_EQ(PreviewsOnTheField(), 1u);
     const Base::CHandle<Base::CActor> First(Tool()->GetPreview());
