@@ -139,13 +139,21 @@ bool CPointer::SetCurrentTool(CPlayerSkill* _pTool)
     if (m_pSuspendedTool != nullptr && m_pSuspendedTool != _pTool && m_pCurrentTool == nullptr)
         m_pCurrentTool = m_pSuspendedTool;
     DropCurrentTool();
-    if (_pTool != pOldTool)
-    {
-        _pTool->Grab();
-        m_pCurrentTool = _pTool;
-    }
     m_pSuspendedTool = nullptr;
+    if (_pTool != pOldTool)
+        TakeTool(_pTool);
     return true;
+}
+
+void CPointer::TakeTool(CPlayerSkill* _pTool)
+{
+    // Current before the grab, so that a handler of Grabbed that empties the
+    // hand or takes another tool puts this one away as it would just after.
+    m_pCurrentTool = _pTool;
+    _pTool->Grab();
+    // Dropped by a handler (or locked, so it dropped itself): not in hand.
+    if (m_pCurrentTool == _pTool && !_pTool->IsGrabbed())
+        m_pCurrentTool = nullptr;
 }
 
 void CPointer::ToggleZapper()
@@ -172,10 +180,7 @@ void CPointer::ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromD
     pBuildTower->SetTemplate(_Template);
     SetCurrentTool(pBuildTower);
     if (bOtherTemplate)
-    {
-        pBuildTower->Grab();
-        m_pCurrentTool = pBuildTower;
-    }
+        TakeTool(pBuildTower);
 }
 
 void CPointer::SetDefaultCursor(const Base::CFileName& _FileName)

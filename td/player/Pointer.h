@@ -102,6 +102,8 @@ public:
 private:
     class CCrateRelay;
 
+    // Grab, and the tool is in hand unless the grab let it go again.
+    void TakeTool(CPlayerSkill* _pTool);
     void SuspendCurrentTool();
     void RestoreDefaultCursor();
     void UpdateHover();

@@ -52,7 +52,12 @@ void CBuildTower::SetTemplate(const Engine::CTypedResourceHandle<CTDActorFromDec
 
 void CBuildTower::OnGrabbed()
 {
+    const uint32_t uSerial = GetHoldSerial();
     CPlayerSkill::OnGrabbed();
+    // Dropped meanwhile (a locked tool drops itself), perhaps taken again by
+    // a handler of that drop, which made its own preview: nothing is left to do.
+    if (GetHoldSerial() != uSerial)
+        return;
     if (!m_Template.IsValidHandle())
         Base::FatalError("m_CurrentElementTemplate.IsValidHandle()",
                          "Tower template have to be set before using BuildTowerSkill");

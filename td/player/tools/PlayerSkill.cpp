@@ -1,5 +1,7 @@
 #include "td/player/tools/PlayerSkill.h"
 
+#include <utility>
+
 #include "game/EventTracer.h"
 #include "gui/core/Cursor.h"
 #include "td/actors/TDActor.h"
@@ -29,6 +31,7 @@ bool CPlayerSkill::Update(float _fDeltaTime)
 
 void CPlayerSkill::Reset()
 {
+    FinishPendingHook();
     PopAllStates();
     m_bGrabbed = false;
     m_bLocked = true;
@@ -36,16 +39,19 @@ void CPlayerSkill::Reset()
 
 void CPlayerSkill::Activate()
 {
+    FinishPendingHook();
     Base::CActor::Activate();
 }
 
 void CPlayerSkill::Deactivate()
 {
+    FinishPendingHook();
     Base::CActor::Deactivate();
 }
 
 void CPlayerSkill::Lock()
 {
+    FinishPendingHook();
     if (m_bLocked)
         return;
     m_bLocked = true;
@@ -54,40 +60,74 @@ void CPlayerSkill::Lock()
 
 void CPlayerSkill::Unlock()
 {
+    FinishPendingHook();
     if (!m_bLocked)
         return;
     m_bLocked = false;
     Activate();
 }
 
+void CPlayerSkill::FinishPendingHook()
+{
+    // Cleared before the hook runs: what the hook itself asks is not nested
+    // in a change any more.
+    switch (std::exchange(m_ePendingHook, EPendingHook::None))
+    {
+    case EPendingHook::None:
+        break;
+    case EPendingHook::Grabbed:
+        OnGrabbed();
+        break;
+    case EPendingHook::Dropped:
+        OnDropped();
+        break;
+    case EPendingHook::Released:
+        OnReleased();
+        break;
+    }
+}
+
 void CPlayerSkill::Grab()
 {
+    FinishPendingHook();
     if (m_bGrabbed && !m_bReleasePending)
         return;
     m_bReleasePending = false;
     m_bGrabbed = true;
+    ++m_uHoldSerial;
+    m_ePendingHook = EPendingHook::Grabbed;
     m_Grabbed.Call(this);
-    OnGrabbed();
+    FinishPendingHook();
 }
 
 bool CPlayerSkill::Drop()
 {
+    FinishPendingHook();
     if (!m_bGrabbed && !m_bReleasePending)
         return false;
+    DropNow();
+    return true;
+}
+
+void CPlayerSkill::DropNow()
+{
     m_bGrabbed = false;
     m_bReleasePending = false;
+    ++m_uHoldSerial;
+    m_ePendingHook = EPendingHook::Dropped;
     m_Dropped.Call(this);
-    OnDropped();
-    return true;
+    FinishPendingHook();
 }
 
 void CPlayerSkill::Release()
 {
+    FinishPendingHook();
     if (!m_bGrabbed)
         return;
     m_bReleasePending = true;
+    m_ePendingHook = EPendingHook::Released;
     m_Released.Call(this);
-    OnReleased();
+    FinishPendingHook();
 }
 
 void CPlayerSkill::UpdateIfActive()
@@ -113,10 +153,7 @@ void CPlayerSkill::OnGrabbed()
 {
     if (!m_bLocked || (!m_bGrabbed && !m_bReleasePending))
         return;
-    m_bGrabbed = false;
-    m_bReleasePending = false;
-    m_Dropped.Call(this);
-    OnDropped();
+    DropNow();
 }
 
 void CPlayerSkill::SetCursor(const Engine::CTypedResourceHandle<Engine::CSkinData>& _Skin,

@@ -59,6 +59,10 @@ public:
     void Unlock();
     bool IsLocked() const { return m_bLocked; }
     // A tool not held, or put aside, is taken: Grabbed, then OnGrabbed.
+    // Grab, Drop, Release, Lock, Unlock, Activate, Deactivate and Reset asked
+    // by a handler of Grabbed, Dropped or Released first finish the change
+    // that raised it (its OnGrabbed, OnDropped or OnReleased), so they have
+    // the result of the same call made just after that change.
     void Grab();
     // False when the tool was neither held nor put aside.
     bool Drop();
@@ -86,6 +90,10 @@ public:
 protected:
     // A locked tool taken by someone other than the hand drops itself.
     virtual void OnGrabbed();
+    // Changes with every grab and drop: an override that goes on after the
+    // base OnGrabbed compares it to learn whether the tool dropped itself
+    // (or its handlers took it again) meanwhile.
+    uint32_t GetHoldSerial() const { return m_uHoldSerial; }
     virtual void OnDropped() {}
     virtual void OnReleased() {}
     // The tool's action.
@@ -101,6 +109,17 @@ protected:
     static void TraceLevelEvent(const char* _szEvent);
 
 private:
+    enum class EPendingHook : uint8_t
+    {
+        None,
+        Grabbed,
+        Dropped,
+        Released
+    };
+    void DropNow();
+    // The hook of the change whose event is being raised, if it has not run.
+    void FinishPendingHook();
+
     ToolEvent m_Grabbed;
     ToolEvent m_Dropped;
     ToolEvent m_Released;
@@ -109,5 +128,7 @@ private:
     bool m_bLocked = true;
     bool m_bGrabbed = false;
     bool m_bReleasePending = false;
+    EPendingHook m_ePendingHook = EPendingHook::None;
+    uint32_t m_uHoldSerial = 0;
 };
 } // namespace TD

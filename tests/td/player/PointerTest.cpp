@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "td/actors/objects/Crate.h"
@@ -300,5 +302,97 @@ TEST_F(PointerTest, TheActiveHandHearsTheApplicationsMouseUntilItIsPutAway)
     m_Mouse.SetScaledPosition(TileCenter(2, 3));
     m_App.OnMouseMove(m_Mouse, CFloat2(1.0f, 0.0f));
     EXPECT_EQ(Hand().GetPointerPosition(), TileCenter(1, 1));
+}
+// What a handler of the build tool's Grabbed or Dropped does has the result of
+// the same call made just after the event: no preview stays on the field that
+// no tool knows, and the hand holds the tool only while it is grabbed.
+class PointerHandlerTest : public PointerTest
+{
+protected:
+    PointerHandlerTest()
+    {
+        // The preview is made on the tile the tool last saw under the pointer.
+        m_Mouse.SetScaledPosition(TileCenter(2, 2));
+        Tool()->OnMouseMove(m_Mouse, CFloat2());
+    }
+    TD::CBuildTower* Tool() { return Player().GetBuildTowerTool(); }
+    size_t PreviewsOnTheField() const { return m_pMap->GetTowersOnTile(2, 2).ToVector().size(); }
+};
+
+struct SGrabbedCase
+{
+    const char* m_szName;
+    std::function<void(PointerHandlerTest&, TD::CPointer&, TD::CBuildTower&)> m_Act;
+    bool m_bHeld;
+    bool m_bLocked;
+};
+
+TEST_F(PointerHandlerTest, AHandlerOfGrabbedActsAsJustAfterTheGrab)
+{
+    const SGrabbedCase aCases[] = {
+        {"the hand drops it", [](auto&, TD::CPointer& _Hand, auto&) { _Hand.DropCurrentTool(); }, false, false},
+        {"the tool drops", [](auto&, auto&, TD::CBuildTower& _Tool) { _Tool.Drop(); }, false, false},
+        {"the hand takes the bell", [](auto&, TD::CPointer& _Hand, auto&) { _Hand.ToggleCowBell(); }, false, false},
+        // Locked in hand: held, as it would be, but with no preview and no use.
+        {"the tool locks", [](auto&, auto&, TD::CBuildTower& _Tool) { _Tool.Lock(); }, true, true},
+        {"the tool switches off", [](auto&, auto&, TD::CBuildTower& _Tool) { _Tool.Deactivate(); }, true, false},
+    };
+    for (const SGrabbedCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        bool bActed = false;
+        TRecorder<void(TD::CPlayerSkill*)> Handler([&](TD::CPlayerSkill*) {
+            if (!std::exchange(bActed, true))
+                Case.m_Act(*this, Hand(), *Tool());
+        });
+        Tool()->RegisterToEventGrabbed(&Handler);
+        Hand().ToggleBuildTower(Cannon());
+        Tool()->UnregisterFromEventGrabbed(&Handler);
+
+        EXPECT_EQ(PreviewsOnTheField(), 0u);
+        EXPECT_EQ(Tool()->GetPreview(), nullptr);
+        EXPECT_EQ(Tool()->IsGrabbed(), Case.m_bHeld);
+        EXPECT_EQ(Tool()->IsLocked(), Case.m_bLocked);
+        EXPECT_FALSE(Tool()->IsActive());
+        EXPECT_EQ(Hand().GetCurrentTool() == Tool(), Case.m_bHeld);
+        // Whatever the hand holds, it lets it go as usual.
+        Release(Engine::MouseButton::RightButton);
+        EXPECT_FALSE(Hand().IsUsingTool());
+        EXPECT_FALSE(Tool()->IsGrabbed());
+        Tool()->Unlock();
+        Tool()->OnMouseMove(m_Mouse, CFloat2());
+    }
+}
+
+// The mirrored case: a Dropped handler takes the tool again. The drop's own
+// work (its preview destroyed) comes first, then the new grab's.
+TEST_F(PointerHandlerTest, AHandlerOfDroppedThatTakesTheToolAgainHoldsOneLivePreview)
+{
+    Hand().Activate();
+    Hand().ToggleBuildTower(Cannon());
+    ASSERT_EQ(PreviewsOnTheField(), 1u);
+    const Base::CHandle<Base::CActor> First(Tool()->GetPreview());
+    bool bActed = false;
+    TRecorder<void(TD::CPlayerSkill*)> Handler([&](TD::CPlayerSkill*) {
+        if (!std::exchange(bActed, true))
+            Hand().ToggleBuildTower(Cannon());
+    });
+    Tool()->RegisterToEventDropped(&Handler);
+    Release(Engine::MouseButton::RightButton);
+    Tool()->UnregisterFromEventDropped(&Handler);
+
+    EXPECT_FALSE(First.IsAlive());
+    EXPECT_EQ(PreviewsOnTheField(), 0u);
+    EXPECT_EQ(Hand().GetCurrentTool(), Tool());
+    EXPECT_TRUE(Tool()->IsGrabbed());
+    EXPECT_TRUE(Tool()->IsActive());
+    ASSERT_NE(Tool()->GetPreview(), nullptr);
+    // The new preview follows the pointer and builds.
+    Move(TileCenter(3, 3));
+    Frames(1);
+    EXPECT_TRUE(Tool()->IsBuildable());
+    EXPECT_TRUE(Release());
+    EXPECT_FALSE(Hand().IsUsingTool());
+    EXPECT_EQ(m_pMap->GetTowersOnTile(3, 3).ToVector().size(), 1u);
 }
 } // namespace
