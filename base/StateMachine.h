@@ -38,6 +38,10 @@ public:
     CState* GetCurrentState() const { return m_StateStack.empty() ? nullptr : m_StateStack.back(); }
     unsigned GetStateCount() const { return static_cast<unsigned>(m_StateStack.size()); }
     bool IsActive() const { return m_bActive; }
+    // True while a push, change or pop runs (a state's Init, OnEnter,
+    // OnLeave or Release among them): whoever owns the machine must not
+    // delete it then.
+    bool IsInTransition() const { return m_bInTransition; }
     void Activate();
     void Deactivate();
 

@@ -588,6 +588,12 @@ void CMap::AttachActor(CMapActor* _pActor)
     m_AttachedActors.insert(_pActor);
 }
 
+bool CMap::IsAnyActorChangingState() const
+{
+    return std::any_of(m_AttachedActors.begin(), m_AttachedActors.end(),
+                       [](const CMapActor* _pActor) { return _pActor->IsChangingState(); });
+}
+
 // Lookups -------------------------------------------------------------------
 
 bool CMap::IsTileEmpty(uint8_t _uRow, uint8_t _uColumn) const

@@ -216,6 +216,8 @@ public:
     // Kept by the actors' SetMap: the actors that name this map, told when
     // the map goes first. ForgetActor lets go of one.
     void AttachActor(CMapActor* _pActor);
+    // Whether an actor naming this map is in the middle of a state change.
+    bool IsAnyActorChangingState() const;
 
     // The actors of T's family registered on a tile, in registration order;
     // for a T of no family (the actors' base), every actor on it. The caller

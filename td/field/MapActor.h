@@ -60,6 +60,9 @@ public:
     // Once the map lists the actor, before the created events: what a
     // family announces on arriving (a cog on the field...).
     virtual void OnRegistered(CMap& /*_Map*/) {}
+    // True while one of the actor's state changes runs: a script it calls
+    // there may end the level, which must wait until the change is over.
+    virtual bool IsChangingState() const { return false; }
 
     // Set while the map holds the actor for deletion at its next update:
     // scripts then see it as gone, and the map does not list it again.

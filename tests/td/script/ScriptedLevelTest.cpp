@@ -432,6 +432,15 @@ class Sentry
     void Exit() { Record("Sentry.Exit"); g_Barney.PopState(); }
     void Release() { Record("Sentry.Release"); }
 }
+// Entered, it leaves the level.
+class Leaver
+{
+    void Init(CBarney@ _Barney) { Record("Leaver.Init"); }
+    void Enter() { Record("Leaver.Enter"); GetGame().SetCurrentLevel(null); Record("Leaver.Left"); }
+    void Update(float _fDeltaTime) { Record("Leaver.Update"); }
+    void Exit() { Record("Leaver.Exit"); }
+    void Release() { Record("Leaver.Release"); }
+}
 void main()
 {
     GetGame().GetLevel().GetBarney().SetDefaultStateName("Idle");
@@ -604,6 +613,18 @@ TEST_P(ScriptedStatesPoppedInsideExit, EntersTheStateBelowBeforePoppingIt)
         return;
     }
     EXPECT_EQ(m_pBarney->GetStateCount(), 0u);
+}
+
+// A scripted state's "Enter" leaving the level, the change asked from a
+// snippet (outside the level's update): the level is let go at once, and
+// torn down, Barney with it, once his change is over.
+TEST_F(ScriptedStates, LeavingTheLevelFromEnterTearsItDownAfterTheChange)
+{
+    EXPECT_EQ(RunOnBarney("b.ChangeState(\"Leaver\");"), "");
+    EXPECT_EQ(TakeRecords(), (Strings{"Leaver.Init", "Leaver.Enter", "Leaver.Left"}));
+    EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
+    Steps(2);
+    EXPECT_EQ(TakeRecords(), (Strings{"Leaver.Exit", "Leaver.Release"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ScriptedStatesPoppedInsideExit,
