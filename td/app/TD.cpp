@@ -518,6 +518,13 @@ bool CTD::CheckLevelFile(const CTDLevelInfo& _LevelInfo)
     return false;
 }
 
+bool CTD::PlaysItsLevelFile(const CLevel& _Level)
+{
+    const CTDLevelInfo* pLevelInfo = _Level.GetLevelInfo();
+    const Base::CFileName& DataFileName = _Level.GetLevelDataFileName();
+    return pLevelInfo != nullptr && DataFileName.IsValid() && DataFileName == pLevelInfo->GetStepFileName();
+}
+
 Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& _LevelInfo)
 {
     // Without its file the level stays empty, for data given in code.
@@ -684,7 +691,7 @@ bool CTD::EndCurrentLevelForRestart()
     // Begun again, a field whose level file has gone since it was entered
     // would be an empty one: it goes on as it is, and the log says why.
     if (const CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
-        pLevelInfo != nullptr && m_pCurrentLevel->GetLevelDataFileName().IsValid() && !CheckLevelFile(*pLevelInfo))
+        pLevelInfo != nullptr && PlaysItsLevelFile(*m_pCurrentLevel) && !CheckLevelFile(*pLevelInfo))
         return false;
     m_bRestartLevelRequested = true;
     return true;
@@ -793,7 +800,7 @@ void CTD::DoRestartLevel()
             if (CBarney* pBarney = pLevel->GetBarney())
                 pBarney->Activate();
             CTDLevelInfo* pLevelInfo = pLevel->GetLevelInfo();
-            const bool bFromFile = pLevel->GetLevelDataFileName().IsValid();
+            const bool bFromFile = PlaysItsLevelFile(*pLevel);
             DestroyCurrentLevel();
             // A level file that fails to load by now leaves no level at
             // all, never an empty one; data given in code is given again.

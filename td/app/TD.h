@@ -185,6 +185,9 @@ private:
     // Whether the level info names a level file that is there; when not,
     // the log names the info and the file.
     static bool CheckLevelFile(const CTDLevelInfo& _LevelInfo);
+    // Whether the level plays the data read from its info's level file:
+    // data given in code carries no file name, or a name of its own.
+    static bool PlaysItsLevelFile(const CLevel& _Level);
     // Whether choosing the level info asks for the level in play to begin
     // again.
     bool IsRestartOf(const CTDLevelInfo* _pLevelInfo) const;

@@ -920,9 +920,9 @@ class BrokenLevelFile : public testing::TestWithParam<SBrokenLevelCase>
 {
 };
 
-// The first level's file changed in a copy of the bundled data: a missing
-// file leaves the level empty and the game going, with the file named in
-// the log; a damaged one ends the game with a message naming it.
+// The first level's file changed in a copy of the bundled data: missing or
+// damaged, it is read when the field is chosen and leaves the level empty
+// and the game going, with the file named in the log.
 TEST_P(BrokenLevelFile, IsNamedInTheError)
 {
     const SBrokenLevelCase& Case = GetParam();
@@ -957,14 +957,10 @@ TEST_P(BrokenLevelFile, IsNamedInTheError)
                 std::any_of(Lines.begin(), Lines.end(),
                             [&](const std::string& _strLine) { return _strLine.find(strFile) != std::string::npos; }))
         << testing::PrintToString(Reports.GetReports());
-    // Only a missing file lets the game go on, with the level left empty.
-    EXPECT_EQ(bEnded, *Case.m_szText != '\0');
-    if (!bEnded)
-    {
-        ASSERT_NE(Run.m_Harness.Game().GetCurrentLevel(), nullptr);
-        EXPECT_FALSE(Run.m_Harness.Game().GetCurrentLevel()->IsSetUp());
-        EXPECT_EQ(Run.m_Harness.Finish(), 0);
-    }
+    ASSERT_FALSE(bEnded) << "the game ended";
+    ASSERT_NE(Run.m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_FALSE(Run.m_Harness.Game().GetCurrentLevel()->IsSetUp());
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
