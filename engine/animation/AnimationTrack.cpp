@@ -69,7 +69,12 @@ void CAnimationTrack::Rewind()
 void CAnimationTrack::SetSpeedRatio(float _fRatio)
 {
     if (!(_fRatio >= 0.0f))
+    {
+        // Time only runs forward here: keys and messages come due as it
+        // grows, and a track run backwards would never reach its end.
         Base::AssertMsg(false, "_fRatio >= 0.0f", "Cannot set a negative animation speed ratio", "", 0);
+        return;
+    }
     m_fSpeedRatio = _fRatio;
 }
 

@@ -39,8 +39,7 @@ public:
     bool IsPaused() const { return !m_bStopped && !IsActive(); }
     bool IsLooping() const { return m_bLoop; }
 
-    // A negative ratio is reported and stored all the same: time then runs
-    // backwards.
+    // A negative ratio (or NaN) is reported and the ratio kept.
     void SetSpeedRatio(float _fRatio);
     float GetSpeedRatio() const { return m_fSpeedRatio; }
     // Ignored at or beyond the length; going back makes earlier keys and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,14 +193,19 @@ TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)
     EXPECT_FLOAT_EQ(Track.GetTime(), 1.1f);
     EXPECT_EQ(Applied(), "J2");
 
-    // A negative ratio is a caller's mistake: reported, then used.
-    TestSupport::CAssertionRecorder Reports;
-    Track.SetSpeedRatio(-1.0f);
-    EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
-    EXPECT_EQ(Track.GetSpeedRatio(), -1.0f);
-    Track.SetTime(0.8f);
-    Track.Update(0.5f);
-    EXPECT_FLOAT_EQ(Track.GetTime(), 0.3f);
+    // A negative ratio (or none at all) is a caller's mistake: reported, and
+    // the track goes on at the ratio it had.
+    for (float fRatio : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(fRatio);
+        TestSupport::CAssertionRecorder Reports;
+        Track.SetSpeedRatio(fRatio);
+        EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
+        EXPECT_EQ(Track.GetSpeedRatio(), 2.0f);
+        Track.SetTime(0.5f);
+        Track.Update(0.1f);
+        EXPECT_FLOAT_EQ(Track.GetTime(), 0.7f);
+    }
 
     Track.Rewind();
     EXPECT_EQ(Track.GetTime(), 0.0f);
