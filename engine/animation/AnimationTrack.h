@@ -92,7 +92,9 @@ private:
     // The joint a key moves, found below the root joint on the first key
     // that names it, then reused while the animation, the root and what
     // hangs below it stay the same. Null when there is none.
-    CJoint* FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex);
+    // _pbFirstMiss is set when the joint is missing and was not missed before
+    // in this animation and shape.
+    CJoint* FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex, bool* _pbFirstMiss);
 
     // What every update reads comes first, so that a track costs as few
     // cache lines as possible; the events are only read when raised.
@@ -110,6 +112,9 @@ private:
     uint32_t m_uKeyJointsShape = 0;
     const CAnimation* m_pKeyJointsAnimation = nullptr;
     std::vector<CJoint*> m_KeyJoints;
+    // The slots whose joint was found missing (and told) in this animation
+    // and shape.
+    std::vector<bool> m_KeyJointsMissed;
     uint32_t m_uRaiseDepth = 0;
     Base::CEvent<void(CAnimationTrack*)> m_EventEnded;
     Base::CEvent<void(CAnimationTrack*)> m_EventLooped;
