@@ -69,7 +69,12 @@ void CAnimationTrack::Rewind()
 void CAnimationTrack::SetSpeedRatio(float _fRatio)
 {
     if (!(_fRatio >= 0.0f))
+    {
+        // Time only runs forward here: keys and messages come due as it
+        // grows, and a track run backwards would never reach its end.
         Base::AssertMsg(false, "_fRatio >= 0.0f", "Cannot set a negative animation speed ratio", "", 0);
+        return;
+    }
     m_fSpeedRatio = _fRatio;
 }
 
@@ -109,12 +114,20 @@ void CAnimationTrack::UpdateKeys()
         if (pAnimation == nullptr || m_uKeyIndex >= pAnimation->GetKeyCount() || m_pRootJoint == nullptr)
             break;
         const CAnimationKey& Key = pAnimation->GetKey(m_uKeyIndex);
-        CJoint* pJoint = FindKeyJoint(*pAnimation, m_uKeyIndex);
+        bool bFirstMiss = false;
+        CJoint* pJoint = FindKeyJoint(*pAnimation, m_uKeyIndex, &bFirstMiss);
         if (pJoint == nullptr)
         {
-            const Base::CString strMessage = "Joint Named " + Key.m_JointName.GetName() +
-                                             " is not found in the skin while playing" + pAnimation->GetName();
-            Base::FatalError("pJoint", strMessage.c_str());
+            // An animation made for another skeleton, or a damaged file: its
+            // other keys still play. Told once per joint, not at every loop.
+            if (bFirstMiss)
+            {
+                const Base::CString strMessage = "Joint Named " + Key.m_JointName.GetName() +
+                                                 " is not found in the skin while playing" + pAnimation->GetName();
+                Base::AssertMsg(false, "pJoint", strMessage.c_str(), "", 0);
+            }
+            ++m_uKeyIndex;
+            continue;
         }
         pJoint->SetLocalTransformation(Key.m_Transformation);
         pJoint->SetColor(Key.m_Color);
@@ -133,22 +146,31 @@ void CAnimationTrack::UpdateKeys()
     }
 }
 
-CJoint* CAnimationTrack::FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex)
+CJoint* CAnimationTrack::FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex, bool* _pbFirstMiss)
 {
     const uint32_t uShape = m_pRootJoint->GetShapeVersion();
     if (&_Animation != m_pKeyJointsAnimation || uShape != m_uKeyJointsShape)
     {
         m_KeyJoints.assign(_Animation.GetJointSlotCount(), nullptr);
+        m_KeyJointsMissed.assign(_Animation.GetJointSlotCount(), false);
         m_pKeyJointsAnimation = &_Animation;
         m_uKeyJointsShape = uShape;
     }
     const uint32_t uSlot = _Animation.GetKeyJointSlot(_uKeyIndex);
     // Keys added to the animation after the first ones were found.
     if (uSlot >= m_KeyJoints.size())
+    {
         m_KeyJoints.resize(_Animation.GetJointSlotCount(), nullptr);
+        m_KeyJointsMissed.resize(_Animation.GetJointSlotCount(), false);
+    }
     CJoint*& pJoint = m_KeyJoints[uSlot];
     if (pJoint == nullptr)
         pJoint = m_pRootJoint->FindJointByPath(_Animation.GetKey(_uKeyIndex).m_JointName);
+    if (pJoint == nullptr && !m_KeyJointsMissed[uSlot])
+    {
+        m_KeyJointsMissed[uSlot] = true;
+        *_pbFirstMiss = true;
+    }
     return pJoint;
 }
 } // namespace Engine

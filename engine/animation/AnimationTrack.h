@@ -39,8 +39,7 @@ public:
     bool IsPaused() const { return !m_bStopped && !IsActive(); }
     bool IsLooping() const { return m_bLoop; }
 
-    // A negative ratio is reported and stored all the same: time then runs
-    // backwards.
+    // A negative ratio (or NaN) is reported and the ratio kept.
     void SetSpeedRatio(float _fRatio);
     float GetSpeedRatio() const { return m_fSpeedRatio; }
     // Ignored at or beyond the length; going back makes earlier keys and
@@ -93,7 +92,9 @@ private:
     // The joint a key moves, found below the root joint on the first key
     // that names it, then reused while the animation, the root and what
     // hangs below it stay the same. Null when there is none.
-    CJoint* FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex);
+    // _pbFirstMiss is set when the joint is missing and was not missed before
+    // in this animation and shape.
+    CJoint* FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex, bool* _pbFirstMiss);
 
     // What every update reads comes first, so that a track costs as few
     // cache lines as possible; the events are only read when raised.
@@ -111,6 +112,9 @@ private:
     uint32_t m_uKeyJointsShape = 0;
     const CAnimation* m_pKeyJointsAnimation = nullptr;
     std::vector<CJoint*> m_KeyJoints;
+    // The slots whose joint was found missing (and told) in this animation
+    // and shape.
+    std::vector<bool> m_KeyJointsMissed;
     uint32_t m_uRaiseDepth = 0;
     Base::CEvent<void(CAnimationTrack*)> m_EventEnded;
     Base::CEvent<void(CAnimationTrack*)> m_EventLooped;

@@ -270,10 +270,17 @@ void CApplication::ParseCommandLine(const Base::CBuffer& _CommandLine)
             }
             // Asked for by name, a folder that is not there ends the start:
             // every file of the game would be missing, and the first one
-            // missed would name a file rather than the cause.
+            // missed would name a file rather than the cause. Nothing has
+            // started yet, so the run ends at once with a code of its own.
             if (!Base::CFile::IsFolder(DataFolder))
-                throw Base::CException("Base::CFile::IsFolder(DataFolder)",
-                                       "The data folder \"" + strFolder + "\" given with -datadir does not exist");
+            {
+                const Base::CString strProblem =
+                    "The data folder \"" + strFolder + "\" given with -datadir does not exist";
+                Log(strProblem, Base::LogLevel::Error);
+                Base::ShowErrorBox(strProblem.c_str());
+                Quit(ExitMissingDataFolder);
+                return;
+            }
             if (m_pResourceManager != nullptr)
                 m_pResourceManager->SetDataFolder(DataFolder);
         }

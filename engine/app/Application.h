@@ -88,6 +88,8 @@ public:
     static void DestroyInstance();
     // The only way to end the frame loop; Run returns the code.
     static void Quit(int32_t _ExitCode);
+    // The run's code when -datadir names no folder: said, and nothing starts.
+    static constexpr int32_t ExitMissingDataFolder = 2;
     static bool IsQuitting();
 
     virtual int32_t Run();

@@ -168,11 +168,10 @@ CRenderTexture* CRenderer::CreateRenderTexture(const CPixelRect& _Rect)
     }
     CResourceManager* pManager = &GetResourceManager();
     // Sizes an atlas could never hold are settled before any atlas is
-    // tried: one more atlas would otherwise be made at every request.
+    // tried: one more atlas would otherwise be made at every request. The
+    // size comes from data (a skin's bounds), so it is refused, never fatal.
     const uint32_t uWidth = _Rect.x1 - _Rect.x0;
     const uint32_t uHeight = _Rect.y1 - _Rect.y0;
-    if (uWidth >= m_AtlasSize.x || uHeight >= m_AtlasSize.y)
-        Base::FatalError("0", "Bin's maximum size is smaller than element, we will never be able to fit this in");
     if (!CTextureAtlas::CanHold(m_AtlasSize, uWidth, uHeight))
     {
         Base::AssertMsg(false, "CTextureAtlas::CanHold(m_AtlasSize, uWidth, uHeight)",

@@ -141,8 +141,8 @@ public:
     // shared atlases (a new atlas when none has room), with a new material
     // that shows the rectangle. Good for the current frame only: every
     // rectangle is given back when the next frame begins. A size no atlas
-    // can ever hold is reported and answered with null; 1024 or more a side
-    // is fatal.
+    // can ever hold (empty, or a side that with its border exceeds the
+    // atlas) is reported and answered with null.
     CRenderTexture* CreateRenderTexture(const CPixelRect& _Rect);
     const Base::CArray<CTextureAtlas*>& GetAtlases() const { return m_Atlases; }
     const Base::CArray<CRenderTexture*>& GetRenderTextures() const { return m_RenderTextures; }

@@ -1,6 +1,7 @@
 #include "engine/resources/ResourceLoader.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "base/Assert.h"
 #include "base/Buffer.h"
@@ -50,7 +51,13 @@ template <class TException>
         Names(_FileName) || (pResource != nullptr && pResource->GetFileName().IsValid() && Names(pResource->GetFileName()));
     if (bNamed)
         throw;
-    throw TException(_Failure.GetExpression(), strMessage + " in " + _FileName.GetShownName());
+    const Base::CString strNamed = strMessage + " in " + _FileName.GetShownName();
+    // A file failure keeps its error number: callers tell a full disk from a
+    // missing file by it.
+    if constexpr (std::is_base_of_v<Base::CFileException, TException>)
+        throw TException(_Failure.GetExpression(), strNamed, _Failure.GetErrorNumber());
+    else
+        throw TException(_Failure.GetExpression(), strNamed);
 }
 } // namespace
 

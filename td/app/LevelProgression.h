@@ -51,8 +51,10 @@ public:
     CLevelCategories();
     ~CLevelCategories() override;
 
-    // The levels of the category whose step names that file; null when no
-    // category does.
+    // The levels of the category made for that file; null when no category
+    // step ever named it. A category that a later categories file no longer
+    // lists is kept, and still returned: what scripts or a level in play hold
+    // of it stays valid.
     CLevelProgression* GetLevelCategory(const Base::CFileName& _FileName) const;
     // Every category step opens, and the first level of each category.
     void OpenEveryCategory();

@@ -280,8 +280,19 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
 
     const uint32_t uDummyCount = CountDummies();
     if (uDummyCount < Kinds.size())
-        Base::FatalError("dummyCount >= creepMap.GetSize()",
-                         "Not enough dummies in the alien preview RTC for this level");
+    {
+        // Data that do not fit one another: the scene only shows, so it
+        // shows the kinds the waves send first, one each, and play goes on.
+        const Base::CString strMessage = "Not enough dummies in the alien preview RTC for this level: " +
+                                         GetLevel()->GetLevelDataFileName().GetFullFileName() + " sends " +
+                                         std::to_string(Kinds.size()) + " kinds of aliens, the ship has " +
+                                         std::to_string(uDummyCount) + " dummies";
+        Base::AssertMsg(false, "dummyCount >= creepMap.GetSize()", strMessage.c_str(), "", 0);
+        Kinds.resize(uDummyCount);
+        uTotal = 0;
+        for (const auto& Kind : Kinds)
+            uTotal += Kind.second;
+    }
     const uint32_t uSpare = uDummyCount - static_cast<uint32_t>(Kinds.size());
 
     CTDActorManager* pManager = GetGameServices().GetActorManager();

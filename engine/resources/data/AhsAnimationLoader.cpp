@@ -1,6 +1,5 @@
 #include "engine/resources/data/AhsAnimationLoader.h"
 
-#include <utility>
 #include <vector>
 
 #include "base/Exception.h"
@@ -30,9 +29,8 @@ CAnimationKey ReadKey(const CAhsNode& _KeyNode)
     return Key;
 }
 
-// The message as the file gives it, before its handler prepares it.
-CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlayer& _Player,
-                              CAnimationMessageHandler*& _pHandler)
+// The message as the file gives it, before its handlers prepare it.
+CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlayer& _Player)
 {
     CAnimationMessage Message;
     Base::CArray<Base::CString> Pieces;
@@ -49,7 +47,6 @@ CAnimationMessage ReadMessage(const CAhsNode& _MessageNode, const CAnimationPlay
         Pieces[1].Split(",", Message.m_ParamArray);
     if (const CAhsNode* pTime = _MessageNode.FindNode("Time"))
         Message.m_fTime = DataNumber::ReadFloat("Time", pTime->GetValue());
-    _pHandler = pHandler;
     return Message;
 }
 } // namespace
@@ -84,30 +81,33 @@ void CAhsAnimationLoader::Load(const CResourceHandle& _Resource, Base::CStreamRe
     // Every message is read before the first is prepared: preparing loads
     // what a message names, which a file refused further down must not leave
     // behind.
-    std::vector<std::pair<CAnimationMessage, CAnimationMessageHandler*>> Messages;
+    std::vector<CAnimationMessage> Messages;
+    const CAnimationPlayer* pPlayer = nullptr;
     if (const CAhsNode* pMessages = Root.FindNode("Messages"))
     {
         CApplication* pApplication = GetApplication();
-        const CAnimationPlayer* pPlayer = pApplication != nullptr ? pApplication->GetAnimationPlayer() : nullptr;
+        pPlayer = pApplication != nullptr ? pApplication->GetAnimationPlayer() : nullptr;
         if (pMessages->GetFirstChild() != nullptr && pPlayer == nullptr)
             throw Base::CException("pAnimationPlayer", "Animation messages need the animation player");
         for (const CAhsNode* pMessage = pMessages->GetFirstChild(); pMessage != nullptr;
              pMessage = pMessage->GetNextSibling())
-        {
-            CAnimationMessageHandler* pHandler = nullptr;
-            CAnimationMessage Message = ReadMessage(*pMessage, *pPlayer, pHandler);
-            Messages.emplace_back(std::move(Message), pHandler);
-        }
+            Messages.push_back(ReadMessage(*pMessage, *pPlayer));
     }
 
     Animation->SetLength(fLength);
     for (const CAnimationKey& Key : Keys)
         Animation->AddKey(Key);
-    // Completes the parameters and loads what the message names; a message
-    // it cannot prepare refuses the file.
-    for (auto& [Message, pHandler] : Messages)
+    // Every handler of the message's type completes its parameters and loads
+    // what it names, in the order they were added; a message one of them
+    // cannot prepare refuses the file.
+    for (CAnimationMessage& Message : Messages)
     {
-        pHandler->PreProcess(&Message);
+        for (uint32_t i = 0; i < pPlayer->GetMessageHandlerCount(); ++i)
+        {
+            CAnimationMessageHandler* pHandler = pPlayer->GetMessageHandler(i);
+            if (pHandler->GetTypeID() == Message.m_TypeID)
+                pHandler->PreProcess(&Message);
+        }
         Animation->AddMessage(Message);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,14 +193,19 @@ TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)
     EXPECT_FLOAT_EQ(Track.GetTime(), 1.1f);
     EXPECT_EQ(Applied(), "J2");
 
-    // A negative ratio is a caller's mistake: reported, then used.
-    TestSupport::CAssertionRecorder Reports;
-    Track.SetSpeedRatio(-1.0f);
-    EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
-    EXPECT_EQ(Track.GetSpeedRatio(), -1.0f);
-    Track.SetTime(0.8f);
-    Track.Update(0.5f);
-    EXPECT_FLOAT_EQ(Track.GetTime(), 0.3f);
+    // A negative ratio (or none at all) is a caller's mistake: reported, and
+    // the track goes on at the ratio it had.
+    for (float fRatio : {-1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(fRatio);
+        TestSupport::CAssertionRecorder Reports;
+        Track.SetSpeedRatio(fRatio);
+        EXPECT_TRUE(Reports.Contains("Cannot set a negative animation speed ratio"));
+        EXPECT_EQ(Track.GetSpeedRatio(), 2.0f);
+        Track.SetTime(0.5f);
+        Track.Update(0.1f);
+        EXPECT_FLOAT_EQ(Track.GetTime(), 0.7f);
+    }
 
     Track.Rewind();
     EXPECT_EQ(Track.GetTime(), 0.0f);
@@ -217,18 +223,28 @@ TEST_F(AnimationTrackTest, NothingPlaysWithoutJointOrLoadedAnimation)
     EXPECT_FALSE(NotLoaded.Update(0.1f));
 }
 
-TEST_F(AnimationTrackTest, KeyOnAMissingJointIsFatal)
+// An animation naming a joint the skeleton lacks (made for another skin, or
+// damaged) is told once, not at every loop; its other keys still play and
+// nothing ends the program.
+TEST_F(AnimationTrackTest, AKeyOnAMissingJointIsToldOnceAndSkipped)
 {
     Engine::CAnimationKey Key;
     Key.m_fTime = 0.2f;
     Key.m_JointName = Base::CHierarchicalName("Nobody");
     m_Animation->AddKey(Key); // after the 1.0 key: due once the time passes 1.0
     CAnimationTrack Track(&m_Root, m_Animation);
-    Track.Play(false);
-    Track.Update(0.5f);
     TestSupport::CFatalThrows Fatal;
     TestSupport::CAssertionRecorder Reports;
-    EXPECT_THROW(Track.Update(0.6f), TestSupport::CFatalThrown);
+    Track.Play(true);
+    std::string strApplied;
+    for (int i = 0; i < 8; ++i)
+    {
+        Track.Update(0.25f);
+        strApplied += Applied();
+    }
+    // Two passes: the missing joint's key came due in each.
+    EXPECT_EQ(strApplied, "J0J1J2J0J1J2");
+    EXPECT_EQ(Reports.GetCount(), 1u);
     EXPECT_TRUE(Reports.Contains("Joint Named Nobody is not found in the skin while playingData/Test.ahsanimation"))
         << (Reports.GetReports().empty() ? "" : Reports.GetReports().back());
 }

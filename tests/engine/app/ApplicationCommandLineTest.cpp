@@ -224,22 +224,26 @@ TEST(ApplicationCommandLine, ProblemsAreSaidOnStderrInOneLineEach)
 }
 
 // A data folder asked for by name that is not there ends the start, saying
-// so in the words given (forward slashes), not as the first file missed.
+// so in the words given (forward slashes), not as the first file missed, and
+// with a code of its own; nothing starts.
 TEST(ApplicationCommandLine, AMissingDataFolderEndsTheStartSayingSo)
 {
     TestSupport::CLogRecorder Log;
     TestSupport::CAssertionRecorder Recorder;
     CTestApplication App;
-    try
-    {
-        App.Init("Title", "Name", 0, 0, 1024, 768, AppTest::MakeCommandLine("-windowed -datadir /no/such/folder"));
-        FAIL() << "the start went on";
-    }
-    catch (const Base::CException& Error)
-    {
-        EXPECT_EQ(Error.GetMessage(), "The data folder \"/no/such/folder\" given with -datadir does not exist");
-    }
-    EXPECT_TRUE(Recorder.Contains("does not exist"));
+    const char kProblem[] = "The data folder \"/no/such/folder\" given with -datadir does not exist";
+    testing::internal::CaptureStderr();
+    ASSERT_NO_THROW(App.Init("Title", "Name", 0, 0, 1024, 768,
+                             AppTest::MakeCommandLine("-windowed -datadir /no/such/folder")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Error: ") + kProblem + "\n");
+    EXPECT_EQ(Log.Count(std::string("[Error] ") + kProblem), 1u);
+    EXPECT_EQ(Recorder.GetCount(), 0u);
+    EXPECT_TRUE(Engine::CApplication::IsQuitting());
+    EXPECT_EQ(App.Run(), Engine::CApplication::ExitMissingDataFolder);
+    EXPECT_NE(Engine::CApplication::ExitMissingDataFolder, 0);
+    EXPECT_NE(Engine::CApplication::ExitMissingDataFolder, 255);
+    EXPECT_EQ(App.GetSystem(), nullptr);
+    EXPECT_EQ(App.m_uRenderCount, 0u);
 }
 
 // A folder whose name holds a blank, in quotes, on the command line as the

@@ -57,6 +57,25 @@ TEST(ProgramEnvironment, TakesADataFolderWhoseNameHoldsABlank)
     ExpectQuitsWithZero(Run);
 }
 
+// A data folder that is not there: said on stderr naming it, and the run
+// ends at once with its own code (the README lists it), not as a crash or
+// the code every other failed start gives.
+TEST(ProgramEnvironment, EndsWithItsOwnCodeWhenTheDataFolderIsMissing)
+{
+    TestSupport::CTempDir Place;
+    const std::string strMissing = Place.Join("no such folder");
+    CProgramRun Run(OSTRAVEL_PROGRAM, Place.GetPath(), {"-datadir", strMissing});
+    ASSERT_GT(Run.GetPid(), 0) << std::strerror(errno);
+    int iStatus = 0;
+    ASSERT_TRUE(TestSupport::WaitForExit(Run.GetPid(), StartLimit, iStatus)) << Run.Describe();
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus) << "\n" << Run.Describe();
+    EXPECT_EQ(WEXITSTATUS(iStatus), 2) << Run.Describe();
+    EXPECT_NE(TestSupport::ReadWholeFile(Run.GetOutputName())
+                  .find("Error: The data folder \"" + strMissing + "\" given with -datadir does not exist"),
+              std::string::npos)
+        << Run.Describe();
+}
+
 // The limit is far below what start-up logs: the log stops growing at it,
 // the program says once that it keeps its lines in memory, and it goes on
 // to an ordinary quit.

@@ -112,28 +112,23 @@ TEST_F(RenderTextureTest, FullAtlasLeadsToASecondOneThatLaterRequestsFind)
     EXPECT_EQ(MaterialOf(pSecondAtlas)->GetName(), "RenderMaterial4Material2");
 }
 
-TEST_F(RenderTextureTest, SizesNoAtlasCanHoldAreRefused)
+TEST_F(RenderTextureTest, SizesNoAtlasCanHoldAreRefusedAlikeAndPlayGoesOn)
 {
-    // 1023 passes the packer's size check but not with its border: refused
-    // without making an atlas that would refuse it too.
-    EXPECT_EQ(Request(1023, 10), nullptr);
-    EXPECT_TRUE(m_Reports.Contains("larger than an atlas can hold"));
-    EXPECT_TRUE(m_Renderer.GetAtlases().IsEmpty());
-    EXPECT_NE(Request(1022, 1022), nullptr);
-
+    // 1023 passes a bare size check but not with its border; 1024 and more
+    // fail both: all are refused the same way, without making an atlas that
+    // would refuse them too, and without ending the program.
     TestSupport::CFatalThrows Fatal;
-    try
+    const Engine::CUInt2 Refused[] = {{1023, 10}, {10, 1023}, {1024, 10}, {10, 1024},
+                                      {1024, 1024}, {5000, 1}, {0, 10}, {10, 0}};
+    for (const Engine::CUInt2& Size : Refused)
     {
-        Request(10, 1024);
-        ADD_FAILURE() << "not fatal";
+        SCOPED_TRACE(testing::Message() << Size.x << " x " << Size.y);
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_EQ(Request(Size.x, Size.y), nullptr);
+        EXPECT_TRUE(Reports.Contains("The render texture is empty or larger than an atlas can hold"));
+        EXPECT_TRUE(m_Renderer.GetAtlases().IsEmpty());
     }
-    catch (const TestSupport::CFatalThrown& Thrown)
-    {
-        EXPECT_NE(Thrown.m_strReport.find("Bin's maximum size is smaller than element, we will never be able to fit "
-                                          "this in"),
-                  std::string::npos)
-            << Thrown.m_strReport;
-    }
+    EXPECT_NE(Request(1022, 1022), nullptr);
 }
 
 // Drawing at (0, 0) lands on the rectangle's corner of the atlas: the whole

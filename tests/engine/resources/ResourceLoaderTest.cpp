@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <string>
+#include <tuple>
 
 #include "base/Exception.h"
 #include "base/File.h"
@@ -43,6 +46,8 @@ public:
     void Load(const Engine::CResourceHandle& _Resource, Base::CStreamReader& _Reader,
               uint32_t _uLength) override
     {
+        if (m_Failure)
+            m_Failure();
         Engine::CTypedResourceHandle<CTextResource> Text(_Resource);
         Text->m_strText = _Reader.ReadToEnd();
         Text->m_uLength = _uLength;
@@ -50,6 +55,8 @@ public:
         Text->SetLoaded();
     }
     bool HasHeaderPointer() const { return m_pHeader != nullptr; }
+    // Thrown by the type's own reading when set.
+    std::function<void()> m_Failure;
 };
 
 class CTextSaver : public Engine::CResourceSaver
@@ -202,6 +209,57 @@ TEST_F(ResourceLoaderTest, HeaderErrorsAreReportedAgainWithTheFileName)
     EXPECT_EQ(Load(File, None), "Invalid file signature in Data/Texts/x.ahstext");
     EXPECT_TRUE(Reports.Contains("Invalid file signature in Data/Texts/x.ahstext"));
     EXPECT_FALSE(Loaded()->IsLoaded());
+}
+
+TEST_F(ResourceLoaderTest, ATypesFailureIsToldWithTheFileAndKeepsItsKindAndErrorNumber)
+{
+    struct SCase
+    {
+        std::function<void()> m_Throw;
+        const char* m_szKind;
+        int m_iErrorNumber;
+    };
+    const SCase Cases[] = {
+        {[] { throw Base::CException("x", "Bad key"); }, "plain", -1},
+        {[] { throw Base::CFileException("x", "Bad key", ENOSPC); }, "file", ENOSPC},
+        {[] { throw Base::CFileNotFoundException("x", "Bad key", ENOENT); }, "not found", ENOENT},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szKind);
+        TestSupport::CAssertionRecorder Reports;
+        m_Loader.m_Failure = Case.m_Throw;
+        Base::CBuffer File = MakeFile(m_Info, kData);
+        Base::CStreamReader Reader(&File);
+        m_Resource = m_Loader.CreateResource(kFileName);
+        std::string strKind = "none";
+        std::string strMessage;
+        int iErrorNumber = -1;
+        try
+        {
+            m_Loader.LoadResource(m_Resource, kFileName, Reader, m_pInfo, None, Base::CCRC32::Null(), 0);
+        }
+        catch (const Base::CFileNotFoundException& Failure)
+        {
+            std::tie(strKind, strMessage, iErrorNumber) = std::tuple("not found", Failure.GetMessage(),
+                                                                     Failure.GetErrorNumber());
+        }
+        catch (const Base::CFileException& Failure)
+        {
+            std::tie(strKind, strMessage, iErrorNumber) = std::tuple("file", Failure.GetMessage(),
+                                                                     Failure.GetErrorNumber());
+        }
+        catch (const Base::CException& Failure)
+        {
+            std::tie(strKind, strMessage) = std::tuple("plain", Failure.GetMessage());
+        }
+        EXPECT_EQ(strKind, Case.m_szKind);
+        EXPECT_EQ(strMessage, "Bad key in Data/Texts/x.ahstext");
+        EXPECT_EQ(iErrorNumber, Case.m_iErrorNumber);
+        EXPECT_FALSE(Loaded()->IsLoaded());
+        m_Resource.Release();
+    }
+    m_Loader.m_Failure = nullptr;
 }
 
 TEST_F(ResourceLoaderTest, WithoutHeaderTheCallersLengthIsPassedWithinTheData)

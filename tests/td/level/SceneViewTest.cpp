@@ -157,27 +157,25 @@ TEST_F(SceneViewTest, AliensFromTheShipsMiddleRightwardsFaceBack)
     EXPECT_TRUE(pShip->GetPreview(2)->IsFlipped());
 }
 
-TEST_F(SceneViewTest, FewerDummiesThanKindsIsFatal)
+// Scene data that do not fit the level's waves only show less: told, the
+// kinds the waves send first shown one each, and the level goes on.
+TEST_F(SceneViewTest, FewerDummiesThanKindsAreToldAndTheFirstKindsShown)
 {
     SLevelSpec Spec;
-    Spec.m_Waves = {{0.0f, 0.0f}};
-    Spec.m_KeyAliens = {{0, 1}};
+    Spec.m_Waves = {{0.0f, 1.0f, 2.0f}};
+    Spec.m_KeyAliens = {{1, 0, 0}};
     Spec.m_bShip = true;
     Spec.m_ShipDummies = Row(1);
-    const auto Data = MakeLevelData(Spec);
     const TestSupport::CFatalThrows Throws;
-    try
-    {
-        StartLevel(Data);
-        FAIL() << "no fatal error";
-    }
-    catch (const TestSupport::CFatalThrown& _Fatal)
-    {
-        EXPECT_NE(
-            _Fatal.m_strReport.find("Not enough dummies in the alien preview RTC for this level"),
-            std::string::npos)
-            << _Fatal.m_strReport;
-    }
+    TestSupport::CAssertionRecorder Reports;
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    EXPECT_TRUE(Reports.Contains("Not enough dummies in the alien preview RTC for this level"));
+    EXPECT_TRUE(Reports.Contains("sends 2 kinds of aliens, the ship has 1 dummies"));
+    const TD::CShip* pShip = Level()->GetShip();
+    ASSERT_NE(pShip, nullptr);
+    ASSERT_EQ(pShip->GetPreviewCount(), 1u);
+    EXPECT_EQ(pShip->GetPreview(0)->GetTemplate().Get(), m_Aliens[1].Get());
+    EXPECT_EQ(pShip->GetPreview(0)->GetPosition(), Spec.m_ShipDummies[0] + StageOffset);
 }
 
 // Barn ------------------------------------------------------------------------

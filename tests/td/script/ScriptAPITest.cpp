@@ -723,6 +723,10 @@ void FullDeck()
     copy = d.GetSlot(1);
     Record(copy.IsEmtpy() ? "empty" : "full");
     RecordInt(copy.GetCost());
+    CFileName none;
+    copy.SetTemplate(none);
+    Record(copy.IsEmtpy() ? "empty" : "full");
+    RecordInt(copy.GetCost());
 }
 void EmptySlot() { CSlot s; Record(s.IsEmtpy() ? "empty" : "full"); }
 void PastTheDeck() { CSlot s = TestPlayer().GetDeck().GetSlot(9); Record("after"); }
@@ -752,8 +756,9 @@ void Cogs()
     }
     EXPECT_EQ(Run("void FullDeck()"), "");
     // Four of five fit; removal takes the first slot of that template only;
-    // a copied slot keeps every field.
-    EXPECT_EQ(g_Records, (Strings{"4", "4", "5", "3", "s1", "s2", "full", "12"}));
+    // a copied slot keeps every field; no template's name empties the slot
+    // and leaves its cost.
+    EXPECT_EQ(g_Records, (Strings{"4", "4", "5", "3", "s1", "s2", "full", "12", "empty", "12"}));
     g_Records.clear();
     EXPECT_EQ(Run("void EmptySlot()"), "");
     EXPECT_EQ(g_Records, Strings{"empty"});

@@ -159,6 +159,21 @@ TEST_F(AnimationDataTest, MessageValuesGiveTypeAndParameters)
     }
 }
 
+// A message is prepared by every handler of its type, in the order they were
+// added, as the movie importer does: not only by the one its name found.
+TEST_F(AnimationDataTest, EveryHandlerOfTheMessagesTypePreparesIt)
+{
+    int iEchoCount = 0;
+    m_App.m_Player.AddMessageHandler(new CCountingHandler("Echo", 2, &iEchoCount));
+    CTypedResourceHandle<CAnimation> Animation =
+        Load("ahsanimation", "Length 1\nMessages\n{\n M PlaySound x.wav\n M Echo y.wav\n M Destroy\n}\n");
+    ASSERT_EQ(Animation->GetMessageCount(), 3u);
+    EXPECT_EQ(m_PlaySoundCount, 2);
+    EXPECT_EQ(iEchoCount, 2);
+    EXPECT_EQ(m_DestroyCount, 1);
+    EXPECT_EQ(m_SetAnimationCount, 0);
+}
+
 TEST_F(AnimationDataTest, DamagedFilesAreRefusedByTheLoader)
 {
     const char* kKey = "Transformation 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n";
