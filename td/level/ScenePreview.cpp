@@ -15,13 +15,10 @@
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
-#include "td/actors/towers/Tower.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/actors/GameServices.h"
 #include "td/level/Level.h"
-#include "td/player/Player.h"
-#include "td/player/PlayerServices.h"
 
 namespace TD
 {
@@ -219,24 +216,11 @@ bool CBarn::IsValidIndex(int32_t _iIndex) const
     return bValid;
 }
 
-void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
-{
-    const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex].get());
-    CTYXPlayer* pPlayer = GetServicesPlayer();
-    if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
-        return;
-    if (_bAdd)
-        pPlayer->GetDeck()->AddGenerator();
-    else
-        pPlayer->GetDeck()->RemoveGenerator();
-}
-
 void CBarn::SelectDeckElement(int32_t _iIndex)
 {
     if (!IsValidIndex(_iIndex))
         return;
     m_Actors[_iIndex]->SetColor(SelectedTint);
-    ChangeGeneratorCount(_iIndex, true);
 }
 
 void CBarn::UnselectDeckElement(int32_t _iIndex)
@@ -244,7 +228,6 @@ void CBarn::UnselectDeckElement(int32_t _iIndex)
     if (!IsValidIndex(_iIndex))
         return;
     m_Actors[_iIndex]->SetColor(colorWhite());
-    ChangeGeneratorCount(_iIndex, false);
 }
 
 // Ship ------------------------------------------------------------------------
