@@ -55,6 +55,8 @@ protected:
     // When ready: the best creep in range becomes the target; nothing found
     // keeps an earlier one.
     void AcquireTarget();
+    // A target that is dead, escaping or leaving is forgotten.
+    void DropLeavingTarget();
     // The shot of Fire and FireOverclocked: when ready, acquire and shoot,
     // then acquire again while still ready (a delay of 0 or less).
     void FiringStep();
