@@ -1,5 +1,6 @@
 #include "td/actors/objects/Gear.h"
 
+#include "td/actors/TDActorState.h"
 #include "td/actors/objects/GearStates.h"
 #include "td/field/Map.h"
 
@@ -30,6 +31,11 @@ void CGear::Grab()
 {
     m_bGrabbed = true;
     m_bCanBeVacuumed = false;
+    // Grabbed while a creep's vacuum pulls it in: the hand wins, as it does
+    // over any later vacuum, and the cog flies to the counter and pays. A
+    // grab the gear accepts always pays; the statistics count it collected.
+    if (IsActive() && Base::DynamicCast<CTDActorVacuumedState>(GetCurrentState()) != nullptr)
+        ChangeState<CGearGrabbedState>(CGearStateParams(this));
 }
 
 void CGear::OnRegistered(CMap& _Map)
