@@ -14,6 +14,7 @@
 #include "engine/render/RenderTarget.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/deck/TDActorFromDeck.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
@@ -159,7 +160,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
                     "The barn has no dummy for element " + std::to_string(uIndex) + " of " +
                         GetLevel()->GetLevelDataFileName().GetFullFileName(),
                     Base::LogLevel::Warning, 0);
-            PlayFromRandomTime(AddPreview(std::move(pElement), pDummy), "IdleBarn");
+            PlayFromRandomTime(AddPreview(std::move(pElement), pDummy), CTDActorFromDeck::BarnAnimationName);
         }
     }
     StartScene();
@@ -287,7 +288,7 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
             // Aliens on the right half face the middle.
             if (fMiddle <= DummyPosition(pDummy).x)
                 pCreep->Flip();
-            PlayFromRandomTime(pCreep, "Idle");
+            PlayFromRandomTime(pCreep, CreepAnimation::Idle);
         }
     }
     StartScene();

@@ -27,6 +27,14 @@ void CGear::Start()
     ChangeState<CGearSpawnFromTowerState>(Params);
 }
 
+void CGear::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll({CGearSpawnFromTowerState::AnimationName, CGearSpawnFromBarneyState::AnimationName,
+                   CGearIdleState::AnimationName, CGearAlertState::AnimationName, CGearDespawnState::AnimationName,
+                   CGearGrabbedState::AnimationName, CGearGoToGUIState::AnimationName,
+                   CGearRegisterState::AnimationName, CTDActorVacuumedState::AnimationName});
+}
+
 void CGear::Grab()
 {
     m_bGrabbed = true;

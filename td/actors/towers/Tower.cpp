@@ -154,6 +154,12 @@ void CTower::Start()
     ChangeState<CTowerSetupState>(CTowerStateParams(this));
 }
 
+void CTower::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CTDActorFromDeck::ListAnimationNames(_Names);
+    _Names.AddAll(TowerStateAnimationNames);
+}
+
 uint32_t CTower::GetRange() const
 {
     return m_Params.m_uRange;

@@ -46,6 +46,8 @@ public:
     void Accept(IActorTool* _pTool) override;
     void Start() override;
     uint32_t GetRange() const override;
+    // The deck element's and every tower state's.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     // Destroyed flag, the destruction state, and any ice melts: as when a
     // disassembly completes, or the tower leaves the field in any other way.
     void Destroy() override;
