@@ -147,6 +147,12 @@ uint64_t CStandardProfileFileManager::GetFileTime(const Base::CFileName& _FileNa
     return static_cast<uint64_t>(Base::CFileSystem::GetInstance().GetFileInfo(_FileName).m_iTime);
 }
 
+bool CStandardProfileFileManager::FileExists(const Base::CFileName& _FileName)
+{
+    const Base::CExactFileNames Exact;
+    return Base::CFileSystem::GetInstance().FileExists(_FileName);
+}
+
 void CStandardProfileFileManager::SaveToBuffer(const Engine::CResourceHandle& _Resource,
                                                const Base::CFileName& _FileName,
                                                Base::CBuffer& _Data)

@@ -52,6 +52,11 @@ public:
                            const Base::CString& _strExtension) = 0;
     // Larger is newer; 0 for a file that is not there.
     virtual uint64_t GetFileTime(const Base::CFileName& _FileName) = 0;
+    // Whether a file is stored under that name.
+    virtual bool FileExists(const Base::CFileName& _FileName) = 0;
+    // The name ListFiles gives the file stored under _FileName, so that a
+    // file already held is known when it is listed.
+    virtual Base::CFileName GetListedName(const Base::CFileName& _FileName) const { return _FileName; }
     // Throws Base::CFileException, keeping the old file, when it cannot be written.
     virtual void Save(const Engine::CResourceHandle& _Resource,
                       const Base::CFileName& _FileName) = 0;
@@ -71,6 +76,8 @@ public:
     void ListFiles(std::vector<Base::CFileName>& _Files, const Base::CDirName& _Folder,
                    const Base::CString& _strExtension) override;
     uint64_t GetFileTime(const Base::CFileName& _FileName) override;
+    // A regular file, letter case matched.
+    bool FileExists(const Base::CFileName& _FileName) override;
     void Save(const Engine::CResourceHandle& _Resource, const Base::CFileName& _FileName) override;
     Engine::CResourceHandle Load(const Base::CFileName& _FileName) override;
 

@@ -100,7 +100,7 @@ void CProfileManager::LoadProfiles(const Base::CDirName& _Folder,
     // held are looked up at once, however many files the folder holds.
     std::set<Base::CFileName> Held;
     for (const std::unique_ptr<IProfile>& pProfile : m_Profiles)
-        Held.insert(pProfile->GetFileName());
+        Held.insert(m_pFileManager->GetListedName(pProfile->GetFileName()));
     for (const Base::CFileName& File : Files)
     {
         if (!Held.insert(File).second)

@@ -421,6 +421,53 @@ GEAR = {
                     [(0, "PlaySound Data/Sounds/Cog.wav")]),
         "TravelToGUI": (0.4, lambda t, n: {"Cog": (0, 0, 360 * t / n, 1.3, 1.3)}),
         "Register": (0.3, lambda t, n: {"Cog": (0, 0, 0, 1.3 - ease(t, n), 1.3 - ease(t, n), 1 - ease(t, n))}),
+        # Sucked in by an alien's vacuum (the glide itself is the game's).
+        "BeingVacuumed": (0.6, lambda t, n: {"Cog": (0, -4 * ease(t, n), 720 * t / n, 1 - 0.6 * ease(t, n),
+                                                     1 - 0.6 * ease(t, n), 1 - 0.5 * ease(t, n))}),
+    },
+}
+
+
+# ---- the ice over a frozen tower ----
+
+def frost_motion(rime, block, shimmer=0.0):
+    """Rime at the tower's foot and the ice block over it: each a pair
+    (size, alpha), or a function of the time's share giving the pair."""
+    def motion(t, n):
+        x = t / n if n > 0 else 1.0
+        moves = {}
+        for joint, part in (("Rime", rime), ("Block", block)):
+            size, alpha = part(x) if callable(part) else part
+            glint = shimmer * wave(t, n) if alpha > 0 else 0.0
+            moves[joint] = (0, 0, 0, size, size, max(0.0, min(1.0, alpha + glint)))
+        return moves
+    return motion
+
+
+def growing(alpha):
+    return lambda x: (pop(x, 1.0), alpha * min(1.0, 2 * x))
+
+
+def breaking(size, alpha):
+    return lambda x: (size * (1 + 0.15 * x), alpha * (1 - ease(x, 1.0)))
+
+
+NONE = (1, 0)
+# Level 1 (partly frozen) shows the rime; level 2 (frozen) the block as well.
+# A thaw always plays the plain "Destroy": the level is 0 by then.
+FROST = {
+    "folder": "frost",
+    "joints": [("Rime", 0, 22), ("Block", 0, -8)],
+    "parts": [("block", "Block", (0, 0)), ("rime", "Rime", (0, 0))],
+    "animations": {
+        "Create": (0.5, frost_motion(growing(1.0), NONE)),
+        "Idle": (1.6, frost_motion((1, 0.9), NONE, 0.08)),
+        "Freeze": (0.4, frost_motion(growing(1.0), NONE)),
+        "Destroy": (0.5, frost_motion(breaking(1, 1), breaking(1, 0.6))),
+        "Create2": (0.5, frost_motion((1, 1), growing(0.9))),
+        "Idle2": (1.6, frost_motion((1, 1), (1, 0.85), 0.08)),
+        "Freeze2": (0.5, frost_motion((1, 1), growing(0.9))),
+        "Destroy2": (0.5, frost_motion(breaking(1, 1), breaking(1, 0.85))),
     },
 }
 
@@ -435,6 +482,15 @@ def portal_motion(size_from, size_to, spin=1.0):
     return motion
 
 
+def portal_shaken(t, n):
+    """An open portal under attack: the ring trembles and flickers."""
+    moves = portal_motion(1, 1, 2.0)(t, n)
+    moves["Ring"] = (1.5 * wave(t, n / 4), 0, 4 * wave(t, n / 3), 1, 1, 0.75 + 0.25 * wave(t, n / 2))
+    return moves
+
+
+# A closed portal plays its names with "Closed" added: closed, it is a
+# ring shrunk to nothing, whatever it is asked to play.
 PORTAL = {
     "folder": "portal",
     "joints": [("Ring", 0, 0), ("Ring/Flat", 0, 0), ("Ring/Flat/Swirl", 0, 0)],
@@ -443,7 +499,9 @@ PORTAL = {
         "Idle": (1.5, portal_motion(1, 1)),
         "Open": (0.5, portal_motion(0, 1)),
         "Close": (0.5, portal_motion(1, 0)),
-        "Closed": (1.0, portal_motion(0, 0)),
+        "IdleClosed": (1.0, portal_motion(0, 0)),
+        "BeingDestroyed": (0.4, portal_shaken),
+        "Destruction": (0.5, portal_motion(1, 0, 3.0)),
         "Spawn": (0.5, portal_motion(0, 1)),
     },
 }
@@ -523,6 +581,7 @@ RIGS = {
     "Barney": BARNEY,
     "Gear": GEAR,
     "Portal": PORTAL,
+    "Frost": FROST,
     "Haystack": obstacle("haystack", "stack", -14),
     "Rock": obstacle("rock", "rock", -10),
     "Puff": PUFF,

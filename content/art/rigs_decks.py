@@ -25,10 +25,23 @@ def combine(*motions):
     return motion
 
 
+def vacuumed(*joints):
+    """Sucked up by an alien's vacuum (the game glides the object to it):
+    everything shrinks, wobbles and pales."""
+    def motion(t, n):
+        x = ease(t, n)
+        move = (0, -6 * x, 15 * wave(t, n / 3) * x, 1 - 0.7 * x, 1 - 0.7 * x, 1 - 0.6 * x)
+        return {joint: move for joint in joints}
+    return motion
+
+
 def deck_object(folder, joints, parts, animations, icon_animation="Idle"):
+    # What shows at rest: a joint hidden at rest (a blast, a splash) stays so.
+    tops = ["Ground"] + [joint[0] for joint in joints if "/" not in joint[0] and len(joint) < 4]
     rig = {"folder": folder, "icon": 80, "icon_origin": (40, 58), "icon_animation": icon_animation,
            "joints": joints, "parts": parts,
-           "animations": {"Setup": (0.5, grow_in("Body")), "Destroy": (0.5, shrink_fade("Body"))}}
+           "animations": {"Setup": (0.5, grow_in("Body")), "Destroy": (0.5, shrink_fade("Body")),
+                          "BeingVacuumed": (0.6, vacuumed(*tops))}}
     rig["animations"].update(animations)
     return with_snaps(rig)
 
@@ -75,6 +88,10 @@ DECOY_MOTIONS = {
                                               1 - ease(t, n))}),
     "CarriedTeleportIn": (0.3, lambda t, n: {"Body": (0, -10, 0, 1 - ease(t, n), 1 - ease(t, n))}),
     "CarriedTeleportOut": (0.3, lambda t, n: {"Body": (0, -10, 0, ease(t, n), ease(t, n))}),
+    # Carried off in a rocket jump, held high and kicking.
+    "RocketJump": (0.6, lambda t, n: {"Body": (0, -16 + 2 * wave(t, n), 12 * wave(t, n / 2))}),
+    "Destroy": (0.5, shrink_fade("Body")),
+    "BeingVacuumed": (0.6, vacuumed("Body")),
 }
 
 DECOY_ANIMATIONS = {}

@@ -26,8 +26,11 @@ def glowing(motion, level):
 
 
 def charged(animations):
+    """A charge is kept into whatever the tower does next (a Tesla charges
+    in every state): every tower state gets its glowing variants."""
     result = dict(animations)
-    for name in ("Idle", "Fire", "IdleOverclocked", "FireOverclocked"):
+    for name in ("Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked",
+                 "EndOverclocked", "BeginDown", "Down", "EndDown", "Disassembled", "Destroy"):
         length, motion = animations[name][:2]
         for level in (1, 2):
             result["%sCharge%d" % (name, level)] = (length, glowing(motion, level))
@@ -71,7 +74,10 @@ CRATE_BOMB = with_snaps({
         "Setup": (0.3, lambda t, n: {"Bomb": (0, -10 * (1 - ease(t, n)), 0)}),
         "Ticking": (0.5, lambda t, n: {"Bomb": (0, 0, 0, 1 + 0.08 * abs(wave(t, n)), 1 + 0.08 * abs(wave(t, n)))}),
         "Explosion": (0.5, lambda t, n: {"Bomb": (0, 0, 0, 1 + 2 * ease(t, n), 1 + 2 * ease(t, n), 1 - ease(t, n))}),
-        "Destroy": (0.3, lambda t, n: {"Bomb": (0, 0, 0, 1, 1, 1 - ease(t, n))})}}, pose="")
+        "Destroy": (0.3, lambda t, n: {"Bomb": (0, 0, 0, 1, 1, 1 - ease(t, n))}),
+        "BeingVacuumed": (0.6, lambda t, n: {"Bomb": (0, -6 * ease(t, n), 15 * wave(t, n / 3) * ease(t, n),
+                                                      1 - 0.7 * ease(t, n), 1 - 0.7 * ease(t, n),
+                                                      1 - 0.6 * ease(t, n))})}}, pose="")
 
 RIGS = {
     "CannonPlus": tower_kind("plus"),
@@ -88,7 +94,10 @@ RIGS = {
     "Tesla": tower_kind("tesla", barrel_front=True, barrel_y=-32,
                         animations=charged(tower_animations(0.4, 1)), glow=True),
     "Crate": {"folder": "towerkinds", "joints": [("Box", 0, -16)], "parts": [("crate", "Box", (0, 0))],
-              "animations": {"Idle": (1.2, lambda t, n: {"Box": (0, -2 * abs(wave(t, n)), 0)})}},
+              "animations": {"Idle": (1.2, lambda t, n: {"Box": (0, -2 * abs(wave(t, n)), 0)}),
+                             # Its bomb in the player's hand: the crate waits, lifted and pale.
+                             "IdleGrabbed": (1.2, lambda t, n: {"Box": (0, -6 - 2 * abs(wave(t, n)), 0, 1, 1,
+                                                                         0.55)})}},
     "CrateBomb": CRATE_BOMB,
     "FlameBeam0": beam("flame0", 0.3, flicker(0.15)),
     "FlameBeam1": beam("flame1", 0.3, flicker(0.2)),

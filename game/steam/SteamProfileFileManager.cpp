@@ -26,6 +26,8 @@ CSteamProfileFileManager::~CSteamProfileFileManager() = default;
 
 Base::CFileName CSteamProfileFileManager::GetCloudFileName(const Base::CFileName& _FileName)
 {
+    if (_FileName.GetSubDirectory().GetPath().empty())
+        return _FileName;
     // Up to 0x7F: 64 characters serve, six bits each.
     return Base::CFileName(CodeFileName(_FileName.GetFileNameNoExt(), 0x7F) + "." +
                            _FileName.GetExtension().GetText());
@@ -36,7 +38,22 @@ void CSteamProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
     CCloudSystem& Cloud = CCloudSystem::GetInstance();
     if (!Cloud.IsEnabled())
         return m_pLocal->DeleteFile(_FileName);
-    Cloud.DeleteFile(_FileName);
+    Cloud.DeleteFile(GetCloudFileName(_FileName));
+}
+
+bool CSteamProfileFileManager::FileExists(const Base::CFileName& _FileName)
+{
+    CCloudSystem& Cloud = CCloudSystem::GetInstance();
+    if (!Cloud.IsEnabled())
+        return m_pLocal->FileExists(_FileName);
+    return Cloud.FileExists(GetCloudFileName(_FileName));
+}
+
+Base::CFileName CSteamProfileFileManager::GetListedName(const Base::CFileName& _FileName) const
+{
+    if (!CCloudSystem::GetInstance().IsEnabled())
+        return m_pLocal->GetListedName(_FileName);
+    return GetCloudFileName(_FileName);
 }
 
 void CSteamProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files,
@@ -73,7 +90,7 @@ uint64_t CSteamProfileFileManager::GetFileTime(const Base::CFileName& _FileName)
     CCloudSystem& Cloud = CCloudSystem::GetInstance();
     if (!Cloud.IsEnabled())
         return m_pLocal->GetFileTime(_FileName);
-    return Cloud.GetFileTimestamp(_FileName);
+    return Cloud.GetFileTimestamp(GetCloudFileName(_FileName));
 }
 
 void CSteamProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
@@ -84,8 +101,7 @@ void CSteamProfileFileManager::Save(const Engine::CResourceHandle& _Resource,
         return m_pLocal->Save(_Resource, _FileName);
     Base::CBuffer Data;
     CStandardProfileFileManager::SaveToBuffer(_Resource, _FileName, Data);
-    const Base::CFileName CloudName =
-        _FileName.GetSubDirectory().GetPath().empty() ? _FileName : GetCloudFileName(_FileName);
+    const Base::CFileName CloudName = GetCloudFileName(_FileName);
     if (!Cloud.WriteFile(CloudName, Data))
         throw Base::CFileException("bRes", "The cloud refused " + CloudName.GetFullFileName());
 }
@@ -95,17 +111,17 @@ Engine::CResourceHandle CSteamProfileFileManager::Load(const Base::CFileName& _F
     CCloudSystem& Cloud = CCloudSystem::GetInstance();
     if (!Cloud.IsEnabled())
         return m_pLocal->Load(_FileName);
-    if (Cloud.GetFileSize(_FileName) > MaxFileSize)
+    const Base::CFileName CloudName = GetCloudFileName(_FileName);
+    const uint32_t uSize = Cloud.GetFileSize(CloudName);
+    if (uSize > MaxFileSize)
         throw Base::CException("uSize <= MaxFileSize",
-                               "The cloud file " + _FileName.GetFullFileName() + " is " +
-                                   Base::ConvertToString(Cloud.GetFileSize(_FileName)) +
-                                   " bytes, more than any profile holds: it is not read");
+                               "The cloud file " + CloudName.GetFullFileName() + " is " +
+                                   Base::ConvertToString(uSize) + " bytes, more than any profile holds: it is not read");
     Base::CBuffer Data;
-    if (!Cloud.ReadFile(_FileName, Data))
-        throw Base::CFileException("fileSize == sizeRead", "Cannot read " +
-                                                               _FileName.GetFullFileName() +
-                                                               " from the cloud");
-    return CStandardProfileFileManager::LoadFromBuffer(_FileName, Data);
+    if (!Cloud.ReadFile(CloudName, Data))
+        throw Base::CFileException("fileSize == sizeRead",
+                                   "Cannot read " + CloudName.GetFullFileName() + " from the cloud");
+    return CStandardProfileFileManager::LoadFromBuffer(CloudName, Data);
 }
 } // namespace Steam
 } // namespace Game

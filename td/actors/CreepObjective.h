@@ -51,6 +51,11 @@ public:
     // The objective among an actor's parts; null when it is none.
     static ICreepObjective* FromActor(CTDActor* _pActor);
 
+    // Played on the objective by a carrier's rocket jump (unless the
+    // carrier's template names another), and once it has landed.
+    static constexpr const char* RocketJumpAnimation = "RocketJump";
+    static constexpr const char* LandedAnimation = "Carried";
+
 protected:
     // Reserved or stood on.
     CPasture* m_pPasture = nullptr;

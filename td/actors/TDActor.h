@@ -24,6 +24,7 @@
 #include "engine/sound/SoundTrack.h"
 #include "game/skills/Alterable.h"
 #include "game/skills/ColorBlinker.h"
+#include "td/actors/AnimationNames.h"
 #include "td/data/templates/ActorTemplate.h"
 #include "td/field/MapActor.h"
 
@@ -136,6 +137,10 @@ public:
     // Restarts the animation, looping; its length, or 0 (the skin then keeps
     // what it plays) when the template has no animation of that name.
     float SetAnimation(const Base::CString& _strName);
+    // Every name this actor's code may ask its template for, translated as
+    // its kind plays it (see AnimationNames.h); the template's data (a
+    // preview flag, a level count) is taken into account.
+    virtual void ListAnimationNames(CAnimationNames& /*_Names*/) const {}
     const Base::CString& GetAnimationName() const { return m_strAnimationName; }
     // Of the skin's current animation; 0.5 when it has none.
     float GetAnimationLength() const;

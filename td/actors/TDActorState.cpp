@@ -17,7 +17,7 @@ bool CTDActorState::Init(const Base::CStateParams* _pParams)
 void CTDActorVacuumedState::OnEnter(Base::CState* _pPreviousState)
 {
     CTDActorState::OnEnter(_pPreviousState);
-    m_fDuration = m_pActor != nullptr ? m_pActor->SetAnimation("BeingVacuumed") : 0.0f;
+    m_fDuration = m_pActor != nullptr ? m_pActor->SetAnimation(AnimationName) : 0.0f;
 }
 
 bool CTDActorVacuumedState::Update(float _fDeltaTime)

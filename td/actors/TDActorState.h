@@ -39,6 +39,9 @@ class CTDActorVacuumedState : public CTDActorState
 {
     BASE_DECLARE_TYPE(CTDActorVacuumedState, CTDActorState)
 public:
+    // What every actor that can be vacuumed plays while it glides.
+    static constexpr const char* AnimationName = "BeingVacuumed";
+
     void OnEnter(Base::CState* _pPreviousState) override;
     // Each frame covers dt / (time left) of the way that remains, so the
     // actor reaches a moving target when the animation ends; once both axes

@@ -154,8 +154,9 @@ Game::IProfile* CSaveManager::CreateNewSave(const Base::CString& _strName)
     // Exactly this file: another player's, whose name codes to the same
     // letters in other cases, is not this one's. Whatever stands there, a
     // folder or a named pipe as well as a file, is that player's save, read
-    // (or listed as one that cannot be read) and never written over.
-    const bool bFileThere = GetSaveEntry(FileName) != SaveEntry::None;
+    // (or listed as one that cannot be read) and never written over. The
+    // file manager knows the files it keeps elsewhere (the cloud's).
+    const bool bFileThere = GetSaveEntry(FileName) != SaveEntry::None || GetFileManager().FileExists(FileName);
     if (pExisting == nullptr && bFileThere)
     {
         pExisting = AddProfile(LoadProfile(FileName));

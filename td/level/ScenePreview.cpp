@@ -14,14 +14,12 @@
 #include "engine/render/RenderTarget.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/deck/TDActorFromDeck.h"
-#include "td/actors/towers/Tower.h"
 #include "td/data/level/LevelData.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "td/actors/GameServices.h"
 #include "td/level/Level.h"
-#include "td/player/Player.h"
-#include "td/player/PlayerServices.h"
 
 namespace TD
 {
@@ -162,7 +160,7 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
                     "The barn has no dummy for element " + std::to_string(uIndex) + " of " +
                         GetLevel()->GetLevelDataFileName().GetFullFileName(),
                     Base::LogLevel::Warning, 0);
-            PlayFromRandomTime(AddPreview(std::move(pElement), pDummy), "IdleBarn");
+            PlayFromRandomTime(AddPreview(std::move(pElement), pDummy), CTDActorFromDeck::BarnAnimationName);
         }
     }
     StartScene();
@@ -219,24 +217,11 @@ bool CBarn::IsValidIndex(int32_t _iIndex) const
     return bValid;
 }
 
-void CBarn::ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const
-{
-    const CTower* pTower = Base::DynamicCast<CTower>(m_Actors[_iIndex].get());
-    CTYXPlayer* pPlayer = GetServicesPlayer();
-    if (pTower == nullptr || !pTower->IsGenerator() || pPlayer == nullptr)
-        return;
-    if (_bAdd)
-        pPlayer->GetDeck()->AddGenerator();
-    else
-        pPlayer->GetDeck()->RemoveGenerator();
-}
-
 void CBarn::SelectDeckElement(int32_t _iIndex)
 {
     if (!IsValidIndex(_iIndex))
         return;
     m_Actors[_iIndex]->SetColor(SelectedTint);
-    ChangeGeneratorCount(_iIndex, true);
 }
 
 void CBarn::UnselectDeckElement(int32_t _iIndex)
@@ -244,7 +229,6 @@ void CBarn::UnselectDeckElement(int32_t _iIndex)
     if (!IsValidIndex(_iIndex))
         return;
     m_Actors[_iIndex]->SetColor(colorWhite());
-    ChangeGeneratorCount(_iIndex, false);
 }
 
 // Ship ------------------------------------------------------------------------
@@ -315,7 +299,7 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
             // Aliens on the right half face the middle.
             if (fMiddle <= DummyPosition(pDummy).x)
                 pCreep->Flip();
-            PlayFromRandomTime(pCreep, "Idle");
+            PlayFromRandomTime(pCreep, CreepAnimation::Idle);
         }
     }
     StartScene();

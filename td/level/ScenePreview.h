@@ -124,14 +124,14 @@ public:
     int32_t GetDeckElementIndexForPosition(const CFloat2& _Point) const;
     // The last element made from the template; -1 for none.
     int32_t GetDeckElementIndexForTemplate(const CTDActorFromDeckTemplate& _Template) const;
-    // Darkens the element; a generator tower counts on the player's deck.
+    // Darkens the element, or lightens it back: only a tint. What the deck
+    // holds, generators included, is what the scripts put in it.
     void SelectDeckElement(int32_t _iIndex);
     void UnselectDeckElement(int32_t _iIndex);
 
 private:
     // Reported and false for an index not below the count.
     bool IsValidIndex(int32_t _iIndex) const;
-    void ChangeGeneratorCount(int32_t _iIndex, bool _bAdd) const;
 };
 
 class CShip : public CScenePreview

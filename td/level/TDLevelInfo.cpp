@@ -77,6 +77,10 @@ bool CTDLevelInfo::IsWon(bool _bVeteran) const
 
 bool CTDLevelInfo::IsPerfected(bool _bVeteran) const
 {
+    // Only a win records a best: before it a level without cows (or whose
+    // data gives none) would match its best of 0.
+    if (!IsWon(_bVeteran))
+        return false;
     // A veteran best above the normal one decides alone, as in veteran mode;
     // otherwise either best may show the full herd.
     const uint32_t uCows = GetCowCount();

@@ -45,7 +45,7 @@ public:
 
     // Veteran: won in veteran mode; normal: won in either mode.
     bool IsWon(bool _bVeteran) const;
-    // Every cow kept at a win, in the mode asked (see the .cpp).
+    // Won in the mode asked (as IsWon), every cow kept (see the .cpp).
     bool IsPerfected(bool _bVeteran) const;
     // Sums over both modes.
     uint32_t GetWonCount() const;

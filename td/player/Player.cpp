@@ -1,6 +1,9 @@
 #include "td/player/Player.h"
 
+#include <algorithm>
+
 #include "engine/resources/ResourceManager.h"
+#include "td/actors/towers/Producers.h"
 #include "td/data/DataReading.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/BuildTower.h"
@@ -56,9 +59,15 @@ bool CDeck::FindSlot(const CSlot& _Slot, uint32_t* _puIndex) const
     return uIndex < m_Slots.size();
 }
 
+bool CDeck::HasGenerator() const
+{
+    return std::any_of(m_Slots.begin(), m_Slots.end(), [](const CSlot& _Slot) {
+        return CGenerator::IsGeneratorTemplate(_Slot.GetTemplate().Get());
+    });
+}
+
 void CDeck::Clear()
 {
-    m_iGeneratorCount = 0;
     m_Slots.clear();
 }
 

@@ -57,8 +57,9 @@ private:
     float m_fReuseTime = 0.0f;
 };
 
-// The slots the player carries into the level, bounded, with the number of
-// generator towers among them.
+// The slots the player carries into the level, bounded. Whether a generator
+// tower is among them is read from the slots themselves, whoever filled or
+// emptied the deck.
 class CDeck
 {
 public:
@@ -80,15 +81,13 @@ public:
     uint32_t GetMaxSlotCount() const { return m_uMaxSlotCount; }
     // Lowering it keeps the slots already in the deck.
     void SetMaxSlotCount(uint32_t _uCount) { m_uMaxSlotCount = _uCount; }
-    void AddGenerator() { ++m_iGeneratorCount; }
-    void RemoveGenerator() { --m_iGeneratorCount; }
-    bool HasGenerator() const { return m_iGeneratorCount != 0; }
+    // A slot whose template makes the generator tower.
+    bool HasGenerator() const;
     void Clear();
 
 private:
     std::vector<CSlot> m_Slots;
     uint32_t m_uMaxSlotCount = DefaultMaxSlotCount;
-    int32_t m_iGeneratorCount = 0;
 };
 
 class CTYXPlayer : public Base::IUncopyable

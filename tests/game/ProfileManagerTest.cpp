@@ -42,6 +42,7 @@ public:
         const auto oTime = m_Times.find(_FileName.GetFullFileName());
         return oTime != m_Times.end() ? oTime->second : 0;
     }
+    bool FileExists(const Base::CFileName& _FileName) override { return m_Times.count(_FileName.GetFullFileName()) != 0; }
     void Save(const Engine::CResourceHandle&, const Base::CFileName&) override {}
     Engine::CResourceHandle Load(const Base::CFileName&) override
     {

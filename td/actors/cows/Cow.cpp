@@ -294,7 +294,24 @@ Base::CString CCow::TranslateAnimationName(const Base::CString& _strName) const
 {
     if (!m_bInGroup)
         return _strName;
-    return _strName + "Pos" + Base::ConvertToString(static_cast<int32_t>(m_uGroupIndex + 1));
+    return NameInSlot(_strName, m_uGroupIndex);
+}
+
+Base::CString CCow::NameInSlot(const Base::CString& _strName, uint32_t _uSlot)
+{
+    return _strName + "Pos" + Base::ConvertToString(static_cast<int32_t>(_uSlot + 1));
+}
+
+void CCow::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll(CowAnimation::AllNames);
+    _Names.AddAll({ICreepObjective::RocketJumpAnimation, ICreepObjective::LandedAnimation});
+}
+
+void CCow::ListNumberedNames(CAnimationNames& _Names, uint32_t _uSlotCount)
+{
+    if (_uSlotCount != 0)
+        _Names.AddTranslated(CowAnimation::NumberedNames, 0, _uSlotCount - 1, &CCow::NameInSlot);
 }
 
 void CCow::UpdateRenderKey()

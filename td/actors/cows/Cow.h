@@ -105,6 +105,14 @@ public:
     float GetTeleportTime() const { return m_fTeleportTime; }
     float GetPathDistance() const { return m_fPathDistance; }
     float GetPathLength() const;
+    // Its states' names, and those a carrier's rocket jump plays on it.
+    // The numbered names of a group's carry slots depend on the herd the
+    // level holds: ListNumberedNames adds them.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // The names a cow plays in the carry slots below _uSlotCount.
+    static void ListNumberedNames(CAnimationNames& _Names, uint32_t _uSlotCount);
+    // A name as a cow in a carry slot plays it: "Pos" and the slot + 1.
+    static Base::CString NameInSlot(const Base::CString& _strName, uint32_t _uSlot);
     // Raises Teleported, starts the teleport lock, ends the teleport.
     void OnTeleportedOut();
     // The end of an abduction: off the map, deleted at its next update.

@@ -68,7 +68,7 @@ void WalkBack(CCow* _pCow, const CCowStateParams& _Params, EWalk _Walk, float _f
 void CCowIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    const float fLength = m_pActor->SetAnimation("Idle");
+    const float fLength = m_pActor->SetAnimation(CowAnimation::Idle);
     if (_pPreviousState == nullptr)
     {
         BASE_ASSERT_MSG(0.0f <= fLength, "_lowBound <= _highBound");
@@ -88,7 +88,7 @@ bool CCowIdleState::Update(float _fDeltaTime)
 void CCowGrabbedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed("Grabbed");
+    PlayTimed(CowAnimation::Grabbed);
 }
 
 bool CCowGrabbedState::Update(float _fDeltaTime)
@@ -102,7 +102,7 @@ bool CCowGrabbedState::Update(float _fDeltaTime)
 void CCowCarriedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("Carried");
+    m_pActor->SetAnimation(CowAnimation::Carried);
 }
 
 bool CCowCarriedState::Update(float _fDeltaTime)
@@ -116,7 +116,7 @@ bool CCowCarriedState::Update(float _fDeltaTime)
 void CCowAbductedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed("Abduction");
+    PlayTimed(CowAnimation::Abduction);
 }
 
 bool CCowAbductedState::Update(float _fDeltaTime)
@@ -130,7 +130,7 @@ bool CCowAbductedState::Update(float _fDeltaTime)
 void CCowDroppedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed("Dropped");
+    PlayTimed(CowAnimation::Dropped);
 }
 
 bool CCowDroppedState::Update(float _fDeltaTime)
@@ -144,7 +144,7 @@ bool CCowDroppedState::Update(float _fDeltaTime)
 void CCowComeBackState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("ComeBack");
+    m_pActor->SetAnimation(CowAnimation::ComeBack);
 }
 
 bool CCowComeBackState::Update(float _fDeltaTime)
@@ -157,7 +157,7 @@ bool CCowComeBackState::Update(float _fDeltaTime)
 void CCowStartRunState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed("StartRun");
+    PlayTimed(CowAnimation::StartRun);
 }
 
 bool CCowStartRunState::Update(float _fDeltaTime)
@@ -171,7 +171,7 @@ bool CCowStartRunState::Update(float _fDeltaTime)
 void CCowRunState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("Run");
+    m_pActor->SetAnimation(CowAnimation::Run);
 }
 
 bool CCowRunState::Update(float _fDeltaTime)
@@ -184,7 +184,7 @@ bool CCowRunState::Update(float _fDeltaTime)
 void CCowTakeOffState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed("TakeOff");
+    PlayTimed(CowAnimation::TakeOff);
     m_pActor->SetFlying(true);
 }
 
@@ -202,7 +202,7 @@ bool CCowTakeOffState::Update(float _fDeltaTime)
 void CCowFlyState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("Fly");
+    m_pActor->SetAnimation(CowAnimation::Fly);
 }
 
 bool CCowFlyState::Update(float _fDeltaTime)
@@ -218,7 +218,7 @@ bool CCowFlyState::Update(float _fDeltaTime)
 void CCowLandState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed("Land");
+    PlayTimed(CowAnimation::Land);
 }
 
 bool CCowLandState::Update(float _fDeltaTime)
@@ -238,7 +238,7 @@ void CCowLandState::OnLeave(Base::CState* _pNextState)
 void CCowTeleportInState::OnEnter(Base::CState* _pPreviousState)
 {
     CCowState::OnEnter(_pPreviousState);
-    PlayTimed(m_pActor->IsCarried() ? "CarriedTeleportIn" : "TeleportIn");
+    PlayTimed(m_pActor->IsCarried() ? CowAnimation::CarriedTeleportIn : CowAnimation::TeleportIn);
     m_pActor->SetTeleporting(true);
 }
 
@@ -263,7 +263,7 @@ void CCowTeleportOutState::OnEnter(Base::CState* _pPreviousState)
     if (m_bEntered)
         return;
     m_bEntered = true;
-    PlayTimed(m_pActor->IsCarried() ? "CarriedTeleportOut" : "TeleportOut");
+    PlayTimed(m_pActor->IsCarried() ? CowAnimation::CarriedTeleportOut : CowAnimation::TeleportOut);
     CMap* pMap = m_pActor->GetMap();
     if (pMap == nullptr || !pMap->HasGrid())
         return;

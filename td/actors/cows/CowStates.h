@@ -11,6 +11,32 @@ namespace TD
 {
 class CCow;
 
+// What the cow states play. A cow grabbed in a numbered carry slot plays
+// the names from its grab to its drop numbered (NumberedNames).
+namespace CowAnimation
+{
+inline constexpr const char* Idle = "Idle";
+inline constexpr const char* Grabbed = "Grabbed";
+inline constexpr const char* Carried = "Carried";
+inline constexpr const char* Abduction = "Abduction";
+inline constexpr const char* Dropped = "Dropped";
+inline constexpr const char* ComeBack = "ComeBack";
+inline constexpr const char* StartRun = "StartRun";
+inline constexpr const char* Run = "Run";
+inline constexpr const char* TakeOff = "TakeOff";
+inline constexpr const char* Fly = "Fly";
+inline constexpr const char* Land = "Land";
+inline constexpr const char* TeleportIn = "TeleportIn";
+inline constexpr const char* TeleportOut = "TeleportOut";
+inline constexpr const char* CarriedTeleportIn = "CarriedTeleportIn";
+inline constexpr const char* CarriedTeleportOut = "CarriedTeleportOut";
+inline constexpr const char* AllNames[] = {Idle,     Grabbed, Carried, Abduction, Dropped,    ComeBack,          StartRun,
+                                           Run,      TakeOff, Fly,     Land,      TeleportIn, TeleportOut,
+                                           CarriedTeleportIn, CarriedTeleportOut};
+inline constexpr const char* NumberedNames[] = {Grabbed, Carried, Abduction, CarriedTeleportIn, CarriedTeleportOut,
+                                                Dropped};
+} // namespace CowAnimation
+
 class CCowStateParams : public Base::CStateParams
 {
     BASE_DECLARE_TYPE(CCowStateParams, Base::CStateParams)

@@ -18,6 +18,7 @@
 #include "game/skills/Skill.h"
 #include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
+#include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/objects/Shield.h"
 #include "td/actors/GameServices.h"
@@ -584,7 +585,26 @@ const Engine::CTypedResourceHandle<Engine::CAnimation>& CCreep::GetPreviewAnimat
 {
     static const Engine::CTypedResourceHandle<Engine::CAnimation> s_None;
     const CTDActorTemplate* pTemplate = GetTemplate().Get();
-    return pTemplate != nullptr ? pTemplate->GetAnimation(TranslateAnimationName("Idle")) : s_None;
+    return pTemplate != nullptr ? pTemplate->GetAnimation(TranslateAnimationName(CreepAnimation::Idle)) : s_None;
+}
+
+void CCreep::ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const
+{
+    _Names.AddAll(_Played);
+}
+
+void CCreep::ListAnimationNames(CAnimationNames& _Names) const
+{
+    ListPlayed(_Names, CreepAnimation::WalkingNames);
+    std::vector<const char*> Played;
+    for (const std::unique_ptr<Game::CSkill>& pSkill : m_Skills)
+        if (const CCreepSkill* pCreepSkill = Base::DynamicCast<CCreepSkill>(pSkill.get()))
+            pCreepSkill->ListPlayedNames(Played);
+    // Shown in the ship (and to scripts) by its Idle.
+    const CCreepTemplate* pTemplate = m_CreepTemplate.Get();
+    if (pTemplate == nullptr || pTemplate->m_bAppearsInPreview)
+        Played.push_back(CreepAnimation::Idle);
+    ListPlayed(_Names, Played);
 }
 
 const Base::CString& CCreep::GetObjectiveRocketJumpAnimName() const

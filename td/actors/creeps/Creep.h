@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/Event.h"
@@ -259,6 +260,9 @@ public:
     Game::CSkill* GetSkill(size_t _uIndex) const { return m_Skills[_uIndex].get(); }
 
     const Engine::CTypedResourceHandle<CCreepTemplate>& GetCreepTemplate() const { return m_CreepTemplate; }
+    // The walking states', those its skills put it in, and the ship's
+    // preview when the template appears there, each as its kind plays it.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     // The template's "Idle" under the name the creep now gives it (under
     // cover, berserk, unarmed...); an empty handle when there is none.
     const Engine::CTypedResourceHandle<Engine::CAnimation>& GetPreviewAnimation() const;
@@ -281,6 +285,9 @@ protected:
     CShield* CreateShield();
     void UpdateAlterations() override;
     void UpdateRenderKey() override;
+    // The names in every form the kind's translation may give them; a
+    // creep without one plays them as they are.
+    virtual void ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const;
     // After Died: the template's generated actor appears where it fell.
     virtual void OnKilled() { SpawnGeneratedActor(); }
     virtual void OnZapped() {}

@@ -48,7 +48,7 @@ void CCreepState::ResumeWalking()
 void CCreepSpawnState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Spawn");
+    PlayTimed(CreepAnimation::Spawn);
 }
 
 bool CCreepSpawnState::Update(float _fDeltaTime)
@@ -62,7 +62,7 @@ bool CCreepSpawnState::Update(float _fDeltaTime)
 void CCreepGoToCowState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("GoToCow");
+    m_pActor->SetAnimation(CreepAnimation::GoToCow);
 }
 
 bool CCreepGoToCowState::Update(float _fDeltaTime)
@@ -83,7 +83,7 @@ bool CCreepGoToCowState::Update(float _fDeltaTime)
 void CCreepCarryCowState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("CarryCow");
+    m_pActor->SetAnimation(CreepAnimation::CarryCow);
 }
 
 bool CCreepCarryCowState::Update(float _fDeltaTime)
@@ -109,7 +109,7 @@ bool CCreepCarryCowState::Update(float _fDeltaTime)
 void CCreepEscapeState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Escape");
+    PlayTimed(CreepAnimation::Escape);
     m_pActor->ReleaseObjective();
 }
 
@@ -128,7 +128,7 @@ bool CCreepEscapeState::Update(float _fDeltaTime)
 void CCreepDieState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Die");
+    PlayTimed(CreepAnimation::Die);
     m_pActor->DropObjective();
 }
 
@@ -146,7 +146,7 @@ bool CCreepDieState::Update(float _fDeltaTime)
 void CCreepTeleportInState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("TeleportIn");
+    PlayTimed(CreepAnimation::TeleportIn);
     if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
         pObjective->TeleportIn();
 }
@@ -166,7 +166,7 @@ void CCreepTeleportOutState::OnEnter(Base::CState* _pPreviousState)
     if (m_bEntered)
         return;
     m_bEntered = true;
-    PlayTimed("TeleportOut");
+    PlayTimed(CreepAnimation::TeleportOut);
     if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
         pObjective->TeleportOut();
     MoveToOtherPortals(m_pActor, false);
@@ -239,7 +239,7 @@ void CCreepTeleportOutState::OnLeave(Base::CState* _pNextState)
 void CCreepSkillState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Skill");
+    PlayTimed(CreepAnimation::Skill);
 }
 
 bool CCreepSkillState::Update(float _fDeltaTime)
@@ -276,7 +276,7 @@ CCreepOpenPortalState::CCreepOpenPortalState()
 void CCreepOpenPortalState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("OpenPortal");
+    PlayTimed(CreepAnimation::OpenPortal);
     if (!m_bSubscribed && m_pActor->GetSkin() != nullptr)
     {
         m_pActor->GetSkin()->RegisterToEventAnimationMessage(&m_MessageSubscriber);
@@ -316,7 +316,7 @@ bool CCreepStartRocketJumpState::Init(const Base::CStateParams* _pParams)
 void CCreepStartRocketJumpState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Skill");
+    PlayTimed(CreepAnimation::Skill);
 }
 
 bool CCreepStartRocketJumpState::Update(float _fDeltaTime)
@@ -350,12 +350,12 @@ bool CCreepRocketJumpState::Init(const Base::CStateParams* _pParams)
 void CCreepRocketJumpState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("Jumping");
+    m_pActor->SetAnimation(CreepAnimation::Jumping);
     if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
     {
         const Base::CString& strName = m_pActor->GetObjectiveRocketJumpAnimName();
         if (CTDActor* pActor = pObjective->GetObjectiveActor())
-            pActor->SetAnimation(strName.empty() ? Base::CString("RocketJump") : strName);
+            pActor->SetAnimation(strName.empty() ? Base::CString(ICreepObjective::RocketJumpAnimation) : strName);
     }
 }
 
@@ -397,7 +397,7 @@ bool CCreepRocketJumpState::Update(float _fDeltaTime)
     if (ICreepObjective* pObjective = m_pActor->GetCarriedObjective())
     {
         if (CTDActor* pActor = pObjective->GetObjectiveActor())
-            pActor->SetAnimation("Carried");
+            pActor->SetAnimation(ICreepObjective::LandedAnimation);
         pObjective->SetPathPosition(m_pActor->GetPathDistance());
     }
     return true;
@@ -406,7 +406,7 @@ bool CCreepRocketJumpState::Update(float _fDeltaTime)
 void CCreepEndRocketJumpState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Land");
+    PlayTimed(CreepAnimation::Land);
 }
 
 bool CCreepEndRocketJumpState::Update(float _fDeltaTime)

@@ -24,6 +24,30 @@ namespace TD
 {
 class CCreep;
 
+// What the creep states and the kinds' own states play, and the ship's
+// preview ("Idle"). WalkingNames are the states every creep that walks the
+// paths may enter.
+namespace CreepAnimation
+{
+inline constexpr const char* Spawn = "Spawn";
+inline constexpr const char* GoToCow = "GoToCow";
+inline constexpr const char* CarryCow = "CarryCow";
+inline constexpr const char* Escape = "Escape";
+inline constexpr const char* Die = "Die";
+inline constexpr const char* TeleportIn = "TeleportIn";
+inline constexpr const char* TeleportOut = "TeleportOut";
+inline constexpr const char* Idle = "Idle";
+inline constexpr const char* Skill = "Skill";
+inline constexpr const char* OpenPortal = "OpenPortal";
+inline constexpr const char* Jumping = "Jumping";
+inline constexpr const char* Land = "Land";
+inline constexpr const char* StartSkill = "StartSkill";
+inline constexpr const char* WalkSkill = "WalkSkill";
+inline constexpr const char* DespawnAlien = "DespawnAlien";
+inline constexpr const char* EndSkill = "EndSkill";
+inline constexpr const char* WalkingNames[] = {Spawn, GoToCow, CarryCow, Escape, Die, TeleportIn, TeleportOut};
+} // namespace CreepAnimation
+
 class CCreepStateParams : public Base::CStateParams
 {
     BASE_DECLARE_TYPE(CCreepStateParams, Base::CStateParams)

@@ -4,6 +4,12 @@
 
 namespace TD
 {
+void CAcidTrap::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddAll({IdleAnimation, ExplosionAnimation});
+}
+
 bool CAcidTrap::Update(float _fDeltaTime)
 {
     if (!CDeckObject::Update(_fDeltaTime) || GetStateCount() > 0)
@@ -26,13 +32,13 @@ bool CAcidTrap::Update(float _fDeltaTime)
 void CAcidTrap::OnSetupDone()
 {
     CDeckObject::OnSetupDone();
-    SetAnimation("Idle");
+    SetAnimation(IdleAnimation);
 }
 
 void CAcidTrap::Trigger()
 {
     if (CMap* pMap = GetMap())
         pMap->AddZone(std::make_unique<CAcidZone>(GetPosition(), pMap));
-    m_fExplosionTimer = SetAnimation("Explosion");
+    m_fExplosionTimer = SetAnimation(ExplosionAnimation);
 }
 } // namespace TD

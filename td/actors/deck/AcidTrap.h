@@ -12,6 +12,10 @@ class CAcidTrap : public CDeckObject
 {
     BASE_DECLARE_TYPE(CAcidTrap, CDeckObject)
 public:
+    static constexpr const char* IdleAnimation = "Idle";
+    static constexpr const char* ExplosionAnimation = "Explosion";
+    // The deck object's and its own.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     using CDeckObject::CDeckObject;
 
     bool Update(float _fDeltaTime) override;

@@ -18,6 +18,12 @@ constexpr uint32_t ParamRadius = 24;
 constexpr uint32_t ParamDamage = 25;
 } // namespace
 
+void CBomb::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddAll({TickingAnimation, ExplosionAnimation});
+}
+
 CBomb::CBomb(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
     : CDeckObject(_Template), m_fTickingTimer(GetGameServices().GetGameParam(ParamTickingTime))
 {
@@ -33,7 +39,7 @@ uint32_t CBomb::GetRange() const
 void CBomb::OnSetupDone()
 {
     CDeckObject::OnSetupDone();
-    SetAnimation("Ticking");
+    SetAnimation(TickingAnimation);
     m_bTicking = true;
 }
 
@@ -61,7 +67,7 @@ bool CBomb::Update(float _fDeltaTime)
 
 void CBomb::Explode()
 {
-    m_fExplosionTimer = SetAnimation("Explosion");
+    m_fExplosionTimer = SetAnimation(ExplosionAnimation);
     m_bTicking = false;
     const float fRadius = GetGameServices().GetGameParam(ParamRadius);
     const float fDamage = GetGameServices().GetGameParam(ParamDamage);

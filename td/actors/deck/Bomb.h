@@ -14,6 +14,10 @@ class CBomb : public CDeckObject
 {
     BASE_DECLARE_TYPE(CBomb, CDeckObject)
 public:
+    static constexpr const char* TickingAnimation = "Ticking";
+    static constexpr const char* ExplosionAnimation = "Explosion";
+    // The deck object's and its own.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     using ExplodedEvent = Base::CEvent<void(CBomb*, uint32_t)>;
 
     explicit CBomb(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);

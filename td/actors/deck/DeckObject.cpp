@@ -1,5 +1,7 @@
 #include "td/actors/deck/DeckObject.h"
 
+#include "td/actors/TDActorState.h"
+
 #include "td/actors/ActorTool.h"
 
 #include "td/actors/FamilyFactories.h"
@@ -36,6 +38,13 @@ bool CDeckObject::Update(float _fDeltaTime)
 void CDeckObject::Accept(IActorTool* _pTool)
 {
     _pTool->UseOn(this);
+}
+
+void CDeckObject::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CTDActorFromDeck::ListAnimationNames(_Names);
+    _Names.AddAll({CDeckObjectSetupState::AnimationName, CDeckObjectDestructionState::AnimationName,
+                   CTDActorVacuumedState::AnimationName});
 }
 
 void CDeckObject::Start()

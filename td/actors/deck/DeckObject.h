@@ -34,6 +34,8 @@ public:
     void Accept(IActorTool* _pTool) override;
     // The set-up state.
     void Start() override;
+    // The deck element's, the set-up's, the destruction's and the vacuum's.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     uint32_t GetRange() const override { return 0; }
     // Destroyed flag and the destruction state.
     void Destroy() override;
@@ -91,16 +93,22 @@ protected:
 class CDeckObjectSetupState : public CDeckObjectState
 {
     BASE_DECLARE_TYPE(CDeckObjectSetupState, CDeckObjectState)
+public:
+    static constexpr const char* AnimationName = "Setup";
+
 protected:
-    const char* GetAnimationName() const override { return "Setup"; }
+    const char* GetAnimationName() const override { return AnimationName; }
     void OnAnimationOver() override { m_pObject->OnSetupDone(); }
 };
 
 class CDeckObjectDestructionState : public CDeckObjectState
 {
     BASE_DECLARE_TYPE(CDeckObjectDestructionState, CDeckObjectState)
+public:
+    static constexpr const char* AnimationName = "Destroy";
+
 protected:
-    const char* GetAnimationName() const override { return "Destroy"; }
+    const char* GetAnimationName() const override { return AnimationName; }
     void OnAnimationOver() override { m_pObject->RemoveFromLevel(); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Assert.h"
 #include "base/maths/RandomGenerator.h"
+#include "td/actors/TDActorState.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/GameServices.h"
 #include "td/field/Map.h"
@@ -151,9 +152,24 @@ void CDecoy::GiveUpPasture()
 
 Base::CString CDecoy::TranslateAnimationName(const Base::CString& _strName) const
 {
-    if (m_uDropCount == 0)
+    return NameAfterDrops(_strName, m_uDropCount);
+}
+
+Base::CString CDecoy::NameAfterDrops(const Base::CString& _strName, uint32_t _uDrops)
+{
+    if (_uDrops == 0)
         return _strName;
-    return _strName + "UsedLevel" + Base::ConvertToString(m_uDropCount);
+    return _strName + "UsedLevel" + Base::ConvertToString(_uDrops);
+}
+
+void CDecoy::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddTranslated({IdleAnimation, GrabbedAnimation, CarriedAnimation, DroppedAnimation, AbductionAnimation,
+                          DestroyedAnimation, DestroyedByBossAnimation, CarriedTeleportInAnimation,
+                          CarriedTeleportOutAnimation, RocketJumpAnimation, LandedAnimation,
+                          CDeckObjectDestructionState::AnimationName, CTDActorVacuumedState::AnimationName},
+                         0, m_uMaxDropCount, &CDecoy::NameAfterDrops);
 }
 
 void CDecoy::UpdateRenderKey()
@@ -172,7 +188,7 @@ void CDecoyState::OnEnter(Base::CState* _pPreviousState)
 void CDecoyIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CDecoyState::OnEnter(_pPreviousState);
-    const float fLength = m_pActor->SetAnimation("Idle");
+    const float fLength = m_pActor->SetAnimation(CDecoy::IdleAnimation);
     if (_pPreviousState == nullptr)
     {
         BASE_ASSERT_MSG(0.0f <= fLength, "_lowBound <= _highBound");
@@ -191,7 +207,7 @@ bool CDecoyIdleState::Update(float _fDeltaTime)
 void CDecoyGrabbedState::OnEnter(Base::CState* _pPreviousState)
 {
     CDecoyState::OnEnter(_pPreviousState);
-    PlayTimed("Grabbed");
+    PlayTimed(CDecoy::GrabbedAnimation);
 }
 
 bool CDecoyGrabbedState::Update(float _fDeltaTime)
@@ -206,7 +222,7 @@ bool CDecoyGrabbedState::Update(float _fDeltaTime)
 void CDecoyCarriedState::OnEnter(Base::CState* _pPreviousState)
 {
     CDecoyState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("Carried");
+    m_pActor->SetAnimation(CDecoy::CarriedAnimation);
 }
 
 bool CDecoyCarriedState::Update(float _fDeltaTime)
@@ -226,7 +242,7 @@ bool CDecoyCarriedState::Update(float _fDeltaTime)
 void CDecoyDroppedState::OnEnter(Base::CState* _pPreviousState)
 {
     CDecoyState::OnEnter(_pPreviousState);
-    PlayTimed("Dropped");
+    PlayTimed(CDecoy::DroppedAnimation);
 }
 
 bool CDecoyDroppedState::Update(float _fDeltaTime)
@@ -254,8 +270,8 @@ bool CDecoyDroppedState::Update(float _fDeltaTime)
         m_pActor->RemoveAndDestroy();                                                              \
         return false;                                                                              \
     }
-TD_DECOY_END_STATE(CDecoyAbductedState, "Abduction")
-TD_DECOY_END_STATE(CDecoyDestroyedState, "Destroyed")
-TD_DECOY_END_STATE(CDecoyDestroyedByBossState, "DestroyedByBoss")
+TD_DECOY_END_STATE(CDecoyAbductedState, CDecoy::AbductionAnimation)
+TD_DECOY_END_STATE(CDecoyDestroyedState, CDecoy::DestroyedAnimation)
+TD_DECOY_END_STATE(CDecoyDestroyedByBossState, CDecoy::DestroyedByBossAnimation)
 #undef TD_DECOY_END_STATE
 } // namespace TD

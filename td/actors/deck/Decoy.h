@@ -29,6 +29,16 @@ public:
         return _Id == GetStaticType() || CDeckObject::IsTypeOf(_Id) || ICreepObjective::IsTypeOf(_Id);
     }
 
+    static constexpr const char* IdleAnimation = "Idle";
+    static constexpr const char* GrabbedAnimation = "Grabbed";
+    static constexpr const char* CarriedAnimation = "Carried";
+    static constexpr const char* DroppedAnimation = "Dropped";
+    static constexpr const char* AbductionAnimation = "Abduction";
+    static constexpr const char* DestroyedAnimation = "Destroyed";
+    static constexpr const char* DestroyedByBossAnimation = "DestroyedByBoss";
+    static constexpr const char* CarriedTeleportInAnimation = "CarriedTeleportIn";
+    static constexpr const char* CarriedTeleportOutAnimation = "CarriedTeleportOut";
+
     explicit CDecoy(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
     // Gives its pasture back and leaves its carrier.
     ~CDecoy() override;
@@ -44,6 +54,13 @@ public:
     void SetDismantlable(bool _bDismantlable) { m_bDismantlable = _bDismantlable; }
     uint32_t GetDropCount() const { return m_uDropCount; }
     uint32_t GetMaxDropCount() const { return m_uMaxDropCount; }
+    // Made new, in the barn or the build tool, it plays the deck object's
+    // names as they are; every other name, the vacuum's and the
+    // destruction's too, it may play after any number of drops up to its
+    // limit.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // After _uDrops drops: "UsedLevel" and the count (none before the first).
+    static Base::CString NameAfterDrops(const Base::CString& _strName, uint32_t _uDrops);
 
     // ICreepObjective
     bool IsAvailable() const override;
@@ -54,8 +71,8 @@ public:
     // The boss's grab breaks it without carrying it.
     void Grab(CCreep* _pCreep, uint32_t _uIndex) override;
     void Drop() override;
-    void TeleportIn() override { SetAnimation("CarriedTeleportIn"); }
-    void TeleportOut() override { SetAnimation("CarriedTeleportOut"); }
+    void TeleportIn() override { SetAnimation(CarriedTeleportInAnimation); }
+    void TeleportOut() override { SetAnimation(CarriedTeleportOutAnimation); }
     // While carried it stands where its carrier does.
     void MoveAlongPath(float _fDistance) override;
     void SetPathPosition(float _fDistance) override;

@@ -7,6 +7,12 @@
 
 namespace TD
 {
+void CDrill::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddAll({DrillingAnimation});
+}
+
 CDrill::CDrill(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
     : CDeckObject(_Template)
 {
@@ -66,7 +72,7 @@ bool CDrill::CanBeBuiltOn(const STileCoord& _Tile) const
 void CDrill::OnSetupDone()
 {
     CDeckObject::OnSetupDone();
-    SetAnimation("Drilling");
+    SetAnimation(DrillingAnimation);
     BASE_ASSERT_MSG(GetMap() != nullptr, "Drill activated without a map");
     CObstacle* pObstacle = GetMap() != nullptr ? FindObstacle(GetWatchedTile()) : nullptr;
     BASE_ASSERT_MSG(pObstacle != nullptr, "Drill placed on tile without obstacle");

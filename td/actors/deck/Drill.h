@@ -15,6 +15,9 @@ class CDrill : public CDeckObject
 {
     BASE_DECLARE_TYPE(CDrill, CDeckObject)
 public:
+    static constexpr const char* DrillingAnimation = "Drilling";
+    // The deck object's and its own.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     explicit CDrill(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
     ~CDrill() override;
 

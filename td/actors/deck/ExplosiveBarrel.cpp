@@ -24,10 +24,16 @@ CExplosiveBarrel::~CExplosiveBarrel()
     m_Exploded.RemoveAllSubscribers();
 }
 
+void CExplosiveBarrel::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddAll({IdleAnimation, ZappedAnimation, DestructionAnimation, ExplosionAnimation});
+}
+
 void CExplosiveBarrel::OnSetupDone()
 {
     CDeckObject::OnSetupDone();
-    SetAnimation("Idle");
+    SetAnimation(IdleAnimation);
 }
 
 bool CExplosiveBarrel::OnZapped()
@@ -35,7 +41,7 @@ bool CExplosiveBarrel::OnZapped()
     const bool bFirst = GetFlashTime() <= 0.0f;
     StartFlash();
     if (bFirst)
-        SetAnimation("Zapped");
+        SetAnimation(ZappedAnimation);
     return true;
 }
 
@@ -61,8 +67,8 @@ bool CExplosiveBarrel::Update(float _fDeltaTime)
         return true;
     }
     // Started once, not at every frame, so that the idle loop plays.
-    if (GetFlashTime() <= 0.0f && GetAnimationName() != "Idle")
-        SetAnimation("Idle");
+    if (GetFlashTime() <= 0.0f && GetAnimationName() != IdleAnimation)
+        SetAnimation(IdleAnimation);
     if (GetGameServices().GetGameParam(ParamZapTime) <= GetFlashTime())
         Explode(0);
     else
@@ -77,7 +83,7 @@ void CExplosiveBarrel::CheckCreeps()
         return;
     pCreep->Stun(KnockOverStun);
     m_fElapsed = 0.0f;
-    m_fEndTimer = SetAnimation("Destruction");
+    m_fEndTimer = SetAnimation(DestructionAnimation);
 }
 
 void CExplosiveBarrel::Explode(uint32_t _uChain)
@@ -85,7 +91,7 @@ void CExplosiveBarrel::Explode(uint32_t _uChain)
     if (m_fEndTimer >= 0.0f)
         return;
     m_fElapsed = 0.0f;
-    m_fEndTimer = SetAnimation("Explosion");
+    m_fEndTimer = SetAnimation(ExplosionAnimation);
     if (GetMap() != nullptr)
     {
         const STileCoord Tile = GetWatchedTile();

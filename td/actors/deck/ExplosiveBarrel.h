@@ -17,6 +17,12 @@ class CExplosiveBarrel : public CDeckObject
 {
     BASE_DECLARE_TYPE(CExplosiveBarrel, CDeckObject)
 public:
+    static constexpr const char* IdleAnimation = "Idle";
+    static constexpr const char* ZappedAnimation = "Zapped";
+    static constexpr const char* DestructionAnimation = "Destruction";
+    static constexpr const char* ExplosionAnimation = "Explosion";
+    // The deck object's and its own.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     using ExplodedEvent = Base::CEvent<void(CExplosiveBarrel*, uint32_t)>;
 
     using CDeckObject::CDeckObject;

@@ -15,6 +15,12 @@ constexpr uint32_t ParamActivationTime = 54;
 constexpr float RescueDistance2 = 16.0f;
 } // namespace
 
+void CHelicowpter::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddAll({ActivatingAnimation, ActivatedAnimation, DeployAnimation});
+}
+
 CHelicowpter::CHelicowpter(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
     : CDeckObject(_Template), m_fActivationTimer(GetGameServices().GetGameParam(ParamActivationTime))
 {
@@ -28,7 +34,7 @@ CCow* CHelicowpter::GetTriggeringCow() const
 void CHelicowpter::OnSetupDone()
 {
     CDeckObject::OnSetupDone();
-    SetAnimation("Activating");
+    SetAnimation(ActivatingAnimation);
 }
 
 bool CHelicowpter::Update(float _fDeltaTime)
@@ -52,7 +58,7 @@ bool CHelicowpter::Update(float _fDeltaTime)
     {
         m_bActivated = true;
         UpdateRenderKey();
-        SetAnimation("Activated");
+        SetAnimation(ActivatedAnimation);
     }
     return true;
 }
@@ -88,7 +94,7 @@ void CHelicowpter::CheckCows()
 
 void CHelicowpter::Deploy()
 {
-    m_fDeployTimer = SetAnimation("Deploy");
+    m_fDeployTimer = SetAnimation(DeployAnimation);
     CCow* pCow = GetTriggeringCow();
     BASE_ASSERT_MSG(pCow != nullptr, "m_pTriggeredBy");
     if (pCow != nullptr)

@@ -15,6 +15,11 @@ class CHelicowpter : public CDeckObject
 {
     BASE_DECLARE_TYPE(CHelicowpter, CDeckObject)
 public:
+    static constexpr const char* ActivatingAnimation = "Activating";
+    static constexpr const char* ActivatedAnimation = "Activated";
+    static constexpr const char* DeployAnimation = "Deploy";
+    // The deck object's and its own.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     explicit CHelicowpter(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
 
     bool Update(float _fDeltaTime) override;

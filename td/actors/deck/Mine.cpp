@@ -13,6 +13,12 @@ constexpr uint32_t ParamActivationTime = 26;
 constexpr uint32_t ParamDamage = 27;
 } // namespace
 
+void CMine::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CDeckObject::ListAnimationNames(_Names);
+    _Names.AddAll({ActivatingAnimation, ActivatedAnimation, RisingAnimation, ExplosionAnimation});
+}
+
 CMine::CMine(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
     : CDeckObject(_Template), m_fActivationTimer(GetGameServices().GetGameParam(ParamActivationTime))
 {
@@ -21,7 +27,7 @@ CMine::CMine(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Temp
 void CMine::OnSetupDone()
 {
     CDeckObject::OnSetupDone();
-    SetAnimation("Activating");
+    SetAnimation(ActivatingAnimation);
 }
 
 bool CMine::Update(float _fDeltaTime)
@@ -49,14 +55,14 @@ bool CMine::Update(float _fDeltaTime)
             m_fActionTimer = -1.0f;
             m_bArmed = true;
             UpdateRenderKey();
-            SetAnimation("Activated");
+            SetAnimation(ActivatedAnimation);
         }
     }
     else if (!m_bRisen)
     {
         m_bRisen = true;
         UpdateRenderKey();
-        m_fActionTimer = SetAnimation("Rising");
+        m_fActionTimer = SetAnimation(RisingAnimation);
     }
     return true;
 }
@@ -72,7 +78,7 @@ void CMine::CheckCreeps()
 void CMine::Explode(CCreep* _pTriggeredBy)
 {
     BASE_ASSERT_MSG(_pTriggeredBy != nullptr, "m_pTriggeredBy");
-    m_fActionTimer = SetAnimation("Explosion");
+    m_fActionTimer = SetAnimation(ExplosionAnimation);
     if (_pTriggeredBy != nullptr)
         _pTriggeredBy->Damage(GetGameServices().GetGameParam(ParamDamage));
 }

@@ -12,6 +12,12 @@ class CMine : public CDeckObject
 {
     BASE_DECLARE_TYPE(CMine, CDeckObject)
 public:
+    static constexpr const char* ActivatingAnimation = "Activating";
+    static constexpr const char* ActivatedAnimation = "Activated";
+    static constexpr const char* RisingAnimation = "Rising";
+    static constexpr const char* ExplosionAnimation = "Explosion";
+    // The deck object's and its own.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     explicit CMine(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
 
     bool Update(float _fDeltaTime) override;

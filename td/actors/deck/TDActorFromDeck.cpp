@@ -117,6 +117,11 @@ void CTDActorFromDeck::TurnIntoGear()
     Destroy();
 }
 
+void CTDActorFromDeck::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll({BarnAnimationName, SnapOnAnimationName, SnapOffAnimationName});
+}
+
 uint32_t CTDActorFromDeck::GetCost() const
 {
     const CTDActorFromDeckTemplate* pTemplate = m_DeckTemplate.Get();

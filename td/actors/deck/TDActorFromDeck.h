@@ -22,6 +22,12 @@ class CTDActorFromDeck : public CTDActor
 {
     BASE_DECLARE_TYPE(CTDActorFromDeck, CTDActor)
 public:
+    // Played on the element as the barn shows it, and as the build tool's
+    // preview over a tile it may, or may not, be built on.
+    static constexpr const char* BarnAnimationName = "IdleBarn";
+    static constexpr const char* SnapOnAnimationName = "SnapOn";
+    static constexpr const char* SnapOffAnimationName = "SnapOff";
+
     explicit CTDActorFromDeck(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template);
     ~CTDActorFromDeck() override;
 
@@ -41,6 +47,8 @@ public:
     // Whole tiles.
     virtual uint32_t GetRange() const = 0;
     virtual bool CanBeDismantled() const { return true; }
+    // The barn's and the build tool's, on an element made for them.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     bool IsDestroyed() const { return m_bDestroyed; }
     float GetRangeTimer() const { return m_fRangeTimer; }
     const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& GetDeckTemplate() const { return m_DeckTemplate; }

@@ -1,14 +1,21 @@
 #include "td/actors/deck/WaterCan.h"
 
+#include "td/actors/TDActorState.h"
 #include "td/actors/towers/Tower.h"
 #include "td/field/Map.h"
 
 namespace TD
 {
+void CWaterCan::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CTDActorFromDeck::ListAnimationNames(_Names);
+    _Names.AddAll({CDeckObjectDestructionState::AnimationName, CTDActorVacuumedState::AnimationName, WaterAnimation});
+}
+
 void CWaterCan::OnActivate()
 {
     CDeckObject::OnActivate();
-    m_fWaterTime = SetAnimation("Water");
+    m_fWaterTime = SetAnimation(WaterAnimation);
     m_fElapsed = 0.0f;
 }
 

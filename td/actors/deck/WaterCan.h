@@ -14,6 +14,10 @@ class CWaterCan : public CDeckObject
     BASE_DECLARE_TYPE(CWaterCan, CDeckObject)
 public:
     using CDeckObject::CDeckObject;
+    static constexpr const char* WaterAnimation = "Water";
+
+    // The deck object's but the set-up, and its "Water".
+    void ListAnimationNames(CAnimationNames& _Names) const override;
 
     bool Update(float _fDeltaTime) override;
     void Start() override {}

@@ -41,6 +41,11 @@ void CCrate::Grab()
     m_bGrabbed = true;
 }
 
+void CCrate::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll({CCrateIdleState::AnimationName, CCrateIdleGrabbedState::AnimationName});
+}
+
 void CCrate::UpdateRenderKey()
 {
     CTDObject::UpdateRenderKey();
@@ -50,7 +55,7 @@ void CCrate::UpdateRenderKey()
 void CCrateIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
-    PlayTimed("Idle");
+    PlayTimed(AnimationName);
 }
 
 bool CCrateIdleState::Update(float _fDeltaTime)
@@ -66,7 +71,7 @@ bool CCrateIdleState::Update(float _fDeltaTime)
 void CCrateIdleGrabbedState::OnEnter(Base::CState* _pPreviousState)
 {
     CCrateState::OnEnter(_pPreviousState);
-    PlayTimed("IdleGrabbed");
+    PlayTimed(AnimationName);
     m_bBuilt = false;
     m_pHand = GetGameServices().GetCrateHand();
     if (m_pHand != nullptr)

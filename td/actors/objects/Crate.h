@@ -56,6 +56,7 @@ public:
 
     // Idle until grabbed.
     void Start() override;
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     // Leaves the field without OnDestroy, then frees its dispenser.
     void Destroy() override;
     // The hand drops what it holds and takes the crate's object.

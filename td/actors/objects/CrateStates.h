@@ -29,6 +29,7 @@ class CCrateIdleState : public CCrateState
 {
     BASE_DECLARE_TYPE(CCrateIdleState, CCrateState)
 public:
+    static constexpr const char* AnimationName = "Idle";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 };
@@ -37,6 +38,7 @@ class CCrateIdleGrabbedState : public CCrateState, public ICrateToolListener
 {
     BASE_DECLARE_TYPE(CCrateIdleGrabbedState, CCrateState)
 public:
+    static constexpr const char* AnimationName = "IdleGrabbed";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
     void OnLeave(Base::CState* _pNextState) override;

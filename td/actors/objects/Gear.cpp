@@ -1,5 +1,6 @@
 #include "td/actors/objects/Gear.h"
 
+#include "td/actors/TDActorState.h"
 #include "td/actors/objects/GearStates.h"
 #include "td/field/Map.h"
 
@@ -26,10 +27,23 @@ void CGear::Start()
     ChangeState<CGearSpawnFromTowerState>(Params);
 }
 
+void CGear::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll({CGearSpawnFromTowerState::AnimationName, CGearSpawnFromBarneyState::AnimationName,
+                   CGearIdleState::AnimationName, CGearAlertState::AnimationName, CGearDespawnState::AnimationName,
+                   CGearGrabbedState::AnimationName, CGearGoToGUIState::AnimationName,
+                   CGearRegisterState::AnimationName, CTDActorVacuumedState::AnimationName});
+}
+
 void CGear::Grab()
 {
     m_bGrabbed = true;
     m_bCanBeVacuumed = false;
+    // Grabbed while a creep's vacuum pulls it in: the hand wins, as it does
+    // over any later vacuum, and the cog flies to the counter and pays. A
+    // grab the gear accepts always pays; the statistics count it collected.
+    if (IsActive() && Base::DynamicCast<CTDActorVacuumedState>(GetCurrentState()) != nullptr)
+        ChangeState<CGearGrabbedState>(CGearStateParams(this));
 }
 
 void CGear::OnRegistered(CMap& _Map)

@@ -20,7 +20,10 @@ public:
     // SpawnFromTower, then Idle.
     void Start() override;
     bool CanBeVacuumed() const override { return m_bCanBeVacuumed; }
-    // The hand holds it from now on: the vacuum skill cannot take it.
+    // Its states' and the vacuum's.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // The hand holds it from now on: the vacuum skill cannot take it, and a
+    // gear already being vacuumed leaves the vacuum for the counter.
     void Grab() override;
 
     bool IsGrabbed() const { return m_bGrabbed; }

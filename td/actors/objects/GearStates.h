@@ -48,69 +48,78 @@ public:
 class CGearSpawnFromTowerState : public CGearSpawnState
 {
     BASE_DECLARE_TYPE(CGearSpawnFromTowerState, CGearSpawnState)
+public:
+    static constexpr const char* AnimationName = "SpawnFromTower";
 
 protected:
-    const char* GetAnimationName() const override { return "SpawnFromTower"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CGearSpawnFromBarneyState : public CGearSpawnState
 {
     BASE_DECLARE_TYPE(CGearSpawnFromBarneyState, CGearSpawnState)
+public:
+    static constexpr const char* AnimationName = "SpawnFromBarney";
 
 protected:
-    const char* GetAnimationName() const override { return "SpawnFromBarney"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CGearIdleState : public CGearState
 {
     BASE_DECLARE_TYPE(CGearIdleState, CGearState)
 public:
+    static constexpr const char* AnimationName = "Idle";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Idle"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CGearAlertState : public CGearState
 {
     BASE_DECLARE_TYPE(CGearAlertState, CGearState)
 public:
+    static constexpr const char* AnimationName = "Alert";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Alert"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CGearDespawnState : public CGearState
 {
     BASE_DECLARE_TYPE(CGearDespawnState, CGearState)
 public:
+    static constexpr const char* AnimationName = "Despawn";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Despawn"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CGearGrabbedState : public CGearState
 {
     BASE_DECLARE_TYPE(CGearGrabbedState, CGearState)
 public:
+    static constexpr const char* AnimationName = "Grabbed";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Grabbed"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CGearGoToGUIState : public CGearState
 {
     BASE_DECLARE_TYPE(CGearGoToGUIState, CGearState)
 public:
+    static constexpr const char* AnimationName = "TravelToGUI";
     // The cog counter's point: game parameters 15 and 16.
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "TravelToGUI"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 
 private:
     float m_fTargetX = 0.0f;
@@ -121,10 +130,11 @@ class CGearRegisterState : public CGearState
 {
     BASE_DECLARE_TYPE(CGearRegisterState, CGearState)
 public:
+    static constexpr const char* AnimationName = "Register";
     // Pays the player (who may refuse a sum over the limit), then the cog goes.
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Register"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 } // namespace TD

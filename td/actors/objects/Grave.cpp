@@ -20,6 +20,12 @@ CGrave::~CGrave()
         --GetCountRef();
 }
 
+void CGrave::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CAlienObject::ListAnimationNames(_Names);
+    ListAtLevels(_Names, {CObstacleSpawnState::AnimationName}, 0, 0);
+}
+
 void CGrave::Start()
 {
     CObstacleStateParams Params(this);

@@ -23,6 +23,8 @@ public:
     // Spawn, then Idle.
     void Start() override;
     uint32_t GetLevelCount() const override { return 2; }
+    // An obstacle's and its Spawn.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
 
     const Engine::CTypedResourceHandle<CGraveTemplate>& GetGraveTemplate() const { return m_GraveTemplate; }
     uint32_t GetSpawnedSquadCount() const { return m_uSquadsSpawned; }

@@ -27,6 +27,12 @@ void CMushrooms::Start()
     ChangeState<CObstacleIdleState>(Params);
 }
 
+void CMushrooms::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CObstacle::ListAnimationNames(_Names);
+    ListAtLevels(_Names, {CObstacleSpawnState::AnimationName}, GetLevelCount() - 1, GetLevelCount() - 1);
+}
+
 bool CMushrooms::CanGrow() const
 {
     if (GetLevel() == 0 || IsUnderAttack() || GetMap() == nullptr)

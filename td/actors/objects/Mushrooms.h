@@ -20,6 +20,8 @@ public:
     void Start() override;
     uint32_t GetLevelCount() const override { return 4; }
     bool IsFullyGrown() const override { return GetLevel() == GetLevelCount() - 1; }
+    // An obstacle's, and the Spawn of those that spread, at their smallest.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     float GetGrowthTimer() const { return m_fGrowthTimer; }
 
     // The animation message that spreads them.

@@ -29,6 +29,14 @@ void CNinjaLog::Start()
     ChangeState<CObstacleSpawnState>(Params);
 }
 
+void CNinjaLog::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CAlienObject::ListAnimationNames(_Names);
+    ListAtLevels(_Names, {CObstacleSpawnState::AnimationName}, 0, 0);
+    // A destruction state: the level is 0 when it plays.
+    ListAtLevels(_Names, {CNinjaLogRespawnState::AnimationName}, 0, 0);
+}
+
 bool CNinjaLog::Update(float _fDeltaTime)
 {
     if (!CAlienObject::Update(_fDeltaTime))

@@ -17,6 +17,8 @@ public:
     bool Update(float _fDeltaTime) override;
     // Spawn, then Idle.
     void Start() override;
+    // An obstacle's, its Spawn and its "RespawnNinja".
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     bool HasRespawned() const { return m_bRespawned; }
     bool WasEverAttacked() const { return m_bEverAttacked; }
 
@@ -38,8 +40,10 @@ private:
 class CNinjaLogRespawnState : public CObstacleDestructionState
 {
     BASE_DECLARE_TYPE(CNinjaLogRespawnState, CObstacleDestructionState)
+public:
+    static constexpr const char* AnimationName = "RespawnNinja";
 
 protected:
-    const char* GetAnimationName() const override { return "RespawnNinja"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 } // namespace TD

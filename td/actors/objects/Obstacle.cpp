@@ -1,5 +1,7 @@
 #include "td/actors/objects/Obstacle.h"
 
+#include <algorithm>
+
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/ObstacleStates.h"
 #include "td/actors/GameServices.h"
@@ -92,9 +94,32 @@ void CObstacle::OnDestroy()
 
 Base::CString CObstacle::TranslateAnimationName(const Base::CString& _strName) const
 {
-    if (m_uLevel == 0)
+    return NameAtLevel(_strName, m_uLevel);
+}
+
+Base::CString CObstacle::NameAtLevel(const Base::CString& _strName, uint32_t _uLevel)
+{
+    if (_uLevel == 0)
         return _strName;
-    return _strName + "Level" + Base::ConvertToString(m_uLevel + 1);
+    return _strName + "Level" + Base::ConvertToString(_uLevel + 1);
+}
+
+void CObstacle::ListAtLevels(CAnimationNames& _Names, std::initializer_list<const char*> _Played, uint32_t _uFirst,
+                             uint32_t _uLast) const
+{
+    _Names.AddTranslated(_Played, _uFirst, _uLast, &CObstacle::NameAtLevel);
+}
+
+void CObstacle::ListAnimationNames(CAnimationNames& _Names) const
+{
+    const uint32_t uLast = std::max(GetLevelCount(), 1u) - 1;
+    ListAtLevels(_Names, {CObstacleIdleState::AnimationName, CObstacleBeingDestroyedState::AnimationName}, 0, uLast);
+    // A level gained below the count shows its transition, a level lost the
+    // growth back; the destruction sets the level to 0 before it plays.
+    ListAtLevels(_Names, {CObstacleLevelTransitionState::AnimationName}, 1, uLast);
+    if (uLast >= 1)
+        ListAtLevels(_Names, {CObstacleGrowthLevelTransitionState::AnimationName}, 0, uLast - 1);
+    ListAtLevels(_Names, {CObstacleDestructionState::AnimationName}, 0, 0);
 }
 
 void CAlienObject::UpdateRenderKey()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/Event.h"
 #include "td/actors/objects/TDObject.h"
@@ -43,6 +44,12 @@ public:
     void DecreaseLevel() { LevelDown(); }
     bool IsUnderAttack() const { return GetFlashTime() > 0.0f; }
 
+    // Idle and the destruction's names, at the levels the states play them.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // A name as an obstacle plays it at a level: above level 0 followed by
+    // "Level" and level + 1 (IdleLevel2).
+    static Base::CString NameAtLevel(const Base::CString& _strName, uint32_t _uLevel);
+
     const Engine::CTypedResourceHandle<CObstacleTemplate>& GetObstacleTemplate() const { return m_ObstacleTemplate; }
     void RegisterToEventDestroyed(DestroyedEvent::Subscriber* _pS) { m_Destroyed.AddSubscriber(_pS); }
     void UnregisterFromEventDestroyed(DestroyedEvent::Subscriber* _pS) { m_Destroyed.RemoveSubscriber(_pS); }
@@ -52,6 +59,10 @@ protected:
     void OnDestroy() override;
     // Above level 0 the names carry "Level" and level + 1 (IdleLevel2).
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    // The names as this kind plays them at each level from _uFirst to
+    // _uLast (none when _uFirst is above _uLast).
+    virtual void ListAtLevels(CAnimationNames& _Names, std::initializer_list<const char*> _Played, uint32_t _uFirst,
+                              uint32_t _uLast) const;
 
 private:
     // The work of CMap::CreateActorOnTile, which the field cannot do: it does

@@ -9,7 +9,7 @@ void CObstacleIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
     m_iLastLevel = -1;
-    PlayTimed("Idle");
+    PlayTimed(AnimationName);
     const float fLength = m_fLength;
     if (_pPreviousState == nullptr && m_pActor != nullptr)
         m_pActor->SetAnimationTime(
@@ -44,7 +44,7 @@ bool CObstacleIdleState::Update(float _fDeltaTime)
 void CObstacleSpawnState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    PlayTimed("Spawn");
+    PlayTimed(AnimationName);
 }
 
 bool CObstacleSpawnState::Update(float _fDeltaTime)
@@ -58,7 +58,7 @@ bool CObstacleSpawnState::Update(float _fDeltaTime)
 void CObstacleBeingDestroyedState::OnEnter(Base::CState* _pPreviousState)
 {
     CObstacleState::OnEnter(_pPreviousState);
-    PlayTimed("BeingDestroyed");
+    PlayTimed(AnimationName);
 }
 
 bool CObstacleBeingDestroyedState::Update(float _fDeltaTime)

@@ -34,6 +34,7 @@ class CObstacleIdleState : public CObstacleState
 {
     BASE_DECLARE_TYPE(CObstacleIdleState, CObstacleState)
 public:
+    static constexpr const char* AnimationName = "Idle";
     // As the machine's first state the animation starts at a random time,
     // so that obstacles of one kind do not move in step.
     void OnEnter(Base::CState* _pPreviousState) override;
@@ -47,6 +48,7 @@ class CObstacleSpawnState : public CObstacleState
 {
     BASE_DECLARE_TYPE(CObstacleSpawnState, CObstacleState)
 public:
+    static constexpr const char* AnimationName = "Spawn";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 };
@@ -55,6 +57,7 @@ class CObstacleBeingDestroyedState : public CObstacleState
 {
     BASE_DECLARE_TYPE(CObstacleBeingDestroyedState, CObstacleState)
 public:
+    static constexpr const char* AnimationName = "BeingDestroyed";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 };
@@ -63,30 +66,34 @@ class CObstacleLevelTransitionState : public CObstacleState
 {
     BASE_DECLARE_TYPE(CObstacleLevelTransitionState, CObstacleState)
 public:
+    static constexpr const char* AnimationName = "DestructionTransition";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 
 protected:
-    virtual const char* GetAnimationName() const { return "DestructionTransition"; }
+    virtual const char* GetAnimationName() const { return AnimationName; }
 };
 
 class CObstacleGrowthLevelTransitionState : public CObstacleLevelTransitionState
 {
     BASE_DECLARE_TYPE(CObstacleGrowthLevelTransitionState, CObstacleLevelTransitionState)
+public:
+    static constexpr const char* AnimationName = "GrowthTransition";
 
 protected:
-    const char* GetAnimationName() const override { return "GrowthTransition"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CObstacleDestructionState : public CObstacleState
 {
     BASE_DECLARE_TYPE(CObstacleDestructionState, CObstacleState)
 public:
+    static constexpr const char* AnimationName = "Destruction";
     // The level goes to 0 first, so the name carries no level.
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 
 protected:
-    virtual const char* GetAnimationName() const { return "Destruction"; }
+    virtual const char* GetAnimationName() const { return AnimationName; }
 };
 } // namespace TD

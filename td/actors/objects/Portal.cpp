@@ -76,7 +76,33 @@ void CPortal::OnLevelChanged()
 
 Base::CString CPortal::TranslateAnimationName(const Base::CString& _strName) const
 {
-    return m_bOpen ? _strName : _strName + "Closed";
+    return NameWhenOpen(_strName, m_bOpen);
+}
+
+Base::CString CPortal::NameWhenOpen(const Base::CString& _strName, bool _bOpen)
+{
+    return _bOpen ? _strName : _strName + "Closed";
+}
+
+void CPortal::ListAtLevels(CAnimationNames& _Names, std::initializer_list<const char*> _Played, uint32_t _uFirst,
+                           uint32_t _uLast) const
+{
+    if (_uFirst > _uLast)
+        return;
+    for (const char* szName : _Played)
+    {
+        _Names.Add(NameWhenOpen(szName, true));
+        _Names.Add(NameWhenOpen(szName, false));
+    }
+}
+
+void CPortal::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CAlienObject::ListAnimationNames(_Names);
+    // The flag is set before the opening starts and cleared after the
+    // closing has: both play under their plain names.
+    _Names.Add(CPortalOpenState::AnimationName);
+    _Names.Add(CPortalCloseState::AnimationName);
 }
 
 void CPortal::UpdateRenderKey()

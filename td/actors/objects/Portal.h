@@ -40,10 +40,17 @@ public:
     bool OnZapped() override;
     // Back to idle: the portal stays on the map.
     void Destroy() override;
+    // An obstacle's names, open and closed, and the opening and closing.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // A name as the portal plays it: closed, followed by "Closed".
+    static Base::CString NameWhenOpen(const Base::CString& _strName, bool _bOpen);
 
 protected:
     void OnLevelChanged() override;
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    // Its level never shows: each name open and closed.
+    void ListAtLevels(CAnimationNames& _Names, std::initializer_list<const char*> _Played, uint32_t _uFirst,
+                      uint32_t _uLast) const override;
     // Beneath every other actor of the map.
     void UpdateRenderKey() override;
 
@@ -73,16 +80,20 @@ protected:
 class CPortalOpenState : public CPortalState
 {
     BASE_DECLARE_TYPE(CPortalOpenState, CPortalState)
+public:
+    static constexpr const char* AnimationName = "Open";
 
 protected:
-    const char* GetAnimationName() const override { return "Open"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CPortalCloseState : public CPortalState
 {
     BASE_DECLARE_TYPE(CPortalCloseState, CPortalState)
+public:
+    static constexpr const char* AnimationName = "Close";
 
 protected:
-    const char* GetAnimationName() const override { return "Close"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 } // namespace TD

@@ -13,6 +13,13 @@ CShield::~CShield()
         GetMap()->RemoveRenderable(this);
 }
 
+void CShield::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll({CShieldSpawnState::AnimationName, CShieldIdleState::AnimationName,
+                   CShieldUnderFireState::AnimationName, CShieldDestroyState::AnimationName,
+                   CShieldEndState::AnimationName});
+}
+
 void CShield::Start()
 {
     CShieldStateParams Params(this);

@@ -21,6 +21,7 @@ public:
     void Accept(IActorTool* /*_pTool*/) override {}
     // Spawn, then Idle.
     void Start() override;
+    void ListAnimationNames(CAnimationNames& _Names) const override;
 
     // The carrier's key (its own + 1): the shield draws just after it.
     void FixRenderKey(uint32_t _uKey);

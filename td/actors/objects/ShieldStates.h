@@ -41,54 +41,59 @@ class CShieldSpawnState : public CShieldState
 {
     BASE_DECLARE_TYPE(CShieldSpawnState, CShieldState)
 public:
+    static constexpr const char* AnimationName = "Spawn";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Spawn"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CShieldIdleState : public CShieldState
 {
     BASE_DECLARE_TYPE(CShieldIdleState, CShieldState)
 public:
+    static constexpr const char* AnimationName = "Idle";
     // A restore has been acted on here: cleared, so that a later zap or end
     // removes the shield.
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Idle"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CShieldUnderFireState : public CShieldState
 {
     BASE_DECLARE_TYPE(CShieldUnderFireState, CShieldState)
 public:
+    static constexpr const char* AnimationName = "UnderFire";
     // Clears the hit it shows.
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "UnderFire"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CShieldDestroyState : public CShieldState
 {
     BASE_DECLARE_TYPE(CShieldDestroyState, CShieldState)
 public:
+    static constexpr const char* AnimationName = "Destroy";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "Destroy"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 
 class CShieldEndState : public CShieldState
 {
     BASE_DECLARE_TYPE(CShieldEndState, CShieldState)
 public:
+    static constexpr const char* AnimationName = "End";
     bool Update(float _fDeltaTime) override;
 
 protected:
-    const char* GetAnimationName() const override { return "End"; }
+    const char* GetAnimationName() const override { return AnimationName; }
 };
 } // namespace TD

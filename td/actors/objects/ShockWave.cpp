@@ -1,6 +1,7 @@
 #include "td/actors/objects/ShockWave.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/ExplosiveBarrel.h"
@@ -27,12 +28,22 @@ CShockWave::~CShockWave()
 
 void CShockWave::Launch(CTDActor* _pSource, uint8_t _uRow, uint8_t _uColumn, int8_t _iDx, int8_t _iDy)
 {
-    SetAnimation("Idle" + Base::ConvertToString(static_cast<int32_t>(_iDx)) +
-                 Base::ConvertToString(static_cast<int32_t>(_iDy)));
+    SetAnimation(NameOfDirection(_iDx, _iDy));
     m_Source = _pSource != nullptr ? _pSource->GetHandleId() : Base::SHandleId();
     m_Direction = CFloat2(static_cast<float>(_iDx), static_cast<float>(_iDy));
     m_uStartColumn = _uColumn;
     m_uStartRow = _uRow;
+}
+
+Base::CString CShockWave::NameOfDirection(int8_t _iDx, int8_t _iDy)
+{
+    return "Idle" + Base::ConvertToString(static_cast<int32_t>(_iDx)) + Base::ConvertToString(static_cast<int32_t>(_iDy));
+}
+
+void CShockWave::ListAnimationNames(CAnimationNames& _Names) const
+{
+    for (const auto& [iDx, iDy] : {std::pair<int8_t, int8_t>{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        _Names.Add(NameOfDirection(iDx, iDy));
 }
 
 bool CShockWave::HasHit(const CTDActor* _pActor) const

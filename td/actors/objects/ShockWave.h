@@ -19,8 +19,13 @@ public:
     // Leaves the map's draw list.
     ~CShockWave() override;
 
-    // Plays "Idle" with dx and dy (Idle10, Idle-10, Idle01, Idle0-1).
+    // Plays the direction's animation (NameOfDirection).
     void Launch(CTDActor* _pSource, uint8_t _uRow, uint8_t _uColumn, int8_t _iDx, int8_t _iDy);
+    // "Idle" with dx and dy: Idle10, Idle-10, Idle01, Idle0-1.
+    static Base::CString NameOfDirection(int8_t _iDx, int8_t _iDy);
+    // The four directions' names: a wave leaves its barrel's tile for one
+    // of the four neighbours.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     void SetChain(int32_t _iChain) { m_iChain = _iChain; }
     int32_t GetChain() const { return m_iChain; }
 

@@ -79,9 +79,20 @@ void CBeamTower::OnDisassemblyStarted()
 
 Base::CString CBeamTower::TranslateAnimationName(const Base::CString& _strName) const
 {
-    if (m_iChargeLevel == 0)
+    return NameAtCharge(_strName, static_cast<uint32_t>(m_iChargeLevel));
+}
+
+Base::CString CBeamTower::NameAtCharge(const Base::CString& _strName, uint32_t _uChargeLevel)
+{
+    if (_uChargeLevel == 0)
         return _strName;
-    return _strName + "Charge" + std::to_string(m_iChargeLevel).c_str();
+    return _strName + "Charge" + std::to_string(_uChargeLevel).c_str();
+}
+
+void CBeamTower::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CTDActorFromDeck::ListAnimationNames(_Names);
+    _Names.AddTranslated(TowerStateAnimationNames, 0, MaxChargeLevel, &CBeamTower::NameAtCharge);
 }
 
 void CBeamTower::ReplayStateAnimation()
@@ -167,7 +178,7 @@ bool CFlameThrower::Update(float _fDeltaTime)
         m_fHeatTime += IsOverclocked() ? 2.0f * _fDeltaTime : _fDeltaTime;
         const float fLevel1 = GetGameServices().GetGameParam(ParamHeatLevel1);
         const float fLevel2 = fLevel1 + GetGameServices().GetGameParam(ParamHeatLevel2);
-        SetChargeLevel(m_fHeatTime < fLevel1 ? 0 : (m_fHeatTime < fLevel2 ? 1 : 2));
+        SetChargeLevel(m_fHeatTime < fLevel1 ? 0 : (m_fHeatTime < fLevel2 ? 1 : MaxChargeLevel));
     }
     else if (IsIdling())
     {
@@ -265,7 +276,7 @@ bool CTesla::Update(float _fDeltaTime)
     else if (!IsCoolingDown())
         m_fChargeTime += _fDeltaTime;
     const float fThreshold = GetGameServices().GetGameParam(m_iChargeLevel == 0 ? ParamChargeFirst : ParamCharge);
-    if (fThreshold <= m_fChargeTime && m_iChargeLevel + 1 < 3)
+    if (fThreshold <= m_fChargeTime && m_iChargeLevel < MaxChargeLevel)
     {
         ++m_iChargeLevel;
         ReplayStateAnimation();

@@ -60,8 +60,15 @@ public:
     int GetChargeLevel() const { return m_iChargeLevel; }
     CBeamVfx* GetBeam() const { return m_pBeam; }
 
+    // Charges go up to this level.
+    static constexpr int MaxChargeLevel = 2;
     // name + "Charge" + level above level 0.
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    static Base::CString NameAtCharge(const Base::CString& _strName, uint32_t _uChargeLevel);
+    // The deck element's, and the tower states' at every charge: a charge
+    // is kept into the state that follows (a disassembly over a firing
+    // tower, a destruction), and the Tesla charges whatever it does.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
 
 protected:
     // The current tower state plays its animation again under the

@@ -56,7 +56,19 @@ void CFrost::OnMapSet()
 
 Base::CString CFrost::TranslateAnimationName(const Base::CString& _strName) const
 {
-    return m_uLevel == 2 ? _strName + "2" : _strName;
+    return NameAtLevel(_strName, m_uLevel);
+}
+
+Base::CString CFrost::NameAtLevel(const Base::CString& _strName, uint32_t _uLevel)
+{
+    return _uLevel == 2 ? _strName + "2" : _strName;
+}
+
+void CFrost::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddTranslated({CFrostCreateState::AnimationName, CFrostIdleState::AnimationName,
+                          CFrostGrowState::AnimationName, CFrostDestroyState::AnimationName},
+                         0, 2, &CFrost::NameAtLevel);
 }
 
 void CFrost::UpdateRenderKey()
@@ -82,7 +94,7 @@ void CFrostState::Play(const char* _szAnimation)
 void CFrostCreateState::OnEnter(Base::CState* _pPreviousState)
 {
     CFrostState::OnEnter(_pPreviousState);
-    Play("Create");
+    Play(AnimationName);
 }
 
 bool CFrostCreateState::Update(float _fDeltaTime)
@@ -96,7 +108,7 @@ bool CFrostCreateState::Update(float _fDeltaTime)
 void CFrostIdleState::OnEnter(Base::CState* _pPreviousState)
 {
     CFrostState::OnEnter(_pPreviousState);
-    Play("Idle");
+    Play(AnimationName);
     m_uSeenLevel = m_pFrost != nullptr ? m_pFrost->GetLevel() : 0;
 }
 
@@ -115,7 +127,7 @@ bool CFrostIdleState::Update(float _fDeltaTime)
 void CFrostGrowState::OnEnter(Base::CState* _pPreviousState)
 {
     CFrostState::OnEnter(_pPreviousState);
-    Play("Freeze");
+    Play(AnimationName);
 }
 
 bool CFrostGrowState::Update(float _fDeltaTime)
@@ -129,7 +141,7 @@ bool CFrostGrowState::Update(float _fDeltaTime)
 void CFrostDestroyState::OnEnter(Base::CState* _pPreviousState)
 {
     CFrostState::OnEnter(_pPreviousState);
-    Play("Destroy");
+    Play(AnimationName);
 }
 
 bool CFrostDestroyState::Update(float _fDeltaTime)

@@ -35,6 +35,10 @@ public:
     void Remove();
 
     void Render(Engine::CRenderTarget*& _pTarget) override;
+    // Its states' names at each level (made at level 0, or at 2 by a freeze).
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // At level 2 the name followed by "2" (Idle2); below, unchanged.
+    static Base::CString NameAtLevel(const Base::CString& _strName, uint32_t _uLevel);
 
 protected:
     void OnMapSet() override;
@@ -78,6 +82,7 @@ class CFrostCreateState : public CFrostState
 {
     BASE_DECLARE_TYPE(CFrostCreateState, CFrostState)
 public:
+    static constexpr const char* AnimationName = "Create";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 };
@@ -86,6 +91,7 @@ class CFrostIdleState : public CFrostState
 {
     BASE_DECLARE_TYPE(CFrostIdleState, CFrostState)
 public:
+    static constexpr const char* AnimationName = "Idle";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 
@@ -97,6 +103,7 @@ class CFrostGrowState : public CFrostState
 {
     BASE_DECLARE_TYPE(CFrostGrowState, CFrostState)
 public:
+    static constexpr const char* AnimationName = "Freeze";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 };
@@ -105,6 +112,7 @@ class CFrostDestroyState : public CFrostState
 {
     BASE_DECLARE_TYPE(CFrostDestroyState, CFrostState)
 public:
+    static constexpr const char* AnimationName = "Destroy";
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
 };

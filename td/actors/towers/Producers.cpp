@@ -94,6 +94,12 @@ CGenerator::~CGenerator()
     --s_iCount;
 }
 
+bool CGenerator::IsGeneratorTemplate(const CTDActorTemplate* _pTemplate)
+{
+    // As the actor manager finds the factory: by the name's key.
+    return _pTemplate != nullptr && Base::CCRCString(_pTemplate->GetClassName()) == Base::CCRCString(ClassName);
+}
+
 float CGenerator::GetDelayMultiplier()
 {
     const float fCount = static_cast<float>(s_iCount);

@@ -44,6 +44,9 @@ class CGenerator : public CTower
 {
     BASE_DECLARE_TYPE(CGenerator, CTower)
 public:
+    // The templates' class name its factory is registered under.
+    static constexpr const char* ClassName = "Generator";
+
     // Counted among the generators in existence, previews included; the
     // first cogs come a full delay after the generator is placed.
     explicit CGenerator(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template);
@@ -58,6 +61,8 @@ public:
     // Game parameter 38, 39 or 40 as the count passes parameters 36 and 37.
     static float GetDelayMultiplier();
     static int GetCount() { return s_iCount; }
+    // Whether the template makes a generator (null makes nothing).
+    static bool IsGeneratorTemplate(const CTDActorTemplate* _pTemplate);
 
 protected:
     void OnAnimationMessage(const Engine::CAnimationMessage& _Message) override;

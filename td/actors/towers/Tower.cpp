@@ -53,6 +53,8 @@ CTower::~CTower()
 {
     // The states reach back to this part as they leave.
     PopAllStates();
+    // However the tower went, its ice goes with it.
+    ForgetFrost();
     if (GetMap() != nullptr)
     {
         if (m_bSubscribed)
@@ -69,11 +71,9 @@ bool CTower::Update(float _fDeltaTime)
     if (m_fDisassemblyTimer >= 0.0f && !IsDestroyed())
     {
         m_fDisassemblyTimer += _fDeltaTime;
+        // The ice may have grown again meanwhile, or a freezer's skill landed.
         if (GetGameServices().GetGameParam(ParamDisassemblyTime) <= m_fDisassemblyTimer)
-        {
-            SetDestroyed();
-            ChangeState<CTowerDestructionState>(CTowerStateParams(this));
-        }
+            BeginDestruction();
     }
 
     if (CanFreeze())
@@ -88,12 +88,12 @@ bool CTower::Update(float _fDeltaTime)
         m_fCoolDownSpeed = 1.0f;
     }
 
-    if (m_pFrost == nullptr)
+    if (const CFrost* pFrost = GetFrostActor(); pFrost == nullptr)
     {
         if (!IsCoolingDown() && !m_bOverclocked && GetGameServices().GetGameParam(ParamZapToOverclock) <= GetFlashTime())
             Overclock();
     }
-    else if (GetGameServices().GetGameParam(ParamZapToThaw) <= m_pFrost->GetFlashTime())
+    else if (GetGameServices().GetGameParam(ParamZapToThaw) <= pFrost->GetFlashTime())
     {
         ResetFrost();
         ResetFlashTime();
@@ -108,10 +108,10 @@ void CTower::UpdateFrost(float _fDeltaTime)
         Freeze();
     else if (GetGameServices().GetGameParam(ParamFrostToGrow) <= m_fFrost)
     {
-        if (m_pFrost == nullptr)
-            m_pFrost = CreateFrost(false);
-        else if (!m_pFrost->IsPartlyFrozen())
-            m_pFrost->IncreaseLevel();
+        if (CFrost* pFrost = GetFrostActor(); pFrost == nullptr)
+            m_Frost = Base::CHandle<CFrost>(CreateFrost(false));
+        else if (!pFrost->IsPartlyFrozen())
+            pFrost->IncreaseLevel();
     }
     m_fFrostSpeed = 1.0f;
 }
@@ -138,9 +138,9 @@ CFrost* CTower::CreateFrost(bool _bFrozen)
 
 void CTower::ForgetFrost()
 {
-    if (m_pFrost != nullptr)
-        m_pFrost->Thaw();
-    m_pFrost = nullptr;
+    if (CFrost* pFrost = GetFrostActor())
+        pFrost->Thaw();
+    m_Frost.Reset();
     m_fFrost = 0.0f;
 }
 
@@ -154,6 +154,12 @@ void CTower::Start()
     ChangeState<CTowerSetupState>(CTowerStateParams(this));
 }
 
+void CTower::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CTDActorFromDeck::ListAnimationNames(_Names);
+    _Names.AddAll(TowerStateAnimationNames);
+}
+
 uint32_t CTower::GetRange() const
 {
     return m_Params.m_uRange;
@@ -161,8 +167,19 @@ uint32_t CTower::GetRange() const
 
 void CTower::Destroy()
 {
+    BeginDestruction();
+}
+
+void CTower::BeginDestruction()
+{
     SetDestroyed();
     ChangeState<CTowerDestructionState>(CTowerStateParams(this));
+    ForgetFrost();
+}
+
+void CTower::OnDespawn()
+{
+    CTDActorFromDeck::OnDespawn();
     ForgetFrost();
 }
 
@@ -217,8 +234,8 @@ void CTower::Overclock()
 
 void CTower::Zap()
 {
-    if (m_pFrost != nullptr)
-        m_pFrost->StartFlash();
+    if (CFrost* pFrost = GetFrostActor())
+        pFrost->StartFlash();
     else if (!m_bOverclocked)
         StartFlash();
 }
@@ -255,7 +272,8 @@ void CTower::StopCoolDown()
 
 bool CTower::IsFrozen() const
 {
-    return m_pFrost != nullptr && m_pFrost->IsFrozen();
+    const CFrost* pFrost = GetFrostActor();
+    return pFrost != nullptr && pFrost->IsFrozen();
 }
 
 bool CTower::CanFreeze() const
@@ -269,10 +287,10 @@ void CTower::Freeze()
     // take it out of that state, and it would thaw back into play.
     if (IsDestroyed())
         return;
-    if (m_pFrost != nullptr)
-        m_pFrost->SetFrozen();
+    if (CFrost* pFrost = GetFrostActor())
+        pFrost->SetFrozen();
     else
-        m_pFrost = CreateFrost(true);
+        m_Frost = Base::CHandle<CFrost>(CreateFrost(true));
     m_fShootTimer = 0.0f;
     m_bOverclocked = false;
     ResetFlashTime();
@@ -376,12 +394,13 @@ void CTower::Render(Engine::CRenderTarget*& _pTarget)
 {
     CTDActorFromDeck::Render(_pTarget);
     Engine::CSkin* pSkin = GetSkin();
-    if (m_pFrost != nullptr && pSkin != nullptr)
+    const CFrost* pFrost = GetFrostActor();
+    if (pFrost != nullptr && pSkin != nullptr)
     {
         const Engine::CTypedResourceHandle<Engine::CMaterial> Material = pSkin->GetMaterial();
         if (Material.IsValidHandle())
             Material->SetFlags(Engine::MaterialFlagAdditiveAlpha);
-        pSkin->SetColor(m_pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f) : CColor(0.0f, 0.02f, 0.784f, 1.0f));
+        pSkin->SetColor(pFrost->IsFrozen() ? CColor(0.5f, 0.78f, 1.0f, 1.0f) : CColor(0.0f, 0.02f, 0.784f, 1.0f));
         CTDActor::Render(_pTarget);
         pSkin->SetColor(colorWhite());
         if (Material.IsValidHandle())

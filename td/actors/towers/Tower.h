@@ -9,7 +9,9 @@
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/towers/Frost.h"
 #include "td/data/templates/FamilyTemplates.h"
 
 namespace Engine
@@ -20,7 +22,6 @@ class CRenderTarget;
 namespace TD
 {
 class CCreep;
-class CFrost;
 class CTowerProjectile;
 
 class CTower : public CTDActorFromDeck
@@ -36,7 +37,7 @@ public:
     // The shoot timer starts at the shooting delay: a new tower may fire as
     // soon as it is set up.
     explicit CTower(const Engine::CTypedResourceHandle<CTowerTemplate>& _Template);
-    // Leaves the map's towers; an ice still on it melts away on its own.
+    // Leaves the map's towers; an ice still on it melts away.
     ~CTower() override;
 
     // The deck actor's update, then the disassembly countdown, the frost,
@@ -45,7 +46,10 @@ public:
     void Accept(IActorTool* _pTool) override;
     void Start() override;
     uint32_t GetRange() const override;
-    // Destroyed flag, the destruction state, and any ice melts.
+    // The deck element's and every tower state's.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    // Destroyed flag, the destruction state, and any ice melts: as when a
+    // disassembly completes, or the tower leaves the field in any other way.
     void Destroy() override;
 
     // The best creep within the range; null for a range of 0 or no map.
@@ -102,7 +106,8 @@ public:
     void ResetFrost();
     void SetFrostSpeed(float _fSpeed) { m_fFrostSpeed = _fSpeed; }
     float GetFrost() const { return m_fFrost; }
-    CFrost* GetFrostActor() const { return m_pFrost; }
+    // Null once the ice melted or went.
+    CFrost* GetFrostActor() const { return m_Frost.Get(); }
     // Taken from the map's level when the map is set; a map outside any
     // level keeps what was set here.
     bool IsFrostEnabled() const { return m_bFrostEnabled; }
@@ -139,6 +144,8 @@ public:
 
 protected:
     void OnMapSet() override;
+    // The ice goes with the tower, whatever ends it.
+    void OnDespawn() override;
     void OnMoved(const CFloat2& _Old, const CFloat2& _New) override;
     // Drawn after the other actors of its row.
     void UpdateRenderKey() override;
@@ -148,8 +155,11 @@ private:
     // Made from the game's frost template, grown or complete, on top of the
     // tower; null when the game names no frost template.
     CFrost* CreateFrost(bool _bFrozen);
+    // Thaws the ice, which breaks up and leaves, and forgets it.
     void ForgetFrost();
     void UpdateFrost(float _fDeltaTime);
+    // Destroyed, the destruction state entered, the ice melted.
+    void BeginDestruction();
 
     float m_fShootTimer;
     CCreep* m_pTarget = nullptr;
@@ -164,7 +174,7 @@ private:
     float m_fFrostSpeed = 1.0f;
     CTowerParams m_Params;
     CTDActor* m_pDisassembler = nullptr;
-    CFrost* m_pFrost = nullptr;
+    Base::CHandle<CFrost> m_Frost;
     bool m_bOverclocked = false;
     bool m_bFrostEnabled = false;
     bool m_bSubscribed = false;

@@ -30,7 +30,7 @@ void RegisterTowerFactories(CTDActorManager& _Manager)
     _Manager.RegisterFactory<CPoisonThrowerFactory>("PoisonSplasher");
     _Manager.RegisterFactory<CFridgeFactory>("Fridge");
     _Manager.RegisterFactory<CBombDispenserFactory>("BombGenerator");
-    _Manager.RegisterFactory<CGeneratorFactory>("Generator");
+    _Manager.RegisterFactory<CGeneratorFactory>(CGenerator::ClassName);
     _Manager.RegisterFactory<CStoveFactory>("Radiator");
     _Manager.RegisterFactory<CWaterTankFactory>("Sprinkler");
     _Manager.RegisterFactory<CFlameThrowerFactory>("FlameThrower");

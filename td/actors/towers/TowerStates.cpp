@@ -31,6 +31,9 @@ bool CTowerState::Update(float _fDeltaTime)
     Base::CState::Update(_fDeltaTime);
     if (m_pTower == nullptr)
         return false;
+    // Whatever the state, a target that died or set off since is let go at
+    // once: a tower taken apart or frozen keeps no creep that is no more.
+    DropLeavingTarget();
     if (m_pTower->IsBeingDisassembled())
     {
         if (!CanBeDisassembled())
@@ -49,12 +52,17 @@ bool CTowerState::Update(float _fDeltaTime)
     return true;
 }
 
-void CTowerState::AcquireTarget()
+void CTowerState::DropLeavingTarget()
 {
-    // A target kept from an earlier search may have died or set off since:
-    // shots and beams go to what can still be stopped.
     if (const CCreep* pTarget = m_pTower->GetTarget(); pTarget != nullptr && pTarget->IsLeaving())
         m_pTower->SetTarget(nullptr);
+}
+
+void CTowerState::AcquireTarget()
+{
+    // A target kept from an earlier search may have died or set off since
+    // (within this update): shots and beams go to what can still be stopped.
+    DropLeavingTarget();
     if (!m_pTower->IsReadyToShoot())
         return;
     if (CCreep* pCreep = m_pTower->FindTarget(m_pTower->GetRange()))

@@ -55,6 +55,8 @@ protected:
     // When ready: the best creep in range becomes the target; nothing found
     // keeps an earlier one.
     void AcquireTarget();
+    // A target that is dead, escaping or leaving is forgotten.
+    void DropLeavingTarget();
     // The shot of Fire and FireOverclocked: when ready, acquire and shoot,
     // then acquire again while still ready (a delay of 0 or less).
     void FiringStep();
@@ -71,7 +73,8 @@ class CTowerSetupState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerSetupState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "Setup"; }
+    static constexpr const char* AnimationName = "Setup";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -79,7 +82,8 @@ class CTowerIdleState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerIdleState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "Idle"; }
+    static constexpr const char* AnimationName = "Idle";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -87,7 +91,8 @@ class CTowerFireState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerFireState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "Fire"; }
+    static constexpr const char* AnimationName = "Fire";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
     void OnEnter(Base::CState* _pPreviousState) override;
     void OnLeave(Base::CState* _pNextState) override;
@@ -97,7 +102,8 @@ class CTowerBeginOverclockedState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerBeginOverclockedState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "BeginOverclocked"; }
+    static constexpr const char* AnimationName = "BeginOverclocked";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -105,7 +111,8 @@ class CTowerIdleOverclockedState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerIdleOverclockedState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "IdleOverclocked"; }
+    static constexpr const char* AnimationName = "IdleOverclocked";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -113,7 +120,8 @@ class CTowerFireOverclockedState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerFireOverclockedState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "FireOverclocked"; }
+    static constexpr const char* AnimationName = "FireOverclocked";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -121,7 +129,8 @@ class CTowerEndOverclockedState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerEndOverclockedState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "EndOverclocked"; }
+    static constexpr const char* AnimationName = "EndOverclocked";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -129,7 +138,8 @@ class CTowerBeginDownState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerBeginDownState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "BeginDown"; }
+    static constexpr const char* AnimationName = "BeginDown";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
     bool IgnoresCoolDownSpeed() const override { return true; }
 };
@@ -138,7 +148,8 @@ class CTowerDownState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerDownState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "Down"; }
+    static constexpr const char* AnimationName = "Down";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
 };
 
@@ -146,7 +157,8 @@ class CTowerEndDownState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerEndDownState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "EndDown"; }
+    static constexpr const char* AnimationName = "EndDown";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
     void OnLeave(Base::CState* _pNextState) override;
 };
@@ -155,7 +167,8 @@ class CTowerFrozenState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerFrozenState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return ""; }
+    static constexpr const char* AnimationName = "";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
     void OnEnter(Base::CState* _pPreviousState) override;
 };
@@ -164,7 +177,8 @@ class CTowerDestructionState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerDestructionState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "Destroy"; }
+    static constexpr const char* AnimationName = "Destroy";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
     bool CanBeDisassembled() const override { return false; }
 };
@@ -173,8 +187,18 @@ class CTowerDisassembleState : public CTowerState
 {
     BASE_DECLARE_TYPE(CTowerDisassembleState, CTowerState)
 public:
-    const char* GetAnimationName() const override { return "Disassembled"; }
+    static constexpr const char* AnimationName = "Disassembled";
+    const char* GetAnimationName() const override { return AnimationName; }
     bool Update(float _fDeltaTime) override;
     bool CanBeDisassembled() const override { return false; }
 };
+
+// What every tower state plays, the frozen state's nothing aside.
+inline constexpr const char* TowerStateAnimationNames[] = {
+    CTowerSetupState::AnimationName,           CTowerIdleState::AnimationName,
+    CTowerFireState::AnimationName,            CTowerBeginOverclockedState::AnimationName,
+    CTowerIdleOverclockedState::AnimationName, CTowerFireOverclockedState::AnimationName,
+    CTowerEndOverclockedState::AnimationName,  CTowerBeginDownState::AnimationName,
+    CTowerDownState::AnimationName,            CTowerEndDownState::AnimationName,
+    CTowerDestructionState::AnimationName,     CTowerDisassembleState::AnimationName};
 } // namespace TD

@@ -122,7 +122,7 @@ bool CBuildTower::Update(float _fDeltaTime)
     m_Position = pMap->GetTileCenter(m_Tile.m_uRow, m_Tile.m_uColumn);
     pPreview->SetPosition(m_Position);
     m_bBuildable = IsBuildableOn(m_Tile);
-    pPreview->SetAnimation(m_bBuildable ? "SnapOn" : "SnapOff");
+    pPreview->SetAnimation(m_bBuildable ? CTDActorFromDeck::SnapOnAnimationName : CTDActorFromDeck::SnapOffAnimationName);
     // The range shows on a tile the element may not go on as well, in red:
     // the player sees what a tower there would cover while looking for a
     // place next to it.

@@ -37,13 +37,13 @@ void CZapperState::ShowLevel()
     switch (m_pZapper->GetOverheatLevel())
     {
     case 0:
-        m_pZapper->PlayAnimation("Idle");
+        m_pZapper->PlayAnimation(ZapperAnimation::Idle);
         break;
     case 1:
-        m_pZapper->PlayAnimation("OverHeating");
+        m_pZapper->PlayAnimation(ZapperAnimation::OverHeating);
         break;
     case 2:
-        m_pZapper->PlayAnimation("OverHeatingPlus");
+        m_pZapper->PlayAnimation(ZapperAnimation::OverHeatingPlus);
         break;
     default:
         break;
@@ -53,7 +53,7 @@ void CZapperState::ShowLevel()
 void CZapperIdleInGUIState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
-    m_pZapper->PlayAnimation("Idle");
+    m_pZapper->PlayAnimation(ZapperAnimation::Idle);
 }
 
 bool CZapperIdleInGUIState::Update(float _fDeltaTime)
@@ -73,7 +73,7 @@ bool CZapperIdleInGUIState::Update(float _fDeltaTime)
 void CZapperGrabbState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
-    m_fLength = m_pZapper->PlayAnimation("Pickup");
+    m_fLength = m_pZapper->PlayAnimation(ZapperAnimation::Pickup);
 }
 
 bool CZapperGrabbState::Update(float _fDeltaTime)
@@ -118,7 +118,7 @@ bool CZapperIdleInHandState::Update(float _fDeltaTime)
 void CZapperFireState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
-    m_pZapper->PlayAnimation("Fire");
+    m_pZapper->PlayAnimation(ZapperAnimation::Fire);
 }
 
 bool CZapperFireState::Update(float _fDeltaTime)
@@ -146,7 +146,7 @@ bool CZapperFireState::Update(float _fDeltaTime)
 void CZapperDropState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
-    m_fLength = m_pZapper->PlayAnimation("Drop");
+    m_fLength = m_pZapper->PlayAnimation(ZapperAnimation::Drop);
 }
 
 bool CZapperDropState::Update(float _fDeltaTime)
@@ -163,7 +163,7 @@ void CZapperBrokenState::OnEnter(Base::CState* _pPreviousState)
 {
     CZapperState::OnEnter(_pPreviousState);
     m_pZapper->Break();
-    m_pZapper->PlayAnimation("Broken");
+    m_pZapper->PlayAnimation(ZapperAnimation::Broken);
 }
 
 bool CZapperBrokenState::Update(float _fDeltaTime)

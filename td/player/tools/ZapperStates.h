@@ -10,6 +10,19 @@ namespace TD
 {
 class CZapper;
 
+// What the zapper's states play: the cursor takes the animation.
+namespace ZapperAnimation
+{
+inline constexpr const char* Idle = "Idle";
+inline constexpr const char* OverHeating = "OverHeating";
+inline constexpr const char* OverHeatingPlus = "OverHeatingPlus";
+inline constexpr const char* Pickup = "Pickup";
+inline constexpr const char* Fire = "Fire";
+inline constexpr const char* Drop = "Drop";
+inline constexpr const char* Broken = "Broken";
+inline constexpr const char* AllNames[] = {Idle, OverHeating, OverHeatingPlus, Pickup, Fire, Drop, Broken};
+} // namespace ZapperAnimation
+
 class CZapperStateParams : public Base::CStateParams
 {
     BASE_DECLARE_TYPE(CZapperStateParams, Base::CStateParams)

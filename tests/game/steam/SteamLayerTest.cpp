@@ -39,6 +39,11 @@ public:
         m_Calls.push_back("Time " + _FileName.GetFullFileName());
         return 77;
     }
+    bool FileExists(const Base::CFileName& _FileName) override
+    {
+        m_Calls.push_back("Exists " + _FileName.GetFullFileName());
+        return true;
+    }
     void Save(const Engine::CResourceHandle&, const Base::CFileName& _FileName) override
     {
         m_Calls.push_back("Save " + _FileName.GetFullFileName());
@@ -83,11 +88,14 @@ TEST_F(SteamCloud, WhileTheCloudIsOffEveryCallReachesTheLocalFilesUnchanged)
     EXPECT_FALSE(CCloudSystem::GetInstance().IsEnabled());
     EXPECT_EQ(ListCloud("sav"), std::vector<std::string>{"Saves\\local.sav"});
     EXPECT_EQ(m_pFiles->GetFileTime(Base::CFileName("Saves/a.sav")), 77u);
+    EXPECT_TRUE(m_pFiles->FileExists(Base::CFileName("Saves/a.sav")));
+    EXPECT_EQ(m_pFiles->GetListedName(Base::CFileName("Saves/a.sav")).GetFullFileName(), Base::CString("Saves\\a.sav"));
     m_pFiles->DeleteFile(Base::CFileName("Saves/a.sav"));
     m_pFiles->Save(Engine::CResourceHandle(), Base::CFileName("Saves/a.sav"));
     m_pFiles->Load(Base::CFileName("Saves/a.sav"));
     EXPECT_EQ(m_pLocal->m_Calls, (std::vector<std::string>{
-                                     "List Saves\\ sav", "Time Saves\\a.sav", "Delete Saves\\a.sav",
+                                     "List Saves\\ sav", "Time Saves\\a.sav", "Exists Saves\\a.sav",
+                                     "Delete Saves\\a.sav",
                                      "Save Saves\\a.sav", "Load Saves\\a.sav"}));
     EXPECT_TRUE(m_Client.m_Calls.empty());
 }
@@ -126,6 +134,9 @@ TEST_F(SteamCloud, CloudNamesAreTheNamePartCodedSixBitsACharacter)
         Base::CFileName("Saves/../a b\\c.sav"));
     EXPECT_TRUE(Coded.GetSubDirectory().GetPath().empty());
     EXPECT_EQ(Coded.GetFileNameNoExt().find_first_of("./\\:"), Base::CString::npos);
+    // A name without folder is the cloud's own (the listing gives those).
+    EXPECT_EQ(Game::Steam::CSteamProfileFileManager::GetCloudFileName(Base::CFileName("B@-M.sav")).GetFullFileName(),
+              Base::CString("B@-M.sav"));
 }
 
 TEST_F(SteamCloud, DeletingAndDatingGoToTheCloudWhenItIsOn)

@@ -869,4 +869,47 @@ TEST_F(Saves, TheCloudKeepsTheSavesOnceEnabled)
     Other.DeleteSave(0);
     EXPECT_EQ(Client.GetFileCount(), 0u);
 }
+
+// A save made in this run keeps the local name it was made with; every call
+// on the cloud reaches its cloud file all the same: it is dated, listed once,
+// found by a game that has not listed the cloud, and deleted for good.
+TEST_F(Saves, ASaveMadeInThisRunIsTheCloudFileOfItsName)
+{
+    TestSupport::CRecordingSteamClient Client;
+    Client.m_iNextWriteTime = 40;
+    struct SCloudOn
+    {
+        SCloudOn() { Game::Steam::CCloudSystem::GetInstance().SetEnabled(true); }
+        ~SCloudOn() { Game::Steam::CCloudSystem::GetInstance().SetEnabled(false); }
+    } CloudOn;
+    TestSupport::CLogRecorder Log;
+    Game::IProfile* pDaisy = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(Manager().CreateNewSave("Rose"), nullptr);
+    ASSERT_NE(pDaisy, nullptr);
+    EXPECT_EQ(Client.GetFileCount(), 2u);
+    EXPECT_EQ(Manager().GetFileManager().GetFileTime(pDaisy->GetFileName()), 40u);
+    Manager().ParseDirForSaves();
+    EXPECT_EQ(Manager().GetSaveCount(), 2u) << "a save of this run is not listed twice";
+
+    // Another game that has not listed the cloud yet keeps Rose's save.
+    const std::string strRose = Client.m_Files.at(Client.m_Order[1]).m_strData;
+    {
+        CSaveManager Other;
+        Game::IProfile* pFound = Other.CreateNewSave("Rose");
+        ASSERT_NE(pFound, nullptr);
+        EXPECT_TRUE(Log.Contains("A save named \"Rose\" exists already"));
+        EXPECT_EQ(Client.m_Files.at(Client.m_Order[1]).m_strData, strRose);
+    }
+
+    size_t uDaisy = 0;
+    while (uDaisy < Manager().GetSaveCount() && Manager().GetSave(uDaisy) != pDaisy)
+        ++uDaisy;
+    ASSERT_LT(uDaisy, Manager().GetSaveCount());
+    Manager().DeleteSave(uDaisy);
+    EXPECT_EQ(Client.GetFileCount(), 1u);
+    Manager().ParseDirForSaves();
+    ASSERT_EQ(Manager().GetSaveCount(), 1u);
+    EXPECT_EQ(Manager().GetSave(0)->GetName(), "Rose");
+    EXPECT_EQ(Log.Count("bRes"), 0u) << "every cloud call found its file";
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animation.h"
 #include "engine/app/Mouse.h"
 #include "engine/resources/data/2DCollisionData.h"
 #include "game/params/GameParamsManager.h"
@@ -347,6 +348,39 @@ TEST_F(StatManagerFixture, AnElementBuiltFromTheHandIsCounted)
     Hand().ToggleBuildTower(Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_TowerTemplate));
     Click(TileCenter(3, 2));
     EXPECT_EQ(Stats().m_uElementsBuilt, 1u);
+}
+
+// A creep's vacuum pulls a gear in; the hand grabs it on the way. The grab
+// the gear accepts pays: the cogs reach the player, the statistics count
+// them collected and not decayed, as for any gear the hand picks up.
+TEST_F(StatManagerFixture, AGearGrabbedWhileVacuumedPaysAndCountsCollected)
+{
+    auto Glide = Engine::GetResourceManager().GetNamedResource<Engine::CAnimation>("Data/FieldTest/Vacuumed.ahsanim");
+    Glide->SetLength(1.0f);
+    Glide->SetLoaded();
+    m_GearTemplate->AddAnimation("BeingVacuumed", Glide);
+    StartLevel();
+    // The field runs from the start of the play.
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([this] { return Level()->IsStarted(); }));
+    Hand().Activate();
+    const uint32_t uCogs = Game().GetPlayer()->GetCogCount();
+    const Base::CHandle<TD::CGear> Gear(PlaceGear(TileCenter(3, 2)));
+    ASSERT_TRUE(m_Harness.Step());
+    const CFloat2 Start = Gear->GetPosition();
+    Gear->Vacuum(Start + CFloat2(30.0f, 0.0f));
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(Gear->IsVacuumed());
+    ASSERT_GT(Gear->GetPosition().x, Start.x) << "the vacuum pulls it";
+    Click(Gear->GetPosition());
+    ASSERT_TRUE(Gear.IsAlive());
+    EXPECT_TRUE(Gear->IsGrabbed());
+    for (int i = 0; i < 300 && Gear.IsAlive(); ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(Gear.IsAlive());
+    EXPECT_EQ(Game().GetPlayer()->GetCogCount(), uCogs + GearValue);
+    EXPECT_EQ(Results().m_uCogsCollected, GearValue);
+    EXPECT_EQ(Results().m_uCogsDecayed, 0u);
 }
 
 TEST_F(StatManagerFixture, ARunningLevelGainsTimeUnlessPaused)

@@ -1,9 +1,11 @@
 // The bundled content as the game meets it: every actor template, the map
 // and the text table load through the real loaders of a started game, whose
 // file checks are on, without one report; skins carry the joints the actors
-// look up, every animation a state asks for is there, has a length, moves
-// only joints of its skin and finds the sounds it plays, and every text a template names exists in both
-// languages, the one "-forcelanguage" picks being the one shown.
+// look up, every animation the actor's code can ask for (its kind's own list,
+// after the kind's name translation) is there, has a length, moves only
+// joints of its skin and finds the sounds it plays, and every text a
+// template names exists in both languages, the one "-forcelanguage" picks
+// being the one shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
 #include <set>
 #include <span>
 #include <sstream>
@@ -43,7 +48,13 @@
 #include "gui/widgets/Image.h"
 #include "gui/widgets/SkinDisplay.h"
 #include "tests/support/GoldenImage.h"
+#include "td/actors/TDActorManager.h"
+#include "td/actors/cows/Cow.h"
+#include "td/actors/objects/Barney.h"
+#include "td/actors/towers/Frost.h"
+#include "td/data/info/TDLevelInfoData.h"
 #include "td/data/map/MapData.h"
+#include "td/player/tools/ZapperStates.h"
 #include "td/data/templates/FamilyTemplates.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/GameHarness.h"
@@ -62,101 +73,52 @@ struct STemplateCase
     std::vector<const char*> m_Joints;
 };
 
-void PrintTo(const STemplateCase& _Case, std::ostream* _pOut)
-{
-    *_pOut << _Case.m_szFile;
-}
-
-const std::vector<const char*> kCreepAnimations = {"Spawn", "GoToCow", "CarryCow", "Escape", "Die",
-                                                   "TeleportIn", "TeleportOut"};
-
-const std::vector<const char*> kTowerAnimations = {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked",
-                                                   "FireOverclocked", "EndOverclocked", "BeginDown", "Down",
-                                                   "EndDown", "Disassembled", "Destroy"};
-const std::vector<const char*> kChargedTowerAnimations = {
-    "Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
-    "BeginDown", "Down", "EndDown", "Disassembled", "Destroy", "IdleCharge1", "IdleCharge2", "FireCharge1",
-    "FireCharge2", "IdleOverclockedCharge1", "IdleOverclockedCharge2", "FireOverclockedCharge1",
-    "FireOverclockedCharge2"};
 // Where a hurt creep's damage picture is drawn.
 const std::vector<const char*> kDamageCorners = {"DUMMY_DAMAGE_0", "DUMMY_DAMAGE_1", "DUMMY_DAMAGE_2",
                                                  "DUMMY_DAMAGE_3"};
 
-const STemplateCase kTemplates[] = {
-    {"Data/Templates/Cow.ahscowtemplate",
-     {"Idle", "ComeBack", "StartRun", "Run", "Grabbed", "Carried", "Abduction", "Dropped", "TakeOff", "Fly", "Land",
-      "TeleportIn", "TeleportOut", "CarriedTeleportIn", "CarriedTeleportOut"},
-     {}},
-    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, kDamageCorners},
-    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, kDamageCorners},
-    {"Data/Templates/Boss.ahsalientemplate", {"Spawn", "GoToCow", "Escape", "Die"}, {}},
-    {"Data/Templates/Machinist.ahsalientemplate",
-     {"Spawn", "StartSkill", "WalkSkill", "DespawnAlien", "EndSkill"},
-     {}},
-    {"Data/Templates/Saboteur.ahsalientemplate", {"Spawn", "GoToCow", "StartSkill", "Skill", "EndSkill", "Die"}, {}},
-    {"Data/Templates/Grunt.ahsalientemplate", kCreepAnimations, kDamageCorners},
-    {"Data/Templates/Runner.ahsalientemplate", kCreepAnimations, kDamageCorners},
-    {"Data/Templates/Cannon.ahstowertemplate",
-     {"Setup", "Idle", "Fire", "BeginOverclocked", "IdleOverclocked", "FireOverclocked", "EndOverclocked",
-      "BeginDown", "Down", "EndDown", "Disassembled", "Destroy"},
-     {"DUMMY_FIRE"}},
-    {"Data/Templates/Gear.ahsgeartemplate",
-     {"SpawnFromTower", "SpawnFromBarney", "Idle", "Alert", "Despawn", "Grabbed", "TravelToGUI", "Register"},
-     {}},
-    {"Data/Templates/Barney.ahsbarneytemplate", {"Idle", "GenerateCog"}, {}},
-    {"Data/Templates/Haystack.ahsobstacletemplate", {"Idle", "Destruction"}, {}},
-    {"Data/Templates/Rock.ahsobstacletemplate", {"Idle"}, {}},
-    {"Data/Templates/Portal.ahsobstacletemplate", {"Idle", "Open", "Close", "Closed"}, {}},
-    {"Data/Templates/Shield.ahsactortemplate", {"Idle"}, {}},
-    {"Data/Templates/Frost.ahsactortemplate", {}, {}},
-    {"Data/Templates/ShockWave.ahsactortemplate", {}, {}},
-    {"Data/Templates/AcidTrap.ahsobjecttemplate", {"Setup", "Idle", "Explosion", "Destroy"}, {}},
-    {"Data/Templates/Decoy.ahsobjecttemplate",
-     {"Setup", "Idle", "Grabbed", "Carried", "Dropped", "Destroyed", "DestroyedByBoss", "Abduction",
-      "IdleUsedLevel1", "DroppedUsedLevel1", "CarriedUsedLevel2", "DestroyedUsedLevel3", "Destroy"},
-     {}},
-    {"Data/Templates/Drill.ahsobjecttemplate", {"Setup", "Drilling", "Destroy"}, {}},
-    {"Data/Templates/ExplosiveBarrel.ahsobjecttemplate",
-     {"Setup", "Idle", "Zapped", "Explosion", "Destruction", "Destroy"},
-     {}},
-    {"Data/Templates/Helicowpter.ahsobjecttemplate", {"Setup", "Activating", "Activated", "Deploy", "Destroy"}, {}},
-    {"Data/Templates/Mine.ahsobjecttemplate", {"Setup", "Activating", "Rising", "Activated", "Explosion"}, {}},
-    {"Data/Templates/WaterCan.ahsobjecttemplate", {"Water", "Destroy"}, {}},
-    {"Data/Templates/CannonPlus.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
-    {"Data/Templates/Barbecue.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
-    {"Data/Templates/Mortar.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
-    {"Data/Templates/PoisonSplasher.ahstowertemplate", kTowerAnimations, {"DUMMY_FIRE"}},
-    {"Data/Templates/Fridge.ahstowertemplate", kTowerAnimations, {}},
-    {"Data/Templates/BombGenerator.ahstowertemplate", kTowerAnimations, {}},
-    {"Data/Templates/Generator.ahstowertemplate", kTowerAnimations, {}},
-    {"Data/Templates/Radiator.ahstowertemplate", kTowerAnimations, {}},
-    {"Data/Templates/Sprinkler.ahstowertemplate", kTowerAnimations, {}},
-    {"Data/Templates/FlameThrower.ahstowertemplate", kChargedTowerAnimations, {"DUMMY_FIRE"}},
-    {"Data/Templates/Tesla.ahstowertemplate", kChargedTowerAnimations, {"DUMMY_FIRE"}},
-    {"Data/Templates/Crate.ahscratetemplate", {"Idle"}, {}},
-    {"Data/Templates/CrateBomb.ahsobjecttemplate", {"Setup", "Ticking", "Explosion", "Destroy"}, {}},
-    // The creep kinds: their skills' and one-time changes' animations too.
-    {"Data/Templates/Clown.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/Freezer.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
-    {"Data/Templates/MetalHead.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
-    {"Data/Templates/Professor.ahsalientemplate", {"GoToCow", "CarryCow", "Skill", "Die"}, {}},
-    {"Data/Templates/Maid.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/NinjaRed.ahsalientemplate", kCreepAnimations, {}},
-    {"Data/Templates/Incognito.ahsalientemplate",
-     {"SpawnUnderCover", "GoToCowUnderCover", "CarryCowUnderCover", "DieUnderCover", "Skill", "GoToCow", "Die"},
-     {}},
-    {"Data/Templates/Roadie.ahsalientemplate",
-     {"GoToCow", "SkillBerserk", "GoToCowBerserk", "CarryCowBerserk", "EscapeBerserk", "DieBerserk"},
-     {}},
-    {"Data/Templates/Soldier.ahsalientemplate",
-     {"GoToCow", "CarryCow", "Skill", "Jumping", "JumpingUnarmed", "LandUnarmed", "GoToCowUnarmed",
-      "CarryCowUnarmed"},
-     {}},
-    {"Data/Templates/TeleportUser.ahsalientemplate", {"GoToCow", "OpenPortal", "Die"}, {}},
-};
+// Joints the actors' code finds by name, beyond "Pivot", by template file:
+// the shooting towers fire from "DUMMY_FIRE".
+std::vector<const char*> JointsOf(const std::string& _strFile)
+{
+    for (const char* szShooter : {"Cannon.", "CannonPlus.", "Barbecue.", "Mortar.", "PoisonSplasher.", "FlameThrower.",
+                                  "Tesla."})
+        if (_strFile.starts_with(szShooter))
+            return {"DUMMY_FIRE"};
+    if (_strFile.starts_with("Grunt.") || _strFile.starts_with("Runner."))
+        return kDamageCorners;
+    return {};
+}
 
+// Every file under Data/Templates of these extensions (all, without), so
+// that a kind added later is held to the same.
+std::vector<std::string> TemplateFiles(const std::vector<std::string>& _Extensions, bool _bOnly)
+{
+    std::vector<std::string> Files;
+    const std::filesystem::path Folder =
+        std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Templates";
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    {
+        const std::string strExtension = Entry.path().extension().string();
+        const bool bListed = std::find(_Extensions.begin(), _Extensions.end(), strExtension) != _Extensions.end();
+        if (bListed == _bOnly)
+            Files.push_back(Entry.path().filename().string());
+    }
+    std::sort(Files.begin(), Files.end());
+    return Files;
+}
+
+// The actors' templates: the zapper's is a tool's, and the projectiles play
+// no animation.
+std::vector<std::string> ActorTemplateFiles()
+{
+    return TemplateFiles({".ahszappertemplate", ".ahstowerprojectile"}, false);
+}
+
+std::string FileStem(const testing::TestParamInfo<std::string>& _Info)
+{
+    return _Info.param.substr(0, _Info.param.find('.'));
+}
 // The game started on the bundled data, its file checks on.
 class BundledContent : public testing::Test
 {
@@ -192,13 +154,84 @@ protected:
     TestSupport::CGameHarness m_Harness;
 };
 
-class BundledTemplates : public BundledContent, public testing::WithParamInterface<STemplateCase>
+class BundledTemplates : public BundledContent, public testing::WithParamInterface<std::string>
 {
+protected:
+    // The most cows a shipped level holds: the carry slots a boss may fill.
+    uint32_t LargestHerd()
+    {
+        uint32_t uLargest = 0;
+        const std::filesystem::path Folder =
+            std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Levels";
+        for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+        {
+            if (Entry.path().extension() != ".ahslevelinfo")
+                continue;
+            Engine::CTypedResourceHandle<TD::CTDLevelInfoData> Info =
+                Load(("Data/Levels/" + Entry.path().filename().string()).c_str());
+            if (Info.Get() != nullptr)
+                uLargest = std::max(uLargest, Info->m_uCowCount);
+        }
+        return uLargest;
+    }
+
+    // What the game's code asks the template's actor for, by the actor's
+    // own list: it is made as the game makes it, through the factory of
+    // its class (the ice as a tower makes it), and never started. A cow
+    // adds the numbered names of the carry slots a shipped herd fills, and
+    // Barney, a scripted actor, the names the bundled scripts give him.
+    TD::CAnimationNames AskedOf(const Engine::CTypedResourceHandle<TD::CTDActorTemplate>& _Template)
+    {
+        TD::CAnimationNames Names;
+        TD::CTDActorManager& Manager = *m_Harness.Game().GetActorManager();
+        const Base::CString& strClass = _Template->GetClassName();
+        std::unique_ptr<TD::CTDActor> pActor;
+        if (TD::CTDActorFactory* pFactory = Manager.FindFactory(Base::CCRCString(strClass)))
+            pActor = pFactory->Create(_Template);
+        else if (strClass == "Frost")
+            pActor = std::make_unique<TD::CFrost>(_Template);
+        if (pActor == nullptr)
+        {
+            ADD_FAILURE() << "no kind is made from class " << strClass;
+            return Names;
+        }
+        pActor->ListAnimationNames(Names);
+        if (pActor->IsTypeOf(TD::CCow::GetStaticType()))
+            TD::CCow::ListNumberedNames(Names, LargestHerd());
+        if (pActor->IsTypeOf(TD::CBarney::GetStaticType()))
+            for (const std::string& strName : ScriptedNames("Barney"))
+                Names.Add(strName.c_str());
+        if (TD::CTDActorFactory* pFactory = Manager.FindFactory(Base::CCRCString(strClass)))
+            pFactory->Destroy(std::move(pActor));
+        return Names;
+    }
+
+    // The names the bundled scripts play on an actor they name _szWho
+    // ("m_Barney.SetAnimation(...)").
+    static std::vector<std::string> ScriptedNames(const char* _szWho)
+    {
+        std::vector<std::string> Names;
+        const std::regex Call(std::string(_szWho) + R"(\.SetAnimation\(\"(\w+)\"\))");
+        const std::filesystem::path Folder =
+            std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Scripts";
+        for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+        {
+            if (Entry.path().extension() != ".zrass")
+                continue;
+            std::ifstream File(Entry.path());
+            const std::string strText((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator It(strText.begin(), strText.end(), Call), End; It != End; ++It)
+                Names.push_back((*It)[1].str());
+        }
+        EXPECT_FALSE(Names.empty()) << "the scripts play nothing on " << _szWho;
+        return Names;
+    }
 };
 
 // Checks a skin and the animations a template gives it.
 void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinData>& _Skin,
-                             const AnimationMap& _Animations, const STemplateCase& _Case)
+                             const AnimationMap& _Animations, const STemplateCase& _Case,
+                             const TD::CAnimationNames& _Asked = TD::CAnimationNames())
 {
     ASSERT_NE(_Skin.Get(), nullptr) << "no skin";
     ASSERT_TRUE(_Skin->IsLoaded());
@@ -212,6 +245,8 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
 
     for (const char* szName : _Case.m_Animations)
         EXPECT_EQ(_Animations.count(szName), 1u) << "no animation " << szName;
+    for (const Base::CString& strName : _Asked.Get())
+        EXPECT_EQ(_Animations.count(strName), 1u) << "no animation " << strName << ", which the code plays";
     for (const auto& [strName, Animation] : _Animations)
     {
         ASSERT_NE(Animation.Get(), nullptr) << strName;
@@ -244,14 +279,21 @@ void ExpectSkinAndAnimations(const Engine::CTypedResourceHandle<Engine::CSkinDat
     }
 }
 
+// Every template of an actor kind, with every animation the kind's code can
+// ask for after its name translation (a closed portal's, a used decoy's, a
+// cow's carry slots, an obstacle's levels, the ice's), derived from the
+// kind's own list rather than copied here.
 TEST_P(BundledTemplates, LoadWithTheirSkinsAnimationsAndSounds)
 {
-    const STemplateCase& Case = GetParam();
+    const std::string strFile = "Data/Templates/" + GetParam();
     TestSupport::CAssertionRecorder Reports;
-    Engine::CTypedResourceHandle<TD::CTDActorTemplate> Template = Load(Case.m_szFile);
+    Engine::CTypedResourceHandle<TD::CTDActorTemplate> Template = Load(strFile.c_str());
     ASSERT_NE(Template.Get(), nullptr);
     EXPECT_FALSE(Template->GetClassName().empty());
-    ExpectSkinAndAnimations(Template->GetSkin(), Template->GetAnimations(), Case);
+    const TD::CAnimationNames Asked = AskedOf(Template);
+    EXPECT_FALSE(Asked.Get().empty()) << "the code plays nothing on it";
+    ExpectSkinAndAnimations(Template->GetSkin(), Template->GetAnimations(),
+                            {strFile.c_str(), {}, JointsOf(GetParam())}, Asked);
     for (const auto& [strName, Entry] : Template->GetSounds())
     {
         ASSERT_NE(Entry.m_Sound.Get(), nullptr) << strName;
@@ -262,15 +304,11 @@ TEST_P(BundledTemplates, LoadWithTheirSkinsAnimationsAndSounds)
     {
         ASSERT_NE(pDeck->GetGearTemplate().Get(), nullptr);
         EXPECT_TRUE(pDeck->GetDeckPreview().IsValidHandle());
-        // The build tool's preview over a tile plays one of these: without
-        // an animation a skin draws nothing.
-        for (const char* szName : {"SnapOn", "SnapOff"})
-            EXPECT_EQ(Template->GetAnimations().count(szName), 1u) << "no animation " << szName;
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, BundledTemplates, testing::ValuesIn(kTemplates));
+INSTANTIATE_TEST_SUITE_P(Data, BundledTemplates, testing::ValuesIn(ActorTemplateFiles()), FileStem);
 
 // Whatever a later level or script asks for: every file under Data/ has a
 // loader and loads cleanly with the file checks on.
@@ -420,10 +458,9 @@ TEST_F(BundledContent, ZapperAndBarneyCarryWhatTheirStatesUse)
     TestSupport::CAssertionRecorder Reports;
     Engine::CTypedResourceHandle<TD::CZapperTemplate> Zapper = Load("Data/Templates/Zapper.ahszappertemplate");
     ASSERT_NE(Zapper.Get(), nullptr);
-    ExpectSkinAndAnimations(Zapper->GetSkin(), Zapper->GetAnimations(),
-                            {"zapper",
-                             {"Idle", "Fire", "Pickup", "Drop", "OverHeating", "OverHeatingPlus", "Break", "Broken"},
-                             {}});
+    TD::CAnimationNames Asked;
+    Asked.AddAll(TD::ZapperAnimation::AllNames);
+    ExpectSkinAndAnimations(Zapper->GetSkin(), Zapper->GetAnimations(), {"zapper", {}, {}}, Asked);
     for (const char* szSound : {"Shoot1", "Shoot2", "Shoot3", "Break"})
         EXPECT_EQ(Zapper->m_Sounds.count(szSound), 1u) << szSound;
     EXPECT_EQ(Zapper->m_Vfx.count("Interaction"), 1u);
@@ -721,14 +758,7 @@ namespace
 // Every alien template under Data/, so a kind added later is held to it too.
 std::vector<std::string> AlienTemplateFiles()
 {
-    std::vector<std::string> Files;
-    const std::filesystem::path Folder =
-        std::filesystem::path(TestSupport::CGameHarness::GetBundledDataFolder()) / "Templates";
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-        if (Entry.path().extension() == ".ahsalientemplate")
-            Files.push_back("Data/Templates/" + Entry.path().filename().string());
-    std::sort(Files.begin(), Files.end());
-    return Files;
+    return TemplateFiles({".ahsalientemplate"}, true);
 }
 
 class BundledAlienDamage : public BundledContent, public testing::WithParamInterface<std::string>
@@ -741,7 +771,7 @@ class BundledAlienDamage : public BundledContent, public testing::WithParamInter
 TEST_P(BundledAlienDamage, ShowsThreeLevelsOfDamageOnItsBody)
 {
     TestSupport::CAssertionRecorder Reports;
-    Engine::CTypedResourceHandle<TD::CCreepTemplate> Template = Load(GetParam().c_str());
+    Engine::CTypedResourceHandle<TD::CCreepTemplate> Template = Load(("Data/Templates/" + GetParam()).c_str());
     ASSERT_NE(Template.Get(), nullptr);
     ASSERT_EQ(Template->GetDamageCount(), 3u);
     std::set<const Engine::CMaterial*> Pictures;
@@ -772,18 +802,5 @@ TEST_P(BundledAlienDamage, ShowsThreeLevelsOfDamageOnItsBody)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, BundledAlienDamage, testing::ValuesIn(AlienTemplateFiles()),
-                         [](const testing::TestParamInfo<std::string>& _Info) {
-                             const std::string& strFile = _Info.param;
-                             const size_t uStart = strFile.rfind('/') + 1;
-                             return strFile.substr(uStart, strFile.find('.', uStart) - uStart);
-                         });
-
-// What a killed red ninja leaves, and what that turns into.
-INSTANTIATE_TEST_SUITE_P(
-    NinjaLog, BundledTemplates,
-    testing::Values(STemplateCase{"Data/Templates/NinjaLog.ahsobstacletemplate",
-                                  {"Spawn", "Idle", "BeingDestroyed", "Destruction", "RespawnNinja"},
-                                  {}},
-                    STemplateCase{"Data/Templates/NinjaBlue.ahsalientemplate", kCreepAnimations, {}}));
+INSTANTIATE_TEST_SUITE_P(Data, BundledAlienDamage, testing::ValuesIn(AlienTemplateFiles()), FileStem);
 } // namespace

@@ -62,16 +62,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x40e79d12cda0bbe8ull, 0xecefc345b28f01d3ull, 0x552582f09820f19full,
-    0x1da92e179e5e0cc6ull, 0xcfcd8bf787eb9b19ull, 0xeed87197ec614dcaull,
-    0xc3f423fa44c57100ull, 0x1294e7d59753b66cull, 0x33a13c817816b1acull,
-    0x70482b589db345fdull, 0x49f87dae3e830a57ull, 0xc30743f5e9034d97ull,
-    0xd64cae372eb044b2ull, 0x558742cf852549afull, 0xb06a9136ae5a4d24ull,
-    0x96e0e0bcc0df803full, 0x146295e7c96677e1ull, 0xf0dce15ea92bedf1ull,
-    0xca086b8252901c5dull, 0x64c7ea20db75c2a0ull, 0x4a9436ce056dee02ull,
-    0x19a497c0a5e7ec93ull, 0x6918c0d04bc12bf8ull, 0x224d671bccf6fd1cull,
-    0x3ebde88b77bd601full, 0xa5e329b95bbe662dull, 0x2e71af8bab70ed75ull,
-    0x0b07423cf1505757ull, 0x125fa6a37db5fa5bull, 0xaa3e199ae968e596ull,
+    0x3434aeaeda4e3249ull, 0x3be446e89b31aa33ull, 0xe94c1beebe5802dfull,
+    0xfe2d623902af1153ull, 0xcdbdd2e556d57dbfull, 0x379abfc2b91c2a92ull,
+    0x05b484107a05c59dull, 0x3fc49c55d3679bf2ull, 0x9c5d34639494ac20ull,
+    0x0ae01ec661a3fc00ull, 0xb40bd0994b68627aull, 0x126eaac25ceb2e83ull,
+    0x33c7f8d5a2ffd277ull, 0x72c3b6bee8a5a7bcull, 0x319ec3db82ce3c80ull,
+    0xf81c2e076700b994ull, 0x15cc87e7c7113078ull, 0xe6a1567a853dce5aull,
+    0xdbf464142ab9784full, 0x1ef06953ba5fe033ull, 0xc8515e64dcf7069full,
+    0xe2d272ed94e01837ull, 0xd2e5708c8a99acb4ull, 0xa5f858c155c723d3ull,
+    0x9035bc036aeaa2bbull, 0xce6768f59896f435ull, 0x0f1c84237e6643ecull,
+    0x626e4815b2c02b53ull, 0x9f461de96a354dffull, 0xbda53e10a2b3de63ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)

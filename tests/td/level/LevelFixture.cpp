@@ -10,6 +10,7 @@
 #include "gui/core/GuiModule.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/creeps/Creep.h"
+#include "td/actors/towers/Producers.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/TD.h"
 #include "td/data/scene/SceneData.h"
@@ -27,14 +28,6 @@ constexpr uint8_t GrabRow = 1;
 constexpr uint8_t GrabColumn = 5;
 constexpr uint32_t BarneyXParam = 18;
 constexpr uint32_t BarneyYParam = 19;
-
-// A tower the barn counts on the player's deck when it is selected.
-class CGeneratorTower : public TD::CTower
-{
-public:
-    using TD::CTower::CTower;
-    bool IsGenerator() const override { return true; }
-};
 
 CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn)
 {
@@ -74,12 +67,12 @@ void LevelFixture::SetUp()
     for (int i = 0; i < 6; ++i)
     {
         auto Element = MakeTemplate<TD::CTowerTemplate>("Data/LevelTest/Tower" + std::to_string(i) + ".ahstemplate",
-                                                         i == 5 ? "GeneratorTower" : "Tower");
+                                                         i == 5 ? TD::CGenerator::ClassName : "Tower");
         m_Elements.push_back(Element);
     }
-    // The barn makes its elements through the factories.
+    // The barn makes its elements through the factories; the last is the
+    // game's own generator.
     Game().GetActorManager()->RegisterFactoryOf<TD::CTower, TD::CTowerTemplate>("Tower");
-    Game().GetActorManager()->RegisterFactoryOf<CGeneratorTower, TD::CTowerTemplate>("GeneratorTower");
 }
 
 void LevelFixture::TearDown()

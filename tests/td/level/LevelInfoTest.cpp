@@ -95,6 +95,8 @@ struct SPerfectCase
     uint32_t m_uCows;
     uint8_t m_uNormalBest;
     uint8_t m_uVeteranBest;
+    uint16_t m_uNormalWins;
+    uint16_t m_uVeteranWins;
     bool m_bPerfectNormal;
     bool m_bPerfectVeteran;
 };
@@ -114,20 +116,26 @@ TEST_P(LevelInfoPerfected, ByMode)
     std::unique_ptr<TD::CTDLevelInfo> pInfo = Make(Case.m_uCows);
     pInfo->GetResults(false).m_uBestScore = Case.m_uNormalBest;
     pInfo->GetResults(true).m_uBestScore = Case.m_uVeteranBest;
+    pInfo->GetResults(false).m_uWonCount = Case.m_uNormalWins;
+    pInfo->GetResults(true).m_uWonCount = Case.m_uVeteranWins;
     EXPECT_EQ(pInfo->IsPerfected(false), Case.m_bPerfectNormal);
     EXPECT_EQ(pInfo->IsPerfected(true), Case.m_bPerfectVeteran);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LevelInfoPerfected,
-    testing::Values(SPerfectCase{"NormalPerfect", 6, 6, 4, true, false},
+    testing::Values(SPerfectCase{"NormalPerfect", 6, 6, 4, 1, 1, true, false},
                     // A veteran best above the normal one decides alone.
-                    SPerfectCase{"VeteranPerfect", 6, 4, 6, true, true},
-                    SPerfectCase{"BothPerfect", 6, 6, 6, true, true},
-                    SPerfectCase{"NeitherPerfect", 6, 5, 5, false, false},
-                    SPerfectCase{"NeverPlayed", 6, 0, 0, false, false},
-                    // A level without cows is perfect from the start.
-                    SPerfectCase{"NoCows", 0, 0, 0, true, true}));
+                    SPerfectCase{"VeteranPerfect", 6, 4, 6, 1, 1, true, true},
+                    SPerfectCase{"BothPerfect", 6, 6, 6, 1, 1, true, true},
+                    SPerfectCase{"NeitherPerfect", 6, 5, 5, 1, 1, false, false},
+                    SPerfectCase{"NeverPlayed", 6, 0, 0, 0, 0, false, false},
+                    // Without cows every win keeps the whole herd; before
+                    // the first win there is nothing to have perfected, in
+                    // the mode asked.
+                    SPerfectCase{"NoCowsNeverWon", 0, 0, 0, 0, 0, false, false},
+                    SPerfectCase{"NoCowsWonInNormalPlay", 0, 0, 0, 1, 0, true, false},
+                    SPerfectCase{"NoCowsWonAsAVeteran", 0, 0, 0, 0, 1, true, true}));
 
 TEST_F(LevelInfo, CountsAndSumsKeepTheModesApart)
 {

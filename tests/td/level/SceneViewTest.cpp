@@ -258,23 +258,36 @@ TEST_F(SceneViewTest, OverlappingBarnElementsGiveBothLookUpsTheLaterOne)
     }
 }
 
-TEST_F(SceneViewTest, SelectingAGeneratorCountsOnTheDeckOncePerCall)
+// The deck has a generator while a generator's slot is in it, whatever the
+// barn's selections did: selecting only tints, and emptying the deck between
+// a selection and its unselection leaves no count behind.
+TEST_F(SceneViewTest, TheDeckHasAGeneratorExactlyWhileAGeneratorSlotIsInIt)
 {
     TD::CBarn* pBarn = StartBarn(6, 6);
     ASSERT_NE(pBarn, nullptr);
-    const TD::CDeck* pDeck = Game().GetPlayer()->GetDeck();
+    TD::CDeck* pDeck = Game().GetPlayer()->GetDeck();
+    pDeck->SetMaxSlotCount(2);
     const int32_t iGenerator = pBarn->GetDeckElementIndexForTemplate(*m_Elements[5]);
     ASSERT_EQ(iGenerator, 5);
+    TD::CSlot Generator;
+    Generator.SetTemplate(m_Elements[5]);
+    TD::CSlot Tower;
+    Tower.SetTemplate(m_Elements[0]);
 
-    pBarn->SelectDeckElement(0);
-    EXPECT_FALSE(pDeck->HasGenerator());
     pBarn->SelectDeckElement(iGenerator);
     pBarn->SelectDeckElement(iGenerator);
-    pBarn->UnselectDeckElement(iGenerator);
+    EXPECT_FALSE(pDeck->HasGenerator()) << "nothing in the deck yet";
+    pDeck->AddSlot(Generator);
+    pDeck->AddSlot(Tower);
     EXPECT_TRUE(pDeck->HasGenerator());
+    pDeck->Clear();
     pBarn->UnselectDeckElement(iGenerator);
+    EXPECT_EQ(pDeck->GetSlotCount(), 0u);
     EXPECT_FALSE(pDeck->HasGenerator());
-    pBarn->UnselectDeckElement(0);
+    pBarn->SelectDeckElement(iGenerator);
+    pDeck->AddSlot(Generator);
+    EXPECT_TRUE(pDeck->HasGenerator()) << "the generator's slot is back";
+    pDeck->RemoveSlot(Generator);
     EXPECT_FALSE(pDeck->HasGenerator());
 
     // An index past the elements is reported and changes nothing.

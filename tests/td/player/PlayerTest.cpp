@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "td/actors/towers/Producers.h"
 #include "tests/td/player/PlayerFixture.h"
 
 namespace
@@ -87,11 +88,12 @@ TEST(PlayerCogs, ResetRaisesBeforeTheCountGoesAndNothingAtZero)
 class DeckTest : public PlayerTest::PlayerFixture
 {
 protected:
-    TD::CSlot SlotOf(const char* _szTemplate, const char* _szName = "", uint32_t _uCost = 0)
+    TD::CSlot SlotOf(const char* _szTemplate, const char* _szName = "", uint32_t _uCost = 0,
+                     const char* _szClassName = "CannonTower")
     {
         TD::CSlot Slot;
         Slot.SetTemplate(Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(
-            MakeTemplate<TD::CTowerTemplate>(_szTemplate, "CannonTower")));
+            MakeTemplate<TD::CTowerTemplate>(_szTemplate, _szClassName)));
         Slot.SetName(_szName);
         Slot.SetCost(_uCost);
         return Slot;
@@ -161,15 +163,23 @@ TEST_F(DeckTest, SlotsAreTheSameByTemplateOnly)
     EXPECT_EQ(Deck.GetSlotCount(), 2u);
 }
 
-TEST_F(DeckTest, GeneratorsAndClear)
+// Read from the slots: two generators' slots and one taken out still leave
+// one, and Clear leaves none.
+TEST_F(DeckTest, GeneratorsAreTheGeneratorSlotsInTheDeck)
 {
     TD::CDeck Deck;
+    const TD::CSlot Generator = SlotOf("Data/g.ahstemplate", "g", 0, TD::CGenerator::ClassName);
+    const TD::CSlot OtherGenerator = SlotOf("Data/h.ahstemplate", "h", 0, TD::CGenerator::ClassName);
     EXPECT_FALSE(Deck.HasGenerator());
-    Deck.AddGenerator();
-    Deck.AddGenerator();
-    Deck.RemoveGenerator();
+    Deck.AddSlot(SlotOf("Data/c.ahstemplate"));
+    EXPECT_FALSE(Deck.HasGenerator());
+    Deck.AddSlot(Generator);
+    Deck.AddSlot(OtherGenerator);
+    Deck.RemoveSlot(Generator);
     EXPECT_TRUE(Deck.HasGenerator());
-    Deck.AddSlot(SlotOf("Data/g.ahstemplate"));
+    Deck.RemoveSlot(OtherGenerator);
+    EXPECT_FALSE(Deck.HasGenerator());
+    Deck.AddSlot(Generator);
     Deck.Clear();
     EXPECT_FALSE(Deck.HasGenerator());
     EXPECT_TRUE(Deck.IsEmpty());
@@ -179,8 +189,8 @@ TEST_F(DeckTest, ResetBetweenLevelsEmptiesEverythingAndLocksTheTools)
 {
     Player().AddSlot(SlotOf("Data/s.ahstemplate"));
     Player().AddSlot(SlotOf("Data/s.ahstemplate"));
-    Player().GetDeck()->AddSlot(SlotOf("Data/s.ahstemplate"));
-    Player().GetDeck()->AddGenerator();
+    Player().GetDeck()->AddSlot(SlotOf("Data/gen.ahstemplate", "gen", 0, TD::CGenerator::ClassName));
+    ASSERT_TRUE(Player().GetDeck()->HasGenerator());
     Player().AddCogs(70);
     Player().GetScrapperTool()->Unlock();
     Hand().ToggleScrapper();

@@ -148,7 +148,10 @@ TEST_F(LevelAPI, TheBarnAndTheShipAnswerTheScript)
         Record(b.GetDeckElementForIndex(6) is null ? "null" : "element");
         b.SelectDeckElement(5);
         Record(d.HasGenerator() ? "generator" : "none");
+        d.AddSlot(GetGame().GetPlayer().GetSlot(5));
+        Record(d.HasGenerator() ? "generator" : "none");
         b.UnselectDeckElement(5);
+        d.Clear();
         Record(d.HasGenerator() ? "generator" : "none");
         CShip@ s = GetGame().GetLevel().GetShip();
         CFloat2 p;
@@ -158,7 +161,7 @@ TEST_F(LevelAPI, TheBarnAndTheShipAnswerTheScript)
         Record(s.GetAlienForPosition(p) is null ? "no alien" : "alien");
     )"),
               "");
-    EXPECT_EQ(Records(), (Strings{"6", "5", "-1", "element", "null", "generator", "none", "alien", "no alien"}));
+    EXPECT_EQ(Records(), (Strings{"6", "5", "-1", "element", "null", "none", "generator", "none", "alien", "no alien"}));
     EXPECT_EQ(Run("GetGame().GetLevel().GetBarn().SelectDeckElement(6);"), "Index out of range");
     EXPECT_EQ(Run("GetGame().GetLevel().GetBarn().UnselectDeckElement(-1);"), "Index out of range");
 }

@@ -53,6 +53,14 @@ void CBoss::Start()
     ChangeState<CBossSpawnState>(CCreepStateParams(this));
 }
 
+void CBoss::ListAnimationNames(CAnimationNames& _Names) const
+{
+    _Names.AddAll({CreepAnimation::Spawn, CreepAnimation::GoToCow, CreepAnimation::Escape, CreepAnimation::Die});
+    const CCreepTemplate* pTemplate = GetCreepTemplate().Get();
+    if (pTemplate == nullptr || pTemplate->m_bAppearsInPreview)
+        _Names.Add(CreepAnimation::Idle);
+}
+
 void CBoss::SetObjective(ICreepObjective* _pObjective)
 {
     BASE_FATAL_IF(_pObjective == nullptr, "_pObjective", "");
@@ -140,7 +148,7 @@ void CBoss::GoToObjective()
 void CBossSpawnState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    PlayTimed("Spawn");
+    PlayTimed(CreepAnimation::Spawn);
 }
 
 bool CBossSpawnState::Update(float _fDeltaTime)
@@ -154,7 +162,7 @@ bool CBossSpawnState::Update(float _fDeltaTime)
 void CBossGoToPasturesState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("GoToCow");
+    m_pActor->SetAnimation(CreepAnimation::GoToCow);
 }
 
 bool CBossGoToPasturesState::Update(float _fDeltaTime)
@@ -167,7 +175,7 @@ bool CBossGoToPasturesState::Update(float _fDeltaTime)
 void CBossGoToCropCircleState::OnEnter(Base::CState* _pPreviousState)
 {
     CCreepState::OnEnter(_pPreviousState);
-    m_pActor->SetAnimation("GoToCow");
+    m_pActor->SetAnimation(CreepAnimation::GoToCow);
 }
 
 bool CBossGoToCropCircleState::Update(float _fDeltaTime)

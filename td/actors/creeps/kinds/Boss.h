@@ -24,6 +24,9 @@ public:
     ~CBoss() override;
 
     void Start() override;
+    // Its own states' (it neither carries a cow the creeps' way nor passes
+    // through portals) and the ship's preview.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
     // Grabs the objective as the next member of its group; the boss carries
     // nothing in the creep's sense, so it keeps searching every frame.
     void SetObjective(ICreepObjective* _pObjective) override;

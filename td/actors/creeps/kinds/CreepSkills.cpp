@@ -54,6 +54,11 @@ CAnimatedCreepSkill::~CAnimatedCreepSkill()
     Unsubscribe();
 }
 
+void CAnimatedCreepSkill::ListPlayedNames(std::vector<const char*>& _Names) const
+{
+    _Names.push_back(CreepAnimation::Skill);
+}
+
 bool CAnimatedCreepSkill::CanUseNow() const
 {
     return m_pCreep != nullptr && IsCreepWalking(*m_pCreep);
@@ -149,9 +154,19 @@ void CVacuumSkill::OnUsed()
             pActor->Vacuum(m_pCreep->GetPosition());
 }
 
+void CRocketJumpSkill::ListPlayedNames(std::vector<const char*>& _Names) const
+{
+    _Names.insert(_Names.end(), {CreepAnimation::Skill, CreepAnimation::Jumping, CreepAnimation::Land});
+}
+
 void CRocketJumpSkill::OnUsed()
 {
     m_bJumped = m_pCreep->StartRocketJump();
+}
+
+void CTeleporterSkill::ListPlayedNames(std::vector<const char*>& _Names) const
+{
+    _Names.push_back(CreepAnimation::OpenPortal);
 }
 
 void CTeleporterSkill::OnUsed()

@@ -5,6 +5,8 @@
 // the rocket jump and the teleporter are used by their creep's own update.
 #pragma once
 
+#include <vector>
+
 #include "base/EventSubscriber.h"
 #include "engine/resources/ResourceHandle.h"
 #include "game/skills/Skill.h"
@@ -29,6 +31,9 @@ class CCreepSkill : public Game::CSkill
 public:
     explicit CCreepSkill(CCreep* _pCreep) : m_pCreep(_pCreep) {}
     CCreep* GetCreep() const { return m_pCreep; }
+    // What the states the skill puts its creep in play, before the creep's
+    // kind translates them.
+    virtual void ListPlayedNames(std::vector<const char*>& /*_Names*/) const {}
 
 protected:
     CCreep* m_pCreep;
@@ -57,6 +62,7 @@ public:
 
     explicit CAnimatedCreepSkill(CCreep* _pCreep);
     ~CAnimatedCreepSkill() override;
+    void ListPlayedNames(std::vector<const char*>& _Names) const override;
     CAnimatedCreepSkill(const CAnimatedCreepSkill&) = delete;
     CAnimatedCreepSkill& operator=(const CAnimatedCreepSkill&) = delete;
 
@@ -147,6 +153,7 @@ public:
     using CCreepSkill::CCreepSkill;
     // Whether the jump started.
     bool HasJumped() const { return m_bJumped; }
+    void ListPlayedNames(std::vector<const char*>& _Names) const override;
 
 protected:
     void OnUsed() override;
@@ -161,6 +168,7 @@ class CTeleporterSkill : public CCreepSkill
     BASE_DECLARE_TYPE(CTeleporterSkill, CCreepSkill)
 public:
     using CCreepSkill::CCreepSkill;
+    void ListPlayedNames(std::vector<const char*>& _Names) const override;
 
 protected:
     void OnUsed() override;

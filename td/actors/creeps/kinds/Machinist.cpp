@@ -30,6 +30,13 @@ bool CMachinist::Update(float _fDeltaTime)
     return true;
 }
 
+void CMachinist::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CCreep::ListAnimationNames(_Names);
+    _Names.AddAll({CreepAnimation::StartSkill, CreepAnimation::WalkSkill, CreepAnimation::DespawnAlien,
+                   CreepAnimation::EndSkill});
+}
+
 void CMachinist::GoToObjective()
 {
     SetThreat(TemplateThreat(*this));
@@ -47,7 +54,7 @@ bool CMachinistState::Init(const Base::CStateParams* _pParams)
 void CMachinistStartSkillState::OnEnter(Base::CState* _pPreviousState)
 {
     CMachinistState::OnEnter(_pPreviousState);
-    PlayTimed("StartSkill");
+    PlayTimed(CreepAnimation::StartSkill);
     m_pMachinist->StartSkill();
 }
 
@@ -62,7 +69,7 @@ bool CMachinistStartSkillState::Update(float _fDeltaTime)
 void CMachinistGoToPasturesState::OnEnter(Base::CState* _pPreviousState)
 {
     CMachinistState::OnEnter(_pPreviousState);
-    m_pMachinist->SetAnimation("WalkSkill");
+    m_pMachinist->SetAnimation(CreepAnimation::WalkSkill);
 }
 
 bool CMachinistGoToPasturesState::Update(float _fDeltaTime)
@@ -86,7 +93,7 @@ bool CMachinistGoToPasturesState::Update(float _fDeltaTime)
 void CMachinistDespawnAlien::OnEnter(Base::CState* _pPreviousState)
 {
     CMachinistState::OnEnter(_pPreviousState);
-    PlayTimed("DespawnAlien");
+    PlayTimed(CreepAnimation::DespawnAlien);
 }
 
 bool CMachinistDespawnAlien::Update(float _fDeltaTime)
@@ -104,7 +111,7 @@ bool CMachinistDespawnAlien::Update(float _fDeltaTime)
 void CMachinistEndSkillState::OnEnter(Base::CState* _pPreviousState)
 {
     CMachinistState::OnEnter(_pPreviousState);
-    PlayTimed("EndSkill");
+    PlayTimed(CreepAnimation::EndSkill);
 }
 
 bool CMachinistEndSkillState::Update(float _fDeltaTime)
@@ -127,7 +134,7 @@ bool CMachinistEndSkillState::Update(float _fDeltaTime)
 void CMachinistTeleportInState::OnEnter(Base::CState* _pPreviousState)
 {
     CMachinistState::OnEnter(_pPreviousState);
-    PlayTimed("TeleportIn");
+    PlayTimed(CreepAnimation::TeleportIn);
     if (ICreepObjective* pObjective = m_pMachinist->GetCarriedObjective())
         pObjective->TeleportIn();
 }
@@ -143,7 +150,7 @@ bool CMachinistTeleportInState::Update(float _fDeltaTime)
 void CMachinistTeleportOutState::OnEnter(Base::CState* _pPreviousState)
 {
     CMachinistState::OnEnter(_pPreviousState);
-    PlayTimed("TeleportOut");
+    PlayTimed(CreepAnimation::TeleportOut);
     if (ICreepObjective* pObjective = m_pMachinist->GetCarriedObjective())
         pObjective->TeleportOut();
     MoveToOtherPortals(m_pMachinist, true);

@@ -25,6 +25,8 @@ public:
     bool Update(float _fDeltaTime) override;
     // Its threat, then the machine starts.
     void GoToObjective() override;
+    // A creep's, and its skill's walk around the pastures.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
 
     void StartSkill() { m_bSkillActive = true; }
     void StopSkill() { m_bSkillActive = false; }

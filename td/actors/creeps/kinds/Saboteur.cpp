@@ -76,6 +76,12 @@ void CDefiler::OnKilled()
     DropObjective();
 }
 
+void CDefiler::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CCreep::ListAnimationNames(_Names);
+    _Names.AddAll({CreepAnimation::StartSkill, CreepAnimation::Skill, CreepAnimation::EndSkill});
+}
+
 void CDefiler::GoToObjective()
 {
     SetThreat(TemplateThreat(*this));
@@ -132,7 +138,7 @@ bool CDefilerState::StepToward(const CFloat2& _Target, float _fDeltaTime, bool _
 void CDefilerGoToCowState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
-    m_pDefiler->SetAnimation("GoToCow");
+    m_pDefiler->SetAnimation(CreepAnimation::GoToCow);
 }
 
 bool CDefilerGoToCowState::Update(float _fDeltaTime)
@@ -164,7 +170,7 @@ bool CDefilerGoToCowState::Update(float _fDeltaTime)
 void CDefilerGoToTowerState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
-    m_pDefiler->SetAnimation("GoToCow");
+    m_pDefiler->SetAnimation(CreepAnimation::GoToCow);
     m_Direction = FaceToward(m_DefilerParams.m_TowerPosition);
 }
 
@@ -189,7 +195,7 @@ bool CDefilerGoToTowerState::Update(float _fDeltaTime)
 void CDefilerStartDisassembleTowerState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
-    PlayTimed("StartSkill");
+    PlayTimed(CreepAnimation::StartSkill);
     m_pDefiler->SetThreat(m_pDefiler->GetThreat() + WorkThreat);
 }
 
@@ -204,7 +210,7 @@ bool CDefilerStartDisassembleTowerState::Update(float _fDeltaTime)
 void CDefilerDisassembleTowerState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
-    PlayTimed("Skill");
+    PlayTimed(CreepAnimation::Skill);
     // Two saboteurs reaching one tower together both get here: the second
     // finds it taken and leaves the first one's countdown alone (its update
     // then sends it back, or sets it to work once the first let go).
@@ -233,7 +239,7 @@ bool CDefilerDisassembleTowerState::Update(float _fDeltaTime)
 void CDefilerEndDisassembleTowerState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
-    PlayTimed("EndSkill");
+    PlayTimed(CreepAnimation::EndSkill);
     m_pDefiler->SetThreat(m_pDefiler->GetThreat() - WorkThreat);
 }
 
@@ -248,7 +254,7 @@ bool CDefilerEndDisassembleTowerState::Update(float _fDeltaTime)
 void CDefilerReturnToPathState::OnEnter(Base::CState* _pPreviousState)
 {
     CDefilerState::OnEnter(_pPreviousState);
-    m_pDefiler->SetAnimation("GoToCow");
+    m_pDefiler->SetAnimation(CreepAnimation::GoToCow);
     m_Direction = FaceToward(m_DefilerParams.m_ReturnPoint);
 }
 

@@ -25,6 +25,8 @@ public:
     void DropObjective() override;
     // Its threat, then the walk that looks for towers.
     void GoToObjective() override;
+    // A creep's, and the disassembly's.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
 
     // The tiles above, below, left and right of its own, in that order: the
     // first tower there that lets this saboteur take it apart.

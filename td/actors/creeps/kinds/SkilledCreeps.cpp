@@ -94,7 +94,28 @@ CIncognito::CIncognito(const Engine::CTypedResourceHandle<CCreepTemplate>& _Temp
 
 Base::CString CIncognito::TranslateAnimationName(const Base::CString& _strName) const
 {
-    return m_bUnderCover ? _strName + "UnderCover" : _strName;
+    return NameUnderCover(_strName, m_bUnderCover);
+}
+
+Base::CString CIncognito::NameUnderCover(const Base::CString& _strName, bool _bUnderCover)
+{
+    return _bUnderCover ? _strName + "UnderCover" : _strName;
+}
+
+void CIncognito::ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const
+{
+    for (const char* szName : _Played)
+    {
+        _Names.Add(NameUnderCover(szName, true));
+        _Names.Add(NameUnderCover(szName, false));
+    }
+}
+
+void CIncognito::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CCreep::ListAnimationNames(_Names);
+    // The cover is off before the unmasking plays.
+    _Names.Add(NameUnderCover(CreepAnimation::Skill, false));
 }
 
 void CIncognito::OnZapped()
@@ -135,7 +156,28 @@ void CRoadie::GoBerserk()
 
 Base::CString CRoadie::TranslateAnimationName(const Base::CString& _strName) const
 {
-    return m_bBerserk ? _strName + "Berserk" : _strName;
+    return NameBerserk(_strName, m_bBerserk);
+}
+
+Base::CString CRoadie::NameBerserk(const Base::CString& _strName, bool _bBerserk)
+{
+    return _bBerserk ? _strName + "Berserk" : _strName;
+}
+
+void CRoadie::ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const
+{
+    for (const char* szName : _Played)
+    {
+        _Names.Add(NameBerserk(szName, false));
+        _Names.Add(NameBerserk(szName, true));
+    }
+}
+
+void CRoadie::ListAnimationNames(CAnimationNames& _Names) const
+{
+    CCreep::ListAnimationNames(_Names);
+    // Berserk before its Skill is entered.
+    _Names.Add(NameBerserk(CreepAnimation::Skill, true));
 }
 
 CFreezer::CFreezer(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)
@@ -186,7 +228,21 @@ bool CSoldier::Update(float _fDeltaTime)
 
 Base::CString CSoldier::TranslateAnimationName(const Base::CString& _strName) const
 {
-    return m_bUnarmed ? _strName + "Unarmed" : _strName;
+    return NameUnarmed(_strName, m_bUnarmed);
+}
+
+Base::CString CSoldier::NameUnarmed(const Base::CString& _strName, bool _bUnarmed)
+{
+    return _bUnarmed ? _strName + "Unarmed" : _strName;
+}
+
+void CSoldier::ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const
+{
+    for (const char* szName : _Played)
+    {
+        _Names.Add(NameUnarmed(szName, false));
+        _Names.Add(NameUnarmed(szName, true));
+    }
 }
 
 CTeleporter::CTeleporter(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template) : CCreep(_Template)

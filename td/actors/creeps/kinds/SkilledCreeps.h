@@ -50,11 +50,15 @@ public:
 
     explicit CIncognito(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template);
     bool IsUnderCover() const { return m_bUnderCover; }
+    // A creep's, and the unmasking's Skill, which plays unmasked.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    static Base::CString NameUnderCover(const Base::CString& _strName, bool _bUnderCover);
     // No stun and no difficulty: the speed it walks at.
     float GetBaseSpeed() const override { return m_fSpeedValue; }
 
 protected:
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    void ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const override;
     void OnZapped() override;
 
 private:
@@ -75,11 +79,15 @@ public:
     // Not when already berserk, nor dead.
     void GoBerserk();
     bool IsBerserk() const { return m_bBerserk; }
+    // A creep's, and the riff's Skill, which plays berserk.
+    void ListAnimationNames(CAnimationNames& _Names) const override;
+    static Base::CString NameBerserk(const Base::CString& _strName, bool _bBerserk);
     float GetBaseSpeed() const override { return IsStunned() ? StunnedSpeed : m_fSpeedValue; }
     bool ShowsDamage() const override { return !m_bBerserk; }
 
 protected:
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    void ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const override;
 
 private:
     float m_fSpeedValue = 0.0f;
@@ -131,9 +139,11 @@ public:
     explicit CSoldier(const Engine::CTypedResourceHandle<CCreepTemplate>& _Template);
     bool Update(float _fDeltaTime) override;
     bool IsUnarmed() const { return m_bUnarmed; }
+    static Base::CString NameUnarmed(const Base::CString& _strName, bool _bUnarmed);
 
 protected:
     Base::CString TranslateAnimationName(const Base::CString& _strName) const override;
+    void ListPlayed(CAnimationNames& _Names, std::span<const char* const> _Played) const override;
 
 private:
     CRocketJumpSkill* m_pRocketJump = nullptr;

@@ -307,6 +307,47 @@ TEST_F(TowerFrostTest, DisassemblyAndDestructionMeltTheIce)
     m_pTower->Destroy();
     EXPECT_EQ(m_pTower->GetFrostActor(), nullptr);
 }
+// Whatever ends a tower, its ice goes with it and breaks up: none is left
+// drawn where the tower stood. A saboteur's countdown (parameter 11, 4 s)
+// melts the ice once as it starts, but the cold grows it again, or a
+// freezer's skill lands, before the countdown completes.
+TEST_F(TowerFrostTest, WhateverEndsATowerTakesItsIceAlong)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        void (*m_pEnd)(TD::CTower*);
+    };
+    const SCase aCases[] = {
+        {"a disassembly the cold grew ice during",
+         [](TD::CTower* _pTower) { _pTower->StartDisassembly(_pTower); }},
+        {"a disassembly a freezer's skill landed during",
+         [](TD::CTower* _pTower) {
+             _pTower->StartDisassembly(_pTower);
+             _pTower->Freeze();
+         }},
+        {"the tower taken off the field at once", [](TD::CTower* _pTower) { _pTower->RemoveFromLevel(); }},
+        {"the tower destroyed", [](TD::CTower* _pTower) { _pTower->Destroy(); }},
+    };
+    const auto Template = MakeTowerTemplate(TD::CTowerParams(), {{"Destroy", 0.5f}}, "Iced.ahstowertemplate");
+    m_pTower->RemoveFromLevel();
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        const Base::CHandle<TD::CTower> Tower(Place<TD::CTower>(Template, TileCenter(3, 3)));
+        Tower->SetFrostEnabled(true);
+        Steps(14);
+        ASSERT_NE(Tower->GetFrostActor(), nullptr);
+        Case.m_pEnd(Tower.Get());
+        for (int iTick = 0; iTick < 60 && Tower.IsAlive(); ++iTick)
+            Update(Tick);
+        EXPECT_FALSE(Tower.IsAlive());
+        // The ice breaks up and leaves on its own.
+        Steps(5);
+        EXPECT_TRUE(ChildrenOf<TD::CFrost>().empty());
+    }
+}
+
 // Taken apart by the wrench (its "Destroy" playing for 3 s), a tower is
 // destroyed whatever lands on it meanwhile: a freezer's skill, the level's
 // cold reaching the freezing point, a dying clown's overclock. It shows no

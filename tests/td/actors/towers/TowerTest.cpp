@@ -13,6 +13,7 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "td/actors/TDActorState.h"
+#include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
 #include "td/actors/towers/TowerStates.h"
@@ -324,6 +325,54 @@ TEST_F(TowerTestF, WithoutProjectileTemplateTheTargetIsHitAtOnce)
     Update(Tick);
     EXPECT_FLOAT_EQ(pCreep->GetLife(), 43.0f);
     EXPECT_FALSE(pTower->HasTarget()) << "every shot searches afresh";
+}
+
+// A tower that cannot shoot (taken apart, being destroyed) still lets go of
+// a target that died or set off, in the next update, as a shooting tower
+// does: it does not keep it until the creep leaves the map.
+TEST_F(TowerTestF, ATowerThatCannotShootDropsATargetThatIsLeaving)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        void (*m_pStop)(TD::CTower*);
+        void (*m_pLeave)(TD::CCreep*);
+    };
+    const auto TakeApart = [](TD::CTower* _pTower) { _pTower->StartDisassembly(_pTower); };
+    const auto Destroy = [](TD::CTower* _pTower) { _pTower->Destroy(); };
+    const auto Die = [](TD::CCreep* _pCreep) { _pCreep->SetLife(0.0f); };
+    const auto Escape = [](TD::CCreep* _pCreep) {
+        _pCreep->ChangeState<TD::CCreepEscapeState>(TD::CCreepStateParams(_pCreep));
+    };
+    const SCase aCases[] = {
+        {"a creep dying while the tower is taken apart", TakeApart, Die},
+        {"a creep escaping while the tower is taken apart", TakeApart, Escape},
+        {"a creep dying while the tower is destroyed", Destroy, Die},
+    };
+    // The creeps' Die and Escape last long: they stay on the map meanwhile.
+    auto CreepTemplate = MakeCreepTemplate(100.0f);
+    CreepTemplate->AddAnimation("Die", MakeAnimation("LongDie", 5.0f));
+    CreepTemplate->AddAnimation("Escape", MakeAnimation("LongEscape", 5.0f));
+    auto Template = MakeTowerTemplate(MakeParams(10.0f), {{"Disassembled", 0.5f}, {"Destroy", 5.0f}});
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        auto* pTower = Place<TD::CTower>(Template, TileCenter(2, 2));
+        TD::CCreep* pCreep = Place<TD::CCreep>(CreepTemplate, TileCenter(4, 2));
+        Update(Tick);
+        pTower->SetTarget(pCreep);
+        Case.m_pStop(pTower);
+        Update(Tick);
+        ASSERT_EQ(pTower->GetTarget(), pCreep) << "a target that is still there is kept";
+        Case.m_pLeave(pCreep);
+        Update(Tick);
+        EXPECT_TRUE(pCreep->IsLeaving());
+        EXPECT_EQ(pTower->GetTarget(), nullptr);
+        EXPECT_TRUE(m_pMap->GetTowerCount() != 0 && pTower->IsActive()) << "the tower is still there";
+        pTower->RemoveFromLevel();
+        pCreep->Despawn();
+        Update(Tick);
+    }
 }
 
 // A creep destroyed while targeted is forgotten through the map's event.
