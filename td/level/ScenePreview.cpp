@@ -269,8 +269,8 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
         // shows the kinds the waves send first, one each, and play goes on.
         const Base::CString strMessage = "Not enough dummies in the alien preview RTC for this level: " +
                                          GetLevel()->GetLevelDataFileName().GetFullFileName() + " sends " +
-                                         std::to_string(Kinds.size()) + " kinds of aliens, the ship has " +
-                                         std::to_string(uDummyCount) + " dummies";
+                                         std::to_string(Kinds.size()).c_str() + " kinds of aliens, the ship has " +
+                                         std::to_string(uDummyCount).c_str() + " dummies";
         Base::AssertMsg(false, "dummyCount >= creepMap.GetSize()", strMessage.c_str(), "", 0);
         Kinds.resize(uDummyCount);
         uTotal = 0;
