@@ -166,7 +166,12 @@ public:
     }
     ~CLevelChangeScope() noexcept(false)
     {
-        if (--m_Game.m_uLevelChangeDepth == 0 && std::uncaught_exceptions() == m_iExceptions)
+        if (--m_Game.m_uLevelChangeDepth != 0)
+            return;
+        // Left by an exception: what was asked meanwhile is not done later.
+        if (std::uncaught_exceptions() != m_iExceptions)
+            m_Game.m_LevelChangesAsked.clear();
+        else
             m_Game.ApplyLevelChangesAsked();
     }
     CLevelChangeScope(const CLevelChangeScope&) = delete;

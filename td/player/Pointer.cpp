@@ -62,7 +62,12 @@ public:
     }
     ~CChangeScope() noexcept(false)
     {
-        if (--m_Hand.m_uChangeDepth == 0 && std::uncaught_exceptions() == m_iExceptions)
+        if (--m_Hand.m_uChangeDepth != 0)
+            return;
+        // Left by an exception: what was asked meanwhile is not done later.
+        if (std::uncaught_exceptions() != m_iExceptions)
+            m_Hand.m_ActsAfterChange.clear();
+        else
             m_Hand.ApplyActsAfterChange();
     }
     CChangeScope(const CChangeScope&) = delete;
