@@ -114,15 +114,37 @@ void CTYXPlayer::ResetCogs()
 {
     if (m_uCogs == 0)
         return;
-    m_CogCountChanged.Call(m_uCogs, 0);
-    m_uCogs = 0;
+    // Emptied before it is told, as any other change: cogs a handler gives
+    // then are kept, and the count is the one its subscribers last heard.
+    SetCogCount(0);
 }
 
 void CTYXPlayer::SetCogCount(uint32_t _uCogs)
 {
     const uint32_t uOld = m_uCogs;
     m_uCogs = _uCogs;
-    m_CogCountChanged.Call(uOld, _uCogs);
+    m_CogChangesToTell.emplace_back(uOld, _uCogs);
+    // A change made by a handler of this event is told once every subscriber
+    // has heard this one, as it would be just after it: all of them hear
+    // the changes in the order they were made, the last one being the count.
+    if (m_bTellingCogs)
+        return;
+    m_bTellingCogs = true;
+    struct SDone
+    {
+        CTYXPlayer& m_Player;
+        ~SDone()
+        {
+            m_Player.m_bTellingCogs = false;
+            m_Player.m_CogChangesToTell.clear();
+        }
+    } const Done{*this};
+    while (!m_CogChangesToTell.empty())
+    {
+        const std::pair<uint32_t, uint32_t> Change = m_CogChangesToTell.front();
+        m_CogChangesToTell.erase(m_CogChangesToTell.begin());
+        m_CogCountChanged.Call(Change.first, Change.second);
+    }
 }
 
 void CTYXPlayer::SetMap(CMap* _pMap)

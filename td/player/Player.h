@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/Event.h"
@@ -151,6 +152,9 @@ private:
 
     std::vector<CSlot> m_Slots;
     uint32_t m_uCogs = 0;
+    // Changes not yet told, (old, new), while the event is being raised.
+    std::vector<std::pair<uint32_t, uint32_t>> m_CogChangesToTell;
+    bool m_bTellingCogs = false;
     std::unique_ptr<CZapper> m_pZapper;
     std::unique_ptr<CWrench> m_pWrench;
     std::unique_ptr<CBuildTower> m_pBuildTower;

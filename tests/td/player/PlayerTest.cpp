@@ -71,7 +71,7 @@ TEST(PlayerCogs, AddAndRemoveAreWholeOrNothing)
     }
 }
 
-TEST(PlayerCogs, ResetRaisesBeforeTheCountGoesAndNothingAtZero)
+TEST(PlayerCogs, ResetEmptiesBeforeItTellsAndNothingAtZero)
 {
     TD::CTYXPlayer Player;
     SCogLog Log(Player);
@@ -81,8 +81,28 @@ TEST(PlayerCogs, ResetRaisesBeforeTheCountGoesAndNothingAtZero)
     Player.ResetCogs();
     EXPECT_EQ(Player.GetCogCount(), 0u);
     EXPECT_EQ(Log.m_Changes, (std::vector<Change>{{0, 40}, {40, 0}}));
-    // The subscriber of the reset still read the old count.
-    EXPECT_EQ(Log.m_Seen, (std::vector<uint32_t>{40, 40}));
+    // Every subscriber reads the count it is told of.
+    EXPECT_EQ(Log.m_Seen, (std::vector<uint32_t>{40, 0}));
+}
+
+// Cogs given by a handler of the reset's own event are kept, as they would
+// be given just after it, and the count is the last one subscribers heard.
+TEST(PlayerCogs, CogsGivenInsideTheResetsEventAreKept)
+{
+    TD::CTYXPlayer Player;
+    Player.AddCogs(20);
+    bool bGiven = false;
+    TRecorder<void(uint32_t, uint32_t)> Giver([&](uint32_t, uint32_t _uNew) {
+        if (_uNew == 0 && !std::exchange(bGiven, true))
+            Player.AddCogs(5);
+    });
+    Player.RegisterToEventCogCountChanged(&Giver);
+    SCogLog Log(Player);
+    Player.ResetCogs();
+    EXPECT_EQ(Player.GetCogCount(), 5u);
+    // A subscriber after the giver hears the changes in the order made too.
+    EXPECT_EQ(Log.m_Changes, (std::vector<Change>{{20, 0}, {0, 5}}));
+    Player.UnregisterFromEventCogCountChanged(&Giver);
 }
 
 class DeckTest : public PlayerTest::PlayerFixture
