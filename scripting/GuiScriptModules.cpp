@@ -224,7 +224,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
             CGuiManager* pThis = LiveManager(_pThis);
             // A fade that ignores the call would never tell the relays.
             GUI::CFadeForm* pFade = pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
-            if (pFade == nullptr || pFade->IsFadingIn())
+            if (pFade == nullptr)
+                return;
+            pFade->EndPendingFadeOut();
+            if (pFade->IsFadingIn())
                 return;
             pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
                           FadeOutRelay(_pOnFadeOutEnded));
@@ -236,7 +239,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                          CGuiManager* pThis = LiveManager(_pThis);
                          GUI::CFadeForm* pFade =
                              pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
-                         if (pFade == nullptr || pFade->IsFadingOut())
+                         if (pFade == nullptr)
+                             return;
+                         pFade->EndPendingFadeOut();
+                         if (pFade->IsFadingOut())
                              return;
                          pThis->FadeOut(_fDuration, FadeOutRelay(_pOnFadeOutEnded));
                      });
