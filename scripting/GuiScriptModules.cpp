@@ -252,7 +252,7 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                      {
                          if (CGuiManager* pThis = LiveManager(_pThis))
                              CGuiSubscriptions::Get().Subscribe(pThis, pThis->StyleLoaded,
-                                                                _pHandler);
+                                                                _pHandler, pThis->GetHandleId());
                      });
     Manager.Function("void UnregisterFromEventStyleLoaded(CStyleLoadedEventHandler@+)",
                      [](CGuiManager* _pThis, CStyleHandler* _pHandler)
@@ -261,8 +261,8 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                              CGuiSubscriptions::Get().Unsubscribe(pThis, pThis->StyleLoaded,
                                                                   _pHandler);
                      });
-    const bool b =
-        RegisterGlobalFunction(_pCompiler, "CGuiManager@ GetGuiManager()", &GUI::GetGuiManager);
+    const bool b = RegisterCheckedGlobal(_pCompiler, "CGuiManager@ GetGuiManager()",
+                                         []() { return GUI::GetGuiManager(); });
     BASE_ASSERT(b);
 }
 } // namespace Scripting::GuiBinding
