@@ -174,6 +174,8 @@ TEST_F(AnimationTrackTest, AMessageHandlerThatChangesItsTrackEndsThePass)
     AddMessage(-1.0f);
     AddMessage(0.0f);
     AddMessage(0.0f);
+    AddMessage(0.5f);
+    AddMessage(0.5f);
     Engine::CTypedResourceHandle<CAnimation> Other =
         m_App.m_Manager.GetNamedResource<CAnimation>("Data/Other.ahsanimation");
     Other->SetLength(1.0f);
@@ -185,40 +187,48 @@ TEST_F(AnimationTrackTest, AMessageHandlerThatChangesItsTrackEndsThePass)
     }
     Other->SetLoaded();
 
+    const auto StopThenPlay = [](CAnimationTrack& _Track)
+    {
+        _Track.Stop();
+        _Track.Play(false);
+    };
     struct SCase
     {
         const char* m_szWhat;
+        // The act, at the first message of that time.
+        float m_fAt;
         std::function<void(CAnimationTrack&)> m_Act;
         // After Play, then after each of three updates of 0.25, 0.25, 0.5.
         std::vector<std::vector<std::string>> m_Expected;
     };
     const SCase Cases[] = {
-        {"another animation",
+        {"another animation", -1.0f,
          [&](CAnimationTrack& _Track)
          {
              _Track.Rewind();
              _Track.SetAnimation(Other);
          },
          {{"message -1"}, {}, {"message 0.5"}, {"message 0.9"}}},
-        {"stop then play",
-         [](CAnimationTrack& _Track)
-         {
-             _Track.Stop();
-             _Track.Play(false);
-         },
-         {{"message -1", "ended", "message -1", "message 0", "message 0"}, {}, {}, {}}},
-        {"stop", [](CAnimationTrack& _Track) { _Track.Stop(); }, {{"message -1", "ended"}, {}, {}, {}}},
-        {"play again",
+        {"stop then play", -1.0f, StopThenPlay,
+         {{"message -1", "ended", "message -1", "message 0", "message 0"}, {}, {"message 0.5", "message 0.5"}, {}}},
+        {"stop then play in an update", 0.5f, StopThenPlay,
+         {{"message -1", "message 0", "message 0"},
+          {},
+          {"message 0.5", "ended", "message -1", "message 0", "message 0"},
+          {"message 0.5", "message 0.5"}}},
+        {"stop", -1.0f, [](CAnimationTrack& _Track) { _Track.Stop(); }, {{"message -1", "ended"}, {}, {}, {}}},
+        {"play again", -1.0f,
          [](CAnimationTrack& _Track) { _Track.Play(false); },
-         {{"message -1", "message 0", "message 0"}, {}, {}, {}}},
+         {{"message -1", "message 0", "message 0"}, {}, {"message 0.5", "message 0.5"}, {}}},
     };
     struct CActOnce : Base::CEventSubscriber<void(CAnimationTrack*, const CAnimationMessage&)>
     {
-        void Call(CAnimationTrack* _pTrack, const CAnimationMessage&) override
+        void Call(CAnimationTrack* _pTrack, const CAnimationMessage& _Message) override
         {
-            if (m_Act)
+            if (m_Act && _Message.m_fTime == m_fAt)
                 std::exchange(m_Act, nullptr)(*_pTrack);
         }
+        float m_fAt = -1.0f;
         std::function<void(CAnimationTrack&)> m_Act;
     };
     for (const SCase& c : Cases)
@@ -226,6 +236,7 @@ TEST_F(AnimationTrackTest, AMessageHandlerThatChangesItsTrackEndsThePass)
         CAnimationTrack Track(&m_Root, m_Animation);
         CTrackListener Listener(Track);
         CActOnce Act;
+        Act.m_fAt = c.m_fAt;
         Act.m_Act = c.m_Act;
         Track.RegisterToEventAnimationMessage(&Act);
         Track.Play(false);
