@@ -51,6 +51,7 @@ void CSoundPlayer::DestroyTrack(CSoundTrack* _pTrack)
     {
         if (std::unique_ptr<Base::CActor> pTrack = RemoveChildActor(_pTrack))
         {
+            _pTrack->LeaveHandles();
             m_RetiredTracks.push_back(std::move(pTrack));
             return;
         }

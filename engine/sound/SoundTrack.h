@@ -29,6 +29,11 @@ public:
     // is inactive, finished or its sound is not there yet.
     bool Update(float _fDeltaTime) override;
 
+    // Taken off its player while something may still read it (it is freed
+    // at the player's next update): gone for every handle at once, as a
+    // track that ended is.
+    void LeaveHandles() { ReleaseHandleId(); }
+
     // Starts or resumes the output.
     virtual void Start() = 0;
     virtual void Pause() = 0;
