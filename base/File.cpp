@@ -317,13 +317,14 @@ void CFile::OpenForAppend(const CFileName& _FileName)
     const std::string strPath = GetPlatformPath(m_FileName);
     // Written in place, so never through a link (the file it names would
     // take the lines), never waiting for a named pipe's reader, and only
-    // into a regular file.
+    // into a regular file of its own: a hard link's other name would take
+    // the lines as well.
     int Fd = open(strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     int iError = errno;
     struct stat Status = {};
-    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)))
+    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode) || Status.st_nlink > 1))
     {
-        iError = S_ISREG(Status.st_mode) ? errno : EINVAL;
+        iError = !S_ISREG(Status.st_mode) ? EINVAL : Status.st_nlink > 1 ? EMLINK : errno;
         close(Fd);
         Fd = -1;
     }
@@ -343,7 +344,9 @@ void CFile::OpenForAppend(const CFileName& _FileName)
     if (pFile == nullptr)
         throw CFileException("m_pFile",
                              "Cannot open file " + m_FileName.GetShownName() + " for append" +
-                                 (bNoFile ? ": it is not a regular file." : "."),
+                                 (bNoFile              ? ": it is not a regular file."
+                                  : iError == EMLINK ? ": it has another name elsewhere (a hard link)."
+                                                     : "."),
                              iError);
     m_pFile = pFile;
     m_eMode = EMode::Append;

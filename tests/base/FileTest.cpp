@@ -368,4 +368,26 @@ TEST_F(FileTest, AppendCreatesThenExtends)
     }
     EXPECT_EQ(ReadRaw(m_Dir.Join("event.log")), "one\r\ntwo\r\n");
 }
+// Lines appended to a file that has another name would show up under that
+// name too: the file is refused, and both names keep their content.
+TEST_F(FileTest, AppendRefusesAFileWithAnotherName)
+{
+    const std::string strOther = m_Dir.Join("precious.txt");
+    std::ofstream(strOther, std::ios::binary) << "kept";
+    fs::create_hard_link(strOther, m_Dir.Join("event.log"));
+    Base::CFile File;
+    try
+    {
+        File.OpenForAppend(Name("event.log"));
+        FAIL() << "no exception";
+    }
+    catch (const Base::CFileException& Error)
+    {
+        EXPECT_EQ(Error.GetMessage(), "Cannot open file " + Shown(m_Dir.Join("event.log")) +
+                                          " for append: it has another name elsewhere (a hard link).");
+        EXPECT_EQ(Error.GetErrorNumber(), EMLINK);
+    }
+    EXPECT_FALSE(File.IsOpen());
+    EXPECT_EQ(ReadRaw(strOther), "kept");
+}
 } // namespace
