@@ -104,6 +104,24 @@ void SyncDirectory(const std::string& _strDir)
     close(Fd);
 }
 
+// The temporary name a created file is written under: "." + its name +
+// ".tmp-XXXXXX". Where that would pass the longest name the folder takes
+// (the name itself may be as long), the start of the name gives way: its end
+// keeps the extension by which leftovers are known, and the six random
+// letters, made under O_EXCL, keep every temporary file apart.
+std::string TemporaryBaseName(const std::string& _strDir, const std::string& _strBase)
+{
+    static constexpr const char* kSuffix = ".tmp-XXXXXX";
+    static constexpr size_t kAdded = 1 + 11;
+    long lMost = pathconf(_strDir.c_str(), _PC_NAME_MAX);
+    if (lMost <= 0)
+        lMost = 255;
+    const size_t Most = static_cast<size_t>(lMost);
+    if (_strBase.size() + kAdded <= Most || Most <= kAdded)
+        return "." + _strBase + kSuffix;
+    return "." + _strBase.substr(_strBase.size() - (Most - kAdded)) + kSuffix;
+}
+
 uint32_t ClampSize(off_t _Size)
 {
     return _Size > static_cast<off_t>(0xFFFFFFFFu) ? 0xFFFFFFFFu : static_cast<uint32_t>(_Size);
@@ -265,7 +283,7 @@ void CFile::OpenForCreation(const CFileName& _FileName)
     const std::string strDir = DirectoryOf(strTarget);
     const size_t Slash = strTarget.rfind('/');
     const std::string strBase = Slash == std::string::npos ? strTarget : strTarget.substr(Slash + 1);
-    std::string strTemp = Join(strDir, "." + strBase + ".tmp-XXXXXX");
+    std::string strTemp = Join(strDir, TemporaryBaseName(strDir, strBase));
 
     std::FILE* pFile = nullptr;
     int iError = ENOENT;
