@@ -104,6 +104,24 @@ void SyncDirectory(const std::string& _strDir)
     close(Fd);
 }
 
+// The temporary name a created file is written under: "." + its name +
+// ".tmp-XXXXXX". Where that would pass the longest name the folder takes
+// (the name itself may be as long), the start of the name gives way: its end
+// keeps the extension by which leftovers are known, and the six random
+// letters, made under O_EXCL, keep every temporary file apart.
+std::string TemporaryBaseName(const std::string& _strDir, const std::string& _strBase)
+{
+    static constexpr const char* kSuffix = ".tmp-XXXXXX";
+    static constexpr size_t kAdded = 1 + 11;
+    long lMost = pathconf(_strDir.c_str(), _PC_NAME_MAX);
+    if (lMost <= 0)
+        lMost = 255;
+    const size_t Most = static_cast<size_t>(lMost);
+    if (_strBase.size() + kAdded <= Most || Most <= kAdded)
+        return "." + _strBase + kSuffix;
+    return "." + _strBase.substr(_strBase.size() - (Most - kAdded)) + kSuffix;
+}
+
 uint32_t ClampSize(off_t _Size)
 {
     return _Size > static_cast<off_t>(0xFFFFFFFFu) ? 0xFFFFFFFFu : static_cast<uint32_t>(_Size);
@@ -265,7 +283,7 @@ void CFile::OpenForCreation(const CFileName& _FileName)
     const std::string strDir = DirectoryOf(strTarget);
     const size_t Slash = strTarget.rfind('/');
     const std::string strBase = Slash == std::string::npos ? strTarget : strTarget.substr(Slash + 1);
-    std::string strTemp = Join(strDir, "." + strBase + ".tmp-XXXXXX");
+    std::string strTemp = Join(strDir, TemporaryBaseName(strDir, strBase));
 
     std::FILE* pFile = nullptr;
     int iError = ENOENT;
@@ -317,13 +335,14 @@ void CFile::OpenForAppend(const CFileName& _FileName)
     const std::string strPath = GetPlatformPath(m_FileName);
     // Written in place, so never through a link (the file it names would
     // take the lines), never waiting for a named pipe's reader, and only
-    // into a regular file.
+    // into a regular file of its own: a hard link's other name would take
+    // the lines as well.
     int Fd = open(strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     int iError = errno;
     struct stat Status = {};
-    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)))
+    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode) || Status.st_nlink > 1))
     {
-        iError = S_ISREG(Status.st_mode) ? errno : EINVAL;
+        iError = !S_ISREG(Status.st_mode) ? EINVAL : Status.st_nlink > 1 ? EMLINK : errno;
         close(Fd);
         Fd = -1;
     }
@@ -343,7 +362,9 @@ void CFile::OpenForAppend(const CFileName& _FileName)
     if (pFile == nullptr)
         throw CFileException("m_pFile",
                              "Cannot open file " + m_FileName.GetShownName() + " for append" +
-                                 (bNoFile ? ": it is not a regular file." : "."),
+                                 (bNoFile              ? ": it is not a regular file."
+                                  : iError == EMLINK ? ": it has another name elsewhere (a hard link)."
+                                                     : "."),
                              iError);
     m_pFile = pFile;
     m_eMode = EMode::Append;

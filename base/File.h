@@ -34,14 +34,18 @@ public:
     // a regular file; opening never waits (on a named pipe, say).
     virtual void OpenForRead(const CFileName& _FileName);
     // Writes go to a temporary file in the same folder; Close renames it over
-    // the target. Throws CFileException when the temporary file cannot be made.
+    // the target. The temporary name is "." + the name + ".tmp-" and six
+    // random letters, with the name's start dropped where that would pass the
+    // longest name the folder takes. Throws CFileException when the temporary
+    // file cannot be made.
     virtual void OpenForCreation(const CFileName& _FileName);
     // As OpenForCreation, but Close never replaces a file: when one is there
     // by then it throws CFileException with EEXIST and leaves that file be.
     void OpenForNewFile(const CFileName& _FileName);
     // Creates the file when missing; every write goes to the end. Throws
     // CFileException when the file cannot be opened, or when anything but a
-    // regular file stands there: a symbolic link is not followed, and a
+    // regular file of its own stands there: a symbolic link is not followed,
+    // a file with another name (a hard link) is refused with EMLINK, and a
     // named pipe is refused without waiting for its reader.
     virtual void OpenForAppend(const CFileName& _FileName);
     // For a written file: flushes, syncs a created file to the disk and

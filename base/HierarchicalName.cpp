@@ -24,6 +24,35 @@ bool CHierarchicalName::IsValidHierarchicalName(const CString& _strName)
     return _strName.find("//") == CString::npos && _strName.find("\\\\") == CString::npos;
 }
 
+CHierarchicalName CHierarchicalName::FromParts(const std::vector<CString>& _Parts)
+{
+    CHierarchicalName Name;
+    // Prepend keeps an empty part only once some part after it gave text.
+    size_t End = _Parts.size();
+    while (End > 0 && _Parts[End - 1].empty())
+    {
+        BASE_ASSERT(IsValidHierarchicalName(_Parts[End - 1]));
+        --End;
+    }
+    size_t Length = 0;
+    for (size_t i = 0; i < End; ++i)
+        Length += _Parts[i].size() + 1;
+    Name.m_strName.reserve(Length);
+    for (size_t i = End; i-- > 0;)
+    {
+        // Reported in the order Prepend reports them.
+        BASE_ASSERT(IsValidHierarchicalName(_Parts[i]));
+    }
+    for (size_t i = 0; i < End; ++i)
+    {
+        if (i != 0)
+            Name.m_strName += '/';
+        Name.m_strName += _Parts[i];
+    }
+    Name.NormaliseSeparators();
+    return Name;
+}
+
 void CHierarchicalName::Append(const CString& _strName)
 {
     BASE_ASSERT(IsValidHierarchicalName(_strName));

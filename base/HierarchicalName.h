@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/String.h"
 
@@ -22,6 +23,12 @@ public:
     // A part is not empty, does not start or end with a separator and holds
     // no doubled separator; a single character is always accepted.
     static bool IsValidHierarchicalName(const CString& _strName);
+
+    // The name Prepend gives when handed the parts one after the other from
+    // the last (each invalid part reported, leading empty ones dropped),
+    // built in one pass: a name of many levels costs its length, not its
+    // length times its levels.
+    static CHierarchicalName FromParts(const std::vector<CString>& _Parts);
 
     // An invalid part is reported and still added.
     void Append(const CString& _strName);

@@ -64,13 +64,14 @@ uint64_t CapFromEnvironment()
 }
 
 // The log file as it stands, for writing in place: never through a symbolic
-// link, never waiting for a named pipe's reader, and only a regular file;
-// -1 otherwise.
+// link, never waiting for a named pipe's reader, and only a regular file of
+// its own (a hard link shares its content with another name, which the cut
+// would empty); -1 otherwise.
 int OpenInPlace(const std::string& _strPath)
 {
     const int Fd = open(_strPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat Status = {};
-    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)))
+    if (Fd >= 0 && (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode) || Status.st_nlink > 1))
     {
         close(Fd);
         return -1;
@@ -93,6 +94,8 @@ const char* DescribeNonFile(const std::string& _strPath)
         return "a folder";
     if (!S_ISREG(Status.st_mode))
         return "something that is no regular file";
+    if (Status.st_nlink > 1)
+        return "a file with another name elsewhere (a hard link)";
     return nullptr;
 }
 

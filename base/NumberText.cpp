@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 namespace Base::NumberText
 {
 namespace
 {
+// Half a unit in the last place past the largest float: from there on a
+// double rounds to infinity when narrowed.
+const double kFloatRoundsToInfinity = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+
 bool IsDigit(char _c)
 {
     return _c >= '0' && _c <= '9';
@@ -121,10 +126,16 @@ std::optional<float> ReadFloat(const CString& _strText, EReading _Reading, SSpan
     }
     // Whatever a NUL byte ends, the C library's reading ends there too.
     const double dValue = std::strtod(_strText.c_str(), nullptr);
-    if (!std::isfinite(dValue) || dValue < _Span.m_dLeast || dValue > _Span.m_dMost ||
-        std::fabs(dValue) > static_cast<double>(FLT_MAX))
+    if (!std::isfinite(dValue) || std::fabs(dValue) >= kFloatRoundsToInfinity)
         return std::nullopt;
-    return static_cast<float>(dValue);
+    // A double just past the largest float that still rounds to it (the
+    // largest float written out, "3.40282347e+38") is that float, and is
+    // compared as such: the span's ends are floats too.
+    const double dCompared =
+        std::fabs(dValue) > static_cast<double>(FLT_MAX) ? std::copysign(static_cast<double>(FLT_MAX), dValue) : dValue;
+    if (dCompared < _Span.m_dLeast || dCompared > _Span.m_dMost)
+        return std::nullopt;
+    return static_cast<float>(dCompared);
 }
 
 std::optional<int64_t> ReadWholeNumber(const CString& _strText, EReading _Reading, int64_t _iLeast,
@@ -159,7 +170,15 @@ std::optional<int64_t> ReadWholeNumber(const CString& _strText, EReading _Readin
     {
         return std::nullopt;
     }
-    const int64_t iValue = bNegative ? -static_cast<int64_t>(uMagnitude) : static_cast<int64_t>(uMagnitude);
+    int64_t iValue = bNegative ? -static_cast<int64_t>(uMagnitude) : static_cast<int64_t>(uMagnitude);
+    // Where no negative value is in the span, the C library's reading
+    // (strtoul) takes a minus sign as counting down from 2^32: "-1" is all
+    // bits set, which files write for a white colour or "as many as there
+    // are". The span still decides whether that value is one the key takes;
+    // a magnitude past 32 bits stays too large.
+    if (_Reading == EReading::Leading && bNegative && _iLeast >= 0 && uMagnitude != 0 &&
+        uMagnitude <= UINT32_MAX)
+        iValue = static_cast<int64_t>((uint64_t(1) << 32) - uMagnitude);
     if (iValue < _iLeast || iValue > _iMost)
         return std::nullopt;
     return iValue;

@@ -39,13 +39,17 @@ struct SSpan
 inline constexpr SSpan kAnyFloat{-static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)};
 
 // The value, compared with the span before it is narrowed to a float, so a
-// double past a float's range is refused rather than made infinite.
+// double past a float's range is refused rather than made infinite; a text
+// that the C library reads as the largest float ("3.40282347e+38") is that
+// float.
 std::optional<float> ReadFloat(const CString& _strText, EReading _Reading, SSpan _Span = kAnyFloat);
 
 // A whole number: a sign, digits and a fraction that is dropped ("2.5" is 2,
 // as whole numbers have always been read). An exponent gives nothing ("1e3"
-// would read as 1), as does a minus sign where the span holds no negative
-// value (strtoul would wrap "-1" to 4294967295).
+// would read as 1), as does a hexadecimal one ("0x10" would read as 0). A
+// minus sign where the span holds no negative value gives nothing in the
+// whole reading; the leading one reads it as strtoul does ("-1" is
+// 4294967295 when the span reaches that far).
 std::optional<int64_t> ReadWholeNumber(const CString& _strText, EReading _Reading, int64_t _iLeast,
                                        int64_t _iMost);
 

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/Assert.h"
 #include "engine/render/D3D9Renderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/SkinData.h"
 #include "engine/swf/SwfImporterOptions.h"
+#include "engine/swf/SwfMeshParser.h"
+#include "engine/swf/SwfStreamReader.h"
 #include "tests/support/DeviceHostApplication.h"
 #include "tests/support/SwfWriter.h"
 
@@ -100,6 +103,78 @@ void BM_ImportSkin(benchmark::State& _State)
     std::filesystem::remove_all(Folder);
 }
 BENCHMARK(BM_ImportSkin)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// A chain of clips as deep as the argument, each holding the next, the
+// innermost a shape; every clip of the chain holds a few shapes of its own.
+CBytes DeepMovie(int _Levels)
+{
+    constexpr int ShapesPerLevel = 4;
+    TestSupport::CSwfWriter Writer;
+    CBytes Pixels(4 * 4 * 4, 0x80);
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 4, 4, Pixels));
+    Writer.Add(SwfTag::DefineShapeWithBitmap(2, 1, 80, 80));
+    for (int Level = 1; Level <= _Levels; ++Level)
+    {
+        std::vector<CBytes> Inner;
+        TestSupport::SSwfPlaceObject2 Place;
+        Place.m_bHasCharacter = true;
+        for (int s = 0; s < ShapesPerLevel; ++s)
+        {
+            Place.m_uDepth = static_cast<uint16_t>(s + 1);
+            Place.m_uCharacterId = 2;
+            Inner.push_back(SwfTag::PlaceObject2(Place));
+        }
+        if (Level > 1)
+        {
+            Place.m_uDepth = ShapesPerLevel + 1;
+            Place.m_uCharacterId = static_cast<uint16_t>(1000 + Level - 1);
+            Place.m_bHasName = true;
+            Place.m_strName = "Level" + std::to_string(Level - 1);
+            Inner.push_back(SwfTag::PlaceObject2(Place));
+        }
+        Inner.push_back(SwfTag::ShowFrame());
+        Writer.Add(SwfTag::DefineSprite(static_cast<uint16_t>(1000 + Level), 1, Inner));
+    }
+    TestSupport::SSwfPlaceObject2 Top;
+    Top.m_uDepth = 1;
+    Top.m_bHasCharacter = true;
+    Top.m_uCharacterId = static_cast<uint16_t>(1000 + _Levels);
+    Top.m_bHasName = true;
+    Top.m_strName = "Level" + std::to_string(_Levels);
+    Writer.Add(SwfTag::PlaceObject2(Top)).Add(SwfTag::ShowFrame()).Add(SwfTag::End());
+    return Writer.Build();
+}
+
+// Parsing a deeply nested mesh and building every quad's name and the clip
+// trees, as a skin's import does; past the nesting bound (6400 levels took
+// 51 s) the file is refused at once.
+void BM_DeepClips(benchmark::State& _State)
+{
+    const CBytes Bytes = DeepMovie(static_cast<int>(_State.range(0)));
+    const bool bRefused = static_cast<size_t>(_State.range(0)) > Engine::Swf::CSwfParser::MaxNesting;
+    // The refusal's report is not what is measured.
+    const Base::AssertionSink pPrevious = Base::SetAssertionSink([](const char*) {});
+    for (auto _ : _State)
+    {
+        Base::CBuffer Buffer(Bytes.data(), Bytes.size());
+        Engine::Swf::CSwfStreamReader Reader(&Buffer);
+        Engine::Swf::CSwfMeshParser Parser;
+        if (Parser.Parse(Reader) == bRefused)
+            _State.SkipWithError("the nesting bound was not where it should be");
+        if (bRefused)
+            continue;
+        std::vector<Base::CHierarchicalName> Names;
+        Parser.GetQuadNames(&Names);
+        Base::CDataNode<Base::CHierarchicalName> NameRoot;
+        Base::CDataNode<Maths::CTransformation> TransformationRoot;
+        Parser.GetNameAndTransformationTrees(&NameRoot, &TransformationRoot);
+        benchmark::DoNotOptimize(Names.data());
+        NameRoot.DestroyChildren();
+        TransformationRoot.DestroyChildren();
+    }
+    Base::SetAssertionSink(pPrevious);
+}
+BENCHMARK(BM_DeepClips)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(6400)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -108,13 +108,16 @@ const Base::CString& CSwfMeshParser::GetShapeName(int _Id) const
 
 Base::CHierarchicalName CSwfMeshParser::GetClipPath(int _Clip) const
 {
-    Base::CHierarchicalName Name;
     if (_Clip == -1)
-        return Name;
-    Name.Prepend(GetShapeName(_Clip));
-    for (int Ancestor : GetSpriteAncestors(_Clip))
-        Name.Prepend(GetShapeName(Ancestor));
-    return Name;
+        return Base::CHierarchicalName();
+    // From the main timeline down, joined once.
+    const std::vector<int> Ancestors = GetSpriteAncestors(_Clip);
+    std::vector<Base::CString> Parts;
+    Parts.reserve(Ancestors.size() + 1);
+    for (auto Ancestor = Ancestors.rbegin(); Ancestor != Ancestors.rend(); ++Ancestor)
+        Parts.push_back(GetShapeName(*Ancestor));
+    Parts.push_back(GetShapeName(_Clip));
+    return Base::CHierarchicalName::FromParts(Parts);
 }
 
 void CSwfMeshParser::GetQuadShapeIDs(std::vector<uint32_t>* _pQuadShapeIDs) const

@@ -1,6 +1,8 @@
 #include "engine/swf/SwfParser.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/Assert.h"
 #include "engine/swf/SwfStreamReader.h"
@@ -42,6 +44,7 @@ bool CSwfParser::Parse(CSwfStreamReader& _Reader)
             if (!pRead->IsDamaged())
                 ProcessTag(pRead);
         } while (_Reader.GetPosition() < m_Header.m_FileLength);
+        CheckNesting();
         OnEnd();
         return true;
     }
@@ -103,6 +106,46 @@ std::vector<int> CSwfParser::GetSpriteAncestors(int _Id, bool* _pbReachesMain) c
         Ancestors.push_back(Current);
     }
     return Ancestors;
+}
+
+void CSwfParser::CheckNesting() const
+{
+    // Each clip's depth once, from the nearest clip whose depth is known:
+    // the walk over every clip stays linear however long the chains are.
+    std::map<int, size_t> Depths;
+    std::vector<int> Path;
+    std::set<int> OnPath;
+    for (const auto& Entry : m_SpriteParents)
+    {
+        Path.clear();
+        OnPath.clear();
+        size_t uDepth = 0;
+        int Current = Entry.first;
+        while (Current != -1)
+        {
+            if (const auto Known = Depths.find(Current); Known != Depths.end())
+            {
+                uDepth = Known->second;
+                break;
+            }
+            // Clips that hold each other are told where their names are
+            // built; here they count as far as the walk went.
+            if (!OnPath.insert(Current).second)
+                break;
+            Path.push_back(Current);
+            const auto Parent = m_SpriteParents.find(Current);
+            if (Parent == m_SpriteParents.end())
+                break;
+            Current = Parent->second;
+        }
+        for (auto Clip = Path.rbegin(); Clip != Path.rend(); ++Clip)
+        {
+            if (++uDepth > MaxNesting)
+                throw CSwfException("Nesting <= " + std::to_string(MaxNesting),
+                                    "SWF clips are nested more than " + std::to_string(MaxNesting) + " deep");
+            Depths[*Clip] = uDepth;
+        }
+    }
 }
 
 void CSwfParser::TrackTag(CTag* _pTag)

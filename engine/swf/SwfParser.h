@@ -33,6 +33,10 @@ public:
         CTag* m_pTag = nullptr;
     };
 
+    // How deep clips may hold each other, counted from the main timeline:
+    // names, trees and joints are built along every chain of clips.
+    static constexpr size_t MaxNesting = 256;
+
     CSwfParser() = default;
     CSwfParser(const CSwfParser&) = delete;
     CSwfParser& operator=(const CSwfParser&) = delete;
@@ -69,6 +73,8 @@ protected:
     std::vector<int> GetSpriteAncestors(int _Id, bool* _pbReachesMain = nullptr) const;
     // The character placed at the depth of the current timeline, or -1.
     int FindDepthCharacter(uint16_t _uDepth) const;
+    // Throws CSwfException when a clip lies deeper than MaxNesting.
+    void CheckNesting() const;
 
     std::map<int, SDictionaryEntry> m_Dictionnary;
     std::map<int, int> m_SpriteParents;

@@ -12,18 +12,24 @@ namespace Platform::Posix
 {
 namespace
 {
-// The lock file as it is, when it cannot be made or written: a lock needs
-// no write access. Without waiting on a named pipe, and only a plain file.
-int OpenExistingForReading(const std::string& _strPath)
+// Only a plain file of its own takes the lock: a hard link is another
+// file's second name, and the holder's id written into it would land there.
+int KeepOwnFile(int _iFd)
 {
-    const int iFd = open(_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     struct stat Status = {};
-    if (iFd >= 0 && (fstat(iFd, &Status) != 0 || !S_ISREG(Status.st_mode)))
+    if (_iFd >= 0 && (fstat(_iFd, &Status) != 0 || !S_ISREG(Status.st_mode) || Status.st_nlink > 1))
     {
-        close(iFd);
+        close(_iFd);
         return -1;
     }
-    return iFd;
+    return _iFd;
+}
+
+// The lock file as it is, when it cannot be made or written: a lock needs
+// no write access. Without waiting on a named pipe.
+int OpenExistingForReading(const std::string& _strPath)
+{
+    return KeepOwnFile(open(_strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
 }
 } // namespace
 
@@ -33,12 +39,13 @@ std::unique_ptr<CFolderLock> CFolderLock::Take(const std::string& _strFolder, st
     if (_pHeldElsewhere != nullptr)
         *_pHeldElsewhere = false;
     const std::string strPath = _strFolder + "/" + FileName;
-    int iFd = open(strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    const bool bWritable = iFd >= 0;
+    int iFd = open(strPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     const int iOpenError = errno;
+    iFd = KeepOwnFile(iFd);
+    const bool bWritable = iFd >= 0;
     // A folder that cannot be written (or a lock file that is not a plain
-    // file) still takes a lock: on the file as it is, else on the folder
-    // itself. Every copy in the same folder then meets the same lock.
+    // file of its own) still takes a lock: on the file as it is, else on the
+    // folder itself. Every copy in the same folder then meets the same lock.
     if (iFd < 0)
         iFd = OpenExistingForReading(strPath);
     if (iFd < 0)

@@ -51,7 +51,9 @@ const char* DescribeEntry(SaveEntry _eEntry)
 }
 
 // A write cut short (the program killed) leaves its temporary file, named
-// after the save: "." + the save's file name + ".tmp-" + six characters.
+// after the save: "." + the save's file name + ".tmp-" + six characters;
+// for the longest names, only the end of the file name, which still holds
+// the extension.
 bool IsUnfinishedSave(const Base::CString& _strName)
 {
     const Base::CString strMark = Base::CString(".") + CSaveManager::Extension + ".tmp-";

@@ -368,4 +368,46 @@ TEST_F(FileTest, AppendCreatesThenExtends)
     }
     EXPECT_EQ(ReadRaw(m_Dir.Join("event.log")), "one\r\ntwo\r\n");
 }
+// Lines appended to a file that has another name would show up under that
+// name too: the file is refused, and both names keep their content.
+TEST_F(FileTest, AppendRefusesAFileWithAnotherName)
+{
+    const std::string strOther = m_Dir.Join("precious.txt");
+    std::ofstream(strOther, std::ios::binary) << "kept";
+    fs::create_hard_link(strOther, m_Dir.Join("event.log"));
+    Base::CFile File;
+    try
+    {
+        File.OpenForAppend(Name("event.log"));
+        FAIL() << "no exception";
+    }
+    catch (const Base::CFileException& Error)
+    {
+        EXPECT_EQ(Error.GetMessage(), "Cannot open file " + Shown(m_Dir.Join("event.log")) +
+                                          " for append: it has another name elsewhere (a hard link).");
+        EXPECT_EQ(Error.GetErrorNumber(), EMLINK);
+    }
+    EXPECT_FALSE(File.IsOpen());
+    EXPECT_EQ(ReadRaw(strOther), "kept");
+}
+// Every name the folder takes can be created, up to the longest, whose
+// temporary name would be longer than the folder takes; each write leaves
+// only its file behind, and two long names that end alike stay apart.
+TEST_F(FileTest, NamesUpToTheLongestAreCreated)
+{
+    for (const size_t Length : {size_t(243), size_t(244), size_t(250), size_t(255)})
+    {
+        SCOPED_TRACE(Length);
+        const std::string strFirst = std::string(Length - 5, 'a') + ".save";
+        const std::string strSecond = std::string(Length - 5, 'b') + ".save";
+        Create(strFirst, "first");
+        Create(strSecond, "second");
+        Create(strFirst, "first again");
+        EXPECT_EQ(ReadRaw(m_Dir.Join(strFirst)), "first again");
+        EXPECT_EQ(ReadRaw(m_Dir.Join(strSecond)), "second");
+        EXPECT_EQ(Entries(m_Dir.GetPath()), (std::vector<std::string>{strFirst, strSecond}));
+        fs::remove(m_Dir.Join(strFirst));
+        fs::remove(m_Dir.Join(strSecond));
+    }
+}
 } // namespace

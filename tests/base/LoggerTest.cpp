@@ -259,6 +259,8 @@ TEST_F(LoggerTest, NoFileInTheLogsPlaceIsToldAndLeftAlone)
         {"a symbolic link", [&] { fs::create_symlink(m_Dir.Join("nothing yet"), strLog); }},
         {"a named pipe", [&] { ASSERT_EQ(mkfifo(strLog.c_str(), 0600), 0); }},
         {"a folder", [&] { fs::create_directory(strLog); }},
+        // The first write would empty the other name's content.
+        {"a file with another name elsewhere (a hard link)", [&] { fs::create_hard_link(strTarget, strLog); }},
     };
     for (const SCase& Case : kCases)
     {

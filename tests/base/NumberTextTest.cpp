@@ -67,6 +67,11 @@ TEST(NumberTextTest, FloatsThatAreNoFiniteNumberGiveNothingInEitherReading)
         {"1e39", kNone, kNone},
         {"-3.5e38", kNone, kNone},
         {"3.4e38", 3.4e38f, 3.4e38f},
+        // The largest float as it is written out: past it as a double, but
+        // read back as that float by the C library.
+        {"3.40282347e+38", FLT_MAX, FLT_MAX},
+        {"-3.4028235e38", -FLT_MAX, -FLT_MAX},
+        {"3.4028236e38", kNone, kNone},
         // Hexadecimal, which the files never write.
         {"0x10", kNone, kNone},
         {"-0X1p3", kNone, kNone},
@@ -85,6 +90,8 @@ TEST(NumberTextTest, FloatsThatAreNoFiniteNumberGiveNothingInEitherReading)
     EXPECT_EQ(Base::NumberText::ReadFloat("0", EReading::Leading, Seconds), 0.0f);
     EXPECT_FALSE(Base::NumberText::ReadFloat("3600.001", EReading::Whole, Seconds));
     EXPECT_FALSE(Base::NumberText::ReadFloat("-1", EReading::Leading, Seconds));
+    EXPECT_EQ(Base::NumberText::ReadFloat("3.40282347e+38", EReading::Whole, {0.0, FLT_MAX}), FLT_MAX);
+    EXPECT_FALSE(Base::NumberText::ReadFloat("3.40282347e+38", EReading::Whole, {0.0, 1e38}));
 }
 
 TEST(NumberTextTest, WholeNumbersOutsideTheirTypeGiveNothingInEitherReading)
@@ -101,8 +108,12 @@ TEST(NumberTextTest, WholeNumbersOutsideTheirTypeGiveNothingInEitherReading)
         {" 3", kNone, 3},
         {"many", kNone, 0},
         {"", kNone, 0},
-        // strtoul wraps a minus sign: "-1" would be 4294967295.
-        {"-1", kNone, kNone},
+        // The C library's reading counts a minus sign down from 2^32, as
+        // strtoul does; the format's own has no minus for a count.
+        {"-1", kNone, 4294967295.0},
+        {"-4294967295", kNone, 1},
+        {"-0.5", 0, 0},
+        {"-4294967296", kNone, kNone},
         {"4294967296", kNone, kNone},
         {"99999999999999999999999", kNone, kNone},
         // An exponent would be read as its mantissa alone.
@@ -120,6 +131,9 @@ TEST(NumberTextTest, WholeNumbersOutsideTheirTypeGiveNothingInEitherReading)
                     Case.m_dLeading, Case.m_szText, "leading");
     }
     EXPECT_EQ(Base::NumberText::ReadWholeNumber("-2147483648", EReading::Leading, INT32_MIN, INT32_MAX), INT32_MIN);
+    // What the minus gives is still held to the key's span.
+    EXPECT_FALSE(Base::NumberText::ReadWholeNumber("-1", EReading::Leading, 0, 4096));
+    EXPECT_EQ(Base::NumberText::ReadWholeNumber("-1", EReading::Leading, -5, 5), -1);
     EXPECT_FALSE(Base::NumberText::ReadWholeNumber("-2147483649", EReading::Whole, INT32_MIN, INT32_MAX));
 }
 

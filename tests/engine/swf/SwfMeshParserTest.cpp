@@ -127,6 +127,86 @@ TEST(SwfMeshParserTest, ClipTreeAndQuadNames)
     TransformationRoot.DestroyChildren();
 }
 
+// A chain of clips _uLevels deep, each named "C" and its level, the
+// innermost holding one shape.
+CSwfWriter ClipChain(uint16_t _uLevels)
+{
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 1, 2, g_Pixels)).Add(ShapeAt(2, 1, 0, 0, 20, 20));
+    for (uint16_t uLevel = 1; uLevel <= _uLevels; ++uLevel)
+    {
+        const std::string strInner = "C" + std::to_string(uLevel - 1);
+        const uint16_t uInner = uLevel == 1 ? 2 : static_cast<uint16_t>(100 + uLevel - 1);
+        Writer.Add(SwfTag::DefineSprite(static_cast<uint16_t>(100 + uLevel), 1,
+                                        {SwfTag::PlaceObject2(Place(1, uInner, uLevel == 1 ? nullptr
+                                                                                           : strInner.c_str())),
+                                         SwfTag::ShowFrame()}));
+    }
+    const std::string strTop = "C" + std::to_string(_uLevels);
+    Writer.Add(SwfTag::PlaceObject2(Place(1, static_cast<uint16_t>(100 + _uLevels), strTop.c_str())))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    return Writer;
+}
+
+// Clips nest as deep as the bound, with their whole names; one level more
+// refuses the file, as every recursive format does.
+TEST(SwfMeshParserTest, NestingIsBounded)
+{
+    const uint16_t uMost = static_cast<uint16_t>(Engine::Swf::CSwfParser::MaxNesting);
+    {
+        CSwfWriter Writer = ClipChain(uMost);
+        Engine::Swf::CSwfMeshParser Parser;
+        ASSERT_TRUE(Parse(Parser, Writer));
+        std::vector<Base::CHierarchicalName> Names;
+        Parser.GetQuadNames(&Names);
+        ASSERT_EQ(Names.size(), 1u);
+        std::string strExpected;
+        for (uint16_t uLevel = uMost; uLevel >= 1; --uLevel)
+            strExpected += "C" + std::to_string(uLevel) + (uLevel > 1 ? "/" : "");
+        EXPECT_EQ(Names[0].GetName(), strExpected);
+        EXPECT_EQ(Names[0].GetComponentCount(), uMost);
+    }
+    {
+        CSwfWriter Writer = ClipChain(uMost + 1);
+        TestSupport::CAssertionRecorder Recorder;
+        Engine::Swf::CSwfMeshParser Parser;
+        EXPECT_FALSE(Parse(Parser, Writer));
+        EXPECT_TRUE(Recorder.Contains("SWF clips are nested more than 256 deep"));
+    }
+}
+
+// A name built from its clips is the one Prepend builds part by part,
+// unnamed clips included.
+TEST(SwfMeshParserTest, NamesOfUnnamedClips)
+{
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 1, 2, g_Pixels))
+        .Add(ShapeAt(2, 1, 0, 0, 20, 20))
+        .Add(SwfTag::DefineSprite(5, 1, {SwfTag::PlaceObject2(Place(1, 2)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(4, 1, {SwfTag::PlaceObject2(Place(1, 5)), SwfTag::ShowFrame()}))
+        .Add(SwfTag::DefineSprite(3, 1, {SwfTag::PlaceObject2(Place(1, 4, "Arm")), SwfTag::ShowFrame()}))
+        .Add(SwfTag::PlaceObject2(Place(1, 3)))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    Engine::Swf::CSwfMeshParser Parser;
+    ASSERT_TRUE(Parse(Parser, Writer));
+    Base::CHierarchicalName Expected;
+    {
+        TestSupport::CAssertionRecorder Silent;
+        for (const char* szPart : {"", "Arm", ""})
+            Expected.Prepend(Base::CString(szPart));
+    }
+    TestSupport::CAssertionRecorder Recorder;
+    std::vector<Base::CHierarchicalName> Names;
+    Parser.GetQuadNames(&Names);
+    ASSERT_EQ(Names.size(), 1u);
+    EXPECT_EQ(Names[0].GetName(), Expected.GetName());
+    EXPECT_EQ(Names[0].GetName(), "/Arm");
+    // Each unnamed clip is told, as Prepend tells it.
+    EXPECT_EQ(Recorder.GetCount(), 2u);
+}
+
 TEST(SwfMeshParserTest, RefusedMeshes)
 {
     struct SCase

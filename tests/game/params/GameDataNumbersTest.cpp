@@ -34,8 +34,8 @@ TEST_F(GameDataNumbersTest, ANumberThatIsNoNumberRefusesTheFile)
         // "1e999" reads as an infinity.
         {"Data/Modifiers/Bad.ahsmodifier", "Type SpeedDebuff\nModifier -1e999", "Modifier"},
         {"Data/Modifiers/Bad.ahsmodifier", "Type SpeedBuff\nDuration inf\nModifier 0.5", "Duration"},
-        // "-3" would wrap to 4294967293.
-        {"Data/Modifiers/Bad.ahsmodifier", "Type LifeDot\nSubtype -3\nModifier 1", "Subtype"},
+        // Past 32 bits, which strtoul would make all bits set.
+        {"Data/Modifiers/Bad.ahsmodifier", "Type LifeDot\nSubtype -4294967296\nModifier 1", "Subtype"},
         {"Data/Modifiers/Bad.ahsmodifier", "Type LifeDot\nSubtype 0x2\nModifier 1", "Subtype"},
         {"Data/Bad.ahsgameparams", "Speed 2\nDamageCap NaN\nRadius 3", "DamageCap"},
         {"Data/Bad.ahsgameparams", "Speed 0x1p4", "Speed"},

@@ -339,6 +339,13 @@ TEST_F(LocalSteam, CloudFilesRoundTripAndSizesAreBounded)
 {
     CLocalSteamClient Client(Folder());
     Game::Steam::ISteamRemoteStorage* pStorage = Client.RemoteStorage();
+    // The longest name the cloud takes is stored too, and listed alone.
+    const std::string strLongest(CLocalSteamClient::MaxCloudFileNameLength, 'n');
+    ASSERT_TRUE(pStorage->FileWrite(strLongest, "long", 4));
+    EXPECT_EQ(pStorage->GetFileCount(), 1u);
+    EXPECT_EQ(pStorage->GetFileNameAndSize(0, nullptr), strLongest);
+    EXPECT_TRUE(pStorage->FileDelete(strLongest));
+
     ASSERT_TRUE(pStorage->FileWrite("b.sav", "hello", 5));
     ASSERT_TRUE(pStorage->FileWrite("a.sav", "hi", 2));
     EXPECT_EQ(pStorage->GetFileCount(), 2u);

@@ -30,8 +30,8 @@ TEST(GuiFileNumbers, ALineOrPropertyThatIsNoNumberRefusesItsFile)
         {"zrcci", "Type Bar Gauge\n{\nGaugeValue nan\n}", "GaugeValue"},
         {"zrcci", "Type Box Frame\n{\nWindowAbsoluteSize 10 inf\n}", "WindowAbsoluteSize"},
         {"zrcci", "Type Label Text\n{\nTextColor 1 0 0 1e999\n}", "TextColor"},
-        // "-1" would wrap to 4294967295 characters.
-        {"zrcci", "Type Name TextBox\n{\nTextBoxMaxLength -1\n}", "TextBoxMaxLength"},
+        // Past the type: strtoul would give all bits set.
+        {"zrcci", "Type Name TextBox\n{\nTextBoxMaxLength 4294967296\n}", "TextBoxMaxLength"},
         {"zrcci", "Type Box Frame\n{\nChild Text Title\n{\nWindowAbsoluteWidth 0x10\n}\n}", "WindowAbsoluteWidth"},
         {"zriss", "CreationInstructionSet None\nClasses\n{\nButton\n{\nFontSize -nan\n}\n}", "FontSize"},
         {"zriss", "CreationInstructionSet None\nClasses\n{\nButton\n{\nForeColor 1 infinity 0 1\n}\n}",

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -14,6 +16,12 @@ namespace PosixTest
 namespace
 {
 using Platform::Posix::CFolderLock;
+
+std::string ReadText(const std::string& _strPath)
+{
+    std::ifstream Stream(_strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>());
+}
 
 // Held by one open file at a time, in this process or another; given back
 // when its holder lets go or dies, even by SIGKILL.
@@ -52,6 +60,26 @@ TEST(FolderLock, OneHolderAtATimeAndADeadHolderLeavesItFree)
     int iStatus = 0;
     ASSERT_EQ(waitpid(Child, &iStatus, 0), Child);
     EXPECT_NE(CFolderLock::Take(Folder.GetPath(), strProblem), nullptr) << strProblem;
+}
+
+// The holder's process id is written into the lock file; a lock file that
+// is another file's second name would give that file the id.
+TEST(FolderLock, ALockFileWithAnotherNameIsNotWritten)
+{
+    TestSupport::CTempDir Folder;
+    const std::string strOther = Folder.Join("precious.txt");
+    std::ofstream(strOther, std::ios::binary) << "kept";
+    ASSERT_EQ(link(strOther.c_str(), (Folder.GetPath() + "/" + CFolderLock::FileName).c_str()), 0);
+    std::string strProblem;
+    {
+        const std::unique_ptr<CFolderLock> pHeld = CFolderLock::Take(Folder.GetPath(), strProblem);
+        ASSERT_NE(pHeld, nullptr) << strProblem;
+        EXPECT_EQ(ReadText(strOther), "kept");
+        // The folder is still held against a second copy.
+        EXPECT_EQ(CFolderLock::Take(Folder.GetPath(), strProblem), nullptr);
+        EXPECT_NE(strProblem.find("another copy of the game"), std::string::npos) << strProblem;
+    }
+    EXPECT_EQ(ReadText(strOther), "kept");
 }
 
 TEST(FolderLock, AMissingFolderIsToldNotLocked)

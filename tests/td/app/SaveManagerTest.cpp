@@ -596,6 +596,33 @@ TEST_F(Saves, WhatWritesCutShortLeftIsRemovedWhenTheSavesAreRead)
     EXPECT_EQ(Manager().GetSave(0)->GetName(), "Daisy");
 }
 
+// The longest name a save takes codes into the longest file name: its save
+// is written, written again, read back, and what a write of it cut short
+// leaves is known as such.
+TEST_F(Saves, TheLongestNameKeepsItsProgress)
+{
+    const std::string strName(CSaveManager::MaxNameLength, '\xFF');
+    Game::IProfile* pSave = Manager().CreateNewSave(strName);
+    ASSERT_NE(pSave, nullptr);
+    const std::string strPath = m_pRun->PathOf(*pSave);
+    const std::string strSave = std::filesystem::path(strPath).filename().string();
+    ASSERT_EQ(strSave.size(), 255u);
+    EXPECT_TRUE(std::filesystem::exists(strPath));
+    Base::DynamicCast<TD::CTDSave>(pSave, true)->GetRecord().m_uReserved = 77;
+    ASSERT_TRUE(pSave->Save());
+    const std::string strLeftOver = "." + strSave.substr(strSave.size() - 243) + ".tmp-a1B2c3";
+    WriteAll(m_pRun->SaveFolder() + "/" + strLeftOver, "half a save");
+
+    Restart();
+    Manager().ParseDirForSaves();
+    EXPECT_FALSE(std::filesystem::exists(m_pRun->SaveFolder() + "/" + strLeftOver));
+    ASSERT_EQ(Manager().GetSaveCount(), 1u);
+    Game::IProfile* pRead = Manager().GetSave(0);
+    EXPECT_FALSE(pRead->IsDamaged());
+    EXPECT_EQ(pRead->GetName(), strName);
+    EXPECT_EQ(Base::DynamicCast<TD::CTDSave>(pRead, true)->GetRecord().m_uReserved, 77u);
+}
+
 // A file no save reaches is refused by name before it is read, and listed
 // as damaged like any file that cannot be read.
 TEST_F(Saves, AFileLargerThanAnySaveIsRefusedByNameBeforeItIsRead)

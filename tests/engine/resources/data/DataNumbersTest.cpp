@@ -10,6 +10,9 @@
 #include "base/Exception.h"
 #include "base/FileName.h"
 #include "engine/animation/AnimationMessageHandlers.h"
+#include "engine/render/ZRFont.h"
+#include "engine/resources/data/SkinData.h"
+#include "engine/resources/data/SoundMixData.h"
 #include "tests/engine/resources/ManagedDataFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -60,7 +63,7 @@ TEST_F(DataNumbersTest, EveryEngineLoaderRefusesANumberThatIsNoNumber)
         {"Cow.skin.ahs", "ahsskin", "16 0 0;0 0 1;", "16 0 0;0 -inf 1;", "Vertices"},
         {"Cow.skin.ahs", "ahsskin", ";1 1;", ";1 0x1p0;", "Vertices"},
         {"Cow.skin.ahs", "ahsskin", "4278190335;0.5", "4278190335;NAN", "Vertices"},
-        {"Cow.skin.ahs", "ahsskin", ";2147483648;", ";-2147483648;", "Vertices"},
+        {"Cow.skin.ahs", "ahsskin", ";2147483648;", ";-4294967296;", "Vertices"},
         {"Cow.skin.ahs", "ahsskin", "Indices 0,1,2", "Indices 0,1e0,2", "Indices"},
         {"Cow.skin.ahs", "ahsskin", "0 -8 0 1", "0 nan 0 1", "Body/Head"},
         {"Cow.compositecontroller.ahs", "ahscompositecontroller", "0 -8 0 1", "0 -8 0 1e39", "Body/Head"},
@@ -71,16 +74,17 @@ TEST_F(DataNumbersTest, EveryEngineLoaderRefusesANumberThatIsNoNumber)
         {"Spark.trail.ahs", "ahstrail", "SampleSize 8 8", "SampleSize 8 -inf", "SampleSize"},
         {"Level.soundmixdata.ahs", "ahssoundmixdata", "Volume 0.5", "Volume nan", "Volume"},
         {"Level.soundmixdata.ahs", "ahssoundmixdata", "MaxPitchRatio 1.25", "MaxPitchRatio 1e999", "MaxPitchRatio"},
-        {"Level.soundmixdata.ahs", "ahssoundmixdata", "Priority 2", "Priority -1", "Priority"},
+        // An exponent or a hexadecimal number would read as 1 and 0.
+        {"Level.soundmixdata.ahs", "ahssoundmixdata", "Priority 2", "Priority 1e3", "Priority"},
         {"Level.soundmixdata.ahs", "ahssoundmixdata", "MaxInstance 3", "MaxInstance 0x3", "MaxInstance"},
         {"Tower.2dcollision.ahs", "ahs2dcollision", "Radius 4", "Radius nan", "Radius"},
         {"Tower.2dcollision.ahs", "ahs2dcollision", "Center 3 3", "Center 3 inf", "Center"},
         {"Tower.2dcollision.ahs", "ahs2dcollision", "Max 8 9", "Max 8 4e38", "Max"},
         {"Cow.material.ahs", "ahsmaterial", "UV 0 0 1 0.5", "UV 0 0 nan 0.5", "UV"},
-        {"Small.font.ahs", "ahsfont", "Size 300", "Material Data/Fonts/Small.ahsmaterial\n\tSize -1", "Size"},
+        {"Small.font.ahs", "ahsfont", "Size 300", "Material Data/Fonts/Small.ahsmaterial\n\tSize 0x10", "Size"},
         {"Small.font.ahs", "ahsfont", "Glyph 200", "Material Data/Fonts/Small.ahsmaterial\n\tGlyph 1e2", "Glyph"},
-        {"Small.font.ahs", "ahsfont", "RectMin 16 0", "Material Data/Fonts/Small.ahsmaterial\n\tRectMin 16 -1",
-         "RectMin"},
+        {"Small.font.ahs", "ahsfont", "RectMin 16 0",
+         "Material Data/Fonts/Small.ahsmaterial\n\tRectMin 16 4294967296", "RectMin"},
         {"Intro.rtc.ahs", "ahsrtc", "Position 10 20", "Position nan 20", "Position"},
         {"Intro.rtc.ahs", "ahsrtc", "Size 100 50", "Size 100 inf", "Size"},
     };
@@ -130,5 +134,39 @@ TEST_F(DataNumbersTest, TheEdgesOfWhatAKeyTakesStillLoad)
         EXPECT_TRUE(Resource.IsValidHandle());
         EXPECT_EQ(Reports.GetCount(), 0u);
     }
+}
+// A minus sign where a colour or a count has none is read as the C library
+// reads it, counting down from 2^32 ("-1" is all bits set: white, or as
+// many as there are), as files written for that reading rely on. Where
+// that value is past what the key takes, the file is refused (above).
+TEST_F(DataNumbersTest, AMinusSignIsReadAsTheCLibraryReadsIt)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const Engine::CTypedResourceHandle<Engine::CSkinData> Skin(
+        LoadBody("ahsskin", "Data/Minus.ahsskin", Damaged("Cow.skin.ahs", ";2147483648;", ";-1;")));
+    ASSERT_TRUE(Skin.IsValidHandle());
+    ASSERT_EQ(Skin->GetVertices().GetSize(), 4u);
+    EXPECT_EQ(Skin->GetVertices()[3].m_uColor, 0xFFFFFFFFu);
+
+    std::string strMix = Damaged("Level.soundmixdata.ahs", "Priority 2", "Priority -1");
+    strMix.replace(strMix.find("MaxInstance 3"), 13, "MaxInstance -2");
+    const Engine::CTypedResourceHandle<Engine::CSoundMixData> Mix(
+        LoadBody("ahssoundmixdata", "Data/Minus.ahssoundmixdata", strMix));
+    ASSERT_TRUE(Mix.IsValidHandle());
+    const Engine::CSoundMixInfo& Info =
+        Mix->GetSoundMix(Base::CFileName::FromString("Sounds/b.wav").GetFullFileName());
+    EXPECT_EQ(Info.m_uPriority, 0xFFFFFFFFu);
+    EXPECT_EQ(Info.m_uMaxInstance, 0xFFFFFFFEu);
+
+    std::string strFont = Damaged("Small.font.ahs", "Size 300", "Size -1");
+    strFont.replace(strFont.find("RectMin 16 0"), 12, "RectMin 16 -1");
+    const Engine::CTypedResourceHandle<Engine::CZRFont> Font(LoadBody("ahsfont", "Data/Minus.ahsfont", strFont));
+    ASSERT_TRUE(Font.IsValidHandle());
+    EXPECT_EQ(Font->GetSize(), 255u);
+    // Character 200 comes first, its key a signed byte.
+    ASSERT_GE(Font->GetCharCount(), 1u);
+    EXPECT_EQ(Font->GetChar(0).m_uChar, 200u);
+    EXPECT_EQ(Font->GetChar(0).m_uRectMinY, 0xFFFFFFFFu);
+    EXPECT_EQ(Reports.GetCount(), 0u);
 }
 } // namespace
