@@ -27,11 +27,12 @@ bool EndsWith(const std::string& _strText, const char* _szEnd)
     return _strText.size() >= Length && _strText.compare(_strText.size() - Length, Length, _szEnd) == 0;
 }
 
-// Every report reaches "event.log" whole, under the logger's unnamed first
-// system.
+// Every report reaches "event.log" under the logger's unnamed first system,
+// with its place only when the caller said where it was: an empty
+// "in  at line 0" tells a reader nothing.
 void LoggerSink(const char* _szReport)
 {
-    CLogger::GetInstance().Log(_szReport != nullptr ? _szReport : "", LogLevel::Error, CLogger::AssertionMask);
+    CLogger::GetInstance().Log(GetReportWithoutUnknownPlace(_szReport), LogLevel::Error, CLogger::AssertionMask);
 }
 
 void DefaultFatalHandler(const char* _szReport)

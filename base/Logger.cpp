@@ -44,6 +44,23 @@ CString ShortenLine(const CString& _strLine, uint64_t _uLimit)
            _strLine.substr(_strLine.size() - Keep);
 }
 
+// Every line of the file ends in CR LF, those inside a record as well as its
+// last: a text's own line feeds get their carriage return here.
+CString WithLineEnds(const CString& _strLine)
+{
+    if (_strLine.find('\n') == CString::npos)
+        return _strLine;
+    CString strLine;
+    strLine.reserve(_strLine.size() + 8);
+    for (size_t i = 0; i < _strLine.size(); ++i)
+    {
+        if (_strLine[i] == '\n' && (i == 0 || _strLine[i - 1] != '\r'))
+            strLine += '\r';
+        strLine += _strLine[i];
+    }
+    return strLine;
+}
+
 uint64_t CapFromEnvironment()
 {
     const char* szValue = std::getenv("OSTRAVEL_LOG_CAP");
@@ -303,7 +320,7 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
         {
             CStreamWriter Writer(&File);
             for (const CString& strLine : _Lines)
-                Writer.WriteLine(strLine);
+                Writer.WriteLine(WithLineEnds(strLine));
             Writer.Flush();
         }
         File.Close();
@@ -336,7 +353,7 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
     size_t HeadCount = 0;
     for (const CString& strLine : _Lines)
     {
-        Lines.push_back(ShortenLine(strLine, m_uFileCap / 4));
+        Lines.push_back(ShortenLine(WithLineEnds(strLine), m_uFileCap / 4));
         const uint64_t uBytes = Lines.back().size() + kLineEndBytes;
         if (!m_bPastHead && uEnd + uBytes > m_uFileCap / 2)
         {

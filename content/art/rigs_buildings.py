@@ -17,11 +17,14 @@ def scene(folder, dummies, extra_joints, extra_parts, idle):
     }
 
 
-# Four stalls along the back of the straw floor, four more at the front with
+# Four places along the back of the straw floor, four more at the front with
 # the aisle in the middle: the largest offer of the story line fits. Both
 # rows stand clear of the deck bar the HUD keeps over the bottom 96 pixels.
+# The floor marks none of them, so that a smaller offer leaves no empty
+# stall that looks like a missing machine; the front row fills from the
+# aisle outwards, so that six machines stand balanced.
 BARN = scene("barn", [(192, 536), (404, 536), (620, 536), (832, 536),
-                      (86, 620), (298, 620), (726, 620), (938, 620)],
+                      (298, 620), (726, 620), (86, 620), (938, 620)],
              [("Lamp", 512, 0)], [("lamp", "Lamp", (0, 48))],
              (3.0, lambda t, n: {"Lamp": (0, 0, 6 * wave(t, n))}))
 

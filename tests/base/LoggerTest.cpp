@@ -133,6 +133,10 @@ TEST_F(LoggerTest, ControlCharactersAreEscaped)
         EXPECT_EQ(Listener.m_Lines[i], kCases[i].m_szLine) << i;
         strFile += std::string(kCases[i].m_szLine) + "\r\n";
     }
+    // In the file, the kept line feed ends its line as every line ends.
+    const size_t LineFeed = strFile.find("two\nlines");
+    ASSERT_NE(LineFeed, std::string::npos);
+    strFile.insert(LineFeed + 3, "\r");
     EXPECT_EQ(LogText(), strFile);
     // Names quoted in a line escape the line feed as well.
     EXPECT_EQ(Base::EscapeControls("Ev\nil\t"), "Ev\\x0Ail\\x09");
@@ -189,8 +193,9 @@ TEST_F(LoggerTest, FirstWriteOfARunTruncatesLaterOnesAppend)
 
     m_Logger.Log("a", 0, 0);
     EXPECT_EQ(LogText(), "[Information] a\r\n");
-    m_Logger.Log("b\nsecond line", 0, 0); // line feeds inside a text are kept as they are
-    EXPECT_EQ(LogText(), "[Information] a\r\n[Information] b\nsecond line\r\n");
+    // A text's own line feeds end their lines as every line of the file ends.
+    m_Logger.Log("b\nsecond line\n\nafter a blank one", 0, 0);
+    EXPECT_EQ(LogText(), "[Information] a\r\n[Information] b\r\nsecond line\r\n\r\nafter a blank one\r\n");
 
     m_Logger.Restart(); // the next run
     m_Logger.Log("c", 0, 0);
@@ -440,9 +445,12 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
         EXPECT_EQ(Recorder.GetCount(), 1u);
     }
     Base::CFileNotFoundException Error("m_pFile", "Cannot open file Data/x.ahs for read.");
-    // Whole reports, under the unnamed system's empty tag.
-    EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\n  \nin  at line 0\r\n"
-                         "[][Error] m_pFile failed\n Cannot open file Data/x.ahs for read. \nin  at line 0\r\n");
+    Base::AssertMsg(false, "bPlaced", "said where", "Menu.zrass", 12);
+    // Under the unnamed system's empty tag, a place only where one was given,
+    // and every line ended alike.
+    EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\r\n"
+                         "[][Error] m_pFile failed\r\n Cannot open file Data/x.ahs for read.\r\n"
+                         "[][Error] bPlaced failed\r\n said where \r\nin Menu.zrass at line 12\r\n");
 }
 
 // A named pipe without a reader where the log goes: the start does not wait
@@ -489,6 +497,6 @@ TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
         },
         testing::ExitedWithCode(255), "no way on");
     unsetenv(szVariable);
-    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[][Error] cond failed\n no way on \nin  at line 0\r\n");
+    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[][Error] cond failed\r\n no way on\r\n");
 }
 } // namespace

@@ -173,10 +173,11 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
     const std::string strLog{std::istreambuf_iterator<char>(LogFile), std::istreambuf_iterator<char>()};
     EXPECT_NE(strLog.find("The window could not be opened at 100000x120: "), std::string::npos) << strLog;
     // The whole report, under the assertions' unnamed system.
-    EXPECT_NE(strLog.find("[][Error] pWindow->IsOpen() failed\n The window could not be opened at 100000x120: "),
+    EXPECT_NE(strLog.find("[][Error] pWindow->IsOpen() failed\r\n The window could not be opened at 100000x120: "),
               std::string::npos)
         << strLog;
-    EXPECT_NE(strLog.find(" \nin  at line 0\r\n"), std::string::npos) << strLog;
+    // No place was given: none is printed.
+    EXPECT_EQ(strLog.find("at line 0"), std::string::npos) << strLog;
     EXPECT_EQ(strLog.find("Starting Renderer"), std::string::npos) << strLog;
     EXPECT_EQ(strLog.find("Application Started OK"), std::string::npos) << strLog;
 }

@@ -641,6 +641,31 @@ INSTANTIATE_TEST_SUITE_P(
                               "Un alien ! Zappeur en bas \xe0 droite : maintenez le clic dessus."}),
     [](const testing::TestParamInfo<SHintCase>& _Info) { return std::string(_Info.param.m_szLanguage); });
 
+// The ship's hint speaks of the ship: it never shows over the field while
+// the screen darkens on the way to the ship, and it is up once the ship is.
+TEST(FirstLevelHints, TheShipsHintComesWithTheShipsView)
+{
+    CCampaignRun Run(TestSupport::CGameHarness::GetBundledDataFolder());
+    ASSERT_TRUE(Run.Start(std::size(kLevels)));
+    TD::CTD& Game = Run.m_Harness.Game();
+    const std::string strShip(Game.GetLocalizer()->LocalizeText("TUTO_SHIP").c_str());
+    TD::CLevel* pLevel = Run.Play(0);
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_TRUE(pLevel->IsShipAvailable());
+    const auto ShipInView = [&] { return pLevel->GetShip() != nullptr && pLevel->GetShip()->GetPosition().y > -0.5f; };
+    int iFramesOverTheField = 0;
+    for (int i = 0; i < 3 * 60 && !IsIn<TD::CLevelSeeShipState>(pLevel); ++i)
+    {
+        if (HintText(Game, "Line") == strShip && !ShipInView())
+            ++iFramesOverTheField;
+        ASSERT_TRUE(Run.m_Harness.Step());
+    }
+    ASSERT_TRUE(IsIn<TD::CLevelSeeShipState>(pLevel));
+    EXPECT_EQ(iFramesOverTheField, 0);
+    EXPECT_EQ(HintText(Game, "Line"), strShip);
+    EXPECT_EQ(Run.m_Harness.Finish(), 0);
+}
+
 // Left alone, the first field's hints come one after the other, each up
 // long enough to be read, none lost to the next; their strip is drawn under
 // the HUD's module, so the pause's veil covers it with the field.

@@ -14,6 +14,7 @@
 
 #include "base/EventSubscriber.h"
 #include "base/Handle.h"
+#include "base/maths/Rectangle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/ZRFont.h"
@@ -66,6 +67,58 @@ bool ShowsWhole(GUI::CWindow* _pWindow)
     for (size_t i = 0; i < Quads.GetSize(); ++i)
         uLaid += Quads[i].m_uChar != ' ' ? 1 : 0;
     return uLaid == uLetters;
+}
+
+// The window's rectangle on the screen, its parents' places added.
+Maths::CRectangle OnScreen(GUI::CWindow* _pWindow)
+{
+    Maths::C2DVector<float> Position = _pWindow->GetAbsolutePosition();
+    for (GUI::CWindow* pParent = _pWindow->GetParent(); pParent != nullptr; pParent = pParent->GetParent())
+        Position = Position + pParent->GetAbsolutePosition();
+    const auto& Size = _pWindow->GetAbsoluteSize();
+    return Maths::CRectangle(Position, Maths::C2DVector<float>(Position.x + Size.width, Position.y + Size.height));
+}
+
+// Where the text window's letters are laid out, top to bottom.
+Maths::CRectangle LaidOut(GUI::CWindow* _pWindow)
+{
+    auto* pText = Base::DynamicCast<GUI::CText>(_pWindow);
+    Maths::CRectangle Laid(Maths::C2DVector<float>(1e9f, 1e9f), Maths::C2DVector<float>(-1e9f, -1e9f));
+    if (pText == nullptr || pText->GetFont().Get() == nullptr)
+        return Laid;
+    Engine::CTextQuads Quads;
+    pText->GetFont()->LayoutText(OnScreen(pText), pText->GetText(), pText->GetTextAlign(), pText->GetFontSize(),
+                                 Quads);
+    for (size_t i = 0; i < Quads.GetSize(); ++i)
+    {
+        Laid.m_Min.x = std::min(Laid.m_Min.x, Quads[i].m_Position.m_Min.x);
+        Laid.m_Max.x = std::max(Laid.m_Max.x, Quads[i].m_Position.m_Max.x);
+        Laid.m_Min.y = std::min(Laid.m_Min.y, Quads[i].m_Position.m_Min.y);
+        Laid.m_Max.y = std::max(Laid.m_Max.y, Quads[i].m_Position.m_Max.y);
+    }
+    return Laid;
+}
+
+// A note's plate holds its text with the same room above as below (a few
+// pixels either way), and covers none of the windows the player uses.
+void ExpectAPlateFittingItsNote(GUI::CWindow* _pPlate, GUI::CWindow* _pNote, std::vector<GUI::CWindow*> _Used)
+{
+    ASSERT_NE(_pPlate, nullptr);
+    ASSERT_NE(_pNote, nullptr);
+    EXPECT_TRUE(ShowsWhole(_pNote));
+    const Maths::CRectangle Plate = OnScreen(_pPlate);
+    const Maths::CRectangle Laid = LaidOut(_pNote);
+    const float fAbove = Laid.m_Min.y - Plate.m_Min.y;
+    const float fBelow = Plate.m_Max.y - Laid.m_Max.y;
+    EXPECT_GE(fAbove, 0.0f);
+    EXPECT_GE(fBelow, 0.0f);
+    EXPECT_LE(fBelow, fAbove + 12.0f) << "room under the note's last line: " << fBelow;
+    for (size_t i = 0; i < _Used.size(); ++i)
+    {
+        ASSERT_NE(_Used[i], nullptr) << i;
+        Maths::CRectangle Covered;
+        EXPECT_FALSE(Maths::Intersect(Plate, OnScreen(_Used[i]), &Covered)) << "covers window " << i;
+    }
 }
 
 class MenuTest : public ::testing::Test
@@ -598,6 +651,10 @@ TEST_F(MenuTest, CreditsAndBackThenQuit)
     ASSERT_TRUE(Press(Screen("MainMenu"), "Credits"));
     ASSERT_NE(Screen("Credits"), nullptr);
     EXPECT_EQ(TextOf(Screen("Credits"), "Text"), Localized("CREDITS_TEXT"));
+    // Whole, and clear of the ship's pale beam on the backdrop's right
+    // (from x 740 of the 1024 the screens are laid out in).
+    EXPECT_TRUE(ShowsWhole(Child(Screen("Credits"), "Text")));
+    EXPECT_LT(LaidOut(Child(Screen("Credits"), "Text")).m_Max.x, 740.0f);
     ASSERT_TRUE(Press(Screen("Credits"), "Back"));
     ASSERT_NE(Screen("MainMenu"), nullptr);
     ASSERT_TRUE(Press(Screen("MainMenu"), "Quit"));
@@ -1047,7 +1104,9 @@ TEST_P(UnplayableField, IsNotEnteredAndTheLevelListSaysWhich)
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
     ASSERT_NE(Screen("Levels"), nullptr);
     EXPECT_EQ(TextOf(Screen("Levels"), "Message"), Told());
-    EXPECT_TRUE(ShowsWhole(Child(Screen("Levels"), "Message")));
+    ExpectAPlateFittingItsNote(Child(Screen("Levels"), "MessagePlate"), Child(Screen("Levels"), "Message"),
+                               {Child(Screen("Levels"), "Back"), Child(Screen("Levels"), "Level0"),
+                                Child(Screen("Levels"), "Level1")});
     EXPECT_TRUE(m_Harness.Log().Contains(GetParam().m_szLogLine)) << GetParam().m_szLogLine;
 
     // Continue takes the newest open field, here the one before it.
@@ -1102,7 +1161,9 @@ TEST_F(MenuTest, ANextFieldThatCannotBePlayedLeavesTheEndScreenSayingWhich)
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), Won.Get());
     ASSERT_NE(Form("Hud", "Won"), nullptr);
     EXPECT_EQ(TextOf(Form("Hud", "Won"), "Note"), "2. Gone cannot be played: its level file is missing or damaged.");
-    EXPECT_TRUE(ShowsWhole(Child(Form("Hud", "Won"), "Note")));
+    // Clear of the top bar, the deck with its tools and the dialog.
+    ExpectAPlateFittingItsNote(Child(Form("Hud", "Won"), "NotePlate"), Child(Form("Hud", "Won"), "Note"),
+                               {Form("Hud", "Hud"), Form("Hud", "Deck"), Child(Form("Hud", "Won"), "Panel")});
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Menu"));
     EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
 }
