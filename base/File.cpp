@@ -104,6 +104,12 @@ void SyncDirectory(const std::string& _strDir)
     close(Fd);
 }
 
+uint32_t ClampSize(off_t _Size)
+{
+    return _Size > static_cast<off_t>(0xFFFFFFFFu) ? 0xFFFFFFFFu : static_cast<uint32_t>(_Size);
+}
+} // namespace
+
 // The temporary name a created file is written under: "." + its name +
 // ".tmp-XXXXXX". Where that would pass the longest name the folder takes
 // (the name itself may be as long), the start of the name gives way: its end
@@ -121,12 +127,6 @@ std::string TemporaryBaseName(const std::string& _strDir, const std::string& _st
         return "." + _strBase + kSuffix;
     return "." + _strBase.substr(_strBase.size() - (Most - kAdded)) + kSuffix;
 }
-
-uint32_t ClampSize(off_t _Size)
-{
-    return _Size > static_cast<off_t>(0xFFFFFFFFu) ? 0xFFFFFFFFu : static_cast<uint32_t>(_Size);
-}
-} // namespace
 
 CFile::~CFile()
 {

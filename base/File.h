@@ -102,6 +102,11 @@ private:
     // the writing code is unwinding and its output is incomplete.
     int m_iUncaughtAtOpen = 0;
 };
+// The name, in the folder _strDir, of the temporary file that a file named
+// _strBase is written under before it takes its name: always short enough
+// for the folder, whatever the length of _strBase it accepts.
+std::string TemporaryBaseName(const std::string& _strDir, const std::string& _strBase);
+
 // While one lives, names reach the operating system exactly as spelt: for
 // files the program names itself (a player's save), where two spellings are
 // two files, and a name that only matches another's letters in another case

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Buffer.h"
+#include "base/File.h"
 #include "base/PngWriter.h"
 #include "platform/d3d9/Device.h"
 #include "platform/d3d9/Surface.h"
@@ -50,7 +51,11 @@ bool WriteWholeFile(const std::string& _strName, const Base::CBuffer& _Data)
     // whatever stands in the folder already (a link, a named pipe, another
     // writer's file) is neither written through, waited on nor clobbered;
     // only the finished file takes the target's name.
-    std::string strTemp = _strName + ".tmp-XXXXXX";
+    const size_t Slash = _strName.rfind('/');
+    const std::string strDir = Slash == std::string::npos ? "." : _strName.substr(0, Slash == 0 ? 1 : Slash);
+    const std::string strBase = Slash == std::string::npos ? _strName : _strName.substr(Slash + 1);
+    std::string strTemp = (Slash == std::string::npos ? std::string() : _strName.substr(0, Slash + 1)) +
+                          Base::TemporaryBaseName(strDir, strBase);
     const int Fd = ::mkostemp(strTemp.data(), O_CLOEXEC);
     if (Fd < 0)
         return false;

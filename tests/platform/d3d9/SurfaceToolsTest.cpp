@@ -186,6 +186,27 @@ TEST_F(SurfaceTools, SavingNeverWritesThroughALinkBesideTheFile)
     EXPECT_TRUE(S_ISLNK(Info.st_mode));
 }
 
+// A picture may take the longest name the folder allows: the file it is
+// written under first is cut to fit, not the picture refused.
+TEST_F(SurfaceTools, SavingTakesTheLongestNameTheFolderAllows)
+{
+    TestSupport::CTempDir Dir;
+    CSurface* pSurface = MakeSurface(2, 2, Format::A8R8G8B8, {});
+    for (const size_t Length : {244u, 255u})
+    {
+        const std::string strName = std::string(Length - 4, 'p') + ".png";
+        EXPECT_EQ(CSurfaceTools::SaveSurfaceToFile(Dir.Join(strName).c_str(), ImageFileFormat::Png, pSurface, nullptr),
+                  Results::Ok)
+            << Length;
+        struct stat Info;
+        EXPECT_EQ(::lstat(Dir.Join(strName).c_str(), &Info), 0) << Length;
+    }
+    size_t Entries = 0;
+    for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Dir.GetPath()))
+        ++Entries;
+    EXPECT_EQ(Entries, 2u);
+}
+
 TEST_F(SurfaceTools, SavingRefusesBadRequestsAndReportsWriteFailures)
 {
     TestSupport::CTempDir Dir;
