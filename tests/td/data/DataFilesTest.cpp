@@ -21,6 +21,7 @@
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "game/progression/AhsProgressionStepLoader.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/HostApplication.h"
 #include "tests/support/TestSupport.h"
@@ -1100,6 +1101,7 @@ TEST_F(CDataFilesTest, AMissingFileIsToldByTheFileAndKeyThatNameIt)
             SCOPED_TRACE(std::string(Case.m_szFile) + (bDeferred ? " queued" : " at once"));
             WriteResource(Case.m_szFile, Rooted(Case.m_strBody));
             TestSupport::CAssertionRecorder Reports;
+            TestSupport::CLogRecorder Log;
             std::string strMessage;
             try
             {
@@ -1111,6 +1113,10 @@ TEST_F(CDataFilesTest, AMissingFileIsToldByTheFileAndKeyThatNameIt)
             {
                 strMessage = Refused.GetMessage();
             }
+            // Queued, the failure is told once in the log, where it ran.
+            for (const std::string& strLine : Log.m_Lines)
+                if (strMessage.empty() && strLine.find("Load of ") != std::string::npos)
+                    strMessage = strLine;
             EXPECT_NE(strMessage.find(Base::CFileName(Case.m_szFile).GetFullFileName()), std::string::npos)
                 << strMessage;
             EXPECT_NE(strMessage.find(std::string("\"") + Case.m_szKey + "\" names "), std::string::npos)
