@@ -1,0 +1,64 @@
+// The data soak's sample: a file of every type, each damage taken in turn,
+// the game played on each in a process of its own (the data_soak program's
+// worker). Whatever the damage, the game ends by its quit, never hangs,
+// names the file, and plays or refuses each field as a player would see.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "tests/support/DataSoak.h"
+#include "tests/support/GameHarness.h"
+
+namespace
+{
+using TestSupport::EDataDamage;
+
+TEST(DataSoak, TheSampleTakesInEveryTypeOfFileAndEveryDamage)
+{
+    const std::vector<std::string> Files =
+        TestSupport::ListDataFiles(TestSupport::CGameHarness::GetBundledDataFolder());
+    std::set<std::string> Types;
+    for (const std::string& strFile : Files)
+        Types.insert(TestSupport::DataFileType(strFile));
+    std::set<std::string> SampledTypes;
+    std::set<EDataDamage> SampledDamages;
+    for (const TestSupport::SDataSoakCase& Case : TestSupport::SampleDataSoakCases(Files))
+    {
+        SampledTypes.insert(TestSupport::DataFileType(Case.m_strFile));
+        SampledDamages.insert(Case.m_Damage);
+    }
+    EXPECT_EQ(SampledTypes, Types);
+    EXPECT_EQ(SampledDamages.size(), TestSupport::AllDataDamages().size());
+    // Fewer types than damages still takes in every damage.
+    std::set<EDataDamage> FewDamages;
+    for (const TestSupport::SDataSoakCase& Case : TestSupport::SampleDataSoakCases({"a.png", "b.wav"}))
+        FewDamages.insert(Case.m_Damage);
+    EXPECT_EQ(FewDamages.size(), TestSupport::AllDataDamages().size());
+}
+
+TEST(DataSoak, EveryDamageInTheSampleLeavesTheGameGoing)
+{
+    TestSupport::SDataSoakOptions Options;
+    Options.m_strProgram = OSTRAVEL_DATA_SOAK;
+    Options.m_strBundledData = TestSupport::CGameHarness::GetBundledDataFolder();
+    Options.m_uJobs = 2;
+    // Far beyond a run's time, even in the checked build on a loaded
+    // machine: only a game that waits for good reaches it.
+    Options.m_TimeLimit = std::chrono::seconds(240);
+    TestSupport::CDataSoak Soak(Options);
+    std::string strWhy;
+    ASSERT_TRUE(Soak.RunBaseline(strWhy)) << strWhy;
+    const std::vector<TestSupport::SDataSoakResult> Results = Soak.Run(TestSupport::SampleDataSoakCases(
+        TestSupport::ListDataFiles(Options.m_strBundledData), Soak.GetReadFiles()));
+    for (const TestSupport::SDataSoakResult& Result : Results)
+    {
+        std::ostringstream Failures;
+        for (const std::string& strFailure : Result.m_Failures)
+            Failures << "\n    " << strFailure;
+        EXPECT_TRUE(Result.m_Failures.empty())
+            << Result.m_Case.m_strFile << " " << TestSupport::DataDamageName(Result.m_Case.m_Damage) << " ("
+            << Result.m_strFields << "):" << Failures.str();
+    }
+}
+} // namespace
