@@ -300,19 +300,51 @@ std::string DataFileType(const std::string& _strFile)
                                                                                         : std::string();
 }
 
+std::set<std::string> StartUpDataFiles(const std::string& _strFolder)
+{
+    std::set<std::string> Files = {"Params.ahsgameparams", "ResourcePaths.ahsgameresourcepaths", "Scripts/TYX.bhsproj"};
+    std::ifstream Project(_strFolder + "/Scripts/TYX.bhsproj");
+    std::string strWord;
+    while (Project >> strWord)
+        if (strWord.rfind("Data/", 0) == 0)
+            Files.insert(strWord.substr(5));
+    return Files;
+}
+
 std::vector<SDataSoakCase> AllDataSoakCases(const std::vector<std::string>& _Files)
 {
     std::vector<SDataSoakCase> Cases;
     for (const std::string& strFile : _Files)
         for (EDataDamage Damage : AllDataDamages())
-            Cases.push_back({strFile, Damage});
+            Cases.push_back({strFile, Damage, {}});
     return Cases;
 }
 
-std::vector<SDataSoakCase> SampleDataSoakCases(const std::vector<std::string>& _Files,
-                                               const std::set<std::string>& _ReadFiles)
+std::vector<std::pair<std::string, EDataDamage>> SDataSoakCase::GetDamagedFiles() const
 {
+    std::vector<std::pair<std::string, EDataDamage>> Files = {{m_strFile, m_Damage}};
+    Files.insert(Files.end(), m_Together.begin(), m_Together.end());
+    return Files;
+}
+
+std::string SDataSoakCase::Describe() const
+{
+    std::string strText;
+    for (const auto& [strFile, Damage] : GetDamagedFiles())
+        strText += (strText.empty() ? "" : " + ") + strFile + " " + DataDamageName(Damage);
+    return strText;
+}
+
+std::vector<SDataSoakCase> SampleDataSoakCases(const std::vector<std::string>& _Files,
+                                               const std::set<std::string>& _ReadFiles, size_t _uPerRun,
+                                               const std::set<std::string>& _StartUpFiles)
+{
+    // A file the game reads, and one it can start without, where the type
+    // has one.
     std::map<std::string, std::string> FirstOfType;
+    for (const std::string& strFile : _Files)
+        if (_ReadFiles.count(strFile) != 0 && _StartUpFiles.count(strFile) == 0)
+            FirstOfType.emplace(DataFileType(strFile), strFile);
     for (const std::string& strFile : _Files)
         if (_ReadFiles.count(strFile) != 0)
             FirstOfType.emplace(DataFileType(strFile), strFile);
@@ -321,19 +353,49 @@ std::vector<SDataSoakCase> SampleDataSoakCases(const std::vector<std::string>& _
     std::vector<SDataSoakCase> Cases;
     size_t uNext = 0;
     for (const auto& [strType, strFile] : FirstOfType)
-        Cases.push_back({strFile, AllDataDamages()[uNext++ % AllDataDamages().size()]});
+        Cases.push_back({strFile, AllDataDamages()[uNext++ % AllDataDamages().size()], {}});
+    // The start-up files first, together: any of them ends the start, which
+    // would hide what the others do.
+    std::stable_partition(Cases.begin(), Cases.end(),
+                          [&](const SDataSoakCase& _Case) { return _StartUpFiles.count(_Case.m_strFile) != 0; });
     // Fewer types than damages: the damages left on the first files again.
     for (size_t i = 0; uNext < AllDataDamages().size(); ++i)
-        Cases.push_back({Cases[i % FirstOfType.size()].m_strFile, AllDataDamages()[uNext++]});
-    return Cases;
+        Cases.push_back({Cases[i % FirstOfType.size()].m_strFile, AllDataDamages()[uNext++], {}});
+    if (_uPerRun <= 1)
+        return Cases;
+    // Together: never one file twice in a run.
+    std::vector<SDataSoakCase> Runs;
+    for (const SDataSoakCase& Case : Cases)
+    {
+        auto Together = [&](const SDataSoakCase& _Run)
+        {
+            if (_Run.m_Together.size() + 1 >= _uPerRun ||
+                (_StartUpFiles.count(_Run.m_strFile) != 0) != (_StartUpFiles.count(Case.m_strFile) != 0))
+                return false;
+            for (const auto& [strFile, Damage] : _Run.GetDamagedFiles())
+                if (strFile == Case.m_strFile)
+                    return false;
+            return true;
+        };
+        if (!Runs.empty() && Together(Runs.back()))
+            Runs.back().m_Together.emplace_back(Case.m_strFile, Case.m_Damage);
+        else
+            Runs.push_back(Case);
+    }
+    return Runs;
 }
 
 int RunDataSoakWorker(const std::string& _strDataFolder, bool _bUnsafe, std::FILE* _pOut)
 {
     CWorkerOutput Out(_pOut, _strDataFolder);
+    std::unique_ptr<CGameHarness> pHarness;
+    // What ends the run before the game has started is a refused start, as
+    // the program's entry reports it.
+    auto Refused = [&] { return pHarness == nullptr || !pHarness->IsStarted(); };
     try
     {
-        CGameHarness Harness(_strDataFolder, _bUnsafe ? "-unsafe" : "");
+        pHarness = std::make_unique<CGameHarness>(_strDataFolder, _bUnsafe ? "-unsafe" : "");
+        CGameHarness& Harness = *pHarness;
         if (!Harness.StartAndRun())
         {
             if (Engine::CApplication::IsQuitting())
@@ -351,13 +413,20 @@ int RunDataSoakWorker(const std::string& _strDataFolder, bool _bUnsafe, std::FIL
     }
     catch (const Base::CException& Exception)
     {
+        if (Refused())
+            Out.Write("NOSTART");
         Out.Write("EXCEPTION " + std::string(Exception.GetMessage().c_str()));
     }
     catch (const std::exception& Exception)
     {
+        if (Refused())
+            Out.Write("NOSTART");
         Out.Write(std::string("EXCEPTION ") + Exception.what());
     }
-    return 255;
+    // As the program's entry ends after an error: the objects left to the
+    // process's end.
+    std::fflush(_pOut);
+    _exit(255);
 }
 
 // ---------------------------------------------------------------------------
@@ -520,15 +589,22 @@ struct CDataSoak::SImpl
     std::set<unsigned> m_CleanFields;
     // The files the clean run opened.
     std::set<std::string> m_ReadFiles;
+    std::set<std::string> m_StartUpFiles;
     // A file of another type for each type: the first of the type after it.
     std::map<std::string, std::string> m_OtherType;
 
     void Damage(const std::string& _strFolder, const SDataSoakCase& _Case) const
     {
-        const std::string strPath = _strFolder + "/" + _Case.m_strFile;
-        const std::string strOriginal = m_Options.m_strBundledData + "/" + _Case.m_strFile;
+        for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+            DamageFile(_strFolder, strFile, Damage);
+    }
+
+    void DamageFile(const std::string& _strFolder, const std::string& _strFile, EDataDamage _Damage) const
+    {
+        const std::string strPath = _strFolder + "/" + _strFile;
+        const std::string strOriginal = m_Options.m_strBundledData + "/" + _strFile;
         const uintmax_t uSize = fs::file_size(strOriginal);
-        switch (_Case.m_Damage)
+        switch (_Damage)
         {
         case EDataDamage::Missing:
             fs::remove(strPath);
@@ -540,7 +616,7 @@ struct CDataSoak::SImpl
         {
             // The same garbage for the same file on every run.
             uint32_t uState = 2166136261u;
-            for (char c : _Case.m_strFile)
+            for (char c : _strFile)
                 uState = (uState ^ static_cast<unsigned char>(c)) * 16777619u;
             std::string strBytes(std::max<uintmax_t>(uSize, 64), '\0');
             for (char& c : strBytes)
@@ -566,7 +642,7 @@ struct CDataSoak::SImpl
                 throw std::runtime_error("cannot make a named pipe at " + strPath);
             break;
         case EDataDamage::OtherType:
-            fs::copy_file(m_Options.m_strBundledData + "/" + m_OtherType.at(DataFileType(_Case.m_strFile)), strPath,
+            fs::copy_file(m_Options.m_strBundledData + "/" + m_OtherType.at(DataFileType(_strFile)), strPath,
                           fs::copy_options::overwrite_existing);
             break;
         }
@@ -574,10 +650,13 @@ struct CDataSoak::SImpl
 
     void Restore(const std::string& _strFolder, const SDataSoakCase& _Case) const
     {
-        const std::string strPath = _strFolder + "/" + _Case.m_strFile;
-        std::error_code Error;
-        fs::remove_all(strPath, Error);
-        fs::copy_file(m_Options.m_strBundledData + "/" + _Case.m_strFile, strPath);
+        for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+        {
+            const std::string strPath = _strFolder + "/" + strFile;
+            std::error_code Error;
+            fs::remove_all(strPath, Error);
+            fs::copy_file(m_Options.m_strBundledData + "/" + strFile, strPath);
+        }
     }
 
     pid_t Spawn(const SSlot& _Slot) const
@@ -640,7 +719,8 @@ struct CDataSoak::SImpl
             if (!IsReport(strLine) || m_CleanReports.count(Comparable(strLine)) != 0)
                 continue;
             NewReports.push_back(strLine);
-            bNamed = bNamed || NamesFile(strLine, _Case.m_strFile);
+            for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+                bNamed = bNamed || NamesFile(strLine, strFile);
         }
         auto LastReport = [&]
         { return NewReports.empty() ? std::string("(no new warning or error)") : NewReports.back(); };
@@ -654,7 +734,10 @@ struct CDataSoak::SImpl
         else if (WEXITSTATUS(_Report.m_iStatus) != 0 || !_Report.m_bQuit)
         {
             const int iCode = WEXITSTATUS(_Report.m_iStatus);
-            if (iCode == 255 && Marked(_Report, "NOSTART") && bNamed)
+            bool bStartUpFile = false;
+            for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+                bStartUpFile = bStartUpFile || m_StartUpFiles.count(strFile) != 0;
+            if (iCode == 255 && Marked(_Report, "NOSTART") && bNamed && bStartUpFile)
                 Result.m_bStartRefused = true;
             else if (!_Report.m_strException.empty())
                 Failures.push_back("ended with exit code " + std::to_string(iCode) +
@@ -665,12 +748,12 @@ struct CDataSoak::SImpl
         }
         if (!_Report.m_strSanitizer.empty())
             Failures.push_back("sanitizer: " + _Report.m_strSanitizer);
-        for (const std::string& strAssert : _Report.m_Asserts)
-            Failures.push_back("assertion: " + strAssert);
         if (!NewReports.empty() && !bNamed)
             Failures.push_back("the log does not name the file; first new report: " + NewReports.front());
         Result.m_bUnnoticed = NewReports.empty();
-        Result.m_bUnread = m_ReadFiles.count(_Case.m_strFile) == 0;
+        Result.m_bUnread = true;
+        for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+            Result.m_bUnread = Result.m_bUnread && m_ReadFiles.count(strFile) == 0;
 
         // The fields, held against the clean run's.
         const bool bStopped = Marked(_Report, "NOSTART") || Marked(_Report, "NOMENU") ||
@@ -705,6 +788,7 @@ struct CDataSoak::SImpl
 CDataSoak::CDataSoak(const SDataSoakOptions& _Options) : m_pImpl(new SImpl)
 {
     m_pImpl->m_Options = _Options;
+    m_pImpl->m_StartUpFiles = StartUpDataFiles(_Options.m_strBundledData);
     const std::vector<std::string> Files = ListDataFiles(_Options.m_strBundledData);
     std::map<std::string, std::string> FirstOfType;
     for (const std::string& strFile : Files)

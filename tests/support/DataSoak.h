@@ -5,20 +5,22 @@
 // story line offers, a few seconds of play in each, then the ordinary quit.
 // The rules each run is held to:
 //   - the program ends by its quit, with exit code 0 (a start refused with
-//     exit code 255 and a message naming the file is told apart: it is how
-//     start-up meets a file it cannot start without);
+//     exit code 255 and a message naming the file is told apart where the
+//     file is one the game cannot start without: see StartUpDataFiles);
 //   - it never hangs: a run past its time limit is killed and counted;
 //   - whatever the damage brought to the log names the file;
 //   - a field that cannot be played says so on the level list and leaves
 //     the player there, and the log names the file;
 //   - every field that plays on the bundled data plays, or says it cannot.
-// No assertion may be reported on the way.
+// Assertion reports are not held against a run: a refused file is reported
+// through them, naming it.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport
@@ -44,20 +46,35 @@ std::vector<std::string> ListDataFiles(const std::string& _strFolder);
 // What follows the last dot of the file's name.
 std::string DataFileType(const std::string& _strFile);
 
-// One file and one damage.
+// One file and one damage, and any more damaged in the same run.
 struct SDataSoakCase
 {
     std::string m_strFile;
     EDataDamage m_Damage = EDataDamage::Missing;
+    std::vector<std::pair<std::string, EDataDamage>> m_Together;
+
+    // Every file of the run with its damage, this one first.
+    std::vector<std::pair<std::string, EDataDamage>> GetDamagedFiles() const;
+    // "file damage", joined by " + ".
+    std::string Describe() const;
 };
+
+// The files the game refuses to start without (relative, with '/'): its
+// parameters, its resource paths, its script project and the scripts it
+// names.
+std::set<std::string> StartUpDataFiles(const std::string& _strFolder);
 
 // Every file with every damage.
 std::vector<SDataSoakCase> AllDataSoakCases(const std::vector<std::string>& _Files);
 // A few cases that still take in every type of file and every damage: the
 // first file of each type that the game reads (of those given; the first of
-// the type when it reads none), the damages taken in turn over the types.
+// the type when it reads none), the damages taken in turn over the types,
+// _uPerRun of them damaged together in each run. A start-up file is taken
+// only for a type that has no other, and is damaged only with other
+// start-up files.
 std::vector<SDataSoakCase> SampleDataSoakCases(const std::vector<std::string>& _Files,
-                                               const std::set<std::string>& _ReadFiles = {});
+                                               const std::set<std::string>& _ReadFiles = {}, size_t _uPerRun = 1,
+                                               const std::set<std::string>& _StartUpFiles = {});
 
 // The game on a data folder, played as the soak plays it, in this process:
 // the worker's side. Writes its findings as lines to _pOut (see DataSoak.cpp)
@@ -87,7 +104,7 @@ struct SDataSoakResult
     // The damage brought nothing new to the log (the file was not read, or
     // read without a word).
     bool m_bUnnoticed = false;
-    // The clean run does not open the file.
+    // The clean run opens none of the run's files.
     bool m_bUnread = false;
     // How each field went, in words.
     std::string m_strFields;

@@ -1,13 +1,14 @@
 // The data soak by hand (tests/support/DataSoak.h): every shipped data file
 // in turn replaced by each damage, the game played on the copy.
-//   data_soak [--sample] [--match TEXT] [--damage NAME] [--jobs N]
+//   data_soak [--sample [--together N]] [--match TEXT] [--damage NAME] [--jobs N]
 //             [--timeout SECONDS] [--unsafe] [--read] [--data FOLDER] [--list]
 // runs every file with every damage (only the CI's sample with --sample;
 // only files whose path holds TEXT with --match; one damage with --damage:
 // missing, empty, garbage, half, folder, pipe, othertype), N games at once
 // (1 by default), each killed as a hang after SECONDS (120). A line per run,
 // then every failure again and the figures; the exit code is 1 when a run
-// broke a rule. --list prints the runs without running them. --unsafe
+// broke a rule. --list prints the runs without running them. --together N
+// damages N files of the sample together in each run. --unsafe
 // starts the games without the master file's checks, so that the damaged
 // file is read for what it holds. --read keeps the files the clean run
 // opens.
@@ -45,9 +46,8 @@ void PrintResult(const TestSupport::SDataSoakResult& _Result, void* _pContext)
                             : !_Result.m_bUnnoticed     ? "ok"
                             : _Result.m_bUnread         ? "unread"
                                                         : "unnoticed";
-    std::printf("[%zu/%zu] %-13s %s %s (%.1f s) %s\n", Summary.m_uDone, Summary.m_uTotal, szVerdict,
-                _Result.m_Case.m_strFile.c_str(), TestSupport::DataDamageName(_Result.m_Case.m_Damage),
-                _Result.m_fSeconds, _Result.m_strFields.c_str());
+    std::printf("[%zu/%zu] %-13s %s (%.1f s) %s\n", Summary.m_uDone, Summary.m_uTotal, szVerdict,
+                _Result.m_Case.Describe().c_str(), _Result.m_fSeconds, _Result.m_strFields.c_str());
     for (const std::string& strFailure : _Result.m_Failures)
         std::printf("    %s\n", strFailure.c_str());
     std::fflush(stdout);
@@ -55,7 +55,7 @@ void PrintResult(const TestSupport::SDataSoakResult& _Result, void* _pContext)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: data_soak [--sample] [--match TEXT] [--damage NAME] [--jobs N] [--timeout SECONDS] "
+    std::fprintf(stderr, "usage: data_soak [--sample [--together N]] [--match TEXT] [--damage NAME] [--jobs N] [--timeout SECONDS] "
                          "[--unsafe] [--read] [--data FOLDER] [--list]\n       data_soak --worker FOLDER [--unsafe]\n");
     return 2;
 }
@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     bool bSample = false;
     bool bList = false;
     bool bReadOnly = false;
+    size_t uPerRun = 1;
     std::string strMatch;
     std::vector<TestSupport::EDataDamage> Damages = TestSupport::AllDataDamages();
     for (size_t i = 0; i < Arguments.size(); ++i)
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
                 return Usage();
             Damages = {Damage};
         }
+        else if (strArgument == "--together" && bHasValue)
+            uPerRun = static_cast<size_t>(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--jobs" && bHasValue)
             Options.m_uJobs = static_cast<unsigned>(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--timeout" && bHasValue)
@@ -123,7 +126,10 @@ int main(int argc, char** argv)
     const auto Choose = [&](const std::set<std::string>& _ReadFiles)
     {
         std::vector<TestSupport::SDataSoakCase> Chosen;
-        for (const TestSupport::SDataSoakCase& Case : bSample ? TestSupport::SampleDataSoakCases(Files, _ReadFiles)
+        for (const TestSupport::SDataSoakCase& Case : bSample ? TestSupport::SampleDataSoakCases(
+                                                                  Files, _ReadFiles, uPerRun,
+                                                                  TestSupport::StartUpDataFiles(
+                                                                      Options.m_strBundledData))
                                                               : TestSupport::AllDataSoakCases(Files))
             if (Case.m_strFile.find(strMatch) != std::string::npos &&
                 std::find(Damages.begin(), Damages.end(), Case.m_Damage) != Damages.end() &&
@@ -134,7 +140,7 @@ int main(int argc, char** argv)
     if (bList && !bReadOnly)
     {
         for (const TestSupport::SDataSoakCase& Case : Choose({}))
-            std::printf("%s %s\n", Case.m_strFile.c_str(), TestSupport::DataDamageName(Case.m_Damage));
+            std::printf("%s\n", Case.Describe().c_str());
         return 0;
     }
 
@@ -151,7 +157,7 @@ int main(int argc, char** argv)
     if (bList)
     {
         for (const TestSupport::SDataSoakCase& Case : Cases)
-            std::printf("%s %s\n", Case.m_strFile.c_str(), TestSupport::DataDamageName(Case.m_Damage));
+            std::printf("%s\n", Case.Describe().c_str());
         return 0;
     }
     SSummary Summary;
@@ -163,7 +169,8 @@ int main(int argc, char** argv)
     std::vector<std::string> SeenFiles;
     for (const TestSupport::SDataSoakResult& Result : Results)
     {
-        SeenFiles.push_back(Result.m_Case.m_strFile);
+        for (const auto& [strFile, Damage] : Result.m_Case.GetDamagedFiles())
+            SeenFiles.push_back(strFile);
         uRefused += Result.m_bStartRefused ? 1 : 0;
         uUnread += Result.m_bUnnoticed && Result.m_bUnread && Result.m_Failures.empty() ? 1 : 0;
         uUnnoticed += Result.m_bUnnoticed && !Result.m_bUnread && Result.m_Failures.empty() ? 1 : 0;
@@ -171,7 +178,7 @@ int main(int argc, char** argv)
             continue;
         if (uFailed++ == 0)
             std::printf("\nFailures:\n");
-        std::printf("%s %s:\n", Result.m_Case.m_strFile.c_str(), TestSupport::DataDamageName(Result.m_Case.m_Damage));
+        std::printf("%s:\n", Result.m_Case.Describe().c_str());
         for (const std::string& strFailure : Result.m_Failures)
             std::printf("    %s\n", strFailure.c_str());
     }

@@ -21,19 +21,44 @@ TEST(DataSoak, TheSampleTakesInEveryTypeOfFileAndEveryDamage)
     std::set<std::string> Types;
     for (const std::string& strFile : Files)
         Types.insert(TestSupport::DataFileType(strFile));
-    std::set<std::string> SampledTypes;
-    std::set<EDataDamage> SampledDamages;
-    for (const TestSupport::SDataSoakCase& Case : TestSupport::SampleDataSoakCases(Files))
+    const std::set<std::string> StartUp =
+        TestSupport::StartUpDataFiles(TestSupport::CGameHarness::GetBundledDataFolder());
+    EXPECT_EQ(StartUp.count("Scripts/Hud.zrass"), 1u);
+    for (size_t uPerRun : {1u, 3u})
     {
-        SampledTypes.insert(TestSupport::DataFileType(Case.m_strFile));
-        SampledDamages.insert(Case.m_Damage);
+        std::set<std::string> SampledTypes;
+        std::set<EDataDamage> SampledDamages;
+        for (const TestSupport::SDataSoakCase& Case : TestSupport::SampleDataSoakCases(Files, {}, uPerRun, StartUp))
+        {
+            std::set<std::string> InRun;
+            size_t uStartUp = 0;
+            for (const auto& [strFile, Damage] : Case.GetDamagedFiles())
+                uStartUp += StartUp.count(strFile);
+            // A file the game cannot start without would hide the others.
+            EXPECT_TRUE(uStartUp == 0 || uStartUp == Case.GetDamagedFiles().size()) << Case.Describe();
+            for (const auto& [strFile, Damage] : Case.GetDamagedFiles())
+            {
+                EXPECT_TRUE(InRun.insert(strFile).second) << strFile << " twice in a run";
+                SampledTypes.insert(TestSupport::DataFileType(strFile));
+                SampledDamages.insert(Damage);
+            }
+            EXPECT_LE(InRun.size(), uPerRun);
+        }
+        EXPECT_EQ(SampledTypes, Types) << uPerRun;
+        EXPECT_EQ(SampledDamages.size(), TestSupport::AllDataDamages().size()) << uPerRun;
     }
-    EXPECT_EQ(SampledTypes, Types);
-    EXPECT_EQ(SampledDamages.size(), TestSupport::AllDataDamages().size());
-    // Fewer types than damages still takes in every damage.
+    // Fewer types than damages still takes in every damage, never one file
+    // twice in a run.
     std::set<EDataDamage> FewDamages;
-    for (const TestSupport::SDataSoakCase& Case : TestSupport::SampleDataSoakCases({"a.png", "b.wav"}))
-        FewDamages.insert(Case.m_Damage);
+    for (const TestSupport::SDataSoakCase& Case : TestSupport::SampleDataSoakCases({"a.png", "b.wav"}, {}, 3))
+    {
+        std::set<std::string> InRun;
+        for (const auto& [strFile, Damage] : Case.GetDamagedFiles())
+        {
+            EXPECT_TRUE(InRun.insert(strFile).second) << strFile << " twice in a run";
+            FewDamages.insert(Damage);
+        }
+    }
     EXPECT_EQ(FewDamages.size(), TestSupport::AllDataDamages().size());
 }
 
@@ -49,16 +74,18 @@ TEST(DataSoak, EveryDamageInTheSampleLeavesTheGameGoing)
     TestSupport::CDataSoak Soak(Options);
     std::string strWhy;
     ASSERT_TRUE(Soak.RunBaseline(strWhy)) << strWhy;
-    const std::vector<TestSupport::SDataSoakResult> Results = Soak.Run(TestSupport::SampleDataSoakCases(
-        TestSupport::ListDataFiles(Options.m_strBundledData), Soak.GetReadFiles()));
+    // Three files damaged together in each run keep the sample within two
+    // minutes on two cores.
+    const std::vector<TestSupport::SDataSoakResult> Results = Soak.Run(
+        TestSupport::SampleDataSoakCases(TestSupport::ListDataFiles(Options.m_strBundledData), Soak.GetReadFiles(), 3,
+                                         TestSupport::StartUpDataFiles(Options.m_strBundledData)));
     for (const TestSupport::SDataSoakResult& Result : Results)
     {
         std::ostringstream Failures;
         for (const std::string& strFailure : Result.m_Failures)
             Failures << "\n    " << strFailure;
         EXPECT_TRUE(Result.m_Failures.empty())
-            << Result.m_Case.m_strFile << " " << TestSupport::DataDamageName(Result.m_Case.m_Damage) << " ("
-            << Result.m_strFields << "):" << Failures.str();
+            << Result.m_Case.Describe() << " (" << Result.m_strFields << "):" << Failures.str();
     }
 }
 } // namespace
