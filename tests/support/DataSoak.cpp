@@ -313,10 +313,17 @@ std::set<std::string> StartUpDataFiles(const std::string& _strFolder)
 
 std::vector<SDataSoakCase> AllDataSoakCases(const std::vector<std::string>& _Files)
 {
-    std::vector<SDataSoakCase> Cases;
+    // The types in turn, a file of each: a run cut short has still taken in
+    // every type.
+    std::map<std::string, std::vector<std::string>> ByType;
     for (const std::string& strFile : _Files)
-        for (EDataDamage Damage : AllDataDamages())
-            Cases.push_back({strFile, Damage, {}});
+        ByType[DataFileType(strFile)].push_back(strFile);
+    std::vector<SDataSoakCase> Cases;
+    for (size_t uIndex = 0; Cases.size() < _Files.size() * AllDataDamages().size(); ++uIndex)
+        for (const auto& [strType, Files] : ByType)
+            if (uIndex < Files.size())
+                for (EDataDamage Damage : AllDataDamages())
+                    Cases.push_back({Files[uIndex], Damage, {}});
     return Cases;
 }
 
@@ -858,6 +865,7 @@ std::vector<SDataSoakResult> CDataSoak::Run(const std::vector<SDataSoakCase>& _C
 {
     std::vector<SDataSoakResult> Results;
     size_t uNext = 0;
+    const ProgramClock::time_point Stop = ProgramClock::now() + m_pImpl->m_Options.m_StopAfter;
     std::vector<std::thread> Threads;
     std::mutex Lock;
     for (SImpl::SSlot& Slot : m_pImpl->m_Slots)
@@ -869,7 +877,8 @@ std::vector<SDataSoakResult> CDataSoak::Run(const std::vector<SDataSoakCase>& _C
                     size_t uCase = 0;
                     {
                         std::lock_guard<std::mutex> Guard(Lock);
-                        if (uNext == _Cases.size())
+                        if (uNext == _Cases.size() || (m_pImpl->m_Options.m_StopAfter.count() > 0 &&
+                                                       ProgramClock::now() > Stop))
                             return;
                         uCase = uNext++;
                     }

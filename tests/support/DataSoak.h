@@ -64,7 +64,7 @@ struct SDataSoakCase
 // names.
 std::set<std::string> StartUpDataFiles(const std::string& _strFolder);
 
-// Every file with every damage.
+// Every file with every damage, the types of file in turn.
 std::vector<SDataSoakCase> AllDataSoakCases(const std::vector<std::string>& _Files);
 // A few cases that still take in every type of file and every damage: the
 // first file of each type that the game reads (of those given; the first of
@@ -92,6 +92,8 @@ struct SDataSoakOptions
     bool m_bUnsafe = false;
     unsigned m_uJobs = 1;
     std::chrono::seconds m_TimeLimit{120};
+    // No run started after this long, when set: the figures of what ran.
+    std::chrono::seconds m_StopAfter{0};
 };
 
 struct SDataSoakResult

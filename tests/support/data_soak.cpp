@@ -1,14 +1,17 @@
 // The data soak by hand (tests/support/DataSoak.h): every shipped data file
 // in turn replaced by each damage, the game played on the copy.
 //   data_soak [--sample [--together N]] [--match TEXT] [--damage NAME] [--jobs N]
-//             [--timeout SECONDS] [--unsafe] [--read] [--data FOLDER] [--list]
+//             [--timeout SECONDS] [--minutes M] [--unsafe] [--read] [--data FOLDER]
+//             [--list]
 // runs every file with every damage (only the CI's sample with --sample;
 // only files whose path holds TEXT with --match; one damage with --damage:
 // missing, empty, garbage, half, folder, pipe, othertype), N games at once
 // (1 by default), each killed as a hang after SECONDS (120). A line per run,
 // then every failure again and the figures; the exit code is 1 when a run
 // broke a rule. --list prints the runs without running them. --together N
-// damages N files of the sample together in each run. --unsafe
+// damages N files of the sample together in each run. --minutes M starts
+// no run after M minutes and gives the figures of those that ran (the runs
+// take the types of file in turn, so a cut run has taken in every type). --unsafe
 // starts the games without the master file's checks, so that the damaged
 // file is read for what it holds. --read keeps the files the clean run
 // opens.
@@ -56,7 +59,7 @@ void PrintResult(const TestSupport::SDataSoakResult& _Result, void* _pContext)
 int Usage()
 {
     std::fprintf(stderr, "usage: data_soak [--sample [--together N]] [--match TEXT] [--damage NAME] [--jobs N] [--timeout SECONDS] "
-                         "[--unsafe] [--read] [--data FOLDER] [--list]\n       data_soak --worker FOLDER [--unsafe]\n");
+                         "[--minutes M] [--unsafe] [--read] [--data FOLDER] [--list]\n       data_soak --worker FOLDER [--unsafe]\n");
     return 2;
 }
 } // namespace
@@ -109,6 +112,8 @@ int main(int argc, char** argv)
             uPerRun = static_cast<size_t>(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--jobs" && bHasValue)
             Options.m_uJobs = static_cast<unsigned>(std::max(1, std::atoi(Arguments[++i].c_str())));
+        else if (strArgument == "--minutes" && bHasValue)
+            Options.m_StopAfter = std::chrono::minutes(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--timeout" && bHasValue)
             Options.m_TimeLimit = std::chrono::seconds(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--data" && bHasValue)
@@ -184,6 +189,9 @@ int main(int argc, char** argv)
     }
     std::sort(SeenFiles.begin(), SeenFiles.end());
     SeenFiles.erase(std::unique(SeenFiles.begin(), SeenFiles.end()), SeenFiles.end());
+    if (Results.size() < Cases.size())
+        std::printf("\nStopped after %lld minutes: %zu of the %zu runs ran.",
+                    static_cast<long long>(Options.m_StopAfter.count() / 60), Results.size(), Cases.size());
     std::printf("\n%zu files, %zu damages, %zu runs: %zu failed, %zu refused the start naming the file; of those "
                 "that kept every rule, %zu brought nothing to the log of a file the game reads, %zu of a file the "
                 "clean run does not open; %.0f s with %u jobs%s\n",

@@ -62,6 +62,22 @@ TEST(DataSoak, TheSampleTakesInEveryTypeOfFileAndEveryDamage)
     EXPECT_EQ(FewDamages.size(), TestSupport::AllDataDamages().size());
 }
 
+// The whole run holds every file with every damage once, and takes the
+// types in turn: a run cut short has taken in every type.
+TEST(DataSoak, TheWholeRunTakesEveryFileWithEveryDamageTheTypesInTurn)
+{
+    const std::vector<std::string> Files = {"a/1.png", "a/2.png", "a/3.png", "b.wav", "c.ahsmap"};
+    const std::vector<TestSupport::SDataSoakCase> Cases = TestSupport::AllDataSoakCases(Files);
+    std::set<std::pair<std::string, EDataDamage>> Seen;
+    for (const TestSupport::SDataSoakCase& Case : Cases)
+        EXPECT_TRUE(Seen.insert({Case.m_strFile, Case.m_Damage}).second) << Case.Describe();
+    EXPECT_EQ(Seen.size(), Files.size() * TestSupport::AllDataDamages().size());
+    std::set<std::string> FirstTypes;
+    for (size_t i = 0; i < 3 * TestSupport::AllDataDamages().size(); ++i)
+        FirstTypes.insert(TestSupport::DataFileType(Cases[i].m_strFile));
+    EXPECT_EQ(FirstTypes, (std::set<std::string>{"png", "wav", "ahsmap"}));
+}
+
 TEST(DataSoak, EveryDamageInTheSampleLeavesTheGameGoing)
 {
     TestSupport::SDataSoakOptions Options;
