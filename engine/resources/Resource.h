@@ -34,6 +34,10 @@ public:
     bool IsStreamed() const { return m_bStreamed; }
     bool IsLoadRequested() const { return m_bLoadRequested; }
     bool IsLoaded() const { return m_bLoaded; }
+    // Its load threw, or a file it asked for while loading failed: the
+    // resource holds nothing, or not all it names. Set once and kept; it is
+    // never loaded again while it lives.
+    bool IsLoadFailed() const { return m_bLoadFailed; }
     // Sets the flag, then raises the Loaded event, also when it was set already.
     void SetLoaded();
 
@@ -56,6 +60,7 @@ private:
     bool m_bStreamed = false;
     bool m_bLoadRequested = false;
     bool m_bLoaded = false;
+    bool m_bLoadFailed = false;
 };
 
 // Entries never move while they exist: handles keep iterators on them.

@@ -1,6 +1,7 @@
 #include "engine/resources/ResourceManager.h"
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -80,7 +81,17 @@ bool CResourceManager::Init()
     RegisterLoadCommand();
 
     if (m_MasterFileName.IsValid())
-        m_MasterFile = LoadResource(m_MasterFileName);
+    {
+        try
+        {
+            m_MasterFile = LoadResource(m_MasterFileName);
+        }
+        catch (const Base::CException&)
+        {
+            // Read at once and failed, and reported where it ran: without a
+            // master file every file is taken as having no record.
+        }
+    }
     return true;
 }
 
@@ -181,7 +192,11 @@ bool CResourceManager::IsConfinedName(const Base::CFileName& _FileName, const ch
 Base::CCRC32 CResourceManager::GetMasterCRC(const Base::CFileName& _FileName) const
 {
     const CMasterFileData* pMaster = m_MasterFile.Get();
-    return pMaster != nullptr ? pMaster->GetCRC(_FileName) : Base::CCRC32::Null();
+    // A master file that could not be read whole has no record to trust:
+    // every file is taken as having none.
+    if (pMaster == nullptr || pMaster->IsLoadFailed())
+        return Base::CCRC32::Null();
+    return pMaster->GetCRC(_FileName);
 }
 
 CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
@@ -195,15 +210,11 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
     CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(Path) : nullptr;
     if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
     {
+        // A name of no known type comes from data (a file, a script, the
+        // command line): refused, not the end of the program.
         const Base::CString strMessage = "No loader Found for file " + Path.GetFullFileName();
-        // A name read from a file being loaded is data, and damaged data is
-        // refused, not the end of the program.
-        if (!m_Loading.empty())
-        {
-            Base::AssertMsg(false, "pInfo && pInfo->m_pLoader", strMessage.c_str(), "", 0);
-            return CResourceHandle();
-        }
-        Base::FatalError("pInfo && pInfo->m_pLoader", strMessage.c_str());
+        Base::AssertMsg(false, "pInfo && pInfo->m_pLoader", strMessage.c_str(), "", 0);
+        return CResourceHandle();
     }
 
     CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_FileName.GetFullFileName());
@@ -227,10 +238,10 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
             else
             {
                 pResource->m_bLoadRequested = true;
-                const CLoadingScope Loading(m_Loading, pResource);
                 // The master file records names as the game knows them, so
                 // the lookup uses the name as requested, not as mapped.
-                pInfo->m_pLoader->LoadFile(Resource, Path, pInfo, m_CheckLevel, GetMasterCRC(_FileName));
+                const Base::CCRC32 MasterCRC = GetMasterCRC(_FileName);
+                RunAtOnce(*pResource, [&] { pInfo->m_pLoader->LoadFile(Resource, Path, pInfo, m_CheckLevel, MasterCRC); });
                 pResource->SetLoaded();
             }
         }
@@ -238,6 +249,29 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
     if (!Resource.IsValidHandle())
         Base::Assert(false, "pResource.IsValidHandle()", "", 0);
     return Resource;
+}
+
+template <class TLoad>
+void CResourceManager::RunAtOnce(IResource& _Resource, TLoad&& _Load)
+{
+    // A load at once throws to the caller that asked for it, which is where
+    // it runs and where it is told; the resource is marked failed first, so
+    // that a later request for it does not wait for a load that never comes.
+    try
+    {
+        const CLoadingScope Loading(m_Loading, &_Resource);
+        _Load();
+    }
+    catch (const Base::CException& Failure)
+    {
+        OnLoadFailed(_Resource, Failure.GetMessage(), false);
+        throw;
+    }
+    catch (...)
+    {
+        _Resource.m_bLoadFailed = true;
+        throw;
+    }
 }
 
 bool CResourceManager::IsFileMissing(const Base::CFileName& _FileName) const
@@ -294,8 +328,11 @@ CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _s
 {
     CResourceInfo* pInfo = m_pLoaderManager != nullptr ? m_pLoaderManager->FindInfo(_Extension) : nullptr;
     if (pInfo == nullptr || pInfo->m_pLoader == nullptr)
-        Base::FatalError("pInfo && pInfo->m_pLoader",
-                         ("No loader found for this stream (trying to load " + _strName + ")").c_str());
+    {
+        Base::AssertMsg(false, "pInfo && pInfo->m_pLoader",
+                        ("No loader found for this stream (trying to load " + _strName + ")").c_str(), "", 0);
+        return CResourceHandle();
+    }
 
     CResourceHandle Resource = pInfo->m_pLoader->CreateResource(_strName);
     IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
@@ -316,10 +353,11 @@ CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _s
         else
         {
             pResource->m_bLoadRequested = true;
-            const CLoadingScope Loading(m_Loading, pResource);
             const Base::CCRC32 MasterCRC =
                 m_CheckLevel == ResourceCheck::UseMasterFile ? GetMasterCRC(_FileName) : Base::CCRC32::Null();
-            pInfo->m_pLoader->LoadResource(Resource, _FileName, _Reader, pInfo, m_CheckLevel, MasterCRC, _uLength);
+            RunAtOnce(*pResource, [&] {
+                pInfo->m_pLoader->LoadResource(Resource, _FileName, _Reader, pInfo, m_CheckLevel, MasterCRC, _uLength);
+            });
             pResource->SetLoaded();
         }
     }
@@ -502,24 +540,71 @@ void CResourceManager::RunFrontRequest()
     pResource->m_bLoadRequested = true;
     m_bPushFront = true;
     const uint64_t uInsertionsBefore = m_uFrontInsertions;
+    Base::CString strFailure;
     try
     {
         RunRequest(Request);
     }
-    catch (...)
+    catch (const Base::CException& Failure)
     {
-        // The failed resource stays requested and unloaded; its request
-        // leaves so the next frame goes on with the others.
-        m_bPushFront = false;
-        EraseRequest(Request.m_Handle);
-        throw;
+        strFailure = Failure.GetMessage();
+    }
+    catch (const std::exception& Failure)
+    {
+        strFailure = Failure.what();
     }
     m_bPushFront = false;
+    if (!strFailure.empty())
+    {
+        // The failure stays with its file: the frame and the other loads go
+        // on, and whoever waits on the file can tell it failed.
+        OnLoadFailed(*pResource, strFailure, true);
+        EraseRequest(Request.m_Handle);
+        return;
+    }
     if (m_uFrontInsertions == uInsertionsBefore)
     {
         pResource->SetLoaded();
         EraseRequest(Request.m_Handle);
     }
+}
+
+void CResourceManager::OnLoadFailed(IResource& _Resource, const Base::CString& _strFailure, bool _bQueued)
+{
+    _Resource.m_bLoadFailed = true;
+    const bool bMaster = m_MasterFileName.IsValid() && _Resource.GetFileName() == m_MasterFileName;
+    // A load at once is told by its caller, which catches it; only the
+    // master file's own caller is this manager.
+    if (_bQueued || bMaster)
+        ReportFailure(_Resource, _strFailure, bMaster);
+    if (!_bQueued)
+        return;
+    // The loads waiting in the queue for what they asked for all stand
+    // behind the one that ran: requests made by a running load go in front
+    // of it. So each started one behind it asked for it, directly or
+    // through another, and holds less than it names.
+    for (const CResourceLoadRequest& Waiting : m_LoadRequests)
+    {
+        IResource* pWaiting = Waiting.m_Handle.GetResource();
+        if (pWaiting != &_Resource && pWaiting->IsLoadRequested())
+            pWaiting->m_bLoadFailed = true;
+    }
+}
+
+void CResourceManager::ReportFailure(const IResource& _Resource, const Base::CString& _strFailure, bool _bMaster)
+{
+    const Base::CString strName =
+        _Resource.GetFileName().IsValid() ? _Resource.GetFileName().GetFullFileName() : _Resource.GetName();
+    Base::CString strMessage = _strFailure;
+    if (strMessage.find(strName) == Base::CString::npos &&
+        (!_Resource.GetFileName().IsValid() ||
+         strMessage.find(_Resource.GetFileName().GetShownName()) == Base::CString::npos))
+        strMessage += " in " + strName;
+    Base::CLogger::GetInstance().Log(
+        _bMaster ? "Master file " + strName + " cannot be read (" + strMessage +
+                      "): its table is left empty, and every file is accepted without its record"
+                : "Load of " + strName + " failed (" + strMessage + "): the resource is left empty",
+        _bMaster ? Base::LogLevel::Warning : Base::LogLevel::Error);
 }
 
 void CResourceManager::Update(float /*_fDeltaTime*/)
@@ -540,6 +625,18 @@ void CResourceManager::FinishStartedLoads()
         });
     };
     while (m_Loading.empty() && Started())
+        RunFrontRequest();
+}
+
+void CResourceManager::FinishQueuedLoad(const CResourceHandle& _Resource)
+{
+    const IResource* pResource = _Resource.GetResource();
+    if (pResource == nullptr || !m_Loading.empty())
+        return;
+    RunQueuedLoad(_Resource);
+    // What the load asked for stands in front of it: the queue runs from
+    // there until the load's own request has gone.
+    while (m_Loading.empty() && m_QueuedRequests.contains(pResource))
         RunFrontRequest();
 }
 

@@ -108,6 +108,8 @@ public:
 
     // Runs queued loads from the front: at least one, and no new one once the
     // budget has passed since the call began. The frame time is not used.
+    // A load that fails is reported naming its file and marked failed, with
+    // the loads waiting for it; the others go on.
     virtual void Update(float _fDeltaTime);
 
     // The registries, owned; null until Init creates them.
@@ -142,13 +144,17 @@ public:
     CResourceHandle LoadResource(const Base::CFileName& _FileName);
     // Runs the queued load of the resource now, as the queue's update would
     // at its front: what the load asks for is queued ahead of it, and it is
-    // marked loaded once that has run. Throws as the load does, the failed
-    // resource then requested, unloaded and out of the queue. Nothing when
-    // the resource's load is not waiting to run.
+    // marked loaded once that has run. A load that fails leaves the
+    // resource requested, unloaded, marked failed and out of the queue.
+    // Nothing when the resource's load is not waiting to run.
     void RunQueuedLoad(const CResourceHandle& _Resource);
+    // Runs the queued load of the resource now and, after it, everything it
+    // asked for, so that the resource is loaded or failed on return (failed
+    // too when a file it asked for failed). Nothing while a load runs.
+    void FinishQueuedLoad(const CResourceHandle& _Resource);
     // Runs the queue from its front until no load that has begun still
     // waits for what it asked for: a load run out of turn may ask for one of
-    // those, which would read as a cycle. Throws as Update does.
+    // those, which would read as a cycle.
     void FinishStartedLoads();
     // Loads data the caller already holds through the loader of the key.
     CResourceHandle LoadResourceFromStream(const Base::CString& _strName, const Base::CFileName& _FileName,
@@ -214,6 +220,14 @@ protected:
     // Runs the request at the queue's front: its load, or, once what the
     // load asked for has run, its end.
     void RunFrontRequest();
+    // Marks the resource failed. A queued one is reported here, once and
+    // naming the file, and the queued loads waiting for it are marked too;
+    // a load at once is told by the caller it throws to.
+    void OnLoadFailed(IResource& _Resource, const Base::CString& _strFailure, bool _bQueued);
+    void ReportFailure(const IResource& _Resource, const Base::CString& _strFailure, bool _bMaster);
+    // Runs a load at once within the loading scope of the resource.
+    template <class TLoad>
+    void RunAtOnce(IResource& _Resource, TLoad&& _Load);
     // Removes the request of that resource from wherever it stands.
     void EraseRequest(const CResourceHandle& _Handle);
     Base::CCRC32 GetMasterCRC(const Base::CFileName& _FileName) const;

@@ -66,6 +66,14 @@ bool CSoundTrack::Update(float _fDeltaTime)
 {
     if (m_bStartPending)
     {
+        // A sound whose load failed never comes: the track ends now, giving
+        // its place back and telling its end, as a track that has played.
+        if (m_Sound.IsValidHandle() && m_Sound->IsLoadFailed())
+        {
+            m_bStartPending = false;
+            Finish();
+            return false;
+        }
         if (!IsSoundReady())
             return false;
         Start();

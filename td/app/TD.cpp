@@ -16,6 +16,7 @@
 #include "engine/animation/RtcPlayer.h"
 #include "engine/app/CommandLineOptions.h"
 #include "engine/app/CreateStates.h"
+#include "engine/app/Localizer.h"
 #include "engine/app/MainActor.h"
 #include "engine/app/ServiceManager.h"
 #include "engine/app/System.h"
@@ -335,6 +336,7 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     m_pSceneCamera = nullptr;
     m_pSceneCamera2D.reset();
     m_SplashScreenMaterials.clear();
+    m_FieldFiles.clear();
 }
 
 void CTD::Release()
@@ -416,6 +418,8 @@ void CTD::Update(float _fDeltaTime)
         m_bLevelStartPending = false;
         if (m_pCurrentLevel != nullptr)
             m_pCurrentLevel->OnDataLoaded();
+        // The level has asked for its files by now.
+        m_FieldFiles.clear();
     }
     if (m_bCreditsEndedRequested)
     {
@@ -507,13 +511,23 @@ bool CTD::CheckLevelFile(const CTDLevelInfo& _LevelInfo)
                                          Base::LogLevel::Error);
         return false;
     }
-    const Base::CFileName Path = Engine::GetResourceManager().MapToDataFolder(StepFile);
-    if (Base::CFileSystem::GetInstance().FileExists(Path))
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Base::CFileName Path = Manager.MapToDataFolder(StepFile);
+    if (!Base::CFileSystem::GetInstance().FileExists(Path))
+    {
+        const bool bFolder = Base::CFile::IsFolder(Base::CDirName(Path.GetFullFileName()));
+        Base::CLogger::GetInstance().Log(Base::CString(bFolder ? "Level file is a folder: " : "Level file not found: ") +
+                                             StepFile.GetFullFileName() + ", named by " + strInfo +
+                                             ": the field cannot be played",
+                                         Base::LogLevel::Error);
+        return false;
+    }
+    // A file of no known type, or of another kind, holds no level.
+    const Base::CString strProblem = Manager.GetRequestProblem(StepFile, CLevelData::GetStaticType());
+    if (strProblem.empty())
         return true;
-    const bool bFolder = Base::CFile::IsFolder(Base::CDirName(Path.GetFullFileName()));
-    Base::CLogger::GetInstance().Log(Base::CString(bFolder ? "Level file is a folder: " : "Level file not found: ") +
-                                         StepFile.GetFullFileName() + ", named by " + strInfo +
-                                         ": the field cannot be played",
+    Base::CLogger::GetInstance().Log("Level file cannot be loaded: " + StepFile.GetFullFileName() + ", named by " +
+                                         strInfo + ": " + strProblem + ": the field cannot be played",
                                      Base::LogLevel::Error);
     return false;
 }
@@ -532,24 +546,52 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
         return {};
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
     Manager.FinishStartedLoads();
-    Engine::CTypedResourceHandle<CLevelData> Data = Manager.LoadResource(_LevelInfo.GetStepFileName());
-    // Read now, not in a later frame: a field whose file fails to load
-    // would otherwise be entered and wait for its data for good. What the
-    // file names still comes over the frames that follow.
+    // Read now with everything it names, not in later frames: a field whose
+    // files fail is then not entered, where entered it would wait for them
+    // for good. The barn and the level's script, which the level asks for
+    // once it has its data, come now too, and are kept until it has them.
+    std::vector<Engine::CResourceHandle> FieldFiles;
+    auto ReadNow = [&Manager, &FieldFiles](const Base::CFileName& _FileName) {
+        // Loaded at once (deferred loading off), a failure throws here.
+        const Engine::CResourceHandle File = Manager.LoadResource(_FileName);
+        Manager.FinishQueuedLoad(File);
+        FieldFiles.push_back(File);
+        return !File.IsValidHandle() || !File.GetResource()->IsLoadFailed();
+    };
+    Engine::CTypedResourceHandle<CLevelData> Data;
+    bool bRead = false;
+    Base::CString strWhy = "it or a file it names failed to load";
     try
     {
-        Manager.RunQueuedLoad(Data);
+        bRead = ReadNow(_LevelInfo.GetStepFileName());
+        Data = FieldFiles.front();
+        bRead = bRead && Data.IsValidHandle() && Data->IsLoaded();
+        if (bRead)
+        {
+            const CLevelData& Level = *Data;
+            const Engine::CLocalizer* pLocalizer = GetLocalizer();
+            if (!Level.GetBarnIdentifier().empty() && pLocalizer != nullptr)
+                bRead = ReadNow(pLocalizer->LocalizeResource(Level.GetBarnIdentifier()));
+            if (bRead && Level.GetScriptProjectFileName().IsValid())
+                bRead = ReadNow(Level.GetScriptProjectFileName());
+        }
     }
     catch (const Base::CException& Failure)
+    {
+        bRead = false;
+        strWhy = Failure.GetMessage();
+    }
+    if (!bRead)
     {
         const Engine::IResource* pInfoData = _LevelInfo.GetLevelInfoData().GetResource();
         Base::CLogger::GetInstance().Log(
             "Level file cannot be loaded: " + _LevelInfo.GetStepFileName().GetFullFileName() + ", named by " +
                 (pInfoData != nullptr ? DataFile::NameOf(*pInfoData) : Base::CString("its level info")) +
-                " (\"StepFileName\"): " + Failure.GetMessage() + ": the field cannot be played",
+                " (\"StepFileName\"): " + strWhy + ": the field cannot be played",
             Base::LogLevel::Error);
         return {};
     }
+    m_FieldFiles = std::move(FieldFiles);
     return Data;
 }
 
@@ -839,9 +881,31 @@ void CTD::CacheSplashScreens()
         return;
     m_SplashScreenMaterials.clear();
     Engine::CResourceManager& Resources = Engine::GetResourceManager();
+    // A name given on the command line that holds no picture is told and
+    // left out: the others, and then the menus, come as ever.
+    std::erase_if(m_SplashScreenNames, [&Resources](const Base::CFileName& _Name) {
+        const Base::CString strProblem = Resources.GetRequestProblem(_Name, Engine::CTexture::GetStaticType());
+        if (strProblem.empty())
+            return false;
+        Base::CLogger::GetInstance().Log("Splash screen " + _Name.GetFullFileName() + " (-AddSplashScreen) left out: " +
+                                             strProblem,
+                                         Base::LogLevel::Error);
+        return true;
+    });
     for (size_t i = 0; i < m_SplashScreenNames.size(); ++i)
     {
-        const Engine::CTypedResourceHandle<Engine::CTexture> Texture = Resources.LoadResource(m_SplashScreenNames[i]);
+        Engine::CTypedResourceHandle<Engine::CTexture> Texture;
+        try
+        {
+            Texture = Resources.LoadResource(m_SplashScreenNames[i]);
+        }
+        catch (const Base::CException& Failure)
+        {
+            // Read at once and damaged: shown blank for its time.
+            Base::CLogger::GetInstance().Log("Splash screen " + m_SplashScreenNames[i].GetFullFileName() +
+                                                 " (-AddSplashScreen) cannot be shown: " + Failure.GetMessage(),
+                                             Base::LogLevel::Error);
+        }
         Engine::CTypedResourceHandle<Engine::CMaterial> Material =
             Resources.GetNamedResource<Engine::CMaterial>("SplashScreen" + Base::ConvertToString(uint32_t(i)));
         if (Engine::CMaterial* pMaterial = Material.Get())

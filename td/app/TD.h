@@ -182,8 +182,8 @@ private:
     // Tears down the levels let go while busy (DestroyCurrentLevel), once
     // they no longer are.
     void DestroyRetiredLevels();
-    // Whether the level info names a level file that is there; when not,
-    // the log names the info and the file.
+    // Whether the level info names a level file that is there and of the
+    // level's type; when not, the log names the info, the file and why.
     static bool CheckLevelFile(const CTDLevelInfo& _LevelInfo);
     // Whether the level plays the data read from its info's level file:
     // data given in code carries no file name, or a name of its own.
@@ -195,9 +195,10 @@ private:
     // data, started by a later Update.
     void StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data);
     // The level info's step file, asked of the resource manager and read at
-    // once; invalid when CheckLevelFile fails or the file fails to load
+    // once with every file it names, the barn and the level's script too;
+    // invalid when CheckLevelFile fails or any of those fails to load
     // (logged, naming the info and the file).
-    static Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
+    Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);
 
@@ -240,6 +241,9 @@ private:
     bool m_bLevelStartPending = false;
     bool m_bCreditsEndedRequested = false;
     bool m_bReleased = false;
+    // The files of the field being entered that its level asks for only
+    // once it has its data, read ahead and held until it has asked.
+    std::vector<Engine::CResourceHandle> m_FieldFiles;
     std::vector<Base::CFileName> m_SplashScreenNames;
     std::vector<Engine::CTypedResourceHandle<Engine::CMaterial>> m_SplashScreenMaterials;
     float m_fSplashScreenDelay = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceInfo.h"
 #include "tests/engine/resources/ManagerFixtures.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 
 using ManagerFixtures::CTextResource;
@@ -141,31 +143,23 @@ TEST_F(ResourceManagerTest, NamesMapOntoTheDataFolder)
     }
 }
 
-TEST_F(ResourceManagerTest, ExtensionWithoutLoaderIsFatal)
+// A name of no known type comes from data: refused with a report naming it,
+// at once or queued, and the program goes on.
+TEST_F(ResourceManagerTest, ExtensionWithoutLoaderIsRefusedWithAReport)
 {
-    TestSupport::CFatalThrows Fatal;
-    try
+    for (const bool bDeferred : {false, true})
     {
-        Manager().LoadResource(Base::CFileName("Data/Texts/a.xyz"));
-        FAIL() << "no fatal error";
+        SCOPED_TRACE(bDeferred);
+        Manager().SetDeferredLoading(bDeferred);
+        TestSupport::CFatalThrows Fatal;
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_FALSE(Manager().LoadResource(Base::CFileName("Data/Texts/a.xyz")).IsValidHandle());
+        EXPECT_EQ(Reports.GetCount(), 1u);
+        EXPECT_TRUE(Reports.Contains("No loader Found for file ")) << testing::PrintToString(Reports.GetReports());
+        EXPECT_TRUE(Reports.Contains("a.xyz"));
+        EXPECT_EQ(Manager().GetResourceCount(), 0u);
+        EXPECT_EQ(Manager().GetQueuedCount(), 0u);
     }
-    catch (const TestSupport::CFatalThrown& Thrown)
-    {
-        EXPECT_NE(Thrown.m_strReport.find("No loader Found for file "), std::string::npos);
-        EXPECT_NE(Thrown.m_strReport.find("a.xyz"), std::string::npos);
-    }
-}
-
-TEST(ResourceManagerDeathTest, ExtensionWithoutLoaderEndsTheProgram)
-{
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
-    EXPECT_DEATH(
-        {
-            ManagerFixtures::CTestApplication App;
-            App.Manager().Init();
-            App.Manager().LoadResource(Base::CFileName("Data/a.nothing"));
-        },
-        "No loader Found for file Data\\\\a.nothing");
 }
 
 TEST_F(ResourceManagerTest, DamagedFileThrowsAndTheManagerGoesOn)
@@ -346,33 +340,96 @@ TEST_F(ResourceManagerTest, UpdateStopsStartingLoadsOnceTheBudgetIsSpent)
     }
 }
 
-TEST_F(ResourceManagerTest, FailedDeferredLoadLeavesTheQueueUsable)
+// A queued load that fails fails alone: the update goes on with the next
+// one, the file is named once in the log, and the resource stays requested,
+// unloaded and marked failed, so whoever waits can tell.
+TEST_F(ResourceManagerTest, FailedDeferredLoadFailsAloneAndTheQueueGoesOn)
 {
     WriteFile(OnDisk("Texts/broken.ahstext"), "dep Data/Texts/a.ahstext\nthrow\n", true);
     WriteFile(OnDisk("Texts/a.ahstext"), "a", true);
     WriteFile(OnDisk("Texts/b.ahstext"), "b", true);
 
+    TestSupport::CLogRecorder Log;
     auto Missing = Load("Data/Texts/missing.ahstext");
     EXPECT_TRUE(Missing.IsValidHandle());
     auto Broken = Load("Data/Texts/broken.ahstext");
     auto B = Load("Data/Texts/b.ahstext");
 
-    EXPECT_THROW(Manager().Update(0.0f), Base::CFileNotFoundException);
+    EXPECT_NO_THROW(Manager().Update(0.0f));
+    EXPECT_FALSE(Manager().IsLoading());
     EXPECT_TRUE(Missing->IsLoadRequested());
     EXPECT_FALSE(Missing->IsLoaded());
-    EXPECT_EQ(Manager().GetQueuedCount(), 2u);
-
-    EXPECT_THROW(Manager().Update(0.0f), Base::CException);
+    EXPECT_TRUE(Missing->IsLoadFailed());
     EXPECT_FALSE(Broken->IsLoaded());
+    EXPECT_TRUE(Broken->IsLoadFailed());
+    EXPECT_TRUE(B->IsLoaded());
+    EXPECT_FALSE(B->IsLoadFailed());
+    EXPECT_EQ(Log.Count("Load of Data\\Texts\\missing.ahstext failed"), 1u);
+    EXPECT_EQ(Log.Count("Load of Data\\Texts\\broken.ahstext failed"), 1u);
+    EXPECT_EQ(Log.Count("failed ("), 2u);
+
+    // A failed resource is not loaded again while it lives, nor queued.
+    auto Again = Load("Data/Texts/missing.ahstext");
+    EXPECT_EQ(Again.Get(), Missing.Get());
+    EXPECT_EQ(Manager().GetQueuedCount(), 0u);
 
     // A request made now goes to the back: nothing is left running.
     auto C = Load("Data/Texts/a.ahstext");
     while (Manager().IsLoading())
         Manager().Update(0.0f);
-    EXPECT_TRUE(B->IsLoaded());
     EXPECT_TRUE(C->IsLoaded());
-    EXPECT_FALSE(Missing->IsLoaded());
-    EXPECT_FALSE(Broken->IsLoaded());
+}
+
+// A file a queued load asked for that fails marks the loads waiting for it
+// failed too, through every level, while a load that did not ask for it
+// loads as ever.
+TEST_F(ResourceManagerTest, AFailedDependencyFailsTheLoadsWaitingForIt)
+{
+    WriteFile(OnDisk("Texts/level.ahstext"), "dep Data/Texts/map.ahstext\ndep Data/Texts/leaf.ahstext\n", true);
+    WriteFile(OnDisk("Texts/map.ahstext"), "dep Data/Texts/tile.ahstext\n", true);
+    WriteFile(OnDisk("Texts/tile.ahstext"), "damaged", true, 99);
+    WriteFile(OnDisk("Texts/leaf.ahstext"), "leaf", true);
+    WriteFile(OnDisk("Texts/other.ahstext"), "dep Data/Texts/leaf.ahstext\n", true);
+    Manager().SetCheckLevel(Engine::ResourceCheck::CheckHeader);
+
+    auto Level = Load("Data/Texts/level.ahstext");
+    auto Other = Load("Data/Texts/other.ahstext");
+    while (Manager().IsLoading())
+        EXPECT_NO_THROW(Manager().Update(0.0f));
+
+    auto Resource = [this](const char* _szName) {
+        return Manager().GetLoadedResource(_szName).GetResource();
+    };
+    EXPECT_TRUE(Resource("Data\\Texts\\tile.ahstext")->IsLoadFailed());
+    EXPECT_FALSE(Resource("Data\\Texts\\tile.ahstext")->IsLoaded());
+    EXPECT_TRUE(Resource("Data\\Texts\\map.ahstext")->IsLoadFailed());
+    EXPECT_TRUE(Level->IsLoadFailed());
+    EXPECT_FALSE(Resource("Data\\Texts\\leaf.ahstext")->IsLoadFailed());
+    EXPECT_TRUE(Other->IsLoaded());
+    EXPECT_FALSE(Other->IsLoadFailed());
+}
+
+// Running a queued load now finishes what it asks for too: on return it is
+// loaded, or failed with what failed under it.
+TEST_F(ResourceManagerTest, FinishingAQueuedLoadRunsWhatItAsksFor)
+{
+    WriteFile(OnDisk("Texts/level.ahstext"), "dep Data/Texts/map.ahstext\n", true);
+    WriteFile(OnDisk("Texts/map.ahstext"), "dep Data/Texts/leaf.ahstext\n", true);
+    WriteFile(OnDisk("Texts/leaf.ahstext"), "leaf", true);
+    WriteFile(OnDisk("Texts/bad.ahstext"), "dep Data/Texts/gone.ahstext\n", true);
+    WriteFile(OnDisk("Texts/later.ahstext"), "later", true);
+
+    auto Later = Load("Data/Texts/later.ahstext");
+    auto Level = Load("Data/Texts/level.ahstext");
+    Manager().FinishQueuedLoad(Level);
+    EXPECT_TRUE(Level->IsLoaded());
+    EXPECT_FALSE(Level->IsLoadFailed());
+    EXPECT_FALSE(Later->IsLoaded());
+
+    auto Bad = Load("Data/Texts/bad.ahstext");
+    Manager().FinishQueuedLoad(Bad);
+    EXPECT_TRUE(Bad->IsLoadFailed());
+    EXPECT_EQ(Manager().GetQueuedCount(), 1u);
 }
 
 TEST_F(ResourceManagerTest, QueuedRequestKeepsItsResourceAlive)
@@ -660,21 +717,15 @@ TEST_P(ResourceManagerCheckTest, FixtureTreeLoadsAsTheLevelAllows)
     std::vector<Engine::CResourceHandle> Handles;
     for (const char* szName : kNames)
         Handles.push_back(Manager.LoadResource(Base::CFileName(std::string("Data/Texts/") + szName)));
-    int iFailures = 0;
     while (Manager.IsLoading())
-    {
-        try
-        {
-            Manager.Update(0.0f);
-        }
-        catch (const Base::CException&)
-        {
-            ++iFailures;
-        }
-    }
+        EXPECT_NO_THROW(Manager.Update(0.0f));
     std::string strLoaded;
+    int iFailures = 0;
     for (size_t i = 0; i < Handles.size(); ++i)
+    {
         strLoaded += Handles[i].GetResource()->IsLoaded() ? "1" : "0";
+        iFailures += Handles[i].GetResource()->IsLoadFailed() ? 1 : 0;
+    }
 
     switch (GetParam())
     {
@@ -709,6 +760,59 @@ TEST_P(ResourceManagerCheckTest, FixtureTreeLoadsAsTheLevelAllows)
 INSTANTIATE_TEST_SUITE_P(Levels, ResourceManagerCheckTest,
                          testing::Values(Engine::ResourceCheck::None, Engine::ResourceCheck::CheckHeader,
                                          Engine::ResourceCheck::UseMasterFile));
+
+// A master file that is missing, empty or damaged leaves the table empty:
+// every file is accepted as having no record, and a warning names the file.
+TEST(ResourceManagerMasterFileTest, OneThatCannotBeReadLeavesTheTableEmpty)
+{
+    const struct
+    {
+        const char* m_szName;
+        const char* m_szContent; // null: no file
+        bool m_bHeader;
+    } kCases[] = {
+        {"missing", nullptr, false},
+        {"empty", "", false},
+        {"garbage", "not a master file at all", false},
+        {"no table", "CRCS", true},
+    };
+    for (const auto& Case : kCases)
+    {
+        for (const bool bDeferred : {true, false})
+        {
+            SCOPED_TRACE(std::string(Case.m_szName) + (bDeferred ? " deferred" : " at once"));
+            TestSupport::CTempDir Dir;
+            std::filesystem::create_directories(Dir.Join("Texts"));
+            WriteFile(Dir.Join("Texts/good.ahstext"), "good", true);
+            if (Case.m_szContent != nullptr)
+            {
+                if (Case.m_bHeader)
+                    WriteFile(Dir.Join("MasterFile.bhsmasterfile"), Case.m_szContent, true, 5);
+                else
+                    std::ofstream(Dir.Join("MasterFile.bhsmasterfile"), std::ios::binary) << Case.m_szContent;
+            }
+
+            TestSupport::CLogRecorder Log;
+            TestSupport::CFatalThrows Fatal;
+            ManagerFixtures::CTestApplication App;
+            Engine::CResourceManager& Manager = App.Manager();
+            Manager.SetDataFolder(Base::CDirName(Dir.GetPath() + "/"));
+            Manager.SetCheckLevel(Engine::ResourceCheck::UseMasterFile);
+            Manager.SetMasterFileName(Base::CFileName("Data/MasterFile.bhsmasterfile"));
+            Manager.SetDeferredLoading(bDeferred);
+            ASSERT_TRUE(Manager.Init());
+            auto Good = Manager.LoadResource(Base::CFileName("Data/Texts/good.ahstext"));
+            while (Manager.IsLoading())
+                ASSERT_NO_THROW(Manager.Update(0.0f));
+            ASSERT_TRUE(Good.IsValidHandle());
+            EXPECT_TRUE(Good.GetResource()->IsLoaded());
+            EXPECT_EQ(Log.Count("[Warning] Master file Data\\MasterFile.bhsmasterfile cannot be read"), 1u)
+                << testing::PrintToString(Log.m_Lines);
+            Good.Release();
+            EXPECT_NO_THROW(App.ShutdownManager());
+        }
+    }
+}
 
 // ---------------------------------------------------------------- shutdown
 

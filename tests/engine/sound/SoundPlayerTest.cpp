@@ -327,6 +327,39 @@ TEST_F(SoundPlayerTest, DamagedStreamEndsItsTrackWithAReportWhileOthersPlayOn)
         EXPECT_TRUE(std::any_of(Captured.begin(), Captured.end(), [](int16_t _S) { return _S != 0; })) << szFile;
     }
 }
+// A track asked for while its sound waits in the queue, whose load then
+// fails (no file, or a folder in its place), ends at its next update: its
+// place goes back and its end is told, instead of waiting for good.
+TEST_F(SoundPlayerTest, TrackOfASoundWhoseQueuedLoadFailsEndsAndGivesItsPlaceBack)
+{
+    std::filesystem::create_directories(PathOf("folder.wav"));
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    Manager.SetDeferredLoading(true);
+    for (const char* szFile : {"gone.wav", "folder.wav"})
+    {
+        SCOPED_TRACE(szFile);
+        CTrackCounter Ended;
+        Player().RegisterToEventSoundEnded(&Ended);
+        {
+            Engine::CTypedResourceHandle<Engine::CSound> Sound = Load(szFile);
+            ASSERT_FALSE(Sound->IsLoaded());
+            Engine::CSoundMixEntry Entry;
+            Entry.m_uMaxInstance = 1;
+            SetEntry(Sound, Entry);
+            Engine::CSoundTrack* pTrack = Player().PlaySound(Sound, true, 0.0f);
+            ASSERT_NE(pTrack, nullptr);
+            EXPECT_TRUE(pTrack->IsStartPending());
+            EXPECT_NO_THROW(Manager.Update(0.0f));
+            EXPECT_FALSE(Sound->IsLoaded());
+            Run(0.125);
+            EXPECT_EQ(Ended.m_uCount, 1u);
+            EXPECT_EQ(Player().GetTrackCount(), 0u);
+            EXPECT_EQ(Player().GetInstanceCount(Sound->GetFileName().GetFullFileName()), 0);
+        }
+        Player().UnregisterFromEventSoundEnded(&Ended);
+    }
+}
+
 // A header the decoder refuses leaves the sound without a format, streamed
 // or whole: the track asked for it (looping, so it never ends by itself)
 // ends at its next update and gives its place back, instead of waiting for

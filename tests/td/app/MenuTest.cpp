@@ -1146,6 +1146,7 @@ protected:
     LevelFilesOfTheirOwn() : MenuTest(m_strData, " -unsafe") {}
 
     using CLevelDataCopy::LevelPath;
+    using CLevelDataCopy::m_strData;
 };
 
 // Restart in the pause dialog, or Retry on the end screen, of a field whose
@@ -1244,6 +1245,105 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "Homestea_.ahsmap, which does not exist"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// A level file of no known type, or of another kind, holds no level: the
+// field is not entered, the list says which, the log names the file and
+// why, and the game goes on.
+TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
+{
+    std::ofstream(m_strData + "/Levels/Damaged.txt") << "no level here";
+    const struct
+    {
+        const char* m_szStepFile;
+        const char* m_szShownName;
+        const char* m_szWhy;
+    } kCases[] = {
+        {"Data/Levels/Damaged.txt", "Damaged", "it is a file of no known type"},
+        {"Data/Maps/Homestead.ahsmap", "Homestead", "it is a file of another kind"},
+    };
+    ToLevels();
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szStepFile);
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({Case.m_szStepFile, "Data/Levels/Homestead.ahslevel"}))
+            pLevel->Unlock();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        m_Harness.StepUntil([] { return false; }, 5);
+        EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+        ASSERT_NE(Screen("Levels"), nullptr);
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+                  std::string("1. ") + Case.m_szShownName + " cannot be played: its level file is missing or damaged.");
+        const std::string strFile = std::filesystem::path(Case.m_szStepFile).filename().string();
+        EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: ")) << strFile;
+        EXPECT_TRUE(m_Harness.Log().Contains(Case.m_szWhy)) << strFile;
+    }
+    ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Menus.TryTheHud(), "");
+}
+
+// A good level file naming a file that is damaged (cut short): the field is
+// not entered, the list says which and the log names the damaged file; with
+// the file mended, the same field plays.
+struct SDamagedNamedFile
+{
+    const char* m_szName;
+    // Below the data folder.
+    const char* m_szFile;
+};
+
+void PrintTo(const SDamagedNamedFile& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class DamagedFileOfAField : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SDamagedNamedFile>
+{
+};
+
+TEST_P(DamagedFileOfAField, KeepsTheFieldFromBeingEntered)
+{
+    const std::string strPath = m_strData + "/" + GetParam().m_szFile;
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        ASSERT_TRUE(Whole.good()) << strPath;
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole.substr(0, strWhole.size() / 2);
+
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Homestead.ahslevel"));
+    const std::string strFile = std::filesystem::path(GetParam().m_szFile).filename().string();
+    EXPECT_TRUE(m_Harness.Log().Contains("Load of ") && m_Harness.Log().Contains(strFile + " failed"))
+        << strFile;
+
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Menus.TryTheHud(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, DamagedFileOfAField,
+    testing::Values(SDamagedNamedFile{"ItsMap", "Maps/Homestead.ahsmap"},
+                    SDamagedNamedFile{"AnAlienTemplate", "Templates/Grunt.ahsalientemplate"},
+                    SDamagedNamedFile{"ItsBarn", "Scenes/Barn.ahsbarn"},
+                    SDamagedNamedFile{"ItsShip", "Scenes/Ship.ahsship"},
+                    SDamagedNamedFile{"AnAnimation", "Anims/Cow/Abduction.ahsanimation"},
+                    SDamagedNamedFile{"ItsScript", "Scripts/Levels/Homestead.bhsproj"}),
+    [](const testing::TestParamInfo<SDamagedNamedFile>& _Info) { return std::string(_Info.param.m_szName); });
 
 // However the player comes into a field, and however many frames its files
 // take to come, the field has its HUD to build and zap with and its pause

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +181,38 @@ TEST_F(SplashScreens, ClosingTheWindowDuringOneQuitsWithZero)
     EXPECT_EQ(m_pHarness->Log().Count("Game scripts released"), 1u);
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
+}
+
+// Pictures named on the command line that cannot be shown (none there, of
+// no known type, a folder, cut short) are told naming the file, and the game
+// goes on through the others to its menu.
+TEST_F(SplashScreens, OnesThatCannotBeShownAreToldAndTheMenuComes)
+{
+    const std::filesystem::path Splash = std::filesystem::path(s_pFolder->Join("Data")) / "Splash";
+    std::ofstream(Splash / "Notes.xyz") << "no picture";
+    std::filesystem::create_directories(Splash / "Folder.png");
+    {
+        std::ifstream Whole(Splash / "Splash.png", std::ios::binary);
+        const std::string strWhole((std::istreambuf_iterator<char>(Whole)), std::istreambuf_iterator<char>());
+        std::ofstream(Splash / "Cut.png", std::ios::binary) << strWhole.substr(0, strWhole.size() / 2);
+    }
+    std::string strCommandLine;
+    for (const char* szName : {"Gone.png", "Notes.xyz", "Folder.png", "Cut.png", "Splash.png"})
+        strCommandLine += std::string("-AddSplashScreen Data/Splash/") + szName + " ";
+    m_pHarness = std::make_unique<TestSupport::CGameHarness>(s_pFolder->Join("Data"),
+                                                             strCommandLine + "-SplashScreenDelay 0.2");
+    m_pMenus = std::make_unique<TestSupport::CMenuDriver>(*m_pHarness);
+    ASSERT_TRUE(m_pHarness->StartAndRun());
+    ASSERT_TRUE(m_pHarness->StepUntil([this] { return m_pMenus->Screen("MainMenu") != nullptr; }, 300));
+    EXPECT_EQ(m_pHarness->Log().Count("Splash screen Data\\Splash\\Gone.png (-AddSplashScreen) left out: the file "
+                                      "does not exist"),
+              1u);
+    EXPECT_EQ(m_pHarness->Log().Count("Splash screen Data\\Splash\\Notes.xyz (-AddSplashScreen) left out: it is a "
+                                      "file of no known type"),
+              1u);
+    EXPECT_TRUE(m_pHarness->Log().Contains("Folder.png"));
+    EXPECT_EQ(m_pHarness->Log().Count("Load of Data\\Splash\\Cut.png failed"), 1u);
+    EXPECT_EQ(Finish(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
