@@ -167,18 +167,22 @@ void PlayFields(CGameHarness& _Harness, CWorkerOutput& _Out)
             _Out.Write("STOPPED no level list before field " + std::to_string(i));
             return;
         }
+        // Before the click, which may replace the list.
+        const Base::SHandleId ListBefore = Base::CHandle<GUI::CForm>(pList).GetId();
         if (!Menus.Press(pList, ("Level" + std::to_string(i)).c_str()))
         {
             _Out.Write(strField + "BAD no button on the level list");
             continue;
         }
-        // The list's note for this field starts with its number.
-        const std::string strNumber = std::to_string(i + 1) + ".";
+        // A refusal shows the list anew with its note: another form, told
+        // by its handle's id (a new one may take the old one's address),
+        // whatever the note's words (the texts may be what failed).
         auto Refused = [&]
         {
             GUI::CForm* pShown = Menus.Screen("Levels");
             return _Harness.Game().GetCurrentLevel() == nullptr && !_Harness.Game().IsLoading() &&
-                   pShown != nullptr && CMenuDriver::TextOf(pShown, "Message").rfind(strNumber, 0) == 0;
+                   pShown != nullptr && !(Base::CHandle<GUI::CForm>(pShown).GetId() == ListBefore) &&
+                   !CMenuDriver::TextOf(pShown, "Message").empty();
         };
         auto SetUp = [&]
         {
