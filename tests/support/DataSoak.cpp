@@ -317,17 +317,24 @@ std::set<std::string> StartUpDataFiles(const std::string& _strFolder)
 
 std::vector<SDataSoakCase> AllDataSoakCases(const std::vector<std::string>& _Files)
 {
-    // The types in turn, a file of each: a run cut short has still taken in
-    // every type.
+    // The types in turn, a file of each, each type with another damage: a
+    // run cut short has still taken in every type and every damage.
     std::map<std::string, std::vector<std::string>> ByType;
     for (const std::string& strFile : _Files)
         ByType[DataFileType(strFile)].push_back(strFile);
+    const size_t uDamages = AllDataDamages().size();
     std::vector<SDataSoakCase> Cases;
-    for (size_t uIndex = 0; Cases.size() < _Files.size() * AllDataDamages().size(); ++uIndex)
-        for (const auto& [strType, Files] : ByType)
-            if (uIndex < Files.size())
-                for (EDataDamage Damage : AllDataDamages())
-                    Cases.push_back({Files[uIndex], Damage, {}});
+    for (size_t uIndex = 0; Cases.size() < _Files.size() * uDamages; ++uIndex)
+        for (size_t uRound = 0; uRound < uDamages; ++uRound)
+        {
+            size_t uType = 0;
+            for (const auto& [strType, Files] : ByType)
+            {
+                if (uIndex < Files.size())
+                    Cases.push_back({Files[uIndex], AllDataDamages()[(uRound + uType) % uDamages], {}});
+                ++uType;
+            }
+        }
     return Cases;
 }
 

@@ -63,7 +63,8 @@ TEST(DataSoak, TheSampleTakesInEveryTypeOfFileAndEveryDamage)
 }
 
 // The whole run holds every file with every damage once, and takes the
-// types in turn: a run cut short has taken in every type.
+// types in turn, each with another damage: a run cut short has taken in
+// every type and every damage.
 TEST(DataSoak, TheWholeRunTakesEveryFileWithEveryDamageTheTypesInTurn)
 {
     const std::vector<std::string> Files = {"a/1.png", "a/2.png", "a/3.png", "b.wav", "c.ahsmap"};
@@ -72,10 +73,16 @@ TEST(DataSoak, TheWholeRunTakesEveryFileWithEveryDamageTheTypesInTurn)
     for (const TestSupport::SDataSoakCase& Case : Cases)
         EXPECT_TRUE(Seen.insert({Case.m_strFile, Case.m_Damage}).second) << Case.Describe();
     EXPECT_EQ(Seen.size(), Files.size() * TestSupport::AllDataDamages().size());
+    // The first three runs: one of each type, each with another damage.
     std::set<std::string> FirstTypes;
-    for (size_t i = 0; i < 3 * TestSupport::AllDataDamages().size(); ++i)
+    std::set<EDataDamage> FirstDamages;
+    for (size_t i = 0; i < 3; ++i)
+    {
         FirstTypes.insert(TestSupport::DataFileType(Cases[i].m_strFile));
+        FirstDamages.insert(Cases[i].m_Damage);
+    }
     EXPECT_EQ(FirstTypes, (std::set<std::string>{"png", "wav", "ahsmap"}));
+    EXPECT_EQ(FirstDamages.size(), 3u);
 }
 
 TEST(DataSoak, EveryDamageInTheSampleLeavesTheGameGoing)
