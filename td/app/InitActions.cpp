@@ -220,7 +220,15 @@ bool CExecScriptInit::Update(float _fDeltaTime)
         Log("Loading Game Scripts");
         m_Project = Engine::GetResourceManager().LoadResource(Base::CFileName(ProjectFileName));
     }
-    if (!m_Project.IsValidHandle() || !m_Project.GetResource()->IsLoaded())
+    // A project that failed to load, or a script it names, never comes:
+    // start-up ends, naming it, rather than waiting for it for good.
+    if (!m_Project.IsValidHandle() || m_Project.GetResource()->IsLoadFailed())
+    {
+        GetGame()->FailStartUp(Base::CString("Cannot read the game scripts ") + ProjectFileName +
+                               ": it or a script it names failed to load (the log says which)");
+        return true;
+    }
+    if (!m_Project.GetResource()->IsLoaded())
         return true;
     Log("Compiling Game Scripts");
     Engine::CProgram*& pTarget = *GetTarget<Engine::CProgram*>();

@@ -570,13 +570,15 @@ TEST_F(ResourceManagerTest, StreamLoadsAtOnceOrQueuedWithTheirReader)
                                                   static_cast<uint32_t>(Damaged.GetSize())),
                  Base::CException);
 
-    // No loader for the key is fatal.
+    // No loader for the key is refused with a report naming the data.
     TestSupport::CFatalThrows Fatal;
     TestSupport::CAssertionRecorder Recorder;
     Base::CStreamReader Again(&Now);
-    EXPECT_THROW(Manager().LoadResourceFromStream("odd", Base::CFileName("Data/odd.xyz"), Again,
-                                                  Base::CCRCString("xyz"), 1),
-                 TestSupport::CFatalThrown);
+    EXPECT_FALSE(Manager()
+                     .LoadResourceFromStream("odd", Base::CFileName("Data/odd.xyz"), Again, Base::CCRCString("xyz"), 1)
+                     .IsValidHandle());
+    EXPECT_TRUE(Recorder.Contains("No loader found for this stream (trying to load odd)"))
+        << testing::PrintToString(Recorder.GetReports());
 }
 
 TEST_F(ResourceManagerTest, SavingToAStreamWritesTheWholeFileTheLoaderReads)

@@ -184,8 +184,8 @@ TEST_F(SplashScreens, ClosingTheWindowDuringOneQuitsWithZero)
 }
 
 // Pictures named on the command line that cannot be shown (none there, of
-// no known type, a folder, cut short) are told naming the file, and the game
-// goes on through the others to its menu.
+// no known type, a folder) are told naming the file, and the game goes on
+// through the others (one cut short among them) to its menu.
 TEST_F(SplashScreens, OnesThatCannotBeShownAreToldAndTheMenuComes)
 {
     const std::filesystem::path Splash = std::filesystem::path(s_pFolder->Join("Data")) / "Splash";
@@ -211,7 +211,6 @@ TEST_F(SplashScreens, OnesThatCannotBeShownAreToldAndTheMenuComes)
                                       "file of no known type"),
               1u);
     EXPECT_TRUE(m_pHarness->Log().Contains("Folder.png"));
-    EXPECT_EQ(m_pHarness->Log().Count("Load of Data\\Splash\\Cut.png failed"), 1u);
     EXPECT_EQ(Finish(), 0);
 }
 

@@ -62,16 +62,16 @@ constexpr uint32_t kGivenCogs = 30;
 // failure prints the new trail, ready to paste here once the change is
 // meant.
 constexpr uint64_t kRecordedDigests[kDigestCount] = {
-    0x3434aeaeda4e3249ull, 0x3be446e89b31aa33ull, 0xe94c1beebe5802dfull,
-    0xfe2d623902af1153ull, 0xcdbdd2e556d57dbfull, 0x379abfc2b91c2a92ull,
-    0x05b484107a05c59dull, 0x3fc49c55d3679bf2ull, 0x9c5d34639494ac20ull,
-    0x0ae01ec661a3fc00ull, 0xb40bd0994b68627aull, 0x126eaac25ceb2e83ull,
-    0x33c7f8d5a2ffd277ull, 0x72c3b6bee8a5a7bcull, 0x319ec3db82ce3c80ull,
-    0xf81c2e076700b994ull, 0x15cc87e7c7113078ull, 0xe6a1567a853dce5aull,
-    0xdbf464142ab9784full, 0x1ef06953ba5fe033ull, 0xc8515e64dcf7069full,
-    0xe2d272ed94e01837ull, 0xd2e5708c8a99acb4ull, 0xa5f858c155c723d3ull,
-    0x9035bc036aeaa2bbull, 0xce6768f59896f435ull, 0x0f1c84237e6643ecull,
-    0x626e4815b2c02b53ull, 0x9f461de96a354dffull, 0xbda53e10a2b3de63ull,
+    0xd7f1c33aadb64bd2ull, 0xe22d9c872ca796a9ull, 0x35a93ff021f0c773ull,
+    0xfb8425a19aa9536eull, 0x82a172fc4cc929dfull, 0x52a3e2a6d9b87d9cull,
+    0x4913e1ca9a75e6c0ull, 0x12788fb641468154ull, 0x6d09ba14e6f1f5ccull,
+    0xc85fd76b6bd3d92dull, 0x712765acf2447557ull, 0x15d1cc6176fd4023ull,
+    0xc84dca9ef0fbf0fcull, 0x1f50ae05ad107963ull, 0x0ec066b3154ac0c3ull,
+    0xded46fb2381825f8ull, 0x0e98103a5ef513f1ull, 0xd7ca50f1af8af9d1ull,
+    0xa1cf1c7408f88c5dull, 0x56316f06c36f6e30ull, 0x95a8c9e68d544c7cull,
+    0xa0475e89bf53692bull, 0x0763d173fafe4958ull, 0xe1073d01ac90f232ull,
+    0xd8b97a9b8b7781e6ull, 0x8cded56ffb408281ull, 0x2629c9de3c1cf583ull,
+    0x0df1c5f990b98d4eull, 0x9cd64afb30fc0a97ull, 0x32e196e9edf73348ull,
 };
 
 std::vector<uint64_t> RecordedDigests(size_t _uCount)

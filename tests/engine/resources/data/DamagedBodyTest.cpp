@@ -1,7 +1,7 @@
 // A body whose ahs text is damaged is refused by every data loader alike: the
-// load reports and throws, naming the file and what damaged it, and the
-// resource stays requested but not loaded, however much of the text came
-// before the damage.
+// queued load is reported once, naming the file and what damaged it, and the
+// resource stays requested, not loaded and marked failed, however much of the
+// text came before the damage.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "base/Exception.h"
 #include "base/FileName.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace
@@ -45,19 +46,16 @@ TEST_F(DamagedBodyTest, EveryDataLoaderRefusesACutBody)
         TestSupport::CAssertionRecorder Reports;
         const Engine::CResourceHandle Resource = Manager().LoadResource(Base::CFileName(Case.m_szFile));
         ASSERT_TRUE(Resource.IsValidHandle());
-        try
-        {
-            Manager().Update(0.0f);
-            ADD_FAILURE() << "loaded";
-        }
-        catch (const Base::CException& Exception)
-        {
-            // What damaged it, and in which file.
-            const std::string strMessage = Exception.GetMessage();
-            EXPECT_EQ(strMessage.rfind("The ahs text is damaged: a \"}\" is missing for the block \"", 0), 0u)
-                << strMessage;
-            EXPECT_TRUE(strMessage.ends_with(Base::CFileName(Case.m_szFile).GetFileName())) << strMessage;
-        }
+        TestSupport::CLogRecorder Log;
+        EXPECT_NO_THROW(Manager().Update(0.0f));
+        // What damaged it, and in which file, once.
+        const std::string strName = Base::CFileName(Case.m_szFile).GetFullFileName();
+        EXPECT_EQ(Log.Count("Load of " + strName + " failed (The ahs text is damaged: a \"}\" is missing for the block \""),
+                  1u)
+            << testing::PrintToString(Log.m_Lines);
+        EXPECT_EQ(Log.Count(Base::CFileName(Case.m_szFile).GetFileName() + "): the resource is left empty"), 1u)
+            << testing::PrintToString(Log.m_Lines);
+        EXPECT_TRUE(Resource.GetResource()->IsLoadFailed());
         EXPECT_GT(Reports.GetCount(), 0u);
         EXPECT_TRUE(Resource.GetResource()->IsLoadRequested());
         EXPECT_FALSE(Resource.GetResource()->IsLoaded());
