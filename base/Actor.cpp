@@ -85,13 +85,8 @@ bool CActor::IsAncestorOrSelf(const CActor* _pActor) const
         if (pActor == _pActor)
             return true;
     }
-    // The walks' lists too: one that left stays in its list until the walk
-    // is over.
-    for (const CActorNode* pNode = &m_Node; pNode != nullptr; pNode = pNode->GetParent())
-    {
-        if (pNode->m_Data == _pActor)
-            return true;
-    }
+    // The owners alone: a walk's list still holding one that left is let go
+    // when that walk ends, before any walk around it moves what it holds.
     return false;
 }
 
