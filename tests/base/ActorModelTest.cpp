@@ -55,6 +55,10 @@ constexpr int MaxDepth = 4;
 
 class CModelActor;
 
+// Which acts the sequences made where (HookCount: from outside), over every
+// sequence: they must reach every pair the model is for.
+std::array<std::array<bool, HookCount + 1>, static_cast<size_t>(EAct::Count)> g_Reached{};
+
 // One sequence: the real actors, the model, and the random choices both
 // follow.
 struct SRun
@@ -71,6 +75,7 @@ struct SRun
     std::vector<int> m_Held;
     size_t m_uExpectedReports = 0;
     int m_iDepth = 0;
+    int m_iContext = HookCount;
     std::vector<std::string> m_Faults;
     std::string m_strWhere;
 
@@ -192,10 +197,13 @@ void SRun::React(int _iActor, EHook _Hook)
         return;
     m_Reacted[_iActor][_Hook] = true;
     ++m_iDepth;
+    const int iOuterContext = m_iContext;
+    m_iContext = _Hook;
     // A copy: the acts may make actors, and so move the plans.
     const std::vector<EAct> Acts = m_Reactions[_iActor][_Hook];
     for (EAct Act : Acts)
         this->Act(Act, _iActor);
+    m_iContext = iOuterContext;
     --m_iDepth;
 }
 
@@ -221,6 +229,8 @@ void SRun::Act(EAct _Act, int _iNear)
         return Candidates.empty() ? -1 : Candidates[Pick(static_cast<uint32_t>(Candidates.size()))];
     };
     const auto HasParent = [&](int _i) { return m_Parent[_i] >= 0; };
+    const int iContext = m_iContext;
+    const auto Reached = [&] { g_Reached[static_cast<size_t>(_Act)][static_cast<size_t>(iContext)] = true; };
     const auto Destroy = [&](int _iActor) {
         for (int i = 0; i < static_cast<int>(m_Actors.size()); ++i)
             if (m_bAlive[i] && i != _iActor && IsBelow(i, _iActor))
@@ -242,6 +252,7 @@ void SRun::Act(EAct _Act, int _iNear)
         {
             const int iParent = m_Parent[iActor];
             Destroy(iActor);
+            Reached();
             m_Actors[iParent]->DestroyChildActor(m_Actors[iActor]);
         }
         break;
@@ -251,12 +262,16 @@ void SRun::Act(EAct _Act, int _iNear)
             for (int i = 0; i < static_cast<int>(m_Actors.size()); ++i)
                 if (m_bAlive[i] && m_Parent[i] == iActor)
                     Destroy(i);
+            Reached();
             m_Actors[iActor]->DestroyAllChildActors();
         }
         break;
     case EAct::Remove:
         if (const int iActor = Choose(HasParent); iActor >= 0)
+        {
+            Reached();
             Hold(iActor, m_Actors[m_Parent[iActor]]->RemoveChildActor(m_Actors[iActor]));
+        }
         break;
     case EAct::HandOver:
         if (const int iActor = Choose(HasParent); iActor >= 0)
@@ -264,6 +279,7 @@ void SRun::Act(EAct _Act, int _iNear)
             const int iTo = Choose([&](int _i) { return !IsBelow(_i, iActor); });
             if (iTo < 0)
                 break;
+            Reached();
             std::unique_ptr<Base::CActor> pActor = m_Actors[m_Parent[iActor]]->RemoveChildActor(m_Actors[iActor]);
             m_Parent[iActor] = iTo;
             if (Id(m_Actors[iTo]->AddChildActor(std::move(pActor))) != iActor)
@@ -287,6 +303,7 @@ void SRun::Act(EAct _Act, int _iNear)
             std::unique_ptr<Base::CActor> pActor = m_Actors[m_Parent[iActor]]->RemoveChildActor(m_Actors[iActor]);
             Base::CActor* pRaw = pActor.get();
             ++m_uExpectedReports;
+            Reached();
             if (m_Actors[iTo]->AddChildActor(std::move(pActor)) != nullptr)
                 Fault("handing " + std::to_string(iActor) + " to its descendant " + std::to_string(iTo) + " worked");
             // Refused and let go: the test keeps it.
@@ -303,6 +320,7 @@ void SRun::Act(EAct _Act, int _iNear)
                 break;
             m_Held.erase(m_Held.begin() + static_cast<std::ptrdiff_t>(uHeld));
             m_Parent[iActor] = iTo;
+            Reached();
             if (Id(m_Actors[iTo]->AddChildActor(std::unique_ptr<Base::CActor>(m_Actors[iActor]))) != iActor)
                 Fault("adding the held " + std::to_string(iActor) + " to " + std::to_string(iTo) + " failed");
         }
@@ -390,12 +408,20 @@ std::string Play(uint32_t _uSeed)
 TEST(ActorModelTest, ActsFromEveryHandlerMatchTheModel)
 {
     // Fixed seeds: every run plays the same sequences.
-    constexpr uint32_t SequenceCount = 3000;
+    constexpr uint32_t SequenceCount = 4000;
     for (uint32_t uSeed = 1; uSeed <= SequenceCount; ++uSeed)
     {
         // Play tells its first fault.
         if (!Play(uSeed).empty())
-            break;
+            return;
     }
+    const char* const aszActs[] = {"destroy", "remove", "hand-over", "hand-over to a descendant", "add of a held one",
+                                   "", "destroy-all"};
+    const char* const aszContexts[] = {"an update", "an enter", "a leave", "an event handler", "outside"};
+    for (EAct Act : {EAct::Destroy, EAct::Remove, EAct::HandOver, EAct::HandToDescendant, EAct::AddHeld,
+                     EAct::DestroyAll})
+        for (int iContext = 0; iContext <= HookCount; ++iContext)
+            EXPECT_TRUE(g_Reached[static_cast<size_t>(Act)][static_cast<size_t>(iContext)])
+                << "no " << aszActs[static_cast<size_t>(Act)] << " from " << aszContexts[iContext];
 }
 } // namespace
