@@ -174,13 +174,13 @@ CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
         return nullptr;
     }
     pChild->m_pParentActor = this;
+    bool bRestart = false;
     if (pListNode != nullptr)
     {
         // Its old parent's walk moves it here when it ends; it is this
         // actor's meanwhile, running again if it ran before the removal.
         Pending().m_Arriving.push_back(pChild);
-        if (pListNode->m_Data->FindRemoval(pChild)->m_bWasActive)
-            pChild->Activate();
+        bRestart = pListNode->m_Data->FindRemoval(pChild)->m_bWasActive;
     }
     else
     {
@@ -188,6 +188,10 @@ CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
     }
     pChild->OnParentChanged(nullptr);
     OnChildAdded(pChild);
+    // Last: switching it on may enter its state, whose handlers may act on
+    // it at once.
+    if (bRestart)
+        pChild->Activate();
     return pChild;
 }
 
@@ -256,8 +260,9 @@ void CActor::DestroyChildActor(CActor* _pChild)
         }
         return;
     }
-    static_cast<void>(RemoveChildActor(_pChild).release());
+    // Marked first: a hook run by the removal cannot hand it on meanwhile.
     _pChild->m_bToDelete = true;
+    static_cast<void>(RemoveChildActor(_pChild).release());
     _pChild->DestroyAllChildActors();
     if (_pChild->m_Node.GetParent() != nullptr)
     {
