@@ -304,12 +304,11 @@ void CActor::DestroyIdleRetired()
 
 void CActor::DestroyAllChildActors()
 {
-    // A copy is walked: the hooks may change the lists, and children that
-    // left during an update stay listed until it ends.
-    CArray<CActor*> Children;
-    do
+    if (m_bUpdatingChildren)
     {
-        Children.Clear();
+        // The children stay in the walk's list until it ends, and none is
+        // freed before then: a copy is walked.
+        CArray<CActor*> Children;
         for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
         {
             if (IsChild(pNode->m_Data))
@@ -325,10 +324,26 @@ void CActor::DestroyAllChildActors()
             if (IsChild(pChild))
                 DestroyChildActor(pChild);
         }
-        // Outside an update, children the hooks added go too.
-    } while (!m_bUpdatingChildren && Children.GetSize() != 0);
-    if (!m_bUpdatingChildren)
-        DestroyIdleRetired();
+        return;
+    }
+    // One at a time from the first: freeing one may free its siblings (an
+    // actor taking along what it carries), and the hooks may add more.
+    for (;;)
+    {
+        CActor* pChild = nullptr;
+        for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr && pChild == nullptr;
+             pNode = pNode->GetNextSibling())
+        {
+            if (IsChild(pNode->m_Data))
+                pChild = pNode->m_Data;
+        }
+        if (pChild == nullptr && m_pPending != nullptr && !m_pPending->m_Arriving.empty())
+            pChild = m_pPending->m_Arriving.front();
+        if (pChild == nullptr)
+            break;
+        DestroyChildActor(pChild);
+    }
+    DestroyIdleRetired();
 }
 
 bool CActor::Update(float _fDeltaTime)
