@@ -94,7 +94,19 @@ void CStateMachine::PushState(CState* _pState)
 void CStateMachine::EnterState(CState* _pState, CState* _pPreviousState)
 {
     if (m_bActive)
-        _pState->OnEnter(_pPreviousState);
+    {
+        try
+        {
+            _pState->OnEnter(_pPreviousState);
+        }
+        catch (...)
+        {
+            // It never reached the stack, and nobody else holds it: it goes
+            // with the replaced states.
+            m_DeadStates.push_back(_pState);
+            throw;
+        }
+    }
     m_StateStack.push_back(_pState);
     OnStatePushed(_pState);
 }
@@ -226,9 +238,17 @@ void CStateMachine::PopTop()
     CState* pOldState = m_StateStack.back();
     m_StateStack.pop_back();
     CState* pNewTop = GetCurrentState();
-    pOldState->OnLeave(pNewTop);
-    if (pNewTop != nullptr)
-        pNewTop->OnEnter(pOldState);
+    try
+    {
+        pOldState->OnLeave(pNewTop);
+        if (pNewTop != nullptr)
+            pNewTop->OnEnter(pOldState);
+    }
+    catch (...)
+    {
+        m_DeadStates.push_back(pOldState);
+        throw;
+    }
     if (m_bUpdating)
     {
         m_DeadStates.push_back(pOldState);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/State.h"
 #include "engine/animation/AnimationTrack.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
@@ -238,6 +239,48 @@ TEST_F(TDActorTest, HitFlashLastsWhileRestartedEveryFrame)
     pActor->StopFlash();
     pActor->Update(0.125f);
     EXPECT_FLOAT_EQ(pActor->GetFlashTime(), 0.0f);
+}
+
+// Despawned from its own state's enter, an actor off any map leaves its
+// owner at once, and is freed only once that enter is over: at the owner's
+// next update.
+TEST_F(TDActorTest, ActorOffTheMapDespawnedFromItsOwnEnterIsFreedAfterIt)
+{
+    class CCountedActor : public CPlainActor
+    {
+    public:
+        CCountedActor(const CTypedResourceHandle<TD::CTDActorTemplate>& _Template, int& _iFreed)
+            : CPlainActor(_Template), m_iFreed(_iFreed)
+        {
+        }
+        ~CCountedActor() override { ++m_iFreed; }
+
+    private:
+        int& m_iFreed;
+    };
+    class CDespawningState : public Base::CState
+    {
+    public:
+        void OnEnter(Base::CState* _pPrevious) override
+        {
+            Base::CState::OnEnter(_pPrevious);
+            static_cast<TD::CTDActor*>(GetStateMachine())->Despawn();
+        }
+    };
+    int iFreed = 0;
+    Base::CActor Owner;
+    Owner.Activate();
+    auto pOwned = std::make_unique<CCountedActor>(m_Template, iFreed);
+    pOwned->Activate();
+    CCountedActor* pActor = Owner.AddChildActor(std::move(pOwned));
+    ASSERT_NE(pActor, nullptr);
+    pActor->PushState(new CDespawningState());
+    EXPECT_EQ(iFreed, 0);
+    EXPECT_EQ(Owner.GetNode()->GetChildCount(), 0u);
+    EXPECT_EQ(pActor->GetParentActor(), nullptr);
+    EXPECT_FALSE(pActor->IsActive());
+    Owner.Update(0.1f);
+    EXPECT_EQ(iFreed, 1);
 }
 
 TEST_F(TDActorTest, InactiveActorUpdatesNothing)
