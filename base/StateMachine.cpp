@@ -1,7 +1,25 @@
 #include "base/StateMachine.h"
 
+#include "base/StateWatch.h"
+
 namespace Base
 {
+namespace
+{
+TransitionWatch s_pTransitionWatch = nullptr;
+
+void WatchTransition(CStateMachine& _Machine, CState& _State, bool _bEntered)
+{
+    if (s_pTransitionWatch != nullptr)
+        s_pTransitionWatch(_Machine, _State, _bEntered);
+}
+} // namespace
+
+void SetTransitionWatch(TransitionWatch _pWatch)
+{
+    s_pTransitionWatch = _pWatch;
+}
+
 CStateMachine::~CStateMachine()
 {
     // What the states ask for on their way out is dropped: nothing would run
@@ -54,6 +72,7 @@ void CStateMachine::Activate()
                "m_StateStack.Top()->GetTimeInState() == 0.0f", "", 0);
         CTransitionScope Transition(*this);
         m_StateStack.back()->OnEnter(nullptr);
+        WatchTransition(*this, *m_StateStack.back(), true);
         Transition.RunQueued();
     }
     OnActivate();
@@ -97,6 +116,8 @@ void CStateMachine::EnterState(CState* _pState, CState* _pPreviousState)
         _pState->OnEnter(_pPreviousState);
     m_StateStack.push_back(_pState);
     OnStatePushed(_pState);
+    if (m_bActive)
+        WatchTransition(*this, *_pState, true);
 }
 
 void CStateMachine::PopState()
@@ -216,6 +237,7 @@ CState* CStateMachine::LeaveTopFor(CState* _pNewState)
     // cannot leak the old one.
     m_DeadStates.push_back(pOldState);
     pOldState->OnLeave(_pNewState);
+    WatchTransition(*this, *pOldState, false);
     return pOldState;
 }
 
@@ -227,8 +249,14 @@ void CStateMachine::PopTop()
     m_StateStack.pop_back();
     CState* pNewTop = GetCurrentState();
     pOldState->OnLeave(pNewTop);
+    if (!m_bDestroying)
+        WatchTransition(*this, *pOldState, false);
     if (pNewTop != nullptr)
+    {
         pNewTop->OnEnter(pOldState);
+        if (!m_bDestroying)
+            WatchTransition(*this, *pNewTop, true);
+    }
     if (m_bUpdating)
     {
         m_DeadStates.push_back(pOldState);
