@@ -1,6 +1,6 @@
 // The field soak by hand (tests/support/FieldSoak.h): thousands of seeds,
 // each a generated level played to its end, every rule checked as it goes.
-//   field_soak [--first N] [--count M] [--twice] [--quiet] [--plans] [--handlers]
+//   field_soak [--first N] [--count M] [--twice] [--quiet] [--plans] [--handlers] [--errors FILE]
 // plays the seeds N to N + M - 1 (0 and 100 by default) one after the other
 // and prints every broken rule with its seed; the exit code is 1 when a seed
 // broke one. --twice plays them all again, last seed first, and compares
@@ -16,6 +16,8 @@
 // --handlers plays the seeds in the handler mode (every event has a
 // subscriber that now and then does what a level script could do there)
 // and prints at the end how often each act was made at each event.
+// --errors appends the workers' own output (the sanitizers' reports among
+// it) to FILE instead of dropping it.
 //
 // The seeds are played by worker processes of this program (--worker), one
 // game each: a fatal error or a crash ends only the worker, and is counted
@@ -119,7 +121,7 @@ std::string Quoted(const std::string& _strWord)
 
 // Plays the seeds in the order given through workers; the records by seed.
 std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const std::vector<uint32_t>& _Seeds,
-                                          bool _bQuiet, bool _bHandlers)
+                                          bool _bQuiet, bool _bHandlers, const std::string& _strErrors)
 {
     std::map<uint32_t, SSeedRecord> Records;
     size_t uNext = 0;
@@ -138,7 +140,7 @@ std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const 
         }
         const std::string strCommand =
             Quoted(_strProgram) + " --worker" + (_bHandlers ? " --handlers" : "") + " --seeds " + strSeeds +
-            " 2>/dev/null";
+            (_strErrors.empty() ? std::string(" 2>/dev/null") : " 2>>" + Quoted(_strErrors));
         FILE* pWorker = popen(strCommand.c_str(), "r");
         if (pWorker == nullptr)
         {
@@ -245,6 +247,7 @@ int main(int argc, char** argv)
     bool bPlans = false;
     bool bWorker = false;
     bool bHandlers = false;
+    std::string strErrors;
     std::vector<uint32_t> WorkerSeeds;
     for (int i = 1; i < argc; ++i)
     {
@@ -262,6 +265,8 @@ int main(int argc, char** argv)
             bWorker = true;
         else if (std::strcmp(argv[i], "--handlers") == 0)
             bHandlers = true;
+        else if (std::strcmp(argv[i], "--errors") == 0 && i + 1 < argc)
+            strErrors = argv[++i];
         else if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc)
         {
             std::istringstream List(argv[++i]);
@@ -271,7 +276,7 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "usage: %s [--first N] [--count M] [--twice] [--quiet] [--plans] [--handlers]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--first N] [--count M] [--twice] [--quiet] [--plans] [--handlers] [--errors FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -288,7 +293,7 @@ int main(int argc, char** argv)
     }
 
     const auto Start = std::chrono::steady_clock::now();
-    std::map<uint32_t, SSeedRecord> Records = PlaySeeds(argv[0], Seeds, bQuiet, bHandlers);
+    std::map<uint32_t, SSeedRecord> Records = PlaySeeds(argv[0], Seeds, bQuiet, bHandlers, strErrors);
     std::map<std::string, std::vector<uint32_t>> ByRule;
     for (const auto& [uSeed, Record] : Records)
         for (const auto& Finding : Record.m_Findings)
@@ -297,7 +302,7 @@ int main(int argc, char** argv)
     if (bTwice)
     {
         std::printf("again, last seed first\n");
-        std::map<uint32_t, SSeedRecord> Again = PlaySeeds(argv[0], std::vector<uint32_t>(Seeds.rbegin(), Seeds.rend()), true, bHandlers);
+        std::map<uint32_t, SSeedRecord> Again = PlaySeeds(argv[0], std::vector<uint32_t>(Seeds.rbegin(), Seeds.rend()), true, bHandlers, strErrors);
         for (uint32_t uSeed : Seeds)
         {
             const SSeedRecord& First = Records[uSeed];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -324,10 +325,10 @@ bool ChangesTheLevel(EAct _Act)
     return _Act == ActLeave || _Act == ActRestart || _Act == ActChooseLevel;
 }
 
-// A handler acts at one raise in this many, of a state's enter or leave
-// (raised far more often than the rest) in ten times as many.
-constexpr float ActChance = 1.0f / 12.0f;
-constexpr float StateActChance = 1.0f / 120.0f;
+// A handler acts at one raise in five; of a state's enter or leave (raised
+// far more often than the rest) at one in thirty.
+constexpr float ActChance = 1.0f / 5.0f;
+constexpr float StateActChance = 1.0f / 30.0f;
 // Of the level changes drawn while the level plays (not in its teardown,
 // nor once it has ended), this share is made: most fall where a teardown
 // runs.
@@ -998,7 +999,7 @@ private:
     void KeepActing();
     void SubscribeForms();
     void ActAt(const char* _szEvent, const SSender& _Sender, float _fChance);
-    bool MakeAct(EAct _Act, const SSender& _Sender);
+    bool MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _Random);
     void OnFadeEnded(bool _bIn);
     // A new level: the handlers' draws start again from the seed and the
     // level's place in the seed's play.
@@ -1089,6 +1090,10 @@ private:
     bool m_bLevelsFixed = false;
     uint32_t m_uActDepth = 0;
     CSoakRandom m_ActRandom{0};
+    CSoakRandom m_SoundActRandom{0};
+    // An act was made at a sound's event: the seed's play is no longer the
+    // seed's alone.
+    bool m_bSoundActed = false;
     // The seed's levels so far, and the one whose draws the handlers use.
     uint32_t m_uLevelsMade = 0;
     uint32_t m_uGeneration = 0;
@@ -1442,7 +1447,8 @@ void CFieldSoak::CRun::Go()
         else if (Enter("Try again") && PlayToTheEnd())
         {
             m_Result.m_uRetryEndState = HashLevelState(Level(), Player());
-            if (m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding)
+            if ((m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding) &&
+                !m_bSoundActed)
                 Find("one seed, one end state", "tried again, the field was " + m_Result.m_strEnding +
                                                     " where it was " + strFirstEnding + " the first time (" +
                                                     DescribeLevelState(Level(), Player()) + ")");
@@ -2485,6 +2491,7 @@ void CFieldSoak::CRun::HoldADecoyWhileTheBossLands()
 
 void CFieldSoak::CRun::StartActing()
 {
+    m_SoundActRandom = CSoakRandom(0x50a7000000000000ull ^ m_Plan.m_uSeed);
     s_pActing = this;
     Base::SetTransitionWatch(&CRun::WatchState);
     Game().RegisterToEventLevelChanged(&m_OnLevelChanged);
@@ -2645,12 +2652,16 @@ void CFieldSoak::CRun::ActAt(const char* _szEvent, const SSender& _Sender, float
     if (!m_bActing || Game().GetCurrentLevel() == nullptr)
         return;
     ++m_Result.m_Acts[_szEvent][kRaised];
-    if (m_uActDepth >= MaxActDepth || !m_ActRandom.Chance(_fChance))
+    // The sounds end as the audio device plays them, not at a frame of the
+    // game's: their draws are their own, so that the rest stays the seed's.
+    const bool bSound = std::strncmp(_szEvent, "sound:", 6) == 0;
+    CSoakRandom& Random = bSound ? m_SoundActRandom : m_ActRandom;
+    if (m_uActDepth >= MaxActDepth || !Random.Chance(_fChance))
         return;
     uint32_t uTotal = 0;
     for (uint32_t uWeight : kActWeights)
         uTotal += uWeight;
-    uint32_t uPick = m_ActRandom.Below(uTotal);
+    uint32_t uPick = Random.Below(uTotal);
     uint32_t uAct = 0;
     while (uPick >= kActWeights[uAct])
         uPick -= kActWeights[uAct++];
@@ -2662,19 +2673,21 @@ void CFieldSoak::CRun::ActAt(const char* _szEvent, const SSender& _Sender, float
         TD::CLevel* pLevel = Game().GetCurrentLevel();
         const bool bPlaying = pLevel != nullptr && pLevel->IsSetUp() && !pLevel->IsEnded() && m_Level.IsAlive() &&
                               pLevel == Level() && !m_Ending.m_bEnded;
-        if (m_bLevelsFixed || m_uLevelChangesLeft == 0 || (bPlaying && !m_ActRandom.Chance(PlayLevelChangeChance)))
+        if (m_bLevelsFixed || m_uLevelChangesLeft == 0 || (bPlaying && !Random.Chance(PlayLevelChangeChance)))
             return;
     }
     ++m_uActDepth;
     // Counted first: the act may end in a report that leaves through here.
     uint64_t& uCount = m_Result.m_Acts[_szEvent][kActNames[Act]];
     ++uCount;
-    if (!MakeAct(Act, _Sender))
-        --uCount;
+    if (!MakeAct(Act, _Sender, Random) && --uCount == 0)
+        m_Result.m_Acts[_szEvent].erase(kActNames[Act]);
+    else
+        m_bSoundActed = m_bSoundActed || bSound;
     --m_uActDepth;
 }
 
-bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender)
+bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _Random)
 {
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     TD::CTYXPlayer* pPlayer = Player();
@@ -2718,7 +2731,7 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender)
         if (pPlayer == nullptr)
             return false;
         TD::CPointer* pHand = pPlayer->GetPlayerHand();
-        switch (m_ActRandom.Below(4))
+        switch (_Random.Below(4))
         {
         case 0:
         {
@@ -2726,7 +2739,7 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender)
             const uint32_t uSlots = pPlayer->GetSlotCount();
             if (uSlots == 0)
                 return false;
-            const auto& Template = pPlayer->GetSlot(m_ActRandom.Below(uSlots)).GetTemplate();
+            const auto& Template = pPlayer->GetSlot(_Random.Below(uSlots)).GetTemplate();
             if (!Template.IsValidHandle() || !Template.Get()->IsLoaded())
                 return false;
             pHand->ToggleBuildTower(Template);
@@ -2752,12 +2765,12 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender)
     {
         if (pPlayer == nullptr)
             return false;
-        const size_t uTool = m_ActRandom.Below(static_cast<uint32_t>(std::size(kTools)));
+        const size_t uTool = _Random.Below(static_cast<uint32_t>(std::size(kTools)));
         TD::CPlayerSkill* pTool = ToolOf(*pPlayer, uTool);
         if (pTool == nullptr || pTool->IsLocked())
             return false;
         // Given back a moment later, as LetAScriptTakeTheTool does.
-        m_Unlocks.emplace_back(m_Harness.GetFrameCount() + m_ActRandom.Between(10, 90), uTool);
+        m_Unlocks.emplace_back(m_Harness.GetFrameCount() + _Random.Between(10, 90), uTool);
         pTool->Lock();
         return true;
     }
@@ -2775,7 +2788,7 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender)
     }
     case ActStopSound:
         if (_Sender.m_pTrack != nullptr)
-            _Sender.m_pTrack->Stop(m_ActRandom.Chance(0.5f) ? 0.0f : 0.3f);
+            _Sender.m_pTrack->Stop(_Random.Chance(0.5f) ? 0.0f : 0.3f);
         else if (Engine::CSoundPlayer* pSounds = Game().GetSoundPlayer())
             pSounds->StopAllSounds();
         else
@@ -2792,7 +2805,7 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender)
         m_bFadeInPending = true;
         m_uFadeAsked = m_Harness.GetFrameCount();
         static const float kDurations[] = {0.0f, 0.2f, 0.6f};
-        pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), kDurations[m_ActRandom.Below(3)], &m_FadeInEnded, nullptr);
+        pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), kDurations[_Random.Below(3)], &m_FadeInEnded, nullptr);
         return true;
     }
     case ActChangeBarneyState:
