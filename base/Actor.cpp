@@ -1,5 +1,6 @@
 #include "base/Actor.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace Base
@@ -25,50 +26,46 @@ CActor::CActor()
 CActor::~CActor()
 {
     ReleaseHandleId();
-    CActor* pParent = GetParentActor();
-    if (pParent != nullptr)
+    if (m_pParentActor != nullptr)
     {
-        // One handed back by a removal during its parent's update stays linked
-        // until that update ends; its new owner may delete it before then.
-        if (!pParent->IsQueuedForRemoval(this))
+        AssertMsg(false, "GetParentActor() == NULL", "Deleting an actor that still has a parent", "", 0);
+        CActor* pParent = m_pParentActor;
+        m_pParentActor = nullptr;
+        pParent->RemoveArriving(this);
+    }
+    // Still in a walk's list: handed back by a removal during that walk, its
+    // new owner may delete it before the walk is over.
+    if (CActorNode* pListNode = m_Node.GetParent(); pListNode != nullptr)
+    {
+        CActor* pListParent = pListNode->m_Data;
+        for (size_t i = 0; i < pListParent->m_ChildrenToRemove.GetSize(); ++i)
         {
-            AssertMsg(false, "GetParentActor() == NULL", "Deleting an actor that still has a parent",
-                      "", 0);
-        }
-        for (size_t i = 0; i < pParent->m_ChildrenToRemove.GetSize(); ++i)
-        {
-            if (pParent->m_ChildrenToRemove[i].m_pChild == this)
+            if (pListParent->m_ChildrenToRemove[i].m_pChild == this)
             {
-                pParent->m_ChildrenToRemove.RemoveAt(i);
+                pListParent->m_ChildrenToRemove.RemoveAt(i);
                 break;
             }
         }
-        pParent->m_Node.RemoveChild(&m_Node);
+        pListNode->RemoveChild(&m_Node);
     }
-    // Not running any more: every child goes at once, those handed back by a
-    // removal excepted.
+    // Not running any more: the children that left go where they were
+    // handed, every other one goes now.
     m_bUpdatingChildren = false;
     ApplyDeferredRemovals();
     DestroyAllChildActors();
+    // Whoever deletes an actor directly answers for what still runs below it.
+    while (m_pPending != nullptr && !m_pPending->m_Retired.empty())
+    {
+        CActor* pRetired = m_pPending->m_Retired.back();
+        m_pPending->m_Retired.pop_back();
+        delete pRetired;
+    }
     m_Node.m_Data = nullptr;
 }
 
-CActor* CActor::GetParentActor() const
+bool CActor::IsLeaving(const CActor* _pChild) const
 {
-    const CActorNode* pParent = m_Node.GetParent();
-    return pParent != nullptr ? pParent->m_Data : nullptr;
-}
-
-bool CActor::IsChild(const CActor* _pChild, bool _bReport) const
-{
-    if (_pChild != nullptr && _pChild->m_Node.GetParent() == &m_Node)
-        return true;
-    if (_bReport)
-    {
-        AssertMsg(false, "_pChild->m_pParent == this",
-                  "Removing a child that does not belong to current hierarchy", "", 0);
-    }
-    return false;
+    return _pChild != nullptr && _pChild->m_pParentActor == nullptr && _pChild->m_Node.GetParent() == &m_Node;
 }
 
 CActor::SRemoval* CActor::FindRemoval(const CActor* _pChild)
@@ -81,14 +78,59 @@ CActor::SRemoval* CActor::FindRemoval(const CActor* _pChild)
     return nullptr;
 }
 
-bool CActor::IsQueuedForRemoval(const CActor* _pChild) const
+bool CActor::IsAncestorOrSelf(const CActor* _pActor) const
 {
-    for (const SRemoval& Removal : m_ChildrenToRemove)
+    for (const CActor* pActor = this; pActor != nullptr; pActor = pActor->m_pParentActor)
     {
-        if (Removal.m_pChild == _pChild)
+        if (pActor == _pActor)
             return true;
     }
+    // The owners alone: a walk's list still holding one that left is let go
+    // when that walk ends, before any walk around it moves what it holds.
     return false;
+}
+
+CActor::SPending& CActor::Pending()
+{
+    if (m_pPending == nullptr)
+        m_pPending = std::make_unique<SPending>();
+    return *m_pPending;
+}
+
+bool CActor::RemoveArriving(CActor* _pChild)
+{
+    if (m_pPending == nullptr)
+        return false;
+    std::vector<CActor*>& Arriving = m_pPending->m_Arriving;
+    const auto oIter = std::find(Arriving.begin(), Arriving.end(), _pChild);
+    if (oIter == Arriving.end())
+        return false;
+    Arriving.erase(oIter);
+    return true;
+}
+
+bool CActor::IsRunning() const
+{
+    bool bRunning = false;
+    m_Node.VisitPreOrder(
+        [&bRunning](CActorNode* _pNode)
+        {
+            const CActor* pActor = _pNode->m_Data;
+            bRunning = pActor->m_uRunDepth != 0 || pActor->IsInTransition();
+            if (!bRunning && pActor->m_pPending != nullptr)
+            {
+                for (const CActor* pRetired : pActor->m_pPending->m_Retired)
+                {
+                    if (pRetired->IsRunning())
+                    {
+                        bRunning = true;
+                        break;
+                    }
+                }
+            }
+            return !bRunning;
+        });
+    return bRunning;
 }
 
 CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
@@ -98,108 +140,197 @@ CActor* CActor::AddChildActor(std::unique_ptr<CActor> _pChild)
         AssertMsg(false, "_pChild != NULL", "Can't add NULL child", "", 0);
         return nullptr;
     }
+    // Refused: let go rather than deleted, as it is someone else's, or above
+    // this actor (deleting it would free this one).
     CActor* pChild = _pChild.release();
-    CActor* pPreviousParent = pChild->GetParentActor();
-    // Handed back by a removal during its parent's update: still linked there
-    // until that update ends, when the parent hands it on to this actor.
-    if (pPreviousParent != nullptr && pChild != this && !pChild->m_bToDelete)
+    if (pChild->m_pParentActor == this)
     {
-        SRemoval* pRemoval = pPreviousParent->FindRemoval(pChild);
-        if (pRemoval != nullptr && pRemoval->m_NewParent.IsNull())
-        {
-            pRemoval->m_NewParent = CHandle<CActor>(this);
-            return pChild;
-        }
-    }
-    const uint32_t uCount = m_Node.GetChildCount();
-    m_Node.AddChildOnEnd(&pChild->m_Node);
-    // The node refuses a child that still has a parent, or this actor itself
-    // (it reports why): either way the actor is someone else's, so it is let
-    // go rather than deleted.
-    if (m_Node.GetChildCount() == uCount)
+        AssertMsg(false, "_pChild->m_pParentActor != this", "Add a child that already belong to hierarchy", "", 0);
         return nullptr;
-    pChild->OnParentChanged(pPreviousParent);
+    }
+    CActorNode* pListNode = pChild->m_Node.GetParent();
+    // One still in a walk's list is someone's unless that walk's removal
+    // handed it back.
+    if (pChild->m_pParentActor != nullptr ||
+        (pListNode != nullptr && pListNode->m_Data->FindRemoval(pChild) == nullptr))
+    {
+        AssertMsg(false, "_pChild->m_pParentActor == NULL", "Add a child that already belong to another hierarchy",
+                  "", 0);
+        return nullptr;
+    }
+    if (pChild == this)
+    {
+        Assert(false, "_pChild != this", "", 0);
+        return nullptr;
+    }
+    if (IsAncestorOrSelf(pChild))
+    {
+        AssertMsg(false, "!_pChild->IsAncestorOf(this)", "Add a child that is an ancestor of the node", "", 0);
+        return nullptr;
+    }
+    if (pChild->m_bToDelete)
+    {
+        AssertMsg(false, "!_pChild->m_bToDelete", "Add a child that is being destroyed", "", 0);
+        return nullptr;
+    }
+    pChild->m_pParentActor = this;
+    if (pListNode != nullptr)
+    {
+        // Its old parent's walk moves it here when it ends; it is this
+        // actor's meanwhile, running again if it ran before the removal.
+        Pending().m_Arriving.push_back(pChild);
+        if (pListNode->m_Data->FindRemoval(pChild)->m_bWasActive)
+            pChild->Activate();
+    }
+    else
+    {
+        m_Node.AddChildOnEnd(&pChild->m_Node);
+    }
+    pChild->OnParentChanged(nullptr);
     OnChildAdded(pChild);
     return pChild;
+}
+
+void CActor::Unlink(CActor* _pChild)
+{
+    if (RemoveArriving(_pChild))
+    {
+        // Still in another walk's list, which lets it go when it ends.
+        if (m_bUpdatingChildren)
+            _pChild->Deactivate();
+        return;
+    }
+    if (!m_bUpdatingChildren)
+    {
+        m_Node.RemoveChild(&_pChild->m_Node);
+        return;
+    }
+    if (FindRemoval(_pChild) == nullptr)
+        m_ChildrenToRemove.Add(SRemoval{_pChild, _pChild->IsActive()});
+    _pChild->Deactivate();
 }
 
 std::unique_ptr<CActor> CActor::RemoveChildActor(CActor* _pChild)
 {
     if (_pChild == nullptr)
         return nullptr;
-    // Refused for an actor of another parent: queuing it here would switch
-    // off, and possibly delete, an actor this one does not own.
-    if (!IsChild(_pChild, true))
+    if (!IsChild(_pChild))
+    {
+        // Asked again in the same update: handed back once only.
+        if (IsLeaving(_pChild))
+        {
+            _pChild->OnParentChanged(this);
+            OnChildRemoved(_pChild);
+            return nullptr;
+        }
+        // Refused for an actor of another parent: switching it off, or
+        // handing it out, would act on an actor this one does not own.
+        AssertMsg(false, "_pChild->m_pParentActor == this",
+                  "Removing a child that does not belong to current hierarchy", "", 0);
         return nullptr;
-    bool bHandedBack = true;
-    if (m_bUpdatingChildren)
-    {
-        // Queued already: it was handed back, or is being destroyed, before.
-        if (IsQueuedForRemoval(_pChild))
-            bHandedBack = false;
-        else
-            m_ChildrenToRemove.Add(SRemoval{_pChild, CHandle<CActor>(), _pChild->IsActive()});
-        _pChild->Deactivate();
     }
-    else
-    {
-        m_Node.RemoveChild(&_pChild->m_Node);
-    }
+    _pChild->m_pParentActor = nullptr;
+    Unlink(_pChild);
     _pChild->OnParentChanged(this);
     OnChildRemoved(_pChild);
-    return bHandedBack ? std::unique_ptr<CActor>(_pChild) : nullptr;
+    return std::unique_ptr<CActor>(_pChild);
 }
 
 void CActor::DestroyChildActor(CActor* _pChild)
 {
-    if (_pChild == nullptr || !IsChild(_pChild, true))
+    if (_pChild == nullptr)
         return;
-    if (IsQueuedForRemoval(_pChild))
+    if (!IsChild(_pChild))
     {
-        // Already on its way out, or handed to the caller of an earlier
-        // removal, who deletes it: deleting it here too would free it twice.
-        if (!_pChild->m_bToDelete)
+        if (!IsLeaving(_pChild))
         {
-            AssertMsg(false, "!IsQueuedForRemoval(_pChild)",
-                      "Destroying a child that a removal has handed back", "", 0);
+            AssertMsg(false, "_pChild->m_pParentActor == this",
+                      "Removing a child that does not belong to current hierarchy", "", 0);
+        }
+        else if (!_pChild->m_bToDelete)
+        {
+            // Handed to the caller of an earlier removal, who deletes it:
+            // deleting it here too would free it twice.
+            AssertMsg(false, "!IsQueuedForRemoval(_pChild)", "Destroying a child that a removal has handed back",
+                      "", 0);
         }
         return;
     }
-    std::unique_ptr<CActor> pChild = RemoveChildActor(_pChild);
-    pChild->DestroyAllChildActors();
-    if (m_bUpdatingChildren)
+    static_cast<void>(RemoveChildActor(_pChild).release());
+    _pChild->m_bToDelete = true;
+    _pChild->DestroyAllChildActors();
+    if (_pChild->m_Node.GetParent() != nullptr)
     {
-        pChild->PopAllStates();
-        pChild->Deactivate();
-        // The removals applied after the update delete it.
-        pChild->m_bToDelete = true;
-        static_cast<void>(pChild.release());
+        // Still in a walk's list (this actor's, or the one it was handed
+        // over from): that walk frees it when it ends.
+        _pChild->PopAllStates();
+        _pChild->Deactivate();
+        return;
+    }
+    DestroyOrRetire(_pChild);
+}
+
+void CActor::DestroyOrRetire(CActor* _pChild)
+{
+    if (!_pChild->IsRunning())
+    {
+        delete _pChild;
+        return;
+    }
+    _pChild->PopAllStates();
+    _pChild->Deactivate();
+    Pending().m_Retired.push_back(_pChild);
+}
+
+void CActor::DestroyIdleRetired()
+{
+    if (m_pPending == nullptr || m_pPending->m_Retired.empty())
+        return;
+    std::vector<CActor*> Retired;
+    Retired.swap(m_pPending->m_Retired);
+    for (CActor* pRetired : Retired)
+    {
+        if (pRetired->IsRunning())
+            m_pPending->m_Retired.push_back(pRetired);
+        else
+            delete pRetired;
     }
 }
 
 void CActor::DestroyAllChildActors()
 {
-    if (m_bUpdatingChildren)
+    // A copy is walked: the hooks may change the lists, and children that
+    // left during an update stay listed until it ends.
+    CArray<CActor*> Children;
+    do
     {
-        // The children stay linked until the update ends: walk a copy.
-        // Those a removal handed back are their new owners' to delete.
-        CArray<CActor*> Children;
-        for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;
-             pNode = pNode->GetNextSibling())
+        Children.Clear();
+        for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
         {
-            if (!IsQueuedForRemoval(pNode->m_Data))
+            if (IsChild(pNode->m_Data))
                 Children.Add(pNode->m_Data);
         }
+        if (m_pPending != nullptr)
+        {
+            for (CActor* pChild : m_pPending->m_Arriving)
+                Children.Add(pChild);
+        }
         for (CActor* pChild : Children)
-            DestroyChildActor(pChild);
-        return;
-    }
-    while (m_Node.GetFirstChild() != nullptr)
-        DestroyChildActor(m_Node.GetFirstChild()->m_Data);
+        {
+            if (IsChild(pChild))
+                DestroyChildActor(pChild);
+        }
+        // Outside an update, children the hooks added go too.
+    } while (!m_bUpdatingChildren && Children.GetSize() != 0);
+    if (!m_bUpdatingChildren)
+        DestroyIdleRetired();
 }
 
 bool CActor::Update(float _fDeltaTime)
 {
+    const CRunScope Running(*this);
+    // Retired since the last update, perhaps from inside their own states.
+    DestroyIdleRetired();
     if (!CStateMachine::Update(_fDeltaTime))
         return false;
     m_bUpdatingChildren = true;
@@ -230,12 +361,17 @@ bool CActor::Update(float _fDeltaTime)
             if (CState* const* pSlot = pNext->m_Data->GetTopStateSlot())
                 __builtin_prefetch(*pSlot);
         }
-        pNode->m_Data->Update(_fDeltaTime);
+        // One that left the list's owner (removed, destroyed or handed on)
+        // is not this walk's to update any more.
+        CActor* pChild = pNode->m_Data;
+        if (pChild->m_pParentActor == this)
+            pChild->Update(_fDeltaTime);
         // Read after the update: the child may have appended siblings.
         pNode = pNode->GetNextSibling();
     }
     m_bUpdatingChildren = false;
     ApplyDeferredRemovals();
+    DestroyIdleRetired();
     return true;
 }
 
@@ -250,18 +386,17 @@ void CActor::ApplyDeferredRemovals()
         m_Node.RemoveChild(&pChild->m_Node);
         pChild->OnParentChanged(this);
         OnChildRemoved(pChild);
-        if (!pChild->m_bToDelete && Removal.m_NewParent.IsNull())
-            continue;
-        CActor* pNewParent = Removal.m_NewParent.Get();
-        if (pChild->m_bToDelete || pNewParent == nullptr)
+        if (pChild->m_bToDelete)
         {
-            pChild->DestroyAllChildActors();
-            delete pChild;
+            DestroyOrRetire(pChild);
             continue;
         }
-        if (Removal.m_bWasActive)
-            pChild->Activate();
-        static_cast<void>(pNewParent->AddChildActor(std::unique_ptr<CActor>(pChild)));
+        // Handed over meanwhile: its new parent's list takes it now.
+        CActor* pNewParent = pChild->m_pParentActor;
+        if (pNewParent == nullptr)
+            continue;
+        pNewParent->RemoveArriving(pChild);
+        pNewParent->m_Node.AddChildOnEnd(&pChild->m_Node);
     }
     m_ChildrenToRemove.Clear();
 }

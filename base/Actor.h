@@ -1,11 +1,22 @@
 // The unit of the frame update: a state machine with a place in a tree of
 // actors. Updating an actor runs its own state machine, then each child in
-// order; children removed or destroyed meanwhile are detached afterwards.
-// The tree owns what it updates: a parent deletes its children.
+// order; children removed or destroyed meanwhile leave the walk's list
+// afterwards. The tree owns what it updates: a parent deletes its children.
+//
+// Every change of ownership is complete when the call returns, whatever runs
+// at the time: the child names its new parent (or none), and its new parent
+// may destroy, remove or hand it on at once. Only the walk's own list keeps
+// a departing child linked until the walk is over. An actor is never freed
+// while one of its methods runs or a machine of its subtree is in a
+// transition: destroying it then retires it (off the tree, switched off,
+// without states) and its former parent frees it at the first safe point,
+// the start or the end of one of the parent's updates.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/DataNode.h"
@@ -32,17 +43,21 @@ public:
     // False when inactive (the children are then not updated either).
     bool Update(float _fDeltaTime) override;
 
+    // The walk's list: a child that left during its parent's update stays
+    // in it, switched off, until that update ends.
     CActorNode* GetNode() const { return &m_Node; }
-    CActor* GetParentActor() const;
+    // The owner, at once: the new parent as soon as a hand-over returns, null
+    // as soon as a removal or destruction returns.
+    CActor* GetParentActor() const { return m_pParentActor; }
 
     // Appended at once, even during an update: a child added while this actor
     // updates its children is updated in the same pass. Returns the child, or
-    // null when the tree refuses it (reported): an actor that still has a
-    // parent stays that parent's, so a refused one is let go, never deleted.
-    // One handed back by a removal during its parent's update, and still
-    // linked there, comes here when that update ends, as active as it was
-    // before the removal: the hand-over made just after the update.
-    // Meanwhile this actor owns it (destroyed, it takes the child along).
+    // null when it is refused (reported): an actor that still has a parent
+    // stays that parent's, and one that is this actor or an ancestor of it
+    // would close a loop; either way it is let go, never deleted.
+    // One handed back by a removal during its old parent's update is this
+    // actor's at once, as active as it was before the removal; it leaves the
+    // old parent's list for this one when that update ends.
     CActor* AddChildActor(std::unique_ptr<CActor> _pChild);
     template <class T>
     T* AddChildActor(std::unique_ptr<T> _pChild)
@@ -51,16 +66,37 @@ public:
         return AddChildActor(std::unique_ptr<CActor>(std::move(_pChild))) != nullptr ? pChild : nullptr;
     }
     // Hands the child back to the caller. During this actor's update the
-    // child is switched off at once and unlinked after the last child has been
-    // updated; it may be deleted meanwhile. A child already removed in this
-    // update, or not this actor's (reported), gives null.
+    // child is switched off at once and leaves the list after the last child
+    // has been updated; it may be deleted meanwhile. A child not this actor's
+    // gives null (reported, unless this update's removal already handed it
+    // back).
     [[nodiscard]] std::unique_ptr<CActor> RemoveChildActor(CActor* _pChild);
-    // Detaches the child and deletes it with its whole subtree; the deletion
-    // waits for the end of the update when one is running.
+    // Detaches the child and deletes it with its whole subtree; a child that
+    // is running (IsRunning) is retired instead and freed once it is not.
     void DestroyChildActor(CActor* _pChild);
     void DestroyAllChildActors();
 
+    // True while one of the methods of this actor or of an actor below it
+    // runs (an update, or one a derived class marks with CRunScope), or the
+    // machine of one of them is in a transition: deleting it now would free
+    // what is running.
+    bool IsRunning() const;
+
 protected:
+    // Marks one of a derived actor's own methods as running (one that raises
+    // events whose handlers may destroy the actor).
+    class CRunScope
+    {
+    public:
+        explicit CRunScope(CActor& _Actor) : m_Actor(_Actor) { ++m_Actor.m_uRunDepth; }
+        ~CRunScope() { --m_Actor.m_uRunDepth; }
+        CRunScope(const CRunScope&) = delete;
+        CRunScope& operator=(const CRunScope&) = delete;
+
+    private:
+        CActor& m_Actor;
+    };
+
     // Called on a child after it was attached to, or removed from, a parent.
     virtual void OnParentChanged(CActor* /*_pPreviousParent*/) {}
     // Called on the parent after a child was attached.
@@ -69,19 +105,34 @@ protected:
     virtual void OnChildRemoved(CActor* /*_pChild*/) {}
 
 private:
-    // A child removed during the update, and where it goes once unlinked.
+    // A child that left during the update, still in the walk's list.
     struct SRemoval
     {
         CActor* m_pChild;
-        // Set when it was handed to another parent meanwhile; a new parent
-        // gone by then leaves it to be deleted.
-        CHandle<CActor> m_NewParent;
         bool m_bWasActive;
     };
+    // Made when first needed: few actors ever adopt a child from another
+    // walk or retire one.
+    struct SPending
+    {
+        // This actor's children still in another actor's walk list.
+        std::vector<CActor*> m_Arriving;
+        // Destroyed while running: owned here until they are not.
+        std::vector<CActor*> m_Retired;
+    };
 
-    bool IsChild(const CActor* _pChild, bool _bReport) const;
+    bool IsChild(const CActor* _pChild) const { return _pChild != nullptr && _pChild->m_pParentActor == this; }
+    // A child this update's removal handed back or destroyed, not since
+    // adopted: still in the list, no longer this actor's.
+    bool IsLeaving(const CActor* _pChild) const;
     SRemoval* FindRemoval(const CActor* _pChild);
-    bool IsQueuedForRemoval(const CActor* _pChild) const;
+    bool IsAncestorOrSelf(const CActor* _pActor) const;
+    SPending& Pending();
+    bool RemoveArriving(CActor* _pChild);
+    // Out of the walk's list now, or queued when this actor is walking it.
+    void Unlink(CActor* _pChild);
+    void DestroyOrRetire(CActor* _pChild);
+    void DestroyIdleRetired();
     void ApplyDeferredRemovals();
 
     // Inside the actor rather than allocated apart: the parent's update walks
@@ -89,7 +140,10 @@ private:
     // cache miss per child per frame. Mutable as the tree's links change
     // through const actors' nodes (GetNode is const).
     mutable CActorNode m_Node;
+    CActor* m_pParentActor = nullptr;
     CArray<SRemoval> m_ChildrenToRemove;
+    std::unique_ptr<SPending> m_pPending;
+    uint32_t m_uRunDepth = 0;
     bool m_bToDelete = false;
     bool m_bUpdatingChildren = false;
 };

@@ -245,6 +245,22 @@ private:
             Assert(false, "_pChild != this", "", 0);
             bValid = false;
         }
+        else if (bValid)
+        {
+            // A root handed to a node of its own tree would become its own
+            // ancestor: a loop out of every tree, never freed.
+            for (const CNode* pAncestor = m_pParent != nullptr ? Node(m_pParent) : nullptr; pAncestor != nullptr;
+                 pAncestor = pAncestor->m_pParent != nullptr ? Node(pAncestor->m_pParent) : nullptr)
+            {
+                if (pAncestor == pChild)
+                {
+                    AssertMsg(false, "!_pChild->IsAncestorOf(this)", "Add a child that is an ancestor of the node",
+                              "", 0);
+                    bValid = false;
+                    break;
+                }
+            }
+        }
         return bValid;
     }
 

@@ -113,7 +113,19 @@ void CStateMachine::PushState(CState* _pState)
 void CStateMachine::EnterState(CState* _pState, CState* _pPreviousState)
 {
     if (m_bActive)
-        _pState->OnEnter(_pPreviousState);
+    {
+        try
+        {
+            _pState->OnEnter(_pPreviousState);
+        }
+        catch (...)
+        {
+            // It never reached the stack, and nobody else holds it: it goes
+            // with the replaced states.
+            m_DeadStates.push_back(_pState);
+            throw;
+        }
+    }
     m_StateStack.push_back(_pState);
     OnStatePushed(_pState);
     if (m_bActive)
@@ -248,14 +260,22 @@ void CStateMachine::PopTop()
     CState* pOldState = m_StateStack.back();
     m_StateStack.pop_back();
     CState* pNewTop = GetCurrentState();
-    pOldState->OnLeave(pNewTop);
-    if (!m_bDestroying)
-        WatchTransition(*this, *pOldState, false);
-    if (pNewTop != nullptr)
+    try
     {
-        pNewTop->OnEnter(pOldState);
+        pOldState->OnLeave(pNewTop);
         if (!m_bDestroying)
-            WatchTransition(*this, *pNewTop, true);
+            WatchTransition(*this, *pOldState, false);
+        if (pNewTop != nullptr)
+        {
+            pNewTop->OnEnter(pOldState);
+            if (!m_bDestroying)
+                WatchTransition(*this, *pNewTop, true);
+        }
+    }
+    catch (...)
+    {
+        m_DeadStates.push_back(pOldState);
+        throw;
     }
     if (m_bUpdating)
     {

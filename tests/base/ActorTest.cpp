@@ -43,6 +43,26 @@ private:
     std::string m_strName;
 };
 
+// A state that runs one action from inside its enter.
+class CEnteringState : public Base::CState
+{
+public:
+    explicit CEnteringState(std::function<void()> _Action) : m_Action(std::move(_Action)) {}
+    void OnEnter(Base::CState* _pPrevious) override
+    {
+        Base::CState::OnEnter(_pPrevious);
+        if (m_Action)
+        {
+            std::function<void()> Action = std::move(m_Action);
+            m_Action = nullptr;
+            Action();
+        }
+    }
+
+private:
+    std::function<void()> m_Action;
+};
+
 class CTestActor : public CActor
 {
 public:
@@ -79,10 +99,10 @@ private:
 //   b
 //     b1
 //   c
-class ActorTreeTest : public testing::Test
+class CTree
 {
-protected:
-    ActorTreeTest()
+public:
+    CTree()
     {
         m_pRoot = new CTestActor(m_Log, "root");
         m_pA = Add(m_pRoot, "a");
@@ -92,7 +112,9 @@ protected:
         m_pB1 = Add(m_pB, "b1");
         m_pC = Add(m_pRoot, "c");
     }
-    ~ActorTreeTest() override { delete m_pRoot; }
+    ~CTree() { delete m_pRoot; }
+    CTree(const CTree&) = delete;
+    CTree& operator=(const CTree&) = delete;
 
     CTestActor* Add(CTestActor* _pParent, const std::string& _strName)
     {
@@ -128,6 +150,10 @@ protected:
     CTestActor* m_pC;
 };
 
+class ActorTreeTest : public testing::Test, public CTree
+{
+};
+
 TEST_F(ActorTreeTest, StateMachineFirstThenChildrenInOrder)
 {
     EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b",
@@ -153,8 +179,10 @@ TEST_F(ActorTreeTest, ChildDestroyedDuringItsOwnUpdate)
         [&]
         {
             m_pRoot->DestroyChildActor(m_pA);
-            // Its children go at once; it stays linked, switched off, without states.
-            EXPECT_EQ(m_pA->GetParentActor(), m_pRoot);
+            // Its children go at once; it is nobody's child any more, but stays
+            // in the walk's list, switched off, without states.
+            EXPECT_EQ(m_pA->GetParentActor(), nullptr);
+            EXPECT_EQ(m_pA->GetNode()->GetParent(), m_pRoot->GetNode());
             EXPECT_EQ(m_pA->GetNode()->GetChildCount(), 0u);
             EXPECT_FALSE(m_pA->IsActive());
             EXPECT_EQ(m_pA->GetStateCount(), 0u);
@@ -189,7 +217,7 @@ TEST_F(ActorTreeTest, SiblingRemovedTwiceIsQueuedOnce)
             pOwnedB = m_pRoot->RemoveChildActor(m_pB);
             // Handed back once only.
             EXPECT_EQ(m_pRoot->RemoveChildActor(m_pB), nullptr);
-            EXPECT_EQ(m_pB->GetParentActor(), m_pRoot);
+            EXPECT_EQ(m_pB->GetParentActor(), nullptr);
         });
     EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update c"}));
     EXPECT_EQ(m_pRoot->m_iChildRemoved, 3);
@@ -348,6 +376,152 @@ TEST_F(ActorTreeTest, MisuseIsReportedAndRefused)
     delete m_pA;
     EXPECT_EQ(Recorder.GetCount(), 1u);
     EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"b", "c"}));
+}
+
+// Destroyed from inside a transition of its own machine, or of a machine
+// below it, an actor leaves the tree at once and is freed once the
+// transition is over, at its parent's next update: never inside the
+// transition, which goes on writing into it.
+TEST_F(ActorTreeTest, ActorDestroyedInsideItsOwnTransitionIsRetired)
+{
+    const struct
+    {
+        const char* m_szCase;
+        const char* m_szEntering; // whose machine enters the acting state
+        std::function<void(CTree&)> m_Act;
+        std::vector<std::string> m_Gone;
+        std::vector<std::string> m_Children; // the root's, just after
+    } aCases[] = {
+        {"itself, by its parent", "c", [](CTree& _T) { _T.m_pRoot->DestroyChildActor(_T.m_pC); }, {"c"},
+         {"a", "b"}},
+        {"its parent, by a child's enter", "b1", [](CTree& _T) { _T.m_pRoot->DestroyChildActor(_T.m_pB); },
+         {"b", "b1"}, {"a", "c"}},
+        {"every sibling, by one's enter", "a2", [](CTree& _T) { _T.m_pRoot->DestroyAllChildActors(); },
+         {"a", "a1", "a2", "b", "b1", "c"}, {}},
+        {"its grandparent, by its enter", "a1", [](CTree& _T) { _T.m_pRoot->DestroyChildActor(_T.m_pA); },
+         {"a", "a1", "a2"}, {"b", "c"}},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        CTree Tree;
+        TestSupport::CAssertionRecorder Recorder;
+        const std::string strEntering = Case.m_szEntering;
+        CTestActor* pEntering = strEntering == "c"    ? Tree.m_pC
+                                : strEntering == "b1" ? Tree.m_pB1
+                                : strEntering == "a1" ? Tree.m_pA1
+                                                      : Tree.m_pA2;
+        Tree.m_Log.clear();
+        pEntering->PushState(new CEnteringState([&] { Case.m_Act(Tree); }));
+        EXPECT_EQ(pEntering->GetParentActor(), nullptr);
+        EXPECT_EQ(Tree.Children(Tree.m_pRoot), Case.m_Children);
+        EXPECT_EQ(pEntering->GetNode()->GetParent(), nullptr);
+        EXPECT_FALSE(pEntering->IsActive());
+        CLog Freed = Tree.m_Log;
+        EXPECT_EQ(std::count(Freed.begin(), Freed.end(), "delete " + strEntering), 0);
+        const CLog Log = Tree.Update();
+        Freed.insert(Freed.end(), Log.begin(), Log.end());
+        for (const std::string& strGone : Case.m_Gone)
+        {
+            EXPECT_EQ(std::count(Log.begin(), Log.end(), "update " + strGone), 0) << strGone;
+            EXPECT_EQ(std::count(Freed.begin(), Freed.end(), "delete " + strGone), 1) << strGone;
+        }
+        EXPECT_EQ(Recorder.GetCount(), 0u);
+    }
+}
+
+// Handed to a new parent during its old parent's update, a child is the new
+// parent's when the hand-over returns: it names it, and the new parent
+// destroys, removes or hands it on at once, as just after the update.
+TEST_F(ActorTreeTest, HandOverDuringAnUpdateIsCompleteWhenItReturns)
+{
+    enum class EThen
+    {
+        Destroy,
+        Remove,
+        HandOn,
+        DestroyNewParent,
+    };
+    const struct
+    {
+        const char* m_szCase;
+        EThen m_Then;
+    } aCases[] = {
+        {"destroyed by the new parent", EThen::Destroy},
+        {"removed by the new parent", EThen::Remove},
+        {"handed on by the new parent", EThen::HandOn},
+        {"the new parent destroyed", EThen::DestroyNewParent},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        CTree Tree;
+        TestSupport::CAssertionRecorder Recorder;
+        std::unique_ptr<CActor> pOwned;
+        CTestActor* pC = Tree.m_pC;
+        Tree.m_pA->OnNextUpdate(
+            [&]
+            {
+                ASSERT_EQ(Tree.m_pB->AddChildActor(Tree.m_pRoot->RemoveChildActor(pC)), pC);
+                EXPECT_EQ(pC->GetParentActor(), Tree.m_pB);
+                EXPECT_TRUE(pC->IsActive());
+                switch (Case.m_Then)
+                {
+                case EThen::Destroy:
+                    Tree.m_pB->DestroyChildActor(pC);
+                    break;
+                case EThen::Remove:
+                    pOwned = Tree.m_pB->RemoveChildActor(pC);
+                    EXPECT_EQ(pOwned.get(), pC);
+                    break;
+                case EThen::HandOn:
+                    EXPECT_EQ(Tree.m_pA1->AddChildActor(Tree.m_pB->RemoveChildActor(pC)), pC);
+                    break;
+                case EThen::DestroyNewParent:
+                    Tree.m_pRoot->DestroyChildActor(Tree.m_pB);
+                    break;
+                }
+                EXPECT_EQ(pC->GetParentActor(), Case.m_Then == EThen::HandOn ? Tree.m_pA1 : nullptr);
+            });
+        Tree.Update();
+        EXPECT_EQ(Recorder.GetCount(), 0u);
+        const long lFreed = std::count(Tree.m_Log.begin(), Tree.m_Log.end(), "delete c");
+        EXPECT_EQ(lFreed, Case.m_Then == EThen::Destroy || Case.m_Then == EThen::DestroyNewParent ? 1 : 0);
+        if (lFreed == 0)
+        {
+            EXPECT_EQ(pC->GetNode()->GetParent(), Case.m_Then == EThen::HandOn ? Tree.m_pA1->GetNode() : nullptr);
+            EXPECT_EQ(pC->GetParentActor(), Case.m_Then == EThen::HandOn ? Tree.m_pA1 : nullptr);
+        }
+    }
+}
+
+// An actor handed to its own descendant is refused, whether it left its
+// parent during an update or is a root.
+TEST_F(ActorTreeTest, ActorHandedToItsOwnDescendantIsRefused)
+{
+    TestSupport::CAssertionRecorder Recorder;
+    EXPECT_EQ(m_pA1->AddChildActor(std::unique_ptr<CActor>(m_pRoot)), nullptr);
+    EXPECT_EQ(m_pRoot->GetParentActor(), nullptr);
+    EXPECT_EQ(m_pRoot->GetNode()->GetParent(), nullptr);
+    EXPECT_TRUE(Recorder.Contains("Add a child that is an ancestor of the node"));
+
+    Recorder.Clear();
+    std::unique_ptr<CActor> pOwnedA;
+    m_pB->OnNextUpdate(
+        [&]
+        {
+            pOwnedA = m_pRoot->RemoveChildActor(m_pA);
+            EXPECT_EQ(m_pA1->AddChildActor(std::move(pOwnedA)), nullptr);
+        });
+    Update();
+    EXPECT_EQ(Recorder.GetCount(), 1u);
+    EXPECT_TRUE(Recorder.Contains("Add a child that is an ancestor of the node"));
+    EXPECT_EQ(m_pA->GetParentActor(), nullptr);
+    EXPECT_EQ(m_pA->GetNode()->GetParent(), nullptr);
+    EXPECT_EQ(m_pA1->GetNode()->GetParent(), m_pA->GetNode());
+    EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"b", "c"}));
+    // Refused and so let go: the caller gave it away, and it is still whole.
+    delete m_pA;
 }
 
 TEST(ActorTest, Identity)

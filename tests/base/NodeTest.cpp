@@ -226,6 +226,8 @@ TEST_F(NodeTest, BrokenPreconditionsAreReportedAndRefused)
          "_pChild->m_pParent == NULL failed\n Add a child that already belong to another hierarchy \nin  at line 0"},
         {"add itself", [](NodeTest& T) { T.m_Root.AddChildOnEnd(&T.m_Root); },
          "_pChild != this failed\n  \nin  at line 0"},
+        {"add own parent", [](NodeTest& T) { T.m_Nodes[0].AddChildOnFront(&T.m_Root); },
+         "!_pChild->IsAncestorOf(this) failed\n Add a child that is an ancestor of the node \nin  at line 0"},
         {"remove null", [](NodeTest& T) { T.m_Root.RemoveChild(nullptr); },
          "_pChild != NULL failed\n Can't remove NULL child \nin  at line 0"},
         {"remove other's child", [](NodeTest& T) { T.m_Root.RemoveChild(&T.m_Nodes[1]); },
@@ -244,6 +246,33 @@ TEST_F(NodeTest, BrokenPreconditionsAreReportedAndRefused)
         EXPECT_EQ(Children(m_Other), "b");
         EXPECT_EQ(m_Root.GetParent(), nullptr);
     }
+}
+
+// A root handed to a node deep in its own tree would close a loop: the two
+// would be each other's ancestors, out of every tree, never freed.
+TEST_F(NodeTest, AnAncestorIsRefusedAtAnyDepth)
+{
+    m_Root.AddChildOnEnd(&m_Nodes[0]);
+    m_Nodes[0].AddChildOnEnd(&m_Nodes[1]);
+    m_Nodes[1].AddChildOnEnd(&m_Nodes[2]);
+    Events().clear();
+    TestSupport::CAssertionRecorder Recorder;
+    m_Nodes[2].AddChildOnEnd(&m_Root);
+    m_Nodes[1].AddChildOnFront(&m_Root);
+    EXPECT_EQ(Recorder.GetCount(), 2u);
+    EXPECT_TRUE(Recorder.Contains("Add a child that is an ancestor of the node"));
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(m_Root.GetParent(), nullptr);
+    EXPECT_EQ(Children(m_Nodes[2]), "");
+    EXPECT_EQ(Children(m_Nodes[1]), "c");
+    // Taken out of the root's tree, b is no longer below it.
+    m_Nodes[0].RemoveChild(&m_Nodes[1]);
+    m_Root.AddChildOnEnd(&m_Nodes[1]);
+    EXPECT_EQ(Children(m_Root), "ab");
+    // Restore plain links before the fixture unwinds.
+    if (m_Root.GetParent() != nullptr)
+        m_Root.GetParent()->RemoveChild(&m_Root);
+    m_Nodes[1].RemoveChild(&m_Nodes[2]);
 }
 
 TEST_F(NodeTest, GetChildByPosition)

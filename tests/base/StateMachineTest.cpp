@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -437,6 +439,55 @@ TEST_F(StateMachineTest, PopAskedInsideLeaveRunsAfterIt)
         }
         m_Machine.Update(0.0f);
         EXPECT_EQ(Take(), Case.m_Events);
+        TakeStack();
+    }
+}
+
+// A state whose enter throws never reaches the stack; the machine still
+// frees it (released first, as every state it made), however the state came:
+// pushed or changed to directly, or queued inside another state's enter.
+TEST_F(StateMachineTest, AStateWhoseEnterThrowsIsFreed)
+{
+    const struct
+    {
+        const char* m_szCase;
+        std::function<void()> m_Ask;
+    } aCases[] = {
+        {"push", [this] { Push("B"); }},
+        {"push of a made state", [this] { m_Machine.PushState<CRecordingState>(CNameParams("B")); }},
+        {"change", [this] { m_Machine.ChangeState<CRecordingState>(CNameParams("B")); }},
+        {"push queued inside an enter",
+         [this]
+         {
+             EnterReactions()["C"] = [](Base::CStateMachine& _Machine)
+             { _Machine.PushState<CRecordingState>(CNameParams("B")); };
+             m_Machine.PushState<CRecordingState>(CNameParams("C"));
+         }},
+        {"change queued inside an enter",
+         [this]
+         {
+             EnterReactions()["C"] = [](Base::CStateMachine& _Machine)
+             { _Machine.ChangeState<CRecordingState>(CNameParams("B")); };
+             m_Machine.PushState<CRecordingState>(CNameParams("C"));
+         }},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        m_Machine.Activate();
+        Push("A");
+        Take();
+        EnterReactions()["B"] = [](Base::CStateMachine&) { throw std::runtime_error("refused"); };
+        EXPECT_THROW(Case.m_Ask(), std::runtime_error);
+        m_Machine.Update(0.0f);
+        const Strings Seen = Take();
+        EXPECT_EQ(std::count(Seen.begin(), Seen.end(), "release B"), 1);
+        EXPECT_EQ(std::count(Seen.begin(), Seen.end(), "delete B"), 1);
+        EXPECT_NE(CRecordingState::Name(m_Machine.GetCurrentState()), "B");
+        // The machine goes on.
+        const std::string strTop = CRecordingState::Name(m_Machine.GetCurrentState());
+        Push("D");
+        EXPECT_EQ(Take(), (Strings{"enter D from " + strTop, "pushed D"}));
         TakeStack();
     }
 }
