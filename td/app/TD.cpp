@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 #include "base/Assert.h"
@@ -153,6 +154,42 @@ void RecordProgression(const CTD& _Game, const CTDLevelInfo* _pInfo)
 } // namespace
 
 // Hears the current level end: a win opens what follows it.
+// Held by every call that may tear a level down: what the teardown's
+// handlers asked for is carried out as the outermost one returns (never
+// while an exception leaves it).
+class CTD::CLevelChangeScope
+{
+public:
+    explicit CLevelChangeScope(CTD& _Game) : m_Game(_Game), m_iExceptions(std::uncaught_exceptions())
+    {
+        ++m_Game.m_uLevelChangeDepth;
+    }
+    ~CLevelChangeScope() noexcept(false)
+    {
+        if (--m_Game.m_uLevelChangeDepth == 0 && std::uncaught_exceptions() == m_iExceptions)
+            m_Game.ApplyLevelChangesAsked();
+    }
+    CLevelChangeScope(const CLevelChangeScope&) = delete;
+    CLevelChangeScope& operator=(const CLevelChangeScope&) = delete;
+
+private:
+    CTD& m_Game;
+    int m_iExceptions;
+};
+
+// Held while a level is torn down.
+class CTD::CTeardownScope
+{
+public:
+    explicit CTeardownScope(CTD& _Game) : m_Game(_Game) { ++m_Game.m_uTeardownDepth; }
+    ~CTeardownScope() { --m_Game.m_uTeardownDepth; }
+    CTeardownScope(const CTeardownScope&) = delete;
+    CTeardownScope& operator=(const CTeardownScope&) = delete;
+
+private:
+    CTD& m_Game;
+};
+
 class CTD::CProgressionRecorder final : public Base::CEventSubscriber<void(CLevel*, LevelEnding::Type)>
 {
 public:
@@ -313,6 +350,8 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
         m_pCurrentLevel->ReportLevelEnd();
     DestroyCurrentLevel();
     DestroyRetiredLevels();
+    // Nothing asked on the way out makes a level any more.
+    m_LevelChangesAsked.clear();
     m_pServiceManager.reset();
     m_pStatManager.reset();
     if (_bRunScripts && m_pGameScriptProgram != nullptr)
@@ -569,6 +608,16 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
 
 bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
 {
+    if (IsTearingDownLevel())
+    {
+        // Told now whether the field can be entered; entered after the
+        // teardown.
+        if (_pLevelInfo != nullptr && !LoadLevelFile(*_pLevelInfo).IsValidHandle())
+            return false;
+        AskAfterTeardown(SAskedLevelChange::EKind::Enter, _pLevelInfo);
+        return true;
+    }
+    const CLevelChangeScope Change(*this);
     // A field that cannot be played is not entered: entered, it would stay
     // empty for good. Nothing changes, the player stays where they were (the
     // scripts tell them, finding no new level in play), and the log says why.
@@ -595,6 +644,12 @@ bool CTD::IsRestartOf(const CTDLevelInfo* _pLevelInfo) const
 
 void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 {
+    if (IsTearingDownLevel())
+    {
+        AskAfterTeardown(SAskedLevelChange::EKind::Choose, _pLevelInfo);
+        return;
+    }
+    const CLevelChangeScope Change(*this);
     if (IsRestartOf(_pLevelInfo))
     {
         m_bWasLoading = true;
@@ -623,9 +678,16 @@ void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
 
 void CTD::DestroyCurrentLevel()
 {
+    if (IsTearingDownLevel())
+    {
+        AskAfterTeardown(SAskedLevelChange::EKind::Leave);
+        return;
+    }
     CLevel* pLevel = m_pCurrentLevel;
     if (pLevel == nullptr)
         return;
+    const CLevelChangeScope Change(*this);
+    const CTeardownScope Teardown(*this);
     pLevel->UnregisterFromEventEnded(m_pProgressionRecorder.get());
     // A level whose own update, event or set-up runs (a handler choosing
     // another level there) is let go at once and torn down once that is
@@ -659,6 +721,10 @@ void CTD::DestroyCurrentLevel()
 
 void CTD::DestroyRetiredLevels()
 {
+    if (m_RetiredLevels.empty())
+        return;
+    const CLevelChangeScope Change(*this);
+    const CTeardownScope Teardown(*this);
     std::vector<Base::CHandle<Base::CActor>> Retired;
     Retired.swap(m_RetiredLevels);
     for (const Base::CHandle<Base::CActor>& Level : Retired)
@@ -678,14 +744,76 @@ void CTD::DestroyRetiredLevels()
     }
 }
 
+void CTD::AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo)
+{
+    // Choosing no level is leaving.
+    if ((_eKind == SAskedLevelChange::EKind::Choose || _eKind == SAskedLevelChange::EKind::Enter) &&
+        _pLevelInfo == nullptr)
+        _eKind = SAskedLevelChange::EKind::Leave;
+    m_LevelChangesAsked.push_back(
+        {_eKind, _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId()});
+}
+
+void CTD::ApplyLevelChangesAsked()
+{
+    // The calls made here tear levels down in turn: what their handlers ask
+    // joins the end of the list, and this loop carries it out.
+    if (m_bApplyingLevelChanges)
+        return;
+    m_bApplyingLevelChanges = true;
+    struct SClear
+    {
+        bool& m_bFlag;
+        ~SClear() { m_bFlag = false; }
+    } const Clear{m_bApplyingLevelChanges};
+    while (!m_LevelChangesAsked.empty() && !m_bReleased)
+    {
+        const SAskedLevelChange Asked = m_LevelChangesAsked.front();
+        m_LevelChangesAsked.erase(m_LevelChangesAsked.begin());
+        switch (Asked.m_eKind)
+        {
+        case SAskedLevelChange::EKind::Choose:
+            // A level info gone meanwhile names nothing to choose.
+            if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(Asked.m_InfoId).Get())
+                SetCurrentLevel(pLevelInfo);
+            break;
+        case SAskedLevelChange::EKind::Enter:
+            if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(Asked.m_InfoId).Get())
+                EnterLevel(pLevelInfo);
+            break;
+        case SAskedLevelChange::EKind::Leave:
+            DestroyCurrentLevel();
+            break;
+        case SAskedLevelChange::EKind::End:
+            EndCurrentLevel();
+            break;
+        case SAskedLevelChange::EKind::Restart:
+            EndCurrentLevelForRestart();
+            break;
+        }
+    }
+    if (m_bReleased)
+        m_LevelChangesAsked.clear();
+}
+
 void CTD::EndCurrentLevel()
 {
+    if (IsTearingDownLevel())
+    {
+        AskAfterTeardown(SAskedLevelChange::EKind::End);
+        return;
+    }
     if (m_pCurrentLevel != nullptr)
         m_bEndLevelRequested = true;
 }
 
 bool CTD::EndCurrentLevelForRestart()
 {
+    if (IsTearingDownLevel())
+    {
+        AskAfterTeardown(SAskedLevelChange::EKind::Restart);
+        return true;
+    }
     if (m_pCurrentLevel == nullptr)
         return true;
     // Begun again, a field whose level file has gone since it was entered
@@ -754,6 +882,7 @@ void CTD::DoResume()
 
 void CTD::DoEndLevel()
 {
+    const CLevelChangeScope Change(*this);
     Base::Assert(m_pCurrentLevel != nullptr && m_bEndLevelRequested, "GetCurrentLevel() && m_bEndLevelRequested", "",
                  0);
     CLevel* pLevel = m_pCurrentLevel;
@@ -783,6 +912,7 @@ void CTD::DoEndLevel()
 
 void CTD::DoRestartLevel()
 {
+    const CLevelChangeScope Change(*this);
     Base::Assert(m_pCurrentLevel != nullptr && m_bRestartLevelRequested,
                  "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);
     CLevel* pLevel = m_pCurrentLevel;

@@ -191,6 +191,31 @@ private:
     // Whether choosing the level info asks for the level in play to begin
     // again.
     bool IsRestartOf(const CTDLevelInfo* _pLevelInfo) const;
+    // A level's teardown is a transition: the level choices, leaves, ends
+    // and restarts asked by the handlers it raises (a tool's drop, a cow's
+    // end, Barney's scripted exit) wait, and are carried out in the order
+    // asked once the outermost level change that tore it down is over, as
+    // they would be just after it.
+    struct SAskedLevelChange
+    {
+        enum class EKind : uint8_t
+        {
+            Choose,
+            Enter,
+            Leave,
+            End,
+            Restart,
+        };
+        EKind m_eKind;
+        // The info's generational id: the story line may be loaded again
+        // meanwhile (and this header need not see the info's class).
+        Base::SHandleId m_InfoId;
+    };
+    class CLevelChangeScope;
+    class CTeardownScope;
+    bool IsTearingDownLevel() const { return m_uTeardownDepth != 0; }
+    void AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo = nullptr);
+    void ApplyLevelChangesAsked();
     // The level in play let go, and a new one made of the info and its
     // data, started by a later Update.
     void StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data);
@@ -220,6 +245,10 @@ private:
     std::vector<Base::CHandle<Base::CActor>> m_RetiredLevels;
     // The level whose end DoEndLevel reports, while it does.
     CLevel* m_pEndingLevel = nullptr;
+    std::vector<SAskedLevelChange> m_LevelChangesAsked;
+    uint32_t m_uLevelChangeDepth = 0;
+    uint32_t m_uTeardownDepth = 0;
+    bool m_bApplyingLevelChanges = false;
     std::unique_ptr<CTDActorManager> m_pActorManager;
     // Filled by the game-scripts step; the compiler counts it.
     Engine::CProgram* m_pGameScriptProgram = nullptr;

@@ -617,7 +617,7 @@ void CLevel::DestroyShip()
 
 void CLevel::Start()
 {
-    if (m_bStarted)
+    if (m_bStarted || m_bTornDown || m_bDiscarded)
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())
@@ -929,8 +929,13 @@ bool CLevel::IsBusy() const
 
 void CLevel::Stop()
 {
-    if (!IsActive())
+    if (!IsActive() || m_bTornDown)
         return;
+    // The handlers the teardown raises (a tool's drop, a cow's end, Barney's
+    // scripted exit) find the level busy: whoever lets it go then leaves it
+    // to be freed after this.
+    m_bTornDown = true;
+    const CBusyScope Busy(*this);
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer != nullptr && m_pMap != nullptr)
     {

@@ -122,7 +122,9 @@ public:
     float GetLevelTime() const { return m_fLevelTime; }
 
     // Tears the level down; only an active level has anything to tear down.
+    // The level is busy meanwhile, and once torn down it does not start.
     void Stop();
+    bool IsTornDown() const { return m_bTornDown; }
 
     // True while the level's own update, one of its events or its set-up
     // runs, or while the player's hand works on its field: whoever ends it
@@ -178,7 +180,8 @@ public:
     uint32_t GetWaveCount() const;
     const CCreepWaveInfo* GetWave(uint32_t _uIndex) const;
 
-    // What level scripts call ("CLevel").
+    // What level scripts call ("CLevel"). Nothing once the teardown began:
+    // made just after it, the call would find no level.
     void Start();
     void StartPreviews();
     void StopPreviews();
@@ -338,6 +341,7 @@ private:
     bool m_bStarted = false;
     bool m_bRunning = false;
     bool m_bDiscarded = false;
+    bool m_bTornDown = false;
     uint32_t m_uBusyDepth = 0;
 };
 } // namespace TD

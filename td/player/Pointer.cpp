@@ -1,6 +1,7 @@
 #include "td/player/Pointer.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "engine/resources/ResourceManager.h"
@@ -49,6 +50,48 @@ private:
     Base::CEventMemberSubscriber<CCrateRelay, void(CPlayerSkill*)> m_Dropped;
     Base::CEventMemberSubscriber<CCrateRelay, void(CBuildTower*, CTDActorFromDeck*)> m_Built;
 };
+
+// Held by every tool change; the outermost one, as it ends, does what the
+// change's handlers asked (never while an exception leaves it).
+class CPointer::CChangeScope
+{
+public:
+    explicit CChangeScope(CPointer& _Hand) : m_Hand(_Hand), m_iExceptions(std::uncaught_exceptions())
+    {
+        ++m_Hand.m_uChangeDepth;
+    }
+    ~CChangeScope() noexcept(false)
+    {
+        if (--m_Hand.m_uChangeDepth == 0 && std::uncaught_exceptions() == m_iExceptions)
+            m_Hand.ApplyActsAfterChange();
+    }
+    CChangeScope(const CChangeScope&) = delete;
+    CChangeScope& operator=(const CChangeScope&) = delete;
+
+private:
+    CPointer& m_Hand;
+    int m_iExceptions;
+};
+
+void CPointer::ApplyActsAfterChange()
+{
+    // Each act is a change of its own: what its handlers ask joins the end
+    // of the list, and this loop does it.
+    if (m_bApplyingActs)
+        return;
+    m_bApplyingActs = true;
+    struct SClear
+    {
+        bool& m_bFlag;
+        ~SClear() { m_bFlag = false; }
+    } const Clear{m_bApplyingActs};
+    while (!m_ActsAfterChange.empty())
+    {
+        const std::function<void()> Act = std::move(m_ActsAfterChange.front());
+        m_ActsAfterChange.erase(m_ActsAfterChange.begin());
+        Act();
+    }
+}
 
 CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
 {
@@ -111,6 +154,17 @@ void CPointer::RestoreDefaultCursor()
 
 void CPointer::DropCurrentTool()
 {
+    if (IsChangingTools())
+    {
+        AfterToolChange([this] { DropCurrentTool(); });
+        return;
+    }
+    DropToolsNow();
+}
+
+void CPointer::DropToolsNow()
+{
+    const CChangeScope Change(*this);
     CPlayerSkill* pCurrent = std::exchange(m_pCurrentTool, nullptr);
     CPlayerSkill* pSuspended = std::exchange(m_pSuspendedTool, nullptr);
     if (pCurrent != nullptr)
@@ -122,23 +176,44 @@ void CPointer::DropCurrentTool()
 
 void CPointer::SuspendCurrentTool()
 {
+    if (IsChangingTools())
+    {
+        AfterToolChange([this] { SuspendCurrentTool(); });
+        return;
+    }
     if (m_pCurrentTool == nullptr)
         return;
+    const CChangeScope Change(*this);
+    // Put aside before it is told, so that its Released handlers find the
+    // change done.
     CPlayerSkill* pTool = std::exchange(m_pCurrentTool, nullptr);
-    pTool->Release();
     m_pSuspendedTool = pTool;
+    pTool->Release();
     RestoreDefaultCursor();
 }
 
 bool CPointer::SetCurrentTool(CPlayerSkill* _pTool)
 {
+    if (IsChangingTools())
+    {
+        // Asked of the hand as it will be: what it says now is the best
+        // guess, the call itself decides.
+        AfterToolChange([this, _pTool] { SetCurrentTool(_pTool); });
+        return !m_bClosed && !_pTool->IsLocked();
+    }
+    return SetCurrentToolNow(_pTool);
+}
+
+bool CPointer::SetCurrentToolNow(CPlayerSkill* _pTool)
+{
     if (m_bClosed || _pTool->IsLocked())
         return false;
+    const CChangeScope Change(*this);
     CPlayerSkill* pOldTool = m_pCurrentTool;
     // A suspended tool becomes current so that it is dropped properly.
     if (m_pSuspendedTool != nullptr && m_pSuspendedTool != _pTool && m_pCurrentTool == nullptr)
         m_pCurrentTool = m_pSuspendedTool;
-    DropCurrentTool();
+    DropToolsNow();
     m_pSuspendedTool = nullptr;
     if (_pTool != pOldTool)
         TakeTool(_pTool);
@@ -173,12 +248,18 @@ void CPointer::ToggleScrapper()
 
 void CPointer::ToggleBuildTower(const Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>& _Template)
 {
+    if (IsChangingTools())
+    {
+        AfterToolChange([this, _Template] { ToggleBuildTower(_Template); });
+        return;
+    }
+    const CChangeScope Change(*this);
     CBuildTower* pBuildTower = m_pPlayer->GetBuildTowerTool();
     bool bOtherTemplate = false;
     if (m_pCurrentTool == pBuildTower)
         bOtherTemplate = Base::DynamicCast<CBuildTower>(m_pCurrentTool, true)->GetTemplate() != _Template;
     pBuildTower->SetTemplate(_Template);
-    SetCurrentTool(pBuildTower);
+    SetCurrentToolNow(pBuildTower);
     if (bOtherTemplate)
         TakeTool(pBuildTower);
 }

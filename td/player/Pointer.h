@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -68,6 +70,14 @@ public:
     // is taken back. False, with nothing changed, for a locked tool or a
     // closed hand.
     bool SetCurrentTool(CPlayerSkill* _pTool);
+
+    // A tool change (a tool taken, put away, put aside or dropped) completes
+    // before the handlers of the Grabbed, Dropped and Released events it
+    // raises act: what they ask of the hand, and the locks and unlocks they
+    // ask of the tools, is done once it is over, in the order asked, as it
+    // would be just after it.
+    bool IsChangingTools() const { return m_uChangeDepth != 0; }
+    void AfterToolChange(std::function<void()> _Act) { m_ActsAfterChange.push_back(std::move(_Act)); }
     void ToggleZapper();
     void ToggleCowBell();
     void ToggleScrapper();
@@ -101,6 +111,11 @@ public:
 
 private:
     class CCrateRelay;
+    class CChangeScope;
+    void ApplyActsAfterChange();
+    // The changes themselves, made at once inside a change of the hand's own.
+    void DropToolsNow();
+    bool SetCurrentToolNow(CPlayerSkill* _pTool);
 
     // Grab, and the tool is in hand unless the grab let it go again.
     void TakeTool(CPlayerSkill* _pTool);
@@ -131,5 +146,8 @@ private:
     bool m_bIgnoreNextButtonUp = false;
     bool m_bRightButtonHeld = false;
     uint32_t m_uInputDepth = 0;
+    uint32_t m_uChangeDepth = 0;
+    std::vector<std::function<void()>> m_ActsAfterChange;
+    bool m_bApplyingActs = false;
 };
 } // namespace TD

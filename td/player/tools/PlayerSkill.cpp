@@ -7,6 +7,7 @@
 #include "td/actors/TDActor.h"
 #include "td/actors/GameServices.h"
 #include "td/player/Player.h"
+#include "td/player/Pointer.h"
 
 namespace TD
 {
@@ -49,8 +50,19 @@ void CPlayerSkill::Deactivate()
     Base::CActor::Deactivate();
 }
 
+CPointer* CPlayerSkill::GetChangingHand() const
+{
+    CPointer* pHand = m_pPlayer != nullptr ? m_pPlayer->GetPlayerHand() : nullptr;
+    return pHand != nullptr && pHand->IsChangingTools() ? pHand : nullptr;
+}
+
 void CPlayerSkill::Lock()
 {
+    if (CPointer* pHand = GetChangingHand())
+    {
+        pHand->AfterToolChange([this] { Lock(); });
+        return;
+    }
     FinishPendingHook();
     if (m_bLocked)
         return;
@@ -60,6 +72,11 @@ void CPlayerSkill::Lock()
 
 void CPlayerSkill::Unlock()
 {
+    if (CPointer* pHand = GetChangingHand())
+    {
+        pHand->AfterToolChange([this] { Unlock(); });
+        return;
+    }
     FinishPendingHook();
     if (!m_bLocked)
         return;

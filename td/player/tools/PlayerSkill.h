@@ -23,6 +23,7 @@ class CSkinData;
 namespace TD
 {
 class CMap;
+class CPointer;
 class CTDActor;
 class CTYXPlayer;
 
@@ -55,6 +56,8 @@ public:
     virtual void Activate();
     virtual void Deactivate();
 
+    // Asked while the hand changes tools (a handler of the change), done
+    // once the change is over.
     void Lock();
     void Unlock();
     bool IsLocked() const { return m_bLocked; }
@@ -117,6 +120,8 @@ private:
         Released
     };
     void DropNow();
+    // The player's hand while it changes tools, otherwise null.
+    CPointer* GetChangingHand() const;
     // The hook of the change whose event is being raised, if it has not run.
     void FinishPendingHook();
 

@@ -396,3 +396,197 @@ TEST_F(PointerHandlerTest, AHandlerOfDroppedThatTakesTheToolAgainHoldsOneLivePre
     EXPECT_EQ(m_pMap->GetTowersOnTile(3, 3).ToVector().size(), 1u);
 }
 } // namespace
+
+namespace
+{
+// A tool change completes before the handlers of the events it raises act:
+// whatever a handler of Grabbed, Dropped or Released asks (take a tool, drop
+// the hand's tools, lock or unlock one) leaves the hand and the tools as the
+// same call made just after the change does. Each case is played twice on a
+// new player: once with the handler, once with the act made after the change.
+class PointerChangeModelTest : public PointerTest
+{
+public:
+    // For the cases' tables.
+    using PlayerFixture::Cannon;
+    using PlayerFixture::Hand;
+    using PlayerFixture::Move;
+    using PlayerFixture::Player;
+
+protected:
+    enum class EEvent
+    {
+        Grabbed,
+        Dropped,
+        Released,
+    };
+    struct SChange
+    {
+        const char* m_szName;
+        std::function<void(PointerChangeModelTest&)> m_Before;
+        std::function<void(PointerChangeModelTest&)> m_Change;
+    };
+    struct SAct
+    {
+        const char* m_szName;
+        // Given the tool whose event the handler heard.
+        std::function<void(PointerChangeModelTest&, TD::CPlayerSkill*)> m_Act;
+    };
+    // What can be seen of the hand and its tools.
+    struct SState
+    {
+        std::string m_strCurrent;
+        std::string m_strSuspended;
+        std::vector<std::string> m_Tools;
+        bool operator==(const SState&) const = default;
+    };
+    // Relays one event of every tool to the test.
+    class CToolHandler : public Base::CEventSubscriber<void(TD::CPlayerSkill*)>
+    {
+    public:
+        std::function<void(TD::CPlayerSkill*)> m_Function;
+        void Call(TD::CPlayerSkill* _pTool) override
+        {
+            if (m_Function)
+                m_Function(_pTool);
+        }
+    };
+
+    // A new player on the same field, its tools unlocked, the pointer off
+    // the gear.
+    void NewPlayer()
+    {
+        m_Services.m_pPlayer = nullptr;
+        m_Services.m_pHand = nullptr;
+        m_pPlayer->SetMap(nullptr);
+        m_pPlayer = std::make_unique<TD::CTYXPlayer>();
+        m_pPlayer->SetMap(m_pMap.get());
+        m_Services.m_pPlayer = m_pPlayer.get();
+        m_Services.m_pHand = m_pPlayer->GetPlayerHand();
+        for (TD::CPlayerSkill* pTool : Tools())
+            pTool->Unlock();
+        Move(TileCenter(3, 6));
+    }
+    std::string Name(TD::CPlayerSkill* _pTool) { return _pTool == nullptr ? "none" : NameOf(_pTool); }
+    SState State()
+    {
+        SState State{Name(Hand().GetCurrentTool()), Name(Hand().GetSuspendedTool()), {}};
+        for (TD::CPlayerSkill* pTool : Tools())
+            State.m_Tools.push_back(NameOf(pTool) + (pTool->IsGrabbed() ? " held" : "") +
+                                    (pTool->IsReleasePending() ? " aside" : "") +
+                                    (pTool->IsLocked() ? " locked" : "") + (pTool->IsActive() ? " on" : ""));
+        return State;
+    }
+    TD::CPlayerSkill* ToolNamed(const std::string& _strName)
+    {
+        for (TD::CPlayerSkill* pTool : Tools())
+            if (NameOf(pTool) == _strName)
+                return pTool;
+        return nullptr;
+    }
+};
+
+TEST_F(PointerChangeModelTest, WhatAToolHandlerAsksIsDoneAsJustAfterTheChange)
+{
+    const CFloat2 OnGear = TileCenter(2, 2);
+    Place<TD::CGear>(m_Gear, OnGear);
+    const SChange aChanges[] = {
+        {"zapper to bell", [](auto& _T) { _T.Hand().ToggleZapper(); }, [](auto& _T) { _T.Hand().ToggleCowBell(); }},
+        {"bell put away", [](auto& _T) { _T.Hand().ToggleCowBell(); }, [](auto& _T) { _T.Hand().ToggleCowBell(); }},
+        {"zapper dropped", [](auto& _T) { _T.Hand().ToggleZapper(); },
+         [](auto& _T) { _T.Hand().DropCurrentTool(); }},
+        {"wrench put aside over a gear", [](auto& _T) { _T.Hand().ToggleScrapper(); },
+         [OnGear](auto& _T) { _T.Move(OnGear); }},
+        {"wrench taken back off the gear",
+         [OnGear](auto& _T) {
+             _T.Hand().ToggleScrapper();
+             _T.Move(OnGear);
+         },
+         [](auto& _T) { _T.Move(TileCenter(3, 6)); }},
+        {"wrench aside, bell taken",
+         [OnGear](auto& _T) {
+             _T.Hand().ToggleScrapper();
+             _T.Move(OnGear);
+         },
+         [](auto& _T) { _T.Hand().ToggleCowBell(); }},
+        {"build tool taken", [](auto&) {}, [](auto& _T) { _T.Hand().ToggleBuildTower(_T.Cannon()); }},
+        {"bell to build tool", [](auto& _T) { _T.Hand().ToggleCowBell(); },
+         [](auto& _T) { _T.Hand().ToggleBuildTower(_T.Cannon()); }},
+    };
+    const SAct aActs[] = {
+        {"takes the wrench", [](auto& _T, auto*) { _T.Hand().ToggleScrapper(); }},
+        {"takes the zapper", [](auto& _T, auto*) { _T.Hand().ToggleZapper(); }},
+        {"takes the build tool", [](auto& _T, auto*) { _T.Hand().ToggleBuildTower(_T.Cannon()); }},
+        {"drops the hand's tools", [](auto& _T, auto*) { _T.Hand().DropCurrentTool(); }},
+        {"locks the bell", [](auto& _T, auto*) { _T.Player().GetCowBellTool()->Lock(); }},
+        {"locks the wrench", [](auto& _T, auto*) { _T.Player().GetScrapperTool()->Lock(); }},
+        {"locks the tool it heard", [](auto&, TD::CPlayerSkill* _pTool) { _pTool->Lock(); }},
+        {"locks, then takes the bell",
+         [](auto& _T, auto*) {
+             _T.Player().GetCowBellTool()->Lock();
+             _T.Hand().ToggleCowBell();
+         }},
+        {"locks and unlocks the bell, then takes it",
+         [](auto& _T, auto*) {
+             _T.Player().GetCowBellTool()->Lock();
+             _T.Player().GetCowBellTool()->Unlock();
+             _T.Hand().ToggleCowBell();
+         }},
+    };
+    for (const SChange& Change : aChanges)
+        for (const EEvent eEvent : {EEvent::Grabbed, EEvent::Dropped, EEvent::Released})
+            for (const SAct& Act : aActs)
+            {
+                const char* szEvent = eEvent == EEvent::Grabbed   ? "Grabbed"
+                                      : eEvent == EEvent::Dropped ? "Dropped"
+                                                                  : "Released";
+                SCOPED_TRACE(std::string(Change.m_szName) + ", a handler of " + szEvent + " " + Act.m_szName);
+                // With the handler: it acts on the first such event of the change.
+                NewPlayer();
+                Change.m_Before(*this);
+                std::string strHeard;
+                CToolHandler Handler;
+                Handler.m_Function = [&](TD::CPlayerSkill* _pTool) {
+                    if (!strHeard.empty())
+                        return;
+                    strHeard = NameOf(_pTool);
+                    Act.m_Act(*this, _pTool);
+                };
+                for (TD::CPlayerSkill* pTool : Tools())
+                {
+                    if (eEvent == EEvent::Grabbed)
+                        pTool->RegisterToEventGrabbed(&Handler);
+                    else if (eEvent == EEvent::Dropped)
+                        pTool->RegisterToEventDropped(&Handler);
+                    else
+                        pTool->RegisterToEventReleased(&Handler);
+                }
+                Change.m_Change(*this);
+                Handler.m_Function = nullptr;
+                for (TD::CPlayerSkill* pTool : Tools())
+                {
+                    pTool->UnregisterFromEventGrabbed(&Handler);
+                    pTool->UnregisterFromEventDropped(&Handler);
+                    pTool->UnregisterFromEventReleased(&Handler);
+                }
+                const SState InHandler = State();
+                if (strHeard.empty())
+                    continue;
+
+                // The same act made just after the change.
+                NewPlayer();
+                Change.m_Before(*this);
+                Change.m_Change(*this);
+                Act.m_Act(*this, ToolNamed(strHeard));
+                const SState After = State();
+                EXPECT_EQ(InHandler.m_strCurrent, After.m_strCurrent);
+                EXPECT_EQ(InHandler.m_strSuspended, After.m_strSuspended);
+                EXPECT_EQ(InHandler.m_Tools, After.m_Tools);
+                // Only what is in hand is held.
+                for (TD::CPlayerSkill* pTool : Tools())
+                    EXPECT_EQ(pTool->IsGrabbed(),
+                              pTool == Hand().GetCurrentTool() || pTool == Hand().GetSuspendedTool())
+                        << NameOf(pTool);
+            }
+}
+} // namespace
