@@ -42,6 +42,7 @@ CAchievement::CAchievement(const Base::CString& _strName, const Base::CString& _
 
 CAchievement::~CAchievement()
 {
+    ReleaseHandleId();
     for (CAchievement* pNeeded : m_Subscribed)
         pNeeded->UnregisterFromEventUnlocked(&m_NeededSubscriber);
 }
@@ -178,9 +179,13 @@ CAchievement* CAchievementManager::GetAchievementByID(uint32_t _ID) const
     return nullptr;
 }
 
-bool CAchievementManager::HoldsAchievement(const CAchievement* _pAchievement) const
+bool CAchievementManager::HoldsAchievement(const Base::CHandle<CAchievement>& _Achievement) const
 {
+    const CAchievement* pAchievement = _Achievement.Get();
+    if (pAchievement == nullptr)
+        return false;
+    // Live, so comparing with the held ones is identity.
     return std::any_of(m_Achievements.begin(), m_Achievements.end(),
-                       [_pAchievement](const std::unique_ptr<CAchievement>& _p) { return _p.get() == _pAchievement; });
+                       [pAchievement](const std::unique_ptr<CAchievement>& _p) { return _p.get() == pAchievement; });
 }
 } // namespace Game

@@ -12,6 +12,7 @@
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
+#include "base/Handle.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/render/Material.h"
@@ -19,7 +20,9 @@
 
 namespace Game
 {
-class CAchievement : public Base::IUncopyable
+// Scripts hold achievements through generational handles: one destroyed
+// while a script still holds it is told, never taken for another.
+class CAchievement : public Base::IUncopyable, public Base::CHandled<CAchievement>
 {
     BASE_DECLARE_TYPE(CAchievement, Base::IUncopyable)
 public:
@@ -106,7 +109,10 @@ public:
     // The first made with that name, or that key; null when none is.
     CAchievement* GetAchievementByName(const Base::CString& _strName) const;
     CAchievement* GetAchievementByID(uint32_t _ID) const;
-    bool HoldsAchievement(const CAchievement* _pAchievement) const;
+    // Whether the achievement the handle names is alive and held here (not
+    // destroyed, nor waiting for its event to end): decided by its id, never
+    // by an address a new achievement may have taken.
+    bool HoldsAchievement(const Base::CHandle<CAchievement>& _Achievement) const;
 
     // Raised once per reported unlock, with the achievement.
     void RegisterToEventAchievementUnlocked(CAchievement::UnlockedEvent::Subscriber* _pS)

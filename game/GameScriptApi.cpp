@@ -9,6 +9,7 @@
 #include "engine/app/Application.h"
 #include "engine/render/Material.h"
 #include "game/AchievementManager.h"
+#include "game/AchievementScriptHandle.h"
 #include "game/EventTracer.h"
 #include "game/Game.h"
 #include "game/ProfileManager.h"
@@ -66,34 +67,14 @@ CAchievementManager* Achievements()
     return GetGame() != nullptr ? GetGame()->GetAchievementManager() : nullptr;
 }
 
-// Achievements die when a script destroys them, so a handle a script kept
-// is checked against what the manager still holds before every use.
-bool IsLiveAchievement(const CAchievement* _pAchievement)
-{
-    const CAchievementManager* pManager = Achievements();
-    return pManager != nullptr && pManager->HoldsAchievement(_pAchievement);
-}
-
-template <class R> R Gone()
-{
-    Scripting::RaiseScriptException("The achievement was destroyed");
-    if constexpr (std::is_void_v<R>)
-        return;
-    else if constexpr (std::is_reference_v<R>)
-    {
-        static std::remove_cvref_t<R> s_Nothing{};
-        return s_Nothing;
-    }
-    else
-        return R{};
-}
-
 // The script handlers on achievements' Unlocked events: each subscription
 // holds one reference on its handler, let go on unsubscription, when the
-// achievement is destroyed by a script, or when the script engine goes.
+// achievement is destroyed by a script, or when the script engine goes. The
+// achievement is named by its handle: one destroyed otherwise (with the
+// manager) is then known gone, whatever now sits at its address.
 struct SUnlockedSubscription
 {
-    CAchievement* m_pAchievement;
+    Base::CHandle<CAchievement> m_Achievement;
     AchievementHandler* m_pHandler;
 };
 
@@ -109,39 +90,50 @@ void SubscribeUnlocked(CAchievement* _pAchievement, AchievementHandler* _pHandle
         return;
     _pHandler->AddRef();
     _pAchievement->RegisterToEventUnlocked(_pHandler);
-    UnlockedSubscriptions().push_back({_pAchievement, _pHandler});
+    UnlockedSubscriptions().push_back({Base::CHandle<CAchievement>(_pAchievement), _pHandler});
 }
 
 // The first matching subscription (every one of the achievement's when
-// _pHandler is null) is taken out of the event and let go.
-void DropUnlocked(CAchievement* _pAchievement, AchievementHandler* _pHandler, bool _bLive)
+// _pHandler is null) is taken out of the event and let go. _pAchievement is
+// live (resolved from the script's handle).
+void DropUnlocked(CAchievement* _pAchievement, AchievementHandler* _pHandler)
 {
+    const Base::CHandle<CAchievement> Achievement(_pAchievement);
     std::vector<SUnlockedSubscription>& Subscriptions = UnlockedSubscriptions();
     for (size_t i = 0; i < Subscriptions.size();)
     {
         const SUnlockedSubscription Entry = Subscriptions[i];
-        if (Entry.m_pAchievement != _pAchievement || (_pHandler != nullptr && Entry.m_pHandler != _pHandler))
+        if (Entry.m_Achievement != Achievement || (_pHandler != nullptr && Entry.m_pHandler != _pHandler))
         {
             ++i;
             continue;
         }
         Subscriptions.erase(Subscriptions.begin() + std::ptrdiff_t(i));
-        if (_bLive)
-            Entry.m_pAchievement->UnregisterFromEventUnlocked(Entry.m_pHandler);
+        _pAchievement->UnregisterFromEventUnlocked(Entry.m_pHandler);
         Entry.m_pHandler->Release();
         if (_pHandler != nullptr)
             return;
     }
 }
 
+} // namespace
+
+bool IsScriptUsableAchievement(const CAchievement* _pAchievement)
+{
+    const CAchievementManager* pManager = Achievements();
+    return pManager != nullptr && pManager->HoldsAchievement(Base::CHandle<CAchievement>(_pAchievement));
+}
+
+namespace
+{
 void ForgetCompiler(const CAngelScriptCompiler* /*_pCompiler*/)
 {
     std::vector<SUnlockedSubscription> Subscriptions;
     Subscriptions.swap(UnlockedSubscriptions());
     for (const SUnlockedSubscription& Entry : Subscriptions)
     {
-        if (IsLiveAchievement(Entry.m_pAchievement))
-            Entry.m_pAchievement->UnregisterFromEventUnlocked(Entry.m_pHandler);
+        if (CAchievement* pAchievement = Entry.m_Achievement.Get())
+            pAchievement->UnregisterFromEventUnlocked(Entry.m_pHandler);
         Entry.m_pHandler->Release();
     }
 }
@@ -172,58 +164,32 @@ void RegisterAchievementTypes(CAngelScriptCompiler* _pCompiler)
     using MaterialHandle = Engine::CTypedResourceHandle<Engine::CMaterial>;
     RefType<CAchievement>(_pCompiler, "CAchievement");
     AchievementHandler::RegisterEvent(_pCompiler, "void AchievementEvent(CAchievement@)", "CAchievementEventHandler");
+    // A stale or destroyed achievement is refused by the checked call
+    // ("The achievement was destroyed") before any of these runs.
     TypeOf(_pCompiler, "CAchievement")
-        .Function("void Unlock()",
-                  [](CAchievement* _p) {
-                      if (IsLiveAchievement(_p))
-                          _p->Unlock();
-                      else
-                          Gone<void>();
-                  })
-        .Function("void Lock()",
-                  [](CAchievement* _p) {
-                      if (IsLiveAchievement(_p))
-                          _p->Lock();
-                      else
-                          Gone<void>();
-                  })
-        .Function("bool IsLocked()const",
-                  [](CAchievement* _p) { return IsLiveAchievement(_p) ? _p->IsLocked() : Gone<bool>(); })
+        .Function("void Unlock()", [](CAchievement* _p) { _p->Unlock(); })
+        .Function("void Lock()", [](CAchievement* _p) { _p->Lock(); })
+        .Function("bool IsLocked()const", [](CAchievement* _p) { return _p->IsLocked(); })
         .Function("const CString& GetName()const",
-                  [](CAchievement* _p) -> const Base::CString& {
-                      return IsLiveAchievement(_p) ? _p->GetName() : Gone<const Base::CString&>();
-                  })
+                  [](CAchievement* _p) -> const Base::CString& { return _p->GetName(); })
         .Function("const CString& GetLocalizedName()const",
-                  [](CAchievement* _p) -> const Base::CString& {
-                      return IsLiveAchievement(_p) ? _p->GetLocalizedName() : Gone<const Base::CString&>();
-                  })
+                  [](CAchievement* _p) -> const Base::CString& { return _p->GetLocalizedName(); })
         .Function("const CString& GetLocalizedDescription()const",
-                  [](CAchievement* _p) -> const Base::CString& {
-                      return IsLiveAchievement(_p) ? _p->GetLocalizedDescription() : Gone<const Base::CString&>();
-                  })
+                  [](CAchievement* _p) -> const Base::CString& { return _p->GetLocalizedDescription(); })
         .Function("const CMaterial& GetPreviewMaterial()const",
-                  [](CAchievement* _p) -> const MaterialHandle& {
-                      return IsLiveAchievement(_p) ? _p->GetPreviewMaterial() : Gone<const MaterialHandle&>();
-                  })
-        .Function("uint GetID()const", [](CAchievement* _p) { return IsLiveAchievement(_p) ? _p->GetID() : Gone<uint32_t>(); })
+                  [](CAchievement* _p) -> const MaterialHandle& { return _p->GetPreviewMaterial(); })
+        .Function("uint GetID()const", [](CAchievement* _p) { return _p->GetID(); })
         .Function("void AddAchievementNeeded(CAchievement@ _pAchievement)",
                   [](CAchievement* _p, CAchievement* _pNeeded) {
-                      if (!IsLiveAchievement(_p) || (_pNeeded != nullptr && !IsLiveAchievement(_pNeeded)))
-                          Gone<void>();
-                      else if (_pNeeded != nullptr)
+                      if (_pNeeded != nullptr)
                           _p->AddAchievementNeeded(_pNeeded);
                   })
         .Function("void RegisterToEventUnlocked(CAchievementEventHandler@+)",
-                  [](CAchievement* _p, AchievementHandler* _pHandler) {
-                      if (IsLiveAchievement(_p))
-                          SubscribeUnlocked(_p, _pHandler);
-                      else
-                          Gone<void>();
-                  })
+                  [](CAchievement* _p, AchievementHandler* _pHandler) { SubscribeUnlocked(_p, _pHandler); })
         .Function("void UnregisterFromEventUnlocked(CAchievementEventHandler@+)",
                   [](CAchievement* _p, AchievementHandler* _pHandler) {
                       if (_pHandler != nullptr)
-                          DropUnlocked(_p, _pHandler, IsLiveAchievement(_p));
+                          DropUnlocked(_p, _pHandler);
                   });
 
     RefType<CAchievementManager>(_pCompiler, "CAchievementManager");
@@ -245,8 +211,8 @@ void RegisterAchievementTypes(CAngelScriptCompiler* _pCompiler)
                   [](CAchievementManager* _p, CAchievement* _pAchievement) {
                       // The manager reports one it does not hold; its handlers
                       // go with a held one.
-                      if (_p->HoldsAchievement(_pAchievement))
-                          DropUnlocked(_pAchievement, nullptr, true);
+                      if (_p->HoldsAchievement(Base::CHandle<CAchievement>(_pAchievement)))
+                          DropUnlocked(_pAchievement, nullptr);
                       _p->DestroyAchievement(_pAchievement);
                   })
         .Function("CAchievement@ GetAchievementByName(const CString&in)",

@@ -41,6 +41,7 @@ bool IsPendingDestruction(const CWindow* _pWindow)
     return false;
 }
 
+// The manager came through its handle: live, so comparing is identity.
 GUI::CGuiManager* LiveManager(GUI::CGuiManager* _pManager)
 {
     if (_pManager != nullptr && _pManager == GUI::GetGuiManager())
@@ -49,11 +50,19 @@ GUI::CGuiManager* LiveManager(GUI::CGuiManager* _pManager)
     return nullptr;
 }
 
-// Modules die with DestroyModule; a handle kept past it is refused.
+// The module is live (its handle resolved); whether the manager still
+// holds it is asked of live modules only, so comparing them is identity.
+bool IsHeldModule(const GUI::CGuiModule* _pModule)
+{
+    return _pModule != nullptr &&
+           AnyModule([_pModule](GUI::CGuiModule* _pEach) { return _pEach == _pModule; });
+}
+
+// Modules die with DestroyModule; a handle kept past it was refused by the
+// checked call before this is reached.
 GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule)
 {
-    if (_pModule != nullptr &&
-        AnyModule([_pModule](GUI::CGuiModule* _pEach) { return _pEach == _pModule; }))
+    if (IsHeldModule(_pModule))
         return _pModule;
     RaiseScriptException("The GUI module was destroyed");
     return nullptr;
@@ -187,10 +196,12 @@ void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
     ForgetFadeOutRelays();
     std::vector<SEntry> Entries;
     Entries.swap(Self.m_Entries);
-    const void* pManager = GUI::GetGuiManager();
     for (const SEntry& Entry : Entries)
     {
-        if (Entry.m_pOwner == pManager || Base::CHandle<CWindow>::FromId(Entry.m_OwnerId).IsAlive())
+        // By id: a manager or window made where a freed one was is not the
+        // owner, and its events are not touched.
+        if (Base::CHandle<CWindow>::FromId(Entry.m_OwnerId).IsAlive() ||
+            Base::CHandle<GUI::CGuiManager>::FromId(Entry.m_OwnerId).IsAlive())
             Entry.m_pRemove(Entry.m_pEvent, Entry.m_pHandler);
         Entry.m_pRelease(Entry.m_pHandler);
     }

@@ -69,6 +69,29 @@ template <> struct SScriptLiveness<GUI::CWindow>
 
 namespace GuiBinding
 {
+// A module the manager still holds (not destroyed, nor waiting to be):
+// the module is live already, resolved from the script's handle.
+bool IsHeldModule(const GUI::CGuiModule* _pModule);
+} // namespace GuiBinding
+
+// The manager scripts hold is the one there is now (compared live: the
+// handle resolved first).
+template <> struct SScriptLiveness<GUI::CGuiManager>
+{
+    template <class T> static constexpr bool bCovers = true;
+    static bool IsUsable(const GUI::CGuiManager* _pManager) { return _pManager == GUI::GetGuiManager(); }
+    static const char* GoneMessage() { return "The GUI manager is gone"; }
+};
+
+template <> struct SScriptLiveness<GUI::CGuiModule>
+{
+    template <class T> static constexpr bool bCovers = true;
+    static bool IsUsable(const GUI::CGuiModule* _pModule) { return GuiBinding::IsHeldModule(_pModule); }
+    static const char* GoneMessage() { return "The GUI module was destroyed"; }
+};
+
+namespace GuiBinding
+{
 using GUI::CWindow;
 
 // The registration of one script type's methods, each a plain function
@@ -107,8 +130,8 @@ bool RegisterCheckedGlobal(CAngelScriptCompiler* _pCompiler, const char* _szDecl
     return RegisterGlobalFunction(_pCompiler, _szDeclaration, CheckedFunction<F, false>());
 }
 
-// The GUI manager and its modules are not handled: they are checked against
-// what the manager holds now.
+// The manager and the modules come through their handles (checked by id,
+// then against the manager there is now, or what it holds).
 GUI::CGuiManager* LiveManager(GUI::CGuiManager* _pManager);
 GUI::CGuiModule* LiveModule(GUI::CGuiModule* _pModule);
 // The system module, then every other module, until one answers true.
@@ -162,7 +185,7 @@ class CGuiSubscriptions
 public:
     static CGuiSubscriptions& Get();
 
-    // _pOwner: the GUI manager or a window (then _OwnerId is its id).
+    // _pOwner: the GUI manager or a window; _OwnerId is its id.
     template <class Sig>
     void Subscribe(const void* _pOwner, Base::CEvent<Sig>& _Event,
                    CAngelScriptSubscriber<Sig>* _pHandler, Base::SHandleId _OwnerId = {})

@@ -224,7 +224,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
             CGuiManager* pThis = LiveManager(_pThis);
             // A fade that ignores the call would never tell the relays.
             GUI::CFadeForm* pFade = pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
-            if (pFade == nullptr || pFade->IsFadingIn())
+            if (pFade == nullptr)
+                return;
+            pFade->EndPendingFadeOut();
+            if (pFade->IsFadingIn())
                 return;
             pThis->FadeIn(_Color, _fDuration, CFadeRelay::For(_pOnFadeInEnded),
                           FadeOutRelay(_pOnFadeOutEnded));
@@ -236,7 +239,10 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                          CGuiManager* pThis = LiveManager(_pThis);
                          GUI::CFadeForm* pFade =
                              pThis != nullptr ? GUI::CFadeForm::GetFadeForm(pThis) : nullptr;
-                         if (pFade == nullptr || pFade->IsFadingOut())
+                         if (pFade == nullptr)
+                             return;
+                         pFade->EndPendingFadeOut();
+                         if (pFade->IsFadingOut())
                              return;
                          pThis->FadeOut(_fDuration, FadeOutRelay(_pOnFadeOutEnded));
                      });
@@ -246,7 +252,7 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                      {
                          if (CGuiManager* pThis = LiveManager(_pThis))
                              CGuiSubscriptions::Get().Subscribe(pThis, pThis->StyleLoaded,
-                                                                _pHandler);
+                                                                _pHandler, pThis->GetHandleId());
                      });
     Manager.Function("void UnregisterFromEventStyleLoaded(CStyleLoadedEventHandler@+)",
                      [](CGuiManager* _pThis, CStyleHandler* _pHandler)
@@ -255,8 +261,8 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                              CGuiSubscriptions::Get().Unsubscribe(pThis, pThis->StyleLoaded,
                                                                   _pHandler);
                      });
-    const bool b =
-        RegisterGlobalFunction(_pCompiler, "CGuiManager@ GetGuiManager()", &GUI::GetGuiManager);
+    const bool b = RegisterCheckedGlobal(_pCompiler, "CGuiManager@ GetGuiManager()",
+                                         []() { return GUI::GetGuiManager(); });
     BASE_ASSERT(b);
 }
 } // namespace Scripting::GuiBinding

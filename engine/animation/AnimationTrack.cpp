@@ -61,6 +61,7 @@ void CAnimationTrack::Pause()
 
 void CAnimationTrack::Rewind()
 {
+    ++m_uChangeCount;
     m_fTime = 0.0f;
     m_uKeyIndex = 0;
     m_uMessageIndex = 0;
@@ -88,6 +89,7 @@ void CAnimationTrack::SetTime(float _fTime)
         m_uKeyIndex = 0;
         m_uMessageIndex = 0;
     }
+    ++m_uChangeCount;
     m_fTime = _fTime;
 }
 
@@ -98,8 +100,11 @@ void CAnimationTrack::UpdateKeys()
     if (pAnimation == nullptr || m_pRootJoint == nullptr)
         return;
 
-    // The bounds are fixed here; a subscriber may rewind the track or change
-    // its animation, so indexes and counts are read again at every step.
+    // The bounds are fixed here. A subscriber that rewinds the track, stops
+    // it, moves its time or gives it another animation ends this pass: what
+    // is due after such a change is what the change itself (a Play) or the
+    // next update applies, as if it had been made just after this call.
+    const uint32_t uChanges = m_uChangeCount;
     uint32_t uKeyEnd = m_uKeyIndex;
     while (uKeyEnd < pAnimation->GetKeyCount() && pAnimation->GetKey(uKeyEnd).m_fTime <= m_fTime)
         ++uKeyEnd;
@@ -107,7 +112,7 @@ void CAnimationTrack::UpdateKeys()
     while (uMessageEnd < pAnimation->GetMessageCount() && pAnimation->GetMessage(uMessageEnd).m_fTime <= m_fTime)
         ++uMessageEnd;
 
-    while (m_uKeyIndex < uKeyEnd)
+    while (m_uKeyIndex < uKeyEnd && m_uChangeCount == uChanges)
     {
         pAnimation = m_Animation.Get();
         // The joints may have gone with their controller meanwhile.
@@ -134,15 +139,16 @@ void CAnimationTrack::UpdateKeys()
         ++m_uKeyIndex;
     }
 
-    while (m_uMessageIndex < uMessageEnd)
+    while (m_uMessageIndex < uMessageEnd && m_uChangeCount == uChanges)
     {
         pAnimation = m_Animation.Get();
         if (pAnimation == nullptr || m_uMessageIndex >= pAnimation->GetMessageCount())
             break;
         // A copy: a subscriber may replace the animation that holds it.
         const CAnimationMessage Message = pAnimation->GetMessage(m_uMessageIndex);
-        Raise(m_EventMessage, this, Message);
+        // Counted before it is raised: a Play inside goes on after it.
         ++m_uMessageIndex;
+        Raise(m_EventMessage, this, Message);
     }
 }
 

@@ -58,6 +58,7 @@ public:
     void SetAnimation(const CTypedResourceHandle<CAnimation>& _Animation)
     {
         m_Animation = _Animation;
+        ++m_uChangeCount;
         // Another animation may come to live where a released one was.
         m_pKeyJointsAnimation = nullptr;
     }
@@ -116,6 +117,9 @@ private:
     // and shape.
     std::vector<bool> m_KeyJointsMissed;
     uint32_t m_uRaiseDepth = 0;
+    // Moves on whenever the time, the indexes or the animation are set from
+    // outside the pass, so a pass under way knows its bounds are stale.
+    uint32_t m_uChangeCount = 0;
     Base::CEvent<void(CAnimationTrack*)> m_EventEnded;
     Base::CEvent<void(CAnimationTrack*)> m_EventLooped;
     Base::CEvent<void(CAnimationTrack*, const CAnimationMessage&)> m_EventMessage;

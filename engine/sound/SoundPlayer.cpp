@@ -20,6 +20,7 @@ CSoundPlayer::CSoundPlayer() : m_pMixer(new CSoundMixer())
 CSoundPlayer::~CSoundPlayer()
 {
     m_pMixer->UnregisterFromEventVolume(&m_VolumeSubscriber);
+    m_RetiredTracks.clear();
     // At once and without events: whoever listened may be going away too.
     while (CActorNode* pNode = GetNode()->GetFirstChild())
     {
@@ -46,7 +47,29 @@ void CSoundPlayer::ForEachTrack(F&& _Function) const
 
 void CSoundPlayer::DestroyTrack(CSoundTrack* _pTrack)
 {
+    if (m_iActing > 0 && _pTrack != nullptr && _pTrack->GetParentActor() == this)
+    {
+        if (std::unique_ptr<Base::CActor> pTrack = RemoveChildActor(_pTrack))
+        {
+            m_RetiredTracks.push_back(std::move(pTrack));
+            return;
+        }
+    }
     DestroyChildActor(_pTrack);
+}
+
+void CSoundPlayer::DeleteRetiredTracks()
+{
+    if (m_iActing > 0)
+        return;
+    std::vector<std::unique_ptr<Base::CActor>> Retired;
+    Retired.swap(m_RetiredTracks);
+}
+
+bool CSoundPlayer::Update(float _fDeltaTime)
+{
+    DeleteRetiredTracks();
+    return CActor::Update(_fDeltaTime);
 }
 
 CSoundTrack* CSoundPlayer::PlaySound(const CTypedResourceHandle<CSound>& _Sound, bool _bLoop, float _fFadeInTime)
@@ -65,16 +88,21 @@ void CSoundPlayer::StopAllSounds()
 {
     // Each track once: a track stopped during this player's update stays a
     // child until the update ends, so "while there is a child" never would.
-    std::vector<CSoundTrack*> Tracks;
+    // By handle, as a SoundEnded handler may stop or destroy a listed track.
+    std::vector<Base::CHandle<CSoundTrack>> Tracks;
     for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
     {
         CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pNode->m_Data);
         BASE_ASSERT(pTrack);
         if (pTrack != nullptr)
-            Tracks.push_back(pTrack);
+            Tracks.emplace_back(pTrack);
     }
-    for (CSoundTrack* pTrack : Tracks)
-        pTrack->Stop(0.0f);
+    CActing Acting(this);
+    for (const Base::CHandle<CSoundTrack>& Track : Tracks)
+    {
+        if (CSoundTrack* pTrack = Track.Get())
+            pTrack->Stop(0.0f);
+    }
 }
 
 void CSoundPlayer::PauseAllSounds(SoundType::Type _Type)
@@ -139,7 +167,6 @@ bool CSoundPlayer::RegisterSoundInstance(CSoundTrack* _pTrack)
     const CSoundMixEntry& Entry = m_pMixer->GetMixEntry(strName);
     if (int64_t(Entry.m_uMaxInstance) < int64_t(Count) + 1)
         return false;
-    m_SoundStarted.Call(_pTrack);
     ++Count;
     _pTrack->SetSoundType(Entry.m_Type);
     _pTrack->SetVolume(Entry.m_fVolume);
@@ -147,6 +174,12 @@ bool CSoundPlayer::RegisterSoundInstance(CSoundTrack* _pTrack)
     const Maths::CRange<float> Pitch(Entry.m_fMinPitchRatio, Entry.m_fMaxPitchRatio);
     _pTrack->SetPitchRatio(Maths::CRandomGenerator::GetInstance().GetValue(Pitch));
     return true;
+}
+
+void CSoundPlayer::RaiseSoundStarted(CSoundTrack* _pTrack)
+{
+    CActing Acting(this);
+    m_SoundStarted.Call(_pTrack);
 }
 
 bool CSoundPlayer::UnregisterSoundInstance(CSoundTrack* _pTrack)
@@ -160,6 +193,7 @@ bool CSoundPlayer::UnregisterSoundInstance(CSoundTrack* _pTrack)
     if (oIter->second <= 0)
         return false;
     --oIter->second;
+    CActing Acting(this);
     m_SoundEnded.Call(_pTrack);
     return true;
 }

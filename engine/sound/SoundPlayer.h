@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "base/Actor.h"
 #include "base/CRC32.h"
@@ -34,7 +36,13 @@ public:
     // Null when the back end makes no track for the sound.
     virtual CSoundTrack* CreateTrack(const CTypedResourceHandle<CSound>& _Sound) = 0;
     // Removes the child track and deletes it (after the update when one runs).
+    // While a track's event is being raised, or StopAllSounds walks the
+    // tracks, a track is only retired (off the player, silent) and deleted
+    // at the player's next update: the walk, or the track whose method
+    // raised the event, may still read it.
     virtual void DestroyTrack(CSoundTrack* _pTrack);
+    // The safe point where retired tracks are deleted.
+    bool Update(float _fDeltaTime) override;
 
     CSoundMixer* GetSoundMixer() const { return m_pMixer; }
 
@@ -53,9 +61,12 @@ public:
     void Resume();
 
     // Called by the tracks: admission counts the track in and sets its type,
-    // volume and pitch; release counts it out.
+    // volume and pitch; release counts it out and raises SoundEnded.
     bool RegisterSoundInstance(CSoundTrack* _pTrack);
     bool UnregisterSoundInstance(CSoundTrack* _pTrack);
+    // Raised by the track once it is admitted, a child of the player and
+    // started (or waiting for its sound), so a handler may stop it.
+    void RaiseSoundStarted(CSoundTrack* _pTrack);
     void OnGeneralVolumeChanged(SoundType::Type _Type, float _fVolume);
 
     uint32_t GetTrackCount() const;
@@ -68,9 +79,24 @@ public:
     void RegisterToEventSoundEnded(TrackEvent::Subscriber* _pS) { m_SoundEnded.AddSubscriber(_pS); }
     void UnregisterFromEventSoundEnded(TrackEvent::Subscriber* _pS) { m_SoundEnded.RemoveSubscriber(_pS); }
 
+    // Held while a track's event is raised or the tracks are walked: tracks
+    // destroyed meanwhile are retired, not deleted.
+    class CActing
+    {
+    public:
+        explicit CActing(CSoundPlayer* _pPlayer) : m_pPlayer(_pPlayer) { ++m_pPlayer->m_iActing; }
+        ~CActing() { --m_pPlayer->m_iActing; }
+        CActing(const CActing&) = delete;
+        CActing& operator=(const CActing&) = delete;
+
+    private:
+        CSoundPlayer* m_pPlayer;
+    };
+
 private:
     template <class F>
     void ForEachTrack(F&& _Function) const;
+    void DeleteRetiredTracks();
 
     TrackEvent m_SoundStarted;
     TrackEvent m_SoundEnded;
@@ -78,6 +104,8 @@ private:
     CSoundMixer* m_pMixer;
     std::map<Base::CCRCString, int32_t> m_SoundInstancePlaying;
     bool m_bPaused = false;
+    int m_iActing = 0;
+    std::vector<std::unique_ptr<Base::CActor>> m_RetiredTracks;
 };
 
 // The player of a program without sound: it never creates a track.

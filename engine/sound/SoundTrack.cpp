@@ -53,12 +53,15 @@ bool CSoundTrack::Play(bool _bLoop, float _fFadeInTime)
     // The player owns its playing tracks.
     m_pPlayer->AddChildActor(std::unique_ptr<CSoundTrack>(this));
     if (!IsSoundReady())
-    {
         m_bStartPending = true;
-        return true;
+    else
+    {
+        Start();
+        m_bStopped = false;
     }
-    Start();
-    m_bStopped = false;
+    // Told last, admitted and in place: a handler that stops the track
+    // retires it, and this call reads nothing of it afterwards.
+    m_pPlayer->RaiseSoundStarted(this);
     return true;
 }
 

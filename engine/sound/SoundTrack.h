@@ -41,7 +41,9 @@ public:
 
     // Admission by the player, then the track joins it and starts (or waits
     // for its sound). A track that is refused, or has no player, deletes
-    // itself and answers false: the caller must not use it again.
+    // itself and answers false: the caller must not use it again. SoundStarted
+    // is raised last; a handler that stops the track retires it (off the
+    // player, deleted at the player's next update) and the answer stays true.
     bool Play(bool _bLoop, float _fFadeInTime);
     // Fades out over the time, then finishes; 0 or less finishes at once (the
     // track may then be gone when this returns).

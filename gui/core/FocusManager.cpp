@@ -69,8 +69,11 @@ void CFocusManager::FocusPrevious()
         return;
     }
     CForm* pPrevious = m_FocusStack[m_FocusStack.size() - 2];
+    // The stack is in order before the form is told: a handler of its focus
+    // may remove, destroy or hide it, or focus another form, and what it
+    // does then comes after this hand-over, not under it.
     m_pFocusedForm = pPrevious;
-    pPrevious->GainFocus();
     MoveToTop(pPrevious);
+    pPrevious->GainFocus();
 }
 } // namespace GUI

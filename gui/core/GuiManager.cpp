@@ -37,6 +37,7 @@ CGuiManager::CGuiManager()
 
 CGuiManager::~CGuiManager()
 {
+    Base::CHandled<CGuiManager>::ReleaseHandleId();
     // An owner that forgot Release still gets every module and form freed.
     if (m_pFocusManager != nullptr || m_pSystemModule != nullptr || m_pCursor != nullptr ||
         m_pCommandInterpreter != nullptr || m_pComponentFactory != nullptr)

@@ -4,6 +4,8 @@
 // the system module, its own, is drawn above the others and asked first.
 #pragma once
 
+#include "base/Handle.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,10 +28,15 @@ class CGuiModule;
 class CGuiCommandInterpreter;
 class CComponentFactory;
 
-class CGuiManager : public Base::CActor, public Engine::IGuiManager
+// Scripts hold the manager through a handle of its own family (the last
+// base), so one kept past the manager's end is refused by its id.
+class CGuiManager : public Base::CActor, public Engine::IGuiManager, public Base::CHandled<CGuiManager>
 {
     BASE_DECLARE_TYPE2(CGuiManager, Base::CActor, Engine::IGuiManager)
 public:
+    using HandleFamily = CGuiManager;
+    using Base::CHandled<CGuiManager>::GetHandleId;
+    using Base::CHandled<CGuiManager>::GetFamilyTag;
     using StyleLoadedEvent = Base::CEvent<void()>;
 
     // Nothing is created before Init.

@@ -31,6 +31,8 @@ CGuiModule::CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusMana
 
 CGuiModule::~CGuiModule()
 {
+    // Gone for scripts before anything of it is torn down.
+    Base::CHandled<CGuiModule>::ReleaseHandleId();
     for (CForm* pForm : m_Forms)
         pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
     for (CForm* pForm : m_DroppedForms)

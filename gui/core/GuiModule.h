@@ -9,6 +9,7 @@
 #include "base/Actor.h"
 #include "base/CRC32.h"
 #include "base/EventSubscriber.h"
+#include "base/Handle.h"
 #include "engine/app/Keyboard.h"
 #include "engine/app/Mouse.h"
 #include "engine/render/Renderable.h"
@@ -19,10 +20,16 @@ namespace GUI
 {
 class CForm;
 
-class CGuiModule : public Base::CActor, public Engine::IRenderable
+// Scripts hold a module through a handle of its own family (the second
+// base), not the actor's: a module they kept past DestroyModule is refused by
+// its id, even when a new module sits at its address.
+class CGuiModule : public Base::CActor, public Engine::IRenderable, public Base::CHandled<CGuiModule>
 {
     BASE_DECLARE_TYPE(CGuiModule, Base::CActor)
 public:
+    using HandleFamily = CGuiModule;
+    using Base::CHandled<CGuiModule>::GetHandleId;
+    using Base::CHandled<CGuiModule>::GetFamilyTag;
     // Active, visible and deaf to input.
     CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusManager);
     // Leaves no subscription on a form that outlives it, the forms dropped by

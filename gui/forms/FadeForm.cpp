@@ -64,14 +64,16 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
                        FadeSubscriber* _pOnFadeOutEnded)
 {
     CFadeForm* pForm = GetFadeForm();
-    if (pForm == nullptr || pForm->m_bFadingIn)
+    if (pForm == nullptr)
+        return;
+    pForm->EndPendingFadeOut();
+    if (pForm->m_bFadingIn)
         return;
     CColor Target = _Color;
     Target.a = 0.0f;
     pForm->m_fDuration = pForm->m_fTimeLeft = _fDuration;
     pForm->m_bFadingIn = true;
     pForm->m_bFadingOut = false;
-    ++pForm->m_uFadeCount;
     pForm->FadeOutEnded.RemoveAllSubscribers();
     const bool bAtOnce = !(_fDuration > 0.0f);
     if (!bAtOnce)
@@ -98,27 +100,37 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
 void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
 {
     CFadeForm* pForm = GetFadeForm();
-    if (pForm == nullptr || pForm->m_bFadingOut)
+    if (pForm == nullptr)
+        return;
+    pForm->EndPendingFadeOut();
+    if (pForm->m_bFadingOut)
         return;
     const bool bInterruptsFadeIn = pForm->m_bFadingIn;
     pForm->m_fDuration = pForm->m_fTimeLeft = _fDuration;
     pForm->m_bFadingIn = false;
     pForm->m_bFadingOut = true;
-    const uint32_t uFade = ++pForm->m_uFadeCount;
     if (_pOnFadeOutEnded != nullptr)
         pForm->FadeOutEnded.AddSubscriber(_pOnFadeOutEnded);
+    // A duration that is no number ends at once, as FadeIn's does: the
+    // update's count could never reach its end, and whoever waits for the
+    // fade-out would wait under the cover for good.
+    pForm->m_bEndPending = !(_fDuration > 0.0f);
     // The interrupted fade-in reports its end, once the fade-out is under
-    // way: a fade its handlers ask for comes after this one.
+    // way: a fade its handlers ask for comes after this one, so a fade-out
+    // that ends at once is ended first, and told, before that fade starts.
     if (bInterruptsFadeIn)
         pForm->FadeInEnded.CallOnce();
     else
         pForm->FadeInEnded.RemoveAllSubscribers();
-    // A duration that is no number ends at once, as FadeIn's does: the
-    // update's count could never reach its end, and whoever waits for the
-    // fade-out would wait under the cover for good. Not when a handler has
-    // started another fade meanwhile.
-    if (!(_fDuration > 0.0f) && pForm->m_uFadeCount == uFade)
-        pForm->EndFadeOut();
+    pForm->EndPendingFadeOut();
+}
+
+void CFadeForm::EndPendingFadeOut()
+{
+    if (!m_bEndPending)
+        return;
+    m_bEndPending = false;
+    EndFadeOut();
 }
 
 void CFadeForm::EndFadeOut()

@@ -43,6 +43,11 @@ public:
 
     bool IsFadingIn() const { return m_bFadingIn; }
     bool IsFadingOut() const { return m_bFadingOut; }
+    // Ends a fade-out of no length that waits for the handlers of the
+    // fade-in it interrupted; nothing when none waits. FadeIn and FadeOut do
+    // it first: ask it before IsFadingIn or IsFadingOut to know whether they
+    // would be ignored.
+    void EndPendingFadeOut();
     float GetTimeLeft() const { return m_fTimeLeft; }
     // Null once a script took or destroyed it (the form is the system
     // module's, which scripts reach): the fades then run without a picture.
@@ -63,7 +68,8 @@ private:
     float m_fTimeLeft = -1.0f;
     bool m_bFadingIn = false;
     bool m_bFadingOut = false;
-    // Fades started so far: tells whether a handler started another.
-    uint32_t m_uFadeCount = 0;
+    // A fade-out of no length is under way: it ends before any other fade
+    // starts, also one asked by the interrupted fade-in's handlers.
+    bool m_bEndPending = false;
 };
 } // namespace GUI

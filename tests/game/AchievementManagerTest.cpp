@@ -129,9 +129,15 @@ TEST_F(Achievements, DestroyingANeededOneLeavesNoDanglingDependency)
     pA->AddAchievementNeeded(pB);
     pA->AddAchievementNeeded(pC);
     pB->AddAchievementNeeded(pC);
+    const Base::CHandle<Game::CAchievement> B(pB);
+    EXPECT_TRUE(m_Manager.HoldsAchievement(B));
     m_Manager.DestroyAchievement(pB);
     EXPECT_EQ(m_Manager.GetAchievementCount(), 2u);
-    EXPECT_FALSE(m_Manager.HoldsAchievement(pB));
+    EXPECT_FALSE(m_Manager.HoldsAchievement(B));
+    // Whatever is made next, at whatever address, the old handle stays dead.
+    for (int i = 0; i < 8; ++i)
+        m_Manager.CreateAchievement(Base::CString("Next") + Base::ConvertToString(i));
+    EXPECT_FALSE(m_Manager.HoldsAchievement(B));
     EXPECT_EQ(pA->GetAchievementsNeeded(), std::vector<Game::CAchievement*>{pC});
     pC->Unlock();
     EXPECT_FALSE(pA->IsLocked());
@@ -169,12 +175,13 @@ TEST_F(Achievements, DestroyedFromItsOwnUnlockIsDeletedAfterwards)
     Game::CAchievement* pA = m_Manager.CreateAchievement("A");
     Game::CAchievement* pB = m_Manager.CreateAchievement("B");
     pB->AddAchievementNeeded(pA);
+    const Base::CHandle<Game::CAchievement> A(pA);
     m_Unlocks.m_OnCall = [this](Game::CAchievement* _pAchievement) {
         if (_pAchievement->GetName() == "A")
             m_Manager.DestroyAchievement(_pAchievement);
     };
     pA->Unlock();
-    EXPECT_FALSE(m_Manager.HoldsAchievement(pA));
+    EXPECT_FALSE(m_Manager.HoldsAchievement(A));
     // B was no longer waiting on A when A's event reached it.
     EXPECT_TRUE(pB->IsLocked());
     EXPECT_EQ(m_Unlocks.m_Unlocked, std::vector<std::string>{"A"});

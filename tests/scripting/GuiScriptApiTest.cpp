@@ -643,6 +643,61 @@ void UseModule() { g_Module.Show(); Record("after"); }
     EXPECT_EQ(Records(), Strings{});
 }
 
+namespace
+{
+// Every module of this class is made in one place, as the allocator may do
+// with any freed module: a new one always sits where the last one was.
+class CSameAddressModule : public GUI::CGuiModule
+{
+public:
+    using CGuiModule::CGuiModule;
+    static void* operator new(std::size_t _uSize);
+    static void operator delete(void* _p);
+};
+alignas(CSameAddressModule) unsigned char g_ModulePlace[sizeof(CSameAddressModule)];
+bool g_bModulePlaceTaken = false;
+void* CSameAddressModule::operator new(std::size_t _uSize)
+{
+    if (g_bModulePlaceTaken || _uSize > sizeof(g_ModulePlace))
+        throw std::bad_alloc();
+    g_bModulePlaceTaken = true;
+    return g_ModulePlace;
+}
+void CSameAddressModule::operator delete(void* /*_p*/)
+{
+    g_bModulePlaceTaken = false;
+}
+} // namespace
+
+// A module handle kept past DestroyModule is refused, also once a new
+// module sits at the old one's address; the new module is left alone.
+TEST_F(GuiScriptApiTest, AModuleHandleKeptPastItsDestructionNeverReachesTheNextModule)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CGuiModule@ g_Old;
+void Keep() { @g_Old = GetGuiManager().GetModule("Old"); GetGuiManager().DestroyModule(g_Old); }
+void UseOld() { g_Old.Hide(); Record("after"); }
+void Drop() { @g_Old = null; }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    GUI::CGuiManager& Gui = m_Harness.Gui();
+    Gui.AddModule(new CSameAddressModule(Base::CCRCString("Old"), Gui.GetFocusManager()));
+    EXPECT_TRUE(Call(pProgram, "Keep"));
+    m_Harness.Update();
+    ASSERT_EQ(Gui.GetModule("Old"), nullptr);
+    auto* pNew = new CSameAddressModule(Base::CCRCString("New"), Gui.GetFocusManager());
+    Gui.AddModule(pNew);
+    ASSERT_TRUE(pNew->IsVisible());
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_THROW(Call(pProgram, "UseOld"), TestSupport::CFatalThrown);
+    }
+    EXPECT_EQ(Records(), Strings{});
+    EXPECT_TRUE(pNew->IsVisible());
+    EXPECT_TRUE(Call(pProgram, "Drop"));
+    Gui.DestroyModule(pNew);
+}
+
 // Every event of the GUI reaching a script handler, driven by synthetic
 // input where a player would cause it.
 TEST_F(GuiScriptApiTest, EveryGuiEventReachesItsScriptHandlerWithItsArguments)

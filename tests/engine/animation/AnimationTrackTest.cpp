@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -163,6 +164,79 @@ TEST_F(AnimationTrackTest, MessagesFireOncePerPassInListOrder)
         "8 message 0.9", "8 message -1",  "10 looped",    "10 message 0.3",
     };
     EXPECT_EQ(Events, kExpected);
+}
+
+// A message handler that switches, stops or replays its track: what follows
+// is what the same call made just after the pass gives. Nothing of the old
+// pass is raised after the change.
+TEST_F(AnimationTrackTest, AMessageHandlerThatChangesItsTrackEndsThePass)
+{
+    AddMessage(-1.0f);
+    AddMessage(0.0f);
+    AddMessage(0.0f);
+    Engine::CTypedResourceHandle<CAnimation> Other =
+        m_App.m_Manager.GetNamedResource<CAnimation>("Data/Other.ahsanimation");
+    Other->SetLength(1.0f);
+    for (float fTime : {0.5f, 0.9f})
+    {
+        CAnimationMessage Message;
+        Message.m_fTime = fTime;
+        Other->AddMessage(Message);
+    }
+    Other->SetLoaded();
+
+    struct SCase
+    {
+        const char* m_szWhat;
+        std::function<void(CAnimationTrack&)> m_Act;
+        // After Play, then after each of three updates of 0.25, 0.25, 0.5.
+        std::vector<std::vector<std::string>> m_Expected;
+    };
+    const SCase Cases[] = {
+        {"another animation",
+         [&](CAnimationTrack& _Track)
+         {
+             _Track.Rewind();
+             _Track.SetAnimation(Other);
+         },
+         {{"message -1"}, {}, {"message 0.5"}, {"message 0.9"}}},
+        {"stop then play",
+         [](CAnimationTrack& _Track)
+         {
+             _Track.Stop();
+             _Track.Play(false);
+         },
+         {{"message -1", "ended", "message -1", "message 0", "message 0"}, {}, {}, {}}},
+        {"stop", [](CAnimationTrack& _Track) { _Track.Stop(); }, {{"message -1", "ended"}, {}, {}, {}}},
+        {"play again",
+         [](CAnimationTrack& _Track) { _Track.Play(false); },
+         {{"message -1", "message 0", "message 0"}, {}, {}, {}}},
+    };
+    struct CActOnce : Base::CEventSubscriber<void(CAnimationTrack*, const CAnimationMessage&)>
+    {
+        void Call(CAnimationTrack* _pTrack, const CAnimationMessage&) override
+        {
+            if (m_Act)
+                std::exchange(m_Act, nullptr)(*_pTrack);
+        }
+        std::function<void(CAnimationTrack&)> m_Act;
+    };
+    for (const SCase& c : Cases)
+    {
+        CAnimationTrack Track(&m_Root, m_Animation);
+        CTrackListener Listener(Track);
+        CActOnce Act;
+        Act.m_Act = c.m_Act;
+        Track.RegisterToEventAnimationMessage(&Act);
+        Track.Play(false);
+        std::vector<std::vector<std::string>> Events{Listener.Take()};
+        for (float fStep : {0.25f, 0.25f, 0.5f})
+        {
+            Track.Update(fStep);
+            Events.push_back(Listener.Take());
+        }
+        EXPECT_EQ(Events, c.m_Expected) << c.m_szWhat;
+    }
 }
 
 TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)

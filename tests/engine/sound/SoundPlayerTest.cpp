@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,20 @@ class CTrackCounter : public Engine::CSoundPlayer::TrackEvent::Subscriber
 {
 public:
     void Call(Engine::CSoundTrack*) override { ++m_uCount; }
+    unsigned m_uCount = 0;
+};
+
+// Runs its act on the first call only.
+class CTrackAct : public Engine::CSoundPlayer::TrackEvent::Subscriber
+{
+public:
+    void Call(Engine::CSoundTrack* _pTrack) override
+    {
+        ++m_uCount;
+        if (m_Act)
+            std::exchange(m_Act, nullptr)(_pTrack);
+    }
+    std::function<void(Engine::CSoundTrack*)> m_Act;
     unsigned m_uCount = 0;
 };
 
@@ -269,6 +284,61 @@ TEST_F(SoundPlayerTest, InvalidHandlePlaysNothingAndStopAllSoundsEmptiesThePlaye
     Player().StopAllSounds();
     EXPECT_EQ(Player().GetTrackCount(), 0u);
     EXPECT_EQ(Player().GetInstanceCount(Beep->GetFileName().GetFullFileName()), 0);
+}
+
+// A track is told started once it is counted and on the player, so a handler
+// may stop it at once: the track is gone from the player and its count, as
+// if stopped just after PlaySound, and is freed at the player's next update.
+TEST_F(SoundPlayerTest, SoundStartedHandlerMayStopTheTrackAtOnce)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Beep = Sound("started.wav");
+    const Base::CString strName = Beep->GetFileName().GetFullFileName();
+    CTrackAct Started, Ended;
+    int32_t iCountWhenStarted = -1;
+    bool bOnThePlayer = false;
+    Started.m_Act = [&](Engine::CSoundTrack* _pTrack)
+    {
+        iCountWhenStarted = Player().GetInstanceCount(strName);
+        bOnThePlayer = _pTrack->GetParentActor() == &Player();
+        _pTrack->Stop(0.0f);
+    };
+    Player().RegisterToEventSoundStarted(&Started);
+    Player().RegisterToEventSoundEnded(&Ended);
+
+    EXPECT_NE(Player().PlaySound(Beep, false, 0.0f), nullptr);
+    EXPECT_EQ(iCountWhenStarted, 1);
+    EXPECT_TRUE(bOnThePlayer);
+    EXPECT_EQ(Ended.m_uCount, 1u);
+    EXPECT_EQ(Player().GetTrackCount(), 0u);
+    EXPECT_EQ(Player().GetInstanceCount(strName), 0);
+    Run(0.1);
+    EXPECT_NE(Player().PlaySound(Beep, false, 0.0f), nullptr);
+    EXPECT_EQ(Player().GetTrackCount(), 1u);
+    EXPECT_EQ(Started.m_uCount, 2u);
+    Player().UnregisterFromEventSoundStarted(&Started);
+    Player().UnregisterFromEventSoundEnded(&Ended);
+}
+
+// A SoundEnded handler that stops another track StopAllSounds has listed:
+// every track ends once, none is reached after it was freed.
+TEST_F(SoundPlayerTest, StopAllSoundsHoldsWhenAHandlerStopsAListedTrack)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Beep = Sound("all.wav");
+    std::vector<Engine::CSoundTrack*> Tracks;
+    for (int i = 0; i < 3; ++i)
+        Tracks.push_back(Player().PlaySound(Beep, true, 0.0f));
+    ASSERT_EQ(Player().GetTrackCount(), 3u);
+    CTrackAct Ended;
+    Ended.m_Act = [&](Engine::CSoundTrack*) { Tracks[2]->Stop(0.0f); };
+    Player().RegisterToEventSoundEnded(&Ended);
+
+    Player().StopAllSounds();
+    EXPECT_EQ(Ended.m_uCount, 3u);
+    EXPECT_EQ(Player().GetTrackCount(), 0u);
+    EXPECT_EQ(Player().GetInstanceCount(Beep->GetFileName().GetFullFileName()), 0);
+    Run(0.1);
+    EXPECT_EQ(Player().GetTrackCount(), 0u);
+    Player().UnregisterFromEventSoundEnded(&Ended);
 }
 
 TEST_F(SoundPlayerTest, TrackOfALoadingSoundStartsWhenItArrivesEvenAfterPauseAndResume)

@@ -2,6 +2,7 @@
 // focused form is hidden, removed from its module or destroyed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "gui/core/FocusManager.h"
@@ -98,5 +99,40 @@ TEST_F(FocusManagerTest, RemovedOrDestroyedFocusedFormGivesTheFocusBack)
     m_Harness.Update();
     EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
     EXPECT_EQ(m_pModule->GetFormCount(), 1u);
+}
+
+// The form being given the focus back may be destroyed by a handler of its
+// own focus change: the focus then goes on down the stack, as it would had
+// the form been destroyed just after, and nothing keeps the dead form.
+TEST_F(FocusManagerTest, FormDestroyedWhileGivenTheFocusBackLeavesNoTrace)
+{
+    CForm* pA = m_Forms[0];
+    CForm* pB = m_Forms[1];
+    CForm* pC = m_Forms[2];
+    struct CDestroyOnGain : Base::CEventSubscriber<void(CForm*)>
+    {
+        std::function<void(CForm*)> m_Act;
+        void Call(CForm* _pForm) override
+        {
+            if (_pForm->HasFocus() && m_Act)
+                std::exchange(m_Act, nullptr)(_pForm);
+        }
+    } Handler;
+    Show(pA);
+    Show(pB);
+    Show(pC);
+    Handler.m_Act = [this](CForm* _pForm) { m_pModule->DestroyForm(_pForm); };
+    pB->RegisterToEventFocusChanged(&Handler);
+
+    Hide(pC);
+    EXPECT_EQ(Focus().GetFocusedForm(), pA);
+    EXPECT_TRUE(pA->HasFocus());
+    EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
+    m_Harness.Update(); // B is freed here
+
+    Show(pC);
+    EXPECT_EQ(Focus().GetFocusedForm(), pC);
+    EXPECT_FALSE(pA->HasFocus());
+    EXPECT_EQ(Focus().GetFocusStack(), (std::vector<CForm*>{pA, pC}));
 }
 } // namespace

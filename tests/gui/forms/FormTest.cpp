@@ -602,6 +602,65 @@ TEST_F(FadeFormTest, AFadeAskedInsideAFadesEndRunsAsIfAskedJustAfter)
     }
 }
 
+// A fade-out of no length interrupting a fade-in ends, and tells its end,
+// even when the fade-in's end handler starts another fade: that fade comes
+// after the fade-out, as if asked just after it.
+TEST_F(FadeFormTest, AnInstantFadeOutTellsItsEndWhenTheInterruptedFadeInsHandlerStartsAFade)
+{
+    struct SCase
+    {
+        const char* m_szWhat;
+        bool m_bSecondIn;
+        float m_fSecond;
+        // Right after the fade-out: shown, alpha, calls of the second's end.
+        bool m_bShown;
+        float m_fAlpha;
+        unsigned m_uCalls;
+    };
+    const SCase Cases[] = {
+        {"fade-in of 0 s", true, 0.0f, true, 1.0f, 1},
+        {"fade-in of 1 s", true, 1.0f, true, 0.0f, 0},
+        {"fade-out of 1 s", false, 1.0f, false, 0.0f, 0},
+    };
+    struct CThen : Base::CEventSubscriber<void()>
+    {
+        void Call() override { std::exchange(m_Then, nullptr)(); }
+        std::function<void()> m_Then;
+    };
+    for (const SCase& c : Cases)
+    {
+        CCounter<void()> FirstOutEnded, OutEnded, SecondEnded, SecondOutEnded;
+        CThen FirstEnded;
+        bool bOutToldFirst = false;
+        FirstEnded.m_Then = [&]
+        {
+            if (c.m_bSecondIn)
+                GUI::CFadeForm::FadeIn(CColor(0, 0, 1, 1), c.m_fSecond, &SecondEnded, &SecondOutEnded);
+            else
+                GUI::CFadeForm::FadeOut(c.m_fSecond, &SecondEnded);
+            bOutToldFirst = OutEnded.m_uCalls == 1;
+        };
+        GUI::CFadeForm::FadeIn(CColor(1, 0, 0, 1), 1.0f, &FirstEnded, &FirstOutEnded);
+        m_Harness.Update(0.5f);
+        GUI::CFadeForm::FadeOut(0.0f, &OutEnded);
+        EXPECT_EQ(FirstEnded.m_Then, nullptr) << c.m_szWhat;
+        EXPECT_EQ(OutEnded.m_uCalls, 1u) << c.m_szWhat;
+        EXPECT_EQ(FirstOutEnded.m_uCalls, 1u) << c.m_szWhat;
+        EXPECT_TRUE(bOutToldFirst) << c.m_szWhat;
+        EXPECT_EQ(Fade()->IsVisible(), c.m_bShown) << c.m_szWhat;
+        EXPECT_EQ(Alpha(), c.m_fAlpha) << c.m_szWhat;
+        EXPECT_EQ(SecondEnded.m_uCalls, c.m_uCalls) << c.m_szWhat;
+
+        m_Harness.Update(1.0f);
+        EXPECT_EQ(SecondEnded.m_uCalls, 1u) << c.m_szWhat;
+        EXPECT_EQ(Fade()->IsVisible(), c.m_bSecondIn) << c.m_szWhat;
+        GUI::CFadeForm::FadeOut(0.0f, nullptr);
+        EXPECT_EQ(SecondOutEnded.m_uCalls, c.m_bSecondIn ? 1u : 0u) << c.m_szWhat;
+        EXPECT_EQ(OutEnded.m_uCalls, 1u) << c.m_szWhat;
+        EXPECT_FALSE(Fade()->IsVisible()) << c.m_szWhat;
+    }
+}
+
 TEST_F(FadeFormTest, TheShownOverlayTakesPressesAndMovesFromOtherModules)
 {
     auto* pForm = new CCountingForm();

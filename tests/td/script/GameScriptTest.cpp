@@ -379,6 +379,35 @@ TEST_F(Unlocks, ADestroyedAchievementIsAScriptExceptionAndItsHandlersGo)
               "Index out of range");
 }
 
+// A handle to a destroyed achievement stays refused when new achievements
+// are made after it, wherever they are placed: none of them is unlocked
+// through it.
+TEST_F(Unlocks, AStaleAchievementHandleNeverReachesANewAchievement)
+{
+    EXPECT_EQ(Run(R"(
+        CAchievementManager@ m = GetGame().GetAchievementManager();
+        CAchievement@ a = m.CreateAchievement("Old", "", "", CFileName());
+        m.DestroyAchievement(a);
+        for (uint i = 0; i < 16; ++i)
+            m.CreateAchievement("New" + ConvertToString(i), "", "", CFileName());
+        a.Unlock();
+        Record("not reached");
+    )"),
+              "The achievement was destroyed");
+    EXPECT_EQ(Records(), Strings{});
+    Game::CAchievementManager* pManager = Game().GetAchievementManager();
+    unsigned uNew = 0;
+    for (uint32_t i = 0; i < pManager->GetAchievementCount(); ++i)
+    {
+        const Game::CAchievement* pAchievement = pManager->GetAchievementByIndex(i);
+        if (pAchievement->GetName().substr(0, 3) != "New")
+            continue;
+        ++uNew;
+        EXPECT_TRUE(pAchievement->IsLocked()) << pAchievement->GetName();
+    }
+    EXPECT_EQ(uNew, 16u);
+}
+
 // ---- The game's requests ----
 
 class CCounter : public Base::CEventSubscriber<void()>
