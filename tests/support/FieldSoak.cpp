@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -836,7 +837,16 @@ private:
              _strRule == "way out of the field") &&
             (HandlersMoved() || LevelReplaced()))
             return;
-        m_Result.m_Findings.push_back({_strRule, _strDetail, Now()});
+        std::string strDetail = _strDetail;
+        if (m_bHandlerActs && !m_RecentActs.empty())
+        {
+            // What the handlers did last: where to look first.
+            strDetail += " [the handlers' last acts:";
+            for (const std::string& strAct : m_RecentActs)
+                strDetail += " " + strAct + ";";
+            strDetail += "]";
+        }
+        m_Result.m_Findings.push_back({_strRule, strDetail, Now()});
     }
     // Once for what _strKey names over the seed's play.
     void FindOnce(const std::string& _strRule, const std::string& _strKey, const std::string& _strDetail)
@@ -1094,6 +1104,10 @@ private:
     // An act was made at a sound's event: the seed's play is no longer the
     // seed's alone.
     bool m_bSoundActed = false;
+    // The last acts made, in words, and the act each assertion was reported
+    // in, by its place among the reports.
+    std::deque<std::string> m_RecentActs;
+    std::map<size_t, std::string> m_ReportCauses;
     // The seed's levels so far, and the one whose draws the handlers use.
     uint32_t m_uLevelsMade = 0;
     uint32_t m_uGeneration = 0;
@@ -1110,6 +1124,8 @@ private:
     Base::SHandleId m_ActMap;
     bool m_bPlayerSubscribed = false;
     std::vector<std::pair<uint64_t, size_t>> m_Unlocks;
+    // When Barney, his state popped by a handler, is given his state back.
+    uint64_t m_uBarneyBackAt = 0;
     bool m_bFadeInPending = false;
     bool m_bFadeOutPending = false;
     uint64_t m_uFadeAsked = 0;
@@ -1623,7 +1639,11 @@ void CFieldSoak::CRun::Check()
 {
     const std::vector<std::string>& Reports = m_Reports.GetReports();
     for (; m_uReportsSeen < Reports.size(); ++m_uReportsSeen)
-        Find("assertion", Reports[m_uReportsSeen]);
+    {
+        const auto oCause = m_ReportCauses.find(m_uReportsSeen);
+        Find("assertion", Reports[m_uReportsSeen] +
+                              (oCause != m_ReportCauses.end() ? " (reported inside the act " + oCause->second + ")" : ""));
+    }
     if (Map() == nullptr)
         return;
     CheckCreeps();
@@ -2559,6 +2579,14 @@ void CFieldSoak::CRun::KeepActing()
             oUnlock = m_Unlocks.erase(oUnlock);
         }
     TD::CLevel* pLevel = Game().GetCurrentLevel();
+    if (m_uBarneyBackAt != 0 && uFrame >= m_uBarneyBackAt)
+    {
+        m_uBarneyBackAt = 0;
+        TD::CBarney* pBarney = pLevel != nullptr ? pLevel->GetBarney() : nullptr;
+        if (pBarney != nullptr && pBarney->IsActive() && pBarney->GetCurrentState() == nullptr &&
+            !pBarney->GetDefaultStateName().empty())
+            pBarney->ChangeState(pBarney->GetDefaultStateName());
+    }
     if (pLevel != nullptr && !(pLevel->GetHandleId() == m_ActLevel))
     {
         m_ActLevel = pLevel->GetHandleId();
@@ -2680,10 +2708,19 @@ void CFieldSoak::CRun::ActAt(const char* _szEvent, const SSender& _Sender, float
     // Counted first: the act may end in a report that leaves through here.
     uint64_t& uCount = m_Result.m_Acts[_szEvent][kActNames[Act]];
     ++uCount;
+    const size_t uReportsBefore = m_Reports.GetCount();
+    const std::string strAct = std::string(kActNames[Act]) + " at " + _szEvent + " (" + Seconds(Now()) + ")";
     if (!MakeAct(Act, _Sender, Random) && --uCount == 0)
         m_Result.m_Acts[_szEvent].erase(kActNames[Act]);
     else
+    {
         m_bSoundActed = m_bSoundActed || bSound;
+        m_RecentActs.push_back(strAct);
+        if (m_RecentActs.size() > 6)
+            m_RecentActs.pop_front();
+    }
+    for (size_t uReport = uReportsBefore; uReport < m_Reports.GetCount(); ++uReport)
+        m_ReportCauses.try_emplace(uReport, strAct);
     --m_uActDepth;
 }
 
@@ -2815,7 +2852,12 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _
         if (pBarney == nullptr)
             return false;
         if (_Act == ActPopBarneyState)
+        {
+            // Barney keeps the field's clock: a level script that pops his
+            // state gives him one again, a moment later.
+            m_uBarneyBackAt = m_Harness.GetFrameCount() + _Random.Between(10, 90);
             pBarney->PopState();
+        }
         else if (!pBarney->GetDefaultStateName().empty())
             pBarney->ChangeState(pBarney->GetDefaultStateName());
         else
@@ -2871,6 +2913,12 @@ bool CFieldSoak::CRun::FollowTheHandlers()
         if (uLevels != 0)
             Find("the level asked last is the one in play",
                  "back in the menu, " + std::to_string(uLevels) + " levels are still in the actors' tree");
+        if (Game().IsPaused())
+        {
+            // The pause belonged to the level that went.
+            Find("the level asked last is the one in play", "back in the menu, the game is still paused");
+            Game().Resume();
+        }
         Forget();
         CloseGoneRecords();
         m_Result.m_strEnding = "left for the menu";
