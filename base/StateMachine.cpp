@@ -1,7 +1,25 @@
 #include "base/StateMachine.h"
 
+#include "base/StateWatch.h"
+
 namespace Base
 {
+namespace
+{
+TransitionWatch s_pTransitionWatch = nullptr;
+
+void WatchTransition(CStateMachine& _Machine, CState& _State, bool _bEntered)
+{
+    if (s_pTransitionWatch != nullptr)
+        s_pTransitionWatch(_Machine, _State, _bEntered);
+}
+} // namespace
+
+void SetTransitionWatch(TransitionWatch _pWatch)
+{
+    s_pTransitionWatch = _pWatch;
+}
+
 CStateMachine::~CStateMachine()
 {
     // What the states ask for on their way out is dropped: nothing would run
@@ -54,6 +72,7 @@ void CStateMachine::Activate()
                "m_StateStack.Top()->GetTimeInState() == 0.0f", "", 0);
         CTransitionScope Transition(*this);
         m_StateStack.back()->OnEnter(nullptr);
+        WatchTransition(*this, *m_StateStack.back(), true);
         Transition.RunQueued();
     }
     OnActivate();
@@ -109,6 +128,8 @@ void CStateMachine::EnterState(CState* _pState, CState* _pPreviousState)
     }
     m_StateStack.push_back(_pState);
     OnStatePushed(_pState);
+    if (m_bActive)
+        WatchTransition(*this, *_pState, true);
 }
 
 void CStateMachine::PopState()
@@ -228,6 +249,7 @@ CState* CStateMachine::LeaveTopFor(CState* _pNewState)
     // cannot leak the old one.
     m_DeadStates.push_back(pOldState);
     pOldState->OnLeave(_pNewState);
+    WatchTransition(*this, *pOldState, false);
     return pOldState;
 }
 
@@ -241,8 +263,14 @@ void CStateMachine::PopTop()
     try
     {
         pOldState->OnLeave(pNewTop);
+        if (!m_bDestroying)
+            WatchTransition(*this, *pOldState, false);
         if (pNewTop != nullptr)
+        {
             pNewTop->OnEnter(pOldState);
+            if (!m_bDestroying)
+                WatchTransition(*this, *pNewTop, true);
+        }
     }
     catch (...)
     {

@@ -1,6 +1,6 @@
 // The field soak by hand (tests/support/FieldSoak.h): thousands of seeds,
 // each a generated level played to its end, every rule checked as it goes.
-//   field_soak [--first N] [--count M] [--twice] [--quiet] [--plans]
+//   field_soak [--first N] [--count M] [--twice] [--quiet] [--plans] [--handlers] [--errors FILE]
 // plays the seeds N to N + M - 1 (0 and 100 by default) one after the other
 // and prints every broken rule with its seed; the exit code is 1 when a seed
 // broke one. --twice plays them all again, last seed first, and compares
@@ -12,6 +12,12 @@
 // After the rules it prints what the soak brought about besides the
 // player's moves (left for the menu at the end, a tool locked by a script,
 // a decoy held while a boss landed ...) and in how many seeds.
+//
+// --handlers plays the seeds in the handler mode (every event has a
+// subscriber that now and then does what a level script could do there)
+// and prints at the end how often each act was made at each event.
+// --errors appends the workers' own output (the sanitizers' reports among
+// it) to FILE instead of dropping it.
 //
 // The seeds are played by worker processes of this program (--worker), one
 // game each: a fatal error or a crash ends only the worker, and is counted
@@ -47,15 +53,18 @@ struct SSeedRecord
     std::string m_strState;
     std::vector<std::pair<std::string, std::string>> m_Findings;
     std::vector<std::string> m_Events;
+    TestSupport::TActTable m_Acts;
+    uint64_t m_uFrames = 0;
 };
 
 // One game, its seeds in turn; each seed's result as lines the coordinator
 // reads: "START n" before it, "FIND n rule<TAB>detail" for each broken rule,
 // "EVENT n what" for what the soak brought about, "SEED n ending
-// state<TAB>summary" after it. A game left in doubt ends the
+// state<TAB>summary" after it, "ACT n event<TAB>act<TAB>count" for the
+// handler mode's acts and "FRAMES n count". A game left in doubt ends the
 // worker at once, without taking the game down: a fatal error thrown
 // through its update leaves it half-way.
-int RunWorker(const std::vector<uint32_t>& _Seeds)
+int RunWorker(const std::vector<uint32_t>& _Seeds, bool _bHandlers)
 {
     const TestSupport::CSoakDataFolder Data;
     TestSupport::CGameHarness Harness(Data.GetPath(), "-novsync");
@@ -65,6 +74,7 @@ int RunWorker(const std::vector<uint32_t>& _Seeds)
         return 2;
     }
     TestSupport::CFieldSoak Soak(Harness, Data);
+    Soak.ActFromEveryHandler(_bHandlers);
     for (uint32_t uSeed : _Seeds)
     {
         std::printf("START %u\n", uSeed);
@@ -82,6 +92,10 @@ int RunWorker(const std::vector<uint32_t>& _Seeds)
         }
         for (const std::string& strEvent : Result.m_Events)
             std::printf("EVENT %u %s\n", uSeed, strEvent.c_str());
+        for (const auto& [strEvent, Acts] : Result.m_Acts)
+            for (const auto& [strAct, uCount] : Acts)
+                std::printf("ACT %u %s\t%s\t%" PRIu64 "\n", uSeed, strEvent.c_str(), strAct.c_str(), uCount);
+        std::printf("FRAMES %u %" PRIu64 "\n", uSeed, Result.m_uFrames);
         std::string strEnding = Result.m_strEnding.empty() ? "none" : Result.m_strEnding;
         std::replace(strEnding.begin(), strEnding.end(), ' ', '-');
         std::printf("SEED %u %s %016" PRIx64 "\t%s after %.1f s of play, %u aliens, %u built, %u frames zapping, "
@@ -107,7 +121,7 @@ std::string Quoted(const std::string& _strWord)
 
 // Plays the seeds in the order given through workers; the records by seed.
 std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const std::vector<uint32_t>& _Seeds,
-                                          bool _bQuiet)
+                                          bool _bQuiet, bool _bHandlers, const std::string& _strErrors)
 {
     std::map<uint32_t, SSeedRecord> Records;
     size_t uNext = 0;
@@ -125,7 +139,8 @@ std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const 
             strSeeds += std::to_string(_Seeds[i]);
         }
         const std::string strCommand =
-            Quoted(_strProgram) + " --worker --seeds " + strSeeds + " 2>/dev/null";
+            Quoted(_strProgram) + " --worker" + (_bHandlers ? " --handlers" : "") + " --seeds " + strSeeds +
+            (_strErrors.empty() ? std::string(" 2>/dev/null") : " 2>>" + Quoted(_strErrors));
         FILE* pWorker = popen(strCommand.c_str(), "r");
         if (pWorker == nullptr)
         {
@@ -162,6 +177,18 @@ std::map<uint32_t, SSeedRecord> PlaySeeds(const std::string& _strProgram, const 
                 std::getline(Words >> std::ws, strEvent);
                 Records[uSeed].m_Events.push_back(strEvent);
             }
+            else if (strKind == "ACT")
+            {
+                std::string strRest;
+                std::getline(Words >> std::ws, strRest);
+                const size_t uTab = strRest.find('\t');
+                const size_t uTab2 = strRest.find('\t', uTab + 1);
+                if (uTab2 != std::string::npos)
+                    Records[uSeed].m_Acts[strRest.substr(0, uTab)][strRest.substr(uTab + 1, uTab2 - uTab - 1)] +=
+                        std::strtoull(strRest.c_str() + uTab2 + 1, nullptr, 10);
+            }
+            else if (strKind == "FRAMES")
+                Words >> Records[uSeed].m_uFrames;
             else if (strKind == "SEED")
             {
                 SSeedRecord& Record = Records[uSeed];
@@ -219,6 +246,8 @@ int main(int argc, char** argv)
     bool bQuiet = false;
     bool bPlans = false;
     bool bWorker = false;
+    bool bHandlers = false;
+    std::string strErrors;
     std::vector<uint32_t> WorkerSeeds;
     for (int i = 1; i < argc; ++i)
     {
@@ -234,6 +263,10 @@ int main(int argc, char** argv)
             bPlans = true;
         else if (std::strcmp(argv[i], "--worker") == 0)
             bWorker = true;
+        else if (std::strcmp(argv[i], "--handlers") == 0)
+            bHandlers = true;
+        else if (std::strcmp(argv[i], "--errors") == 0 && i + 1 < argc)
+            strErrors = argv[++i];
         else if (std::strcmp(argv[i], "--seeds") == 0 && i + 1 < argc)
         {
             std::istringstream List(argv[++i]);
@@ -243,12 +276,12 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "usage: %s [--first N] [--count M] [--twice] [--quiet] [--plans]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--first N] [--count M] [--twice] [--quiet] [--plans] [--handlers] [--errors FILE]\n", argv[0]);
             return 2;
         }
     }
     if (bWorker)
-        return RunWorker(WorkerSeeds);
+        return RunWorker(WorkerSeeds, bHandlers);
     std::vector<uint32_t> Seeds;
     for (uint32_t i = 0; i < uCount; ++i)
         Seeds.push_back(uFirst + i);
@@ -260,7 +293,7 @@ int main(int argc, char** argv)
     }
 
     const auto Start = std::chrono::steady_clock::now();
-    std::map<uint32_t, SSeedRecord> Records = PlaySeeds(argv[0], Seeds, bQuiet);
+    std::map<uint32_t, SSeedRecord> Records = PlaySeeds(argv[0], Seeds, bQuiet, bHandlers, strErrors);
     std::map<std::string, std::vector<uint32_t>> ByRule;
     for (const auto& [uSeed, Record] : Records)
         for (const auto& Finding : Record.m_Findings)
@@ -269,7 +302,7 @@ int main(int argc, char** argv)
     if (bTwice)
     {
         std::printf("again, last seed first\n");
-        std::map<uint32_t, SSeedRecord> Again = PlaySeeds(argv[0], std::vector<uint32_t>(Seeds.rbegin(), Seeds.rend()), true);
+        std::map<uint32_t, SSeedRecord> Again = PlaySeeds(argv[0], std::vector<uint32_t>(Seeds.rbegin(), Seeds.rend()), true, bHandlers, strErrors);
         for (uint32_t uSeed : Seeds)
         {
             const SSeedRecord& First = Records[uSeed];
@@ -286,8 +319,12 @@ int main(int argc, char** argv)
     uint32_t uLost = 0;
     uint32_t uLeft = 0;
     std::map<std::string, uint32_t> Events;
+    TestSupport::TActTable Acts;
+    uint64_t uFrames = 0;
     for (const auto& [uSeed, Record] : Records)
     {
+        TestSupport::AddActs(Acts, Record.m_Acts);
+        uFrames += Record.m_uFrames;
         uWon += Record.m_strEnding == "won" ? 1 : 0;
         uLost += Record.m_strEnding == "lost" ? 1 : 0;
         uLeft += Record.m_strEnding == "left-for-the-menu" ? 1 : 0;
@@ -298,8 +335,11 @@ int main(int argc, char** argv)
                 Records.size(), uFirst,
                 std::chrono::duration<double, std::ratio<60>>(std::chrono::steady_clock::now() - Start).count(), uWon,
                 uLost, uLeft, Records.size() - uWon - uLost - uLeft);
+    std::printf("%" PRIu64 " frames stepped\n", uFrames);
     for (const auto& [strEvent, uSeeds] : Events)
         std::printf("brought about in %u seeds: %s\n", uSeeds, strEvent.c_str());
+    if (bHandlers)
+        std::printf("acts made by the handlers, by event:\n%s", TestSupport::DescribeActs(Acts).c_str());
     for (const auto& [strRule, FailedSeeds] : ByRule)
     {
         std::printf("%s: %zu seeds:", strRule.c_str(), FailedSeeds.size());

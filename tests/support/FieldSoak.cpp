@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <type_traits>
 #include <typeinfo>
 
 #include "base/Buffer.h"
@@ -22,11 +25,18 @@
 #include "base/Handle.h"
 #include "base/maths/RandomGenerator.h"
 #include "base/maths/Spline.h"
+#include "base/StateWatch.h"
 #include "engine/app/Keyboard.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/sound/SoundPlayer.h"
+#include "engine/sound/SoundTrack.h"
+#include "gui/core/GuiManager.h"
+#include "gui/core/GuiModule.h"
+#include "gui/forms/FadeForm.h"
+#include "gui/forms/Form.h"
 #include "scripting/AngelScript.h"
 #include "scripting/AngelScriptCompiler.h"
 #include "td/actors/CreepObjective.h"
@@ -38,6 +48,7 @@
 #include "td/actors/deck/DeckObject.h"
 #include "td/actors/deck/Decoy.h"
 #include "td/actors/deck/ExplosiveBarrel.h"
+#include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/NinjaLog.h"
 #include "td/actors/objects/Obstacle.h"
@@ -282,6 +293,88 @@ float DistanceToRoads(const TD::CMap& _Map, const CFloat2& _Point)
     return fBest;
 }
 
+namespace
+{
+// What a handler may do, in the order of the table's columns.
+enum EAct : uint32_t
+{
+    ActLeave,
+    ActRestart,
+    ActChooseLevel,
+    ActStart,
+    ActTakeTool,
+    ActDropTool,
+    ActLockTool,
+    ActDestroySender,
+    ActStopSound,
+    ActStartFade,
+    ActChangeBarneyState,
+    ActPopBarneyState,
+    ActCount,
+};
+const char* const kActNames[ActCount] = {
+    "leave", "restart", "choose level", "Start()", "take tool", "drop tool", "lock tool", "destroy sender",
+    "stop sound", "start fade", "change Barney", "pop Barney",
+};
+// How often each is drawn, against the others.
+const uint32_t kActWeights[ActCount] = {2, 2, 2, 2, 5, 4, 3, 5, 3, 2, 2, 2};
+// The column of the times an event was raised while the handlers acted.
+const char* const kRaised = "raised";
+
+bool ChangesTheLevel(EAct _Act)
+{
+    return _Act == ActLeave || _Act == ActRestart || _Act == ActChooseLevel;
+}
+
+// A handler acts at one raise in five; of a state's enter or leave (raised
+// far more often than the rest) at one in thirty.
+constexpr float ActChance = 1.0f / 5.0f;
+constexpr float StateActChance = 1.0f / 30.0f;
+// Of the level changes drawn while the level plays (not in its teardown,
+// nor once it has ended), this share is made: most fall where a teardown
+// runs.
+constexpr float PlayLevelChangeChance = 0.1f;
+// A seed's levels, one after the other, beyond which no handler changes it.
+constexpr uint32_t MaxLevelsPerSeed = 6;
+// Acts inside the handlers an act raised, and so on, this deep.
+constexpr uint32_t MaxActDepth = 3;
+// A fade the handlers asked tells its end within this (frames).
+constexpr uint64_t FadeEndFrames = 10 * 60;
+
+// The kinds of machine whose states' enters and leaves are told apart.
+const char* const kStateEvents[][2] = {
+    {"state left: level", "state entered: level"},   {"state left: Barney", "state entered: Barney"},
+    {"state left: alien", "state entered: alien"},   {"state left: tower", "state entered: tower"},
+    {"state left: cow", "state entered: cow"},       {"state left: other", "state entered: other"},
+};
+size_t MachineKind(const Base::CStateMachine& _Machine)
+{
+    if (Base::DynamicCast<TD::CLevel>(&_Machine, false) != nullptr)
+        return 0;
+    if (Base::DynamicCast<TD::CBarney>(&_Machine, false) != nullptr)
+        return 1;
+    if (Base::DynamicCast<TD::CCreep>(&_Machine, false) != nullptr)
+        return 2;
+    if (Base::DynamicCast<TD::CTower>(&_Machine, false) != nullptr)
+        return 3;
+    if (Base::DynamicCast<TD::CCow>(&_Machine, false) != nullptr)
+        return 4;
+    return 5;
+}
+
+// The levels in the actors' tree below _Actor.
+uint32_t LevelsBelow(const Base::CActor& _Actor)
+{
+    uint32_t uLevels = 0;
+    for (const Base::CActor::CActorNode* pChild = _Actor.GetNode()->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling())
+        if (pChild->m_Data != nullptr)
+            uLevels += (Base::DynamicCast<TD::CLevel>(pChild->m_Data, false) != nullptr ? 1 : 0) +
+                       LevelsBelow(*pChild->m_Data);
+    return uLevels;
+}
+} // namespace
+
 // Plans ----------------------------------------------------------------------
 
 float SSoakPlan::GetWavesTime() const
@@ -495,6 +588,49 @@ std::string SSoakResult::Describe() const
     return Text.str();
 }
 
+void AddActs(TActTable& _To, const TActTable& _From)
+{
+    for (const auto& [strEvent, Acts] : _From)
+        for (const auto& [strAct, uCount] : Acts)
+            _To[strEvent][strAct] += uCount;
+}
+
+std::string DescribeActs(const TActTable& _Acts)
+{
+    std::vector<std::string> Columns(std::begin(kActNames), std::end(kActNames));
+    Columns.push_back(kRaised);
+    size_t uEventWidth = std::string("event").size();
+    for (const auto& Entry : _Acts)
+        uEventWidth = std::max(uEventWidth, Entry.first.size());
+    std::map<std::string, uint64_t> Totals;
+    std::ostringstream Text;
+    auto Row = [&](const std::string& _strEvent, const std::map<std::string, uint64_t>* _pCounts)
+    {
+        Text << _strEvent << std::string(uEventWidth - _strEvent.size() + 2, ' ');
+        for (const std::string& strColumn : Columns)
+        {
+            std::string strCell = strColumn;
+            if (_pCounts != nullptr)
+            {
+                const auto oCount = _pCounts->find(strColumn);
+                strCell = oCount != _pCounts->end() && oCount->second != 0 ? std::to_string(oCount->second) : ".";
+            }
+            const size_t uWidth = std::max<size_t>(strColumn.size(), 6);
+            Text << std::string(uWidth - std::min(uWidth, strCell.size()), ' ') << strCell << " |";
+        }
+        Text << "\n";
+    };
+    Row("event", nullptr);
+    for (const auto& [strEvent, Counts] : _Acts)
+    {
+        Row(strEvent, &Counts);
+        for (const auto& [strAct, uCount] : Counts)
+            Totals[strAct] += uCount;
+    }
+    Row("all events", &Totals);
+    return Text.str();
+}
+
 // Data folder ------------------------------------------------------------------
 
 CSoakDataFolder::CSoakDataFolder() : m_strData(m_Temp.Join("Data"))
@@ -506,9 +642,11 @@ CSoakDataFolder::CSoakDataFolder() : m_strData(m_Temp.Join("Data"))
     fs::create_directory(fs::path(m_strData) / "Soak");
 }
 
-std::string CSoakDataFolder::WriteLevel(const SSoakPlan& _Plan, const CGameHarness& /*_Harness*/) const
+std::string CSoakDataFolder::WriteLevel(const SSoakPlan& _Plan, const CGameHarness& /*_Harness*/,
+                                        const std::string& _strSuffix) const
 {
-    const std::string strName = "Data/Soak/Seed" + std::to_string(_Plan.m_uSeed) + ".ahslevel";
+    const std::string strFile = "Seed" + std::to_string(_Plan.m_uSeed) + _strSuffix + ".ahslevel";
+    const std::string strName = "Data/Soak/" + strFile;
     const Engine::CResourceInfo* pInfo =
         Engine::GetResourceManager().GetLoaderManager()->FindInfo(Base::CFileName(strName));
     const std::string strBody = _Plan.GetLevelText();
@@ -525,7 +663,7 @@ std::string CSoakDataFolder::WriteLevel(const SSoakPlan& _Plan, const CGameHarne
         }
         Writer.WriteBytes(strBody.data(), static_cast<uint32_t>(strBody.size()));
     }
-    std::ofstream(m_strData + "/Soak/Seed" + std::to_string(_Plan.m_uSeed) + ".ahslevel", std::ios::binary)
+    std::ofstream(m_strData + "/Soak/" + strFile, std::ios::binary)
         .write(reinterpret_cast<const char*>(File.GetData()), static_cast<std::streamsize>(File.GetSize()));
     return strName;
 }
@@ -639,9 +777,14 @@ public:
             std::find(m_Plan.m_Deck.begin(), m_Plan.m_Deck.end(), "Objects/Decoy") != m_Plan.m_Deck.end();
         m_bSaboteurs = m_Plan.Has("Saboteur");
         m_bFreezers = m_Plan.Has("Freezer");
+        m_bHandlerActs = _Soak.m_bHandlerActs;
+        if (m_bHandlerActs)
+            StartActing();
     }
     ~CRun()
     {
+        if (m_bHandlerActs)
+            StopActing();
         Forget();
         for (const std::unique_ptr<SLevelRecord>& pRecord : m_Records)
             if (TD::CLevel* pLevel = pRecord->m_Level.Get())
@@ -686,7 +829,24 @@ private:
 
     void Find(const std::string& _strRule, const std::string& _strDetail)
     {
-        m_Result.m_Findings.push_back({_strRule, _strDetail, Now()});
+        // The soak's own ways into and out of the field, and the screens it
+        // waits for, meet a level a handler replaced or left meanwhile: it
+        // follows the handlers instead.
+        if (m_bHandlerActs &&
+            (_strRule == "way into the field" || _strRule == "pause" || _strRule == "end screen" ||
+             _strRule == "way out of the field") &&
+            (HandlersMoved() || LevelReplaced()))
+            return;
+        std::string strDetail = _strDetail;
+        if (m_bHandlerActs && !m_RecentActs.empty())
+        {
+            // What the handlers did last: where to look first.
+            strDetail += " [the handlers' last acts:";
+            for (const std::string& strAct : m_RecentActs)
+                strDetail += " " + strAct + ";";
+            strDetail += "]";
+        }
+        m_Result.m_Findings.push_back({_strRule, strDetail, Now()});
     }
     // Once for what _strKey names over the seed's play.
     void FindOnce(const std::string& _strRule, const std::string& _strKey, const std::string& _strDetail)
@@ -713,6 +873,11 @@ private:
     {
         if (_pLevel != nullptr)
             Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator(Maths::CRandomGenerator::s_DefaultSeed);
+        if (_pLevel != nullptr && m_bHandlerActs)
+        {
+            m_uGeneration = ++m_uLevelsMade;
+            ReseedActs();
+        }
     }
     void OnEnded(SLevelRecord& _Record, TD::CLevel* _pLevel, TD::LevelEnding::Type _Ending);
 
@@ -767,6 +932,98 @@ private:
     void HoldADecoyWhileTheBossLands();
     // A ninja log the zapper has hit: it never turns back and is worn down.
     TD::CNinjaLog* HitLog();
+
+    // The handler mode: a subscriber on every event, acting now and then.
+    struct SSender
+    {
+        // The actor the event is about, to destroy.
+        Base::SHandleId m_Actor;
+        bool m_bActor = false;
+        // The track the event is about, live for the call.
+        Engine::CSoundTrack* m_pTrack = nullptr;
+    };
+    template <class T>
+    static void Note(SSender& _Sender, const T& _Arg)
+    {
+        if constexpr (std::is_pointer_v<T>)
+        {
+            using TObject = std::remove_cv_t<std::remove_pointer_t<T>>;
+            if constexpr (std::is_base_of_v<Engine::CSoundTrack, TObject>)
+                _Sender.m_pTrack = const_cast<TObject*>(_Arg);
+            else if constexpr (std::is_base_of_v<TD::CTDActor, TObject>)
+            {
+                if (_Arg != nullptr && !_Sender.m_bActor)
+                {
+                    _Sender.m_Actor = _Arg->GetHandleId();
+                    _Sender.m_bActor = true;
+                }
+            }
+        }
+    }
+    template <class TSig>
+    class CActOn;
+    template <class... TArgs>
+    class CActOn<void(TArgs...)> : public Base::CEventSubscriber<void(TArgs...)>
+    {
+    public:
+        CActOn(CRun& _Run, const char* _szEvent) : m_Run(_Run), m_szEvent(_szEvent) {}
+        void Call(TArgs... _Args) override
+        {
+            SSender Sender;
+            (Note(Sender, _Args), ...);
+            m_Run.ActAt(m_szEvent, Sender, ActChance);
+        }
+
+    private:
+        CRun& m_Run;
+        const char* m_szEvent;
+    };
+    // A new alien: its death has a subscriber too.
+    class CWatchDeath : public Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+    public:
+        explicit CWatchDeath(CRun& _Run) : m_Run(_Run) {}
+        void Call(TD::CCreep* _pCreep) override { _pCreep->RegisterToEventDied(&m_Run.m_OnAlienDied); }
+
+    private:
+        CRun& m_Run;
+    };
+    // The ends of the fades the handlers start: an act, and after a fade-in
+    // the fade-out that uncovers the screen.
+    class CFadeEnd : public Base::CEventSubscriber<void()>
+    {
+    public:
+        CFadeEnd(CRun& _Run, bool _bIn) : m_Run(_Run), m_bIn(_bIn) {}
+        void Call() override { m_Run.OnFadeEnded(m_bIn); }
+
+    private:
+        CRun& m_Run;
+        const bool m_bIn;
+    };
+
+    static void WatchState(Base::CStateMachine& _Machine, Base::CState& _State, bool _bEntered);
+    void StartActing();
+    void StopActing();
+    // Every frame: the level, map, player and forms in play get the
+    // subscribers; tools locked by a handler are given back in time.
+    void KeepActing();
+    void SubscribeForms();
+    void ActAt(const char* _szEvent, const SSender& _Sender, float _fChance);
+    bool MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _Random);
+    void OnFadeEnded(bool _bIn);
+    // A new level: the handlers' draws start again from the seed and the
+    // level's place in the seed's play.
+    void ReseedActs();
+    // The level a handler left, restarted or replaced: the one in play
+    // entered, or the menu. False when the seed's play ends there.
+    bool FollowTheHandlers();
+    bool LevelReplaced()
+    {
+        TD::CLevel* pLevel = Level();
+        return pLevel == nullptr || pLevel != Game().GetCurrentLevel();
+    }
+    // A handler changed the level since the soak entered the one it watches.
+    bool HandlersMoved() const { return m_bHandlerActs && m_uLevelActs != m_uLevelActsAtWatch; }
     CFloat2 OnScreen(const CFloat2& _FieldPoint) { return Map()->GetPosition() + _FieldPoint; }
     bool IsReachable(const CFloat2& _Screen) const
     {
@@ -834,6 +1091,84 @@ private:
     bool m_bFreezePending = false;
     Base::SHandleId m_FreezeTower;
     uint64_t m_uFreezeFrame = 0;
+
+    // The handler mode.
+    static inline CRun* s_pActing = nullptr;
+    bool m_bHandlerActs = false;
+    bool m_bActing = false;
+    // No handler changes the level any more: the seed is on its way out.
+    bool m_bLevelsFixed = false;
+    uint32_t m_uActDepth = 0;
+    CSoakRandom m_ActRandom{0};
+    CSoakRandom m_SoundActRandom{0};
+    // An act was made at a sound's event: the seed's play is no longer the
+    // seed's alone.
+    bool m_bSoundActed = false;
+    // The last acts made, in words, and the act each assertion was reported
+    // in, by its place among the reports.
+    std::deque<std::string> m_RecentActs;
+    std::map<size_t, std::string> m_ReportCauses;
+    // The seed's levels so far, and the one whose draws the handlers use.
+    uint32_t m_uLevelsMade = 0;
+    uint32_t m_uGeneration = 0;
+    uint32_t m_uGenerationPlayed = 0;
+    // Level changes the level in play may still have.
+    uint32_t m_uLevelChangesLeft = 0;
+    uint64_t m_uLevelActs = 0;
+    uint64_t m_uLevelActsAtWatch = 0;
+    // What the last level change asked: a level of this info, or the menu.
+    Base::SHandleId m_AskedInfo;
+    bool m_bAskedMenu = false;
+    std::vector<Base::SHandleId> m_Infos;
+    Base::SHandleId m_ActLevel;
+    Base::SHandleId m_ActMap;
+    bool m_bPlayerSubscribed = false;
+    std::vector<std::pair<uint64_t, size_t>> m_Unlocks;
+    // When Barney, his state popped by a handler, is given his state back.
+    uint64_t m_uBarneyBackAt = 0;
+    bool m_bFadeInPending = false;
+    bool m_bFadeOutPending = false;
+    uint64_t m_uFadeAsked = 0;
+    CFadeEnd m_FadeInEnded{*this, true};
+    CFadeEnd m_FadeOutEnded{*this, false};
+    CActOn<void(TD::CLevel*, TD::CLevel*)> m_OnLevelChanged{*this, "game: level changed"};
+    CActOn<void()> m_OnPaused{*this, "game: paused"};
+    CActOn<void()> m_OnResumed{*this, "game: resumed"};
+    CActOn<void(Engine::CSoundTrack*)> m_OnSoundStarted{*this, "sound: started"};
+    CActOn<void(Engine::CSoundTrack*)> m_OnSoundEnded{*this, "sound: ended"};
+    CActOn<void(TD::CLevel*, TD::LevelEnding::Type)> m_OnEnded{*this, "level: ended"};
+    CActOn<void()> m_OnLevelStarted{*this, "level: started"};
+    CActOn<void()> m_OnPreviewsStarted{*this, "level: previews started"};
+    CActOn<void()> m_OnPreviewsStopped{*this, "level: previews stopped"};
+    CActOn<void(TD::CPlayerSkill*)> m_OnToolUnlocked{*this, "level: tool unlocked"};
+    CWatchDeath m_WatchDeath{*this};
+    CActOn<void(TD::CCreep*)> m_OnAlienCreated{*this, "map: alien created"};
+    CActOn<void(TD::CCreep*)> m_OnAlienDestroyed{*this, "map: alien destroyed"};
+    CActOn<void(TD::CCreep*)> m_OnAlienDied{*this, "alien: died"};
+    CActOn<void(TD::CCow*)> m_OnCowCreated{*this, "map: cow created"};
+    CActOn<void(TD::CCow*)> m_OnCowDestroyed{*this, "map: cow destroyed"};
+    CActOn<void(TD::CTower*)> m_OnTowerCreated{*this, "map: tower created"};
+    CActOn<void(TD::CTower*)> m_OnTowerDestroyed{*this, "map: tower destroyed"};
+    CActOn<void(TD::CTower*)> m_OnTowerDisassembly{*this, "map: tower taken apart"};
+    CActOn<void(TD::CTDObject*)> m_OnObjectCreated{*this, "map: object created"};
+    CActOn<void(TD::CTDObject*)> m_OnObjectDestroyed{*this, "map: object destroyed"};
+    CActOn<void(TD::CDeckObject*)> m_OnDeckObjectCreated{*this, "map: deck object created"};
+    CActOn<void(TD::CDeckObject*)> m_OnDeckObjectDestroyed{*this, "map: deck object destroyed"};
+    CActOn<void(TD::CPortal*)> m_OnPortalOpened{*this, "map: portal opened"};
+    CActOn<void(TD::CPortal*)> m_OnPortalClosed{*this, "map: portal closed"};
+    CActOn<void()> m_OnCogGenerated{*this, "map: cog generated"};
+    CActOn<void()> m_OnNinjaLogHit{*this, "map: ninja log hit"};
+    CActOn<void(uint32_t, uint32_t)> m_OnCogCount{*this, "player: cog count changed"};
+    CActOn<void(TD::CPlayerSkill*)> m_OnGrabbed{*this, "tool: grabbed"};
+    CActOn<void(TD::CPlayerSkill*)> m_OnDropped{*this, "tool: dropped"};
+    CActOn<void(TD::CPlayerSkill*)> m_OnReleased{*this, "tool: released"};
+    CActOn<void(TD::CBuildTower*, TD::CTDActorFromDeck*)> m_OnBuilt{*this, "tool: element built"};
+    CActOn<void(TD::CWrench*)> m_OnWrenchUsed{*this, "tool: wrench used"};
+    CActOn<void(TD::CZapper*)> m_OnZapperBroken{*this, "tool: zapper broken"};
+    CActOn<void(TD::CZapper*)> m_OnZapperRepaired{*this, "tool: zapper repaired"};
+    CActOn<void(GUI::CWindow*)> m_OnShowed{*this, "form: showed"};
+    CActOn<void(GUI::CWindow*)> m_OnHidden{*this, "form: hidden"};
+    CActOn<void(GUI::CForm*)> m_OnFocus{*this, "form: focus changed"};
 };
 
 bool CFieldSoak::CRun::Frame()
@@ -844,6 +1179,8 @@ bool CFieldSoak::CRun::Frame()
     const bool bDrawn = m_uLevelFrames % DrawnFrameInterval == 0;
     if (!(bDrawn ? m_Harness.Step() : m_Harness.StepWithoutDrawing()))
         return false;
+    if (m_bHandlerActs)
+        KeepActing();
     if (m_Level.IsAlive() && Level()->IsSetUp())
     {
         ++m_uLevelFrames;
@@ -881,6 +1218,10 @@ void CFieldSoak::CRun::Watch(const std::string& _strWay)
     m_SaboteursMet.clear();
     m_bFreezePending = false;
     m_uReportsSeen = m_Reports.GetCount();
+    m_uLevelActsAtWatch = m_uLevelActs;
+    m_uGenerationPlayed = m_uGeneration;
+    if (m_bHandlerActs)
+        KeepActing();
     pLevel->RegisterToEventEnded(&m_Ending);
     TD::CMap* pMap = pLevel->GetMap();
     m_WatchedMap = Base::CHandle<Base::CActor>(pMap);
@@ -1085,8 +1426,15 @@ void CFieldSoak::CRun::Go()
         m_Soak.m_bProfileMade = true;
     }
     const std::string strFile = m_Soak.m_Data.WriteLevel(m_Plan, m_Harness);
-    std::vector<TD::CTDLevelInfo*> Levels = m_Harness.SetStoryLevels({strFile});
+    std::vector<std::string> Files = {strFile};
+    // The level a handler may choose instead: the same field under
+    // another name.
+    if (m_bHandlerActs)
+        Files.push_back(m_Soak.m_Data.WriteLevel(m_Plan, m_Harness, "Other"));
+    std::vector<TD::CTDLevelInfo*> Levels = m_Harness.SetStoryLevels(Files);
     Levels.front()->Unlock();
+    for (TD::CTDLevelInfo* pInfo : Levels)
+        m_Infos.push_back(pInfo->GetHandleId());
     if (!m_Menus.Press(m_Menus.Screen("MainMenu"), "Play") ||
         !m_Harness.StepUntil([&] { return m_Menus.Screen("Levels") != nullptr; }, 600) ||
         !m_Menus.Click(m_Menus.Screen("Levels"), "Level0"))
@@ -1097,6 +1445,7 @@ void CFieldSoak::CRun::Go()
     }
     if (!Enter("the level list") || !PlayToTheEnd())
     {
+        m_bLevelsFixed = true;
         LeaveToTheMenu();
         CloseGoneRecords();
         return;
@@ -1106,25 +1455,39 @@ void CFieldSoak::CRun::Go()
     {
         const std::string strFirstEnding = m_Result.m_strEnding;
         GUI::CForm* pEnd = m_Menus.Form("Hud", m_Result.m_strEnding == "won" ? "Won" : "Lost");
+        // The level tried again is the one played to its end, to the
+        // handlers' draws.
+        m_uLevelsMade = m_uGenerationPlayed - 1;
         if (!m_Menus.Press(pEnd, "Retry"))
             Find("end screen", "no Try again after the level was " + m_Result.m_strEnding);
         else if (Enter("Try again") && PlayToTheEnd())
         {
             m_Result.m_uRetryEndState = HashLevelState(Level(), Player());
-            if (m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding)
+            if ((m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding) &&
+                !m_bSoundActed)
                 Find("one seed, one end state", "tried again, the field was " + m_Result.m_strEnding +
                                                     " where it was " + strFirstEnding + " the first time (" +
                                                     DescribeLevelState(Level(), Player()) + ")");
         }
     }
+    m_bLevelsFixed = true;
     LeaveToTheMenu();
     CloseGoneRecords();
 }
 
 bool CFieldSoak::CRun::PlayToTheEnd()
 {
-    while (!Ended())
+    for (;;)
     {
+        // A level a handler left, restarted or replaced: the one in play.
+        if (m_bHandlerActs && LevelReplaced())
+        {
+            if (!FollowTheHandlers())
+                return false;
+            continue;
+        }
+        if (Ended())
+            break;
         if (Now() > m_fLimit)
         {
             Find("level end", "not ended within its waves' " + Seconds(m_Plan.GetWavesTime()) + " and " +
@@ -1184,11 +1547,15 @@ bool CFieldSoak::CRun::PlayToTheEnd()
     CheckEnd("as it ended");
     m_Result.m_uSpawned += m_AliensCreated.m_uCount;
     const char* szForm = m_Ending.m_Ending == TD::LevelEnding::Win ? "Won" : "Lost";
-    if (!m_Harness.StepUntil([&] { return m_Menus.Form("Hud", szForm) != nullptr; }, 10 * 60))
+    if (!m_Harness.StepUntil([&] { return m_Menus.Form("Hud", szForm) != nullptr || (m_bHandlerActs && LevelReplaced()); },
+                             10 * 60))
     {
         Find("end screen", "no end screen after the level was " + m_Result.m_strEnding);
         return false;
     }
+    // Left or replaced by a handler of its end: the level in play is played.
+    if (m_bHandlerActs && LevelReplaced())
+        return PlayToTheEnd();
     CheckEndScreen(m_Menus.Form("Hud", szForm));
     return true;
 }
@@ -1272,7 +1639,11 @@ void CFieldSoak::CRun::Check()
 {
     const std::vector<std::string>& Reports = m_Reports.GetReports();
     for (; m_uReportsSeen < Reports.size(); ++m_uReportsSeen)
-        Find("assertion", Reports[m_uReportsSeen]);
+    {
+        const auto oCause = m_ReportCauses.find(m_uReportsSeen);
+        Find("assertion", Reports[m_uReportsSeen] +
+                              (oCause != m_ReportCauses.end() ? " (reported inside the act " + oCause->second + ")" : ""));
+    }
     if (Map() == nullptr)
         return;
     CheckCreeps();
@@ -2136,6 +2507,436 @@ void CFieldSoak::CRun::HoldADecoyWhileTheBossLands()
     DropTool();
 }
 
+// The handler mode ------------------------------------------------------------------------
+
+void CFieldSoak::CRun::StartActing()
+{
+    m_SoundActRandom = CSoakRandom(0x50a7000000000000ull ^ m_Plan.m_uSeed);
+    s_pActing = this;
+    Base::SetTransitionWatch(&CRun::WatchState);
+    Game().RegisterToEventLevelChanged(&m_OnLevelChanged);
+    Game().RegisterToEventGamePaused(&m_OnPaused);
+    Game().RegisterToEventGameResumed(&m_OnResumed);
+    if (Engine::CSoundPlayer* pSounds = Game().GetSoundPlayer())
+    {
+        pSounds->RegisterToEventSoundStarted(&m_OnSoundStarted);
+        pSounds->RegisterToEventSoundEnded(&m_OnSoundEnded);
+    }
+    ReseedActs();
+    m_bActing = true;
+}
+
+void CFieldSoak::CRun::StopActing()
+{
+    m_bActing = false;
+    Base::SetTransitionWatch(nullptr);
+    s_pActing = nullptr;
+    // The tools a handler locked are the player's again for the next seed.
+    if (Player() != nullptr)
+        for (const auto& [uFrame, uTool] : m_Unlocks)
+            if (TD::CPlayerSkill* pTool = ToolOf(*Player(), uTool); pTool != nullptr && pTool->IsLocked())
+                pTool->Unlock();
+    m_Unlocks.clear();
+    // A fade a handler started is not left covering the next seed's menus.
+    GUI::CGuiManager* pGui = Game().GetGuiManager();
+    GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
+    if (m_bFadeInPending && pFade != nullptr && !pFade->IsFadingOut())
+        pGui->FadeOut(0.0f, nullptr);
+}
+
+void CFieldSoak::CRun::WatchState(Base::CStateMachine& _Machine, Base::CState& /*_State*/, bool _bEntered)
+{
+    if (s_pActing == nullptr)
+        return;
+    SSender Sender;
+    if (const auto* pActor = Base::DynamicCast<TD::CTDActor>(&_Machine, false))
+    {
+        Sender.m_Actor = pActor->GetHandleId();
+        Sender.m_bActor = true;
+    }
+    s_pActing->ActAt(kStateEvents[MachineKind(_Machine)][_bEntered ? 1 : 0], Sender, StateActChance);
+}
+
+void CFieldSoak::CRun::ReseedActs()
+{
+    m_ActRandom = CSoakRandom(0x50a6000000000000ull ^ (static_cast<uint64_t>(m_uGeneration) << 32) ^ m_Plan.m_uSeed);
+    m_uLevelChangesLeft = m_uGeneration < MaxLevelsPerSeed && m_ActRandom.Chance(0.6f) ? 1 : 0;
+}
+
+void CFieldSoak::CRun::KeepActing()
+{
+    const uint64_t uFrame = m_Harness.GetFrameCount();
+    if (Player() != nullptr)
+        for (auto oUnlock = m_Unlocks.begin(); oUnlock != m_Unlocks.end();)
+        {
+            if (uFrame < oUnlock->first)
+            {
+                ++oUnlock;
+                continue;
+            }
+            if (TD::CPlayerSkill* pTool = ToolOf(*Player(), oUnlock->second); pTool != nullptr && pTool->IsLocked())
+                pTool->Unlock();
+            oUnlock = m_Unlocks.erase(oUnlock);
+        }
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    if (m_uBarneyBackAt != 0 && uFrame >= m_uBarneyBackAt)
+    {
+        m_uBarneyBackAt = 0;
+        TD::CBarney* pBarney = pLevel != nullptr ? pLevel->GetBarney() : nullptr;
+        if (pBarney != nullptr && pBarney->IsActive() && pBarney->GetCurrentState() == nullptr &&
+            !pBarney->GetDefaultStateName().empty())
+            pBarney->ChangeState(pBarney->GetDefaultStateName());
+    }
+    if (pLevel != nullptr && !(pLevel->GetHandleId() == m_ActLevel))
+    {
+        m_ActLevel = pLevel->GetHandleId();
+        pLevel->RegisterToEventEnded(&m_OnEnded);
+        pLevel->RegisterToEventLevelStarted(&m_OnLevelStarted);
+        pLevel->RegisterToEventPreviewsStarted(&m_OnPreviewsStarted);
+        pLevel->RegisterToEventPreviewsStopped(&m_OnPreviewsStopped);
+        pLevel->RegisterToEventToolUnlocked(&m_OnToolUnlocked);
+    }
+    TD::CMap* pMap = pLevel != nullptr ? pLevel->GetMap() : nullptr;
+    if (pMap != nullptr && !(pMap->GetHandleId() == m_ActMap))
+    {
+        m_ActMap = pMap->GetHandleId();
+        pMap->RegisterToEventAlienCreated(&m_WatchDeath);
+        pMap->RegisterToEventAlienCreated(&m_OnAlienCreated);
+        pMap->RegisterToEventAlienDestroyed(&m_OnAlienDestroyed);
+        pMap->RegisterToEventCowCreated(&m_OnCowCreated);
+        pMap->RegisterToEventCowDestroyed(&m_OnCowDestroyed);
+        pMap->RegisterToEventTowerCreated(&m_OnTowerCreated);
+        pMap->RegisterToEventTowerDestroyed(&m_OnTowerDestroyed);
+        pMap->RegisterToEventTowerDisassemblyStarted(&m_OnTowerDisassembly);
+        pMap->RegisterToEventTDObjectCreated(&m_OnObjectCreated);
+        pMap->RegisterToEventTDObjectDestroyed(&m_OnObjectDestroyed);
+        pMap->RegisterToEventDeckObjectCreated(&m_OnDeckObjectCreated);
+        pMap->RegisterToEventDeckObjectDestroyed(&m_OnDeckObjectDestroyed);
+        pMap->RegisterToEventPortalOpened(&m_OnPortalOpened);
+        pMap->RegisterToEventPortalClosed(&m_OnPortalClosed);
+        pMap->RegisterToEventCogGenerated(&m_OnCogGenerated);
+        pMap->RegisterToEventNinjaLogHit(&m_OnNinjaLogHit);
+        for (TD::CCreep* pCreep : pMap->All<TD::CCreep>())
+            pCreep->RegisterToEventDied(&m_OnAlienDied);
+    }
+    if (!m_bPlayerSubscribed && Player() != nullptr)
+    {
+        // The player and his tools are the game's, for every level.
+        m_bPlayerSubscribed = true;
+        TD::CTYXPlayer* pPlayer = Player();
+        pPlayer->RegisterToEventCogCountChanged(&m_OnCogCount);
+        for (size_t uTool = 0; uTool < std::size(kTools); ++uTool)
+            if (TD::CPlayerSkill* pTool = ToolOf(*pPlayer, uTool))
+            {
+                pTool->RegisterToEventGrabbed(&m_OnGrabbed);
+                pTool->RegisterToEventDropped(&m_OnDropped);
+                pTool->RegisterToEventReleased(&m_OnReleased);
+            }
+        pPlayer->GetBuildTowerTool()->RegisterToEventElementBuilt(&m_OnBuilt);
+        pPlayer->GetScrapperTool()->RegisterToEventUsed(&m_OnWrenchUsed);
+        pPlayer->GetZapperTool()->RegisterToEventBroken(&m_OnZapperBroken);
+        pPlayer->GetZapperTool()->RegisterToEventRepaired(&m_OnZapperRepaired);
+    }
+    SubscribeForms();
+    if ((m_bFadeInPending || m_bFadeOutPending) && uFrame > m_uFadeAsked + FadeEndFrames)
+    {
+        FindOnce("every fade tells its end", m_bFadeInPending ? "in" : "out",
+                 std::string(m_bFadeInPending ? "a fade-in" : "a fade-out") + " a handler asked " +
+                     Seconds(static_cast<float>(uFrame - m_uFadeAsked) * FrameSeconds) + " ago has not told its end");
+        m_bFadeInPending = m_bFadeOutPending = false;
+    }
+}
+
+// Forms come and go with the screens: each frame every form has the
+// subscribers once.
+void CFieldSoak::CRun::SubscribeForms()
+{
+    GUI::CGuiManager* pGui = Game().GetGuiManager();
+    if (pGui == nullptr)
+        return;
+    for (uint32_t uModule = 0; uModule < pGui->GetModuleCount(); ++uModule)
+    {
+        GUI::CGuiModule* pModule = pGui->GetModule(uModule);
+        if (pModule == nullptr)
+            continue;
+        for (uint32_t uForm = 0; uForm < pModule->GetFormCount(); ++uForm)
+        {
+            GUI::CForm* pForm = pModule->GetForm(uForm);
+            if (pForm == nullptr)
+                continue;
+            pForm->UnregisterFromEventShowed(&m_OnShowed);
+            pForm->UnregisterFromEventHidden(&m_OnHidden);
+            pForm->UnregisterFromEventFocusChanged(&m_OnFocus);
+            pForm->RegisterToEventShowed(&m_OnShowed);
+            pForm->RegisterToEventHidden(&m_OnHidden);
+            pForm->RegisterToEventFocusChanged(&m_OnFocus);
+        }
+    }
+}
+
+void CFieldSoak::CRun::ActAt(const char* _szEvent, const SSender& _Sender, float _fChance)
+{
+    // A level's script acts while its level is the game's.
+    if (!m_bActing || Game().GetCurrentLevel() == nullptr)
+        return;
+    ++m_Result.m_Acts[_szEvent][kRaised];
+    // The sounds end as the audio device plays them, not at a frame of the
+    // game's: their draws are their own, so that the rest stays the seed's.
+    const bool bSound = std::strncmp(_szEvent, "sound:", 6) == 0;
+    CSoakRandom& Random = bSound ? m_SoundActRandom : m_ActRandom;
+    if (m_uActDepth >= MaxActDepth || !Random.Chance(_fChance))
+        return;
+    uint32_t uTotal = 0;
+    for (uint32_t uWeight : kActWeights)
+        uTotal += uWeight;
+    uint32_t uPick = Random.Below(uTotal);
+    uint32_t uAct = 0;
+    while (uPick >= kActWeights[uAct])
+        uPick -= kActWeights[uAct++];
+    const EAct Act = static_cast<EAct>(uAct);
+    if (ChangesTheLevel(Act))
+    {
+        // While the level plays most are let go: a level that is torn down,
+        // has ended or is not in play yet meets them all.
+        TD::CLevel* pLevel = Game().GetCurrentLevel();
+        const bool bPlaying = pLevel != nullptr && pLevel->IsSetUp() && !pLevel->IsEnded() && m_Level.IsAlive() &&
+                              pLevel == Level() && !m_Ending.m_bEnded;
+        if (m_bLevelsFixed || m_uLevelChangesLeft == 0 || (bPlaying && !Random.Chance(PlayLevelChangeChance)))
+            return;
+    }
+    ++m_uActDepth;
+    // Counted first: the act may end in a report that leaves through here.
+    uint64_t& uCount = m_Result.m_Acts[_szEvent][kActNames[Act]];
+    ++uCount;
+    const size_t uReportsBefore = m_Reports.GetCount();
+    const std::string strAct = std::string(kActNames[Act]) + " at " + _szEvent + " (" + Seconds(Now()) + ")";
+    if (!MakeAct(Act, _Sender, Random) && --uCount == 0)
+        m_Result.m_Acts[_szEvent].erase(kActNames[Act]);
+    else
+    {
+        m_bSoundActed = m_bSoundActed || bSound;
+        m_RecentActs.push_back(strAct);
+        if (m_RecentActs.size() > 6)
+            m_RecentActs.pop_front();
+    }
+    for (size_t uReport = uReportsBefore; uReport < m_Reports.GetCount(); ++uReport)
+        m_ReportCauses.try_emplace(uReport, strAct);
+    --m_uActDepth;
+}
+
+bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _Random)
+{
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    TD::CTYXPlayer* pPlayer = Player();
+    switch (_Act)
+    {
+    case ActLeave:
+    case ActRestart:
+    case ActChooseLevel:
+    {
+        if (pLevel == nullptr)
+            return false;
+        TD::CTDLevelInfo* pInfo = pLevel->GetLevelInfo();
+        if (_Act == ActChooseLevel)
+        {
+            // The other of the seed's two levels.
+            const bool bFirst = pInfo != nullptr && !m_Infos.empty() && pInfo->GetHandleId() == m_Infos.front();
+            pInfo = m_Infos.size() < 2 ? nullptr
+                                       : Base::CHandle<TD::CTDLevelInfo>::FromId(m_Infos[bFirst ? 1 : 0]).Get();
+            if (pInfo == nullptr)
+                return false;
+        }
+        --m_uLevelChangesLeft;
+        ++m_uLevelActs;
+        m_bAskedMenu = _Act == ActLeave;
+        m_AskedInfo = pInfo != nullptr ? pInfo->GetHandleId() : Base::SHandleId();
+        if (_Act == ActLeave)
+            Game().EndCurrentLevel();
+        else if (_Act == ActRestart)
+            Game().EndCurrentLevelForRestart();
+        else
+            Game().EnterLevel(pInfo);
+        return true;
+    }
+    case ActStart:
+        if (pLevel == nullptr)
+            return false;
+        pLevel->Start();
+        return true;
+    case ActTakeTool:
+    {
+        if (pPlayer == nullptr)
+            return false;
+        TD::CPointer* pHand = pPlayer->GetPlayerHand();
+        switch (_Random.Below(4))
+        {
+        case 0:
+        {
+            // As a script does: a slot's template, once it has come.
+            const uint32_t uSlots = pPlayer->GetSlotCount();
+            if (uSlots == 0)
+                return false;
+            const auto& Template = pPlayer->GetSlot(_Random.Below(uSlots)).GetTemplate();
+            if (!Template.IsValidHandle() || !Template.Get()->IsLoaded())
+                return false;
+            pHand->ToggleBuildTower(Template);
+            return true;
+        }
+        case 1:
+            pHand->ToggleZapper();
+            return true;
+        case 2:
+            pHand->ToggleScrapper();
+            return true;
+        default:
+            pHand->ToggleCowBell();
+            return true;
+        }
+    }
+    case ActDropTool:
+        if (pPlayer == nullptr)
+            return false;
+        pPlayer->GetPlayerHand()->DropCurrentTool();
+        return true;
+    case ActLockTool:
+    {
+        if (pPlayer == nullptr)
+            return false;
+        const size_t uTool = _Random.Below(static_cast<uint32_t>(std::size(kTools)));
+        TD::CPlayerSkill* pTool = ToolOf(*pPlayer, uTool);
+        if (pTool == nullptr || pTool->IsLocked())
+            return false;
+        // Given back a moment later, as LetAScriptTakeTheTool does.
+        m_Unlocks.emplace_back(m_Harness.GetFrameCount() + _Random.Between(10, 90), uTool);
+        pTool->Lock();
+        return true;
+    }
+    case ActDestroySender:
+    {
+        auto* pActor = _Sender.m_bActor
+                           ? Base::DynamicCast<TD::CTDActor>(Base::CHandle<Base::CActor>::FromId(_Sender.m_Actor).Get(), false)
+                           : nullptr;
+        // Barney keeps the field's clock: without him no level of the soak
+        // would end as it should.
+        if (pActor == nullptr || Base::DynamicCast<TD::CBarney>(pActor, false) != nullptr)
+            return false;
+        pActor->Despawn();
+        return true;
+    }
+    case ActStopSound:
+        if (_Sender.m_pTrack != nullptr)
+            _Sender.m_pTrack->Stop(_Random.Chance(0.5f) ? 0.0f : 0.3f);
+        else if (Engine::CSoundPlayer* pSounds = Game().GetSoundPlayer())
+            pSounds->StopAllSounds();
+        else
+            return false;
+        return true;
+    case ActStartFade:
+    {
+        // As the scripts' FadeIn: not over one running, and the handlers'
+        // own one at a time.
+        GUI::CGuiManager* pGui = Game().GetGuiManager();
+        GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
+        if (pFade == nullptr || pFade->IsFadingIn() || m_bFadeInPending || m_bFadeOutPending)
+            return false;
+        m_bFadeInPending = true;
+        m_uFadeAsked = m_Harness.GetFrameCount();
+        static const float kDurations[] = {0.0f, 0.2f, 0.6f};
+        pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), kDurations[_Random.Below(3)], &m_FadeInEnded, nullptr);
+        return true;
+    }
+    case ActChangeBarneyState:
+    case ActPopBarneyState:
+    {
+        TD::CBarney* pBarney = pLevel != nullptr ? pLevel->GetBarney() : nullptr;
+        if (pBarney == nullptr)
+            return false;
+        if (_Act == ActPopBarneyState)
+        {
+            // Barney keeps the field's clock: a level script that pops his
+            // state gives him one again, a moment later.
+            m_uBarneyBackAt = m_Harness.GetFrameCount() + _Random.Between(10, 90);
+            pBarney->PopState();
+        }
+        else if (!pBarney->GetDefaultStateName().empty())
+            pBarney->ChangeState(pBarney->GetDefaultStateName());
+        else
+            return false;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CFieldSoak::CRun::OnFadeEnded(bool _bIn)
+{
+    (_bIn ? m_bFadeInPending : m_bFadeOutPending) = false;
+    ActAt(_bIn ? "fade: in ended" : "fade: out ended", SSender(), ActChance);
+    if (!_bIn || !m_bActing)
+        return;
+    // The screen uncovered, unless a fade-out is under way already.
+    GUI::CGuiManager* pGui = Game().GetGuiManager();
+    GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
+    if (pFade == nullptr || pFade->IsFadingOut())
+        return;
+    m_bFadeOutPending = true;
+    m_uFadeAsked = m_Harness.GetFrameCount();
+    pGui->FadeOut(m_ActRandom.Chance(0.5f) ? 0.0f : 0.3f, &m_FadeOutEnded);
+}
+
+bool CFieldSoak::CRun::FollowTheHandlers()
+{
+    CloseGoneRecords();
+    const bool bSettled = m_Harness.StepUntil(
+        [&]
+        {
+            TD::CLevel* pLevel = Game().GetCurrentLevel();
+            if (pLevel == nullptr)
+                return m_Menus.Screen("MainMenu") != nullptr;
+            return pLevel != Level() && pLevel->IsSetUp() && m_Menus.Form("Hud", "Hud") != nullptr;
+        },
+        30 * 60);
+    KeepActing();
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    const uint32_t uLevels = Game().GetRootActor() != nullptr ? LevelsBelow(*Game().GetRootActor()) : 0;
+    if (!bSettled)
+    {
+        Find("the level asked last is the one in play",
+             std::string("a handler's level change came to no level nor the menu within 30 s") +
+                 (pLevel != nullptr ? " (a level is current, not set up or without its HUD)" : ""));
+        m_Result.m_bGameSpoilt = true;
+        return false;
+    }
+    if (pLevel == nullptr)
+    {
+        if (uLevels != 0)
+            Find("the level asked last is the one in play",
+                 "back in the menu, " + std::to_string(uLevels) + " levels are still in the actors' tree");
+        if (Game().IsPaused())
+        {
+            // The pause belonged to the level that went.
+            Find("the level asked last is the one in play", "back in the menu, the game is still paused");
+            Game().Resume();
+        }
+        Forget();
+        CloseGoneRecords();
+        m_Result.m_strEnding = "left for the menu";
+        m_Result.m_uSpawned += m_AliensCreated.m_uCount;
+        Event("left for the menu by a handler");
+        return false;
+    }
+    const TD::CTDLevelInfo* pInfo = pLevel->GetLevelInfo();
+    if (HandlersMoved() && (m_bAskedMenu || pInfo == nullptr || !(pInfo->GetHandleId() == m_AskedInfo) || uLevels != 1))
+        Find("the level asked last is the one in play",
+             std::string("after a handler asked for ") + (m_bAskedMenu ? "the menu" : "a level") + ", a level " +
+                 (pInfo != nullptr && pInfo->GetHandleId() == m_AskedInfo ? "of the info asked" : "of another info") +
+                 " plays with " + std::to_string(uLevels) + " levels in the actors' tree");
+    Event("a level entered after a handler changed it");
+    m_uLevelActsAtWatch = m_uLevelActs;
+    return Enter("a handler's level change");
+}
+
 // Seeds --------------------------------------------------------------------------------
 
 CFieldSoak::CFieldSoak(CGameHarness& _Harness, const CSoakDataFolder& _Data) : m_Harness(_Harness), m_Data(_Data)
@@ -2154,6 +2955,7 @@ SSoakResult CFieldSoak::Play(uint32_t _uSeed)
     const SSoakPlan Plan = PlanSoakLevel(_uSeed);
     SSoakResult Result;
     Result.m_uSeed = _uSeed;
+    const uint64_t uFramesBefore = m_Harness.GetFrameCount();
     try
     {
         CRun Run(*this, Plan, Result);
@@ -2164,6 +2966,7 @@ SSoakResult CFieldSoak::Play(uint32_t _uSeed)
         Result.m_Findings.push_back({"fatal error", _Fatal.m_strReport, 0.0f});
         Result.m_bGameSpoilt = true;
     }
+    Result.m_uFrames = m_Harness.GetFrameCount() - uFramesBefore;
     // Built for the seed that needed it: nothing of it outlives the seed,
     // nor may it outlive the game.
     if (m_pScriptModule != nullptr)

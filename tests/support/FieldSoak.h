@@ -31,6 +31,15 @@
 //   - one seed, one end state: a field tried again ends as it did the
 //     first time (and field_soak --twice plays each seed again in another
 //     game, after other seeds, and compares).
+// In the handler mode (CFieldSoak::ActFromEveryHandler) every event the
+// game raises (the level's, the map's, the player's and his tools', the
+// sounds', the forms', the fades' and every state's enter and leave) has a
+// subscriber that now and then, at random from the seed, does one act a
+// level script could do right there: leave, restart, choose another level,
+// Start(), take, drop or lock a tool, destroy the actor that raised it, stop
+// a sound, start a fade, change or pop Barney's state. The rules above hold
+// all the same (a level left or replaced by a handler is followed to the one
+// in play), and besides: a fade-out asked tells its end.
 // Besides the player's own moves, a seed may leave for the menu or restart
 // at a moment of its own (the last 1.2 s before the end is reported too), a
 // level's script may lock or switch off the tool in the hand, the player
@@ -40,6 +49,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +136,12 @@ struct SSoakPlan
 
 SSoakPlan PlanSoakLevel(uint32_t _uSeed);
 
+// How often each act was made in the handler mode, by event, then by act.
+using TActTable = std::map<std::string, std::map<std::string, uint64_t>>;
+void AddActs(TActTable& _To, const TActTable& _From);
+// The table as text: a line per event, a column per act, and the totals.
+std::string DescribeActs(const TActTable& _Acts);
+
 // A rule broken, when and how.
 struct SSoakFinding
 {
@@ -153,6 +169,10 @@ struct SSoakResult
     // What the soak brought about besides the player's moves, in words
     // ("the tool in the hand locked by a script" ...), each once.
     std::vector<std::string> m_Events;
+    // The frames the game stepped for the seed.
+    uint64_t m_uFrames = 0;
+    // The handler mode's acts.
+    TActTable m_Acts;
     // The game's state can no longer be trusted (a fatal error went
     // through it, or the level could not be left): make a new game.
     bool m_bGameSpoilt = false;
@@ -170,7 +190,9 @@ public:
     CSoakDataFolder();
     const std::string& GetPath() const { return m_strData; }
     // Writes the seed's level file with its header; its name in the game.
-    std::string WriteLevel(const SSoakPlan& _Plan, const CGameHarness& _Harness) const;
+    // A suffix makes a second level of the same field.
+    std::string WriteLevel(const SSoakPlan& _Plan, const CGameHarness& _Harness,
+                           const std::string& _strSuffix = "") const;
 
 private:
     CTempDir m_Temp;
@@ -188,6 +210,8 @@ public:
     CFieldSoak& operator=(const CFieldSoak&) = delete;
 
     SSoakResult Play(uint32_t _uSeed);
+    // The handler mode, for the seeds played from then on.
+    void ActFromEveryHandler(bool _bActing) { m_bHandlerActs = _bActing; }
 
 private:
     class CRun;
@@ -199,6 +223,7 @@ private:
     CGameHarness& m_Harness;
     const CSoakDataFolder& m_Data;
     bool m_bProfileMade = false;
+    bool m_bHandlerActs = false;
     AngelScript::asIScriptModule* m_pScriptModule = nullptr;
 };
 } // namespace TestSupport

@@ -149,6 +149,7 @@ bool CGameHarness::Step()
     if (Engine::CApplication::IsQuitting() || m_bFinished)
         return false;
     s_Now += kFrameMicroseconds;
+    ++m_uFrames;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
         pCapture->Advance(TimeStep);
     m_pGame->Step();
@@ -163,6 +164,7 @@ bool CGameHarness::StepWithoutDrawing()
         return false;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
         pCapture->Advance(TimeStep);
+    ++m_uFrames;
     m_pGame->Update(TimeStep);
     return true;
 }

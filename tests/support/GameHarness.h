@@ -104,6 +104,8 @@ public:
     // some of their frames. The clock the application reads stays, so the
     // next drawn frame still measures one step. False once a quit was asked.
     bool StepWithoutDrawing();
+    // The frames stepped so far, drawn or not.
+    uint64_t GetFrameCount() const { return m_uFrames; }
     // Frames until the predicate holds (checked before each frame); false when
     // the limit or a quit came first.
     bool StepUntil(const std::function<bool()>& _Predicate, unsigned _uLimit);
@@ -141,5 +143,6 @@ private:
     bool m_bStarted = false;
     bool m_bFinished = false;
     unsigned m_uStoryCount = 0;
+    uint64_t m_uFrames = 0;
 };
 } // namespace TestSupport

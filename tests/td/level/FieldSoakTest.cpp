@@ -1,9 +1,14 @@
 // The field soak (tests/support/FieldSoak.h) on ten seeds in every
 // build: generated levels entered through the menus, played at random by
 // mouse and keyboard to their ends, every rule of the play checked as they
-// go. Thousands more run by hand: bench/field_soak.cpp.
+// go. Thousands more run by hand: bench/field_soak.cpp. The handler mode's
+// seeds play with a subscriber on every event doing, now and then, what a
+// level script could do right there.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +33,11 @@ const std::vector<uint32_t> kEverythingB = {544, 72, 713, 580};
 // the last alien carried off the last cow.
 const std::vector<uint32_t> kFoundA = {129};
 const std::vector<uint32_t> kFoundB = {159};
+// Seeds of the handler mode: acts made at the level's, the map's, the
+// tools', the sounds', the forms' and the states' events, levels changed
+// by handlers among them.
+const std::vector<uint32_t> kHandlersA = {103, 113, 117};
+const std::vector<uint32_t> kHandlersB = {105, 116, 122};
 
 // The soak's own data folder and a game started on it.
 class CSoakGame
@@ -46,14 +56,17 @@ struct STotals
     uint32_t m_uBuilt = 0;
     uint32_t m_uZapFrames = 0;
     uint32_t m_uSpawned = 0;
+    TestSupport::TActTable m_Acts;
 };
 
 // Every seed in order in one game; each must keep every rule and end won
 // or lost, or in the menu where its plan leaves for it.
-std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Seeds, STotals* _pTotals = nullptr)
+std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Seeds, STotals* _pTotals = nullptr,
+                                                bool _bHandlers = false)
 {
     std::vector<TestSupport::SSoakResult> Results;
     auto pGame = std::make_unique<CSoakGame>();
+    pGame->m_Soak.ActFromEveryHandler(_bHandlers);
     if (!pGame->m_Harness.StartAndRun())
     {
         ADD_FAILURE() << "the game did not start";
@@ -66,7 +79,7 @@ std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Se
         const TestSupport::SSoakPlan Plan = TestSupport::PlanSoakLevel(uSeed);
         EXPECT_TRUE(Result.IsClean()) << Plan.Describe() << "\n" << Result.Describe();
         EXPECT_TRUE(Result.m_strEnding == "won" || Result.m_strEnding == "lost" ||
-                    (Plan.LeavesForTheMenu() && Result.m_strEnding == "left for the menu"))
+                    ((Plan.LeavesForTheMenu() || _bHandlers) && Result.m_strEnding == "left for the menu"))
             << "seed " << uSeed << ": " << Result.m_strEnding;
         if (_pTotals != nullptr)
         {
@@ -74,6 +87,7 @@ std::vector<TestSupport::SSoakResult> PlaySeeds(const std::vector<uint32_t>& _Se
             _pTotals->m_uBuilt += Result.m_uBuilt;
             _pTotals->m_uZapFrames += Result.m_uZapFrames;
             _pTotals->m_uSpawned += Result.m_uSpawned;
+            TestSupport::AddActs(_pTotals->m_Acts, Result.m_Acts);
         }
         if (Result.m_bGameSpoilt)
         {
@@ -117,6 +131,41 @@ TEST(FieldSoakFoundA, EveryRuleHolds)
 TEST(FieldSoakFoundB, EveryRuleHolds)
 {
     PlayAndExpectPlayed(kFoundB);
+}
+
+// Every act but the level changes made (those are rarer: at most one a
+// level), a level changed by a handler, acts at events of every source;
+// the table shows where.
+void PlayWithHandlers(const std::vector<uint32_t>& _Seeds)
+{
+    STotals Totals;
+    PlaySeeds(_Seeds, &Totals, true);
+    std::cout << TestSupport::DescribeActs(Totals.m_Acts);
+    std::map<std::string, uint64_t> ByAct;
+    std::map<std::string, uint64_t> BySource;
+    for (const auto& [strEvent, Acts] : Totals.m_Acts)
+        for (const auto& [strAct, uCount] : Acts)
+            if (strAct != "raised")
+            {
+                ByAct[strAct] += uCount;
+                BySource[strEvent.substr(0, strEvent.find(':'))] += uCount;
+            }
+    for (const char* szAct : {"Start()", "take tool", "drop tool", "lock tool", "destroy sender", "stop sound",
+                              "start fade", "change Barney", "pop Barney"})
+        EXPECT_GT(ByAct[szAct], 0u) << szAct;
+    EXPECT_GT(ByAct["leave"] + ByAct["restart"] + ByAct["choose level"], 0u);
+    for (const char* szSource : {"level", "map", "player", "tool", "sound", "form", "state entered", "state left"})
+        EXPECT_GT(BySource[szSource], 0u) << szSource;
+}
+
+TEST(FieldSoakHandlersA, EveryRuleHoldsWhateverTheHandlersDo)
+{
+    PlayWithHandlers(kHandlersA);
+}
+
+TEST(FieldSoakHandlersB, EveryRuleHoldsWhateverTheHandlersDo)
+{
+    PlayWithHandlers(kHandlersB);
 }
 
 // One seed, one end state, whatever the game played before it: the seed
