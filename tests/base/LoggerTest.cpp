@@ -404,6 +404,25 @@ TEST_F(LoggerTest, ALineLongerThanAQuarterOfTheCapKeepsItsStartAndEnd)
     EXPECT_NE(strText.find(" bytes cut here ...] "), std::string::npos);
 }
 
+// A long record of many lines, cut to its share of the cap, still ends every
+// line of the file with CR LF: the cut never falls between the two.
+TEST_F(LoggerTest, ALongRecordOfManyLinesKeepsItsLineEndsWhole)
+{
+    ASSERT_TRUE(m_Logger.SetFileCap(4096));
+    SetLogFolder(m_Dir.GetPath());
+    for (const char* szStart : {"a", "ab"})
+        m_Logger.Log(szStart + std::string(3000, '\n') + "end", 0, 0);
+    const std::string strText = LogText();
+    ASSERT_NE(strText.find(" bytes cut here ...] "), std::string::npos);
+    for (size_t i = 0; i < strText.size(); ++i)
+    {
+        if (strText[i] == '\r')
+            ASSERT_TRUE(i + 1 < strText.size() && strText[i + 1] == '\n') << "a lone CR at " << i;
+        else if (strText[i] == '\n')
+            ASSERT_TRUE(i > 0 && strText[i - 1] == '\r') << "a lone LF at " << i;
+    }
+}
+
 TEST_F(LoggerTest, ACapTooSmallIsRefused)
 {
     EXPECT_FALSE(m_Logger.SetFileCap(Base::CLogger::MinimumFileCap - 1));
