@@ -470,6 +470,26 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
                          "[][Error] bPlaced failed\r\n said where \r\nin Menu.zrass at line 12\r\n");
 }
 
+// A message too long for a report is cut, never the place after it: a place
+// given stays whole, and no part of an unknown one shows.
+TEST_F(LoggerTest, ALongReportKeepsItsPlaceWholeOrShowsNone)
+{
+    SetLogFolder(m_Dir.GetPath());
+    for (size_t Length = 4050; Length < 4100; ++Length)
+        Base::AssertMsg(false, "bLong", std::string(Length, 'm').c_str(), "", 0);
+    const std::string strUnplaced = LogText();
+    EXPECT_EQ(strUnplaced.find("\nin "), std::string::npos);
+    EXPECT_EQ(strUnplaced.find(" at li"), std::string::npos);
+    for (size_t Length : {4060u, 5000u})
+    {
+        m_Logger.Restart();
+        Base::AssertMsg(false, "bLong", std::string(Length, 'm').c_str(), "Menu.zrass", 12);
+        const std::string strPlaced = LogText();
+        ASSERT_GE(strPlaced.size(), 30u);
+        EXPECT_EQ(strPlaced.substr(strPlaced.size() - 30), "m \r\nin Menu.zrass at line 12\r\n") << Length;
+    }
+}
+
 // A named pipe without a reader where the log goes: the start does not wait
 // for one (the alarm ends a process that does).
 TEST(LoggerDeathTest, ANamedPipeForTheLogDoesNotHoldTheStart)
