@@ -1,6 +1,8 @@
 #include "base/Assert.h"
 #include "base/AssertReport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,9 +70,18 @@ AssertionSink GetAssertionSink()
 void FormatAssertion(char* _pBuffer, unsigned _uSize, const char* _szExpression,
                      const char* _szMessage, const char* _szFile, unsigned _uLine)
 {
-    std::snprintf(_pBuffer, _uSize, "%s failed\n %s \nin %s at line %u",
-                  _szExpression ? _szExpression : "", _szMessage ? _szMessage : "",
-                  _szFile ? _szFile : "", _uLine);
+    // A message too long for the buffer gives way to the place after it: cut
+    // there, the place would be lost, and an unknown one half shown.
+    const char* szExpression = _szExpression ? _szExpression : "";
+    const char* szMessage = _szMessage ? _szMessage : "";
+    const char* szFile = _szFile ? _szFile : "";
+    const int iAround = std::snprintf(nullptr, 0, "%s failed\n  \nin %s at line %u", szExpression, szFile, _uLine);
+    const size_t MessageLength = std::strlen(szMessage);
+    int iKept = static_cast<int>(std::min<size_t>(MessageLength, INT32_MAX));
+    if (iAround >= 0 && _uSize > 0 && static_cast<size_t>(iAround) + MessageLength >= _uSize)
+        iKept = static_cast<size_t>(iAround) < _uSize - 1 ? static_cast<int>(_uSize - 1 - static_cast<size_t>(iAround)) : 0;
+    std::snprintf(_pBuffer, _uSize, "%s failed\n %.*s \nin %s at line %u", szExpression, iKept, szMessage, szFile,
+                  _uLine);
 }
 
 std::string GetReportWithoutUnknownPlace(const char* _szReport)

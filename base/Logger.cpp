@@ -39,9 +39,16 @@ CString ShortenLine(const CString& _strLine, uint64_t _uLimit)
     if (_strLine.size() <= _uLimit)
         return _strLine;
     const size_t Keep = static_cast<size_t>((_uLimit - kCutLineRoom) / 2);
-    const size_t Cut = _strLine.size() - 2 * Keep;
-    return _strLine.substr(0, Keep) + " [... " + CString(std::to_string(Cut)) + " bytes cut here ...] " +
-           _strLine.substr(_strLine.size() - Keep);
+    // The cut never parts a CR from its LF: each would end a line alone.
+    size_t HeadEnd = Keep;
+    if (_strLine[HeadEnd - 1] == '\r' && _strLine[HeadEnd] == '\n')
+        --HeadEnd;
+    size_t TailStart = _strLine.size() - Keep;
+    if (_strLine[TailStart] == '\n' && _strLine[TailStart - 1] == '\r')
+        ++TailStart;
+    const size_t Cut = TailStart - HeadEnd;
+    return _strLine.substr(0, HeadEnd) + " [... " + CString(std::to_string(Cut)) + " bytes cut here ...] " +
+           _strLine.substr(TailStart);
 }
 
 // Every line of the file ends in CR LF, those inside a record as well as its

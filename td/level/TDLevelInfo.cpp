@@ -82,13 +82,15 @@ bool CTDLevelInfo::IsPerfected(bool _bVeteran) const
     if (!IsWon(_bVeteran))
         return false;
     // A veteran best above the normal one decides alone, as in veteran mode;
-    // otherwise either best may show the full herd.
+    // otherwise either best may show the full herd. A best above the data's
+    // count (data that give none, or a map with more cows) kept the whole
+    // herd as the end screen counts it.
     const uint32_t uCows = GetCowCount();
     const uint8_t uNormal = m_NormalResults.m_uBestScore;
     const uint8_t uVeteran = m_VeteranResults.m_uBestScore;
     if (_bVeteran || uNormal < uVeteran)
-        return uVeteran == uCows;
-    return uNormal == uCows || uVeteran == uCows;
+        return uVeteran >= uCows;
+    return uNormal >= uCows || uVeteran >= uCows;
 }
 
 uint32_t CTDLevelInfo::GetWonCount() const

@@ -406,6 +406,25 @@ TEST_F(LoggerTest, ALineLongerThanAQuarterOfTheCapKeepsItsStartAndEnd)
     EXPECT_NE(strText.find(" bytes cut here ...] "), std::string::npos);
 }
 
+// A long record of many lines, cut to its share of the cap, still ends every
+// line of the file with CR LF: the cut never falls between the two.
+TEST_F(LoggerTest, ALongRecordOfManyLinesKeepsItsLineEndsWhole)
+{
+    ASSERT_TRUE(m_Logger.SetFileCap(4096));
+    SetLogFolder(m_Dir.GetPath());
+    for (const char* szStart : {"a", "ab"})
+        m_Logger.Log(szStart + std::string(3000, '\n') + "end", 0, 0);
+    const std::string strText = LogText();
+    ASSERT_NE(strText.find(" bytes cut here ...] "), std::string::npos);
+    for (size_t i = 0; i < strText.size(); ++i)
+    {
+        if (strText[i] == '\r')
+            ASSERT_TRUE(i + 1 < strText.size() && strText[i + 1] == '\n') << "a lone CR at " << i;
+        else if (strText[i] == '\n')
+            ASSERT_TRUE(i > 0 && strText[i - 1] == '\r') << "a lone LF at " << i;
+    }
+}
+
 TEST_F(LoggerTest, ACapTooSmallIsRefused)
 {
     EXPECT_FALSE(m_Logger.SetFileCap(Base::CLogger::MinimumFileCap - 1));
@@ -451,6 +470,26 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
     EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\r\n"
                          "[][Error] m_pFile failed\r\n Cannot open file Data/x.ahs for read.\r\n"
                          "[][Error] bPlaced failed\r\n said where \r\nin Menu.zrass at line 12\r\n");
+}
+
+// A message too long for a report is cut, never the place after it: a place
+// given stays whole, and no part of an unknown one shows.
+TEST_F(LoggerTest, ALongReportKeepsItsPlaceWholeOrShowsNone)
+{
+    SetLogFolder(m_Dir.GetPath());
+    for (size_t Length = 4050; Length < 4100; ++Length)
+        Base::AssertMsg(false, "bLong", std::string(Length, 'm').c_str(), "", 0);
+    const std::string strUnplaced = LogText();
+    EXPECT_EQ(strUnplaced.find("\nin "), std::string::npos);
+    EXPECT_EQ(strUnplaced.find(" at li"), std::string::npos);
+    for (size_t Length : {4060u, 5000u})
+    {
+        m_Logger.Restart();
+        Base::AssertMsg(false, "bLong", std::string(Length, 'm').c_str(), "Menu.zrass", 12);
+        const std::string strPlaced = LogText();
+        ASSERT_GE(strPlaced.size(), 30u);
+        EXPECT_EQ(strPlaced.substr(strPlaced.size() - 30), "m \r\nin Menu.zrass at line 12\r\n") << Length;
+    }
 }
 
 // A named pipe without a reader where the log goes: the start does not wait

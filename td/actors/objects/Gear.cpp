@@ -39,10 +39,13 @@ void CGear::Grab()
 {
     m_bGrabbed = true;
     m_bCanBeVacuumed = false;
-    // Grabbed while a creep's vacuum pulls it in: the hand wins, as it does
-    // over any later vacuum, and the cog flies to the counter and pays. A
-    // grab the gear accepts always pays; the statistics count it collected.
-    if (IsActive() && Base::DynamicCast<CTDActorVacuumedState>(GetCurrentState()) != nullptr)
+    // Grabbed while a creep's vacuum pulls it in, or while it fades away: the
+    // hand wins, as it does over any later vacuum, and the cog flies to the
+    // counter and pays. A grab the gear accepts always pays; the statistics
+    // count it collected (a gear that fades once grabbed would count nowhere).
+    const Base::CState* pState = GetCurrentState();
+    if (IsActive() && (Base::DynamicCast<CTDActorVacuumedState>(pState) != nullptr ||
+                       Base::DynamicCast<CGearDespawnState>(pState) != nullptr))
         ChangeState<CGearGrabbedState>(CGearStateParams(this));
 }
 

@@ -23,7 +23,7 @@ public:
     // Its states' and the vacuum's.
     void ListAnimationNames(CAnimationNames& _Names) const override;
     // The hand holds it from now on: the vacuum skill cannot take it, and a
-    // gear already being vacuumed leaves the vacuum for the counter.
+    // gear already being vacuumed, or fading away, leaves for the counter.
     void Grab() override;
 
     bool IsGrabbed() const { return m_bGrabbed; }

@@ -18,6 +18,7 @@
 #include "td/actors/cows/Cow.h"
 #include "td/actors/deck/Bomb.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/objects/GearStates.h"
 #include "td/app/StatManager.h"
 #include "td/data/info/TDLevelInfoData.h"
 #include "td/data/map/TileFlag.h"
@@ -381,6 +382,38 @@ TEST_F(StatManagerFixture, AGearGrabbedWhileVacuumedPaysAndCountsCollected)
     EXPECT_EQ(Game().GetPlayer()->GetCogCount(), uCogs + GearValue);
     EXPECT_EQ(Results().m_uCogsCollected, GearValue);
     EXPECT_EQ(Results().m_uCogsDecayed, 0u);
+}
+
+// A gear past its life fades away; the hand grabs it while it fades. As for
+// a gear pulled in by a vacuum, the grab the gear accepts pays and counts it
+// collected: a gear taken by the hand is never lost to both counts.
+TEST_F(StatManagerFixture, AGearGrabbedWhileItFadesPaysAndCountsCollected)
+{
+    auto Fade = Engine::GetResourceManager().GetNamedResource<Engine::CAnimation>("Data/FieldTest/GearFade.ahsanim");
+    Fade->SetLength(1.0f);
+    Fade->SetLoaded();
+    m_GearTemplate->AddAnimation(TD::CGearDespawnState::AnimationName, Fade);
+    TD::CGearParams Params = m_GearTemplate->GetParams();
+    Params.m_fLifeTime = 0.1f;
+    m_GearTemplate->SetParams(Params);
+    StartLevel();
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([this] { return Level()->IsStarted(); }));
+    Hand().Activate();
+    const uint32_t uCogs = Game().GetPlayer()->GetCogCount();
+    const Base::CHandle<TD::CGear> Gear(PlaceGear(TileCenter(3, 2)));
+    ASSERT_TRUE(StepUntil([&Gear] {
+        return !Gear.IsAlive() || Base::DynamicCast<TD::CGearDespawnState>(Gear->GetCurrentState(), false) != nullptr;
+    }));
+    ASSERT_TRUE(Gear.IsAlive()) << "the fade lasts a second";
+    Click(Gear->GetPosition());
+    for (int i = 0; i < 300 && Gear.IsAlive(); ++i)
+        ASSERT_TRUE(m_Harness.Step());
+    EXPECT_FALSE(Gear.IsAlive());
+    const uint32_t uPaid = Game().GetPlayer()->GetCogCount() - uCogs;
+    EXPECT_EQ(uPaid, GearValue);
+    EXPECT_EQ(Results().m_uCogsCollected, uPaid);
+    EXPECT_EQ(Results().m_uCogsDecayed, GearValue - uPaid);
 }
 
 TEST_F(StatManagerFixture, ARunningLevelGainsTimeUnlessPaused)

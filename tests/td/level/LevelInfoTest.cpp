@@ -135,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // the mode asked.
                     SPerfectCase{"NoCowsNeverWon", 0, 0, 0, 0, 0, false, false},
                     SPerfectCase{"NoCowsWonInNormalPlay", 0, 0, 0, 1, 0, true, false},
-                    SPerfectCase{"NoCowsWonAsAVeteran", 0, 0, 0, 0, 1, true, true}));
+                    SPerfectCase{"NoCowsWonAsAVeteran", 0, 0, 0, 0, 1, true, true},
+                    // Data that count fewer cows than a win kept (none given,
+                    // or a map with more): the end screen called that herd
+                    // whole, and so does the level list.
+                    SPerfectCase{"CowsKeptWhereTheDataGiveNone", 0, 6, 0, 1, 0, true, false},
+                    SPerfectCase{"MoreCowsKeptThanTheDataGive", 4, 3, 5, 0, 1, true, true}));
 
 TEST_F(LevelInfo, CountsAndSumsKeepTheModesApart)
 {
