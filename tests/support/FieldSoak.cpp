@@ -819,6 +819,9 @@ private:
         uint32_t m_uCows = 0;
         uint32_t m_uBeaten = 0;
         bool m_bClosed = false;
+        // Let go for a level a handler chose while it played: a level
+        // replaced so reports no end of its own.
+        bool m_bChosenAway = false;
     };
 
     TD::CTD& Game() { return m_Harness.Game(); }
@@ -869,8 +872,18 @@ private:
 
     // Every new level starts from the same draws: the seed's play does not
     // depend on what ran before it.
-    void OnLevelChanged(TD::CLevel* /*_pPrevious*/, TD::CLevel* _pLevel)
+    void OnLevelChanged(TD::CLevel* _pPrevious, TD::CLevel* _pLevel)
     {
+        // Each level a handler chose lets go of one level that had not
+        // ended (the level is left first, then the chosen one comes).
+        if (_pPrevious != nullptr && _pLevel == nullptr && m_uChoicesAsked > 0)
+            for (const std::unique_ptr<SLevelRecord>& pRecord : m_Records)
+                if (pRecord->m_Level.Get() == _pPrevious && pRecord->m_Ends.empty())
+                {
+                    pRecord->m_bChosenAway = true;
+                    --m_uChoicesAsked;
+                    break;
+                }
         if (_pLevel != nullptr)
             Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator(Maths::CRandomGenerator::s_DefaultSeed);
         if (_pLevel != nullptr && m_bHandlerActs)
@@ -1115,6 +1128,8 @@ private:
     // Level changes the level in play may still have.
     uint32_t m_uLevelChangesLeft = 0;
     uint64_t m_uLevelActs = 0;
+    // Levels chosen by handlers not yet seen letting go of the level before.
+    uint32_t m_uChoicesAsked = 0;
     uint64_t m_uLevelActsAtWatch = 0;
     // What the last level change asked: a level of this info, or the menu.
     Base::SHandleId m_AskedInfo;
@@ -1298,7 +1313,8 @@ void CFieldSoak::CRun::Close(SLevelRecord& _Record)
     const std::vector<TD::LevelEnding::Type>& Ends = _Record.m_Ends;
     if (Ends.empty())
     {
-        Find("one end per level", strLevel + " went without reporting an end");
+        if (!_Record.m_bChosenAway)
+            Find("one end per level", strLevel + " went without reporting an end");
         return;
     }
     auto IsOutcome = [](TD::LevelEnding::Type _Ending)
@@ -2755,7 +2771,10 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _
         else if (_Act == ActRestart)
             Game().EndCurrentLevelForRestart();
         else
+        {
+            ++m_uChoicesAsked;
             Game().EnterLevel(pInfo);
+        }
         return true;
     }
     case ActStart:
