@@ -2424,6 +2424,9 @@ void CFieldSoak::CRun::Dismantle()
 void CFieldSoak::CRun::PickCogs()
 {
     DropTool();
+    // The drop's handlers may have taken the field away.
+    if (Stopping() || Map() == nullptr)
+        return;
     std::vector<CFloat2> Points;
     for (TD::CTDObject* pObject : Map()->All<TD::CTDObject>())
     {
