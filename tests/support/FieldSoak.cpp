@@ -875,10 +875,13 @@ private:
     void OnLevelChanged(TD::CLevel* _pPrevious, TD::CLevel* _pLevel)
     {
         // Each level a handler chose lets go of one level that had not
-        // ended (the level is left first, then the chosen one comes).
+        // ended (the level is left first, then the chosen one comes). The
+        // level let go may be freed by now: its record is the one whose
+        // level has just gone.
         if (_pPrevious != nullptr && _pLevel == nullptr && m_uChoicesAsked > 0)
             for (const std::unique_ptr<SLevelRecord>& pRecord : m_Records)
-                if (pRecord->m_Level.Get() == _pPrevious && pRecord->m_Ends.empty())
+                if (!pRecord->m_bClosed && pRecord->m_Ends.empty() && !pRecord->m_bChosenAway &&
+                    (!pRecord->m_Level.IsAlive() || pRecord->m_Level.Get() == _pPrevious))
                 {
                     pRecord->m_bChosenAway = true;
                     --m_uChoicesAsked;
