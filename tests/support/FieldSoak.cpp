@@ -1429,6 +1429,16 @@ void CFieldSoak::CRun::Go()
         m_Result.m_bGameSpoilt = true;
         return;
     }
+    // Clicked once it shows, as a player sees it: the last seed's end may
+    // still be fading the screen, and the fade takes the clicks it covers.
+    m_Harness.StepUntil(
+        [&]
+        {
+            GUI::CGuiManager* pGui = Game().GetGuiManager();
+            const GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
+            return pFade == nullptr || !pFade->IsVisible();
+        },
+        10 * 60);
     if (!m_Soak.m_bProfileMade)
     {
         // Asked for by Play, the new profile goes on to the level list; the
@@ -2267,7 +2277,12 @@ bool CFieldSoak::CRun::HoldOn(const std::function<bool(CFloat2*)>& _Target, floa
             Input.PressMouse();
         bPressed = true;
         if (!Frame())
+        {
+            // Never left held: the next seed's menus would take its release
+            // for their click.
+            Input.ReleaseMouse();
             return false;
+        }
     }
     if (bPressed)
         Input.ReleaseMouse();
