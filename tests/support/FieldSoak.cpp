@@ -1396,7 +1396,17 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
         Find("way into the field", _strWay + ": the field came without its HUD");
         return false;
     }
-    if (!m_Menus.SkipOpening())
+    bool bOpened = m_Menus.SkipOpening();
+    // Barney keeps the field's clock: a handler that popped his state holds
+    // the opening until he is given it back, which the menus' frames do not.
+    if (!bOpened && m_bHandlerActs && m_uBarneyBackAt != 0)
+    {
+        for (int iFrame = 0; iFrame < 120 && m_uBarneyBackAt != 0; ++iFrame)
+            if (!Frame())
+                break;
+        bOpened = m_Menus.SkipOpening();
+    }
+    if (!bOpened)
     {
         Find("way into the field", _strWay + ": the play did not start after the opening");
         return false;
@@ -2618,11 +2628,15 @@ void CFieldSoak::CRun::KeepActing()
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     if (m_uBarneyBackAt != 0 && uFrame >= m_uBarneyBackAt)
     {
-        m_uBarneyBackAt = 0;
+        // Switched off (paused, say), he is given it once he is on again.
         TD::CBarney* pBarney = pLevel != nullptr ? pLevel->GetBarney() : nullptr;
-        if (pBarney != nullptr && pBarney->IsActive() && pBarney->GetCurrentState() == nullptr &&
-            !pBarney->GetDefaultStateName().empty())
+        if (pBarney == nullptr || pBarney->GetCurrentState() != nullptr || pBarney->GetDefaultStateName().empty())
+            m_uBarneyBackAt = 0;
+        else if (pBarney->IsActive())
+        {
+            m_uBarneyBackAt = 0;
             pBarney->ChangeState(pBarney->GetDefaultStateName());
+        }
     }
     if (pLevel != nullptr && !(pLevel->GetHandleId() == m_ActLevel))
     {
