@@ -2813,7 +2813,9 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _
         return true;
     }
     case ActStart:
-        if (pLevel == nullptr)
+        // A level's script runs once the level is set up: none can start
+        // one before (it would start before its own opening).
+        if (pLevel == nullptr || !pLevel->IsSetUp())
             return false;
         pLevel->Start();
         return true;
