@@ -905,6 +905,7 @@ private:
     bool Enter(const std::string& _strWay);
     void Watch(const std::string& _strWay);
     void Forget();
+    void WaitUncovered();
     void CloseGoneRecords();
     void Close(SLevelRecord& _Record);
     bool PlayToTheEnd();
@@ -1430,6 +1431,20 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
     return true;
 }
 
+// As a player waits: a fade covering the screen (one a handler started,
+// the end of the last seed's) takes the clicks it covers.
+void CFieldSoak::CRun::WaitUncovered()
+{
+    m_Harness.StepUntil(
+        [&]
+        {
+            GUI::CGuiManager* pGui = Game().GetGuiManager();
+            const GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
+            return pFade == nullptr || !pFade->IsVisible();
+        },
+        10 * 60);
+}
+
 void CFieldSoak::CRun::Go()
 {
     // The main menu, and once a profile.
@@ -1439,16 +1454,8 @@ void CFieldSoak::CRun::Go()
         m_Result.m_bGameSpoilt = true;
         return;
     }
-    // Clicked once it shows, as a player sees it: the last seed's end may
-    // still be fading the screen, and the fade takes the clicks it covers.
-    m_Harness.StepUntil(
-        [&]
-        {
-            GUI::CGuiManager* pGui = Game().GetGuiManager();
-            const GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
-            return pFade == nullptr || !pFade->IsVisible();
-        },
-        10 * 60);
+    // Clicked once it shows: the last seed's end may still be fading.
+    WaitUncovered();
     if (!m_Soak.m_bProfileMade)
     {
         // Asked for by Play, the new profile goes on to the level list; the
@@ -1615,6 +1622,7 @@ bool CFieldSoak::CRun::PressPause(const char* _szButton)
             Game().Resume();
         return false;
     }
+    WaitUncovered();
     return m_Menus.Press(m_Menus.Form("Hud", "Pause"), _szButton);
 }
 
@@ -2614,6 +2622,10 @@ void CFieldSoak::CRun::KeepActing()
 {
     const uint64_t uFrame = m_Harness.GetFrameCount();
     if (Player() != nullptr)
+    {
+        // Taken out first: an unlock's handlers may lock another tool, which
+        // joins the list.
+        std::vector<size_t> Due;
         for (auto oUnlock = m_Unlocks.begin(); oUnlock != m_Unlocks.end();)
         {
             if (uFrame < oUnlock->first)
@@ -2621,10 +2633,14 @@ void CFieldSoak::CRun::KeepActing()
                 ++oUnlock;
                 continue;
             }
-            if (TD::CPlayerSkill* pTool = ToolOf(*Player(), oUnlock->second); pTool != nullptr && pTool->IsLocked())
-                pTool->Unlock();
+            Due.push_back(oUnlock->second);
             oUnlock = m_Unlocks.erase(oUnlock);
         }
+        for (const size_t uTool : Due)
+            if (TD::CPlayerSkill* pTool = Player() != nullptr ? ToolOf(*Player(), uTool) : nullptr;
+                pTool != nullptr && pTool->IsLocked())
+                pTool->Unlock();
+    }
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     if (m_uBarneyBackAt != 0 && uFrame >= m_uBarneyBackAt)
     {
@@ -2914,7 +2930,8 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _
             m_uBarneyBackAt = m_Harness.GetFrameCount() + _Random.Between(10, 90);
             pBarney->PopState();
         }
-        else if (!pBarney->GetDefaultStateName().empty())
+        // A machine switched off (the game paused) takes no new state.
+        else if (!pBarney->GetDefaultStateName().empty() && pBarney->IsActive())
             pBarney->ChangeState(pBarney->GetDefaultStateName());
         else
             return false;
