@@ -1186,15 +1186,27 @@ protected:
     std::string m_strData = m_Temp.Join("Data");
 };
 
-// A level file that is there but cannot be read: cut short, or naming a map
-// that is not there.
+// A level file that is there but cannot be read or played: cut short,
+// naming a map that is not there, or lacking a template the field needs.
 struct SDamagedCase
 {
     const char* m_szName;
     std::function<std::string(const std::string&)> m_Damage;
     // What the log says of the file.
     const char* m_szLogLine;
+    // The shipped level damaged.
+    const char* m_szFrom = "Homestead";
 };
+
+// A key renamed to one no reader knows, the file keeping its length.
+std::string WithoutKey(const std::string& _strWhole, const std::string& _strKey)
+{
+    std::string strDamaged = _strWhole;
+    const size_t uAt = strDamaged.find("\t" + _strKey + " ");
+    if (uAt != std::string::npos)
+        strDamaged[uAt + _strKey.size()] = '_';
+    return strDamaged;
+}
 
 void PrintTo(const SDamagedCase& _Case, std::ostream* _pOut)
 {
@@ -1257,7 +1269,7 @@ protected:
     // player on the level list with a new profile.
     void ToTheListWithTheField()
     {
-        std::ifstream Whole(LevelPath("Homestead"), std::ios::binary);
+        std::ifstream Whole(LevelPath(GetParam().m_szFrom), std::ios::binary);
         const std::string strWhole((std::istreambuf_iterator<char>(Whole)), std::istreambuf_iterator<char>());
         std::ofstream(LevelPath("Damaged"), std::ios::binary) << GetParam().m_Damage(strWhole);
         ToLevels();
@@ -1304,7 +1316,16 @@ INSTANTIATE_TEST_SUITE_P(
                          strDamaged.replace(uAt, 14, "Maps/Homestea_");
                          return strDamaged;
                      },
-                     "Homestea_.ahsmap, which does not exist"}),
+                     "Homestea_.ahsmap, which does not exist"},
+        SDamagedCase{"NoBarneyTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "BarneyTemplate"); },
+                     "it names no \"BarneyTemplate\""},
+        SDamagedCase{"ZapperWithoutItsTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "ZapperTemplate"); },
+                     "\"UseZapper\" is set, and it names no \"ZapperTemplate\""},
+        SDamagedCase{"PortalsWithoutTheirTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "PortalTemplate"); },
+                     "its map has portals, and it names no \"PortalTemplate\"", "Stonefield"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A level file of no known type, or of another kind, holds no level: the
@@ -1343,6 +1364,25 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
     ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
     ASSERT_NE(WaitForHud(), nullptr);
     EXPECT_EQ(m_Menus.TryTheHud(), "");
+}
+
+// A field whose script does not compile cannot be played: it is not
+// entered, and the game goes on, as for a field whose files fail.
+TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
+{
+    GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
+    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
 }
 
 // A good level file naming a file that is damaged (cut short): the field is
