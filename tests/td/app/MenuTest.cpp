@@ -18,6 +18,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/ZRFont.h"
+#include "engine/resources/ResourceManager.h"
 #include "game/ProfileManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -1383,6 +1384,27 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
     ASSERT_NE(Screen("Levels"), nullptr);
     EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
+}
+
+// A file of the game's resource paths that is not there is left out of a
+// field's files, for play to find missing. Asked for meanwhile and failed,
+// it keeps no field from being entered while it is still held.
+TEST_F(LevelFilesOfTheirOwn, APlayFileThatFailedBeforeKeepsNoFieldFromBeingEntered)
+{
+    std::filesystem::remove(m_strData + "/Effects/Puff.ahsvfx");
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    const Engine::CResourceHandle Puff =
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Effects/Puff.ahsvfx"));
+    ASSERT_TRUE(Puff.IsValidHandle());
+    m_Harness.StepUntil([&] { return Puff.GetResource()->IsLoadFailed(); }, 10);
+    ASSERT_TRUE(Puff.GetResource()->IsLoadFailed());
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_FALSE(m_Harness.Log().Contains("cannot be played"));
 }
 
 // A good level file naming a file that is damaged (cut short): the field is
