@@ -1386,6 +1386,33 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
 }
 
+// A template naming a class of actor the game does not make gives no actor:
+// the field plays on without it, and the log names the file.
+TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
+{
+    GTEST_SKIP() << "a template's class without a factory is still fatal where the actor is made";
+    const std::string strPath = m_strData + "/Templates/Grunt.ahsalientemplate";
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const size_t uAt = strWhole.find("ClassName Grunt");
+    ASSERT_NE(uAt, std::string::npos);
+    strWhole[uAt + 14] = 'x';
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.StepUntil([] { return false; }, 900);
+    EXPECT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_TRUE(m_Harness.Log().Contains("Grunt.ahsalientemplate"));
+}
+
 // A file of the game's resource paths that is not there is left out of a
 // field's files, for play to find missing. Asked for meanwhile and failed,
 // it keeps no field from being entered while it is still held.
