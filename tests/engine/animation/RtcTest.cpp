@@ -234,7 +234,8 @@ TEST_F(RtcTest, PlayBeforeTheDataStartsTheFirstSceneWhenItArrives)
 // A cut-scene whose file, or a file it names, fails to load never starts a
 // scene whose end would come: played, before or after the failure is
 // known, it ends at the player's next update, tells its end once as a
-// played one does, and goes. Not played, it waits as any stopped one.
+// played one does, and goes, also when its end's handler lets every
+// cut-scene go. Not played, it waits as any stopped one.
 TEST_F(RtcTest, ACutSceneWhoseFilesFailEndsWhenPlayed)
 {
     Manager().SetDeferredLoading(true);
@@ -250,6 +251,7 @@ TEST_F(RtcTest, ACutSceneWhoseFilesFailEndsWhenPlayed)
             CRtc* pRtc = RtcPlayer().CreateRtcFromFile(Base::CFileName(szFile));
             ASSERT_NE(pRtc, nullptr);
             CRtcListener Listener;
+            Listener.m_pPlayer = &RtcPlayer();
             Listener.Listen(pRtc);
             if (bPlayedFirst)
                 pRtc->Play();
