@@ -618,6 +618,12 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
                 bRead = ReadNow(pLocalizer->LocalizeResource(Level.GetBarnIdentifier()));
             if (bRead && Level.GetScriptProjectFileName().IsValid())
                 bRead = ReadNow(Level.GetScriptProjectFileName());
+            // Read whole, it may still lack what setting the field up needs.
+            if (const Base::CString strLacks = CLevel::FindWhatTheDataLacks(Level); bRead && !strLacks.empty())
+            {
+                bRead = false;
+                strWhy = strLacks;
+            }
         }
     }
     catch (const Base::CException& Failure)

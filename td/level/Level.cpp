@@ -210,6 +210,28 @@ const Base::CFileName& CLevel::GetLevelDataFileName() const
 
 // Set-up ----------------------------------------------------------------------
 
+Base::CString CLevel::FindWhatTheDataLacks(const CLevelData& _Data)
+{
+    if (!_Data.GetBarneyTemplate().IsValidHandle())
+        return "it names no \"BarneyTemplate\"";
+    if (_Data.GetZapperAvailability() && !_Data.GetZapperTemplate().IsValidHandle())
+        return "\"UseZapper\" is set, and it names no \"ZapperTemplate\"";
+    const CMapData* pMap = _Data.GetMapData().Get();
+    if (_Data.GetPortalTemplate().IsValidHandle() || pMap == nullptr || !pMap->IsLoaded())
+        return Base::CString();
+    // As the field places its objects: a tile's other objects come first.
+    for (uint32_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+        for (uint32_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(uRow), static_cast<uint8_t>(uColumn));
+            if (pTile != nullptr && pTile->HasFlag(CTileFlag::PortalDummy()) &&
+                !pTile->HasFlag(CTileFlag::Haystack()) && !pTile->HasFlag(CTileFlag::GrownMushrooms()) &&
+                !pTile->HasFlag(CTileFlag::Mushrooms()) && !pTile->HasFlag(CTileFlag::Rock()))
+                return "its map has portals, and it names no \"PortalTemplate\"";
+        }
+    return Base::CString();
+}
+
 void CLevel::OnDataLoaded()
 {
     if (m_bRunning || m_bDiscarded)

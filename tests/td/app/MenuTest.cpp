@@ -18,6 +18,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/ZRFont.h"
+#include "engine/resources/ResourceManager.h"
 #include "game/ProfileManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -1186,15 +1187,27 @@ protected:
     std::string m_strData = m_Temp.Join("Data");
 };
 
-// A level file that is there but cannot be read: cut short, or naming a map
-// that is not there.
+// A level file that is there but cannot be read or played: cut short,
+// naming a map that is not there, or lacking a template the field needs.
 struct SDamagedCase
 {
     const char* m_szName;
     std::function<std::string(const std::string&)> m_Damage;
     // What the log says of the file.
     const char* m_szLogLine;
+    // The shipped level damaged.
+    const char* m_szFrom = "Homestead";
 };
+
+// A key renamed to one no reader knows, the file keeping its length.
+std::string WithoutKey(const std::string& _strWhole, const std::string& _strKey)
+{
+    std::string strDamaged = _strWhole;
+    const size_t uAt = strDamaged.find("\t" + _strKey + " ");
+    if (uAt != std::string::npos)
+        strDamaged[uAt + _strKey.size()] = '_';
+    return strDamaged;
+}
 
 void PrintTo(const SDamagedCase& _Case, std::ostream* _pOut)
 {
@@ -1257,7 +1270,7 @@ protected:
     // player on the level list with a new profile.
     void ToTheListWithTheField()
     {
-        std::ifstream Whole(LevelPath("Homestead"), std::ios::binary);
+        std::ifstream Whole(LevelPath(GetParam().m_szFrom), std::ios::binary);
         const std::string strWhole((std::istreambuf_iterator<char>(Whole)), std::istreambuf_iterator<char>());
         std::ofstream(LevelPath("Damaged"), std::ios::binary) << GetParam().m_Damage(strWhole);
         ToLevels();
@@ -1304,7 +1317,16 @@ INSTANTIATE_TEST_SUITE_P(
                          strDamaged.replace(uAt, 14, "Maps/Homestea_");
                          return strDamaged;
                      },
-                     "Homestea_.ahsmap, which does not exist"}),
+                     "Homestea_.ahsmap, which does not exist"},
+        SDamagedCase{"NoBarneyTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "BarneyTemplate"); },
+                     "it names no \"BarneyTemplate\""},
+        SDamagedCase{"ZapperWithoutItsTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "ZapperTemplate"); },
+                     "\"UseZapper\" is set, and it names no \"ZapperTemplate\""},
+        SDamagedCase{"PortalsWithoutTheirTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "PortalTemplate"); },
+                     "its map has portals, and it names no \"PortalTemplate\"", "Stonefield"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A level file of no known type, or of another kind, holds no level: the
@@ -1343,6 +1365,73 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
     ASSERT_TRUE(Press(Screen("Levels"), "Level1"));
     ASSERT_NE(WaitForHud(), nullptr);
     EXPECT_EQ(m_Menus.TryTheHud(), "");
+}
+
+// A field whose script does not compile cannot be played: it is not
+// entered, and the game goes on, as for a field whose files fail.
+TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
+{
+    GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
+    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
+}
+
+// A template naming a class of actor the game does not make gives no actor:
+// the field plays on without it, and the log names the file.
+TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
+{
+    GTEST_SKIP() << "a template's class without a factory is still fatal where the actor is made";
+    const std::string strPath = m_strData + "/Templates/Grunt.ahsalientemplate";
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const size_t uAt = strWhole.find("ClassName Grunt");
+    ASSERT_NE(uAt, std::string::npos);
+    strWhole[uAt + 14] = 'x';
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.StepUntil([] { return false; }, 900);
+    EXPECT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_TRUE(m_Harness.Log().Contains("Grunt.ahsalientemplate"));
+}
+
+// A file of the game's resource paths that is not there is left out of a
+// field's files, for play to find missing. Asked for meanwhile and failed,
+// it keeps no field from being entered while it is still held.
+TEST_F(LevelFilesOfTheirOwn, APlayFileThatFailedBeforeKeepsNoFieldFromBeingEntered)
+{
+    std::filesystem::remove(m_strData + "/Effects/Puff.ahsvfx");
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+        pLevel->Unlock();
+    const Engine::CResourceHandle Puff =
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Effects/Puff.ahsvfx"));
+    ASSERT_TRUE(Puff.IsValidHandle());
+    m_Harness.StepUntil([&] { return Puff.GetResource()->IsLoadFailed(); }, 10);
+    ASSERT_TRUE(Puff.GetResource()->IsLoadFailed());
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_FALSE(m_Harness.Log().Contains("cannot be played"));
 }
 
 // A good level file naming a file that is damaged (cut short): the field is
