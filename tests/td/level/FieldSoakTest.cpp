@@ -160,23 +160,11 @@ void PlayWithHandlers(const std::vector<uint32_t>& _Seeds)
 
 TEST(FieldSoakHandlersA, EveryRuleHoldsWhateverTheHandlersDo)
 {
-    // Every seed still breaks a rule with handlers acting (an actor despawned
-    // by a handler of its own creation is started anyway; a level left by a
-    // handler's level change reports no end; a handler's level change leaves
-    // the play not started): the suite waits for those mends. By hand:
-    // field_soak --handlers.
-    GTEST_SKIP() << "open faults found by the handler soak";
     PlayWithHandlers(kHandlersA);
 }
 
 TEST(FieldSoakHandlersB, EveryRuleHoldsWhateverTheHandlersDo)
 {
-    // Every seed still breaks a rule with handlers acting (an actor despawned
-    // by a handler of its own creation is started anyway; a level left by a
-    // handler's level change reports no end; a handler's level change leaves
-    // the play not started): the suite waits for those mends. By hand:
-    // field_soak --handlers.
-    GTEST_SKIP() << "open faults found by the handler soak";
     PlayWithHandlers(kHandlersB);
 }
 
