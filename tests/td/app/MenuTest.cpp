@@ -1505,6 +1505,66 @@ INSTANTIATE_TEST_SUITE_P(
                     SDamagedLook{"StyleCutInHalf", "GUI/Default.ahszriss", "half", false}),
     [](const testing::TestParamInfo<SDamagedLook>& _Info) { return std::string(_Info.param.m_szName); });
 
+// Without the texts (their file failed) a field whose barn the texts name
+// cannot be played: it is not entered, and the list still names it, in
+// plain words of the player's language.
+struct STextsLost
+{
+    const char* m_szName;
+    const char* m_szCommandLine;
+    const char* m_szNote;
+};
+
+void PrintTo(const STextsLost& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class TextsLost : public testing::WithParamInterface<STextsLost>, private CDamagedLookCopy, public MenuTest
+{
+protected:
+    TextsLost()
+        : CDamagedLookCopy({"", "Texts/Texts.ahslocalizedtexts", "missing"}),
+          MenuTest(m_strData, std::string(" -unsafe") + GetParam().m_szCommandLine)
+    {
+        // The barn named through the texts, in as many bytes as the file's
+        // own barn line.
+        const std::string strPath = m_strData + "/Levels/Homestead.ahslevel";
+        std::string strLevel;
+        {
+            std::ifstream Whole(strPath, std::ios::binary);
+            strLevel.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+        }
+        const std::string strBarn = "Barn Data/Scenes/Barn.ahsbarn";
+        const size_t uAt = strLevel.find(strBarn);
+        if (uAt != std::string::npos)
+            strLevel.replace(uAt, strBarn.size(), "BarnIdentifier BARN_HOMESTEAD");
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strLevel;
+    }
+};
+
+TEST_P(TextsLost, TheUnplayableFieldIsStillNamed)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 5);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), GetParam().m_szNote);
+    EXPECT_TRUE(m_Harness.Log().Contains("Texts.ahslocalizedtexts"));
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Homestead.ahslevel"));
+    EXPECT_TRUE(m_Harness.Log().Contains("its barn \"BARN_HOMESTEAD\" is named by none of the localized texts"));
+    EXPECT_EQ(Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, TextsLost,
+    testing::Values(STextsLost{"English", " -forcelanguage English",
+                               "1. Homestead cannot be played: its level file is missing or damaged."},
+                    STextsLost{"French", " -forcelanguage French",
+                               "1. Homestead ne peut pas se jouer : son fichier de niveau manque ou est corrompu."}),
+    [](const testing::TestParamInfo<STextsLost>& _Info) { return std::string(_Info.param.m_szName); });
+
 // However the player comes into a field, and however many frames its files
 // take to come, the field has its HUD to build and zap with and its pause
 // dialog.
