@@ -196,7 +196,7 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                                              Base::CTypeInfo<GUI::CStyle>::GetID()))
                              pThis->ChangeStyleFromFile(_FileName);
                          else
-                             pThis->KeepStyle();
+                             pThis->KeepStyle(_FileName);
                      });
     Manager.Function("bool IsStyleAvailable()const",
                      [](CGuiManager* _pThis)

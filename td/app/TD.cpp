@@ -615,7 +615,17 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
             const CLevelData& Level = *Data;
             const Engine::CLocalizer* pLocalizer = GetLocalizer();
             if (!Level.GetBarnIdentifier().empty() && pLocalizer != nullptr)
-                bRead = ReadNow(pLocalizer->LocalizeResource(Level.GetBarnIdentifier()));
+            {
+                // Without the texts (their file failed) no barn can be
+                // named: the field cannot be played.
+                if (pLocalizer->HasResource(Level.GetBarnIdentifier()))
+                    bRead = ReadNow(pLocalizer->LocalizeResource(Level.GetBarnIdentifier()));
+                else
+                {
+                    bRead = false;
+                    strWhy = "its barn \"" + Level.GetBarnIdentifier() + "\" is named by none of the localized texts";
+                }
+            }
             if (bRead && Level.GetScriptProjectFileName().IsValid())
                 bRead = ReadNow(Level.GetScriptProjectFileName());
             // Read whole, it may still lack what setting the field up needs.

@@ -263,7 +263,8 @@ void CLevel::ResolveBarn()
     m_BarnData = Data.GetBarnData();
     if (Data.GetBarnIdentifier().empty())
         return;
-    if (const Engine::CLocalizer* pLocalizer = GetGameServices().GetLocalizer())
+    const Engine::CLocalizer* pLocalizer = GetGameServices().GetLocalizer();
+    if (pLocalizer != nullptr && pLocalizer->HasResource(Data.GetBarnIdentifier()))
         m_BarnData = Engine::GetResourceManager().LoadResource(pLocalizer->LocalizeResource(Data.GetBarnIdentifier()));
 }
 

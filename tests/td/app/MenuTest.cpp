@@ -1495,6 +1495,165 @@ INSTANTIATE_TEST_SUITE_P(
                     SDamagedNamedFile{"ItsScript", "Scripts/Levels/Homestead.bhsproj"}),
     [](const testing::TestParamInfo<SDamagedNamedFile>& _Info) { return std::string(_Info.param.m_szName); });
 
+// A file replaced, in the data copy, as a damaged install may hold it.
+void DamageDataFile(const std::string& _strPath, const std::string& _strDamage)
+{
+    std::string strWhole;
+    {
+        std::ifstream Whole(_strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(_strPath);
+    if (_strDamage == "missing")
+        return;
+    if (_strDamage == "folder")
+    {
+        std::filesystem::create_directory(_strPath);
+        return;
+    }
+    std::string strBytes;
+    if (_strDamage == "half")
+        strBytes = strWhole.substr(0, strWhole.size() / 2);
+    else if (_strDamage == "garbage")
+    {
+        uint32_t uSeed = 12345;
+        for (size_t i = 0; i < strWhole.size(); ++i)
+        {
+            uSeed = uSeed * 1103515245u + 12345u;
+            strBytes += char(uSeed >> 24);
+        }
+    }
+    std::ofstream(_strPath, std::ios::binary) << strBytes;
+}
+
+// A file of the GUI's look that cannot be read (the window types or the
+// style): the menus and the HUD are built of blank windows, the log names
+// the file, and the game goes on to its own quit. With the style kept, its
+// fonts still show the words and take a profile's name: the fields play.
+struct SDamagedLook
+{
+    const char* m_szName;
+    // Below the data folder.
+    const char* m_szFile;
+    const char* m_szDamage;
+    bool m_bStyleKept = true;
+};
+
+void PrintTo(const SDamagedLook& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class CDamagedLookCopy : protected CLevelDataCopy
+{
+protected:
+    explicit CDamagedLookCopy(const SDamagedLook& _Case)
+    {
+        DamageDataFile(m_strData + "/" + _Case.m_szFile, _Case.m_szDamage);
+    }
+};
+
+class DamagedLook : public testing::WithParamInterface<SDamagedLook>, private CDamagedLookCopy, public MenuTest
+{
+protected:
+    DamagedLook() : CDamagedLookCopy(GetParam()), MenuTest(m_strData, " -unsafe") {}
+};
+
+TEST_P(DamagedLook, LeavesBlankMenusAndHudAndTheGameGoing)
+{
+    if (GetParam().m_bStyleKept)
+    {
+        ToLevels();
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        ASSERT_NE(WaitForHud(), nullptr);
+        EXPECT_EQ(m_Menus.TryTheHud(), "");
+    }
+    // The load's own report names the file; the stand-ins are told once,
+    // naming it too.
+    const std::string strFile = std::filesystem::path(GetParam().m_szFile).filename().string();
+    size_t uNamed = 0;
+    size_t uStandIns = 0;
+    for (const std::string& strLine : m_Harness.Log().m_Lines)
+    {
+        const bool bStandIn = strLine.find("blank windows stand in") != std::string::npos;
+        uStandIns += bStandIn;
+        uNamed += !bStandIn && strLine.find(strFile) != std::string::npos;
+        EXPECT_EQ(bStandIn, bStandIn && strLine.find(strFile) != std::string::npos) << strLine;
+    }
+    EXPECT_GE(uNamed, 1u) << strFile;
+    EXPECT_EQ(uStandIns, 1u);
+    EXPECT_EQ(Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, DamagedLook,
+    testing::Values(SDamagedLook{"TypesMissing", "GUI/Default.ahszrcci", "missing"},
+                    SDamagedLook{"TypesEmpty", "GUI/Default.ahszrcci", "empty"},
+                    SDamagedLook{"TypesGarbage", "GUI/Default.ahszrcci", "garbage"},
+                    SDamagedLook{"StyleMissing", "GUI/Default.ahszriss", "missing", false},
+                    SDamagedLook{"StyleCutInHalf", "GUI/Default.ahszriss", "half", false}),
+    [](const testing::TestParamInfo<SDamagedLook>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Without the texts (their file failed) a field whose barn the texts name
+// cannot be played: it is not entered, and the list still names it, in
+// plain words of the player's language.
+struct STextsLost
+{
+    const char* m_szName;
+    const char* m_szCommandLine;
+    const char* m_szNote;
+};
+
+void PrintTo(const STextsLost& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class TextsLost : public testing::WithParamInterface<STextsLost>, private CDamagedLookCopy, public MenuTest
+{
+protected:
+    TextsLost()
+        : CDamagedLookCopy({"", "Texts/Texts.ahslocalizedtexts", "missing"}),
+          MenuTest(m_strData, std::string(" -unsafe") + GetParam().m_szCommandLine)
+    {
+        // The barn named through the texts, in as many bytes as the file's
+        // own barn line.
+        const std::string strPath = m_strData + "/Levels/Homestead.ahslevel";
+        std::string strLevel;
+        {
+            std::ifstream Whole(strPath, std::ios::binary);
+            strLevel.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+        }
+        const std::string strBarn = "Barn Data/Scenes/Barn.ahsbarn";
+        const size_t uAt = strLevel.find(strBarn);
+        if (uAt != std::string::npos)
+            strLevel.replace(uAt, strBarn.size(), "BarnIdentifier BARN_HOMESTEAD");
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strLevel;
+    }
+};
+
+TEST_P(TextsLost, TheUnplayableFieldIsStillNamed)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 5);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), GetParam().m_szNote);
+    EXPECT_TRUE(m_Harness.Log().Contains("Texts.ahslocalizedtexts"));
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Homestead.ahslevel"));
+    EXPECT_TRUE(m_Harness.Log().Contains("its barn \"BARN_HOMESTEAD\" is named by none of the localized texts"));
+    EXPECT_EQ(Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, TextsLost,
+    testing::Values(STextsLost{"English", " -forcelanguage English",
+                               "1. Homestead cannot be played: its level file is missing or damaged."},
+                    STextsLost{"French", " -forcelanguage French",
+                               "1. Homestead ne peut pas se jouer : son fichier de niveau manque ou est corrompu."}),
+    [](const testing::TestParamInfo<STextsLost>& _Info) { return std::string(_Info.param.m_szName); });
+
 // However the player comes into a field, and however many frames its files
 // take to come, the field has its HUD to build and zap with and its pause
 // dialog.
