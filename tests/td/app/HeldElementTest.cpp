@@ -308,4 +308,49 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
         EXPECT_EQ(Strays(), 0u);
     }
 }
+
+// A handler of the cogs the build pays that takes the tool again (a level's
+// script may): the element built stands, and the new preview is the one
+// held, none left behind.
+class CTakeAgainOnCogs : public Base::CEventSubscriber<void(uint32_t, uint32_t)>
+{
+public:
+    explicit CTakeAgainOnCogs(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
+    void Call(uint32_t, uint32_t) override
+    {
+        if (std::exchange(m_bArmed, false))
+            m_Act();
+    }
+    bool m_bArmed = true;
+
+private:
+    std::function<void()> m_Act;
+};
+
+TEST_F(HeldElement, AToolTakenAgainWhileItsBuildPaysKeepsTheBuiltElementAndOnePreview)
+{
+    TD::CPointer& Hand = *Player().GetPlayerHand();
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    const auto Template = Player().GetSlot(0).GetTemplate();
+    Press(Deck(), "Deck0");
+    MoveTo(TileOnScreen(3, 3) + CFloat2(10, 10));
+    ASSERT_TRUE(pTool->IsBuildable());
+    CTakeAgainOnCogs TakeAgain([&] { Hand.ToggleBuildTower(Template); });
+    Player().RegisterToEventCogCountChanged(&TakeAgain);
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    Player().UnregisterFromEventCogCountChanged(&TakeAgain);
+    MoveTo(TileOnScreen(4, 6));
+    EXPECT_FALSE(TakeAgain.m_bArmed);
+    size_t uBuilt = 0;
+    size_t uStrays = 0;
+    const TD::CTDActorFromDeck* pHeld = Hand.GetCurrentTool() == pTool ? pTool->GetPreview() : nullptr;
+    for (const TD::CTower* pTower : Map().All<TD::CTower>())
+    {
+        uBuilt += pTower->IsActive() && !pTower->IsPendingDestruction() ? 1 : 0;
+        uStrays += !pTower->IsActive() && !pTower->IsPendingDestruction() && pTower != pHeld ? 1 : 0;
+    }
+    EXPECT_EQ(uBuilt, 1u);
+    EXPECT_EQ(uStrays, 0u);
+}
 } // namespace
