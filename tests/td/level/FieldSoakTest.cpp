@@ -36,8 +36,8 @@ const std::vector<uint32_t> kFoundB = {159};
 // Seeds of the handler mode: acts made at the level's, the map's, the
 // tools', the sounds', the forms' and the states' events, levels changed
 // by handlers among them.
-const std::vector<uint32_t> kHandlersA = {103, 113, 117};
-const std::vector<uint32_t> kHandlersB = {105, 116, 122};
+const std::vector<uint32_t> kHandlersA = {300, 301, 304};
+const std::vector<uint32_t> kHandlersB = {302, 305, 308};
 
 // The soak's own data folder and a game started on it.
 class CSoakGame
