@@ -224,7 +224,17 @@ void CStateMachine::RunQueuedTransitions()
             break;
         case ETransition::Change:
         {
-            CState* pOldState = LeaveTopFor(Queued.m_pState);
+            CState* pOldState = nullptr;
+            try
+            {
+                pOldState = LeaveTopFor(Queued.m_pState);
+            }
+            catch (...)
+            {
+                // Off the queue and never entered: nobody else frees it.
+                m_DeadStates.push_back(Queued.m_pState);
+                throw;
+            }
             EnterState(Queued.m_pState, pOldState);
             break;
         }
