@@ -42,7 +42,8 @@ public:
 
     // Adding a form does not show it.
     void AddForm(CForm* _pForm);
-    // The form is handed back to the caller, not deleted.
+    // The form is handed back to the caller, not deleted. A form the module
+    // does not hold is left alone.
     void RemoveForm(CForm* _pForm);
     // Removed at once, deleted at the next update: safe from inside the
     // form's own event.
