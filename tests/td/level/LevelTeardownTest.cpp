@@ -392,7 +392,12 @@ class Handlers : IEventHandler
         else if (m_iAct == 2)
             GetGame().EndCurrentLevel();
         else if (m_iAct == 3)
-            GetGame().GetLevel().Start();
+        {
+            // None when the level was let go before its teardown.
+            CLevel@ Level = GetGame().GetLevel();
+            if (Level !is null)
+                Level.Start();
+        }
     }
 }
 Handlers g_Handlers;
