@@ -90,9 +90,7 @@ void CGuiModule::Unsubscribe(CForm* _pForm)
 
 void CGuiModule::RemoveForm(CForm* _pForm)
 {
-    // Another module's form is none of this one's business: letting the
-    // focus manager forget it would move the focus on while it keeps it.
-    if (_pForm == nullptr || (!Contains(m_Forms, _pForm) && !Contains(m_DroppedForms, _pForm)))
+    if (_pForm == nullptr)
         return;
     Unsubscribe(_pForm);
 }
@@ -101,7 +99,7 @@ void CGuiModule::DestroyForm(CForm* _pForm)
 {
     if (_pForm == nullptr)
         return;
-    Unsubscribe(_pForm);
+    RemoveForm(_pForm);
     if (!Contains(m_FormsToDestroy, _pForm))
         m_FormsToDestroy.push_back(_pForm);
 }

@@ -42,8 +42,7 @@ public:
 
     // Adding a form does not show it.
     void AddForm(CForm* _pForm);
-    // The form is handed back to the caller, not deleted. A form the module
-    // does not hold is left alone.
+    // The form is handed back to the caller, not deleted.
     void RemoveForm(CForm* _pForm);
     // Removed at once, deleted at the next update: safe from inside the
     // form's own event.

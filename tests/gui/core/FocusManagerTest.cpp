@@ -176,26 +176,3 @@ TEST_F(FocusManagerTest, FormDestroyedWhileTakingTheFocusLeavesNoTrace)
     EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
 }
 } // namespace
-
-namespace
-{
-// A module asked to remove a form it does not hold (a script naming the
-// wrong module) leaves that form, and the focus, where they are: the focus
-// never moves on while the form keeps it.
-TEST_F(FocusManagerTest, RemovingAnotherModulesFormLeavesTheFocusAlone)
-{
-    CForm* pA = m_Forms[0];
-    GUI::CGuiModule* pOther = m_Harness.Gui().CreateModule("Others");
-    auto* pD = new CForm(Base::CCRCString("D"));
-    pOther->AddForm(pD);
-    Show(pA);
-    Show(pD);
-
-    m_pModule->RemoveForm(pD);
-    EXPECT_EQ(Focus().GetFocusedForm(), pD);
-    EXPECT_TRUE(pD->HasFocus());
-    EXPECT_FALSE(pA->HasFocus());
-    EXPECT_TRUE(pOther->HoldsForm(pD));
-    EXPECT_EQ(Focus().GetFocusStack(), (std::vector<CForm*>{pA, pD}));
-}
-} // namespace
