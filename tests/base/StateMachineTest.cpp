@@ -509,6 +509,22 @@ TEST_F(StateMachineTest, AQueuedChangeWhoseOldStateThrowsOnLeaveFreesTheNewState
     EXPECT_EQ(CRecordingState::Name(m_Machine.GetCurrentState()), "A");
 }
 
+// A state entered as the machine is switched on may switch it off again:
+// the machine ends off, and its owner hears of it after the switch-on, as it
+// would had the switch-off been asked just after.
+TEST_F(StateMachineTest, SwitchedOffFromTheEnterOfItsSwitchOnEndsOff)
+{
+    Push("A");
+    Take();
+    EnterReactions()["A"] = [](Base::CStateMachine& _Machine) { _Machine.Deactivate(); };
+    m_Machine.Activate();
+    EXPECT_FALSE(m_Machine.IsActive());
+    EXPECT_EQ(Take(), (Strings{"enter A from null", "activated", "deactivated"}));
+    m_Machine.Activate();
+    EXPECT_TRUE(m_Machine.IsActive());
+    EXPECT_EQ(Take(), Strings{"activated"});
+}
+
 TEST(StateTest, BaseStateBookkeeping)
 {
     Base::CState State;
