@@ -643,6 +643,34 @@ void UseModule() { g_Module.Show(); Record("after"); }
     EXPECT_EQ(Records(), Strings{});
 }
 
+// A module asked to remove another module's form (a script naming the wrong
+// module) leaves that form, and the focus, where they are: the focus never
+// moves on while the form keeps it.
+TEST_F(GuiScriptApiTest, RemovingAnotherModulesFormLeavesItAndTheFocusAlone)
+{
+    EXPECT_TRUE(Run(R"(void main()
+{
+    CGuiManager@ m = GetGuiManager();
+    CGuiModule@ a = m.CreateModule("A");
+    CGuiModule@ b = m.CreateModule("B");
+    CForm@ fa = CreateForm("Form", "FA");
+    CForm@ fb = CreateForm("Form", "FB");
+    a.AddForm(fa);
+    b.AddForm(fb);
+    fa.Show();
+    fb.Show();
+    a.RemoveForm(fb);
+    RecordInt(b.GetForm("FB") is fb ? 1 : 0);
+})"));
+    EXPECT_EQ(Records(), Strings{"1"});
+    GUI::CForm* pA = m_Harness.Gui().GetModule("A")->GetForm(Base::CString("FA"));
+    GUI::CForm* pB = m_Harness.Gui().GetModule("B")->GetForm(Base::CString("FB"));
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(m_Harness.Gui().GetFocusManager()->GetFocusedForm(), pB);
+    EXPECT_TRUE(pB->HasFocus());
+    EXPECT_FALSE(pA->HasFocus());
+}
+
 namespace
 {
 // Every module of this class is made in one place, as the allocator may do

@@ -51,6 +51,8 @@ enum class ETrigger
     ChooseOther,
     End,
     Restart,
+    // Left from inside its own update: let go at once, torn down after.
+    LeaveFromItsUpdate,
 };
 
 // The handlers of the teardown that act.
@@ -112,6 +114,23 @@ const char* NameOf(EHandler _eHandler)
     }
     return "";
 }
+
+// Runs its act in its first update.
+class CUpdatingState : public Base::CState
+{
+public:
+    explicit CUpdatingState(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
+    bool Update(float _fDeltaTime) override
+    {
+        Base::CState::Update(_fDeltaTime);
+        if (m_Act)
+            std::exchange(m_Act, nullptr)();
+        return true;
+    }
+
+private:
+    std::function<void()> m_Act;
+};
 
 class CActingState : public Base::CState
 {
@@ -194,6 +213,10 @@ protected:
             break;
         case ETrigger::Restart:
             ASSERT_TRUE(Game().EndCurrentLevelForRestart());
+            ASSERT_TRUE(m_Harness.Step());
+            break;
+        case ETrigger::LeaveFromItsUpdate:
+            Level()->PushState(new CUpdatingState([this] { Game().SetCurrentLevel(nullptr); }));
             ASSERT_TRUE(m_Harness.Step());
             break;
         }
@@ -369,7 +392,12 @@ class Handlers : IEventHandler
         else if (m_iAct == 2)
             GetGame().EndCurrentLevel();
         else if (m_iAct == 3)
-            GetGame().GetLevel().Start();
+        {
+            // None when the level was let go before its teardown.
+            CLevel@ Level = GetGame().GetLevel();
+            if (Level !is null)
+                Level.Start();
+        }
     }
 }
 Handlers g_Handlers;
@@ -428,12 +456,15 @@ std::string TriggerName(const testing::TestParamInfo<ETrigger>& _Info)
         return "End";
     case ETrigger::Restart:
         return "Restart";
+    case ETrigger::LeaveFromItsUpdate:
+        return "LeaveFromItsUpdate";
     }
     return "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LevelTeardown,
-                         testing::Values(ETrigger::Leave, ETrigger::ChooseOther, ETrigger::End, ETrigger::Restart),
+                         testing::Values(ETrigger::Leave, ETrigger::ChooseOther, ETrigger::End, ETrigger::Restart,
+                                         ETrigger::LeaveFromItsUpdate),
                          TriggerName);
 } // namespace
 } // namespace LevelTest
