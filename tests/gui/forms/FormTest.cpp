@@ -685,31 +685,33 @@ TEST_F(FadeFormTest, EveryFadeAskedByAnyEndHandlerRunsAsIfAskedJustAfter)
         FadeOut0,
         FadeOut1,
     };
-    struct CThen : Base::CEventSubscriber<void()>
+    // Writes its name into the run's log when told.
+    struct CTold : Base::CEventSubscriber<void()>
     {
+        CTold(const char* _szName, std::string& _strLog) : m_szName(_szName), m_strLog(_strLog) {}
         void Call() override
         {
-            ++m_uCalls;
+            m_strLog += m_szName;
             if (m_bNested && m_Act)
                 std::exchange(m_Act, nullptr)();
         }
+        const char* m_szName;
+        std::string& m_strLog;
         bool m_bNested = true;
         std::function<void()> m_Act;
-        unsigned m_uCalls = 0;
     };
     struct SRun
     {
-        CThen m_Handler;
-        CCounter<void()> m_OtherIn, m_OtherOut, m_ActIn, m_ActOut;
+        std::string m_strLog;
+        CTold m_Handler{" h", m_strLog}, m_OtherIn{" oi", m_strLog}, m_OtherOut{" oo", m_strLog},
+            m_ActIn{" ai", m_strLog}, m_ActOut{" ao", m_strLog};
     };
-    // What shows of the form and of the handlers.
+    // What shows of the form, and the handlers told so far in their order.
     auto Look = [&](const SRun& _Run)
     {
         return std::to_string(Fade()->IsVisible()) + std::to_string(Fade()->IsFadingIn()) +
                std::to_string(Fade()->IsFadingOut()) + " a" + std::to_string(Alpha()) + " t" +
-               std::to_string(Fade()->GetTimeLeft()) + " h" + std::to_string(_Run.m_Handler.m_uCalls) + " o" +
-               std::to_string(_Run.m_OtherIn.m_uCalls) + std::to_string(_Run.m_OtherOut.m_uCalls) + " s" +
-               std::to_string(_Run.m_ActIn.m_uCalls) + std::to_string(_Run.m_ActOut.m_uCalls);
+               std::to_string(Fade()->GetTimeLeft()) + _Run.m_strLog;
     };
     auto Run = [&](EEnd _eEnd, EAct _eAct, bool _bNested)
     {
