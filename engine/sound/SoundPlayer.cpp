@@ -22,6 +22,8 @@ CSoundPlayer::~CSoundPlayer()
     m_pMixer->UnregisterFromEventVolume(&m_VolumeSubscriber);
     m_RetiredTracks.clear();
     // At once and without events: whoever listened may be going away too.
+    // Nothing of the player runs here (a running track is the player
+    // running): the release chain deletes it after the last frame.
     while (CActorNode* pNode = GetNode()->GetFirstChild())
     {
         Base::CActor* pChild = pNode->m_Data;

@@ -918,31 +918,17 @@ void CLevel::ReportLevelRestart()
 
 // Tear-down -------------------------------------------------------------------
 
-namespace
-{
-// Whether a state change runs on one of the actors under the node.
-bool IsAnyChildChangingState(const Base::CActor::CActorNode& _Node)
-{
-    for (const Base::CActor::CActorNode* pNode = _Node.GetFirstChild(); pNode != nullptr;
-         pNode = pNode->GetNextSibling())
-    {
-        if (pNode->m_Data->IsInTransition() || IsAnyChildChangingState(*pNode))
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 bool CLevel::IsBusy() const
 {
     if (m_uBusyDepth != 0)
         return true;
-    // A script called from a state change of the level's or of one of its
-    // actors (a scripted state's "Enter" leaving the level, asked from a
-    // snippet or a form's handler) runs outside the level's update; the
-    // actor and the change's state must outlive it.
-    if (IsInTransition() || (m_pBarney != nullptr && m_pBarney->IsInTransition()) ||
-        (m_pMap != nullptr && m_pMap->IsAnyActorChangingState()) || IsAnyChildChangingState(*GetNode()))
+    // A script called from a state change or an event of the level, of its
+    // field or of one of their actors (a scripted state's "Enter" leaving the
+    // level, asked from a snippet or a form's handler; a handler of an
+    // actor's arrival on the field) runs outside the level's update; the
+    // actor, the field and the change's state must outlive it.
+    if (Base::CActor::IsRunning() || (m_pBarney != nullptr && m_pBarney->IsRunning()) ||
+        (m_pMap != nullptr && (m_pMap->IsRunning() || m_pMap->IsAnyActorBusy())))
         return true;
     // A tool in hand walks the field's actors around the events it raises.
     const CTYXPlayer* pPlayer = GetPlayer();

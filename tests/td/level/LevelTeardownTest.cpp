@@ -21,6 +21,7 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
 #include "td/player/tools/CowBell.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/LevelFixture.h"
@@ -440,6 +441,60 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
             EXPECT_FALSE(m_First.IsAlive());
             EXPECT_EQ(Outcome(), Expected);
         }
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// A level left by a handler of its field's own event, raised while the hand
+// takes the build tool outside any frame (a deck slot's click): the handler
+// of the preview's arrival on the field. The field, the level and the
+// preview outlive the take, and the level then goes as if left just after
+// it, taking the tool's preview with it.
+class FieldHandlerActs : public LevelTeardown
+{
+protected:
+    void TakeBuildTool()
+    {
+        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+        pPlayer->GetBuildTowerTool()->Unlock();
+        pPlayer->GetPlayerHand()->ToggleBuildTower(
+            Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Elements[0]));
+    }
+    bool PreviewLeft() { return Game().GetPlayer()->GetBuildTowerTool()->GetPreview() != nullptr; }
+};
+
+TEST_F(FieldHandlerActs, ALevelLeftAsThePreviewArrivesGoesOnceTheToolIsTaken)
+{
+    const TestSupport::CAssertionRecorder Reports;
+    // What the game shows from the frame after the call on: the level left
+    // while busy goes at that frame's safe point.
+    auto Later = [&]
+    {
+        std::vector<SLevels> Seen = Outcome();
+        Seen.erase(Seen.begin());
+        return std::make_pair(Seen, PreviewLeft());
+    };
+    for (const EAct eAct : {EAct::Leave, EAct::ChooseOther, EAct::Restart})
+    {
+        SCOPED_TRACE(NameOf(eAct));
+        Play();
+        TakeBuildTool();
+        ASSERT_TRUE(PreviewLeft());
+        Act(eAct, m_First);
+        const auto Expected = Later();
+
+        Play();
+        int iArrivals = 0;
+        TCall<void(TD::CMapActor*)> Arrived;
+        Arrived.m_Function = [&](TD::CMapActor*)
+        {
+            if (++iArrivals == 1)
+                Act(eAct, m_First);
+        };
+        Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
+        TakeBuildTool();
+        EXPECT_EQ(iArrivals, 1);
+        EXPECT_EQ(Later(), Expected);
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
