@@ -250,11 +250,12 @@ TEST_F(HeldElement, ThePointerStaysInEveryHandState)
 // A handler of the preview's arrival or end that takes or drops the tool
 // (a level's script may): the hand ends as the same act just after leaves
 // it, and no preview of a tool no longer held stays on the field.
-class CActOnTower : public Base::CEventSubscriber<void(TD::CTower*)>
+template <class... TArgs>
+class CActOnce : public Base::CEventSubscriber<void(TArgs...)>
 {
 public:
-    explicit CActOnTower(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
-    void Call(TD::CTower*) override
+    explicit CActOnce(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
+    void Call(TArgs...) override
     {
         if (std::exchange(m_bArmed, false))
             m_Act();
@@ -264,6 +265,7 @@ public:
 private:
     std::function<void()> m_Act;
 };
+using CActOnTower = CActOnce<TD::CTower*>;
 
 TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPreview)
 {
@@ -312,21 +314,6 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
 // A handler of the cogs the build pays that takes the tool again (a level's
 // script may): the element built stands, and the new preview is the one
 // held, none left behind.
-class CTakeAgainOnCogs : public Base::CEventSubscriber<void(uint32_t, uint32_t)>
-{
-public:
-    explicit CTakeAgainOnCogs(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
-    void Call(uint32_t, uint32_t) override
-    {
-        if (std::exchange(m_bArmed, false))
-            m_Act();
-    }
-    bool m_bArmed = true;
-
-private:
-    std::function<void()> m_Act;
-};
-
 TEST_F(HeldElement, AToolTakenAgainWhileItsBuildPaysKeepsTheBuiltElementAndOnePreview)
 {
     TD::CPointer& Hand = *Player().GetPlayerHand();
@@ -335,7 +322,7 @@ TEST_F(HeldElement, AToolTakenAgainWhileItsBuildPaysKeepsTheBuiltElementAndOnePr
     Press(Deck(), "Deck0");
     MoveTo(TileOnScreen(3, 3) + CFloat2(10, 10));
     ASSERT_TRUE(pTool->IsBuildable());
-    CTakeAgainOnCogs TakeAgain([&] { Hand.ToggleBuildTower(Template); });
+    CActOnce<uint32_t, uint32_t> TakeAgain([&] { Hand.ToggleBuildTower(Template); });
     Player().RegisterToEventCogCountChanged(&TakeAgain);
     m_Harness.Input().PressMouse();
     m_Harness.Input().ReleaseMouse();

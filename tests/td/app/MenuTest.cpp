@@ -1221,6 +1221,26 @@ protected:
 
     using CLevelDataCopy::LevelPath;
     using CLevelDataCopy::m_strData;
+
+    // The story line of the first field alone, open, its level list shown.
+    void ShowHomesteadAlone()
+    {
+        ToLevels();
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+            pLevel->Unlock();
+    }
+    // Chosen from the list, the first field is not entered: the list says so.
+    void ExpectHomesteadRefused()
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        m_Harness.StepUntil([] { return false; }, 10);
+        EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+        ASSERT_NE(Screen("Levels"), nullptr);
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+                  "1. Homestead cannot be played: its level file is missing or damaged.");
+    }
 };
 
 // Restart in the pause dialog, or Retry on the end screen, of a field whose
@@ -1228,10 +1248,7 @@ protected:
 // the dialog saying which, and the log naming the file; Menu leaves it.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseFileWentIsNotBegunAgain)
 {
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
+    ShowHomesteadAlone();
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
@@ -1373,16 +1390,8 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
     GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
-    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
-    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
-    m_Harness.StepUntil([] { return false; }, 10);
-    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
-    ASSERT_NE(Screen("Levels"), nullptr);
-    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
+    ShowHomesteadAlone();
+    ExpectHomesteadRefused();
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
 }
 
@@ -1401,10 +1410,7 @@ TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
     ASSERT_NE(uAt, std::string::npos);
     strWhole[uAt + 14] = 'x';
     std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
+    ShowHomesteadAlone();
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
@@ -1419,10 +1425,7 @@ TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
 TEST_F(LevelFilesOfTheirOwn, APlayFileThatFailedBeforeKeepsNoFieldFromBeingEntered)
 {
     std::filesystem::remove(m_strData + "/Effects/Puff.ahsvfx");
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
+    ShowHomesteadAlone();
     const Engine::CResourceHandle Puff =
         Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Effects/Puff.ahsvfx"));
     ASSERT_TRUE(Puff.IsValidHandle());
@@ -1464,16 +1467,8 @@ TEST_P(DamagedFileOfAField, KeepsTheFieldFromBeingEntered)
     }
     std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole.substr(0, strWhole.size() / 2);
 
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
-    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
-    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
-    m_Harness.StepUntil([] { return false; }, 10);
-    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
-    ASSERT_NE(Screen("Levels"), nullptr);
-    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
+    ShowHomesteadAlone();
+    ExpectHomesteadRefused();
     EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Homestead.ahslevel"));
     const std::string strFile = std::filesystem::path(GetParam().m_szFile).filename().string();
     EXPECT_TRUE(m_Harness.Log().Contains("Load of ") && m_Harness.Log().Contains(strFile + " failed"))
