@@ -2,6 +2,8 @@
 
 #include "base/StateWatch.h"
 
+#include <utility>
+
 namespace Base
 {
 namespace
@@ -65,17 +67,37 @@ void CStateMachine::Activate()
     if (m_bActive)
         return;
     m_bActive = true;
+    // Switched off and on again by the enter below: the two cancel out, and
+    // the switch-on under way tells its owner once.
+    if (std::exchange(m_bOffAfterActivating, false))
+        return;
     // A state pushed while the machine was off has not been entered yet.
     if (!m_StateStack.empty() && !m_StateStack.back()->IsActive())
     {
         Assert(m_StateStack.back()->GetTimeInState() == 0.0f,
                "m_StateStack.Top()->GetTimeInState() == 0.0f", "", 0);
         CTransitionScope Transition(*this);
-        m_StateStack.back()->OnEnter(nullptr);
-        WatchTransition(*this, *m_StateStack.back(), true);
-        Transition.RunQueued();
+        const bool bOuter = !std::exchange(m_bActivating, true);
+        try
+        {
+            m_StateStack.back()->OnEnter(nullptr);
+            WatchTransition(*this, *m_StateStack.back(), true);
+            Transition.RunQueued();
+        }
+        catch (...)
+        {
+            if (bOuter)
+                m_bActivating = m_bOffAfterActivating = false;
+            throw;
+        }
+        if (bOuter)
+            m_bActivating = false;
     }
     OnActivate();
+    // Switched off by the state's enter: told after the switch-on, as it
+    // would be had it been asked just after.
+    if (std::exchange(m_bOffAfterActivating, false))
+        OnDeactivate();
 }
 
 void CStateMachine::Deactivate()
@@ -83,6 +105,11 @@ void CStateMachine::Deactivate()
     if (!m_bActive)
         return;
     m_bActive = false;
+    if (m_bActivating)
+    {
+        m_bOffAfterActivating = true;
+        return;
+    }
     OnDeactivate();
 }
 
@@ -224,7 +251,17 @@ void CStateMachine::RunQueuedTransitions()
             break;
         case ETransition::Change:
         {
-            CState* pOldState = LeaveTopFor(Queued.m_pState);
+            CState* pOldState = nullptr;
+            try
+            {
+                pOldState = LeaveTopFor(Queued.m_pState);
+            }
+            catch (...)
+            {
+                // Off the queue and never entered: nobody else frees it.
+                m_DeadStates.push_back(Queued.m_pState);
+                throw;
+            }
             EnterState(Queued.m_pState, pOldState);
             break;
         }

@@ -174,5 +174,9 @@ private:
     // Nothing more is pushed or changed to while the states are popped for
     // good.
     bool m_bDestroying = false;
+    // Set while the state entered by Activate runs its enter; a switch-off
+    // asked meanwhile is told once the switch-on has been.
+    bool m_bActivating = false;
+    bool m_bOffAfterActivating = false;
 };
 } // namespace Base

@@ -765,6 +765,9 @@ void RegisterEngineScriptAPI(Engine::CScriptCompiler* _pScriptCompiler)
     CAngelScriptClass<Engine::CLocalizer>(pCompiler, "CLocalizer")
         .RegisterRefType()
         .Method("bool AreTextsAvailable() const", &Engine::CLocalizer::AreTextsAvailable)
+        // Scripts speak the player's language in their own plain words when
+        // the texts failed to load.
+        .Method("Language GetLanguage() const", &Engine::CLocalizer::GetLanguage)
         ;
     // A language outside the enumeration would be read as an index of the
     // text tables.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "scripting/AngelScriptCompiler.h"
 
@@ -246,5 +248,27 @@ void AddWindowTypes(Engine::CScriptCompiler* _pScriptCompiler,
         return;
     DeclareWindowTypes(pCompiler, _Types);
     RegisterWindowTypeMethods(pCompiler, _Types);
+}
+namespace
+{
+std::vector<std::pair<Base::CTypeID, const char*>>& BuiltInWindowTypes()
+{
+    static auto* s_pTypes = new std::vector<std::pair<Base::CTypeID, const char*>>();
+    return *s_pTypes;
+}
+} // namespace
+
+void RecordBuiltInWindowType(Base::CTypeID _Class, const char* _szBuiltIn)
+{
+    if (FindBuiltInWindowType(_Class) == nullptr)
+        BuiltInWindowTypes().emplace_back(_Class, _szBuiltIn);
+}
+
+const char* FindBuiltInWindowType(Base::CTypeID _Class)
+{
+    for (const auto& [Class, szBuiltIn] : BuiltInWindowTypes())
+        if (Class == _Class)
+            return szBuiltIn;
+    return nullptr;
 }
 } // namespace Scripting::GuiBinding

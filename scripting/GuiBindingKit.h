@@ -631,6 +631,14 @@ template <class T> void RegisterFrameMethods(const SScriptType& _Type)
 }
 
 // ---- Window types ----
+// The built-in creation instruction of each window class a script can
+// create ("Button" for GUI::CButton), recorded as the classes are bound:
+// a blank window of it stands in for a type the GUI's look failed to bring.
+void RecordBuiltInWindowType(Base::CTypeID _Class, const char* _szBuiltIn);
+// Null when the class was never bound.
+const char* FindBuiltInWindowType(Base::CTypeID _Class);
+
+
 // The root of the instruction's tree as T. A type no instruction has, or one
 // whose root is of another class, is the script's mistake: a script
 // exception, which names the script's file and line, and nothing is built.
@@ -643,12 +651,22 @@ T* CreateGuiComponent(const Base::CString& _strType, const Base::CString& _strNa
     if (pFactory == nullptr)
         return nullptr;
     const Base::CCRCString Type(_strType);
+    CWindow* pWindow = nullptr;
     if (!pFactory->HasCreationInstruction(Type))
     {
-        RaiseScriptException(("There is no GUI type \"" + _strType + "\" to create").c_str());
-        return nullptr;
+        // A look whose file failed leaves its types out: the screen is built
+        // of blank windows, and the game goes on.
+        const char* szBuiltIn = FindBuiltInWindowType(Base::CTypeInfo<T>::GetID());
+        if (szBuiltIn != nullptr)
+            pWindow = pManager->CreateStandIn(_strType, Base::CCRCString(szBuiltIn), Base::CCRCString(_strName));
+        if (pWindow == nullptr)
+        {
+            RaiseScriptException(("There is no GUI type \"" + _strType + "\" to create").c_str());
+            return nullptr;
+        }
     }
-    CWindow* pWindow = pFactory->CreateComponent(Type, Base::CCRCString(_strName));
+    else
+        pWindow = pFactory->CreateComponent(Type, Base::CCRCString(_strName));
     if (pWindow == nullptr)
         return nullptr;
     if (!pWindow->IsTypeOf(Base::CTypeInfo<T>::GetID()))
@@ -685,6 +703,8 @@ struct SWindowType
 template <class T, void (*Level)(const SScriptType&)>
 SWindowType WindowType(const char* _szName, const char* _szFactory)
 {
+    // The script names drop the class prefix of the built-in type's name.
+    RecordBuiltInWindowType(Base::CTypeInfo<T>::GetID(), _szName[0] == 'C' ? _szName + 1 : _szName);
     return {_szName, _szFactory, Level,
             [](CAngelScriptCompiler* _pCompiler, const char* _szDeclaration)
             {

@@ -80,8 +80,12 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Module.Function("void RemoveForm(CForm@)",
                     [](CGuiModule* _pThis, CForm* _pForm)
                     {
+                        // Another module's form stays where it is: letting
+                        // the focus manager forget it would move the focus
+                        // on while the form keeps it.
                         if (CGuiModule* pThis = LiveModule(_pThis);
-                            pThis != nullptr && _pForm != nullptr)
+                            pThis != nullptr && _pForm != nullptr &&
+                            (pThis->HoldsForm(_pForm) || !IsHeldByAModule(_pForm)))
                             pThis->RemoveForm(_pForm);
                     });
     Module.Function("void Clear(bool)",
@@ -196,7 +200,7 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                                              Base::CTypeInfo<GUI::CStyle>::GetID()))
                              pThis->ChangeStyleFromFile(_FileName);
                          else
-                             pThis->KeepStyle();
+                             pThis->KeepStyle(_FileName);
                      });
     Manager.Function("bool IsStyleAvailable()const",
                      [](CGuiManager* _pThis)

@@ -29,7 +29,13 @@ bool CAnimationTrack::Update(float _fDeltaTime)
         m_fTime -= pAnimation->GetLength();
         m_uKeyIndex = 0;
         m_uMessageIndex = 0;
+        // A handler that stops, rewinds, moves or switches the track ends
+        // this update, as a message handler ends the pass: the time it set
+        // stands, and nothing of the old pass follows.
+        const uint32_t uChanges = m_uChangeCount;
         Raise(m_EventLooped, this);
+        if (m_uChangeCount != uChanges)
+            return true;
     }
     m_fTime += m_fSpeedRatio * _fDeltaTime;
     UpdateKeys();

@@ -160,6 +160,25 @@ void CRtc::OnSceneAnimationEnded()
     const CBusyScope Busy(m_uBusyDepth);
     if (NextScene())
         return;
+    End();
+}
+
+bool CRtc::IsUnplayable() const
+{
+    const CRtcData* pData = m_Data.Get();
+    return pData == nullptr || pData->IsLoadFailed();
+}
+
+void CRtc::EndIfUnplayable()
+{
+    if (!m_bPlaying || !IsUnplayable())
+        return;
+    const CBusyScope Busy(m_uBusyDepth);
+    End();
+}
+
+void CRtc::End()
+{
     Rewind();
     CApplication* pApplication = GetApplication();
     if (CRtcPlayer* pPlayer = pApplication != nullptr ? pApplication->GetRtcPlayer() : nullptr)

@@ -51,6 +51,13 @@ public:
     // True while the cut-scene is inside one of its own callbacks: deleting
     // it then must wait.
     bool IsBusy() const;
+    // Whether a file of the cut-scene failed to load: its scenes' ends never
+    // come.
+    bool IsUnplayable() const;
+    // Played while unplayable, it ends as its last scene would have: it
+    // hands itself to the player and tells its end. The player asks at each
+    // update.
+    void EndIfUnplayable();
 
     void RegisterToEventRtcEnded(RtcEvent::Subscriber* _pS) { m_EventRtcEnded.AddSubscriber(_pS); }
     void UnregisterFromEventRtcEnded(RtcEvent::Subscriber* _pS) { m_EventRtcEnded.RemoveSubscriber(_pS); }
@@ -77,6 +84,8 @@ public:
 private:
     void OnDataLoaded();
     void OnSceneAnimationEnded();
+    // Rewound, handed to the player for deletion, its end told.
+    void End();
     void PlayCurrentScene();
     // Not playing, not drawn, back at scene 0.
     void Rewind();

@@ -1,5 +1,7 @@
 #include "engine/animation/RtcPlayer.h"
 
+#include <vector>
+
 #include "base/Assert.h"
 #include "base/FileName.h"
 #include "engine/animation/Rtc.h"
@@ -63,8 +65,22 @@ bool CRtcPlayer::Update(float _fDeltaTime)
 {
     if (!CActor::Update(_fDeltaTime))
         return false;
+    EndUnplayable();
     DestroyReleased();
     return true;
+}
+
+void CRtcPlayer::EndUnplayable()
+{
+    // By handle: an end handler may let any cut-scene go, and the player
+    // free it at once.
+    std::vector<Base::CHandle<CRtc>> Unplayable;
+    for (CRtc* pRtc : m_RtcList)
+        if (pRtc->IsPlaying() && pRtc->IsUnplayable())
+            Unplayable.emplace_back(pRtc);
+    for (const Base::CHandle<CRtc>& Rtc : Unplayable)
+        if (CRtc* pRtc = Rtc.Get(); pRtc != nullptr && m_RtcList.DoesContain(pRtc))
+            pRtc->EndIfUnplayable();
 }
 
 void CRtcPlayer::DestroyReleased()

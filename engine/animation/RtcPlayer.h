@@ -40,6 +40,8 @@ public:
     const Base::CArray<CRtc*>& GetRtcToDestroy() const { return m_RtcToDestroy; }
 
 private:
+    // Ends each playing cut-scene whose files failed to load.
+    void EndUnplayable();
     void DestroyReleased();
 
     Base::CArray<CRtc*> m_RtcList;

@@ -56,7 +56,10 @@ void SayUserFolderProblem(const Base::CString& _strText)
 }
 
 // The actor leaves the tree that owns it, and so is deleted; one outside any
-// tree is someone else's and only forgotten.
+// tree is someone else's and only forgotten. Deleted at once, its own
+// destructor before its children go: the release chain runs once the frames
+// are over (Run's loop has ended, or the application goes), when nothing of
+// the tree runs that could still be inside it.
 template <class T>
 void DeleteFromActorTree(T*& _pActor)
 {

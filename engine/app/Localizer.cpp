@@ -76,7 +76,9 @@ void CLocalizer::SetForcedLanguage(Language::Type _Language)
 
 const Base::CString& CLocalizer::LocalizeText(const Base::CString& _strIdentifier) const
 {
-    if (m_Texts.Get() == nullptr)
+    // Texts whose file failed never come: their failure was told once, and
+    // every text stays the placeholder without a report of its own.
+    if (m_Texts.Get() == nullptr || m_Texts->IsLoadFailed())
         return CLocalizedTexts::GetPlaceholder(m_Language);
     return m_Texts->LocalizeText(m_Language, _strIdentifier);
 }

@@ -226,6 +226,10 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
         // two hold each other for ever.
         if (pResource->IsLoadRequested() && ReportCycle(pResource))
             return CResourceHandle();
+        // Failed before, it is not read again: the loads that ask for it
+        // now hold less than they name, as when it fails under them.
+        if (pResource->IsLoadFailed() && !m_Loading.empty())
+            FailWaitingLoads(*pResource);
         if (!pResource->IsLoadRequested())
         {
             if (m_bDeferredLoading)
@@ -338,6 +342,8 @@ CResourceHandle CResourceManager::LoadResourceFromStream(const Base::CString& _s
     IResource* pResource = Resource.IsValidHandle() ? Resource.GetResource() : nullptr;
     if (pResource != nullptr && pResource->IsLoadRequested() && ReportCycle(pResource))
         return CResourceHandle();
+    if (pResource != nullptr && pResource->IsLoadFailed() && !m_Loading.empty())
+        FailWaitingLoads(*pResource);
     if (pResource != nullptr && !pResource->IsLoadRequested())
     {
         if (m_bDeferredLoading)
@@ -579,14 +585,23 @@ void CResourceManager::OnLoadFailed(IResource& _Resource, const Base::CString& _
         ReportFailure(_Resource, _strFailure, bMaster);
     if (!_bQueued)
         return;
+    FailWaitingLoads(_Resource);
+}
+
+void CResourceManager::FailWaitingLoads(const IResource& _Failed)
+{
+    // The loads on the stack asked for it, each through the one inside it.
+    for (IResource* pLoading : m_Loading)
+        if (pLoading != &_Failed)
+            pLoading->m_bLoadFailed = true;
     // The loads waiting in the queue for what they asked for all stand
-    // behind the one that ran: requests made by a running load go in front
+    // behind the one that runs: requests made by a running load go in front
     // of it. So each started one behind it asked for it, directly or
     // through another, and holds less than it names.
     for (const CResourceLoadRequest& Waiting : m_LoadRequests)
     {
         IResource* pWaiting = Waiting.m_Handle.GetResource();
-        if (pWaiting != &_Resource && pWaiting->IsLoadRequested())
+        if (pWaiting != &_Failed && pWaiting->IsLoadRequested())
             pWaiting->m_bLoadFailed = true;
     }
 }

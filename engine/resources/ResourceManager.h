@@ -224,6 +224,9 @@ protected:
     // naming the file, and the queued loads waiting for it are marked too;
     // a load at once is told by the caller it throws to.
     void OnLoadFailed(IResource& _Resource, const Base::CString& _strFailure, bool _bQueued);
+    // Marks failed every load that now waits for _Failed: those running and
+    // those begun that wait in the queue for what they asked for.
+    void FailWaitingLoads(const IResource& _Failed);
     void ReportFailure(const IResource& _Resource, const Base::CString& _strFailure, bool _bMaster);
     // Runs a load at once within the loading scope of the resource.
     template <class TLoad>
@@ -244,7 +247,7 @@ protected:
     class CLoadingScope
     {
     public:
-        CLoadingScope(std::vector<const IResource*>& _Loading, const IResource* _pResource) : m_Loading(_Loading)
+        CLoadingScope(std::vector<IResource*>& _Loading, IResource* _pResource) : m_Loading(_Loading)
         {
             m_Loading.push_back(_pResource);
         }
@@ -253,7 +256,7 @@ protected:
         CLoadingScope& operator=(const CLoadingScope&) = delete;
 
     private:
-        std::vector<const IResource*>& m_Loading;
+        std::vector<IResource*>& m_Loading;
     };
     void RegisterLoadCommand();
     void UnregisterLoadCommand();
@@ -275,7 +278,7 @@ protected:
     // Each queued request by its resource (one each): a file naming many
     // resources asks whether each is queued, and moves it, at once.
     std::unordered_map<const IResource*, std::list<CResourceLoadRequest>::iterator> m_QueuedRequests;
-    std::vector<const IResource*> m_Loading;
+    std::vector<IResource*> m_Loading;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
     CTypedResourceHandle<CMasterFileData> m_MasterFile;

@@ -22,6 +22,8 @@ CSoundPlayer::~CSoundPlayer()
     m_pMixer->UnregisterFromEventVolume(&m_VolumeSubscriber);
     m_RetiredTracks.clear();
     // At once and without events: whoever listened may be going away too.
+    // Nothing of the player runs here (a running track is the player
+    // running): the release chain deletes it after the last frame.
     while (CActorNode* pNode = GetNode()->GetFirstChild())
     {
         Base::CActor* pChild = pNode->m_Data;
@@ -35,11 +37,14 @@ CSoundPlayer::~CSoundPlayer()
 template <class F>
 void CSoundPlayer::ForEachTrack(F&& _Function) const
 {
-    // Read ahead: the function may take the track off the player.
+    // Read ahead: the function may take the track off the player. One that
+    // ended during this player's update is still listed until it is over,
+    // but is the player's no more.
     for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr;)
     {
         CActorNode* pNext = pNode->GetNextSibling();
-        if (CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pNode->m_Data))
+        CSoundTrack* pTrack = Base::DynamicCast<CSoundTrack>(pNode->m_Data);
+        if (pTrack != nullptr && pTrack->GetParentActor() == this)
             _Function(pTrack);
         pNode = pNext;
     }

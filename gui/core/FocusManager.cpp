@@ -30,15 +30,14 @@ void CFocusManager::OnFocusChanged(CForm* _pForm)
     {
         if (_pForm == m_pFocusedForm)
             return;
-        if (CForm* pPrevious = m_pFocusedForm)
-        {
-            // Cleared first, so the nested call made by LoseFocus finds
-            // nothing left to do.
-            m_pFocusedForm = nullptr;
-            pPrevious->LoseFocus();
-        }
+        // The hand-over is complete before the previous form is told: a
+        // handler of its loss may destroy, remove or hide the form taking
+        // the focus, or focus yet another one, and that comes after this.
+        CForm* pPrevious = m_pFocusedForm;
         m_pFocusedForm = _pForm;
         MoveToTop(_pForm);
+        if (pPrevious != nullptr)
+            pPrevious->LoseFocus();
         return;
     }
     if (_pForm == m_pFocusedForm)

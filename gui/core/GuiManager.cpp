@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Assert.h"
+#include "base/Logger.h"
 #include "engine/app/Application.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
@@ -17,6 +18,10 @@
 #include "gui/core/FocusManager.h"
 #include "gui/creation/GuiCommandInterpreter.h"
 #include "gui/core/GuiModule.h"
+#include "gui/style/Style.h"
+#include "gui/widgets/Component.h"
+#include "gui/widgets/Image.h"
+#include "gui/widgets/Text.h"
 #include "gui/style/StyleLoader.h"
 #include "gui/core/WindowStyle.h"
 
@@ -123,6 +128,15 @@ bool CGuiManager::Update(float _fDeltaTime)
 {
     if (!Base::CActor::Update(_fDeltaTime))
         return false;
+    // A style whose load failed is never loaded: whoever waits for it is
+    // told now, and the GUI goes on with what it holds.
+    if (m_bWaitingForStyle && m_Style.IsValidHandle() && m_Style.GetResource()->IsLoadFailed())
+        OnStyleLoaded();
+    if (m_bTellStyleRefused && !(Engine::HasResourceManager() && Engine::GetResourceManager().IsLoading()))
+    {
+        m_bTellStyleRefused = false;
+        StyleLoaded.Call();
+    }
     if (m_pSystemModule != nullptr)
         m_pSystemModule->Update(_fDeltaTime);
     return true;
@@ -233,6 +247,7 @@ CGuiModule* CGuiManager::GetModule(uint32_t _Index) const
 
 void CGuiManager::ChangeStyleFromFile(const Base::CFileName& _FileName)
 {
+    m_bTellStyleRefused = false;
     if (m_bWaitingForStyle && m_Style.IsValidHandle())
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
     m_bWaitingForStyle = false;
@@ -261,9 +276,24 @@ void CGuiManager::FadeOut(float _fDuration, Base::CEventSubscriber<void()>* _pOn
     CFadeForm::FadeOut(_fDuration, _pOnFadeOutEnded);
 }
 
-void CGuiManager::KeepStyle()
+void CGuiManager::KeepStyle(const Base::CFileName& _Refused)
 {
-    if (!m_bWaitingForStyle && IsStyleAvailable())
+    if (m_bWaitingForStyle)
+        return;
+    if (!m_Style.IsValidHandle())
+    {
+        // Nothing to keep: the first look was refused. The GUI goes on with
+        // the built-in look rather than waiting for good, once the loads
+        // asked before it are in, as a style that loads would have been.
+        if (_Refused.IsValid())
+        {
+            m_strLookFailure = _Refused.GetFullFileName();
+            m_bStandInTold = false;
+        }
+        m_bTellStyleRefused = true;
+        return;
+    }
+    if (IsStyleAvailable() || m_Style.GetResource()->IsLoadFailed())
         StyleLoaded.Call();
 }
 
@@ -277,12 +307,84 @@ void CGuiManager::OnStyleLoaded()
     if (m_bWaitingForStyle)
         m_Style.GetResource()->UnregisterFromEventLoaded(&m_StyleLoadedSubscriber);
     m_bWaitingForStyle = false;
-    for (CGuiModule* pModule : m_Modules)
-        pModule->ApplyStyle(m_Style);
-    if (m_pSystemModule != nullptr)
-        m_pSystemModule->ApplyStyle(m_Style);
-    GetDefaultStyle() = m_Style;
+    // A style whose own load failed holds part of its classes at most: the
+    // windows keep the look they have, the scripts are told all the same.
+    if (!NoteLookFailure())
+    {
+        for (CGuiModule* pModule : m_Modules)
+            pModule->ApplyStyle(m_Style);
+        if (m_pSystemModule != nullptr)
+            m_pSystemModule->ApplyStyle(m_Style);
+        GetDefaultStyle() = m_Style;
+    }
     StyleLoaded.Call();
+}
+
+bool CGuiManager::NoteLookFailure()
+{
+    m_strLookFailure.clear();
+    m_bStandInTold = false;
+    const Engine::IResource* pStyle = m_Style.GetResource();
+    if (pStyle == nullptr)
+        return false;
+    const CStyle* pTyped = Base::DynamicCast<CStyle>(pStyle);
+    const Engine::IResource* pSet = pTyped != nullptr && pTyped->GetCreationInstructionSet().IsValidHandle()
+                                        ? pTyped->GetCreationInstructionSet().GetResource()
+                                        : nullptr;
+    // The set first: a style is marked failed with the set it asked for.
+    const Engine::IResource* pFailed = pSet != nullptr && pSet->IsLoadFailed() ? pSet
+                                       : pStyle->IsLoadFailed()                ? pStyle
+                                                                               : nullptr;
+    if (pFailed != nullptr)
+        m_strLookFailure = pFailed->GetFileName().IsValid() ? pFailed->GetFileName().GetFullFileName()
+                                                            : pFailed->GetName();
+    else if (pTyped != nullptr && pSet == nullptr && !pTyped->GetCreationInstructionSetName().empty())
+        // Left out by the style's load, which told why.
+        m_strLookFailure = pTyped->GetCreationInstructionSetName();
+    return pFailed == pStyle;
+}
+
+CWindow* CGuiManager::CreateStandIn(const Base::CString& _strType, const Base::CCRCString& _BuiltIn,
+                                    const Base::CCRCString& _Name)
+{
+    if (m_strLookFailure.empty() || m_pComponentFactory == nullptr ||
+        !m_pComponentFactory->HasCreationInstruction(_BuiltIn))
+        return nullptr;
+    if (!m_bStandInTold)
+        Base::CLogger::GetInstance().Log("GUI types missing, the look's file " + m_strLookFailure +
+                                             " having failed: blank windows stand in for them (the first for \"" +
+                                             _strType + "\")",
+                                         Base::LogLevel::Warning);
+    m_bStandInTold = true;
+    CWindow* pWindow = m_pComponentFactory->CreateComponent(_BuiltIn, _Name);
+    // Pictures and words take the style's plain classes, which give them a
+    // font where the style has one.
+    auto PlainClass = [](CWindow* _pWindow)
+    {
+        if (Base::DynamicCast<CText>(_pWindow) != nullptr)
+            _pWindow->SetStyleClassName(Base::CString("Text"));
+        else if (Base::DynamicCast<CImage>(_pWindow) != nullptr)
+            _pWindow->SetStyleClassName(Base::CString("Image"));
+    };
+    PlainClass(pWindow);
+    // Scripts set a component's picture and words: a blank one has both,
+    // as every look's components do.
+    if (CComponent* pComponent = Base::DynamicCast<CComponent>(pWindow))
+    {
+        const std::pair<const char*, bool> Parts[] = {{"Image", pComponent->GetImageComponent() == nullptr},
+                                                      {"Text", pComponent->GetTextComponent() == nullptr}};
+        for (const auto& [szPart, bMissing] : Parts)
+        {
+            CWindow* pPart = bMissing ? m_pComponentFactory->CreateComponent(Base::CCRCString(szPart),
+                                                                             Base::CCRCString(szPart))
+                                      : nullptr;
+            if (pPart == nullptr)
+                continue;
+            PlainClass(pPart);
+            pComponent->AddChildOnEnd(pPart);
+        }
+    }
+    return pWindow;
 }
 
 template <class TCall>

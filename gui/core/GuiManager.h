@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "base/Actor.h"
+#include "base/CRC32.h"
+#include "base/String.h"
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
@@ -27,6 +29,7 @@ class CFocusManager;
 class CGuiModule;
 class CGuiCommandInterpreter;
 class CComponentFactory;
+class CWindow;
 
 // Scripts hold the manager through a handle of its own family (the last
 // base), so one kept past the manager's end is refused by its id.
@@ -83,10 +86,22 @@ public:
     void ChangeStyleFromFile(const Base::CFileName& _FileName);
     // A change of style refused before it was made: whoever waits for
     // StyleLoaded hears it of the style kept, at once when that one is
-    // loaded, or when it arrives while it still loads.
-    void KeepStyle();
+    // loaded, or when it arrives while it still loads. With no style at all
+    // the GUI goes on with the built-in look, and _Refused stands as the
+    // look's failed file (GetLookFailure).
+    void KeepStyle(const Base::CFileName& _Refused = Base::CFileName());
     bool IsStyleAvailable() const;
     const Engine::CResourceHandle& GetStyle() const { return m_Style; }
+    // The file of the look (the style or its creation-instruction set) that
+    // failed to load or was refused, empty while the look is whole or still
+    // coming. The window types it would have brought are then missing.
+    const Base::CString& GetLookFailure() const { return m_strLookFailure; }
+    // A blank window of the built-in type _BuiltIn, named _Name, in place of
+    // the type _strType that a failed look left out (told once a look);
+    // null while the look has not failed, or when the built-in type builds
+    // nothing.
+    CWindow* CreateStandIn(const Base::CString& _strType, const Base::CCRCString& _BuiltIn,
+                           const Base::CCRCString& _Name);
     // The fade form's cover, for scripts (FadeForm.h); either subscriber may
     // be null.
     void FadeIn(const CColor& _Color, float _fDuration, Base::CEventSubscriber<void()>* _pOnFadeInEnded,
@@ -118,6 +133,9 @@ private:
     bool OfferToEachModule(TCall& _Call);
     void DestroyPendingModules();
     void OnStyleLoaded();
+    // The look's failed file, if any, once the style is in; true when the
+    // style's own load failed.
+    bool NoteLookFailure();
 
     Base::CEventMemberSubscriber<CGuiManager, void()> m_StyleLoadedSubscriber;
     std::vector<CGuiModule*> m_Modules;
@@ -136,6 +154,11 @@ private:
     std::vector<Engine::CResourceHandle> m_Fonts;
     // Whether the subscriber waits on m_Style's Loaded event.
     bool m_bWaitingForStyle = false;
+    Base::CString m_strLookFailure;
+    bool m_bStandInTold = false;
+    // A first style refused: StyleLoaded is told once the loads asked
+    // before it are in.
+    bool m_bTellStyleRefused = false;
     bool m_bStyleLoaderRegistered = false;
 };
 

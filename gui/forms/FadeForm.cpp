@@ -94,7 +94,11 @@ void CFadeForm::FadeIn(const CColor& _Color, float _fDuration, FadeSubscriber* _
     pForm->Show();
     // Last, with the fade in place: what the handler asks comes after it.
     if (bAtOnce && _pOnFadeInEnded != nullptr)
-        _pOnFadeInEnded->Call();
+    {
+        auto pTold = std::make_shared<FadeEvent>();
+        pTold->AddSubscriber(_pOnFadeInEnded);
+        pForm->Tell(pTold);
+    }
 }
 
 void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
@@ -119,21 +123,26 @@ void CFadeForm::FadeOut(float _fDuration, FadeSubscriber* _pOnFadeOutEnded)
     // way: a fade its handlers ask for comes after this one, so a fade-out
     // that ends at once is ended first, and told, before that fade starts.
     if (bInterruptsFadeIn)
-        pForm->FadeInEnded.CallOnce();
+        pForm->TellNow(pForm->FadeInEnded);
     else
         pForm->FadeInEnded.RemoveAllSubscribers();
-    pForm->EndPendingFadeOut();
+    pForm->EndPendingFadeOut(true);
 }
 
 void CFadeForm::EndPendingFadeOut()
 {
+    EndPendingFadeOut(false);
+}
+
+void CFadeForm::EndPendingFadeOut(bool _bOwn)
+{
     if (!m_bEndPending)
         return;
     m_bEndPending = false;
-    EndFadeOut();
+    EndFadeOut(_bOwn);
 }
 
-void CFadeForm::EndFadeOut()
+void CFadeForm::EndFadeOut(bool _bOwn)
 {
     // The fade is over before its end is told, so a handler may start the
     // next one: its own handlers stay for that fade.
@@ -141,7 +150,44 @@ void CFadeForm::EndFadeOut()
     SetAlpha(0.0f);
     m_bFadingOut = false;
     Hide();
-    FadeOutEnded.CallOnce();
+    // One pending from an earlier call ends as that call would have: the
+    // fade asked now comes after it.
+    if (_bOwn)
+        TellOwnEnd(FadeOutEnded);
+    else
+        TellNow(FadeOutEnded);
+}
+
+void CFadeForm::TellNow(FadeEvent& _Event)
+{
+    const CTellings::CScope Telling(m_Tellings);
+    _Event.CallOnce();
+}
+
+void CFadeForm::TellOwnEnd(FadeEvent& _Event)
+{
+    if (!m_Tellings.IsUnderWay())
+    {
+        TellNow(_Event);
+        return;
+    }
+    // Those it has now, moved out: the handlers still to be told may
+    // subscribe others meanwhile, for a later end.
+    auto pTold = std::make_shared<FadeEvent>();
+    _Event.CallEach([&pTold](FadeSubscriber& _Subscriber) { pTold->AddSubscriber(&_Subscriber); });
+    _Event.RemoveAllSubscribers();
+    Tell(pTold);
+}
+
+void CFadeForm::Tell(const std::shared_ptr<FadeEvent>& _pTold)
+{
+    if (m_Tellings.IsUnderWay())
+    {
+        m_Tellings.Ask([this, _pTold] { Tell(_pTold); });
+        return;
+    }
+    const CTellings::CScope Telling(m_Tellings);
+    _pTold->CallOnce();
 }
 
 void CFadeForm::Update(float _fDeltaTime)
@@ -157,10 +203,10 @@ void CFadeForm::Update(float _fDeltaTime)
         {
             SetAlpha(1.0f);
             m_bFadingIn = false;
-            FadeInEnded.CallOnce();
+            TellNow(FadeInEnded);
         }
         else if (m_bFadingOut)
-            EndFadeOut();
+            EndFadeOut(false);
         return;
     }
     if (m_bFadingIn)

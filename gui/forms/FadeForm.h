@@ -3,6 +3,10 @@
 // overlay's alpha moves; the end of each fade is raised as an event.
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "base/ActsAfter.h"
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
 #include "base/maths/Color.h"
@@ -60,8 +64,20 @@ protected:
     void OnChildRemoved(CWindow* _pChild) override;
 
 private:
+    using CTellings = Base::CActsAfter<std::function<void()>>;
+
     void SetAlpha(float _fAlpha);
-    void EndFadeOut();
+    // _bOwn: the fade-out that ends is the caller's own, asked at once (one
+    // of no length), rather than one pending from an earlier call.
+    void EndPendingFadeOut(bool _bOwn);
+    void EndFadeOut(bool _bOwn);
+    // Tells the event's subscribers, now.
+    void TellNow(FadeEvent& _Event);
+    // Tells a fade's own end: after the handlers still to be told of the end
+    // being told, when a handler of that end asked for the fade, as if it
+    // had been asked just after.
+    void TellOwnEnd(FadeEvent& _Event);
+    void Tell(const std::shared_ptr<FadeEvent>& _pTold);
 
     CImage* m_pFadeImage = nullptr;
     float m_fDuration = -1.0f;
@@ -71,5 +87,8 @@ private:
     // A fade-out of no length is under way: it ends before any other fade
     // starts, also one asked by the interrupted fade-in's handlers.
     bool m_bEndPending = false;
+    // Open while ends are told; what a handler's fade has to tell of its own
+    // end waits until they are all told.
+    CTellings m_Tellings{[](std::function<void()>& _Tell) { _Tell(); }};
 };
 } // namespace GUI

@@ -40,10 +40,14 @@ public:
     {
         return m_CreationInstructionSet;
     }
+    // The set as the file names it, also when it was left out.
+    void SetCreationInstructionSetName(const Base::CString& _strName) { m_strCreationInstructionSetName = _strName; }
+    const Base::CString& GetCreationInstructionSetName() const { return m_strCreationInstructionSetName; }
 
 private:
     std::map<Base::CCRCString, CStyleClass*> m_Classes;
     Engine::CTypedResourceHandle<CComponentCreationInstructionSet> m_CreationInstructionSet;
+    Base::CString m_strCreationInstructionSetName;
 };
 
 // The process-wide default style: invalid until a style has been loaded; the

@@ -122,6 +122,8 @@ void CStyleLoader::Load(const Engine::CResourceHandle& _Resource, Base::CStreamR
     const Engine::CAhsNode* pSet = pRoot->FindNode("CreationInstructionSet");
     BASE_ASSERT_MSG(pSet, "Style file without CreationInstructionSet");
     if (pSet != nullptr)
+        Style->SetCreationInstructionSetName(pSet->GetValue());
+    if (pSet != nullptr)
         Style->SetCreationInstructionSet(
             Engine::CTypedResourceHandle<CComponentCreationInstructionSet>(Resolve(*Style.GetResource(), *pSet)));
 

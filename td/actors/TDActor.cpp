@@ -175,6 +175,9 @@ void CTDActor::SetPosition(const CFloat2& _Position)
     const CFloat2 Old = m_Position;
     m_Position = _Position;
     UpdateRenderKey();
+    // The handlers may destroy the actor, or end its level: it is freed
+    // after the move is over.
+    const CRunScope Running(*this);
     m_Moved.Call(this, Old, _Position);
     OnMoved(Old, _Position);
 }

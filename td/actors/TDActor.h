@@ -112,7 +112,7 @@ public:
     // Closer than 1e-6 on both axes to the current position changes nothing.
     void SetPosition(const CFloat2& _Position);
     void SetMap(CMap* _pMap) override;
-    bool IsChangingState() const override { return IsInTransition(); }
+    bool IsBusy() const override { return IsRunning(); }
     CMap* GetMap() const { return m_pMap; }
     const Engine::CTypedResourceHandle<CTDActorTemplate>& GetTemplate() const { return m_Template; }
     Engine::CSkin* GetSkin() const { return m_pSkin.get(); }

@@ -96,22 +96,33 @@ struct SActorSpawn
 // placed, given the map, placed again (the map may have moved it: the
 // position asked for wins), put in its first state. The spawn's parent is
 // not asked: the caller keeps the actor (an owner that holds it outside
-// the tree, as the level holds Barney).
+// the tree, as the level holds Barney). A handler of the map's created
+// events may despawn the newcomer: its set-up stops there, so nothing
+// starts an actor that has already left.
 template <class T>
 std::unique_ptr<T> SetUpActor(std::unique_ptr<T> _pActor, const SActorSpawn<T>& _Spawn)
 {
     if (_pActor == nullptr)
         return nullptr;
     T& Actor = *_pActor;
+    const auto Left = [&Actor] { return Actor.IsPendingDestruction(); };
     if (_Spawn.m_bActive)
         Actor.Activate();
     if (_Spawn.m_Prepare)
         _Spawn.m_Prepare(Actor);
+    if (Left())
+        return _pActor;
     if (_Spawn.m_Position)
         Actor.SetPosition(*_Spawn.m_Position);
+    if (Left())
+        return _pActor;
     Actor.SetMap(_Spawn.m_pMap);
+    if (Left())
+        return _pActor;
     if (_Spawn.m_Position)
         Actor.SetPosition(*_Spawn.m_Position);
+    if (Left())
+        return _pActor;
     if (_Spawn.m_FirstState)
         _Spawn.m_FirstState(Actor);
     else if (_Spawn.m_bActive)
@@ -120,13 +131,18 @@ std::unique_ptr<T> SetUpActor(std::unique_ptr<T> _pActor, const SActorSpawn<T>& 
 }
 
 // Set up as above, then adopted by the spawn's parent. Null (and the actor
-// gone) when it has no parent or the parent refused it.
+// gone) when it has no parent, the parent refused it, or it left during
+// its own set-up: it never joined the tree, so it is freed here, once
+// nothing of it runs.
 template <class T>
 T* PlaceActor(std::unique_ptr<T> _pActor, const SActorSpawn<T>& _Spawn)
 {
     if (_pActor == nullptr || _Spawn.m_pParent == nullptr)
         return nullptr;
-    return _Spawn.m_pParent->AddChildActor(SetUpActor(std::move(_pActor), _Spawn));
+    std::unique_ptr<T> pSetUp = SetUpActor(std::move(_pActor), _Spawn);
+    if (pSetUp == nullptr || pSetUp->IsPendingDestruction())
+        return nullptr;
+    return _Spawn.m_pParent->AddChildActor(std::move(pSetUp));
 }
 
 class CTDActorManager : public Base::IUncopyable

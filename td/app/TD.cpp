@@ -158,29 +158,10 @@ void RecordProgression(const CTD& _Game, const CTDLevelInfo* _pInfo)
 // Held by every call that may tear a level down: what the teardown's
 // handlers asked for is carried out as the outermost one returns (never
 // while an exception leaves it).
-class CTD::CLevelChangeScope
+class CTD::CLevelChangeScope : public Base::CActsAfter<CTD::SAskedLevelChange>::CScope
 {
 public:
-    explicit CLevelChangeScope(CTD& _Game) : m_Game(_Game), m_iExceptions(std::uncaught_exceptions())
-    {
-        ++m_Game.m_uLevelChangeDepth;
-    }
-    ~CLevelChangeScope() noexcept(false)
-    {
-        if (--m_Game.m_uLevelChangeDepth != 0)
-            return;
-        // Left by an exception: what was asked meanwhile is not done later.
-        if (std::uncaught_exceptions() != m_iExceptions)
-            m_Game.m_LevelChangesAsked.clear();
-        else
-            m_Game.ApplyLevelChangesAsked();
-    }
-    CLevelChangeScope(const CLevelChangeScope&) = delete;
-    CLevelChangeScope& operator=(const CLevelChangeScope&) = delete;
-
-private:
-    CTD& m_Game;
-    int m_iExceptions;
+    explicit CLevelChangeScope(CTD& _Game) : CScope(_Game.m_LevelChangesAsked) {}
 };
 
 // Held while a level is torn down.
@@ -357,7 +338,7 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     DestroyCurrentLevel();
     DestroyRetiredLevels();
     // Nothing asked on the way out makes a level any more.
-    m_LevelChangesAsked.clear();
+    m_LevelChangesAsked.Clear();
     m_pServiceManager.reset();
     m_pStatManager.reset();
     if (_bRunScripts && m_pGameScriptProgram != nullptr)
@@ -615,9 +596,25 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
             const CLevelData& Level = *Data;
             const Engine::CLocalizer* pLocalizer = GetLocalizer();
             if (!Level.GetBarnIdentifier().empty() && pLocalizer != nullptr)
-                bRead = ReadNow(pLocalizer->LocalizeResource(Level.GetBarnIdentifier()));
+            {
+                // Without the texts (their file failed) no barn can be
+                // named: the field cannot be played.
+                if (pLocalizer->HasResource(Level.GetBarnIdentifier()))
+                    bRead = ReadNow(pLocalizer->LocalizeResource(Level.GetBarnIdentifier()));
+                else
+                {
+                    bRead = false;
+                    strWhy = "its barn \"" + Level.GetBarnIdentifier() + "\" is named by none of the localized texts";
+                }
+            }
             if (bRead && Level.GetScriptProjectFileName().IsValid())
                 bRead = ReadNow(Level.GetScriptProjectFileName());
+            // Read whole, it may still lack what setting the field up needs.
+            if (const Base::CString strLacks = CLevel::FindWhatTheDataLacks(Level); bRead && !strLacks.empty())
+            {
+                bRead = false;
+                strWhy = strLacks;
+            }
         }
     }
     catch (const Base::CException& Failure)
@@ -797,50 +794,41 @@ void CTD::AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLeve
     if ((_eKind == SAskedLevelChange::EKind::Choose || _eKind == SAskedLevelChange::EKind::Enter) &&
         _pLevelInfo == nullptr)
         _eKind = SAskedLevelChange::EKind::Leave;
-    m_LevelChangesAsked.push_back(
+    m_LevelChangesAsked.Ask(
         {_eKind, _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId()});
 }
 
-void CTD::ApplyLevelChangesAsked()
+void CTD::ApplyLevelChangeAsked(const SAskedLevelChange& _Asked)
 {
-    // The calls made here tear levels down in turn: what their handlers ask
-    // joins the end of the list, and this loop carries it out.
-    if (m_bApplyingLevelChanges)
+    // Nothing is done for a game that is being released, then or later.
+    if (m_bReleased)
+    {
+        m_LevelChangesAsked.Clear();
         return;
-    m_bApplyingLevelChanges = true;
-    struct SClear
+    }
+    switch (_Asked.m_eKind)
     {
-        bool& m_bFlag;
-        ~SClear() { m_bFlag = false; }
-    } const Clear{m_bApplyingLevelChanges};
-    while (!m_LevelChangesAsked.empty() && !m_bReleased)
-    {
-        const SAskedLevelChange Asked = m_LevelChangesAsked.front();
-        m_LevelChangesAsked.erase(m_LevelChangesAsked.begin());
-        switch (Asked.m_eKind)
-        {
-        case SAskedLevelChange::EKind::Choose:
-            // A level info gone meanwhile names nothing to choose.
-            if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(Asked.m_InfoId).Get())
-                SetCurrentLevel(pLevelInfo);
-            break;
-        case SAskedLevelChange::EKind::Enter:
-            if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(Asked.m_InfoId).Get())
-                EnterLevel(pLevelInfo);
-            break;
-        case SAskedLevelChange::EKind::Leave:
-            DestroyCurrentLevel();
-            break;
-        case SAskedLevelChange::EKind::End:
-            EndCurrentLevel();
-            break;
-        case SAskedLevelChange::EKind::Restart:
-            EndCurrentLevelForRestart();
-            break;
-        }
+    case SAskedLevelChange::EKind::Choose:
+        // A level info gone meanwhile names nothing to choose.
+        if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(_Asked.m_InfoId).Get())
+            SetCurrentLevel(pLevelInfo);
+        break;
+    case SAskedLevelChange::EKind::Enter:
+        if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(_Asked.m_InfoId).Get())
+            EnterLevel(pLevelInfo);
+        break;
+    case SAskedLevelChange::EKind::Leave:
+        DestroyCurrentLevel();
+        break;
+    case SAskedLevelChange::EKind::End:
+        EndCurrentLevel();
+        break;
+    case SAskedLevelChange::EKind::Restart:
+        EndCurrentLevelForRestart();
+        break;
     }
     if (m_bReleased)
-        m_LevelChangesAsked.clear();
+        m_LevelChangesAsked.Clear();
 }
 
 void CTD::EndCurrentLevel()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ActsAfter.h"
 #include "base/Actor.h"
 #include "base/Event.h"
 #include "base/FileName.h"
@@ -215,7 +216,7 @@ private:
     class CTeardownScope;
     bool IsTearingDownLevel() const { return m_uTeardownDepth != 0; }
     void AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo = nullptr);
-    void ApplyLevelChangesAsked();
+    void ApplyLevelChangeAsked(const SAskedLevelChange& _Asked);
     // The level in play let go, and a new one made of the info and its
     // data, started by a later Update.
     void StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data);
@@ -246,10 +247,10 @@ private:
     std::vector<Base::CHandle<Base::CActor>> m_RetiredLevels;
     // The level whose end DoEndLevel reports, while it does.
     CLevel* m_pEndingLevel = nullptr;
-    std::vector<SAskedLevelChange> m_LevelChangesAsked;
-    uint32_t m_uLevelChangeDepth = 0;
+    // Asked by a teardown's handlers; each is a level change of its own.
+    Base::CActsAfter<SAskedLevelChange> m_LevelChangesAsked{
+        [this](SAskedLevelChange& _Asked) { ApplyLevelChangeAsked(_Asked); }};
     uint32_t m_uTeardownDepth = 0;
-    bool m_bApplyingLevelChanges = false;
     std::unique_ptr<CTDActorManager> m_pActorManager;
     // Filled by the game-scripts step; the compiler counts it.
     Engine::CProgram* m_pGameScriptProgram = nullptr;

@@ -121,10 +121,17 @@ uint64_t CMap::NewRegistrySerial()
 bool CMap::Update(float _fDeltaTime)
 {
     // Destroyed since the last frame, perhaps from inside their own events.
+    // One whose method or state change still runs (this update was reached
+    // from inside it) waits for the next.
     if (!m_ActorsToDelete.empty())
     {
         std::vector<std::unique_ptr<Base::CActor>> ToDelete;
         ToDelete.swap(m_ActorsToDelete);
+        for (std::unique_ptr<Base::CActor>& pActor : ToDelete)
+        {
+            if (pActor->IsRunning())
+                m_ActorsToDelete.push_back(std::move(pActor));
+        }
         ToDelete.clear();
     }
     if (!Base::CActor::Update(_fDeltaTime))
@@ -517,6 +524,8 @@ void CMap::Register(CMapActor* _pActor, const CFloat2& _Position)
 {
     if (_pActor == nullptr)
         return;
+    // The created events' handlers may end the level: the map outlives them.
+    const CRunScope Running(*this);
     if (AddToLists(_pActor))
     {
         const EMapFamily Family = _pActor->GetMapFamily();
@@ -539,6 +548,7 @@ bool CMap::Unregister(CMapActor* _pActor)
 {
     if (_pActor == nullptr)
         return false;
+    const CRunScope Running(*this);
     const EMapFamily Family = RemoveFromLists(_pActor);
     if (Family == EMapFamily::None)
         return false;
@@ -551,6 +561,7 @@ bool CMap::UnregisterStillDrawn(CMapActor* _pActor)
 {
     if (_pActor == nullptr)
         return false;
+    const CRunScope Running(*this);
     const EMapFamily Family = RemoveFromLists(_pActor);
     if (Family == EMapFamily::None)
         return false;
@@ -588,10 +599,10 @@ void CMap::AttachActor(CMapActor* _pActor)
     m_AttachedActors.insert(_pActor);
 }
 
-bool CMap::IsAnyActorChangingState() const
+bool CMap::IsAnyActorBusy() const
 {
     return std::any_of(m_AttachedActors.begin(), m_AttachedActors.end(),
-                       [](const CMapActor* _pActor) { return _pActor->IsChangingState(); });
+                       [](const CMapActor* _pActor) { return _pActor->IsBusy(); });
 }
 
 // Lookups -------------------------------------------------------------------
@@ -605,6 +616,7 @@ void CMap::SetPosition(const CFloat2& _Position)
 {
     m_Transformation.SetTranslationMatrix(CFloat3(_Position.x, _Position.y, 0.0f));
     m_Position = _Position;
+    const CRunScope Running(*this);
     m_PositionChanged.Call(m_Position);
 }
 

@@ -162,7 +162,7 @@ public:
 
     // The state machine and the children, then the zones; zones removed
     // during the pass are deleted after it. Actors destroyed since the last
-    // update are deleted first.
+    // update are deleted first, those still running at the next one.
     bool Update(float _fDeltaTime) override;
     // Background, drawables by ascending render key (a stable order for
     // equal keys), fence.
@@ -204,8 +204,9 @@ public:
     // family, while its last animation still plays where it stood.
     bool UnregisterStillDrawn(CMapActor* _pActor);
 
-    // Keeps an actor that left the field (CTDActor::Despawn) until the next
-    // update deletes it: it may be leaving from inside its own events.
+    // Keeps an actor that left the field (CTDActor::Despawn) until the first
+    // update at which it is not running (IsRunning) deletes it: it may be
+    // leaving from inside its own events.
     void DeleteAtNextUpdate(std::unique_ptr<Base::CActor> _pActor);
     // Unregister, and out of the draw list.
     void UnlinkActor(CMapActor* _pActor);
@@ -216,8 +217,9 @@ public:
     // Kept by the actors' SetMap: the actors that name this map, told when
     // the map goes first. ForgetActor lets go of one.
     void AttachActor(CMapActor* _pActor);
-    // Whether an actor naming this map is in the middle of a state change.
-    bool IsAnyActorChangingState() const;
+    // Whether an actor naming this map (one waiting for deletion among them)
+    // is running one of its methods or a state change.
+    bool IsAnyActorBusy() const;
 
     // The actors of T's family registered on a tile, in registration order;
     // for a T of no family (the actors' base), every actor on it. The caller
@@ -585,8 +587,16 @@ public:
 #undef TD_MAP_TYPED_EVENT
 
     // Raised for the families, which know when.
-    void RaiseCogGenerated() { m_CogGenerated.Call(); }
-    void RaiseNinjaLogHit() { m_NinjaLogHit.Call(); }
+    void RaiseCogGenerated()
+    {
+        const CRunScope Running(*this);
+        m_CogGenerated.Call();
+    }
+    void RaiseNinjaLogHit()
+    {
+        const CRunScope Running(*this);
+        m_NinjaLogHit.Call();
+    }
     template <class T>
     void RaiseTowerDisassemblyStarted(T* _pTower)
     {
@@ -653,8 +663,11 @@ private:
             Base::FatalError("pTyped", "An event of the map subscribed to with two classes of actor");
         return pTyped->m_Event;
     }
+    // Every event of the map runs as one of its methods: a handler that ends
+    // the level leaves the map to be freed after it.
     void RaiseSlot(size_t _uSlot, CMapActor* _pActor)
     {
+        const CRunScope Running(*this);
         if (m_EventSlots[_uSlot] != nullptr)
             m_EventSlots[_uSlot]->Raise(_pActor);
     }

@@ -60,9 +60,10 @@ public:
     // Once the map lists the actor, before the created events: what a
     // family announces on arriving (a cog on the field...).
     virtual void OnRegistered(CMap& /*_Map*/) {}
-    // True while one of the actor's state changes runs: a script it calls
-    // there may end the level, which must wait until the change is over.
-    virtual bool IsChangingState() const { return false; }
+    // True while one of the actor's methods or state changes runs, on it or
+    // on an actor it carries: a script called there may destroy it or end
+    // the level, and neither is freed until that is over.
+    virtual bool IsBusy() const { return false; }
 
     // Set while the map holds the actor for deletion at its next update:
     // scripts then see it as gone, and the map does not list it again.

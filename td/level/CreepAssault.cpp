@@ -100,6 +100,13 @@ void CCreepAssault::DestroyCurrentWave()
     pOwned.reset();
 }
 
+void CCreepAssault::OnChildRemoved(Base::CActor* _pChild)
+{
+    if (_pChild == m_pCurrentWave)
+        m_pCurrentWave = nullptr;
+    Base::CActor::OnChildRemoved(_pChild);
+}
+
 void CCreepAssault::OnAlienDestroyed(CCreep* _pCreep)
 {
     // A creep reports its own removal from inside its state's update: its

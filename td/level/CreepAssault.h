@@ -57,6 +57,11 @@ public:
     void ReplaceWave();
     void DestroyCurrentWave();
 
+protected:
+    // A wave that leaves otherwise (its owner deleting what the assault
+    // holds before the assault itself) is not let go a second time.
+    void OnChildRemoved(Base::CActor* _pChild) override;
+
 private:
     void OnAlienDestroyed(CCreep* _pCreep);
     void DestroyCreep(const CreepHandle& _Creep);

@@ -210,6 +210,28 @@ const Base::CFileName& CLevel::GetLevelDataFileName() const
 
 // Set-up ----------------------------------------------------------------------
 
+Base::CString CLevel::FindWhatTheDataLacks(const CLevelData& _Data)
+{
+    if (!_Data.GetBarneyTemplate().IsValidHandle())
+        return "it names no \"BarneyTemplate\"";
+    if (_Data.GetZapperAvailability() && !_Data.GetZapperTemplate().IsValidHandle())
+        return "\"UseZapper\" is set, and it names no \"ZapperTemplate\"";
+    const CMapData* pMap = _Data.GetMapData().Get();
+    if (_Data.GetPortalTemplate().IsValidHandle() || pMap == nullptr || !pMap->IsLoaded())
+        return Base::CString();
+    // As the field places its objects: a tile's other objects come first.
+    for (uint32_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
+        for (uint32_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
+        {
+            const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(uRow), static_cast<uint8_t>(uColumn));
+            if (pTile != nullptr && pTile->HasFlag(CTileFlag::PortalDummy()) &&
+                !pTile->HasFlag(CTileFlag::Haystack()) && !pTile->HasFlag(CTileFlag::GrownMushrooms()) &&
+                !pTile->HasFlag(CTileFlag::Mushrooms()) && !pTile->HasFlag(CTileFlag::Rock()))
+                return "its map has portals, and it names no \"PortalTemplate\"";
+        }
+    return Base::CString();
+}
+
 void CLevel::OnDataLoaded()
 {
     if (m_bRunning || m_bDiscarded)
@@ -241,7 +263,8 @@ void CLevel::ResolveBarn()
     m_BarnData = Data.GetBarnData();
     if (Data.GetBarnIdentifier().empty())
         return;
-    if (const Engine::CLocalizer* pLocalizer = GetGameServices().GetLocalizer())
+    const Engine::CLocalizer* pLocalizer = GetGameServices().GetLocalizer();
+    if (pLocalizer != nullptr && pLocalizer->HasResource(Data.GetBarnIdentifier()))
         m_BarnData = Engine::GetResourceManager().LoadResource(pLocalizer->LocalizeResource(Data.GetBarnIdentifier()));
 }
 
@@ -895,31 +918,17 @@ void CLevel::ReportLevelRestart()
 
 // Tear-down -------------------------------------------------------------------
 
-namespace
-{
-// Whether a state change runs on one of the actors under the node.
-bool IsAnyChildChangingState(const Base::CActor::CActorNode& _Node)
-{
-    for (const Base::CActor::CActorNode* pNode = _Node.GetFirstChild(); pNode != nullptr;
-         pNode = pNode->GetNextSibling())
-    {
-        if (pNode->m_Data->IsInTransition() || IsAnyChildChangingState(*pNode))
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 bool CLevel::IsBusy() const
 {
     if (m_uBusyDepth != 0)
         return true;
-    // A script called from a state change of the level's or of one of its
-    // actors (a scripted state's "Enter" leaving the level, asked from a
-    // snippet or a form's handler) runs outside the level's update; the
-    // actor and the change's state must outlive it.
-    if (IsInTransition() || (m_pBarney != nullptr && m_pBarney->IsInTransition()) ||
-        (m_pMap != nullptr && m_pMap->IsAnyActorChangingState()) || IsAnyChildChangingState(*GetNode()))
+    // A script called from a state change or an event of the level, of its
+    // field or of one of their actors (a scripted state's "Enter" leaving the
+    // level, asked from a snippet or a form's handler; a handler of an
+    // actor's arrival on the field) runs outside the level's update; the
+    // actor, the field and the change's state must outlive it.
+    if (Base::CActor::IsRunning() || (m_pBarney != nullptr && m_pBarney->IsRunning()) ||
+        (m_pMap != nullptr && (m_pMap->IsRunning() || m_pMap->IsAnyActorBusy())))
         return true;
     // A tool in hand walks the field's actors around the events it raises.
     const CTYXPlayer* pPlayer = GetPlayer();

@@ -88,6 +88,12 @@ public:
                     const Engine::CTypedResourceHandle<CLevelData>& _LevelData = {});
     ~CLevel() override;
 
+    // What a field set up from the data would lack, which would end the
+    // program there: Barney's template, the zapper's when the zapper is
+    // offered, the portals' when the map has portals. Empty when nothing.
+    // The map's tiles are read only once the map has loaded.
+    static Base::CString FindWhatTheDataLacks(const CLevelData& _Data);
+
     bool Update(float _fDeltaTime) override;
     // The ship, the barn, then the field; the level draws nothing itself.
     void Render(Engine::CRenderTarget*& _pTarget);

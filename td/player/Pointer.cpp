@@ -53,50 +53,11 @@ private:
 
 // Held by every tool change; the outermost one, as it ends, does what the
 // change's handlers asked (never while an exception leaves it).
-class CPointer::CChangeScope
+class CPointer::CChangeScope : public Base::CActsAfter<std::function<void()>>::CScope
 {
 public:
-    explicit CChangeScope(CPointer& _Hand) : m_Hand(_Hand), m_iExceptions(std::uncaught_exceptions())
-    {
-        ++m_Hand.m_uChangeDepth;
-    }
-    ~CChangeScope() noexcept(false)
-    {
-        if (--m_Hand.m_uChangeDepth != 0)
-            return;
-        // Left by an exception: what was asked meanwhile is not done later.
-        if (std::uncaught_exceptions() != m_iExceptions)
-            m_Hand.m_ActsAfterChange.clear();
-        else
-            m_Hand.ApplyActsAfterChange();
-    }
-    CChangeScope(const CChangeScope&) = delete;
-    CChangeScope& operator=(const CChangeScope&) = delete;
-
-private:
-    CPointer& m_Hand;
-    int m_iExceptions;
+    explicit CChangeScope(CPointer& _Hand) : CScope(_Hand.m_ActsAfterChange) {}
 };
-
-void CPointer::ApplyActsAfterChange()
-{
-    // Each act is a change of its own: what its handlers ask joins the end
-    // of the list, and this loop does it.
-    if (m_bApplyingActs)
-        return;
-    m_bApplyingActs = true;
-    struct SClear
-    {
-        bool& m_bFlag;
-        ~SClear() { m_bFlag = false; }
-    } const Clear{m_bApplyingActs};
-    while (!m_ActsAfterChange.empty())
-    {
-        const std::function<void()> Act = std::move(m_ActsAfterChange.front());
-        m_ActsAfterChange.erase(m_ActsAfterChange.begin());
-        Act();
-    }
-}
 
 CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
 {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ActsAfter.h"
 #include "base/EventSubscriber.h"
 #include "base/FileName.h"
 #include "base/Uncopyable.h"
@@ -76,8 +77,8 @@ public:
     // raises act: what they ask of the hand, and the locks and unlocks they
     // ask of the tools, is done once it is over, in the order asked, as it
     // would be just after it.
-    bool IsChangingTools() const { return m_uChangeDepth != 0; }
-    void AfterToolChange(std::function<void()> _Act) { m_ActsAfterChange.push_back(std::move(_Act)); }
+    bool IsChangingTools() const { return m_ActsAfterChange.IsUnderWay(); }
+    void AfterToolChange(std::function<void()> _Act) { m_ActsAfterChange.Ask(std::move(_Act)); }
     void ToggleZapper();
     void ToggleCowBell();
     void ToggleScrapper();
@@ -112,7 +113,6 @@ public:
 private:
     class CCrateRelay;
     class CChangeScope;
-    void ApplyActsAfterChange();
     // The changes themselves, made at once inside a change of the hand's own.
     void DropToolsNow();
     bool SetCurrentToolNow(CPlayerSkill* _pTool);
@@ -146,8 +146,7 @@ private:
     bool m_bIgnoreNextButtonUp = false;
     bool m_bRightButtonHeld = false;
     uint32_t m_uInputDepth = 0;
-    uint32_t m_uChangeDepth = 0;
-    std::vector<std::function<void()>> m_ActsAfterChange;
-    bool m_bApplyingActs = false;
+    // Each act is a change of its own.
+    Base::CActsAfter<std::function<void()>> m_ActsAfterChange{[](std::function<void()>& _Act) { _Act(); }};
 };
 } // namespace TD

@@ -100,6 +100,7 @@ struct SRun
     void Act(EAct _Act, int _iNear);
     int Make(int _iParent);
     void Check();
+    void CheckLists();
 };
 SRun* g_pRun = nullptr;
 
@@ -365,6 +366,23 @@ void SRun::Check()
     }
 }
 
+// With no walk under way, every list is its owner's: each live actor is in
+// its parent's list (so it is updated with it), and one the test holds is
+// in none.
+void SRun::CheckLists()
+{
+    for (int i = 0; i < static_cast<int>(m_Actors.size()); ++i)
+    {
+        if (!m_bAlive[i] && std::find(m_Held.begin(), m_Held.end(), i) == m_Held.end())
+            continue;
+        const Base::CActor::CActorNode* pList = m_Actors[i]->GetNode()->GetParent();
+        const int iList = pList != nullptr ? Id(pList->m_Data) : -1;
+        if (iList != m_Parent[i])
+            return Fault("actor " + std::to_string(i) + " is in the list of " + std::to_string(iList) +
+                         " where the model has " + std::to_string(m_Parent[i]));
+    }
+}
+
 std::string Play(uint32_t _uSeed)
 {
     SRun Run;
@@ -387,6 +405,7 @@ std::string Play(uint32_t _uSeed)
         {
             Run.Act(static_cast<EAct>(Run.Pick(static_cast<uint32_t>(EAct::Count))), -1);
         }
+        Run.CheckLists();
         if (Recorder.GetCount() != Run.m_uExpectedReports)
             Run.Fault(std::to_string(Recorder.GetCount()) + " reports where the model has " +
                       std::to_string(Run.m_uExpectedReports) +

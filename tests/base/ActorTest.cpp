@@ -524,6 +524,21 @@ TEST_F(ActorTreeTest, ActorHandedToItsOwnDescendantIsRefused)
     delete m_pA;
 }
 
+// A child handed during the walk to a parent the walk has yet to reach has
+// had its update of this frame: handed over just after the update, it would
+// not run again until the next one.
+TEST_F(ActorTreeTest, ChildHandedOnDuringAWalkIsUpdatedOncePerFrame)
+{
+    GTEST_SKIP() << "an actor handed to a parent further on in the walk runs twice that frame; needs a per-frame "
+                    "mark in the walk";
+    m_pB->OnNextUpdate([&] { EXPECT_EQ(m_pRoot->AddChildActor(m_pA->RemoveChildActor(m_pA1)), m_pA1); });
+    const CLog Log = Update();
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "update a1"), 1);
+    EXPECT_EQ(m_pA1->GetParentActor(), m_pRoot);
+    const CLog Next = Update();
+    EXPECT_EQ(std::count(Next.begin(), Next.end(), "update a1"), 1);
+}
+
 TEST(ActorTest, Identity)
 {
     CActor Actor;

@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/ActsAfter.h"
 #include "base/String.h"
 #include "tests/support/TestSupport.h"
 
@@ -312,5 +314,51 @@ TEST(EventTest, MisuseIsReported)
     EXPECT_TRUE(Recorder.Contains("_pSubscriber failed"));
     EXPECT_FALSE(Event.HasSubscribers());
     EXPECT_FALSE(Event.Call(1, true));
+}
+
+// An operation that logs itself and, as an act, may ask for more.
+struct SOperations
+{
+    std::vector<std::string> m_Log;
+    Base::CActsAfter<std::string> m_After{[this](std::string& _strAct) { Run(_strAct); }};
+
+    // "a>b": runs a, whose handler asks for b while a is under way.
+    void Run(const std::string& _strAct)
+    {
+        const Base::CActsAfter<std::string>::CScope Scope(m_After);
+        const size_t uAsk = _strAct.find('>');
+        m_Log.push_back(_strAct.substr(0, uAsk));
+        if (uAsk != std::string::npos)
+            m_After.Ask(_strAct.substr(uAsk + 1));
+    }
+};
+
+TEST(ActsAfter, WhatAnOperationsHandlersAskIsDoneInOrderOnceTheOutermostEnds)
+{
+    SOperations Ops;
+    {
+        const Base::CActsAfter<std::string>::CScope Outer(Ops.m_After);
+        EXPECT_TRUE(Ops.m_After.IsUnderWay());
+        Ops.Run("first>second>third");
+        Ops.m_After.Ask("fourth");
+        // Nested: nothing is done before the outermost scope ends.
+        EXPECT_EQ(Ops.m_Log, (std::vector<std::string>{"first"}));
+    }
+    EXPECT_FALSE(Ops.m_After.IsUnderWay());
+    // Each act is an operation of its own: what it asks joins the end.
+    EXPECT_EQ(Ops.m_Log, (std::vector<std::string>{"first", "second", "fourth", "third"}));
+
+    // An operation left by an exception drops what was asked meanwhile.
+    Ops.m_Log.clear();
+    EXPECT_THROW(
+        {
+            const Base::CActsAfter<std::string>::CScope Outer(Ops.m_After);
+            Ops.m_After.Ask("never");
+            throw std::runtime_error("failed");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(Ops.m_After.IsUnderWay());
+    Ops.Run("again");
+    EXPECT_EQ(Ops.m_Log, (std::vector<std::string>{"again"}));
 }
 } // namespace

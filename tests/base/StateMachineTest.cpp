@@ -492,6 +492,39 @@ TEST_F(StateMachineTest, AStateWhoseEnterThrowsIsFreed)
     }
 }
 
+// The same when the leave of the state a queued change replaces throws: the
+// state it would have entered was made and given its block, and is freed.
+TEST_F(StateMachineTest, AQueuedChangeWhoseOldStateThrowsOnLeaveFreesTheNewState)
+{
+    m_Machine.Activate();
+    Push("A");
+    EnterReactions()["C"] = [](Base::CStateMachine& _Machine)
+    { _Machine.ChangeState<CRecordingState>(CNameParams("B")); };
+    LeaveReactions()["C"] = [](Base::CStateMachine&) { throw std::runtime_error("refused"); };
+    EXPECT_THROW(m_Machine.PushState<CRecordingState>(CNameParams("C")), std::runtime_error);
+    m_Machine.Update(0.0f);
+    const Strings Seen = Take();
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), "release B"), 1);
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), "delete B"), 1);
+    EXPECT_EQ(CRecordingState::Name(m_Machine.GetCurrentState()), "A");
+}
+
+// A state entered as the machine is switched on may switch it off again:
+// the machine ends off, and its owner hears of it after the switch-on, as it
+// would had the switch-off been asked just after.
+TEST_F(StateMachineTest, SwitchedOffFromTheEnterOfItsSwitchOnEndsOff)
+{
+    Push("A");
+    Take();
+    EnterReactions()["A"] = [](Base::CStateMachine& _Machine) { _Machine.Deactivate(); };
+    m_Machine.Activate();
+    EXPECT_FALSE(m_Machine.IsActive());
+    EXPECT_EQ(Take(), (Strings{"enter A from null", "activated", "deactivated"}));
+    m_Machine.Activate();
+    EXPECT_TRUE(m_Machine.IsActive());
+    EXPECT_EQ(Take(), Strings{"activated"});
+}
+
 TEST(StateTest, BaseStateBookkeeping)
 {
     Base::CState State;

@@ -524,7 +524,7 @@ void Uncover() { GetGuiManager().FadeOut(0, null); }
         Strings m_Expected;
     };
     const SCase Cases[] = {
-        {"OutThenIn0", true, {"first", "second", "other", "second out"}},
+        {"OutThenIn0", true, {"first", "other", "second", "second out"}},
         {"OutThenIn1", true, {"first", "other", "second", "second out"}},
         {"OutThenOut", false, {"first", "other", "second"}},
         {"InThenIn", true, {"first", "second", "second out"}},
@@ -539,6 +539,128 @@ void Uncover() { GetGuiManager().FadeOut(0, null); }
         ASSERT_TRUE(Call(pProgram, "Uncover"));
         Told.insert(Told.end(), Records().begin(), Records().end());
         EXPECT_EQ(Told, c.m_Expected) << c.m_szEntry;
+    }
+}
+
+// Every fade a script's end handler starts through the manager, from every
+// end a fade tells (its own, that of a fade-in it interrupts, the fade-out
+// end of a fade-in), against the same fade asked just after the call or
+// frame that told it: the cover, and every handler told since, the same.
+TEST_F(GuiScriptApiTest, EveryFadeAScriptsEndHandlerStartsRunsAsIfAskedJustAfter)
+{
+    // Entry points that set the case: SetEnd0..6, SetAct0..3, Nested, JustAfter.
+    std::string strSetters = "void Nested() { g_Nested = true; }\nvoid JustAfter() { g_Nested = false; }\n";
+    for (int i = 0; i <= 6; ++i)
+        strSetters += "void SetEnd" + std::to_string(i) + "() { g_End = " + std::to_string(i) + "; }\n" +
+                      "void SetAct" + std::to_string(i) + "() { g_Act = " + std::to_string(i) + "; }\n";
+    Scripting::CAngelScriptProgram* pProgram = Compile(strSetters + R"(
+int g_End;
+int g_Act;
+bool g_Nested;
+bool g_Pending;
+class CModel : IEventHandler
+{
+    void Handler() { Record("h"); if (g_Nested) Act(); else g_Pending = true; }
+    void OtherIn() { Record("oi"); }
+    void OtherOut() { Record("oo"); }
+    void ActIn() { Record("ai"); }
+    void ActOut() { Record("ao"); }
+}
+CModel g_M;
+void Act()
+{
+    g_Pending = false;
+    CFadeEventHandler ai; ai.SetCallback(g_M, FadeEvent(g_M.ActIn));
+    CFadeEventHandler ao; ao.SetCallback(g_M, FadeEvent(g_M.ActOut));
+    if (g_Act == 0) GetGuiManager().FadeIn(colorWhite, 0, ai, ao);
+    else if (g_Act == 1) GetGuiManager().FadeIn(colorWhite, 1, ai, ao);
+    else if (g_Act == 2) GetGuiManager().FadeOut(0, ao);
+    else GetGuiManager().FadeOut(1, ao);
+}
+void ActIfPending() { if (g_Pending) Act(); }
+// What needs no frame between: the fade whose end the handler hears, or its
+// first part.
+void Begin()
+{
+    CFadeEventHandler h; h.SetCallback(g_M, FadeEvent(g_M.Handler));
+    CFadeEventHandler oi; oi.SetCallback(g_M, FadeEvent(g_M.OtherIn));
+    CFadeEventHandler oo; oo.SetCallback(g_M, FadeEvent(g_M.OtherOut));
+    if (g_End == 0) GetGuiManager().FadeIn(colorBlack, 1, h, oo);
+    else if (g_End == 1) GetGuiManager().FadeIn(colorBlack, 0, h, oo);
+    else if (g_End == 2) { GetGuiManager().FadeIn(colorBlack, 0, null, oo); GetGuiManager().FadeOut(1, h); }
+    else if (g_End == 3) { GetGuiManager().FadeIn(colorBlack, 0, null, oo); GetGuiManager().FadeOut(0, h); }
+    else if (g_End == 4 || g_End == 5) GetGuiManager().FadeIn(colorBlack, 1, h, oi);
+    else { GetGuiManager().FadeIn(colorBlack, 0, oi, h); GetGuiManager().FadeOut(1, oo); }
+}
+// The fade-out that interrupts the fade-in half way.
+void Interrupt()
+{
+    CFadeEventHandler oo; oo.SetCallback(g_M, FadeEvent(g_M.OtherOut));
+    GetGuiManager().FadeOut(g_End == 4 ? 0 : 1, oo);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    // What the handlers recorded, in the calls and in the frames.
+    Strings Told;
+    auto Collect = [&]
+    {
+        Told.insert(Told.end(), Records().begin(), Records().end());
+        Records().clear();
+    };
+    auto Script = [&](const std::string& _strLine)
+    {
+        Collect();
+        ASSERT_TRUE(Call(pProgram, _strLine.c_str())) << _strLine;
+        Collect();
+    };
+    auto Frame = [&](float _fStep)
+    {
+        Collect();
+        m_Harness.Update(_fStep);
+        Collect();
+    };
+    auto Look = [&]
+    {
+        GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm();
+        std::string strLook = std::to_string(pFade->IsVisible()) + std::to_string(pFade->IsFadingIn()) +
+                              std::to_string(pFade->IsFadingOut()) + " t" + std::to_string(pFade->GetTimeLeft());
+        for (const std::string& strTold : Told)
+            strLook += " " + strTold;
+        return strLook;
+    };
+    auto Run = [&](int _iEnd, int _iAct, bool _bNested)
+    {
+        GUI::CFadeForm::FadeIn(CColor(1, 1, 1, 1), 0.0f, nullptr, nullptr);
+        GUI::CFadeForm::FadeOut(0.0f, nullptr);
+        Records().clear();
+        Told.clear();
+        Script("SetEnd" + std::to_string(_iEnd));
+        Script("SetAct" + std::to_string(_iAct));
+        Script(_bNested ? "Nested" : "JustAfter");
+        Script("Begin");
+        if (_iEnd == 4 || _iEnd == 5)
+        {
+            Frame(0.5f);
+            Script("Interrupt");
+        }
+        else if (_iEnd == 0 || _iEnd == 2 || _iEnd == 6)
+            Frame(1.0f);
+        Script("ActIfPending");
+        std::vector<std::string> Looks{Look()};
+        for (const float fStep : {0.5f, 1.0f})
+        {
+            Frame(fStep);
+            Looks.push_back(Look());
+        }
+        GUI::CFadeForm::FadeOut(0.0f, nullptr);
+        Collect();
+        Looks.push_back(Look());
+        return Looks;
+    };
+    for (int iEnd = 0; iEnd <= 6; ++iEnd)
+    {
+        for (int iAct = 0; iAct <= 3; ++iAct)
+            EXPECT_EQ(Run(iEnd, iAct, true), Run(iEnd, iAct, false)) << "end " << iEnd << ", act " << iAct;
     }
 }
 
@@ -641,6 +763,34 @@ void UseModule() { g_Module.Show(); Record("after"); }
     TestSupport::CFatalThrows Fatal;
     EXPECT_THROW(Call(pProgram, "UseModule"), TestSupport::CFatalThrown);
     EXPECT_EQ(Records(), Strings{});
+}
+
+// A module asked to remove another module's form (a script naming the wrong
+// module) leaves that form, and the focus, where they are: the focus never
+// moves on while the form keeps it.
+TEST_F(GuiScriptApiTest, RemovingAnotherModulesFormLeavesItAndTheFocusAlone)
+{
+    EXPECT_TRUE(Run(R"(void main()
+{
+    CGuiManager@ m = GetGuiManager();
+    CGuiModule@ a = m.CreateModule("A");
+    CGuiModule@ b = m.CreateModule("B");
+    CForm@ fa = CreateForm("Form", "FA");
+    CForm@ fb = CreateForm("Form", "FB");
+    a.AddForm(fa);
+    b.AddForm(fb);
+    fa.Show();
+    fb.Show();
+    a.RemoveForm(fb);
+    RecordInt(b.GetForm("FB") is fb ? 1 : 0);
+})"));
+    EXPECT_EQ(Records(), Strings{"1"});
+    GUI::CForm* pA = m_Harness.Gui().GetModule("A")->GetForm(Base::CString("FA"));
+    GUI::CForm* pB = m_Harness.Gui().GetModule("B")->GetForm(Base::CString("FB"));
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(m_Harness.Gui().GetFocusManager()->GetFocusedForm(), pB);
+    EXPECT_TRUE(pB->HasFocus());
+    EXPECT_FALSE(pA->HasFocus());
 }
 
 namespace

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "base/Assert.h"
+#include "base/Cores.h"
 #include "base/Exception.h"
 #include "base/Logger.h"
 #include "td/app/LevelProgression.h"
@@ -55,6 +56,8 @@ namespace
 constexpr unsigned PlayFrames = 180;
 // Frames a field's choice may take to be entered or refused.
 constexpr unsigned ChoiceFrames = 600;
+// One frame in so many is drawn.
+constexpr unsigned DrawEvery = 8;
 
 std::string OneLine(std::string _strText)
 {
@@ -131,7 +134,7 @@ void PlayFields(CGameHarness& _Harness, CWorkerOutput& _Out)
     auto Idle = [&](unsigned _uFrames)
     {
         for (unsigned i = 0; i < _uFrames; ++i)
-            if (!(i % 8 == 0 ? _Harness.Step() : _Harness.StepWithoutDrawing()))
+            if (!_Harness.Step())
                 return;
     };
     if (!_Harness.StepUntil([&] { return Menus.Screen("MainMenu") != nullptr; }, 600))
@@ -214,7 +217,7 @@ void PlayFields(CGameHarness& _Harness, CWorkerOutput& _Out)
         }
         const Base::CHandle<TD::CLevel> Level(_Harness.Game().GetCurrentLevel());
         for (unsigned uFrame = 0; uFrame < PlayFrames && Level.IsAlive(); ++uFrame)
-            if (!(uFrame % 8 == 0 ? _Harness.Step() : _Harness.StepWithoutDrawing()))
+            if (!_Harness.Step())
                 return;
         if (!Level.IsAlive())
         {
@@ -317,21 +320,29 @@ std::set<std::string> StartUpDataFiles(const std::string& _strFolder)
 
 std::vector<SDataSoakCase> AllDataSoakCases(const std::vector<std::string>& _Files)
 {
-    // The types in turn, a file of each, each type with another damage: a
-    // run cut short has still taken in every type and every damage.
+    // Rounds of every file once, each round with another damage for each
+    // file; within a round the types in turn, a file of each, each type and
+    // each next file of a type with another damage: a run cut short has
+    // still taken in every type and every damage, and after its first
+    // round every file.
     std::map<std::string, std::vector<std::string>> ByType;
+    size_t uMostOfType = 0;
     for (const std::string& strFile : _Files)
-        ByType[DataFileType(strFile)].push_back(strFile);
+    {
+        std::vector<std::string>& OfType = ByType[DataFileType(strFile)];
+        OfType.push_back(strFile);
+        uMostOfType = std::max(uMostOfType, OfType.size());
+    }
     const size_t uDamages = AllDataDamages().size();
     std::vector<SDataSoakCase> Cases;
-    for (size_t uIndex = 0; Cases.size() < _Files.size() * uDamages; ++uIndex)
-        for (size_t uRound = 0; uRound < uDamages; ++uRound)
+    for (size_t uRound = 0; uRound < uDamages; ++uRound)
+        for (size_t uIndex = 0; uIndex < uMostOfType; ++uIndex)
         {
             size_t uType = 0;
             for (const auto& [strType, Files] : ByType)
             {
                 if (uIndex < Files.size())
-                    Cases.push_back({Files[uIndex], AllDataDamages()[(uRound + uType) % uDamages], {}});
+                    Cases.push_back({Files[uIndex], AllDataDamages()[(uRound + uType + uIndex) % uDamages], {}});
                 ++uType;
             }
         }
@@ -414,6 +425,11 @@ int RunDataSoakWorker(const std::string& _strDataFolder, bool _bUnsafe, std::FIL
     {
         pHarness = std::make_unique<CGameHarness>(_strDataFolder, _bUnsafe ? "-unsafe" : "");
         CGameHarness& Harness = *pHarness;
+        // What the soak holds a run to is its end, its log and its fields,
+        // not its pictures: the frames it waits through (start-up, menus,
+        // loads, openings) are drawn as sparsely as those it plays, and each
+        // is still drawn in turn.
+        Harness.DrawEvery(DrawEvery);
         if (!Harness.StartAndRun())
         {
             if (Engine::CApplication::IsQuitting())
@@ -683,6 +699,12 @@ struct CDataSoak::SImpl
         if (m_Options.m_bUnsafe)
             Arguments.push_back("--unsafe");
         std::vector<std::string> Environment = HeadlessEnvironment(_Slot.m_pTemp->Join("home"));
+        // The jobs share the cores: a game that drew on all of them would
+        // only wait its turn for each frame (a choice made outside stays).
+        if (std::getenv("OSTRAVEL_DEVICE_THREADS") == nullptr)
+            Environment.push_back("OSTRAVEL_DEVICE_THREADS=" +
+                                  std::to_string(std::max(1u, Base::GetUsableCoreCount() /
+                                                                  static_cast<unsigned>(m_Slots.size()))));
         std::vector<char*> Argv = ToPointerList(Arguments);
         std::vector<char*> Envp = ToPointerList(Environment);
         posix_spawn_file_actions_t Actions;

@@ -819,6 +819,9 @@ private:
         uint32_t m_uCows = 0;
         uint32_t m_uBeaten = 0;
         bool m_bClosed = false;
+        // Let go for a level a handler chose while it played: a level
+        // replaced so reports no end of its own.
+        bool m_bChosenAway = false;
     };
 
     TD::CTD& Game() { return m_Harness.Game(); }
@@ -869,8 +872,21 @@ private:
 
     // Every new level starts from the same draws: the seed's play does not
     // depend on what ran before it.
-    void OnLevelChanged(TD::CLevel* /*_pPrevious*/, TD::CLevel* _pLevel)
+    void OnLevelChanged(TD::CLevel* _pPrevious, TD::CLevel* _pLevel)
     {
+        // Each level a handler chose lets go of one level that had not
+        // ended (the level is left first, then the chosen one comes). The
+        // level let go may be freed by now: its record is the one whose
+        // level has just gone.
+        if (_pPrevious != nullptr && _pLevel == nullptr && m_uChoicesAsked > 0)
+            for (const std::unique_ptr<SLevelRecord>& pRecord : m_Records)
+                if (!pRecord->m_bClosed && pRecord->m_Ends.empty() && !pRecord->m_bChosenAway &&
+                    (!pRecord->m_Level.IsAlive() || pRecord->m_Level.Get() == _pPrevious))
+                {
+                    pRecord->m_bChosenAway = true;
+                    --m_uChoicesAsked;
+                    break;
+                }
         if (_pLevel != nullptr)
             Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator(Maths::CRandomGenerator::s_DefaultSeed);
         if (_pLevel != nullptr && m_bHandlerActs)
@@ -889,6 +905,7 @@ private:
     bool Enter(const std::string& _strWay);
     void Watch(const std::string& _strWay);
     void Forget();
+    void WaitUncovered();
     void CloseGoneRecords();
     void Close(SLevelRecord& _Record);
     bool PlayToTheEnd();
@@ -1115,6 +1132,8 @@ private:
     // Level changes the level in play may still have.
     uint32_t m_uLevelChangesLeft = 0;
     uint64_t m_uLevelActs = 0;
+    // Levels chosen by handlers not yet seen letting go of the level before.
+    uint32_t m_uChoicesAsked = 0;
     uint64_t m_uLevelActsAtWatch = 0;
     // What the last level change asked: a level of this info, or the menu.
     Base::SHandleId m_AskedInfo;
@@ -1298,7 +1317,8 @@ void CFieldSoak::CRun::Close(SLevelRecord& _Record)
     const std::vector<TD::LevelEnding::Type>& Ends = _Record.m_Ends;
     if (Ends.empty())
     {
-        Find("one end per level", strLevel + " went without reporting an end");
+        if (!_Record.m_bChosenAway)
+            Find("one end per level", strLevel + " went without reporting an end");
         return;
     }
     auto IsOutcome = [](TD::LevelEnding::Type _Ending)
@@ -1377,7 +1397,17 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
         Find("way into the field", _strWay + ": the field came without its HUD");
         return false;
     }
-    if (!m_Menus.SkipOpening())
+    bool bOpened = m_Menus.SkipOpening();
+    // Barney keeps the field's clock: a handler that popped his state holds
+    // the opening until he is given it back, which the menus' frames do not.
+    if (!bOpened && m_bHandlerActs && m_uBarneyBackAt != 0)
+    {
+        for (int iFrame = 0; iFrame < 120 && m_uBarneyBackAt != 0; ++iFrame)
+            if (!Frame())
+                break;
+        bOpened = m_Menus.SkipOpening();
+    }
+    if (!bOpened)
     {
         Find("way into the field", _strWay + ": the play did not start after the opening");
         return false;
@@ -1401,6 +1431,20 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
     return true;
 }
 
+// As a player waits: a fade covering the screen (one a handler started,
+// the end of the last seed's) takes the clicks it covers.
+void CFieldSoak::CRun::WaitUncovered()
+{
+    m_Harness.StepUntil(
+        [&]
+        {
+            GUI::CGuiManager* pGui = Game().GetGuiManager();
+            const GUI::CFadeForm* pFade = pGui != nullptr ? GUI::CFadeForm::GetFadeForm(pGui) : nullptr;
+            return pFade == nullptr || !pFade->IsVisible();
+        },
+        10 * 60);
+}
+
 void CFieldSoak::CRun::Go()
 {
     // The main menu, and once a profile.
@@ -1410,6 +1454,8 @@ void CFieldSoak::CRun::Go()
         m_Result.m_bGameSpoilt = true;
         return;
     }
+    // Clicked once it shows: the last seed's end may still be fading.
+    WaitUncovered();
     if (!m_Soak.m_bProfileMade)
     {
         // Asked for by Play, the new profile goes on to the level list; the
@@ -1576,6 +1622,7 @@ bool CFieldSoak::CRun::PressPause(const char* _szButton)
             Game().Resume();
         return false;
     }
+    WaitUncovered();
     return m_Menus.Press(m_Menus.Form("Hud", "Pause"), _szButton);
 }
 
@@ -2248,7 +2295,12 @@ bool CFieldSoak::CRun::HoldOn(const std::function<bool(CFloat2*)>& _Target, floa
             Input.PressMouse();
         bPressed = true;
         if (!Frame())
+        {
+            // Never left held: the next seed's menus would take its release
+            // for their click.
+            Input.ReleaseMouse();
             return false;
+        }
     }
     if (bPressed)
         Input.ReleaseMouse();
@@ -2408,6 +2460,9 @@ void CFieldSoak::CRun::Dismantle()
 void CFieldSoak::CRun::PickCogs()
 {
     DropTool();
+    // The drop's handlers may have taken the field away.
+    if (Stopping() || Map() == nullptr)
+        return;
     std::vector<CFloat2> Points;
     for (TD::CTDObject* pObject : Map()->All<TD::CTDObject>())
     {
@@ -2567,6 +2622,10 @@ void CFieldSoak::CRun::KeepActing()
 {
     const uint64_t uFrame = m_Harness.GetFrameCount();
     if (Player() != nullptr)
+    {
+        // Taken out first: an unlock's handlers may lock another tool, which
+        // joins the list.
+        std::vector<size_t> Due;
         for (auto oUnlock = m_Unlocks.begin(); oUnlock != m_Unlocks.end();)
         {
             if (uFrame < oUnlock->first)
@@ -2574,18 +2633,26 @@ void CFieldSoak::CRun::KeepActing()
                 ++oUnlock;
                 continue;
             }
-            if (TD::CPlayerSkill* pTool = ToolOf(*Player(), oUnlock->second); pTool != nullptr && pTool->IsLocked())
-                pTool->Unlock();
+            Due.push_back(oUnlock->second);
             oUnlock = m_Unlocks.erase(oUnlock);
         }
+        for (const size_t uTool : Due)
+            if (TD::CPlayerSkill* pTool = Player() != nullptr ? ToolOf(*Player(), uTool) : nullptr;
+                pTool != nullptr && pTool->IsLocked())
+                pTool->Unlock();
+    }
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     if (m_uBarneyBackAt != 0 && uFrame >= m_uBarneyBackAt)
     {
-        m_uBarneyBackAt = 0;
+        // Switched off (paused, say), he is given it once he is on again.
         TD::CBarney* pBarney = pLevel != nullptr ? pLevel->GetBarney() : nullptr;
-        if (pBarney != nullptr && pBarney->IsActive() && pBarney->GetCurrentState() == nullptr &&
-            !pBarney->GetDefaultStateName().empty())
+        if (pBarney == nullptr || pBarney->GetCurrentState() != nullptr || pBarney->GetDefaultStateName().empty())
+            m_uBarneyBackAt = 0;
+        else if (pBarney->IsActive())
+        {
+            m_uBarneyBackAt = 0;
             pBarney->ChangeState(pBarney->GetDefaultStateName());
+        }
     }
     if (pLevel != nullptr && !(pLevel->GetHandleId() == m_ActLevel))
     {
@@ -2755,11 +2822,16 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _
         else if (_Act == ActRestart)
             Game().EndCurrentLevelForRestart();
         else
+        {
+            ++m_uChoicesAsked;
             Game().EnterLevel(pInfo);
+        }
         return true;
     }
     case ActStart:
-        if (pLevel == nullptr)
+        // A level's script runs once the level is set up: none can start
+        // one before (it would start before its own opening).
+        if (pLevel == nullptr || !pLevel->IsSetUp())
             return false;
         pLevel->Start();
         return true;
@@ -2858,7 +2930,8 @@ bool CFieldSoak::CRun::MakeAct(EAct _Act, const SSender& _Sender, CSoakRandom& _
             m_uBarneyBackAt = m_Harness.GetFrameCount() + _Random.Between(10, 90);
             pBarney->PopState();
         }
-        else if (!pBarney->GetDefaultStateName().empty())
+        // A machine switched off (the game paused) takes no new state.
+        else if (!pBarney->GetDefaultStateName().empty() && pBarney->IsActive())
             pBarney->ChangeState(pBarney->GetDefaultStateName());
         else
             return false;

@@ -148,6 +148,13 @@ bool CGameHarness::Step()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
         return false;
+    if (m_uDrawEvery > 1 && m_uFrames % m_uDrawEvery != 0)
+    {
+        StepWithoutDrawing();
+        m_bStarted = m_bStarted || (m_pGame->GetMainActor() != nullptr &&
+                                    m_pGame->GetRootActor() == m_pGame->GetMainActor());
+        return true;
+    }
     s_Now += kFrameMicroseconds;
     ++m_uFrames;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())

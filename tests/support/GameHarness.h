@@ -104,6 +104,10 @@ public:
     // some of their frames. The clock the application reads stays, so the
     // next drawn frame still measures one step. False once a quit was asked.
     bool StepWithoutDrawing();
+    // From now on Step draws one frame in _uEvery and only updates the
+    // others, as StepWithoutDrawing does (1, the default: every frame): for
+    // long runs whose pictures are not what they look at.
+    void DrawEvery(unsigned _uEvery) { m_uDrawEvery = _uEvery < 1 ? 1 : _uEvery; }
     // The frames stepped so far, drawn or not.
     uint64_t GetFrameCount() const { return m_uFrames; }
     // Frames until the predicate holds (checked before each frame); false when
@@ -144,5 +148,6 @@ private:
     bool m_bFinished = false;
     unsigned m_uStoryCount = 0;
     uint64_t m_uFrames = 0;
+    unsigned m_uDrawEvery = 1;
 };
 } // namespace TestSupport

@@ -100,9 +100,12 @@ void CTowerProjectile::Impact()
     if (m_pTarget != nullptr && m_pTarget->Collides(m_Rectangle))
     {
         m_pTarget->Damage(static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
-        if (!m_pTarget->HasShield() && pTowerTemplate != nullptr)
+        // A handler of its death may have sent the target away, which
+        // clears it here: nothing is left to slow or mark.
+        if (m_pTarget != nullptr && !m_pTarget->HasShield() && pTowerTemplate != nullptr)
             PlaceModifiers(*pTowerTemplate, m_pTarget);
-        m_pTarget->SetHitMarker(1);
+        if (m_pTarget != nullptr)
+            m_pTarget->SetHitMarker(1);
     }
     const CFloat2 Center = (m_Rectangle.m_Min + m_Rectangle.m_Max) * 0.5f;
     if (Params.m_fDamageRange > 0.0f && m_pMap != nullptr)

@@ -388,7 +388,7 @@ static_assert(HasWriteOrder(kLevelFields));
 // level loads, they load before it (a load waits for what it asks for), so
 // that none is still queued when play first needs it: a template waiting in
 // the queue has no class or skin yet. A file the table names that is not
-// there is left for whoever asks for it to find.
+// there, or failed before, is left for whoever asks for it to find.
 void RequestPlayResources(CLevelData& _Level)
 {
     const Game::CGame* pGame = Game::GetGame();
@@ -403,6 +403,11 @@ void RequestPlayResources(CLevelData& _Level)
     {
         if (!Path.IsValid() || !Engine::CResourceManager::IsConfinedName(Path, "LoadResource") ||
             Manager.IsFileMissing(Path))
+            continue;
+        // One that failed earlier (missing, and asked for in play) is left
+        // out as a missing one is: asked for, it would fail the level.
+        if (const Engine::CResourceHandle Known = Manager.GetLoadedResource(Path.GetFullFileName());
+            Known.IsValidHandle() && Known.GetResource()->IsLoadFailed())
             continue;
         const Engine::CResourceInfo* pInfo =
             Manager.GetLoaderManager() != nullptr

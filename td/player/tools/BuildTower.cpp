@@ -186,15 +186,18 @@ void CBuildTower::BuildOn(CTile* /*_pTile*/)
     CTDActorFromDeck* pElement = GetPreview();
     if (!m_bBuildable || pElement == nullptr)
         return;
+    // The field's from here, forgotten before anything is told: the
+    // handlers of its start, of the cogs paid and of the build (the hand
+    // answers the build by dropping the tool) may drop the tool or take it
+    // again, and a drop takes away only the preview the tool still knows.
+    const uint32_t uCost = m_Template.IsValidHandle() ? m_Template->GetCost() : 0;
+    ForgetPreview();
+    Base::CActor::Deactivate();
     pElement->Activate();
     pElement->Start();
     // No test of the count: the scripts that offer the slot decide whether
     // the player can afford it, and a short count pays nothing.
-    GetPlayer()->RemoveCogs(m_Template.IsValidHandle() ? m_Template->GetCost() : 0);
-    // Forgotten before the event: the hand answers it by dropping the tool,
-    // and a drop destroys the preview it still knows.
-    ForgetPreview();
-    Base::CActor::Deactivate();
+    GetPlayer()->RemoveCogs(uCost);
     m_ElementBuilt.Call(this, pElement);
 }
 

@@ -250,6 +250,33 @@ TEST_F(AnimationTrackTest, AMessageHandlerThatChangesItsTrackEndsThePass)
     }
 }
 
+// The same for a handler of the loop: a track stopped there stays rewound
+// and raises nothing after its end.
+TEST_F(AnimationTrackTest, ALoopHandlerThatStopsItsTrackEndsTheUpdate)
+{
+    AddMessage(0.1f);
+    CAnimationTrack Track(&m_Root, m_Animation);
+    CTrackListener Listener(Track);
+    struct CStopOnLoop : Base::CEventSubscriber<void(CAnimationTrack*)>
+    {
+        void Call(CAnimationTrack* _pTrack) override { _pTrack->Stop(); }
+    } StopOnLoop;
+    Track.RegisterToEventLooped(&StopOnLoop);
+    Track.Play(true);
+    Track.Update(0.5f);
+    Track.Update(0.6f);
+    EXPECT_EQ(Listener.Take(), std::vector<std::string>{"message 0.1"});
+
+    Track.Update(0.25f);
+    EXPECT_EQ(Listener.Take(), (std::vector<std::string>{"looped", "ended"}));
+    EXPECT_TRUE(Track.IsStopped());
+    EXPECT_EQ(Track.GetTime(), 0.0f);
+
+    Track.Play(false);
+    Track.Update(0.25f);
+    EXPECT_EQ(Listener.Take(), std::vector<std::string>{"message 0.1"});
+}
+
 TEST_F(AnimationTrackTest, SetTimePauseAndSpeed)
 {
     CAnimationTrack Track(&m_Root, m_Animation);

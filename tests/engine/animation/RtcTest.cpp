@@ -231,6 +231,50 @@ TEST_F(RtcTest, PlayBeforeTheDataStartsTheFirstSceneWhenItArrives)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// A cut-scene whose file, or a file it names, fails to load never starts a
+// scene whose end would come: played, before or after the failure is
+// known, it ends at the player's next update, tells its end once as a
+// played one does, and goes, also when its end's handler lets every
+// cut-scene go. Not played, it waits as any stopped one.
+TEST_F(RtcTest, ACutSceneWhoseFilesFailEndsWhenPlayed)
+{
+    Manager().SetDeferredLoading(true);
+    WriteResource("Data/Cut/Broken.ahsrtc", "ROOT\n{\nPosition 4 4\n");
+    WriteResource("Data/Cut/NoActor.ahsrtc",
+                  "ROOT\n{\nCompositeController Data/Cut/Gone.ahsskin\nPosition 4 4\nSize 56 32\nScenes\n{\n"
+                  "One\n{\nAnimation Data/Cut/One.ahsanimation\n}\n}\n}\n");
+    for (const char* szFile : {"Data/Cut/Broken.ahsrtc", "Data/Cut/NoActor.ahsrtc"})
+    {
+        for (const bool bPlayedFirst : {true, false})
+        {
+            SCOPED_TRACE(std::string(szFile) + (bPlayedFirst ? ", played before it failed" : ", played after"));
+            CRtc* pRtc = RtcPlayer().CreateRtcFromFile(Base::CFileName(szFile));
+            ASSERT_NE(pRtc, nullptr);
+            CRtcListener Listener;
+            Listener.m_pPlayer = &RtcPlayer();
+            Listener.Listen(pRtc);
+            if (bPlayedFirst)
+                pRtc->Play();
+            while (Manager().IsLoading())
+                Manager().Update(0.0f);
+            ASSERT_TRUE(pRtc->GetData()->IsLoadFailed());
+            if (!bPlayedFirst)
+            {
+                Step(0.1f);
+                EXPECT_TRUE(Listener.m_Events.empty());
+                EXPECT_EQ(RtcPlayer().GetRtcList().GetSize(), 1u);
+                pRtc->Play();
+            }
+            Step(0.1f);
+            EXPECT_EQ(Listener.m_Events, (std::vector<std::string>{"scene 0", "ended"}));
+            EXPECT_TRUE(RtcPlayer().GetRtcList().IsEmpty());
+            Step(0.1f);
+            EXPECT_TRUE(RtcPlayer().GetRtcToDestroy().IsEmpty());
+            EXPECT_EQ(Listener.m_Events.size(), 2u);
+        }
+    }
+}
+
 TEST_F(RtcTest, FilesThatAreNoCutSceneGiveNone)
 {
     EXPECT_EQ(RtcPlayer().CreateRtcFromFile(Base::CFileName()), nullptr);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "base/Logger.h"
@@ -143,6 +144,53 @@ TEST_P(ApplicationRun, ClosingTheWindowEndsTheRunAndReleasesInOrder)
         EXPECT_LT(App.m_uFramesAfterStart, 10u);
     }
     EXPECT_TRUE(Log.Contains("Application Started OK"));
+    for (const std::string& strReport : Reports.GetReports())
+        ADD_FAILURE() << strReport;
+}
+
+// A quit asked from inside a frame (here an actor's update under the main
+// actor) ends the loop after that frame: the release chain, which takes the
+// players out of the actor tree and deletes them at once, runs when nothing
+// of the tree is running.
+TEST(ApplicationRelease, AQuitAskedInsideAFrameReleasesOnceNothingOfTheTreeRuns)
+{
+    class CQuitting : public Base::CActor
+    {
+    public:
+        bool Update(float _fDeltaTime) override
+        {
+            Engine::CApplication::Quit(0);
+            return Base::CActor::Update(_fDeltaTime);
+        }
+    };
+    class CApp : public CRunApplication
+    {
+    public:
+        void OnStarted() override
+        {
+            CRunApplication::OnStarted();
+            auto pQuitting = std::make_unique<CQuitting>();
+            pQuitting->Activate();
+            GetMainActor()->AddChildActor(std::move(pQuitting));
+            // Steps of one stage run last added first: before the players'.
+            for (const Engine::ReleaseStage::Type eStage :
+                 {Engine::ReleaseStage::SoundPlayer, Engine::ReleaseStage::AnimationPlayers})
+                GetReleaseChain().Add(eStage, [this] {
+                    ++m_iChecked;
+                    m_bRunning = m_bRunning || GetMainActor()->IsRunning();
+                });
+        }
+        int m_iChecked = 0;
+        bool m_bRunning = false;
+    };
+    TestSupport::CUserDataScope DataHome;
+    TestSupport::CAssertionRecorder Reports;
+    CApp App;
+    ASSERT_TRUE(App.Init("Run", "RunTest", 0, 0, 160, 120, AppTest::MakeCommandLine("-windowed")));
+    EXPECT_EQ(App.Run(), 0);
+    EXPECT_EQ(App.m_iChecked, 2);
+    EXPECT_FALSE(App.m_bRunning);
+    EXPECT_LT(App.m_uFramesAfterStart, 3u);
     for (const std::string& strReport : Reports.GetReports())
         ADD_FAILURE() << strReport;
 }

@@ -409,6 +409,34 @@ TEST_F(ResourceManagerTest, AFailedDependencyFailsTheLoadsWaitingForIt)
     EXPECT_FALSE(Other->IsLoadFailed());
 }
 
+// A file that failed earlier and is still held fails whoever names it later,
+// queued or read at once: the asker holds less than it names either way.
+TEST_F(ResourceManagerTest, AFileThatFailedBeforeFailsTheLoadsThatNameItLater)
+{
+    WriteFile(OnDisk("Texts/queued.ahstext"), "dep Data/Texts/gone.ahstext\n", true);
+    WriteFile(OnDisk("Texts/atonce.ahstext"), "dep Data/Texts/gone.ahstext\n", true);
+    WriteFile(OnDisk("Texts/fine.ahstext"), "fine", true);
+
+    auto Gone = Load("Data/Texts/gone.ahstext");
+    Manager().FinishQueuedLoad(Gone);
+    ASSERT_TRUE(Gone->IsLoadFailed());
+
+    auto Queued = Load("Data/Texts/queued.ahstext");
+    Manager().FinishQueuedLoad(Queued);
+    EXPECT_TRUE(Queued->IsLoaded());
+    EXPECT_TRUE(Queued->IsLoadFailed());
+
+    Manager().SetDeferredLoading(false);
+    TestSupport::CLogRecorder Log;
+    auto AtOnce = Load("Data/Texts/atonce.ahstext");
+    EXPECT_TRUE(AtOnce->IsLoaded());
+    EXPECT_TRUE(AtOnce->IsLoadFailed());
+    // Told once already, when it failed.
+    EXPECT_EQ(Log.Count("gone.ahstext"), 0u);
+    auto Fine = Load("Data/Texts/fine.ahstext");
+    EXPECT_FALSE(Fine->IsLoadFailed());
+}
+
 // Running a queued load now finishes what it asks for too: on return it is
 // loaded, or failed with what failed under it.
 TEST_F(ResourceManagerTest, FinishingAQueuedLoadRunsWhatItAsksFor)

@@ -341,6 +341,36 @@ TEST_F(SoundPlayerTest, StopAllSoundsHoldsWhenAHandlerStopsAListedTrack)
     Player().UnregisterFromEventSoundEnded(&Ended);
 }
 
+// A track that ended during the player's update stays in its list until the
+// update is over, but is the player's no more: what the player does to its
+// tracks meanwhile (a handler resuming them) leaves it ended.
+TEST_F(SoundPlayerTest, ATrackThatEndedInTheUpdateIsNotResumedByAHandler)
+{
+    Engine::CTypedResourceHandle<Engine::CSound> Beep = Sound("resume.wav");
+    Engine::CSoundTrack* pFirst = Player().PlaySound(Beep, true, 0.0f);
+    Engine::CSoundTrack* pSecond = Player().PlaySound(Beep, true, 0.0f);
+    ASSERT_NE(pSecond, nullptr);
+    pFirst->Stop(0.01f);
+    pSecond->Stop(0.01f);
+    bool bFirstPlaying = false;
+    CTrackAct Ended;
+    Ended.m_Act = [&](Engine::CSoundTrack*)
+    {
+        // The first track's end comes first; act on the second's.
+        Ended.m_Act = [&](Engine::CSoundTrack*)
+        {
+            Player().ResumeAllSounds(pFirst->GetSoundType());
+            bFirstPlaying = Direct(pFirst)->GetBuffer()->IsPlaying();
+        };
+    };
+    Player().RegisterToEventSoundEnded(&Ended);
+    Run(1.0 / 32.0);
+    EXPECT_EQ(Ended.m_uCount, 2u);
+    EXPECT_FALSE(bFirstPlaying);
+    EXPECT_EQ(Player().GetTrackCount(), 0u);
+    Player().UnregisterFromEventSoundEnded(&Ended);
+}
+
 TEST_F(SoundPlayerTest, TrackOfALoadingSoundStartsWhenItArrivesEvenAfterPauseAndResume)
 {
     Write("late.wav", MakeWave(2, 44100, 16, MakeSine(2, 44100, 44100, 8000)));

@@ -136,3 +136,43 @@ TEST_F(FocusManagerTest, FormDestroyedWhileGivenTheFocusBackLeavesNoTrace)
     EXPECT_EQ(Focus().GetFocusStack(), (std::vector<CForm*>{pA, pC}));
 }
 } // namespace
+
+namespace
+{
+// The same for a form taking the focus: the form it takes it from is told
+// first, and a handler of that may destroy the form taking it. Made just
+// after, the destruction would give the focus back to the one it came from.
+TEST_F(FocusManagerTest, FormDestroyedWhileTakingTheFocusLeavesNoTrace)
+{
+    CForm* pA = m_Forms[0];
+    CForm* pB = m_Forms[1];
+    CForm* pC = m_Forms[2];
+    struct CDestroyOnLoss : Base::CEventSubscriber<void(CForm*)>
+    {
+        std::function<void()> m_Act;
+        void Call(CForm* _pForm) override
+        {
+            if (!_pForm->HasFocus() && m_Act)
+                std::exchange(m_Act, nullptr)();
+        }
+    } Handler;
+    Show(pA);
+    Show(pB);
+    Handler.m_Act = [this, pC] { m_pModule->DestroyForm(pC); };
+    pB->RegisterToEventFocusChanged(&Handler);
+
+    Show(pC);
+    EXPECT_EQ(Focus().GetFocusedForm(), pB);
+    EXPECT_TRUE(pB->HasFocus());
+    EXPECT_EQ(Focus().GetFocusStack(), (std::vector<CForm*>{pA, pB}));
+    pB->UnregisterFromEventFocusChanged(&Handler);
+    m_Harness.Update(); // C is freed here
+
+    // Nothing touches the dead form.
+    Hide(pB);
+    Hide(pA);
+    Show(pA);
+    EXPECT_EQ(Focus().GetFocusedForm(), pA);
+    EXPECT_EQ(Focus().GetFocusStack(), std::vector<CForm*>{pA});
+}
+} // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/EventSubscriber.h"
 #include "gui/forms/FadeForm.h"
@@ -658,6 +659,137 @@ TEST_F(FadeFormTest, AnInstantFadeOutTellsItsEndWhenTheInterruptedFadeInsHandler
         EXPECT_EQ(SecondOutEnded.m_uCalls, c.m_bSecondIn ? 1u : 0u) << c.m_szWhat;
         EXPECT_EQ(OutEnded.m_uCalls, 1u) << c.m_szWhat;
         EXPECT_FALSE(Fade()->IsVisible()) << c.m_szWhat;
+    }
+}
+
+// Every fade an end handler can start, from every end a fade tells (its own
+// end, the end of a fade-in it interrupts, the fade-out end of a fade-in),
+// against the same fade asked just after the call or frame that told it:
+// the form, and every handler told since, are the same then and after.
+TEST_F(FadeFormTest, EveryFadeAskedByAnyEndHandlerRunsAsIfAskedJustAfter)
+{
+    enum class EEnd
+    {
+        FadeInEnded,
+        InstantFadeInEnded,
+        FadeOutEnded,
+        InstantFadeOutEnded,
+        FadeInInterruptedByInstantFadeOut,
+        FadeInInterruptedByFadeOut,
+        FadeInsFadeOutEnded,
+    };
+    enum class EAct
+    {
+        FadeIn0,
+        FadeIn1,
+        FadeOut0,
+        FadeOut1,
+    };
+    // Writes its name into the run's log when told.
+    struct CTold : Base::CEventSubscriber<void()>
+    {
+        CTold(const char* _szName, std::string& _strLog) : m_szName(_szName), m_strLog(_strLog) {}
+        void Call() override
+        {
+            m_strLog += m_szName;
+            if (m_bNested && m_Act)
+                std::exchange(m_Act, nullptr)();
+        }
+        const char* m_szName;
+        std::string& m_strLog;
+        bool m_bNested = true;
+        std::function<void()> m_Act;
+    };
+    struct SRun
+    {
+        std::string m_strLog;
+        CTold m_Handler{" h", m_strLog}, m_OtherIn{" oi", m_strLog}, m_OtherOut{" oo", m_strLog},
+            m_ActIn{" ai", m_strLog}, m_ActOut{" ao", m_strLog};
+    };
+    // What shows of the form, and the handlers told so far in their order.
+    auto Look = [&](const SRun& _Run)
+    {
+        return std::to_string(Fade()->IsVisible()) + std::to_string(Fade()->IsFadingIn()) +
+               std::to_string(Fade()->IsFadingOut()) + " a" + std::to_string(Alpha()) + " t" +
+               std::to_string(Fade()->GetTimeLeft()) + _Run.m_strLog;
+    };
+    auto Run = [&](EEnd _eEnd, EAct _eAct, bool _bNested)
+    {
+        // Uncovered, nothing pending.
+        GUI::CFadeForm::FadeIn(CColor(1, 1, 1, 1), 0.0f, nullptr, nullptr);
+        GUI::CFadeForm::FadeOut(0.0f, nullptr);
+        SRun R;
+        R.m_Handler.m_bNested = _bNested;
+        R.m_Handler.m_Act = [&R, _eAct]
+        {
+            const CColor Blue(0, 0, 1, 1);
+            switch (_eAct)
+            {
+            case EAct::FadeIn0:
+                GUI::CFadeForm::FadeIn(Blue, 0.0f, &R.m_ActIn, &R.m_ActOut);
+                break;
+            case EAct::FadeIn1:
+                GUI::CFadeForm::FadeIn(Blue, 1.0f, &R.m_ActIn, &R.m_ActOut);
+                break;
+            case EAct::FadeOut0:
+                GUI::CFadeForm::FadeOut(0.0f, &R.m_ActOut);
+                break;
+            case EAct::FadeOut1:
+                GUI::CFadeForm::FadeOut(1.0f, &R.m_ActOut);
+                break;
+            }
+        };
+        const CColor Red(1, 0, 0, 1);
+        switch (_eEnd)
+        {
+        case EEnd::FadeInEnded:
+            GUI::CFadeForm::FadeIn(Red, 1.0f, &R.m_Handler, &R.m_OtherOut);
+            m_Harness.Update(1.0f);
+            break;
+        case EEnd::InstantFadeInEnded:
+            GUI::CFadeForm::FadeIn(Red, 0.0f, &R.m_Handler, &R.m_OtherOut);
+            break;
+        case EEnd::FadeOutEnded:
+            GUI::CFadeForm::FadeIn(Red, 0.0f, nullptr, &R.m_OtherOut);
+            GUI::CFadeForm::FadeOut(1.0f, &R.m_Handler);
+            m_Harness.Update(1.0f);
+            break;
+        case EEnd::InstantFadeOutEnded:
+            GUI::CFadeForm::FadeIn(Red, 0.0f, nullptr, &R.m_OtherOut);
+            GUI::CFadeForm::FadeOut(0.0f, &R.m_Handler);
+            break;
+        case EEnd::FadeInInterruptedByInstantFadeOut:
+        case EEnd::FadeInInterruptedByFadeOut:
+            GUI::CFadeForm::FadeIn(Red, 1.0f, &R.m_Handler, &R.m_OtherIn);
+            m_Harness.Update(0.5f);
+            GUI::CFadeForm::FadeOut(_eEnd == EEnd::FadeInInterruptedByFadeOut ? 1.0f : 0.0f, &R.m_OtherOut);
+            break;
+        case EEnd::FadeInsFadeOutEnded:
+            GUI::CFadeForm::FadeIn(Red, 0.0f, &R.m_OtherIn, &R.m_Handler);
+            GUI::CFadeForm::FadeOut(1.0f, &R.m_OtherOut);
+            m_Harness.Update(1.0f);
+            break;
+        }
+        if (R.m_Handler.m_Act)
+            std::exchange(R.m_Handler.m_Act, nullptr)();
+        std::vector<std::string> Looks{Look(R)};
+        for (const float fStep : {0.5f, 1.0f})
+        {
+            m_Harness.Update(fStep);
+            Looks.push_back(Look(R));
+        }
+        GUI::CFadeForm::FadeOut(0.0f, nullptr);
+        Looks.push_back(Look(R));
+        return Looks;
+    };
+    for (int iEnd = 0; iEnd <= static_cast<int>(EEnd::FadeInsFadeOutEnded); ++iEnd)
+    {
+        for (int iAct = 0; iAct <= static_cast<int>(EAct::FadeOut1); ++iAct)
+        {
+            const auto eEnd = static_cast<EEnd>(iEnd);
+            const auto eAct = static_cast<EAct>(iAct);
+            EXPECT_EQ(Run(eEnd, eAct, true), Run(eEnd, eAct, false)) << "end " << iEnd << ", act " << iAct;
+        }
     }
 }
 

@@ -270,6 +270,64 @@ TEST_F(TDActorManagerTest, TheCreatedEventsSeeTheSpawnedActorInItsPlace)
     Map.UnregisterFromEventTDObjectCreated(&Objects);
 }
 
+// A created event's handler that despawns the newcomer ends it there: it is
+// neither started nor adopted, and the spawn reports no actor.
+class CDespawnOnCreated : public Base::CEventSubscriber<void(TD::CMapActor*)>
+{
+public:
+    void Call(TD::CMapActor* _pActor) override
+    {
+        ++m_uCreated;
+        if (auto* pActor = dynamic_cast<TD::CTDActor*>(_pActor))
+            pActor->Despawn();
+    }
+    size_t m_uCreated = 0;
+};
+
+class CCountDestroyed : public Base::CEventSubscriber<void(TD::CMapActor*)>
+{
+public:
+    void Call(TD::CMapActor*) override { ++m_uCount; }
+    size_t m_uCount = 0;
+};
+
+TEST_F(TDActorManagerTest, AnActorDespawnedByItsCreatedEventIsNeitherStartedNorAdopted)
+{
+    TD::CMap& Map = MakeMap();
+    CDespawnOnCreated Despawner;
+    CCountDestroyed Destroyed;
+    Map.RegisterToEventActorCreated(&Despawner);
+    Map.RegisterToEventActorDestroyed(&Destroyed);
+    const struct
+    {
+        const char* m_szFamily;
+        const char* m_szClass;
+    } aCases[] = {{"cow", "Cow"}, {"tower", "CannonTower"}, {"obstacle", "Obstacle"}, {"gear", "Gear"}};
+    for (const auto& Case : aCases)
+        for (const bool bOwnFirstState : {false, true})
+        {
+            bool bFirstStateAsked = false;
+            TD::SActorSpawn<TD::CTDActor> Spawn{.m_Template = Template(Case.m_szFamily, Case.m_szClass),
+                                                .m_Position = TileCenter(2, 3),
+                                                .m_pMap = &Map,
+                                                .m_pParent = &Map};
+            if (bOwnFirstState)
+                Spawn.m_FirstState = [&bFirstStateAsked](TD::CTDActor&) { bFirstStateAsked = true; };
+            const size_t uCreated = Despawner.m_uCreated;
+            const size_t uChildren = Map.GetNode()->GetChildCount();
+            const size_t uDestroyed = Destroyed.m_uCount;
+            EXPECT_EQ(m_Manager.SpawnActor(Spawn), nullptr) << Case.m_szClass;
+            EXPECT_EQ(Despawner.m_uCreated, uCreated + 1) << Case.m_szClass;
+            EXPECT_FALSE(bFirstStateAsked) << Case.m_szClass;
+            EXPECT_EQ(Map.GetNode()->GetChildCount(), uChildren) << Case.m_szClass;
+            EXPECT_EQ(Destroyed.m_uCount, uDestroyed + 1) << Case.m_szClass;
+        }
+    Map.UnregisterFromEventActorCreated(&Despawner);
+    Map.UnregisterFromEventActorDestroyed(&Destroyed);
+    // The map goes on: its next update deletes nothing it does not own.
+    Map.Update(0.1f);
+}
+
 TEST_F(TDActorManagerTest, NewestManagerIsTheOneActorsSpawnThrough)
 {
     EXPECT_EQ(TD::CTDActorManager::GetInstance(), &m_Manager);

@@ -64,7 +64,7 @@ TEST(DataSoak, TheSampleTakesInEveryTypeOfFileAndEveryDamage)
 
 // The whole run holds every file with every damage once, and takes the
 // types in turn, each with another damage: a run cut short has taken in
-// every type and every damage.
+// every type and every damage, and after its first round every file.
 TEST(DataSoak, TheWholeRunTakesEveryFileWithEveryDamageTheTypesInTurn)
 {
     const std::vector<std::string> Files = {"a/1.png", "a/2.png", "a/3.png", "b.wav", "c.ahsmap"};
@@ -83,6 +83,18 @@ TEST(DataSoak, TheWholeRunTakesEveryFileWithEveryDamageTheTypesInTurn)
     }
     EXPECT_EQ(FirstTypes, (std::set<std::string>{"png", "wav", "ahsmap"}));
     EXPECT_EQ(FirstDamages.size(), 3u);
+    // Every file once before any file comes again, and the files of a type
+    // each with another damage.
+    std::set<std::string> FirstRound;
+    std::set<EDataDamage> PngDamages;
+    for (size_t i = 0; i < Files.size(); ++i)
+    {
+        FirstRound.insert(Cases[i].m_strFile);
+        if (TestSupport::DataFileType(Cases[i].m_strFile) == "png")
+            PngDamages.insert(Cases[i].m_Damage);
+    }
+    EXPECT_EQ(FirstRound.size(), Files.size());
+    EXPECT_EQ(PngDamages.size(), 3u);
 }
 
 TEST(DataSoak, EveryDamageInTheSampleLeavesTheGameGoing)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/Skin.h"
@@ -14,6 +15,7 @@
 #include "gui/core/GuiManager.h"
 #include "gui/forms/Form.h"
 #include "td/actors/deck/TDActorFromDeck.h"
+#include "td/actors/towers/Tower.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
 #include "td/player/Player.h"
@@ -243,5 +245,99 @@ TEST_F(HeldElement, ThePointerStaysInEveryHandState)
         EXPECT_TRUE(PointerShows()) << "with " << Step.m_szWhat;
     }
     EXPECT_EQ(Map().GetTowerCount(), 1u);
+}
+
+// A handler of the preview's arrival or end that takes or drops the tool
+// (a level's script may): the hand ends as the same act just after leaves
+// it, and no preview of a tool no longer held stays on the field.
+template <class... TArgs>
+class CActOnce : public Base::CEventSubscriber<void(TArgs...)>
+{
+public:
+    explicit CActOnce(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
+    void Call(TArgs...) override
+    {
+        if (std::exchange(m_bArmed, false))
+            m_Act();
+    }
+    bool m_bArmed = true;
+
+private:
+    std::function<void()> m_Act;
+};
+using CActOnTower = CActOnce<TD::CTower*>;
+
+TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPreview)
+{
+    TD::CPointer& Hand = *Player().GetPlayerHand();
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    const auto Template = Player().GetSlot(0).GetTemplate();
+    // Inactive towers that are not the preview of the tool in the hand.
+    auto Strays = [&]
+    {
+        const TD::CTDActorFromDeck* pHeld = Hand.GetCurrentTool() == pTool ? pTool->GetPreview() : nullptr;
+        size_t uStrays = 0;
+        for (const TD::CTower* pTower : Map().All<TD::CTower>())
+            uStrays += !pTower->IsActive() && !pTower->IsPendingDestruction() && pTower != pHeld ? 1 : 0;
+        return uStrays;
+    };
+    MoveTo(TileOnScreen(3, 3));
+    {
+        // Taken again as its preview goes: held, with a preview of its own.
+        CActOnTower TakeAgain([&] { Hand.ToggleBuildTower(Template); });
+        Hand.ToggleBuildTower(Template);
+        ASSERT_NE(pTool->GetPreview(), nullptr);
+        Map().RegisterToEventTowerDestroyed(&TakeAgain);
+        RightClick();
+        Map().UnregisterFromEventTowerDestroyed(&TakeAgain);
+        EXPECT_FALSE(TakeAgain.m_bArmed);
+        EXPECT_EQ(Hand.GetCurrentTool(), pTool);
+        EXPECT_NE(pTool->GetPreview(), nullptr);
+        EXPECT_EQ(Strays(), 0u);
+        RightClick();
+        EXPECT_EQ(Strays(), 0u);
+    }
+    {
+        // Dropped as its preview comes: nothing held, nothing left.
+        CActOnTower Drop([&] { Hand.DropCurrentTool(); });
+        Map().RegisterToEventTowerCreated(&Drop);
+        Hand.ToggleBuildTower(Template);
+        Map().UnregisterFromEventTowerCreated(&Drop);
+        ASSERT_TRUE(m_Harness.Step());
+        EXPECT_FALSE(Drop.m_bArmed);
+        EXPECT_EQ(Hand.GetCurrentTool(), nullptr);
+        EXPECT_EQ(pTool->GetPreview(), nullptr);
+        EXPECT_EQ(Strays(), 0u);
+    }
+}
+
+// A handler of the cogs the build pays that takes the tool again (a level's
+// script may): the element built stands, and the new preview is the one
+// held, none left behind.
+TEST_F(HeldElement, AToolTakenAgainWhileItsBuildPaysKeepsTheBuiltElementAndOnePreview)
+{
+    TD::CPointer& Hand = *Player().GetPlayerHand();
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    const auto Template = Player().GetSlot(0).GetTemplate();
+    Press(Deck(), "Deck0");
+    MoveTo(TileOnScreen(3, 3) + CFloat2(10, 10));
+    ASSERT_TRUE(pTool->IsBuildable());
+    CActOnce<uint32_t, uint32_t> TakeAgain([&] { Hand.ToggleBuildTower(Template); });
+    Player().RegisterToEventCogCountChanged(&TakeAgain);
+    m_Harness.Input().PressMouse();
+    m_Harness.Input().ReleaseMouse();
+    Player().UnregisterFromEventCogCountChanged(&TakeAgain);
+    MoveTo(TileOnScreen(4, 6));
+    EXPECT_FALSE(TakeAgain.m_bArmed);
+    size_t uBuilt = 0;
+    size_t uStrays = 0;
+    const TD::CTDActorFromDeck* pHeld = Hand.GetCurrentTool() == pTool ? pTool->GetPreview() : nullptr;
+    for (const TD::CTower* pTower : Map().All<TD::CTower>())
+    {
+        uBuilt += pTower->IsActive() && !pTower->IsPendingDestruction() ? 1 : 0;
+        uStrays += !pTower->IsActive() && !pTower->IsPendingDestruction() && pTower != pHeld ? 1 : 0;
+    }
+    EXPECT_EQ(uBuilt, 1u);
+    EXPECT_EQ(uStrays, 0u);
 }
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/app/Keyboard.h"
 #include "engine/app/Localizer.h"
 #include "engine/render/ZRFont.h"
+#include "engine/resources/ResourceManager.h"
 #include "game/ProfileManager.h"
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
@@ -1186,15 +1187,27 @@ protected:
     std::string m_strData = m_Temp.Join("Data");
 };
 
-// A level file that is there but cannot be read: cut short, or naming a map
-// that is not there.
+// A level file that is there but cannot be read or played: cut short,
+// naming a map that is not there, or lacking a template the field needs.
 struct SDamagedCase
 {
     const char* m_szName;
     std::function<std::string(const std::string&)> m_Damage;
     // What the log says of the file.
     const char* m_szLogLine;
+    // The shipped level damaged.
+    const char* m_szFrom = "Homestead";
 };
+
+// A key renamed to one no reader knows, the file keeping its length.
+std::string WithoutKey(const std::string& _strWhole, const std::string& _strKey)
+{
+    std::string strDamaged = _strWhole;
+    const size_t uAt = strDamaged.find("\t" + _strKey + " ");
+    if (uAt != std::string::npos)
+        strDamaged[uAt + _strKey.size()] = '_';
+    return strDamaged;
+}
 
 void PrintTo(const SDamagedCase& _Case, std::ostream* _pOut)
 {
@@ -1208,6 +1221,26 @@ protected:
 
     using CLevelDataCopy::LevelPath;
     using CLevelDataCopy::m_strData;
+
+    // The story line of the first field alone, open, its level list shown.
+    void ShowHomesteadAlone()
+    {
+        ToLevels();
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
+            pLevel->Unlock();
+    }
+    // Chosen from the list, the first field is not entered: the list says so.
+    void ExpectHomesteadRefused()
+    {
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        m_Harness.StepUntil([] { return false; }, 10);
+        EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+        ASSERT_NE(Screen("Levels"), nullptr);
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+                  "1. Homestead cannot be played: its level file is missing or damaged.");
+    }
 };
 
 // Restart in the pause dialog, or Retry on the end screen, of a field whose
@@ -1215,10 +1248,7 @@ protected:
 // the dialog saying which, and the log naming the file; Menu leaves it.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseFileWentIsNotBegunAgain)
 {
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
+    ShowHomesteadAlone();
     ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
@@ -1257,7 +1287,7 @@ protected:
     // player on the level list with a new profile.
     void ToTheListWithTheField()
     {
-        std::ifstream Whole(LevelPath("Homestead"), std::ios::binary);
+        std::ifstream Whole(LevelPath(GetParam().m_szFrom), std::ios::binary);
         const std::string strWhole((std::istreambuf_iterator<char>(Whole)), std::istreambuf_iterator<char>());
         std::ofstream(LevelPath("Damaged"), std::ios::binary) << GetParam().m_Damage(strWhole);
         ToLevels();
@@ -1304,7 +1334,16 @@ INSTANTIATE_TEST_SUITE_P(
                          strDamaged.replace(uAt, 14, "Maps/Homestea_");
                          return strDamaged;
                      },
-                     "Homestea_.ahsmap, which does not exist"}),
+                     "Homestea_.ahsmap, which does not exist"},
+        SDamagedCase{"NoBarneyTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "BarneyTemplate"); },
+                     "it names no \"BarneyTemplate\""},
+        SDamagedCase{"ZapperWithoutItsTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "ZapperTemplate"); },
+                     "\"UseZapper\" is set, and it names no \"ZapperTemplate\""},
+        SDamagedCase{"PortalsWithoutTheirTemplate",
+                     [](const std::string& _strWhole) { return WithoutKey(_strWhole, "PortalTemplate"); },
+                     "its map has portals, and it names no \"PortalTemplate\"", "Stonefield"}),
     [](const testing::TestParamInfo<SDamagedCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A level file of no known type, or of another kind, holds no level: the
@@ -1345,6 +1384,59 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
     EXPECT_EQ(m_Menus.TryTheHud(), "");
 }
 
+// A field whose script does not compile cannot be played: it is not
+// entered, and the game goes on, as for a field whose files fail.
+TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
+{
+    GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
+    ShowHomesteadAlone();
+    ExpectHomesteadRefused();
+    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
+}
+
+// A template naming a class of actor the game does not make gives no actor:
+// the field plays on without it, and the log names the file.
+TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
+{
+    GTEST_SKIP() << "a template's class without a factory is still fatal where the actor is made";
+    const std::string strPath = m_strData + "/Templates/Grunt.ahsalientemplate";
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const size_t uAt = strWhole.find("ClassName Grunt");
+    ASSERT_NE(uAt, std::string::npos);
+    strWhole[uAt + 14] = 'x';
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+    ShowHomesteadAlone();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.StepUntil([] { return false; }, 900);
+    EXPECT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_TRUE(m_Harness.Log().Contains("Grunt.ahsalientemplate"));
+}
+
+// A file of the game's resource paths that is not there is left out of a
+// field's files, for play to find missing. Asked for meanwhile and failed,
+// it keeps no field from being entered while it is still held.
+TEST_F(LevelFilesOfTheirOwn, APlayFileThatFailedBeforeKeepsNoFieldFromBeingEntered)
+{
+    std::filesystem::remove(m_strData + "/Effects/Puff.ahsvfx");
+    ShowHomesteadAlone();
+    const Engine::CResourceHandle Puff =
+        Engine::GetResourceManager().LoadResource(Base::CFileName("Data/Effects/Puff.ahsvfx"));
+    ASSERT_TRUE(Puff.IsValidHandle());
+    m_Harness.StepUntil([&] { return Puff.GetResource()->IsLoadFailed(); }, 10);
+    ASSERT_TRUE(Puff.GetResource()->IsLoadFailed());
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_FALSE(m_Harness.Log().Contains("cannot be played"));
+}
+
 // A good level file naming a file that is damaged (cut short): the field is
 // not entered, the list says which and the log names the damaged file; with
 // the file mended, the same field plays.
@@ -1375,16 +1467,8 @@ TEST_P(DamagedFileOfAField, KeepsTheFieldFromBeingEntered)
     }
     std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole.substr(0, strWhole.size() / 2);
 
-    ToLevels();
-    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
-    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
-        pLevel->Unlock();
-    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
-    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
-    m_Harness.StepUntil([] { return false; }, 10);
-    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
-    ASSERT_NE(Screen("Levels"), nullptr);
-    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: its level file is missing or damaged.");
+    ShowHomesteadAlone();
+    ExpectHomesteadRefused();
     EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Homestead.ahslevel"));
     const std::string strFile = std::filesystem::path(GetParam().m_szFile).filename().string();
     EXPECT_TRUE(m_Harness.Log().Contains("Load of ") && m_Harness.Log().Contains(strFile + " failed"))
@@ -1405,6 +1489,165 @@ INSTANTIATE_TEST_SUITE_P(
                     SDamagedNamedFile{"AnAnimation", "Anims/Cow/Abduction.ahsanimation"},
                     SDamagedNamedFile{"ItsScript", "Scripts/Levels/Homestead.bhsproj"}),
     [](const testing::TestParamInfo<SDamagedNamedFile>& _Info) { return std::string(_Info.param.m_szName); });
+
+// A file replaced, in the data copy, as a damaged install may hold it.
+void DamageDataFile(const std::string& _strPath, const std::string& _strDamage)
+{
+    std::string strWhole;
+    {
+        std::ifstream Whole(_strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(_strPath);
+    if (_strDamage == "missing")
+        return;
+    if (_strDamage == "folder")
+    {
+        std::filesystem::create_directory(_strPath);
+        return;
+    }
+    std::string strBytes;
+    if (_strDamage == "half")
+        strBytes = strWhole.substr(0, strWhole.size() / 2);
+    else if (_strDamage == "garbage")
+    {
+        uint32_t uSeed = 12345;
+        for (size_t i = 0; i < strWhole.size(); ++i)
+        {
+            uSeed = uSeed * 1103515245u + 12345u;
+            strBytes += char(uSeed >> 24);
+        }
+    }
+    std::ofstream(_strPath, std::ios::binary) << strBytes;
+}
+
+// A file of the GUI's look that cannot be read (the window types or the
+// style): the menus and the HUD are built of blank windows, the log names
+// the file, and the game goes on to its own quit. With the style kept, its
+// fonts still show the words and take a profile's name: the fields play.
+struct SDamagedLook
+{
+    const char* m_szName;
+    // Below the data folder.
+    const char* m_szFile;
+    const char* m_szDamage;
+    bool m_bStyleKept = true;
+};
+
+void PrintTo(const SDamagedLook& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class CDamagedLookCopy : protected CLevelDataCopy
+{
+protected:
+    explicit CDamagedLookCopy(const SDamagedLook& _Case)
+    {
+        DamageDataFile(m_strData + "/" + _Case.m_szFile, _Case.m_szDamage);
+    }
+};
+
+class DamagedLook : public testing::WithParamInterface<SDamagedLook>, private CDamagedLookCopy, public MenuTest
+{
+protected:
+    DamagedLook() : CDamagedLookCopy(GetParam()), MenuTest(m_strData, " -unsafe") {}
+};
+
+TEST_P(DamagedLook, LeavesBlankMenusAndHudAndTheGameGoing)
+{
+    if (GetParam().m_bStyleKept)
+    {
+        ToLevels();
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        ASSERT_NE(WaitForHud(), nullptr);
+        EXPECT_EQ(m_Menus.TryTheHud(), "");
+    }
+    // The load's own report names the file; the stand-ins are told once,
+    // naming it too.
+    const std::string strFile = std::filesystem::path(GetParam().m_szFile).filename().string();
+    size_t uNamed = 0;
+    size_t uStandIns = 0;
+    for (const std::string& strLine : m_Harness.Log().m_Lines)
+    {
+        const bool bStandIn = strLine.find("blank windows stand in") != std::string::npos;
+        uStandIns += bStandIn;
+        uNamed += !bStandIn && strLine.find(strFile) != std::string::npos;
+        EXPECT_EQ(bStandIn, bStandIn && strLine.find(strFile) != std::string::npos) << strLine;
+    }
+    EXPECT_GE(uNamed, 1u) << strFile;
+    EXPECT_EQ(uStandIns, 1u);
+    EXPECT_EQ(Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, DamagedLook,
+    testing::Values(SDamagedLook{"TypesMissing", "GUI/Default.ahszrcci", "missing"},
+                    SDamagedLook{"TypesEmpty", "GUI/Default.ahszrcci", "empty"},
+                    SDamagedLook{"TypesGarbage", "GUI/Default.ahszrcci", "garbage"},
+                    SDamagedLook{"StyleMissing", "GUI/Default.ahszriss", "missing", false},
+                    SDamagedLook{"StyleCutInHalf", "GUI/Default.ahszriss", "half", false}),
+    [](const testing::TestParamInfo<SDamagedLook>& _Info) { return std::string(_Info.param.m_szName); });
+
+// Without the texts (their file failed) a field whose barn the texts name
+// cannot be played: it is not entered, and the list still names it, in
+// plain words of the player's language.
+struct STextsLost
+{
+    const char* m_szName;
+    const char* m_szCommandLine;
+    const char* m_szNote;
+};
+
+void PrintTo(const STextsLost& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class TextsLost : public testing::WithParamInterface<STextsLost>, private CDamagedLookCopy, public MenuTest
+{
+protected:
+    TextsLost()
+        : CDamagedLookCopy({"", "Texts/Texts.ahslocalizedtexts", "missing"}),
+          MenuTest(m_strData, std::string(" -unsafe") + GetParam().m_szCommandLine)
+    {
+        // The barn named through the texts, in as many bytes as the file's
+        // own barn line.
+        const std::string strPath = m_strData + "/Levels/Homestead.ahslevel";
+        std::string strLevel;
+        {
+            std::ifstream Whole(strPath, std::ios::binary);
+            strLevel.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+        }
+        const std::string strBarn = "Barn Data/Scenes/Barn.ahsbarn";
+        const size_t uAt = strLevel.find(strBarn);
+        if (uAt != std::string::npos)
+            strLevel.replace(uAt, strBarn.size(), "BarnIdentifier BARN_HOMESTEAD");
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strLevel;
+    }
+};
+
+TEST_P(TextsLost, TheUnplayableFieldIsStillNamed)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 5);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"), GetParam().m_szNote);
+    EXPECT_TRUE(m_Harness.Log().Contains("Texts.ahslocalizedtexts"));
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\Homestead.ahslevel"));
+    EXPECT_TRUE(m_Harness.Log().Contains("its barn \"BARN_HOMESTEAD\" is named by none of the localized texts"));
+    EXPECT_EQ(Finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, TextsLost,
+    testing::Values(STextsLost{"English", " -forcelanguage English",
+                               "1. Homestead cannot be played: its level file is missing or damaged."},
+                    STextsLost{"French", " -forcelanguage French",
+                               "1. Homestead ne peut pas se jouer : son fichier de niveau manque ou est corrompu."}),
+    [](const testing::TestParamInfo<STextsLost>& _Info) { return std::string(_Info.param.m_szName); });
 
 // However the player comes into a field, and however many frames its files
 // take to come, the field has its HUD to build and zap with and its pause

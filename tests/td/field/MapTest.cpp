@@ -837,6 +837,39 @@ TEST_F(MapTest, ActorDestroyedInsideItsOwnEventIsUnlinkedAtOnceAndDeletedAtTheNe
     m_pMap->UnregisterFromEventTDObjectDestroyed(&Destroyed);
 }
 
+// A frame of the map reached while an actor that left the field is still
+// inside its own move (a handler of the move ran it) keeps the actor: it is
+// deleted by the first update after the move is over, and until then the
+// map counts it among the actors that are busy.
+TEST_F(MapTest, ActorDestroyedInsideItsOwnMoveOutlivesAnUpdateRunDuringIt)
+{
+    class CDestroyAndUpdate : public Base::CEventSubscriber<void(TD::CTDActor*, const CFloat2&, const CFloat2&)>
+    {
+    public:
+        explicit CDestroyAndUpdate(TD::CMap& _Map) : m_Map(_Map) {}
+        void Call(TD::CTDActor* _pActor, const CFloat2& /*_Old*/, const CFloat2& /*_New*/) override
+        {
+            _pActor->UnregisterFromEventMoved(this);
+            _pActor->Destroy();
+            m_Map.Update(0.1f);
+            m_uWaiting = m_Map.GetActorsWaitingForDeletion();
+            m_bBusy = m_Map.IsAnyActorBusy();
+        }
+        TD::CMap& m_Map;
+        size_t m_uWaiting = 0;
+        bool m_bBusy = false;
+    } Subscriber(*m_pMap);
+    auto* pGear = Place<TD::CGear>(m_Gear, TileCenter(1, 1));
+    pGear->RegisterToEventMoved(&Subscriber);
+    EXPECT_FALSE(m_pMap->IsAnyActorBusy());
+    pGear->SetPosition(TileCenter(1, 2));
+    EXPECT_EQ(Subscriber.m_uWaiting, 1u);
+    EXPECT_TRUE(Subscriber.m_bBusy);
+    EXPECT_FALSE(m_pMap->IsAnyActorBusy());
+    m_pMap->Update(0.1f);
+    EXPECT_EQ(m_pMap->GetActorsWaitingForDeletion(), 0u);
+}
+
 // A dead creep asked to end again while it ends (from inside its own
 // destroyed event, then by its destruction) leaves once: one event, one
 // kill, one deletion.

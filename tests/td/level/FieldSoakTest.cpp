@@ -36,8 +36,8 @@ const std::vector<uint32_t> kFoundB = {159};
 // Seeds of the handler mode: acts made at the level's, the map's, the
 // tools', the sounds', the forms' and the states' events, levels changed
 // by handlers among them.
-const std::vector<uint32_t> kHandlersA = {103, 113, 117};
-const std::vector<uint32_t> kHandlersB = {105, 116, 122};
+const std::vector<uint32_t> kHandlersA = {311, 318, 321};
+const std::vector<uint32_t> kHandlersB = {313, 326, 339};
 
 // The soak's own data folder and a game started on it.
 class CSoakGame
@@ -160,23 +160,23 @@ void PlayWithHandlers(const std::vector<uint32_t>& _Seeds)
 
 TEST(FieldSoakHandlersA, EveryRuleHoldsWhateverTheHandlersDo)
 {
-    // Every seed still breaks a rule with handlers acting (an actor despawned
-    // by a handler of its own creation is started anyway; a level left by a
-    // handler's level change reports no end; a handler's level change leaves
-    // the play not started): the suite waits for those mends. By hand:
-    // field_soak --handlers.
-    GTEST_SKIP() << "open faults found by the handler soak";
+    // A seed still breaks a rule now and then: a level a handler starts
+    // before its script has opened it stays in the view of its opening and
+    // never ends, and the acts drawn at the sounds' events (timed by the
+    // audio device) make a seed vary from run to run. The suite waits for
+    // that mend. By hand: field_soak --handlers.
+    GTEST_SKIP() << "open fault found by the handler soak";
     PlayWithHandlers(kHandlersA);
 }
 
 TEST(FieldSoakHandlersB, EveryRuleHoldsWhateverTheHandlersDo)
 {
-    // Every seed still breaks a rule with handlers acting (an actor despawned
-    // by a handler of its own creation is started anyway; a level left by a
-    // handler's level change reports no end; a handler's level change leaves
-    // the play not started): the suite waits for those mends. By hand:
-    // field_soak --handlers.
-    GTEST_SKIP() << "open faults found by the handler soak";
+    // A seed still breaks a rule now and then: a level a handler starts
+    // before its script has opened it stays in the view of its opening and
+    // never ends, and the acts drawn at the sounds' events (timed by the
+    // audio device) make a seed vary from run to run. The suite waits for
+    // that mend. By hand: field_soak --handlers.
+    GTEST_SKIP() << "open fault found by the handler soak";
     PlayWithHandlers(kHandlersB);
 }
 

@@ -21,6 +21,7 @@
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
 #include "td/player/Pointer.h"
+#include "td/player/tools/BuildTower.h"
 #include "td/player/tools/CowBell.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/LevelFixture.h"
@@ -51,6 +52,8 @@ enum class ETrigger
     ChooseOther,
     End,
     Restart,
+    // Left from inside its own update: let go at once, torn down after.
+    LeaveFromItsUpdate,
 };
 
 // The handlers of the teardown that act.
@@ -112,6 +115,23 @@ const char* NameOf(EHandler _eHandler)
     }
     return "";
 }
+
+// Runs its act in its first update.
+class CUpdatingState : public Base::CState
+{
+public:
+    explicit CUpdatingState(std::function<void()> _Act) : m_Act(std::move(_Act)) {}
+    bool Update(float _fDeltaTime) override
+    {
+        Base::CState::Update(_fDeltaTime);
+        if (m_Act)
+            std::exchange(m_Act, nullptr)();
+        return true;
+    }
+
+private:
+    std::function<void()> m_Act;
+};
 
 class CActingState : public Base::CState
 {
@@ -194,6 +214,10 @@ protected:
             break;
         case ETrigger::Restart:
             ASSERT_TRUE(Game().EndCurrentLevelForRestart());
+            ASSERT_TRUE(m_Harness.Step());
+            break;
+        case ETrigger::LeaveFromItsUpdate:
+            Level()->PushState(new CUpdatingState([this] { Game().SetCurrentLevel(nullptr); }));
             ASSERT_TRUE(m_Harness.Step());
             break;
         }
@@ -369,7 +393,12 @@ class Handlers : IEventHandler
         else if (m_iAct == 2)
             GetGame().EndCurrentLevel();
         else if (m_iAct == 3)
-            GetGame().GetLevel().Start();
+        {
+            // None when the level was let go before its teardown.
+            CLevel@ Level = GetGame().GetLevel();
+            if (Level !is null)
+                Level.Start();
+        }
     }
 }
 Handlers g_Handlers;
@@ -416,6 +445,60 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
+// A level left by a handler of its field's own event, raised while the hand
+// takes the build tool outside any frame (a deck slot's click): the handler
+// of the preview's arrival on the field. The field, the level and the
+// preview outlive the take, and the level then goes as if left just after
+// it, taking the tool's preview with it.
+class FieldHandlerActs : public LevelTeardown
+{
+protected:
+    void TakeBuildTool()
+    {
+        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+        pPlayer->GetBuildTowerTool()->Unlock();
+        pPlayer->GetPlayerHand()->ToggleBuildTower(
+            Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Elements[0]));
+    }
+    bool PreviewLeft() { return Game().GetPlayer()->GetBuildTowerTool()->GetPreview() != nullptr; }
+};
+
+TEST_F(FieldHandlerActs, ALevelLeftAsThePreviewArrivesGoesOnceTheToolIsTaken)
+{
+    const TestSupport::CAssertionRecorder Reports;
+    // What the game shows from the frame after the call on: the level left
+    // while busy goes at that frame's safe point.
+    auto Later = [&]
+    {
+        std::vector<SLevels> Seen = Outcome();
+        Seen.erase(Seen.begin());
+        return std::make_pair(Seen, PreviewLeft());
+    };
+    for (const EAct eAct : {EAct::Leave, EAct::ChooseOther, EAct::Restart})
+    {
+        SCOPED_TRACE(NameOf(eAct));
+        Play();
+        TakeBuildTool();
+        ASSERT_TRUE(PreviewLeft());
+        Act(eAct, m_First);
+        const auto Expected = Later();
+
+        Play();
+        int iArrivals = 0;
+        TCall<void(TD::CMapActor*)> Arrived;
+        Arrived.m_Function = [&](TD::CMapActor*)
+        {
+            if (++iArrivals == 1)
+                Act(eAct, m_First);
+        };
+        Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
+        TakeBuildTool();
+        EXPECT_EQ(iArrivals, 1);
+        EXPECT_EQ(Later(), Expected);
+    }
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
 std::string TriggerName(const testing::TestParamInfo<ETrigger>& _Info)
 {
     switch (_Info.param)
@@ -428,12 +511,15 @@ std::string TriggerName(const testing::TestParamInfo<ETrigger>& _Info)
         return "End";
     case ETrigger::Restart:
         return "Restart";
+    case ETrigger::LeaveFromItsUpdate:
+        return "LeaveFromItsUpdate";
     }
     return "";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LevelTeardown,
-                         testing::Values(ETrigger::Leave, ETrigger::ChooseOther, ETrigger::End, ETrigger::Restart),
+                         testing::Values(ETrigger::Leave, ETrigger::ChooseOther, ETrigger::End, ETrigger::Restart,
+                                         ETrigger::LeaveFromItsUpdate),
                          TriggerName);
 } // namespace
 } // namespace LevelTest

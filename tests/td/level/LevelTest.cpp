@@ -839,6 +839,28 @@ TEST_F(LevelTest, AnAssaultWithoutWavesIsOverAtOnce)
     Level()->DestroyChildActor(pAssault);
 }
 
+// An owner that destroys an assault while a wave runs deletes what the
+// assault holds first: the assault, going after, does not let the wave go
+// again.
+TEST_F(LevelTest, AnAssaultDestroyedByItsOwnerWhileAWaveRunsLetsTheWaveGoOnce)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f, 30.0f}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            const TD::CCreepAssault* pAssault = Level()->GetCurrentAssault();
+            return pAssault != nullptr && pAssault->GetCurrentWave() != nullptr;
+        }));
+    TD::CCreepAssault* pAssault = Level()->GetCurrentAssault();
+    const Base::CHandle<Base::CActor> Wave(pAssault->GetCurrentWave());
+    Level()->DestroyChildActor(pAssault);
+    EXPECT_FALSE(Wave.IsAlive());
+    Steps(2);
+}
+
 // The level's map can go before an assault it made: the assault then has
 // no map left to stop listening to.
 TEST_F(LevelTest, AnAssaultOutlivingTheLevelsMapGoesQuietly)

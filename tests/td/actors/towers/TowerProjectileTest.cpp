@@ -245,6 +245,31 @@ TEST_F(ProjectileTest, TargetLeavingTheMapLeavesAreaDamageOnly)
     EXPECT_EQ(pBeside->GetHitMarker(), 0);
 }
 
+// A handler of the target's death that sends it away at once (a script's,
+// say) leaves the impact nothing to mark: the area around still takes its
+// share, the projectile ends.
+class CDespawnOnDeath : public Base::CEventSubscriber<void(TD::CCreep*)>
+{
+public:
+    void Call(TD::CCreep* _pCreep) override { _pCreep->Despawn(); }
+};
+
+TEST_F(ProjectileTest, ATargetSentAwayByItsDeathsHandlerLeavesTheImpactWhole)
+{
+    MakeTemplates(10000.0f, 10.0f, 1.5f);
+    AddSlowdown();
+    TD::CCreep* pTarget = PlaceCreep(TileCenter(2, 4));
+    TD::CCreep* pBeside = PlaceCreep(TileCenter(3, 4));
+    pTarget->SetLife(3.0f);
+    CDespawnOnDeath Despawner;
+    pTarget->RegisterToEventDied(&Despawner);
+    Launch(TileCenter(2, 1), pTarget);
+    Update(Tick);
+    EXPECT_EQ(InFlight(), 0u);
+    EXPECT_FLOAT_EQ(pBeside->GetLife(), 98.0f);
+    EXPECT_EQ(pBeside->GetHitMarker(), 0);
+}
+
 // The direct target takes ImpactPower + AOEPower and no second AOEPower; a
 // creep across two visited tiles takes AOEPower once; shielded creeps take
 // nothing, directly or in the area.

@@ -1,0 +1,82 @@
+// What the handlers of an operation ask for while it is under way (a level's
+// teardown, a change of tools), kept to be done once it is over: the
+// outermost scope of the operation, as it ends, carries the acts out in the
+// order asked. Each act is an operation of its own, so what its handlers ask
+// joins the end of the queue and is done by the same loop. A scope left by
+// an exception drops what was asked meanwhile: nothing is done later on
+// behalf of an operation that failed.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace Base
+{
+template <class TAct>
+class CActsAfter
+{
+public:
+    // _Do carries out one act; it may ask for more, or Clear the rest.
+    explicit CActsAfter(std::function<void(TAct&)> _Do) : m_Do(std::move(_Do)) {}
+    CActsAfter(const CActsAfter&) = delete;
+    CActsAfter& operator=(const CActsAfter&) = delete;
+
+    // Held by every call that is, or may be, part of the operation.
+    class CScope
+    {
+    public:
+        explicit CScope(CActsAfter& _Acts) : m_Acts(_Acts), m_iExceptions(std::uncaught_exceptions())
+        {
+            ++m_Acts.m_uDepth;
+        }
+        ~CScope() noexcept(false)
+        {
+            if (--m_Acts.m_uDepth != 0)
+                return;
+            if (std::uncaught_exceptions() != m_iExceptions)
+                m_Acts.Clear();
+            else
+                m_Acts.Apply();
+        }
+        CScope(const CScope&) = delete;
+        CScope& operator=(const CScope&) = delete;
+
+    private:
+        CActsAfter& m_Acts;
+        int m_iExceptions;
+    };
+
+    bool IsUnderWay() const { return m_uDepth != 0; }
+    void Ask(TAct _Act) { m_Acts.push_back(std::move(_Act)); }
+    void Clear() { m_Acts.clear(); }
+
+private:
+    void Apply()
+    {
+        // An act's own scope ends inside this loop: the loop does what it
+        // asked, after what was asked before it.
+        if (m_bApplying)
+            return;
+        m_bApplying = true;
+        struct SClear
+        {
+            bool& m_bFlag;
+            ~SClear() { m_bFlag = false; }
+        } const Clear{m_bApplying};
+        while (!m_Acts.empty())
+        {
+            TAct Act = std::move(m_Acts.front());
+            m_Acts.erase(m_Acts.begin());
+            m_Do(Act);
+        }
+    }
+
+    std::function<void(TAct&)> m_Do;
+    std::vector<TAct> m_Acts;
+    uint32_t m_uDepth = 0;
+    bool m_bApplying = false;
+};
+} // namespace Base
