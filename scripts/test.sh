@@ -18,6 +18,9 @@ cmake --build "$build"
 # Headless everywhere: the tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
+# The software OpenGL driver draws on the caller's thread: the leak checker's
+# own thread crashes reading the driver's threads at a test program's exit.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 # System libraries (the graphics driver's, the desktop bus client) are the only
