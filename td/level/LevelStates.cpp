@@ -183,7 +183,14 @@ bool CLevelSeeFieldState::Update(float _fDeltaTime)
     CLevel* pLevel = GetLevel();
     const LevelView::Type View = pLevel->GetRequestedView();
     if (View == LevelView::None)
+    {
+        // Previews asked over a level already started had the play waiting
+        // under them: once they are over it goes on, as the start the level
+        // had would have taken it there.
+        if (pLevel->IsStarted())
+            pLevel->PopState();
         return false;
+    }
     if (pLevel->ArePreviewsStopped())
     {
         pLevel->EndPreviews();

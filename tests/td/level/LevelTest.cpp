@@ -1115,6 +1115,26 @@ TEST_F(LevelTest, PreviewsWithoutAShipStayOnTheField)
     EXPECT_EQ(Level()->GetRequestedView(), TD::LevelView::None);
 }
 
+// A level started before its opening (a handler of its set-up may start it)
+// still shows the previews its script asks for; once they end, the play it
+// was started into goes on to its end.
+TEST_F(LevelTest, PreviewsOverAStartedLevelGiveThePlayBackWhenTheyEnd)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    Spec.m_uDeckSize = 1;
+    Spec.m_uElementCount = 2;
+    Spec.m_bBarn = true;
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    Level()->StartPreviews();
+    Level()->GoToBarn();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeBarnState>(Level()); }, 100));
+    Level()->StopPreviews();
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetBarn() == nullptr; }, 100));
+    EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
+}
+
 // Data errors -----------------------------------------------------------------
 
 struct SFatalCase
