@@ -885,6 +885,38 @@ TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
     EXPECT_EQ(TextOf(pLevels, "Status0"), Localized("LEVEL_PERFECTED"));
 }
 
+// A level script may choose another field in place of the one the player
+// chose: the end screen measures the herd of the field played, and its Next
+// follows that field.
+TEST_F(MenuTest, TheEndScreenIsThatOfTheFieldAScriptChose)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level3"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    TD::CTDLevelInfo* pChosen = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    ASSERT_NE(pChosen->GetCowCount(), m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetCowCount());
+    m_Harness.Game().SetCurrentLevel(pChosen);
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == pChosen && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const uint32_t uLeft = m_Harness.Game().GetCurrentLevel()->GetMap()->GetCowCount();
+    WinTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    std::string strCows = Localized("END_COWS");
+    strCows.replace(strCows.find("%d"), 2, std::to_string(uLeft));
+    strCows.replace(strCows.find("%n"), 2, std::to_string(pChosen->GetCowCount()));
+    const std::string strResult = TextOf(Form("Hud", "Won"), "Result");
+    EXPECT_EQ(strResult.substr(0, strResult.find('\n')), strCows);
+    ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), m_Harness.Game().GetStoryLine()->GetLevelInfo(3));
+}
+
 // Nothing built on the second field: the aliens take the whole herd. The
 // last cow is still rising into the ship when the end screen comes, and no
 // cow is saved all the same.
