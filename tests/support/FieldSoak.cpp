@@ -903,6 +903,9 @@ private:
     // about at its moment.
     bool Stopping() const { return Ended() || m_bLeaveNow || m_bBossLanding; }
     bool Enter(const std::string& _strWay);
+    // Entered, or a handler replaced or left the level while the soak was
+    // entering it (nothing found): the play goes on with the level in play.
+    bool EnterOrFollow(const std::string& _strWay);
     void Watch(const std::string& _strWay);
     void Forget();
     void WaitUncovered();
@@ -1431,6 +1434,14 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
     return true;
 }
 
+bool CFieldSoak::CRun::EnterOrFollow(const std::string& _strWay)
+{
+    const size_t uFindings = m_Result.m_Findings.size();
+    if (Enter(_strWay))
+        return true;
+    return m_bHandlerActs && !m_Result.m_bGameSpoilt && m_Result.m_Findings.size() == uFindings && LevelReplaced();
+}
+
 // As a player waits: a fade covering the screen (one a handler started,
 // the end of the last seed's) takes the clicks it covers.
 void CFieldSoak::CRun::WaitUncovered()
@@ -1489,7 +1500,7 @@ void CFieldSoak::CRun::Go()
         m_Result.m_bGameSpoilt = true;
         return;
     }
-    if (!Enter("the level list") || !PlayToTheEnd())
+    if (!EnterOrFollow("the level list") || !PlayToTheEnd())
     {
         m_bLevelsFixed = true;
         LeaveToTheMenu();
@@ -1506,7 +1517,7 @@ void CFieldSoak::CRun::Go()
         m_uLevelsMade = m_uGenerationPlayed - 1;
         if (!m_Menus.Press(pEnd, "Retry"))
             Find("end screen", "no Try again after the level was " + m_Result.m_strEnding);
-        else if (Enter("Try again") && PlayToTheEnd())
+        else if (EnterOrFollow("Try again") && PlayToTheEnd())
         {
             m_Result.m_uRetryEndState = HashLevelState(Level(), Player());
             if ((m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding) &&
@@ -1553,6 +1564,8 @@ bool CFieldSoak::CRun::PlayToTheEnd()
             }
             else if (Restart("Restart the level at the end"))
                 Event("restarted at the end");
+            if (m_bHandlerActs && LevelReplaced())
+                continue;
             if (!m_Level.IsAlive() || m_Menus.Form("Hud", "Deck") == nullptr)
                 return false;
             continue;
@@ -1562,6 +1575,8 @@ bool CFieldSoak::CRun::PlayToTheEnd()
             m_bRestarted = true;
             if (Restart("Restart the level"))
                 Event("restarted during play");
+            if (m_bHandlerActs && LevelReplaced())
+                continue;
             if (!m_Level.IsAlive() || m_Menus.Form("Hud", "Deck") == nullptr)
                 return false;
             continue;
@@ -1638,7 +1653,7 @@ bool CFieldSoak::CRun::Restart(const std::string& _strWay)
         Find("way into the field", _strWay + ": the level did not come back");
         return false;
     }
-    return Enter(_strWay);
+    return EnterOrFollow(_strWay);
 }
 
 void CFieldSoak::CRun::LeaveForTheMenu(const std::string& _strWhen)
@@ -3007,7 +3022,7 @@ bool CFieldSoak::CRun::FollowTheHandlers()
                  " plays with " + std::to_string(uLevels) + " levels in the actors' tree");
     Event("a level entered after a handler changed it");
     m_uLevelActsAtWatch = m_uLevelActs;
-    return Enter("a handler's level change");
+    return EnterOrFollow("a handler's level change");
 }
 
 // Seeds --------------------------------------------------------------------------------
