@@ -640,7 +640,8 @@ void CLevel::DestroyShip()
 
 void CLevel::Start()
 {
-    if (m_bStarted || m_bTornDown || m_bDiscarded)
+    // An ended level plays no more: its end screen is up, or it goes.
+    if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())

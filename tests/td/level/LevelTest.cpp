@@ -1074,6 +1074,24 @@ INSTANTIATE_TEST_SUITE_P(
                     SWonCase{"LastExtraLevel", "D1", false, {}, 0}),
     [](const testing::TestParamInfo<SWonCase>& _Info) { return std::string(_Info.param.m_szName); });
 
+// A level that has ended plays no more: a Start() asked once it is won or
+// lost (a handler of its end screen may ask it) leaves it ended.
+TEST_F(LevelTest, AnEndedLevelIsNotStartedAgain)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return Level()->IsEnded(); }));
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetCurrentState() == nullptr; }));
+    Level()->Start();
+    EXPECT_FALSE(Level()->IsStarted());
+    EXPECT_EQ(Level()->GetCurrentState(), nullptr);
+    Steps(5);
+    EXPECT_TRUE(Level()->IsEnded());
+    EXPECT_EQ(Level()->GetCurrentState(), nullptr);
+}
+
 // Previews --------------------------------------------------------------------
 
 TEST_F(LevelTest, ATravelOfOneSecondArrivesExactlyOnItsSixtiethFrame)
