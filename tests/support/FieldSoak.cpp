@@ -1412,7 +1412,16 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
     }
     if (!bOpened)
     {
-        Find("way into the field", _strWay + ": the play did not start after the opening");
+        // Where the opening stopped: the level's view, and Barney, who keeps
+        // the field's clock.
+        TD::CLevel* pNow = Game().GetCurrentLevel();
+        const TD::CBarney* pBarney = pNow != nullptr ? pNow->GetBarney() : nullptr;
+        Find("way into the field",
+             _strWay + ": the play did not start after the opening (the level in " +
+                 (pNow != nullptr ? StateName(*pNow) : std::string("none")) + ", Barney in " +
+                 (pBarney != nullptr ? StateName(*pBarney) + (pBarney->IsActive() ? "" : ", switched off")
+                                     : std::string("none")) +
+                 ")");
         return false;
     }
     m_Harness.Input().MoveMouse(RestPoint.x, RestPoint.y);
