@@ -1524,8 +1524,15 @@ void CFieldSoak::CRun::Go()
         // The level tried again is the one played to its end, to the
         // handlers' draws.
         m_uLevelsMade = m_uGenerationPlayed - 1;
+        // The level tried again is told by the old one's handle: until that
+        // has gone, the old one is still the game's (a fade may hold it).
+        const Base::CHandle<TD::CLevel> Before = m_Level;
+        WaitUncovered();
         if (!m_Menus.Press(pEnd, "Retry"))
             Find("end screen", "no Try again after the level was " + m_Result.m_strEnding);
+        else if (!m_Harness.StepUntil([&] { return !Before.IsAlive() && Game().GetCurrentLevel() != nullptr; },
+                                      30 * 60))
+            Find("way into the field", "Try again: the level did not come back");
         else if (EnterOrFollow("Try again") && PlayToTheEnd())
         {
             m_Result.m_uRetryEndState = HashLevelState(Level(), Player());
@@ -1683,6 +1690,7 @@ void CFieldSoak::CRun::LeaveForTheMenu(const std::string& _strWhen)
 void CFieldSoak::CRun::LeaveToTheMenu()
 {
     DropTool();
+    WaitUncovered();
     if (GUI::CForm* pEnd = m_Menus.Form("Hud", "Won") != nullptr ? m_Menus.Form("Hud", "Won") : m_Menus.Form("Hud", "Lost"))
         m_Menus.Press(pEnd, "Menu");
     else if (Game().GetCurrentLevel() != nullptr)
@@ -1690,7 +1698,10 @@ void CFieldSoak::CRun::LeaveToTheMenu()
         m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
         m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
         if (m_Harness.StepUntil([&] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 10))
+        {
+            WaitUncovered();
             m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Menu");
+        }
         else
         {
             if (Game().IsPaused())
