@@ -41,11 +41,11 @@ public:
     ~CActor() override;
 
     // False when inactive (the children are then not updated either).
-    // Called by anyone but its parent's walk, it starts a walk of its own:
-    // every actor below it is updated once in it, whatever is handed where
-    // meanwhile. One handed to a parent the walk has already passed waits
-    // for the next walk; one handed on ahead of the walk, after its update,
-    // is not updated again in it.
+    // Called by anyone but its parent's walk, it starts a walk of its own,
+    // in which no actor is updated twice, whatever is handed where meanwhile:
+    // one handed on ahead of the walk after its update is not updated again,
+    // one handed on before its update is updated by its new parent's walk,
+    // and one handed to a parent the walk has passed waits for the next.
     bool Update(float _fDeltaTime) override;
 
     // The walk's list: a child that left during its parent's update stays
