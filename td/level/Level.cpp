@@ -191,6 +191,8 @@ CLevel::~CLevel()
     if (m_PendingScene.IsValidHandle())
         m_PendingScene.GetResource()->UnregisterFromEventLoaded(&m_SceneSubscriber);
     Stop();
+    // A level never started kept what it was given.
+    ReleaseCompiledProgram();
     // The actors go while the field they stand on is whole.
     DestroyAllChildActors();
     m_pBarney.reset();
@@ -502,19 +504,41 @@ void CLevel::LaunchScript()
         m_ScriptProject = Engine::GetResourceManager().LoadResource(m_LevelData->GetScriptProjectFileName());
 }
 
+void CLevel::TakeCompiledProgram(Engine::CProgram* _pProgram)
+{
+    ReleaseCompiledProgram();
+    m_pCompiledProgram = _pProgram;
+}
+
+void CLevel::ReleaseCompiledProgram()
+{
+    Engine::CProgram* pProgram = std::exchange(m_pCompiledProgram, nullptr);
+    if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler(); pCompiler != nullptr)
+        pCompiler->ReleaseProgram(pProgram);
+}
+
 void CLevel::CreateProgram()
 {
     Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler();
     if (pCompiler == nullptr)
         return;
     const Base::CString strFile = m_ScriptProject->GetFileName().GetFullFileName();
-    m_pLevelProgram = pCompiler->GetProgram(m_ScriptProject);
-    if (m_pLevelProgram == nullptr)
-        Base::FatalError("m_pLevelProgram", ("Unable to create level script program (" + strFile + ")").c_str());
+    m_pLevelProgram = m_pCompiledProgram != nullptr ? std::exchange(m_pCompiledProgram, nullptr)
+                                                    : pCompiler->GetProgram(m_ScriptProject);
+    // The game compiles the script before the field is entered, and enters
+    // no field whose script does not compile: this one changed since. The
+    // field plays on without it, as it would have with none.
+    if (m_pLevelProgram == nullptr || !m_pLevelProgram->IsCompiled())
+    {
+        pCompiler->ReleaseProgram(std::exchange(m_pLevelProgram, nullptr));
+        m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
+        Base::CLogger::GetInstance().Log("The level script " + strFile +
+                                             " does not compile (the compiler's messages are above): " +
+                                             GetLevelDataFileName().GetFullFileName() + " plays without it",
+                                         Base::LogLevel::Error);
+        return;
+    }
     m_pCurrentProgram = Base::DynamicCast<Scripting::CBaseScriptProgram>(m_pLevelProgram, true);
-    if (!m_pLevelProgram->IsCompiled())
-        Base::FatalError("m_pLevelProgram->IsCompiled()",
-                         ("Unable to compile script program, check for compile errors (" + strFile + ")").c_str());
     m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
     if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
@@ -989,6 +1013,7 @@ void CLevel::Stop()
     DestroyBarn();
 
     m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
+    ReleaseCompiledProgram();
     if (m_pLevelProgram != nullptr)
     {
         if (m_pCurrentProgram != nullptr)

@@ -1388,11 +1388,10 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
 // entered, and the game goes on, as for a field whose files fail.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
-    GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
     ShowHomesteadAlone();
     ExpectHomesteadRefused();
-    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
+    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
 
 // A template naming a class of actor the game does not make gives no actor:
