@@ -218,18 +218,35 @@ Base::CString CLevel::FindWhatTheDataLacks(const CLevelData& _Data)
         return "it names no \"BarneyTemplate\"";
     if (_Data.GetZapperAvailability() && !_Data.GetZapperTemplate().IsValidHandle())
         return "\"UseZapper\" is set, and it names no \"ZapperTemplate\"";
+    // The field's own actors: without them it cannot be played, where an
+    // alien or an object that comes to nothing in play is only left out.
+    const CTDActorManager* pManager = GetGameServices().GetActorManager();
+    const auto WhyNoActorComes = [pManager](const Engine::CResourceHandle& _Template) {
+        const auto* pTemplate = Base::DynamicCast<CTDActorTemplate>(_Template.GetResource());
+        return pManager != nullptr && pTemplate != nullptr && pTemplate->IsLoaded()
+                   ? pManager->FindWhyNoActorComes(*pTemplate)
+                   : Base::CString();
+    };
+    for (const Engine::CResourceHandle* pTemplate :
+         {static_cast<const Engine::CResourceHandle*>(&_Data.GetBarneyTemplate()),
+          static_cast<const Engine::CResourceHandle*>(&_Data.GetCowTemplate())})
+        if (Base::CString strWhy = WhyNoActorComes(*pTemplate); !strWhy.empty())
+            return strWhy;
     const CMapData* pMap = _Data.GetMapData().Get();
-    if (_Data.GetPortalTemplate().IsValidHandle() || pMap == nullptr || !pMap->IsLoaded())
+    if (pMap == nullptr || !pMap->IsLoaded())
         return Base::CString();
     // As the field places its objects: a tile's other objects come first.
     for (uint32_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
         for (uint32_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
         {
             const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(uRow), static_cast<uint8_t>(uColumn));
-            if (pTile != nullptr && pTile->HasFlag(CTileFlag::PortalDummy()) &&
-                !pTile->HasFlag(CTileFlag::Haystack()) && !pTile->HasFlag(CTileFlag::GrownMushrooms()) &&
-                !pTile->HasFlag(CTileFlag::Mushrooms()) && !pTile->HasFlag(CTileFlag::Rock()))
+            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()) ||
+                pTile->HasFlag(CTileFlag::Haystack()) || pTile->HasFlag(CTileFlag::GrownMushrooms()) ||
+                pTile->HasFlag(CTileFlag::Mushrooms()) || pTile->HasFlag(CTileFlag::Rock()))
+                continue;
+            if (!_Data.GetPortalTemplate().IsValidHandle())
                 return "its map has portals, and it names no \"PortalTemplate\"";
+            return WhyNoActorComes(_Data.GetPortalTemplate());
         }
     return Base::CString();
 }
