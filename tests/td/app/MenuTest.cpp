@@ -1420,18 +1420,16 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
 // entered, and the game goes on, as for a field whose files fail.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
-    GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
     ShowHomesteadAlone();
     ExpectHomesteadRefused();
-    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
+    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
 
 // A template naming a class of actor the game does not make gives no actor:
 // the field plays on without it, and the log names the file.
 TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
 {
-    GTEST_SKIP() << "a template's class without a factory is still fatal where the actor is made";
     const std::string strPath = m_strData + "/Templates/Grunt.ahsalientemplate";
     std::string strWhole;
     {
@@ -1450,6 +1448,66 @@ TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
     EXPECT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
     EXPECT_TRUE(m_Harness.Log().Contains("Grunt.ahsalientemplate"));
 }
+
+// A field whose own actors' template names a class the game does not make
+// (its Barney, its cows, its portals) cannot be played: it is not entered,
+// and the log names the template's file.
+struct SFieldTemplateCase
+{
+    const char* m_szName;
+    const char* m_szLevel;
+    // Below the data folder.
+    const char* m_szTemplate;
+    const char* m_szClass;
+};
+
+void PrintTo(const SFieldTemplateCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class FieldTemplateOfNoKnownClass : public LevelFilesOfTheirOwn,
+                                    public testing::WithParamInterface<SFieldTemplateCase>
+{
+};
+
+TEST_P(FieldTemplateOfNoKnownClass, KeepsTheFieldFromBeingEntered)
+{
+    const std::string strPath = m_strData + "/" + GetParam().m_szTemplate;
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const std::string strClass = std::string("ClassName ") + GetParam().m_szClass;
+    const size_t uAt = strWhole.find(strClass);
+    ASSERT_NE(uAt, std::string::npos);
+    strWhole[uAt + strClass.size() - 1] = 'x';
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    const std::string strLevel = GetParam().m_szLevel;
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/" + strLevel + ".ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+              "1. " + strLevel + " cannot be played: its level file is missing or damaged.");
+    const std::string strFile = std::filesystem::path(GetParam().m_szTemplate).filename().string();
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\" + strLevel + ".ahslevel"));
+    EXPECT_TRUE(m_Harness.Log().Contains(strFile + " names the class")) << strFile;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, FieldTemplateOfNoKnownClass,
+    testing::Values(SFieldTemplateCase{"Barney", "Homestead", "Templates/Barney.ahsbarneytemplate", "Barney"},
+                    SFieldTemplateCase{"Cows", "Homestead", "Templates/Cow.ahscowtemplate", "Cow"},
+                    SFieldTemplateCase{"Portals", "Stonefield", "Templates/Portal.ahsobstacletemplate", "Portal"}),
+    [](const testing::TestParamInfo<SFieldTemplateCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A file of the game's resource paths that is not there is left out of a
 // field's files, for play to find missing. Asked for meanwhile and failed,
