@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "base/Handle.h"
 #include "engine/render/DisplayTree.h"
 #include "base/State.h"
+#include "base/maths/RandomGenerator.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/objects/Barney.h"
 #include "td/field/Map.h"
@@ -170,15 +172,30 @@ void PrintTo(const SLevels& _Levels, std::ostream* _pOut)
            << (_Levels.m_bRestartAsked ? ", restart asked" : "");
 }
 
-class LevelTeardown : public LevelFixture, public testing::WithParamInterface<ETrigger>
+// One game for every case of a suite, and one level data for every level it
+// plays, as a restart reuses its file: starting the game takes longer than
+// all of a way's cases. Each case starts a level of its own and compares
+// with a reference made on the same game, so what one leaves behind reaches
+// both sides alike.
+class CTeardownTable : public CLevelGame
 {
-protected:
-    void SetUp() override
+public:
+    CTeardownTable()
     {
-        LevelFixture::SetUp();
+        SetUpGame();
+        if (!m_Harness.IsStarted())
+            return;
         m_Infos = m_Harness.SetStoryLevels({"Data/LevelTest/Story.ahslevel", "Data/LevelTest/Other.ahslevel"});
         m_pInfo = m_Infos[0];
+        m_Data = MakeLevelData(SLevelSpec());
     }
+    ~CTeardownTable()
+    {
+        m_pRunner.reset();
+        TearDownGame();
+    }
+
+    bool IsReady() const { return m_Harness.IsStarted() && m_Data.Get() != nullptr; }
 
     // A level of the first info playing, set up and started, the cow bell
     // in hand and cogs in the player's pocket.
@@ -186,7 +203,7 @@ protected:
     {
         if (Level() != nullptr)
             Game().SetCurrentLevel(nullptr);
-        ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+        ASSERT_NE(StartLevel(m_Data), nullptr);
         ASSERT_NE(Level()->GetMap(), nullptr);
         ASSERT_FALSE(Level()->GetCows().empty());
         Level()->Start();
@@ -287,36 +304,84 @@ protected:
         return Outcome;
     }
 
+    // The build tool taken outside any frame, as a deck slot's click does.
+    void TakeBuildTool()
+    {
+        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+        pPlayer->GetBuildTowerTool()->Unlock();
+        pPlayer->GetPlayerHand()->ToggleBuildTower(
+            Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Elements[0]));
+    }
+    bool PreviewLeft() { return Game().GetPlayer()->GetBuildTowerTool()->GetPreview() != nullptr; }
+
+    // Made once: its report functions stay registered on the game's script
+    // engine, and registering them again would make their calls ambiguous.
+    ScriptTest::CScriptRunner& Runner()
+    {
+        if (m_pRunner == nullptr)
+            m_pRunner = std::make_unique<ScriptTest::CScriptRunner>(Game().GetScriptCompiler());
+        return *m_pRunner;
+    }
+
     std::vector<TD::CTDLevelInfo*> m_Infos;
     Base::CHandle<TD::CLevel> m_First;
+    Engine::CTypedResourceHandle<TD::CLevelData> m_Data;
+
+private:
+    std::unique_ptr<ScriptTest::CScriptRunner> m_pRunner;
+};
+
+class LevelTeardown : public testing::TestWithParam<ETrigger>
+{
+protected:
+    static void SetUpTestSuite() { s_pTable = std::make_unique<CTeardownTable>(); }
+    static void TearDownTestSuite() { s_pTable.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_pTable != nullptr && s_pTable->IsReady());
+        // The draws of a game of its own, whichever cases ran before.
+        Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+    }
+    void TearDown() override
+    {
+        if (s_pTable != nullptr && s_pTable->Level() != nullptr)
+            s_pTable->Game().DestroyCurrentLevel();
+    }
+
+    static CTeardownTable& Table() { return *s_pTable; }
+
+private:
+    static inline std::unique_ptr<CTeardownTable> s_pTable;
 };
 
 TEST_P(LevelTeardown, WhatItsHandlersAskIsDoneAsJustAfterIt)
 {
     const ETrigger eTrigger = GetParam();
+    CTeardownTable& T = Table();
     const TestSupport::CAssertionRecorder Reports;
     for (const EAct eAct :
          {EAct::Leave, EAct::ChooseOther, EAct::ChooseOwn, EAct::Restart, EAct::End, EAct::Start})
     {
         // The same act made just after the teardown.
-        Play();
-        Leave(eTrigger);
-        Act(eAct, m_First);
-        const std::vector<SLevels> Expected = Outcome();
+        T.Play();
+        T.Leave(eTrigger);
+        T.Act(eAct, T.m_First);
+        const std::vector<SLevels> Expected = T.Outcome();
 
         for (const EHandler eHandler :
              {EHandler::ToolDropped, EHandler::CowDestroyed, EHandler::CogsReset, EHandler::LevelChanged,
               EHandler::BarneyLeaves})
         {
             SCOPED_TRACE(std::string(NameOf(eHandler)) + ": " + NameOf(eAct));
-            Play();
-            TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-            TD::CMap* pMap = Level()->GetMap();
+            T.Play();
+            TD::CTYXPlayer* pPlayer = T.Game().GetPlayer();
+            TD::CMap* pMap = T.Level()->GetMap();
             bool bActed = false;
             auto Once = [&] {
                 if (std::exchange(bActed, true))
                     return;
-                Act(eAct, Base::CHandle<TD::CLevel>(Level()));
+                T.Act(eAct, Base::CHandle<TD::CLevel>(T.Level()));
             };
             TCall<void(TD::CPlayerSkill*)> Dropped;
             TCall<void(TD::CCow*)> CowDestroyed;
@@ -344,20 +409,20 @@ TEST_P(LevelTeardown, WhatItsHandlersAskIsDoneAsJustAfterIt)
                     if (_pNew == nullptr)
                         Once();
                 };
-                Game().RegisterToEventLevelChanged(&Changed);
+                T.Game().RegisterToEventLevelChanged(&Changed);
                 break;
             case EHandler::BarneyLeaves:
-                ASSERT_NE(Level()->GetBarney(), nullptr);
-                Level()->GetBarney()->PushState(new CActingState([&] { Once(); }));
+                ASSERT_NE(T.Level()->GetBarney(), nullptr);
+                T.Level()->GetBarney()->PushState(new CActingState([&] { Once(); }));
                 break;
             }
-            Leave(eTrigger);
+            T.Leave(eTrigger);
             EXPECT_TRUE(bActed);
             pPlayer->GetCowBellTool()->UnregisterFromEventDropped(&Dropped);
             pPlayer->UnregisterFromEventCogCountChanged(&Cogs);
-            Game().UnregisterFromEventLevelChanged(&Changed);
-            EXPECT_FALSE(m_First.IsAlive());
-            EXPECT_EQ(Outcome(), Expected);
+            T.Game().UnregisterFromEventLevelChanged(&Changed);
+            EXPECT_FALSE(T.m_First.IsAlive());
+            EXPECT_EQ(T.Outcome(), Expected);
         }
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
@@ -411,22 +476,23 @@ void Done()
 TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
 {
     const ETrigger eTrigger = GetParam();
-    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    CTeardownTable& T = Table();
+    ScriptTest::CScriptRunner& Runner = T.Runner();
     ASSERT_TRUE(Runner.IsReady());
     const TestSupport::CAssertionRecorder Reports;
     const EAct aActs[] = {EAct::Leave, EAct::Restart, EAct::End, EAct::Start};
     for (int iAct = 0; iAct < 4; ++iAct)
     {
-        Play();
-        Leave(eTrigger);
-        Act(aActs[iAct], m_First);
-        const std::vector<SLevels> Expected = Outcome();
+        T.Play();
+        T.Leave(eTrigger);
+        T.Act(aActs[iAct], T.m_First);
+        const std::vector<SLevels> Expected = T.Outcome();
 
         for (const bool bCow : {false, true})
         {
             SCOPED_TRACE(std::string(bCow ? "a cow destroyed: " : "the hand's tool dropped: ") +
                          NameOf(aActs[iAct]));
-            Play();
+            T.Play();
             Runner.m_Records.clear();
             ASSERT_EQ(Runner.Run("g_Handlers.m_iAct = " + std::to_string(iAct) + ";\n" +
                                      (bCow ? "GetGame().GetLevel().GetMap().RegisterToEventCowDestroyed("
@@ -435,11 +501,11 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
                                              "g_Handlers.m_Dropped);"),
                                  g_szHandlers),
                       "");
-            Leave(eTrigger);
+            T.Leave(eTrigger);
             EXPECT_EQ(Runner.m_Records, ScriptTest::CScriptRunner::Strings{"acted"});
             EXPECT_EQ(Runner.Call("void Done()"), "");
-            EXPECT_FALSE(m_First.IsAlive());
-            EXPECT_EQ(Outcome(), Expected);
+            EXPECT_FALSE(T.m_First.IsAlive());
+            EXPECT_EQ(T.Outcome(), Expected);
         }
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
@@ -452,47 +518,39 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
 // it, taking the tool's preview with it.
 class FieldHandlerActs : public LevelTeardown
 {
-protected:
-    void TakeBuildTool()
-    {
-        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-        pPlayer->GetBuildTowerTool()->Unlock();
-        pPlayer->GetPlayerHand()->ToggleBuildTower(
-            Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Elements[0]));
-    }
-    bool PreviewLeft() { return Game().GetPlayer()->GetBuildTowerTool()->GetPreview() != nullptr; }
 };
 
 TEST_F(FieldHandlerActs, ALevelLeftAsThePreviewArrivesGoesOnceTheToolIsTaken)
 {
+    CTeardownTable& T = Table();
     const TestSupport::CAssertionRecorder Reports;
     // What the game shows from the frame after the call on: the level left
     // while busy goes at that frame's safe point.
     auto Later = [&]
     {
-        std::vector<SLevels> Seen = Outcome();
+        std::vector<SLevels> Seen = T.Outcome();
         Seen.erase(Seen.begin());
-        return std::make_pair(Seen, PreviewLeft());
+        return std::make_pair(Seen, T.PreviewLeft());
     };
     for (const EAct eAct : {EAct::Leave, EAct::ChooseOther, EAct::Restart})
     {
         SCOPED_TRACE(NameOf(eAct));
-        Play();
-        TakeBuildTool();
-        ASSERT_TRUE(PreviewLeft());
-        Act(eAct, m_First);
+        T.Play();
+        T.TakeBuildTool();
+        ASSERT_TRUE(T.PreviewLeft());
+        T.Act(eAct, T.m_First);
         const auto Expected = Later();
 
-        Play();
+        T.Play();
         int iArrivals = 0;
         TCall<void(TD::CMapActor*)> Arrived;
         Arrived.m_Function = [&](TD::CMapActor*)
         {
             if (++iArrivals == 1)
-                Act(eAct, m_First);
+                T.Act(eAct, T.m_First);
         };
-        Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
-        TakeBuildTool();
+        T.Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
+        T.TakeBuildTool();
         EXPECT_EQ(iArrivals, 1);
         EXPECT_EQ(Later(), Expected);
     }
