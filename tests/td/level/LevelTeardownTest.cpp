@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -198,12 +199,16 @@ public:
     bool IsReady() const { return m_Harness.IsStarted() && m_Data.Get() != nullptr; }
 
     // A level of the first info playing, set up and started, the cow bell
-    // in hand and cogs in the player's pocket.
+    // in hand and cogs in the player's pocket. Its set-up frames go undrawn:
+    // what the table looks at is drawn from the teardown on.
     void Play()
     {
         if (Level() != nullptr)
             Game().SetCurrentLevel(nullptr);
-        ASSERT_NE(StartLevel(m_Data), nullptr);
+        m_Harness.DrawEvery(std::numeric_limits<unsigned>::max());
+        const TD::CLevel* pStarted = StartLevel(m_Data);
+        m_Harness.DrawEvery(1);
+        ASSERT_NE(pStarted, nullptr);
         ASSERT_NE(Level()->GetMap(), nullptr);
         ASSERT_FALSE(Level()->GetCows().empty());
         Level()->Start();
@@ -328,6 +333,10 @@ public:
     Engine::CTypedResourceHandle<TD::CLevelData> m_Data;
 
 private:
+    // Set before the game makes its device. On a loaded machine (the tests
+    // run side by side) waking the device's other threads for each small
+    // frame costs more than the drawing they share.
+    TestSupport::CScopedEnvironment m_OneDrawingThread{"OSTRAVEL_DEVICE_THREADS", "1"};
     std::unique_ptr<ScriptTest::CScriptRunner> m_pRunner;
 };
 
