@@ -8,9 +8,9 @@
 
 #include <functional>
 #include <iterator>
-#include <random>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
