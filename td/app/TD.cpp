@@ -969,6 +969,14 @@ void CTD::DoResume()
 
 void CTD::DoEndLevel()
 {
+    // Left for no level since it was asked (in the same frame): nothing is
+    // left to end.
+    if (m_pCurrentLevel == nullptr)
+    {
+        m_bEndLevelRequested = false;
+        m_bRestartLevelRequested = false;
+        return;
+    }
     const CLevelChangeScope Change(*this);
     Base::Assert(m_pCurrentLevel != nullptr && m_bEndLevelRequested, "GetCurrentLevel() && m_bEndLevelRequested", "",
                  0);
@@ -999,6 +1007,12 @@ void CTD::DoEndLevel()
 
 void CTD::DoRestartLevel()
 {
+    // Left for no level since it was asked: nothing is left to begin again.
+    if (m_pCurrentLevel == nullptr)
+    {
+        m_bRestartLevelRequested = false;
+        return;
+    }
     const CLevelChangeScope Change(*this);
     Base::Assert(m_pCurrentLevel != nullptr && m_bRestartLevelRequested,
                  "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);
