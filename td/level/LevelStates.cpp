@@ -1,5 +1,7 @@
 #include "td/level/LevelStates.h"
 
+#include <utility>
+
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
@@ -184,11 +186,17 @@ bool CLevelSeeFieldState::Update(float _fDeltaTime)
     const LevelView::Type View = pLevel->GetRequestedView();
     if (View == LevelView::None)
     {
-        // Previews asked over a level already started had the play waiting
-        // under them: once they are over it goes on, as the start the level
-        // had would have taken it there.
-        if (pLevel->IsStarted())
-            pLevel->PopState();
+        // Previews over a level already started had the play waiting under
+        // them: once they are over (stopped, not merely waiting for the view
+        // the script asks next) it goes on where it was, or, started while
+        // they ran, begins.
+        if (pLevel->IsStarted() && pLevel->ArePreviewsStopped())
+        {
+            if (pLevel->GetStateCount() > 1)
+                pLevel->PopState();
+            else
+                pLevel->ChangeState<CLevelStartState>(CLevelStateParams(pLevel));
+        }
         return false;
     }
     if (pLevel->ArePreviewsStopped())
@@ -353,6 +361,9 @@ bool CLevelLaunchFirstAssaultState::Update(float _fDeltaTime)
 void CLevelLaunchAssaultState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    // Entered again as previews over the play end: the assault goes on.
+    if (std::exchange(m_bLaunched, true))
+        return;
     CLevel* pLevel = GetLevel();
     Base::Assert(!pLevel->IsLastAssault(), "!GetLevel()->IsLastAssault()", "", 0);
     if (pLevel->GetCurrentAssault() != nullptr)
@@ -373,6 +384,8 @@ bool CLevelLaunchAssaultState::Update(float _fDeltaTime)
 void CLevelLaunchLastAssaultState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    if (std::exchange(m_bLaunched, true))
+        return;
     CLevel* pLevel = GetLevel();
     Base::Assert(pLevel->IsLastAssault(), "GetLevel()->IsLastAssault()", "", 0);
     if (pLevel->GetCurrentAssault() != nullptr)
