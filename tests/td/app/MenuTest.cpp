@@ -1311,6 +1311,40 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseFileWentIsNotBegunAgain)
     EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
 }
 
+// A field a level script chose in place of the player's, whose level file
+// has gone since it was entered: the refused Restart names the field in
+// play, not the one the player chose.
+TEST_F(LevelFilesOfTheirOwn, ARefusedRestartNamesTheFieldAScriptChose)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    const std::vector<TD::CTDLevelInfo*> Story =
+        m_Harness.SetStoryLevels({"Data/Levels/Orchard.ahslevel", "Data/Levels/Homestead.ahslevel"});
+    ASSERT_EQ(Story.size(), 2u);
+    for (TD::CTDLevelInfo* pLevel : Story)
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.Game().SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == Story[1] && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    std::filesystem::remove(LevelPath("Homestead"));
+    ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Restart"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    ASSERT_NE(Form("Hud", "Pause"), nullptr);
+    EXPECT_EQ(TextOf(Form("Hud", "Pause"), "Note"),
+              "2. Homestead cannot be played: its level file is missing or damaged.");
+}
+
 class DamagedLevelFile : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SDamagedCase>
 {
 protected:
