@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -915,6 +916,36 @@ TEST_F(MenuTest, TheEndScreenIsThatOfTheFieldAScriptChose)
     ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
     ASSERT_NE(WaitForHud(), nullptr);
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), m_Harness.Game().GetStoryLine()->GetLevelInfo(3));
+}
+
+// A handler of the level change that chooses another field as the player
+// enters one from the list (a level script may): the field chosen last
+// plays, with its HUD, and the list neither stays nor calls the player's
+// field unplayable.
+TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    struct CChooser : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew != nullptr && std::exchange(m_bArmed, false))
+                m_pGame->SetCurrentLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        bool m_bArmed = true;
+    } Chooser;
+    Chooser.m_pGame = &m_Harness.Game();
+    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    m_Harness.Game().RegisterToEventLevelChanged(&Chooser);
+    ASSERT_TRUE(Press(Screen("Levels"), "Level3"));
+    m_Harness.Game().UnregisterFromEventLevelChanged(&Chooser);
+    EXPECT_FALSE(Chooser.m_bArmed);
+    ASSERT_NE(WaitForHud(), nullptr);
+    ASSERT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
+    EXPECT_EQ(Screen("Levels"), nullptr);
 }
 
 // Nothing built on the second field: the aliens take the whole herd. The
