@@ -651,25 +651,9 @@ void CLevel::Start()
     }
     if (m_pMap != nullptr)
         m_pMap->Activate();
-    m_fLevelTime = 0.0f;
-    // Started while its previews run (a handler may start it): they stay,
-    // their stop is still told, and the play begins as they end.
-    if (ArePreviewsRunning())
-        return;
     PopState();
     ChangeState<CLevelStartState>(CLevelStateParams(this));
-}
-
-bool CLevel::ArePreviewsRunning() const
-{
-    const Base::CState* pTop = GetCurrentState();
-    if (pTop == nullptr)
-        return false;
-    // The field's view after previews that ended waits for the start.
-    if (pTop->IsTypeOf(CLevelSeeFieldState::GetStaticType()))
-        return m_RequestedView != LevelView::None || !m_bPreviewsStopped;
-    return pTop->IsTypeOf(CLevelSeeBarnState::GetStaticType()) || pTop->IsTypeOf(CLevelSeeShipState::GetStaticType()) ||
-           pTop->IsTypeOf(CLevelTravelState::GetStaticType());
+    m_fLevelTime = 0.0f;
 }
 
 void CLevel::StartPreviews()

@@ -124,8 +124,6 @@ public:
     bool IsEnded() const { return m_bEnded; }
     bool IsSetUp() const { return m_pMap != nullptr; }
     bool ArePreviewsStopped() const { return m_bPreviewsStopped; }
-    // A preview state is on top, and not the field's view the ended previews leave.
-    bool ArePreviewsRunning() const;
     bool IsAssaultPaused() const { return m_bAssaultPaused; }
     float GetLevelTime() const { return m_fLevelTime; }
 

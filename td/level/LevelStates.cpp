@@ -188,15 +188,9 @@ bool CLevelSeeFieldState::Update(float _fDeltaTime)
     {
         // Previews over a level already started had the play waiting under
         // them: once they are over (stopped, not merely waiting for the view
-        // the script asks next) it goes on where it was, or, started while
-        // they ran, begins.
+        // the script asks next) it goes on where it was.
         if (pLevel->IsStarted() && pLevel->ArePreviewsStopped())
-        {
-            if (pLevel->GetStateCount() > 1)
-                pLevel->PopState();
-            else
-                pLevel->ChangeState<CLevelStartState>(CLevelStateParams(pLevel));
-        }
+            pLevel->PopState();
         return false;
     }
     if (pLevel->ArePreviewsStopped())
