@@ -1,5 +1,7 @@
 #include "td/level/LevelStates.h"
 
+#include <utility>
+
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
@@ -184,10 +186,10 @@ bool CLevelSeeFieldState::Update(float _fDeltaTime)
     const LevelView::Type View = pLevel->GetRequestedView();
     if (View == LevelView::None)
     {
-        // Previews asked over a level already started had the play waiting
-        // under them: once they are over it goes on, as the start the level
-        // had would have taken it there.
-        if (pLevel->IsStarted())
+        // Previews over a level already started had the play waiting under
+        // them: once they are over (stopped, not merely waiting for the view
+        // the script asks next) it goes on where it was.
+        if (pLevel->IsStarted() && pLevel->ArePreviewsStopped())
             pLevel->PopState();
         return false;
     }
@@ -353,6 +355,9 @@ bool CLevelLaunchFirstAssaultState::Update(float _fDeltaTime)
 void CLevelLaunchAssaultState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    // Entered again as previews over the play end: the assault goes on.
+    if (std::exchange(m_bLaunched, true))
+        return;
     CLevel* pLevel = GetLevel();
     Base::Assert(!pLevel->IsLastAssault(), "!GetLevel()->IsLastAssault()", "", 0);
     if (pLevel->GetCurrentAssault() != nullptr)
@@ -373,6 +378,8 @@ bool CLevelLaunchAssaultState::Update(float _fDeltaTime)
 void CLevelLaunchLastAssaultState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    if (std::exchange(m_bLaunched, true))
+        return;
     CLevel* pLevel = GetLevel();
     Base::Assert(pLevel->IsLastAssault(), "GetLevel()->IsLastAssault()", "", 0);
     if (pLevel->GetCurrentAssault() != nullptr)

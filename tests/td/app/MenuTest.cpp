@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -917,6 +918,36 @@ TEST_F(MenuTest, TheEndScreenIsThatOfTheFieldAScriptChose)
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), m_Harness.Game().GetStoryLine()->GetLevelInfo(3));
 }
 
+// A handler of the level change that chooses another field as the player
+// enters one from the list (a level script may): the field chosen last
+// plays, with its HUD, and the list neither stays nor calls the player's
+// field unplayable.
+TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    struct CChooser : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew != nullptr && std::exchange(m_bArmed, false))
+                m_pGame->SetCurrentLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        bool m_bArmed = true;
+    } Chooser;
+    Chooser.m_pGame = &m_Harness.Game();
+    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    m_Harness.Game().RegisterToEventLevelChanged(&Chooser);
+    ASSERT_TRUE(Press(Screen("Levels"), "Level3"));
+    m_Harness.Game().UnregisterFromEventLevelChanged(&Chooser);
+    EXPECT_FALSE(Chooser.m_bArmed);
+    ASSERT_NE(WaitForHud(), nullptr);
+    ASSERT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
+    EXPECT_EQ(Screen("Levels"), nullptr);
+}
+
 // Nothing built on the second field: the aliens take the whole herd. The
 // last cow is still rising into the ship when the end screen comes, and no
 // cow is saved all the same.
@@ -1309,6 +1340,40 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseFileWentIsNotBegunAgain)
     EXPECT_EQ(TextOf(Form("Hud", "Lost"), "Note"), strTold);
     ASSERT_TRUE(Press(Form("Hud", "Lost"), "Menu"));
     EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
+}
+
+// A field a level script chose in place of the player's, whose level file
+// has gone since it was entered: the refused Restart names the field in
+// play, not the one the player chose.
+TEST_F(LevelFilesOfTheirOwn, ARefusedRestartNamesTheFieldAScriptChose)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    const std::vector<TD::CTDLevelInfo*> Story =
+        m_Harness.SetStoryLevels({"Data/Levels/Orchard.ahslevel", "Data/Levels/Homestead.ahslevel"});
+    ASSERT_EQ(Story.size(), 2u);
+    for (TD::CTDLevelInfo* pLevel : Story)
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.Game().SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == Story[1] && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    std::filesystem::remove(LevelPath("Homestead"));
+    ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Restart"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    ASSERT_NE(Form("Hud", "Pause"), nullptr);
+    EXPECT_EQ(TextOf(Form("Hud", "Pause"), "Note"),
+              "2. Homestead cannot be played: its level file is missing or damaged.");
 }
 
 class DamagedLevelFile : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SDamagedCase>
