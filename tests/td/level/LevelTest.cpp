@@ -1153,6 +1153,13 @@ TEST_F(LevelTest, PreviewsOverAStartedLevelGiveThePlayBackWhenTheyEnd)
     EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
 }
 
+// How often an event without arguments was told.
+struct CCallCounter : Base::CEventSubscriber<void()>
+{
+    void Call() override { ++m_uCalls; }
+    unsigned m_uCalls = 0;
+};
+
 // A level started while its opening runs (a handler may start it) keeps
 // the opening: the script's stop still ends it and is told, the barn goes,
 // the field is back in place, and then the play runs to its end.
@@ -1165,11 +1172,7 @@ TEST_F(LevelTest, ALevelStartedDuringItsPreviewsPlaysOnceTheyEnd)
     Spec.m_uElementCount = 2;
     Spec.m_bBarn = true;
     ASSERT_NE(StartLevel(Spec), nullptr);
-    struct CCounter : Base::CEventSubscriber<void()>
-    {
-        void Call() override { ++m_uCalls; }
-        unsigned m_uCalls = 0;
-    } Stopped;
+    CCallCounter Stopped;
     Level()->RegisterToEventPreviewsStopped(&Stopped);
     Level()->StartPreviews();
     Level()->GoToBarn();
@@ -1195,11 +1198,7 @@ TEST_F(LevelTest, PreviewsOverAStartedLevelWaitForTheViewAskedOfThem)
     Spec.m_uElementCount = 2;
     Spec.m_bBarn = true;
     ASSERT_NE(StartLevel(Spec), nullptr);
-    struct CCounter : Base::CEventSubscriber<void()>
-    {
-        void Call() override { ++m_uCalls; }
-        unsigned m_uCalls = 0;
-    } Stopped;
+    CCallCounter Stopped;
     Level()->RegisterToEventPreviewsStopped(&Stopped);
     Level()->Start();
     Steps(2);
