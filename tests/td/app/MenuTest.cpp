@@ -1426,6 +1426,27 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
 
+// A level script whose global variable's initializer chooses a field runs
+// as the script is built, before its own field is entered: the choice is
+// carried out after that entry, as one made just after it (here, the field
+// begun again, as often as its script asks), never as another entry nested
+// inside it, which read and built the field again without end.
+TEST_F(LevelFilesOfTheirOwn, AFieldChosenWhileItsScriptIsBuiltIsChosenAfterItsEntry)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nbool g_bChosen = ChooseThisField();\n"
+           "bool ChooseThisField()\n{\n"
+           "    GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(0));\n"
+           "    return true;\n}\n";
+    ShowHomesteadAlone();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 3);
+    const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+    ASSERT_NE(pLevel, nullptr);
+    EXPECT_EQ(pLevel->GetLevelInfo()->GetShortName(), m_Harness.Game().GetStoryLine()->GetLevelInfo(0)->GetShortName());
+}
+
 // A template naming a class of actor the game does not make gives no actor:
 // the field plays on without it, and the log names the file.
 TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
