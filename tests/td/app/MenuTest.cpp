@@ -1530,6 +1530,53 @@ INSTANTIATE_TEST_SUITE_P(
                     SFieldTemplateCase{"Portals", "Stonefield", "Templates/Portal.ahsobstacletemplate", "Portal"}),
     [](const testing::TestParamInfo<SFieldTemplateCase>& _Info) { return std::string(_Info.param.m_szName); });
 
+// A field's own template naming a class the game makes, but from another
+// kind of template (a Barney file naming the portals' class, a portal file
+// naming Barney's), makes no actor either: the field is not entered.
+TEST_F(LevelFilesOfTheirOwn, AFieldTemplateNamingAClassOfAnotherFamilyKeepsTheFieldFromBeingEntered)
+{
+    const struct
+    {
+        const char* m_szLevel;
+        const char* m_szTemplate;
+        // Of one length: the file's header holds its size.
+        const char* m_szClass;
+        const char* m_szOther;
+    } kCases[] = {{"Homestead", "Barney.ahsbarneytemplate", "Barney", "Portal"},
+                  {"Stonefield", "Portal.ahsobstacletemplate", "Portal", "Barney"}};
+    ToLevels();
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szTemplate);
+        const std::string strPath = m_strData + "/Templates/" + Case.m_szTemplate;
+        std::string strWhole;
+        {
+            std::ifstream Whole(strPath, std::ios::binary);
+            strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+        }
+        const std::string strClass = std::string("ClassName ") + Case.m_szClass;
+        const size_t uAt = strWhole.find(strClass);
+        ASSERT_NE(uAt, std::string::npos);
+        const std::string strOriginal = strWhole;
+        strWhole.replace(uAt, strClass.size(), std::string("ClassName ") + Case.m_szOther);
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        const std::string strLevel = Case.m_szLevel;
+        for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/" + strLevel + ".ahslevel"}))
+            pLevel->Unlock();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        m_Harness.StepUntil([] { return false; }, 10);
+        EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+        ASSERT_NE(Screen("Levels"), nullptr);
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+                  "1. " + strLevel + " cannot be played: its level file is missing or damaged.");
+        EXPECT_TRUE(m_Harness.Log().Contains(std::string(Case.m_szTemplate) + " names the class"));
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strOriginal;
+    }
+}
+
 // A file of the game's resource paths that is not there is left out of a
 // field's files, for play to find missing. Asked for meanwhile and failed,
 // it keeps no field from being entered while it is still held.
