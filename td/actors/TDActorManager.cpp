@@ -86,15 +86,25 @@ std::unique_ptr<CTDActor> CTDActorManager::CreateActor(const Engine::CTypedResou
                                        "\" is no class of actor the game makes");
         return nullptr;
     }
+    if (!pFactory->Takes(*pTemplate))
+    {
+        RefuseTemplate(*pTemplate, "its \"ClassName\" \"" + pTemplate->GetClassName() +
+                                       "\" is a class made from another kind of template");
+        return nullptr;
+    }
     return pFactory->Create(_Template);
 }
 
 Base::CString CTDActorManager::FindWhyNoActorComes(const CTDActorTemplate& _Template) const
 {
-    if (FindFactory(Base::CCRCString(_Template.GetClassName())) != nullptr)
-        return Base::CString();
-    return DataFile::NameOf(_Template) + " names the class \"" + _Template.GetClassName() +
-           "\" (\"ClassName\"), of which the game makes no actor";
+    const CTDActorFactory* pFactory = FindFactory(Base::CCRCString(_Template.GetClassName()));
+    if (pFactory == nullptr)
+        return DataFile::NameOf(_Template) + " names the class \"" + _Template.GetClassName() +
+               "\" (\"ClassName\"), of which the game makes no actor";
+    if (!pFactory->Takes(_Template))
+        return DataFile::NameOf(_Template) + " names the class \"" + _Template.GetClassName() +
+               "\" (\"ClassName\"), which the game makes from another kind of template";
+    return Base::CString();
 }
 
 void CTDActorManager::RefuseTemplate(const CTDActorTemplate& _Template, const Base::CString& _strWhy)

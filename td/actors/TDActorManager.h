@@ -35,6 +35,9 @@ public:
     // Inactive, without map or state; null when the template is not of the
     // family's template class (reported by the handle's cast).
     virtual std::unique_ptr<CTDActor> Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) = 0;
+    // Whether the template is of the family's template class, as Create
+    // needs it.
+    virtual bool Takes(const CTDActorTemplate& _Template) const = 0;
     // Deletes the actor; null is ignored, an actor of another class than the
     // factory's is fatal.
     virtual void Destroy(std::unique_ptr<CTDActor> _pActor) = 0;
@@ -63,6 +66,10 @@ public:
         if (!Typed.IsValidHandle())
             return nullptr;
         return std::make_unique<TActor>(Engine::CTypedResourceHandle<TPassed>(Typed));
+    }
+    bool Takes(const CTDActorTemplate& _Template) const override
+    {
+        return _Template.IsTypeOf(TTemplate::GetStaticType());
     }
     void Destroy(std::unique_ptr<CTDActor> _pActor) override
     {

@@ -179,6 +179,19 @@ private:
     CTD& m_Game;
 };
 
+// Held while a field's script is built before the field is entered.
+class CTD::CScriptBuildScope
+{
+public:
+    explicit CScriptBuildScope(CTD& _Game) : m_Game(_Game) { ++m_Game.m_uScriptBuildDepth; }
+    ~CScriptBuildScope() { --m_Game.m_uScriptBuildDepth; }
+    CScriptBuildScope(const CScriptBuildScope&) = delete;
+    CScriptBuildScope& operator=(const CScriptBuildScope&) = delete;
+
+private:
+    CTD& m_Game;
+};
+
 class CTD::CProgressionRecorder final : public Base::CEventSubscriber<void(CLevel*, LevelEnding::Type)>
 {
 public:
@@ -659,7 +672,16 @@ bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CStr
     // run: it is only asked whether it compiled, and the level makes its
     // own once it has gone.
     const bool bHeld = pCompiler->HasProgram(Project->GetName());
-    Engine::CProgram* pProgram = pCompiler->GetProgram(Project);
+    Engine::CProgram* pProgram = nullptr;
+    {
+        // The script's global variables are set as it is built, and what
+        // they call runs then, inside this level change: a level chosen or
+        // left there is asked for after it, as during a teardown, and no
+        // field is read (nor its script built again) under this one.
+        const CTeardownScope Building(*this);
+        const CScriptBuildScope Build(*this);
+        pProgram = pCompiler->GetProgram(Project);
+    }
     if (pProgram == nullptr || !pProgram->IsCompiled())
     {
         pCompiler->ReleaseProgram(pProgram);
@@ -699,8 +721,9 @@ bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
     if (IsTearingDownLevel())
     {
         // Told now whether the field can be entered; entered after the
-        // teardown.
-        if (_pLevelInfo != nullptr && !LoadLevelFile(*_pLevelInfo).IsValidHandle())
+        // teardown. Asked while a field's script is built, it is read only
+        // then: read now, it would take the place of the field being read.
+        if (_pLevelInfo != nullptr && m_uScriptBuildDepth == 0 && !LoadLevelFile(*_pLevelInfo).IsValidHandle())
             return false;
         AskAfterTeardown(SAskedLevelChange::EKind::Enter, _pLevelInfo);
         return true;

@@ -214,6 +214,7 @@ private:
     };
     class CLevelChangeScope;
     class CTeardownScope;
+    class CScriptBuildScope;
     bool IsTearingDownLevel() const { return m_uTeardownDepth != 0; }
     void AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo = nullptr);
     void ApplyLevelChangeAsked(const SAskedLevelChange& _Asked);
@@ -256,6 +257,7 @@ private:
     Base::CActsAfter<SAskedLevelChange> m_LevelChangesAsked{
         [this](SAskedLevelChange& _Asked) { ApplyLevelChangeAsked(_Asked); }};
     uint32_t m_uTeardownDepth = 0;
+    uint32_t m_uScriptBuildDepth = 0;
     std::unique_ptr<CTDActorManager> m_pActorManager;
     // Filled by the game-scripts step; the compiler counts it.
     Engine::CProgram* m_pGameScriptProgram = nullptr;

@@ -298,4 +298,32 @@ TEST_F(AnimationPlayerTest, ATrackWhoseAnimationFailsToLoadEndsWhenPlayedOnce)
         AnimationPlayer().DestroyTrack(Case.m_pTrack);
     }
 }
+
+// A scene or an effect whose animation's name gave no file at all (a name
+// of no known type, an empty one) hands its track no animation: played
+// once, the track ends as one whose file failed, so that the cut-scene or
+// the effect waiting for it goes on. Looping, it plays on as ever.
+TEST_F(AnimationPlayerTest, ATrackGivenNoAnimationEndsWhenPlayedOnce)
+{
+    Engine::CSkeleton Skeleton;
+    struct CEndCounter : Engine::CAnimationTrack::TrackSubscriber
+    {
+        void Call(Engine::CAnimationTrack*) override { ++m_iEnds; }
+        int m_iEnds = 0;
+    };
+    for (const bool bLoop : {false, true})
+    {
+        SCOPED_TRACE(bLoop ? "looping" : "once");
+        CEndCounter Counter;
+        Engine::CAnimationTrack* pTrack = AnimationPlayer().CreateTrack(Skeleton.GetRoot(), {});
+        pTrack->RegisterToEventEnded(&Counter);
+        pTrack->Play(bLoop);
+        for (int i = 0; i < 3; ++i)
+            AnimationPlayer().Update(0.1f);
+        EXPECT_EQ(Counter.m_iEnds, bLoop ? 0 : 1);
+        EXPECT_EQ(pTrack->IsStopped(), !bLoop);
+        pTrack->UnregisterFromEventEnded(&Counter);
+        AnimationPlayer().DestroyTrack(pTrack);
+    }
+}
 } // namespace

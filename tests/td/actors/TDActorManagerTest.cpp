@@ -139,17 +139,17 @@ TEST_F(TDActorManagerTest, ATemplateOfNoKnownClassGivesNoActorAndIsReportedOnce)
     EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
-TEST_F(TDActorManagerTest, TemplateOfAnotherFamilyGivesNullAfterItsReport)
+TEST_F(TDActorManagerTest, TemplateOfAnotherFamilyGivesNullAndIsReportedOnce)
 {
-    // A creep template naming a tower class: the cast reports, no actor
-    // runs on an invalid template.
+    // A creep template naming a tower class: no actor runs on a template
+    // its class cannot read, and the file is named once.
+    TestSupport::CLogRecorder Log;
     const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Creep(Template("creep", "CannonTower"));
     EXPECT_EQ(m_Manager.CreateActor(Creep), nullptr);
-    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
     // The typed form passes the null on.
-    m_Reports.Clear();
     EXPECT_EQ(m_Manager.CreateActor<TD::CTower>(Creep), nullptr);
-    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
+    EXPECT_EQ(Log.Count("is a class made from another kind of template"), 1u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
     // A resource that is no actor template at all.
     m_Reports.Clear();
     EXPECT_EQ(m_Manager.CreateActor<TD::CCreep>(MakeAnimation("Data/Walk.ahsanimation", 1.0f)), nullptr);

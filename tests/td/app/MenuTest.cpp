@@ -1491,6 +1491,27 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
 
+// A level script whose global variable's initializer chooses a field runs
+// as the script is built, before its own field is entered: the choice is
+// carried out after that entry, as one made just after it (here, the field
+// begun again, as often as its script asks), never as another entry nested
+// inside it, which read and built the field again without end.
+TEST_F(LevelFilesOfTheirOwn, AFieldChosenWhileItsScriptIsBuiltIsChosenAfterItsEntry)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nbool g_bChosen = ChooseThisField();\n"
+           "bool ChooseThisField()\n{\n"
+           "    GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(0));\n"
+           "    return true;\n}\n";
+    ShowHomesteadAlone();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 3);
+    const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+    ASSERT_NE(pLevel, nullptr);
+    EXPECT_EQ(pLevel->GetLevelInfo()->GetShortName(), m_Harness.Game().GetStoryLine()->GetLevelInfo(0)->GetShortName());
+}
+
 // A template naming a class of actor the game does not make gives no actor:
 // the field plays on without it, and the log names the file.
 TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
@@ -1573,6 +1594,53 @@ INSTANTIATE_TEST_SUITE_P(
                     SFieldTemplateCase{"Cows", "Homestead", "Templates/Cow.ahscowtemplate", "Cow"},
                     SFieldTemplateCase{"Portals", "Stonefield", "Templates/Portal.ahsobstacletemplate", "Portal"}),
     [](const testing::TestParamInfo<SFieldTemplateCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// A field's own template naming a class the game makes, but from another
+// kind of template (a Barney file naming the portals' class, a portal file
+// naming Barney's), makes no actor either: the field is not entered.
+TEST_F(LevelFilesOfTheirOwn, AFieldTemplateNamingAClassOfAnotherFamilyKeepsTheFieldFromBeingEntered)
+{
+    const struct
+    {
+        const char* m_szLevel;
+        const char* m_szTemplate;
+        // Of one length: the file's header holds its size.
+        const char* m_szClass;
+        const char* m_szOther;
+    } kCases[] = {{"Homestead", "Barney.ahsbarneytemplate", "Barney", "Portal"},
+                  {"Stonefield", "Portal.ahsobstacletemplate", "Portal", "Barney"}};
+    ToLevels();
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szTemplate);
+        const std::string strPath = m_strData + "/Templates/" + Case.m_szTemplate;
+        std::string strWhole;
+        {
+            std::ifstream Whole(strPath, std::ios::binary);
+            strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+        }
+        const std::string strClass = std::string("ClassName ") + Case.m_szClass;
+        const size_t uAt = strWhole.find(strClass);
+        ASSERT_NE(uAt, std::string::npos);
+        const std::string strOriginal = strWhole;
+        strWhole.replace(uAt, strClass.size(), std::string("ClassName ") + Case.m_szOther);
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        const std::string strLevel = Case.m_szLevel;
+        for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/" + strLevel + ".ahslevel"}))
+            pLevel->Unlock();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        m_Harness.StepUntil([] { return false; }, 10);
+        EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+        ASSERT_NE(Screen("Levels"), nullptr);
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+                  "1. " + strLevel + " cannot be played: its level file is missing or damaged.");
+        EXPECT_TRUE(m_Harness.Log().Contains(std::string(Case.m_szTemplate) + " names the class"));
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strOriginal;
+    }
+}
 
 // A file of the game's resource paths that is not there is left out of a
 // field's files, for play to find missing. Asked for meanwhile and failed,
