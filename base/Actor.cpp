@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 namespace Base
 {
@@ -16,6 +18,37 @@ void PrefetchActorFields(const char* _pActor)
         __builtin_prefetch(_pActor + Offset);
     __builtin_prefetch(_pActor + sizeof(CActor) - 1);
 }
+
+// Actors are updated on the game thread only. Serials of walks handed out so
+// far, and the walk under way (0: none).
+uint64_t g_uWalkCount = 0;
+uint64_t g_uCurrentWalk = 0;
+
+// An update not called by a parent's walk starts a walk of its own, and the
+// walk around it goes on once it returns.
+class CWalkScope
+{
+public:
+    explicit CWalkScope(bool _bOwnWalk) : m_bOwnWalk(_bOwnWalk)
+    {
+        if (m_bOwnWalk)
+        {
+            m_uOuterWalk = g_uCurrentWalk;
+            g_uCurrentWalk = ++g_uWalkCount;
+        }
+    }
+    ~CWalkScope()
+    {
+        if (m_bOwnWalk)
+            g_uCurrentWalk = m_uOuterWalk;
+    }
+    CWalkScope(const CWalkScope&) = delete;
+    CWalkScope& operator=(const CWalkScope&) = delete;
+
+private:
+    bool m_bOwnWalk;
+    uint64_t m_uOuterWalk = 0;
+};
 } // namespace
 
 CActor::CActor()
@@ -346,9 +379,38 @@ void CActor::DestroyAllChildActors()
     DestroyIdleRetired();
 }
 
+void CActor::UpdateInWalk(CActor* _pChild, float _fDeltaTime, uint64_t _uWalk)
+{
+    if (_pChild->m_uWalkSerial == _uWalk)
+        return;
+    _pChild->m_uWalkSerial = _uWalk;
+    _pChild->m_bCalledByWalk = true;
+    _pChild->Update(_fDeltaTime);
+    // Not freed meanwhile: it was running. Cleared here too for an update
+    // that never reached this class's.
+    _pChild->m_bCalledByWalk = false;
+}
+
+void CActor::UpdateArriving(float _fDeltaTime, uint64_t _uWalk)
+{
+    // Handed here from a walk still under way, and not updated in this walk
+    // yet: not in this list until that walk ends, but this actor's to update.
+    // Each update may hand more over, or take them away: looked for anew.
+    for (;;)
+    {
+        const std::vector<CActor*>& Arriving = m_pPending->m_Arriving;
+        const auto oIter = std::find_if(Arriving.begin(), Arriving.end(),
+                                        [_uWalk](const CActor* _pChild) { return _pChild->m_uWalkSerial != _uWalk; });
+        if (oIter == Arriving.end())
+            return;
+        UpdateInWalk(*oIter, _fDeltaTime, _uWalk);
+    }
+}
+
 bool CActor::Update(float _fDeltaTime)
 {
     const CRunScope Running(*this);
+    const CWalkScope Walk(!std::exchange(m_bCalledByWalk, false));
     // Retired since the last update, perhaps from inside their own states.
     DestroyIdleRetired();
     if (!CStateMachine::Update(_fDeltaTime))
@@ -364,6 +426,7 @@ bool CActor::Update(float _fDeltaTime)
     // The node sits at the same place in every actor: a child's start is
     // found without reading its node.
     const std::ptrdiff_t NodeOffset = reinterpret_cast<const char*>(&m_Node) - reinterpret_cast<const char*>(this);
+    const uint64_t uWalk = g_uCurrentWalk;
     for (CActorNode* pNode = m_Node.GetFirstChild(); pNode != nullptr;)
     {
         const CActorNode* pNext = pNode->GetNextSibling();
@@ -382,13 +445,16 @@ bool CActor::Update(float _fDeltaTime)
                 __builtin_prefetch(*pSlot);
         }
         // One that left the list's owner (removed, destroyed or handed on)
-        // is not this walk's to update any more.
+        // is not this walk's to update any more; one handed here after its
+        // update in this walk has had it.
         CActor* pChild = pNode->m_Data;
         if (pChild->m_pParentActor == this)
-            pChild->Update(_fDeltaTime);
+            UpdateInWalk(pChild, _fDeltaTime, uWalk);
         // Read after the update: the child may have appended siblings.
         pNode = pNode->GetNextSibling();
     }
+    if (m_pPending != nullptr)
+        UpdateArriving(_fDeltaTime, uWalk);
     m_bUpdatingChildren = false;
     ApplyDeferredRemovals();
     DestroyIdleRetired();

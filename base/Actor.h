@@ -41,6 +41,11 @@ public:
     ~CActor() override;
 
     // False when inactive (the children are then not updated either).
+    // Called by anyone but its parent's walk, it starts a walk of its own,
+    // in which no actor is updated twice, whatever is handed where meanwhile:
+    // one handed on ahead of the walk after its update is not updated again,
+    // one handed on before its update is updated by its new parent's walk,
+    // and one handed to a parent the walk has passed waits for the next.
     bool Update(float _fDeltaTime) override;
 
     // The walk's list: a child that left during its parent's update stays
@@ -134,6 +139,9 @@ private:
     void DestroyOrRetire(CActor* _pChild);
     void DestroyIdleRetired();
     void ApplyDeferredRemovals();
+    // The walk's step for one child: updated unless this walk already did.
+    static void UpdateInWalk(CActor* _pChild, float _fDeltaTime, uint64_t _uWalk);
+    void UpdateArriving(float _fDeltaTime, uint64_t _uWalk);
 
     // Inside the actor rather than allocated apart: the parent's update walks
     // its children through their nodes, and a separate node was one more
@@ -143,8 +151,15 @@ private:
     CActor* m_pParentActor = nullptr;
     CArray<SRemoval> m_ChildrenToRemove;
     std::unique_ptr<SPending> m_pPending;
+    // The walk in which a parent's walk last updated this actor (0: none):
+    // one handed during a walk to a parent that walk has yet to reach has
+    // had its update of the frame.
+    uint64_t m_uWalkSerial = 0;
     uint32_t m_uRunDepth = 0;
     bool m_bToDelete = false;
     bool m_bUpdatingChildren = false;
+    // Set by the parent's walk for the call it makes: the update goes on
+    // with that walk instead of starting one.
+    bool m_bCalledByWalk = false;
 };
 } // namespace Base

@@ -6,9 +6,10 @@
 //
 // The figures count only when the frames did their work, checked untimed
 // after each run: the last frame recorded the background and one quad per
-// alien (and, flushed, replayed them all as draws), every alien moved and is
-// listed on the tile under it, and every scripted state ran once per actor
-// and frame. A run that fails its check fails the program.
+// alien, each with its material (and, flushed, replayed them all as draws),
+// every alien moved and is listed on the tile under it, and every scripted
+// state ran once per actor and frame. A run that fails its check fails the
+// program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 #include "bench/BenchSupport.h"
 #include "engine/animation/Joint.h"
 #include "engine/animation/Skeleton.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Viewport.h"
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/resources/data/SkinData.h"
@@ -61,7 +64,18 @@ public:
         for (uint8_t uRow = 0; uRow < Rows; ++uRow)
             for (uint8_t uColumn = 0; uColumn < Columns; ++uColumn)
                 Data->CreateTile(uRow, uColumn);
-        auto Material = TestSupport::MakePictureMaterial(Manager, "White", std::vector<uint8_t>(16, 255));
+        // The recording back end's textures keep their description and no
+        // pixels, so creating one with pixels reports no device texture: the
+        // material is made on the description alone.
+        auto Texture = Manager.GetOrCreateTexture("White.png");
+        Engine::CTextureDesc Desc;
+        Desc.m_Width = 2;
+        Desc.m_Height = 2;
+        Desc.m_Format = Engine::TextureFormat::RGBA;
+        Texture->Create(Desc, Engine::TextureUsage::Default);
+        auto Material = Manager.GetNamedResource<Engine::CMaterial>("White");
+        Material->SetUVMax(CFloat2(1.0f, 1.0f));
+        Material->SetDiffuse(Texture);
         Data->SetBackground(Material);
         Data->SetBackgroundSize(CFloat2(Tile * Columns, Tile * Rows));
         Data->SetLoaded();
@@ -92,6 +106,9 @@ public:
         m_Template->AddAnimation("Walk", Walk);
         m_Template->SetCollisionData(Collision);
         m_Template->SetLoaded();
+
+        m_Projection.SetOrthographic(Tile * Columns, -Tile * Rows, -1.0f, 1.0f);
+        m_View.SetTranslationMatrix(CFloat3(-Tile * Columns * 0.5f, -Tile * Rows * 0.5f, 0.0f));
 
         m_pMap = std::make_unique<TD::CMap>(Data, &m_Level);
         m_pMap->Activate();
@@ -151,6 +168,13 @@ public:
         m_Renderer.ClearCalls();
         m_Renderer.BeginFrame();
         Engine::CRenderTarget* pTarget = m_Renderer.GetDefaultTarget();
+        // The game's scene camera: one unit a pixel of the field, the origin
+        // at its top-left corner, y downwards. The frame begins with the
+        // targets' transformations reset, so it is set again each frame;
+        // without it the field lies outside the clip space and its meshes
+        // are rightly left out.
+        pTarget->SetProjectionTransformation(m_Projection);
+        pTarget->SetViewTransformation(m_View);
         m_pMap->Render(pTarget);
         if (_bFlush)
             m_Renderer.RenderTargets();
@@ -161,7 +185,9 @@ public:
     {
         size_t uTriangles = 0;
         for (const Engine::CRenderTarget::CMaterialBatch& Batch : m_Renderer.GetDefaultTarget()->GetBatches())
-            uTriangles += Batch.m_IndexCount / 3;
+            uTriangles += Batch.m_RenderMode == Engine::RenderMode::TriangleStrip
+                              ? (Batch.m_IndexCount >= 3 ? Batch.m_IndexCount - 2 : 0)
+                              : Batch.m_IndexCount / 3;
         return uTriangles;
     }
     // Triangles the back end was asked to draw since the last frame began.
@@ -188,6 +214,13 @@ public:
     // Empty when the last frame did its work; else what it missed.
     std::string CheckFrame(bool _bFlushed, const std::vector<CFloat2>& _Before) const
     {
+        // A field without its background or with pictures of no material
+        // would be counted alike, but measures less than the game draws.
+        if (m_uBackgroundTriangles == 0)
+            return "the field drew no background";
+        for (const Engine::CRenderTarget::CMaterialBatch& Batch : m_Renderer.GetDefaultTarget()->GetBatches())
+            if (!Batch.m_pMaterial.IsValidHandle())
+                return "the frame recorded a draw without its material";
         const size_t uExpected = m_uBackgroundTriangles + 2 * m_Aliens.size();
         const size_t uRecorded = RecordedTriangles();
         if (uRecorded != uExpected)
@@ -235,6 +268,8 @@ public:
     Engine::CTypedResourceHandle<TD::CCreepTemplate> m_Template;
     std::unique_ptr<TD::CMap> m_pMap;
     std::vector<SAlien> m_Aliens;
+    Maths::CTransformation m_Projection;
+    Maths::CTransformation m_View;
     size_t m_uBackgroundTriangles = 0;
     size_t m_uBackgroundDraws = 0;
 };

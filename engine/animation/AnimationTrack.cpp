@@ -16,6 +16,16 @@ bool CAnimationTrack::Update(float _fDeltaTime)
     if (!CActor::Update(_fDeltaTime))
         return false;
     const CAnimation* pAnimation = m_Animation.Get();
+    // An animation whose file failed never arrives, nor does one whose name
+    // gave no file at all (a scene's or an effect's of no known type):
+    // played once, the track ends now and tells it, as one that has played,
+    // so that whoever waits for its end goes on. A looping one never ends
+    // anyway.
+    if (!m_bLoop && (pAnimation == nullptr || (pAnimation->IsLoadFailed() && !pAnimation->IsLoaded())))
+    {
+        Stop();
+        return true;
+    }
     if (pAnimation == nullptr || !pAnimation->IsLoaded() || m_pRootJoint == nullptr)
         return false;
 

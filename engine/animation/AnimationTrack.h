@@ -73,8 +73,8 @@ public:
     void RegisterToEventLooped(TrackSubscriber* _pSubscriber) { m_EventLooped.AddSubscriber(_pSubscriber); }
     void UnregisterFromEventLooped(TrackSubscriber* _pSubscriber) { m_EventLooped.RemoveSubscriber(_pSubscriber); }
 
-    // Applies every due key, then raises every due message. A missing joint
-    // is fatal.
+    // Applies every due key, then raises every due message. A key whose
+    // joint is missing is told once and skipped.
     void UpdateKeys();
 
     // True while one of the track's events is being raised: a subscriber

@@ -191,43 +191,67 @@ void CCompositeController::OnTrackEnded(CAnimationTrack* _pTrack)
         RemoveChild(pChild);
 }
 
-void CCompositeController::OnTrackMessage(CAnimationTrack* /*_pTrack*/, const CAnimationMessage& _Message)
+void CCompositeController::OnTrackMessage(CAnimationTrack* _pTrack, const CAnimationMessage& _Message)
 {
     // Imports and child animations belong to the first pass: a looping
     // animation would otherwise import its children again at every wrap.
     if (!m_bLooped && _Message.m_TypeID == ImportMessageType)
     {
-        Import(_Message.m_ResourceUsed, Base::CHierarchicalName(Parameter(_Message, 1)), Parameter(_Message, 2));
+        Import(_Message.m_ResourceUsed, Base::CHierarchicalName(Parameter(_Message, 1)), Parameter(_Message, 2),
+               _pTrack);
         return;
     }
     if (!m_bLooped && _Message.m_TypeID == SetAnimationMessageType)
     {
         SetChildAnimation(_Message.m_ResourceUsed, Base::ConvertToBool(Parameter(_Message, 1)),
-                          Base::ConvertToBool(Parameter(_Message, 2)), Parameter(_Message, 3));
+                          Base::ConvertToBool(Parameter(_Message, 2)), Parameter(_Message, 3),
+                          _pTrack);
         return;
     }
     m_EventAnimationMessage.Call(_Message);
 }
 
+Base::CString CCompositeController::DescribeSource(const CAnimationTrack* _pTrack) const
+{
+    const CAnimation* pAnimation = _pTrack != nullptr ? _pTrack->GetAnimation().Get() : nullptr;
+    const CCompositeControllerData* pData = m_Data.Get();
+    return " (in " + (pAnimation != nullptr ? pAnimation->GetName() : Base::CString("an animation")) +
+           " played on " + (pData != nullptr ? pData->GetName() : Base::CString("a controller")) + ")";
+}
+
+void CCompositeController::TellOnce(const char* _szExpression, const Base::CString& _strMessage,
+                                    const CAnimationTrack* _pSource)
+{
+    const Base::CString strReport = _strMessage + DescribeSource(_pSource);
+    // A replayed animation meets the same fault again and again.
+    if (!m_ToldFaults.insert(strReport).second)
+        return;
+    Base::AssertMsg(false, _szExpression, strReport.c_str(), "", 0);
+}
+
 void CCompositeController::Import(const CTypedResourceHandle<CCompositeControllerData>& _controllerData,
-                                  const Base::CHierarchicalName& _JointPath, const Base::CString& _strInstanceName)
+                                  const Base::CHierarchicalName& _JointPath, const Base::CString& _strInstanceName,
+                                  const CAnimationTrack* _pSource)
 {
     // Everything is checked before the child is made, so a refused import
-    // leaves the joints and the children as they were.
+    // leaves the joints and the children as they were. What the message
+    // names comes from a file: an animation made for another skin, or a
+    // damaged one, is told and the import skipped; play goes on.
     Base::Assert(_controllerData.IsValidHandle(), "_controllerData.IsValidHandle()", "", 0);
     if (!_controllerData.IsValidHandle() || m_pSkeleton == nullptr)
         return;
     CJoint* pJoint = m_pSkeleton->GetRoot()->FindJointByPath(_JointPath);
     if (pJoint == nullptr)
     {
-        const Base::CString strMessage = "Unkown joint name '" + _JointPath.GetName() + "' in Import Message ";
-        Base::FatalError("pJoint", strMessage.c_str());
+        TellOnce("pJoint", "Unkown joint name '" + _JointPath.GetName() + "' in Import Message", _pSource);
+        return;
     }
     if (!_strInstanceName.empty() && m_NamedChildren.find(_strInstanceName) != m_NamedChildren.end())
     {
-        const Base::CString strMessage =
-            "An element imported named '" + _strInstanceName + "' already exist in the controller!";
-        Base::FatalError("m_NamedChildren.Find(_strInstanceName) == m_NamedChildren.End()", strMessage.c_str());
+        TellOnce("m_NamedChildren.Find(_strInstanceName) == m_NamedChildren.End()",
+                 "An element imported named '" + _strInstanceName + "' already exist in the controller!",
+                 _pSource);
+        return;
     }
 
     CCompositeController* pChild = CreateFromData(_controllerData);
@@ -245,13 +269,19 @@ void CCompositeController::Import(const CTypedResourceHandle<CCompositeControlle
 }
 
 void CCompositeController::SetChildAnimation(const CTypedResourceHandle<CAnimation>& _pAnimationHandle, bool _bLoop,
-                                             bool _bDestroyAtEnd, const Base::CString& _strInstanceName)
+                                             bool _bDestroyAtEnd, const Base::CString& _strInstanceName,
+                                             const CAnimationTrack* _pSource)
 {
     Base::Assert(_pAnimationHandle.IsValidHandle(), "_pAnimationHandle.IsValidHandle()", "", 0);
     if (!_pAnimationHandle.IsValidHandle())
         return;
+    // Which children exist depends on what this controller played before,
+    // so a file cannot be refused for naming one: told, and nothing starts.
     if (m_Children.IsEmpty())
-        Base::FatalError("m_Children.GetSize() > 0", "Animation message sent but no skin has been imported");
+    {
+        TellOnce("m_Children.GetSize() > 0", "Animation message sent but no skin has been imported", _pSource);
+        return;
+    }
 
     CCompositeController* pChild = m_Children[m_Children.GetSize() - 1];
     if (!_strInstanceName.empty())
@@ -259,9 +289,10 @@ void CCompositeController::SetChildAnimation(const CTypedResourceHandle<CAnimati
         pChild = GetNamedChild(_strInstanceName);
         if (pChild == nullptr)
         {
-            const Base::CString strMessage =
-                "SetAnim message did not found element imported with the name '" + _strInstanceName + "'";
-            Base::FatalError("oIter != m_NamedChildren.End()", strMessage.c_str());
+            TellOnce("oIter != m_NamedChildren.End()",
+                     "SetAnim message did not found element imported with the name '" + _strInstanceName + "'",
+                     _pSource);
+            return;
         }
     }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "base/Array.h"
 #include "base/Event.h"
@@ -96,10 +97,19 @@ private:
     void OnTrackEnded(CAnimationTrack* _pTrack);
     void OnTrackLooped(CAnimationTrack* _pTrack);
 
+    // _pSource is the track that raised the message: the reports name its
+    // animation.
     void Import(const CTypedResourceHandle<CCompositeControllerData>& _controllerData,
-                const Base::CHierarchicalName& _JointPath, const Base::CString& _strInstanceName);
+                const Base::CHierarchicalName& _JointPath, const Base::CString& _strInstanceName,
+                const CAnimationTrack* _pSource);
     void SetChildAnimation(const CTypedResourceHandle<CAnimation>& _pAnimationHandle, bool _bLoop,
-                           bool _bDestroyAtEnd, const Base::CString& _strInstanceName);
+                           bool _bDestroyAtEnd, const Base::CString& _strInstanceName,
+                           const CAnimationTrack* _pSource);
+    // " (in <animation> played on <this controller's data>)".
+    Base::CString DescribeSource(const CAnimationTrack* _pTrack) const;
+    // Reports a fault of the data, with its source, once in this
+    // controller's life.
+    void TellOnce(const char* _szExpression, const Base::CString& _strMessage, const CAnimationTrack* _pSource);
     void RemoveChild(CCompositeController* _pChild);
 
     CSkeleton* m_pSkeleton = nullptr;
@@ -115,6 +125,7 @@ private:
     Base::CArray<CCompositeController*> m_Children;
     std::map<CAnimationTrack*, CCompositeController*> m_PlayingAnimations;
     std::map<Base::CString, CCompositeController*> m_NamedChildren;
+    std::set<Base::CString> m_ToldFaults;
     bool m_bLooped = false;
     bool m_bDestroyAtEnd = false;
 };

@@ -533,19 +533,33 @@ void CTDActor::SpawnGeneratedActor()
 
 void CTDActor::ChangeState(const Base::CString& _strScriptClass)
 {
+    Scripting::CBaseScriptProgram* pProgram = GetLevelProgram();
+    if (pProgram == nullptr)
+    {
+        Scripting::RefuseScriptArgument("ChangeState", "state \"" + _strScriptClass + "\"",
+                                        "the actor's level has no script program");
+        return;
+    }
     if (!CheckScriptStateName(_strScriptClass, "ChangeState"))
         return;
     CTDActorScriptedStateParams Params(_strScriptClass);
-    Params.m_pProgram = GetLevelProgram();
+    Params.m_pProgram = pProgram;
     Base::CStateMachine::ChangeState<CTDActorScriptedState>(Params);
 }
 
 void CTDActor::PushState(const Base::CString& _strScriptClass)
 {
+    Scripting::CBaseScriptProgram* pProgram = GetLevelProgram();
+    if (pProgram == nullptr)
+    {
+        Scripting::RefuseScriptArgument("PushState", "state \"" + _strScriptClass + "\"",
+                                        "the actor's level has no script program");
+        return;
+    }
     if (!CheckScriptStateName(_strScriptClass, "PushState"))
         return;
     CTDActorScriptedStateParams Params(_strScriptClass);
-    Params.m_pProgram = GetLevelProgram();
+    Params.m_pProgram = pProgram;
     Base::CStateMachine::PushState<CTDActorScriptedState>(Params);
 }
 
@@ -563,9 +577,6 @@ bool CTDActor::CheckScriptStateName(const Base::CString& _strScriptClass, const 
 Scripting::CBaseScriptProgram* CTDActor::GetLevelProgram() const
 {
     IMapLevel* pLevel = m_pMap != nullptr ? m_pMap->GetLevel() : nullptr;
-    Scripting::CBaseScriptProgram* pProgram = pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
-    if (pProgram == nullptr)
-        Base::FatalError("m_pMap->GetLevel()->GetCurrentProgram()", "Cannot play the level without a script");
-    return pProgram;
+    return pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
 }
 } // namespace TD

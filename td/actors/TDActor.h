@@ -239,7 +239,8 @@ protected:
     void SetRenderKey(uint32_t _uKey) { m_uRenderKey = _uKey; }
 
 private:
-    // Fatal when the level has no script program.
+    // Null when the actor is on no level or its level has no script program
+    // (ChangeState and PushState then refuse the state).
     Scripting::CBaseScriptProgram* GetLevelProgram() const;
     // Into the collision data's coordinates.
     CFloat2 ToCollisionSpace() const;

@@ -1,7 +1,9 @@
 #include "td/actors/TDActorManager.h"
 
+#include "base/Logger.h"
 #include "td/actors/FamilyFactories.h"
 #include "td/actors/GameServices.h"
+#include "td/data/DataReading.h"
 
 namespace TD
 {
@@ -77,7 +79,42 @@ std::unique_ptr<CTDActor> CTDActorManager::CreateActor(const Engine::CTypedResou
     const CTDActorTemplate* pTemplate = _Template.Get();
     if (pTemplate == nullptr)
         return nullptr;
-    return RequireFactory(pTemplate->GetClassName())->Create(_Template);
+    CTDActorFactory* pFactory = FindFactory(Base::CCRCString(pTemplate->GetClassName()));
+    if (pFactory == nullptr)
+    {
+        RefuseTemplate(*pTemplate, "its \"ClassName\" \"" + pTemplate->GetClassName() +
+                                       "\" is no class of actor the game makes");
+        return nullptr;
+    }
+    if (!pFactory->Takes(*pTemplate))
+    {
+        RefuseTemplate(*pTemplate, "its \"ClassName\" \"" + pTemplate->GetClassName() +
+                                       "\" is a class made from another kind of template");
+        return nullptr;
+    }
+    return pFactory->Create(_Template);
+}
+
+Base::CString CTDActorManager::FindWhyNoActorComes(const CTDActorTemplate& _Template) const
+{
+    const CTDActorFactory* pFactory = FindFactory(Base::CCRCString(_Template.GetClassName()));
+    if (pFactory == nullptr)
+        return DataFile::NameOf(_Template) + " names the class \"" + _Template.GetClassName() +
+               "\" (\"ClassName\"), of which the game makes no actor";
+    if (!pFactory->Takes(_Template))
+        return DataFile::NameOf(_Template) + " names the class \"" + _Template.GetClassName() +
+               "\" (\"ClassName\"), which the game makes from another kind of template";
+    return Base::CString();
+}
+
+void CTDActorManager::RefuseTemplate(const CTDActorTemplate& _Template, const Base::CString& _strWhy)
+{
+    // A wave spawns the same template again and again: said once.
+    const Base::CString strFile = DataFile::NameOf(_Template);
+    if (!m_RefusedTemplates.insert(strFile).second)
+        return;
+    Base::CLogger::GetInstance().Log("Actor template " + strFile + " makes no actor: " + _strWhy,
+                                     Base::LogLevel::Error);
 }
 
 void CTDActorManager::DestroyActor(std::unique_ptr<CTDActor> _pActor)

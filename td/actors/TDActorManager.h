@@ -1,8 +1,10 @@
 // Makes the map's actors from their templates: the template's "ClassName"
 // picks one factory, keyed by the CRC of the name. The game registers the
 // factories of its actor kinds at start-up (each family adds its own as it
-// exists) and destroys them at release. A class name without a factory is
-// fatal, as is destroying an actor through the factory of another class.
+// exists) and destroys them at release. A template whose class name has no
+// factory, or that makes an actor of another kind than its caller's, is
+// data that gives no actor: reported once naming its file. Destroying an
+// actor through the factory of another class is fatal (the manager made it).
 // What it makes belongs to the caller until an actor of the tree adopts it;
 // every actor is put on a field the one way PlaceActor shows.
 #pragma once
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "base/Assert.h"
 #include "base/CRC32.h"
@@ -32,6 +35,9 @@ public:
     // Inactive, without map or state; null when the template is not of the
     // family's template class (reported by the handle's cast).
     virtual std::unique_ptr<CTDActor> Create(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template) = 0;
+    // Whether the template is of the family's template class, as Create
+    // needs it.
+    virtual bool Takes(const CTDActorTemplate& _Template) const = 0;
     // Deletes the actor; null is ignored, an actor of another class than the
     // factory's is fatal.
     virtual void Destroy(std::unique_ptr<CTDActor> _pActor) = 0;
@@ -60,6 +66,10 @@ public:
         if (!Typed.IsValidHandle())
             return nullptr;
         return std::make_unique<TActor>(Engine::CTypedResourceHandle<TPassed>(Typed));
+    }
+    bool Takes(const CTDActorTemplate& _Template) const override
+    {
+        return _Template.IsTypeOf(TTemplate::GetStaticType());
     }
     void Destroy(std::unique_ptr<CTDActor> _pActor) override
     {
@@ -174,18 +184,24 @@ public:
     CTDActorFactory* FindFactory(const Base::CCRCString& _ClassName) const;
     size_t GetFactoryCount() const { return m_Factories.size(); }
 
-    // By the template's class name; a name without a factory is fatal
-    // ("No Factory found for actor " and the name). Null for an invalid
-    // template, and for one of another family than its class's.
+    // By the template's class name. Null for an invalid template, for one of
+    // another family than its class's, and for a class name without a
+    // factory (reported once, naming the template's file).
     std::unique_ptr<CTDActor> CreateActor(const Engine::CTypedResourceHandle<CTDActorTemplate>& _Template);
+    // Empty when the template's class name has a factory; else why it makes
+    // no actor, naming its file: for a field that checks its own templates
+    // before it is entered.
+    Base::CString FindWhyNoActorComes(const CTDActorTemplate& _Template) const;
     // An actor its caller holds, given back: deleted through the factory of
-    // its template's class name (fatal without one, as above); null is
-    // ignored. An actor of the tree leaves through CTDActor::Despawn.
+    // its template's class name (fatal without one: the manager made none
+    // such); null is ignored. An actor of the tree leaves through CTDActor::Despawn.
     void DestroyActor(std::unique_ptr<CTDActor> _pActor);
 
-    // The created actor must be a T (fatal otherwise); null passes. A handle
-    // of a resource that is no actor template is reported by the cast and
-    // gives null.
+    // The created actor must be a T: one of another kind (its template's
+    // class fits the template but not the use) is given back and null
+    // returned, the template reported once. Null passes. A handle of a
+    // resource that is no actor template is reported by the cast and gives
+    // null.
     template <class T>
     std::unique_ptr<T> CreateActor(const Engine::CResourceHandle& _Template)
     {
@@ -194,7 +210,12 @@ public:
         if (pActor == nullptr)
             return nullptr;
         if (!pActor->IsTypeOf(T::GetStaticType()))
-            Base::FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
+        {
+            RefuseTemplate(*Typed, "its \"ClassName\" \"" + Typed->GetClassName() +
+                                       "\" is a kind of actor that does not fit where the template is used");
+            DestroyActor(std::move(pActor));
+            return nullptr;
+        }
         return std::unique_ptr<T>(static_cast<T*>(pActor.release()));
     }
 
@@ -210,8 +231,11 @@ public:
 
 private:
     CTDActorFactory* RequireFactory(const Base::CString& _strClassName) const;
+    // Logged the first time the template's file gives no actor.
+    void RefuseTemplate(const CTDActorTemplate& _Template, const Base::CString& _strWhy);
 
     std::map<Base::CCRCString, std::unique_ptr<CTDActorFactory>> m_Factories;
+    std::set<Base::CString> m_RefusedTemplates;
     CTDActorManager* m_pPrevious;
 };
 } // namespace TD

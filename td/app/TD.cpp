@@ -26,6 +26,8 @@
 #include "engine/render/Texture.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/Program.h"
+#include "engine/resources/data/ScriptCompiler.h"
+#include "engine/resources/data/ScriptProject.h"
 #include "engine/sound/DirectSSoundPlayer.h"
 #include "game/progression/ProgressionStep.h"
 #include "gui/core/GuiManager.h"
@@ -172,6 +174,19 @@ public:
     ~CTeardownScope() { --m_Game.m_uTeardownDepth; }
     CTeardownScope(const CTeardownScope&) = delete;
     CTeardownScope& operator=(const CTeardownScope&) = delete;
+
+private:
+    CTD& m_Game;
+};
+
+// Held while a field's script is built before the field is entered.
+class CTD::CScriptBuildScope
+{
+public:
+    explicit CScriptBuildScope(CTD& _Game) : m_Game(_Game) { ++m_Game.m_uScriptBuildDepth; }
+    ~CScriptBuildScope() { --m_Game.m_uScriptBuildDepth; }
+    CScriptBuildScope(const CScriptBuildScope&) = delete;
+    CScriptBuildScope& operator=(const CScriptBuildScope&) = delete;
 
 private:
     CTD& m_Game;
@@ -362,6 +377,7 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     m_pSceneCamera2D.reset();
     m_SplashScreenMaterials.clear();
     m_FieldFiles.clear();
+    ReleaseFieldProgram();
 }
 
 void CTD::Release()
@@ -566,6 +582,8 @@ bool CTD::PlaysItsLevelFile(const CLevel& _Level)
 
 Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& _LevelInfo)
 {
+    // A program compiled for a level that never started is let go.
+    ReleaseFieldProgram();
     // Without its file the level stays empty, for data given in code.
     if (!CheckLevelFile(_LevelInfo))
         return {};
@@ -608,7 +626,7 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
                 }
             }
             if (bRead && Level.GetScriptProjectFileName().IsValid())
-                bRead = ReadNow(Level.GetScriptProjectFileName());
+                bRead = ReadNow(Level.GetScriptProjectFileName()) && CompileFieldScript(FieldFiles.back(), strWhy);
             // Read whole, it may still lack what setting the field up needs.
             if (const Base::CString strLacks = CLevel::FindWhatTheDataLacks(Level); bRead && !strLacks.empty())
             {
@@ -624,6 +642,7 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
     }
     if (!bRead)
     {
+        ReleaseFieldProgram();
         const Engine::IResource* pInfoData = _LevelInfo.GetLevelInfoData().GetResource();
         Base::CLogger::GetInstance().Log(
             "Level file cannot be loaded: " + _LevelInfo.GetStepFileName().GetFullFileName() + ", named by " +
@@ -634,6 +653,53 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
     }
     m_FieldFiles = std::move(FieldFiles);
     return Data;
+}
+
+bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy)
+{
+    Engine::CScriptCompiler* pCompiler = GetScriptCompiler();
+    const Engine::IResource* pResource = _Project.GetResource();
+    if (pCompiler == nullptr || pResource == nullptr)
+        return true;
+    const Base::CString strFile = DataFile::NameOf(*pResource);
+    if (!pResource->IsTypeOf(Engine::CScriptProject::GetStaticType()))
+    {
+        _strWhy = "its script project " + strFile + " is a file of another kind";
+        return false;
+    }
+    const Engine::CTypedResourceHandle<Engine::CScriptProject> Project(_Project);
+    // A program of that name still held (by a level let go while busy) has
+    // run: it is only asked whether it compiled, and the level makes its
+    // own once it has gone.
+    const bool bHeld = pCompiler->HasProgram(Project->GetName());
+    Engine::CProgram* pProgram = nullptr;
+    {
+        // The script's global variables are set as it is built, and what
+        // they call runs then, inside this level change: a level chosen or
+        // left there is asked for after it, as during a teardown, and no
+        // field is read (nor its script built again) under this one.
+        const CTeardownScope Building(*this);
+        const CScriptBuildScope Build(*this);
+        pProgram = pCompiler->GetProgram(Project);
+    }
+    if (pProgram == nullptr || !pProgram->IsCompiled())
+    {
+        pCompiler->ReleaseProgram(pProgram);
+        _strWhy = "its script project " + strFile + " does not compile (the compiler's messages are above)";
+        return false;
+    }
+    if (bHeld)
+        pCompiler->ReleaseProgram(pProgram);
+    else
+        m_pFieldProgram = pProgram;
+    return true;
+}
+
+void CTD::ReleaseFieldProgram()
+{
+    Engine::CProgram* pProgram = std::exchange(m_pFieldProgram, nullptr);
+    if (Engine::CScriptCompiler* pCompiler = GetScriptCompiler(); pCompiler != nullptr && pProgram != nullptr)
+        pCompiler->ReleaseProgram(pProgram);
 }
 
 void CTD::ChangeCurrentLevel(CLevel* _pLevel)
@@ -655,8 +721,9 @@ bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
     if (IsTearingDownLevel())
     {
         // Told now whether the field can be entered; entered after the
-        // teardown.
-        if (_pLevelInfo != nullptr && !LoadLevelFile(*_pLevelInfo).IsValidHandle())
+        // teardown. Asked while a field's script is built, it is read only
+        // then: read now, it would take the place of the field being read.
+        if (_pLevelInfo != nullptr && m_uScriptBuildDepth == 0 && !LoadLevelFile(*_pLevelInfo).IsValidHandle())
             return false;
         AskAfterTeardown(SAskedLevelChange::EKind::Enter, _pLevelInfo);
         return true;
@@ -706,14 +773,22 @@ void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 
 void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data)
 {
+    // Taken before the teardown, whose handlers may read another field.
+    Engine::CProgram* pProgram = std::exchange(m_pFieldProgram, nullptr);
     m_bWasLoading = true;
     DestroyCurrentLevel();
     Base::CActor* pRoot = GetRootActor();
     if (pRoot == nullptr || _pLevelInfo == nullptr)
+    {
+        if (Engine::CScriptCompiler* pCompiler = GetScriptCompiler(); pCompiler != nullptr && pProgram != nullptr)
+            pCompiler->ReleaseProgram(pProgram);
         return;
+    }
     // Asked for before the level changes, so that the loads this level
     // change waits for, and ends with one LoadEnded, are the level's own.
-    CLevel* pLevel = pRoot->AddChildActor(std::make_unique<CLevel>(_pLevelInfo, _Data));
+    auto pNew = std::make_unique<CLevel>(_pLevelInfo, _Data);
+    pNew->TakeCompiledProgram(pProgram);
+    CLevel* pLevel = pRoot->AddChildActor(std::move(pNew));
     if (Engine::CDisplayTree* pTree = GetDisplayTree(); pTree != nullptr && pLevel != nullptr)
         pTree->GetRoot()->m_Data = pLevel->GetRenderable();
     ChangeCurrentLevel(pLevel);
@@ -917,6 +992,14 @@ void CTD::DoResume()
 
 void CTD::DoEndLevel()
 {
+    // Left for no level since it was asked (in the same frame): nothing is
+    // left to end.
+    if (m_pCurrentLevel == nullptr)
+    {
+        m_bEndLevelRequested = false;
+        m_bRestartLevelRequested = false;
+        return;
+    }
     const CLevelChangeScope Change(*this);
     Base::Assert(m_pCurrentLevel != nullptr && m_bEndLevelRequested, "GetCurrentLevel() && m_bEndLevelRequested", "",
                  0);
@@ -947,6 +1030,12 @@ void CTD::DoEndLevel()
 
 void CTD::DoRestartLevel()
 {
+    // Left for no level since it was asked: nothing is left to begin again.
+    if (m_pCurrentLevel == nullptr)
+    {
+        m_bRestartLevelRequested = false;
+        return;
+    }
     const CLevelChangeScope Change(*this);
     Base::Assert(m_pCurrentLevel != nullptr && m_bRestartLevelRequested,
                  "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);

@@ -214,6 +214,7 @@ private:
     };
     class CLevelChangeScope;
     class CTeardownScope;
+    class CScriptBuildScope;
     bool IsTearingDownLevel() const { return m_uTeardownDepth != 0; }
     void AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo = nullptr);
     void ApplyLevelChangeAsked(const SAskedLevelChange& _Asked);
@@ -225,6 +226,11 @@ private:
     // invalid when CheckLevelFile fails or any of those fails to load
     // (logged, naming the info and the file).
     Engine::CTypedResourceHandle<CLevelData> LoadLevelFile(const CTDLevelInfo& _LevelInfo);
+    // The level's script project, read, compiled before the field is
+    // entered: false, with why, when it does not compile. The program made
+    // for it is kept for the level that starts next (m_pFieldProgram).
+    bool CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy);
+    void ReleaseFieldProgram();
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);
 
@@ -251,6 +257,7 @@ private:
     Base::CActsAfter<SAskedLevelChange> m_LevelChangesAsked{
         [this](SAskedLevelChange& _Asked) { ApplyLevelChangeAsked(_Asked); }};
     uint32_t m_uTeardownDepth = 0;
+    uint32_t m_uScriptBuildDepth = 0;
     std::unique_ptr<CTDActorManager> m_pActorManager;
     // Filled by the game-scripts step; the compiler counts it.
     Engine::CProgram* m_pGameScriptProgram = nullptr;
@@ -274,6 +281,9 @@ private:
     // The files of the field being entered that its level asks for only
     // once it has its data, read ahead and held until it has asked.
     std::vector<Engine::CResourceHandle> m_FieldFiles;
+    // Its script's program, compiled and never run, handed to its level;
+    // the compiler counts it.
+    Engine::CProgram* m_pFieldProgram = nullptr;
     std::vector<Base::CFileName> m_SplashScreenNames;
     std::vector<Engine::CTypedResourceHandle<Engine::CMaterial>> m_SplashScreenMaterials;
     float m_fSplashScreenDelay = 0.0f;

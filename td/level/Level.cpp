@@ -191,6 +191,8 @@ CLevel::~CLevel()
     if (m_PendingScene.IsValidHandle())
         m_PendingScene.GetResource()->UnregisterFromEventLoaded(&m_SceneSubscriber);
     Stop();
+    // A level never started kept what it was given.
+    ReleaseCompiledProgram();
     // The actors go while the field they stand on is whole.
     DestroyAllChildActors();
     m_pBarney.reset();
@@ -216,18 +218,35 @@ Base::CString CLevel::FindWhatTheDataLacks(const CLevelData& _Data)
         return "it names no \"BarneyTemplate\"";
     if (_Data.GetZapperAvailability() && !_Data.GetZapperTemplate().IsValidHandle())
         return "\"UseZapper\" is set, and it names no \"ZapperTemplate\"";
+    // The field's own actors: without them it cannot be played, where an
+    // alien or an object that comes to nothing in play is only left out.
+    const CTDActorManager* pManager = GetGameServices().GetActorManager();
+    const auto WhyNoActorComes = [pManager](const Engine::CResourceHandle& _Template) {
+        const auto* pTemplate = Base::DynamicCast<CTDActorTemplate>(_Template.GetResource());
+        return pManager != nullptr && pTemplate != nullptr && pTemplate->IsLoaded()
+                   ? pManager->FindWhyNoActorComes(*pTemplate)
+                   : Base::CString();
+    };
+    for (const Engine::CResourceHandle* pTemplate :
+         {static_cast<const Engine::CResourceHandle*>(&_Data.GetBarneyTemplate()),
+          static_cast<const Engine::CResourceHandle*>(&_Data.GetCowTemplate())})
+        if (Base::CString strWhy = WhyNoActorComes(*pTemplate); !strWhy.empty())
+            return strWhy;
     const CMapData* pMap = _Data.GetMapData().Get();
-    if (_Data.GetPortalTemplate().IsValidHandle() || pMap == nullptr || !pMap->IsLoaded())
+    if (pMap == nullptr || !pMap->IsLoaded())
         return Base::CString();
     // As the field places its objects: a tile's other objects come first.
     for (uint32_t uRow = 0; uRow < pMap->GetRowCount(); ++uRow)
         for (uint32_t uColumn = 0; uColumn < pMap->GetColumnCount(); ++uColumn)
         {
             const CTile* pTile = pMap->GetTile(static_cast<uint8_t>(uRow), static_cast<uint8_t>(uColumn));
-            if (pTile != nullptr && pTile->HasFlag(CTileFlag::PortalDummy()) &&
-                !pTile->HasFlag(CTileFlag::Haystack()) && !pTile->HasFlag(CTileFlag::GrownMushrooms()) &&
-                !pTile->HasFlag(CTileFlag::Mushrooms()) && !pTile->HasFlag(CTileFlag::Rock()))
+            if (pTile == nullptr || !pTile->HasFlag(CTileFlag::PortalDummy()) ||
+                pTile->HasFlag(CTileFlag::Haystack()) || pTile->HasFlag(CTileFlag::GrownMushrooms()) ||
+                pTile->HasFlag(CTileFlag::Mushrooms()) || pTile->HasFlag(CTileFlag::Rock()))
+                continue;
+            if (!_Data.GetPortalTemplate().IsValidHandle())
                 return "its map has portals, and it names no \"PortalTemplate\"";
+            return WhyNoActorComes(_Data.GetPortalTemplate());
         }
     return Base::CString();
 }
@@ -502,19 +521,41 @@ void CLevel::LaunchScript()
         m_ScriptProject = Engine::GetResourceManager().LoadResource(m_LevelData->GetScriptProjectFileName());
 }
 
+void CLevel::TakeCompiledProgram(Engine::CProgram* _pProgram)
+{
+    ReleaseCompiledProgram();
+    m_pCompiledProgram = _pProgram;
+}
+
+void CLevel::ReleaseCompiledProgram()
+{
+    Engine::CProgram* pProgram = std::exchange(m_pCompiledProgram, nullptr);
+    if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler(); pCompiler != nullptr)
+        pCompiler->ReleaseProgram(pProgram);
+}
+
 void CLevel::CreateProgram()
 {
     Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler();
     if (pCompiler == nullptr)
         return;
     const Base::CString strFile = m_ScriptProject->GetFileName().GetFullFileName();
-    m_pLevelProgram = pCompiler->GetProgram(m_ScriptProject);
-    if (m_pLevelProgram == nullptr)
-        Base::FatalError("m_pLevelProgram", ("Unable to create level script program (" + strFile + ")").c_str());
+    m_pLevelProgram = m_pCompiledProgram != nullptr ? std::exchange(m_pCompiledProgram, nullptr)
+                                                    : pCompiler->GetProgram(m_ScriptProject);
+    // The game compiles the script before the field is entered, and enters
+    // no field whose script does not compile: this one changed since. The
+    // field plays on without it, as it would have with none.
+    if (m_pLevelProgram == nullptr || !m_pLevelProgram->IsCompiled())
+    {
+        pCompiler->ReleaseProgram(std::exchange(m_pLevelProgram, nullptr));
+        m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
+        Base::CLogger::GetInstance().Log("The level script " + strFile +
+                                             " does not compile (the compiler's messages are above): " +
+                                             GetLevelDataFileName().GetFullFileName() + " plays without it",
+                                         Base::LogLevel::Error);
+        return;
+    }
     m_pCurrentProgram = Base::DynamicCast<Scripting::CBaseScriptProgram>(m_pLevelProgram, true);
-    if (!m_pLevelProgram->IsCompiled())
-        Base::FatalError("m_pLevelProgram->IsCompiled()",
-                         ("Unable to compile script program, check for compile errors (" + strFile + ")").c_str());
     m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
     if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
@@ -640,7 +681,8 @@ void CLevel::DestroyShip()
 
 void CLevel::Start()
 {
-    if (m_bStarted || m_bTornDown || m_bDiscarded)
+    // An ended level plays no more: its end screen is up, or it goes.
+    if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())
@@ -989,6 +1031,7 @@ void CLevel::Stop()
     DestroyBarn();
 
     m_ScriptProject = Engine::CTypedResourceHandle<Engine::CScriptProject>();
+    ReleaseCompiledProgram();
     if (m_pLevelProgram != nullptr)
     {
         if (m_pCurrentProgram != nullptr)

@@ -234,6 +234,10 @@ public:
     Base::CActor* AsActor() override { return this; }
     void AddToCurrentAssault(CMapActor* _pCreep) override;
     void SetCurrentProgram(Scripting::CBaseScriptProgram* _pProgram) { m_pCurrentProgram = _pProgram; }
+    // The program of the level's script project, compiled before the field
+    // was entered and never run: the level runs it in place of making its
+    // own, and lets it go with the level. The compiler counts it.
+    void TakeCompiledProgram(Engine::CProgram* _pProgram);
 
     void RegisterToEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.AddSubscriber(_pS); }
     void UnregisterFromEventEnded(EndedEvent::Subscriber* _pS) { m_Ended.RemoveSubscriber(_pS); }
@@ -287,6 +291,7 @@ private:
     void CreateBarney();
     void CreateScenes();
     void CreateProgram();
+    void ReleaseCompiledProgram();
     void DestroyCow(CCow* _pCow);
     void DestroyBarn();
     void DestroyShip();
@@ -325,6 +330,8 @@ private:
     Engine::CTypedResourceHandle<Engine::CScriptProject> m_ScriptProject;
     Engine::CProgram* m_pLevelProgram = nullptr;
     Scripting::CBaseScriptProgram* m_pCurrentProgram = nullptr;
+    // Taken from the game (TakeCompiledProgram) until the level runs it.
+    Engine::CProgram* m_pCompiledProgram = nullptr;
     // The data's elements copied at set-up: ending the previews empties
     // this copy, never the cached data a restart reads again.
     std::vector<Engine::CResourceHandle> m_AvailableElements;

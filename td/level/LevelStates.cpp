@@ -1,5 +1,7 @@
 #include "td/level/LevelStates.h"
 
+#include <utility>
+
 #include "base/Assert.h"
 #include "base/maths/Color.h"
 #include "base/maths/MathsFunctions.h"
@@ -183,7 +185,14 @@ bool CLevelSeeFieldState::Update(float _fDeltaTime)
     CLevel* pLevel = GetLevel();
     const LevelView::Type View = pLevel->GetRequestedView();
     if (View == LevelView::None)
+    {
+        // Previews over a level already started had the play waiting under
+        // them: once they are over (stopped, not merely waiting for the view
+        // the script asks next) it goes on where it was.
+        if (pLevel->IsStarted() && pLevel->ArePreviewsStopped())
+            pLevel->PopState();
         return false;
+    }
     if (pLevel->ArePreviewsStopped())
     {
         pLevel->EndPreviews();
@@ -346,6 +355,9 @@ bool CLevelLaunchFirstAssaultState::Update(float _fDeltaTime)
 void CLevelLaunchAssaultState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    // Entered again as previews over the play end: the assault goes on.
+    if (std::exchange(m_bLaunched, true))
+        return;
     CLevel* pLevel = GetLevel();
     Base::Assert(!pLevel->IsLastAssault(), "!GetLevel()->IsLastAssault()", "", 0);
     if (pLevel->GetCurrentAssault() != nullptr)
@@ -366,6 +378,8 @@ bool CLevelLaunchAssaultState::Update(float _fDeltaTime)
 void CLevelLaunchLastAssaultState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    if (std::exchange(m_bLaunched, true))
+        return;
     CLevel* pLevel = GetLevel();
     Base::Assert(pLevel->IsLastAssault(), "GetLevel()->IsLastAssault()", "", 0);
     if (pLevel->GetCurrentAssault() != nullptr)

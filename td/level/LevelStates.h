@@ -99,6 +99,10 @@ class CLevelLaunchAssaultState : public CLevelState
 public:
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
+
+private:
+    // Its assault is launched at the first enter only.
+    bool m_bLaunched = false;
 };
 
 class CLevelLaunchLastAssaultState : public CLevelState
@@ -107,6 +111,10 @@ class CLevelLaunchLastAssaultState : public CLevelState
 public:
     void OnEnter(Base::CState* _pPreviousState) override;
     bool Update(float _fDeltaTime) override;
+
+private:
+    // Its assault is launched at the first enter only.
+    bool m_bLaunched = false;
 };
 
 class CLevelEndState : public CLevelState

@@ -186,7 +186,9 @@ void CTYXPlayer::ActivateHand()
 
 void CTYXPlayer::DeactivateHand()
 {
-    m_pHand->DropCurrentTool();
+    // Off before its tool is dropped: a handler of the drop that switches
+    // it on again (a level started then) is heard as if just after.
     m_pHand->Deactivate();
+    m_pHand->DropCurrentTool();
 }
 } // namespace TD

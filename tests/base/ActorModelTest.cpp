@@ -6,6 +6,10 @@
 // anywhere has the result the same act gives outside (the owner, the parent,
 // whether the actor lives). Actors are counted by serial, never by address:
 // none is freed while it lives in the model, none twice, all by the end.
+// Each update of the root is a frame: no actor is updated twice in it,
+// wherever it is handed meanwhile, and one that was in the tree at its start
+// under running parents, and that no act moved (nor any of its ancestors),
+// is updated exactly once.
 #include "base/Actor.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +77,13 @@ struct SRun
     std::vector<std::array<bool, HookCount>> m_Reacted;
     // Actors a removal handed to the test, which owns them.
     std::vector<int> m_Held;
+    // The frame under way: the updates of each actor, and the actors it
+    // expects to update once (-1: none), with their parents at its start.
+    bool m_bInFrame = false;
+    std::vector<int> m_Updates;
+    std::vector<bool> m_bMoved;
+    std::vector<int> m_StartParent;
+    std::vector<bool> m_bExpectOnce;
     size_t m_uExpectedReports = 0;
     int m_iDepth = 0;
     int m_iContext = HookCount;
@@ -101,6 +112,8 @@ struct SRun
     int Make(int _iParent);
     void Check();
     void CheckLists();
+    void Updated(int _iActor);
+    void PlayFrame(int _iRoot);
 };
 SRun* g_pRun = nullptr;
 
@@ -135,6 +148,11 @@ class CModelActor : public Base::CActor
 {
 public:
     explicit CModelActor(int _iId) : m_iId(_iId) { m_Poked.AddSubscriber(&m_Handler); }
+    bool Update(float _fDeltaTime) override
+    {
+        g_pRun->Updated(m_iId);
+        return CActor::Update(_fDeltaTime);
+    }
     ~CModelActor() override
     {
         SRun& Run = *g_pRun;
@@ -173,6 +191,10 @@ int SRun::Make(int _iParent)
     m_Parent.push_back(_iParent);
     m_bAlive.push_back(true);
     m_Freed.push_back(0);
+    m_Updates.push_back(0);
+    m_bMoved.push_back(false);
+    m_StartParent.push_back(-1);
+    m_bExpectOnce.push_back(false);
     auto& Reactions = m_Reactions.emplace_back();
     m_Reacted.emplace_back();
     for (std::vector<EAct>& Acts : Reactions)
@@ -238,6 +260,7 @@ void SRun::Act(EAct _Act, int _iNear)
                 m_bAlive[i] = false;
         m_bAlive[_iActor] = false;
         m_Parent[_iActor] = -1;
+        m_bMoved[_iActor] = true;
     };
     const auto Hold = [&](int _iActor, std::unique_ptr<Base::CActor> _pActor) {
         if (Id(_pActor.get()) != _iActor)
@@ -271,6 +294,7 @@ void SRun::Act(EAct _Act, int _iNear)
         if (const int iActor = Choose(HasParent); iActor >= 0)
         {
             Reached();
+            m_bMoved[iActor] = true;
             Hold(iActor, m_Actors[m_Parent[iActor]]->RemoveChildActor(m_Actors[iActor]));
         }
         break;
@@ -281,6 +305,7 @@ void SRun::Act(EAct _Act, int _iNear)
             if (iTo < 0)
                 break;
             Reached();
+            m_bMoved[iActor] = true;
             std::unique_ptr<Base::CActor> pActor = m_Actors[m_Parent[iActor]]->RemoveChildActor(m_Actors[iActor]);
             m_Parent[iActor] = iTo;
             if (Id(m_Actors[iTo]->AddChildActor(std::move(pActor))) != iActor)
@@ -301,6 +326,7 @@ void SRun::Act(EAct _Act, int _iNear)
             iActor >= 0)
         {
             const int iTo = Choose([&](int _i) { return IsBelow(_i, iActor) && _i != iActor; });
+            m_bMoved[iActor] = true;
             std::unique_ptr<Base::CActor> pActor = m_Actors[m_Parent[iActor]]->RemoveChildActor(m_Actors[iActor]);
             Base::CActor* pRaw = pActor.get();
             ++m_uExpectedReports;
@@ -321,6 +347,7 @@ void SRun::Act(EAct _Act, int _iNear)
                 break;
             m_Held.erase(m_Held.begin() + static_cast<std::ptrdiff_t>(uHeld));
             m_Parent[iActor] = iTo;
+            m_bMoved[iActor] = true;
             Reached();
             if (Id(m_Actors[iTo]->AddChildActor(std::unique_ptr<Base::CActor>(m_Actors[iActor]))) != iActor)
                 Fault("adding the held " + std::to_string(iActor) + " to " + std::to_string(iTo) + " failed");
@@ -366,6 +393,44 @@ void SRun::Check()
     }
 }
 
+void SRun::Updated(int _iActor)
+{
+    if (m_bInFrame && ++m_Updates[_iActor] > 1)
+        Fault("actor " + std::to_string(_iActor) + " updated " + std::to_string(m_Updates[_iActor]) +
+              " times in one frame");
+}
+
+void SRun::PlayFrame(int _iRoot)
+{
+    const int iCount = static_cast<int>(m_Actors.size());
+    std::fill(m_Updates.begin(), m_Updates.end(), 0);
+    std::fill(m_bMoved.begin(), m_bMoved.end(), false);
+    m_StartParent = m_Parent;
+    for (int i = 0; i < iCount; ++i)
+    {
+        // Children are walked under running parents only; its own state
+        // does not matter, its update is called all the same.
+        m_bExpectOnce[i] = m_bAlive[i] && IsBelow(i, _iRoot);
+        for (int j = m_Parent[i]; j >= 0 && m_bExpectOnce[i]; j = m_Parent[j])
+            m_bExpectOnce[i] = m_Actors[j]->IsActive();
+    }
+    m_bInFrame = true;
+    m_Actors[_iRoot]->Update(0.1f);
+    m_bInFrame = false;
+    Check();
+    for (int i = 0; i < iCount; ++i)
+    {
+        if (!m_bExpectOnce[i] || !m_bAlive[i])
+            continue;
+        bool bMoved = false;
+        for (int j = i; j >= 0 && !bMoved; j = m_StartParent[j])
+            bMoved = m_bMoved[j];
+        if (!bMoved && m_Updates[i] != 1)
+            return Fault("actor " + std::to_string(i) + ", left where it was, updated " +
+                         std::to_string(m_Updates[i]) + " times in one frame");
+    }
+}
+
 // With no walk under way, every list is its owner's: each live actor is in
 // its parent's list (so it is updated with it), and one the test holds is
 // in none.
@@ -397,10 +462,7 @@ std::string Play(uint32_t _uSeed)
     {
         Run.m_strWhere = "seed " + std::to_string(_uSeed) + ", step " + std::to_string(uStep);
         if (Run.Pick(3) == 0)
-        {
-            Run.m_Actors[iRoot]->Update(0.1f);
-            Run.Check();
-        }
+            Run.PlayFrame(iRoot);
         else
         {
             Run.Act(static_cast<EAct>(Run.Pick(static_cast<uint32_t>(EAct::Count))), -1);

@@ -260,13 +260,14 @@ TEST_F(ActorTreeTest, ChildHandedBackDuringAnUpdateIsItsNewOwners)
 
 // Handed to another parent during the walk, a child goes there once the walk
 // is over, running again: the result of the same hand-over made just after
-// the update. Its new parent owns it from then on.
+// the update. Its new parent owns it from then on, and updates it in this
+// walk as it has yet to be.
 TEST_F(ActorTreeTest, ChildHandedToAnotherParentDuringAnUpdate)
 {
     TestSupport::CAssertionRecorder Recorder;
     m_pA->OnNextUpdate([&] { EXPECT_EQ(m_pB->AddChildActor(m_pRoot->RemoveChildActor(m_pC)), m_pC); });
-    // Switched off at once, as any child removed during an update.
-    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b", "update b1"}));
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a1", "update a2", "update b", "update b1",
+                              "update c"}));
     EXPECT_EQ(m_pC->GetParentActor(), m_pB);
     EXPECT_TRUE(m_pC->IsActive());
     EXPECT_EQ(Children(m_pRoot), (std::vector<std::string>{"a", "b"}));
@@ -524,19 +525,126 @@ TEST_F(ActorTreeTest, ActorHandedToItsOwnDescendantIsRefused)
     delete m_pA;
 }
 
-// A child handed during the walk to a parent the walk has yet to reach has
-// had its update of this frame: handed over just after the update, it would
-// not run again until the next one.
-TEST_F(ActorTreeTest, ChildHandedOnDuringAWalkIsUpdatedOncePerFrame)
+// An actor updated once in a walk is not updated again in it, wherever it is
+// handed; one not yet updated is updated once, by the walk of its owner at
+// the time. Each case against the same acts made just after the update.
+TEST_F(ActorTreeTest, ActorHandedDuringAWalkIsUpdatedOncePerFrame)
 {
-    GTEST_SKIP() << "an actor handed to a parent further on in the walk runs twice that frame; needs a per-frame "
-                    "mark in the walk";
+    using CTreeAct = std::function<void(CTree&, std::unique_ptr<CActor>&)>;
+    const struct
+    {
+        const char* m_szCase;
+        // Whose update acts (in walk order: a, a1, b, c ...).
+        CTestActor* CTree::*m_pActing;
+        CTreeAct m_Act;
+        const char* m_szWatched;
+        long m_lThisFrame;
+    } aCases[] = {
+        // Walked, then handed to a parent the walk has yet to reach.
+        {"handed ahead after its update", &CTree::m_pB,
+         [](CTree& _Tree, std::unique_ptr<CActor>&)
+         { EXPECT_EQ(_Tree.m_pRoot->AddChildActor(_Tree.m_pA->RemoveChildActor(_Tree.m_pA1)), _Tree.m_pA1); },
+         "a1", 1},
+        {"handing itself ahead", &CTree::m_pA1,
+         [](CTree& _Tree, std::unique_ptr<CActor>&)
+         { EXPECT_EQ(_Tree.m_pC->AddChildActor(_Tree.m_pA->RemoveChildActor(_Tree.m_pA1)), _Tree.m_pA1); },
+         "a1", 1},
+        {"removed during its parent's walk, added ahead after it", &CTree::m_pA2,
+         [](CTree& _Tree, std::unique_ptr<CActor>& _pHeld) { _pHeld = _Tree.m_pA->RemoveChildActor(_Tree.m_pA1); },
+         "a1", 1},
+        // Not walked yet, handed to a parent the walk has passed: its turn
+        // in this frame is gone, as the walk has.
+        {"handed behind before its update", &CTree::m_pB,
+         [](CTree& _Tree, std::unique_ptr<CActor>&)
+         { EXPECT_EQ(_Tree.m_pA->AddChildActor(_Tree.m_pRoot->RemoveChildActor(_Tree.m_pC)), _Tree.m_pC); },
+         "c", 0},
+        // Not walked yet, handed ahead: still in its old parent's list until
+        // that walk ends, updated by its new parent's.
+        {"handed ahead before its update", &CTree::m_pA,
+         [](CTree& _Tree, std::unique_ptr<CActor>&)
+         { EXPECT_EQ(_Tree.m_pB->AddChildActor(_Tree.m_pRoot->RemoveChildActor(_Tree.m_pC)), _Tree.m_pC); },
+         "c", 1},
+        {"handed ahead out of a walk under way", &CTree::m_pA1,
+         [](CTree& _Tree, std::unique_ptr<CActor>&)
+         { EXPECT_EQ(_Tree.m_pB1->AddChildActor(_Tree.m_pA->RemoveChildActor(_Tree.m_pA2)), _Tree.m_pA2); },
+         "a2", 1},
+        {"handed ahead twice before its update", &CTree::m_pA,
+         [](CTree& _Tree, std::unique_ptr<CActor>&)
+         {
+             EXPECT_EQ(_Tree.m_pB->AddChildActor(_Tree.m_pRoot->RemoveChildActor(_Tree.m_pC)), _Tree.m_pC);
+             EXPECT_EQ(_Tree.m_pB1->AddChildActor(_Tree.m_pB->RemoveChildActor(_Tree.m_pC)), _Tree.m_pC);
+         },
+         "c", 1},
+        // An update asked for by hand is a walk of its own, as it would be
+        // just after this one.
+        {"updated by hand after its update", &CTree::m_pB,
+         [](CTree& _Tree, std::unique_ptr<CActor>&) { EXPECT_TRUE(_Tree.m_pA->Update(0.1f)); }, "a1", 2},
+        {"updated by hand before its update", &CTree::m_pB,
+         [](CTree& _Tree, std::unique_ptr<CActor>&) { EXPECT_TRUE(_Tree.m_pC->Update(0.1f)); }, "c", 2},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        CTree Tree;
+        std::unique_ptr<CActor> pHeld;
+        (Tree.*Case.m_pActing)->OnNextUpdate([&] { Case.m_Act(Tree, pHeld); });
+        if (Case.m_pActing == &CTree::m_pA2)
+        {
+            // Switched off by the removal during the walk: switched on again.
+            Tree.m_pB->OnNextUpdate(
+                [&]
+                {
+                    EXPECT_EQ(Tree.m_pC->AddChildActor(std::move(pHeld)), Tree.m_pA1);
+                    Tree.m_pA1->Activate();
+                });
+        }
+        const std::string strUpdate = std::string("update ") + Case.m_szWatched;
+        const CLog Log = Tree.Update();
+        EXPECT_EQ(std::count(Log.begin(), Log.end(), strUpdate), Case.m_lThisFrame);
+        // Every other actor once, as ever.
+        for (const char* szName : {"root", "a", "a1", "a2", "b", "b1", "c"})
+        {
+            if (std::string(szName) != Case.m_szWatched && Case.m_lThisFrame != 2)
+            {
+                EXPECT_EQ(std::count(Log.begin(), Log.end(), std::string("update ") + szName), 1) << szName;
+            }
+        }
+        // The next walk finds it where it was handed, once.
+        const CLog Next = Tree.Update();
+        EXPECT_EQ(std::count(Next.begin(), Next.end(), strUpdate), 1);
+        EXPECT_EQ(Next.size(), 7u);
+    }
+}
+
+// A frame is one walk from the top: a second update of the root is another
+// walk, whoever was handed where in the first.
+TEST_F(ActorTreeTest, EachUpdateOfTheRootIsAWalk)
+{
     m_pB->OnNextUpdate([&] { EXPECT_EQ(m_pRoot->AddChildActor(m_pA->RemoveChildActor(m_pA1)), m_pA1); });
-    const CLog Log = Update();
-    EXPECT_EQ(std::count(Log.begin(), Log.end(), "update a1"), 1);
-    EXPECT_EQ(m_pA1->GetParentActor(), m_pRoot);
-    const CLog Next = Update();
-    EXPECT_EQ(std::count(Next.begin(), Next.end(), "update a1"), 1);
+    Update();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a2", "update b", "update b1", "update c",
+                                  "update a1"}));
+
+    // A walk started by an actor's update, around a tree of its own, goes
+    // on its own way: it is updated once per walk whatever the outer walk
+    // did, and the outer walk goes on with its own.
+    CLog Other;
+    auto pOther = std::make_unique<CTestActor>(Other, "other");
+    CTestActor* pOtherChild = pOther->AddChildActor(std::make_unique<CTestActor>(Other, "other child"));
+    pOther->AddChildActor(std::make_unique<CTestActor>(Other, "other last"));
+    m_pA->OnNextUpdate(
+        [&]
+        {
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE(pOther->Update(0.1f));
+        });
+    pOtherChild->OnNextUpdate(
+        [&] { EXPECT_EQ(pOther->AddChildActor(pOther->RemoveChildActor(pOtherChild)), pOtherChild); });
+    EXPECT_EQ(Update(), (CLog{"update root", "update a", "update a2", "update b", "update b1", "update c",
+                              "update a1"}));
+    EXPECT_EQ(Other, (CLog{"update other", "update other child", "update other last", "update other",
+                           "update other last", "update other child"}));
 }
 
 TEST(ActorTest, Identity)

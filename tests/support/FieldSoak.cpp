@@ -903,6 +903,9 @@ private:
     // about at its moment.
     bool Stopping() const { return Ended() || m_bLeaveNow || m_bBossLanding; }
     bool Enter(const std::string& _strWay);
+    // Entered, or a handler replaced or left the level while the soak was
+    // entering it (nothing found): the play goes on with the level in play.
+    bool EnterOrFollow(const std::string& _strWay);
     void Watch(const std::string& _strWay);
     void Forget();
     void WaitUncovered();
@@ -1409,7 +1412,16 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
     }
     if (!bOpened)
     {
-        Find("way into the field", _strWay + ": the play did not start after the opening");
+        // Where the opening stopped: the level's view, and Barney, who keeps
+        // the field's clock.
+        TD::CLevel* pNow = Game().GetCurrentLevel();
+        const TD::CBarney* pBarney = pNow != nullptr ? pNow->GetBarney() : nullptr;
+        Find("way into the field",
+             _strWay + ": the play did not start after the opening (the level in " +
+                 (pNow != nullptr ? StateName(*pNow) : std::string("none")) + ", Barney in " +
+                 (pBarney != nullptr ? StateName(*pBarney) + (pBarney->IsActive() ? "" : ", switched off")
+                                     : std::string("none")) +
+                 ")");
         return false;
     }
     m_Harness.Input().MoveMouse(RestPoint.x, RestPoint.y);
@@ -1429,6 +1441,14 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
         return false;
     }
     return true;
+}
+
+bool CFieldSoak::CRun::EnterOrFollow(const std::string& _strWay)
+{
+    const size_t uFindings = m_Result.m_Findings.size();
+    if (Enter(_strWay))
+        return true;
+    return m_bHandlerActs && !m_Result.m_bGameSpoilt && m_Result.m_Findings.size() == uFindings && LevelReplaced();
 }
 
 // As a player waits: a fade covering the screen (one a handler started,
@@ -1489,7 +1509,7 @@ void CFieldSoak::CRun::Go()
         m_Result.m_bGameSpoilt = true;
         return;
     }
-    if (!Enter("the level list") || !PlayToTheEnd())
+    if (!EnterOrFollow("the level list") || !PlayToTheEnd())
     {
         m_bLevelsFixed = true;
         LeaveToTheMenu();
@@ -1504,9 +1524,16 @@ void CFieldSoak::CRun::Go()
         // The level tried again is the one played to its end, to the
         // handlers' draws.
         m_uLevelsMade = m_uGenerationPlayed - 1;
+        // The level tried again is told by the old one's handle: until that
+        // has gone, the old one is still the game's (a fade may hold it).
+        const Base::CHandle<TD::CLevel> Before = m_Level;
+        WaitUncovered();
         if (!m_Menus.Press(pEnd, "Retry"))
             Find("end screen", "no Try again after the level was " + m_Result.m_strEnding);
-        else if (Enter("Try again") && PlayToTheEnd())
+        else if (!m_Harness.StepUntil([&] { return !Before.IsAlive() && Game().GetCurrentLevel() != nullptr; },
+                                      30 * 60))
+            Find("way into the field", "Try again: the level did not come back");
+        else if (EnterOrFollow("Try again") && PlayToTheEnd())
         {
             m_Result.m_uRetryEndState = HashLevelState(Level(), Player());
             if ((m_Result.m_uRetryEndState != m_Result.m_uEndState || m_Result.m_strEnding != strFirstEnding) &&
@@ -1553,6 +1580,8 @@ bool CFieldSoak::CRun::PlayToTheEnd()
             }
             else if (Restart("Restart the level at the end"))
                 Event("restarted at the end");
+            if (m_bHandlerActs && LevelReplaced())
+                continue;
             if (!m_Level.IsAlive() || m_Menus.Form("Hud", "Deck") == nullptr)
                 return false;
             continue;
@@ -1562,6 +1591,8 @@ bool CFieldSoak::CRun::PlayToTheEnd()
             m_bRestarted = true;
             if (Restart("Restart the level"))
                 Event("restarted during play");
+            if (m_bHandlerActs && LevelReplaced())
+                continue;
             if (!m_Level.IsAlive() || m_Menus.Form("Hud", "Deck") == nullptr)
                 return false;
             continue;
@@ -1638,7 +1669,7 @@ bool CFieldSoak::CRun::Restart(const std::string& _strWay)
         Find("way into the field", _strWay + ": the level did not come back");
         return false;
     }
-    return Enter(_strWay);
+    return EnterOrFollow(_strWay);
 }
 
 void CFieldSoak::CRun::LeaveForTheMenu(const std::string& _strWhen)
@@ -1659,6 +1690,7 @@ void CFieldSoak::CRun::LeaveForTheMenu(const std::string& _strWhen)
 void CFieldSoak::CRun::LeaveToTheMenu()
 {
     DropTool();
+    WaitUncovered();
     if (GUI::CForm* pEnd = m_Menus.Form("Hud", "Won") != nullptr ? m_Menus.Form("Hud", "Won") : m_Menus.Form("Hud", "Lost"))
         m_Menus.Press(pEnd, "Menu");
     else if (Game().GetCurrentLevel() != nullptr)
@@ -1666,7 +1698,10 @@ void CFieldSoak::CRun::LeaveToTheMenu()
         m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
         m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
         if (m_Harness.StepUntil([&] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 10))
+        {
+            WaitUncovered();
             m_Menus.Press(m_Menus.Form("Hud", "Pause"), "Menu");
+        }
         else
         {
             if (Game().IsPaused())
@@ -3007,7 +3042,7 @@ bool CFieldSoak::CRun::FollowTheHandlers()
                  " plays with " + std::to_string(uLevels) + " levels in the actors' tree");
     Event("a level entered after a handler changed it");
     m_uLevelActsAtWatch = m_uLevelActs;
-    return Enter("a handler's level change");
+    return EnterOrFollow("a handler's level change");
 }
 
 // Seeds --------------------------------------------------------------------------------

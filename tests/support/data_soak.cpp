@@ -1,8 +1,8 @@
 // The data soak by hand (tests/support/DataSoak.h): every shipped data file
 // in turn replaced by each damage, the game played on the copy.
 //   data_soak [--sample [--together N]] [--match TEXT] [--damage NAME] [--jobs N]
-//             [--timeout SECONDS] [--minutes M] [--unsafe] [--read] [--data FOLDER]
-//             [--list]
+//             [--timeout SECONDS] [--minutes M] [--from N] [--unsafe] [--read]
+//             [--data FOLDER] [--list]
 // runs every file with every damage (only the CI's sample with --sample;
 // only files whose path holds TEXT with --match; one damage with --damage:
 // missing, empty, garbage, half, folder, pipe, othertype), N games at once
@@ -11,7 +11,8 @@
 // broke a rule. --list prints the runs without running them. --together N
 // damages N files of the sample together in each run. --minutes M starts
 // no run after M minutes and gives the figures of those that ran (the runs
-// take the types of file in turn, so a cut run has taken in every type). --unsafe
+// take the types of file in turn, so a cut run has taken in every type);
+// --from N leaves out the first N runs, to go on where such a run stopped. --unsafe
 // starts the games without the master file's checks, so that the damaged
 // file is read for what it holds. --read keeps the files the clean run
 // opens.
@@ -59,7 +60,7 @@ void PrintResult(const TestSupport::SDataSoakResult& _Result, void* _pContext)
 int Usage()
 {
     std::fprintf(stderr, "usage: data_soak [--sample [--together N]] [--match TEXT] [--damage NAME] [--jobs N] [--timeout SECONDS] "
-                         "[--minutes M] [--unsafe] [--read] [--data FOLDER] [--list]\n       data_soak --worker FOLDER [--unsafe]\n");
+                         "[--minutes M] [--from N] [--unsafe] [--read] [--data FOLDER] [--list]\n       data_soak --worker FOLDER [--unsafe]\n");
     return 2;
 }
 } // namespace
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     bool bList = false;
     bool bReadOnly = false;
     size_t uPerRun = 1;
+    size_t uFrom = 0;
     std::string strMatch;
     std::vector<TestSupport::EDataDamage> Damages = TestSupport::AllDataDamages();
     for (size_t i = 0; i < Arguments.size(); ++i)
@@ -114,6 +116,8 @@ int main(int argc, char** argv)
             Options.m_uJobs = static_cast<unsigned>(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--minutes" && bHasValue)
             Options.m_StopAfter = std::chrono::minutes(std::max(1, std::atoi(Arguments[++i].c_str())));
+        else if (strArgument == "--from" && bHasValue)
+            uFrom = static_cast<size_t>(std::max(0, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--timeout" && bHasValue)
             Options.m_TimeLimit = std::chrono::seconds(std::max(1, std::atoi(Arguments[++i].c_str())));
         else if (strArgument == "--data" && bHasValue)
@@ -140,6 +144,8 @@ int main(int argc, char** argv)
                 std::find(Damages.begin(), Damages.end(), Case.m_Damage) != Damages.end() &&
                 (!bReadOnly || _ReadFiles.count(Case.m_strFile) != 0))
                 Chosen.push_back(Case);
+        // A run cut short goes on where it stopped: the order is the same each time.
+        Chosen.erase(Chosen.begin(), Chosen.begin() + static_cast<std::ptrdiff_t>(std::min(uFrom, Chosen.size())));
         return Chosen;
     };
     if (bList && !bReadOnly)

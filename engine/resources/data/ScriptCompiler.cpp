@@ -31,6 +31,11 @@ CProgram* CScriptCompiler::FindProgram(const Base::CString& _strName)
     return oIter->second;
 }
 
+bool CScriptCompiler::HasProgram(const Base::CString& _strName) const
+{
+    return m_Programs.count(Base::CCRCString(_strName)) != 0;
+}
+
 CProgram* CScriptCompiler::StoreProgram(const Base::CString& _strName, CProgram* _pProgram)
 {
     _pProgram->AddRef();

@@ -40,6 +40,8 @@ public:
     bool AddScript(const CTypedResourceHandle<CScript>& _Script);
 
     size_t GetProgramCount() const { return m_Programs.size(); }
+    // Whether a program of that name is made and still used.
+    bool HasProgram(const Base::CString& _strName) const;
 
 protected:
     virtual void AddScriptsToProgram(CProgram* /*_pProgram*/) {}

@@ -121,7 +121,8 @@ void CMushrooms::Spread()
         Engine::CResourceHandle Template = GetGameServices().GetMushroomsTemplate();
         if (!Template.IsValidHandle())
             Template = GetTemplate();
-        if (pManager != nullptr)
+        // A template that gives no mushrooms leaves the tile as it was.
+        if (pManager != nullptr &&
             pManager->SpawnActor(SActorSpawn<CMushrooms>{.m_Template = Template,
                                                          .m_Position = pMap->GetTileCenter(uRow, uColumn),
                                                          .m_pMap = pMap,
@@ -129,7 +130,8 @@ void CMushrooms::Spread()
                                                          .m_FirstState = [](CMushrooms& _Mushrooms) {
                                                              CObstacleStateParams Params(&_Mushrooms);
                                                              _Mushrooms.ChangeState<CObstacleSpawnState>(Params);
-                                                         }});
+                                                         }}) == nullptr)
+            pTile->RemoveFlag(CTileFlag::Mushrooms());
         return;
     }
 }

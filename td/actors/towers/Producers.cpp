@@ -1,11 +1,11 @@
 #include "td/actors/towers/Producers.h"
 
-#include "base/Assert.h"
 #include "engine/animation/Animation.h"
 #include "td/actors/objects/CrateStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/GearStates.h"
 #include "td/actors/GameServices.h"
+#include "td/actors/TDActorManager.h"
 
 namespace TD
 {
@@ -19,19 +19,25 @@ constexpr uint32_t ParamDelayMany = 39;
 constexpr uint32_t ParamDelayMost = 40;
 
 // The object a producer's Fire animation makes on its DoEvent message; null
-// for other messages and when the template makes none. An object of another
-// class is bad data nobody can play with.
+// for other messages and when the template makes none. A template of
+// another kind of object comes from a file: the actor manager makes
+// nothing of it and names it once, and the producer goes on as one that
+// makes nothing.
 template <class T>
 T* Produce(CTower& _Tower, const Engine::CAnimationMessage& _Message)
 {
     if (_Message.m_TypeID != Engine::AnimationMessageType::DoEvent)
         return nullptr;
-    CTDActor* pActor = _Tower.SpawnGeneratedObject();
-    if (pActor == nullptr)
+    const CTowerTemplate* pTemplate = _Tower.GetTowerTemplate().Get();
+    CTDActorManager* pManager = GetGameServices().GetActorManager();
+    if (pTemplate == nullptr || !pTemplate->GetGeneratedObjectTemplate().IsValidHandle() || pManager == nullptr)
         return nullptr;
-    if (!pActor->IsTypeOf(T::GetStaticType()))
-        Base::FatalError("!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one");
-    return static_cast<T*>(pActor);
+    // The producer picks the object's first state.
+    return pManager->SpawnActor(SActorSpawn<T>{.m_Template = pTemplate->GetGeneratedObjectTemplate(),
+                                               .m_Position = _Tower.GetPosition(),
+                                               .m_pMap = _Tower.GetMap(),
+                                               .m_pParent = _Tower.GetParentActor(),
+                                               .m_FirstState = [](T&) {}});
 }
 } // namespace
 

@@ -94,8 +94,10 @@ void CBuildTower::DestroyPreview()
     CTDActorFromDeck* pPreview = GetPreview();
     if (pPreview == nullptr)
         return;
-    pPreview->Despawn();
+    // Forgotten before it goes: a handler of its going may take the tool
+    // again, and the preview that makes is the tool's.
     m_Preview.Reset();
+    pPreview->Despawn();
 }
 
 bool CBuildTower::OnMouseMove(const Engine::CMouse& _Mouse, const CFloat2& /*_Delta*/)
@@ -213,11 +215,7 @@ void CBuildTower::OnDropped()
 
 void CBuildTower::OnReleased()
 {
-    if (GetPreview() != nullptr)
-    {
-        DestroyPreview();
-        m_Preview = Base::CHandle<Base::CActor>();
-    }
+    DestroyPreview();
     Base::CActor::Deactivate();
 }
 
@@ -232,9 +230,13 @@ void CBuildTower::Deactivate()
     CPlayerSkill::Deactivate();
     // Locked or switched off in the hand (a script may do either), the tool
     // takes its preview away as a drop does: left behind, it would stand on
-    // its tile for the rest of the level, counted with the towers.
-    DestroyPreview();
+    // its tile for the rest of the level, counted with the towers. All is
+    // forgotten before the preview goes, so that what a handler of its going
+    // gives the tool (a template, a new preview) stays.
+    CTDActorFromDeck* pPreview = GetPreview();
     ForgetPreview();
     m_Template = Engine::CTypedResourceHandle<CTDActorFromDeckTemplate>();
+    if (pPreview != nullptr)
+        pPreview->Despawn();
 }
 } // namespace TD

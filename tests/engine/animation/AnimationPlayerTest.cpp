@@ -233,4 +233,97 @@ TEST_F(AnimationPlayerTest, RaisedMessagesReachTheirHandlerThenTheTrackListeners
                  TestSupport::CFatalThrown);
     EXPECT_TRUE(m_Reports.Contains("PreProcess has not been called"));
 }
+// A file that fails to load gives its track nothing to play: played once,
+// the track ends at the first update that knows it, and tells its end once,
+// as one that has played, so that whoever waits for it goes on. A looping
+// track never ends, failed or not; an animation that loaded but lost a file
+// one of its messages names still plays.
+TEST_F(AnimationPlayerTest, ATrackWhoseAnimationFailsToLoadEndsWhenPlayedOnce)
+{
+    Manager().SetDeferredLoading(true);
+    WriteResource("Data/Anims/Broken.ahsanimation", "ROOT\n{\nKeys\n{\n}\n}\n"); // no Length
+    // A part that failed before the animation naming it is read.
+    WriteResource("Data/Parts/Bad.ahscompositecontroller", "ROOT\n{\n}\n"); // no Skeleton
+    const Engine::CResourceHandle BadPart = Manager().LoadResource(Base::CFileName("Data/Parts/Bad.ahscompositecontroller"));
+    while (Manager().IsLoading())
+        Manager().Update(0.0f);
+    ASSERT_TRUE(BadPart.GetResource()->IsLoadFailed());
+    WriteResource("Data/Anims/LostPart.ahsanimation",
+                  AnimationBody(1.0f, {"Import Data/Parts/Bad.ahscompositecontroller,Body"}));
+    CTypedResourceHandle<CAnimation> Broken = Manager().LoadResource(Base::CFileName("Data/Anims/Broken.ahsanimation"));
+    CTypedResourceHandle<CAnimation> LostPart =
+        Manager().LoadResource(Base::CFileName("Data/Anims/LostPart.ahsanimation"));
+    ASSERT_NE(Broken.Get(), nullptr);
+    ASSERT_NE(LostPart.Get(), nullptr);
+    Engine::CSkeleton Skeleton;
+    struct CEndCounter : Engine::CAnimationTrack::TrackSubscriber
+    {
+        void Call(Engine::CAnimationTrack*) override { ++m_iEnds; }
+        int m_iEnds = 0;
+    };
+    struct CCase
+    {
+        const CTypedResourceHandle<CAnimation>& m_Animation;
+        bool m_bLoop;
+        int m_iEnds;
+        Engine::CAnimationTrack* m_pTrack = nullptr;
+        CEndCounter m_Counter;
+    } Cases[] = {{Broken, false, 1, nullptr, {}}, {Broken, true, 0, nullptr, {}}, {LostPart, false, 0, nullptr, {}}};
+    for (CCase& Case : Cases)
+    {
+        Case.m_pTrack = AnimationPlayer().CreateTrack(Skeleton.GetRoot(), Case.m_Animation);
+        Case.m_pTrack->RegisterToEventEnded(&Case.m_Counter);
+        Case.m_pTrack->Play(Case.m_bLoop);
+    }
+
+    // Still queued: they wait.
+    AnimationPlayer().Update(0.1f);
+    {
+        TestSupport::CLogRecorder Log;
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        EXPECT_EQ(Log.Count("Broken.ahsanimation"), 1u);
+    }
+    ASSERT_TRUE(Broken->IsLoadFailed());
+    ASSERT_TRUE(LostPart->IsLoadFailed() && LostPart->IsLoaded());
+
+    for (int i = 0; i < 3; ++i)
+        AnimationPlayer().Update(0.1f);
+    for (CCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_Animation->GetName() + (Case.m_bLoop ? ", looping" : ""));
+        EXPECT_EQ(Case.m_Counter.m_iEnds, Case.m_iEnds);
+        EXPECT_EQ(Case.m_pTrack->IsStopped(), Case.m_iEnds != 0);
+        Case.m_pTrack->UnregisterFromEventEnded(&Case.m_Counter);
+        AnimationPlayer().DestroyTrack(Case.m_pTrack);
+    }
+}
+
+// A scene or an effect whose animation's name gave no file at all (a name
+// of no known type, an empty one) hands its track no animation: played
+// once, the track ends as one whose file failed, so that the cut-scene or
+// the effect waiting for it goes on. Looping, it plays on as ever.
+TEST_F(AnimationPlayerTest, ATrackGivenNoAnimationEndsWhenPlayedOnce)
+{
+    Engine::CSkeleton Skeleton;
+    struct CEndCounter : Engine::CAnimationTrack::TrackSubscriber
+    {
+        void Call(Engine::CAnimationTrack*) override { ++m_iEnds; }
+        int m_iEnds = 0;
+    };
+    for (const bool bLoop : {false, true})
+    {
+        SCOPED_TRACE(bLoop ? "looping" : "once");
+        CEndCounter Counter;
+        Engine::CAnimationTrack* pTrack = AnimationPlayer().CreateTrack(Skeleton.GetRoot(), {});
+        pTrack->RegisterToEventEnded(&Counter);
+        pTrack->Play(bLoop);
+        for (int i = 0; i < 3; ++i)
+            AnimationPlayer().Update(0.1f);
+        EXPECT_EQ(Counter.m_iEnds, bLoop ? 0 : 1);
+        EXPECT_EQ(pTrack->IsStopped(), !bLoop);
+        pTrack->UnregisterFromEventEnded(&Counter);
+        AnimationPlayer().DestroyTrack(pTrack);
+    }
+}
 } // namespace

@@ -217,47 +217,66 @@ TEST_F(CompositeControllerTest, LoopingParentImportsOnlyDuringItsFirstPass)
     Listener.Leave(Parent);
 }
 
-TEST_F(CompositeControllerTest, BadImportsAndChildAnimationsAreFatal)
+// An animation made for another skin, or a damaged one, names a joint or a
+// child the controller lacks: told once, naming the animation and the
+// controller's data, however often it plays; the act is skipped and
+// nothing is left half made; the rest of the animation plays on.
+TEST_F(CompositeControllerTest, BadImportsAndChildAnimationsAreToldOnceAndSkipped)
 {
     struct CCase
     {
-        const char* m_szName;
+        const char* m_szFile;
         std::vector<CMessageSpec> m_Messages;
         const char* m_szReport;
+        const char* m_szChildren; // each: name@joint, " playing" when started
     };
     const CCase kCases[] = {
-        {"unknown joint", {ImportHat(0.0f, "Body/Leg", "")}, "Unkown joint name 'Body/Leg' in Import Message "},
-        {"name taken",
-         {ImportHat(0.0f, "Body", "Hat"), ImportHat(0.0f, "Body", "Hat")},
-         "An element imported named 'Hat' already exist in the controller!"},
-        {"nothing imported", {StartHat(0.0f, "false", "true", "")},
-         "Animation message sent but no skin has been imported"},
-        {"unknown name",
-         {ImportHat(0.0f, "Body", "Hat"), StartHat(0.0f, "false", "true", "Cap")},
-         "SetAnim message did not found element imported with the name 'Cap'"},
+        {"Data/UnknownJoint.ahsanimation", {ImportHat(0.0f, "Body/Leg", "Hat")},
+         "Unkown joint name 'Body/Leg' in Import Message", ""},
+        {"Data/NameTaken.ahsanimation", {ImportHat(0.0f, "Body", "Hat"), ImportHat(0.0f, "Body/Arm", "Hat")},
+         "An element imported named 'Hat' already exist in the controller!", "Hat@Body"},
+        {"Data/NothingImported.ahsanimation", {StartHat(0.0f, "true", "false", "")},
+         "Animation message sent but no skin has been imported", ""},
+        // Not the last imported one in its place: nothing starts.
+        {"Data/UnknownName.ahsanimation", {ImportHat(0.0f, "Body", ""), StartHat(0.0f, "true", "false", "Cap")},
+         "SetAnim message did not found element imported with the name 'Cap'", "?@Body?@Body"},
     };
+    TestSupport::CFatalThrows Fatal;
     for (const CCase& Case : kCases)
     {
-        SCOPED_TRACE(Case.m_szName);
-        auto Animation = m_App.m_Manager.GetNamedResource<CAnimation>(std::string("Data/") + Case.m_szName);
-        Animation->SetLength(1.0f);
+        SCOPED_TRACE(Case.m_szFile);
+        m_Reports.Clear();
+        auto Animation = m_App.m_Manager.GetNamedResource<CAnimation>(Case.m_szFile);
+        Animation->SetLength(0.5f);
         AddMessages(*Animation, Case.m_Messages);
+        AddMessages(*Animation, std::vector<CMessageSpec>{{0.25f, DoEvent, {}, {}}});
         Animation->SetLoaded();
 
-        TestSupport::CFatalThrows Fatal;
         CCompositeController Parent(m_Parent);
-        try
+        CControllerListener Listener(Parent);
+        for (int iPlay = 0; iPlay < 2; ++iPlay)
         {
             Parent.PlayAnimation(Animation, false);
-            ADD_FAILURE() << "not fatal";
+            Run(4);
         }
-        catch (const TestSupport::CFatalThrown& Thrown)
-        {
-            EXPECT_NE(Thrown.m_strReport.find(Case.m_szReport), std::string::npos) << Thrown.m_strReport;
-        }
-        // A refused import leaves nothing half made.
+        Listener.Leave(Parent);
+        EXPECT_EQ(Listener.Take(),
+                  (std::vector<std::string>{"type 5 at 0.25", "ended", "type 5 at 0.25", "ended"}));
+
+        std::string strChildren;
         for (CCompositeController* pChild : Parent.GetChildren())
-            EXPECT_NE(pChild->GetSkeleton()->GetRoot()->GetParent(), nullptr);
+        {
+            const CJoint* pPlug = pChild->GetSkeleton()->GetRoot()->GetParent();
+            strChildren += std::string(Parent.GetNamedChild("Hat") == pChild ? "Hat" : "?") + "@" +
+                           (pPlug != nullptr ? std::string(pPlug->GetName().GetName()) : "nowhere") +
+                           (pChild->GetAnimation().IsValidHandle() ? " playing" : "");
+        }
+        EXPECT_EQ(strChildren, Case.m_szChildren);
+
+        ASSERT_EQ(m_Reports.GetCount(), 1u);
+        const std::string strExpected = std::string(Case.m_szReport) + " (in " + Case.m_szFile +
+                                        " played on Data/Parent.ahscompositecontroller)";
+        EXPECT_TRUE(m_Reports.Contains(strExpected)) << m_Reports.GetReports()[0];
     }
 }
 

@@ -13,6 +13,7 @@
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/TowerKinds.h"
+#include "tests/support/AppFixture.h"
 #include "tests/td/actors/ActorFixture.h"
 
 using Engine::CResourceHandle;
@@ -104,46 +105,76 @@ TEST_F(TDActorManagerTest, ClassNamesAreComparedByTheirCrc)
     EXPECT_EQ(m_Manager.FindFactory("NinjaBlue"), nullptr);
 }
 
-TEST_F(TDActorManagerTest, UnknownClassNameIsFatal)
+// A class name no factory has is the template file's fault: no actor, and
+// the file named once however often it is asked for (a wave spawns it
+// again and again); a field asks before it is entered.
+TEST_F(TDActorManagerTest, ATemplateOfNoKnownClassGivesNoActorAndIsReportedOnce)
 {
+    TestSupport::CLogRecorder Log;
+    TD::CMap& Map = MakeMap();
     const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Unknown(Template("creep", "NoSuchAlien"));
-    const std::string strReport = FatalReport([&] { m_Manager.CreateActor(Unknown); });
-    EXPECT_NE(strReport.find("No Factory found for actor NoSuchAlien"), std::string::npos) << strReport;
-    EXPECT_NE(strReport.find("oIter != m_Factories.End()"), std::string::npos) << strReport;
+    EXPECT_EQ(m_Manager.CreateActor(Unknown), nullptr);
+    EXPECT_EQ(m_Manager.CreateActor<TD::CCreep>(Unknown), nullptr);
+    const size_t uChildren = Map.GetNode()->GetChildCount();
+    EXPECT_EQ(m_Manager.SpawnActor(TD::SActorSpawn<TD::CCreep>{.m_Template = Unknown, .m_pMap = &Map, .m_pParent = &Map}),
+              nullptr);
+    EXPECT_EQ(Map.GetNode()->GetChildCount(), uChildren);
+    EXPECT_EQ(Log.Count("NoSuchAlien.ahstemplate makes no actor: its \"ClassName\" \"NoSuchAlien\" is no class of "
+                        "actor the game makes"),
+              1u);
+    EXPECT_NE(m_Manager.FindWhyNoActorComes(*Unknown).find("NoSuchAlien.ahstemplate names the class \"NoSuchAlien\""),
+              std::string::npos);
     // An empty class name the same.
     const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Empty(Template("creep", ""));
-    EXPECT_NE(FatalReport([&] { m_Manager.CreateActor(Empty); }).find("No Factory found for actor "),
-              std::string::npos);
-    // An invalid template makes nothing.
+    EXPECT_EQ(m_Manager.CreateActor(Empty), nullptr);
+    EXPECT_EQ(Log.Count("\"ClassName\" \"\" is no class of actor"), 1u);
+    EXPECT_FALSE(m_Manager.FindWhyNoActorComes(*Empty).empty());
+    // A known class makes its actor, and the field finds nothing lacking.
+    const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Grunt(Template("creep", "Grunt"));
+    EXPECT_EQ(m_Manager.FindWhyNoActorComes(*Grunt), "");
+    EXPECT_NE(m_Manager.CreateActor(Grunt), nullptr);
+    // An invalid template makes nothing, silently.
     EXPECT_EQ(m_Manager.CreateActor(Engine::CTypedResourceHandle<TD::CTDActorTemplate>()), nullptr);
+    EXPECT_EQ(Log.Count("makes no actor"), 2u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
-TEST_F(TDActorManagerTest, TemplateOfAnotherFamilyGivesNullAfterItsReport)
+TEST_F(TDActorManagerTest, TemplateOfAnotherFamilyGivesNullAndIsReportedOnce)
 {
-    // A creep template naming a tower class: the cast reports, no actor
-    // runs on an invalid template.
+    // A creep template naming a tower class: no actor runs on a template
+    // its class cannot read, and the file is named once.
+    TestSupport::CLogRecorder Log;
     const Engine::CTypedResourceHandle<TD::CTDActorTemplate> Creep(Template("creep", "CannonTower"));
     EXPECT_EQ(m_Manager.CreateActor(Creep), nullptr);
-    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
     // The typed form passes the null on.
-    m_Reports.Clear();
     EXPECT_EQ(m_Manager.CreateActor<TD::CTower>(Creep), nullptr);
-    EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
+    EXPECT_EQ(Log.Count("is a class made from another kind of template"), 1u);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
     // A resource that is no actor template at all.
     m_Reports.Clear();
     EXPECT_EQ(m_Manager.CreateActor<TD::CCreep>(MakeAnimation("Data/Walk.ahsanimation", 1.0f)), nullptr);
     EXPECT_TRUE(m_Reports.Contains("Invalid handle cast"));
 }
 
+// A template whose class fits its family but not the use (a tower asked
+// for as an alien) gives no actor: the one made is given back, and the
+// file is named once.
 TEST_F(TDActorManagerTest, TypedCreationChecksTheActorsClass)
 {
     const std::unique_ptr<TD::CCreep> pCreep = m_Manager.CreateActor<TD::CCreep>(Template("creep", "Grunt"));
     ASSERT_NE(pCreep, nullptr);
     EXPECT_TRUE(pCreep->IsTypeOf(TD::CGrunt::GetStaticType()));
 
+    TestSupport::CLogRecorder Log;
     const CResourceHandle Tower = Template("tower", "CannonTower");
-    const std::string strReport = FatalReport([&] { static_cast<void>(m_Manager.CreateActor<TD::CCreep>(Tower)); });
-    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
+    EXPECT_EQ(m_Manager.CreateActor<TD::CCreep>(Tower), nullptr);
+    EXPECT_EQ(m_Manager.CreateActor<TD::CCreep>(Tower), nullptr);
+    EXPECT_EQ(Log.Count("CannonTower.ahstemplate makes no actor: its \"ClassName\" \"CannonTower\" is a kind of "
+                        "actor that does not fit where the template is used"),
+              1u);
+    // Where it fits, the same template makes its actor.
+    EXPECT_NE(m_Manager.CreateActor<TD::CTower>(Tower), nullptr);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
 }
 
 // What the manager makes is the caller's: letting it go deletes it as the
@@ -185,7 +216,7 @@ TEST_F(TDActorManagerTest, ActorsAreGivenBackThroughTheFactoryOfTheirTemplatesCl
     EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos) << strReport;
     EXPECT_NE(strReport.find("!_bAssertIfNULL || (_bAssertIfNULL && p)"), std::string::npos) << strReport;
     EXPECT_EQ(Cannon.Get(), nullptr);
-    // A class name without a factory, as on creation.
+    // A class name without a factory: the manager made no such actor.
     auto pPlain = MakePlainActor(MakeTemplate<TD::CTDActorTemplate>("Data/Plain.ahstemplate", "Plain"));
     strReport = FatalReport([&] { m_Manager.DestroyActor(std::move(pPlain)); });
     EXPECT_NE(strReport.find("No Factory found for actor Plain"), std::string::npos) << strReport;

@@ -20,6 +20,7 @@
 #include "td/actors/creeps/CreepKinds.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/towers/TowerKinds.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/td/actors/ActorFixture.h"
 #include "tests/td/actors/QuietSoundPlayer.h"
@@ -591,27 +592,24 @@ TEST_F(TDActorTest, VacuumedActorWithoutTimeLeftGoesAtOnce)
     EXPECT_FALSE(There.IsAlive());
 }
 
-TEST_F(TDActorTest, ScriptNamedStateWithoutALevelScriptIsFatal)
+// On a level without a script program (or none at all) a script-named
+// state has nothing to run: refused and logged, the actor as it was.
+TEST_F(TDActorTest, ScriptNamedStateWithoutALevelScriptIsRefused)
 {
     MakeMap();
     auto pActor = MakePlainActor(m_Template);
     pActor->SetMap(m_pMap.get());
-    TestSupport::CFatalThrows Fatal;
-    for (bool bPush : {false, true})
+    TestSupport::CLogRecorder Log;
+    for (const char* szOperation : {"ChangeState", "PushState"})
     {
-        try
-        {
-            if (bPush)
-                pActor->PushState("Walk");
-            else
-                pActor->ChangeState("Walk");
-            ADD_FAILURE() << "no fatal error";
-        }
-        catch (const TestSupport::CFatalThrown& Thrown)
-        {
-            EXPECT_NE(Thrown.m_strReport.find("Cannot play the level without a script"), std::string::npos);
-            EXPECT_NE(Thrown.m_strReport.find("m_pMap->GetLevel()->GetCurrentProgram()"), std::string::npos);
-        }
+        if (std::string(szOperation) == "PushState")
+            pActor->PushState("Walk");
+        else
+            pActor->ChangeState("Walk");
+        EXPECT_EQ(Log.Count(std::string(szOperation) +
+                            " refused state \"Walk\": the actor's level has no script program"),
+                  1u)
+            << szOperation;
     }
     EXPECT_EQ(pActor->GetStateCount(), 0u);
 }

@@ -272,13 +272,13 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
     TD::CPointer& Hand = *Player().GetPlayerHand();
     TD::CBuildTower* pTool = Player().GetBuildTowerTool();
     const auto Template = Player().GetSlot(0).GetTemplate();
-    // Inactive towers that are not the preview of the tool in the hand.
+    // Inactive elements that are not the preview of the tool in the hand.
     auto Strays = [&]
     {
         const TD::CTDActorFromDeck* pHeld = Hand.GetCurrentTool() == pTool ? pTool->GetPreview() : nullptr;
         size_t uStrays = 0;
-        for (const TD::CTower* pTower : Map().All<TD::CTower>())
-            uStrays += !pTower->IsActive() && !pTower->IsPendingDestruction() && pTower != pHeld ? 1 : 0;
+        for (const TD::CTDActorFromDeck* pElement : Map().All<TD::CTDActorFromDeck>())
+            uStrays += !pElement->IsActive() && !pElement->IsPendingDestruction() && pElement != pHeld ? 1 : 0;
         return uStrays;
     };
     MoveTo(TileOnScreen(3, 3));
@@ -293,6 +293,24 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
         EXPECT_FALSE(TakeAgain.m_bArmed);
         EXPECT_EQ(Hand.GetCurrentTool(), pTool);
         EXPECT_NE(pTool->GetPreview(), nullptr);
+        EXPECT_EQ(Strays(), 0u);
+        RightClick();
+        EXPECT_EQ(Strays(), 0u);
+    }
+    {
+        // Switched off in the hand by a script, and taken again for another
+        // slot's element as its preview goes: held, with the new preview.
+        ASSERT_GT(Player().GetSlotCount(), 1u);
+        CActOnTower TakeAnother([&] { Hand.ToggleBuildTower(Player().GetSlot(1).GetTemplate()); });
+        Hand.ToggleBuildTower(Template);
+        ASSERT_NE(pTool->GetPreview(), nullptr);
+        Map().RegisterToEventTowerDestroyed(&TakeAnother);
+        pTool->Deactivate();
+        Map().UnregisterFromEventTowerDestroyed(&TakeAnother);
+        EXPECT_FALSE(TakeAnother.m_bArmed);
+        EXPECT_EQ(Hand.GetCurrentTool(), pTool);
+        EXPECT_NE(pTool->GetPreview(), nullptr);
+        EXPECT_EQ(pTool->GetTemplate(), Player().GetSlot(1).GetTemplate());
         EXPECT_EQ(Strays(), 0u);
         RightClick();
         EXPECT_EQ(Strays(), 0u);

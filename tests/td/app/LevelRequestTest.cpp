@@ -447,4 +447,34 @@ TEST_F(LevelRequests, ThePauseEventsTakeTheOppositeRequest)
     ASSERT_TRUE(m_Harness.Step());
     EXPECT_TRUE(Game().IsPaused());
 }
+// A restart or an end asked, then the level left for no level in the same
+// frame: the frame carries out the leave, as the same calls made one after
+// the other between frames would, and looks for no level to restart or end.
+TEST_F(LevelRequests, ARequestOvertakenByALeaveInTheSameFrameFindsNoLevel)
+{
+    const std::pair<const char*, std::function<void()>> kAsks[] = {
+        {"own level chosen", [&] { Game().SetCurrentLevel(Game().GetCurrentLevel()->GetLevelInfo()); }},
+        {"restart", [&] { Game().EndCurrentLevelForRestart(); }},
+        {"end", [&] { Game().EndCurrentLevel(); }},
+    };
+    for (const auto& [szAsk, Ask] : kAsks)
+    {
+        SCOPED_TRACE(szAsk);
+        if (Game().GetCurrentLevel() == nullptr)
+        {
+            Game().SetCurrentLevel(m_pInfo);
+            ASSERT_TRUE(m_Harness.Step());
+        }
+        ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+        TestSupport::CAssertionRecorder Reports;
+        Ask();
+        Game().SetCurrentLevel(nullptr);
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_TRUE(m_Harness.Step());
+        EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
+        EXPECT_FALSE(Game().IsEndLevelRequested());
+        EXPECT_FALSE(Game().IsRestartLevelRequested());
+        EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    }
+}
 } // namespace

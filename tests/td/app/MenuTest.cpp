@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -885,6 +886,68 @@ TEST_F(MenuTest, TheEndScreenTellsTheResultAndTheLevelListMarksIt)
     EXPECT_EQ(TextOf(pLevels, "Status0"), Localized("LEVEL_PERFECTED"));
 }
 
+// A level script may choose another field in place of the one the player
+// chose: the end screen measures the herd of the field played, and its Next
+// follows that field.
+TEST_F(MenuTest, TheEndScreenIsThatOfTheFieldAScriptChose)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level3"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    TD::CTDLevelInfo* pChosen = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    ASSERT_NE(pChosen->GetCowCount(), m_Harness.Game().GetCurrentLevel()->GetLevelInfo()->GetCowCount());
+    m_Harness.Game().SetCurrentLevel(pChosen);
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == pChosen && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    const uint32_t uLeft = m_Harness.Game().GetCurrentLevel()->GetMap()->GetCowCount();
+    WinTheLevel();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Won") != nullptr; }, 600));
+    std::string strCows = Localized("END_COWS");
+    strCows.replace(strCows.find("%d"), 2, std::to_string(uLeft));
+    strCows.replace(strCows.find("%n"), 2, std::to_string(pChosen->GetCowCount()));
+    const std::string strResult = TextOf(Form("Hud", "Won"), "Result");
+    EXPECT_EQ(strResult.substr(0, strResult.find('\n')), strCows);
+    ASSERT_TRUE(Press(Form("Hud", "Won"), "Next"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), m_Harness.Game().GetStoryLine()->GetLevelInfo(3));
+}
+
+// A handler of the level change that chooses another field as the player
+// enters one from the list (a level script may): the field chosen last
+// plays, with its HUD, and the list neither stays nor calls the player's
+// field unplayable.
+TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    struct CChooser : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew != nullptr && std::exchange(m_bArmed, false))
+                m_pGame->SetCurrentLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        bool m_bArmed = true;
+    } Chooser;
+    Chooser.m_pGame = &m_Harness.Game();
+    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    m_Harness.Game().RegisterToEventLevelChanged(&Chooser);
+    ASSERT_TRUE(Press(Screen("Levels"), "Level3"));
+    m_Harness.Game().UnregisterFromEventLevelChanged(&Chooser);
+    EXPECT_FALSE(Chooser.m_bArmed);
+    ASSERT_NE(WaitForHud(), nullptr);
+    ASSERT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
+    EXPECT_EQ(Screen("Levels"), nullptr);
+}
+
 // Nothing built on the second field: the aliens take the whole herd. The
 // last cow is still rising into the ship when the end screen comes, and no
 // cow is saved all the same.
@@ -1279,6 +1342,40 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseFileWentIsNotBegunAgain)
     EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 60));
 }
 
+// A field a level script chose in place of the player's, whose level file
+// has gone since it was entered: the refused Restart names the field in
+// play, not the one the player chose.
+TEST_F(LevelFilesOfTheirOwn, ARefusedRestartNamesTheFieldAScriptChose)
+{
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    const std::vector<TD::CTDLevelInfo*> Story =
+        m_Harness.SetStoryLevels({"Data/Levels/Orchard.ahslevel", "Data/Levels/Homestead.ahslevel"});
+    ASSERT_EQ(Story.size(), 2u);
+    for (TD::CTDLevelInfo* pLevel : Story)
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.Game().SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == Story[1] && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    std::filesystem::remove(LevelPath("Homestead"));
+    ASSERT_TRUE(Press(Form("Hud", "Hud"), "Pause"));
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Press(Form("Hud", "Pause"), "Restart"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    ASSERT_NE(Form("Hud", "Pause"), nullptr);
+    EXPECT_EQ(TextOf(Form("Hud", "Pause"), "Note"),
+              "2. Homestead cannot be played: its level file is missing or damaged.");
+}
+
 class DamagedLevelFile : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SDamagedCase>
 {
 protected:
@@ -1388,18 +1485,37 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
 // entered, and the game goes on, as for a field whose files fail.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
-    GTEST_SKIP() << "the level's script is compiled only once the field is set up, where its failure is fatal";
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
     ShowHomesteadAlone();
     ExpectHomesteadRefused();
-    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj"));
+    EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
+}
+
+// A level script whose global variable's initializer chooses a field runs
+// as the script is built, before its own field is entered: the choice is
+// carried out after that entry, as one made just after it (here, the field
+// begun again, as often as its script asks), never as another entry nested
+// inside it, which read and built the field again without end.
+TEST_F(LevelFilesOfTheirOwn, AFieldChosenWhileItsScriptIsBuiltIsChosenAfterItsEntry)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nbool g_bChosen = ChooseThisField();\n"
+           "bool ChooseThisField()\n{\n"
+           "    GetGame().SetCurrentLevel(GetGame().GetStoryLine().GetLevelInfo(0));\n"
+           "    return true;\n}\n";
+    ShowHomesteadAlone();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 3);
+    const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+    ASSERT_NE(pLevel, nullptr);
+    EXPECT_EQ(pLevel->GetLevelInfo()->GetShortName(), m_Harness.Game().GetStoryLine()->GetLevelInfo(0)->GetShortName());
 }
 
 // A template naming a class of actor the game does not make gives no actor:
 // the field plays on without it, and the log names the file.
 TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
 {
-    GTEST_SKIP() << "a template's class without a factory is still fatal where the actor is made";
     const std::string strPath = m_strData + "/Templates/Grunt.ahsalientemplate";
     std::string strWhole;
     {
@@ -1417,6 +1533,113 @@ TEST_F(LevelFilesOfTheirOwn, AnAlienTemplateOfNoKnownClassEndsNoGame)
     m_Harness.StepUntil([] { return false; }, 900);
     EXPECT_NE(m_Harness.Game().GetCurrentLevel(), nullptr);
     EXPECT_TRUE(m_Harness.Log().Contains("Grunt.ahsalientemplate"));
+}
+
+// A field whose own actors' template names a class the game does not make
+// (its Barney, its cows, its portals) cannot be played: it is not entered,
+// and the log names the template's file.
+struct SFieldTemplateCase
+{
+    const char* m_szName;
+    const char* m_szLevel;
+    // Below the data folder.
+    const char* m_szTemplate;
+    const char* m_szClass;
+};
+
+void PrintTo(const SFieldTemplateCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class FieldTemplateOfNoKnownClass : public LevelFilesOfTheirOwn,
+                                    public testing::WithParamInterface<SFieldTemplateCase>
+{
+};
+
+TEST_P(FieldTemplateOfNoKnownClass, KeepsTheFieldFromBeingEntered)
+{
+    const std::string strPath = m_strData + "/" + GetParam().m_szTemplate;
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const std::string strClass = std::string("ClassName ") + GetParam().m_szClass;
+    const size_t uAt = strWhole.find(strClass);
+    ASSERT_NE(uAt, std::string::npos);
+    strWhole[uAt + strClass.size() - 1] = 'x';
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+    ToLevels();
+    ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+    const std::string strLevel = GetParam().m_szLevel;
+    for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/" + strLevel + ".ahslevel"}))
+        pLevel->Unlock();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    ASSERT_NE(Screen("Levels"), nullptr);
+    EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+              "1. " + strLevel + " cannot be played: its level file is missing or damaged.");
+    const std::string strFile = std::filesystem::path(GetParam().m_szTemplate).filename().string();
+    EXPECT_TRUE(m_Harness.Log().Contains("Level file cannot be loaded: Data\\Levels\\" + strLevel + ".ahslevel"));
+    EXPECT_TRUE(m_Harness.Log().Contains(strFile + " names the class")) << strFile;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, FieldTemplateOfNoKnownClass,
+    testing::Values(SFieldTemplateCase{"Barney", "Homestead", "Templates/Barney.ahsbarneytemplate", "Barney"},
+                    SFieldTemplateCase{"Cows", "Homestead", "Templates/Cow.ahscowtemplate", "Cow"},
+                    SFieldTemplateCase{"Portals", "Stonefield", "Templates/Portal.ahsobstacletemplate", "Portal"}),
+    [](const testing::TestParamInfo<SFieldTemplateCase>& _Info) { return std::string(_Info.param.m_szName); });
+
+// A field's own template naming a class the game makes, but from another
+// kind of template (a Barney file naming the portals' class, a portal file
+// naming Barney's), makes no actor either: the field is not entered.
+TEST_F(LevelFilesOfTheirOwn, AFieldTemplateNamingAClassOfAnotherFamilyKeepsTheFieldFromBeingEntered)
+{
+    const struct
+    {
+        const char* m_szLevel;
+        const char* m_szTemplate;
+        // Of one length: the file's header holds its size.
+        const char* m_szClass;
+        const char* m_szOther;
+    } kCases[] = {{"Homestead", "Barney.ahsbarneytemplate", "Barney", "Portal"},
+                  {"Stonefield", "Portal.ahsobstacletemplate", "Portal", "Barney"}};
+    ToLevels();
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szTemplate);
+        const std::string strPath = m_strData + "/Templates/" + Case.m_szTemplate;
+        std::string strWhole;
+        {
+            std::ifstream Whole(strPath, std::ios::binary);
+            strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+        }
+        const std::string strClass = std::string("ClassName ") + Case.m_szClass;
+        const size_t uAt = strWhole.find(strClass);
+        ASSERT_NE(uAt, std::string::npos);
+        const std::string strOriginal = strWhole;
+        strWhole.replace(uAt, strClass.size(), std::string("ClassName ") + Case.m_szOther);
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        const std::string strLevel = Case.m_szLevel;
+        for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/" + strLevel + ".ahslevel"}))
+            pLevel->Unlock();
+        ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        m_Harness.StepUntil([] { return false; }, 10);
+        EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+        ASSERT_NE(Screen("Levels"), nullptr);
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
+                  "1. " + strLevel + " cannot be played: its level file is missing or damaged.");
+        EXPECT_TRUE(m_Harness.Log().Contains(std::string(Case.m_szTemplate) + " names the class"));
+        std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strOriginal;
+    }
 }
 
 // A file of the game's resource paths that is not there is left out of a

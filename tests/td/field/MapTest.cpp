@@ -23,6 +23,7 @@
 #include "td/actors/towers/TowerKinds.h"
 #include "td/field/MapZone.h"
 #include "td/field/RenderableByMap.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/td/actors/ActorFixture.h"
 
@@ -924,18 +925,11 @@ TEST_F(MapTest, ObstacleMadeOnATileStandsOnItsCentre)
     EXPECT_EQ(m_pMap->OnTile<TD::CTDObject>(2, 5).ToVector(), (std::vector<TD::CTDObject*>{pObstacle}));
     EXPECT_EQ(m_pMap->CreateActorOnTile(Engine::CResourceHandle(), 2, 5), nullptr);
 
-    // A template whose class is no obstacle is fatal.
-    TestSupport::CFatalThrows Fatal;
-    std::string strReport;
-    try
-    {
-        m_pMap->CreateActorOnTile(m_Creep, 1, 1);
-    }
-    catch (const TestSupport::CFatalThrown& Thrown)
-    {
-        strReport = Thrown.m_strReport;
-    }
-    EXPECT_NE(strReport.find("Bad cast, object type is not this one"), std::string::npos);
+    // A template whose class is no obstacle gives none, its file named.
+    TestSupport::CLogRecorder Log;
+    EXPECT_EQ(m_pMap->CreateActorOnTile(m_Creep, 1, 1), nullptr);
+    EXPECT_TRUE(m_pMap->OnTile<TD::CTDObject>(1, 1).ToVector().empty());
+    EXPECT_TRUE(Log.Contains("Grunt.ahstemplate makes no actor"));
 }
 
 struct SPointCase

@@ -135,7 +135,9 @@ TEST(FieldSoakFoundB, EveryRuleHolds)
 
 // Every act but the level changes made (those are rarer: at most one a
 // level), a level changed by a handler, acts at events of every source;
-// the table shows where.
+// the table shows where. The acts drawn at the sounds' events follow the
+// audio device's timing, so a seed's play varies from run to run: the rules
+// hold whatever is drawn there.
 void PlayWithHandlers(const std::vector<uint32_t>& _Seeds)
 {
     STotals Totals;
@@ -160,23 +162,11 @@ void PlayWithHandlers(const std::vector<uint32_t>& _Seeds)
 
 TEST(FieldSoakHandlersA, EveryRuleHoldsWhateverTheHandlersDo)
 {
-    // A seed still breaks a rule now and then: a level a handler starts
-    // before its script has opened it stays in the view of its opening and
-    // never ends, and the acts drawn at the sounds' events (timed by the
-    // audio device) make a seed vary from run to run. The suite waits for
-    // that mend. By hand: field_soak --handlers.
-    GTEST_SKIP() << "open fault found by the handler soak";
     PlayWithHandlers(kHandlersA);
 }
 
 TEST(FieldSoakHandlersB, EveryRuleHoldsWhateverTheHandlersDo)
 {
-    // A seed still breaks a rule now and then: a level a handler starts
-    // before its script has opened it stays in the view of its opening and
-    // never ends, and the acts drawn at the sounds' events (timed by the
-    // audio device) make a seed vary from run to run. The suite waits for
-    // that mend. By hand: field_soak --handlers.
-    GTEST_SKIP() << "open fault found by the handler soak";
     PlayWithHandlers(kHandlersB);
 }
 

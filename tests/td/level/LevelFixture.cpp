@@ -35,7 +35,7 @@ CFloat2 Centre(uint8_t _uRow, uint8_t _uColumn)
 }
 } // namespace
 
-void LevelFixture::SetUp()
+void CLevelGame::SetUpGame()
 {
     ASSERT_TRUE(m_Harness.StartAndRun());
     // The bundled table is shorter than the game's: Barney's place (18, 19)
@@ -75,14 +75,14 @@ void LevelFixture::SetUp()
     Game().GetActorManager()->RegisterFactoryOf<TD::CTower, TD::CTowerTemplate>("Tower");
 }
 
-void LevelFixture::TearDown()
+void CLevelGame::TearDownGame()
 {
     if (Level() != nullptr)
         Game().DestroyCurrentLevel();
 }
 
 template <class T>
-Engine::CTypedResourceHandle<T> LevelFixture::MakeTemplate(const std::string& _strName, const char* _szClassName)
+Engine::CTypedResourceHandle<T> CLevelGame::MakeTemplate(const std::string& _strName, const char* _szClassName)
 {
     auto Template = Engine::GetResourceManager().GetNamedResource<T>(_strName);
     Template->SetFileName(Base::CFileName(_strName));
@@ -91,7 +91,7 @@ Engine::CTypedResourceHandle<T> LevelFixture::MakeTemplate(const std::string& _s
     return Template;
 }
 
-Engine::CTypedResourceHandle<TD::CMapData> LevelFixture::MakeField(const std::vector<STileFlag>& _ExtraFlags)
+Engine::CTypedResourceHandle<TD::CMapData> CLevelGame::MakeField(const std::vector<STileFlag>& _ExtraFlags)
 {
     const std::string strName = "Data/LevelTest/Field" + std::to_string(m_uLevelCount) + ".ahsmap";
     auto Data = Engine::GetResourceManager().GetNamedResource<TD::CMapData>(strName);
@@ -127,7 +127,7 @@ Engine::CTypedResourceHandle<TD::CMapData> LevelFixture::MakeField(const std::ve
     return Data;
 }
 
-Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const SLevelSpec& _Spec)
+Engine::CTypedResourceHandle<TD::CLevelData> CLevelGame::MakeLevelData(const SLevelSpec& _Spec)
 {
     ++m_uLevelCount;
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
@@ -186,7 +186,7 @@ Engine::CTypedResourceHandle<TD::CLevelData> LevelFixture::MakeLevelData(const S
     return Data;
 }
 
-Engine::CTypedResourceHandle<Engine::CRtcData> LevelFixture::MakeSceneRtc(const std::string& _strName,
+Engine::CTypedResourceHandle<Engine::CRtcData> CLevelGame::MakeSceneRtc(const std::string& _strName,
                                                                          const std::vector<CFloat2>& _Dummies)
 {
     Engine::CResourceManager& Manager = Engine::GetResourceManager();
@@ -217,7 +217,7 @@ Engine::CTypedResourceHandle<Engine::CRtcData> LevelFixture::MakeSceneRtc(const 
     return Rtc;
 }
 
-TD::CLevel* LevelFixture::StartLevel(const Engine::CTypedResourceHandle<TD::CLevelData>& _Data)
+TD::CLevel* CLevelGame::StartLevel(const Engine::CTypedResourceHandle<TD::CLevelData>& _Data)
 {
     if (m_pInfo == nullptr)
         m_pInfo = m_Harness.SetStoryLevels({"Data/LevelTest/Story.ahslevel"})[0];
@@ -232,7 +232,7 @@ TD::CLevel* LevelFixture::StartLevel(const Engine::CTypedResourceHandle<TD::CLev
     return Level();
 }
 
-void LevelFixture::ExpectFrame(const std::string& _strGolden)
+void CLevelGame::ExpectFrame(const std::string& _strGolden)
 {
     GUI::CGuiManager* pGui = Game().GetGuiManager();
     for (uint32_t u = 0; u < pGui->GetModuleCount(); ++u)
@@ -247,7 +247,7 @@ void LevelFixture::ExpectFrame(const std::string& _strGolden)
     pGui->GetSystemModule()->Show();
 }
 
-void LevelFixture::KillAllCreeps()
+void CLevelGame::KillAllCreeps()
 {
     TD::CMap* pMap = Level()->GetMap();
     std::vector<TD::CCreep*> Creeps = pMap->All<TD::CCreep>().ToVector();

@@ -68,18 +68,23 @@ bool IsIn(const Base::CStateMachine* _pMachine)
     return pState != nullptr && pState->IsTypeOf(TState::GetStaticType());
 }
 
-class LevelFixture : public ::testing::Test
+// The game and the templates its levels are made of, started by SetUpGame:
+// a test's own (LevelFixture) or one a whole suite shares.
+class CLevelGame
 {
-protected:
-    LevelFixture() = default;
+public:
+    CLevelGame() = default;
     // The game on a data folder of the test's own.
-    LevelFixture(const std::string& _strDataFolder, const std::string& _strCommandLine)
+    CLevelGame(const std::string& _strDataFolder, const std::string& _strCommandLine)
         : m_Harness(_strDataFolder, _strCommandLine)
     {
     }
+    CLevelGame(const CLevelGame&) = delete;
+    CLevelGame& operator=(const CLevelGame&) = delete;
 
-    void SetUp() override;
-    void TearDown() override;
+    void SetUpGame();
+    // The level in play, if any, goes.
+    void TearDownGame();
 
     TD::CTD& Game() { return m_Harness.Game(); }
     TD::CLevel* Level() { return Game().GetCurrentLevel(); }
@@ -129,5 +134,18 @@ private:
     Engine::CTypedResourceHandle<Engine::CRtcData> MakeSceneRtc(const std::string& _strName,
                                                                 const std::vector<CFloat2>& _Dummies);
     unsigned m_uLevelCount = 0;
+};
+
+class LevelFixture : public ::testing::Test, public CLevelGame
+{
+protected:
+    LevelFixture() = default;
+    LevelFixture(const std::string& _strDataFolder, const std::string& _strCommandLine)
+        : CLevelGame(_strDataFolder, _strCommandLine)
+    {
+    }
+
+    void SetUp() override { SetUpGame(); }
+    void TearDown() override { TearDownGame(); }
 };
 } // namespace LevelTest

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "base/Handle.h"
 #include "engine/render/DisplayTree.h"
 #include "base/State.h"
+#include "base/maths/RandomGenerator.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/objects/Barney.h"
 #include "td/field/Map.h"
@@ -66,6 +71,7 @@ enum class EHandler
     // A state of Barney's left, as his scripted state's "Exit" is.
     BarneyLeaves,
 };
+constexpr size_t HandlerCount = 5;
 
 // What they ask for.
 enum class EAct
@@ -94,6 +100,24 @@ const char* NameOf(EAct _eAct)
         return "end";
     case EAct::Start:
         return "Start()";
+    }
+    return "";
+}
+
+const char* NameOf(ETrigger _eTrigger)
+{
+    switch (_eTrigger)
+    {
+    case ETrigger::Leave:
+        return "leaving";
+    case ETrigger::ChooseOther:
+        return "choosing the other level";
+    case ETrigger::End:
+        return "its end";
+    case ETrigger::Restart:
+        return "its restart";
+    case ETrigger::LeaveFromItsUpdate:
+        return "leaving from its update";
     }
     return "";
 }
@@ -161,6 +185,11 @@ struct SLevels
     bool operator==(const SLevels&) const = default;
 };
 
+void PrintTo(EHandler _eHandler, std::ostream* _pOut)
+{
+    *_pOut << NameOf(_eHandler);
+}
+
 void PrintTo(const SLevels& _Levels, std::ostream* _pOut)
 {
     *_pOut << "current " << _Levels.m_strCurrent << (_Levels.m_bCurrentIsTheFirst ? " (the first)" : "") << ", "
@@ -170,23 +199,42 @@ void PrintTo(const SLevels& _Levels, std::ostream* _pOut)
            << (_Levels.m_bRestartAsked ? ", restart asked" : "");
 }
 
-class LevelTeardown : public LevelFixture, public testing::WithParamInterface<ETrigger>
+// One game for every case of a suite, and one level data for every level it
+// plays, as a restart reuses its file: starting the game takes longer than
+// all of a way's cases. Each case starts a level of its own and compares
+// with a reference made on the same game, so what one leaves behind reaches
+// both sides alike.
+class CTeardownTable : public CLevelGame
 {
-protected:
-    void SetUp() override
+public:
+    CTeardownTable()
     {
-        LevelFixture::SetUp();
+        SetUpGame();
+        if (!m_Harness.IsStarted())
+            return;
         m_Infos = m_Harness.SetStoryLevels({"Data/LevelTest/Story.ahslevel", "Data/LevelTest/Other.ahslevel"});
         m_pInfo = m_Infos[0];
+        m_Data = MakeLevelData(SLevelSpec());
+    }
+    ~CTeardownTable()
+    {
+        m_pRunner.reset();
+        TearDownGame();
     }
 
+    bool IsReady() const { return m_Harness.IsStarted() && m_Data.Get() != nullptr; }
+
     // A level of the first info playing, set up and started, the cow bell
-    // in hand and cogs in the player's pocket.
+    // in hand and cogs in the player's pocket. Its set-up frames go undrawn:
+    // what the table looks at is drawn from the teardown on.
     void Play()
     {
         if (Level() != nullptr)
             Game().SetCurrentLevel(nullptr);
-        ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+        m_Harness.DrawEvery(std::numeric_limits<unsigned>::max());
+        const TD::CLevel* pStarted = StartLevel(m_Data);
+        m_Harness.DrawEvery(1);
+        ASSERT_NE(pStarted, nullptr);
         ASSERT_NE(Level()->GetMap(), nullptr);
         ASSERT_FALSE(Level()->GetCows().empty());
         Level()->Start();
@@ -287,80 +335,300 @@ protected:
         return Outcome;
     }
 
+    // The build tool taken outside any frame, as a deck slot's click does.
+    void TakeBuildTool()
+    {
+        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
+        pPlayer->GetBuildTowerTool()->Unlock();
+        pPlayer->GetPlayerHand()->ToggleBuildTower(
+            Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Elements[0]));
+    }
+    bool PreviewLeft() { return Game().GetPlayer()->GetBuildTowerTool()->GetPreview() != nullptr; }
+
+    // Made once: its report functions stay registered on the game's script
+    // engine, and registering them again would make their calls ambiguous.
+    ScriptTest::CScriptRunner& Runner()
+    {
+        if (m_pRunner == nullptr)
+            m_pRunner = std::make_unique<ScriptTest::CScriptRunner>(Game().GetScriptCompiler());
+        return *m_pRunner;
+    }
+
     std::vector<TD::CTDLevelInfo*> m_Infos;
     Base::CHandle<TD::CLevel> m_First;
+    Engine::CTypedResourceHandle<TD::CLevelData> m_Data;
+
+private:
+    // Set before the game makes its device. On a loaded machine (the tests
+    // run side by side) waking the device's other threads for each small
+    // frame costs more than the drawing they share.
+    TestSupport::CScopedEnvironment m_OneDrawingThread{"OSTRAVEL_DEVICE_THREADS", "1"};
+    std::unique_ptr<ScriptTest::CScriptRunner> m_pRunner;
+};
+
+class LevelTeardown : public testing::TestWithParam<ETrigger>
+{
+protected:
+    static void SetUpTestSuite() { s_pTable = std::make_unique<CTeardownTable>(); }
+    static void TearDownTestSuite() { s_pTable.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_pTable != nullptr && s_pTable->IsReady());
+        // The draws of a game of its own, whichever cases ran before.
+        Maths::CRandomGenerator::GetInstance() = Maths::CRandomGenerator();
+    }
+    void TearDown() override
+    {
+        if (s_pTable != nullptr && s_pTable->Level() != nullptr)
+            s_pTable->Game().DestroyCurrentLevel();
+    }
+
+    static CTeardownTable& Table() { return *s_pTable; }
+
+private:
+    static inline std::unique_ptr<CTeardownTable> s_pTable;
+};
+
+// The teardown's handlers of the level in play that act: each one makes its
+// act at its first call, and the order they acted in is noted.
+class CActingHandlers
+{
+public:
+    explicit CActingHandlers(CTeardownTable& _Table) : m_Table(_Table), m_pPlayer(_Table.Game().GetPlayer())
+    {
+        m_Dropped.m_Function = [this](TD::CPlayerSkill*) { Fire(EHandler::ToolDropped); };
+        m_CowDestroyed.m_Function = [this](TD::CCow*) { Fire(EHandler::CowDestroyed); };
+        m_Cogs.m_Function = [this](uint32_t, uint32_t _uNew) {
+            if (_uNew == 0)
+                Fire(EHandler::CogsReset);
+        };
+        m_Changed.m_Function = [this](TD::CLevel*, TD::CLevel* _pNew) {
+            if (_pNew == nullptr)
+                Fire(EHandler::LevelChanged);
+        };
+    }
+    ~CActingHandlers()
+    {
+        // Barney's state may outlive this when a case failed.
+        *m_pSelf = nullptr;
+        m_pPlayer->GetCowBellTool()->UnregisterFromEventDropped(&m_Dropped);
+        m_pPlayer->UnregisterFromEventCogCountChanged(&m_Cogs);
+        m_Table.Game().UnregisterFromEventLevelChanged(&m_Changed);
+    }
+    CActingHandlers(const CActingHandlers&) = delete;
+    CActingHandlers& operator=(const CActingHandlers&) = delete;
+
+    void Add(EHandler _eHandler, std::function<void()> _Act)
+    {
+        m_Acts[static_cast<size_t>(_eHandler)] = std::move(_Act);
+        switch (_eHandler)
+        {
+        case EHandler::ToolDropped:
+            m_pPlayer->GetCowBellTool()->RegisterToEventDropped(&m_Dropped);
+            break;
+        case EHandler::CowDestroyed:
+            m_Table.Level()->GetMap()->RegisterToEventCowDestroyed(&m_CowDestroyed);
+            break;
+        case EHandler::CogsReset:
+            m_pPlayer->RegisterToEventCogCountChanged(&m_Cogs);
+            break;
+        case EHandler::LevelChanged:
+            m_Table.Game().RegisterToEventLevelChanged(&m_Changed);
+            break;
+        case EHandler::BarneyLeaves:
+            ASSERT_NE(m_Table.Level()->GetBarney(), nullptr);
+            m_Table.Level()->GetBarney()->PushState(new CActingState([pSelf = m_pSelf] {
+                if (*pSelf != nullptr)
+                    (*pSelf)->Fire(EHandler::BarneyLeaves);
+            }));
+            break;
+        }
+    }
+
+    // The handlers that acted, in the order they did.
+    const std::vector<EHandler>& Acted() const { return m_Acted; }
+
+private:
+    void Fire(EHandler _eHandler)
+    {
+        if (std::function<void()> Act = std::exchange(m_Acts[static_cast<size_t>(_eHandler)], nullptr))
+        {
+            m_Acted.push_back(_eHandler);
+            Act();
+        }
+    }
+
+    CTeardownTable& m_Table;
+    TD::CTYXPlayer* m_pPlayer;
+    std::shared_ptr<CActingHandlers*> m_pSelf = std::make_shared<CActingHandlers*>(this);
+    std::function<void()> m_Acts[HandlerCount];
+    std::vector<EHandler> m_Acted;
+    TCall<void(TD::CPlayerSkill*)> m_Dropped;
+    TCall<void(TD::CCow*)> m_CowDestroyed;
+    TCall<void(uint32_t, uint32_t)> m_Cogs;
+    TCall<void(TD::CLevel*, TD::CLevel*)> m_Changed;
 };
 
 TEST_P(LevelTeardown, WhatItsHandlersAskIsDoneAsJustAfterIt)
 {
     const ETrigger eTrigger = GetParam();
+    CTeardownTable& T = Table();
     const TestSupport::CAssertionRecorder Reports;
     for (const EAct eAct :
          {EAct::Leave, EAct::ChooseOther, EAct::ChooseOwn, EAct::Restart, EAct::End, EAct::Start})
     {
         // The same act made just after the teardown.
-        Play();
-        Leave(eTrigger);
-        Act(eAct, m_First);
-        const std::vector<SLevels> Expected = Outcome();
+        T.Play();
+        T.Leave(eTrigger);
+        T.Act(eAct, T.m_First);
+        const std::vector<SLevels> Expected = T.Outcome();
 
         for (const EHandler eHandler :
              {EHandler::ToolDropped, EHandler::CowDestroyed, EHandler::CogsReset, EHandler::LevelChanged,
               EHandler::BarneyLeaves})
         {
             SCOPED_TRACE(std::string(NameOf(eHandler)) + ": " + NameOf(eAct));
-            Play();
-            TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-            TD::CMap* pMap = Level()->GetMap();
-            bool bActed = false;
-            auto Once = [&] {
-                if (std::exchange(bActed, true))
-                    return;
-                Act(eAct, Base::CHandle<TD::CLevel>(Level()));
-            };
-            TCall<void(TD::CPlayerSkill*)> Dropped;
-            TCall<void(TD::CCow*)> CowDestroyed;
-            TCall<void(uint32_t, uint32_t)> Cogs;
-            TCall<void(TD::CLevel*, TD::CLevel*)> Changed;
-            switch (eHandler)
+            T.Play();
             {
-            case EHandler::ToolDropped:
-                Dropped.m_Function = [&](TD::CPlayerSkill*) { Once(); };
-                pPlayer->GetCowBellTool()->RegisterToEventDropped(&Dropped);
-                break;
-            case EHandler::CowDestroyed:
-                CowDestroyed.m_Function = [&](TD::CCow*) { Once(); };
-                pMap->RegisterToEventCowDestroyed(&CowDestroyed);
-                break;
-            case EHandler::CogsReset:
-                Cogs.m_Function = [&](uint32_t, uint32_t _uNew) {
-                    if (_uNew == 0)
-                        Once();
-                };
-                pPlayer->RegisterToEventCogCountChanged(&Cogs);
-                break;
-            case EHandler::LevelChanged:
-                Changed.m_Function = [&](TD::CLevel*, TD::CLevel* _pNew) {
-                    if (_pNew == nullptr)
-                        Once();
-                };
-                Game().RegisterToEventLevelChanged(&Changed);
-                break;
-            case EHandler::BarneyLeaves:
-                ASSERT_NE(Level()->GetBarney(), nullptr);
-                Level()->GetBarney()->PushState(new CActingState([&] { Once(); }));
-                break;
+                CActingHandlers Handlers(T);
+                Handlers.Add(eHandler, [&] { T.Act(eAct, Base::CHandle<TD::CLevel>(T.Level())); });
+                T.Leave(eTrigger);
+                EXPECT_EQ(Handlers.Acted(), std::vector<EHandler>{eHandler});
             }
-            Leave(eTrigger);
-            EXPECT_TRUE(bActed);
-            pPlayer->GetCowBellTool()->UnregisterFromEventDropped(&Dropped);
-            pPlayer->UnregisterFromEventCogCountChanged(&Cogs);
-            Game().UnregisterFromEventLevelChanged(&Changed);
-            EXPECT_FALSE(m_First.IsAlive());
-            EXPECT_EQ(Outcome(), Expected);
+            EXPECT_FALSE(T.m_First.IsAlive());
+            EXPECT_EQ(T.Outcome(), Expected);
         }
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// Several handlers of one teardown acting, drawn from a seed: two or three
+// of them, each with its act, the level left one of the ways. What they ask
+// is done after the teardown in the order they asked, as the same acts made
+// just after it in that order, and reports what those report.
+class TeardownSequences : public LevelTeardown
+{
+};
+
+TEST_F(TeardownSequences, WhatSeveralHandlersAskIsDoneAsJustAfterItInTheOrderAsked)
+{
+    constexpr uint32_t SequenceCount = 300;
+    // Not a level left from its own update: its handlers act at two points
+    // of that frame (as it is let go, and at the safe point where it is torn
+    // down, before the set-up of a level chosen meanwhile), which no act made
+    // from outside a frame reproduces. The table holds one act of each.
+    const ETrigger aTriggers[] = {ETrigger::Leave, ETrigger::ChooseOther, ETrigger::End, ETrigger::Restart};
+    const EAct aActs[] = {EAct::Leave, EAct::ChooseOther, EAct::ChooseOwn, EAct::Restart, EAct::End, EAct::Start};
+    // Which level an act's caller saw in play: a Start made just after goes
+    // to the same one.
+    enum class ESeen
+    {
+        TornDown,
+        None,
+        Other,
+    };
+    struct SMade
+    {
+        EAct m_eAct;
+        ESeen m_eSeen;
+    };
+    CTeardownTable& T = Table();
+    const TestSupport::CAssertionRecorder Reports;
+    auto ReportsSince = [&](size_t _uFirst)
+    {
+        return std::vector<std::string>(Reports.GetReports().begin() + static_cast<std::ptrdiff_t>(_uFirst),
+                                        Reports.GetReports().end());
+    };
+    // A failing sequence is reported alone: the ones after it would mostly
+    // repeat it.
+    for (uint32_t uSeed = 1; uSeed <= SequenceCount && !HasFailure(); ++uSeed)
+    {
+        std::mt19937 Random(uSeed);
+        const ETrigger eTrigger = aTriggers[Random() % std::size(aTriggers)];
+        EHandler aHandlers[] = {EHandler::ToolDropped, EHandler::CowDestroyed, EHandler::CogsReset,
+                                EHandler::LevelChanged, EHandler::BarneyLeaves};
+        for (size_t u = std::size(aHandlers) - 1; u > 0; --u)
+            std::swap(aHandlers[u], aHandlers[Random() % (u + 1)]);
+        const size_t uCount = 2 + Random() % 2;
+
+        std::string strSequence = "seed " + std::to_string(uSeed) + ", left by " + NameOf(eTrigger) + ":";
+        std::vector<SMade> Made;
+        std::vector<EHandler> Acted;
+        const size_t uReportsBefore = Reports.GetCount();
+        T.Play();
+        {
+            CActingHandlers Handlers(T);
+            for (size_t u = 0; u < uCount; ++u)
+            {
+                const EAct eAct = aActs[Random() % std::size(aActs)];
+                strSequence += std::string(" ") + NameOf(aHandlers[u]) + ": " + NameOf(eAct) + ";";
+                Handlers.Add(aHandlers[u], [&T, &Made, eAct] {
+                    TD::CLevel* pSeen = T.Level();
+                    Made.push_back({eAct, pSeen == nullptr              ? ESeen::None
+                                          : pSeen == T.m_First.Get() ? ESeen::TornDown
+                                                                     : ESeen::Other});
+                    T.Act(eAct, Base::CHandle<TD::CLevel>(pSeen));
+                });
+            }
+            T.Leave(eTrigger);
+            Acted = Handlers.Acted();
+        }
+        SCOPED_TRACE(strSequence + " acted in the order " + testing::PrintToString(Acted));
+        EXPECT_EQ(Acted.size(), uCount);
+        EXPECT_FALSE(T.m_First.IsAlive());
+        const std::vector<SLevels> Seen = T.Outcome();
+        const std::vector<std::string> SeenReports = ReportsSince(uReportsBefore);
+
+        const size_t uReportsBetween = Reports.GetCount();
+        T.Play();
+        T.Leave(eTrigger);
+        for (const SMade& Act : Made)
+            T.Act(Act.m_eAct, Act.m_eSeen == ESeen::TornDown ? T.m_First
+                              : Act.m_eSeen == ESeen::None   ? Base::CHandle<TD::CLevel>()
+                                                             : Base::CHandle<TD::CLevel>(T.Level()));
+        EXPECT_EQ(Seen, T.Outcome());
+        EXPECT_EQ(SeenReports, ReportsSince(uReportsBetween));
+    }
+}
+
+// The level in play started by a handler of the hand's drop, raised as the
+// teardown of the level let go before it switches the hand off: the hand is
+// on, as for the same Start made just after.
+TEST_F(TeardownSequences, ALevelStartedAsTheHandGoesOffForTheOldOneKeepsTheHandOn)
+{
+    CTeardownTable& T = Table();
+    const TestSupport::CAssertionRecorder Reports;
+    // The other level chosen from the first one's update: the first is let
+    // go then and torn down at the frame's safe point.
+    auto ChooseOtherFromItsUpdate = [&] {
+        T.Level()->PushState(new CUpdatingState([&] { T.Game().SetCurrentLevel(T.m_Infos[1]); }));
+        ASSERT_TRUE(T.m_Harness.Step());
+    };
+    T.Play();
+    ChooseOtherFromItsUpdate();
+    ASSERT_NE(T.Level(), nullptr);
+    T.Level()->Start();
+    const std::vector<SLevels> Expected = T.Outcome();
+    ASSERT_TRUE(Expected.front().m_bHandActive);
+
+    T.Play();
+    int iStarts = 0;
+    TCall<void(TD::CPlayerSkill*)> Dropped;
+    Dropped.m_Function = [&](TD::CPlayerSkill*) {
+        TD::CLevel* pLevel = T.Level();
+        if (pLevel != nullptr && pLevel != T.m_First.Get() && iStarts++ == 0)
+            pLevel->Start();
+    };
+    TD::CPlayerSkill* pCowBell = T.Game().GetPlayer()->GetCowBellTool();
+    pCowBell->RegisterToEventDropped(&Dropped);
+    ChooseOtherFromItsUpdate();
+    pCowBell->UnregisterFromEventDropped(&Dropped);
+    EXPECT_EQ(iStarts, 1);
+    // Started before its set-up, as it is just after that teardown, the
+    // level reports that its machine is not active yet: the reports are
+    // not what this looks at.
+    EXPECT_EQ(T.Outcome(), Expected);
 }
 
 // The same from a level script's handlers, where it was first seen: the
@@ -411,22 +679,23 @@ void Done()
 TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
 {
     const ETrigger eTrigger = GetParam();
-    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    CTeardownTable& T = Table();
+    ScriptTest::CScriptRunner& Runner = T.Runner();
     ASSERT_TRUE(Runner.IsReady());
     const TestSupport::CAssertionRecorder Reports;
     const EAct aActs[] = {EAct::Leave, EAct::Restart, EAct::End, EAct::Start};
     for (int iAct = 0; iAct < 4; ++iAct)
     {
-        Play();
-        Leave(eTrigger);
-        Act(aActs[iAct], m_First);
-        const std::vector<SLevels> Expected = Outcome();
+        T.Play();
+        T.Leave(eTrigger);
+        T.Act(aActs[iAct], T.m_First);
+        const std::vector<SLevels> Expected = T.Outcome();
 
         for (const bool bCow : {false, true})
         {
             SCOPED_TRACE(std::string(bCow ? "a cow destroyed: " : "the hand's tool dropped: ") +
                          NameOf(aActs[iAct]));
-            Play();
+            T.Play();
             Runner.m_Records.clear();
             ASSERT_EQ(Runner.Run("g_Handlers.m_iAct = " + std::to_string(iAct) + ";\n" +
                                      (bCow ? "GetGame().GetLevel().GetMap().RegisterToEventCowDestroyed("
@@ -435,11 +704,11 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
                                              "g_Handlers.m_Dropped);"),
                                  g_szHandlers),
                       "");
-            Leave(eTrigger);
+            T.Leave(eTrigger);
             EXPECT_EQ(Runner.m_Records, ScriptTest::CScriptRunner::Strings{"acted"});
             EXPECT_EQ(Runner.Call("void Done()"), "");
-            EXPECT_FALSE(m_First.IsAlive());
-            EXPECT_EQ(Outcome(), Expected);
+            EXPECT_FALSE(T.m_First.IsAlive());
+            EXPECT_EQ(T.Outcome(), Expected);
         }
     }
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
@@ -452,47 +721,39 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
 // it, taking the tool's preview with it.
 class FieldHandlerActs : public LevelTeardown
 {
-protected:
-    void TakeBuildTool()
-    {
-        TD::CTYXPlayer* pPlayer = Game().GetPlayer();
-        pPlayer->GetBuildTowerTool()->Unlock();
-        pPlayer->GetPlayerHand()->ToggleBuildTower(
-            Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Elements[0]));
-    }
-    bool PreviewLeft() { return Game().GetPlayer()->GetBuildTowerTool()->GetPreview() != nullptr; }
 };
 
 TEST_F(FieldHandlerActs, ALevelLeftAsThePreviewArrivesGoesOnceTheToolIsTaken)
 {
+    CTeardownTable& T = Table();
     const TestSupport::CAssertionRecorder Reports;
     // What the game shows from the frame after the call on: the level left
     // while busy goes at that frame's safe point.
     auto Later = [&]
     {
-        std::vector<SLevels> Seen = Outcome();
+        std::vector<SLevels> Seen = T.Outcome();
         Seen.erase(Seen.begin());
-        return std::make_pair(Seen, PreviewLeft());
+        return std::make_pair(Seen, T.PreviewLeft());
     };
     for (const EAct eAct : {EAct::Leave, EAct::ChooseOther, EAct::Restart})
     {
         SCOPED_TRACE(NameOf(eAct));
-        Play();
-        TakeBuildTool();
-        ASSERT_TRUE(PreviewLeft());
-        Act(eAct, m_First);
+        T.Play();
+        T.TakeBuildTool();
+        ASSERT_TRUE(T.PreviewLeft());
+        T.Act(eAct, T.m_First);
         const auto Expected = Later();
 
-        Play();
+        T.Play();
         int iArrivals = 0;
         TCall<void(TD::CMapActor*)> Arrived;
         Arrived.m_Function = [&](TD::CMapActor*)
         {
             if (++iArrivals == 1)
-                Act(eAct, m_First);
+                T.Act(eAct, T.m_First);
         };
-        Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
-        TakeBuildTool();
+        T.Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
+        T.TakeBuildTool();
         EXPECT_EQ(iArrivals, 1);
         EXPECT_EQ(Later(), Expected);
     }

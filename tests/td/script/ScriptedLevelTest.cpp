@@ -635,25 +635,31 @@ INSTANTIATE_TEST_SUITE_P(Ways, ScriptedStatesPoppedInsideExit,
                                          EFirstPop::AtTheLevelsEnd),
                          FirstPopName);
 
-// A level whose script does not compile cannot be played: the game stops
-// with a message naming the script's project.
-TEST_F(ScriptedLevel, AScriptThatDoesNotCompileIsFatalAndNamesItsProject)
+// A level given in code whose script does not compile (the game enters no
+// field read from a file whose script does not): it plays on without its
+// script, the log naming the project once, and a state a script asks of
+// its actors is refused rather than ending the game.
+TEST_F(ScriptedLevel, AScriptThatDoesNotCompileLeavesTheLevelWithoutItAndNamesItsProject)
 {
     auto Data = MakeLevelData(LevelTest::SLevelSpec());
     Data->SetScriptProjectFileName(Base::CFileName("Data/LevelScript/Broken.bhsproj"));
-    const TestSupport::CFatalThrows Throws;
-    try
+    ASSERT_NE(StartLevel(Data), nullptr);
+    Steps(60);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(Level()->GetCurrentProgram(), nullptr);
+    EXPECT_EQ(m_Harness.Log().Count("Broken.bhsproj does not compile"), 1u);
+    TD::CBarney* pBarney = Level()->GetBarney();
+    ASSERT_NE(pBarney, nullptr);
+    const size_t uStates = pBarney->GetStateCount();
+    for (const char* szOperation : {"ChangeState", "PushState"})
     {
-        ASSERT_NE(StartLevel(Data), nullptr);
-        Steps(600);
-        FAIL() << "no fatal error";
+        EXPECT_EQ(Run(std::string("GetGame().GetLevel().GetBarney().") + szOperation + "(\"Idle\");"), "");
+        EXPECT_TRUE(m_Harness.Log().Contains(std::string(szOperation) +
+                                             " refused state \"Idle\": the actor's level has no script program"))
+            << szOperation;
     }
-    catch (const TestSupport::CFatalThrown& _Fatal)
-    {
-        EXPECT_NE(_Fatal.m_strReport.find("Unable to compile script program"), std::string::npos)
-            << _Fatal.m_strReport;
-        EXPECT_NE(_Fatal.m_strReport.find("Broken.bhsproj"), std::string::npos) << _Fatal.m_strReport;
-    }
+    EXPECT_EQ(pBarney->GetStateCount(), uStates);
+    Steps(10);
 }
 
 // A state name the level script has no class for is refused where the

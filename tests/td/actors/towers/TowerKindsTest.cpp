@@ -24,6 +24,7 @@
 #include "td/actors/towers/Producers.h"
 #include "td/actors/towers/TowerKinds.h"
 #include "td/actors/towers/TowerProjectile.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/towers/TowerKindsFixture.h"
 
@@ -206,7 +207,10 @@ TEST_F(TowerKindsTest, ARemovedDispenserTakesItsWaitingCrateAlong)
     EXPECT_TRUE(ChildrenOf<CEventDispenser>().empty());
 }
 
-TEST_F(TowerKindsTest, ProducersWithAnObjectOfAnotherClassFailHard)
+// A producer's object template of another kind (a cog for a dispenser, a
+// crate for a generator) comes from a file: nothing is made, the template is
+// named once however often the producer fires, and play goes on.
+TEST_F(TowerKindsTest, ProducersWithAnObjectOfAnotherClassMakeNothingAndNameItOnce)
 {
     auto Crate = MakeTemplate<TD::CCrateTemplate>("Crate.ahscratetemplate", "Crate", {});
     auto ForDispenser = MakeKind("BombGenerator", MakeKindParams(1, 1, 1.0f));
@@ -215,12 +219,17 @@ TEST_F(TowerKindsTest, ProducersWithAnObjectOfAnotherClassFailHard)
     ForGenerator->SetGeneratedObjectTemplate(Crate);
     auto* pDispenser = PlaceMade<CEventDispenser>(ForDispenser, TileCenter(1, 1));
     auto* pGenerator = PlaceMade<CEventGenerator>(ForGenerator, TileCenter(3, 3));
-    TestSupport::CFatalThrows Fatal;
-    TestSupport::CAssertionRecorder Reports;
-    EXPECT_THROW(pDispenser->RaiseDoEvent(), TestSupport::CFatalThrown);
-    EXPECT_THROW(pGenerator->RaiseDoEvent(), TestSupport::CFatalThrown);
-    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    TestSupport::CLogRecorder Log;
+    for (int i = 0; i < 2; ++i)
+    {
+        pDispenser->RaiseDoEvent();
+        pGenerator->RaiseDoEvent();
+    }
+    EXPECT_EQ(Log.Count("makes no actor"), 2u);
+    EXPECT_EQ(Log.Count(Crate->GetName() + " makes no actor"), 1u);
     EXPECT_EQ(pDispenser->GetHeldCrate(), nullptr);
+    EXPECT_TRUE(ChildrenOf<TD::CCrate>().empty());
+    EXPECT_TRUE(ChildrenOf<TD::CGear>().empty());
 }
 
 TEST_F(TowerKindsTest, ProducersWithoutAnObjectKeepCyclingThroughFire)
