@@ -20,6 +20,7 @@
 #include "td/actors/objects/Gear.h"
 #include "td/actors/objects/Obstacle.h"
 #include "td/actors/objects/ShockWave.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/deck/DeckKindsFixture.h"
 
@@ -670,16 +671,19 @@ TEST_F(DeckKindsTest, AcidTrapBurstsUnderTheFirstCreepAndLeavesAZone)
 // ---- Bad data ----
 
 // A template of another family under a deck-object key gives no object,
-// after the report.
+// and the log names its file.
 TEST_F(DeckKindsTest, ATemplateOfAnotherFamilyGivesNoDeckObject)
 {
     for (const char* szKey : {"AcidTrap", "Decoy", "Drill", "ExplosiveBarrel", "Helicowpter", "Mine", "WaterCan"})
     {
         SCOPED_TRACE(szKey);
-        auto Creep = MakeTemplate<TD::CCreepTemplate>(std::string("Wrong") + szKey + ".ahsalientemplate", szKey, {});
-        TestSupport::CAssertionRecorder Reports;
+        const std::string strFile = std::string("Wrong") + szKey + ".ahsalientemplate";
+        auto Creep = MakeTemplate<TD::CCreepTemplate>(strFile, szKey, {});
+        TestSupport::CLogRecorder Log;
         EXPECT_EQ(Manager().CreateActor(Engine::CTypedResourceHandle<TD::CTDActorTemplate>(Creep)), nullptr);
-        EXPECT_TRUE(Reports.Contains("Invalid handle cast"));
+        EXPECT_EQ(Log.Count(strFile + " makes no actor: its \"ClassName\" \"" + szKey +
+                            "\" is a class made from another kind of template"),
+                  1u);
     }
 }
 
