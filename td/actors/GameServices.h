@@ -44,6 +44,7 @@ class CGuiManager;
 
 namespace TD
 {
+class CLevel;
 class CTDActorManager;
 class ICrateHand;
 
@@ -92,6 +93,10 @@ public:
     virtual Engine::CScriptCompiler* GetScriptCompiler() const = 0;
 
     virtual bool IsPaused() const = 0;
+    // The level's start asked while the game holds it back (the level is
+    // paused): true when the game keeps the request and starts the level
+    // once it may, as if asked then.
+    virtual bool HoldLevelStart(CLevel& /*_Level*/) { return false; }
     virtual bool IsVeteranModeEnabled() const = 0;
 
     // The current level's difficulty values for the mode; without a level

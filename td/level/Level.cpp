@@ -45,6 +45,7 @@
 #include "td/player/tools/CowBell.h"
 #include "td/player/tools/Wrench.h"
 #include "td/player/tools/Zapper.h"
+#include "td/script/GameSubscriptions.h"
 
 namespace TD
 {
@@ -527,9 +528,18 @@ void CLevel::TakeCompiledProgram(Engine::CProgram* _pProgram)
     m_pCompiledProgram = _pProgram;
 }
 
+// The handlers the program's script subscribed to the game's events go
+// with it: the game outlives the level.
+static void ForgetHandlersOf(Engine::CProgram* _pProgram)
+{
+    if (auto* pProgram = Base::DynamicCast<Scripting::CAngelScriptProgram>(_pProgram))
+        CGameSubscriptions::Get().ForgetModule(pProgram->GetModule());
+}
+
 void CLevel::ReleaseCompiledProgram()
 {
     Engine::CProgram* pProgram = std::exchange(m_pCompiledProgram, nullptr);
+    ForgetHandlersOf(pProgram);
     if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler(); pCompiler != nullptr)
         pCompiler->ReleaseProgram(pProgram);
 }
@@ -578,19 +588,21 @@ bool CLevel::Update(float _fDeltaTime)
         if (CCow* pCow = Cow.Get())
             DestroyCow(pCow);
 
-    if (!Base::CActor::Update(_fDeltaTime))
+    // Each step may let the level go (a handler leaving it): nothing more of
+    // the update runs then.
+    if (!Base::CActor::Update(_fDeltaTime) || m_bDiscarded)
         return false;
     m_fLevelTime += _fDeltaTime;
     if (m_pLevelProgram == nullptr && m_ScriptProject.IsValidHandle() && m_ScriptProject->IsLoaded())
         CreateProgram();
-    if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && m_pMap != nullptr)
+    if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && m_pMap != nullptr && !m_bDiscarded)
         pPlayer->Update(_fDeltaTime);
     // After everything the level holds in its tree, as always.
-    if (m_pMap != nullptr)
+    if (m_pMap != nullptr && !m_bDiscarded)
         m_pMap->Update(_fDeltaTime);
-    if (m_pBarney != nullptr)
+    if (m_pBarney != nullptr && !m_bDiscarded)
         m_pBarney->Update(_fDeltaTime);
-    return true;
+    return !m_bDiscarded;
 }
 
 void CLevel::Render(Engine::CRenderTarget*& _pTarget)
@@ -679,10 +691,24 @@ void CLevel::DestroyShip()
     m_pShip.reset();
 }
 
+void CLevel::Discard()
+{
+    m_bDiscarded = true;
+    // Switched off, its actors are passed over by an update under way; its
+    // teardown switches them off anyway.
+    for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+        pNode->m_Data->Deactivate();
+    if (m_pMap != nullptr)
+        m_pMap->Silence();
+}
+
 void CLevel::Start()
 {
     // An ended level plays no more: its end screen is up, or it goes.
     if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
+        return;
+    // Paused, it starts at the resume, as if started just after it.
+    if (GetGameServices().HoldLevelStart(*this))
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())
@@ -1034,6 +1060,7 @@ void CLevel::Stop()
     ReleaseCompiledProgram();
     if (m_pLevelProgram != nullptr)
     {
+        ForgetHandlersOf(m_pLevelProgram);
         if (m_pCurrentProgram != nullptr)
             m_pCurrentProgram->GarbageCollect();
         if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler())

@@ -138,9 +138,10 @@ public:
     // under it.
     bool IsBusy() const;
     // Let go by the game while busy: from here on it neither updates nor
-    // sets itself up, and its tear-down leaves the sounds to the game, which
+    // sets itself up, the rest of an update under way is skipped, its field
+    // raises nothing, and its tear-down leaves the sounds to the game, which
     // stopped them as it let the level go.
-    void Discard() { m_bDiscarded = true; }
+    void Discard();
     bool IsDiscarded() const { return m_bDiscarded; }
 
     // The level owns its field and Barney, and updates them after its own

@@ -1293,6 +1293,13 @@ protected:
         for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
             pLevel->Unlock();
     }
+    // The first field and one without a file, past the menus.
+    std::vector<TD::CTDLevelInfo*> HomesteadAndTest()
+    {
+        ToLevels();
+        EXPECT_TRUE(Press(Screen("Levels"), "Back"));
+        return m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel", "Data/Levels/Test.ahslevel"});
+    }
     // Chosen from the list, the first field is not entered: the list says so.
     void ExpectHomesteadRefused()
     {
@@ -1510,6 +1517,71 @@ TEST_F(LevelFilesOfTheirOwn, AFieldChosenWhileItsScriptIsBuiltIsChosenAfterItsEn
     const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
     ASSERT_NE(pLevel, nullptr);
     EXPECT_EQ(pLevel->GetLevelInfo()->GetShortName(), m_Harness.Game().GetStoryLine()->GetLevelInfo(0)->GetShortName());
+}
+
+// A field entered from a handler of the teardown of the level in play reads
+// and builds its script once, as when entered just after: its global
+// initializers (here, one turning the veteran mode over) run once.
+TEST_F(LevelFilesOfTheirOwn, AFieldEnteredFromATeardownBuildsItsScriptOnce)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nbool g_bTurned = TurnVeteranOver();\n"
+           "bool TurnVeteranOver()\n{\n"
+           "    GetGame().SetVeteranMode(!GetGame().IsVeteranModeEnabled());\n"
+           "    return true;\n}\n";
+    const std::vector<TD::CTDLevelInfo*> Story = HomesteadAndTest();
+    TD::CTD& Game = m_Harness.Game();
+    TD::CTDLevelInfo* pHomestead = Story[0];
+    Game.SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_FALSE(Game.IsVeteranModeEnabled());
+    struct CEnter : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew == nullptr && std::exchange(m_pInfo, nullptr) != nullptr)
+                m_bEntered = TD::GetGame()->EnterLevel(m_pInfoKept);
+        }
+        TD::CTDLevelInfo* m_pInfo = nullptr;
+        TD::CTDLevelInfo* m_pInfoKept = nullptr;
+        bool m_bEntered = false;
+    } Enter;
+    Enter.m_pInfo = Enter.m_pInfoKept = pHomestead;
+    Game.RegisterToEventLevelChanged(&Enter);
+    Game.SetCurrentLevel(nullptr);
+    Game.UnregisterFromEventLevelChanged(&Enter);
+    EXPECT_TRUE(Enter.m_bEntered);
+    ASSERT_NE(Game.GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Game.GetCurrentLevel()->GetLevelInfo(), pHomestead);
+    EXPECT_TRUE(Game.IsVeteranModeEnabled());
+    Game.SetVeteranMode(false);
+}
+
+// A level script's handler of a game event goes with its level: paused in
+// the next field, the game does not call it.
+TEST_F(LevelFilesOfTheirOwn, ALevelScriptsGameEventHandlerGoesWithItsLevel)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nclass CPauseWatch\n{\n"
+           "    void OnPaused() { GetGame().SetVeteranMode(true); }\n}\n"
+           "CPauseWatch g_PauseWatch;\n"
+           "CGameEventHandler@ g_PauseHandler = WatchThePause();\n"
+           "CGameEventHandler@ WatchThePause()\n{\n"
+           "    CGameEventHandler@ Handler = CGameEventHandler();\n"
+           "    Handler.SetCallback(g_PauseWatch, GameEvent(g_PauseWatch.OnPaused));\n"
+           "    GetGame().RegisterToEventGamePaused(Handler);\n"
+           "    return Handler;\n}\n";
+    const std::vector<TD::CTDLevelInfo*> Story = HomesteadAndTest();
+    TD::CTD& Game = m_Harness.Game();
+    ASSERT_TRUE(Game.EnterLevel(Story[0]));
+    m_Harness.StepUntil([] { return false; }, 3);
+    Game.SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.Step());
+    Game.Pause();
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(Game.IsPaused());
+    EXPECT_FALSE(Game.IsVeteranModeEnabled());
+    Game.SetVeteranMode(false);
 }
 
 // A template naming a class of actor the game does not make gives no actor:
