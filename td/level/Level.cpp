@@ -666,6 +666,7 @@ void CLevel::EndPreviews()
 {
     const CBusyScope Busy(*this);
     m_RequestedView = LevelView::None;
+    m_bPreviewsOpen = false;
     m_PreviewsStopped.Call();
     DestroyBarn();
     DestroyShip();
@@ -718,27 +719,68 @@ void CLevel::Start()
     }
     if (m_pMap != nullptr)
         m_pMap->Activate();
-    PopState();
+    // The play takes the stack from the opening, whatever it shows: a travel
+    // is dropped (its cover lifts) and the camera is back on the field, so
+    // that nothing of the opening waits under the play. Below an opening
+    // only more of it stands before the start.
+    const bool bOpening = IsOpening();
+    if (bOpening)
+    {
+        PopAllStates();
+        ShowTheField();
+        m_RequestedView = LevelView::None;
+    }
+    else
+        PopState();
     ChangeState<CLevelStartState>(CLevelStateParams(this));
     m_fLevelTime = 0.0f;
+    // Previews the script already stopped end now, as their view would have
+    // ended them; ones still open end at its stop.
+    if (bOpening && m_bPreviewsOpen && m_bPreviewsStopped)
+        EndPreviews();
+}
+
+bool CLevel::IsOpening() const
+{
+    return IsOpeningState(GetCurrentState());
+}
+
+void CLevel::ShowTheField()
+{
+    if (m_pMap != nullptr)
+        m_pMap->SetPosition(CFloat2(0.0f, 0.0f));
+    if (m_pBarn != nullptr)
+        m_pBarn->SetPosition(CFloat2(-m_pBarn->GetSize().x, 0.0f));
+    if (m_pShip != nullptr)
+        m_pShip->SetPosition(CFloat2(0.0f, -m_pShip->GetSize().y));
 }
 
 void CLevel::StartPreviews()
 {
     const CBusyScope Busy(*this);
     m_bPreviewsStopped = false;
-    m_PreviewsStarted.Call();
-    PushState<CLevelSeeFieldState>(CLevelStateParams(this));
+    m_bPreviewsOpen = true;
+    // Asked again while a round shows: that round goes on as this one. A
+    // second view over it would leave the first with nothing to end it.
+    if (!IsOpening())
+        PushState<CLevelSeeFieldState>(CLevelStateParams(this));
     if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
         pPlayer->GetPlayerHand()->DropCurrentTool();
     if (IsActive() && m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetShipData().IsValidHandle())
         m_RequestedView = LevelView::Ship;
+    // Told with the previews in place: what a handler asks (a start, a
+    // view, a stop) comes after them, as if asked just after.
+    m_PreviewsStarted.Call();
 }
 
 void CLevel::StopPreviews()
 {
     m_RequestedView = LevelView::Field;
     m_bPreviewsStopped = true;
+    // Open with no view to end them (the play took the stack from the
+    // opening): they end here.
+    if (m_bPreviewsOpen && !IsOpening() && !m_bTornDown && !m_bDiscarded)
+        EndPreviews();
 }
 
 void CLevel::PauseAssault()

@@ -297,6 +297,10 @@ private:
     void DestroyBarn();
     void DestroyShip();
     void TraceLevelEnded(const char* _szReason, bool _bFull);
+    // A view or travel of the previews is on top.
+    bool IsOpening() const;
+    // The map, the barn and the ship where the field view has them.
+    void ShowTheField();
 
     CDrawing m_Drawing{this};
     EndedEvent m_Ended;
@@ -351,6 +355,9 @@ private:
     float m_fLevelTime = 0.0f;
     bool m_bAssaultPaused = false;
     bool m_bPreviewsStopped = true;
+    // From StartPreviews to EndPreviews: the barn and ship shown, their end
+    // not told yet.
+    bool m_bPreviewsOpen = false;
     bool m_bEnded = false;
     bool m_bStarted = false;
     bool m_bRunning = false;
