@@ -1,5 +1,7 @@
 #include "tests/support/GameHarness.h"
 
+#include <stdexcept>
+
 #include "base/maths/RandomGenerator.h"
 #include "engine/app/MainActor.h"
 #include "engine/resources/ResourceManager.h"
@@ -144,10 +146,20 @@ bool CGameHarness::Start()
     return true;
 }
 
+bool CGameHarness::RefuseStep()
+{
+    // Far more than any wait asks for after a quit: only a loop that ignores
+    // the refusal comes this far.
+    constexpr uint64_t MaxRefusedSteps = 100000;
+    if (++m_uRefusedSteps > MaxRefusedSteps)
+        throw std::runtime_error("frames were asked for over and over after the game quit");
+    return false;
+}
+
 bool CGameHarness::Step()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
-        return false;
+        return RefuseStep();
     if (m_uDrawEvery > 1 && m_uFrames % m_uDrawEvery != 0)
     {
         StepWithoutDrawing();
@@ -168,7 +180,7 @@ bool CGameHarness::Step()
 bool CGameHarness::StepWithoutDrawing()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
-        return false;
+        return RefuseStep();
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
         pCapture->Advance(TimeStep);
     ++m_uFrames;
