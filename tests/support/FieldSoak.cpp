@@ -2770,6 +2770,15 @@ void CFieldSoak::CRun::KeepActing()
         pPlayer->GetZapperTool()->RegisterToEventRepaired(&m_OnZapperRepaired);
     }
     SubscribeForms();
+    // A fade-out ends by telling its end, or by a FadeIn asked while it runs
+    // (the game's, a level script's), which takes its place and drops its
+    // handlers: no end is owed then.
+    if (GUI::CGuiManager* pGui = Game().GetGuiManager(); m_bFadeOutPending && pGui != nullptr)
+        if (const GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm(pGui); pFade != nullptr && !pFade->IsFadingOut())
+        {
+            m_bFadeOutPending = false;
+            Event("a handler's fade-out overtaken by a fade-in");
+        }
     if ((m_bFadeInPending || m_bFadeOutPending) && uFrame > m_uFadeAsked + FadeEndFrames)
     {
         FindOnce("every fade tells its end", m_bFadeInPending ? "in" : "out",
