@@ -146,15 +146,21 @@ bool CGameHarness::Start()
     return true;
 }
 
-bool CGameHarness::RefuseStep()
+namespace
 {
-    // Far more than any wait asks for after a quit: only a loop that ignores
-    // the refusal comes this far.
-    constexpr uint64_t MaxRefusedSteps = 100000;
-    if (++m_uRefusedSteps > MaxRefusedSteps)
+// Frames asked for in a row after the quit. Far more than any wait asks for
+// then: only a loop that ignores the refusal comes this far, and it is
+// stopped with an exception instead of hanging.
+uint64_t s_uRefusedSteps = 0;
+constexpr uint64_t MaxRefusedSteps = 100000;
+
+bool RefuseStep()
+{
+    if (++s_uRefusedSteps > MaxRefusedSteps)
         throw std::runtime_error("frames were asked for over and over after the game quit");
     return false;
 }
+} // namespace
 
 bool CGameHarness::Step()
 {
@@ -167,6 +173,7 @@ bool CGameHarness::Step()
                                     m_pGame->GetRootActor() == m_pGame->GetMainActor());
         return true;
     }
+    s_uRefusedSteps = 0;
     s_Now += kFrameMicroseconds;
     ++m_uFrames;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
@@ -181,6 +188,7 @@ bool CGameHarness::StepWithoutDrawing()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
         return RefuseStep();
+    s_uRefusedSteps = 0;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
         pCapture->Advance(TimeStep);
     ++m_uFrames;

@@ -98,8 +98,7 @@ public:
     // Init and the start-up queue; Init's answer.
     bool Start();
     // One frame at the fixed step; false, without a frame, once a quit was
-    // asked. A caller that goes on stepping long after that loops without
-    // frames: it is stopped with an exception instead of hanging.
+    // asked.
     bool Step();
     // One frame's update at the fixed step, not drawn: long plays draw only
     // some of their frames. The clock the application reads stays, so the
@@ -150,8 +149,5 @@ private:
     unsigned m_uStoryCount = 0;
     uint64_t m_uFrames = 0;
     unsigned m_uDrawEvery = 1;
-    uint64_t m_uRefusedSteps = 0;
-    // Frames asked for after the quit: true, counting them, while few were.
-    bool RefuseStep();
 };
 } // namespace TestSupport

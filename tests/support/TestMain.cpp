@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/FileSystem.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/CommandLine.h"
 
 namespace
 {

@@ -1,5 +1,10 @@
 #include "tests/support/TestSupport.h"
 
+#include <string>
+#include <vector>
+
+#include "tests/support/CommandLine.h"
+
 #include <cstdlib>
 #include <filesystem>
 

@@ -2,7 +2,6 @@
 // turning the fatal handler into an exception a test can expect.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,10 +73,4 @@ public:
 private:
     std::string m_strPath;
 };
-
-// The words of the test program's command line that the test framework
-// left (a long run by hand takes its own options there); set by main.
-void SetCommandLine(int _argc, char** _argv);
-// The number given after _szOption ("--flow-count 5000"), or _uDefault.
-uint32_t CommandLineNumber(const char* _szOption, uint32_t _uDefault);
 } // namespace TestSupport
