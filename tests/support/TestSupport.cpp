@@ -1,5 +1,10 @@
 #include "tests/support/TestSupport.h"
 
+#include <string>
+#include <vector>
+
+#include "tests/support/CommandLine.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -101,5 +106,33 @@ CScopedEnvironment::~CScopedEnvironment()
         setenv(m_strName.c_str(), m_strPrevious.c_str(), 1);
     else
         unsetenv(m_strName.c_str());
+}
+namespace
+{
+std::vector<std::string>& CommandLine()
+{
+    static std::vector<std::string> s_Words;
+    return s_Words;
+}
+} // namespace
+
+void SetCommandLine(int _argc, char** _argv)
+{
+    CommandLine().assign(_argv + 1, _argv + _argc);
+}
+
+uint32_t CommandLineNumber(const char* _szOption, uint32_t _uDefault)
+{
+    const std::vector<std::string>& Words = CommandLine();
+    for (size_t u = 0; u + 1 < Words.size(); ++u)
+    {
+        if (Words[u] != _szOption)
+            continue;
+        char* pEnd = nullptr;
+        const unsigned long long uValue = std::strtoull(Words[u + 1].c_str(), &pEnd, 10);
+        if (pEnd != Words[u + 1].c_str() && *pEnd == '\0' && uValue <= UINT32_MAX)
+            return static_cast<uint32_t>(uValue);
+    }
+    return _uDefault;
 }
 } // namespace TestSupport

@@ -123,6 +123,18 @@ void ExpectAPlateFittingItsNote(GUI::CWindow* _pPlate, GUI::CWindow* _pNote, std
     }
 }
 
+// Runs its function at the level's end, after the handlers before it.
+class TCallOnEnd : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    void Call(TD::CLevel*, TD::LevelEnding::Type) override
+    {
+        if (std::function<void()> Function = std::exchange(m_Function, nullptr))
+            Function();
+    }
+    std::function<void()> m_Function;
+};
+
 class MenuTest : public ::testing::Test
 {
 protected:
@@ -947,6 +959,87 @@ TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
     EXPECT_EQ(Screen("Levels"), nullptr);
 }
+
+// A level script changes the field; as the HUD is taken down for the new
+// level, a handler of its focus (a level script may hold one) chooses yet
+// another: the game goes on with the field chosen last and its HUD, and the
+// HUD never touches the field let go under it.
+// Waits for the field chosen there to be entered: it is not yet, and why is
+// not found.
+TEST_F(MenuTest, DISABLED_AFieldChosenAsTheHudGoesForAnotherPlaysWithItsHud)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    struct CChooser : Base::CEventSubscriber<void(GUI::CForm*)>
+    {
+        void Call(GUI::CForm* _pForm) override
+        {
+            if (!_pForm->HasFocus() && std::exchange(m_bArmed, false))
+                m_pGame->EnterLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        bool m_bArmed = true;
+    } Chooser;
+    Chooser.m_pGame = &m_Harness.Game();
+    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    Form("Hud", "Hud")->RegisterToEventFocusChanged(&Chooser);
+    ASSERT_TRUE(m_Harness.Game().EnterLevel(m_Harness.Game().GetStoryLine()->GetLevelInfo(1)));
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == Chooser.m_pOther && pLevel->IsSetUp();
+        },
+        60 * 60));
+    EXPECT_FALSE(Chooser.m_bArmed);
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
+    EXPECT_TRUE(m_Harness.Step());
+}
+
+// A field entered by a script while the main menu is up (at the main menu,
+// or from a handler of the end of the level the player left for it) is
+// played without the menu, whose buttons would take the player's presses.
+class AFieldEnteredUnderTheMainMenu : public MenuTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AFieldEnteredUnderTheMainMenu, ClosesTheMenu)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    TD::CTDLevelInfo* pInfo = m_Harness.Game().GetStoryLine()->GetLevelInfo(1);
+    TCallOnEnd Enter;
+    if (GetParam())
+    {
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        ASSERT_NE(WaitForHud(), nullptr);
+        Enter.m_Function = [&] { m_Harness.Game().EnterLevel(pInfo); };
+        m_Harness.Game().GetCurrentLevel()->RegisterToEventEnded(&Enter);
+        ASSERT_TRUE(m_Menus.ThroughThePauseDialog("Menu"));
+    }
+    else
+    {
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+        ASSERT_TRUE(m_Harness.Game().EnterLevel(pInfo));
+    }
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == pInfo && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(Screen("MainMenu"), nullptr);
+    EXPECT_EQ(Screen("Levels"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, AFieldEnteredUnderTheMainMenu, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& _Info)
+                         { return std::string(_Info.param ? "FromTheEndOfTheLevelLeft" : "AtTheMainMenu"); });
 
 // Nothing built on the second field: the aliens take the whole herd. The
 // last cow is still rising into the ship when the end screen comes, and no
