@@ -109,7 +109,7 @@ std::string GetReportOnOneLine(const char* _szReport)
         std::string strRest = strReport.substr(MessageAt);
         const size_t Place = strRest.rfind(" \nin ");
         if (Place != std::string::npos)
-            strRest.replace(Place, 2, " ");
+            strRest.erase(Place + 1, 1);
         strRest.erase(0, std::min(strRest.size(), strRest.find_first_not_of(' ')));
         strReport.resize(Start);
         strReport += " failed";
