@@ -1,5 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,7 +36,52 @@ void ThrowingFatalHandler(const char* _szReport)
 {
     throw CFatalThrown{_szReport};
 }
+
+long PeakKilobytes()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss;
+}
 } // namespace
+
+SChildCost RunInChild(const std::function<bool()>& _Work, unsigned _uGuardSeconds)
+{
+    SChildCost Cost;
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return Cost;
+    std::fflush(nullptr);
+    const pid_t Child = fork();
+    if (Child < 0)
+    {
+        close(Pipe[0]);
+        close(Pipe[1]);
+        return Cost;
+    }
+    if (Child == 0)
+    {
+        close(Pipe[0]);
+        alarm(_uGuardSeconds);
+        const long Before = PeakKilobytes();
+        const bool bSucceeded = _Work();
+        const long Growth = PeakKilobytes() - Before;
+        const bool bWritten = write(Pipe[1], &Growth, sizeof(Growth)) == static_cast<ssize_t>(sizeof(Growth));
+        _exit(bSucceeded && bWritten ? 0 : 1);
+    }
+    close(Pipe[1]);
+    long Growth = 0;
+    const bool bRead = read(Pipe[0], &Growth, sizeof(Growth)) == static_cast<ssize_t>(sizeof(Growth));
+    close(Pipe[0]);
+    int iStatus = 0;
+    pid_t Waited = -1;
+    do
+        Waited = waitpid(Child, &iStatus, 0);
+    while (Waited < 0 && errno == EINTR);
+    Cost.m_bSucceeded = bRead && Waited == Child && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+    Cost.m_PeakGrowthKilobytes = Growth;
+    return Cost;
+}
 
 CAssertionRecorder::CAssertionRecorder()
     : m_pPreviousSink(reinterpret_cast<void*>(Base::SetAssertionSink(&RecordingSink)))
