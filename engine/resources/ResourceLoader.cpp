@@ -204,12 +204,15 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
     Base::CBuffer data;
     if (bHasHeader)
     {
+        // A length that does not describe the data would send the type's
+        // loader past its end, whatever the check level.
+        const Base::CString strCorrupted = "File data is corrupted in " + _FileName.GetShownName();
+        if (bSizeKnown && _Reader.GetRemaining() != header.GetDataLength())
+            throw Base::CException("header.GetDataLength() == data.GetSize()", strCorrupted);
         if (header.GetDataLength() > kMaxDataSize)
             throw Base::CException("header.GetDataLength() <= kMaxDataSize", strTooLarge);
-        if ((bSizeKnown && _Reader.GetRemaining() != header.GetDataLength()) ||
-            _Reader.ReadBuffer(data, header.GetDataLength() + 1) != header.GetDataLength())
-            throw Base::CException("header.GetDataLength() == data.GetSize()",
-                                   "File data is corrupted in " + _FileName.GetShownName());
+        if (_Reader.ReadBuffer(data, header.GetDataLength() + 1) != header.GetDataLength())
+            throw Base::CException("header.GetDataLength() == data.GetSize()", strCorrupted);
     }
     else if ((bSizeKnown && _Reader.GetRemaining() > kMaxDataSize) || _Reader.ReadBuffer(data, kMaxDataSize + 1) > kMaxDataSize)
         throw Base::CException("data.GetSize() <= kMaxDataSize", strTooLarge);

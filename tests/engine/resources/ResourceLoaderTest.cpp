@@ -312,13 +312,20 @@ TEST_F(ResourceLoaderTest, AFileLargerThanItsHeaderSaysOrThanAnyDataFileIsRefuse
         const char* m_szMessage;
     } kCases[] = {
         {"header says small", &m_Info, -1, kCorruptIn},
-        {"header says huge", &m_Info, (1u << 30) - 80, "larger than"},
+        {"header says huge", &m_Info, -2, "larger than"},
         {"no header", &m_NoHeaderInfo, -1, "larger than"},
     };
     for (const auto& Case : kCases)
     {
         SCOPED_TRACE(Case.m_szLabel);
-        CHugeStream Stream(MakeFile(*Case.m_pInfo, kData, Case.m_DataLength));
+        // -2: the header's length is the 1 GiB the stream holds after it.
+        long long DataLength = Case.m_DataLength == -2 ? 1ll << 29 : Case.m_DataLength;
+        for (int i = 0; Case.m_DataLength == -2 && i < 3; ++i)
+        {
+            const size_t HeaderSize = MakeFile(*Case.m_pInfo, kData, DataLength).GetSize() - kData.size();
+            DataLength = (1ll << 30) - static_cast<long long>(HeaderSize);
+        }
+        CHugeStream Stream(MakeFile(*Case.m_pInfo, kData, DataLength));
         Base::CStreamReader Reader(&Stream);
         m_Resource = m_Loader.CreateResource(kFileName);
         try
