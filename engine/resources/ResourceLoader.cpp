@@ -214,7 +214,8 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
         if (_Reader.ReadBuffer(data, header.GetDataLength() + 1) != header.GetDataLength())
             throw Base::CException("header.GetDataLength() == data.GetSize()", strCorrupted);
     }
-    else if ((bSizeKnown && _Reader.GetRemaining() > kMaxDataSize) || _Reader.ReadBuffer(data, kMaxDataSize + 1) > kMaxDataSize)
+    else if ((bSizeKnown && _Reader.GetRemaining() > kMaxDataSize) ||
+             _Reader.ReadBuffer(data, kMaxDataSize + 1) > kMaxDataSize)
         throw Base::CException("data.GetSize() <= kMaxDataSize", strTooLarge);
     const Base::CCRC32 dataCRC(data);
 
