@@ -181,8 +181,8 @@ TEST_F(FontDrawTest, ClippingCutsGlyphsAndTheirTextureInProportion)
 {
     CTextQuads Quads = Layout(Rect(0, 0, 100, 30), "AB c");
     Engine::CZRFont::ClipQuads(Rect(5, 0, 15, 5), Quads);
-    // c lies wholly outside and goes; the space quad has no area and stays.
-    EXPECT_THAT(Describe(Quads), ElementsAre("A 5 0 10 5", "B 10 0 15 5", "_ 20 0 24 0"));
+    // c and the space lie wholly outside and go.
+    EXPECT_THAT(Describe(Quads), ElementsAre("A 5 0 10 5", "B 10 0 15 5"));
     EXPECT_FLOAT_EQ(Quads[0].m_UV.m_Min.x, 0.05f);
     EXPECT_FLOAT_EQ(Quads[0].m_UV.m_Max.x, 0.1f);
     EXPECT_FLOAT_EQ(Quads[0].m_UV.m_Min.y, 0.0f);
