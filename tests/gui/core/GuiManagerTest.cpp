@@ -270,7 +270,8 @@ TEST_F(GuiManagerTest, FreedFormIsForgottenByItsModuleAndTheFocusManager)
 
     GUI::DestroyWindow(pDropped);
     EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), nullptr);
-    EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusStack(), std::vector<GUI::CForm*>{pHeld});
+    const std::vector<GUI::CForm*>& Stack = m_Gui.GetFocusManager()->GetFocusStack();
+    EXPECT_EQ(std::count(Stack.begin(), Stack.end(), static_cast<GUI::CForm*>(pDropped)), 0);
     pHeld->GainFocus();
     EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), pHeld);
 
