@@ -692,7 +692,9 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
         .Function("bool IsWon(bool) const", [](CTDLevelInfo* _p, bool _bVeteran) { return _p->IsWon(_bVeteran); })
         .Function("uint GetCogDecayed() const", [](CTDLevelInfo* _p) { return _p->GetCogDecayed(); })
         .Function("uint GetCogCollected() const", [](CTDLevelInfo* _p) { return _p->GetCogCollected(); })
-        .Function("uint GetWonCount() const", [](CTDLevelInfo* _p) { return _p->GetWonCount(); });
+        .Function("uint GetWonCount() const", [](CTDLevelInfo* _p) { return _p->GetWonCount(); })
+        .Function("const CString& GetBrokenScript() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetBrokenScript(); });
 
     RefType<CLevel>(_pCompiler, "CLevel");
     const SScriptType Level = TypeOf(_pCompiler, "CLevel");

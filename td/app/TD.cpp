@@ -613,6 +613,7 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
 {
     // A program compiled for a level that never started is let go.
     ReleaseFieldProgram();
+    _LevelInfo.SetBrokenScript(Base::CString());
     // Without its file the level stays empty, for data given in code.
     if (!CheckLevelFile(_LevelInfo))
         return {};
@@ -655,7 +656,12 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
                 }
             }
             if (bRead && Level.GetScriptProjectFileName().IsValid())
-                bRead = ReadNow(Level.GetScriptProjectFileName()) && CompileFieldScript(FieldFiles.back(), strWhy);
+            {
+                Base::CString strBroken;
+                bRead = ReadNow(Level.GetScriptProjectFileName()) &&
+                        CompileFieldScript(FieldFiles.back(), strWhy, strBroken);
+                _LevelInfo.SetBrokenScript(strBroken);
+            }
             // Read whole, it may still lack what setting the field up needs.
             if (const Base::CString strLacks = CLevel::FindWhatTheDataLacks(Level); bRead && !strLacks.empty())
             {
@@ -684,7 +690,8 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
     return Data;
 }
 
-bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy)
+bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy,
+                             Base::CString& _strBroken)
 {
     Engine::CScriptCompiler* pCompiler = GetScriptCompiler();
     const Engine::IResource* pResource = _Project.GetResource();
@@ -715,6 +722,9 @@ bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CStr
     {
         pCompiler->ReleaseProgram(pProgram);
         _strWhy = "its script project " + strFile + " does not compile (the compiler's messages are above)";
+        // Named to the player as the level file writes it.
+        _strBroken = Project->GetFileName().GetFullFileName();
+        _strBroken.ReplaceAll("\\", "/");
         return false;
     }
     if (bHeld)

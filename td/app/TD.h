@@ -292,7 +292,9 @@ private:
     // The level's script project, read, compiled before the field is
     // entered: false, with why, when it does not compile. The program made
     // for it is kept for the level that starts next (m_pFieldProgram).
-    bool CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy);
+    // _strBroken names the project when it does not compile.
+    bool CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy,
+                            Base::CString& _strBroken);
     void ReleaseFieldProgram();
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);

@@ -695,6 +695,12 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
          " @g = CreateForm(\"Form\", \"g\"); GetGuiManager().GetSystemModule().AddForm(g); "
          "g.Show();",
          false},
+        // The same form freed with a frame it was made a child of.
+        {"m.AddForm(f); f.Show(); m.Clear(false); @p = CreateFrame(\"Frame\", \"p\");"
+         " p.AddChildOnEnd(f); DestroyComponent(p); @f = null; @p = null;"
+         " @g = CreateForm(\"Form\", \"g\"); GetGuiManager().GetSystemModule().AddForm(g); "
+         "g.Show();",
+         false},
     };
     int iCase = 0;
     for (const SCase& Case : Cases)

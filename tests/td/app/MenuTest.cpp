@@ -476,6 +476,29 @@ TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
     EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strLongest);
 }
 
+// Alt+Enter with a name typed switches the screen mode and nothing else:
+// its Enter is the game's, not a key that asks for the profile.
+TEST_F(MenuTest, AltEnterOnTheProfilesScreenCreatesNoProfile)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+    ASSERT_NE(pBox, nullptr);
+    m_Harness.Input().Char('Z');
+    Engine::CRenderer* pRenderer = m_Harness.Game().GetRenderer();
+    ASSERT_NE(pRenderer, nullptr);
+    const bool bFullScreen = pRenderer->IsFullScreen();
+
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::LeftAlt);
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::Return);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::Return);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::LeftAlt);
+    m_Harness.Step();
+    EXPECT_NE(pRenderer->IsFullScreen(), bFullScreen);
+    EXPECT_NE(Screen("Profiles"), nullptr);
+    EXPECT_EQ(ProfileCount(), 0u);
+    EXPECT_EQ(std::string(pBox->GetText()), "Z");
+}
+
 // Play asks for a profile on its way to the level choice; the main menu's
 // Profiles, or a Play given up, goes back to the main menu.
 TEST_F(MenuTest, OnlyAProfileAskedForByPlayGoesOnToTheLevels)
@@ -1394,15 +1417,14 @@ protected:
         return m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel", "Data/Levels/Test.ahslevel"});
     }
     // Chosen from the list, the first field is not entered: the list says so.
-    void ExpectHomesteadRefused()
+    void ExpectHomesteadRefused(const std::string& _strWhy = "its level file is missing or damaged.")
     {
         ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
         ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
         m_Harness.StepUntil([] { return false; }, 10);
         EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
         ASSERT_NE(Screen("Levels"), nullptr);
-        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
-                  "1. Homestead cannot be played: its level file is missing or damaged.");
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: " + _strWhy);
     }
 };
 
@@ -1582,12 +1604,13 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
 }
 
 // A field whose script does not compile cannot be played: it is not
-// entered, and the game goes on, as for a field whose files fail.
+// entered, the note says its script is what failed, and the game goes on,
+// as for a field whose files fail.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
     ShowHomesteadAlone();
-    ExpectHomesteadRefused();
+    ExpectHomesteadRefused("its script Data/Scripts/Levels/Homestead.bhsproj does not compile.");
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
 
