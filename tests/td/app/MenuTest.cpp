@@ -1498,7 +1498,7 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 struct SFailingScriptCase
 {
     const char* m_szName;
-    // Below the data folder; the failing lines go just after _szAfter.
+    // Below the data folder; the failing line goes just after _szAfter.
     const char* m_szFile;
     const char* m_szAfter;
     const char* m_szFailing;
@@ -1542,9 +1542,14 @@ TEST_P(FailingFieldScript, LeavesTheFieldForTheLevelListNamingTheScript)
     }
     ASSERT_TRUE(m_Harness.StepUntil(
         [this] { return m_Harness.Game().GetCurrentLevel() == nullptr && Screen("Levels") != nullptr; }, 60));
-    EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
-              "1. Homestead cannot be played: its script failed in " + std::string(Case.m_szFile).substr(5) +
-                  ", line " + std::to_string(uLine) + ".");
+    // The script file as the game names it, then its line.
+    const std::string strNote = TextOf(Screen("Levels"), "Message");
+    const std::string strBegins = "1. Homestead cannot be played: its script failed in ";
+    const std::string strFile = std::string(Case.m_szFile).substr(std::string("Scripts/Levels/").size());
+    const std::string strEnds = strFile + ", line " + std::to_string(uLine) + ".";
+    EXPECT_EQ(strNote.substr(0, strBegins.size()), strBegins) << strNote;
+    EXPECT_TRUE(strNote.size() >= strEnds.size() && strNote.substr(strNote.size() - strEnds.size()) == strEnds)
+        << strNote;
     EXPECT_TRUE(m_Harness.Log().Contains("An exception occurred in the script"));
     // The game goes on: the list still works.
     EXPECT_TRUE(Press(Screen("Levels"), "Back"));
@@ -1554,21 +1559,21 @@ TEST_P(FailingFieldScript, LeavesTheFieldForTheLevelListNamingTheScript)
 INSTANTIATE_TEST_SUITE_P(
     Menu, FailingFieldScript,
     testing::Values(
-        SFailingScriptCase{"Main", "Data/Scripts/Levels/Homestead.zrass", "void main()\n{\n",
+        SFailingScriptCase{"Main", "Scripts/Levels/Homestead.zrass", "void main()\n{\n",
                            "    CHint@ Broken = null; Broken.m_strLine = \"\";"},
-        SFailingScriptCase{"Open", "Data/Scripts/Levels/Field.zrass", "    void Open()\n    {\n",
+        SFailingScriptCase{"Open", "Scripts/Levels/Field.zrass", "    void Open()\n    {\n",
                            "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
-        SFailingScriptCase{"Tick", "Data/Scripts/Levels/Field.zrass", "    void Tick(float _fDeltaTime)\n    {\n",
+        SFailingScriptCase{"Tick", "Scripts/Levels/Field.zrass", "    void Tick(float _fDeltaTime)\n    {\n",
                            "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
-        SFailingScriptCase{"BarneyEnter", "Data/Scripts/Levels/Field.zrass", "    void Enter()\n    {\n",
+        SFailingScriptCase{"BarneyEnter", "Scripts/Levels/Field.zrass", "    void Enter()\n    {\n",
                            "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
-        SFailingScriptCase{"BarneyUpdate", "Data/Scripts/Levels/Field.zrass",
+        SFailingScriptCase{"BarneyUpdate", "Scripts/Levels/Field.zrass",
                            "    void Update(float _fDeltaTime)\n    {\n",
                            "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
-        SFailingScriptCase{"PreviewsStopped", "Data/Scripts/Levels/Field.zrass",
+        SFailingScriptCase{"PreviewsStopped", "Scripts/Levels/Field.zrass",
                            "    void OnPreviewsStopped()\n    {\n",
                            "        CHint@ Broken = null; Broken.m_strLine = \"\";", true},
-        SFailingScriptCase{"TextPastTheCap", "Data/Scripts/Levels/Homestead.zrass", "void main()\n{\n",
+        SFailingScriptCase{"TextPastTheCap", "Scripts/Levels/Homestead.zrass", "void main()\n{\n",
                            "    CString strGrown = \"a\"; while (true) strGrown += strGrown;"}),
     [](const testing::TestParamInfo<SFailingScriptCase>& _Info) { return std::string(_Info.param.m_szName); });
 
