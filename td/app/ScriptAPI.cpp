@@ -43,6 +43,7 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/FieldScriptFailure.h"
 #include "td/app/SaveManager.h"
 #include "td/app/TD.h"
 #include "td/app/TDSave.h"
@@ -989,6 +990,9 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
                   })
         .Function("void EndCurrentLevel()", [](CTD* _p) { _p->EndCurrentLevel(); })
         .Function("bool EndCurrentLevelForRestart()", [](CTD* _p) { return _p->EndCurrentLevelForRestart(); })
+        .Function("CString GetFieldScriptFailureFile() const",
+                  [](CTD*) { return Base::CString(TD::GetFieldScriptFailureFile()); })
+        .Function("int GetFieldScriptFailureLine() const", [](CTD*) { return TD::GetFieldScriptFailureLine(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })
         .Function("void HideCredits()", [](CTD* _p) { _p->HideCredits(); })
         .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetCurrentLevel(); })

@@ -1,4 +1,5 @@
 #include "td/app/TD.h"
+#include "td/app/FieldScriptFailure.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,7 @@
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
+#include "scripting/ExecuteContext.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
@@ -302,10 +304,68 @@ private:
     IGameServices* m_pPrevious;
 };
 
+namespace
+{
+// Where the script of the field last left for it failed, until another
+// field is entered; the level is only compared, never followed.
+Base::CString g_strFailedScriptFile;
+int g_iFailedScriptLine = 0;
+const CLevel* g_pFailedLevel = nullptr;
+Scripting::ScriptFailureListener g_PreviousScriptListener;
+
+void ForgetFieldScriptFailure()
+{
+    g_strFailedScriptFile.clear();
+    g_iFailedScriptLine = 0;
+    g_pFailedLevel = nullptr;
+}
+
+// The menus' and the HUD's own handlers failing cost that call alone (it
+// was reported where it ran); the field's own script failing takes the
+// field: it is left as the player leaves it, and the menus say why.
+void OnScriptFailed(const Scripting::SScriptFailure& _Failure)
+{
+    CTD* pGame = CTD::GetInstance();
+    CLevel* pLevel = pGame != nullptr ? pGame->GetCurrentLevel() : nullptr;
+    const Scripting::CBaseScriptProgram* pProgram = pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
+    if (pProgram == nullptr || pLevel == g_pFailedLevel || _Failure.m_strModule.empty() ||
+        pProgram->GetName() != _Failure.m_strModule)
+        return;
+    g_pFailedLevel = pLevel;
+    g_strFailedScriptFile = _Failure.m_strFile;
+    g_iFailedScriptLine = _Failure.m_iLine;
+    Base::CLogger::GetInstance().Log("The script of " + pLevel->GetLevelDataFileName().GetFullFileName() +
+                                         " failed in " + _Failure.m_strFile + ", line " +
+                                         Base::CString(std::to_string(_Failure.m_iLine)) + ": the field is left",
+                                     Base::LogLevel::Error);
+    pGame->EndCurrentLevel();
+}
+
+void WatchFieldScripts(bool _bWatch)
+{
+    if (_bWatch)
+        g_PreviousScriptListener = Scripting::SetScriptFailureListener(&OnScriptFailed);
+    else
+        Scripting::SetScriptFailureListener(std::move(g_PreviousScriptListener));
+    ForgetFieldScriptFailure();
+}
+} // namespace
+
+const Base::CString& GetFieldScriptFailureFile()
+{
+    return g_strFailedScriptFile;
+}
+
+int GetFieldScriptFailureLine()
+{
+    return g_iFailedScriptLine;
+}
+
 CTD::CTD()
     : m_pGameServices(std::make_unique<CGameServices>(*this)),
       m_pProgressionRecorder(std::make_unique<CProgressionRecorder>(*this))
 {
+    WatchFieldScripts(true);
     // Read by ParseCommandLine below; known to the engine's list so that
     // "--help" shows them and they are not reported as mistyped words.
     Engine::CCommandLineOptions& Options = Engine::GetCommandLineOptions();
@@ -316,6 +376,7 @@ CTD::CTD()
 
 CTD::~CTD()
 {
+    WatchFieldScripts(false);
     if (!m_bReleased)
         ReleaseOwnObjects(false);
     // An interrupted start-up leaves steps holding resources: they go before
@@ -1040,6 +1101,7 @@ void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
             pCompiler->ReleaseProgram(pProgram);
         return;
     }
+    ForgetFieldScriptFailure();
     // Asked for before the level changes, so that the loads this level
     // change waits for, and ends with one LoadEnded, are the level's own.
     auto pNew = std::make_unique<CLevel>(_pLevelInfo, _Data);

@@ -11,6 +11,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/Program.h"
+#include "scripting/ScriptArguments.h"
 #include "engine/resources/data/ScriptCompiler.h"
 #include "engine/resources/data/ScriptProject.h"
 #include "engine/resources/decoders/SoundLoaders.h"
@@ -833,11 +834,15 @@ bool CLevel::IsShipAvailable() const
 void CLevel::UnlockZapper()
 {
     const CBusyScope Busy(*this);
+    // Scripts may ask this of any field; the data checks the template only
+    // of those that offer the zapper from the start.
     if (!m_LevelData.IsValidHandle() || !m_LevelData->GetZapperTemplate().IsValidHandle())
-        Base::FatalError("m_pLevelData->GetZapperTemplate().IsValidHandle()",
-                         ("Use zapper is specified on this map but zapper template is invalid (" +
-                          GetLevelDataFileName().GetFullFileName() + ")")
-                             .c_str());
+    {
+        Scripting::RefuseScriptArgument("UnlockZapper", "the zapper",
+                                        GetLevelDataFileName().GetFullFileName() +
+                                            " names no \"ZapperTemplate\"; the zapper stays locked");
+        return;
+    }
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer == nullptr)
         return;

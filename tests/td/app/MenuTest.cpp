@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1613,6 +1614,91 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
     ExpectHomesteadRefused("its script Data/Scripts/Levels/Homestead.bhsproj does not compile.");
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
+
+// A field whose script fails as it plays (a null handle used, a text grown
+// past the cap) is left for the level list, which names the script and the
+// line; the game goes on and the field can be chosen again.
+struct SFailingScriptCase
+{
+    const char* m_szName;
+    // Below the data folder; the failing line goes just after _szAfter.
+    const char* m_szFile;
+    const char* m_szAfter;
+    const char* m_szFailing;
+    // Whether the failure waits for the opening to be cut short.
+    bool m_bStopPreviews = false;
+};
+
+void PrintTo(const SFailingScriptCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class FailingFieldScript : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SFailingScriptCase>
+{
+};
+
+TEST_P(FailingFieldScript, LeavesTheFieldForTheLevelListNamingTheScript)
+{
+    const SFailingScriptCase& Case = GetParam();
+    const std::string strPath = m_strData + "/" + Case.m_szFile;
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const size_t uAt = strWhole.find(Case.m_szAfter);
+    ASSERT_NE(uAt, std::string::npos);
+    const size_t uInsert = uAt + std::strlen(Case.m_szAfter);
+    const size_t uLine = 1 + static_cast<size_t>(std::count(strWhole.begin(), strWhole.begin() + uInsert, '\n'));
+    strWhole.insert(uInsert, std::string(Case.m_szFailing) + "\n");
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+    ShowHomesteadAlone();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    if (Case.m_bStopPreviews)
+    {
+        if (TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel())
+            pLevel->StopPreviews();
+    }
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [this] { return m_Harness.Game().GetCurrentLevel() == nullptr && Screen("Levels") != nullptr; }, 60));
+    // The script file as the game names it, then its line.
+    const std::string strNote = TextOf(Screen("Levels"), "Message");
+    const std::string strBegins = "1. Homestead cannot be played: its script failed in ";
+    const std::string strFile = std::string(Case.m_szFile).substr(std::string("Scripts/Levels/").size());
+    const std::string strEnds = strFile + ", line " + std::to_string(uLine) + ".";
+    EXPECT_EQ(strNote.substr(0, strBegins.size()), strBegins) << strNote;
+    EXPECT_TRUE(strNote.size() >= strEnds.size() && strNote.substr(strNote.size() - strEnds.size()) == strEnds)
+        << strNote;
+    EXPECT_TRUE(m_Harness.Log().Contains("An exception occurred in the script"));
+    // The game goes on: the list still works.
+    EXPECT_TRUE(Press(Screen("Levels"), "Back"));
+    EXPECT_NE(Screen("MainMenu"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, FailingFieldScript,
+    testing::Values(
+        SFailingScriptCase{"Main", "Scripts/Levels/Homestead.zrass", "void main()\n{\n",
+                           "    CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"Open", "Scripts/Levels/Field.zrass", "    void Open()\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"Tick", "Scripts/Levels/Field.zrass", "    void Tick(float _fDeltaTime)\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"BarneyEnter", "Scripts/Levels/Field.zrass", "    void Enter()\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"BarneyUpdate", "Scripts/Levels/Field.zrass",
+                           "    void Update(float _fDeltaTime)\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"PreviewsStopped", "Scripts/Levels/Field.zrass",
+                           "    void OnPreviewsStopped()\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";", true},
+        SFailingScriptCase{"TextPastTheCap", "Scripts/Levels/Homestead.zrass", "void main()\n{\n",
+                           "    CString strGrown = \"a\"; while (true) strGrown += strGrown;"}),
+    [](const testing::TestParamInfo<SFailingScriptCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A level script whose global variable's initializer chooses a field runs
 // as the script is built, before its own field is entered: the choice is

@@ -43,6 +43,7 @@
 #include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
@@ -237,6 +238,24 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
     EXPECT_EQ(TD::GetGameServices().GetMushroomsTemplate().GetResource(), m_RockTemplate.Get());
     Game().DestroyCurrentLevel();
     EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
+}
+
+// A script may unlock the zapper on any field: one whose data names no
+// zapper template refuses it, naming the level file, and the zapper stays
+// locked; the game goes on.
+TEST_F(LevelTest, UnlockingTheZapperOfAFieldWithoutItsTemplateIsRefused)
+{
+    TD::CLevel* pLevel = StartLevel(MakeLevelData(SLevelSpec()));
+    ASSERT_NE(pLevel, nullptr);
+    TD::CZapper* pZapper = Game().GetPlayer()->GetZapperTool();
+    ASSERT_NE(pZapper, nullptr);
+    ASSERT_TRUE(pZapper->IsLocked());
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_NO_THROW(pLevel->UnlockZapper());
+    }
+    EXPECT_TRUE(pZapper->IsLocked());
+    EXPECT_TRUE(m_Harness.Log().Contains("UnlockZapper refused"));
 }
 
 // The game answers the layers below it; a fake put in place over it gives
