@@ -35,6 +35,7 @@
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
+#include "td/script/GameSubscriptions.h"
 #include "scripting/ExecuteContext.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Barney.h"
@@ -276,7 +277,12 @@ public:
         return m_Game.GetScriptCompiler();
     }
     bool IsPaused() const override { return m_Game.IsPaused(); }
-    bool HoldLevelStart(CLevel& _Level) override { return m_Game.HoldLevelStart(_Level); }
+    bool HoldLevelStart(const Base::CActor& _Level) override { return m_Game.HoldLevelStart(_Level); }
+    void ForgetScriptHandlersOf(Engine::CProgram* _pProgram) override
+    {
+        if (auto* pProgram = Base::DynamicCast<Scripting::CAngelScriptProgram>(_pProgram))
+            CGameSubscriptions::Get().ForgetModule(pProgram->GetModule());
+    }
     bool IsVeteranModeEnabled() const override { return m_Game.IsVeteranModeEnabled(); }
     float GetCreepLifeRatio() const override { return m_Game.GetCreepLifeRatio(); }
     float GetCreepLifeCap() const override { return m_Game.GetCreepLifeCap(); }
@@ -881,7 +887,7 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
     return false;
 }
 
-bool CTD::HoldLevelStart(CLevel& _Level)
+bool CTD::HoldLevelStart(const Base::CActor& _Level)
 {
     if (!m_bPaused || &_Level != m_pCurrentLevel || m_bReleased)
         return false;

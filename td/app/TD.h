@@ -268,7 +268,7 @@ private:
     void PushBound(EFlowRequest _eKind);
     // A start of the level in play asked under the pause waits for the
     // resume (true).
-    bool HoldLevelStart(CLevel& _Level);
+    bool HoldLevelStart(const Base::CActor& _Level);
     // What waited for the outermost level change, done in the order asked.
     void ApplyUnbound();
     // The bound requests of levels no longer in play go with them.

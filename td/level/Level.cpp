@@ -46,7 +46,6 @@
 #include "td/player/tools/CowBell.h"
 #include "td/player/tools/Wrench.h"
 #include "td/player/tools/Zapper.h"
-#include "td/script/GameSubscriptions.h"
 
 namespace TD
 {
@@ -529,18 +528,10 @@ void CLevel::TakeCompiledProgram(Engine::CProgram* _pProgram)
     m_pCompiledProgram = _pProgram;
 }
 
-// The handlers the program's script subscribed to the game's events go
-// with it: the game outlives the level.
-static void ForgetHandlersOf(Engine::CProgram* _pProgram)
-{
-    if (auto* pProgram = Base::DynamicCast<Scripting::CAngelScriptProgram>(_pProgram))
-        CGameSubscriptions::Get().ForgetModule(pProgram->GetModule());
-}
-
 void CLevel::ReleaseCompiledProgram()
 {
     Engine::CProgram* pProgram = std::exchange(m_pCompiledProgram, nullptr);
-    ForgetHandlersOf(pProgram);
+    GetGameServices().ForgetScriptHandlersOf(pProgram);
     if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler(); pCompiler != nullptr)
         pCompiler->ReleaseProgram(pProgram);
 }
@@ -1107,7 +1098,7 @@ void CLevel::Stop()
     ReleaseCompiledProgram();
     if (m_pLevelProgram != nullptr)
     {
-        ForgetHandlersOf(m_pLevelProgram);
+        GetGameServices().ForgetScriptHandlersOf(m_pLevelProgram);
         if (m_pCurrentProgram != nullptr)
             m_pCurrentProgram->GarbageCollect();
         if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler())
