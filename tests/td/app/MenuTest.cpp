@@ -1611,7 +1611,7 @@ TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
     ShowHomesteadAlone();
-    ExpectHomesteadRefused("its script Data/Scripts/Levels/Homestead.bhsproj does not compile.");
+    ExpectHomesteadRefused("its script Homestead.bhsproj does not compile.");
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
 
