@@ -1766,13 +1766,13 @@ TEST_F(LevelFilesOfTheirOwn, AFieldEnteredFromATeardownBuildsItsScriptOnce)
 TEST_F(LevelFilesOfTheirOwn, ALevelScriptsGameEventHandlerGoesWithItsLevel)
 {
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
-        << "\nclass CPauseWatch\n{\n"
+        << "\nclass CPauseWatch : IEventHandler\n{\n"
            "    void OnPaused() { GetGame().SetVeteranMode(true); }\n}\n"
            "CPauseWatch g_PauseWatch;\n"
            "CGameEventHandler@ g_PauseHandler = WatchThePause();\n"
            "CGameEventHandler@ WatchThePause()\n{\n"
            "    CGameEventHandler@ Handler = CGameEventHandler();\n"
-           "    Handler.SetCallback(g_PauseWatch, GameEvent(g_PauseWatch.OnPaused));\n"
+           "    Handler.SetCallback(@g_PauseWatch, GameEvent(g_PauseWatch.OnPaused));\n"
            "    GetGame().RegisterToEventGamePaused(Handler);\n"
            "    return Handler;\n}\n";
     const std::vector<TD::CTDLevelInfo*> Story = HomesteadAndTest();
