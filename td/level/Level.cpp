@@ -558,7 +558,10 @@ void CLevel::CreateProgram()
         return;
     }
     m_pCurrentProgram = Base::DynamicCast<Scripting::CBaseScriptProgram>(m_pLevelProgram, true);
-    m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
+    // A script that failed has had its owner told, who leaves the field;
+    // Barney would start on a state the script may never have given him.
+    if (!m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>()))
+        return;
     if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
         m_bBarneyStarted = true;

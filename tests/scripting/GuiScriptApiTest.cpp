@@ -340,13 +340,13 @@ TEST_F(GuiScriptApiTest, FactoriesWithAMissingOrWrongInstruction)
             Compile(std::string("void main()\n{\n    CWindow@ w = ") + Case.m_szMake + ";\n    RecordInt(1);\n}\n");
         ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
         Records().clear();
-        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); }));
+        std::vector<Scripting::SScriptFailure> Told;
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); }, &Told));
         EXPECT_TRUE(Records().empty());
-        bool bTold = false;
-        for (const std::string& strReport : Reports.GetReports())
-            bTold = bTold || (strReport.find(Case.m_szException) != std::string::npos &&
-                              strReport.find(".zrass, line 3") != std::string::npos);
-        EXPECT_TRUE(bTold) << testing::PrintToString(Reports.GetReports());
+        ASSERT_EQ(Told.size(), 1u);
+        EXPECT_EQ(Told[0].m_strWhat, Case.m_szException);
+        EXPECT_NE(Told[0].m_strFile.find(".zrass"), std::string::npos) << Told[0].m_strFile;
+        EXPECT_EQ(Told[0].m_iLine, 3);
         EXPECT_FALSE(Reports.Contains("oIter != m_CreateInstructions.End()"));
         EXPECT_FALSE(Reports.Contains("Bad cast"));
     }

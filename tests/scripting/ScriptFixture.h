@@ -24,13 +24,18 @@
 namespace ScriptFixture
 {
 // Runs _Call, in which a script call must fail alone: told to the failure
-// listener, never ending the program.
+// listener, never ending the program. *_pTold, when given, gets what was told.
 template <class F>
-testing::AssertionResult FailsAlone(F _Call)
+testing::AssertionResult FailsAlone(F _Call, std::vector<Scripting::SScriptFailure>* _pTold = nullptr)
 {
     size_t uFailures = 0;
-    const Scripting::ScriptFailureListener Previous =
-        Scripting::SetScriptFailureListener([&uFailures](const Scripting::SScriptFailure&) { ++uFailures; });
+    const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
+        [&uFailures, _pTold](const Scripting::SScriptFailure& _Failure)
+        {
+            ++uFailures;
+            if (_pTold != nullptr)
+                _pTold->push_back(_Failure);
+        });
     bool bThrew = false;
     try
     {

@@ -1663,8 +1663,10 @@ TEST_P(FailingFieldScript, LeavesTheFieldForTheLevelListNamingTheScript)
         if (TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel())
             pLevel->StopPreviews();
     }
+    // A stop asked while the camera is on its way to the ship is heard once
+    // the camera is back over the field: two travels of a second each.
     ASSERT_TRUE(m_Harness.StepUntil(
-        [this] { return m_Harness.Game().GetCurrentLevel() == nullptr && Screen("Levels") != nullptr; }, 60));
+        [this] { return m_Harness.Game().GetCurrentLevel() == nullptr && Screen("Levels") != nullptr; }, 180));
     // The script file as the game names it, then its line.
     const std::string strNote = TextOf(Screen("Levels"), "Message");
     const std::string strBegins = "1. Homestead cannot be played: its script failed in ";
@@ -1764,13 +1766,13 @@ TEST_F(LevelFilesOfTheirOwn, AFieldEnteredFromATeardownBuildsItsScriptOnce)
 TEST_F(LevelFilesOfTheirOwn, ALevelScriptsGameEventHandlerGoesWithItsLevel)
 {
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
-        << "\nclass CPauseWatch\n{\n"
+        << "\nclass CPauseWatch : IEventHandler\n{\n"
            "    void OnPaused() { GetGame().SetVeteranMode(true); }\n}\n"
            "CPauseWatch g_PauseWatch;\n"
            "CGameEventHandler@ g_PauseHandler = WatchThePause();\n"
            "CGameEventHandler@ WatchThePause()\n{\n"
            "    CGameEventHandler@ Handler = CGameEventHandler();\n"
-           "    Handler.SetCallback(g_PauseWatch, GameEvent(g_PauseWatch.OnPaused));\n"
+           "    Handler.SetCallback(@g_PauseWatch, GameEvent(g_PauseWatch.OnPaused));\n"
            "    GetGame().RegisterToEventGamePaused(Handler);\n"
            "    return Handler;\n}\n";
     const std::vector<TD::CTDLevelInfo*> Story = HomesteadAndTest();
