@@ -1764,7 +1764,7 @@ TEST_F(LevelFilesOfTheirOwn, AFieldEnteredFromATeardownBuildsItsScriptOnce)
 TEST_F(LevelFilesOfTheirOwn, ALevelScriptsGameEventHandlerGoesWithItsLevel)
 {
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
-        << "\nclass CPauseWatch\n{\n"
+        << "\nclass CPauseWatch : IEventHandler\n{\n"
            "    void OnPaused() { GetGame().SetVeteranMode(true); }\n}\n"
            "CPauseWatch g_PauseWatch;\n"
            "CGameEventHandler@ g_PauseHandler = WatchThePause();\n"
