@@ -224,6 +224,9 @@ public:
     // updates nothing and raises none of its events, so that nobody hears of
     // a level out of play.
     void Silence();
+    // Its level's teardown, made after the update that let it go, tells the
+    // handlers of what it ends as any teardown does.
+    void EndSilence() { m_bSilent = false; }
     bool IsSilent() const { return m_bSilent; }
 
     // The actors of T's family registered on a tile, in registration order;

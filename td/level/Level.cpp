@@ -1054,6 +1054,10 @@ void CLevel::Stop()
     // to be freed after this.
     m_bTornDown = true;
     const CBusyScope Busy(*this);
+    // Let go, it was silent for the rest of that frame; what it ends now is
+    // heard as with any teardown, and what those handlers ask is done after.
+    if (m_bDiscarded && m_pMap != nullptr)
+        m_pMap->EndSilence();
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer != nullptr && m_pMap != nullptr)
     {

@@ -41,7 +41,7 @@ const std::vector<uint32_t> kFoundB = {159};
 // tools', the sounds', the forms' and the states' events, levels changed
 // by handlers among them.
 const std::vector<uint32_t> kHandlersA = {311, 318, 321};
-const std::vector<uint32_t> kHandlersB = {313, 326, 339};
+const std::vector<uint32_t> kHandlersB = {313, 326, 339, 342};
 
 // The soak's own data folder and a game started on it.
 class CSoakGame
