@@ -623,12 +623,14 @@ std::string PlaySequence(CFlowGame& _Game, uint32_t _uSeed)
 
 // The sample CI plays.
 constexpr uint32_t kCiSeeds = 40;
-// Seeds of the sample that break a rule until every request of the flow goes
-// through one queue and the opening has a way out of every state (run by
-// hand with --flow-first 1 --flow-count 40 to see them); each is played and
-// its outcome printed, but not held against the sample. Empty this list to
-// hold the whole sample.
-const std::set<uint32_t> kWaitingForTheFlowQueue = {5, 15, 16, 19, 20, 21, 24, 26, 27, 28, 32};
+// Seeds of the sample that still break a rule (run by hand with
+// --flow-first 1 --flow-count 40 to see them): each is played and its
+// outcome printed, but not held against the sample. Seed 24: a restart asked
+// by a handler of the previews' stop, in a sequence where a handler of their
+// start chose the other level, leaves other levels in play than the same
+// requests made just after (not yet looked into). Empty this list to hold
+// the whole sample.
+const std::set<uint32_t> kWaitingForTheFlowQueue = {24};
 
 TEST(FlowModel, RequestsFromHandlersGiveWhatTheSameRequestsJustAfterGive)
 {
