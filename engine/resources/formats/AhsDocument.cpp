@@ -292,9 +292,14 @@ private:
     }
 
     // Parsing goes on, so the report is all the file's author gets: it says
-    // what stands there, and where.
-    void ReportWrongTop(std::string_view _Name) const
+    // what stands there, and where. Told for the first such node only:
+    // finding the line costs a scan of the text before it, and a text of
+    // many top-level lines would cost that scan and a report per line.
+    void ReportWrongTop(std::string_view _Name)
     {
+        if (m_bToldWrongTop)
+            return;
+        m_bToldWrongTop = true;
         static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
         const bool bMark =
             static_cast<size_t>(m_pEnd - m_pBegin) >= 3 && std::equal(m_pBegin, m_pBegin + 3, kByteOrderMark);
@@ -392,6 +397,7 @@ private:
     Base::CString& m_strError;
     bool m_bDamaged = false;
     bool m_bStopped = false;
+    bool m_bToldWrongTop = false;
 };
 
 constexpr size_t kMostKeptBody = 16u << 20;

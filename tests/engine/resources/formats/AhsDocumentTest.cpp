@@ -145,6 +145,8 @@ TEST(AhsDocumentTest, DamagedTextIsReportedAndParsingStops)
         {"NUL after the tree", "ROOT {\nA 1\n}\0ROOT {B 2}"s, true, "NUL byte", "ROOT=[A=1]"},
         {"NUL inside a block", "ROOT {\nA 1\0B 2\n}"s, false, "is missing", "ROOT=[A=1]"},
         {"top level not ROOT", "BASE {A 1}", true, "Wrong format", "ROOT=[A=1]"},
+        // Told once for the text, however many such lines it holds.
+        {"many top-level lines not ROOT", "A 1\nB 2\nC 3\nROOT {X 1}", true, "Wrong format", "ROOT=[X=1]"},
     };
     for (const Case& c : Cases)
     {
