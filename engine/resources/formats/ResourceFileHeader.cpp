@@ -43,10 +43,37 @@ void SetFixedText(char* _pField, size_t _FieldSize, const Base::CString& _strTex
     std::memcpy(_pField, _strText.data(), std::min(_strText.size(), _MaxLength));
 }
 
-// A line of the text form; a zero byte ends its text.
-Base::CString ReadTextLine(Base::CStreamReader& _Reader)
+// Longer than any line a header holds: the longest, the format name, has 32
+// characters.
+constexpr size_t kMostLineLength = 256;
+
+// A line of the text form as it stands (CR dropped, as a line read drops
+// it). False for a line longer than any header line: the rest of the file
+// (a large one without line ends) is not read as one line.
+bool ReadRawLine(Base::CStreamReader& _Reader, Base::CString& _strLine)
 {
-    Base::CString strLine = _Reader.ReadLine();
+    _strLine.clear();
+    while (!_Reader.EndOfStream())
+    {
+        const char c = _Reader.ReadChar();
+        if (c == '\n')
+            break;
+        if (c == '\r')
+            continue;
+        if (_strLine.size() == kMostLineLength)
+            return false;
+        _strLine += c;
+    }
+    return true;
+}
+
+// A line of the text form; a zero byte ends its text. A line too long is
+// refused with _szTooLong.
+Base::CString ReadTextLine(Base::CStreamReader& _Reader, const char* _szTooLong)
+{
+    Base::CString strLine;
+    if (!ReadRawLine(_Reader, strLine))
+        ThrowFormatError(_szTooLong);
     const size_t Zero = strLine.find('\0');
     if (Zero != Base::CString::npos)
         strLine.resize(Zero);
@@ -134,30 +161,32 @@ void CResourceFileHeader::Read(Base::CStreamReader& _Reader)
 void CResourceFileHeader::ReadText(Base::CStreamReader& _Reader)
 {
     // The magic stands alone on the first line.
-    if (!_Reader.ReadLine().empty())
+    Base::CString strFirst;
+    if (!ReadRawLine(_Reader, strFirst) || !strFirst.empty())
         ThrowFormatError("Invalid file signature");
 
-    const Base::CString strSignature = ReadTextLine(_Reader);
+    const Base::CString strSignature = ReadTextLine(_Reader, "Invalid data format");
     if (strSignature.size() > SignatureSize)
         ThrowFormatError("Invalid data format");
     SetFixedText(m_Signature, SignatureSize, strSignature, SignatureSize);
 
-    const Base::CString strFormatName = ReadTextLine(_Reader);
+    const Base::CString strFormatName = ReadTextLine(_Reader, "Invalid data length");
     if (strFormatName.size() > FormatNameSize)
         ThrowFormatError("Invalid data length");
     SetFixedText(m_FormatName, FormatNameSize, strFormatName, FormatNameSize);
 
     Base::CArray<Base::CString> Version;
-    ReadTextLine(_Reader).Split(" ", Version);
+    ReadTextLine(_Reader, "Invalid file version").Split(" ", Version);
     if (Version.GetSize() != 2)
         ThrowFormatError("Invalid file version");
     m_uVersion = (Base::ConvertToUInt(Version[0]) & 0xFFFF) << 16 |
                  (Base::ConvertToUInt(Version[1]) & 0xFFFF);
 
-    m_uFlags = ConvertStringToZrfFlags(ReadTextLine(_Reader));
-    m_uDataLength = Base::ConvertToUInt(ReadTextLine(_Reader));
-    m_DataCRC = Base::CCRC32(Base::ConvertToUInt(ReadTextLine(_Reader)));
-    m_HeaderCRC = Base::CCRC32(Base::ConvertToUInt(ReadTextLine(_Reader)));
+    constexpr const char* kTooLong = "Header line too long";
+    m_uFlags = ConvertStringToZrfFlags(ReadTextLine(_Reader, kTooLong));
+    m_uDataLength = Base::ConvertToUInt(ReadTextLine(_Reader, kTooLong));
+    m_DataCRC = Base::CCRC32(Base::ConvertToUInt(ReadTextLine(_Reader, kTooLong)));
+    m_HeaderCRC = Base::CCRC32(Base::ConvertToUInt(ReadTextLine(_Reader, kTooLong)));
 }
 
 void CResourceFileHeader::ReadBinary(Base::CStreamReader& _Reader)

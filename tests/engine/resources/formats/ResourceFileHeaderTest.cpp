@@ -242,6 +242,44 @@ TEST(ResourceFileHeaderTest, DamagedHeadersThrowCatchableExceptions)
               "");
 }
 
+// A text header is a few short lines: a file whose line runs on (a large
+// file without line ends) is refused after a short read, not read whole.
+TEST(ResourceFileHeaderTest, ALineLongerThanAnyHeaderLineIsRefusedEarly)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const std::string strRun(1u << 20, '|');
+    const struct
+    {
+        const char* m_szName;
+        std::string m_strBytes;
+        const char* m_szMessage;
+    } kCases[] = {
+        {"first line", "ZRA" + strRun, "Invalid file signature"},
+        {"signature", "ZRA\r\n" + strRun, "Invalid data format"},
+        {"flags", "ZRA\r\nahs\r\nm\r\n1 1\r\n" + strRun + "\r\n0\r\n0\r\n0\r\n", "Header line too long"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Reports.Clear();
+        Base::CBuffer Buffer(Case.m_strBytes.data(), Case.m_strBytes.size());
+        Base::CStreamReader Reader(&Buffer);
+        CResourceFileHeader Header(false);
+        try
+        {
+            Header.Read(Reader);
+            ADD_FAILURE() << "read";
+        }
+        catch (const Base::CException& Exception)
+        {
+            EXPECT_EQ(Exception.GetMessage(), Case.m_szMessage);
+        }
+        EXPECT_LT(Reader.GetPosition(), 1024u);
+        // The refusal alone is told, not each "|" as an unknown flag.
+        EXPECT_EQ(Reports.GetCount(), 1u);
+    }
+}
+
 TEST(ResourceFileHeaderTest, BinaryBitFlipsAreCaughtByTheHeaderCrc)
 {
     CResourceFileHeader Header(false);
