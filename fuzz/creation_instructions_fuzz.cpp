@@ -1,8 +1,9 @@
 // The creation-instruction loader ("ahszrcci") on arbitrary bodies behind a
 // true header, then every type the file registered built and destroyed: bad
-// lines must end in reports, cycles between types must be refused, and
-// freeing the set must leave the component factory as it found it. Fatal
-// cases the format has (wrong window class) pass, but must leak nothing.
+// lines (a command word of another layer too) must end in reports, cycles
+// between types must be refused, and freeing the set must leave the
+// component factory as it found it. Fatal cases the format has (wrong window
+// class) pass, but must leak nothing.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -70,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
         catch (const Base::CException&)
         {
         }
-        // Fatal on purpose: a line of another kind of command, a property
-        // line on a window of the wrong class.
+        // Fatal on purpose: a property line on a window of the wrong class.
         catch (const FuzzSupport::CFatal&)
         {
         }

@@ -1,5 +1,6 @@
 #include "gui/creation/GuiCommandInterpreter.h"
 
+#include "base/Assert.h"
 #include "gui/creation/CreationCommands.h"
 #include "gui/creation/PropertyCommands.h"
 
@@ -109,13 +110,16 @@ CGuiCommand* CGuiCommandInterpreter::CreateGuiCommand(const Base::CString& _strL
     Base::CCommand* pCommand = CreateCommandFromText(_strLine);
     if (pCommand == nullptr || pCommand->IsTypeOf(CGuiCommand::GetStaticType()))
         return static_cast<CGuiCommand*>(pCommand);
-    // Handed back before the fatal report, so nothing leaks where the fatal
-    // handler returns (tools and tests).
+    // The registry is the program's: a line of a data file may name a
+    // command of another layer ("LoadResource"). That is a bad line of the
+    // file, refused as an unknown word is, not the end of the program.
     if (Base::CCommandFactory* pFactory = GetCommandFactory(pCommand->GetName()))
         pFactory->ReleaseCommand(pCommand);
     else
         delete pCommand;
-    Base::ReportBadCast();
+    Base::AssertMsg(false, "pCommand->IsTypeOf(CGuiCommand::GetStaticType())",
+                    ("Not a GUI command: " + _strLine).c_str(), "", 0);
+    return nullptr;
 }
 
 const Base::CArray<Base::CString>& CGuiCommandInterpreter::GetCommandWords()

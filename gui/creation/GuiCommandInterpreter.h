@@ -20,7 +20,8 @@ public:
     void Release() override;
 
     // A command of a GUI word with its parameters set; null with a warning for
-    // an unknown word; a word of another kind of command is fatal; a number
+    // an unknown word; null with a report for a word of another kind of
+    // command (one of the program's other layers registered); a number
     // that is no number throws Base::CException naming the word.
     CGuiCommand* CreateGuiCommand(const Base::CString& _strLine);
 

@@ -60,6 +60,7 @@ const char* const kPanelFile = R"(ROOT
 		}
 		Child Image
 		WindwoVisible false
+		LoadResource Data/GUI/Other.ahsmaterial
 		Child Image Icon
 		{
 			WindowAbsolutePosition 10
@@ -156,6 +157,9 @@ TEST(CreationInstructionFile, BuildsTypesWithInheritanceAndChildrenAndRefusesBad
     ASSERT_NE(Set.Get(), nullptr);
     EXPECT_TRUE(Reports.Contains("params.GetSize() == 2"));
     EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'WindwoVisible' false in Data/GUI/Test.ahszrcci"));
+    // A command of the program that is no GUI command is a bad line too.
+    EXPECT_TRUE(Reports.Contains(
+        "Unknown GUI Property or command 'LoadResource' Data/GUI/Other.ahsmaterial in Data/GUI/Test.ahszrcci"));
     EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'ImageImageNam' x in Data/GUI/Test.ahszrcci"));
     EXPECT_TRUE(Reports.Contains("Unknown GUI Property or command 'Type' Short in Data/GUI/Test.ahszrcci"));
     // "Button" stays the built-in type and is not recorded by the set.

@@ -117,9 +117,10 @@ TEST(GuiCommandInterpreter, UnknownAndForeignWordsAndDirectExecution)
     CInterpreterScope Scope;
     EXPECT_EQ(Scope.Get().CreateGuiCommand("WindowPositon 0 0"), nullptr);
 
+    // A word of another layer's command is refused like an unknown one.
     Base::CCommandInterpreter::AddCommandFactory(new CPlainFactory(Base::CCRCString("PlainWord")));
-    EXPECT_THROW(Scope.Get().CreateGuiCommand("PlainWord 1"), TestSupport::CFatalThrown);
-    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(Scope.Get().CreateGuiCommand("PlainWord 1"), nullptr);
+    EXPECT_TRUE(Reports.Contains("Not a GUI command: PlainWord 1"));
     Base::CCommandInterpreter::DeleteCommandFactory(Base::CCRCString("PlainWord"));
 
     // Run as an ordinary command, a property line changes nothing and fails.
