@@ -115,6 +115,7 @@ void CResourceManager::Teardown(bool _bRequireNoResources)
     std::list<CResourceLoadRequest> Requests;
     Requests.swap(m_LoadRequests);
     m_QueuedRequests.clear();
+    m_WaitingLoads.clear();
     Requests.clear();
 
     if (_bRequireNoResources && !m_ResourceMap.empty())
@@ -522,6 +523,7 @@ void CResourceManager::EraseRequest(const CResourceHandle& _Handle)
     // Destroyed outside the queue: its handle may free the resource.
     const CResourceLoadRequest Leaving = *oQueued->second;
     m_LoadRequests.erase(oQueued->second);
+    m_WaitingLoads.erase(Leaving.m_Handle.GetResource());
     m_QueuedRequests.erase(oQueued);
 }
 
@@ -585,6 +587,8 @@ void CResourceManager::RunFrontRequest()
         pResource->SetLoaded();
         EraseRequest(Request.m_Handle);
     }
+    else if (m_QueuedRequests.contains(pResource))
+        m_WaitingLoads.insert(pResource);
 }
 
 void CResourceManager::OnLoadFailed(IResource& _Resource, const Base::CString& _strFailure, bool _bQueued)
@@ -610,12 +614,9 @@ void CResourceManager::FailWaitingLoads(const IResource& _Failed)
     // behind the one that runs: requests made by a running load go in front
     // of it. So each started one behind it asked for it, directly or
     // through another, and holds less than it names.
-    for (const CResourceLoadRequest& Waiting : m_LoadRequests)
-    {
-        IResource* pWaiting = Waiting.m_Handle.GetResource();
-        if (pWaiting != &_Failed && pWaiting->IsLoadRequested())
+    for (IResource* pWaiting : m_WaitingLoads)
+        if (pWaiting != &_Failed)
             pWaiting->m_bLoadFailed = true;
-    }
 }
 
 void CResourceManager::ReportFailure(const IResource& _Resource, const Base::CString& _strFailure, bool _bMaster)
@@ -653,12 +654,7 @@ void CResourceManager::Update(float /*_fDeltaTime*/)
 
 void CResourceManager::FinishStartedLoads()
 {
-    auto Started = [this] {
-        return std::any_of(m_LoadRequests.begin(), m_LoadRequests.end(), [](const CResourceLoadRequest& _Request) {
-            return _Request.m_Handle.GetResource()->IsLoadRequested();
-        });
-    };
-    while (m_Loading.empty() && Started())
+    while (m_Loading.empty() && !m_WaitingLoads.empty())
         RunFrontRequest();
 }
 

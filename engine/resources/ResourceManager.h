@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/CRC32.h"
@@ -280,6 +281,11 @@ protected:
     // Each queued request by its resource (one each): a file naming many
     // resources asks whether each is queued, and moves it, at once.
     std::unordered_map<const IResource*, std::list<CResourceLoadRequest>::iterator> m_QueuedRequests;
+    // The loads begun that wait in the queue for what they asked for, each
+    // held by its request: a failure marks them without a walk over the
+    // whole queue, which a file naming many failing files would make once
+    // per file.
+    std::unordered_set<IResource*> m_WaitingLoads;
     std::vector<IResource*> m_Loading;
     Base::CDirName m_DataFolder;
     ResourceCheck::Type m_CheckLevel = ResourceCheck::None;
