@@ -20,11 +20,15 @@ GUI::CInputBox* ShowInputBox(const Base::CString& _strType, const Base::CString&
                              CInputBoxHandler* _pHandler)
 {
     auto* pRelay = COneShotRelay<CInputBoxHandler>::For(_pHandler);
+    Base::CString strRefusal;
     GUI::CInputBox* pBox = GUI::CInputBox::ShowInputBox(_strType, _strTitle, _strText, _strInput,
-                                                        _strOk, _strCancel, pRelay);
+                                                        _strOk, _strCancel, pRelay, &strRefusal);
     // No box, no answer.
     if (pBox == nullptr && pRelay != nullptr)
         pRelay->Drop();
+    // A type the data gives that cannot make the box fails the call alone.
+    if (!strRefusal.empty())
+        RaiseScriptException(strRefusal.c_str());
     return pBox;
 }
 
@@ -39,9 +43,26 @@ void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitl
         pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
     const bool bShows = pFactory != nullptr && pFactory->HasCreationInstruction(Base::CCRCString(
                                                    _strType.empty() ? "MessageBox" : _strType));
-    GUI::CMessageBox::ShowMessageBox(
-        _strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel,
-        bShows ? COneShotRelay<CMessageBoxHandler>::For(_pHandler) : nullptr);
+    auto* pRelay = bShows ? COneShotRelay<CMessageBoxHandler>::For(_pHandler) : nullptr;
+    Base::CString strRefusal;
+    GUI::CMessageBox::ShowMessageBox(_strType, _strTitle, _strText, _strOk, _strYes, _strNo,
+                                     _strCancel, pRelay, &strRefusal);
+    if (strRefusal.empty())
+        return;
+    // Refused: the box went unseen, and with it the subscription.
+    if (pRelay != nullptr)
+        pRelay->Drop();
+    RaiseScriptException(strRefusal.c_str());
+}
+
+void ShowPopup(const Base::CString& _strType, const Base::CString& _strFormName,
+               const Base::CString& _strText, const void* _pImage, float _fTimeShown)
+{
+    Base::CString strRefusal;
+    GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown,
+                   &strRefusal);
+    if (!strRefusal.empty())
+        RaiseScriptException(strRefusal.c_str());
 }
 
 } // namespace
@@ -128,7 +149,7 @@ void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
         "CString&in _strText, const CMaterial&in _image, float _fTimeShown)",
         +[](const CString& _strType, const CString& _strFormName, const CString& _strText,
             const void* _pImage, float _fTimeShown)
-        { GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown); });
+        { ShowPopup(_strType, _strFormName, _strText, _pImage, _fTimeShown); });
     BASE_ASSERT(b);
 }
 } // namespace Scripting::GuiBinding

@@ -1281,6 +1281,58 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
     EXPECT_NE(Base::DynamicCast<GUI::CPopupForm>(System().GetForm("Notice")), nullptr);
 }
 
+// A dialog type of another class, or one without a child the call needs,
+// refuses the script's call: nothing is shown, later frames included.
+TEST_F(GuiScriptDialogTest, ADialogTheTypeCannotShowRefusesTheCallAlone)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+void OnBox(MessageBoxResult r) { Record("box"); }
+void OnInput(InputBoxResult r, const CString&in t) { Record("input"); }
+CMessageBoxEventHandler@ Box() { CMessageBoxEventHandler h; h.SetCallback(null, MessageBoxEvent(OnBox)); return h; }
+CInputBoxEventHandler@ Input() { CInputBoxEventHandler h; h.SetCallback(null, InputBoxEvent(OnInput)); return h; }
+void WrongBox() { ShowMessageBox("DefaultForm", "", "", "Ok", Box()); }
+void BareBox() { ShowMessageBox("MessageBox", "", "", "Ok", Box()); }
+void WrongInput() { ShowInputBox("DefaultMessageBox", "", "", "", "Ok", Input()); }
+void BareInput() { ShowInputBox("InputBox", "", "", "", "Ok", Input()); }
+void WrongPopup() { CMaterial m; ShowPopup("DefaultForm", "Notice", "", m, 1.0f); }
+void BarePopup() { CMaterial m; ShowPopup("PopupForm", "Notice", "Words", m, 1.0f); }
+// The form stays for the notice it holds, which comes up without its text.
+void LostText()
+{
+    CMaterial m;
+    ShowPopup("DefaultPopup", "Kept", "Words", m, 1.0f);
+    DestroyComponent(GetGuiManager().GetSystemModule().GetForm("Kept").GetChild("Text"));
+    ShowPopup("DefaultPopup", "Kept", "More", m, 1.0f);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    const uint32_t uOwnForms = System().GetFormCount();
+    // Counted, then thrown so that the test goes on.
+    static int s_iFatals = 0;
+    s_iFatals = 0;
+    const Base::FatalHandler pPrevious = Base::SetFatalHandler(
+        [](const char* _szReport)
+        {
+            ++s_iFatals;
+            throw TestSupport::CFatalThrown{_szReport};
+        });
+    for (const char* szEntry :
+         {"WrongBox", "BareBox", "WrongInput", "BareInput", "WrongPopup", "BarePopup", "LostText"})
+    {
+        SCOPED_TRACE(szEntry);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, szEntry); }));
+        EXPECT_NO_THROW(m_Harness.Update());
+        EXPECT_NO_THROW(m_Harness.Update());
+        EXPECT_EQ(s_iFatals, 0);
+        s_iFatals = 0;
+        pProgram->GarbageCollect();
+        EXPECT_EQ(System().GetFormCount(), uOwnForms + (std::string(szEntry) == "LostText" ? 1 : 0));
+        EXPECT_EQ(Records(), Strings{});
+    }
+    EXPECT_TRUE(System().GetForm("Kept")->IsVisible());
+    Base::SetFatalHandler(pPrevious);
+}
+
 // The shipped demo project: its script builds a form, a synthetic click on its
 // button runs the script's handler, which changes the status text.
 class GuiScriptDemoTest : public GuiScriptApiTest
