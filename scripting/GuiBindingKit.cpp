@@ -167,6 +167,7 @@ CGuiSubscriptions& CGuiSubscriptions::Get()
 void CGuiSubscriptions::OnWindowDestroyed(CWindow* _pWindow)
 {
     PendingHolders().erase(_pWindow);
+    OnDialogDestroyed(_pWindow);
     CGuiSubscriptions& Self = Get();
     std::vector<SEntry> Gone;
     for (size_t i = 0; i < Self.m_Entries.size();)
@@ -196,6 +197,7 @@ void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
         return;
     Self.m_pCompiler = nullptr;
     ForgetFadeOutRelays();
+    ForgetDialogRelays();
     std::vector<SEntry> Entries;
     Entries.swap(Self.m_Entries);
     for (const SEntry& Entry : Entries)

@@ -731,6 +731,9 @@ void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler,
 
 // Parts of the GUI's script API kept in their own files.
 void ForgetFadeOutRelays();
+// A box destroyed unanswered lets go of its script handlers.
+void OnDialogDestroyed(const GUI::CWindow* _pWindow);
+void ForgetDialogRelays();
 void RegisterModule(CAngelScriptCompiler* _pCompiler, AngelScript::asIScriptEngine* _pEngine);
 void RegisterManager(CAngelScriptCompiler* _pCompiler, AngelScript::asIScriptEngine* _pEngine);
 void RegisterDialogs(CAngelScriptCompiler* _pCompiler);

@@ -50,7 +50,7 @@ CMessageBox::~CMessageBox()
     ResultEvent.RemoveAllSubscribers();
 }
 
-void CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
+CMessageBox* CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
                                  const Base::CString& _strText, const Base::CString& _strOk,
                                  const Base::CString& _strYes, const Base::CString& _strNo,
                                  const Base::CString& _strCancel, ResultSubscriber* _pSubscriber,
@@ -58,7 +58,7 @@ void CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CStr
 {
     CMessageBox* pThis = Dialog::Create<CMessageBox>(_strType, "MessageBox", "MessageBox", _pRefusal);
     if (pThis == nullptr)
-        return;
+        return nullptr;
     if (pThis->m_pTitle != nullptr)
         pThis->m_pTitle->SetText(_strTitle);
     if (pThis->m_pText != nullptr)
@@ -80,10 +80,11 @@ void CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CStr
                   _pRefusal) &&
         SetButton(pThis, pThis->m_pNoButton, _strNo, "pThis->m_pNoButton", "", _pRefusal);
     if (!bShown)
-        return;
+        return nullptr;
     if (CGuiModule* pModule = Dialog::GetSystemModule())
         pModule->AddForm(pThis);
     pThis->Show();
+    return pThis;
 }
 
 void CMessageBox::OnChildAdded(CWindow* _pChild)

@@ -1333,6 +1333,45 @@ void LostText()
     Base::SetFatalHandler(pPrevious);
 }
 
+// A box a script destroys before it answers lets go of its handler, which
+// is never told.
+TEST_F(GuiScriptDialogTest, ABoxDestroyedUnansweredLetsGoOfItsHandler)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatcher : IEventHandler
+{
+    ~CWatcher() { Record("gone"); }
+    void OnBox(MessageBoxResult r) { Record("box"); }
+    void OnInput(InputBoxResult r, const CString&in t) { Record("input"); }
+}
+void DropBox()
+{
+    CWatcher w;
+    CMessageBoxEventHandler h;
+    h.SetCallback(w, MessageBoxEvent(w.OnBox));
+    ShowMessageBox("DefaultMessageBox", "", "", "Fine", h);
+    DestroyComponent(GetGuiManager().GetSystemModule().GetForm("MessageBox"));
+}
+void DropInput()
+{
+    CWatcher w;
+    CInputBoxEventHandler h;
+    h.SetCallback(w, InputBoxEvent(w.OnInput));
+    DestroyComponent(ShowInputBox("DefaultInputBox", "", "", "", "Ok", h));
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    for (const char* szEntry : {"DropBox", "DropInput"})
+    {
+        SCOPED_TRACE(szEntry);
+        ASSERT_TRUE(Call(pProgram, szEntry));
+        m_Harness.Update();
+        m_Harness.Update();
+        pProgram->GarbageCollect();
+        EXPECT_EQ(Records(), Strings{"gone"});
+    }
+}
+
 // The shipped demo project: its script builds a form, a synthetic click on its
 // button runs the script's handler, which changes the status text.
 class GuiScriptDemoTest : public GuiScriptApiTest
