@@ -112,6 +112,26 @@ Engine::CTypedResourceHandle<Engine::CMaterial> ReadMaterial(const void* _pScrip
     return *reinterpret_cast<const CMaterialHandle*>(Bytes);
 }
 
+bool HasTextChild(const GUI::IHasText& _Component, const char* _szOperation)
+{
+    if (_Component.GetTextComponent() != nullptr)
+        return true;
+    RaiseScriptException((Base::CString("You should not call ") + _szOperation +
+                          " on this component as its type does not describe a text for it")
+                             .c_str());
+    return false;
+}
+
+bool HasImageChild(const GUI::IHasImage& _Component, const char* _szOperation)
+{
+    if (_Component.GetImageComponent() != nullptr)
+        return true;
+    RaiseScriptException((Base::CString("You should not call ") + _szOperation +
+                          " on this component as its type does not describe an image for it")
+                             .c_str());
+    return false;
+}
+
 // ---- The destroyer ----
 void DestroyComponent(CWindow* _pWindow)
 {
