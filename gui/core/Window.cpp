@@ -364,6 +364,12 @@ void CWindow::Render(Engine::CRenderTarget*& _pTarget)
     }
 }
 
+void ReportWrongPart()
+{
+    Base::AssertMsg(false, "!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one",
+                    __FILE__, __LINE__);
+}
+
 void DestroyWindow(CWindow* _pWindow)
 {
     if (_pWindow == nullptr)

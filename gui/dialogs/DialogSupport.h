@@ -88,14 +88,15 @@ inline const SChildNames& ChildNames()
     return s_Names;
 }
 
-// A child of that name must be of the slot's class (fatal otherwise); true
-// when the name matched.
+// A child of that name takes the slot when it is of the slot's class (see
+// AsPart); true when the name matched.
 template <class TWindow>
 bool Bind(CWindow* _pChild, const Base::CCRCString& _Name, TWindow*& _pSlot)
 {
     if (_pChild->GetName() != _Name)
         return false;
-    _pSlot = Base::DynamicCast<TWindow>(_pChild, true);
+    if (TWindow* pPart = AsPart<TWindow>(_pChild))
+        _pSlot = pPart;
     return true;
 }
 
@@ -120,17 +121,21 @@ inline void HandBack(CForm* _pDialog)
 
 using ClickSubscriber = Base::CEventSubscriber<void(CButton*)>;
 
-// A button child found by name: a second one of the same name is reported
-// and takes the first one's place (the first one no longer answers).
+// A button child found by name (see AsPart): a second one of the same name
+// is reported and takes the first one's place (the first one no longer
+// answers).
 inline void BindButton(CWindow* _pChild, CButton*& _pSlot, ClickSubscriber& _Subscriber, const char* _szExpression)
 {
+    CButton* pButton = AsPart<CButton>(_pChild);
+    if (pButton == nullptr)
+        return;
     if (_pSlot != nullptr)
     {
         Base::Assert(false, _szExpression, "", 0);
         _pSlot->UnregisterFromEventClick(&_Subscriber);
         _pSlot = nullptr;
     }
-    _pSlot = Base::DynamicCast<CButton>(_pChild, true);
+    _pSlot = pButton;
     _pSlot->RegisterToEventClick(&_Subscriber);
 }
 

@@ -280,7 +280,7 @@ TEST(Text, ColourMarkupBecomesRunsAndStrayPercentsStay)
     }
 }
 
-TEST(Component, MissingChildIsFatalAndSoIsAWrongChild)
+TEST(Component, MissingChildIsFatalAndAWrongChildIsLeftUnbound)
 {
     TestSupport::CGuiHarness Harness;
     TestSupport::CAssertionRecorder Reports;
@@ -297,9 +297,11 @@ TEST(Component, MissingChildIsFatalAndSoIsAWrongChild)
     // An invalid file name asks nothing of the image.
     Component.SetImageName(Base::CFileName());
 
+    // A "Text" of another class is reported and left unbound.
     auto* pWrong = new GUI::CWindow(Base::CCRCString("Text"));
-    EXPECT_THROW(Component.AddChildOnEnd(pWrong), TestSupport::CFatalThrown);
+    EXPECT_NO_THROW(Component.AddChildOnEnd(pWrong));
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(Component.GetTextComponent(), nullptr);
     Component.RemoveChild(pWrong);
     delete pWrong;
 
