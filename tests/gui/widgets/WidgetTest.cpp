@@ -280,6 +280,33 @@ TEST(Text, ColourMarkupBecomesRunsAndStrayPercentsStay)
     }
 }
 
+// A long text full of markers (megabytes from a script or a file) is read in
+// one pass: every run in its place, and what an older text's run keeps
+// outside the new runs stays.
+TEST(Text, ALongMarkedUpTextIsReadInOnePass)
+{
+    TestSupport::CGuiHarness Harness;
+    GUI::CText Text(Base::CCRCString("Text"));
+    Text.SetText("%0 1 0 1%0123456789%Default%");
+    constexpr uint32_t kUnits = 20000;
+    std::string strInput;
+    for (uint32_t i = 0; i < kUnits; ++i)
+        strInput += "%1 0 0 1%ab%Default%c%%";
+    Text.SetText(strInput);
+    ASSERT_EQ(Text.GetText().size(), 4u * kUnits);
+    const Engine::CTextColors& Colors = Text.GetColors();
+    uint32_t uWrong = 0;
+    for (uint32_t i = 0; i < 4u * kUnits; ++i)
+    {
+        const CColor& Color = Colors.GetValue(i);
+        const bool bRed = i % 4 < 2;
+        const bool bGreen = !bRed && i < 10;
+        uWrong += Text.GetText()[i] != "abc%"[i % 4] || Color.r != (bRed ? 1.0f : 0.0f) ||
+                  Color.g != (bGreen ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(uWrong, 0u);
+}
+
 TEST(Component, MissingChildIsFatalAndAWrongChildIsLeftUnbound)
 {
     TestSupport::CGuiHarness Harness;
