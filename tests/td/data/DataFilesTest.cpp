@@ -767,6 +767,9 @@ const std::string kBadLevels[] = {
                  "Time 2s\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
     kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
                  "Time 1\r\nEntranceID -1\r\nTemplateID 0e1\r\n}\r\n}\r\n}\r\n",
+    // A mode whose aliens are born dead or stand still: its field could never end.
+    kLevelHead + "VeteranMode\r\n{\r\nLifeRatio 0\r\n}\r\n",
+    kLevelHead + "EasyMode\r\n{\r\nSpeedRatio 0.0001\r\n}\r\n",
 };
 const std::string kBadMaps[] = {
     Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
@@ -840,7 +843,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SBadCase{"TemplateIDWithAnExponent", "Data/L.ahslevel", kBadLevels[21].c_str(), "TemplateID"},
                     SBadCase{"TwoBlanksInAVector", "Data/M.ahsmap", kBadMapValues[6].c_str(), "Position"},
                     SBadCase{"LogicSizeWithALetter", "Data/M.ahsmap", kBadMapValues[7].c_str(), "LogicSize"},
-                    SBadCase{"WordInASceneSize", "Data/S.ahsship", "Size wide 200\r\n", "Size"}));
+                    SBadCase{"WordInASceneSize", "Data/S.ahsship", "Size wide 200\r\n", "Size"},
+                    SBadCase{"BornDeadAliens", "Data/L.ahslevel", kBadLevels[22].c_str(), "LifeRatio"},
+                    SBadCase{"StandingAliens", "Data/L.ahslevel", kBadLevels[23].c_str(), "SpeedRatio"}));
 
 TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
 {
@@ -961,7 +966,7 @@ TEST_F(CDataFilesTest, NumbersAtTheEndsOfTheirSpansLoad)
         uint32_t m_uCogs;
         const char* m_szName;
     } kCases[] = {
-        {"DeckSize 1\r\nStartingCogsCount 0\r\nEasyMode\r\n{\r\nLifeRatio 0\r\n}\r\n", 1, 0, "Data/Least.ahslevel"},
+        {"DeckSize 1\r\nStartingCogsCount 0\r\nEasyMode\r\n{\r\nLifeRatio 0.1\r\n}\r\n", 1, 0, "Data/Least.ahslevel"},
         {"DeckSize 32\r\nStartingCogsCount 9998\r\nEasyMode\r\n{\r\nLifeRatio 100\r\n}\r\n", 32, 9998, "Data/Most.ahslevel"},
     };
     for (const auto& Case : kCases)
