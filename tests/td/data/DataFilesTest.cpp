@@ -555,6 +555,44 @@ TEST_F(CDataFilesTest, MapSampleRoundTripsByteForByte)
     EXPECT_EQ(SaveBody(Map, "ahsmap"), kSample);
 }
 
+// The largest grid with an entrance on every tile: saved and read back, in
+// a time that grows with the entrances, not with their square (the saver
+// once walked the entrances from the first to reach each one).
+TEST_F(CDataFilesTest, AnEntranceOnEveryTileOfTheLargestGridSavesAndLoadsBack)
+{
+    Engine::CTypedResourceHandle<TD::CMapData> Map = Manager().GetNamedResource<TD::CMapData>("Data/Crowded.ahsmap");
+    ASSERT_NE(Map.Get(), nullptr);
+    Map->SetDimensions(255, 255);
+    Map->SetSize(CFloat2(255.0f, 255.0f));
+    Maths::CLinearSpline Path;
+    Path.AddWaypoint(CFloat2(0.5f, 0.5f));
+    Path.AddWaypoint(CFloat2(1.5f, 0.5f));
+    Map->SetWaypoints(Path);
+    for (uint8_t uRow = 0; uRow < 255; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < 255; ++uColumn)
+        {
+            TD::CTile* pTile = Map->CreateTile(uRow, uColumn);
+            ASSERT_NE(pTile, nullptr);
+            const bool bMain = uRow == 0 && uColumn == 0;
+            pTile->AddFlag(bMain ? TD::CTileFlag::MainEntrance() : TD::CTileFlag::SecondaryEntrance());
+            TD::CMapEntrance Entrance;
+            Entrance.m_pTile = pTile;
+            Entrance.Set(uRow, uColumn, 255);
+            if (bMain)
+                Map->SetMainEntrance(Entrance, Path);
+            else
+                Map->AddSecondaryEntrance(Entrance, Path);
+        }
+    const std::string strBody = SaveBody(Map, "ahsmap");
+    Engine::CTypedResourceHandle<TD::CMapData> Read = Load<TD::CMapData>("Data/CrowdedAgain.ahsmap", strBody);
+    ASSERT_NE(Read.Get(), nullptr);
+    ASSERT_EQ(Read->GetSecondaryEntranceCount(), 255u * 255u - 1u);
+    EXPECT_EQ(Read->GetSecondaryEntrance(0).GetID(), 1u);
+    EXPECT_EQ(Read->GetSecondaryEntrance(255u * 255u - 2u).GetID(), 255u * 255u - 1u);
+    ASSERT_NE(Read->GetSecondaryEntranceSpline(255u * 255u - 2u), nullptr);
+    EXPECT_EQ(Read->GetSecondaryEntranceSpline(255u * 255u - 2u)->GetWaypointCount(), 2u);
+}
+
 TEST_F(CDataFilesTest, LevelLoadsSavesAndLoadsAgain)
 {
     const std::string kLevel =
