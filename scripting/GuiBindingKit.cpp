@@ -112,6 +112,26 @@ Engine::CTypedResourceHandle<Engine::CMaterial> ReadMaterial(const void* _pScrip
     return *reinterpret_cast<const CMaterialHandle*>(Bytes);
 }
 
+bool HasTextChild(const GUI::IHasText& _Component, const char* _szOperation)
+{
+    if (_Component.GetTextComponent() != nullptr)
+        return true;
+    RaiseScriptException((Base::CString("You should not call ") + _szOperation +
+                          " on this component as its type does not describe a text for it")
+                             .c_str());
+    return false;
+}
+
+bool HasImageChild(const GUI::IHasImage& _Component, const char* _szOperation)
+{
+    if (_Component.GetImageComponent() != nullptr)
+        return true;
+    RaiseScriptException((Base::CString("You should not call ") + _szOperation +
+                          " on this component as its type does not describe an image for it")
+                             .c_str());
+    return false;
+}
+
 // ---- The destroyer ----
 void DestroyComponent(CWindow* _pWindow)
 {
@@ -167,6 +187,7 @@ CGuiSubscriptions& CGuiSubscriptions::Get()
 void CGuiSubscriptions::OnWindowDestroyed(CWindow* _pWindow)
 {
     PendingHolders().erase(_pWindow);
+    OnDialogDestroyed(_pWindow);
     CGuiSubscriptions& Self = Get();
     std::vector<SEntry> Gone;
     for (size_t i = 0; i < Self.m_Entries.size();)
@@ -196,6 +217,7 @@ void CGuiSubscriptions::Forget(const CAngelScriptCompiler* _pCompiler)
         return;
     Self.m_pCompiler = nullptr;
     ForgetFadeOutRelays();
+    ForgetDialogRelays();
     std::vector<SEntry> Entries;
     Entries.swap(Self.m_Entries);
     for (const SEntry& Entry : Entries)

@@ -414,19 +414,42 @@ template <class T> void RegisterWindowMethods(const SScriptType& _Type)
         RegisterCastPair<T, CWindow>(_Type, "CWindow");
 }
 
+// A component's words and picture live in the children its type made: a
+// script asking for one the type did not make fails its call (the program's
+// own calls find the type's mistake fatal).
+bool HasTextChild(const GUI::IHasText& _Component, const char* _szOperation);
+bool HasImageChild(const GUI::IHasImage& _Component, const char* _szOperation);
+
 template <class T> void RegisterComponentMethods(const SScriptType& _Type)
 {
     RegisterWindowMethods<T>(_Type);
     // Through the interfaces, so each component's own implementation runs.
-    _Type.Bind<T, &GUI::IHasText::SetText>("void SetText(const CString&in)")
-        .template Bind<T, &GUI::IHasText::GetText>("const CString& GetText()const");
-    _Type.Function("void SetImage(const CMaterial&in)", [](T* _pThis, const void* _pMaterial)
-                   { static_cast<GUI::IHasImage*>(_pThis)->SetImage(ReadMaterial(_pMaterial)); });
+    _Type.Function("void SetText(const CString&in)",
+                   [](T* _pThis, const Base::CString& _strText)
+                   {
+                       if (HasTextChild(*_pThis, "SetText"))
+                           static_cast<GUI::IHasText*>(_pThis)->SetText(_strText);
+                   });
+    _Type.Function("const CString& GetText()const",
+                   [](T* _pThis) -> const Base::CString&
+                   {
+                       static const Base::CString s_strNone;
+                       return HasTextChild(*_pThis, "GetText")
+                                  ? static_cast<const GUI::IHasText*>(_pThis)->GetText()
+                                  : s_strNone;
+                   });
+    _Type.Function("void SetImage(const CMaterial&in)",
+                   [](T* _pThis, const void* _pMaterial)
+                   {
+                       if (HasImageChild(*_pThis, "SetImage"))
+                           static_cast<GUI::IHasImage*>(_pThis)->SetImage(ReadMaterial(_pMaterial));
+                   });
     _Type.Function("void SetImageName(const CFileName&in)",
                    [](T* _pThis, const Base::CFileName& _FileName)
                    {
-                       if (_FileName.IsValid() && CheckScriptFile(_FileName, "SetImageName",
-                                                                  Base::CTypeInfo<Engine::CMaterial>::GetID()))
+                       if (_FileName.IsValid() && HasImageChild(*_pThis, "SetImageName") &&
+                           CheckScriptFile(_FileName, "SetImageName",
+                                           Base::CTypeInfo<Engine::CMaterial>::GetID()))
                            static_cast<GUI::IHasImage*>(_pThis)->SetImageName(_FileName);
                    });
     _Type.template Bind<T, &GUI::IHasImage::GetImageComponent>("CImage@ GetImageComponent() const")
@@ -589,8 +612,17 @@ template <class T> void RegisterCheckBoxMethods(const SScriptType& _Type)
 template <class T> void RegisterURLButtonMethods(const SScriptType& _Type)
 {
     RegisterButtonMethods<T>(_Type);
-    _Type.Bind<T, &GUI::CURLButton::SetURL>("void SetURL(const CString&in)")
-        .template Bind<T, &GUI::CURLButton::GoToURL>("void GoToURL()");
+    _Type.Function("void SetURL(const CString&in)",
+                   [](T* _pThis, const Base::CString& _strURL)
+                   {
+                       // Only plain web addresses are opened: another is the
+                       // script's mistake, refused with the button left as it was.
+                       if (_strURL.GetSubString(0, 7) != "http://")
+                           RefuseScriptArgument("CURLButton.SetURL", _strURL, "not an http:// address");
+                       else
+                           _pThis->SetURL(_strURL);
+                   });
+    _Type.template Bind<T, &GUI::CURLButton::GoToURL>("void GoToURL()");
 }
 
 template <class T> void RegisterLinkedFormMethods(const SScriptType& _Type)
@@ -731,6 +763,9 @@ void RegisterWindowTypeMethods(CAngelScriptCompiler* _pCompiler,
 
 // Parts of the GUI's script API kept in their own files.
 void ForgetFadeOutRelays();
+// A box destroyed unanswered lets go of its script handlers.
+void OnDialogDestroyed(const GUI::CWindow* _pWindow);
+void ForgetDialogRelays();
 void RegisterModule(CAngelScriptCompiler* _pCompiler, AngelScript::asIScriptEngine* _pEngine);
 void RegisterManager(CAngelScriptCompiler* _pCompiler, AngelScript::asIScriptEngine* _pEngine);
 void RegisterDialogs(CAngelScriptCompiler* _pCompiler);

@@ -1,4 +1,7 @@
 // The GUI's dialogs as scripts see them: input and message boxes, popups.
+#include <unordered_map>
+#include <vector>
+
 #include "gui/dialogs/InputBox.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/PopupForm.h"
@@ -13,18 +16,53 @@ using InputBoxSig = void(GUI::InputBox::Result::Type, const Base::CString&);
 using CInputBoxHandler = CAngelScriptSubscriber<InputBoxSig>;
 using MessageBoxSig = void(GUI::MessageBox::Result::Type);
 using CMessageBoxHandler = CAngelScriptSubscriber<MessageBoxSig>;
+using CInputBoxRelay = COneShotRelay<CInputBoxHandler>;
+using CMessageBoxRelay = COneShotRelay<CMessageBoxHandler>;
+
+// The relays of each box still waiting for its answer: a box destroyed
+// before it answers lets go of them (its event goes without telling them).
+// Node-based: a box's list stays where it is while others come and go.
+template <class Relay>
+std::unordered_map<const GUI::CWindow*, std::vector<Relay*>>& WaitingRelays()
+{
+    static auto* s_pRelays = new std::unordered_map<const GUI::CWindow*, std::vector<Relay*>>();
+    return *s_pRelays;
+}
+
+template <class Relay> void WaitForAnswer(const GUI::CWindow* _pBox, Relay* _pRelay)
+{
+    if (_pBox != nullptr && _pRelay != nullptr)
+        _pRelay->TrackIn(WaitingRelays<Relay>()[_pBox]);
+}
+
+template <class Relay> void DropWaitingRelays(const GUI::CWindow* _pBox)
+{
+    auto& Relays = WaitingRelays<Relay>();
+    auto oIter = Relays.find(_pBox);
+    if (oIter == Relays.end())
+        return;
+    // Each leaves the list as it is dropped; the list goes last.
+    while (!oIter->second.empty())
+        oIter->second.back()->Drop();
+    Relays.erase(oIter);
+}
 
 GUI::CInputBox* ShowInputBox(const Base::CString& _strType, const Base::CString& _strTitle,
                              const Base::CString& _strText, const Base::CString& _strInput,
                              const Base::CString& _strOk, const Base::CString& _strCancel,
                              CInputBoxHandler* _pHandler)
 {
-    auto* pRelay = COneShotRelay<CInputBoxHandler>::For(_pHandler);
+    auto* pRelay = CInputBoxRelay::For(_pHandler);
+    Base::CString strRefusal;
     GUI::CInputBox* pBox = GUI::CInputBox::ShowInputBox(_strType, _strTitle, _strText, _strInput,
-                                                        _strOk, _strCancel, pRelay);
+                                                        _strOk, _strCancel, pRelay, &strRefusal);
     // No box, no answer.
     if (pBox == nullptr && pRelay != nullptr)
         pRelay->Drop();
+    WaitForAnswer(pBox, pRelay);
+    // A type the data gives that cannot make the box fails the call alone.
+    if (!strRefusal.empty())
+        RaiseScriptException(strRefusal.c_str());
     return pBox;
 }
 
@@ -39,12 +77,45 @@ void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitl
         pManager != nullptr ? pManager->GetComponentFactory() : nullptr;
     const bool bShows = pFactory != nullptr && pFactory->HasCreationInstruction(Base::CCRCString(
                                                    _strType.empty() ? "MessageBox" : _strType));
-    GUI::CMessageBox::ShowMessageBox(
-        _strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel,
-        bShows ? COneShotRelay<CMessageBoxHandler>::For(_pHandler) : nullptr);
+    auto* pRelay = bShows ? CMessageBoxRelay::For(_pHandler) : nullptr;
+    Base::CString strRefusal;
+    GUI::CMessageBox* pBox = GUI::CMessageBox::ShowMessageBox(
+        _strType, _strTitle, _strText, _strOk, _strYes, _strNo, _strCancel, pRelay, &strRefusal);
+    if (strRefusal.empty())
+    {
+        WaitForAnswer(pBox, pRelay);
+        return;
+    }
+    // Refused: the box went unseen, and with it the subscription.
+    if (pRelay != nullptr)
+        pRelay->Drop();
+    RaiseScriptException(strRefusal.c_str());
+}
+
+void ShowPopup(const Base::CString& _strType, const Base::CString& _strFormName,
+               const Base::CString& _strText, const void* _pImage, float _fTimeShown)
+{
+    Base::CString strRefusal;
+    GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown,
+                   &strRefusal);
+    if (!strRefusal.empty())
+        RaiseScriptException(strRefusal.c_str());
 }
 
 } // namespace
+
+void OnDialogDestroyed(const GUI::CWindow* _pWindow)
+{
+    DropWaitingRelays<CInputBoxRelay>(_pWindow);
+    DropWaitingRelays<CMessageBoxRelay>(_pWindow);
+}
+
+// Their handlers go with the script engine, as the fades' do.
+void ForgetDialogRelays()
+{
+    WaitingRelays<CInputBoxRelay>().clear();
+    WaitingRelays<CMessageBoxRelay>().clear();
+}
 
 void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
 {
@@ -128,7 +199,7 @@ void RegisterDialogs(CAngelScriptCompiler* _pCompiler)
         "CString&in _strText, const CMaterial&in _image, float _fTimeShown)",
         +[](const CString& _strType, const CString& _strFormName, const CString& _strText,
             const void* _pImage, float _fTimeShown)
-        { GUI::ShowPopup(_strType, _strFormName, _strText, ReadMaterial(_pImage), _fTimeShown); });
+        { ShowPopup(_strType, _strFormName, _strText, _pImage, _fTimeShown); });
     BASE_ASSERT(b);
 }
 } // namespace Scripting::GuiBinding

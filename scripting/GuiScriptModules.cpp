@@ -177,7 +177,15 @@ void RegisterManager(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine
                      [](CGuiManager* _pThis, const Base::CString& _strName) -> CGuiModule*
                      {
                          CGuiManager* pThis = LiveManager(_pThis);
-                         return pThis != nullptr ? pThis->CreateModule(_strName) : nullptr;
+                         if (pThis == nullptr)
+                             return nullptr;
+                         // One name, one module: a second fails the call alone.
+                         if (pThis->GetModule(_strName) != nullptr)
+                         {
+                             RaiseScriptException(("A module called '" + _strName + "' already exists").c_str());
+                             return nullptr;
+                         }
+                         return pThis->CreateModule(_strName);
                      });
     Manager.Function("void DestroyModule(CGuiModule@)",
                      [](CGuiManager* _pThis, CGuiModule* _pModule)

@@ -3,6 +3,7 @@
 // Intervals are kept sorted by their low bound and never overlap.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/Array.h"
@@ -24,16 +25,15 @@ public:
     void SetDefaultValue(const V& _Value) { m_DefaultValue = _Value; }
     const V& GetDefaultValue() const { return m_DefaultValue; }
 
+    // A binary search: a drawn text asks once per character.
     const V& GetValue(uint32_t _uIndex) const
     {
-        for (const SEntry& Entry : m_Entries)
-        {
-            if (Entry.m_Low > _uIndex)
-                break;
-            if (_uIndex <= Entry.m_High)
-                return Entry.m_Value;
-        }
-        return m_DefaultValue;
+        auto oIter = std::upper_bound(m_Entries.begin(), m_Entries.end(), _uIndex,
+                                      [](uint32_t _uValue, const SEntry& _Entry) { return _uValue < _Entry.m_Low; });
+        if (oIter == m_Entries.begin())
+            return m_DefaultValue;
+        --oIter;
+        return _uIndex <= oIter->m_High ? oIter->m_Value : m_DefaultValue;
     }
 
     // The new interval wins over the parts of older ones it covers; what is
@@ -69,6 +69,46 @@ public:
         }
         if (!bInserted)
             Result.Add(SEntry{_lowBound, _highBound, _Value});
+        m_Entries = std::move(Result);
+    }
+
+    // Many intervals at once, as Insert one after the other would leave them,
+    // in one pass over both lists. _Runs must be sorted, disjoint and each
+    // in order (low <= high).
+    void InsertSorted(const CArray<SEntry>& _Runs)
+    {
+        CArray<SEntry> Result;
+        Result.Reserve(m_Entries.GetSize() + 2 * _Runs.GetSize());
+        size_t j = 0;
+        // The last run added, which may reach over the next older intervals.
+        bool bHaveRun = false;
+        uint64_t uRunHigh = 0;
+        auto AddRun = [&](const SEntry& _Run)
+        {
+            Result.Add(_Run);
+            bHaveRun = true;
+            uRunHigh = _Run.m_High;
+        };
+        for (const SEntry& Entry : m_Entries)
+        {
+            while (j < _Runs.GetSize() && _Runs[j].m_High < Entry.m_Low)
+                AddRun(_Runs[j++]);
+            uint64_t uFrom = Entry.m_Low;
+            if (bHaveRun && uRunHigh >= Entry.m_Low)
+                uFrom = uRunHigh + 1;
+            while (j < _Runs.GetSize() && _Runs[j].m_Low <= Entry.m_High)
+            {
+                if (_Runs[j].m_Low > uFrom)
+                    Result.Add(SEntry{uint32_t(uFrom), _Runs[j].m_Low - 1, Entry.m_Value});
+                AddRun(_Runs[j]);
+                uFrom = std::max<uint64_t>(uFrom, uint64_t(_Runs[j].m_High) + 1);
+                ++j;
+            }
+            if (uFrom <= Entry.m_High)
+                Result.Add(SEntry{uint32_t(uFrom), Entry.m_High, Entry.m_Value});
+        }
+        while (j < _Runs.GetSize())
+            Result.Add(_Runs[j++]);
         m_Entries = std::move(Result);
     }
 

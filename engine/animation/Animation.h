@@ -71,6 +71,13 @@ public:
     // instead of once per key played.
     uint32_t GetKeyJointSlot(uint32_t _uIndex) const { return m_KeyJointSlots[_uIndex]; }
     uint32_t GetJointSlotCount() const { return static_cast<uint32_t>(m_JointSlots.size()); }
+    // The slot of the keys naming that joint; GetJointSlotCount() when no key
+    // names it.
+    uint32_t FindJointSlot(const std::string& _strJointName) const
+    {
+        const auto oSlot = m_JointSlots.find(_strJointName);
+        return oSlot != m_JointSlots.end() ? oSlot->second : GetJointSlotCount();
+    }
 
     uint32_t GetMessageCount() const { return static_cast<uint32_t>(m_Messages.GetSize()); }
     const CAnimationMessage& GetMessage(uint32_t _uIndex) const { return m_Messages[_uIndex]; }

@@ -170,29 +170,45 @@ void CAnimationTrack::UpdateKeys()
 
 CJoint* CAnimationTrack::FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex, bool* _pbFirstMiss)
 {
-    const uint32_t uShape = m_pRootJoint->GetShapeVersion();
-    if (&_Animation != m_pKeyJointsAnimation || uShape != m_uKeyJointsShape)
-    {
-        m_KeyJoints.assign(_Animation.GetJointSlotCount(), nullptr);
-        m_KeyJointsMissed.assign(_Animation.GetJointSlotCount(), false);
-        m_pKeyJointsAnimation = &_Animation;
-        m_uKeyJointsShape = uShape;
-    }
     const uint32_t uSlot = _Animation.GetKeyJointSlot(_uKeyIndex);
-    // Keys added to the animation after the first ones were found.
-    if (uSlot >= m_KeyJoints.size())
-    {
-        m_KeyJoints.resize(_Animation.GetJointSlotCount(), nullptr);
-        m_KeyJointsMissed.resize(_Animation.GetJointSlotCount(), false);
-    }
-    CJoint*& pJoint = m_KeyJoints[uSlot];
-    if (pJoint == nullptr)
-        pJoint = m_pRootJoint->FindJointByPath(_Animation.GetKey(_uKeyIndex).m_JointName);
+    // Another animation or root, a changed tree, or keys added to the
+    // animation since the joints were found.
+    if (&_Animation != m_pKeyJointsAnimation || m_pRootJoint->GetShapeVersion() != m_uKeyJointsShape ||
+        uSlot >= m_KeyJoints.size())
+        ResolveKeyJoints(_Animation);
+    CJoint* pJoint = m_KeyJoints[uSlot];
     if (pJoint == nullptr && !m_KeyJointsMissed[uSlot])
     {
         m_KeyJointsMissed[uSlot] = true;
         *_pbFirstMiss = true;
     }
     return pJoint;
+}
+
+void CAnimationTrack::ResolveKeyJoints(const CAnimation& _Animation)
+{
+    const uint32_t uSlots = _Animation.GetJointSlotCount();
+    // Missed slots stay told while the animation and the tree stay the same.
+    if (&_Animation != m_pKeyJointsAnimation || m_pRootJoint->GetShapeVersion() != m_uKeyJointsShape)
+        m_KeyJointsMissed.assign(uSlots, false);
+    else
+        m_KeyJointsMissed.resize(uSlots, false);
+    m_KeyJoints.assign(uSlots, nullptr);
+    m_pKeyJointsAnimation = &_Animation;
+    m_uKeyJointsShape = m_pRootJoint->GetShapeVersion();
+    // As FindJointByPath finds a name: the first joint of it in a depth-first
+    // walk of the root's descendants. The walk ends once every slot has one.
+    uint32_t uFound = 0;
+    for (CJoint* pChild = m_pRootJoint->GetFirstChild(); pChild != nullptr && uFound < uSlots;
+         pChild = pChild->GetNextSibling())
+        pChild->VisitPreOrder([&](CJoint* _pJoint) {
+            const uint32_t uSlot = _Animation.FindJointSlot(_pJoint->GetName().GetName());
+            if (uSlot < uSlots && m_KeyJoints[uSlot] == nullptr)
+            {
+                m_KeyJoints[uSlot] = _pJoint;
+                ++uFound;
+            }
+            return uFound < uSlots;
+        });
 }
 } // namespace Engine

@@ -96,6 +96,10 @@ private:
     // _pbFirstMiss is set when the joint is missing and was not missed before
     // in this animation and shape.
     CJoint* FindKeyJoint(const CAnimation& _Animation, uint32_t _uKeyIndex, bool* _pbFirstMiss);
+    // Finds the joint of every slot in one walk of the tree below the root:
+    // a search per slot would cost slots x joints, and again at every pass
+    // for the joints that are missing.
+    void ResolveKeyJoints(const CAnimation& _Animation);
 
     // What every update reads comes first, so that a track costs as few
     // cache lines as possible; the events are only read when raised.
@@ -108,8 +112,9 @@ private:
     bool m_bStopped = true;
     bool m_bLoop = true;
     // The joints found for the keys belong to this animation (null: none
-    // found yet) and to this shape of the tree below the root joint; giving
-    // the track another root or animation forgets them.
+    // resolved yet) and to this shape of the tree below the root joint;
+    // giving the track another root or animation forgets them. A slot's
+    // joint is null when the tree has none of its name.
     uint32_t m_uKeyJointsShape = 0;
     const CAnimation* m_pKeyJointsAnimation = nullptr;
     std::vector<CJoint*> m_KeyJoints;

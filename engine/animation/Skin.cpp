@@ -69,6 +69,9 @@ void CSkin::OnSkinDataLoaded()
         m_pGeometry->GetIndex(i) = Indices[i];
 
     CJoint* pRoot = GetSkeleton()->GetRoot();
+    // The root by its own name, then the first joint of a name below it: one
+    // walk of the tree, not one per vertex.
+    const CSkinJoints Joints(pRoot);
     m_Joints.Clear();
     m_Joints.Reserve(Vertices.GetSize());
     for (uint32_t i = 0; i < Vertices.GetSize(); ++i)
@@ -76,12 +79,7 @@ void CSkin::OnSkinDataLoaded()
         const CSkinVertex& Vertex = Vertices[i];
         CJoint* pJoint = nullptr;
         if (Vertex.m_pJoint != nullptr)
-        {
-            const Base::CHierarchicalName& Name = Vertex.m_pJoint->GetName();
-            // The search starts below the root, so a vertex on the root
-            // itself is matched here rather than left without a joint.
-            pJoint = Name == pRoot->GetName() ? pRoot : pRoot->FindJointByPath(Name);
-        }
+            pJoint = Joints.Find(Vertex.m_pJoint->GetName().GetName());
         if (pJoint == nullptr)
         {
             Base::AssertMsg(false, "pJoint", "Skin vertex bound to a joint the skeleton does not have", "", 0);

@@ -282,8 +282,12 @@ bool CWindow::ApplyStyleClass()
     const Engine::CResourceHandle& Default = GetDefaultStyle();
     if (!Default.IsValidHandle())
         return false;
-    BASE_FATAL_IF(FindStyleClass(Default, m_StyleClassName) == nullptr, "m_pStyleClass",
-                  "Style class not found in current style nor in default style");
+    // Class names come from files and scripts, and the default style is the
+    // last one chosen, which may lack a class as well: reported and refused,
+    // the window keeps its look.
+    if (FindStyleClass(Default, m_StyleClassName) == nullptr)
+        Base::AssertMsg(false, "m_pStyleClass", "Style class not found in current style nor in default style",
+                        __FILE__, __LINE__);
     m_pStyleClass = pPrevious;
     return false;
 }
@@ -358,6 +362,12 @@ void CWindow::Render(Engine::CRenderTarget*& _pTarget)
         if (pChild->m_bVisible)
             pChild->Render(_pTarget);
     }
+}
+
+void ReportWrongPart()
+{
+    Base::AssertMsg(false, "!_bAssertIfNULL || (_bAssertIfNULL && p)", "Bad cast, object type is not this one",
+                    __FILE__, __LINE__);
 }
 
 void DestroyWindow(CWindow* _pWindow)

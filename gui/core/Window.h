@@ -163,6 +163,18 @@ private:
 // Deletes the window with its whole subtree, deepest windows first, after
 // detaching it from its parent.
 void DestroyWindow(CWindow* _pWindow);
+
+// A child named for a part its parent binds ("Image", "Text", a dialog's
+// buttons) as that part's class, or null: a child of another class (a
+// creation file's or a script's mistake) is reported and left unbound.
+void ReportWrongPart();
+template <class TPart> TPart* AsPart(CWindow* _pChild)
+{
+    TPart* pPart = Base::DynamicCast<TPart>(_pChild);
+    if (pPart == nullptr)
+        ReportWrongPart();
+    return pPart;
+}
 // The same through a handle, which is emptied: a window already gone is
 // reported (false) and nothing is freed.
 bool DestroyWindow(Base::CHandle<CWindow>& _Window);

@@ -32,11 +32,24 @@ inline CGuiModule* GetSystemModule()
     return pManager != nullptr ? pManager->GetSystemModule() : nullptr;
 }
 
+// A dialog that cannot be shown is destroyed before anything sees it. A
+// caller that takes the refusal (_pRefusal, a script's call) is told there and
+// goes on; for the program's own calls it stops the run.
+inline void Refuse(CWindow* _pDialog, const char* _szExpression, const char* _szMessage,
+                   Base::CString* _pRefusal)
+{
+    CComponentFactory::DestroyComponent(_pDialog);
+    if (_pRefusal == nullptr)
+        Base::FatalError(_szExpression, _szMessage);
+    *_pRefusal = *_szMessage != '\0' ? _szMessage : _szExpression;
+}
+
 // The component of that type (the default type when none is given), or null
-// when the type is not registered. A window of another class is fatal; it is
-// destroyed first, so nothing is left behind where the fatal handler returns.
+// when the type is not registered or builds a window of another class (see
+// Refuse).
 template <class TDialog>
-TDialog* Create(const Base::CString& _strType, const char* _szDefaultType, const Base::CString& _strName)
+TDialog* Create(const Base::CString& _strType, const char* _szDefaultType, const Base::CString& _strName,
+                Base::CString* _pRefusal = nullptr)
 {
     CComponentFactory* pFactory = GetFactory();
     if (pFactory == nullptr)
@@ -47,15 +60,14 @@ TDialog* Create(const Base::CString& _strType, const char* _szDefaultType, const
         return nullptr;
     if (TDialog* pDialog = Base::DynamicCast<TDialog>(pWindow))
         return pDialog;
-    CComponentFactory::DestroyComponent(pWindow);
-    Base::ReportBadCast();
-}
-
-// A required child is missing: the dialog is not shown and the run stops.
-[[noreturn]] inline void Refuse(CWindow* _pDialog, const char* _szExpression, const char* _szMessage)
-{
-    CComponentFactory::DestroyComponent(_pDialog);
-    Base::FatalError(_szExpression, _szMessage);
+    if (_pRefusal == nullptr)
+    {
+        CComponentFactory::DestroyComponent(pWindow);
+        Base::ReportBadCast();
+    }
+    const Base::CString strMessage = "The GUI type " + strType + " builds no window of the dialog's class";
+    Refuse(pWindow, "", strMessage.c_str(), _pRefusal);
+    return nullptr;
 }
 // The names dialogs find their children by.
 struct SChildNames
@@ -76,14 +88,15 @@ inline const SChildNames& ChildNames()
     return s_Names;
 }
 
-// A child of that name must be of the slot's class (fatal otherwise); true
-// when the name matched.
+// A child of that name takes the slot when it is of the slot's class (see
+// AsPart); true when the name matched.
 template <class TWindow>
 bool Bind(CWindow* _pChild, const Base::CCRCString& _Name, TWindow*& _pSlot)
 {
     if (_pChild->GetName() != _Name)
         return false;
-    _pSlot = Base::DynamicCast<TWindow>(_pChild, true);
+    if (TWindow* pPart = AsPart<TWindow>(_pChild))
+        _pSlot = pPart;
     return true;
 }
 
@@ -108,17 +121,21 @@ inline void HandBack(CForm* _pDialog)
 
 using ClickSubscriber = Base::CEventSubscriber<void(CButton*)>;
 
-// A button child found by name: a second one of the same name is reported
-// and takes the first one's place (the first one no longer answers).
+// A button child found by name (see AsPart): a second one of the same name
+// is reported and takes the first one's place (the first one no longer
+// answers).
 inline void BindButton(CWindow* _pChild, CButton*& _pSlot, ClickSubscriber& _Subscriber, const char* _szExpression)
 {
+    CButton* pButton = AsPart<CButton>(_pChild);
+    if (pButton == nullptr)
+        return;
     if (_pSlot != nullptr)
     {
         Base::Assert(false, _szExpression, "", 0);
         _pSlot->UnregisterFromEventClick(&_Subscriber);
         _pSlot = nullptr;
     }
-    _pSlot = Base::DynamicCast<CButton>(_pChild, true);
+    _pSlot = pButton;
     _pSlot->RegisterToEventClick(&_Subscriber);
 }
 

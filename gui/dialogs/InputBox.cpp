@@ -26,9 +26,9 @@ CInputBox::~CInputBox()
 CInputBox* CInputBox::ShowInputBox(const Base::CString& _strType, const Base::CString& _strTitle,
                                    const Base::CString& _strText, const Base::CString& _strInput,
                                    const Base::CString& _strOk, const Base::CString& _strCancel,
-                                   ResultSubscriber* _pSubscriber)
+                                   ResultSubscriber* _pSubscriber, Base::CString* _pRefusal)
 {
-    CInputBox* pThis = Dialog::Create<CInputBox>(_strType, "InputBox", "InputBox");
+    CInputBox* pThis = Dialog::Create<CInputBox>(_strType, "InputBox", "InputBox", _pRefusal);
     if (pThis == nullptr)
         return nullptr;
     if (pThis->m_pTitle != nullptr)
@@ -36,20 +36,32 @@ CInputBox* CInputBox::ShowInputBox(const Base::CString& _strType, const Base::CS
     if (pThis->m_pText != nullptr)
         pThis->m_pText->SetText(_strText);
     if (pThis->m_pInputText == nullptr)
+    {
         Dialog::Refuse(pThis, "pThis->m_pInputText",
-                       "InputText texbox is not defined. Please define it in the ZRCCI with 'Input' as name");
+                       "InputText texbox is not defined. Please define it in the ZRCCI with 'Input' as name",
+                       _pRefusal);
+        return nullptr;
+    }
     if (pThis->m_pOkButton == nullptr)
+    {
         Dialog::Refuse(pThis, "pThis->m_pOkButton",
-                       "InputText Ok button is not defined. Please define it in the ZRCCI with 'Ok' as name");
+                       "InputText Ok button is not defined. Please define it in the ZRCCI with 'Ok' as name",
+                       _pRefusal);
+        return nullptr;
+    }
     pThis->m_pOkButton->SetText(_strOk);
     // Through the text interface: the caret keeps its place.
     static_cast<IHasText*>(pThis->m_pInputText)->SetText(_strInput);
     if (!_strCancel.empty())
     {
         if (pThis->m_pCancelButton == nullptr)
+        {
             Dialog::Refuse(pThis, "pThis->m_pCancelButton",
                            "InputText Cancel button is not defined. Please define it in the ZRCCI with 'Cancel' "
-                           "as name, or use another button combination");
+                           "as name, or use another button combination",
+                           _pRefusal);
+            return nullptr;
+        }
         pThis->m_pCancelButton->SetText(_strCancel);
     }
     if (_pSubscriber != nullptr)

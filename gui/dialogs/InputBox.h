@@ -41,11 +41,13 @@ public:
     // it in the system module and returns it; null when the type is not
     // registered. The entry and the Ok button are required, and so is the
     // Cancel button when a Cancel text is given; an empty Cancel text leaves
-    // the button as the type made it. The subscriber may be null.
+    // the button as the type made it. The subscriber may be null. With
+    // _pRefusal a type of another class, or without a needed child, shows
+    // nothing and says why there instead of stopping the run.
     static CInputBox* ShowInputBox(const Base::CString& _strType, const Base::CString& _strTitle,
                                    const Base::CString& _strText, const Base::CString& _strInput,
                                    const Base::CString& _strOk, const Base::CString& _strCancel,
-                                   ResultSubscriber* _pSubscriber);
+                                   ResultSubscriber* _pSubscriber, Base::CString* _pRefusal = nullptr);
 
     CText* GetTitle() const { return m_pTitle; }
     CText* GetTextWindow() const { return m_pText; }

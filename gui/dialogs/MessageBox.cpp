@@ -10,20 +10,24 @@ namespace GUI
 namespace
 {
 // An empty text hides the button (when there is one); any other text needs
-// the button, shows it and names it.
-void SetButton(CMessageBox* _pBox, CButton* _pButton, const Base::CString& _strText, const char* _szExpression,
-               const char* _szMessage)
+// the button, shows it and names it. False when the box was refused.
+bool SetButton(CMessageBox* _pBox, CButton* _pButton, const Base::CString& _strText, const char* _szExpression,
+               const char* _szMessage, Base::CString* _pRefusal)
 {
     if (_strText.empty())
     {
         if (_pButton != nullptr)
             _pButton->Hide();
-        return;
+        return true;
     }
     if (_pButton == nullptr)
-        Dialog::Refuse(_pBox, _szExpression, _szMessage);
+    {
+        Dialog::Refuse(_pBox, _szExpression, _szMessage, _pRefusal);
+        return false;
+    }
     _pButton->SetText(_strText);
     _pButton->Show();
+    return true;
 }
 } // namespace
 
@@ -46,33 +50,41 @@ CMessageBox::~CMessageBox()
     ResultEvent.RemoveAllSubscribers();
 }
 
-void CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
+CMessageBox* CMessageBox::ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
                                  const Base::CString& _strText, const Base::CString& _strOk,
                                  const Base::CString& _strYes, const Base::CString& _strNo,
-                                 const Base::CString& _strCancel, ResultSubscriber* _pSubscriber)
+                                 const Base::CString& _strCancel, ResultSubscriber* _pSubscriber,
+                                 Base::CString* _pRefusal)
 {
-    CMessageBox* pThis = Dialog::Create<CMessageBox>(_strType, "MessageBox", "MessageBox");
+    CMessageBox* pThis = Dialog::Create<CMessageBox>(_strType, "MessageBox", "MessageBox", _pRefusal);
     if (pThis == nullptr)
-        return;
+        return nullptr;
     if (pThis->m_pTitle != nullptr)
         pThis->m_pTitle->SetText(_strTitle);
     if (pThis->m_pText != nullptr)
         pThis->m_pText->SetText(_strText);
     if (_pSubscriber != nullptr)
         pThis->ResultEvent.AddSubscriber(_pSubscriber);
-    SetButton(pThis, pThis->m_pOkButton, _strOk, "pThis->m_pOkButton",
-              "MessageBox Ok button is not defined. Please define it in the ZRCCI with 'Ok' as name, or use "
-              "another button combination");
-    SetButton(pThis, pThis->m_pYesButton, _strYes, "pThis->m_pYesButton",
-              "MessageBox Yes button is not defined. Please define it in the ZRCCI with 'Yes' as name, or use "
-              "another button combination");
-    SetButton(pThis, pThis->m_pCancelButton, _strCancel, "pThis->m_pCancelButton",
-              "MessageBox Cancel button is not defined. Please define it in the ZRCCI with 'Cancel' as name, or "
-              "use another button combination");
-    SetButton(pThis, pThis->m_pNoButton, _strNo, "pThis->m_pNoButton", "");
+    const bool bShown =
+        SetButton(pThis, pThis->m_pOkButton, _strOk, "pThis->m_pOkButton",
+                  "MessageBox Ok button is not defined. Please define it in the ZRCCI with 'Ok' as name, or use "
+                  "another button combination",
+                  _pRefusal) &&
+        SetButton(pThis, pThis->m_pYesButton, _strYes, "pThis->m_pYesButton",
+                  "MessageBox Yes button is not defined. Please define it in the ZRCCI with 'Yes' as name, or use "
+                  "another button combination",
+                  _pRefusal) &&
+        SetButton(pThis, pThis->m_pCancelButton, _strCancel, "pThis->m_pCancelButton",
+                  "MessageBox Cancel button is not defined. Please define it in the ZRCCI with 'Cancel' as name, "
+                  "or use another button combination",
+                  _pRefusal) &&
+        SetButton(pThis, pThis->m_pNoButton, _strNo, "pThis->m_pNoButton", "", _pRefusal);
+    if (!bShown)
+        return nullptr;
     if (CGuiModule* pModule = Dialog::GetSystemModule())
         pModule->AddForm(pThis);
     pThis->Show();
+    return pThis;
 }
 
 void CMessageBox::OnChildAdded(CWindow* _pChild)

@@ -41,11 +41,14 @@ public:
     // Builds the box of that type ("MessageBox" when empty), fills it and
     // shows it in the system module. An empty button text hides that button;
     // a text for a button the type lacks is fatal. A type that is not
-    // registered shows nothing. The subscriber may be null.
-    static void ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
+    // registered shows nothing. The subscriber may be null. With _pRefusal
+    // a type of another class, or without a needed button, shows nothing and
+    // says why there instead of stopping the run. The box shown, or null.
+    static CMessageBox* ShowMessageBox(const Base::CString& _strType, const Base::CString& _strTitle,
                                const Base::CString& _strText, const Base::CString& _strOk,
                                const Base::CString& _strYes, const Base::CString& _strNo,
-                               const Base::CString& _strCancel, ResultSubscriber* _pSubscriber);
+                               const Base::CString& _strCancel, ResultSubscriber* _pSubscriber,
+                               Base::CString* _pRefusal = nullptr);
 
     CText* GetTitle() const { return m_pTitle; }
     CText* GetTextWindow() const { return m_pText; }

@@ -24,6 +24,9 @@ public:
     Base::CString m_strText;
     Engine::CTypedResourceHandle<Engine::CMaterial> m_ImageMaterial;
     float m_fTimeShown = 0.0f;
+    // Queued by a caller that takes refusals (a script's call): a child the
+    // notice needs that went meanwhile is told, not fatal.
+    bool m_bRefusable = false;
 };
 
 class CPopupForm : public CForm
@@ -59,7 +62,10 @@ private:
 
 // Queues a notice on the system module's pop-up form of that name, built
 // from the type when the module holds none. An unregistered type shows
-// nothing.
+// nothing. With _pRefusal a type of another class, or a form without the
+// child the notice needs, queues nothing and says why there; without, that
+// stops the run (at once, or when the notice comes up).
 void ShowPopup(const Base::CString& _strType, const Base::CString& _strFormName, const Base::CString& _strText,
-               const Engine::CTypedResourceHandle<Engine::CMaterial>& _Image, float _fTimeShown);
+               const Engine::CTypedResourceHandle<Engine::CMaterial>& _Image, float _fTimeShown,
+               Base::CString* _pRefusal = nullptr);
 } // namespace GUI

@@ -83,13 +83,19 @@ void CComponent::OnChildAdded(CWindow* _pChild)
 {
     if (_pChild->GetName() == ImageName())
     {
-        m_pImage = Base::DynamicCast<CImage>(_pChild, true);
-        OnImageAdded(m_pImage);
+        if (CImage* pImage = AsPart<CImage>(_pChild))
+        {
+            m_pImage = pImage;
+            OnImageAdded(m_pImage);
+        }
     }
     else if (_pChild->GetName() == TextName())
     {
-        m_pText = Base::DynamicCast<CText>(_pChild, true);
-        OnTextAdded(m_pText);
+        if (CText* pText = AsPart<CText>(_pChild))
+        {
+            m_pText = pText;
+            OnTextAdded(m_pText);
+        }
     }
 }
 

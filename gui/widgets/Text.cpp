@@ -16,48 +16,59 @@ void CText::SetText(const Base::CString& _strText)
     ParseColorMarkup();
 }
 
+// One pass over the text, the runs entered together: a long text full of
+// markers costs in proportion to its length.
 void CText::ParseColorMarkup()
 {
+    const Base::CString strIn = std::move(m_strText);
+    m_strText.clear();
+    m_strText.reserve(strIn.size());
+    Base::CArray<Engine::CTextColors::SEntry> Runs;
     CColor Current(0.0f, 0.0f, 0.0f, 0.0f);
     size_t uStart = 0;
     bool bHasColor = false;
     size_t i = 0;
-    while (i < m_strText.size())
+    while (i < strIn.size())
     {
-        if (m_strText[i] != '%')
-        {
-            ++i;
-            continue;
-        }
-        const size_t uClose = m_strText.find('%', i + 1);
+        const size_t uOpen = strIn.find('%', i);
+        m_strText.append(strIn, i, uOpen == Base::CString::npos ? Base::CString::npos : uOpen - i);
+        if (uOpen == Base::CString::npos)
+            break;
+        const size_t uClose = strIn.find('%', uOpen + 1);
         // A lone '%' without its closing one is an ordinary character: the
         // rest of the text is not a marker.
         if (uClose == Base::CString::npos)
         {
-            ++i;
-            continue;
+            m_strText.append(strIn, uOpen, Base::CString::npos);
+            break;
         }
-        m_strText.erase(i, 1);
-        const size_t uContentEnd = uClose - 1;
-        const Base::CString strContent(m_strText.substr(i, uContentEnd - i));
+        i = uClose + 1;
+        const Base::CString strContent(strIn.substr(uOpen + 1, uClose - uOpen - 1));
+        // "%%": the second one stays as a character.
         if (strContent.empty())
         {
-            // "%%": the second one stays as a character.
-            ++i;
+            m_strText += '%';
             continue;
         }
-        m_strText.erase(i, strContent.size() + 1);
+        const size_t uHere = m_strText.size();
         if (strContent == "Default")
         {
             // Before any colour there is no run to end.
-            if (bHasColor && i > uStart)
-                m_Colors.Insert(uint32_t(uStart), uint32_t(i - 1), Current);
+            if (bHasColor && uHere > uStart)
+            {
+                // A second "Default" after one colour ends the same run later.
+                if (Runs.GetSize() != 0 && Runs[Runs.GetSize() - 1].m_Low == uStart)
+                    Runs.RemoveAt(Runs.GetSize() - 1);
+                Runs.Add(Engine::CTextColors::SEntry{uint32_t(uStart), uint32_t(uHere - 1), Current});
+            }
             continue;
         }
         Current = Base::ConvertToColor(strContent);
         bHasColor = true;
-        uStart = i;
+        uStart = uHere;
     }
+    if (Runs.GetSize() != 0)
+        m_Colors.InsertSorted(Runs);
 }
 
 void CText::OnStyleChanged()

@@ -7,6 +7,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,32 @@ using Strings = std::vector<std::string>;
 
 namespace
 {
+// Counts the fatal ends a call reaches (the game's would end there), then
+// throws so that the test goes on.
+class CFatalCounter
+{
+public:
+    CFatalCounter() : m_pPrevious(Base::SetFatalHandler(&Count)) { Fatals() = 0; }
+    ~CFatalCounter() { Base::SetFatalHandler(m_pPrevious); }
+    CFatalCounter(const CFatalCounter&) = delete;
+    CFatalCounter& operator=(const CFatalCounter&) = delete;
+    // The count since the last call.
+    int Take() { return std::exchange(Fatals(), 0); }
+
+private:
+    static int& Fatals()
+    {
+        static int s_iFatals = 0;
+        return s_iFatals;
+    }
+    static void Count(const char* _szReport)
+    {
+        ++Fatals();
+        throw TestSupport::CFatalThrown{_szReport};
+    }
+    Base::FatalHandler m_pPrevious;
+};
+
 // The real GUI in its harness, and a compiler with the engine's and the GUI's
 // script API as the game registers them.
 class GuiScriptApiTest : public ::testing::Test
@@ -771,6 +798,42 @@ void UseModule() { g_Module.Show(); Record("after"); }
     EXPECT_EQ(Records(), Strings{});
 }
 
+// What a script asks that the GUI cannot do fails its call alone: a second
+// module of one name, a component's picture or words where its type made
+// none, an address the system would not open.
+TEST_F(GuiScriptApiTest, ACallTheGuiCannotServeFailsAlone)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+CForm@ g_Form;
+CButton@ Bare() { CButton@ b = CreateButton("Button", "b"); g_Form.AddChildOnEnd(b); return b; }
+void Setup() { @g_Form = CreateForm("Form", "Holder"); GetGuiManager().CreateModule("Twice").AddForm(g_Form); }
+void SecondModule() { GetGuiManager().CreateModule("Twice"); }
+void SetText() { Bare().SetText("x"); }
+void GetText() { Record(Bare().GetText()); }
+void SetImage() { CMaterial m; Bare().SetImage(m); }
+void SetImageName() { CFileName f; f.Set("Materials/None.zrmat"); Bare().SetImageName(f); }
+void SecureAddress() { CURLButton@ u = CreateURLButton("URLButton", "u"); g_Form.AddChildOnEnd(u); u.SetURL("https://example.org"); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    ASSERT_TRUE(Call(pProgram, "Setup"));
+    CFatalCounter Fatals;
+    for (const char* szEntry : {"SecondModule", "SetText", "GetText", "SetImage", "SetImageName"})
+    {
+        SCOPED_TRACE(szEntry);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, szEntry); }));
+        EXPECT_EQ(Fatals.Take(), 0);
+        EXPECT_EQ(Records(), Strings{});
+    }
+    EXPECT_EQ(m_Harness.Gui().GetModuleCount(), 1u);
+    // An address is a name: refused with its line, the button left as it was.
+    EXPECT_NO_THROW(Call(pProgram, "SecureAddress"));
+    EXPECT_EQ(Fatals.Take(), 0);
+    const auto* pLink = Base::DynamicCast<GUI::CURLButton>(
+        m_Harness.Gui().GetModule("Twice")->GetForm("Holder")->FindChild(Base::CCRCString("u")));
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(pLink->GetURL(), "");
+}
+
 // A module asked to remove another module's form (a script naming the wrong
 // module) leaves that form, and the focus, where they are: the focus never
 // moves on while the form keeps it.
@@ -1279,6 +1342,87 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
     ASSERT_TRUE(Call(pProgram, "Popup"));
     EXPECT_EQ(Records(), (Strings{"3", "1"}));
     EXPECT_NE(Base::DynamicCast<GUI::CPopupForm>(System().GetForm("Notice")), nullptr);
+}
+
+// A dialog type of another class, or one without a child the call needs,
+// refuses the script's call: nothing is shown, later frames included.
+TEST_F(GuiScriptDialogTest, ADialogTheTypeCannotShowRefusesTheCallAlone)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+void OnBox(MessageBoxResult r) { Record("box"); }
+void OnInput(InputBoxResult r, const CString&in t) { Record("input"); }
+CMessageBoxEventHandler@ Box() { CMessageBoxEventHandler h; h.SetCallback(null, MessageBoxEvent(OnBox)); return h; }
+CInputBoxEventHandler@ Input() { CInputBoxEventHandler h; h.SetCallback(null, InputBoxEvent(OnInput)); return h; }
+void WrongBox() { ShowMessageBox("DefaultForm", "", "", "Ok", Box()); }
+void BareBox() { ShowMessageBox("MessageBox", "", "", "Ok", Box()); }
+void WrongInput() { ShowInputBox("DefaultMessageBox", "", "", "", "Ok", Input()); }
+void BareInput() { ShowInputBox("InputBox", "", "", "", "Ok", Input()); }
+void WrongPopup() { CMaterial m; ShowPopup("DefaultForm", "Notice", "", m, 1.0f); }
+void BarePopup() { CMaterial m; ShowPopup("PopupForm", "Notice", "Words", m, 1.0f); }
+// The form stays for the notice it holds, which comes up without its text.
+void LostText()
+{
+    CMaterial m;
+    ShowPopup("DefaultPopup", "Kept", "Words", m, 1.0f);
+    DestroyComponent(GetGuiManager().GetSystemModule().GetForm("Kept").GetChild("Text"));
+    ShowPopup("DefaultPopup", "Kept", "More", m, 1.0f);
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    const uint32_t uOwnForms = System().GetFormCount();
+    CFatalCounter Fatals;
+    for (const char* szEntry :
+         {"WrongBox", "BareBox", "WrongInput", "BareInput", "WrongPopup", "BarePopup", "LostText"})
+    {
+        SCOPED_TRACE(szEntry);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, szEntry); }));
+        EXPECT_NO_THROW(m_Harness.Update());
+        EXPECT_NO_THROW(m_Harness.Update());
+        EXPECT_EQ(Fatals.Take(), 0);
+        pProgram->GarbageCollect();
+        EXPECT_EQ(System().GetFormCount(), uOwnForms + (std::string(szEntry) == "LostText" ? 1 : 0));
+        EXPECT_EQ(Records(), Strings{});
+    }
+    EXPECT_TRUE(System().GetForm("Kept")->IsVisible());
+}
+
+// A box a script destroys before it answers lets go of its handler, which
+// is never told.
+TEST_F(GuiScriptDialogTest, ABoxDestroyedUnansweredLetsGoOfItsHandler)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatcher : IEventHandler
+{
+    ~CWatcher() { Record("gone"); }
+    void OnBox(MessageBoxResult r) { Record("box"); }
+    void OnInput(InputBoxResult r, const CString&in t) { Record("input"); }
+}
+void DropBox()
+{
+    CWatcher w;
+    CMessageBoxEventHandler h;
+    h.SetCallback(w, MessageBoxEvent(w.OnBox));
+    ShowMessageBox("DefaultMessageBox", "", "", "Fine", h);
+    DestroyComponent(GetGuiManager().GetSystemModule().GetForm("MessageBox"));
+}
+void DropInput()
+{
+    CWatcher w;
+    CInputBoxEventHandler h;
+    h.SetCallback(w, InputBoxEvent(w.OnInput));
+    DestroyComponent(ShowInputBox("DefaultInputBox", "", "", "", "Ok", h));
+}
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    for (const char* szEntry : {"DropBox", "DropInput"})
+    {
+        SCOPED_TRACE(szEntry);
+        ASSERT_TRUE(Call(pProgram, szEntry));
+        m_Harness.Update();
+        m_Harness.Update();
+        pProgram->GarbageCollect();
+        EXPECT_EQ(Records(), Strings{"gone"});
+    }
 }
 
 // The shipped demo project: its script builds a form, a synthetic click on its

@@ -138,8 +138,20 @@ void CCreep::Generate()
         pMap != nullptr ? pMap->FindClosestSpline(GetPosition(), &fDistance, false) : nullptr;
     if (pPath == nullptr && pMap != nullptr)
         pPath = pMap->FindClosestSpline(GetPosition(), &fDistance, true);
+    // Where no path passes (an obstacle or a grave its file places off the
+    // paths, leaving an alien behind) the alien has nowhere to walk: the
+    // data's doing, so it is told and the alien left out.
     if (pPath == nullptr)
-        Base::FatalError("m_pMapSpline", "Cannot Generate an alien outside a spline");
+    {
+        const CTDActorTemplate* pTemplate = GetTemplate().Get();
+        const Base::CString strMessage =
+            "Cannot Generate an alien outside a spline: " +
+            (pTemplate != nullptr ? pTemplate->GetName() : Base::CString("an alien without template")) +
+            " is left out";
+        Base::AssertMsg(false, "m_pMapSpline", strMessage.c_str(), "", 0);
+        Despawn();
+        return;
+    }
     // The assault is not over while the creeps it did not send still walk.
     if (IMapLevel* pLevel = pMap->GetLevel())
         pLevel->AddToCurrentAssault(this);

@@ -47,8 +47,11 @@ constexpr const char* kDeckTypes[] = {"towertemplate", "objecttemplate"};
 // dozen is far past any level.
 constexpr uint32_t kMostDeckSlots = 32;
 // Scales of the creeps' life and speed and of the zapper's power in one mode,
-// and the caps of the first two.
+// and the caps of the first two. A mode whose aliens are born dead or stand
+// still (what the alien templates refuse) has a field that could never end:
+// their scales stay above a tenth. The bundled modes scale by 0.75 to 1.5.
 constexpr SRange kRatios{0.0, 100.0};
+constexpr SRange kAlienRatios{0.1, 100.0};
 constexpr SRange kCaps{0.0, 1000000.0};
 
 // The main entrance ("-1", as the format has always written it, or the
@@ -278,10 +281,10 @@ void WriteSkills(Engine::CAhsNode& _Node, const CFileField<Level>& _Field, const
 
 // "SpeedRatio" is written before "SpeedCap".
 constexpr CFileField<SDifficultySettings> kDifficultyFields[] = {
-    Float<At<&SDifficultySettings::m_fLifeRatio>>("LifeRatio", kRatios).WrittenAt(0),
+    Float<At<&SDifficultySettings::m_fLifeRatio>>("LifeRatio", kAlienRatios).WrittenAt(0),
     Float<At<&SDifficultySettings::m_fLifeCap>>("LifeCap", kCaps).WrittenAt(1),
     Float<At<&SDifficultySettings::m_fSpeedCap>>("SpeedCap", kCaps).WrittenAt(3),
-    Float<At<&SDifficultySettings::m_fSpeedRatio>>("SpeedRatio", kRatios).WrittenAt(2),
+    Float<At<&SDifficultySettings::m_fSpeedRatio>>("SpeedRatio", kAlienRatios).WrittenAt(2),
     Float<At<&SDifficultySettings::m_fZapperPowerRatio>>("ZapperPowerRatio", kRatios).WrittenAt(4),
 };
 static_assert(HasWriteOrder(kDifficultyFields));

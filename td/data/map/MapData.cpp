@@ -207,20 +207,28 @@ void CMapData::AddSecondaryEntrance(const CMapEntrance& _SecondaryEntrance, cons
                  "m_Splines.Find(_secondaryEntrance.GetID()) == m_Splines.End()", "", 0);
     Base::Assert(_SecondaryEntrance.IsValid(), "_secondaryEntrance.IsValid()", "", 0);
     m_SecondaryEntrances[_SecondaryEntrance.GetID()] = _SecondaryEntrance;
+    m_bEntranceOrderKnown = false;
     m_Splines[_SecondaryEntrance.GetID()] = _Path;
 }
 
 const CMapEntrance& CMapData::GetSecondaryEntrance(uint32_t _uIndex) const
 {
-    auto oIter = m_SecondaryEntrances.begin();
-    for (uint32_t i = 0; i < _uIndex && oIter != m_SecondaryEntrances.end(); ++i)
-        ++oIter;
-    if (oIter == m_SecondaryEntrances.end())
+    if (_uIndex >= GetSecondaryEntranceCount())
     {
         BASE_ASSERT(_uIndex < GetSecondaryEntranceCount());
         return m_MainEntrance;
     }
-    return oIter->second;
+    // Walking the entrances to each one would cost a saver, or a wave that
+    // sends its aliens from the last of them, the square of their count.
+    if (!m_bEntranceOrderKnown)
+    {
+        m_EntranceOrder.clear();
+        m_EntranceOrder.reserve(m_SecondaryEntrances.size());
+        for (const auto& [uID, Entrance] : m_SecondaryEntrances)
+            m_EntranceOrder.push_back(&Entrance);
+        m_bEntranceOrderKnown = true;
+    }
+    return *m_EntranceOrder[_uIndex];
 }
 
 const CMapEntrance& CMapData::GetEntrance(uint32_t _uIndex) const
@@ -252,6 +260,7 @@ void CMapData::ClearPaths()
 {
     m_Splines.clear();
     m_SecondaryEntrances.clear();
+    m_bEntranceOrderKnown = false;
 }
 
 const Maths::CLinearSpline* CMapData::FindClosestSpline(const CFloat2& _Position, float* _pDistance,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "base/Array.h"
 #include "base/maths/Rectangle.h"
@@ -178,6 +179,10 @@ private:
 
     CMapEntrance m_MainEntrance;
     std::map<uint32_t, CMapEntrance> m_SecondaryEntrances;
+    // The secondary entrances in identifier order, for reaching the N-th at
+    // once; made again after the entrances change.
+    mutable std::vector<const CMapEntrance*> m_EntranceOrder;
+    mutable bool m_bEntranceOrderKnown = false;
     std::map<uint32_t, Maths::CLinearSpline> m_Splines;
     Maths::CLinearSpline m_ToMainEntranceSpline;
     Base::CArray<CTile*> m_TileMatrix;

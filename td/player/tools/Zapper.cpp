@@ -1,6 +1,7 @@
 #include "td/player/tools/Zapper.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,17 @@ namespace TD
 {
 namespace
 {
+// The heat counted in levels of the template's overheat time. A time so
+// small that the count passes what a level holds stays at the most it holds:
+// a conversion past it is undefined, and in practice wraps to no level.
+uint32_t LevelOfHeat(float _fHeat, float _fOverheatTime)
+{
+    const float fLevel = _fHeat / _fOverheatTime;
+    if (!(fLevel > 0.0f))
+        return 0;
+    return fLevel < 4294967296.0f ? static_cast<uint32_t>(fLevel) : UINT32_MAX;
+}
+
 // A zapper effect forgets itself in the zapper when the effect manager
 // deletes it after it ended on its own.
 class CZapperEffect : public CTyxVfx
@@ -266,7 +278,7 @@ void CZapper::HeatUp(float _fSeconds)
     m_fHeat += _fSeconds;
     const CZapperTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->m_fOverheatTime != 0.0f)
-        SetOverheatLevel(static_cast<uint32_t>(m_fHeat / pTemplate->m_fOverheatTime));
+        SetOverheatLevel(LevelOfHeat(m_fHeat, pTemplate->m_fOverheatTime));
 }
 
 void CZapper::CoolDown(float _fSeconds)
@@ -274,7 +286,7 @@ void CZapper::CoolDown(float _fSeconds)
     m_fHeat = std::max(0.0f, m_fHeat - _fSeconds);
     const CZapperTemplate* pTemplate = m_Template.Get();
     if (pTemplate != nullptr && pTemplate->m_fOverheatTime != 0.0f)
-        SetOverheatLevel(static_cast<uint32_t>(m_fHeat / pTemplate->m_fOverheatTime));
+        SetOverheatLevel(LevelOfHeat(m_fHeat, pTemplate->m_fOverheatTime));
 }
 
 void CZapper::SetOverheatLevel(uint32_t _uLevel)

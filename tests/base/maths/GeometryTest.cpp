@@ -159,6 +159,53 @@ TEST(IntervalTableTest, LookupAndInsertion)
     EXPECT_EQ(Recorder.GetCount(), 1u);
     EXPECT_EQ(Table.GetValue(4), 'z');
 }
+// Many sorted runs entered at once leave the table Insert one after the
+// other leaves, over older intervals they split, cover or reach across.
+TEST(IntervalTableTest, SortedRunsAtOnceMatchOneAfterTheOther)
+{
+    using CTable = Base::CIntervalTable<char>;
+    uint32_t uSeed = 7;
+    auto Next = [&uSeed](uint32_t _uBelow)
+    {
+        uSeed = uSeed * 1103515245u + 12345u;
+        return (uSeed >> 16) % _uBelow;
+    };
+    for (int iRound = 0; iRound < 200; ++iRound)
+    {
+        CTable Sorted;
+        CTable OneByOne;
+        for (int i = 0; i < 4; ++i)
+        {
+            const uint32_t uLow = Next(40);
+            const uint32_t uHigh = uLow + Next(10);
+            const char Value = char('a' + i);
+            Sorted.Insert(uLow, uHigh, Value);
+            OneByOne.Insert(uLow, uHigh, Value);
+        }
+        Base::CArray<CTable::SEntry> Runs;
+        uint32_t uAt = Next(5);
+        while (uAt < 60)
+        {
+            const uint32_t uHigh = uAt + Next(6);
+            Runs.Add(CTable::SEntry{uAt, uHigh, char('A' + Runs.GetSize() % 26)});
+            OneByOne.Insert(uAt, uHigh, Runs[Runs.GetSize() - 1].m_Value);
+            uAt = uHigh + 1 + Next(4);
+        }
+        Sorted.InsertSorted(Runs);
+        const auto& Got = Sorted.GetEntries();
+        const auto& Want = OneByOne.GetEntries();
+        ASSERT_EQ(Got.GetSize(), Want.GetSize()) << iRound;
+        for (size_t i = 0; i < Got.GetSize(); ++i)
+        {
+            EXPECT_EQ(Got[i].m_Low, Want[i].m_Low) << iRound << " " << i;
+            EXPECT_EQ(Got[i].m_High, Want[i].m_High) << iRound << " " << i;
+            EXPECT_EQ(Got[i].m_Value, Want[i].m_Value) << iRound << " " << i;
+        }
+        for (uint32_t u = 0; u < 80; ++u)
+            EXPECT_EQ(Sorted.GetValue(u), OneByOne.GetValue(u)) << iRound << " " << u;
+    }
+}
+
 TEST(IntervalTableTest, RangeInsertions)
 {
     using CTable = Base::CIntervalTable<char>;

@@ -469,6 +469,48 @@ TEST_F(AnimationTrackTest, AnotherAnimationFindsItsOwnJoints)
         EXPECT_EQ(pJoint->GetColor(), CColor(0.25f, 0.25f, 0.25f, 1.0f)) << pJoint->GetName().GetName();
 }
 
+// An animation made for another skeleton, played looping on a large one:
+// each pass looks its joints up by name. A search of the whole tree per key
+// and pass costs keys x joints at every loop (1e10 steps here), where the
+// files cost keys + joints.
+TEST_F(AnimationTrackTest, ManyKeysOnMissingJointsOfALargeTreeCostInStepWithBoth)
+{
+    const int kJoints = 50000;
+    const int kKeys = 2000;
+    CJoint Root;
+    for (int i = 0; i < kJoints; ++i)
+        Root.CreateChild()->SetName(Base::CHierarchicalName("J" + Base::ConvertToString(i)));
+    Engine::CTypedResourceHandle<CAnimation> Other =
+        m_App.m_Manager.GetNamedResource<CAnimation>("Data/Other.ahsanimation");
+    Other->SetLength(0.01f);
+    for (int i = 0; i < kKeys; ++i)
+    {
+        Engine::CAnimationKey Key;
+        Key.m_fTime = 0.0f;
+        Key.m_JointName = Base::CHierarchicalName("X" + Base::ConvertToString(i));
+        Other->AddKey(Key);
+    }
+    Engine::CAnimationKey Last;
+    Last.m_fTime = 0.0f;
+    Last.m_JointName = Base::CHierarchicalName("J" + Base::ConvertToString(kJoints - 1));
+    Last.m_Color = CColor(0.5f, 0.5f, 0.5f, 1.0f);
+    Other->AddKey(Last);
+    Other->SetLoaded();
+
+    TestSupport::CAssertionRecorder Reports;
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            CAnimationTrack Track(&Root, Other);
+            Track.Play(true);
+            for (int i = 0; i < 200; ++i)
+                Track.Update(0.02f);
+            return Root.GetLastChild()->GetColor() == CColor(0.5f, 0.5f, 0.5f, 1.0f) &&
+                   Reports.GetCount() == static_cast<size_t>(kKeys);
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 TEST(JointTest, FindJointByPathSearchesDescendantsOnly)
 {
     CJoint Root;

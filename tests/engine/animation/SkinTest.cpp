@@ -364,6 +364,43 @@ TEST_F(SkinTest, ScaleMultipliesAndScalesTheRootOnly)
     EXPECT_EQ(std::vector<float>(pRoot->GetLocalTransformation().GetData(), pRoot->GetLocalTransformation().GetData() + 16),
               std::vector<float>(Maths::CTransformation::Identity().GetData(), Maths::CTransformation::Identity().GetData() + 16));
 }
+
+// A run-time skin binds each vertex to its own copy of the vertex's joint,
+// by name. A search of the tree per vertex made a skin file of many
+// vertices and joints cost vertices x joints for every skin made of it.
+class SkinCostTest : public AnimationTest::AnimationFixture
+{
+};
+
+TEST_F(SkinCostTest, ManyVerticesOnALargeSkeletonBindInStepWithBoth)
+{
+    const uint32_t kJoints = 60000;
+    const uint32_t kVertices = 60000;
+    CTypedResourceHandle<CSkinData> Data = m_App.m_Manager.GetNamedResource<CSkinData>("Data/Large.ahsskin");
+    Engine::CJoint* pRoot = Data->GetSkeleton()->GetRoot();
+    for (uint32_t i = 0; i < kJoints; ++i)
+        pRoot->CreateChild()->SetName(Base::CHierarchicalName("J" + Base::ConvertToString(i)));
+    Engine::CJoint* pLast = pRoot->GetLastChild();
+    Base::CArray<CSkinVertex> Vertices;
+    Vertices.Reserve(kVertices);
+    for (uint32_t i = 0; i < kVertices; ++i)
+    {
+        CSkinVertex Vertex;
+        Vertex.m_pJoint = i % 2 == 0 ? pLast : pRoot;
+        Vertices.Add(Vertex);
+    }
+    Data->SetVertices(Vertices, false, false, false);
+    Data->SetLoaded();
+
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            const CSkin Skin(Data);
+            return Skin.GetGeometry() != nullptr && Skin.GetGeometry()->GetVertexCount() == kVertices &&
+                   !m_Reports.Contains("joint the skeleton does not have");
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
 } // namespace
 
 namespace

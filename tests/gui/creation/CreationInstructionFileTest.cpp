@@ -27,6 +27,9 @@
 #include "gui/widgets/Text.h"
 #include "gui/widgets/URLButton.h"
 #include "tests/gui/style/StyleFixtures.h"
+#include "gui/widgets/Button.h"
+#include "gui/dialogs/MessageBox.h"
+#include "gui/dialogs/PopupForm.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
@@ -430,4 +433,49 @@ TEST(CreationInstructionFile, TypesNestedTooDeepAreRefusedNamingTheFile)
     GUI::CWindow* pUpper = Factory.CreateComponent(Base::CCRCString("Upper100"), Base::CCRCString("Up"));
     EXPECT_NE(pUpper, nullptr);
     GUI::CComponentFactory::DestroyComponent(pUpper);
+}
+
+// A child named for a part its parent binds ("Image", "Ok", ...) but of
+// another class is reported and left unbound: the type still builds.
+TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUnbound)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CFatalThrows Fatal;
+    SetHandle Set = LoadSet(R"(ROOT
+{
+	Type WrongImage Button
+	{
+		Child Text Image
+	}
+	Type WrongOk MessageBox
+	{
+		Child Text Ok
+	}
+	Type WrongText PopupForm
+	{
+		Child Image Text
+	}
+}
+)",
+                            "Data/GUI/Wrong.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    for (const char* szType : {"WrongImage", "WrongOk", "WrongText"})
+    {
+        SCOPED_TRACE(szType);
+        Reports.Clear();
+        GUI::CWindow* pWindow = nullptr;
+        EXPECT_NO_THROW(pWindow = Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString(szType),
+                                                                                        Base::CCRCString("w")));
+        ASSERT_NE(pWindow, nullptr);
+        EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+        EXPECT_EQ(pWindow->GetChildCount(), 1u);
+        if (auto* pButton = Base::DynamicCast<GUI::CButton>(pWindow))
+            EXPECT_EQ(pButton->GetImageComponent(), nullptr);
+        if (auto* pBox = Base::DynamicCast<GUI::CMessageBox>(pWindow))
+            EXPECT_EQ(pBox->GetOkButton(), nullptr);
+        if (auto* pPopup = Base::DynamicCast<GUI::CPopupForm>(pWindow))
+            EXPECT_EQ(pPopup->GetTextWindow(), nullptr);
+        GUI::CComponentFactory::DestroyComponent(pWindow);
+    }
 }

@@ -270,13 +270,15 @@ TEST_F(DialogTest, MessageBoxTypesWithoutTheNeededChildStopTheRun)
         EXPECT_TRUE(Answers.m_Calls.empty());
     }
 
-    // A child of the right name and the wrong class.
+    // A child of the right name and the wrong class is reported and left
+    // unbound.
     {
         GUI::CMessageBox Box(Base::CCRCString("Box"));
         auto* pWrong = new GUI::CText(Base::CCRCString("Ok"));
         Reports.Clear();
-        EXPECT_THROW(Box.AddChildOnEnd(pWrong), TestSupport::CFatalThrown);
+        EXPECT_NO_THROW(Box.AddChildOnEnd(pWrong));
         EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+        EXPECT_EQ(Box.GetOkButton(), nullptr);
         Box.RemoveChild(pWrong);
         delete pWrong;
     }

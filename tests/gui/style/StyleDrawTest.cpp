@@ -224,10 +224,42 @@ TEST_F(StyleDrawTest, ChangingTheStyleAgainRestylesEveryFormTheFadeFormToo)
     Small.Release();
 }
 
+// A style chosen again, or after another, that lacks a window's class is
+// refused by that window each time: it keeps the look it has.
+TEST_F(StyleDrawTest, AStyleLackingAWindowsClassIsRefusedEachTimeItIsChosen)
+{
+    TestSupport::CFatalThrows Fatal;
+    m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle));
+    const Engine::CResourceHandle Shipped = GUI::GetDefaultStyle();
+    GUI::CGuiModule* pModule = m_Harness.Gui().CreateModule("Menu");
+    auto* pForm = new GUI::CForm(Base::CCRCString("Form"));
+    pModule->AddForm(pForm);
+    auto* pBox = new GUI::CImage(Base::CCRCString("Box"));
+    pForm->AddChildOnEnd(pBox);
+    ASSERT_TRUE(pBox->SetStyleClassName(Base::CString("CheckBox.Image")));
+    Engine::CTypedResourceHandle<GUI::CStyle> Small =
+        LoadSmallStyle(m_Harness.App().m_Manager, "Data/GUI/Small.ahszriss");
+    ASSERT_NE(Small.Get(), nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NO_THROW(m_Harness.Gui().ChangeStyleFromFile(Base::CFileName("Data/GUI/Small.ahszriss")));
+        EXPECT_EQ(pBox->GetStyle().GetResource(), Shipped.GetResource());
+        EXPECT_EQ(pBox->GetStyleClassName(), Base::CCRCString("CheckBox.Image"));
+    }
+    // Nor may it take another class only the refused style has.
+    {
+        TestSupport::CAssertionRecorder Reports;
+        EXPECT_NO_THROW(EXPECT_FALSE(pBox->SetStyleClassName(Base::CString("NoStyleHasThis"))));
+        EXPECT_TRUE(Reports.Contains("Style class not found in current style nor in default style"));
+        EXPECT_EQ(pBox->GetStyleClassName(), Base::CCRCString("CheckBox.Image"));
+    }
+    Small.Release();
+}
+
 // SetStyle goes down the subtree; a window whose class the new style lacks
 // but the default style has keeps its old style with its whole subtree; a
-// class neither style has ends the run.
-TEST_F(StyleDrawTest, SetStyleGoesDownTheSubtreeStopsAtARefusalAndAnUnknownClassIsFatal)
+// class neither style has is reported and refused alike.
+TEST_F(StyleDrawTest, SetStyleGoesDownTheSubtreeStopsAtARefusalAndAnUnknownClassIsRefused)
 {
     m_Harness.Gui().ChangeStyleFromFile(Base::CFileName(kShippedStyle));
     const Engine::CResourceHandle Shipped = GUI::GetDefaultStyle();
@@ -277,13 +309,15 @@ TEST_F(StyleDrawTest, SetStyleGoesDownTheSubtreeStopsAtARefusalAndAnUnknownClass
         EXPECT_EQ(pTaken->GetStyleClassName(), Base::CCRCString("Button.Image"));
     }
 
-    // A class only the small style has, then a style without it.
+    // A class only the small style has, then a style without it: reported,
+    // and that window keeps the small style.
     ASSERT_TRUE(pUnder->SetStyleClassName(Base::CString("OnlyHere")));
     {
         TestSupport::CAssertionRecorder Reports;
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Root.SetStyle(Shipped), TestSupport::CFatalThrown);
+        EXPECT_NO_THROW(Root.SetStyle(Shipped));
         EXPECT_TRUE(Reports.Contains("Style class not found in current style nor in default style"));
+        EXPECT_EQ(pUnder->GetStyle().GetResource(), Small.Get());
     }
     GUI::DestroyWindow(pRoot);
     Small.Release();

@@ -280,7 +280,34 @@ TEST(Text, ColourMarkupBecomesRunsAndStrayPercentsStay)
     }
 }
 
-TEST(Component, MissingChildIsFatalAndSoIsAWrongChild)
+// A long text full of markers (megabytes from a script or a file) is read in
+// one pass: every run in its place, and what an older text's run keeps
+// outside the new runs stays.
+TEST(Text, ALongMarkedUpTextIsReadInOnePass)
+{
+    TestSupport::CGuiHarness Harness;
+    GUI::CText Text(Base::CCRCString("Text"));
+    Text.SetText("%0 1 0 1%0123456789%Default%");
+    constexpr uint32_t kUnits = 20000;
+    std::string strInput;
+    for (uint32_t i = 0; i < kUnits; ++i)
+        strInput += "%1 0 0 1%ab%Default%c%%";
+    Text.SetText(strInput);
+    ASSERT_EQ(Text.GetText().size(), 4u * kUnits);
+    const Engine::CTextColors& Colors = Text.GetColors();
+    uint32_t uWrong = 0;
+    for (uint32_t i = 0; i < 4u * kUnits; ++i)
+    {
+        const CColor& Color = Colors.GetValue(i);
+        const bool bRed = i % 4 < 2;
+        const bool bGreen = !bRed && i < 10;
+        uWrong += Text.GetText()[i] != "abc%"[i % 4] || Color.r != (bRed ? 1.0f : 0.0f) ||
+                  Color.g != (bGreen ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(uWrong, 0u);
+}
+
+TEST(Component, MissingChildIsFatalAndAWrongChildIsLeftUnbound)
 {
     TestSupport::CGuiHarness Harness;
     TestSupport::CAssertionRecorder Reports;
@@ -297,9 +324,11 @@ TEST(Component, MissingChildIsFatalAndSoIsAWrongChild)
     // An invalid file name asks nothing of the image.
     Component.SetImageName(Base::CFileName());
 
+    // A "Text" of another class is reported and left unbound.
     auto* pWrong = new GUI::CWindow(Base::CCRCString("Text"));
-    EXPECT_THROW(Component.AddChildOnEnd(pWrong), TestSupport::CFatalThrown);
+    EXPECT_NO_THROW(Component.AddChildOnEnd(pWrong));
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(Component.GetTextComponent(), nullptr);
     Component.RemoveChild(pWrong);
     delete pWrong;
 

@@ -555,6 +555,44 @@ TEST_F(CDataFilesTest, MapSampleRoundTripsByteForByte)
     EXPECT_EQ(SaveBody(Map, "ahsmap"), kSample);
 }
 
+// The largest grid with an entrance on every tile: saved and read back, in
+// a time that grows with the entrances, not with their square (the saver
+// once walked the entrances from the first to reach each one).
+TEST_F(CDataFilesTest, AnEntranceOnEveryTileOfTheLargestGridSavesAndLoadsBack)
+{
+    Engine::CTypedResourceHandle<TD::CMapData> Map = Manager().GetNamedResource<TD::CMapData>("Data/Crowded.ahsmap");
+    ASSERT_NE(Map.Get(), nullptr);
+    Map->SetDimensions(255, 255);
+    Map->SetSize(CFloat2(255.0f, 255.0f));
+    Maths::CLinearSpline Path;
+    Path.AddWaypoint(CFloat2(0.5f, 0.5f));
+    Path.AddWaypoint(CFloat2(1.5f, 0.5f));
+    Map->SetWaypoints(Path);
+    for (uint8_t uRow = 0; uRow < 255; ++uRow)
+        for (uint8_t uColumn = 0; uColumn < 255; ++uColumn)
+        {
+            TD::CTile* pTile = Map->CreateTile(uRow, uColumn);
+            ASSERT_NE(pTile, nullptr);
+            const bool bMain = uRow == 0 && uColumn == 0;
+            pTile->AddFlag(bMain ? TD::CTileFlag::MainEntrance() : TD::CTileFlag::SecondaryEntrance());
+            TD::CMapEntrance Entrance;
+            Entrance.m_pTile = pTile;
+            Entrance.Set(uRow, uColumn, 255);
+            if (bMain)
+                Map->SetMainEntrance(Entrance, Path);
+            else
+                Map->AddSecondaryEntrance(Entrance, Path);
+        }
+    const std::string strBody = SaveBody(Map, "ahsmap");
+    Engine::CTypedResourceHandle<TD::CMapData> Read = Load<TD::CMapData>("Data/CrowdedAgain.ahsmap", strBody);
+    ASSERT_NE(Read.Get(), nullptr);
+    ASSERT_EQ(Read->GetSecondaryEntranceCount(), 255u * 255u - 1u);
+    EXPECT_EQ(Read->GetSecondaryEntrance(0).GetID(), 1u);
+    EXPECT_EQ(Read->GetSecondaryEntrance(255u * 255u - 2u).GetID(), 255u * 255u - 1u);
+    ASSERT_NE(Read->GetSecondaryEntranceSpline(255u * 255u - 2u), nullptr);
+    EXPECT_EQ(Read->GetSecondaryEntranceSpline(255u * 255u - 2u)->GetWaypointCount(), 2u);
+}
+
 TEST_F(CDataFilesTest, LevelLoadsSavesAndLoadsAgain)
 {
     const std::string kLevel =
@@ -767,6 +805,9 @@ const std::string kBadLevels[] = {
                  "Time 2s\r\nEntranceID -1\r\nTemplateID 0\r\n}\r\n}\r\n}\r\n",
     kLevelHead + "AlienTemplates\r\n{\r\n0 Data/Grunt.ahsalientemplate\r\n}\r\nWaves\r\n{\r\nW\r\n{\r\nK\r\n{\r\n"
                  "Time 1\r\nEntranceID -1\r\nTemplateID 0e1\r\n}\r\n}\r\n}\r\n",
+    // A mode whose aliens are born dead or stand still: its field could never end.
+    kLevelHead + "VeteranMode\r\n{\r\nLifeRatio 0\r\n}\r\n",
+    kLevelHead + "EasyMode\r\n{\r\nSpeedRatio 0.0001\r\n}\r\n",
 };
 const std::string kBadMaps[] = {
     Map("0 1", kTwoTiles, "1 1,2 2"),  Map("256 1", kTwoTiles, "1 1,2 2"),  Map("2", kTwoTiles, "1 1,2 2"),
@@ -840,7 +881,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SBadCase{"TemplateIDWithAnExponent", "Data/L.ahslevel", kBadLevels[21].c_str(), "TemplateID"},
                     SBadCase{"TwoBlanksInAVector", "Data/M.ahsmap", kBadMapValues[6].c_str(), "Position"},
                     SBadCase{"LogicSizeWithALetter", "Data/M.ahsmap", kBadMapValues[7].c_str(), "LogicSize"},
-                    SBadCase{"WordInASceneSize", "Data/S.ahsship", "Size wide 200\r\n", "Size"}));
+                    SBadCase{"WordInASceneSize", "Data/S.ahsship", "Size wide 200\r\n", "Size"},
+                    SBadCase{"BornDeadAliens", "Data/L.ahslevel", kBadLevels[22].c_str(), "LifeRatio"},
+                    SBadCase{"StandingAliens", "Data/L.ahslevel", kBadLevels[23].c_str(), "SpeedRatio"}));
 
 TEST_P(CBadDataFileTest, RefusedNamingFileAndKey)
 {
@@ -961,7 +1004,7 @@ TEST_F(CDataFilesTest, NumbersAtTheEndsOfTheirSpansLoad)
         uint32_t m_uCogs;
         const char* m_szName;
     } kCases[] = {
-        {"DeckSize 1\r\nStartingCogsCount 0\r\nEasyMode\r\n{\r\nLifeRatio 0\r\n}\r\n", 1, 0, "Data/Least.ahslevel"},
+        {"DeckSize 1\r\nStartingCogsCount 0\r\nEasyMode\r\n{\r\nLifeRatio 0.1\r\n}\r\n", 1, 0, "Data/Least.ahslevel"},
         {"DeckSize 32\r\nStartingCogsCount 9998\r\nEasyMode\r\n{\r\nLifeRatio 100\r\n}\r\n", 32, 9998, "Data/Most.ahslevel"},
     };
     for (const auto& Case : kCases)

@@ -14,6 +14,7 @@
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/CreepObjective.h"
 #include "td/actors/creeps/CreepStates.h"
+#include "td/actors/objects/Obstacle.h"
 #include "td/data/map/MapData.h"
 #include "td/field/RenderableByMap.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
@@ -566,26 +567,32 @@ class CreepBadInputTest : public CreepFixture
 {
 };
 
-TEST_F(CreepBadInputTest, ACreepGeneratedOffEveryPathIsFatal)
+// Aliens are generated where an obstacle or a grave stands, which its file
+// decides: one off every path is told and left out, the game goes on.
+TEST_F(CreepBadInputTest, AnAlienGeneratedOffEveryPathIsLeftOutWithAReport)
 {
     MakeField();
     TestSupport::CFatalThrows Fatal;
+    // A rock whose file names an alien as the actor it leaves behind,
+    // destroyed where no path passes.
+    auto Rock = MakeTemplate<TD::CObstacleTemplate>("Data/AlienRock.ahstemplate", "Obstacle");
+    Rock->SetGeneratedActorTemplate(m_CreepTemplate);
+    auto* pRock = Place<TD::CObstacle>(Rock, TileCenter(0, 0));
+    ASSERT_NE(pRock, nullptr);
+    TestSupport::CAssertionRecorder Reports;
+    pRock->SetLevel(1);
+    Run(40);
+    EXPECT_TRUE(Reports.Contains("Cannot Generate an alien outside a spline: Data/Grunt.ahstemplate"));
+    std::vector<TD::CCreep*> Creeps;
+    m_pMap->GetCreeps(&Creeps);
+    EXPECT_TRUE(Creeps.empty());
+
     std::unique_ptr<TD::CCreep> pCreepOwned = m_Manager.CreateActor<TD::CCreep>(m_CreepTemplate);
     TD::CCreep* pCreep = pCreepOwned.get();
     ASSERT_NE(pCreep, nullptr);
     pCreep->Activate();
     pCreep->SetMap(m_pMap.get());
     m_pMap->AddChildActor(std::move(pCreepOwned));
-    pCreep->SetPosition(TileCenter(0, 0));
-    try
-    {
-        pCreep->Generate();
-        ADD_FAILURE() << "no fatal error";
-    }
-    catch (const TestSupport::CFatalThrown& Thrown)
-    {
-        EXPECT_NE(Thrown.m_strReport.find("Cannot Generate an alien outside a spline"), std::string::npos);
-    }
     // On the waypoint path it takes that path at the point's distance.
     pCreep->SetPosition(CFloat2(100.0f, 3.5f * ActorTest::TileSize));
     pCreep->Generate();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -116,6 +117,8 @@ TEST_F(ZapperTest, HeatBreaksAtThreeLevelsExactlyAndNeverWithoutOverheatTime)
         {"just below", 2.0f, 5.75f, false, 2},
         {"exactly 3 x OverheatTime", 2.0f, 6.0f, true, 3},
         {"OverheatTime 0", 0.0f, 100.0f, false, 0},
+        // More levels than a count holds: the most it can hold, not a wrap.
+        {"OverheatTime a hair above 0", 1e-20f, 1.0f, true, UINT32_MAX},
     };
     for (const SHeatCase& Case : aCases)
     {
