@@ -103,6 +103,15 @@ int OpenInPlace(const std::string& _strPath)
     return Fd;
 }
 
+bool CanOpenInPlace(const std::string& _strPath)
+{
+    const int Fd = OpenInPlace(_strPath);
+    if (Fd < 0)
+        return false;
+    close(Fd);
+    return true;
+}
+
 // What stands where the log should be, when that is no regular file: said
 // on stderr, since the log cannot say it.
 const char* DescribeNonFile(const std::string& _strPath)
@@ -245,6 +254,11 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
 {
     // A report made while the file is written waits for the next flush.
     if (m_bFlushing || !_FileName.IsValid())
+        return;
+    // Once a write failed, the file is tried before the pending lines are
+    // made ready: while it cannot be written, each line costs one attempt,
+    // not a pass over every line kept since.
+    if (m_bWarned && !CanOpenInPlace(CFile::GetPlatformPath(_FileName)))
         return;
     CFlagScope Flushing(m_bFlushing);
 

@@ -303,6 +303,39 @@ TEST_F(LoggerTest, NoFileInTheLogsPlaceIsToldAndLeftAlone)
     }
 }
 
+// While the log cannot be written, each line costs one attempt, not a pass
+// over every line kept since: lines logged with a folder in the log's place
+// went from a few hundred a second to a few a second as they piled up. The
+// file still takes them all, in order, once it can be written.
+TEST_F(LoggerTest, ALogThatCannotBeWrittenCostsEachLineLittle)
+{
+    constexpr int Count = 20000;
+    const std::string strLog = m_Dir.Join("event.log");
+    fs::create_directory(strLog);
+    SetLogFolder(m_Dir.GetPath());
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            const int iStderr = dup(2);
+            const int iNull = open("/dev/null", O_WRONLY);
+            dup2(iNull, 2);
+            const Base::CString strPadding(90, '.');
+            for (int i = 0; i < Count; ++i)
+                m_Logger.Log(Base::CString(std::to_string(i)) + strPadding, 0, 0);
+            dup2(iStderr, 2);
+            fs::remove(strLog);
+            m_Logger.Log("last", 0, 0);
+            const std::string strText = LogText();
+            const std::string strEnd =
+                "[Information] " + std::to_string(Count - 1) + strPadding + "\r\n[Information] last\r\n";
+            return m_Logger.GetPendingCount() == 0 &&
+                   strText.rfind("[Information] 0" + strPadding + "\r\n[Information] 1" + strPadding, 0) == 0 &&
+                   strText.size() > strEnd.size() &&
+                   strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 // Numbered lines of 40 bytes in the file, the "\r\n" included.
 std::string NumberedText(int _i)
 {
