@@ -103,6 +103,28 @@ int OpenInPlace(const std::string& _strPath)
     return Fd;
 }
 
+bool CanOpenInPlace(const std::string& _strPath)
+{
+    const int Fd = OpenInPlace(_strPath);
+    if (Fd < 0)
+        return false;
+    close(Fd);
+    return true;
+}
+
+// Takes off what a failed write left after _uSize bytes.
+void CutBackTo(const std::string& _strPath, uint64_t _uSize)
+{
+    struct stat Status = {};
+    if (lstat(_strPath.c_str(), &Status) != 0 || !S_ISREG(Status.st_mode) || uint64_t(Status.st_size) <= _uSize)
+        return;
+    if (const int Fd = OpenInPlace(_strPath); Fd >= 0)
+    {
+        [[maybe_unused]] const int iCut = ftruncate(Fd, static_cast<off_t>(_uSize));
+        close(Fd);
+    }
+}
+
 // What stands where the log should be, when that is no regular file: said
 // on stderr, since the log cannot say it.
 const char* DescribeNonFile(const std::string& _strPath)
@@ -149,6 +171,7 @@ void CLogger::Restart()
 {
     m_bFirstWrite = true;
     m_bWarned = false;
+    m_uWriteRetryWait = 0;
     ForgetPending();
     m_strCappedPath.clear();
     m_SystemNames.Clear();
@@ -246,6 +269,21 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
     // A report made while the file is written waits for the next flush.
     if (m_bFlushing || !_FileName.IsValid())
         return;
+    // Once a write failed, the file is tried before the pending lines are
+    // made ready: while it cannot be written, each line costs one attempt,
+    // not a pass over every line kept since.
+    if (m_bWarned)
+    {
+        if (!CanOpenInPlace(CFile::GetPlatformPath(_FileName)))
+            return;
+        // A file that opens but takes no more (a full disk) is tried again
+        // once as many lines have come as were pending when it failed.
+        if (m_uWriteRetryWait > 0)
+        {
+            --m_uWriteRetryWait;
+            return;
+        }
+    }
     CFlagScope Flushing(m_bFlushing);
 
     const size_t Count = m_Logs.GetSize();
@@ -274,9 +312,11 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
             m_uPendingBytes -= m_Logs[m_Logs.GetSize() - 1].m_strText.size();
             m_Logs.RemoveAt(m_Logs.GetSize() - 1);
         }
+        const std::string strFailedPath = CFile::GetPlatformPath(_FileName);
+        m_uWriteRetryWait = CanOpenInPlace(strFailedPath) ? Count : 0;
         if (!m_bWarned)
         {
-            const std::string strPath = CFile::GetPlatformPath(_FileName);
+            const std::string& strPath = strFailedPath;
             if (const char* szWhat = DescribeNonFile(strPath))
                 std::fprintf(stderr,
                              "Warning: cannot write the log file %s: %s stands there, which is neither followed nor "
@@ -290,6 +330,7 @@ void CLogger::Flush(const CFileName& _FileName, int32_t _iMinLevel, uint32_t _uS
         return;
     }
     m_bWarned = false;
+    m_uWriteRetryWait = 0;
     if (_bClear)
     {
         // Reports made during the write stay for the next flush.
@@ -437,6 +478,10 @@ void CLogger::WriteWithinCap(const CFileName& _FileName, const CArray<CString>& 
     }
     catch (const CException&)
     {
+        // What part of these lines reached the file goes again with the
+        // next attempt, which writes them whole (a cut writes the end anew).
+        if (!bCut)
+            CutBackTo(strPath, uStart);
         for (; TailAdded > 0 && !m_Tail.empty(); --TailAdded)
         {
             m_uTailBytes -= m_Tail.back().m_strLine.size() + kLineEndBytes;

@@ -121,6 +121,9 @@ private:
     bool m_bFlushing = false;
     bool m_bNotifying = false;
     bool m_bWarned = false;
+    // Lines still to come before a file that opened but could not be
+    // written is tried again.
+    uint64_t m_uWriteRetryWait = 0;
 
     uint64_t m_uFileCap = DefaultFileCap;
     // The file the cut is kept for, as the system names it. Once it has

@@ -64,6 +64,18 @@ bool CStateMachine::Update(float _fDeltaTime)
 
 void CStateMachine::Activate()
 {
+    // Asked for by a state's enter or leave: a state the transition under
+    // way enters would be entered twice.
+    if (m_bInTransition && !m_bDestroying)
+    {
+        Queue(ETransition::Activate, nullptr);
+        return;
+    }
+    SwitchOn();
+}
+
+void CStateMachine::SwitchOn()
+{
     if (m_bActive)
         return;
     m_bActive = true;
@@ -101,6 +113,18 @@ void CStateMachine::Activate()
 }
 
 void CStateMachine::Deactivate()
+{
+    // Asked for by a state's leave: the state the transition under way
+    // brings in would never be entered.
+    if (m_bInTransition && !m_bDestroying)
+    {
+        Queue(ETransition::Deactivate, nullptr);
+        return;
+    }
+    SwitchOff();
+}
+
+void CStateMachine::SwitchOff()
 {
     if (!m_bActive)
         return;
@@ -271,6 +295,12 @@ void CStateMachine::RunQueuedTransitions()
         case ETransition::PopAll:
             while (!m_StateStack.empty())
                 PopTop();
+            break;
+        case ETransition::Activate:
+            SwitchOn();
+            break;
+        case ETransition::Deactivate:
+            SwitchOff();
             break;
         }
     }

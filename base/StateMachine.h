@@ -5,7 +5,8 @@
 //
 // A transition (push, change, pop) runs to its end before the next one
 // starts: one asked for while another runs (from a state's Init, OnEnter,
-// OnLeave or Release) waits and runs after it, in the order asked, as if
+// OnLeave or Release), and a switch on or off, waits and runs after it, in
+// the order asked, as if
 // asked just after it. So the last transition asked for is what runs, no
 // state is entered once it has left the stack, and none is deleted while one
 // of its own methods runs. Asked for from the top state's Update, a
@@ -113,6 +114,8 @@ private:
         Change,
         Pop,
         PopAll,
+        Activate,
+        Deactivate,
     };
     struct SQueuedTransition
     {
@@ -150,6 +153,10 @@ private:
         bool m_bOutermost;
     };
 
+    // The switches themselves; Activate and Deactivate queue them when asked
+    // for inside a transition.
+    void SwitchOn();
+    void SwitchOff();
     void Queue(ETransition _Kind, CState* _pState);
     // Queued before the state reads its block, so what its Init asks for
     // comes after it.

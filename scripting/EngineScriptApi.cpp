@@ -327,11 +327,12 @@ void RegisterMaths(CAngelScriptCompiler* _pCompiler)
                    [](const float& _f) { return Base::ConvertToString(_f); });
     GlobalFunction(_pCompiler, "CString ConvertToString(const uint&in)",
                    [](const uint32_t& _u) { return Base::ConvertToString(_u); });
+    // The engine's own readings, so that a script reads a number as a data
+    // file does (a copy: the script's text may sit at a 4-byte boundary).
     GlobalFunction(_pCompiler, "float ConvertToFloat(const CString&in)",
-                   [](const Base::CString& _strText) { return static_cast<float>(std::atof(_strText.c_str())); });
-    GlobalFunction(_pCompiler, "uint ConvertToUInt(const CString&in)", [](const Base::CString& _strText) {
-        return static_cast<uint32_t>(std::strtoul(_strText.c_str(), nullptr, 10));
-    });
+                   [](const Base::CString& _strText) { return Base::ConvertToFloat(Base::CString(_strText)); });
+    GlobalFunction(_pCompiler, "uint ConvertToUInt(const CString&in)",
+                   [](const Base::CString& _strText) { return Base::ConvertToUInt(Base::CString(_strText)); });
 }
 
 // ---- Cut-scenes ----

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -301,6 +303,81 @@ TEST_F(LoggerTest, NoFileInTheLogsPlaceIsToldAndLeftAlone)
         fs::remove(strLog);
         Base::CLogger::GetLogFileName() = Base::CFileName();
     }
+}
+
+// While the log cannot be written, each line costs one attempt, not a pass
+// over every line kept since: lines logged with a folder in the log's place
+// went from a few hundred a second to a few a second as they piled up. The
+// file still takes them all, in order, once it can be written.
+TEST_F(LoggerTest, ALogThatCannotBeWrittenCostsEachLineLittle)
+{
+    constexpr int Count = 20000;
+    const std::string strLog = m_Dir.Join("event.log");
+    fs::create_directory(strLog);
+    SetLogFolder(m_Dir.GetPath());
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            const int iStderr = dup(2);
+            const int iNull = open("/dev/null", O_WRONLY);
+            dup2(iNull, 2);
+            const Base::CString strPadding(90, '.');
+            for (int i = 0; i < Count; ++i)
+                m_Logger.Log(Base::CString(std::to_string(i)) + strPadding, 0, 0);
+            dup2(iStderr, 2);
+            fs::remove(strLog);
+            m_Logger.Log("last", 0, 0);
+            const std::string strText = LogText();
+            const std::string strEnd =
+                "[Information] " + std::to_string(Count - 1) + strPadding + "\r\n[Information] last\r\n";
+            return m_Logger.GetPendingCount() == 0 &&
+                   strText.rfind("[Information] 0" + strPadding + "\r\n[Information] 1" + strPadding, 0) == 0 &&
+                   strText.size() > strEnd.size() &&
+                   strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
+// A file that opens but takes no more (a full disk) costs each line little
+// too, and takes no part of a line it could not take whole: once there is
+// room again, it is tried again within as many lines as were waiting, and
+// then holds every line once, in order.
+TEST_F(LoggerTest, AFullDiskCostsEachLineLittleAndCutsNoLine)
+{
+    constexpr int Count = 20000;
+    SetLogFolder(m_Dir.GetPath());
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit Limit = {};
+            getrlimit(RLIMIT_FSIZE, &Limit);
+            rlimit Full = Limit;
+            Full.rlim_cur = 64 * 1024 + 50;
+            setrlimit(RLIMIT_FSIZE, &Full);
+            const int iStderr = dup(2);
+            const int iNull = open("/dev/null", O_WRONLY);
+            dup2(iNull, 2);
+            const Base::CString strPadding(90, '.');
+            for (int i = 0; i < Count; ++i)
+                m_Logger.Log(Base::CString(std::to_string(i)) + strPadding, 0, 0);
+            dup2(iStderr, 2);
+            setrlimit(RLIMIT_FSIZE, &Limit);
+            int Later = 0;
+            for (const size_t Waiting = m_Logger.GetPendingCount(); Later <= int(Waiting);)
+            {
+                m_Logger.Log("later " + Base::CString(std::to_string(Later++)), 0, 0);
+                if (m_Logger.GetPendingCount() == 0)
+                    break;
+            }
+            std::string strExpected;
+            for (int i = 0; i < Count; ++i)
+                strExpected += "[Information] " + std::to_string(i) + strPadding + "\r\n";
+            for (int i = 0; i < Later; ++i)
+                strExpected += "[Information] later " + std::to_string(i) + "\r\n";
+            return m_Logger.GetPendingCount() == 0 && LogText() == strExpected;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
 }
 
 // Numbered lines of 40 bytes in the file, the "\r\n" included.

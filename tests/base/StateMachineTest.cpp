@@ -525,6 +525,49 @@ TEST_F(StateMachineTest, SwitchedOffFromTheEnterOfItsSwitchOnEndsOff)
     EXPECT_EQ(Take(), Strings{"activated"});
 }
 
+// Switching the machine on or off inside a transition takes effect after it,
+// as if asked just after: the state a change brings in is entered though the
+// leave of the old one switched the machine off, and the state a pop brings
+// back is entered once though the leave of the popped one switched it on.
+TEST_F(StateMachineTest, SwitchAskedInsideATransitionRunsAfterIt)
+{
+    const struct
+    {
+        const char* m_szCase;
+        bool m_bActive;
+        std::function<void(Base::CStateMachine&)> m_Ask;
+        CReaction m_InsideLeave;
+        Strings m_Events;
+        bool m_bActiveAfter;
+    } aCases[] = {
+        {"switched off by the leave of a change", true,
+         [](Base::CStateMachine& _Machine) { _Machine.ChangeState<CRecordingState>(CNameParams("C")); },
+         [](Base::CStateMachine& _Machine) { _Machine.Deactivate(); },
+         {"leave B to uninitialised", "init C", "enter C from B", "pushed C", "deactivated"}, false},
+        {"switched on by the leave of a pop", false, [](Base::CStateMachine& _Machine) { _Machine.PopState(); },
+         [](Base::CStateMachine& _Machine) { _Machine.Activate(); },
+         {"leave B to A", "enter A from B", "release B", "delete B", "activated"}, true},
+    };
+    for (const auto& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szCase);
+        {
+            CRecordingMachine Machine;
+            if (Case.m_bActive)
+                Machine.Activate();
+            Machine.PushState(new CRecordingState("A"));
+            Machine.PushState(new CRecordingState("B"));
+            Take();
+            LeaveReactions()["B"] = Case.m_InsideLeave;
+            Case.m_Ask(Machine);
+            EXPECT_EQ(Take(), Case.m_Events);
+            EXPECT_EQ(Machine.IsActive(), Case.m_bActiveAfter);
+            EXPECT_TRUE(Machine.GetCurrentState()->IsActive());
+        }
+        Take();
+    }
+}
+
 TEST(StateTest, BaseStateBookkeeping)
 {
     Base::CState State;

@@ -151,6 +151,10 @@ TEST_F(EngineScriptApiTest, Maths)
          " RecordInt(ConvertToUInt(\"\")); RecordInt(ConvertToUInt(\"42abc\")); RecordFloat(ConvertToFloat(\"2.5x\"));"
          " RecordFloat(ConvertToFloat(\"none\"));",
          {"0.5", "7", "0", "42", "2.500000", "0.000000"}},
+        // As the engine reads numbers: past 32 bits every bit is set, a
+        // minus sign negates modulo 2^32.
+        {"RecordInt(ConvertToUInt(\"4294967296\")); RecordInt(ConvertToUInt(\"-1\")); RecordInt(ConvertToUInt(\" 12\"));",
+         {"4294967295", "4294967295", "12"}},
     });
 }
 
