@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/forms/FadeForm.h"
 #include "scripting/AngelScriptCompiler.h"
 
 namespace Scripting::GuiBinding
@@ -137,6 +138,12 @@ void DestroyComponent(CWindow* _pWindow)
 {
     if (_pWindow == nullptr)
         return;
+    // The fade overlay belongs to the GUI: fades under way would never end.
+    if (Base::DynamicCast<GUI::CFadeForm>(_pWindow) != nullptr)
+    {
+        RaiseScriptException("The fade overlay belongs to the GUI and cannot be destroyed");
+        return;
+    }
     GUI::CGuiManager* pManager = GUI::GetGuiManager();
     GUI::CGuiModule* pSystemModule = pManager != nullptr ? pManager->GetSystemModule() : nullptr;
     auto* pForm = Base::DynamicCast<GUI::CForm>(_pWindow);

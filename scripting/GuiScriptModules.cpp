@@ -80,6 +80,13 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
     Module.Function("void RemoveForm(CForm@)",
                     [](CGuiModule* _pThis, CForm* _pForm)
                     {
+                        // The fade overlay belongs to the GUI: fades under way
+                        // would never end.
+                        if (Base::DynamicCast<GUI::CFadeForm>(_pForm) != nullptr)
+                        {
+                            RaiseScriptException("The fade overlay belongs to the GUI and stays in its module");
+                            return;
+                        }
                         // Another module's form stays where it is: letting
                         // the focus manager forget it would move the focus
                         // on while the form keeps it.
@@ -94,16 +101,27 @@ void RegisterModule(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
                         CGuiModule* pThis = LiveModule(_pThis);
                         if (pThis == nullptr)
                             return;
+                        // The fade overlay stays: fades under way still end
+                        // and tell their handlers.
+                        const GUI::CForm* pOverlay = nullptr;
+                        for (uint32_t i = 0; i < pThis->GetFormCount(); ++i)
+                        {
+                            if (Base::DynamicCast<GUI::CFadeForm>(pThis->GetForm(i)) != nullptr)
+                                pOverlay = pThis->GetForm(i);
+                        }
                         if (GetRunningHandlerCount() == 0)
                         {
-                            pThis->Clear(_bDestroy);
+                            pThis->Clear(_bDestroy, pOverlay);
                             return;
                         }
                         // Inside a handler the forms go as DestroyComponent
                         // lets them go.
-                        while (pThis->GetFormCount() > 0)
+                        const uint32_t uKept = pOverlay != nullptr ? 1u : 0u;
+                        while (pThis->GetFormCount() > uKept)
                         {
                             GUI::CForm* pForm = pThis->GetForm(0u);
+                            if (pForm == pOverlay)
+                                pForm = pThis->GetForm(1u);
                             pThis->RemoveForm(pForm);
                             if (_bDestroy)
                                 DestroyComponent(pForm);

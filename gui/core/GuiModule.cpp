@@ -121,19 +121,32 @@ void CGuiModule::DestroyForm(CForm* _pForm)
         m_FormsToDestroy.push_back(_pForm);
 }
 
-void CGuiModule::Clear(bool _bDestroy)
+void CGuiModule::Clear(bool _bDestroy, const CForm* _pKeep)
 {
+    CForm* pKept = nullptr;
+    if (_pKeep != nullptr && HoldsForm(_pKeep))
+        pKept = const_cast<CForm*>(_pKeep);
     if (_bDestroy)
     {
-        while (!m_Forms.empty())
+        // A form's destructor may take others with it: the list is read
+        // again after each.
+        size_t uAt = 0;
+        while (uAt < m_Forms.size())
         {
-            CForm* pForm = m_Forms.front();
+            CForm* pForm = m_Forms[uAt];
+            if (pForm == pKept)
+            {
+                ++uAt;
+                continue;
+            }
             Unsubscribe(pForm);
             DestroyWindow(pForm);
         }
     }
     DeleteFormsToDestroy();
     m_Forms.clear();
+    if (pKept != nullptr)
+        m_Forms.push_back(pKept);
 }
 
 void CGuiModule::DeleteFormsToDestroy()

@@ -48,8 +48,10 @@ public:
     // form's own event.
     void DestroyForm(CForm* _pForm);
     // With _bDestroy every form is unsubscribed and deleted; without, the
-    // forms are only dropped from the list.
-    void Clear(bool _bDestroy);
+    // forms are only dropped from the list. _pKeep, when the module holds
+    // it, stays as it is (the GUI's own overlay, which a script may not
+    // clear away).
+    void Clear(bool _bDestroy, const CForm* _pKeep = nullptr);
 
     void ActivateInputHandle() { m_bHandlesInputs = true; }
     void DeactivateInputHandle() { m_bHandlesInputs = false; }

@@ -1,5 +1,9 @@
 #include "gui/widgets/RadioButton.h"
 
+#include <vector>
+
+#include "base/Handle.h"
+
 namespace GUI
 {
 CRadioButton::~CRadioButton()
@@ -8,22 +12,88 @@ CRadioButton::~CRadioButton()
     Unselected.RemoveAllSubscribers();
 }
 
+namespace
+{
+// A selection under way raises the group's events one after the other: what
+// their handlers ask of radio buttons waits until it is done, as if asked
+// just after, so no handler's choice is undone by the rest of it.
+struct SPendingChoice
+{
+    Base::CHandle<CWindow> m_Button;
+    bool m_bSelect;
+};
+int s_iSelecting = 0;
+std::vector<SPendingChoice>& PendingChoices()
+{
+    static auto* s_pChoices = new std::vector<SPendingChoice>();
+    return *s_pChoices;
+}
+
+bool Deferred(CRadioButton* _pButton, bool _bSelect)
+{
+    if (s_iSelecting == 0)
+        return false;
+    PendingChoices().push_back(SPendingChoice{Base::CHandle<CWindow>(_pButton), _bSelect});
+    return true;
+}
+
+// Each waiting choice in the order asked, on the buttons still alive.
+void ApplyPendingChoices()
+{
+    while (s_iSelecting == 0 && !PendingChoices().empty())
+    {
+        const SPendingChoice Choice = PendingChoices().front();
+        PendingChoices().erase(PendingChoices().begin());
+        auto* pButton = Base::DynamicCast<CRadioButton>(Choice.m_Button.Get());
+        if (pButton == nullptr)
+            continue;
+        if (Choice.m_bSelect)
+            pButton->Select();
+        else
+            pButton->Unselect();
+    }
+}
+} // namespace
+
 void CRadioButton::Select()
 {
+    if (Deferred(this, true))
+        return;
     if (IsSelected())
         return;
+    {
+        // Counted down however the selection ends (a handler may throw).
+        struct SUnderWay
+        {
+            SUnderWay() { ++s_iSelecting; }
+            ~SUnderWay() { --s_iSelecting; }
+        } UnderWay;
+        SelectInGroup();
+    }
+    ApplyPendingChoices();
+}
+
+void CRadioButton::SelectInGroup()
+{
+    // The selected members are found first: a handler may take one out of
+    // the group.
+    std::vector<Base::CHandle<CWindow>> Chosen;
     if (CWindow* pParent = GetParent())
     {
         for (CWindow* pSibling = pParent->GetFirstChild(); pSibling != nullptr; pSibling = pSibling->GetNextSibling())
         {
-            if (pSibling == this)
-                continue;
-            CRadioButton* pRadio = Base::DynamicCast<CRadioButton>(pSibling);
-            if (pRadio != nullptr && pRadio->IsSelected())
-            {
-                pRadio->RemoveStates(WindowState::Selected);
-                pRadio->Unselected.Call(pRadio);
-            }
+            const CRadioButton* pRadio = Base::DynamicCast<CRadioButton>(pSibling);
+            if (pSibling != this && pRadio != nullptr && pRadio->IsSelected())
+                Chosen.emplace_back(pSibling);
+        }
+    }
+    for (const Base::CHandle<CWindow>& Handle : Chosen)
+    {
+        CRadioButton* pRadio = Base::DynamicCast<CRadioButton>(Handle.Get());
+        if (pRadio != nullptr && pRadio->IsSelected())
+        {
+            pRadio->RemoveStates(WindowState::Selected);
+            pRadio->Unselected.Call(pRadio);
         }
     }
     AddStates(WindowState::Selected);
@@ -32,6 +102,8 @@ void CRadioButton::Select()
 
 void CRadioButton::Unselect()
 {
+    if (Deferred(this, false))
+        return;
     if (!IsSelected())
         return;
     RemoveStates(WindowState::Selected);

@@ -18,6 +18,8 @@ public:
 
     bool IsSelected() const { return (GetStates() & WindowState::Selected) != 0; }
     // The group's Unselected events come before this button's Selected.
+    // Asked (or Unselect asked) by a handler of a selection under way, it
+    // waits until that selection is done.
     void Select();
     // May leave the group without a selection.
     void Unselect();
@@ -32,5 +34,9 @@ public:
 
 protected:
     void OnClick() override { Select(); }
+
+private:
+    // The group's Unselected events, then this button's Selected.
+    void SelectInGroup();
 };
 } // namespace GUI

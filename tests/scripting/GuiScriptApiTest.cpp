@@ -497,6 +497,45 @@ void Out() { GetGuiManager().FadeOut(0.5, null); }
     EXPECT_FALSE(pFade->IsVisible());
 }
 
+// The fade overlay is the GUI's own: a script clearing the system module,
+// or removing or destroying the overlay, leaves it, so a fade under way still
+// ends and tells its handler.
+TEST_F(GuiScriptApiTest, TheFadeOverlayOutlivesWhatAScriptDoesToTheSystemModule)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile(R"(
+class CWatch : IEventHandler
+{
+    void OnFadeOut() { Record("out"); }
+}
+CWatch g_Watch;
+void Out()
+{
+    CFadeEventHandler h; h.SetCallback(g_Watch, FadeEvent(g_Watch.OnFadeOut));
+    GetGuiManager().FadeOut(0.5, h);
+}
+CForm@ Fade() { return GetGuiManager().GetSystemModule().GetForm("FadeForm"); }
+void Clear() { GetGuiManager().GetSystemModule().Clear(true); }
+void ClearOnly() { GetGuiManager().GetSystemModule().Clear(false); }
+void Remove() { GetGuiManager().GetSystemModule().RemoveForm(Fade()); }
+void Destroy() { DestroyComponent(Fade()); }
+)");
+    ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
+    GUI::CGuiModule& System = *m_Harness.Gui().GetSystemModule();
+    for (const char* szEntry : {"Clear", "ClearOnly", "Remove", "Destroy"})
+    {
+        SCOPED_TRACE(szEntry);
+        m_Harness.Gui().FadeIn(CColor(0, 0, 0, 1), 0.0f, nullptr, nullptr);
+        ASSERT_TRUE(Call(pProgram, "Out"));
+        Call(pProgram, szEntry);
+        Records().clear();
+        for (int i = 0; i < 3; ++i)
+            m_Harness.Update(0.25f);
+        pProgram->GarbageCollect();
+        EXPECT_EQ(Records(), Strings{"out"});
+        EXPECT_TRUE(System.HoldsForm(GUI::CFadeForm::GetFadeForm()));
+    }
+}
+
 // A script that chains fades from a fade's end handler: the next fade runs
 // as if asked just after, each handler is told once, and the other handlers
 // of the fade that ended are still told.

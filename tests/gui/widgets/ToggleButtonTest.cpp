@@ -124,6 +124,61 @@ TEST_F(ToggleButtonTest, RadioGroupUnselectsBeforeSelectingAndStopsAtItsParent)
     EXPECT_EQ(pD->GetStates() & GUI::WindowState::Selected, uint32_t(GUI::WindowState::Selected));
 }
 
+// A handler of the group's events that selects or unselects a radio button
+// of the group acts as if it had asked just after the selection: a handler
+// keeping the old choice leaves one selected, not two.
+TEST_F(ToggleButtonTest, AGroupHandlersSelectionActsAfterTheSelectionUnderWay)
+{
+    GUI::CRadioButton* pA = Add<GUI::CRadioButton>(m_pForm, "a", 0, 0);
+    GUI::CRadioButton* pB = Add<GUI::CRadioButton>(m_pForm, "b", 0, 30);
+    GUI::CRadioButton* pC = Add<GUI::CRadioButton>(m_pForm, "c", 0, 60);
+    CRadioJournal Journal;
+    for (GUI::CRadioButton* pButton : {pA, pB, pC})
+        Journal.Watch(pButton);
+    struct CAct : GUI::CRadioButton::RadioButtonEvent::Subscriber
+    {
+        void Call(GUI::CRadioButton* /*_pButton*/) override
+        {
+            if (m_pSelect != nullptr)
+                m_pSelect->Select();
+            if (m_pUnselect != nullptr)
+                m_pUnselect->Unselect();
+        }
+        GUI::CRadioButton* m_pSelect = nullptr;
+        GUI::CRadioButton* m_pUnselect = nullptr;
+    };
+    struct SCase
+    {
+        const char* m_szWhat;
+        GUI::CRadioButton* m_pSelect;   // by the handler of a's loss
+        GUI::CRadioButton* m_pUnselect; // by the handler of a's loss
+        GUI::CRadioButton* m_pSelected; // in the end
+        std::vector<std::string> m_Lines;
+    };
+    const SCase Cases[] = {
+        {"keeps the old choice", pA, nullptr, pA, {"-a", "+b", "-b", "+a"}},
+        {"picks a third", pC, nullptr, pC, {"-a", "+b", "-b", "+c"}},
+        {"drops the new choice", nullptr, pB, nullptr, {"-a", "+b", "-b"}},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szWhat);
+        for (GUI::CRadioButton* pButton : {pA, pB, pC})
+            pButton->Unselect();
+        pA->Select();
+        Journal.m_Lines.clear();
+        CAct Act;
+        Act.m_pSelect = Case.m_pSelect;
+        Act.m_pUnselect = Case.m_pUnselect;
+        pA->RegisterToEventUnselected(&Act);
+        pB->Select();
+        pA->UnregisterFromEventUnselected(&Act);
+        EXPECT_EQ(Journal.m_Lines, Case.m_Lines);
+        for (GUI::CRadioButton* pButton : {pA, pB, pC})
+            EXPECT_EQ(pButton->IsSelected(), pButton == Case.m_pSelected) << char(pButton->GetTag());
+    }
+}
+
 class CCheckCounter : public GUI::CCheckBox::CheckBoxEvent::Subscriber
 {
 public:
