@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -60,15 +61,19 @@ ScriptFailureListener& FailureListener()
     return s_Listener;
 }
 
-// The budget is the player's wait: it reads the machine's own clock, never
-// the game's timer, which a test or a replay may hold still while a script
-// loops for good.
+// The budget is the work a script makes the player wait for: it reads the
+// time the running thread has worked, never the game's timer, which a test
+// or a replay may hold still while a script loops for good, nor the wall
+// clock, which a loaded machine runs past a script that is not looping.
 uint64_t NowInMilliseconds()
 {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count()) +
-           1;
+    timespec Now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now) != 0)
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count()) +
+               1;
+    return static_cast<uint64_t>(Now.tv_sec) * 1000u + static_cast<uint64_t>(Now.tv_nsec) / 1000000u + 1;
 }
 
 uint64_t StartBudget()

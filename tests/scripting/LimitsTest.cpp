@@ -129,6 +129,27 @@ TEST_F(ScriptLimitsTest, TheBudgetHoldsWhileTheGamesTimerStandsStill)
     Base::SetTimerCounterSource(pPrevious);
 }
 
+// A script held up by the machine (a loaded machine, the sanitizers, a
+// slow disk under a load it asked for) has not spent the player's patience:
+// the budget counts the time the script's thread works, not the time it
+// waits.
+void Nap(int64_t _Milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(_Milliseconds));
+}
+
+TEST_F(ScriptLimitsTest, TimeTheScriptsThreadWaitsIsNotSpentFromTheBudget)
+{
+    ASSERT_TRUE(Scripting::RegisterGlobalFunction(&Compiler(), "void Nap(int64)", &Nap));
+    // Enough statements after the nap that the clock is read again.
+    Scripting::CAngelScriptProgram* pProgram =
+        Compile("void main()\n{\n    Nap(" + std::to_string(2 * kBudget) +
+                ");\n    int n = 0;\n    for (int i = 0; i < 1000; ++i)\n        n += i;\n    Record(\"woke\");\n}\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    EXPECT_TRUE(pProgram->Execute({}));
+    EXPECT_EQ(Records(), std::vector<std::string>{"woke"});
+}
+
 TEST_F(ScriptLimitsTest, EndlessLoopsInAnEntryPointEndWithinTheBudgetAndTheNextCallRuns)
 {
     // Loops without a call inside, with one, and without a body.
