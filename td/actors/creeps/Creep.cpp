@@ -149,6 +149,8 @@ void CCreep::Generate()
             (pTemplate != nullptr ? pTemplate->GetName() : Base::CString("an alien without template")) +
             " is left out";
         Base::AssertMsg(false, "m_pMapSpline", strMessage.c_str(), "", 0);
+        // Retired rather than freed while this call runs.
+        const CRunScope Running(*this);
         Despawn();
         return;
     }

@@ -77,12 +77,16 @@ uint32_t ReadEntrance(const CLevelData& _Level, const Base::CString& _strText)
 }
 
 // The barn or ship file the localizer names for the identifier; null when
-// there is no identifier or the localizer has no texts.
+// there is no identifier, the localizer has no texts, or they name no file
+// for it in the current language (an identifier the texts lack, which the
+// localizer would take for the program's fault): the named file stays, as
+// the level does when it starts.
 const Base::CFileName* LocalizedScene(const Base::CString& _strIdentifier)
 {
     Engine::CApplication* pApplication = Engine::GetApplication();
     Engine::CLocalizer* pLocalizer = pApplication != nullptr ? pApplication->GetLocalizer() : nullptr;
-    if (_strIdentifier.empty() || pLocalizer == nullptr || !pLocalizer->AreTextsAvailable())
+    if (_strIdentifier.empty() || pLocalizer == nullptr || !pLocalizer->AreTextsAvailable() ||
+        !pLocalizer->HasResource(_strIdentifier))
         return nullptr;
     return &pLocalizer->LocalizeResource(_strIdentifier);
 }

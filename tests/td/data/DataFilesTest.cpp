@@ -702,6 +702,20 @@ TEST_F(CDataFilesTest, LocalizedBarnAndShipTakeThePlaceOfTheNamedFiles)
                                    "\tShip Data\\Local.ahsship\r\n", "\tShipIdentifier SHIP\r\n"})
             EXPECT_NE(strSaved.find(szLine), std::string::npos) << szLine << strSaved;
     }
+    {
+        // An identifier the texts name no file for (in this language) is
+        // the file's slip: the named barn stays, the game goes on.
+        TestSupport::CFatalThrows Fatal;
+        std::string strUnknown = strLevel;
+        strUnknown.replace(strUnknown.find("BarnIdentifier BARN"), 19, "BarnIdentifier BYRE");
+        Engine::CTypedResourceHandle<TD::CLevelData> Level = Load<TD::CLevelData>("Data/Unknown.ahslevel", strUnknown);
+        ASSERT_NE(Level.Get(), nullptr);
+        ASSERT_NE(Level->GetBarnData().Get(), nullptr);
+        EXPECT_EQ(Level->GetBarnData()->GetFileName(), Base::CFileName("Data/A.ahsbarn"));
+        EXPECT_EQ(Level->GetBarnIdentifier(), "BYRE");
+        ASSERT_NE(Level->GetShipData().Get(), nullptr);
+        EXPECT_EQ(Level->GetShipData()->GetFileName(), Base::CFileName("Data/Local.ahsship"));
+    }
 }
 
 TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
