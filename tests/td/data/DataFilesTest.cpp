@@ -746,9 +746,24 @@ TEST_F(CDataFilesTest, BarnShipAndLevelInfo)
 // requests the very same cut-scene again, whichever of the two classes reads it.
 TEST_F(CDataFilesTest, SceneCutSceneSurvivesSaveAndReload)
 {
-    // A cut-scene that names no further files.
+    // A cut-scene played on a skin of one white square.
+    {
+        const uint8_t kPixels[] = {255, 255, 255, 255};
+        Base::CBuffer Png;
+        ASSERT_TRUE(Base::CPngWriter::Encode(kPixels, 1, 1, 8, Base::CPngWriter::ColorType::RGBA, Png));
+        std::filesystem::create_directories(std::filesystem::path(m_Dir.GetPath()) / "Cut");
+        std::ofstream(std::filesystem::path(m_Dir.GetPath()) / "Cut" / "White.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(Png.GetData()), static_cast<std::streamsize>(Png.GetSize()));
+    }
+    WriteResource("Data/Cut/White.ahsmaterial", Rooted("Diffuse Data/Cut/White.png\r\nUV 0 0 1 1\r\n"));
+    WriteResource("Data/Cut/Actor.ahsskin",
+                  Rooted("FaceCount 2\r\nVertexCount 4\r\nJoints Body,Body,Body,Body\r\nSkeleton\r\n{\r\n"
+                         "ROOT 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\r\n{\r\nBody 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\r\n}\r\n}\r\n"
+                         "Indices 0,1,2,1,3,2\r\nVertices 0 0 0;0 0 1;0 0;4294967295;1,12 0 0;0 0 1;1 0;4294967295;1,"
+                         "0 12 0;0 0 1;0 1;4294967295;1,12 12 0;0 0 1;1 1;4294967295;1\r\n"
+                         "UsesVertexColor true\r\nUsesUVs true\r\nUsesNormals false\r\nDiffuse Data/Cut/White.ahsmaterial\r\n"));
     WriteResource("Data/Cut/Intro.ahsrtc",
-                  Rooted("CompositeController \r\nScenes\r\n{\r\nOne\r\n{\r\nAnimation \r\n}\r\n}\r\n"));
+                  Rooted("CompositeController Data/Cut/Actor.ahsskin\r\nScenes\r\n{\r\nOne\r\n{\r\nAnimation \r\n}\r\n}\r\n"));
     Engine::CTypedResourceHandle<TD::CBarnData> Barn =
         Load<TD::CBarnData>("Data/A.ahsbarn", "Rtc Data/Cut/Intro.ahsrtc\r\n");
     ASSERT_NE(Barn.Get(), nullptr);
