@@ -49,7 +49,16 @@ void CAhsRtcLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader& 
 
     CResourceManager& Manager = GetResourceManager();
 
-    Rtc->SetCompositeController(Manager.LoadResource(Controller.GetValueAsFileName()));
+    // A name that gives no composite controller (refused, of no known type,
+    // or a file of another kind) leaves nothing to play the scenes on: such
+    // a cut-scene would never start and never end.
+    const CTypedResourceHandle<CCompositeControllerData> CompositeController(
+        Manager.LoadResource(Controller.GetValueAsFileName()));
+    if (!CompositeController.IsValidHandle())
+        throw Base::CException("pCompositeController.IsValidHandle()",
+                               "The CompositeController " + Controller.GetValue() +
+                                   " is no composite controller or skin");
+    Rtc->SetCompositeController(CompositeController);
     Rtc->SetArea(Area);
 
     for (const CAhsNode* pScene = Scenes.GetFirstChild(); pScene != nullptr; pScene = pScene->GetNextSibling())

@@ -275,6 +275,38 @@ TEST_F(RtcTest, ACutSceneWhoseFilesFailEndsWhenPlayed)
     }
 }
 
+// A controller name that gives no composite controller at all (a file of
+// another kind, of no known kind, or outside the data folder) is no
+// controller to play on: the cut-scene is refused like a damaged one, so a
+// played one ends instead of keeping whoever waits for its end for ever.
+TEST_F(RtcTest, ACutSceneWhoseControllerNameGivesNoControllerEndsWhenPlayed)
+{
+    Manager().SetDeferredLoading(true);
+    int iFile = 0;
+    for (const char* szController : {"Data/Cut/Sky.ahsmaterial", "Data/Cut/Actor.unknown", "../Cut/Actor.ahsskin"})
+    {
+        SCOPED_TRACE(szController);
+        const std::string strFile = "Data/Cut/Odd" + std::to_string(++iFile) + ".ahsrtc";
+        WriteResource(strFile, "ROOT\n{\nCompositeController " + std::string(szController) +
+                                           "\nScenes\n{\nOne\n{\nAnimation Data/Cut/One.ahsanimation\n}\n}\n}\n");
+        CRtc* pRtc = RtcPlayer().CreateRtcFromFile(Base::CFileName(strFile.c_str()));
+        ASSERT_NE(pRtc, nullptr);
+        CRtcListener Listener;
+        Listener.m_pPlayer = &RtcPlayer();
+        Listener.Listen(pRtc);
+        pRtc->Play();
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        for (int i = 0; i < 3; ++i)
+            Step(0.4f);
+        EXPECT_EQ(Listener.m_Events, (std::vector<std::string>{"scene 0", "ended"}));
+        EXPECT_TRUE(RtcPlayer().GetRtcList().IsEmpty());
+        Step(0.1f);
+        EXPECT_TRUE(RtcPlayer().GetRtcToDestroy().IsEmpty());
+    }
+    EXPECT_GT(m_Reports.GetCount(), 0u);
+}
+
 TEST_F(RtcTest, FilesThatAreNoCutSceneGiveNone)
 {
     EXPECT_EQ(RtcPlayer().CreateRtcFromFile(Base::CFileName()), nullptr);
