@@ -179,7 +179,7 @@ SSequence DrawSequence(uint32_t _uSeed)
 }
 
 // A request a handler made: in which round, after which of its calls (0 the
-// request asked, 1 the fade, 2 the tool, 3 on the frames), what, and the
+// request asked, 1 the fade, 2 the tool, 3 + n in its frame n), what, and the
 // level its maker saw in play (by the order levels came, -1 for none).
 struct SMade
 {
@@ -334,21 +334,27 @@ public:
             if (Round.m_bToggleTool)
                 Game().GetPlayer()->GetPlayerHand()->ToggleCowBell();
             Replay();
-            m_uCall = 3;
+            // What a handler asked during a frame is made just after that
+            // frame.
             for (unsigned u = 0; u < Round.m_uFrames; ++u)
             {
+                m_uCall = 3 + u;
                 SubscribeForms();
                 ASSERT_TRUE(m_G.m_Harness.Step());
                 CheckRules();
+                Replay();
             }
-            Replay();
         }
         m_bActing = false;
+        // Compared once each play has had a frame for what was asked last:
+        // a request that waits for the frame's safe point, asked by a
+        // handler inside a frame, is done at that frame's, and made just
+        // after the frame, at the next one's.
         for (int i = 0; i < 3; ++i)
         {
-            m_Outcome.push_back(Flow());
             ASSERT_TRUE(m_G.m_Harness.Step());
             CheckRules();
+            m_Outcome.push_back(Flow());
         }
     }
 
@@ -625,12 +631,9 @@ std::string PlaySequence(CFlowGame& _Game, uint32_t _uSeed)
 constexpr uint32_t kCiSeeds = 40;
 // Seeds of the sample that still break a rule (run by hand with
 // --flow-first 1 --flow-count 40 to see them): each is played and its
-// outcome printed, but not held against the sample. Seed 24: a restart asked
-// by a handler of the previews' stop, in a sequence where a handler of their
-// start chose the other level, leaves other levels in play than the same
-// requests made just after (not yet looked into). Empty this list to hold
-// the whole sample.
-const std::set<uint32_t> kWaitingForTheFlowQueue = {24};
+// outcome printed, but not held against the sample. Empty: the whole sample
+// is held.
+const std::set<uint32_t> kWaitingForTheFlowQueue = {};
 
 TEST(FlowModel, RequestsFromHandlersGiveWhatTheSameRequestsJustAfterGive)
 {
