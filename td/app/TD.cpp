@@ -878,6 +878,9 @@ CTD::SFlowRequest CTD::MakeRequest(EFlowRequest _eKind, CTDLevelInfo* _pLevelInf
 
 std::shared_ptr<CTD::SPreparedField> CTD::PrepareField(CTDLevelInfo* _pLevelInfo)
 {
+    // Its script's initializers run as it is built: what they ask comes
+    // after the read, as during an entry.
+    const CFlowScope Reading(m_AskedMeanwhile);
     // What the field entered last holds until its level has asked for it
     // is not this field's.
     std::vector<Engine::CResourceHandle> Held = std::move(m_FieldFiles);
@@ -942,7 +945,9 @@ bool CTD::Bind(EFlowRequest _eKind)
             return false;
         break;
     case EFlowRequest::Pause:
-        if (bAsNow && (!pLevel->IsActive() || pLevel->IsEnded() || m_bPaused))
+        // A level not set up yet is switched on by its set-up, before the
+        // safe point: whether it runs is asked then.
+        if (bAsNow && (pLevel->IsEnded() || m_bPaused))
             return true;
         break;
     case EFlowRequest::Resume:
@@ -993,6 +998,20 @@ void CTD::AskAgain(SFlowRequest& _Asked)
         AskFlow(_Asked.m_eKind);
         break;
     }
+}
+
+void CTD::MoveAskedLevelInfo(const CTDLevelInfo* _pOld, CTDLevelInfo* _pNew)
+{
+    if (_pOld == nullptr)
+        return;
+    const Base::SHandleId Old = _pOld->GetHandleId();
+    const Base::SHandleId New = _pNew != nullptr ? _pNew->GetHandleId() : Base::SHandleId();
+    auto Move = [&](SFlowRequest& _Asked) {
+        if (!_Asked.m_bBound && _Asked.m_InfoId == Old)
+            _Asked.m_InfoId = New;
+    };
+    std::for_each(m_FlowRequests.begin(), m_FlowRequests.end(), Move);
+    m_AskedMeanwhile.ForEachAsked(Move);
 }
 
 void CTD::DropRequestsOfLevelsGone()
@@ -1263,6 +1282,10 @@ void CTD::DoPause()
 {
     if (m_pCurrentLevel == nullptr || m_bPaused)
         return;
+    // Paused before anyone is told: a handler of the tool's drop that starts
+    // the level has its start held for the resume, and one that asks to
+    // resume is heard as it would be a moment later.
+    m_bPaused = true;
     if (m_pPlayer != nullptr)
         m_pPlayer->DeactivateHand();
     // The level updates its field and Barney, so they stand still with it;
@@ -1274,9 +1297,6 @@ void CTD::DoPause()
         pMap->Deactivate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Deactivate();
-    // Paused before it is told: a handler that asks to resume is heard as
-    // it would be a moment later.
-    m_bPaused = true;
     m_GamePaused.Call();
 }
 

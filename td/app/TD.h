@@ -159,6 +159,10 @@ public:
     // file, whose data is then given in code.
     bool EnterLevel(CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
+    // A story line or category loaded again replaces its level infos: a
+    // field chosen and not yet entered is the step's new info (null: the
+    // step has gone, and nothing is entered).
+    void MoveAskedLevelInfo(const CTDLevelInfo* _pOld, CTDLevelInfo* _pNew);
     // The one way into the level's flow: every call below, and the level's
     // own start, comes here. _pInfo names the field of Choose and Enter;
     // _pLevel the level the request concerns (null: the one in play), which

@@ -411,6 +411,8 @@ void CLevel::InitFromLevelData()
     if (pInfo != nullptr)
         pInfo->IncrementPlayed(IsVeteran());
     m_LevelStarted.Call();
+    if (std::exchange(m_bStartAsked, false))
+        Start();
 }
 
 void CLevel::CreateCows()
@@ -703,6 +705,13 @@ void CLevel::Start()
     // An ended level plays no more: its end screen is up, or it goes.
     if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
         return;
+    // Not set up yet (its start pending, its files loading), it starts once
+    // it is, as if started just after.
+    if (!IsSetUp())
+    {
+        m_bStartAsked = true;
+        return;
+    }
     // Paused, it starts at the resume, as if started just after it.
     if (GetGameServices().HoldLevelStart(*this))
         return;

@@ -360,6 +360,8 @@ private:
     bool m_bPreviewsOpen = false;
     bool m_bEnded = false;
     bool m_bStarted = false;
+    // Start asked before the set-up: made once it is done.
+    bool m_bStartAsked = false;
     bool m_bRunning = false;
     bool m_bDiscarded = false;
     bool m_bTornDown = false;

@@ -93,7 +93,9 @@ TEST_F(LevelFlow, APauseGoesWithItsLevel)
             if (bToOther)
             {
                 if (!bCarriedOut)
+                {
                     ASSERT_TRUE(m_Harness.Step());
+                }
                 ASSERT_NE(Game().GetCurrentLevel(), nullptr);
                 EXPECT_TRUE(Game().GetCurrentLevel()->IsActive());
                 Game().SetCurrentLevel(nullptr);
@@ -253,6 +255,23 @@ TEST_F(LevelFlow, RequestsAreDoneInTheOrderAsked)
         }
         EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
     }
+}
+
+// A level started before it is set up (chosen, its start still pending)
+// starts once it is, as if started just after: nothing is reported.
+TEST_F(LevelFlow, AStartBeforeTheSetUpTakesEffectOnceSetUp)
+{
+    Game().SetCurrentLevel(m_Infos[1]);
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_FALSE(pLevel->IsSetUp());
+    TestSupport::CAssertionRecorder Reports;
+    pLevel->Start();
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_EQ(Game().GetCurrentLevel(), pLevel);
+    EXPECT_TRUE(pLevel->IsSetUp());
+    EXPECT_TRUE(pLevel->IsStarted());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 // A child of the level that lets the level go in its update.
