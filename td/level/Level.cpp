@@ -259,12 +259,15 @@ void CLevel::OnDataLoaded()
     const CBusyScope Busy(*this);
     m_bRunning = true;
     Activate();
-    if (!m_LevelData.IsValidHandle())
-        return;
-    if (m_LevelData->IsLoaded())
-        OnLevelDataLoaded();
-    else
-        m_LevelData->RegisterToEventLoaded(&m_DataSubscriber);
+    if (m_LevelData.IsValidHandle())
+    {
+        if (m_LevelData->IsLoaded())
+            OnLevelDataLoaded();
+        else
+            m_LevelData->RegisterToEventLoaded(&m_DataSubscriber);
+    }
+    if (std::exchange(m_bStartAsked, false))
+        Start();
 }
 
 void CLevel::OnLevelDataLoaded()
@@ -411,8 +414,6 @@ void CLevel::InitFromLevelData()
     if (pInfo != nullptr)
         pInfo->IncrementPlayed(IsVeteran());
     m_LevelStarted.Call();
-    if (std::exchange(m_bStartAsked, false))
-        Start();
 }
 
 void CLevel::CreateCows()
@@ -705,9 +706,9 @@ void CLevel::Start()
     // An ended level plays no more: its end screen is up, or it goes.
     if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
         return;
-    // Not set up yet (its start pending, its files loading), it starts once
-    // it is, as if started just after.
-    if (!IsSetUp())
+    // Not running yet (its start pending for the next frame), it starts
+    // once it runs, as if started just after.
+    if (!m_bRunning)
     {
         m_bStartAsked = true;
         return;

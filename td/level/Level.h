@@ -360,7 +360,7 @@ private:
     bool m_bPreviewsOpen = false;
     bool m_bEnded = false;
     bool m_bStarted = false;
-    // Start asked before the set-up: made once it is done.
+    // Start asked before the level runs: made once it does.
     bool m_bStartAsked = false;
     bool m_bRunning = false;
     bool m_bDiscarded = false;

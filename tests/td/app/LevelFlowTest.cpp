@@ -257,19 +257,20 @@ TEST_F(LevelFlow, RequestsAreDoneInTheOrderAsked)
     }
 }
 
-// A level started before it is set up (chosen, its start still pending)
-// starts once it is, as if started just after: nothing is reported.
-TEST_F(LevelFlow, AStartBeforeTheSetUpTakesEffectOnceSetUp)
+// A level started before it runs (chosen, its start still pending for the
+// next frame) starts once it does, as if started just after: nothing is
+// reported.
+TEST_F(LevelFlow, AStartBeforeTheLevelRunsTakesEffectOnceItRuns)
 {
     Game().SetCurrentLevel(m_Infos[1]);
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     ASSERT_NE(pLevel, nullptr);
-    ASSERT_FALSE(pLevel->IsSetUp());
+    ASSERT_FALSE(pLevel->IsRunning());
     TestSupport::CAssertionRecorder Reports;
     pLevel->Start();
     ASSERT_TRUE(m_Harness.Step());
     ASSERT_EQ(Game().GetCurrentLevel(), pLevel);
-    EXPECT_TRUE(pLevel->IsSetUp());
+    EXPECT_TRUE(pLevel->IsRunning());
     EXPECT_TRUE(pLevel->IsStarted());
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
