@@ -297,6 +297,9 @@ public:
         ASSERT_NE(m_G.StartLevel(m_G.m_Data), nullptr);
         ASSERT_NE(m_G.Level()->GetMap(), nullptr);
         m_Rest = m_G.Level()->GetMap()->GetPosition();
+        // The hand as a level in its opening has it, whatever the play before
+        // left: both plays begin alike.
+        Game().GetPlayer()->DeactivateHand();
         if (m_Sequence.m_bStarted)
             m_G.Level()->Start();
         TD::CTYXPlayer* pPlayer = Game().GetPlayer();
@@ -343,6 +346,15 @@ public:
                 ASSERT_TRUE(m_G.m_Harness.Step());
                 CheckRules();
                 Replay();
+            }
+            // A request a handler made in the round's last frame is done at
+            // that frame's safe point, and made just after it at the next
+            // one's: both plays give it that frame before the next round
+            // asks anything of the level.
+            if (MadeIn(m_uRound, 3 + Round.m_uFrames - 1))
+            {
+                ASSERT_TRUE(m_G.m_Harness.Step());
+                CheckRules();
             }
         }
         m_bActing = false;
@@ -462,6 +474,13 @@ private:
         TD::CLevel* pSeen = Game().GetCurrentLevel();
         m_Made.push_back({m_uRound, m_uCall, eRequest, IndexOf(pSeen)});
         Ask(eRequest, pSeen);
+    }
+
+    bool MadeIn(size_t _uRound, unsigned _uCall) const
+    {
+        const std::vector<SMade>& Made = m_pReplay != nullptr ? *m_pReplay : m_Made;
+        return std::any_of(Made.begin(), Made.end(), [&](const SMade& _Made)
+                           { return _Made.m_uRound == _uRound && _Made.m_uCall == _uCall; });
     }
 
     // The requests the acting play's handlers made at this call.
