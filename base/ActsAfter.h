@@ -52,6 +52,13 @@ public:
     bool IsUnderWay() const { return m_uDepth != 0; }
     void Ask(TAct _Act) { m_Acts.push_back(std::move(_Act)); }
     void Clear() { m_Acts.clear(); }
+    // Each act still to be done, to be brought up to date.
+    template <class TFunction>
+    void ForEachAsked(TFunction&& _Do)
+    {
+        for (TAct& Act : m_Acts)
+            _Do(Act);
+    }
 
 private:
     void Apply()

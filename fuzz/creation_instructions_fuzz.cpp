@@ -2,8 +2,9 @@
 // true header, then every type the file registered built and destroyed: bad
 // lines (a command word of another layer too) must end in reports, cycles
 // between types must be refused, and freeing the set must leave the
-// component factory as it found it. Fatal cases the format has (wrong window
-// class) pass, but must leak nothing.
+// component factory as it found it. Nothing in the file may end the program:
+// a line for another class of window, or a part of the wrong class, is
+// reported and skipped.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,10 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _pData, size_t _Size)
             }
         }
         catch (const Base::CException&)
-        {
-        }
-        // Fatal on purpose: a property line on a window of the wrong class.
-        catch (const FuzzSupport::CFatal&)
         {
         }
     }

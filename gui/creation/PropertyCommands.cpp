@@ -156,6 +156,15 @@ void CWindowResizeWithParentPropertyCommand::Apply(CWindow& _Target)
 
 void CComponentTextPropertyCommand::Apply(CComponent& _Target)
 {
+    // A component built without a text part (its creation file gave it
+    // none) cannot show one: the line is reported and skipped.
+    if (_Target.GetTextComponent() == nullptr)
+    {
+        Base::AssertMsg(false, "m_pText",
+                        "you should not call SetText on this component as cci does not describe a text for it",
+                        __FILE__, __LINE__);
+        return;
+    }
     static_cast<IHasText&>(_Target).SetText(m_Value);
 }
 

@@ -64,12 +64,18 @@ public:
     void Undo() override {}
 
     // Skipped when the context has no window (a tree whose root made none);
-    // a window of another class is fatal.
+    // a window of another class (a creation file's line for another kind of
+    // window) is reported and skipped, the build goes on.
     bool ApplyToContext(CGuiCommandContext& _Context) override
     {
         if (_Context.m_pCurrentWindow == nullptr)
             return false;
-        TWindow* pWindow = Base::DynamicCast<TWindow>(_Context.m_pCurrentWindow, true);
+        TWindow* pWindow = Base::DynamicCast<TWindow>(_Context.m_pCurrentWindow);
+        if (pWindow == nullptr)
+        {
+            ReportWrongPart();
+            return false;
+        }
         Apply(*pWindow);
         return true;
     }

@@ -46,7 +46,17 @@ std::unique_ptr<Game::CProgressionStep> CLevelProgression::CreateProgressionStep
 void CLevelProgression::OnStepsReplaced(std::vector<std::unique_ptr<Game::CProgressionStep>>& _OldSteps)
 {
     CTD* pGame = GetGame();
-    CLevel* pLevel = pGame != nullptr ? pGame->GetCurrentLevel() : nullptr;
+    if (pGame == nullptr)
+        return;
+    // A field chosen but not yet entered follows its step, as the level in
+    // play does.
+    for (const std::unique_ptr<Game::CProgressionStep>& pOld : _OldSteps)
+    {
+        const int32_t iIndex = GetProgressionStepIndex(pOld->GetStepFileName());
+        pGame->MoveAskedLevelInfo(static_cast<const CTDLevelInfo*>(pOld.get()),
+                                  iIndex >= 0 ? GetLevelInfo(static_cast<uint32_t>(iIndex)) : nullptr);
+    }
+    CLevel* pLevel = pGame->GetCurrentLevel();
     if (pLevel == nullptr)
         return;
     for (std::unique_ptr<Game::CProgressionStep>& pOld : _OldSteps)

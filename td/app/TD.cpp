@@ -160,34 +160,6 @@ void RecordProgression(const CTD& _Game, const CTDLevelInfo* _pInfo)
 }
 } // namespace
 
-// Held by every call that may tear a level down: what the teardown's
-// handlers asked for is carried out as the outermost one returns (never
-// while an exception leaves it: nothing is done later on behalf of a change
-// that failed).
-class CTD::CLevelChangeScope
-{
-public:
-    explicit CLevelChangeScope(CTD& _Game) : m_Game(_Game), m_iExceptions(std::uncaught_exceptions())
-    {
-        ++m_Game.m_uLevelChangeDepth;
-    }
-    ~CLevelChangeScope() noexcept(false)
-    {
-        if (--m_Game.m_uLevelChangeDepth != 0)
-            return;
-        if (std::uncaught_exceptions() != m_iExceptions)
-            std::erase_if(m_Game.m_FlowRequests, [](const SFlowRequest& _Asked) { return !_Asked.m_bBound; });
-        else
-            m_Game.ApplyUnbound();
-    }
-    CLevelChangeScope(const CLevelChangeScope&) = delete;
-    CLevelChangeScope& operator=(const CLevelChangeScope&) = delete;
-
-private:
-    CTD& m_Game;
-    int m_iExceptions;
-};
-
 // What an entry asked during a teardown read: its data, the files it named
 // and its script's program, compiled once.
 struct CTD::SPreparedField
@@ -573,7 +545,7 @@ void CTD::Update(float _fDeltaTime)
         m_bCreditsEndedRequested = false;
         m_CreditsEnded.Call();
     }
-    ApplyBound();
+    ApplyWaiting();
     DestroyRetiredLevels();
     if (LoadTiming() != nullptr)
         LoadTiming()->Update(*this);
@@ -843,36 +815,33 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
     // Choosing no field is leaving.
     if ((_eKind == EFlowRequest::Choose || _eKind == EFlowRequest::Enter) && _pInfo == nullptr)
         _eKind = EFlowRequest::Leave;
-    if (IsTearingDownLevel())
+    if (m_AskedMeanwhile.IsUnderWay())
     {
         std::shared_ptr<SPreparedField> pPrepared;
+        // Told now whether the field can be entered. Asked while a field's
+        // script is built, it is read only then: read now, it would take
+        // the place of the field being read.
         if (_eKind == EFlowRequest::Enter && m_uScriptBuildDepth == 0)
         {
-            // Told now whether the field can be entered; entered after the
-            // teardown with what was read now. Asked while a field's script
-            // is built, it is read only then: read now, it would take the
-            // place of the field being read.
-            Engine::CTypedResourceHandle<CLevelData> Data = LoadLevelFile(*_pInfo);
-            if (!Data.IsValidHandle())
+            pPrepared = PrepareField(_pInfo);
+            if (pPrepared == nullptr)
                 return false;
-            pPrepared = std::make_shared<SPreparedField>();
-            pPrepared->m_Data = Data;
-            pPrepared->m_Files = std::move(m_FieldFiles);
-            m_FieldFiles.clear();
-            pPrepared->m_pProgram = std::exchange(m_pFieldProgram, nullptr);
         }
-        Unbind(_eKind, _pInfo, std::move(pPrepared));
+        m_AskedMeanwhile.Ask(MakeRequest(_eKind, _pInfo, std::move(pPrepared)));
         return true;
     }
     switch (_eKind)
     {
     case EFlowRequest::Choose:
-        return ChooseLevel(_pInfo);
-    case EFlowRequest::Enter:
-        return EnterField(_pInfo, nullptr);
     case EFlowRequest::Leave:
-        LeaveLevel();
-        return true;
+        return ChangeOrWait(MakeRequest(_eKind, _pInfo));
+    case EFlowRequest::Enter:
+    {
+        if (!IsAnyRequestWaiting())
+            return EnterField(_pInfo, nullptr);
+        std::shared_ptr<SPreparedField> pPrepared = PrepareField(_pInfo);
+        return pPrepared != nullptr && ChangeOrWait(MakeRequest(_eKind, _pInfo, std::move(pPrepared)));
+    }
     case EFlowRequest::End:
     case EFlowRequest::Restart:
     case EFlowRequest::Pause:
@@ -896,12 +865,46 @@ bool CTD::HoldLevelStart(const Base::CActor& _Level)
     return true;
 }
 
+CTD::SFlowRequest CTD::MakeRequest(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo,
+                                   std::shared_ptr<SPreparedField> _pPrepared)
+{
+    SFlowRequest Asked;
+    Asked.m_eKind = _eKind;
+    Asked.m_InfoId = _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId();
+    Asked.m_pPrepared = std::move(_pPrepared);
+    Asked.m_uSerial = ++m_uFlowSerial;
+    return Asked;
+}
+
+std::shared_ptr<CTD::SPreparedField> CTD::PrepareField(CTDLevelInfo* _pLevelInfo)
+{
+    // Its script's initializers run as it is built: what they ask comes
+    // after the read, as during an entry.
+    const CFlowScope Reading(m_AskedMeanwhile);
+    // What the field entered last holds until its level has asked for it
+    // is not this field's.
+    std::vector<Engine::CResourceHandle> Held = std::move(m_FieldFiles);
+    m_FieldFiles.clear();
+    Engine::CProgram* pHeldProgram = std::exchange(m_pFieldProgram, nullptr);
+    std::shared_ptr<SPreparedField> pPrepared;
+    if (Engine::CTypedResourceHandle<CLevelData> Data = LoadLevelFile(*_pLevelInfo); Data.IsValidHandle())
+    {
+        pPrepared = std::make_shared<SPreparedField>();
+        pPrepared->m_Data = Data;
+        pPrepared->m_Files = std::move(m_FieldFiles);
+        pPrepared->m_pProgram = std::exchange(m_pFieldProgram, nullptr);
+    }
+    ReleaseFieldProgram();
+    m_FieldFiles = std::move(Held);
+    m_pFieldProgram = pHeldProgram;
+    return pPrepared;
+}
+
 void CTD::PushBound(EFlowRequest _eKind)
 {
     if (m_pCurrentLevel == nullptr)
         return;
-    SFlowRequest Asked;
-    Asked.m_eKind = _eKind;
+    SFlowRequest Asked = MakeRequest(_eKind, nullptr);
     Asked.m_bBound = true;
     Asked.m_LevelId = static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId();
     m_FlowRequests.push_back(std::move(Asked));
@@ -917,13 +920,10 @@ bool CTD::IsAsked(EFlowRequest _eKind) const
            });
 }
 
-void CTD::Unbind(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo, std::shared_ptr<SPreparedField> _pPrepared)
+bool CTD::IsAnyRequestWaiting() const
 {
-    SFlowRequest Asked;
-    Asked.m_eKind = _eKind;
-    Asked.m_InfoId = _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId();
-    Asked.m_pPrepared = std::move(_pPrepared);
-    m_FlowRequests.push_back(std::move(Asked));
+    return std::any_of(m_FlowRequests.begin(), m_FlowRequests.end(),
+                       [](const SFlowRequest& _Asked) { return _Asked.m_eKind != EFlowRequest::Start; });
 }
 
 bool CTD::Bind(EFlowRequest _eKind)
@@ -931,6 +931,9 @@ bool CTD::Bind(EFlowRequest _eKind)
     CLevel* pLevel = m_pCurrentLevel;
     if (pLevel == nullptr)
         return true;
+    // Refused at once only when nothing waits before it: the flow it would
+    // meet is then the one of now. Otherwise it is checked when done.
+    const bool bAsNow = !IsAnyRequestWaiting();
     switch (_eKind)
     {
     case EFlowRequest::Restart:
@@ -942,12 +945,13 @@ bool CTD::Bind(EFlowRequest _eKind)
             return false;
         break;
     case EFlowRequest::Pause:
-        if (IsRestartLevelRequested() || IsEndLevelRequested() || IsPauseOrResumeRequested() ||
-            !pLevel->IsActive() || pLevel->IsEnded() || m_bPaused)
+        // A level not set up yet is switched on by its set-up, before the
+        // safe point: whether it runs is asked then.
+        if (bAsNow && (pLevel->IsEnded() || m_bPaused))
             return true;
         break;
     case EFlowRequest::Resume:
-        if (!m_bPaused || IsPauseOrResumeRequested())
+        if (bAsNow && !m_bPaused)
             return true;
         break;
     default:
@@ -957,43 +961,57 @@ bool CTD::Bind(EFlowRequest _eKind)
     return true;
 }
 
-void CTD::ApplyUnbound()
+bool CTD::ChangeOrWait(SFlowRequest _Asked)
 {
-    // A request's own level change ends inside this loop: the loop does what
-    // it asked, after what was asked before it.
-    if (m_bApplyingUnbound)
-        return;
-    m_bApplyingUnbound = true;
-    struct SClear
+    if (IsAnyRequestWaiting())
     {
-        bool& m_bFlag;
-        ~SClear() { m_bFlag = false; }
-    } const Clear{m_bApplyingUnbound};
-    for (;;)
-    {
-        const auto oAsked = std::find_if(m_FlowRequests.begin(), m_FlowRequests.end(),
-                                         [](const SFlowRequest& _Asked) { return !_Asked.m_bBound; });
-        if (oAsked == m_FlowRequests.end())
-            return;
-        const SFlowRequest Asked = std::move(*oAsked);
-        m_FlowRequests.erase(oAsked);
-        // A level info gone meanwhile names nothing to choose.
-        CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(Asked.m_InfoId).Get();
-        switch (Asked.m_eKind)
-        {
-        case EFlowRequest::Choose:
-            if (pLevelInfo != nullptr)
-                AskFlow(EFlowRequest::Choose, pLevelInfo);
-            break;
-        case EFlowRequest::Enter:
-            if (pLevelInfo != nullptr && !m_bReleased)
-                EnterField(pLevelInfo, Asked.m_pPrepared);
-            break;
-        default:
-            AskFlow(Asked.m_eKind);
-            break;
-        }
+        m_FlowRequests.push_back(std::move(_Asked));
+        return true;
     }
+    Apply(_Asked);
+    return true;
+}
+
+void CTD::AskAgain(SFlowRequest& _Asked)
+{
+    // A level info gone meanwhile names nothing to choose.
+    CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(_Asked.m_InfoId).Get();
+    switch (_Asked.m_eKind)
+    {
+    case EFlowRequest::Choose:
+        if (pLevelInfo != nullptr)
+            AskFlow(EFlowRequest::Choose, pLevelInfo);
+        break;
+    case EFlowRequest::Enter:
+        if (pLevelInfo == nullptr || m_bReleased)
+            break;
+        // Read when it was asked: entered with what was read then.
+        if (_Asked.m_pPrepared != nullptr)
+        {
+            _Asked.m_uSerial = ++m_uFlowSerial;
+            ChangeOrWait(std::move(_Asked));
+        }
+        else
+            AskFlow(EFlowRequest::Enter, pLevelInfo);
+        break;
+    default:
+        AskFlow(_Asked.m_eKind);
+        break;
+    }
+}
+
+void CTD::MoveAskedLevelInfo(const CTDLevelInfo* _pOld, CTDLevelInfo* _pNew)
+{
+    if (_pOld == nullptr)
+        return;
+    const Base::SHandleId Old = _pOld->GetHandleId();
+    const Base::SHandleId New = _pNew != nullptr ? _pNew->GetHandleId() : Base::SHandleId();
+    auto Move = [&](SFlowRequest& _Asked) {
+        if (!_Asked.m_bBound && _Asked.m_InfoId == Old)
+            _Asked.m_InfoId = New;
+    };
+    std::for_each(m_FlowRequests.begin(), m_FlowRequests.end(), Move);
+    m_AskedMeanwhile.ForEachAsked(Move);
 }
 
 void CTD::DropRequestsOfLevelsGone()
@@ -1019,19 +1037,67 @@ bool CTD::TakeBound(EFlowRequest _eKind)
     return true;
 }
 
-void CTD::ApplyBound()
+void CTD::ApplyWaiting()
 {
     DropRequestsOfLevelsGone();
-    if (m_pCurrentLevel == nullptr)
+    // The safe point is an operation of the flow: what its handlers ask
+    // (a resume at the pause, a field chosen at a level's end) is asked
+    // again after it, as just after it, and waits for the next frame when
+    // it is of the kinds that do.
+    const CFlowScope Applying(m_AskedMeanwhile);
+    const uint64_t uAskedBefore = m_uFlowSerial;
+    for (;;)
+    {
+        // A start held under the pause waits for the resume.
+        const auto oAsked = std::find_if(m_FlowRequests.begin(), m_FlowRequests.end(), [&](const SFlowRequest& _Asked) {
+            return _Asked.m_eKind != EFlowRequest::Start && _Asked.m_uSerial <= uAskedBefore;
+        });
+        if (oAsked == m_FlowRequests.end())
+            return;
+        const SFlowRequest Asked = std::move(*oAsked);
+        m_FlowRequests.erase(oAsked);
+        Apply(Asked);
+    }
+}
+
+void CTD::Apply(const SFlowRequest& _Asked)
+{
+    if (m_bReleased)
         return;
-    if (IsEndLevelRequested())
+    // A request of a level gone since went with it.
+    if (_Asked.m_bBound && (m_pCurrentLevel == nullptr ||
+                            static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId() != _Asked.m_LevelId))
+        return;
+    CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(_Asked.m_InfoId).Get();
+    switch (_Asked.m_eKind)
+    {
+    case EFlowRequest::Choose:
+        if (pLevelInfo != nullptr)
+            ChooseLevel(pLevelInfo);
+        break;
+    case EFlowRequest::Enter:
+        if (pLevelInfo != nullptr)
+            EnterField(pLevelInfo, _Asked.m_pPrepared);
+        break;
+    case EFlowRequest::Leave:
+        LeaveLevel();
+        break;
+    case EFlowRequest::End:
         DoEndLevel();
-    else if (IsRestartLevelRequested())
+        break;
+    case EFlowRequest::Restart:
         DoRestartLevel();
-    else if (TakeBound(EFlowRequest::Resume))
+        break;
+    case EFlowRequest::Pause:
+        if (m_pCurrentLevel->IsActive() && !m_pCurrentLevel->IsEnded())
+            DoPause();
+        break;
+    case EFlowRequest::Resume:
         DoResume();
-    else if (TakeBound(EFlowRequest::Pause))
-        DoPause();
+        break;
+    case EFlowRequest::Start:
+        break;
+    }
 }
 
 bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
@@ -1041,7 +1107,7 @@ bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
 
 bool CTD::EnterField(CTDLevelInfo* _pLevelInfo, const std::shared_ptr<SPreparedField>& _pPrepared)
 {
-    const CLevelChangeScope Change(*this);
+    const CFlowScope Change(m_AskedMeanwhile);
     // A field that cannot be played is not entered: entered, it would stay
     // empty for good. Nothing changes, the player stays where they were (the
     // scripts tell them, finding no new level in play), and the log says why.
@@ -1080,7 +1146,7 @@ void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 
 bool CTD::ChooseLevel(CTDLevelInfo* _pLevelInfo)
 {
-    const CLevelChangeScope Change(*this);
+    const CFlowScope Change(m_AskedMeanwhile);
     if (IsRestartOf(_pLevelInfo))
     {
         m_bWasLoading = true;
@@ -1128,13 +1194,13 @@ void CTD::LeaveLevel()
 {
     if (IsTearingDownLevel())
     {
-        Unbind(EFlowRequest::Leave, nullptr);
+        m_AskedMeanwhile.Ask(MakeRequest(EFlowRequest::Leave, nullptr));
         return;
     }
     CLevel* pLevel = m_pCurrentLevel;
     if (pLevel == nullptr)
         return;
-    const CLevelChangeScope Change(*this);
+    const CFlowScope Change(m_AskedMeanwhile);
     const CTeardownScope Teardown(*this);
     pLevel->UnregisterFromEventEnded(m_pProgressionRecorder.get());
     // A level whose own update, event or set-up runs (a handler choosing
@@ -1171,7 +1237,7 @@ void CTD::DestroyRetiredLevels()
 {
     if (m_RetiredLevels.empty())
         return;
-    const CLevelChangeScope Change(*this);
+    const CFlowScope Change(m_AskedMeanwhile);
     const CTeardownScope Teardown(*this);
     std::vector<Base::CHandle<Base::CActor>> Retired;
     Retired.swap(m_RetiredLevels);
@@ -1216,6 +1282,10 @@ void CTD::DoPause()
 {
     if (m_pCurrentLevel == nullptr || m_bPaused)
         return;
+    // Paused before anyone is told: a handler of the tool's drop that starts
+    // the level has its start held for the resume, and one that asks to
+    // resume is heard as it would be a moment later.
+    m_bPaused = true;
     if (m_pPlayer != nullptr)
         m_pPlayer->DeactivateHand();
     // The level updates its field and Barney, so they stand still with it;
@@ -1227,9 +1297,6 @@ void CTD::DoPause()
         pMap->Deactivate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Deactivate();
-    // Paused before it is told: a handler that asks to resume is heard as
-    // it would be a moment later.
-    m_bPaused = true;
     m_GamePaused.Call();
 }
 
@@ -1258,9 +1325,9 @@ void CTD::DoResume()
 
 void CTD::DoEndLevel()
 {
-    const CLevelChangeScope Change(*this);
+    const CFlowScope Change(m_AskedMeanwhile);
     CLevel* pLevel = m_pCurrentLevel;
-    Base::Assert(pLevel != nullptr && IsEndLevelRequested(), "GetCurrentLevel() && m_bEndLevelRequested", "", 0);
+    Base::Assert(pLevel != nullptr, "GetCurrentLevel() && m_bEndLevelRequested", "", 0);
     if (pLevel == nullptr)
         return;
     m_pEndingLevel = pLevel;
@@ -1282,10 +1349,9 @@ void CTD::DoEndLevel()
 
 void CTD::DoRestartLevel()
 {
-    const CLevelChangeScope Change(*this);
+    const CFlowScope Change(m_AskedMeanwhile);
     CLevel* pLevel = m_pCurrentLevel;
-    Base::Assert(pLevel != nullptr && IsRestartLevelRequested(), "GetCurrentLevel() && m_bRestartLevelRequested", "",
-                 0);
+    Base::Assert(pLevel != nullptr, "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);
     if (pLevel == nullptr)
         return;
     pLevel->ReportLevelRestart();
@@ -1304,9 +1370,9 @@ void CTD::DoRestartLevel()
         // A level file that fails to load by now leaves no level at all,
         // never an empty one; data given in code is given again.
         if (bFromFile && pLevelInfo != nullptr)
-            EnterLevel(pLevelInfo);
-        else
-            SetCurrentLevel(pLevelInfo);
+            EnterField(pLevelInfo, nullptr);
+        else if (pLevelInfo != nullptr)
+            ChooseLevel(pLevelInfo);
     }
     DestroyRetiredLevels();
 }

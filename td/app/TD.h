@@ -11,13 +11,14 @@
 // whoever ran last, a pause kept after its level went, a level made while
 // the game quit); each such place was mended and the next turned up beside
 // it. So every change of the level in play or of where its flow stands is
-// a request here: asked while a level change is under way, it waits in the
-// queue and is done once the change is over, in the order asked, as if asked
-// just after; the end, restart, pause, resume and a start held back wait for
-// the frame's safe point. A request is bound to the level in play when it is
-// asked, and goes with that level: checked against the flow as it stands
-// when done, never carried over to the next level. Nothing asked once the
-// game quits is done.
+// a request here, done in the order asked: asked while an operation of the
+// flow is under way (a level change, a teardown, the frame's safe point), it
+// is asked again once that is over, as if asked just after; the end,
+// restart, pause and resume wait for the frame's safe point, and a level
+// change asked after them waits its turn there. A request is bound to the
+// level in play when it is asked, and goes with that level: checked against
+// the flow as it stands when done, never carried over to the next level.
+// Nothing asked once the game quits is done.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "base/Actor.h"
+#include "base/ActsAfter.h"
 #include "base/Event.h"
 #include "base/FileName.h"
 #include "base/Handle.h"
@@ -157,6 +159,10 @@ public:
     // file, whose data is then given in code.
     bool EnterLevel(CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
+    // A story line or category loaded again replaces its level infos: a
+    // field chosen and not yet entered is the step's new info (null: the
+    // step has gone, and nothing is entered).
+    void MoveAskedLevelInfo(const CTDLevelInfo* _pOld, CTDLevelInfo* _pNew);
     // The one way into the level's flow: every call below, and the level's
     // own start, comes here. _pInfo names the field of Choose and Enter;
     // _pLevel the level the request concerns (null: the one in play), which
@@ -238,15 +244,16 @@ private:
     // teardown, kept for the entry: read again, its script's initializers
     // would run twice.
     struct SPreparedField;
-    // One request of the queue. A level's teardown is a transition: what
-    // the handlers it raises ask (a tool's drop, a cow's end, Barney's
-    // scripted exit) waits unbound, and is done in the order asked once the
-    // outermost level change is over, as it would be just after it.
+    // One request of the queue. An operation of the flow (a level change,
+    // a teardown, the frame's safe point) is a transition: what the handlers
+    // it raises ask (a tool's drop, a cow's end, Barney's scripted exit, a
+    // field chosen at a level's end) is asked again once the outermost one
+    // is over, in the order asked, as it would be just after it.
     struct SFlowRequest
     {
         EFlowRequest m_eKind = EFlowRequest::Leave;
-        // Bound to the level in play when asked outside a teardown (the
-        // end, restart, pause, resume and start wait for the frame).
+        // Bound to the level in play when asked (the end, restart, pause,
+        // resume and a start held back).
         bool m_bBound = false;
         // The level's generational id, once bound: a level gone since has
         // nothing left to ask of.
@@ -255,29 +262,41 @@ private:
         // meanwhile (and this header need not see the info's class).
         Base::SHandleId m_InfoId;
         std::shared_ptr<SPreparedField> m_pPrepared;
+        // In the order asked: the safe point does what was asked before it.
+        uint64_t m_uSerial = 0;
     };
-    class CLevelChangeScope;
+    using CFlowScope = Base::CActsAfter<SFlowRequest>::CScope;
     class CTeardownScope;
     class CScriptBuildScope;
     bool IsTearingDownLevel() const { return m_uTeardownDepth != 0; }
     // Whether a request of that kind, bound to the level in play, waits.
     bool IsAsked(EFlowRequest _eKind) const;
-    void Unbind(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo, std::shared_ptr<SPreparedField> _pPrepared = {});
+    // Whether a request that is not a held start waits for the safe point:
+    // a level change asked after it waits its turn.
+    bool IsAnyRequestWaiting() const;
+    SFlowRequest MakeRequest(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo,
+                             std::shared_ptr<SPreparedField> _pPrepared = {});
+    // The field of an entry that waits, read now: told at once whether it
+    // can be entered, entered later with what was read. Null when it cannot.
+    std::shared_ptr<SPreparedField> PrepareField(CTDLevelInfo* _pLevelInfo);
     // Bound to the level in play, after the checks of its kind.
     bool Bind(EFlowRequest _eKind);
     void PushBound(EFlowRequest _eKind);
     // A start of the level in play asked under the pause waits for the
     // resume (true).
     bool HoldLevelStart(const Base::CActor& _Level);
-    // What waited for the outermost level change, done in the order asked.
-    void ApplyUnbound();
+    // A level change asked: done now, or after the requests waiting before it.
+    bool ChangeOrWait(SFlowRequest _Asked);
+    // A request asked during an operation of the flow, asked again after it.
+    void AskAgain(SFlowRequest& _Asked);
     // The bound requests of levels no longer in play go with them.
     void DropRequestsOfLevelsGone();
     // Takes out the first bound request of that kind for the level in play.
     bool TakeBound(EFlowRequest _eKind);
-    // The frame's safe point: at most one of the end, restart, pause or
-    // resume, in that order.
-    void ApplyBound();
+    // The frame's safe point: every request asked before it, in the order
+    // asked, each on the flow as it stands then.
+    void ApplyWaiting();
+    void Apply(const SFlowRequest& _Asked);
     bool ChooseLevel(CTDLevelInfo* _pLevelInfo);
     bool EnterField(CTDLevelInfo* _pLevelInfo, const std::shared_ptr<SPreparedField>& _pPrepared);
     void LeaveLevel();
@@ -312,10 +331,12 @@ private:
     LevelChangedEvent m_LevelChanged;
     // A child of the root actor that was current when it was made.
     CLevel* m_pCurrentLevel = nullptr;
-    // The one queue of the level's flow, in the order asked.
+    // The one queue of the level's flow, in the order asked: what waits for
+    // the frame's safe point, and what was asked while an operation of the
+    // flow was under way, asked again once it is over.
     std::vector<SFlowRequest> m_FlowRequests;
-    uint32_t m_uLevelChangeDepth = 0;
-    bool m_bApplyingUnbound = false;
+    Base::CActsAfter<SFlowRequest> m_AskedMeanwhile{[this](SFlowRequest& _Asked) { AskAgain(_Asked); }};
+    uint64_t m_uFlowSerial = 0;
     // Levels let go while their own update or event ran: no longer current,
     // torn down at the frame's next safe point. The declared class is the
     // family's root so that this header need not see the level's.

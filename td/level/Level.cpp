@@ -259,12 +259,15 @@ void CLevel::OnDataLoaded()
     const CBusyScope Busy(*this);
     m_bRunning = true;
     Activate();
-    if (!m_LevelData.IsValidHandle())
-        return;
-    if (m_LevelData->IsLoaded())
-        OnLevelDataLoaded();
-    else
-        m_LevelData->RegisterToEventLoaded(&m_DataSubscriber);
+    if (m_LevelData.IsValidHandle())
+    {
+        if (m_LevelData->IsLoaded())
+            OnLevelDataLoaded();
+        else
+            m_LevelData->RegisterToEventLoaded(&m_DataSubscriber);
+    }
+    if (std::exchange(m_bStartAsked, false))
+        Start();
 }
 
 void CLevel::OnLevelDataLoaded()
@@ -703,6 +706,13 @@ void CLevel::Start()
     // An ended level plays no more: its end screen is up, or it goes.
     if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
         return;
+    // Not running yet (its start pending for the next frame), it starts
+    // once it runs, as if started just after.
+    if (!m_bRunning)
+    {
+        m_bStartAsked = true;
+        return;
+    }
     // Paused, it starts at the resume, as if started just after it.
     if (GetGameServices().HoldLevelStart(*this))
         return;

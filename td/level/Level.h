@@ -360,6 +360,8 @@ private:
     bool m_bPreviewsOpen = false;
     bool m_bEnded = false;
     bool m_bStarted = false;
+    // Start asked before the level runs: made once it does.
+    bool m_bStartAsked = false;
     bool m_bRunning = false;
     bool m_bDiscarded = false;
     bool m_bTornDown = false;

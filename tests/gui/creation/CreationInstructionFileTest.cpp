@@ -30,6 +30,8 @@
 #include "gui/widgets/Button.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/dialogs/PopupForm.h"
+#include "gui/widgets/ScrollBar.h"
+#include "gui/widgets/ScrollableFrame.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/GuiHarness.h"
 #include "tests/support/TestSupport.h"
@@ -456,11 +458,20 @@ TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUn
 	{
 		Child Image Text
 	}
+	Type WrongArea ScrollBar
+	{
+		Child Text ScrollArea
+		Child Text IncreaseScroll
+	}
+	Type WrongBar ScrollableFrame
+	{
+		Child Text VScroll
+	}
 }
 )",
                             "Data/GUI/Wrong.ahszrcci");
     ASSERT_NE(Set.Get(), nullptr);
-    for (const char* szType : {"WrongImage", "WrongOk", "WrongText"})
+    for (const char* szType : {"WrongImage", "WrongOk", "WrongText", "WrongArea", "WrongBar"})
     {
         SCOPED_TRACE(szType);
         Reports.Clear();
@@ -469,7 +480,14 @@ TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUn
                                                                                         Base::CCRCString("w")));
         ASSERT_NE(pWindow, nullptr);
         EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
-        EXPECT_EQ(pWindow->GetChildCount(), 1u);
+        EXPECT_GE(pWindow->GetChildCount(), 1u);
+        if (auto* pBar = Base::DynamicCast<GUI::CScrollBar>(pWindow))
+        {
+            EXPECT_EQ(pBar->GetScrollArea(), nullptr);
+            EXPECT_EQ(pBar->GetIncreaseButton(), nullptr);
+        }
+        if (auto* pFrame = Base::DynamicCast<GUI::CScrollableFrame>(pWindow))
+            EXPECT_EQ(pFrame->GetVScroll(), nullptr);
         if (auto* pButton = Base::DynamicCast<GUI::CButton>(pWindow))
             EXPECT_EQ(pButton->GetImageComponent(), nullptr);
         if (auto* pBox = Base::DynamicCast<GUI::CMessageBox>(pWindow))
@@ -478,4 +496,35 @@ TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUn
             EXPECT_EQ(pPopup->GetTextWindow(), nullptr);
         GUI::CComponentFactory::DestroyComponent(pWindow);
     }
+}
+
+// A property line for another class of window than the one its block builds
+// (a text's or a scroll bar's property under a button), or a component text
+// for a component that has no text part, is reported and skipped: the type
+// still builds and its other lines apply.
+TEST(CreationInstructionFile, PropertyLinesForAnotherClassOfWindowAreReportedAndSkipped)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CFatalThrows Fatal;
+    SetHandle Set = LoadSet(R"(ROOT
+{
+	Type WrongProps Button
+	{
+		TextText x
+		ScrollBarScrollStep 5
+		ComponentText y
+		WindowAbsoluteWidth 40
+	}
+}
+)",
+                            "Data/GUI/WrongProps.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    GUI::CWindow* pWindow = nullptr;
+    EXPECT_NO_THROW(pWindow = Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString("WrongProps"),
+                                                                                    Base::CCRCString("w")));
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_GE(Reports.GetCount(), 3u);
+    EXPECT_FLOAT_EQ(pWindow->GetAbsoluteSize().width, 40.0f);
+    GUI::CComponentFactory::DestroyComponent(pWindow);
 }

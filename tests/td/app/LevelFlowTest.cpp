@@ -84,12 +84,18 @@ TEST_F(LevelFlow, APauseGoesWithItsLevel)
                 Game().Pause();
             Game().SetCurrentLevel(bToOther ? m_Infos[1] : nullptr);
             EXPECT_FALSE(Game().IsPaused());
-            EXPECT_FALSE(Game().IsPauseOrResumeRequested());
+            // A pause only asked is done first, in the order asked, at the
+            // frame's safe point, and the level change after it there.
             ASSERT_TRUE(m_Harness.Step());
+            EXPECT_FALSE(Game().IsPauseOrResumeRequested());
             EXPECT_FALSE(Game().IsPaused());
             EXPECT_TRUE(Game().GetAnimationPlayer()->IsActive());
             if (bToOther)
             {
+                if (!bCarriedOut)
+                {
+                    ASSERT_TRUE(m_Harness.Step());
+                }
                 ASSERT_NE(Game().GetCurrentLevel(), nullptr);
                 EXPECT_TRUE(Game().GetCurrentLevel()->IsActive());
                 Game().SetCurrentLevel(nullptr);
@@ -180,6 +186,93 @@ TEST_F(LevelFlow, AFieldChosenWhileTheGameQuitsIsDropped)
     EXPECT_EQ(m_Harness.Finish(), 0);
     EXPECT_EQ(Choose.m_uCalls, 1u);
     EXPECT_NE(pInPlay, m_Infos[1]);
+}
+
+// Requests asked one after another between frames are done in the order
+// asked, each on the flow as it stands then: a request of a level that has
+// gone since is dropped with it, and a field chosen after a request waits
+// its turn rather than overtaking it.
+TEST_F(LevelFlow, RequestsAreDoneInTheOrderAsked)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::function<void()> m_Ask;
+        // The step of the level in play after the frames, or -1 for none.
+        int m_iLeft;
+        // Whether it is still the level that was in play.
+        bool m_bSame;
+        unsigned m_uPausedCalls;
+    };
+    const SCase kCases[] = {
+        {"end, then its own field chosen",
+         [&] {
+             Game().EndCurrentLevel();
+             Game().SetCurrentLevel(m_Infos[0]);
+         },
+         0, false, 0},
+        {"pause, then another field chosen",
+         [&] {
+             Game().Pause();
+             Game().SetCurrentLevel(m_Infos[1]);
+         },
+         1, false, 1},
+        {"restart, then an end of the level restarted",
+         [&] {
+             Game().EndCurrentLevelForRestart();
+             Game().EndCurrentLevel();
+         },
+         0, false, 0},
+        {"pause, then resume", [&] {
+             Game().Pause();
+             Game().Resume();
+         },
+         0, true, 1},
+    };
+    for (const SCase& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        if (Game().GetCurrentLevel() == nullptr || Game().GetCurrentLevel()->GetLevelInfo() != m_Infos[0])
+            Enter(m_Infos[0]);
+        const Base::CHandle<TD::CLevel> Before(Game().GetCurrentLevel());
+        TCall<void()> Paused([] {});
+        Game().RegisterToEventGamePaused(&Paused);
+        TestSupport::CAssertionRecorder Reports;
+        Case.m_Ask();
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_TRUE(m_Harness.Step());
+        Game().UnregisterFromEventGamePaused(&Paused);
+        EXPECT_EQ(Paused.m_uCalls, Case.m_uPausedCalls);
+        EXPECT_FALSE(Game().IsPaused());
+        EXPECT_EQ(Before.IsAlive() && Before.Get() == Game().GetCurrentLevel(), Case.m_bSame);
+        if (Case.m_iLeft < 0)
+            EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
+        else
+        {
+            ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+            EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), m_Infos[static_cast<size_t>(Case.m_iLeft)]);
+            EXPECT_TRUE(Game().GetCurrentLevel()->IsRunning());
+        }
+        EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+    }
+}
+
+// A level started before it runs (chosen, its start still pending for the
+// next frame) starts once it does, as if started just after: nothing is
+// reported.
+TEST_F(LevelFlow, AStartBeforeTheLevelRunsTakesEffectOnceItRuns)
+{
+    Game().SetCurrentLevel(m_Infos[1]);
+    TD::CLevel* pLevel = Game().GetCurrentLevel();
+    ASSERT_NE(pLevel, nullptr);
+    ASSERT_FALSE(pLevel->IsRunning());
+    TestSupport::CAssertionRecorder Reports;
+    pLevel->Start();
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_EQ(Game().GetCurrentLevel(), pLevel);
+    EXPECT_TRUE(pLevel->IsRunning());
+    EXPECT_TRUE(pLevel->IsStarted());
+    EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
 // A child of the level that lets the level go in its update.

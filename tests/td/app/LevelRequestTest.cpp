@@ -1,8 +1,8 @@
 // The level requests that scripts and the window make are carried out by the
-// next frame, at most one a frame: end beats restart beats pause and resume;
-// an end or a restart also drops a pending pause; a restart asked together
-// with an end finds no level and is dropped; losing the focus pauses at the
-// next frame and getting it back does not resume. Requests and level choices
+// next frame, in the order asked, each on the level it was asked of: one
+// asked of a level ended or begun again before it is dropped with that
+// level; losing the focus pauses at the next frame and getting it back does
+// not resume. Requests and level choices
 // made inside the game's own events give what they give just after them.
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ protected:
     CVoidCounter m_Resumed;
 };
 
-TEST_P(LevelRequests, OneRequestAFrameInTheGamesOrder)
+TEST_P(LevelRequests, RequestsOfAFrameInTheOrderAsked)
 {
     const SRequestCase& Case = GetParam();
     if (Case.m_bStartPaused)
@@ -162,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         SRequestCase{"End", false, [](TD::CTD& _Game) { _Game.EndCurrentLevel(); }, Outcome::Ended, false, false},
         SRequestCase{"Restart", false, [](TD::CTD& _Game) { _Game.EndCurrentLevelForRestart(); },
                      Outcome::Restarted, false, false},
-        SRequestCase{"EndBeatsRestartAndPause", false,
+        SRequestCase{"AnEndOfALevelBegunAgainGoesWithIt", false,
                      [](TD::CTD& _Game) {
                          _Game.Pause();
                          _Game.EndCurrentLevelForRestart();
                          _Game.EndCurrentLevel();
                      },
-                     Outcome::Ended, false, false},
+                     Outcome::Restarted, false, false},
         SRequestCase{"RestartAfterEndIsDropped", false,
                      [](TD::CTD& _Game) {
                          _Game.EndCurrentLevel();

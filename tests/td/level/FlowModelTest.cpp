@@ -179,7 +179,7 @@ SSequence DrawSequence(uint32_t _uSeed)
 }
 
 // A request a handler made: in which round, after which of its calls (0 the
-// request asked, 1 the fade, 2 the tool, 3 on the frames), what, and the
+// request asked, 1 the fade, 2 the tool, 3 + n in its frame n), what, and the
 // level its maker saw in play (by the order levels came, -1 for none).
 struct SMade
 {
@@ -297,6 +297,9 @@ public:
         ASSERT_NE(m_G.StartLevel(m_G.m_Data), nullptr);
         ASSERT_NE(m_G.Level()->GetMap(), nullptr);
         m_Rest = m_G.Level()->GetMap()->GetPosition();
+        // The hand as a level in its opening has it, whatever the play before
+        // left: both plays begin alike.
+        Game().GetPlayer()->DeactivateHand();
         if (m_Sequence.m_bStarted)
             m_G.Level()->Start();
         TD::CTYXPlayer* pPlayer = Game().GetPlayer();
@@ -334,21 +337,36 @@ public:
             if (Round.m_bToggleTool)
                 Game().GetPlayer()->GetPlayerHand()->ToggleCowBell();
             Replay();
-            m_uCall = 3;
+            // What a handler asked during a frame is made just after that
+            // frame.
             for (unsigned u = 0; u < Round.m_uFrames; ++u)
             {
+                m_uCall = 3 + u;
                 SubscribeForms();
                 ASSERT_TRUE(m_G.m_Harness.Step());
                 CheckRules();
+                Replay();
             }
-            Replay();
+            // A request a handler made in the round's last frame is done at
+            // that frame's safe point, and made just after it at the next
+            // one's: both plays give it that frame before the next round
+            // asks anything of the level.
+            if (MadeIn(m_uRound, 3 + Round.m_uFrames - 1))
+            {
+                ASSERT_TRUE(m_G.m_Harness.Step());
+                CheckRules();
+            }
         }
         m_bActing = false;
+        // Compared once each play has had a frame for what was asked last:
+        // a request that waits for the frame's safe point, asked by a
+        // handler inside a frame, is done at that frame's, and made just
+        // after the frame, at the next one's.
         for (int i = 0; i < 3; ++i)
         {
-            m_Outcome.push_back(Flow());
             ASSERT_TRUE(m_G.m_Harness.Step());
             CheckRules();
+            m_Outcome.push_back(Flow());
         }
     }
 
@@ -456,6 +474,13 @@ private:
         TD::CLevel* pSeen = Game().GetCurrentLevel();
         m_Made.push_back({m_uRound, m_uCall, eRequest, IndexOf(pSeen)});
         Ask(eRequest, pSeen);
+    }
+
+    bool MadeIn(size_t _uRound, unsigned _uCall) const
+    {
+        const std::vector<SMade>& Made = m_pReplay != nullptr ? *m_pReplay : m_Made;
+        return std::any_of(Made.begin(), Made.end(), [&](const SMade& _Made)
+                           { return _Made.m_uRound == _uRound && _Made.m_uCall == _uCall; });
     }
 
     // The requests the acting play's handlers made at this call.
@@ -625,12 +650,9 @@ std::string PlaySequence(CFlowGame& _Game, uint32_t _uSeed)
 constexpr uint32_t kCiSeeds = 40;
 // Seeds of the sample that still break a rule (run by hand with
 // --flow-first 1 --flow-count 40 to see them): each is played and its
-// outcome printed, but not held against the sample. Seed 24: a restart asked
-// by a handler of the previews' stop, in a sequence where a handler of their
-// start chose the other level, leaves other levels in play than the same
-// requests made just after (not yet looked into). Empty this list to hold
-// the whole sample.
-const std::set<uint32_t> kWaitingForTheFlowQueue = {24};
+// outcome printed, but not held against the sample. Empty: the whole sample
+// is held.
+const std::set<uint32_t> kWaitingForTheFlowQueue = {};
 
 TEST(FlowModel, RequestsFromHandlersGiveWhatTheSameRequestsJustAfterGive)
 {

@@ -143,10 +143,10 @@ TEST_F(GameScript, ALevelInfoOfAStoryLineLoadedAgainIsToldNotReached)
     EXPECT_TRUE(m_Harness.Step());
 }
 
-// A level script's end handler that chooses the next level at once: the
-// ending level finishes its report before it goes, the chosen level is the
-// one left, and the handler that never unsubscribed goes quietly with the
-// level it listened to.
+// A level script's end handler that chooses the next level: the ending
+// level finishes its report, and is in play until it is over, before it
+// goes; the chosen level is the one left, and the handler that never
+// unsubscribed goes quietly with the level it listened to.
 TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
 {
     // Fields with their files: the scripts enter no other.
@@ -173,7 +173,7 @@ TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
     TestSupport::CAssertionRecorder Reports;
     Game().EndCurrentLevel();
     ASSERT_TRUE(m_Harness.Step());
-    EXPECT_EQ(Records(), (Strings{"ended", "Crossroads.ahslevel"}));
+    EXPECT_EQ(Records(), (Strings{"ended", "Homestead.ahslevel"}));
     EXPECT_FALSE(Ending.IsAlive());
     ASSERT_NE(Game().GetCurrentLevel(), nullptr);
     EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), Infos[1]);
@@ -185,9 +185,10 @@ TEST_F(GameScript, ALevelChosenInTheEndHandlerIsTheOneLeft)
 
 // An end handler that chooses the next level and then loads the story line
 // again (a file already loaded builds its new infos at once): the ending
-// level, let go but still reporting its end, no longer names an info of the
-// old story line, and a later handler reading it is never given freed
-// memory. The level chosen moves to its step's new info.
+// level, still reporting its end, names its step's new info, never one of
+// the old story line, and a later handler reading it is never given freed
+// memory. The level chosen, entered once the end is over, moves to its
+// step's new info.
 TEST_F(GameScript, TheEndingLevelsInfoOfAStoryLineLoadedAgainInItsEndHandlerIsNotReached)
 {
     const char* const szStory = "Data/Levels/StoryLine.ahsprogression";
@@ -230,7 +231,7 @@ TEST_F(GameScript, TheEndingLevelsInfoOfAStoryLineLoadedAgainInItsEndHandlerIsNo
     TestSupport::CAssertionRecorder Reports;
     Game().EndCurrentLevel();
     ASSERT_TRUE(m_Harness.Step());
-    EXPECT_EQ(Records(), (Strings{"none", "none"}));
+    EXPECT_EQ(Records(), (Strings{"Homestead.ahslevel", "Homestead.ahslevel"}));
     ASSERT_NE(Game().GetCurrentLevel(), nullptr);
     EXPECT_EQ(Game().GetCurrentLevel()->GetLevelInfo(), Game().GetStoryLine()->GetLevelInfo(1));
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
