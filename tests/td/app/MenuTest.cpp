@@ -984,6 +984,22 @@ TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
     EXPECT_EQ(Screen("Levels"), nullptr);
 }
 
+// A field that goes without the HUD hearing its end (a level script
+// choosing no field, which raises none; or a field entered and ended in
+// one frame, before the loads of its change were over): the player is back
+// at the main menu, not left on the bars of a field that has gone.
+TEST_F(MenuTest, AFieldGoneWithoutTheHudHearingItsEndLeavesForTheMainMenu)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.Game().SetCurrentLevel(nullptr);
+    EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 600));
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Form("Hud", "Hud"), nullptr);
+    EXPECT_EQ(Form("Hud", "Deck"), nullptr);
+}
+
 // A level script changes the field under the pause; as the HUD is taken
 // down for the new level, its pause dialog goes and the focus comes back to
 // the deck below it, where a handler (a level script may hold one) chooses
