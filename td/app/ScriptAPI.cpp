@@ -705,14 +705,7 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
     RegisterActorMethods<CLevel>(Level);
     Level.Function("void PopState()", [](CLevel* _p) { _p->PopState(); })
         .Function("CMap@ GetMap()", [](CLevel* _p) { return _p->GetMap(); })
-        // A Barney that has left (a handler of his arrival sent him away) is
-        // none: the script is never handed an actor that is going.
-        .Function("CBarney@ GetBarney()const",
-                  [](CLevel* _p) -> CBarney*
-                  {
-                      CBarney* pBarney = _p->GetBarney();
-                      return pBarney != nullptr && !pBarney->IsPendingDestruction() ? pBarney : nullptr;
-                  })
+        .Function("CBarney@ GetBarney()const", [](CLevel* _p) { return _p->GetBarney(); })
         .Function("CBarn@ GetBarn()", [](CLevel* _p) { return _p->GetBarn(); })
         .Function("CShip@ GetShip()", [](CLevel* _p) { return _p->GetShip(); })
         .Function("const CLevelInfo@ GetLevelInfo() const",
