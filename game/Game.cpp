@@ -86,8 +86,13 @@ void CGame::Update(float _fDeltaTime)
         return;
     if (m_bWasLoading && m_pResourceManager != nullptr && !m_pResourceManager->IsLoading())
     {
+        // A handler that changes the level here begins loads of its own,
+        // which end with a LoadEnded of their own, as if begun just after.
+        m_bWasLoading = false;
         OnLoadEnded();
         m_LoadEnded.Call();
+        m_bWasLoading = m_bWasLoading || IsLoading();
+        return;
     }
     m_bWasLoading = IsLoading();
 }

@@ -321,6 +321,8 @@ void CLevel::SetUp()
     if (WaitForSceneData())
         return;
     InitFromLevelData();
+    if (m_bDiscarded)
+        return;
     LaunchScript();
 }
 
@@ -399,6 +401,10 @@ void CLevel::InitFromLevelData()
     CreateMapObjects();
     CreateBarney();
     CreateScenes();
+    // Let go by a handler of its own set-up: nothing more of it runs, and it
+    // neither tells a start nor counts as played.
+    if (m_bDiscarded)
+        return;
 
     Activate();
 

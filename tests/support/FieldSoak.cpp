@@ -1441,8 +1441,13 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
     const bool bPaused = m_Harness.StepUntil([&] { return m_Menus.Form("Hud", "Pause") != nullptr; }, 10);
     m_Harness.Input().KeyDown(Engine::KeyScanCode::Escape);
     m_Harness.Input().KeyUp(Engine::KeyScanCode::Escape);
-    const bool bResumed = m_Harness.StepUntil(
-        [&] { return m_Menus.Form("Hud", "Pause") == nullptr && !Game().IsPaused(); }, 10);
+    // A pause or resume asked is made at the frame's safe point: judged
+    // after a frame. A handler that changed the level between the two
+    // presses leaves the second to pause the new level, which the player
+    // then resumes.
+    const bool bResumed =
+        m_Harness.Step() &&
+        m_Harness.StepUntil([&] { return m_Menus.Form("Hud", "Pause") == nullptr && !Game().IsPaused(); }, 10);
     if (!bPaused || !bResumed)
     {
         Find("way into the field", _strWay + (bPaused ? ": Escape again left the field paused"

@@ -4,6 +4,7 @@
 // a period that ends in the background is reported when the focus is back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/EventSubscriber.h"
@@ -107,31 +108,50 @@ TEST_F(LoadEnded, LeavingALevelEndsOnceToo)
     ASSERT_EQ(Game.GetCurrentLevel(), nullptr);
     EXPECT_EQ(m_Counter.m_uCalls, 2u);
 }
-// A level change made by a LoadEnded handler that asks for no file (here
-// leaving the level for none) still gets its own LoadEnded, as the same call
-// made outside the event does: a menu waiting for it would wait for ever.
-TEST_F(LoadEnded, ALevelChangeInsideTheEventGetsOneOfItsOwn)
+// A level change made by a LoadEnded handler still gets its own LoadEnded,
+// as the same call made outside the event does: a menu waiting for it would
+// wait for ever. Asked for no file (leaving the level for none), or made at
+// once (another field chosen) while nothing loads at the end of the event.
+class LoadEndedInside : public LoadEnded, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LoadEndedInside, ALevelChangeInsideTheEventGetsOneOfItsOwn)
 {
     TD::CTD& Game = m_Harness.Game();
-    class CLeaver : public Base::CEventSubscriber<void()>
+    const std::vector<TD::CTDLevelInfo*> Infos =
+        m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel", "Data/Levels/B.ahslevel"});
+    class CChanger : public Base::CEventSubscriber<void()>
     {
     public:
-        explicit CLeaver(TD::CTD& _Game) : m_Game(_Game) {}
+        explicit CChanger(TD::CTD& _Game) : m_Game(_Game) {}
         void Call() override
         {
-            if (++m_uCalls == 1)
+            if (++m_uCalls != 1)
+                return;
+            if (m_pOther != nullptr)
+                m_Game.SetCurrentLevel(m_pOther);
+            else
                 m_Game.EndCurrentLevel();
         }
         TD::CTD& m_Game;
+        TD::CTDLevelInfo* m_pOther = nullptr;
         unsigned m_uCalls = 0;
-    } Leaver(Game);
-    Game.RegisterToEventLoadEnded(&Leaver);
-    Game.SetCurrentLevel(m_Harness.SetStoryLevels({"Data/Levels/A.ahslevel"})[0]);
+    } Changer(Game);
+    if (GetParam())
+        Changer.m_pOther = Infos[1];
+    Game.RegisterToEventLoadEnded(&Changer);
+    Game.SetCurrentLevel(Infos[0]);
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(m_Harness.Step());
-    Game.UnregisterFromEventLoadEnded(&Leaver);
-    EXPECT_EQ(Game.GetCurrentLevel(), nullptr);
-    EXPECT_EQ(Leaver.m_uCalls, 2u);
+    Game.UnregisterFromEventLoadEnded(&Changer);
+    const TD::CLevel* pLevel = Game.GetCurrentLevel();
+    EXPECT_EQ(pLevel != nullptr ? pLevel->GetLevelInfo() : nullptr, Changer.m_pOther);
+    EXPECT_EQ(Changer.m_uCalls, 2u);
     EXPECT_EQ(m_Counter.m_uCalls, 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadEnded, LoadEndedInside, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& _Info)
+                         { return std::string(_Info.param ? "AnotherFieldChosen" : "LevelLeft"); });
 } // namespace

@@ -984,22 +984,42 @@ TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
     EXPECT_EQ(Screen("Levels"), nullptr);
 }
 
-// A level script changes the field; as the HUD is taken down for the new
-// level, a handler of its focus (a level script may hold one) chooses yet
-// another: the game goes on with the field chosen last and its HUD, and the
-// HUD never touches the field let go under it.
-// Waits for the field chosen there to be entered: it is not yet, and why is
-// not found.
-TEST_F(MenuTest, DISABLED_AFieldChosenAsTheHudGoesForAnotherPlaysWithItsHud)
+// A field that goes without the HUD hearing its end (a level script
+// choosing no field, which raises none; or a field entered and ended in
+// one frame, before the loads of its change were over): the player is back
+// at the main menu, not left on the bars of a field that has gone.
+TEST_F(MenuTest, AFieldGoneWithoutTheHudHearingItsEndLeavesForTheMainMenu)
 {
     ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
     ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
     ASSERT_NE(WaitForHud(), nullptr);
+    m_Harness.Game().SetCurrentLevel(nullptr);
+    EXPECT_TRUE(m_Harness.StepUntil([this] { return Screen("MainMenu") != nullptr; }, 600));
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Form("Hud", "Hud"), nullptr);
+    EXPECT_EQ(Form("Hud", "Deck"), nullptr);
+}
+
+// A level script changes the field under the pause; as the HUD is taken
+// down for the new level, its pause dialog goes and the focus comes back to
+// the deck below it, where a handler (a level script may hold one) chooses
+// yet another field: the game goes on with the field chosen last and its
+// HUD, and the HUD never touches the field let go under it. (The field left
+// has no hint up once its opening ends: the deck is just below the dialog.)
+TEST_F(MenuTest, AFieldChosenAsTheHudGoesForAnotherPlaysWithItsHud)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level2"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    ASSERT_TRUE(m_Menus.SkipOpening());
+    m_Menus.PressEscape();
+    ASSERT_TRUE(m_Harness.StepUntil([this] { return Form("Hud", "Pause") != nullptr; }, 5));
+    ASSERT_TRUE(Form("Hud", "Pause")->HasFocus());
     struct CChooser : Base::CEventSubscriber<void(GUI::CForm*)>
     {
         void Call(GUI::CForm* _pForm) override
         {
-            if (!_pForm->HasFocus() && std::exchange(m_bArmed, false))
+            if (_pForm->HasFocus() && std::exchange(m_bArmed, false))
                 m_pGame->EnterLevel(m_pOther);
         }
         TD::CTD* m_pGame = nullptr;
@@ -1007,8 +1027,8 @@ TEST_F(MenuTest, DISABLED_AFieldChosenAsTheHudGoesForAnotherPlaysWithItsHud)
         bool m_bArmed = true;
     } Chooser;
     Chooser.m_pGame = &m_Harness.Game();
-    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
-    Form("Hud", "Hud")->RegisterToEventFocusChanged(&Chooser);
+    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(0);
+    Form("Hud", "Deck")->RegisterToEventFocusChanged(&Chooser);
     ASSERT_TRUE(m_Harness.Game().EnterLevel(m_Harness.Game().GetStoryLine()->GetLevelInfo(1)));
     ASSERT_TRUE(m_Harness.StepUntil(
         [&]
@@ -1020,6 +1040,8 @@ TEST_F(MenuTest, DISABLED_AFieldChosenAsTheHudGoesForAnotherPlaysWithItsHud)
     EXPECT_FALSE(Chooser.m_bArmed);
     ASSERT_NE(WaitForHud(), nullptr);
     EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
+    EXPECT_EQ(Form("Hud", "Pause"), nullptr);
+    EXPECT_FALSE(m_Harness.Game().IsPaused());
     EXPECT_TRUE(m_Harness.Step());
 }
 

@@ -484,6 +484,52 @@ TEST_F(LevelTest, AToolWhoseGrabLeavesTheLevelIsToldItsDrop)
     EXPECT_EQ(Game().GetPlayer()->GetPlayerHand()->GetCurrentTool(), nullptr);
 }
 
+// A handler of the set-up (here of the starting cogs) that lets the level
+// go: nothing more of its set-up runs, so it never tells its start (whoever
+// counts from there, the statistics among them, would count another
+// level's field) nor counts as played.
+TEST_F(LevelTest, ALevelLetGoDuringItsSetUpNeverTellsItsStart)
+{
+    struct CStarts : Base::CEventSubscriber<void()>
+    {
+        void Call() override { ++m_uCalls; }
+        unsigned m_uCalls = 0;
+    } Starts;
+    struct CWatch : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew != nullptr)
+                _pNew->RegisterToEventLevelStarted(m_pStarts);
+        }
+        CStarts* m_pStarts = nullptr;
+    } Watch;
+    Watch.m_pStarts = &Starts;
+    struct CLeaver : Base::CEventSubscriber<void(uint32_t, uint32_t)>
+    {
+        void Call(uint32_t, uint32_t _uNew) override
+        {
+            if (_uNew != 0)
+                m_pGame->DestroyCurrentLevel();
+        }
+        TD::CTD* m_pGame = nullptr;
+    } Leaver;
+    Leaver.m_pGame = &Game();
+    Game().RegisterToEventLevelChanged(&Watch);
+    Game().GetPlayer()->RegisterToEventCogCountChanged(&Leaver);
+    SLevelSpec Spec;
+    Spec.m_uStartingCogs = 10;
+    StartLevel(Spec);
+    Steps(2);
+    Game().GetPlayer()->UnregisterFromEventCogCountChanged(&Leaver);
+    Game().UnregisterFromEventLevelChanged(&Watch);
+    EXPECT_EQ(Level(), nullptr);
+    EXPECT_EQ(Starts.m_uCalls, 0u);
+    const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetStoryLine()->GetLevelInfo(0);
+    ASSERT_NE(pInfo, nullptr);
+    EXPECT_EQ(pInfo->GetResults(false).m_uPlayedCount, 0u);
+}
+
 // A level replaced while a script still listens to it and to its field
 // (no end report came to make the script let go): the events go with them,
 // quietly, and the script's handlers are let go.
