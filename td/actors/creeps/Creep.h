@@ -116,7 +116,16 @@ public:
     // them: min(HitPoints + LifeCap, HitPoints x LifeRatio).
     float GetBaseLife() const override;
     void SetLife(float _fLife) override;
-    bool IsDead() const { return m_fLife <= 0.0f; }
+    // Once dead, dead for good: life given back to a dying creep does not
+    // bring it back into play.
+    bool IsDead() const { return m_bDied || m_fLife <= 0.0f; }
+    // The one rule every finder and every effect keeps: from the moment it
+    // dies a creep uses no skill or aura, sets nothing off, is no target and
+    // counts nowhere as alive. The map stops listing it then (its lists are
+    // how towers, traps, tools, skills and zones find creeps, and its
+    // AlienDestroyed event is how the assault and the HUD count them), while
+    // its Die still plays where it fell.
+    bool IsOutOfPlay() const { return IsDead(); }
     // Nothing a tower does stops it any more: it is dead, escaping (its
     // Escape, the boss's too) or counted at the exit with its load. Towers
     // neither aim at it nor keep it as their target.
@@ -341,6 +350,7 @@ private:
     bool m_bEscapeRequested = false;
     // Without a shield template (no game paths) the flag alone shields.
     bool m_bShielded = false;
+    bool m_bDied = false;
     bool m_bJumping = false;
     // Null where the skeleton has no such joint.
     bool m_bDamageJointsFound = false;
