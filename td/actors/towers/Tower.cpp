@@ -291,6 +291,13 @@ void CTower::Freeze()
         pFrost->SetFrozen();
     else
         m_Frost = Base::CHandle<CFrost>(CreateFrost(true));
+    // No ice could be made (no template for it): nothing would ever thaw the
+    // tower, so the cold takes no hold and it plays on.
+    if (GetFrostActor() == nullptr)
+    {
+        m_fFrost = 0.0f;
+        return;
+    }
     m_fShootTimer = 0.0f;
     m_bOverclocked = false;
     ResetFlashTime();

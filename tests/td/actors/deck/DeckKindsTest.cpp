@@ -462,6 +462,21 @@ TEST_F(DeckKindsTest, MineArmedAfterRisingHurtsOnlyTheNearestCreepOnItsTile)
     EXPECT_FLOAT_EQ(pNear->GetLife(), 85.0f);
 }
 
+// A dying alien still lying on the tile sets nothing off: the armed mine
+// goes off under the live one beside it.
+TEST_F(DeckKindsTest, AnArmedMineIsNotSpentOnADyingCreep)
+{
+    SetGameParam(DeckTest::MineActivation, 0.0f);
+    TD::CMine* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(2, 3));
+    TD::CCreep* pDying = PlaceCreep(TileCenter(2, 3) + CFloat2(-2.0f, 0.0f));
+    TD::CCreep* pLive = PlaceCreep(TileCenter(2, 3) + CFloat2(20.0f, 0.0f));
+    pDying->Damage(1000.0f);
+    ASSERT_TRUE(pDying->IsDead());
+    PastSetup();
+    ASSERT_TRUE(RunUntil([&] { return pMine->GetAnimationName() == "Explosion"; }, 2.0f));
+    EXPECT_FLOAT_EQ(pLive->GetLife(), 85.0f);
+}
+
 // A maid's vacuum pulls an armed mine to her; in the frame the mine goes it
 // no longer watches its tile, so she is not blown up by what she took in.
 TEST_F(DeckKindsTest, AVacuumedMineActsNoMoreInTheFrameItGoes)

@@ -388,3 +388,17 @@ TEST_F(TowerFrostTest, ATowerBeingDestroyedIsDestroyedWhateverLandsOnIt)
     }
 }
 } // namespace
+
+namespace
+{
+// With no ice template to be had (an empty path), cold takes no hold: the
+// tower is never frozen and goes on firing.
+TEST_F(TowerFrostTest, WithoutAnIceTemplateATowerIsNeverStoppedForGood)
+{
+    m_Harness.Game().GetGameResourcePathManager()->GetData()->SetPath(TowerTest::FrostPath, Base::CFileName(""));
+    m_pTower->Freeze();
+    Steps(100);
+    EXPECT_FALSE(m_pTower->IsFrozen());
+    EXPECT_TRUE(m_pTower->IsReadyToShoot());
+}
+} // namespace
