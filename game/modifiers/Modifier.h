@@ -31,6 +31,10 @@ public:
     // Null clears the target; an object without the class's value interface
     // is a fatal bad cast.
     virtual void SetTarget(IAlterable* _pTarget) = 0;
+    // Whether the target has the value this kind changes (a life, a
+    // speed...): handed one without it, the modifier would have nothing to
+    // act on.
+    virtual bool CanTarget(const IAlterable* _pTarget) const { return _pTarget != nullptr; }
 
     // Nothing once expired (unless permanent); otherwise counts down, applies
     // the effect for the whole step, and expires at 0 or less.
@@ -104,6 +108,10 @@ public:
             m_pTarget->SetValue(_fValue);
     }
     void SetTarget(IAlterable* _pTarget) override { m_pTarget = AlterableCast<Target>(_pTarget); }
+    bool CanTarget(const IAlterable* _pTarget) const override
+    {
+        return _pTarget != nullptr && _pTarget->IsTypeOf(Target::GetStaticType());
+    }
     Target* GetTarget() const { return m_pTarget; }
 
 private:

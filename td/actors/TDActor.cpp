@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <set>
 
 #include "engine/animation/AnimationTrack.h"
 #include "engine/animation/Joint.h"
@@ -19,6 +20,8 @@
 #include "td/actors/TDActorState.h"
 #include "td/actors/effects/TyxVfx.h"
 #include "td/actors/GameServices.h"
+#include "td/data/DataReading.h"
+#include "base/Logger.h"
 #include "td/field/Map.h"
 #include "td/field/MapLevel.h"
 
@@ -394,6 +397,20 @@ void CTDActor::AddModifier(std::unique_ptr<Game::CModifier> _pModifier)
             pModifier->Restart();
             return;
         }
+    }
+    // A modifier file of a kind the actor has no value for (a life taken
+    // from a cow) is refused, said once per file: it would act on nothing.
+    if (!_pModifier->CanTarget(this))
+    {
+        static std::set<Base::CString> s_Refused;
+        const Engine::CTypedResourceHandle<Game::CModifierData>& Data = _pModifier->GetDataHandle();
+        const Base::CString strFile = Data.IsValidHandle() ? DataFile::NameOf(*Data.Get()) : _pModifier->GetName();
+        if (s_Refused.insert(strFile).second)
+            Base::CLogger::GetInstance().Log("Modifier " + strFile +
+                                                 " is of a kind that changes a value the actor it is given to "
+                                                 "does not have: refused",
+                                             Base::LogLevel::Error);
+        return;
     }
     Game::CModifier* pAdded = _pModifier.get();
     m_Modifiers.push_back(std::move(_pModifier));

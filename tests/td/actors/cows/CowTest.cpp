@@ -8,6 +8,9 @@
 #include "base/EventSubscriber.h"
 #include "engine/animation/AnimationTrack.h"
 #include "engine/animation/Skin.h"
+#include "engine/resources/ResourceManager.h"
+#include "game/modifiers/ModifierData.h"
+#include "tests/support/TestSupport.h"
 #include "td/actors/cows/CowStates.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
@@ -36,6 +39,24 @@ protected:
         return pTrack != nullptr ? pTrack->GetTime() : -1.0f;
     }
 };
+
+// A cow has a speed and no life: a modifier taking life (the cow bell's
+// file of the wrong kind) is refused, and the game goes on.
+TEST_F(CowTest, AModifierOfAValueTheCowHasNotIsRefusedNotFatal)
+{
+    const TestSupport::CFatalThrows Throws;
+    auto Data = Engine::GetResourceManager().GetNamedResource<Game::CModifierData>(
+        Base::CFileName("Data/Modifiers/TestBellLife.ahsmodifier").GetFullFileName());
+    Data->SetModifierType("LifeDot");
+    Data->SetDuration(1.0f);
+    Data->SetModifier(1.0f);
+    Data->SetLoaded();
+    TD::CCow* pCow = SpawnCow(0, 5);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NO_THROW(pCow->AddModifier(std::make_unique<Game::CLifeDot>(Data)));
+    EXPECT_FALSE(pCow->HasModifier(Data->GetName()));
+    EXPECT_NO_THROW(Run(2));
+}
 
 TEST_F(CowTest, OnlyTheFirstIdleStartsAtARandomPointOfItsAnimation)
 {
