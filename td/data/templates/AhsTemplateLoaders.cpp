@@ -34,7 +34,11 @@ constexpr uint32_t kMostTileCount = 255;
 constexpr DataFile::SRange kTiles{0.0, 255.0};
 // Tiles a second: far past any walker or shot.
 constexpr DataFile::SRange kTilesPerSecond{0.0, 1000.0};
-constexpr DataFile::SRange kHitPoints{0.0, 10000000.0};
+// An alien that does not move, or is dead from the start, stays on the field
+// or in its counts for good: the field could never end. The slowest bundled
+// one walks 0.3 tiles a second.
+constexpr DataFile::SRange kAlienTilesPerSecond{0.05, 1000.0};
+constexpr DataFile::SRange kAlienHitPoints{0.001, 10000000.0};
 // Towers aim at the highest threat: a negative one keeps a creep out of
 // their choice until it carries a cow.
 constexpr DataFile::SRange kThreat{-1000.0, 1000.0};
@@ -333,8 +337,8 @@ using CreepValue = InPart<&Creep::GetValues, &Creep::SetValues, Member>;
 
 // "Damages" is written before "Preview".
 constexpr CFileField<Creep> kCreepFields[] = {
-    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kTilesPerSecond, true).WrittenAt(0),
-    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kHitPoints, true).WrittenAt(1),
+    Tiles<CreepValue<&Creep::CValues::m_fSpeed>>("Speed", kAlienTilesPerSecond, true).WrittenAt(0),
+    Float<CreepValue<&Creep::CValues::m_fHitPoints>>("HitPoints", kAlienHitPoints, true).WrittenAt(1),
     Float<CreepValue<&Creep::CValues::m_fThreat>>("Threat", kThreat, true).WrittenAt(2),
     Own<Creep>("Preview", ReadPreview, WritePreview).WrittenAt(4),
     Own<Creep>("Damages", ReadDamages, WriteDamages).WrittenAt(3),

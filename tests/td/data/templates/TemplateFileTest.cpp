@@ -501,6 +501,9 @@ TEST_F(TemplateFileTest, BadInputIsALoadErrorNamingFileAndKey)
         {"Data/B/HugePower.ahstowertemplate", strCommon + "ImpactPower 99999999999\n", "ImpactPower"},
         {"Data/B/NegativeSpeed.ahsalientemplate", strCommon + "Speed -1\nHitPoints 1\nThreat 1\n", "Speed"},
         {"Data/B/NegativeLife.ahsalientemplate", strCommon + "Speed 1\nHitPoints -5\nThreat 1\n", "HitPoints"},
+        // An alien that never arrives or is dead from the start: its field could never end.
+        {"Data/B/StandingStill.ahsalientemplate", strCommon + "Speed 0\nHitPoints 1\nThreat 1\n", "Speed"},
+        {"Data/B/BornDead.ahsalientemplate", strCommon + "Speed 1\nHitPoints 0\nThreat 1\n", "HitPoints"},
         {"Data/B/HugeThreat.ahsalientemplate", strCommon + "Speed 1\nHitPoints 1\nThreat 1e38\n", "Threat"},
         {"Data/B/NaNSpeed.ahscowtemplate", strCommon + "Speed nan\n", "Speed"},
         {"Data/B/HugeValue.ahsgeartemplate", strCommon + "GearValue 4294967295\n", "GearValue"},
