@@ -437,5 +437,29 @@ TEST_F(CreepKindsTest, EveryKindKilledIsOutOfPlayForEveryFinderAndEffect)
         Update();
     }
 }
+
+// An animation file may say it lasts for ages: an alien waits no longer than
+// its longest wait in its Spawn and in its Die, so it sets out, and dies out
+// of the field, in a time a field can end in.
+TEST_F(CreepKindsTest, AnAgesLongSpawnOrDieIsWaitedForNoLongerThanTheLongestWait)
+{
+    auto Template = MakeTemplate<TD::CCreepTemplate>("AgesLong.ahsalientemplate", "Grunt",
+                                                     {{"Spawn", 3e38f}, {"GoToCow", 1.0f}, {"Die", 1e6f}});
+    TD::CCreepTemplate::CValues Values;
+    Values.m_fHitPoints = KindLife;
+    Values.m_fSpeed = 1.0f;
+    Template->SetValues(Values);
+    TD::CCreep* pCreep = CreepTest::StartOnMainEntrance(Manager().CreateActor<TD::CCreep>(Template), *m_pMap);
+    ASSERT_NE(pCreep, nullptr);
+    const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+    const float fWait = TD::CCreep::LongestTimedWait + 1.0f;
+    for (float fTime = 0.0f; fTime < fWait && IsInState<TD::CCreepSpawnState>(pCreep); fTime += Step)
+        Update();
+    ASSERT_FALSE(IsInState<TD::CCreepSpawnState>(pCreep));
+    pCreep->Damage(10.0f * KindLife);
+    for (float fTime = 0.0f; fTime < fWait && Creep.IsAlive(); fTime += Step)
+        Update();
+    EXPECT_FALSE(Creep.IsAlive());
+}
 } // namespace
 } // namespace KindsTest
