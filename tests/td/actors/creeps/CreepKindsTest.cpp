@@ -429,7 +429,8 @@ TEST_F(CreepKindsTest, EveryKindKilledIsOutOfPlayForEveryFinderAndEffect)
         ASSERT_NE(pCreep, nullptr) << szKey;
         Update();
         ASSERT_EQ(TD::FindTowerTarget(*pTower, 3), pCreep) << szKey;
-        pCreep->Damage(10.0f * KindLife);
+        // Its life taken outright: the boss caps every hit.
+        pCreep->SetLife(0.0f);
         ASSERT_TRUE(pCreep->IsOutOfPlay()) << szKey;
         for (const SCheck& Check : Checks)
             EXPECT_TRUE(Check.m_Untouched(pCreep)) << szKey << ": " << Check.m_szName;
