@@ -104,8 +104,8 @@ TEST_F(BossTest, KilledItDropsEveryCowItCarries)
         EXPECT_TRUE(IsIn<TD::CCowDroppedState>(*pCow));
     }
     // They find their way back once the boss has gone.
-    CreepTest::CDestroyedCounter Gone(*m_pMap);
-    ASSERT_TRUE(RunUntil([&] { return Gone.m_iCreeps == 1; }));
+    const Base::CHandle<Base::CActor> Boss(static_cast<Base::CActor*>(pBoss));
+    ASSERT_TRUE(RunUntil([&] { return !Boss.IsAlive(); }));
     ASSERT_TRUE(RunUntil(
         [&]
         {
