@@ -29,12 +29,13 @@ bool EndsWith(const std::string& _strText, const char* _szEnd)
     return _strText.size() >= Length && _strText.compare(_strText.size() - Length, Length, _szEnd) == 0;
 }
 
-// Every report reaches "event.log" under the logger's unnamed first system,
-// with its place only when the caller said where it was: an empty
-// "in  at line 0" tells a reader nothing.
+// Every report reaches "event.log" as one record line under the assertions'
+// own system, like every other record, with its place only when the caller
+// said where it was: an empty "in  at line 0" tells a reader nothing.
 void LoggerSink(const char* _szReport)
 {
-    CLogger::GetInstance().Log(GetReportWithoutUnknownPlace(_szReport), LogLevel::Error, CLogger::AssertionMask);
+    CLogger& Logger = CLogger::GetInstance();
+    Logger.Log(GetReportOnOneLine(_szReport), LogLevel::Error, Logger.AddSystem("Assert"));
 }
 
 void DefaultFatalHandler(const char* _szReport)
@@ -94,6 +95,40 @@ std::string GetReportWithoutUnknownPlace(const char* _szReport)
     if (EndsWith(strReport, " failed\n "))
         strReport.resize(strReport.size() - 2);
     return strReport;
+}
+
+std::string GetReportOnOneLine(const char* _szReport)
+{
+    std::string strReport = GetReportWithoutUnknownPlace(_szReport);
+    // "x failed\n message \nin file at line n": the expression, then the
+    // message after a colon, then the place.
+    const size_t Start = strReport.find(kMessageStart);
+    if (Start != std::string::npos)
+    {
+        const size_t MessageAt = Start + std::strlen(kMessageStart);
+        std::string strRest = strReport.substr(MessageAt);
+        const size_t Place = strRest.rfind(" \nin ");
+        if (Place != std::string::npos)
+            strRest.erase(Place + 1, 1);
+        strRest.erase(0, std::min(strRest.size(), strRest.find_first_not_of(' ')));
+        strReport.resize(Start);
+        strReport += " failed";
+        if (!strRest.empty() && strRest.compare(0, 3, "in ") != 0)
+            strReport += ": ";
+        else if (!strRest.empty())
+            strReport += " ";
+        strReport += strRest;
+    }
+    // A message's own line feeds too.
+    std::string strLine;
+    strLine.reserve(strReport.size());
+    for (size_t i = 0; i < strReport.size(); ++i)
+    {
+        if (strReport[i] == '\r' && i + 1 < strReport.size() && strReport[i + 1] == '\n')
+            continue;
+        strLine += strReport[i] == '\n' ? ' ' : strReport[i];
+    }
+    return strLine;
 }
 
 std::string GetReportForUser(const char* _szReport)

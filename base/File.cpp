@@ -1,4 +1,5 @@
 #include "base/File.h"
+#include "base/PlatformNames.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <exception>
 #include <vector>
 
@@ -35,41 +37,60 @@ std::string Join(const std::string& _strDir, const std::string& _strPart)
 
 // The names in data were written for a file system that ignores case: a part
 // that does not exist as spelled is looked up among its folder's entries.
+// The name is built in place, in one pass: a copy of what was built so far
+// for each part made a name of many parts cost the square of its length. A
+// name the system would refuse as too long is handed on as it is.
 std::string ResolveCase(const std::string& _strPath)
 {
-    if (_strPath.empty() || CExactFileNames::IsActive() || Exists(_strPath))
+    if (_strPath.empty() || _strPath.size() >= PATH_MAX || CExactFileNames::IsActive() || Exists(_strPath))
         return _strPath;
     std::string strResult = _strPath[0] == '/' ? "/" : "";
-    bool bMatching = true;
+    strResult.reserve(_strPath.size());
     size_t Start = 0;
     while (Start <= _strPath.size())
     {
         size_t End = _strPath.find('/', Start);
         if (End == std::string::npos)
             End = _strPath.size();
-        const std::string strPart = _strPath.substr(Start, End - Start);
+        const size_t PartStart = Start;
+        const size_t PartSize = End - Start;
         Start = End + 1;
-        if (strPart.empty())
+        if (PartSize == 0)
             continue;
-        std::string strCandidate = Join(strResult, strPart);
-        if (bMatching && !Exists(strCandidate))
+        const size_t Before = strResult.size();
+        if (Before != 0 && strResult.back() != '/')
+            strResult += '/';
+        const size_t PartAt = strResult.size();
+        strResult.append(_strPath, PartStart, PartSize);
+        if (Exists(strResult))
+            continue;
+        // Past the first part that matches nothing, nothing can exist: the
+        // rest goes as it is spelt.
+        bool bMatched = false;
+        const std::string strFolder = Before == 0 ? std::string(".") : strResult.substr(0, Before);
+        if (DIR* pDir = opendir(strFolder.c_str()))
         {
-            bMatching = false;
-            if (DIR* pDir = opendir(strResult.empty() ? "." : strResult.c_str()))
+            const std::string strPart = _strPath.substr(PartStart, PartSize);
+            while (dirent* pEntry = readdir(pDir))
             {
-                while (dirent* pEntry = readdir(pDir))
+                if (strcasecmp(pEntry->d_name, strPart.c_str()) == 0)
                 {
-                    if (strcasecmp(pEntry->d_name, strPart.c_str()) == 0)
-                    {
-                        strCandidate = Join(strResult, pEntry->d_name);
-                        bMatching = true;
-                        break;
-                    }
+                    strResult.replace(PartAt, PartSize, pEntry->d_name);
+                    bMatched = true;
+                    break;
                 }
-                closedir(pDir);
             }
+            closedir(pDir);
         }
-        strResult = strCandidate;
+        if (!bMatched)
+        {
+            if (Start <= _strPath.size())
+            {
+                strResult += '/';
+                strResult.append(_strPath, Start, std::string::npos);
+            }
+            break;
+        }
     }
     return strResult;
 }
@@ -123,9 +144,14 @@ std::string TemporaryBaseName(const std::string& _strDir, const std::string& _st
     if (lMost <= 0)
         lMost = 255;
     const size_t Most = static_cast<size_t>(lMost);
+    std::string strName(1, '.');
+    strName.reserve(_strBase.size() + kAdded);
     if (_strBase.size() + kAdded <= Most || Most <= kAdded)
-        return "." + _strBase + kSuffix;
-    return "." + _strBase.substr(_strBase.size() - (Most - kAdded)) + kSuffix;
+        strName += _strBase;
+    else
+        strName.append(_strBase, _strBase.size() - (Most - kAdded), std::string::npos);
+    strName += kSuffix;
+    return strName;
 }
 
 CFile::~CFile()
@@ -147,25 +173,79 @@ CFile::~CFile()
     }
 }
 
-std::string CFile::GetPlatformPath(const CFileName& _FileName)
+namespace
 {
-    std::string strPath = _FileName.GetFullFileName();
+// The folders given drives of their own, the first at Z:, the next at Y:...
+std::vector<std::string>& PlatformFolders()
+{
+    static std::vector<std::string> s_Folders;
+    return s_Folders;
+}
+
+constexpr size_t kMostPlatformFolders = 26;
+} // namespace
+
+std::string ToPlatformSpelling(const std::string& _strName)
+{
+    std::string strPath = _strName;
     for (char& c : strPath)
     {
         if (c == '\\')
             c = '/';
     }
-    return ResolveCase(strPath);
+    if (strPath.size() >= 2 && strPath[1] == ':' && strPath[0] >= 'A' && strPath[0] <= 'Z')
+    {
+        const size_t Index = static_cast<size_t>('Z' - strPath[0]);
+        if (Index < PlatformFolders().size())
+            strPath.replace(0, 2, PlatformFolders()[Index]);
+    }
+    return strPath;
+}
+
+CDirName NameOfPlatformFolder(const std::string& _strPath)
+{
+    if (_strPath.empty() || _strPath[0] != '/')
+        return CDirName();
+    if (_strPath.find_first_of("\\:?%*|\"<>") == std::string::npos)
+    {
+        CString strName(_strPath);
+        for (char& c : strName)
+        {
+            if (c == '/')
+                c = '\\';
+        }
+        if (CDirName::IsValidPath(CDirName::Normalise(strName)))
+            return CDirName(strName);
+    }
+    std::string strFolder = _strPath;
+    while (strFolder.size() > 1 && strFolder.back() == '/')
+        strFolder.pop_back();
+    if (strFolder == "/")
+        strFolder.clear();
+    std::vector<std::string>& Folders = PlatformFolders();
+    size_t Index = 0;
+    while (Index < Folders.size() && Folders[Index] != strFolder)
+        ++Index;
+    if (Index == Folders.size())
+    {
+        if (Folders.size() == kMostPlatformFolders)
+        {
+            BASE_ASSERT_MSG(false, "No drive is left for another platform folder");
+            return CDirName();
+        }
+        Folders.push_back(strFolder);
+    }
+    return CDirName(CString(1, static_cast<char>('Z' - Index)) + ":\\");
+}
+
+std::string CFile::GetPlatformPath(const CFileName& _FileName)
+{
+    return ResolveCase(ToPlatformSpelling(_FileName.GetFullFileName()));
 }
 
 std::string CFile::GetPlatformPath(const CDirName& _DirName)
 {
-    std::string strPath = _DirName.GetPath();
-    for (char& c : strPath)
-    {
-        if (c == '\\')
-            c = '/';
-    }
+    std::string strPath = ToPlatformSpelling(_DirName.GetPath());
     while (strPath.size() > 1 && strPath.back() == '/')
         strPath.pop_back();
     return strPath.empty() ? std::string(".") : ResolveCase(strPath);

@@ -19,6 +19,7 @@
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "base/File.h"
+#include "base/PlatformNames.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
 
@@ -44,7 +45,8 @@ CDirName ReadWorkingDirectory()
     char* szPath = getcwd(nullptr, 0);
     if (szPath == nullptr)
         return CDirName();
-    const CDirName Path{CString(szPath)};
+    // Bytes of the platform's, spelt so that the program's names keep them.
+    const CDirName Path = NameOfPlatformFolder(szPath);
     std::free(szPath);
     return Path;
 }
@@ -332,6 +334,49 @@ CFileSystemFile CFileSystem::GetFileInfo(const CFileName& _FileName) const
     return Info;
 }
 
+namespace
+{
+void ReportListedName(const CDirName& _Folder, const std::string& _strEntry)
+{
+    const CString strMessage = "\"" + CString(_strEntry) + "\" in " + CString(CFile::GetPlatformPath(_Folder)) +
+                               " cannot be one name of that folder in the program's spelling: it is left out";
+    AssertMsg(false, "IsValid()", strMessage.c_str(), "", 0);
+}
+} // namespace
+
+bool NameOfListedFile(const CDirName& _Folder, const std::string& _strEntry, CFileName& _Name)
+{
+    if (_strEntry.empty() || _strEntry.find_first_of("\\/:") != std::string::npos)
+    {
+        ReportListedName(_Folder, _strEntry);
+        return false;
+    }
+    // A name the program's file names cannot hold was reported by them.
+    CFileName Name;
+    if (!Name.Set(_Folder.GetPath() + CString(_strEntry)))
+        return false;
+    if (Name.GetSubDirectory().GetPath() != _Folder.GetPath() || Name.GetFileName() != CString(_strEntry))
+    {
+        ReportListedName(_Folder, _strEntry);
+        return false;
+    }
+    _Name = Name;
+    return true;
+}
+
+bool NameOfListedFolder(const CDirName& _Folder, const std::string& _strEntry, CDirName& _Path)
+{
+    const CString strJoined = _Folder.GetPath() + CString(_strEntry) + "\\";
+    if (_strEntry.empty() || _strEntry.find_first_of("\\/:") != std::string::npos ||
+        !CDirName::IsValidPath(strJoined))
+    {
+        ReportListedName(_Folder, _strEntry);
+        return false;
+    }
+    _Path = CDirName(strJoined);
+    return true;
+}
+
 uint32_t CFileSystem::ListDirectories(CArray<CFileSystemDir>* _pDirs, const CDirName& _rootPath) const
 {
     BASE_ASSERT(_pDirs);
@@ -346,11 +391,9 @@ uint32_t CFileSystem::ListDirectories(CArray<CFileSystemDir>* _pDirs, const CDir
         struct stat Status;
         if (lstat(Join(strRoot, strName).c_str(), &Status) != 0 || !S_ISDIR(Status.st_mode))
             continue;
-        const CDirName Name{CString(strName)};
-        if (Name.GetPath().empty())
-            continue;
         CFileSystemDir Dir;
-        Dir.m_Path = _rootPath + Name;
+        if (!NameOfListedFolder(_rootPath, strName, Dir.m_Path))
+            continue;
         _pDirs->Add(Dir);
         ++uCount;
     }
@@ -380,8 +423,7 @@ uint32_t CFileSystem::ListFiles(CArray<CFileSystemFile>* _pFiles, const CDirName
         if (!_strExclusion.empty() && strName.find(_strExclusion) != std::string::npos)
             continue;
         CFileSystemFile File;
-        // A name the program's file names cannot hold was reported by them.
-        if (!File.m_FileName.Set(_rootPath.GetPath() + CString(strName)))
+        if (!NameOfListedFile(_rootPath, strName, File.m_FileName))
             continue;
         File.m_uSizeInKB = S_ISLNK(Status.st_mode) ? 0 : static_cast<uint64_t>(Status.st_size) / 1024u;
         File.m_iTime = static_cast<int64_t>(Status.st_mtime);

@@ -1,15 +1,18 @@
 #include "base/String.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/Assert.h"
+#include "base/BoundedReplace.h"
 
 namespace Base
 {
@@ -67,76 +70,155 @@ CString CString::GetSubString(size_t _Start, size_t _Count) const
     return CString(substr(_Start, _Count));
 }
 
+namespace
+{
+// Patterns this short cost the standard search at most a few times the
+// text; longer ones are searched without ever reading a byte of the text
+// twice.
+constexpr size_t kShortPattern = 32;
+
+// For each prefix of the pattern, the length of its longest part that is
+// also a start of the pattern: where a search goes on after a mismatch.
+std::vector<uint32_t> MakeBorders(const std::string& _strPattern)
+{
+    std::vector<uint32_t> Borders(_strPattern.size(), 0);
+    for (size_t i = 1, Length = 0; i < _strPattern.size(); ++i)
+    {
+        while (Length > 0 && _strPattern[i] != _strPattern[Length])
+            Length = Borders[Length - 1];
+        if (_strPattern[i] == _strPattern[Length])
+            ++Length;
+        Borders[i] = static_cast<uint32_t>(Length);
+    }
+    return Borders;
+}
+
+// How much of the pattern is matched after reading _c with _Matched bytes of
+// it matched (fewer than all).
+size_t Step(const std::string& _strPattern, const std::vector<uint32_t>& _Borders, size_t _Matched, char _c)
+{
+    while (_Matched > 0 && _strPattern[_Matched] != _c)
+        _Matched = _Borders[_Matched - 1];
+    return _strPattern[_Matched] == _c ? _Matched + 1 : 0;
+}
+
+// Calls _Found with the start of every occurrence at or after _Start, in
+// order, until it answers false.
+template <class F>
+void ForEachOccurrence(const std::string& _strText, const std::string& _strPattern, size_t _Start, F&& _Found)
+{
+    const size_t Size = _strPattern.size();
+    if (Size == 0 || _Start >= _strText.size() || Size > _strText.size() - _Start)
+        return;
+    const std::vector<uint32_t> Borders = MakeBorders(_strPattern);
+    size_t Matched = 0;
+    for (size_t i = _Start; i < _strText.size(); ++i)
+    {
+        Matched = Step(_strPattern, Borders, Matched, _strText[i]);
+        if (Matched == Size)
+        {
+            if (!_Found(i + 1 - Size))
+                return;
+            Matched = Borders[Size - 1];
+        }
+    }
+}
+} // namespace
+
 bool CString::ContainsAny(const CString& _strCharacters, size_t _Start) const
 {
-    return find_first_of(_strCharacters, _Start) != npos;
+    if (_strCharacters.size() <= kShortPattern)
+        return find_first_of(_strCharacters, _Start) != npos;
+    bool Wanted[256] = {};
+    for (char c : _strCharacters)
+        Wanted[static_cast<unsigned char>(c)] = true;
+    for (size_t i = _Start; i < size(); ++i)
+    {
+        if (Wanted[static_cast<unsigned char>((*this)[i])])
+            return true;
+    }
+    return false;
+}
+
+size_t CString::Find(const CString& _strText, size_t _Start) const
+{
+    if (_strText.size() <= kShortPattern || _strText.size() > UINT32_MAX)
+        return find(_strText, _Start);
+    size_t Found = npos;
+    ForEachOccurrence(*this, _strText, _Start, [&Found](size_t _Position) {
+        Found = _Position;
+        return false;
+    });
+    return Found;
 }
 
 size_t CString::GetLastIndexOf(const CString& _strText, size_t _Start) const
 {
     if (empty() || _Start >= size())
         return npos;
+    // The empty text is found at every position, the end included.
+    if (_strText.empty())
+        return size();
+    if (_strText.size() > UINT32_MAX)
+        return npos;
     size_t Last = npos;
-    for (size_t Found = find(_strText, _Start); Found != npos; Found = find(_strText, Found + 1))
-    {
-        Last = Found;
-        if (Found >= size())
-            break;
-    }
+    ForEachOccurrence(*this, _strText, _Start, [&Last](size_t _Position) {
+        Last = _Position;
+        return true;
+    });
     return Last;
 }
 
 bool CString::ReplaceAll(const CString& _strToReplace, const CString& _strRemplacent)
 {
+    bool bTooLong = false;
+    return ReplaceAllWithin(*this, _strToReplace, _strRemplacent, npos, bTooLong);
+}
+
+bool ReplaceAllWithin(CString& _strText, const CString& _strToReplace, const CString& _strRemplacent, size_t _MaxSize,
+                      bool& _bTooLong)
+{
+    _bTooLong = false;
     if (_strToReplace == _strRemplacent)
     {
         Assert(false, "_strToReplace != _strRemplacent", "", 0);
         return false;
     }
     // Each search starts again from the beginning, so these would never end.
-    if (_strToReplace.empty() || _strRemplacent.find(_strToReplace) != npos)
+    if (_strToReplace.empty() || _strRemplacent.Find(_strToReplace) != CString::npos)
     {
         AssertMsg(false, "_strRemplacent.find(_strToReplace) == npos",
                   "the replacement contains the searched text", "", 0);
         return false;
     }
-    if (empty())
+    if (_strText.empty() || _strToReplace.size() > _strText.size() || _strToReplace.size() > UINT32_MAX)
         return false;
-
-    if (find(_strToReplace) == npos)
+    if (_strText.Find(_strToReplace) == CString::npos)
         return false;
 
     // Replacing the leftmost occurrence and searching again from the start
     // is the same as reading the text once from the left, with each
     // replacement put back in front of what is still unread: the text written
     // so far never holds an occurrence, so a new one can only end at its last
-    // character. A match automaton over the pattern, with its state kept per
-    // written character, finds that end without looking back, so the work is
-    // in step with the characters read. Some rewritings grow without end or
-    // never settle within a bounded amount of work; those are refused and
-    // leave the text as it was.
+    // character. How much of the searched text each written character ends
+    // is kept beside it, so the search goes on from there without looking
+    // back; taking back an occurrence returns to a state no further on, so
+    // the steps back over the borders never outnumber the characters read.
+    // Some rewritings grow without end or never settle within a bounded
+    // amount of work; those are refused and leave the text as it was.
     const size_t PatternSize = _strToReplace.size();
-    std::vector<uint32_t> Automaton(PatternSize * 256, 0);
-    Automaton[static_cast<unsigned char>(_strToReplace[0])] = 1;
-    for (size_t State = 1, Fallback = 0; State < PatternSize; ++State)
-    {
-        const unsigned char Next = static_cast<unsigned char>(_strToReplace[State]);
-        for (size_t c = 0; c < 256; ++c)
-            Automaton[State * 256 + c] = Automaton[Fallback * 256 + c];
-        Automaton[State * 256 + Next] = static_cast<uint32_t>(State + 1);
-        Fallback = Automaton[Fallback * 256 + Next];
-    }
-
-    const size_t Limit = size() * 64 + (1u << 20);
+    const std::vector<uint32_t> Borders = MakeBorders(_strToReplace);
+    const size_t Limit = _strText.size() * 64 + (1u << 20);
+    const size_t SizeLimit = std::min(Limit, _MaxSize);
     CString strWork;
-    strWork.reserve(size());
+    strWork.reserve(_strText.size());
     std::vector<uint32_t> States(1, 0);
-    States.reserve(size() + 1);
+    States.reserve(_strText.size() + 1);
     // Replacements still to read, last character first.
     std::string strPending;
     size_t Next = 0;
     size_t Work = 0;
-    while (!strPending.empty() || Next < size())
+    while (!strPending.empty() || Next < _strText.size())
     {
         char c;
         if (!strPending.empty())
@@ -146,13 +228,13 @@ bool CString::ReplaceAll(const CString& _strToReplace, const CString& _strRempla
         }
         else
         {
-            c = (*this)[Next++];
+            c = _strText[Next++];
         }
-        const uint32_t State = Automaton[size_t(States.back()) * 256 + static_cast<unsigned char>(c)];
+        const size_t State = Step(_strToReplace, Borders, States.back(), c);
         if (State < PatternSize)
         {
             strWork.push_back(c);
-            States.push_back(State);
+            States.push_back(static_cast<uint32_t>(State));
         }
         else
         {
@@ -162,13 +244,26 @@ bool CString::ReplaceAll(const CString& _strToReplace, const CString& _strRempla
             States.resize(States.size() - (PatternSize - 1));
             strPending.append(_strRemplacent.rbegin(), _strRemplacent.rend());
         }
-        if (strWork.size() + strPending.size() > Limit || ++Work > Limit * 4)
+        // What is written, pending and unread never shrinks once a
+        // replacement is longer than what it replaces: past the limit, so
+        // would the result.
+        if (strWork.size() + strPending.size() + (_strText.size() - Next) > SizeLimit)
+        {
+            if (SizeLimit < Limit)
+            {
+                _bTooLong = true;
+                return false;
+            }
+            AssertMsg(false, "ReplaceAll", "the replacement grows without end", "", 0);
+            return false;
+        }
+        if (++Work > Limit * 4)
         {
             AssertMsg(false, "ReplaceAll", "the replacement grows without end", "", 0);
             return false;
         }
     }
-    swap(strWork);
+    _strText.swap(strWork);
     return true;
 }
 
@@ -177,7 +272,7 @@ void CString::Split(const CString& _strSeparator, CArray<CString>& _Pieces) cons
     if (empty() || _strSeparator.empty())
         return;
     size_t From = 0;
-    for (size_t Found = find(_strSeparator); Found != npos; Found = find(_strSeparator, From))
+    for (size_t Found = Find(_strSeparator); Found != npos; Found = Find(_strSeparator, From))
     {
         _Pieces.Add(CString(substr(From, Found - From)));
         From = Found + _strSeparator.size();

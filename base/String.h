@@ -46,6 +46,8 @@ public:
     // At most _Count bytes from _Start; a start past the end gives an empty text.
     CString GetSubString(size_t _Start, size_t _Count = npos) const;
     bool ContainsAny(const CString& _strCharacters, size_t _Start = 0) const;
+    // The first occurrence that begins at or after _Start, or npos.
+    size_t Find(const CString& _strText, size_t _Start = 0) const;
     // The last occurrence that begins at or after _Start, or npos.
     size_t GetLastIndexOf(const CString& _strText, size_t _Start = 0) const;
     // Replaces every occurrence, searching again from the start after each

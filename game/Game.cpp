@@ -26,22 +26,13 @@
 
 namespace Game
 {
-CGame::CGame()
-{
-    m_KeyUpSubscriber.Set(this, &CGame::OnKeyUpEvent);
-    m_KeyDownSubscriber.Set(this, &CGame::OnKeyDownEvent);
-}
+CGame::CGame() = default;
 
 CGame::~CGame()
 {
     // A run that ended without Release: what this layer's start-up steps made
     // goes while this layer's members still exist.
     GetReleaseChain().RunBefore(Engine::ReleaseStage::SoundPlayer);
-    if (m_bKeysSubscribed)
-    {
-        UnregisterFromEventKeyDown(&m_KeyDownSubscriber);
-        UnregisterFromEventKeyUp(&m_KeyUpSubscriber);
-    }
     SetScriptCompiler(nullptr);
 }
 
@@ -55,10 +46,6 @@ bool CGame::Init(const Base::CString& _strTitle, const Base::CString& _strApplic
 {
     if (!Engine::CApplication::Init(_strTitle, _strApplicationName, _X, _Y, _Width, _Height, _CommandLine))
         return false;
-    RegisterToEventKeyUp(&m_KeyUpSubscriber);
-    RegisterToEventKeyDown(&m_KeyDownSubscriber);
-    m_bKeysSubscribed = true;
-
     Engine::CInitAction* pAction = new CCreateSteamManagerState();
     pAction->SetParams(new Engine::CTypedInitActionParams<Steam::CSteamManager*>(GetLogSystem(), &m_pSteamManager));
     AddInitAction(pAction);
@@ -87,12 +74,6 @@ void CGame::Release()
     }
     m_pAchievementManager.reset();
     m_pProfileManager.reset();
-    if (m_bKeysSubscribed)
-    {
-        UnregisterFromEventKeyDown(&m_KeyDownSubscriber);
-        UnregisterFromEventKeyUp(&m_KeyUpSubscriber);
-        m_bKeysSubscribed = false;
-    }
     // The Steam manager, the loaders and the GUI manager go with their
     // start-up steps' release steps, first of the engine's chain.
     Engine::CApplication::Release();
@@ -169,6 +150,18 @@ bool CGame::HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCod
     if (!IsFullScreenChord(_Keyboard, _Key))
         return false;
     ToggleFullScreen();
+    return true;
+}
+
+bool CGame::TakeOwnKey(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key,
+                       Engine::KeyCall::Value _Call)
+{
+    if (!IsFullScreenChord(_Keyboard, _Key))
+        return false;
+    if (_Call == Engine::KeyCall::Down)
+        HandleKeyDown(_Keyboard, _Key, false);
+    else if (_Call == Engine::KeyCall::Up)
+        HandleKeyUp(_Keyboard, _Key, false);
     return true;
 }
 

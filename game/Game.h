@@ -61,6 +61,9 @@ public:
     // comes only as its release, which then toggles.
     virtual bool HandleKeyUp(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled);
     virtual bool HandleKeyDown(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled);
+    // The Enter of Alt+Enter, down, held or up, goes to the two above alone.
+    bool TakeOwnKey(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key,
+                    Engine::KeyCall::Value _Call) override;
     // Called just before LoadEnded is raised.
     virtual void OnLoadEnded() {}
     virtual std::unique_ptr<CProfileManager> CreateProfileManager();
@@ -112,24 +115,11 @@ protected:
 
 private:
     void ToggleFullScreen();
-    bool OnKeyUpEvent(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled)
-    {
-        return HandleKeyUp(_Keyboard, _Key, _bHandled);
-    }
-    bool OnKeyDownEvent(const Engine::CKeyboard& _Keyboard, Engine::KeyScanCode::Value _Key, bool _bHandled)
-    {
-        return HandleKeyDown(_Keyboard, _Key, _bHandled);
-    }
 
     std::unique_ptr<Engine::CScriptCompiler> m_pScriptCompiler;
     std::unique_ptr<CProfileManager> m_pProfileManager;
     std::unique_ptr<CAchievementManager> m_pAchievementManager;
     std::unique_ptr<IEventTracer> m_pEventTracer;
-    Base::CEventMemberSubscriber<CGame, bool(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)>
-        m_KeyUpSubscriber;
-    Base::CEventMemberSubscriber<CGame, bool(const Engine::CKeyboard&, Engine::KeyScanCode::Value, bool)>
-        m_KeyDownSubscriber;
-    bool m_bKeysSubscribed = false;
     VoidEvent m_ShowDebug;
     VoidEvent m_HideDebug;
     VoidEvent m_LoadEnded;

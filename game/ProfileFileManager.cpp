@@ -10,6 +10,7 @@
 #include "base/Exception.h"
 #include "base/File.h"
 #include "base/FileSystem.h"
+#include "base/PlatformNames.h"
 #include "base/Logger.h"
 #include "base/StreamReader.h"
 #include "base/StreamWriter.h"
@@ -107,7 +108,7 @@ void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files
             !Entries->is_directory(EntryError))
             continue;
         Base::CFileSystemFile Folder;
-        if (!Folder.m_FileName.Set(_Folder.GetPath() + Base::CString(strName)))
+        if (!Base::NameOfListedFile(_Folder, strName, Folder.m_FileName))
             continue;
         const std::filesystem::file_time_type Time = std::filesystem::last_write_time(Entries->path(), EntryError);
         Folder.m_iTime = EntryError ? 0

@@ -277,8 +277,9 @@ private:
                 if (m_pObject != nullptr && m_pMethod->GetFuncType() != AngelScript::asFUNC_DELEGATE)
                     pContext->SetObject(m_pObject);
                 Detail::ClearUnsetArguments(pContext, m_pMethod, sizeof...(Args));
-                const bool bRes = ExecuteContext(pContext, Parameters, false, false);
-                BASE_ASSERT(bRes);
+                // A handler that fails has been reported and its owner told:
+                // the event goes on to its other subscribers.
+                ExecuteContext(pContext, Parameters, false, false);
             }
         }
         // What the script answers is never read: a script handler does not

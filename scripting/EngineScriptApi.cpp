@@ -104,7 +104,7 @@ void RegisterString(CAngelScriptCompiler* _pCompiler, asIScriptEngine* _pEngine)
                    });
     ObjectFunction(_pEngine, szType, "uint GetFirstIndexOf(const CString&in, uint)const",
                    [](const CString* _pThis, const CString& _strText, uint32_t _uStart) {
-                       return ToScriptIndex(_pThis->find(_strText, FromScriptIndex(_uStart)));
+                       return ToScriptIndex(_pThis->Find(_strText, FromScriptIndex(_uStart)));
                    });
     ObjectFunction(_pEngine, szType, "uint GetLastIndexOf(const CString&in, uint) const",
                    [](const CString* _pThis, const CString& _strText, uint32_t _uStart) {

@@ -1,11 +1,12 @@
 #include "scripting/ExecuteContext.h"
 
+#include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/Assert.h"
 #include "base/Logger.h"
-#include "base/Timer.h"
 #include "scripting/ScriptLimits.h"
 
 using namespace AngelScript;
@@ -33,7 +34,7 @@ constexpr asPWORD kOverTotalUserData = 0x4F535454; // "OSTT"
 // statement is well under a microsecond, so this many make no late stop.
 constexpr unsigned kLinesPerClockRead = 32;
 bool g_bPooling = true;
-// When the outermost running call must end (GetTimeInMilliseconds), 0 for no
+// When the outermost running call must end (NowInMilliseconds), 0 for no
 // call running. A nested call keeps the earlier of its own and its caller's
 // deadline: the budget bounds what the engine waits for, not each level.
 uint64_t g_Deadline = 0;
@@ -53,10 +54,27 @@ bool g_bOverTotalAtStart = false;
 // last.
 std::vector<uint64_t> g_EngineCallDeadlines;
 
+ScriptFailureListener& FailureListener()
+{
+    static ScriptFailureListener s_Listener;
+    return s_Listener;
+}
+
+// The budget is the player's wait: it reads the machine's own clock, never
+// the game's timer, which a test or a replay may hold still while a script
+// loops for good.
+uint64_t NowInMilliseconds()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count()) +
+           1;
+}
+
 uint64_t StartBudget()
 {
     const uint64_t Previous = g_Deadline;
-    const uint64_t Now = Base::GetTimeInMilliseconds();
+    const uint64_t Now = NowInMilliseconds();
     const uint64_t Mine = Now + static_cast<uint64_t>(GetTimeBudget());
     if (Previous == 0)
     {
@@ -108,7 +126,7 @@ void OnLine(asIScriptContext* _pContext, void* /*_pParam*/)
     g_uLinesSinceClock = 0;
     if (g_Deadline == 0)
         return;
-    const uint64_t Now = Base::GetTimeInMilliseconds();
+    const uint64_t Now = NowInMilliseconds();
     if (Now >= g_Deadline || IsOverTotalMemoryCap())
     {
         StopRun(_pContext, Now >= g_Deadline ? kTimedOutUserData : kOverTotalUserData);
@@ -208,7 +226,7 @@ Base::CString SectionOf(const char* _szSection)
 // or aborted by the program), for a time-out counts as one. *_pstrWhere, when
 // given, gets the script file and line where it stopped.
 Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult,
-                                  Base::CString* _pstrWhere = nullptr)
+                                  SScriptFailure* _pFailure = nullptr)
 {
     Base::CLogger& Logger = Base::CLogger::GetInstance();
     Base::CString strException;
@@ -256,9 +274,16 @@ Base::CString ReportUnfinishedRun(asIScriptContext* _pContext, int _iResult,
         Logger.Log("file: " + SectionOf(szSection), Base::LogLevel::Error);
         Logger.Log("line: " + Base::CString(std::to_string(iLine)), Base::LogLevel::Error);
         Logger.Log("desc: " + strException, Base::LogLevel::Error);
-        if (_pstrWhere != nullptr && szSection != nullptr && szSection[0] != '\0')
-            *_pstrWhere = "Script file: " + SectionOf(szSection) + ", line " +
-                          Base::CString(std::to_string(iLine));
+        if (_pFailure != nullptr)
+        {
+            _pFailure->m_strFile = SectionOf(szSection);
+            _pFailure->m_iLine = iLine;
+            _pFailure->m_strWhat = strException;
+            const asUINT uSize = _pContext->GetCallstackSize();
+            const asIScriptFunction* pOuter = uSize > 0 ? _pContext->GetFunction(uSize - 1) : nullptr;
+            const char* szModule = pOuter != nullptr ? pOuter->GetModuleName() : nullptr;
+            _pFailure->m_strModule = szModule != nullptr ? szModule : "";
+        }
     }
     Logger.Log("Call Stack", Base::LogLevel::Error);
     // A runaway recursion leaves many thousand levels: the innermost tell
@@ -418,15 +443,19 @@ bool ExecuteContext(asIScriptContext* _pContext, const Base::CArray<Engine::CScr
         return true;
     }
 
-    Base::CString strWhere;
-    const Base::CString strException = ReportUnfinishedRun(_pContext, iResult, &strWhere);
+    SScriptFailure Failure;
+    const Base::CString strException = ReportUnfinishedRun(_pContext, iResult, &Failure);
     if (strException.empty())
         return false;
-    // The box is all the player sees: it says which script file to mend.
-    const Base::CString strMessage =
-        Base::CString("An error occurred. Please correct the code and try again.\n") +
-        strException + (strWhere.empty() ? Base::CString() : "\n" + strWhere);
-    Base::FatalError("r == AngelScript::asEXECUTION_FINISHED", strMessage.c_str());
+    // A copy: the listener may install another while it runs.
+    if (const ScriptFailureListener Listener = FailureListener())
+        Listener(Failure);
+    return false;
+}
+
+ScriptFailureListener SetScriptFailureListener(ScriptFailureListener _Listener)
+{
+    return std::exchange(FailureListener(), std::move(_Listener));
 }
 
 void WatchEngineCalls(asIScriptEngine* _pEngine)

@@ -5,18 +5,37 @@
 // own.
 #pragma once
 
+#include <functional>
+
 #include "base/Array.h"
+#include "base/String.h"
 #include "engine/resources/data/ScriptParameter.h"
 #include "scripting/AngelScript.h"
 
 namespace Scripting
 {
+// A script call that failed: scripts are data, so a failure ends that call
+// alone, and whoever owns the script decides what becomes of the rest.
+struct SScriptFailure
+{
+    // The module (program) of the call's outermost function.
+    Base::CString m_strModule;
+    // The script file and line where it stopped; empty and 0 when unknown.
+    Base::CString m_strFile;
+    int m_iLine = 0;
+    // The exception's text, or which limit stopped it.
+    Base::CString m_strWhat;
+};
+// Told of every failed call, after its report; the previous one is returned.
+using ScriptFailureListener = std::function<void(const SScriptFailure&)>;
+ScriptFailureListener SetScriptFailureListener(ScriptFailureListener _Listener);
+
 // Sets argument i from parameter i, then executes within the time budget
 // (ScriptLimits.h). True when the call finished. A script exception, or a run
-// past the budget, is reported with the script's call stack and ends the
-// program as the fatal handler does; any other unfinished run reports its
-// call stack and answers false. With both keep flags the object the call returned keeps one
-// more reference.
+// past a limit, is reported with the script's file, line and call stack, the
+// failure listener is told, and the call answers false; any other unfinished
+// run reports its call stack and answers false. With both keep flags the
+// object the call returned keeps one more reference.
 bool ExecuteContext(AngelScript::asIScriptContext* _pContext, const Base::CArray<Engine::CScriptParameter>& _Parameters,
                     bool _bKeepReturn, bool _bKeepReturnObject);
 
@@ -34,7 +53,7 @@ void WatchEngineCalls(AngelScript::asIScriptEngine* _pEngine);
 // For measurements: false makes every call create and release its context.
 void SetContextPooling(bool _bPooling);
 
-// Hands the context back however the call ends (a fatal report may unwind).
+// Hands the context back however the call ends (a native call may throw).
 class CPooledContext
 {
 public:

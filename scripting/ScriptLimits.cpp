@@ -1,5 +1,7 @@
 #include "scripting/ScriptLimits.h"
 
+#include "base/BoundedReplace.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -255,21 +257,13 @@ Base::CString& AppendText(Base::CString& _strText, const Base::CString& _strMore
 bool ReplaceAllInText(Base::CString& _strText, const Base::CString& _strToReplace,
                       const Base::CString& _strReplacement)
 {
-    // The occurrences there now tell most growth before any is built; what
-    // the replacements make anew is checked on the result.
-    if (!_strToReplace.empty() && _strReplacement.size() > _strToReplace.size())
-    {
-        uint64_t Count = 0;
-        for (size_t Found = _strText.find(_strToReplace); Found != Base::CString::npos;
-             Found = _strText.find(_strToReplace, Found + _strToReplace.size()))
-            ++Count;
-        if (!FitsCap(_strText.size() + Count * (_strReplacement.size() - _strToReplace.size())))
-            return false;
-    }
-    Base::CString strResult = _strText;
-    if (!strResult.ReplaceAll(_strToReplace, _strReplacement) || !FitsCap(strResult.size()))
-        return false;
-    _strText.swap(strResult);
-    return true;
+    // Held to the cap while it is built: what the replacements make is
+    // never built past it.
+    bool bTooLong = false;
+    if (Base::ReplaceAllWithin(_strText, _strToReplace, _strReplacement, static_cast<size_t>(g_TextCap), bTooLong))
+        return true;
+    if (bTooLong)
+        FitsCap(static_cast<uint64_t>(g_TextCap) + 1);
+    return false;
 }
 } // namespace Scripting

@@ -581,7 +581,7 @@ bool CApplication::OnMouseWheel(const CMouse& _Mouse, float _fDelta)
 namespace
 {
 // Each subscriber hears whether the GUI or a subscriber before it took the
-// key: the Enter of the game's Alt+Enter is then no key for the scripts.
+// key. A key the application keeps (the game's Alt+Enter) never gets here.
 bool RaiseKeyEvent(CApplication::KeyEvent& _Event, const CKeyboard& _Keyboard, KeyScanCode::Value _Key,
                    bool _bHandled)
 {
@@ -597,18 +597,24 @@ bool RaiseKeyEvent(CApplication::KeyEvent& _Event, const CKeyboard& _Keyboard, K
 
 bool CApplication::OnKeyDown(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
 {
+    if (TakeOwnKey(_Keyboard, _Key, KeyCall::Down))
+        return true;
     const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyDown(_Keyboard, _Key);
     return RaiseKeyEvent(m_KeyDownEvent, _Keyboard, _Key, bHandled);
 }
 
 bool CApplication::OnKeyUp(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
 {
+    if (TakeOwnKey(_Keyboard, _Key, KeyCall::Up))
+        return true;
     const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyUp(_Keyboard, _Key);
     return RaiseKeyEvent(m_KeyUpEvent, _Keyboard, _Key, bHandled);
 }
 
 bool CApplication::OnKeyHeld(const CKeyboard& _Keyboard, KeyScanCode::Value _Key)
 {
+    if (TakeOwnKey(_Keyboard, _Key, KeyCall::Held))
+        return true;
     const bool bHandled = m_pGuiManager != nullptr && m_pGuiManager->OnKeyHeld(_Keyboard, _Key);
     return RaiseKeyEvent(m_KeyHeldEvent, _Keyboard, _Key, bHandled);
 }

@@ -56,6 +56,17 @@ namespace ResourceCheck
 enum Type : int32_t;
 } // namespace ResourceCheck
 
+// Which call of a key the application is offered first.
+namespace KeyCall
+{
+enum Value
+{
+    Down,
+    Held,
+    Up
+};
+} // namespace KeyCall
+
 class CApplication : public Base::IUncopyable,
                      public IHandlesMouseEvents,
                      public IHandlesKeyboardEvents,
@@ -139,6 +150,13 @@ public:
     bool OnKeyUp(const CKeyboard& _Keyboard, KeyScanCode::Value _Key) override;
     bool OnKeyHeld(const CKeyboard& _Keyboard, KeyScanCode::Value _Key) override;
     bool OnChar(const CKeyboard& _Keyboard, unsigned char _Char) override;
+    // Offered each key call before anyone: true keeps the key for the
+    // application (a chord of its own), and then neither the GUI nor any
+    // subscriber of the key events, scripts included, hears it. None here.
+    virtual bool TakeOwnKey(const CKeyboard& /*_Keyboard*/, KeyScanCode::Value /*_Key*/, KeyCall::Value /*_Call*/)
+    {
+        return false;
+    }
     void OnFocusLost() override { m_bHasFocus = false; }
     void OnFocusGained() override { m_bHasFocus = true; }
 

@@ -7,6 +7,7 @@
 
 #include "base/Assert.h"
 #include "base/CommandInterpreter.h"
+#include "base/File.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
@@ -38,13 +39,7 @@ namespace
 // The folder's path as the operating system spells it.
 std::string GetPlatformFolder(const Base::CDirName& _Folder)
 {
-    std::string strPath = _Folder.GetPath();
-    for (char& c : strPath)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    return strPath;
+    return Base::CFile::GetPlatformPath(_Folder);
 }
 
 // Said on stderr too: without its folder the game has no log a player could

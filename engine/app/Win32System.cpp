@@ -6,6 +6,7 @@
 
 #include "base/Assert.h"
 #include "base/Exception.h"
+#include "base/PlatformNames.h"
 #include "base/Logger.h"
 #include "base/NetworkManager.h"
 #include "engine/app/StackWalker.h"
@@ -232,7 +233,9 @@ Base::CDirName CWin32System::GetUserFolder()
 {
     if (m_UserFolder.IsValid() && !m_UserFolder.GetPath().empty())
         return m_UserFolder;
-    m_UserFolder = Base::CDirName(Base::CString(Platform::Posix::GetDataHome()));
+    // The data home's bytes are the platform's: a '%' or a ':' in it, legal
+    // here, must not leave the saves relative to wherever the game started.
+    m_UserFolder = Base::NameOfPlatformFolder(Platform::Posix::GetDataHome());
     return m_UserFolder;
 }
 

@@ -26,12 +26,6 @@ bool IsBreak(char _c)
     return _c == ' ' || _c == '\n';
 }
 
-float Area(const Maths::CRectangle& _Rect)
-{
-    const CFloat2 Size = _Rect.GetSize();
-    return Size.x * Size.y;
-}
-
 bool SameCorners(const Maths::CRectangle& _A, const Maths::CRectangle& _B)
 {
     return std::fabs(_A.m_Min.x - _B.m_Min.x) < ClipTolerance &&
@@ -256,10 +250,10 @@ void CZRFont::LayoutText(const Maths::CRectangle& _Rect, const Base::CString& _s
         if (bGoOn)
         {
             // The break quad joins the end of what was laid out (moved by the
-            // alignment) to where the pen now stands, so the strip's joining
-            // triangles have no area.
+            // alignment, also when it is a single glyph) to where the pen now
+            // stands, so the strip's joining triangles have no area.
             const size_t Count = _Quads.GetSize();
-            const float fFrom = Count > 1 ? _Quads[Count - 1].m_Position.m_Max.x : bx;
+            const float fFrom = Count > 0 ? _Quads[Count - 1].m_Position.m_Max.x : bx;
             CTextQuad Quad;
             Quad.m_Position = Maths::CRectangle(CFloat2(fFrom, by), CFloat2(x, y));
             Quad.m_uChar = static_cast<uint8_t>(cBreak);
@@ -324,32 +318,54 @@ void CZRFont::AlignLine(GUI::TextAlign::Type _Align, float _fLineY, float _fRema
 
 void CZRFont::ClipQuads(const Maths::CRectangle& _Clip, CTextQuads& _Quads)
 {
-    for (size_t i = 0; i < _Quads.GetSize();)
+    // Every corner is clamped into the clip: a glyph's overlap is what is
+    // left of it, and corners that shared a vertical line still share one,
+    // so the strip's joins keep covering nothing (dropping a break quad, or
+    // keeping a space outside, would join glyphs across the clip).
+    auto ClampX = [&_Clip](float _f) { return std::clamp(_f, _Clip.m_Min.x, _Clip.m_Max.x); };
+    auto ClampY = [&_Clip](float _f) { return std::clamp(_f, _Clip.m_Min.y, _Clip.m_Max.y); };
+    CTextQuads Kept;
+    for (size_t i = 0; i < _Quads.GetSize(); ++i)
     {
-        CTextQuad& Quad = _Quads[i];
-        if (Area(Quad.m_Position) == 0.0f)
-        {
-            ++i;
-            continue;
-        }
-        Maths::CRectangle Overlap;
-        if (!Maths::Intersect(Quad.m_Position, _Clip, &Overlap))
-        {
-            _Quads.RemoveAt(i);
-            continue;
-        }
-        if (!SameCorners(Overlap, Quad.m_Position))
+        CTextQuad Quad = _Quads[i];
+        Maths::CRectangle Clamped(CFloat2(ClampX(Quad.m_Position.m_Min.x), ClampY(Quad.m_Position.m_Min.y)),
+                                  CFloat2(ClampX(Quad.m_Position.m_Max.x), ClampY(Quad.m_Position.m_Max.y)));
+        if (!SameCorners(Clamped, Quad.m_Position))
         {
             const CFloat2 Size = Quad.m_Position.GetSize();
             const CFloat2 UVSize = Quad.m_UV.GetSize();
-            Quad.m_UV.m_Min.x += UVSize.x * (Overlap.m_Min.x - Quad.m_Position.m_Min.x) / Size.x;
-            Quad.m_UV.m_Min.y += UVSize.y * (Overlap.m_Min.y - Quad.m_Position.m_Min.y) / Size.y;
-            Quad.m_UV.m_Max.x -= UVSize.x * (Quad.m_Position.m_Max.x - Overlap.m_Max.x) / Size.x;
-            Quad.m_UV.m_Max.y -= UVSize.y * (Quad.m_Position.m_Max.y - Overlap.m_Max.y) / Size.y;
-            Quad.m_Position = Overlap;
+            if (Size.x != 0.0f)
+            {
+                Quad.m_UV.m_Min.x += UVSize.x * (Clamped.m_Min.x - Quad.m_Position.m_Min.x) / Size.x;
+                Quad.m_UV.m_Max.x -= UVSize.x * (Quad.m_Position.m_Max.x - Clamped.m_Max.x) / Size.x;
+            }
+            if (Size.y != 0.0f)
+            {
+                Quad.m_UV.m_Min.y += UVSize.y * (Clamped.m_Min.y - Quad.m_Position.m_Min.y) / Size.y;
+                Quad.m_UV.m_Max.y -= UVSize.y * (Quad.m_Position.m_Max.y - Clamped.m_Max.y) / Size.y;
+            }
+            Quad.m_Position = Clamped;
         }
-        ++i;
+        const Maths::CRectangle& P = Quad.m_Position;
+        // A quad squeezed to a vertical line joins its neighbours on that
+        // line: without it they still meet there.
+        if (P.m_Min.x == P.m_Max.x)
+            continue;
+        // Runs squeezed flat onto one row (a line above or below the clip)
+        // make one flat quad.
+        if (P.m_Min.y == P.m_Max.y && !Kept.IsEmpty())
+        {
+            CTextQuad& Last = Kept[Kept.GetSize() - 1];
+            if (Last.m_Position.m_Min.y == P.m_Min.y && Last.m_Position.m_Max.y == P.m_Min.y &&
+                Last.m_Position.m_Max.x == P.m_Min.x)
+            {
+                Last.m_Position.m_Max.x = P.m_Max.x;
+                continue;
+            }
+        }
+        Kept.Add(Quad);
     }
+    _Quads = std::move(Kept);
 }
 
 void CZRFont::SubmitQuads(const CTextQuads& _Quads, const CTextColors& _Colors,

@@ -1,6 +1,7 @@
 #include "engine/resources/ResourceLoader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <type_traits>
 
 #include "base/Assert.h"
@@ -9,6 +10,7 @@
 #include "base/File.h"
 #include "base/FileName.h"
 #include "base/Logger.h"
+#include "base/Stream.h"
 #include "base/StreamReader.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/formats/ResourceFileHeader.h"
@@ -81,6 +83,11 @@ void CResourceLoader::LoadFile(const CResourceHandle& _Resource, const Base::CFi
     }
     catch (const Base::CFileNotFoundException& NotFound)
     {
+        // The file is there: told as what stops it, not as missing, and no
+        // other format stands in for it.
+        if (NotFound.GetErrorNumber() == EACCES || NotFound.GetErrorNumber() == EPERM)
+            throw Base::CFileException("m_pFile", _Path.GetShownName() + " cannot be read (permission denied)",
+                                       NotFound.GetErrorNumber());
         OpenSubstitute(File, _Path, _pInfo, NotFound);
     }
     {
@@ -187,18 +194,34 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
         m_pHeader = &header;
     }
 
+    // Nothing is read beyond what the header announces (one byte more tells
+    // a file longer than that) or beyond what any data file may hold: a huge
+    // file is refused for the price of its header.
+    const Base::CString strTooLarge = _FileName.GetShownName() + " is larger than the " +
+                                      Base::ConvertToString(kMaxDataSize >> 20) + " MiB a data file may hold";
+    const Base::CStream* pStream = _Reader.GetStream();
+    const bool bSizeKnown = pStream == nullptr || pStream->GetSize() != Base::CStream::UnknownSize;
     Base::CBuffer data;
-    _Reader.ReadAll(data);
+    if (bHasHeader)
+    {
+        // A length that does not describe the data would send the type's
+        // loader past its end, whatever the check level.
+        const Base::CString strCorrupted = "File data is corrupted in " + _FileName.GetShownName();
+        if (bSizeKnown && _Reader.GetRemaining() != header.GetDataLength())
+            throw Base::CException("header.GetDataLength() == data.GetSize()", strCorrupted);
+        if (header.GetDataLength() > kMaxDataSize)
+            throw Base::CException("header.GetDataLength() <= kMaxDataSize", strTooLarge);
+        if (_Reader.ReadBuffer(data, header.GetDataLength() + 1) != header.GetDataLength())
+            throw Base::CException("header.GetDataLength() == data.GetSize()", strCorrupted);
+    }
+    else if ((bSizeKnown && _Reader.GetRemaining() > kMaxDataSize) ||
+             _Reader.ReadBuffer(data, kMaxDataSize + 1) > kMaxDataSize)
+        throw Base::CException("data.GetSize() <= kMaxDataSize", strTooLarge);
     const Base::CCRC32 dataCRC(data);
 
     uint32_t uLength = 0;
     if (bHasHeader)
     {
-        // A length that does not describe the data would send the type's
-        // loader past its end, whatever the check level.
-        if (header.GetDataLength() != data.GetSize())
-            throw Base::CException("header.GetDataLength() == data.GetSize()",
-                                   "File data is corrupted in " + _FileName.GetShownName());
         if (_checkLevel != ResourceCheck::None && dataCRC != header.GetDataCRC())
             throw Base::CException(
                 "_checkLevel == ResourceCheck::None || dataCRC == header.GetDataCRC()",

@@ -44,6 +44,11 @@ class CResourceLoader : public Base::IUncopyable
 {
     BASE_DECLARE_TYPE(CResourceLoader, Base::IUncopyable)
 public:
+    // The most data a file may hold: the largest shipped file holds some
+    // 112 KiB and a ten-minute CD-quality wave some 101 MiB. A larger file,
+    // or a header announcing more, is refused before its data is read.
+    static constexpr uint32_t kMaxDataSize = 128u << 20;
+
     virtual ~CResourceLoader() = default;
 
     // The resource known under the name, or a new empty one of the type.

@@ -1,5 +1,8 @@
 #include "engine/resources/ResourceManager.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <algorithm>
 #include <exception>
 #include <iterator>
@@ -246,6 +249,7 @@ CResourceHandle CResourceManager::LoadResource(const Base::CFileName& _FileName)
                 // the lookup uses the name as requested, not as mapped.
                 const Base::CCRC32 MasterCRC = GetMasterCRC(_FileName);
                 RunAtOnce(*pResource, [&] { pInfo->m_pLoader->LoadFile(Resource, Path, pInfo, m_CheckLevel, MasterCRC); });
+                m_ToldFailures.erase(FileNameKey(*pResource));
                 pResource->SetLoaded();
             }
         }
@@ -321,7 +325,14 @@ Base::CString CResourceManager::GetRequestProblem(const Base::CFileName& _FileNa
     if (_bStreamed ? !Base::CFileSystem::GetInstance().FileExists(Path) &&
                          m_OpenedStreamMap.find(_FileName.GetFullFileName().ToUpper()) == m_OpenedStreamMap.end()
                    : IsFileMissing(_FileName))
+    {
+        // A regular file that does not open is there, and the player can
+        // mend its permissions: it is not told as missing.
+        std::error_code Error;
+        if (std::filesystem::is_regular_file(Base::CFile::GetPlatformPath(Path), Error))
+            return "the file cannot be read (permission denied)";
         return "the file does not exist";
+    }
     return Base::CString();
 }
 
@@ -570,6 +581,7 @@ void CResourceManager::RunFrontRequest()
     }
     if (m_uFrontInsertions == uInsertionsBefore)
     {
+        m_ToldFailures.erase(FileNameKey(*pResource));
         pResource->SetLoaded();
         EraseRequest(Request.m_Handle);
     }
@@ -615,6 +627,13 @@ void CResourceManager::ReportFailure(const IResource& _Resource, const Base::CSt
         (!_Resource.GetFileName().IsValid() ||
          strMessage.find(_Resource.GetFileName().GetShownName()) == Base::CString::npos))
         strMessage += " in " + strName;
+    // Told once per file and failure: a file asked for again and again (each
+    // time its resource has gone) fails the same way each time.
+    const Base::CString strKey = FileNameKey(_Resource);
+    const auto oTold = m_ToldFailures.find(strKey);
+    if (oTold != m_ToldFailures.end() && oTold->second == strMessage)
+        return;
+    m_ToldFailures[strKey] = strMessage;
     Base::CLogger::GetInstance().Log(
         _bMaster ? "Master file " + strName + " cannot be read (" + strMessage +
                       "): its table is left empty, and every file is accepted without its record"

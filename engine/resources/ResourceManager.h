@@ -228,6 +228,8 @@ protected:
     // those begun that wait in the queue for what they asked for.
     void FailWaitingLoads(const IResource& _Failed);
     void ReportFailure(const IResource& _Resource, const Base::CString& _strFailure, bool _bMaster);
+    // The failure last told of each file (by FileNameKey), until it loads.
+    std::map<Base::CString, Base::CString> m_ToldFailures;
     // Runs a load at once within the loading scope of the resource.
     template <class TLoad>
     void RunAtOnce(IResource& _Resource, TLoad&& _Load);

@@ -53,6 +53,13 @@ void CFocusManager::RemoveForm(CForm* _pForm)
     EraseFirst(m_FocusStack, _pForm);
 }
 
+void CFocusManager::ForgetForm(const CForm* _pForm)
+{
+    if (_pForm == m_pFocusedForm)
+        m_pFocusedForm = nullptr;
+    m_FocusStack.erase(std::remove(m_FocusStack.begin(), m_FocusStack.end(), _pForm), m_FocusStack.end());
+}
+
 void CFocusManager::FocusPrevious()
 {
     // A form hidden while another had the focus never told us (its focus

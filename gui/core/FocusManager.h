@@ -24,6 +24,9 @@ public:
     // when it was the focused one.
     void RemoveForm(CForm* _pForm);
     void FocusPrevious();
+    // A form being freed: forgotten without a word to any form, so nothing
+    // runs inside its destruction; the focus is nobody's until a form takes it.
+    void ForgetForm(const CForm* _pForm);
 
     CForm* GetFocusedForm() const { return m_pFocusedForm; }
     const std::vector<CForm*>& GetFocusStack() const { return m_FocusStack; }

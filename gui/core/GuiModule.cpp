@@ -20,6 +20,14 @@ void Erase(std::vector<CForm*>& _Forms, const CForm* _pForm)
     if (oIter != _Forms.end())
         _Forms.erase(oIter);
 }
+
+// Every module alive, so that a form freed by another owner (a frame it was
+// made a child of) leaves them all.
+std::vector<CGuiModule*>& LiveModules()
+{
+    static auto* s_pModules = new std::vector<CGuiModule*>();
+    return *s_pModules;
+}
 } // namespace
 
 CGuiModule::CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusManager)
@@ -27,6 +35,7 @@ CGuiModule::CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusMana
 {
     Activate();
     m_FocusSubscriber.Set(_pFocusManager, &CFocusManager::OnFocusChanged);
+    LiveModules().push_back(this);
 }
 
 CGuiModule::~CGuiModule()
@@ -35,9 +44,20 @@ CGuiModule::~CGuiModule()
     Base::CHandled<CGuiModule>::ReleaseHandleId();
     for (CForm* pForm : m_Forms)
         pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
-    for (CForm* pForm : m_DroppedForms)
-        pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
     DeleteFormsToDestroy();
+    std::vector<CGuiModule*>& Modules = LiveModules();
+    Modules.erase(std::find(Modules.begin(), Modules.end(), this));
+}
+
+void CGuiModule::OnFormDestroyed(CForm* _pForm)
+{
+    for (CGuiModule* pModule : LiveModules())
+    {
+        Erase(pModule->m_Forms, _pForm);
+        Erase(pModule->m_FormsToDestroy, _pForm);
+        if (pModule->m_pFocusManager != nullptr)
+            pModule->m_pFocusManager->ForgetForm(_pForm);
+    }
 }
 
 bool CGuiModule::Update(float _fDeltaTime)
@@ -73,10 +93,8 @@ void CGuiModule::AddForm(CForm* _pForm)
     }
     // A form dropped by Clear(false) still lists the subscriber: one entry
     // is enough.
-    if (Contains(m_DroppedForms, _pForm))
-        Erase(m_DroppedForms, _pForm);
-    else
-        _pForm->FocusChanged.AddSubscriber(&m_FocusSubscriber);
+    _pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
+    _pForm->FocusChanged.AddSubscriber(&m_FocusSubscriber);
     m_Forms.push_back(_pForm);
 }
 
@@ -84,7 +102,6 @@ void CGuiModule::Unsubscribe(CForm* _pForm)
 {
     _pForm->FocusChanged.RemoveSubscriber(&m_FocusSubscriber);
     Erase(m_Forms, _pForm);
-    Erase(m_DroppedForms, _pForm);
     m_pFocusManager->RemoveForm(_pForm);
 }
 
@@ -116,26 +133,18 @@ void CGuiModule::Clear(bool _bDestroy)
         }
     }
     DeleteFormsToDestroy();
-    for (CForm* pForm : m_Forms)
-    {
-        if (!Contains(m_DroppedForms, pForm))
-            m_DroppedForms.push_back(pForm);
-    }
     m_Forms.clear();
 }
 
 void CGuiModule::DeleteFormsToDestroy()
 {
-    // A destroyed form's destructor may queue more: take the list first.
+    // One at a time off the list: a form's destructor may queue more, and a
+    // form freed with another's subtree leaves the list as it goes.
     while (!m_FormsToDestroy.empty())
     {
-        std::vector<CForm*> Forms;
-        Forms.swap(m_FormsToDestroy);
-        for (CForm* pForm : Forms)
-        {
-            Erase(m_DroppedForms, pForm);
-            DestroyWindow(pForm);
-        }
+        CForm* pForm = m_FormsToDestroy.front();
+        m_FormsToDestroy.erase(m_FormsToDestroy.begin());
+        DestroyWindow(pForm);
     }
 }
 

@@ -32,8 +32,8 @@ public:
     using Base::CHandled<CGuiModule>::GetFamilyTag;
     // Active, visible and deaf to input.
     CGuiModule(const Base::CCRCString& _Name, CFocusManager* _pFocusManager);
-    // Leaves no subscription on a form that outlives it, the forms dropped by
-    // Clear(false) included.
+    // Its subscription leaves every form that outlives it, the forms dropped
+    // by Clear(false) included, as any subscriber does.
     ~CGuiModule() override;
 
     // Updates the forms, then deletes those destroyed meanwhile.
@@ -67,6 +67,10 @@ public:
     bool IsWaitingForDeletion(const CForm* _pForm) const;
     void ApplyStyle(const Engine::CResourceHandle& _Style);
 
+    // A form being freed, by whoever frees it: no module holds it, destroys
+    // it later or gives it the focus again.
+    static void OnFormDestroyed(CForm* _pForm);
+
     bool OnMouseButtonDown(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);
     bool OnMouseButtonUp(const Engine::CMouse& _Mouse, Engine::MouseButton::Type _Button);
     bool OnMouseMove(const Engine::CMouse& _Mouse, const Maths::C2DVector<float>& _Delta);
@@ -88,8 +92,6 @@ private:
     CFocusManager* m_pFocusManager;
     std::vector<CForm*> m_Forms;
     std::vector<CForm*> m_FormsToDestroy;
-    // Forms Clear(false) dropped while they still list the subscriber.
-    std::vector<CForm*> m_DroppedForms;
     Base::CCRCString m_Name;
     bool m_bHandlesInputs = false;
     bool m_bVisible = true;

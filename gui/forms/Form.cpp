@@ -1,6 +1,7 @@
 #include "gui/forms/Form.h"
 
 #include "engine/app/Application.h"
+#include "gui/core/GuiModule.h"
 
 namespace GUI
 {
@@ -9,7 +10,10 @@ CForm::CForm(const Base::CCRCString& _Name) : CFrame(_Name)
     Hide();
 }
 
-CForm::~CForm() = default;
+CForm::~CForm()
+{
+    CGuiModule::OnFormDestroyed(this);
+}
 
 void CForm::GainFocus()
 {

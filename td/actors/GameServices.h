@@ -19,10 +19,16 @@
 #include "engine/app/Mouse.h"
 #include "engine/resources/ResourceHandle.h"
 
+namespace Base
+{
+class CActor;
+} // namespace Base
+
 namespace Engine
 {
 class CApplication;
 class CLocalizer;
+class CProgram;
 class CRtcPlayer;
 class CScriptCompiler;
 class CSoundPlayer;
@@ -92,6 +98,13 @@ public:
     virtual Engine::CScriptCompiler* GetScriptCompiler() const = 0;
 
     virtual bool IsPaused() const = 0;
+    // The level's start asked while the game holds it back (the level is
+    // paused): true when the game keeps the request and starts the level
+    // once it may, as if asked then.
+    virtual bool HoldLevelStart(const Base::CActor& /*_Level*/) { return false; }
+    // A level script's program is let go: the handlers it subscribed to the
+    // game's events go with it, since the game outlives the level.
+    virtual void ForgetScriptHandlersOf(Engine::CProgram* /*_pProgram*/) {}
     virtual bool IsVeteranModeEnabled() const = 0;
 
     // The current level's difficulty values for the mode; without a level

@@ -194,10 +194,19 @@ std::unique_ptr<Game::IProfile> CSaveManager::CreateProfile(const Base::CFileNam
 {
     if (_strName.empty())
         return nullptr;
-    Engine::CTypedResourceHandle<CTDSaveData> Record =
-        Engine::GetResourceManager().GetNamedResource<CTDSaveData>(Game::ProfileRecordName(_FileName));
+    Engine::CResourceManager& Manager = Engine::GetResourceManager();
+    const Base::CString strRecordName = Game::ProfileRecordName(_FileName);
+    // A record the name still finds is a deleted save's that the game runs
+    // on still: it stays the game's, and the new save gets a record of its
+    // own, which the name finds from now on.
+    const bool bHeld = Manager.GetLoadedResource(strRecordName).IsValidHandle();
+    static uint64_t s_uFresh = 0;
+    Engine::CTypedResourceHandle<CTDSaveData> Record = Manager.GetNamedResource<CTDSaveData>(
+        bHeld ? strRecordName + "|new " + Base::CString(std::to_string(++s_uFresh)) : strRecordName);
     if (Record.Get() == nullptr)
         return nullptr;
+    if (bHeld)
+        Manager.RenameResource(Record, strRecordName);
     Record->m_strPlayerName = _strName;
     Record->SetFileName(_FileName);
     return std::make_unique<CTDSave>(*this, Record);

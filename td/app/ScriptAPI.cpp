@@ -43,6 +43,7 @@
 #include "td/actors/objects/Portal.h"
 #include "td/actors/towers/Tower.h"
 #include "td/app/LevelProgression.h"
+#include "td/app/FieldScriptFailure.h"
 #include "td/app/SaveManager.h"
 #include "td/app/TD.h"
 #include "td/app/TDSave.h"
@@ -692,7 +693,9 @@ void RegisterLevelTypes(CAngelScriptCompiler* _pCompiler)
         .Function("bool IsWon(bool) const", [](CTDLevelInfo* _p, bool _bVeteran) { return _p->IsWon(_bVeteran); })
         .Function("uint GetCogDecayed() const", [](CTDLevelInfo* _p) { return _p->GetCogDecayed(); })
         .Function("uint GetCogCollected() const", [](CTDLevelInfo* _p) { return _p->GetCogCollected(); })
-        .Function("uint GetWonCount() const", [](CTDLevelInfo* _p) { return _p->GetWonCount(); });
+        .Function("uint GetWonCount() const", [](CTDLevelInfo* _p) { return _p->GetWonCount(); })
+        .Function("const CString& GetBrokenScript() const",
+                  [](CTDLevelInfo* _p) -> const Base::CString& { return _p->GetBrokenScript(); });
 
     RefType<CLevel>(_pCompiler, "CLevel");
     const SScriptType Level = TypeOf(_pCompiler, "CLevel");
@@ -987,6 +990,9 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
                   })
         .Function("void EndCurrentLevel()", [](CTD* _p) { _p->EndCurrentLevel(); })
         .Function("bool EndCurrentLevelForRestart()", [](CTD* _p) { return _p->EndCurrentLevelForRestart(); })
+        .Function("CString GetFieldScriptFailureFile() const",
+                  [](CTD*) { return Base::CString(TD::GetFieldScriptFailureFile()); })
+        .Function("int GetFieldScriptFailureLine() const", [](CTD*) { return TD::GetFieldScriptFailureLine(); })
         .Function("void ShowCredits()", [](CTD* _p) { _p->ShowCredits(); })
         .Function("void HideCredits()", [](CTD* _p) { _p->HideCredits(); })
         .Function("CLevel@ GetLevel()", [](CTD* _p) { return _p->GetCurrentLevel(); })

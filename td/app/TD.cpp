@@ -1,5 +1,7 @@
 #include "td/app/TD.h"
+#include "td/app/FieldScriptFailure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -33,6 +35,8 @@
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "scripting/AngelScriptProgram.h"
+#include "td/script/GameSubscriptions.h"
+#include "scripting/ExecuteContext.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/objects/Barney.h"
 #include "td/app/InitActions.h"
@@ -156,14 +160,51 @@ void RecordProgression(const CTD& _Game, const CTDLevelInfo* _pInfo)
 }
 } // namespace
 
-// Hears the current level end: a win opens what follows it.
 // Held by every call that may tear a level down: what the teardown's
 // handlers asked for is carried out as the outermost one returns (never
-// while an exception leaves it).
-class CTD::CLevelChangeScope : public Base::CActsAfter<CTD::SAskedLevelChange>::CScope
+// while an exception leaves it: nothing is done later on behalf of a change
+// that failed).
+class CTD::CLevelChangeScope
 {
 public:
-    explicit CLevelChangeScope(CTD& _Game) : CScope(_Game.m_LevelChangesAsked) {}
+    explicit CLevelChangeScope(CTD& _Game) : m_Game(_Game), m_iExceptions(std::uncaught_exceptions())
+    {
+        ++m_Game.m_uLevelChangeDepth;
+    }
+    ~CLevelChangeScope() noexcept(false)
+    {
+        if (--m_Game.m_uLevelChangeDepth != 0)
+            return;
+        if (std::uncaught_exceptions() != m_iExceptions)
+            std::erase_if(m_Game.m_FlowRequests, [](const SFlowRequest& _Asked) { return !_Asked.m_bBound; });
+        else
+            m_Game.ApplyUnbound();
+    }
+    CLevelChangeScope(const CLevelChangeScope&) = delete;
+    CLevelChangeScope& operator=(const CLevelChangeScope&) = delete;
+
+private:
+    CTD& m_Game;
+    int m_iExceptions;
+};
+
+// What an entry asked during a teardown read: its data, the files it named
+// and its script's program, compiled once.
+struct CTD::SPreparedField
+{
+    Engine::CTypedResourceHandle<CLevelData> m_Data;
+    std::vector<Engine::CResourceHandle> m_Files;
+    Engine::CProgram* m_pProgram = nullptr;
+    SPreparedField() = default;
+    SPreparedField(const SPreparedField&) = delete;
+    SPreparedField& operator=(const SPreparedField&) = delete;
+    ~SPreparedField()
+    {
+        CTD* pGame = CTD::GetInstance();
+        if (Engine::CScriptCompiler* pCompiler = pGame != nullptr ? pGame->GetScriptCompiler() : nullptr;
+            pCompiler != nullptr && m_pProgram != nullptr)
+            pCompiler->ReleaseProgram(m_pProgram);
+    }
 };
 
 // Held while a level is torn down.
@@ -236,6 +277,12 @@ public:
         return m_Game.GetScriptCompiler();
     }
     bool IsPaused() const override { return m_Game.IsPaused(); }
+    bool HoldLevelStart(const Base::CActor& _Level) override { return m_Game.HoldLevelStart(_Level); }
+    void ForgetScriptHandlersOf(Engine::CProgram* _pProgram) override
+    {
+        if (auto* pProgram = Base::DynamicCast<Scripting::CAngelScriptProgram>(_pProgram))
+            CGameSubscriptions::Get().ForgetModule(pProgram->GetModule());
+    }
     bool IsVeteranModeEnabled() const override { return m_Game.IsVeteranModeEnabled(); }
     float GetCreepLifeRatio() const override { return m_Game.GetCreepLifeRatio(); }
     float GetCreepLifeCap() const override { return m_Game.GetCreepLifeCap(); }
@@ -263,10 +310,68 @@ private:
     IGameServices* m_pPrevious;
 };
 
+namespace
+{
+// Where the script of the field last left for it failed, until another
+// field is entered; the level is only compared, never followed.
+Base::CString g_strFailedScriptFile;
+int g_iFailedScriptLine = 0;
+const CLevel* g_pFailedLevel = nullptr;
+Scripting::ScriptFailureListener g_PreviousScriptListener;
+
+void ForgetFieldScriptFailure()
+{
+    g_strFailedScriptFile.clear();
+    g_iFailedScriptLine = 0;
+    g_pFailedLevel = nullptr;
+}
+
+// The menus' and the HUD's own handlers failing cost that call alone (it
+// was reported where it ran); the field's own script failing takes the
+// field: it is left as the player leaves it, and the menus say why.
+void OnScriptFailed(const Scripting::SScriptFailure& _Failure)
+{
+    CTD* pGame = CTD::GetInstance();
+    CLevel* pLevel = pGame != nullptr ? pGame->GetCurrentLevel() : nullptr;
+    const Scripting::CBaseScriptProgram* pProgram = pLevel != nullptr ? pLevel->GetCurrentProgram() : nullptr;
+    if (pProgram == nullptr || pLevel == g_pFailedLevel || _Failure.m_strModule.empty() ||
+        pProgram->GetName() != _Failure.m_strModule)
+        return;
+    g_pFailedLevel = pLevel;
+    g_strFailedScriptFile = _Failure.m_strFile;
+    g_iFailedScriptLine = _Failure.m_iLine;
+    Base::CLogger::GetInstance().Log("The script of " + pLevel->GetLevelDataFileName().GetFullFileName() +
+                                         " failed in " + _Failure.m_strFile + ", line " +
+                                         Base::CString(std::to_string(_Failure.m_iLine)) + ": the field is left",
+                                     Base::LogLevel::Error);
+    pGame->EndCurrentLevel();
+}
+
+void WatchFieldScripts(bool _bWatch)
+{
+    if (_bWatch)
+        g_PreviousScriptListener = Scripting::SetScriptFailureListener(&OnScriptFailed);
+    else
+        Scripting::SetScriptFailureListener(std::move(g_PreviousScriptListener));
+    ForgetFieldScriptFailure();
+}
+} // namespace
+
+const Base::CString& GetFieldScriptFailureFile()
+{
+    return g_strFailedScriptFile;
+}
+
+int GetFieldScriptFailureLine()
+{
+    return g_iFailedScriptLine;
+}
+
 CTD::CTD()
     : m_pGameServices(std::make_unique<CGameServices>(*this)),
       m_pProgressionRecorder(std::make_unique<CProgressionRecorder>(*this))
 {
+    WatchFieldScripts(true);
     // Read by ParseCommandLine below; known to the engine's list so that
     // "--help" shows them and they are not reported as mistyped words.
     Engine::CCommandLineOptions& Options = Engine::GetCommandLineOptions();
@@ -277,6 +382,7 @@ CTD::CTD()
 
 CTD::~CTD()
 {
+    WatchFieldScripts(false);
     if (!m_bReleased)
         ReleaseOwnObjects(false);
     // An interrupted start-up leaves steps holding resources: they go before
@@ -350,10 +456,10 @@ void CTD::ReleaseOwnObjects(bool _bRunScripts)
     // map goes.
     if (_bRunScripts && m_pCurrentLevel != nullptr)
         m_pCurrentLevel->ReportLevelEnd();
-    DestroyCurrentLevel();
+    LeaveLevel();
     DestroyRetiredLevels();
     // Nothing asked on the way out makes a level any more.
-    m_LevelChangesAsked.Clear();
+    m_FlowRequests.clear();
     m_pServiceManager.reset();
     m_pStatManager.reset();
     if (_bRunScripts && m_pGameScriptProgram != nullptr)
@@ -467,17 +573,7 @@ void CTD::Update(float _fDeltaTime)
         m_bCreditsEndedRequested = false;
         m_CreditsEnded.Call();
     }
-    if (m_bEndLevelRequested)
-        DoEndLevel();
-    else if (m_bRestartLevelRequested)
-        DoRestartLevel();
-    else if (m_bPauseResumeRequested)
-    {
-        if (m_bPaused)
-            DoResume();
-        else
-            DoPause();
-    }
+    ApplyBound();
     DestroyRetiredLevels();
     if (LoadTiming() != nullptr)
         LoadTiming()->Update(*this);
@@ -584,6 +680,7 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
 {
     // A program compiled for a level that never started is let go.
     ReleaseFieldProgram();
+    _LevelInfo.SetBrokenScript(Base::CString());
     // Without its file the level stays empty, for data given in code.
     if (!CheckLevelFile(_LevelInfo))
         return {};
@@ -626,7 +723,12 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
                 }
             }
             if (bRead && Level.GetScriptProjectFileName().IsValid())
-                bRead = ReadNow(Level.GetScriptProjectFileName()) && CompileFieldScript(FieldFiles.back(), strWhy);
+            {
+                Base::CString strBroken;
+                bRead = ReadNow(Level.GetScriptProjectFileName()) &&
+                        CompileFieldScript(FieldFiles.back(), strWhy, strBroken);
+                _LevelInfo.SetBrokenScript(strBroken);
+            }
             // Read whole, it may still lack what setting the field up needs.
             if (const Base::CString strLacks = CLevel::FindWhatTheDataLacks(Level); bRead && !strLacks.empty())
             {
@@ -655,7 +757,8 @@ Engine::CTypedResourceHandle<CLevelData> CTD::LoadLevelFile(const CTDLevelInfo& 
     return Data;
 }
 
-bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy)
+bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy,
+                             Base::CString& _strBroken)
 {
     Engine::CScriptCompiler* pCompiler = GetScriptCompiler();
     const Engine::IResource* pResource = _Project.GetResource();
@@ -686,6 +789,9 @@ bool CTD::CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CStr
     {
         pCompiler->ReleaseProgram(pProgram);
         _strWhy = "its script project " + strFile + " does not compile (the compiler's messages are above)";
+        // Named to the player as the level file writes it.
+        _strBroken = Project->GetFileName().GetFullFileName();
+        _strBroken.ReplaceAll("\\", "/");
         return false;
     }
     if (bHeld)
@@ -708,6 +814,16 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
         return;
     CLevel* pPrevious = m_pCurrentLevel;
     m_pCurrentLevel = _pLevel;
+    // The pause and the requests of the level that went go with it: the
+    // menu or the next level is not paused, and nothing asked of the old
+    // one is done to the new.
+    if (m_bPaused)
+    {
+        m_bPaused = false;
+        if (m_pAnimationPlayer != nullptr)
+            m_pAnimationPlayer->Activate();
+    }
+    DropRequestsOfLevelsGone();
     // Before anyone else hears of the new level, so that a win is recorded
     // before the menus and statistics hear of it. DestroyCurrentLevel lets
     // go of the previous one.
@@ -716,28 +832,232 @@ void CTD::ChangeCurrentLevel(CLevel* _pLevel)
     m_LevelChanged.Call(pPrevious, _pLevel);
 }
 
-bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
+bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
 {
+    // Nothing is done for a game that is being released, then or later.
+    if (m_bReleased)
+        return false;
+    // Only the level in play has a flow to ask of.
+    if (_pLevel != nullptr && _pLevel != m_pCurrentLevel)
+        return false;
+    // Choosing no field is leaving.
+    if ((_eKind == EFlowRequest::Choose || _eKind == EFlowRequest::Enter) && _pInfo == nullptr)
+        _eKind = EFlowRequest::Leave;
     if (IsTearingDownLevel())
     {
-        // Told now whether the field can be entered; entered after the
-        // teardown. Asked while a field's script is built, it is read only
-        // then: read now, it would take the place of the field being read.
-        if (_pLevelInfo != nullptr && m_uScriptBuildDepth == 0 && !LoadLevelFile(*_pLevelInfo).IsValidHandle())
-            return false;
-        AskAfterTeardown(SAskedLevelChange::EKind::Enter, _pLevelInfo);
+        std::shared_ptr<SPreparedField> pPrepared;
+        if (_eKind == EFlowRequest::Enter && m_uScriptBuildDepth == 0)
+        {
+            // Told now whether the field can be entered; entered after the
+            // teardown with what was read now. Asked while a field's script
+            // is built, it is read only then: read now, it would take the
+            // place of the field being read.
+            Engine::CTypedResourceHandle<CLevelData> Data = LoadLevelFile(*_pInfo);
+            if (!Data.IsValidHandle())
+                return false;
+            pPrepared = std::make_shared<SPreparedField>();
+            pPrepared->m_Data = Data;
+            pPrepared->m_Files = std::move(m_FieldFiles);
+            m_FieldFiles.clear();
+            pPrepared->m_pProgram = std::exchange(m_pFieldProgram, nullptr);
+        }
+        Unbind(_eKind, _pInfo, std::move(pPrepared));
         return true;
     }
+    switch (_eKind)
+    {
+    case EFlowRequest::Choose:
+        return ChooseLevel(_pInfo);
+    case EFlowRequest::Enter:
+        return EnterField(_pInfo, nullptr);
+    case EFlowRequest::Leave:
+        LeaveLevel();
+        return true;
+    case EFlowRequest::End:
+    case EFlowRequest::Restart:
+    case EFlowRequest::Pause:
+    case EFlowRequest::Resume:
+        return Bind(_eKind);
+    case EFlowRequest::Start:
+        // Held under the pause; otherwise made now.
+        if (m_pCurrentLevel != nullptr && !HoldLevelStart(*m_pCurrentLevel))
+            m_pCurrentLevel->Start();
+        return true;
+    }
+    return false;
+}
+
+bool CTD::HoldLevelStart(const Base::CActor& _Level)
+{
+    if (!m_bPaused || &_Level != m_pCurrentLevel || m_bReleased)
+        return false;
+    if (!IsAsked(EFlowRequest::Start))
+        PushBound(EFlowRequest::Start);
+    return true;
+}
+
+void CTD::PushBound(EFlowRequest _eKind)
+{
+    if (m_pCurrentLevel == nullptr)
+        return;
+    SFlowRequest Asked;
+    Asked.m_eKind = _eKind;
+    Asked.m_bBound = true;
+    Asked.m_LevelId = static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId();
+    m_FlowRequests.push_back(std::move(Asked));
+}
+
+bool CTD::IsAsked(EFlowRequest _eKind) const
+{
+    const Base::SHandleId Current =
+        m_pCurrentLevel != nullptr ? static_cast<const Base::CActor*>(m_pCurrentLevel)->GetHandleId() : Base::SHandleId();
+    return m_pCurrentLevel != nullptr &&
+           std::any_of(m_FlowRequests.begin(), m_FlowRequests.end(), [&](const SFlowRequest& _Asked) {
+               return _Asked.m_bBound && _Asked.m_eKind == _eKind && _Asked.m_LevelId == Current;
+           });
+}
+
+void CTD::Unbind(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo, std::shared_ptr<SPreparedField> _pPrepared)
+{
+    SFlowRequest Asked;
+    Asked.m_eKind = _eKind;
+    Asked.m_InfoId = _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId();
+    Asked.m_pPrepared = std::move(_pPrepared);
+    m_FlowRequests.push_back(std::move(Asked));
+}
+
+bool CTD::Bind(EFlowRequest _eKind)
+{
+    CLevel* pLevel = m_pCurrentLevel;
+    if (pLevel == nullptr)
+        return true;
+    switch (_eKind)
+    {
+    case EFlowRequest::Restart:
+        // Begun again, a field whose level file has gone since it was
+        // entered would be an empty one: it goes on as it is, and the log
+        // says why.
+        if (const CTDLevelInfo* pLevelInfo = pLevel->GetLevelInfo();
+            pLevelInfo != nullptr && PlaysItsLevelFile(*pLevel) && !CheckLevelFile(*pLevelInfo))
+            return false;
+        break;
+    case EFlowRequest::Pause:
+        if (IsRestartLevelRequested() || IsEndLevelRequested() || IsPauseOrResumeRequested() ||
+            !pLevel->IsActive() || pLevel->IsEnded() || m_bPaused)
+            return true;
+        break;
+    case EFlowRequest::Resume:
+        if (!m_bPaused || IsPauseOrResumeRequested())
+            return true;
+        break;
+    default:
+        break;
+    }
+    PushBound(_eKind);
+    return true;
+}
+
+void CTD::ApplyUnbound()
+{
+    // A request's own level change ends inside this loop: the loop does what
+    // it asked, after what was asked before it.
+    if (m_bApplyingUnbound)
+        return;
+    m_bApplyingUnbound = true;
+    struct SClear
+    {
+        bool& m_bFlag;
+        ~SClear() { m_bFlag = false; }
+    } const Clear{m_bApplyingUnbound};
+    for (;;)
+    {
+        const auto oAsked = std::find_if(m_FlowRequests.begin(), m_FlowRequests.end(),
+                                         [](const SFlowRequest& _Asked) { return !_Asked.m_bBound; });
+        if (oAsked == m_FlowRequests.end())
+            return;
+        const SFlowRequest Asked = std::move(*oAsked);
+        m_FlowRequests.erase(oAsked);
+        // A level info gone meanwhile names nothing to choose.
+        CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(Asked.m_InfoId).Get();
+        switch (Asked.m_eKind)
+        {
+        case EFlowRequest::Choose:
+            if (pLevelInfo != nullptr)
+                AskFlow(EFlowRequest::Choose, pLevelInfo);
+            break;
+        case EFlowRequest::Enter:
+            if (pLevelInfo != nullptr && !m_bReleased)
+                EnterField(pLevelInfo, Asked.m_pPrepared);
+            break;
+        default:
+            AskFlow(Asked.m_eKind);
+            break;
+        }
+    }
+}
+
+void CTD::DropRequestsOfLevelsGone()
+{
+    const Base::SHandleId Current =
+        m_pCurrentLevel != nullptr ? static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId() : Base::SHandleId();
+    std::erase_if(m_FlowRequests, [&](const SFlowRequest& _Asked) {
+        return _Asked.m_bBound && (m_pCurrentLevel == nullptr || _Asked.m_LevelId != Current);
+    });
+}
+
+bool CTD::TakeBound(EFlowRequest _eKind)
+{
+    if (m_pCurrentLevel == nullptr)
+        return false;
+    const Base::SHandleId Current = static_cast<Base::CActor*>(m_pCurrentLevel)->GetHandleId();
+    const auto oAsked = std::find_if(m_FlowRequests.begin(), m_FlowRequests.end(), [&](const SFlowRequest& _Asked) {
+        return _Asked.m_bBound && _Asked.m_eKind == _eKind && _Asked.m_LevelId == Current;
+    });
+    if (oAsked == m_FlowRequests.end())
+        return false;
+    m_FlowRequests.erase(oAsked);
+    return true;
+}
+
+void CTD::ApplyBound()
+{
+    DropRequestsOfLevelsGone();
+    if (m_pCurrentLevel == nullptr)
+        return;
+    if (IsEndLevelRequested())
+        DoEndLevel();
+    else if (IsRestartLevelRequested())
+        DoRestartLevel();
+    else if (TakeBound(EFlowRequest::Resume))
+        DoResume();
+    else if (TakeBound(EFlowRequest::Pause))
+        DoPause();
+}
+
+bool CTD::EnterLevel(CTDLevelInfo* _pLevelInfo)
+{
+    return AskFlow(EFlowRequest::Enter, _pLevelInfo);
+}
+
+bool CTD::EnterField(CTDLevelInfo* _pLevelInfo, const std::shared_ptr<SPreparedField>& _pPrepared)
+{
     const CLevelChangeScope Change(*this);
     // A field that cannot be played is not entered: entered, it would stay
     // empty for good. Nothing changes, the player stays where they were (the
     // scripts tell them, finding no new level in play), and the log says why.
-    if (_pLevelInfo == nullptr || IsRestartOf(_pLevelInfo))
+    if (IsRestartOf(_pLevelInfo))
+        return ChooseLevel(_pLevelInfo);
+    Engine::CTypedResourceHandle<CLevelData> Data;
+    if (_pPrepared != nullptr)
     {
-        SetCurrentLevel(_pLevelInfo);
-        return true;
+        // Read when it was asked: its script is not built again.
+        ReleaseFieldProgram();
+        Data = _pPrepared->m_Data;
+        m_FieldFiles = std::move(_pPrepared->m_Files);
+        m_pFieldProgram = std::exchange(_pPrepared->m_pProgram, nullptr);
     }
-    Engine::CTypedResourceHandle<CLevelData> Data = LoadLevelFile(*_pLevelInfo);
+    else
+        Data = LoadLevelFile(*_pLevelInfo);
     if (!Data.IsValidHandle())
         return false;
     StartLevel(_pLevelInfo, Data);
@@ -755,20 +1075,22 @@ bool CTD::IsRestartOf(const CTDLevelInfo* _pLevelInfo) const
 
 void CTD::SetCurrentLevel(CTDLevelInfo* _pLevelInfo)
 {
-    if (IsTearingDownLevel())
-    {
-        AskAfterTeardown(SAskedLevelChange::EKind::Choose, _pLevelInfo);
-        return;
-    }
+    AskFlow(EFlowRequest::Choose, _pLevelInfo);
+}
+
+bool CTD::ChooseLevel(CTDLevelInfo* _pLevelInfo)
+{
     const CLevelChangeScope Change(*this);
     if (IsRestartOf(_pLevelInfo))
     {
         m_bWasLoading = true;
-        m_bRestartLevelRequested = true;
-        return;
+        if (!IsRestartLevelRequested())
+            PushBound(EFlowRequest::Restart);
+        return true;
     }
     StartLevel(_pLevelInfo, _pLevelInfo != nullptr ? LoadLevelFile(*_pLevelInfo)
                                                    : Engine::CTypedResourceHandle<CLevelData>());
+    return true;
 }
 
 void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data)
@@ -776,14 +1098,16 @@ void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
     // Taken before the teardown, whose handlers may read another field.
     Engine::CProgram* pProgram = std::exchange(m_pFieldProgram, nullptr);
     m_bWasLoading = true;
-    DestroyCurrentLevel();
+    LeaveLevel();
     Base::CActor* pRoot = GetRootActor();
-    if (pRoot == nullptr || _pLevelInfo == nullptr)
+    // A handler of the teardown may have quit the game meanwhile.
+    if (pRoot == nullptr || _pLevelInfo == nullptr || m_bReleased)
     {
         if (Engine::CScriptCompiler* pCompiler = GetScriptCompiler(); pCompiler != nullptr && pProgram != nullptr)
             pCompiler->ReleaseProgram(pProgram);
         return;
     }
+    ForgetFieldScriptFailure();
     // Asked for before the level changes, so that the loads this level
     // change waits for, and ends with one LoadEnded, are the level's own.
     auto pNew = std::make_unique<CLevel>(_pLevelInfo, _Data);
@@ -797,9 +1121,14 @@ void CTD::StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHand
 
 void CTD::DestroyCurrentLevel()
 {
+    AskFlow(EFlowRequest::Leave);
+}
+
+void CTD::LeaveLevel()
+{
     if (IsTearingDownLevel())
     {
-        AskAfterTeardown(SAskedLevelChange::EKind::Leave);
+        Unbind(EFlowRequest::Leave, nullptr);
         return;
     }
     CLevel* pLevel = m_pCurrentLevel;
@@ -863,97 +1192,30 @@ void CTD::DestroyRetiredLevels()
     }
 }
 
-void CTD::AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo)
-{
-    // Choosing no level is leaving.
-    if ((_eKind == SAskedLevelChange::EKind::Choose || _eKind == SAskedLevelChange::EKind::Enter) &&
-        _pLevelInfo == nullptr)
-        _eKind = SAskedLevelChange::EKind::Leave;
-    m_LevelChangesAsked.Ask(
-        {_eKind, _pLevelInfo != nullptr ? _pLevelInfo->GetHandleId() : Base::SHandleId()});
-}
-
-void CTD::ApplyLevelChangeAsked(const SAskedLevelChange& _Asked)
-{
-    // Nothing is done for a game that is being released, then or later.
-    if (m_bReleased)
-    {
-        m_LevelChangesAsked.Clear();
-        return;
-    }
-    switch (_Asked.m_eKind)
-    {
-    case SAskedLevelChange::EKind::Choose:
-        // A level info gone meanwhile names nothing to choose.
-        if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(_Asked.m_InfoId).Get())
-            SetCurrentLevel(pLevelInfo);
-        break;
-    case SAskedLevelChange::EKind::Enter:
-        if (CTDLevelInfo* pLevelInfo = Base::CHandle<CTDLevelInfo>::FromId(_Asked.m_InfoId).Get())
-            EnterLevel(pLevelInfo);
-        break;
-    case SAskedLevelChange::EKind::Leave:
-        DestroyCurrentLevel();
-        break;
-    case SAskedLevelChange::EKind::End:
-        EndCurrentLevel();
-        break;
-    case SAskedLevelChange::EKind::Restart:
-        EndCurrentLevelForRestart();
-        break;
-    }
-    if (m_bReleased)
-        m_LevelChangesAsked.Clear();
-}
-
 void CTD::EndCurrentLevel()
 {
-    if (IsTearingDownLevel())
-    {
-        AskAfterTeardown(SAskedLevelChange::EKind::End);
-        return;
-    }
-    if (m_pCurrentLevel != nullptr)
-        m_bEndLevelRequested = true;
+    AskFlow(EFlowRequest::End);
 }
 
 bool CTD::EndCurrentLevelForRestart()
 {
-    if (IsTearingDownLevel())
-    {
-        AskAfterTeardown(SAskedLevelChange::EKind::Restart);
-        return true;
-    }
-    if (m_pCurrentLevel == nullptr)
-        return true;
-    // Begun again, a field whose level file has gone since it was entered
-    // would be an empty one: it goes on as it is, and the log says why.
-    if (const CTDLevelInfo* pLevelInfo = m_pCurrentLevel->GetLevelInfo();
-        pLevelInfo != nullptr && PlaysItsLevelFile(*m_pCurrentLevel) && !CheckLevelFile(*pLevelInfo))
-        return false;
-    m_bRestartLevelRequested = true;
-    return true;
+    return AskFlow(EFlowRequest::Restart);
 }
 
 void CTD::Pause()
 {
-    if (m_bRestartLevelRequested || m_bEndLevelRequested || m_bPauseResumeRequested || m_pCurrentLevel == nullptr ||
-        !m_pCurrentLevel->IsActive() || m_pCurrentLevel->IsEnded() || m_bPaused)
-        return;
-    m_bPauseResumeRequested = true;
+    AskFlow(EFlowRequest::Pause);
 }
 
 void CTD::Resume()
 {
-    if (m_pCurrentLevel != nullptr && m_bPaused)
-        m_bPauseResumeRequested = true;
+    AskFlow(EFlowRequest::Resume);
 }
 
 void CTD::DoPause()
 {
-    if (m_pCurrentLevel == nullptr || m_bPaused || !m_bPauseResumeRequested)
+    if (m_pCurrentLevel == nullptr || m_bPaused)
         return;
-    m_bPauseResumeRequested = false;
     if (m_pPlayer != nullptr)
         m_pPlayer->DeactivateHand();
     // The level updates its field and Barney, so they stand still with it;
@@ -973,100 +1235,80 @@ void CTD::DoPause()
 
 void CTD::DoResume()
 {
-    if (m_pCurrentLevel == nullptr || !m_bPaused || !m_bPauseResumeRequested)
+    if (m_pCurrentLevel == nullptr || !m_bPaused)
         return;
-    m_bPauseResumeRequested = false;
     if (m_pPlayer != nullptr)
         m_pPlayer->ActivateHand();
-    m_pCurrentLevel->Activate();
-    if (CBarney* pBarney = m_pCurrentLevel->GetBarney())
+    CLevel* pLevel = m_pCurrentLevel;
+    pLevel->Activate();
+    if (CBarney* pBarney = pLevel->GetBarney())
         pBarney->Activate();
     // The field runs from the level's start on.
-    if (CMap* pMap = m_pCurrentLevel->GetMap(); pMap != nullptr && m_pCurrentLevel->IsStarted())
+    if (CMap* pMap = pLevel->GetMap(); pMap != nullptr && pLevel->IsStarted())
         pMap->Activate();
     if (m_pAnimationPlayer != nullptr)
         m_pAnimationPlayer->Activate();
     m_bPaused = false;
-    m_GameResumed.Call();
+    // A start asked under the pause is made now, as if asked just after.
+    if (TakeBound(EFlowRequest::Start))
+        pLevel->Start();
+    if (m_pCurrentLevel == pLevel)
+        m_GameResumed.Call();
 }
 
 void CTD::DoEndLevel()
 {
-    // Left for no level since it was asked (in the same frame): nothing is
-    // left to end.
-    if (m_pCurrentLevel == nullptr)
-    {
-        m_bEndLevelRequested = false;
-        m_bRestartLevelRequested = false;
-        return;
-    }
     const CLevelChangeScope Change(*this);
-    Base::Assert(m_pCurrentLevel != nullptr && m_bEndLevelRequested, "GetCurrentLevel() && m_bEndLevelRequested", "",
-                 0);
     CLevel* pLevel = m_pCurrentLevel;
-    if (pLevel != nullptr)
+    Base::Assert(pLevel != nullptr && IsEndLevelRequested(), "GetCurrentLevel() && m_bEndLevelRequested", "", 0);
+    if (pLevel == nullptr)
+        return;
+    m_pEndingLevel = pLevel;
+    pLevel->ReportLevelEnd();
+    m_pEndingLevel = nullptr;
+    if (m_pAnimationPlayer != nullptr)
+        m_pAnimationPlayer->Activate();
+    m_bPaused = false;
+    // Still current unless a handler of its end chose another level, which
+    // it keeps with what was asked of it; the ending level was let go then,
+    // and goes now. What was asked of the ending level goes with it.
+    if (m_pCurrentLevel == pLevel)
     {
-        m_pEndingLevel = pLevel;
-        pLevel->ReportLevelEnd();
-        m_pEndingLevel = nullptr;
-        m_bPauseResumeRequested = false;
-        if (m_pAnimationPlayer != nullptr)
-            m_pAnimationPlayer->Activate();
-        m_bPaused = false;
-        // Still current unless a handler of its end chose another level,
-        // which it keeps; the ending level was let go then, and goes now.
-        if (m_pCurrentLevel == pLevel)
-        {
-            pLevel->Activate();
-            DestroyCurrentLevel();
-        }
-        DestroyRetiredLevels();
+        pLevel->Activate();
+        LeaveLevel();
     }
-    // Cleared last: a restart or an end asked in the same frame, or by the
-    // end's own handlers, finds no level to act on.
-    m_bEndLevelRequested = false;
-    m_bRestartLevelRequested = false;
+    DestroyRetiredLevels();
 }
 
 void CTD::DoRestartLevel()
 {
-    // Left for no level since it was asked: nothing is left to begin again.
-    if (m_pCurrentLevel == nullptr)
-    {
-        m_bRestartLevelRequested = false;
-        return;
-    }
     const CLevelChangeScope Change(*this);
-    Base::Assert(m_pCurrentLevel != nullptr && m_bRestartLevelRequested,
-                 "GetCurrentLevel() && m_bRestartLevelRequested", "", 0);
     CLevel* pLevel = m_pCurrentLevel;
-    if (pLevel != nullptr)
+    Base::Assert(pLevel != nullptr && IsRestartLevelRequested(), "GetCurrentLevel() && m_bRestartLevelRequested", "",
+                 0);
+    if (pLevel == nullptr)
+        return;
+    pLevel->ReportLevelRestart();
+    if (m_pAnimationPlayer != nullptr)
+        m_pAnimationPlayer->Activate();
+    m_bPaused = false;
+    // A handler of the restart that chose another level keeps it.
+    if (m_pCurrentLevel == pLevel)
     {
-        pLevel->ReportLevelRestart();
-        m_bPauseResumeRequested = false;
-        if (m_pAnimationPlayer != nullptr)
-            m_pAnimationPlayer->Activate();
-        m_bPaused = false;
-        // A handler of the restart that chose another level keeps it.
-        if (m_pCurrentLevel == pLevel)
-        {
-            pLevel->Activate();
-            if (CBarney* pBarney = pLevel->GetBarney())
-                pBarney->Activate();
-            CTDLevelInfo* pLevelInfo = pLevel->GetLevelInfo();
-            const bool bFromFile = PlaysItsLevelFile(*pLevel);
-            DestroyCurrentLevel();
-            // A level file that fails to load by now leaves no level at
-            // all, never an empty one; data given in code is given again.
-            if (bFromFile && pLevelInfo != nullptr)
-                EnterLevel(pLevelInfo);
-            else
-                SetCurrentLevel(pLevelInfo);
-        }
-        DestroyRetiredLevels();
+        pLevel->Activate();
+        if (CBarney* pBarney = pLevel->GetBarney())
+            pBarney->Activate();
+        CTDLevelInfo* pLevelInfo = pLevel->GetLevelInfo();
+        const bool bFromFile = PlaysItsLevelFile(*pLevel);
+        LeaveLevel();
+        // A level file that fails to load by now leaves no level at all,
+        // never an empty one; data given in code is given again.
+        if (bFromFile && pLevelInfo != nullptr)
+            EnterLevel(pLevelInfo);
+        else
+            SetCurrentLevel(pLevelInfo);
     }
-    // Cleared last: the restart's own handlers asking again find it done.
-    m_bRestartLevelRequested = false;
+    DestroyRetiredLevels();
 }
 
 void CTD::SetStoryLineFromFile(const Base::CFileName& _FileName)

@@ -5,13 +5,25 @@
 // requests that scripts and the window make (end, restart, pause, resume) at
 // one safe point of the frame. Game scripts see it as "CGame"; the layers
 // below it reach it only as their IGameServices.
+//
+// The level's flow has one owner, this object, and one queue of requests.
+// Where the level stands was once decided in many places (flags cleared by
+// whoever ran last, a pause kept after its level went, a level made while
+// the game quit); each such place was mended and the next turned up beside
+// it. So every change of the level in play or of where its flow stands is
+// a request here: asked while a level change is under way, it waits in the
+// queue and is done once the change is over, in the order asked, as if asked
+// just after; the end, restart, pause, resume and a start held back wait for
+// the frame's safe point. A request is bound to the level in play when it is
+// asked, and goes with that level: checked against the flow as it stands
+// when done, never carried over to the next level. Nothing asked once the
+// game quits is done.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "base/ActsAfter.h"
 #include "base/Actor.h"
 #include "base/Event.h"
 #include "base/FileName.h"
@@ -51,6 +63,25 @@ class CTD : public Game::CGame
     BASE_DECLARE_TYPE(CTD, Game::CGame)
 public:
     using VoidEvent = Base::CEvent<void()>;
+    // What may be asked of the level's flow.
+    enum class EFlowRequest : uint8_t
+    {
+        // A field chosen: a new level of that info (the one in play again
+        // means a restart).
+        Choose,
+        // The same, for a field whose level file must be there and load.
+        Enter,
+        // No level in play.
+        Leave,
+        // The level in play ends, or begins again, at the frame's safe point.
+        End,
+        Restart,
+        Pause,
+        Resume,
+        // The level starts its play: held while it is paused, done at the
+        // resume.
+        Start,
+    };
     using LevelChangedEvent = Base::CEvent<void(CLevel*, CLevel*)>;
 
     static constexpr const char* MasterFileName = "Data/MasterFile.bhsmasterfile";
@@ -126,6 +157,13 @@ public:
     // file, whose data is then given in code.
     bool EnterLevel(CTDLevelInfo* _pLevelInfo);
     void DestroyCurrentLevel();
+    // The one way into the level's flow: every call below, and the level's
+    // own start, comes here. _pInfo names the field of Choose and Enter;
+    // _pLevel the level the request concerns (null: the one in play), which
+    // must be the one in play for anything to be asked. False when the
+    // request is refused (Enter of a field that cannot be played, Restart of
+    // a field whose file went) or dropped (the game quits).
+    bool AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo = nullptr, CLevel* _pLevel = nullptr);
     // Requests, carried out by the next Update; without a level nothing.
     void EndCurrentLevel();
     // False, and nothing asked, when the level in play names no level file
@@ -133,10 +171,14 @@ public:
     bool EndCurrentLevelForRestart();
     void Pause();
     void Resume();
+    // The pause is the level's: it goes with it.
     bool IsPaused() const { return m_bPaused; }
-    bool IsPauseOrResumeRequested() const { return m_bPauseResumeRequested; }
-    bool IsEndLevelRequested() const { return m_bEndLevelRequested; }
-    bool IsRestartLevelRequested() const { return m_bRestartLevelRequested; }
+    bool IsPauseOrResumeRequested() const
+    {
+        return IsAsked(EFlowRequest::Pause) || IsAsked(EFlowRequest::Resume);
+    }
+    bool IsEndLevelRequested() const { return IsAsked(EFlowRequest::End); }
+    bool IsRestartLevelRequested() const { return IsAsked(EFlowRequest::Restart); }
     void ShowCredits() { m_CreditsAsked.Call(); }
     void HideCredits() { m_bCreditsEndedRequested = true; }
 
@@ -192,32 +234,53 @@ private:
     // Whether choosing the level info asks for the level in play to begin
     // again.
     bool IsRestartOf(const CTDLevelInfo* _pLevelInfo) const;
-    // A level's teardown is a transition: the level choices, leaves, ends
-    // and restarts asked by the handlers it raises (a tool's drop, a cow's
-    // end, Barney's scripted exit) wait, and are carried out in the order
-    // asked once the outermost level change that tore it down is over, as
-    // they would be just after it.
-    struct SAskedLevelChange
+    // A field read and its script built when its entry was asked during a
+    // teardown, kept for the entry: read again, its script's initializers
+    // would run twice.
+    struct SPreparedField;
+    // One request of the queue. A level's teardown is a transition: what
+    // the handlers it raises ask (a tool's drop, a cow's end, Barney's
+    // scripted exit) waits unbound, and is done in the order asked once the
+    // outermost level change is over, as it would be just after it.
+    struct SFlowRequest
     {
-        enum class EKind : uint8_t
-        {
-            Choose,
-            Enter,
-            Leave,
-            End,
-            Restart,
-        };
-        EKind m_eKind;
+        EFlowRequest m_eKind = EFlowRequest::Leave;
+        // Bound to the level in play when asked outside a teardown (the
+        // end, restart, pause, resume and start wait for the frame).
+        bool m_bBound = false;
+        // The level's generational id, once bound: a level gone since has
+        // nothing left to ask of.
+        Base::SHandleId m_LevelId;
         // The info's generational id: the story line may be loaded again
         // meanwhile (and this header need not see the info's class).
         Base::SHandleId m_InfoId;
+        std::shared_ptr<SPreparedField> m_pPrepared;
     };
     class CLevelChangeScope;
     class CTeardownScope;
     class CScriptBuildScope;
     bool IsTearingDownLevel() const { return m_uTeardownDepth != 0; }
-    void AskAfterTeardown(SAskedLevelChange::EKind _eKind, CTDLevelInfo* _pLevelInfo = nullptr);
-    void ApplyLevelChangeAsked(const SAskedLevelChange& _Asked);
+    // Whether a request of that kind, bound to the level in play, waits.
+    bool IsAsked(EFlowRequest _eKind) const;
+    void Unbind(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo, std::shared_ptr<SPreparedField> _pPrepared = {});
+    // Bound to the level in play, after the checks of its kind.
+    bool Bind(EFlowRequest _eKind);
+    void PushBound(EFlowRequest _eKind);
+    // A start of the level in play asked under the pause waits for the
+    // resume (true).
+    bool HoldLevelStart(const Base::CActor& _Level);
+    // What waited for the outermost level change, done in the order asked.
+    void ApplyUnbound();
+    // The bound requests of levels no longer in play go with them.
+    void DropRequestsOfLevelsGone();
+    // Takes out the first bound request of that kind for the level in play.
+    bool TakeBound(EFlowRequest _eKind);
+    // The frame's safe point: at most one of the end, restart, pause or
+    // resume, in that order.
+    void ApplyBound();
+    bool ChooseLevel(CTDLevelInfo* _pLevelInfo);
+    bool EnterField(CTDLevelInfo* _pLevelInfo, const std::shared_ptr<SPreparedField>& _pPrepared);
+    void LeaveLevel();
     // The level in play let go, and a new one made of the info and its
     // data, started by a later Update.
     void StartLevel(CTDLevelInfo* _pLevelInfo, const Engine::CTypedResourceHandle<CLevelData>& _Data);
@@ -229,7 +292,9 @@ private:
     // The level's script project, read, compiled before the field is
     // entered: false, with why, when it does not compile. The program made
     // for it is kept for the level that starts next (m_pFieldProgram).
-    bool CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy);
+    // _strBroken names the project when it does not compile.
+    bool CompileFieldScript(const Engine::CResourceHandle& _Project, Base::CString& _strWhy,
+                            Base::CString& _strBroken);
     void ReleaseFieldProgram();
     // What this layer made itself; scripts run only in an orderly release.
     void ReleaseOwnObjects(bool _bRunScripts);
@@ -247,15 +312,16 @@ private:
     LevelChangedEvent m_LevelChanged;
     // A child of the root actor that was current when it was made.
     CLevel* m_pCurrentLevel = nullptr;
+    // The one queue of the level's flow, in the order asked.
+    std::vector<SFlowRequest> m_FlowRequests;
+    uint32_t m_uLevelChangeDepth = 0;
+    bool m_bApplyingUnbound = false;
     // Levels let go while their own update or event ran: no longer current,
     // torn down at the frame's next safe point. The declared class is the
     // family's root so that this header need not see the level's.
     std::vector<Base::CHandle<Base::CActor>> m_RetiredLevels;
     // The level whose end DoEndLevel reports, while it does.
     CLevel* m_pEndingLevel = nullptr;
-    // Asked by a teardown's handlers; each is a level change of its own.
-    Base::CActsAfter<SAskedLevelChange> m_LevelChangesAsked{
-        [this](SAskedLevelChange& _Asked) { ApplyLevelChangeAsked(_Asked); }};
     uint32_t m_uTeardownDepth = 0;
     uint32_t m_uScriptBuildDepth = 0;
     std::unique_ptr<CTDActorManager> m_pActorManager;
@@ -272,9 +338,6 @@ private:
     std::unique_ptr<Engine::CServiceManager> m_pServiceManager;
     bool m_bVeteranMode = false;
     bool m_bPaused = false;
-    bool m_bPauseResumeRequested = false;
-    bool m_bRestartLevelRequested = false;
-    bool m_bEndLevelRequested = false;
     bool m_bLevelStartPending = false;
     bool m_bCreditsEndedRequested = false;
     bool m_bReleased = false;

@@ -134,17 +134,25 @@ bool CMap::Update(float _fDeltaTime)
         }
         ToDelete.clear();
     }
-    if (!Base::CActor::Update(_fDeltaTime))
+    if (m_bSilent || !Base::CActor::Update(_fDeltaTime))
         return false;
     m_bUpdatingZones = true;
     // By index: a zone may add another during the pass.
-    for (size_t i = 0; i < m_Zones.size(); ++i)
+    for (size_t i = 0; i < m_Zones.size() && !m_bSilent; ++i)
         m_Zones[i]->Update(_fDeltaTime);
     m_bUpdatingZones = false;
     for (IMapZone* pZone : m_ZonesToDelete)
         EraseZone(pZone);
     m_ZonesToDelete.clear();
     return true;
+}
+
+void CMap::Silence()
+{
+    m_bSilent = true;
+    // Switched off, its actors are passed over by an update under way.
+    for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+        pNode->m_Data->Deactivate();
 }
 
 void CMap::Render(Engine::CRenderTarget*& _pTarget)
@@ -530,7 +538,8 @@ void CMap::Register(CMapActor* _pActor, const CFloat2& _Position)
     {
         const EMapFamily Family = _pActor->GetMapFamily();
         _pActor->OnRegistered(*this);
-        m_ActorCreated.Call(_pActor);
+        if (!m_bSilent)
+            m_ActorCreated.Call(_pActor);
         RaiseSlot(CreatedSlot(Family), _pActor);
         if (Family == EMapFamily::Tower)
             ++m_uBuiltTowerCount;
@@ -552,7 +561,8 @@ bool CMap::Unregister(CMapActor* _pActor)
     const EMapFamily Family = RemoveFromLists(_pActor);
     if (Family == EMapFamily::None)
         return false;
-    m_ActorDestroyed.Call(_pActor);
+    if (!m_bSilent)
+        m_ActorDestroyed.Call(_pActor);
     RaiseSlot(DestroyedSlot(Family), _pActor);
     return true;
 }
@@ -568,7 +578,8 @@ bool CMap::UnregisterStillDrawn(CMapActor* _pActor)
     // Drawn again before anyone hears of it: a handler that unlinks it takes
     // it out of the drawing as well.
     AddRenderable(_pActor);
-    m_ActorDestroyed.Call(_pActor);
+    if (!m_bSilent)
+        m_ActorDestroyed.Call(_pActor);
     RaiseSlot(DestroyedSlot(Family), _pActor);
     return true;
 }
@@ -617,7 +628,8 @@ void CMap::SetPosition(const CFloat2& _Position)
     m_Transformation.SetTranslationMatrix(CFloat3(_Position.x, _Position.y, 0.0f));
     m_Position = _Position;
     const CRunScope Running(*this);
-    m_PositionChanged.Call(m_Position);
+    if (!m_bSilent)
+        m_PositionChanged.Call(m_Position);
 }
 
 // Pastures ------------------------------------------------------------------

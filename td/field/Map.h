@@ -220,6 +220,14 @@ public:
     // Whether an actor naming this map (one waiting for deletion among them)
     // is running one of its methods or a state change.
     bool IsAnyActorBusy() const;
+    // The level let go while it may be updating: from here on the field
+    // updates nothing and raises none of its events, so that nobody hears of
+    // a level out of play.
+    void Silence();
+    // Its level's teardown, made after the update that let it go, tells the
+    // handlers of what it ends as any teardown does.
+    void EndSilence() { m_bSilent = false; }
+    bool IsSilent() const { return m_bSilent; }
 
     // The actors of T's family registered on a tile, in registration order;
     // for a T of no family (the actors' base), every actor on it. The caller
@@ -590,12 +598,14 @@ public:
     void RaiseCogGenerated()
     {
         const CRunScope Running(*this);
-        m_CogGenerated.Call();
+        if (!m_bSilent)
+            m_CogGenerated.Call();
     }
     void RaiseNinjaLogHit()
     {
         const CRunScope Running(*this);
-        m_NinjaLogHit.Call();
+        if (!m_bSilent)
+            m_NinjaLogHit.Call();
     }
     template <class T>
     void RaiseTowerDisassemblyStarted(T* _pTower)
@@ -668,7 +678,7 @@ private:
     void RaiseSlot(size_t _uSlot, CMapActor* _pActor)
     {
         const CRunScope Running(*this);
-        if (m_EventSlots[_uSlot] != nullptr)
+        if (m_EventSlots[_uSlot] != nullptr && !m_bSilent)
             m_EventSlots[_uSlot]->Raise(_pActor);
     }
 
@@ -798,6 +808,7 @@ private:
     std::array<std::unique_ptr<CActorEventSlot>, SlotCount> m_EventSlots;
     Engine::CTypedResourceHandle<CMapData> m_MapData;
     IMapLevel* m_pLevel;
+    bool m_bSilent = false;
     Maths::CTransformation m_Transformation;
     CFloat2 m_Position;
     uint32_t m_uKilledCreepCount = 0;

@@ -11,6 +11,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/Program.h"
+#include "scripting/ScriptArguments.h"
 #include "engine/resources/data/ScriptCompiler.h"
 #include "engine/resources/data/ScriptProject.h"
 #include "engine/resources/decoders/SoundLoaders.h"
@@ -530,6 +531,7 @@ void CLevel::TakeCompiledProgram(Engine::CProgram* _pProgram)
 void CLevel::ReleaseCompiledProgram()
 {
     Engine::CProgram* pProgram = std::exchange(m_pCompiledProgram, nullptr);
+    GetGameServices().ForgetScriptHandlersOf(pProgram);
     if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler(); pCompiler != nullptr)
         pCompiler->ReleaseProgram(pProgram);
 }
@@ -556,7 +558,10 @@ void CLevel::CreateProgram()
         return;
     }
     m_pCurrentProgram = Base::DynamicCast<Scripting::CBaseScriptProgram>(m_pLevelProgram, true);
-    m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>());
+    // A script that failed has had its owner told, who leaves the field;
+    // Barney would start on a state the script may never have given him.
+    if (!m_pLevelProgram->Execute(Base::CArray<Engine::CScriptParameter>()))
+        return;
     if (CBarney* pBarney = GetBarney(); pBarney != nullptr && !m_bBarneyStarted)
     {
         m_bBarneyStarted = true;
@@ -578,19 +583,21 @@ bool CLevel::Update(float _fDeltaTime)
         if (CCow* pCow = Cow.Get())
             DestroyCow(pCow);
 
-    if (!Base::CActor::Update(_fDeltaTime))
+    // Each step may let the level go (a handler leaving it): nothing more of
+    // the update runs then.
+    if (!Base::CActor::Update(_fDeltaTime) || m_bDiscarded)
         return false;
     m_fLevelTime += _fDeltaTime;
     if (m_pLevelProgram == nullptr && m_ScriptProject.IsValidHandle() && m_ScriptProject->IsLoaded())
         CreateProgram();
-    if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && m_pMap != nullptr)
+    if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && m_pMap != nullptr && !m_bDiscarded)
         pPlayer->Update(_fDeltaTime);
     // After everything the level holds in its tree, as always.
-    if (m_pMap != nullptr)
+    if (m_pMap != nullptr && !m_bDiscarded)
         m_pMap->Update(_fDeltaTime);
-    if (m_pBarney != nullptr)
+    if (m_pBarney != nullptr && !m_bDiscarded)
         m_pBarney->Update(_fDeltaTime);
-    return true;
+    return !m_bDiscarded;
 }
 
 void CLevel::Render(Engine::CRenderTarget*& _pTarget)
@@ -654,6 +661,7 @@ void CLevel::EndPreviews()
 {
     const CBusyScope Busy(*this);
     m_RequestedView = LevelView::None;
+    m_bPreviewsOpen = false;
     m_PreviewsStopped.Call();
     DestroyBarn();
     DestroyShip();
@@ -679,10 +687,24 @@ void CLevel::DestroyShip()
     m_pShip.reset();
 }
 
+void CLevel::Discard()
+{
+    m_bDiscarded = true;
+    // Switched off, its actors are passed over by an update under way; its
+    // teardown switches them off anyway.
+    for (CActorNode* pNode = GetNode()->GetFirstChild(); pNode != nullptr; pNode = pNode->GetNextSibling())
+        pNode->m_Data->Deactivate();
+    if (m_pMap != nullptr)
+        m_pMap->Silence();
+}
+
 void CLevel::Start()
 {
     // An ended level plays no more: its end screen is up, or it goes.
     if (m_bStarted || m_bEnded || m_bTornDown || m_bDiscarded)
+        return;
+    // Paused, it starts at the resume, as if started just after it.
+    if (GetGameServices().HoldLevelStart(*this))
         return;
     m_bStarted = true;
     if (CTYXPlayer* pPlayer = GetPlayer())
@@ -692,27 +714,68 @@ void CLevel::Start()
     }
     if (m_pMap != nullptr)
         m_pMap->Activate();
-    PopState();
+    // The play takes the stack from the opening, whatever it shows: a travel
+    // is dropped (its cover lifts) and the camera is back on the field, so
+    // that nothing of the opening waits under the play. Below an opening
+    // only more of it stands before the start.
+    const bool bOpening = IsOpening();
+    if (bOpening)
+    {
+        PopAllStates();
+        ShowTheField();
+        m_RequestedView = LevelView::None;
+    }
+    else
+        PopState();
     ChangeState<CLevelStartState>(CLevelStateParams(this));
     m_fLevelTime = 0.0f;
+    // Previews the script already stopped end now, as their view would have
+    // ended them; ones still open end at its stop.
+    if (bOpening && m_bPreviewsOpen && m_bPreviewsStopped)
+        EndPreviews();
+}
+
+bool CLevel::IsOpening() const
+{
+    return IsOpeningState(GetCurrentState());
+}
+
+void CLevel::ShowTheField()
+{
+    if (m_pMap != nullptr)
+        m_pMap->SetPosition(CFloat2(0.0f, 0.0f));
+    if (m_pBarn != nullptr)
+        m_pBarn->SetPosition(CFloat2(-m_pBarn->GetSize().x, 0.0f));
+    if (m_pShip != nullptr)
+        m_pShip->SetPosition(CFloat2(0.0f, -m_pShip->GetSize().y));
 }
 
 void CLevel::StartPreviews()
 {
     const CBusyScope Busy(*this);
     m_bPreviewsStopped = false;
-    m_PreviewsStarted.Call();
-    PushState<CLevelSeeFieldState>(CLevelStateParams(this));
+    m_bPreviewsOpen = true;
+    // Asked again while a round shows: that round goes on as this one. A
+    // second view over it would leave the first with nothing to end it.
+    if (!IsOpening())
+        PushState<CLevelSeeFieldState>(CLevelStateParams(this));
     if (CTYXPlayer* pPlayer = GetPlayer(); pPlayer != nullptr && pPlayer->GetPlayerHand() != nullptr)
         pPlayer->GetPlayerHand()->DropCurrentTool();
     if (IsActive() && m_pShip != nullptr && m_LevelData.IsValidHandle() && m_LevelData->GetShipData().IsValidHandle())
         m_RequestedView = LevelView::Ship;
+    // Told with the previews in place: what a handler asks (a start, a
+    // view, a stop) comes after them, as if asked just after.
+    m_PreviewsStarted.Call();
 }
 
 void CLevel::StopPreviews()
 {
     m_RequestedView = LevelView::Field;
     m_bPreviewsStopped = true;
+    // Open with no view to end them (the play took the stack from the
+    // opening): they end here.
+    if (m_bPreviewsOpen && !IsOpening() && !m_bTornDown && !m_bDiscarded)
+        EndPreviews();
 }
 
 void CLevel::PauseAssault()
@@ -765,11 +828,15 @@ bool CLevel::IsShipAvailable() const
 void CLevel::UnlockZapper()
 {
     const CBusyScope Busy(*this);
+    // Scripts may ask this of any field; the data checks the template only
+    // of those that offer the zapper from the start.
     if (!m_LevelData.IsValidHandle() || !m_LevelData->GetZapperTemplate().IsValidHandle())
-        Base::FatalError("m_pLevelData->GetZapperTemplate().IsValidHandle()",
-                         ("Use zapper is specified on this map but zapper template is invalid (" +
-                          GetLevelDataFileName().GetFullFileName() + ")")
-                             .c_str());
+    {
+        Scripting::RefuseScriptArgument("UnlockZapper", "the zapper",
+                                        GetLevelDataFileName().GetFullFileName() +
+                                            " names no \"ZapperTemplate\"; the zapper stays locked");
+        return;
+    }
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer == nullptr)
         return;
@@ -987,6 +1054,10 @@ void CLevel::Stop()
     // to be freed after this.
     m_bTornDown = true;
     const CBusyScope Busy(*this);
+    // Let go, it was silent for the rest of that frame; what it ends now is
+    // heard as with any teardown, and what those handlers ask is done after.
+    if (m_bDiscarded && m_pMap != nullptr)
+        m_pMap->EndSilence();
     CTYXPlayer* pPlayer = GetPlayer();
     if (pPlayer != nullptr && m_pMap != nullptr)
     {
@@ -1034,6 +1105,7 @@ void CLevel::Stop()
     ReleaseCompiledProgram();
     if (m_pLevelProgram != nullptr)
     {
+        GetGameServices().ForgetScriptHandlersOf(m_pLevelProgram);
         if (m_pCurrentProgram != nullptr)
             m_pCurrentProgram->GarbageCollect();
         if (Engine::CScriptCompiler* pCompiler = GetGameServices().GetScriptCompiler())

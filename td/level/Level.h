@@ -138,9 +138,10 @@ public:
     // under it.
     bool IsBusy() const;
     // Let go by the game while busy: from here on it neither updates nor
-    // sets itself up, and its tear-down leaves the sounds to the game, which
+    // sets itself up, the rest of an update under way is skipped, its field
+    // raises nothing, and its tear-down leaves the sounds to the game, which
     // stopped them as it let the level go.
-    void Discard() { m_bDiscarded = true; }
+    void Discard();
     bool IsDiscarded() const { return m_bDiscarded; }
 
     // The level owns its field and Barney, and updates them after its own
@@ -296,6 +297,10 @@ private:
     void DestroyBarn();
     void DestroyShip();
     void TraceLevelEnded(const char* _szReason, bool _bFull);
+    // A view or travel of the previews is on top.
+    bool IsOpening() const;
+    // The map, the barn and the ship where the field view has them.
+    void ShowTheField();
 
     CDrawing m_Drawing{this};
     EndedEvent m_Ended;
@@ -350,6 +355,9 @@ private:
     float m_fLevelTime = 0.0f;
     bool m_bAssaultPaused = false;
     bool m_bPreviewsStopped = true;
+    // From StartPreviews to EndPreviews: the barn and ship shown, their end
+    // not told yet.
+    bool m_bPreviewsOpen = false;
     bool m_bEnded = false;
     bool m_bStarted = false;
     bool m_bRunning = false;

@@ -98,28 +98,46 @@ bool CLevelTravelState::Init(const Base::CStateParams* _pParams)
 void CLevelTravelState::OnEnter(Base::CState* _pPreviousState)
 {
     CLevelState::OnEnter(_pPreviousState);
+    m_bPlaced = false;
     if (!m_Travel.m_bFade)
         return;
+    // A fade-in already running (a script's own) refuses this one with its
+    // handler: the travel then keeps its own time under a cover not its own.
     if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
         pGui->FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), m_Travel.m_fDuration * 0.5f, &m_FadeInEnded, nullptr);
     else
-        OnFadeInEnded();
+        PlaceAtTargets();
+}
+
+void CLevelTravelState::LiftOwnCover()
+{
+    if (!m_FadeInEnded.IsSubscribed())
+        return;
+    if (GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm())
+        pFade->FadeInEnded.RemoveSubscriber(&m_FadeInEnded);
+    if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
+        pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
 }
 
 void CLevelTravelState::OnLeave(Base::CState* _pNextState)
 {
-    if (m_FadeInEnded.IsSubscribed())
-    {
-        if (GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm())
-            pFade->FadeInEnded.RemoveSubscriber(&m_FadeInEnded);
-        if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
-            pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
-    }
+    LiftOwnCover();
     CLevelState::OnLeave(_pNextState);
 }
 
 void CLevelTravelState::OnFadeInEnded()
 {
+    // Told as the travel was being dropped: only the cover is still its own.
+    if (IsActive())
+        PlaceAtTargets();
+    if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
+        pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
+}
+
+void CLevelTravelState::PlaceAtTargets()
+{
+    if (std::exchange(m_bPlaced, true))
+        return;
     CLevel* pLevel = GetLevel();
     if (pLevel->IsBarnAvailable() && pLevel->GetBarn() != nullptr)
         pLevel->GetBarn()->SetPosition(m_Travel.m_BarnTarget);
@@ -127,15 +145,25 @@ void CLevelTravelState::OnFadeInEnded()
         pLevel->GetShip()->SetPosition(m_Travel.m_ShipTarget);
     if (pLevel->GetMap() != nullptr)
         pLevel->GetMap()->SetPosition(m_Travel.m_MapTarget);
-    if (GUI::CGuiManager* pGui = GetGameServices().GetGuiManager())
-        pGui->FadeOut(m_Travel.m_fDuration * 0.5f, nullptr);
 }
 
 bool CLevelTravelState::Update(float _fDeltaTime)
 {
     CLevelState::Update(_fDeltaTime);
     if (m_Travel.m_bFade)
+    {
+        // The cover's end never comes to a refused fade, nor to one whose
+        // handlers another fade cleared: the jump then keeps the travel's
+        // own time, and happens on arrival at the latest.
+        if (!m_bPlaced && !m_FadeInEnded.IsSubscribed() && GetTimeInState() >= m_Travel.m_fDuration * 0.5f)
+            PlaceAtTargets();
+        if (!m_bPlaced && HasArrived())
+        {
+            LiftOwnCover();
+            PlaceAtTargets();
+        }
         return true;
+    }
     CLevel* pLevel = GetLevel();
     const float fRemaining = m_Travel.m_fDuration - GetTimeInState();
     if (pLevel->IsBarnAvailable() && pLevel->GetBarn() != nullptr)
@@ -175,6 +203,15 @@ bool CLevelGoToFieldState::Update(float _fDeltaTime)
     if (HasArrived())
         GetLevel()->ChangeState<CLevelSeeFieldState>(CLevelStateParams(GetLevel()));
     return true;
+}
+
+bool IsOpeningState(const Base::CState* _pState)
+{
+    return _pState != nullptr &&
+           (_pState->IsTypeOf(CLevelTravelState::GetStaticType()) ||
+            _pState->IsTypeOf(CLevelSeeFieldState::GetStaticType()) ||
+            _pState->IsTypeOf(CLevelSeeBarnState::GetStaticType()) ||
+            _pState->IsTypeOf(CLevelSeeShipState::GetStaticType()));
 }
 
 // Views -----------------------------------------------------------------------
@@ -412,6 +449,13 @@ void CLevelWonState::OnEnter(Base::CState* _pPreviousState)
 bool CLevelWonState::Update(float _fDeltaTime)
 {
     CLevelEndState::Update(_fDeltaTime);
+    // Until the win is reported the lost test still comes first: a field
+    // whose last cow went meanwhile has no herd to score, and is lost.
+    if (IsLost(GetLevel()))
+    {
+        GetLevel()->ChangeState<CLevelLostState>(m_Params);
+        return true;
+    }
     if (GetTimeInState() >= ReportDelay)
     {
         m_bWaitOver = true;

@@ -64,10 +64,18 @@ protected:
 
 private:
     void OnFadeInEnded();
+    // The jump of a travel through black, once.
+    void PlaceAtTargets();
+    // Its fade-in's end still awaited: no longer, and the cover lifts.
+    void LiftOwnCover();
 
     CLevelTravelStateParams m_Travel;
     Base::CEventMemberSubscriber<CLevelTravelState, void()> m_FadeInEnded;
+    bool m_bPlaced = false;
 };
+
+// True for the states of the opening: the views and the travels between them.
+bool IsOpeningState(const Base::CState* _pState);
 
 #define TD_LEVEL_STATE(_Class, _Base)                                                              \
     class _Class : public _Base                                                                    \

@@ -64,10 +64,17 @@ public:
     // level ("LevelName").
     const Base::CString& GetShortName() const { return GetStepFileName().GetFileNameNoExt(); }
 
+    // The script project that kept the field from being entered the last
+    // time it was asked for, because it does not compile; empty otherwise.
+    // What the player is told, not the step's data.
+    const Base::CString& GetBrokenScript() const { return m_strBrokenScript; }
+    void SetBrokenScript(const Base::CString& _strProject) const { m_strBrokenScript = _strProject; }
+
 private:
     SLevelResults m_NormalResults;
     SLevelResults m_VeteranResults;
     Engine::CTypedResourceHandle<CTDLevelInfoData> m_LevelInfoData;
     uint8_t m_uPreviousBestScore = 0;
+    mutable Base::CString m_strBrokenScript;
 };
 } // namespace TD

@@ -168,6 +168,17 @@ void CTYXPlayer::Reset()
     // Closed when the play ended; the next level's play takes it again.
     m_pHand->Open();
     ResetCogs();
+    // Asked while the hand changes tools (a handler of a grab leaving the
+    // level), the drop waits for that change: the tools wait with it, so
+    // that the one in hand is told its drop before it is put back.
+    if (m_pHand->IsChangingTools())
+        m_pHand->AfterToolChange([this] { ResetTools(); });
+    else
+        ResetTools();
+}
+
+void CTYXPlayer::ResetTools()
+{
     m_pBuildTower->Reset();
     m_pWrench->Reset();
     m_pZapper->Reset();

@@ -149,6 +149,7 @@ public:
 
 private:
     void SetCogCount(uint32_t _uCogs);
+    void ResetTools();
 
     std::vector<CSlot> m_Slots;
     uint32_t m_uCogs = 0;

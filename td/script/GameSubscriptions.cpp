@@ -11,10 +11,34 @@ CGameSubscriptions& CGameSubscriptions::Get()
 }
 
 void CGameSubscriptions::Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber,
-                               RemoveFunction _pRemove, ReleaseFunction _pRelease)
+                               RemoveFunction _pRemove, ReleaseFunction _pRelease, const void* _pModule)
 {
     Prune();
-    m_Entries.push_back({_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease});
+    m_Entries.push_back({_pOwner, _OwnerId, _pKey, _pSubscriber, _pRemove, _pRelease, _pModule});
+}
+
+void CGameSubscriptions::ForgetModule(const void* _pModule)
+{
+    if (_pModule == nullptr)
+        return;
+    // Taken out first: a handler let go here may unsubscribe others.
+    std::vector<SEntry> Gone;
+    for (size_t i = 0; i < m_Entries.size();)
+    {
+        if (m_Entries[i].m_pModule != _pModule)
+        {
+            ++i;
+            continue;
+        }
+        Gone.push_back(m_Entries[i]);
+        m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const SEntry& Entry : Gone)
+    {
+        if (IsOwnerAlive(Entry))
+            Entry.m_pRemove(Entry.m_pOwner, Entry.m_pHandler);
+        Entry.m_pRelease(Entry.m_pHandler);
+    }
 }
 
 bool CGameSubscriptions::Untrack(void* _pOwner, void* _pKey, RemoveFunction _pRemove)

@@ -3,6 +3,8 @@
 // still subscribed is never freed under the event. An owner that may die
 // mid-level (an actor) is remembered by its generational id: once it is gone
 // its entries only let their handlers go, its events are never touched.
+// A handler goes with the script program that made it: a level's program
+// let go takes its handlers out of the game's events too.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +26,12 @@ public:
     // just added to the owner's event with a reference the entry keeps.
     // _OwnerId null: an owner that outlives the script engine. _pRemove
     // takes it out of that event again and names the event.
+    // _pModule: the script module whose function the handler runs.
     void Track(void* _pOwner, Base::SHandleId _OwnerId, void* _pKey, void* _pSubscriber, RemoveFunction _pRemove,
-               ReleaseFunction _pRelease);
+               ReleaseFunction _pRelease, const void* _pModule = nullptr);
+    // Every handler running a function of that module is taken out of its
+    // event and let go: the program of the module is going.
+    void ForgetModule(const void* _pModule);
     // The first matching entry is taken out of its event and let go; false
     // when there is none.
     bool Untrack(void* _pOwner, void* _pKey, RemoveFunction _pRemove);
@@ -44,6 +50,7 @@ private:
         void* m_pHandler;
         RemoveFunction m_pRemove;
         ReleaseFunction m_pRelease;
+        const void* m_pModule;
     };
 
     static bool IsOwnerAlive(const SEntry& _Entry);
@@ -52,6 +59,17 @@ private:
 
     std::vector<SEntry> m_Entries;
 };
+
+// The module of the function a script handler runs, null when unknown.
+template <class Handler> const void* ModuleOf(const Handler* _pHandler)
+{
+    const auto* pMethod = _pHandler->GetMethod();
+    if (pMethod == nullptr)
+        return nullptr;
+    if (const auto* pDelegate = pMethod->GetDelegateFunction())
+        pMethod = pDelegate;
+    return pMethod->GetModule();
+}
 
 template <class T> Base::SHandleId OwnerIdOf(T* _pOwner)
 {
@@ -77,7 +95,8 @@ template <class T, class Handler, auto Register, auto Unregister> struct SGameEv
             return;
         _pHandler->AddRef();
         (_pOwner->*Register)(_pHandler);
-        CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, _pHandler, &Remove, &Release);
+        CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, _pHandler, &Remove, &Release,
+                                        ModuleOf(_pHandler));
     }
     static void Unsubscribe(T* _pOwner, Handler* _pHandler)
     {
@@ -100,7 +119,8 @@ template <class T, class Handler, class Relay, auto Register, auto Unregister> s
             return;
         auto* pRelay = new Relay(_pHandler);
         (_pOwner->*Register)(pRelay);
-        CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, pRelay, &Remove, &Release);
+        CGameSubscriptions::Get().Track(_pOwner, OwnerIdOf(_pOwner), _pHandler, pRelay, &Remove, &Release,
+                                        ModuleOf(_pHandler));
     }
     static void Unsubscribe(T* _pOwner, Handler* _pHandler)
     {

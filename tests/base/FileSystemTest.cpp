@@ -16,6 +16,7 @@
 #include "base/Buffer.h"
 #include "base/Exception.h"
 #include "base/File.h"
+#include "base/PlatformNames.h"
 #include "tests/support/TestSupport.h"
 
 using Base::CDirName;
@@ -261,6 +262,74 @@ TEST_F(CFileSystemTest, ListsFilesAndDirectories)
     EXPECT_TRUE(Recorder.Contains("PathExists(_rootPath)"));
     EXPECT_EQ(m_FileSystem.ListDirectories(nullptr, Dir("list\\")), 0u);
     EXPECT_TRUE(Recorder.Contains("_pDirs"));
+}
+
+// Here a backslash is a character of a name: a listed name holding one is
+// never read as a path, and deleting what was listed stays in the folder.
+TEST_F(CFileSystemTest, ListedNamesWithBackslashesNeverReachAnotherFolder)
+{
+    Write("Victim.sav", "v");
+    Write("Saves/Sub/Inner.sav", "i");
+    Write("Saves/..\\Victim.sav", "x");
+    Write("Saves/Sub\\Inner.sav", "x");
+    Write("Saves/Own.sav", "o");
+    fs::create_directory(m_Temp.Join("Saves/..\\.."));
+    fs::create_directory(m_Temp.Join("Saves/C:"));
+    TestSupport::CAssertionRecorder Recorder;
+    Base::CArray<Base::CFileSystemFile> Files;
+    m_FileSystem.ListFiles(&Files, Dir("Saves\\"), "*.*", "");
+    for (const Base::CFileSystemFile& File : Files)
+    {
+        EXPECT_EQ(File.m_FileName.GetSubDirectory().GetPath(), Dir("Saves\\")) << File.m_FileName.GetFullFileName();
+        m_FileSystem.DeleteFile(File.m_FileName);
+    }
+    EXPECT_TRUE(fs::exists(m_Temp.Join("Victim.sav")));
+    EXPECT_TRUE(fs::exists(m_Temp.Join("Saves/Sub/Inner.sav")));
+    EXPECT_FALSE(fs::exists(m_Temp.Join("Saves/Own.sav")));
+    Base::CArray<Base::CFileSystemDir> Dirs;
+    m_FileSystem.ListDirectories(&Dirs, Dir("Saves\\"));
+    ASSERT_EQ(Dirs.GetSize(), 1u);
+    EXPECT_EQ(Dirs[0].m_Path.GetPath(), Dir("Saves\\Sub\\"));
+    EXPECT_TRUE(Recorder.Contains("..\\Victim.sav"));
+}
+
+// A name of many parts that does not exist is told missing at a cost in
+// step with its length: the name built so far was copied for every part.
+TEST_F(CFileSystemTest, ALongNameOfManyPartsIsResolvedInStepWithItsLength)
+{
+    Base::CString strName = Dir();
+    for (int i = 0; i < 200000; ++i)
+        strName += "Part" + std::to_string(i % 10) + "\\";
+    strName += "Missing.sav";
+    const CFileName Name(strName);
+    ASSERT_FALSE(Name.GetFullFileName().empty());
+    const TestSupport::SChildCost Cost =
+        TestSupport::RunInChild([&] { return !m_FileSystem.FileExists(Name); }, 60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
+// The folders the platform names are bytes: one holding what the program's
+// names read otherwise (a drive's colon, a separator, a character they
+// refuse) is still that absolute folder, and names below it reach it.
+TEST_F(CFileSystemTest, AFolderThePlatformNamesKeepsItsBytes)
+{
+    for (const char* szOdd : {"%", ":", "?", "|", "\\", "<"})
+    {
+        const std::string strFolder = m_Temp.Join(std::string("home") + szOdd + "x");
+        ASSERT_TRUE(fs::create_directory(strFolder)) << szOdd;
+        const CDirName Name = Base::NameOfPlatformFolder(strFolder);
+        EXPECT_TRUE(Name.IsValid()) << szOdd;
+        EXPECT_FALSE(Name.GetPath().empty()) << szOdd;
+        EXPECT_FALSE(Name.IsRelative()) << szOdd;
+        EXPECT_EQ(Base::NameOfPlatformFolder(strFolder + "/").GetPath(), Name.GetPath()) << szOdd;
+        const CDirName Saves = Name + CDirName("Studio");
+        EXPECT_EQ(Base::CFile::GetPlatformPath(Saves), strFolder + "/Studio") << szOdd;
+        EXPECT_TRUE(m_FileSystem.CreateDirectory(Saves)) << szOdd;
+        EXPECT_TRUE(fs::is_directory(strFolder + "/Studio")) << szOdd;
+    }
+    // A folder the program's names can spell is spelt as it always was.
+    EXPECT_EQ(Base::NameOfPlatformFolder("/tmp/plain").GetPath(), "\\tmp\\plain\\");
+    EXPECT_TRUE(Base::NameOfPlatformFolder("relative").GetPath().empty());
 }
 
 TEST_F(CFileSystemTest, RemovesATreeWithoutFollowingLinks)

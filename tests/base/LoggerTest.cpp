@@ -419,9 +419,13 @@ TEST_F(LoggerTest, ALongRecordOfManyLinesKeepsItsLineEndsWhole)
     for (size_t i = 0; i < strText.size(); ++i)
     {
         if (strText[i] == '\r')
+        {
             ASSERT_TRUE(i + 1 < strText.size() && strText[i + 1] == '\n') << "a lone CR at " << i;
+        }
         else if (strText[i] == '\n')
+        {
             ASSERT_TRUE(i > 0 && strText[i - 1] == '\r') << "a lone LF at " << i;
+        }
     }
 }
 
@@ -465,11 +469,13 @@ TEST_F(LoggerTest, AssertionsAndExceptionsReachTheLogFile)
     }
     Base::CFileNotFoundException Error("m_pFile", "Cannot open file Data/x.ahs for read.");
     Base::AssertMsg(false, "bPlaced", "said where", "Menu.zrass", 12);
-    // Under the unnamed system's empty tag, a place only where one was given,
-    // and every line ended alike.
-    EXPECT_EQ(LogText(), "[][Error] m_pStateMachine failed\r\n"
-                         "[][Error] m_pFile failed\r\n Cannot open file Data/x.ahs for read.\r\n"
-                         "[][Error] bPlaced failed\r\n said where \r\nin Menu.zrass at line 12\r\n");
+    // One line each, under the assertions' own tag, a place only where one
+    // was given; a message's own line feeds keep it on its line too.
+    Base::AssertMsg(false, "bTwo", "first\nsecond", "", 0);
+    EXPECT_EQ(LogText(), "[Assert][Error] m_pStateMachine failed\r\n"
+                         "[Assert][Error] m_pFile failed: Cannot open file Data/x.ahs for read.\r\n"
+                         "[Assert][Error] bPlaced failed: said where in Menu.zrass at line 12\r\n"
+                         "[Assert][Error] bTwo failed: first second\r\n");
 }
 
 // A message too long for a report is cut, never the place after it: a place
@@ -488,7 +494,7 @@ TEST_F(LoggerTest, ALongReportKeepsItsPlaceWholeOrShowsNone)
         Base::AssertMsg(false, "bLong", std::string(Length, 'm').c_str(), "Menu.zrass", 12);
         const std::string strPlaced = LogText();
         ASSERT_GE(strPlaced.size(), 30u);
-        EXPECT_EQ(strPlaced.substr(strPlaced.size() - 30), "m \r\nin Menu.zrass at line 12\r\n") << Length;
+        EXPECT_EQ(strPlaced.substr(strPlaced.size() - 30), "mmm in Menu.zrass at line 12\r\n") << Length;
     }
 }
 
@@ -536,6 +542,6 @@ TEST(LoggerDeathTest, FatalErrorIsInTheLogBeforeTheProcessEnds)
         },
         testing::ExitedWithCode(255), "no way on");
     unsetenv(szVariable);
-    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[][Error] cond failed\r\n no way on\r\n");
+    EXPECT_EQ(ReadRaw(strDir + "/event.log"), "[Assert][Error] cond failed: no way on\r\n");
 }
 } // namespace

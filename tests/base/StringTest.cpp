@@ -100,6 +100,52 @@ TEST(StringTest, ReplaceAllOnFileSizedText)
     EXPECT_EQ(strChain, CString(1u << 20, 'b'));
 }
 
+// A long searched text, or one whose start repeats, costs work and memory in
+// step with the texts: a table per searched byte, or a comparison started
+// again at every position, made a megabyte take seconds and a gigabyte.
+TEST(StringTest, LongSearchedTextsCostInStepWithTheirSize)
+{
+    const size_t Size = 1u << 20;
+    const CString strText(Size, 'a');
+    const CString strNear = CString(Size / 2, 'a') + "b";
+    const CString strLast = strText + strNear;
+    const CString strRemoved = CString(Size / 8, 'a') + "b";
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            CArray<CString> Pieces;
+            strLast.Split(strNear, Pieces);
+            CString strReplaced = strText + strRemoved;
+            CString strUntouched = strText;
+            return strText.Find(strNear) == CString::npos && strLast.Find(strNear) == Size &&
+                   strLast.GetLastIndexOf(strNear, 0) == Size && strText.GetLastIndexOf(strNear, 0) == CString::npos &&
+                   !strText.ContainsAny(CString(Size, 'b') + "\n") && Pieces.GetSize() == 1 && Pieces[0] == strText &&
+                   strReplaced.ReplaceAll(strRemoved, "") && strReplaced == strText &&
+                   !strUntouched.ReplaceAll(strNear, "c") && strUntouched == strText;
+        },
+        120);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+    EXPECT_LT(Cost.m_PeakGrowthKilobytes, 64 * 1024);
+}
+
+TEST(StringTest, Find)
+{
+    const CString str("abcabcab");
+    EXPECT_EQ(str.Find("bc"), 1u);
+    EXPECT_EQ(str.Find("bc", 2), 4u);
+    EXPECT_EQ(str.Find("bc", 5), CString::npos);
+    EXPECT_EQ(str.Find("ab", 6), 6u);
+    EXPECT_EQ(str.Find(""), 0u);
+    EXPECT_EQ(str.Find("", 8), 8u);
+    EXPECT_EQ(str.Find("", 9), CString::npos);
+    EXPECT_EQ(str.Find("abcd"), CString::npos);
+    // Past the short patterns' way: a long one that overlaps itself.
+    const CString strLong = CString(100, 'x') + "y";
+    const CString strIn = CString(150, 'x') + "y" + CString(100, 'x') + "y";
+    EXPECT_EQ(strIn.Find(strLong), 50u);
+    EXPECT_EQ(strIn.Find(strLong, 51), 151u);
+    EXPECT_EQ(strIn.GetLastIndexOf(strLong, 0), 151u);
+}
+
 TEST(StringTest, Split)
 {
     struct Case

@@ -243,7 +243,7 @@ TEST_F(ScriptCompilerTest, RunawayRecursionIsAScriptExceptionNotACrash)
     ASSERT_TRUE(pProgram->IsCompiled());
     TestSupport::CFatalThrows Fatal;
     CLogLines Log;
-    EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+    EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); }));
     EXPECT_TRUE(Log.Contains("desc: Stack overflow"));
 }
 

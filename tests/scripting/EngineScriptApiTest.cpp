@@ -194,7 +194,7 @@ TEST_F(EngineScriptApiTest, AnIndexOutsideTheTextIsAScriptExceptionNotARead)
         Scripting::CAngelScriptProgram* pProgram = Compile(std::string("void main() { ") + szBody + " }");
         ASSERT_NE(pProgram, nullptr);
         ASSERT_TRUE(pProgram->IsCompiled()) << szBody;
-        EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown) << szBody;
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); })) << szBody;
         EXPECT_TRUE(Records().empty()) << szBody;
     }
 }
@@ -351,7 +351,7 @@ void Use() { g_Rtc.Stop(); Record("after"); }
     TestSupport::CFatalThrows Fatal;
     Records().clear();
     pProgram->SetEntryPoint("Use");
-    EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+    EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); }));
     EXPECT_TRUE(Records().empty());
     g_pRtcPlayer = nullptr;
 }

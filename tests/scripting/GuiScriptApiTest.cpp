@@ -340,13 +340,13 @@ TEST_F(GuiScriptApiTest, FactoriesWithAMissingOrWrongInstruction)
             Compile(std::string("void main()\n{\n    CWindow@ w = ") + Case.m_szMake + ";\n    RecordInt(1);\n}\n");
         ASSERT_TRUE(pProgram != nullptr && pProgram->IsCompiled());
         Records().clear();
-        EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+        std::vector<Scripting::SScriptFailure> Told;
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); }, &Told));
         EXPECT_TRUE(Records().empty());
-        bool bTold = false;
-        for (const std::string& strReport : Reports.GetReports())
-            bTold = bTold || (strReport.find(Case.m_szException) != std::string::npos &&
-                              strReport.find(".zrass, line 3") != std::string::npos);
-        EXPECT_TRUE(bTold) << testing::PrintToString(Reports.GetReports());
+        ASSERT_EQ(Told.size(), 1u);
+        EXPECT_EQ(Told[0].m_strWhat, Case.m_szException);
+        EXPECT_NE(Told[0].m_strFile.find(".zrass"), std::string::npos) << Told[0].m_strFile;
+        EXPECT_EQ(Told[0].m_iLine, 3);
         EXPECT_FALSE(Reports.Contains("oIter != m_CreateInstructions.End()"));
         EXPECT_FALSE(Reports.Contains("Bad cast"));
     }
@@ -418,7 +418,7 @@ void DestroyForm() { DestroyComponent(g_Form); RecordInt(GetGuiManager().GetSyst
         for (const char* szEntry :
              {"UseButton", "CastWindow", "UseChild", "PassChild", "DestroyAgain"})
         {
-            EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
+            EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, szEntry); })) << szEntry;
             EXPECT_EQ(Records(), Strings{}) << szEntry;
         }
     }
@@ -695,6 +695,12 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
          " @g = CreateForm(\"Form\", \"g\"); GetGuiManager().GetSystemModule().AddForm(g); "
          "g.Show();",
          false},
+        // The same form freed with a frame it was made a child of.
+        {"m.AddForm(f); f.Show(); m.Clear(false); @p = CreateFrame(\"Frame\", \"p\");"
+         " p.AddChildOnEnd(f); DestroyComponent(p); @f = null; @p = null;"
+         " @g = CreateForm(\"Form\", \"g\"); GetGuiManager().GetSystemModule().AddForm(g); "
+         "g.Show();",
+         false},
     };
     int iCase = 0;
     for (const SCase& Case : Cases)
@@ -715,7 +721,7 @@ TEST_F(GuiScriptApiTest, TreeAndModuleLinksThatWouldCorruptTheGuiAreRefused)
         if (Case.m_bRefused)
         {
             TestSupport::CFatalThrows Fatal;
-            EXPECT_THROW(pProgram->Execute({}), TestSupport::CFatalThrown);
+            EXPECT_TRUE(ScriptFixture::FailsAlone([&] { pProgram->Execute({}); }));
             EXPECT_EQ(Records(), Strings{});
         }
         else
@@ -761,7 +767,7 @@ void UseModule() { g_Module.Show(); Record("after"); }
     // No style file in this data folder.
     EXPECT_EQ(Records(), (Strings{"1", "1", "0", "1", "0", "1", "1", "0"}));
     TestSupport::CFatalThrows Fatal;
-    EXPECT_THROW(Call(pProgram, "UseModule"), TestSupport::CFatalThrown);
+    EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "UseModule"); }));
     EXPECT_EQ(Records(), Strings{});
 }
 
@@ -840,7 +846,7 @@ void Drop() { @g_Old = null; }
     ASSERT_TRUE(pNew->IsVisible());
     {
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Call(pProgram, "UseOld"), TestSupport::CFatalThrown);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "UseOld"); }));
     }
     EXPECT_EQ(Records(), Strings{});
     EXPECT_TRUE(pNew->IsVisible());
@@ -1116,7 +1122,7 @@ void UseButton() { g_Button.Show(); Record("after"); }
         if (Case.m_bSecondCallFails)
         {
             TestSupport::CFatalThrows Fatal;
-            EXPECT_THROW(m_Harness.Click(50, 50), TestSupport::CFatalThrown);
+            EXPECT_TRUE(ScriptFixture::FailsAlone([&] { m_Harness.Click(50, 50); }));
         }
         else
         {
@@ -1126,7 +1132,7 @@ void UseButton() { g_Button.Show(); Record("after"); }
         EXPECT_EQ(m_Harness.Gui().GetModule(strModule)->GetFormCount(), 0u);
         m_Harness.Update();
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Call(pProgram, "UseButton"), TestSupport::CFatalThrown);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "UseButton"); }));
         m_Harness.Gui().DestroyModule(m_Harness.Gui().GetModule(strModule));
     }
 }
@@ -1237,7 +1243,7 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
     {
         // The handle the script kept is spent with its box.
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Call(pProgram, "UseInput"), TestSupport::CFatalThrown);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "UseInput"); }));
         EXPECT_EQ(Records(), Strings{});
     }
     ASSERT_TRUE(Call(pProgram, "Ask"));
@@ -1255,7 +1261,7 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
     m_Harness.Update();
     {
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Call(pProgram, "CloseAgain"), TestSupport::CFatalThrown);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "CloseAgain"); }));
     }
     ASSERT_TRUE(Call(pProgram, "Ask"));
     pInput = Base::DynamicCast<GUI::CInputBox>(System().GetForm("InputBox"));
@@ -1263,7 +1269,7 @@ void Popup() { CMaterial m; ShowPopup("DefaultPopup", "Notice", "Hello", m, 2.0f
     ClickOn(pInput->GetOkButton());
     {
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Call(pProgram, "Keep"), TestSupport::CFatalThrown);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "Keep"); }));
     }
     EXPECT_EQ(Records(), Strings{});
     m_Harness.Update();
@@ -1396,7 +1402,7 @@ void Fresh() { RecordInt(GetTestSlot().GetCount()); RecordInt(GetTestSlot() is g
         // A stale handle, and a type no instruction has, as the GUI's own.
         for (const char* szEntry : {"Use", "Cast", "Destroy", "Unknown"})
         {
-            EXPECT_THROW(Call(pProgram, szEntry), TestSupport::CFatalThrown) << szEntry;
+            EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, szEntry); })) << szEntry;
             EXPECT_EQ(Records(), Strings{}) << szEntry;
         }
     }

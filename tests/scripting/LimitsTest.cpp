@@ -2,6 +2,7 @@
 // makes ends as a script exception within the time budget, a text stops at
 // its cap, memory and objects at theirs, and the next call runs as usual.
 // Bad settings keep the defaults.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Timer.h"
 #include "scripting/AngelScriptSubscriber.h"
 #include "scripting/EngineScriptApi.h"
+#include "scripting/ExecuteContext.h"
 #include "scripting/ScriptLimits.h"
 #include "tests/scripting/ScriptFixture.h"
 #include "tests/support/TestSupport.h"
@@ -72,21 +75,25 @@ protected:
         EXPECT_TRUE(Scripting::RegisterGlobalProperty(pCompiler, "CTicker Ticker", m_pTicker.get()));
     }
 
-    // Runs _Call, which must end in the fatal handler; answers how long it took.
+    // Runs _Call, whose script call must fail alone: reported, its owner
+    // told, the program going on; answers how long it took.
     template <class F>
     int64_t EndsAsScriptException(F _Call, const char* _szException)
     {
         TestSupport::CFatalThrows Fatal;
         TestSupport::CAssertionRecorder Reports;
         CLogLines Log;
+        std::vector<std::string> Told;
+        const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
+            [&Told](const Scripting::SScriptFailure& _Failure) { Told.push_back(_Failure.m_strWhat); });
         const auto Start = std::chrono::steady_clock::now();
-        EXPECT_THROW(_Call(), TestSupport::CFatalThrown);
+        EXPECT_NO_THROW(_Call());
         const auto Elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start).count();
+        Scripting::SetScriptFailureListener(Previous);
         EXPECT_TRUE(Log.Contains(std::string("An exception occurred in the script\n") + _szException));
         EXPECT_TRUE(Log.Contains("Call Stack"));
-        EXPECT_TRUE(Reports.Contains(std::string("An error occurred. Please correct the code and try again.\n") +
-                                     _szException));
+        EXPECT_NE(std::find(Told.begin(), Told.end(), std::string(_szException)), Told.end());
         return Elapsed;
     }
 
@@ -104,6 +111,23 @@ protected:
 };
 
 const char* const kOverBudget = "Script ran past its time budget (300 ms)";
+
+// The game's timer may stand still (a test harness, a replay): the budget
+// is the player's wait and still ends an endless loop.
+void StillTimer(uint64_t* _pCounter, uint64_t* _pFrequency)
+{
+    *_pCounter = 1000000;
+    *_pFrequency = 1000000;
+}
+
+TEST_F(ScriptLimitsTest, TheBudgetHoldsWhileTheGamesTimerStandsStill)
+{
+    Scripting::CAngelScriptProgram* pProgram = Compile("void main()\n{\n    while (true) {}\n}\n");
+    ASSERT_TRUE(pProgram->IsCompiled());
+    const Base::TimerCounterSource pPrevious = Base::SetTimerCounterSource(&StillTimer);
+    EndsAsScriptException([&] { pProgram->Execute({}); }, kOverBudget);
+    Base::SetTimerCounterSource(pPrevious);
+}
 
 TEST_F(ScriptLimitsTest, EndlessLoopsInAnEntryPointEndWithinTheBudgetAndTheNextCallRuns)
 {

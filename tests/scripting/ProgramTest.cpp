@@ -4,6 +4,7 @@
 #include "base/AssertReport.h"
 #include "engine/resources/data/ScriptParameter.h"
 #include "scripting/AngelScriptProgram.h"
+#include "scripting/ExecuteContext.h"
 #include "tests/scripting/ScriptFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -163,7 +164,9 @@ TEST_F(ScriptProgramTest, ClassesAndTheirPropertiesFromBaseToClass)
     EXPECT_EQ(Kinds.GetSize(), 7u);
 }
 
-TEST_F(ScriptProgramTest, ScriptExceptionIsReportedWithItsCallStackThenEndsTheProgram)
+// Scripts are data: an exception ends that call alone, reported with the
+// file, the line and the call stack, and whoever owns the script is told.
+TEST_F(ScriptProgramTest, AScriptExceptionEndsThatCallAloneReportedWithItsPlace)
 {
     Scripting::CAngelScriptProgram* pProgram =
         Compile("int Divide(int n)\n{\n    return 10 / n;\n}\nvoid main()\n{\n    Divide(0);\n}\n");
@@ -172,19 +175,16 @@ TEST_F(ScriptProgramTest, ScriptExceptionIsReportedWithItsCallStackThenEndsThePr
         TestSupport::CFatalThrows Fatal;
         TestSupport::CAssertionRecorder Reports;
         CLogLines Log;
-        std::string strShown;
-        try
-        {
-            pProgram->Execute({});
-            ADD_FAILURE() << "no fatal error";
-        }
-        catch (const TestSupport::CFatalThrown& Fatal)
-        {
-            strShown = Base::GetReportForUser(Fatal.m_strReport.c_str());
-        }
-        // The box names the script file and the line to mend.
-        EXPECT_EQ(strShown, "An error occurred. Please correct the code and try again.\nDivide by zero\n"
-                            "Script file: Main.zrass, line 3");
+        std::vector<Scripting::SScriptFailure> Told;
+        const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
+            [&Told](const Scripting::SScriptFailure& _Failure) { Told.push_back(_Failure); });
+        EXPECT_FALSE(pProgram->Execute({}));
+        Scripting::SetScriptFailureListener(Previous);
+        ASSERT_EQ(Told.size(), 1u);
+        EXPECT_EQ(Told[0].m_strFile, "Main.zrass");
+        EXPECT_EQ(Told[0].m_iLine, 3);
+        EXPECT_EQ(Told[0].m_strWhat, "Divide by zero");
+        EXPECT_EQ(Told[0].m_strModule, pProgram->GetName());
         EXPECT_TRUE(Log.Contains("An exception occurred in the script\nDivide by zero"));
         EXPECT_TRUE(Log.Contains("file: Main.zrass"));
         EXPECT_TRUE(Log.Contains("line: 3"));
@@ -192,7 +192,7 @@ TEST_F(ScriptProgramTest, ScriptExceptionIsReportedWithItsCallStackThenEndsThePr
         EXPECT_TRUE(Log.Contains("Call Stack"));
         EXPECT_TRUE(Log.Contains("Main.zrass(3) : int Divide(int)"));
         EXPECT_TRUE(Log.Contains("Main.zrass(7) : void main()"));
-        EXPECT_TRUE(Reports.Contains("An error occurred. Please correct the code and try again.\nDivide by zero"));
+        EXPECT_TRUE(Reports.GetReports().empty());
     }
     // The context went back to the pool and serves the next call.
     pProgram->SetEntryPoint("Divide");
@@ -200,10 +200,4 @@ TEST_F(ScriptProgramTest, ScriptExceptionIsReportedWithItsCallStackThenEndsThePr
     EXPECT_TRUE(pProgram->Execute({Value(Kind::Int32, &iTwo, 4)}));
 }
 
-TEST_F(ScriptProgramTest, ScriptExceptionEndsTheProcess)
-{
-    Scripting::CAngelScriptProgram* pProgram = Compile("void main() { int n = 0; RecordInt(1 / n); }");
-    ASSERT_TRUE(pProgram->IsCompiled());
-    EXPECT_EXIT(pProgram->Execute({}), testing::ExitedWithCode(255), "");
-}
 } // namespace

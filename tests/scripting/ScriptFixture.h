@@ -17,11 +17,42 @@
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptLoaders.h"
 #include "scripting/AngelScriptProgram.h"
+#include "scripting/ExecuteContext.h"
 #include "scripting/StringType.h"
 #include "tests/engine/resources/ResourceDataFixtures.h"
 
 namespace ScriptFixture
 {
+// Runs _Call, in which a script call must fail alone: told to the failure
+// listener, never ending the program. *_pTold, when given, gets what was told.
+template <class F>
+testing::AssertionResult FailsAlone(F _Call, std::vector<Scripting::SScriptFailure>* _pTold = nullptr)
+{
+    size_t uFailures = 0;
+    const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
+        [&uFailures, _pTold](const Scripting::SScriptFailure& _Failure)
+        {
+            ++uFailures;
+            if (_pTold != nullptr)
+                _pTold->push_back(_Failure);
+        });
+    bool bThrew = false;
+    try
+    {
+        _Call();
+    }
+    catch (...)
+    {
+        bThrew = true;
+    }
+    Scripting::SetScriptFailureListener(Previous);
+    if (bThrew)
+        return testing::AssertionFailure() << "the call threw";
+    if (uFailures == 0)
+        return testing::AssertionFailure() << "no script call failed";
+    return testing::AssertionSuccess();
+}
+
 // Every line given to it while it lives.
 class CLines : public Base::CEventSubscriber<void(const Base::CString&)>
 {

@@ -106,7 +106,7 @@ void Drop() { @g_Walker = null; }
     g_pWalker = new (Storage) CWalker();
     {
         TestSupport::CFatalThrows Fatal;
-        EXPECT_THROW(Call(pProgram, "Use"), TestSupport::CFatalThrown);
+        EXPECT_TRUE(ScriptFixture::FailsAlone([&] { Call(pProgram, "Use"); }));
         EXPECT_EQ(Records(), Strings{});
     }
     EXPECT_EQ(g_pWalker->GetSteps(), 0);

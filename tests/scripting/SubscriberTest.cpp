@@ -205,7 +205,9 @@ void main()
     CThing Thing(1);
     m_pEmitter->m_Thing.Call(&Thing, 1u);
     EXPECT_TRUE(Reports.Contains("m_pMethod"));
-    EXPECT_TRUE(Reports.Contains("bRes"));
+    // The handler whose call cannot run is reported in the log alone: it is
+    // the script's mistake, which ends no program.
+    EXPECT_TRUE(Log.Contains("asCONTEXT_NOT_PREPARED"));
     EXPECT_TRUE(Log.Contains("Call Stack"));
     EXPECT_EQ(Records(), std::vector<std::string>{"global"});
 }

@@ -24,7 +24,14 @@
 #include "base/Assert.h"
 #include "base/Cores.h"
 #include "base/Exception.h"
+#include "base/Buffer.h"
+#include "base/CRC32.h"
 #include "base/Logger.h"
+#include "base/StreamReader.h"
+#include "base/StreamWriter.h"
+#include "engine/resources/formats/BhsDocument.h"
+#include "engine/resources/formats/MasterFileData.h"
+#include "engine/resources/formats/ResourceFileHeader.h"
 #include "td/app/LevelProgression.h"
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
@@ -252,7 +259,8 @@ const std::vector<EDataDamage>& AllDataDamages()
     static const std::vector<EDataDamage> Damages = {EDataDamage::Missing,   EDataDamage::Empty,
                                                      EDataDamage::Garbage,   EDataDamage::CutInHalf,
                                                      EDataDamage::Folder,    EDataDamage::NamedPipe,
-                                                     EDataDamage::OtherType};
+                                                     EDataDamage::OtherType, EDataDamage::Huge,
+                                                     EDataDamage::Liar};
     return Damages;
 }
 
@@ -274,6 +282,10 @@ const char* DataDamageName(EDataDamage _Damage)
         return "pipe";
     case EDataDamage::OtherType:
         return "othertype";
+    case EDataDamage::Huge:
+        return "huge";
+    case EDataDamage::Liar:
+        return "liar";
     }
     return "?";
 }
@@ -679,7 +691,75 @@ struct CDataSoak::SImpl
             fs::copy_file(m_Options.m_strBundledData + "/" + m_OtherType.at(DataFileType(_strFile)), strPath,
                           fs::copy_options::overwrite_existing);
             break;
+        case EDataDamage::Huge:
+            // Sparse: it costs the disk nothing.
+            fs::resize_file(strPath, uintmax_t{1} << 30);
+            break;
+        case EDataDamage::Liar:
+            WriteLiar(strPath);
+            break;
         }
+    }
+
+    // The lying content behind a header made right for it (the master
+    // file's record still tells the change, unless the run is unsafe).
+    static void WriteLiar(const std::string& _strPath)
+    {
+        std::ifstream In(_strPath, std::ios::binary);
+        const std::string strFile((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+        In.close();
+        Base::CBuffer File(strFile.data(), strFile.size());
+        Base::CStreamReader Reader(&File);
+        Engine::CResourceFileHeader Header(false);
+        if (strFile.size() < 3 || strFile.compare(0, 2, "ZR") != 0)
+            return;
+        Header.Read(Reader);
+        std::string strBody = strFile.substr(Reader.GetPosition());
+        if (Header.IsBinary())
+        {
+            auto Word = [](uint32_t _uValue) { return std::string(reinterpret_cast<const char*>(&_uValue), 4); };
+            const std::string strPair = Word(1) + Word(2);
+            strBody = Word(Engine::CBhsDocument::RootID) + Word(24) + Word(1) + Word(0) +
+                      Word(Engine::MasterFileChunk::CRCs) + Word(0x7FFFFFFF) + Word(0) +
+                      Word(Base::CCRC32(strPair.data(), strPair.size()).GetValue()) + strPair;
+        }
+        else
+        {
+            std::string strManyParts = "Data/Levels";
+            for (int i = 0; i < 100000; ++i)
+                strManyParts += "/a";
+            strManyParts += ".ahslevelinfo";
+            std::istringstream Lines(strBody);
+            std::string strLine;
+            std::string strLied;
+            bool bStepDone = false;
+            while (std::getline(Lines, strLine))
+            {
+                const size_t uStart = strLine.find_first_not_of("\t ");
+                const std::string strKey =
+                    uStart == std::string::npos ? "" : strLine.substr(uStart, strLine.find(' ', uStart) - uStart);
+                if (strKey == "Length")
+                    strLine = strLine.substr(0, uStart) + "Length 3e38";
+                else if (strKey == "Speed")
+                    strLine = strLine.substr(0, uStart) + "Speed 0";
+                else if (strKey == "Step" && !bStepDone)
+                {
+                    strLine = strLine.substr(0, uStart) + "Step " + strManyParts;
+                    bStepDone = true;
+                }
+                strLied += strLine + "\n";
+            }
+            strBody = strLied;
+        }
+        Header.SetDataLength(static_cast<uint32_t>(strBody.size()));
+        Header.SetDataCRC(Base::CCRC32(strBody.data(), strBody.size()));
+        Base::CBuffer Out;
+        {
+            Base::CStreamWriter Writer(&Out);
+            Header.Write(Writer);
+        }
+        std::ofstream(_strPath, std::ios::binary | std::ios::trunc)
+            << std::string(reinterpret_cast<const char*>(Out.GetData()), Out.GetSize()) << strBody;
     }
 
     void Restore(const std::string& _strFolder, const SDataSoakCase& _Case) const

@@ -1,6 +1,7 @@
 // The data soak: every shipped data file in turn replaced, in a copy of the
 // data folder, by something broken (missing, empty, garbage, cut in half, a
-// folder, a named pipe, a file of another type), and the game started on the
+// folder, a named pipe, a file of another type, a huge file, a file whose
+// header is right and whose content lies), and the game started on the
 // copy in a process of its own: through the menus, into every field the
 // story line offers, a few seconds of play in each, then the ordinary quit.
 // The rules each run is held to:
@@ -34,6 +35,15 @@ enum class EDataDamage
     Folder,
     NamedPipe,
     OtherType,
+    // The file as shipped, grown to 1 GiB of zeros: its header still says
+    // how little data it holds.
+    Huge,
+    // A file whose header is right for what follows, which lies: a chunk
+    // tree whose table claims 0x7FFFFFFF bytes; in text, values that would
+    // poison play (an animation's "Length 3e38", a template's "Speed 0") and
+    // a story line's "Step" naming a file of 100,000 parts. A file with
+    // nothing of the kind is left as it is.
+    Liar,
 };
 
 const std::vector<EDataDamage>& AllDataDamages();

@@ -26,6 +26,7 @@
 #include "base/maths/RandomGenerator.h"
 #include "base/maths/Spline.h"
 #include "base/StateWatch.h"
+#include "engine/app/Application.h"
 #include "engine/app/Keyboard.h"
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
@@ -901,7 +902,11 @@ private:
     bool Ended() const { return m_Ending.m_bEnded || !m_Level.IsAlive(); }
     // What the player's moves stop for: the end, or what the soak brings
     // about at its moment.
-    bool Stopping() const { return Ended() || m_bLeaveNow || m_bBossLanding; }
+    bool Stopping() const { return Ended() || m_bLeaveNow || m_bBossLanding || Engine::CApplication::IsQuitting(); }
+    // The game quit (a press on the main menu's Quit, over a field where it
+    // should not be): no frame comes any more, and nothing waits for one.
+    // Said once, and the game is left for a new one.
+    bool QuitFound();
     bool Enter(const std::string& _strWay);
     // Entered, or a handler replaced or left the level while the soak was
     // entering it (nothing found): the play goes on with the level in play.
@@ -1103,6 +1108,7 @@ private:
     // What the soak brings about.
     bool m_bLeaveNow = false;
     bool m_bLeft = false;
+    bool m_bQuitFound = false;
     bool m_bLeaveTried = false;
     bool m_bBossLanding = false;
     Base::SHandleId m_LandingBoss;
@@ -1200,7 +1206,10 @@ bool CFieldSoak::CRun::Frame()
     // on every play of it.
     const bool bDrawn = m_uLevelFrames % DrawnFrameInterval == 0;
     if (!(bDrawn ? m_Harness.Step() : m_Harness.StepWithoutDrawing()))
+    {
+        QuitFound();
         return false;
+    }
     if (m_bHandlerActs)
         KeepActing();
     if (m_Level.IsAlive() && Level()->IsSetUp())
@@ -1386,6 +1395,8 @@ bool CFieldSoak::CRun::Enter(const std::string& _strWay)
         },
         30 * 60);
     TD::CLevel* pLevel = Game().GetCurrentLevel();
+    if (QuitFound())
+        return false;
     if (pLevel == nullptr || !pLevel->IsSetUp())
     {
         Find("way into the field", _strWay + ": no level set up");
@@ -1548,10 +1559,29 @@ void CFieldSoak::CRun::Go()
     CloseGoneRecords();
 }
 
+bool CFieldSoak::CRun::QuitFound()
+{
+    if (!Engine::CApplication::IsQuitting())
+        return false;
+    if (!m_bQuitFound)
+    {
+        m_bQuitFound = true;
+        Find("the game goes on",
+             std::string("the game quit") +
+                 (Game().GetCurrentLevel() != nullptr && m_Menus.Screen("MainMenu") != nullptr
+                      ? ", the main menu over the field in play"
+                      : ""));
+        m_Result.m_bGameSpoilt = true;
+    }
+    return true;
+}
+
 bool CFieldSoak::CRun::PlayToTheEnd()
 {
     for (;;)
     {
+        if (QuitFound())
+            return false;
         // A level a handler left, restarted or replaced: the one in play.
         if (m_bHandlerActs && LevelReplaced())
         {
@@ -2740,6 +2770,15 @@ void CFieldSoak::CRun::KeepActing()
         pPlayer->GetZapperTool()->RegisterToEventRepaired(&m_OnZapperRepaired);
     }
     SubscribeForms();
+    // A fade-out ends by telling its end, or by a FadeIn asked while it runs
+    // (the game's, a level script's), which takes its place and drops its
+    // handlers: no end is owed then.
+    if (GUI::CGuiManager* pGui = Game().GetGuiManager(); m_bFadeOutPending && pGui != nullptr)
+        if (const GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm(pGui); pFade != nullptr && !pFade->IsFadingOut())
+        {
+            m_bFadeOutPending = false;
+            Event("a handler's fade-out overtaken by a fade-in");
+        }
     if ((m_bFadeInPending || m_bFadeOutPending) && uFrame > m_uFadeAsked + FadeEndFrames)
     {
         FindOnce("every fade tells its end", m_bFadeInPending ? "in" : "out",
@@ -3008,6 +3047,8 @@ bool CFieldSoak::CRun::FollowTheHandlers()
     KeepActing();
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     const uint32_t uLevels = Game().GetRootActor() != nullptr ? LevelsBelow(*Game().GetRootActor()) : 0;
+    if (QuitFound())
+        return false;
     if (!bSettled)
     {
         Find("the level asked last is the one in play",

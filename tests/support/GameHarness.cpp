@@ -1,5 +1,7 @@
 #include "tests/support/GameHarness.h"
 
+#include <stdexcept>
+
 #include "base/maths/RandomGenerator.h"
 #include "engine/app/MainActor.h"
 #include "engine/resources/ResourceManager.h"
@@ -144,10 +146,26 @@ bool CGameHarness::Start()
     return true;
 }
 
+namespace
+{
+// Frames asked for in a row after the quit. Far more than any wait asks for
+// then: only a loop that ignores the refusal comes this far, and it is
+// stopped with an exception instead of hanging.
+uint64_t s_uRefusedSteps = 0;
+constexpr uint64_t MaxRefusedSteps = 100000;
+
+bool RefuseStep()
+{
+    if (++s_uRefusedSteps > MaxRefusedSteps)
+        throw std::runtime_error("frames were asked for over and over after the game quit");
+    return false;
+}
+} // namespace
+
 bool CGameHarness::Step()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
-        return false;
+        return RefuseStep();
     if (m_uDrawEvery > 1 && m_uFrames % m_uDrawEvery != 0)
     {
         StepWithoutDrawing();
@@ -155,6 +173,7 @@ bool CGameHarness::Step()
                                     m_pGame->GetRootActor() == m_pGame->GetMainActor());
         return true;
     }
+    s_uRefusedSteps = 0;
     s_Now += kFrameMicroseconds;
     ++m_uFrames;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
@@ -168,7 +187,8 @@ bool CGameHarness::Step()
 bool CGameHarness::StepWithoutDrawing()
 {
     if (Engine::CApplication::IsQuitting() || m_bFinished)
-        return false;
+        return RefuseStep();
+    s_uRefusedSteps = 0;
     if (CVirtualAudioOutput* pCapture = GetSoundCapture())
         pCapture->Advance(TimeStep);
     ++m_uFrames;

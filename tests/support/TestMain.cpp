@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/FileSystem.h"
+#include "tests/support/CommandLine.h"
 
 namespace
 {
@@ -52,5 +53,6 @@ int main(int argc, char** argv)
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     CDataHome DataHome;
     testing::InitGoogleTest(&argc, argv);
+    TestSupport::SetCommandLine(argc, argv);
     return RUN_ALL_TESTS();
 }

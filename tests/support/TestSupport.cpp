@@ -1,5 +1,16 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/CommandLine.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,7 +36,52 @@ void ThrowingFatalHandler(const char* _szReport)
 {
     throw CFatalThrown{_szReport};
 }
+
+long PeakKilobytes()
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss;
+}
 } // namespace
+
+SChildCost RunInChild(const std::function<bool()>& _Work, unsigned _uGuardSeconds)
+{
+    SChildCost Cost;
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return Cost;
+    std::fflush(nullptr);
+    const pid_t Child = fork();
+    if (Child < 0)
+    {
+        close(Pipe[0]);
+        close(Pipe[1]);
+        return Cost;
+    }
+    if (Child == 0)
+    {
+        close(Pipe[0]);
+        alarm(_uGuardSeconds);
+        const long Before = PeakKilobytes();
+        const bool bSucceeded = _Work();
+        const long Growth = PeakKilobytes() - Before;
+        const bool bWritten = write(Pipe[1], &Growth, sizeof(Growth)) == static_cast<ssize_t>(sizeof(Growth));
+        _exit(bSucceeded && bWritten ? 0 : 1);
+    }
+    close(Pipe[1]);
+    long Growth = 0;
+    const bool bRead = read(Pipe[0], &Growth, sizeof(Growth)) == static_cast<ssize_t>(sizeof(Growth));
+    close(Pipe[0]);
+    int iStatus = 0;
+    pid_t Waited = -1;
+    do
+        Waited = waitpid(Child, &iStatus, 0);
+    while (Waited < 0 && errno == EINTR);
+    Cost.m_bSucceeded = bRead && Waited == Child && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+    Cost.m_PeakGrowthKilobytes = Growth;
+    return Cost;
+}
 
 CAssertionRecorder::CAssertionRecorder()
     : m_pPreviousSink(reinterpret_cast<void*>(Base::SetAssertionSink(&RecordingSink)))
@@ -101,5 +157,33 @@ CScopedEnvironment::~CScopedEnvironment()
         setenv(m_strName.c_str(), m_strPrevious.c_str(), 1);
     else
         unsetenv(m_strName.c_str());
+}
+namespace
+{
+std::vector<std::string>& CommandLine()
+{
+    static std::vector<std::string> s_Words;
+    return s_Words;
+}
+} // namespace
+
+void SetCommandLine(int _argc, char** _argv)
+{
+    CommandLine().assign(_argv + 1, _argv + _argc);
+}
+
+uint32_t CommandLineNumber(const char* _szOption, uint32_t _uDefault)
+{
+    const std::vector<std::string>& Words = CommandLine();
+    for (size_t u = 0; u + 1 < Words.size(); ++u)
+    {
+        if (Words[u] != _szOption)
+            continue;
+        char* pEnd = nullptr;
+        const unsigned long long uValue = std::strtoull(Words[u + 1].c_str(), &pEnd, 10);
+        if (pEnd != Words[u + 1].c_str() && *pEnd == '\0' && uValue <= UINT32_MAX)
+            return static_cast<uint32_t>(uValue);
+    }
+    return _uDefault;
 }
 } // namespace TestSupport

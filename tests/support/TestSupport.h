@@ -2,6 +2,7 @@
 // turning the fatal handler into an exception a test can expect.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ private:
     std::string m_strPrevious;
     bool m_bHadValue;
 };
+
+// Runs the work in a child process of its own, where what this process held
+// before hides nothing of the work's peak memory. The guard is a hang guard
+// far above the work's cost, not a measure of its speed: a child still busy
+// after it is ended and counts as failed, as does work that answers false.
+struct SChildCost
+{
+    bool m_bSucceeded = false;
+    long m_PeakGrowthKilobytes = 0;
+};
+SChildCost RunInChild(const std::function<bool()>& _Work, unsigned _uGuardSeconds);
 
 // A fresh empty folder under the system's temporary folder, removed with the object.
 class CTempDir

@@ -5,7 +5,8 @@
 //             [--data FOLDER] [--list]
 // runs every file with every damage (only the CI's sample with --sample;
 // only files whose path holds TEXT with --match; one damage with --damage:
-// missing, empty, garbage, half, folder, pipe, othertype), N games at once
+// missing, empty, garbage, half, folder, pipe, othertype,
+// huge, liar), N games at once
 // (1 by default), each killed as a hang after SECONDS (120). A line per run,
 // then every failure again and the figures; the exit code is 1 when a run
 // broke a rule. --list prints the runs without running them. --together N

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "engine/render/Material.h"
 #include "engine/resources/formats/AhsDocument.h"
 #include "engine/resources/ResourceLoading.h"
@@ -66,6 +67,13 @@ void CAhsFontLoader::Load(const CResourceHandle& _Resource, Base::CStreamReader&
                 bComplete = ReadCorner(*pMin, Char.m_uRectMinX, Char.m_uRectMinY) && bComplete;
             if (const CAhsNode* pMax = pNode->FindNode("RectMax"))
                 bComplete = ReadCorner(*pMax, Char.m_uRectMaxX, Char.m_uRectMaxY) && bComplete;
+            // The font's line height is the tallest glyph's rows counted
+            // unsigned: one turned inside out would make it some four
+            // thousand million pixels and every text of the font invisible.
+            if (bComplete && (Char.m_uRectMaxX < Char.m_uRectMinX || Char.m_uRectMaxY < Char.m_uRectMinY))
+                throw Base::CException("RectMax >= RectMin",
+                                       "\"RectMax\" of the glyph " + Base::ConvertToString(uint32_t{Char.m_uChar}) +
+                                           " lies before its \"RectMin\"");
             if (bComplete)
                 Chars.push_back(Char);
         }

@@ -1,8 +1,5 @@
 #include "engine/resources/data/AhsSkinDataLoader.h"
 
-#include <string>
-#include <unordered_map>
-
 #include "base/Assert.h"
 #include "base/Exception.h"
 #include "engine/resources/formats/AhsDocument.h"
@@ -95,23 +92,14 @@ void CAhsSkinDataLoader::Load(const CResourceHandle& _Resource, Base::CStreamRea
                                "The skin names fewer joints than it has vertices");
 
     ReadSkeleton(Root, *Skin->GetSkeleton());
-    // Each joint by its name, the first that FindJointByPath would find (below
-    // the root, depth first): one walk for the skin, not one per vertex.
-    std::unordered_map<std::string, CJoint*> Joints;
-    for (CJoint* pChild = Skin->GetSkeleton()->GetRoot()->GetFirstChild(); pChild != nullptr;
-         pChild = pChild->GetNextSibling())
-        pChild->VisitPreOrder([&Joints](CJoint* _pJoint) {
-            Joints.try_emplace(_pJoint->GetName().GetName(), _pJoint);
-            return true;
-        });
+    const CSkinJoints Joints(Skin->GetSkeleton()->GetRoot());
     for (size_t i = 0; i < Vertices.GetSize(); ++i)
     {
-        const auto oJoint = Joints.find(Base::CHierarchicalName(JointNames[i]).GetName());
-        Vertices[i].m_pJoint = oJoint != Joints.end() ? oJoint->second : nullptr;
+        Vertices[i].m_pJoint = Joints.Find(Base::CHierarchicalName(JointNames[i]).GetName());
         if (Vertices[i].m_pJoint == nullptr)
             throw Base::CException("pJoint", "Skin vertex " + Base::ConvertToString(static_cast<uint32_t>(i)) +
                                                  " names the joint '" + JointNames[i] +
-                                                 "', which is not below the skeleton's root");
+                                                 "', which the skeleton does not have");
     }
 
     // Requested last, so a refused file leaves no request behind.

@@ -28,6 +28,8 @@ void CAhsSkinDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
     const Base::CArray<CSkinVertex>& Vertices = Skin->GetVertices();
     const Base::CArray<uint16_t>& Indices = Skin->GetIndices();
 
+    // Only names that the loader brings back to the same joint are written.
+    const CSkinJoints Joints(Skin->GetSkeleton()->GetRoot());
     Base::CString strJoints;
     Base::CString strVertices;
     for (size_t i = 0; i < Vertices.GetSize(); ++i)
@@ -36,6 +38,9 @@ void CAhsSkinDataSaver::Save(const CResourceHandle& _Resource, Base::CStreamWrit
         BASE_ASSERT_MSG(pJoint != nullptr, "A skin vertex without a joint cannot be saved");
         if (pJoint == nullptr)
             Refuse(_Resource, "a skin vertex without a joint cannot be saved");
+        if (Joints.Find(pJoint->GetName().GetName()) != pJoint)
+            Refuse(_Resource, "skin vertex " + Base::ConvertToString(static_cast<uint32_t>(i)) + " is on the joint '" +
+                                  pJoint->GetName().GetName() + "', which its name does not find in the skeleton");
         const Base::CString strSeparator = i == 0 ? "" : ",";
         strJoints += strSeparator + pJoint->GetName().GetName();
         strVertices += strSeparator + VertexText(Vertices[i]);

@@ -1,10 +1,29 @@
 #include "engine/resources/data/SkinData.h"
 
 #include "base/Assert.h"
+#include "engine/animation/Joint.h"
 #include "engine/render/RenderTypes.h"
 
 namespace Engine
 {
+CSkinJoints::CSkinJoints(CJoint* _pRoot)
+{
+    if (_pRoot == nullptr)
+        return;
+    m_Joints.emplace(_pRoot->GetName().GetName(), _pRoot);
+    for (CJoint* pChild = _pRoot->GetFirstChild(); pChild != nullptr; pChild = pChild->GetNextSibling())
+        pChild->VisitPreOrder([this](CJoint* _pJoint) {
+            m_Joints.try_emplace(_pJoint->GetName().GetName(), _pJoint);
+            return true;
+        });
+}
+
+CJoint* CSkinJoints::Find(const Base::CString& _strName) const
+{
+    const auto oJoint = m_Joints.find(_strName);
+    return oJoint != m_Joints.end() ? oJoint->second : nullptr;
+}
+
 void CSkinData::SetMaterial(const CTypedResourceHandle<CMaterial>& _pMaterial)
 {
     BASE_ASSERT(_pMaterial.IsValidHandle());

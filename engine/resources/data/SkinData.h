@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "base/Array.h"
 #include "base/maths/Color.h"
@@ -30,6 +32,23 @@ struct CSkinVertex
     float m_fWeight = 0.0f;
     // The joint of this data's skeleton that moves the vertex; not owned.
     CJoint* m_pJoint = nullptr;
+};
+
+// The joints of a skeleton by the names a skin file gives its vertices: the
+// root by its own name (a vertex the SWF importer leaves without a joint of
+// its own is on the root, and a run-time skin binds such a name there), then
+// every joint below it, the first of a name in depth-first order as
+// FindJointByPath finds it. The loader reads names through it and the saver
+// writes only names that come back to the same joint.
+class CSkinJoints
+{
+public:
+    explicit CSkinJoints(CJoint* _pRoot);
+    // Null when no joint has the name.
+    CJoint* Find(const Base::CString& _strName) const;
+
+private:
+    std::unordered_map<std::string, CJoint*> m_Joints;
 };
 
 class CSkinData : public CCompositeControllerData

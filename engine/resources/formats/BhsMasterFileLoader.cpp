@@ -1,6 +1,7 @@
 #include "engine/resources/formats/BhsMasterFileLoader.h"
 
 #include "base/Assert.h"
+#include "base/Exception.h"
 #include "base/StreamReader.h"
 #include "engine/resources/formats/BhsDocument.h"
 #include "engine/resources/formats/MasterFileData.h"
@@ -23,23 +24,23 @@ void CBhsMasterFileLoader::Load(const CResourceHandle& _Resource, Base::CStreamR
     CBhsDocument Document;
     Document.Read(_Reader);
 
+    // The master file is what tells a changed file. One whose chunk tree does
+    // not hold together (a size or CRC that lies, chunks nested past the
+    // limit, a table ending inside a pair) would leave every file unchecked
+    // without a word: it is refused as damaged, and the manager tells it.
+    const bool bWhole = Document.GetRoot()->VisitPreOrder([](CBhsChunk* _pChunk) { return _pChunk->IsValid(); });
     CBhsChunk* pCRCs = Document.GetRoot()->FindChild(MasterFileChunk::CRCs);
-    if (pCRCs != nullptr && pCRCs->IsValid() && pCRCs->GetDataSize() != 0)
+    if (!bWhole || (pCRCs != nullptr && pCRCs->GetDataSize() % 8 != 0))
+        throw Base::CException("Document.IsWhole()", "The master file's chunk tree is damaged");
+    if (pCRCs != nullptr)
     {
-        // Pairs are never written in part: a table that ends inside one was
-        // cut or damaged, and none of its entries can be trusted.
-        const uint32_t uSize = pCRCs->GetDataSize();
-        BASE_ASSERT_MSG(uSize % 8 == 0, "The master file's CRC table is damaged");
-        if (uSize % 8 == 0)
+        Base::CStreamReader& Reader = pCRCs->GetReader();
+        for (uint32_t uRead = 0; uRead < pCRCs->GetDataSize(); uRead += 8)
         {
-            Base::CStreamReader& Reader = pCRCs->GetReader();
-            for (uint32_t uRead = 0; uRead < uSize; uRead += 8)
-            {
-                uint32_t uKey = 0;
-                uint32_t uCrc = 0;
-                Reader.Read(uKey).Read(uCrc);
-                Data->AddEntry(Base::CCRC32(uKey), Base::CCRC32(uCrc));
-            }
+            uint32_t uKey = 0;
+            uint32_t uCrc = 0;
+            Reader.Read(uKey).Read(uCrc);
+            Data->AddEntry(Base::CCRC32(uKey), Base::CCRC32(uCrc));
         }
     }
 

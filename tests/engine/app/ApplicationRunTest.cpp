@@ -221,7 +221,7 @@ TEST(ApplicationRunDeathTest, MainWindowThatCannotBeMadeIsFatal)
     const std::string strLog{std::istreambuf_iterator<char>(LogFile), std::istreambuf_iterator<char>()};
     EXPECT_NE(strLog.find("The window could not be opened at 100000x120: "), std::string::npos) << strLog;
     // The whole report, under the assertions' unnamed system.
-    EXPECT_NE(strLog.find("[][Error] pWindow->IsOpen() failed\r\n The window could not be opened at 100000x120: "),
+    EXPECT_NE(strLog.find("[Assert][Error] pWindow->IsOpen() failed: The window could not be opened at 100000x120: "),
               std::string::npos)
         << strLog;
     // No place was given: none is printed.

@@ -1,5 +1,7 @@
 #include "engine/app/Win32System.h"
 
+#include "base/File.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -139,6 +141,26 @@ TEST(Win32System, UserFolderIsAskedOnce)
     EXPECT_EQ(System.GetUserFolder(), Base::CDirName(Base::CString(First.GetPath())));
     CWin32System Other;
     EXPECT_EQ(Other.GetUserFolder(), Base::CDirName(Base::CString(Second.GetPath())));
+}
+
+// A data home holding what the program's names refuse or read otherwise is
+// still the user folder, absolute: the log and the saves never go below the
+// folder the game was started from.
+TEST(Win32System, AUserFolderWithCharactersNamesRefuseStaysAbsolute)
+{
+    TestSupport::CTempDir Temp;
+    for (const char* szOdd : {"%", ":", "?", "|", "\\"})
+    {
+        const std::string strHome = Temp.Join(std::string("data") + szOdd + "home");
+        TestSupport::CScopedEnvironment DataHome("XDG_DATA_HOME", strHome.c_str());
+        TestSupport::CAssertionRecorder Recorder;
+        CWin32System System;
+        const Base::CDirName Folder = System.GetUserFolder();
+        EXPECT_FALSE(Folder.GetPath().empty()) << szOdd;
+        EXPECT_FALSE(Folder.IsRelative()) << szOdd;
+        EXPECT_EQ(Base::CFile::GetPlatformPath(Folder + Base::CDirName("Studio")), strHome + "/Studio") << szOdd;
+        EXPECT_EQ(Recorder.GetCount(), 0u) << szOdd;
+    }
 }
 
 class CRecordingSpawner

@@ -181,8 +181,8 @@ TEST_F(FontDrawTest, ClippingCutsGlyphsAndTheirTextureInProportion)
 {
     CTextQuads Quads = Layout(Rect(0, 0, 100, 30), "AB c");
     Engine::CZRFont::ClipQuads(Rect(5, 0, 15, 5), Quads);
-    // c lies wholly outside and goes; the space quad has no area and stays.
-    EXPECT_THAT(Describe(Quads), ElementsAre("A 5 0 10 5", "B 10 0 15 5", "_ 20 0 24 0"));
+    // c and the space lie wholly outside and go.
+    EXPECT_THAT(Describe(Quads), ElementsAre("A 5 0 10 5", "B 10 0 15 5"));
     EXPECT_FLOAT_EQ(Quads[0].m_UV.m_Min.x, 0.05f);
     EXPECT_FLOAT_EQ(Quads[0].m_UV.m_Max.x, 0.1f);
     EXPECT_FLOAT_EQ(Quads[0].m_UV.m_Min.y, 0.0f);
@@ -236,6 +236,70 @@ TEST_F(FontDrawTest, ClippedDrawSubmitsOnlyWhatIsInside)
     ASSERT_EQ(Batches.GetSize(), 1u);
     EXPECT_EQ(Batches[0].m_VertexCount, 8u);
     EXPECT_EQ(ReadVertex<Maths::C3DVector>(7, 0).x, 12.0f);
+}
+
+// The strip as the device receives it: the triangles that join one quad to
+// the next cover nothing, and no corner lies outside the clip, whatever the
+// alignment, the breaks and the clip's cut.
+TEST_F(FontDrawTest, StripJoinsCoverNothingAndStayInsideTheClip)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        CRectangle m_Rect;
+        const char* m_szText;
+        GUI::TextAlign::Type m_Align;
+        bool m_bClipped;
+        CRectangle m_Clip;
+    };
+    const CRectangle NoClip = Rect(0, 0, 0, 0);
+    const SCase Cases[] = {
+        {"wrap cut by a narrow clip", Rect(0, 0, 30, 30), "AB AB", LeftAligned, true, Rect(0, 0, 15, 30)},
+        {"space outside the clip", Rect(0, 0, 100, 30), "AB A", LeftAligned, true, Rect(0, 0, 15, 30)},
+        {"one glyph, a line feed, right aligned", Rect(0, 0, 100, 30), "A\nB", RightAligned, false, NoClip},
+        {"one glyph, a line feed, centred", Rect(0, 0, 100, 30), "A\nB", Centered, false, NoClip},
+        {"right aligned wrap, clip across both lines", Rect(0, 0, 30, 30), "AB AB", RightAligned, true,
+         Rect(12, 5, 30, 15)},
+        {"empty line, centred, clipped", Rect(0, 0, 100, 40), "A\n\nB", Centered, true, Rect(0, 5, 100, 25)},
+        {"justified lines, clipped", Rect(0, 0, 100, 30), "AB\nA A", Justified, true, Rect(5, 2, 50, 30)},
+        {"clip below the text", Rect(0, 0, 30, 30), "AB AB", LeftAligned, true, Rect(0, 25, 30, 30)},
+    };
+    for (const SCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        Target()->Clear();
+        if (Case.m_bClipped)
+            m_Font->DrawTextClipped(Case.m_Rect, Case.m_Clip, Case.m_szText, Case.m_Align, 0.0f, m_White, Target());
+        else
+            m_Font->DrawText(Case.m_Rect, Case.m_szText, Case.m_Align, 0.0f, m_White, Target());
+        const auto& Batches = Target()->GetBatches();
+        ASSERT_EQ(Batches.GetSize(), 1u);
+        const uint32_t uFirst = static_cast<uint32_t>(Batches[0].m_FirstVertex);
+        std::vector<CFloat2> Corners;
+        for (uint32_t v = 0; v < Batches[0].m_VertexCount; ++v)
+        {
+            const Maths::C3DVector Position = ReadVertex<Maths::C3DVector>(uFirst + v, 0);
+            Corners.emplace_back(Position.x, Position.y);
+            if (Case.m_bClipped)
+            {
+                EXPECT_GE(Position.x, Case.m_Clip.m_Min.x) << "corner " << v;
+                EXPECT_LE(Position.x, Case.m_Clip.m_Max.x) << "corner " << v;
+                EXPECT_GE(Position.y, Case.m_Clip.m_Min.y) << "corner " << v;
+                EXPECT_LE(Position.y, Case.m_Clip.m_Max.y) << "corner " << v;
+            }
+        }
+        // Triangle t of a strip is corners t, t + 1, t + 2; those starting at
+        // the last two corners of a quad join it to the next.
+        for (size_t t = 2; t + 2 < Corners.size(); t += 4)
+        {
+            for (size_t u = t; u < t + 2; ++u)
+            {
+                const CFloat2 a = Corners[u], b = Corners[u + 1], c = Corners[u + 2];
+                const float fArea = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+                EXPECT_EQ(fArea, 0.0f) << "join triangle at corner " << u;
+            }
+        }
+    }
 }
 
 TEST_F(FontDrawTest, EmptyTextsAndFontsWithoutCharactersDrawNothing)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -271,6 +272,77 @@ TEST_F(ResourceLoaderTest, WithoutHeaderTheCallersLengthIsPassedWithinTheData)
         EXPECT_EQ(Loaded()->m_strText, kData);
         EXPECT_EQ(Loaded()->m_uLength, std::min<uint32_t>(uLength, kData.size()));
         EXPECT_EQ(Loaded()->m_uMinorVersion, 0u);
+    }
+}
+
+// A stream of 1 GiB: the bytes given, then zeros made as they are asked for,
+// each counted; past 16 MiB it gives nothing more, so a reader that takes it
+// whole stops there.
+class CHugeStream : public Base::CStream
+{
+public:
+    explicit CHugeStream(const Base::CBuffer& _Start) : m_Start(_Start) {}
+    uint32_t GetSize() const override { return 1u << 30; }
+    uint32_t Write(const Base::CBuffer&) override { return 0; }
+    uint32_t Read(Base::CBuffer* _pBuffer, uint32_t _uStartPos, uint32_t _uSize) override
+    {
+        const uint32_t uCount = _uStartPos < kGiven ? std::min(_uSize, kGiven - _uStartPos) : 0;
+        _pBuffer->Resize(uCount);
+        for (uint32_t i = 0; i < uCount; ++i)
+            (*_pBuffer)[i] = _uStartPos + i < m_Start.GetSize() ? m_Start[_uStartPos + i] : 0;
+        m_uDelivered += uCount;
+        return uCount;
+    }
+    bool IsDataAvailable() const override { return true; }
+    uint64_t m_uDelivered = 0;
+
+private:
+    static constexpr uint32_t kGiven = 16u << 20;
+    Base::CBuffer m_Start;
+};
+
+TEST_F(ResourceLoaderTest, AFileLargerThanItsHeaderSaysOrThanAnyDataFileIsRefusedBeforeItIsRead)
+{
+    TestSupport::CAssertionRecorder Reports;
+    const struct
+    {
+        const char* m_szLabel;
+        Engine::CResourceInfo* m_pInfo;
+        long long m_DataLength;
+        const char* m_szMessage;
+    } kCases[] = {
+        {"header says small", &m_Info, -1, kCorruptIn},
+        {"header says huge", &m_Info, -2, "larger than"},
+        {"no header", &m_NoHeaderInfo, -1, "larger than"},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szLabel);
+        // -2: the header's length is the 1 GiB the stream holds after it.
+        long long DataLength = Case.m_DataLength == -2 ? 1ll << 29 : Case.m_DataLength;
+        for (int i = 0; Case.m_DataLength == -2 && i < 3; ++i)
+        {
+            const size_t HeaderSize = MakeFile(*Case.m_pInfo, kData, DataLength).GetSize() - kData.size();
+            DataLength = (1ll << 30) - static_cast<long long>(HeaderSize);
+        }
+        CHugeStream Stream(MakeFile(*Case.m_pInfo, kData, DataLength));
+        Base::CStreamReader Reader(&Stream);
+        m_Resource = m_Loader.CreateResource(kFileName);
+        try
+        {
+            m_Loader.LoadResource(m_Resource, kFileName, Reader, Case.m_pInfo, CheckHeader, Base::CCRC32::Null(),
+                                  Stream.GetSize());
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const Base::CException& Exception)
+        {
+            EXPECT_NE(Exception.GetMessage().find(Case.m_szMessage), std::string::npos) << Exception.GetMessage();
+            EXPECT_NE(Exception.GetMessage().find("Data/Texts/x.ahstext"), std::string::npos)
+                << Exception.GetMessage();
+        }
+        EXPECT_LT(Stream.m_uDelivered, 1u << 20);
+        EXPECT_FALSE(Loaded()->IsLoaded());
+        m_Resource.Release();
     }
 }
 

@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "base/Exception.h"
 #include "base/File.h"
@@ -378,6 +383,79 @@ TEST_F(ResourceManagerTest, FailedDeferredLoadFailsAloneAndTheQueueGoesOn)
     while (Manager().IsLoading())
         Manager().Update(0.0f);
     EXPECT_TRUE(C->IsLoaded());
+}
+
+// Asked for again after its resource went, a file that still fails is not
+// told again; one that loaded in between and fails anew is.
+TEST_F(ResourceManagerTest, AFileThatFailsIsToldOnceHoweverOftenItIsAskedFor)
+{
+    TestSupport::CLogRecorder Log;
+    auto Fail = [this] {
+        auto Missing = Load("Data/Texts/missing.ahstext");
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        EXPECT_TRUE(Missing->IsLoadFailed());
+    };
+    for (int i = 0; i < 3; ++i)
+        Fail();
+    EXPECT_EQ(Log.Count("Load of Data\\Texts\\missing.ahstext failed"), 1u);
+
+    WriteFile(OnDisk("Texts/missing.ahstext"), "back", true);
+    {
+        auto Back = Load("Data/Texts/missing.ahstext");
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        EXPECT_TRUE(Back->IsLoaded());
+    }
+    std::filesystem::remove(OnDisk("Texts/missing.ahstext"));
+    Fail();
+    Fail();
+    EXPECT_EQ(Log.Count("Load of Data\\Texts\\missing.ahstext failed"), 2u);
+}
+
+// Root reads any file: the thread drops the capabilities that let it, so a
+// file's permissions hold there as they do for a player. False when they
+// still do not (no capabilities to drop).
+template <class TDo>
+bool WithFilePermissionsHeld(const std::string& _strLocked, TDo&& _Do)
+{
+    bool bHeld = false;
+    std::thread Thread([&] {
+        __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct Data[2] = {};
+        if (syscall(SYS_capget, &Header, Data) == 0)
+        {
+            Data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            syscall(SYS_capset, &Header, Data);
+        }
+        bHeld = access(_strLocked.c_str(), R_OK) != 0;
+        if (bHeld)
+            _Do();
+    });
+    Thread.join();
+    return bHeld;
+}
+
+TEST_F(ResourceManagerTest, AFileThatCannotBeReadIsToldSoNotAsMissing)
+{
+    WriteFile(OnDisk("Texts/locked.ahstext"), "locked", true);
+    std::filesystem::permissions(OnDisk("Texts/locked.ahstext"), std::filesystem::perms::none);
+    TestSupport::CLogRecorder Log;
+    std::string strProblem;
+    const bool bHeld = WithFilePermissionsHeld(OnDisk("Texts/locked.ahstext"), [&] {
+        strProblem = Manager().GetRequestProblem(Base::CFileName("Data/Texts/locked.ahstext"), Base::CTypeID(), false);
+        auto Locked = Load("Data/Texts/locked.ahstext");
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        EXPECT_TRUE(Locked->IsLoadFailed());
+    });
+    std::filesystem::permissions(OnDisk("Texts/locked.ahstext"), std::filesystem::perms::owner_all);
+    if (!bHeld)
+        GTEST_SKIP() << "file permissions do not hold for this process";
+    EXPECT_EQ(strProblem, "the file cannot be read (permission denied)");
+    EXPECT_EQ(Log.Count("Load of Data\\Texts\\locked.ahstext failed"), 1u);
+    EXPECT_TRUE(Log.Contains("locked.ahstext cannot be read (permission denied)"));
+    EXPECT_EQ(Log.Count("Trying"), 0u);
 }
 
 // A file a queued load asked for that fails marks the loads waiting for it

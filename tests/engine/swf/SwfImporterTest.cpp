@@ -613,3 +613,35 @@ TEST_F(SwfTexturedImportTest, SkinsGetJointsCollisionBoxesCornerJointsAndBoundVe
 }
 } // namespace
 } // namespace SwfTest
+
+namespace SwfTest
+{
+namespace
+{
+// A shape placed on the movie's own timeline has no clip of its own: its
+// quad stays on the root joint, and the saved skin loads back so.
+TEST_F(SwfTexturedImportTest, ASkinWithAQuadOnTheRootSavesAndLoadsBack)
+{
+    CSwfWriter Writer;
+    Writer.Add(SwfTag::DefineBitsLossless2(1, 8, 8, Texels(64, 0)))
+        .Add(BitmapShape(2, 1, 8, 8))
+        .Add(SwfTag::PlaceObject2(Place(1, 2)))
+        .Add(SwfTag::ShowFrame())
+        .Add(SwfTag::End());
+    WriteFile("loose.swf", Writer.Build());
+    m_Options.m_FileName = Base::CFileName("Data/loose.swf");
+    Engine::CTypedResourceHandle<Engine::CSkinData> Skin(m_App.m_Manager.ImportResource(&m_Options));
+    ASSERT_TRUE(Skin.IsValidHandle());
+    ASSERT_EQ(Skin->GetVertices().GetSize(), 4u);
+    ASSERT_EQ(Skin->GetVertices()[0].m_pJoint, Skin->GetSkeleton()->GetRoot());
+
+    m_App.m_Manager.SaveResource(Skin, Base::CFileName("Data/loose.ahsskin"));
+    Engine::CTypedResourceHandle<Engine::CSkinData> Copy(
+        m_App.m_Manager.LoadResource(Base::CFileName("Data/loose.ahsskin")));
+    ASSERT_TRUE(Copy.IsValidHandle());
+    ASSERT_EQ(Copy->GetVertices().GetSize(), 4u);
+    for (const Engine::CSkinVertex& Vertex : Copy->GetVertices())
+        EXPECT_EQ(Vertex.m_pJoint, Copy->GetSkeleton()->GetRoot());
+}
+} // namespace
+} // namespace SwfTest

@@ -253,6 +253,38 @@ TEST_F(GuiManagerTest, DestroyedModuleLeavesNoSubscriptionBehind)
     }
 }
 
+// A form freed by its owner while a module still listens to it (dropped by
+// Clear(false)) or holds it, and while the focus manager remembers it: both
+// forget it, and what comes after touches nothing freed.
+TEST_F(GuiManagerTest, FreedFormIsForgottenByItsModuleAndTheFocusManager)
+{
+    GUI::CGuiModule* pModule = m_Gui.CreateModule("Menu");
+    pModule->ActivateInputHandle();
+    CProbeForm* pDropped = AddProbe(pModule, "dropped");
+    pDropped->Show();
+    pModule->Clear(false);
+    CProbeForm* pHeld = AddProbe(pModule, "held");
+    pHeld->Show();
+    pDropped->GainFocus();
+    ASSERT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), pDropped);
+
+    GUI::DestroyWindow(pDropped);
+    EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), nullptr);
+    const std::vector<GUI::CForm*>& Stack = m_Gui.GetFocusManager()->GetFocusStack();
+    EXPECT_EQ(std::count(Stack.begin(), Stack.end(), static_cast<GUI::CForm*>(pDropped)), 0);
+    pHeld->GainFocus();
+    EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), pHeld);
+
+    GUI::DestroyWindow(pHeld);
+    EXPECT_EQ(pModule->GetFormCount(), 0u);
+    EXPECT_EQ(m_Gui.GetFocusManager()->GetFocusedForm(), nullptr);
+    EXPECT_TRUE(m_Gui.GetFocusManager()->GetFocusStack().empty());
+    EXPECT_FALSE(m_Harness.PressMouse());
+    m_Harness.Update();
+    m_Harness.RenderFrame();
+    m_Gui.DestroyModule(pModule);
+}
+
 // Destroying a module from a form's input handler waits for nothing, and the
 // walk goes on safely past it.
 TEST_F(GuiManagerTest, ModuleDestroyedDuringInputIsNotAskedAgain)

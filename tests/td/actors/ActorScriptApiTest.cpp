@@ -7,6 +7,7 @@
 
 #include "scripting/AngelScriptCompiler.h"
 #include "scripting/AngelScriptProgram.h"
+#include "scripting/ExecuteContext.h"
 #include "scripting/StringType.h"
 #include "td/field/Map.h"
 #include "td/level/Level.h"
@@ -82,19 +83,17 @@ protected:
         return m_pProgram->Execute({});
     }
 
-    // The report of the fatal error the script's exception ends in.
-    std::string FatalReport(const char* _szFunction)
+    // What stopped the call, which must fail alone: its owner is told, the
+    // program goes on.
+    std::string FailureOf(const char* _szFunction)
     {
-        TestSupport::CFatalThrows Fatal;
-        try
-        {
-            Call(_szFunction);
-        }
-        catch (const TestSupport::CFatalThrown& Thrown)
-        {
-            return Thrown.m_strReport;
-        }
-        return std::string();
+        std::string strWhat;
+        const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
+            [&strWhat](const Scripting::SScriptFailure& _Failure) { strWhat += _Failure.m_strWhat; });
+        const bool bFinished = Call(_szFunction);
+        Scripting::SetScriptFailureListener(Previous);
+        EXPECT_FALSE(bFinished) << _szFunction;
+        return strWhat;
     }
 
     Scripting::CAngelScriptCompiler m_Compiler;
@@ -128,12 +127,12 @@ TEST_F(ActorScriptApiTest, ScriptStateReceivesTheActorAndAStaleHandleIsAScriptEx
     g_Records.clear();
     pActor->Destroy();
     EXPECT_EQ(g_Records, (Strings{"Exit", "Release"}));
-    EXPECT_NE(FatalReport("Use").find("The actor was destroyed"), std::string::npos);
+    EXPECT_NE(FailureOf("Use").find("The actor was destroyed"), std::string::npos);
     EXPECT_EQ(pActor->GetAnimationName(), "Run");
     // Deleted, the handle stays stale.
     m_pMap->Update(0.25f);
     EXPECT_FALSE(Handle.IsAlive());
-    EXPECT_NE(FatalReport("Use").find("The actor was destroyed"), std::string::npos);
+    EXPECT_NE(FailureOf("Use").find("The actor was destroyed"), std::string::npos);
     EXPECT_TRUE(Call("Drop"));
     EXPECT_EQ(Scripting::CScriptHandle::GetCount(), uCells);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,18 @@ void ExpectAPlateFittingItsNote(GUI::CWindow* _pPlate, GUI::CWindow* _pNote, std
         EXPECT_FALSE(Maths::Intersect(Plate, OnScreen(_Used[i]), &Covered)) << "covers window " << i;
     }
 }
+
+// Runs its function at the level's end, after the handlers before it.
+class TCallOnEnd : public Base::CEventSubscriber<void(TD::CLevel*, TD::LevelEnding::Type)>
+{
+public:
+    void Call(TD::CLevel*, TD::LevelEnding::Type) override
+    {
+        if (std::function<void()> Function = std::exchange(m_Function, nullptr))
+            Function();
+    }
+    std::function<void()> m_Function;
+};
 
 class MenuTest : public ::testing::Test
 {
@@ -462,6 +475,29 @@ TEST_F(MenuTest, TheNameBoxTellsWhatItRefusesAndEnterCreates)
     ASSERT_NE(Screen("Levels"), nullptr);
     ASSERT_EQ(ProfileCount(), 1u);
     EXPECT_EQ(std::string(m_Harness.Game().GetProfileManager()->GetCurrentSave()->GetName()), strLongest);
+}
+
+// Alt+Enter with a name typed switches the screen mode and nothing else:
+// its Enter is the game's, not a key that asks for the profile.
+TEST_F(MenuTest, AltEnterOnTheProfilesScreenCreatesNoProfile)
+{
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Profiles"));
+    auto* pBox = Base::DynamicCast<GUI::CTextBox>(Child(Screen("Profiles"), "Name"));
+    ASSERT_NE(pBox, nullptr);
+    m_Harness.Input().Char('Z');
+    Engine::CRenderer* pRenderer = m_Harness.Game().GetRenderer();
+    ASSERT_NE(pRenderer, nullptr);
+    const bool bFullScreen = pRenderer->IsFullScreen();
+
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::LeftAlt);
+    m_Harness.Input().KeyDown(Engine::KeyScanCode::Return);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::Return);
+    m_Harness.Input().KeyUp(Engine::KeyScanCode::LeftAlt);
+    m_Harness.Step();
+    EXPECT_NE(pRenderer->IsFullScreen(), bFullScreen);
+    EXPECT_NE(Screen("Profiles"), nullptr);
+    EXPECT_EQ(ProfileCount(), 0u);
+    EXPECT_EQ(std::string(pBox->GetText()), "Z");
 }
 
 // Play asks for a profile on its way to the level choice; the main menu's
@@ -948,6 +984,87 @@ TEST_F(MenuTest, AFieldReplacedAsItIsEnteredPlaysWithoutTheList)
     EXPECT_EQ(Screen("Levels"), nullptr);
 }
 
+// A level script changes the field; as the HUD is taken down for the new
+// level, a handler of its focus (a level script may hold one) chooses yet
+// another: the game goes on with the field chosen last and its HUD, and the
+// HUD never touches the field let go under it.
+// Waits for the field chosen there to be entered: it is not yet, and why is
+// not found.
+TEST_F(MenuTest, DISABLED_AFieldChosenAsTheHudGoesForAnotherPlaysWithItsHud)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    ASSERT_NE(WaitForHud(), nullptr);
+    struct CChooser : Base::CEventSubscriber<void(GUI::CForm*)>
+    {
+        void Call(GUI::CForm* _pForm) override
+        {
+            if (!_pForm->HasFocus() && std::exchange(m_bArmed, false))
+                m_pGame->EnterLevel(m_pOther);
+        }
+        TD::CTD* m_pGame = nullptr;
+        TD::CTDLevelInfo* m_pOther = nullptr;
+        bool m_bArmed = true;
+    } Chooser;
+    Chooser.m_pGame = &m_Harness.Game();
+    Chooser.m_pOther = m_Harness.Game().GetStoryLine()->GetLevelInfo(2);
+    Form("Hud", "Hud")->RegisterToEventFocusChanged(&Chooser);
+    ASSERT_TRUE(m_Harness.Game().EnterLevel(m_Harness.Game().GetStoryLine()->GetLevelInfo(1)));
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == Chooser.m_pOther && pLevel->IsSetUp();
+        },
+        60 * 60));
+    EXPECT_FALSE(Chooser.m_bArmed);
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(m_Harness.Game().GetCurrentLevel()->GetLevelInfo(), Chooser.m_pOther);
+    EXPECT_TRUE(m_Harness.Step());
+}
+
+// A field entered by a script while the main menu is up (at the main menu,
+// or from a handler of the end of the level the player left for it) is
+// played without the menu, whose buttons would take the player's presses.
+class AFieldEnteredUnderTheMainMenu : public MenuTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AFieldEnteredUnderTheMainMenu, ClosesTheMenu)
+{
+    ASSERT_TRUE(m_Menus.ToTheLevelList("Voxendril"));
+    TD::CTDLevelInfo* pInfo = m_Harness.Game().GetStoryLine()->GetLevelInfo(1);
+    TCallOnEnd Enter;
+    if (GetParam())
+    {
+        ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+        ASSERT_NE(WaitForHud(), nullptr);
+        Enter.m_Function = [&] { m_Harness.Game().EnterLevel(pInfo); };
+        m_Harness.Game().GetCurrentLevel()->RegisterToEventEnded(&Enter);
+        ASSERT_TRUE(m_Menus.ThroughThePauseDialog("Menu"));
+    }
+    else
+    {
+        ASSERT_TRUE(Press(Screen("Levels"), "Back"));
+        ASSERT_NE(Screen("MainMenu"), nullptr);
+        ASSERT_TRUE(m_Harness.Game().EnterLevel(pInfo));
+    }
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [&]
+        {
+            const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
+            return pLevel != nullptr && pLevel->GetLevelInfo() == pInfo && pLevel->IsSetUp();
+        },
+        60 * 60));
+    ASSERT_NE(WaitForHud(), nullptr);
+    EXPECT_EQ(Screen("MainMenu"), nullptr);
+    EXPECT_EQ(Screen("Levels"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, AFieldEnteredUnderTheMainMenu, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& _Info)
+                         { return std::string(_Info.param ? "FromTheEndOfTheLevelLeft" : "AtTheMainMenu"); });
+
 // Nothing built on the second field: the aliens take the whole herd. The
 // last cow is still rising into the ship when the end screen comes, and no
 // cow is saved all the same.
@@ -1293,16 +1410,22 @@ protected:
         for (TD::CTDLevelInfo* pLevel : m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel"}))
             pLevel->Unlock();
     }
+    // The first field and one without a file, past the menus.
+    std::vector<TD::CTDLevelInfo*> HomesteadAndTest()
+    {
+        ToLevels();
+        EXPECT_TRUE(Press(Screen("Levels"), "Back"));
+        return m_Harness.SetStoryLevels({"Data/Levels/Homestead.ahslevel", "Data/Levels/Test.ahslevel"});
+    }
     // Chosen from the list, the first field is not entered: the list says so.
-    void ExpectHomesteadRefused()
+    void ExpectHomesteadRefused(const std::string& _strWhy = "its level file is missing or damaged.")
     {
         ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
         ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
         m_Harness.StepUntil([] { return false; }, 10);
         EXPECT_EQ(m_Harness.Game().GetCurrentLevel(), nullptr);
         ASSERT_NE(Screen("Levels"), nullptr);
-        EXPECT_EQ(TextOf(Screen("Levels"), "Message"),
-                  "1. Homestead cannot be played: its level file is missing or damaged.");
+        EXPECT_EQ(TextOf(Screen("Levels"), "Message"), "1. Homestead cannot be played: " + _strWhy);
     }
 };
 
@@ -1482,14 +1605,102 @@ TEST_F(LevelFilesOfTheirOwn, ALevelFileOfNoKnownTypeOrAnotherKindIsNotEntered)
 }
 
 // A field whose script does not compile cannot be played: it is not
-// entered, and the game goes on, as for a field whose files fail.
+// entered, the note says its script is what failed, and the game goes on,
+// as for a field whose files fail.
 TEST_F(LevelFilesOfTheirOwn, AFieldWhoseScriptDoesNotCompileIsNotEntered)
 {
     std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app) << "\nvoid Broken( {\n";
     ShowHomesteadAlone();
-    ExpectHomesteadRefused();
+    ExpectHomesteadRefused("its script Homestead.bhsproj does not compile.");
     EXPECT_TRUE(m_Harness.Log().Contains("Homestead.bhsproj does not compile"));
 }
+
+// A field whose script fails as it plays (a null handle used, a text grown
+// past the cap) is left for the level list, which names the script and the
+// line; the game goes on and the field can be chosen again.
+struct SFailingScriptCase
+{
+    const char* m_szName;
+    // Below the data folder; the failing line goes just after _szAfter.
+    const char* m_szFile;
+    const char* m_szAfter;
+    const char* m_szFailing;
+    // Whether the failure waits for the opening to be cut short.
+    bool m_bStopPreviews = false;
+};
+
+void PrintTo(const SFailingScriptCase& _Case, std::ostream* _pOut)
+{
+    *_pOut << _Case.m_szName;
+}
+
+class FailingFieldScript : public LevelFilesOfTheirOwn, public testing::WithParamInterface<SFailingScriptCase>
+{
+};
+
+TEST_P(FailingFieldScript, LeavesTheFieldForTheLevelListNamingTheScript)
+{
+    const SFailingScriptCase& Case = GetParam();
+    const std::string strPath = m_strData + "/" + Case.m_szFile;
+    std::string strWhole;
+    {
+        std::ifstream Whole(strPath, std::ios::binary);
+        strWhole.assign(std::istreambuf_iterator<char>(Whole), std::istreambuf_iterator<char>());
+    }
+    const size_t uAt = strWhole.find(Case.m_szAfter);
+    ASSERT_NE(uAt, std::string::npos);
+    const size_t uInsert = uAt + std::strlen(Case.m_szAfter);
+    const size_t uLine = 1 + static_cast<size_t>(std::count(strWhole.begin(), strWhole.begin() + uInsert, '\n'));
+    strWhole.insert(uInsert, std::string(Case.m_szFailing) + "\n");
+    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << strWhole;
+
+    ShowHomesteadAlone();
+    ASSERT_TRUE(Press(Screen("MainMenu"), "Play"));
+    ASSERT_TRUE(Press(Screen("Levels"), "Level0"));
+    m_Harness.StepUntil([] { return false; }, 10);
+    if (Case.m_bStopPreviews)
+    {
+        if (TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel())
+            pLevel->StopPreviews();
+    }
+    // A stop asked while the camera is on its way to the ship is heard once
+    // the camera is back over the field: two travels of a second each.
+    ASSERT_TRUE(m_Harness.StepUntil(
+        [this] { return m_Harness.Game().GetCurrentLevel() == nullptr && Screen("Levels") != nullptr; }, 180));
+    // The script file as the game names it, then its line.
+    const std::string strNote = TextOf(Screen("Levels"), "Message");
+    const std::string strBegins = "1. Homestead cannot be played: its script failed in ";
+    const std::string strFile = std::string(Case.m_szFile).substr(std::string("Scripts/Levels/").size());
+    const std::string strEnds = strFile + ", line " + std::to_string(uLine) + ".";
+    EXPECT_EQ(strNote.substr(0, strBegins.size()), strBegins) << strNote;
+    EXPECT_TRUE(strNote.size() >= strEnds.size() && strNote.substr(strNote.size() - strEnds.size()) == strEnds)
+        << strNote;
+    EXPECT_TRUE(m_Harness.Log().Contains("An exception occurred in the script"));
+    // The game goes on: the list still works.
+    EXPECT_TRUE(Press(Screen("Levels"), "Back"));
+    EXPECT_NE(Screen("MainMenu"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, FailingFieldScript,
+    testing::Values(
+        SFailingScriptCase{"Main", "Scripts/Levels/Homestead.zrass", "void main()\n{\n",
+                           "    CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"Open", "Scripts/Levels/Field.zrass", "    void Open()\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"Tick", "Scripts/Levels/Field.zrass", "    void Tick(float _fDeltaTime)\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"BarneyEnter", "Scripts/Levels/Field.zrass", "    void Enter()\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"BarneyUpdate", "Scripts/Levels/Field.zrass",
+                           "    void Update(float _fDeltaTime)\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";"},
+        SFailingScriptCase{"PreviewsStopped", "Scripts/Levels/Field.zrass",
+                           "    void OnPreviewsStopped()\n    {\n",
+                           "        CHint@ Broken = null; Broken.m_strLine = \"\";", true},
+        SFailingScriptCase{"TextPastTheCap", "Scripts/Levels/Homestead.zrass", "void main()\n{\n",
+                           "    CString strGrown = \"a\"; while (true) strGrown += strGrown;"}),
+    [](const testing::TestParamInfo<SFailingScriptCase>& _Info) { return std::string(_Info.param.m_szName); });
 
 // A level script whose global variable's initializer chooses a field runs
 // as the script is built, before its own field is entered: the choice is
@@ -1510,6 +1721,71 @@ TEST_F(LevelFilesOfTheirOwn, AFieldChosenWhileItsScriptIsBuiltIsChosenAfterItsEn
     const TD::CLevel* pLevel = m_Harness.Game().GetCurrentLevel();
     ASSERT_NE(pLevel, nullptr);
     EXPECT_EQ(pLevel->GetLevelInfo()->GetShortName(), m_Harness.Game().GetStoryLine()->GetLevelInfo(0)->GetShortName());
+}
+
+// A field entered from a handler of the teardown of the level in play reads
+// and builds its script once, as when entered just after: its global
+// initializers (here, one turning the veteran mode over) run once.
+TEST_F(LevelFilesOfTheirOwn, AFieldEnteredFromATeardownBuildsItsScriptOnce)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nbool g_bTurned = TurnVeteranOver();\n"
+           "bool TurnVeteranOver()\n{\n"
+           "    GetGame().SetVeteranMode(!GetGame().IsVeteranModeEnabled());\n"
+           "    return true;\n}\n";
+    const std::vector<TD::CTDLevelInfo*> Story = HomesteadAndTest();
+    TD::CTD& Game = m_Harness.Game();
+    TD::CTDLevelInfo* pHomestead = Story[0];
+    Game.SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_FALSE(Game.IsVeteranModeEnabled());
+    struct CEnter : Base::CEventSubscriber<void(TD::CLevel*, TD::CLevel*)>
+    {
+        void Call(TD::CLevel*, TD::CLevel* _pNew) override
+        {
+            if (_pNew == nullptr && std::exchange(m_pInfo, nullptr) != nullptr)
+                m_bEntered = TD::GetGame()->EnterLevel(m_pInfoKept);
+        }
+        TD::CTDLevelInfo* m_pInfo = nullptr;
+        TD::CTDLevelInfo* m_pInfoKept = nullptr;
+        bool m_bEntered = false;
+    } Enter;
+    Enter.m_pInfo = Enter.m_pInfoKept = pHomestead;
+    Game.RegisterToEventLevelChanged(&Enter);
+    Game.SetCurrentLevel(nullptr);
+    Game.UnregisterFromEventLevelChanged(&Enter);
+    EXPECT_TRUE(Enter.m_bEntered);
+    ASSERT_NE(Game.GetCurrentLevel(), nullptr);
+    EXPECT_EQ(Game.GetCurrentLevel()->GetLevelInfo(), pHomestead);
+    EXPECT_TRUE(Game.IsVeteranModeEnabled());
+    Game.SetVeteranMode(false);
+}
+
+// A level script's handler of a game event goes with its level: paused in
+// the next field, the game does not call it.
+TEST_F(LevelFilesOfTheirOwn, ALevelScriptsGameEventHandlerGoesWithItsLevel)
+{
+    std::ofstream(m_strData + "/Scripts/Levels/Homestead.zrass", std::ios::app)
+        << "\nclass CPauseWatch : IEventHandler\n{\n"
+           "    void OnPaused() { GetGame().SetVeteranMode(true); }\n}\n"
+           "CPauseWatch g_PauseWatch;\n"
+           "CGameEventHandler@ g_PauseHandler = WatchThePause();\n"
+           "CGameEventHandler@ WatchThePause()\n{\n"
+           "    CGameEventHandler@ Handler = CGameEventHandler();\n"
+           "    Handler.SetCallback(@g_PauseWatch, GameEvent(g_PauseWatch.OnPaused));\n"
+           "    GetGame().RegisterToEventGamePaused(Handler);\n"
+           "    return Handler;\n}\n";
+    const std::vector<TD::CTDLevelInfo*> Story = HomesteadAndTest();
+    TD::CTD& Game = m_Harness.Game();
+    ASSERT_TRUE(Game.EnterLevel(Story[0]));
+    m_Harness.StepUntil([] { return false; }, 3);
+    Game.SetCurrentLevel(Story[1]);
+    ASSERT_TRUE(m_Harness.Step());
+    Game.Pause();
+    ASSERT_TRUE(m_Harness.Step());
+    ASSERT_TRUE(Game.IsPaused());
+    EXPECT_FALSE(Game.IsVeteranModeEnabled());
+    Game.SetVeteranMode(false);
 }
 
 // A template naming a class of actor the game does not make gives no actor:

@@ -187,6 +187,30 @@ TEST_F(Saves, AnExistingSaveIsReturnedUntouched)
     EXPECT_EQ(ReadAll(strPath), strBytes);
 }
 
+// A save deleted while the game still runs on it keeps its record for the
+// game alone: a new save made under the same name starts empty, and the
+// deleted one's progress never comes back into it or onto the disk.
+TEST_F(Saves, ANewSaveUnderADeletedOnesNameIsAnEmptyRecord)
+{
+    Game::IProfile* pOld = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pOld, nullptr);
+    Base::DynamicCast<TD::CTDSave>(pOld, true)->GetRecord().m_uReserved = 1234;
+    ASSERT_TRUE(pOld->Save());
+    ASSERT_EQ(Manager().GetCurrentSave(), pOld);
+    {
+        TestSupport::CAssertionRecorder Reports;
+        Manager().DeleteSave(0);
+    }
+    ASSERT_EQ(Manager().GetSaveCount(), 0u);
+    Game::IProfile* pNew = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(Base::DynamicCast<TD::CTDSave>(pNew, true)->GetRecord().m_uReserved, 0u);
+    Restart();
+    Game::IProfile* pRead = Manager().CreateNewSave("Daisy");
+    ASSERT_NE(pRead, nullptr);
+    EXPECT_EQ(Base::DynamicCast<TD::CTDSave>(pRead, true)->GetRecord().m_uReserved, 0u);
+}
+
 // Player names coded into letters that differ only in case ("Amv" and
 // "Ann", "P18" and "P20") belong to other players: each gets a file and a
 // record of its own, and none is put into another's save.

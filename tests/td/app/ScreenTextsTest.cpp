@@ -221,7 +221,7 @@ protected:
     bool WasLaidOut(const std::string& _strText) const
     {
         std::vector<std::string> Pieces;
-        const std::regex Marker("%[dns]");
+        const std::regex Marker("%[dnsfl]");
         std::sregex_token_iterator oIter(_strText.begin(), _strText.end(), Marker, -1);
         for (; oIter != std::sregex_token_iterator(); ++oIter)
             Pieces.push_back(*oIter);
@@ -257,14 +257,24 @@ protected:
 
     // What a field that cannot be played is told with, for each field of
     // the story as its button names it.
+    // Each note names the field, and the script that failed where it says
+    // so (by its file, the longest of the fields' script names, at a
+    // five-digit line).
     std::vector<std::string> Unplayable()
     {
         std::vector<std::string> Texts;
         for (size_t i = 0; i < m_LevelNames.size(); ++i)
         {
-            std::string strText = Localized("LEVEL_UNPLAYABLE");
-            strText.replace(strText.find("%s"), 2, std::to_string(i + 1) + ". " + m_LevelNames[i]);
-            Texts.push_back(strText);
+            for (const char* szId : {"LEVEL_UNPLAYABLE", "LEVEL_SCRIPT_BROKEN", "LEVEL_SCRIPT_FAILED"})
+            {
+                std::string strText = Localized(szId);
+                strText.replace(strText.find("%s"), 2, std::to_string(i + 1) + ". " + m_LevelNames[i]);
+                if (const size_t uAt = strText.find("%f"); uAt != std::string::npos)
+                    strText.replace(uAt, 2, "Stonefield.bhsproj");
+                if (const size_t uAt = strText.find("%l"); uAt != std::string::npos)
+                    strText.replace(uAt, 2, "99999");
+                Texts.push_back(strText);
+            }
         }
         EXPECT_FALSE(Texts.empty());
         return Texts;

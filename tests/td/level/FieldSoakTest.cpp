@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/EventSubscriber.h"
+#include "engine/app/Application.h"
+#include "td/player/Player.h"
+#include "td/player/tools/BuildTower.h"
 #include "tests/support/FieldSoak.h"
 #include "tests/support/GameHarness.h"
 
@@ -37,7 +41,7 @@ const std::vector<uint32_t> kFoundB = {159};
 // tools', the sounds', the forms' and the states' events, levels changed
 // by handlers among them.
 const std::vector<uint32_t> kHandlersA = {311, 318, 321};
-const std::vector<uint32_t> kHandlersB = {313, 326, 339};
+const std::vector<uint32_t> kHandlersB = {313, 326, 339, 342};
 
 // The soak's own data folder and a game started on it.
 class CSoakGame
@@ -168,6 +172,27 @@ TEST(FieldSoakHandlersA, EveryRuleHoldsWhateverTheHandlersDo)
 TEST(FieldSoakHandlersB, EveryRuleHoldsWhateverTheHandlersDo)
 {
     PlayWithHandlers(kHandlersB);
+}
+
+// The game quits during the play (a press that reached the main menu's Quit,
+// a closed window): the seed ends with the quit as its finding, and the game
+// is left for a new one, instead of playing on without frames.
+TEST(FieldSoakQuit, AGameQuitDuringThePlayEndsTheSeedWithAFinding)
+{
+    struct CQuitter : Base::CEventSubscriber<void(TD::CBuildTower*, TD::CTDActorFromDeck*)>
+    {
+        void Call(TD::CBuildTower*, TD::CTDActorFromDeck*) override { Engine::CApplication::Quit(0); }
+    } Quitter;
+    CSoakGame Game;
+    ASSERT_TRUE(Game.m_Harness.StartAndRun());
+    TD::CBuildTower* pBuild = Game.m_Harness.Game().GetPlayer()->GetBuildTowerTool();
+    pBuild->RegisterToEventElementBuilt(&Quitter);
+    const TestSupport::SSoakResult Result = Game.m_Soak.Play(kEverythingA[0]);
+    pBuild->UnregisterFromEventElementBuilt(&Quitter);
+    ASSERT_EQ(Result.m_Findings.size(), 1u) << Result.Describe();
+    EXPECT_EQ(Result.m_Findings[0].m_strRule, "the game goes on");
+    EXPECT_TRUE(Result.m_bGameSpoilt);
+    EXPECT_EQ(Game.m_Harness.Finish(), 0);
 }
 
 // One seed, one end state, whatever the game played before it: the seed

@@ -22,6 +22,7 @@
 #include "game/Game.h"
 #include "game/params/GameParamsData.h"
 #include "game/params/GameParamsManager.h"
+#include "gui/forms/FadeForm.h"
 #include "td/actors/TDActorManager.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
@@ -42,6 +43,7 @@
 #include "td/player/PlayerServices.h"
 #include "td/player/Pointer.h"
 #include "td/player/tools/Wrench.h"
+#include "td/player/tools/Zapper.h"
 #include "tests/engine/resources/LoaderFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/app/ProgressionFiles.h"
@@ -238,6 +240,24 @@ TEST_F(LevelTest, TheGameHandsOutTheCurrentLevelsMushroomsTemplate)
     EXPECT_FALSE(TD::GetGameServices().GetMushroomsTemplate().IsValidHandle());
 }
 
+// A script may unlock the zapper on any field: one whose data names no
+// zapper template refuses it, naming the level file, and the zapper stays
+// locked; the game goes on.
+TEST_F(LevelTest, UnlockingTheZapperOfAFieldWithoutItsTemplateIsRefused)
+{
+    TD::CLevel* pLevel = StartLevel(MakeLevelData(SLevelSpec()));
+    ASSERT_NE(pLevel, nullptr);
+    TD::CZapper* pZapper = Game().GetPlayer()->GetZapperTool();
+    ASSERT_NE(pZapper, nullptr);
+    ASSERT_TRUE(pZapper->IsLocked());
+    {
+        TestSupport::CFatalThrows Fatal;
+        EXPECT_NO_THROW(pLevel->UnlockZapper());
+    }
+    EXPECT_TRUE(pZapper->IsLocked());
+    EXPECT_TRUE(m_Harness.Log().Contains("UnlockZapper refused"));
+}
+
 // The game answers the layers below it; a fake put in place over it gives
 // the game's answers back as it goes, not the engine's.
 TEST_F(LevelTest, AFakeOverTheGameServicesGivesTheGameBackAsItGoes)
@@ -430,6 +450,38 @@ TEST_F(LevelTest, ALevelChosenInAToolsEventGoesOnceTheHandIsDone)
     ASSERT_NE(Level(), nullptr);
     EXPECT_EQ(Level()->GetLevelInfo(), Infos[1]);
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// A handler of a tool's grab that leaves the level: the tool is told its
+// drop, as it would be by a leave asked just after the grab.
+TEST_F(LevelTest, AToolWhoseGrabLeavesTheLevelIsToldItsDrop)
+{
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    Steps(1);
+    TD::CWrench* pWrench = Game().GetPlayer()->GetScrapperTool();
+    pWrench->Unlock();
+    struct CLeaver : Base::CEventSubscriber<void(TD::CPlayerSkill*)>
+    {
+        void Call(TD::CPlayerSkill*) override { m_pGame->DestroyCurrentLevel(); }
+        TD::CTD* m_pGame = nullptr;
+    } Leaver;
+    Leaver.m_pGame = &Game();
+    struct CDrops : Base::CEventSubscriber<void(TD::CPlayerSkill*)>
+    {
+        void Call(TD::CPlayerSkill*) override { ++m_uCalls; }
+        unsigned m_uCalls = 0;
+    } Drops;
+    pWrench->RegisterToEventGrabbed(&Leaver);
+    pWrench->RegisterToEventDropped(&Drops);
+    Game().GetPlayer()->GetPlayerHand()->ToggleScrapper();
+    Steps(1);
+    pWrench->UnregisterFromEventGrabbed(&Leaver);
+    pWrench->UnregisterFromEventDropped(&Drops);
+    EXPECT_EQ(Level(), nullptr);
+    EXPECT_EQ(Drops.m_uCalls, 1u);
+    EXPECT_FALSE(pWrench->IsGrabbed());
+    EXPECT_EQ(Game().GetPlayer()->GetPlayerHand()->GetCurrentTool(), nullptr);
 }
 
 // A level replaced while a script still listens to it and to its field
@@ -636,6 +688,29 @@ TEST_F(LevelTest, WonWaitsThenRecordsAndReports)
     EXPECT_EQ(m_pInfo->GetBestScore(), 2u);
     EXPECT_TRUE(Level()->IsEnded());
     EXPECT_FALSE(Level()->IsStarted());
+}
+
+// The last cow gone while the win waits to be reported: the lost test
+// comes first at every moment before the report, so the level is lost.
+TEST_F(LevelTest, TheLastCowGoneWhileTheWinWaitsLosesTheLevel)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    CEndCounter Ends;
+    Level()->RegisterToEventEnded(&Ends);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
+    Steps(10);
+    for (TD::CCow* pCow : std::vector<TD::CCow*>(Level()->GetCows()))
+    {
+        Level()->GetMap()->Unregister(pCow);
+        Level()->RemoveCow(pCow);
+    }
+    EXPECT_TRUE(StepUntil([&] { return Level()->IsEnded(); }, 200));
+    Level()->UnregisterFromEventEnded(&Ends);
+    EXPECT_EQ(Ends.m_Endings, std::vector<TD::LevelEnding::Type>{TD::LevelEnding::Lose});
+    EXPECT_EQ(m_pInfo->GetResults(false).m_uWonCount, 0u);
 }
 
 TEST_F(LevelTest, WinningAnEarlierStoryLevelAgainOpensNothingMore)
@@ -1160,12 +1235,11 @@ struct CCallCounter : Base::CEventSubscriber<void()>
     unsigned m_uCalls = 0;
 };
 
-// A level started while its opening runs (a handler may start it) keeps
-// the opening: the script's stop still ends it and is told, the barn goes,
-// the field is back in place, and then the play runs to its end.
+// A level started while its opening runs (a handler may start it) plays
+// from the field at once, and keeps its previews open: the script's stop
+// still ends them and is told, the barn goes, the field stays in place.
 TEST_F(LevelTest, ALevelStartedDuringItsPreviewsPlaysOnceTheyEnd)
 {
-    GTEST_SKIP() << "a Start() during the previews drops them by design; the barn view leaves the field shifted";
     SLevelSpec Spec;
     Spec.m_Waves = {{}};
     Spec.m_uDeckSize = 1;
@@ -1185,6 +1259,84 @@ TEST_F(LevelTest, ALevelStartedDuringItsPreviewsPlaysOnceTheyEnd)
     EXPECT_EQ(Stopped.m_uCalls, 1u);
     EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
     EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
+}
+
+// A handler of the previews' start that starts the level: the same as a
+// start asked just after them, which plays from the field.
+TEST_F(LevelTest, ALevelStartedAsItsPreviewsStartPlaysAsIfStartedJustAfter)
+{
+    for (const bool bInTheHandler : {true, false})
+    {
+        SCOPED_TRACE(bInTheHandler);
+        SLevelSpec Spec;
+        Spec.m_Waves = {{}};
+        Spec.m_bShip = true;
+        Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
+        ASSERT_NE(StartLevel(Spec), nullptr);
+        struct CStarter : Base::CEventSubscriber<void()>
+        {
+            void Call() override { m_pLevel->Start(); }
+            TD::CLevel* m_pLevel = nullptr;
+        } Starter;
+        Starter.m_pLevel = Level();
+        if (bInTheHandler)
+            Level()->RegisterToEventPreviewsStarted(&Starter);
+        const CFloat2 ShipAt = Level()->GetShip()->GetPosition();
+        Level()->StartPreviews();
+        if (!bInTheHandler)
+            Level()->Start();
+        Level()->UnregisterFromEventPreviewsStarted(&Starter);
+        EXPECT_TRUE(Level()->IsStarted());
+        EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }));
+        EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+        EXPECT_EQ(Level()->GetShip()->GetPosition(), ShipAt);
+        Game().DestroyCurrentLevel();
+    }
+}
+
+// Previews asked again while the ship shows over a started level go on as
+// one round: its stop brings the field back, is told once, and the play
+// under them goes on to its end.
+TEST_F(LevelTest, PreviewsAskedAgainOverTheShipEndWithOneStop)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{}};
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    CCallCounter Stopped;
+    Level()->RegisterToEventPreviewsStopped(&Stopped);
+    Level()->Start();
+    Level()->StartPreviews();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 100));
+    Level()->StartPreviews();
+    Steps(3);
+    Level()->StopPreviews();
+    EXPECT_TRUE(StepUntil([&] { return Level()->GetShip() == nullptr; }, 200));
+    EXPECT_EQ(Stopped.m_uCalls, 1u);
+    EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+    EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 100));
+    Level()->UnregisterFromEventPreviewsStopped(&Stopped);
+}
+
+// A travel through black whose own cover is refused (a script's fade-in
+// runs) still ends with the field in place, and leaves that cover alone.
+TEST_F(LevelTest, ATravelWhoseFadeIsRefusedStillArrives)
+{
+    SLevelSpec Spec;
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = {CFloat2(100.0f, 100.0f)};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    Level()->StartPreviews();
+    ASSERT_TRUE(StepUntil([&] { return IsIn<TD::CLevelSeeShipState>(Level()); }, 100));
+    const GUI::CFadeForm* pFade = GUI::CFadeForm::GetFadeForm();
+    ASSERT_NE(pFade, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !pFade->IsVisible(); }, 100));
+    GUI::CFadeForm::FadeIn(CColor(0.0f, 0.0f, 0.0f, 1.0f), 5.0f, nullptr, nullptr);
+    Level()->StopPreviews();
+    ASSERT_TRUE(StepUntil([&] { return Level()->GetShip() == nullptr; }, 200));
+    EXPECT_EQ(Level()->GetMap()->GetPosition(), CFloat2(0.0f, 0.0f));
+    EXPECT_TRUE(pFade->IsFadingIn());
 }
 
 // Previews asked during the play wait for where the script sends them, as

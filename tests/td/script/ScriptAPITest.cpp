@@ -14,6 +14,7 @@
 #include "game/GameScriptApi.h"
 #include "scripting/AngelScriptClass.h"
 #include "scripting/AngelScriptCompiler.h"
+#include "scripting/ExecuteContext.h"
 #include "scripting/GuiBindingKit.h"
 #include "scripting/ScriptApi.h"
 #include "td/actors/ActorScriptApi.h"
@@ -571,26 +572,19 @@ void Make() { Keep(KeyWatch().m_Handler); }
     std::exchange(s_pKept, nullptr)->Release();
 }
 
-// A script exception ends the program through the fatal handler, with the
-// script's own words, wherever the script runs.
+// A script exception ends that handler's call alone, told with the script's
+// own words wherever the script runs; the event goes on to the next handler.
 TEST_F(ScriptAPITest, AnExceptionInAHandlerIsReportedWithItsCause)
 {
     ASSERT_TRUE(Build(g_szListeners));
     EXPECT_EQ(Run("void SubscribeThrowAndTwo()"), "");
     std::string strReport;
-    {
-        TestSupport::CFatalThrows Fatal;
-        try
-        {
-            Player().AddCogs(3);
-        }
-        catch (const TestSupport::CFatalThrown& Thrown)
-        {
-            strReport = Thrown.m_strReport;
-        }
-    }
+    const Scripting::ScriptFailureListener Previous = Scripting::SetScriptFailureListener(
+        [&strReport](const Scripting::SScriptFailure& _Failure) { strReport += _Failure.m_strWhat; });
+    EXPECT_NO_THROW(Player().AddCogs(3));
+    Scripting::SetScriptFailureListener(Previous);
     EXPECT_NE(strReport.find("Null pointer access"), std::string::npos) << strReport;
-    EXPECT_EQ(g_Records, (Strings{"throw", "0", "3"}));
+    EXPECT_EQ(g_Records, (Strings{"throw", "0", "3", "two", "0", "3"}));
     EXPECT_EQ(Player().GetCogCount(), 3u);
     EXPECT_EQ(Run("void Unsubscribe()"), "");
 }

@@ -158,15 +158,15 @@ TEST_F(DataNumbersTest, AMinusSignIsReadAsTheCLibraryReadsIt)
     EXPECT_EQ(Info.m_uPriority, 0xFFFFFFFFu);
     EXPECT_EQ(Info.m_uMaxInstance, 0xFFFFFFFEu);
 
+    // A glyph's corner read so lies past its other corner, which refuses the
+    // font: only its size is read through the sign here.
     std::string strFont = Damaged("Small.font.ahs", "Size 300", "Size -1");
-    strFont.replace(strFont.find("RectMin 16 0"), 12, "RectMin 16 -1");
     const Engine::CTypedResourceHandle<Engine::CZRFont> Font(LoadBody("ahsfont", "Data/Minus.ahsfont", strFont));
     ASSERT_TRUE(Font.IsValidHandle());
     EXPECT_EQ(Font->GetSize(), 255u);
     // Character 200 comes first, its key a signed byte.
     ASSERT_GE(Font->GetCharCount(), 1u);
     EXPECT_EQ(Font->GetChar(0).m_uChar, 200u);
-    EXPECT_EQ(Font->GetChar(0).m_uRectMinY, 0xFFFFFFFFu);
     EXPECT_EQ(Reports.GetCount(), 0u);
 }
 } // namespace

@@ -114,6 +114,29 @@ TEST_F(FontDataTest, BadCornersAreReported)
     }
 }
 
+// A corner past its opposite would make the font's line height some four
+// thousand million pixels, and every text of the font invisible.
+TEST_F(FontDataTest, AGlyphWhoseRectangleIsTurnedInsideOutRefusesTheFile)
+{
+    for (const char* szCorners : {"RectMin 0 10\nRectMax 8 0", "RectMin 8 0\nRectMax 0 10"})
+    {
+        SCOPED_TRACE(szCorners);
+        TestSupport::CAssertionRecorder Reports;
+        try
+        {
+            Load(std::string("ROOT\n{\nChars\n{\nChar 65\n{\nRectMin 0 0\nRectMax 6 9\n}\nChar 66\n{\n") +
+                     szCorners + "\n}\n}\n}\n",
+                 "Data/Fonts/Bad.ahsfont");
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const Base::CException& Error)
+        {
+            EXPECT_NE(Error.GetMessage().find("\"RectMax\""), std::string::npos) << Error.GetMessage();
+            EXPECT_NE(Error.GetMessage().find("Bad.ahsfont"), std::string::npos) << Error.GetMessage();
+        }
+    }
+}
+
 TEST(ZRFontTest, LineHeightRisesOnlyAndUsesTheUnsignedDifference)
 {
     CZRFont Font;

@@ -172,8 +172,6 @@ TEST_F(SkinDataTest, DamagedSkinsAreRefusedWithoutRequestingTheMaterial)
         {"four vertex pieces", {{"Vertices", "Vertices 0 0 0;0 0 1;0 0;0,1 0 0;0 0 1;1 0;0;1,1 1 0;0 0 1;1 1;0;1"}},
          "five parts"},
         {"fewer joint names", {{"Joints", "Joints A/B,A/B"}}, "fewer joints"},
-        // Only joints below the root are searched.
-        {"root joint", {{"Joints", "Joints A/B,A,A/C"}}, "'A'"},
         {"unknown joint", {{"Joints", "Joints A/B,A/X,A/C"}}, "'A/X'"},
     };
     for (const auto& Case : kCases)
@@ -194,6 +192,21 @@ TEST_F(SkinDataTest, DamagedSkinsAreRefusedWithoutRequestingTheMaterial)
         EXPECT_FALSE(Skin->GetMaterial().IsValidHandle());
         EXPECT_EQ(Manager().GetQueuedCount(), 0u);
     }
+}
+
+// The SWF importer leaves a quad without a joint of its own on the root: what
+// the saver writes of it loads back there, as a run-time skin binds it.
+TEST_F(SkinDataTest, AVertexOnTheRootJointSavesAndLoadsBackOnTheRoot)
+{
+    CTypedResourceHandle<CSkinData> Skin = Load(SkinBody({{"Joints", "Joints A/B,A,A/C"}}));
+    ASSERT_NE(Skin.Get(), nullptr);
+    ASSERT_EQ(Skin->GetVertices().GetSize(), 3u);
+    EXPECT_EQ(Skin->GetVertices()[1].m_pJoint, Skin->GetSkeleton()->GetRoot());
+
+    CTypedResourceHandle<CSkinData> Copy = Load(SaveBody("ahsskin", Skin), "Data/Copy.ahsskin");
+    ASSERT_NE(Copy.Get(), nullptr);
+    EXPECT_EQ(DescribeVertices(*Copy), DescribeVertices(*Skin));
+    EXPECT_EQ(Copy->GetVertices()[1].m_pJoint, Copy->GetSkeleton()->GetRoot());
 }
 
 TEST_F(SkinDataTest, FaceCountIsWrittenAsAFraction)
@@ -234,6 +247,21 @@ TEST_F(SkinDataTest, SavingAVertexWithoutJointIsRefused)
     Skin->SetVertices(Vertices, true, true, false);
     EXPECT_THROW(SaveBody("ahsskin", Skin), Base::CFileException);
     EXPECT_TRUE(Reports.Contains("A skin vertex without a joint cannot be saved"));
+
+    // A joint of another skeleton: its name would not load back to it.
+    Engine::CJoint Stray;
+    Stray.SetName(Base::CHierarchicalName("Stray"));
+    Vertices[0].m_pJoint = &Stray;
+    Skin->SetVertices(Vertices, true, true, false);
+    try
+    {
+        SaveBody("ahsskin", Skin);
+        ADD_FAILURE() << "saved";
+    }
+    catch (const Base::CFileException& Error)
+    {
+        EXPECT_NE(Error.GetMessage().find("'Stray'"), std::string::npos) << Error.GetMessage();
+    }
 }
 
 TEST(SkinDataValuesTest, NewDataAndSetters)

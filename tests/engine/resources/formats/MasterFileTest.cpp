@@ -228,7 +228,6 @@ TEST_F(MasterFileTest, DamagedOrOddChunksContributeNothing)
         bool m_bReported;
     } kCases[] = {
         {"empty CRCS", {{Engine::MasterFileChunk::CRCs, ""}}, 0, 0, false},
-        {"CRCS of 12 bytes", {{Engine::MasterFileChunk::CRCs, Pair(uKey, 5) + "abcd"}}, 0, 0, true},
         {"no chunks", {}, 0, 0, false},
         {"other chunks only", {{Engine::MakeChunkID("XTRA"), Pair(uKey, 5)}}, 0, 0, false},
         {"names only",
@@ -253,22 +252,59 @@ TEST_F(MasterFileTest, DamagedOrOddChunksContributeNothing)
     }
 }
 
-TEST_F(MasterFileTest, AFlippedBitInTheCrcTableDropsOnlyThatChunk)
+// The master file is what tells a changed file: one whose chunk tree does
+// not hold together would leave every file unchecked, so it is refused,
+// naming it, though its header and data CRCs are right.
+TEST_F(MasterFileTest, AMasterFileWhoseChunkTreeLiesIsRefusedNamingIt)
 {
-    CTypedResourceHandle<CMasterFileData> Data = MakeFixture();
-    Base::CBuffer File = Save(Data);
-    // The first pair sits after the header, the root's and "CRCS"'s chunk headers.
-    const size_t CrcDataStart = Engine::CResourceFileHeader::BinarySize + 32;
-    TestSupport::CAssertionRecorder Reports;
-    // Mend the file's data CRC so only the chunk's own CRC can catch it.
-    File[CrcDataStart + 1] ^= 0x08;
-    Base::CBuffer Mended = LoaderFixtures::MakeFile(
-        *m_pLoaderInfo, std::string(reinterpret_cast<const char*>(File.GetData()) + Engine::CResourceFileHeader::BinarySize,
-                                    File.GetSize() - Engine::CResourceFileHeader::BinarySize));
-    CTypedResourceHandle<CMasterFileData> Back = Load(Mended, "Flipped.bhsmasterfile");
-    EXPECT_TRUE(Reports.Contains("pChunk->IsValid()"));
-    EXPECT_EQ(Back->GetEntryCount(), 0u);
-    EXPECT_EQ(Back->GetNames().GetSize(), 3u);
+    auto Word = [](uint32_t _uValue) { return std::string(reinterpret_cast<const char*>(&_uValue), 4); };
+    auto ChunkHeader = [&](uint32_t _uId, uint32_t _uSize, uint32_t _uCount, uint32_t _uCrc) {
+        return Word(_uId) + Word(_uSize) + Word(_uCount) + Word(_uCrc);
+    };
+    const std::string strPair = Pair(CMasterFileData::GetNameKey("Data/a.png").GetValue(), 5);
+    const uint32_t uPairCrc = Base::CCRC32(strPair.data(), strPair.size()).GetValue();
+    auto File = [&](const std::string& _strBody) { return LoaderFixtures::MakeFile(*m_pLoaderInfo, _strBody); };
+
+    // The CRC table claiming far more than the file holds.
+    const std::string strLongTable = ChunkHeader(Engine::CBhsDocument::RootID, 24, 1, 0) +
+                                     ChunkHeader(Engine::MasterFileChunk::CRCs, 0x7FFFFFFF, 0, uPairCrc) + strPair;
+    // 100,000 chunks each inside the one before, the table innermost.
+    const uint32_t uNested = 100000;
+    std::string strNested = ChunkHeader(Engine::CBhsDocument::RootID, uNested * 16 + 24, 1, 0);
+    for (uint32_t i = 0; i < uNested; ++i)
+        strNested += ChunkHeader(Engine::MakeChunkID("NEST"), (uNested - i - 1) * 16 + 24, 1, 0);
+    strNested += ChunkHeader(Engine::MasterFileChunk::CRCs, 8, 0, uPairCrc) + strPair;
+    // A bit flipped in the table's data, the file's own CRCs made anew.
+    Base::CBuffer Saved = Save(MakeFixture());
+    Saved[Engine::CResourceFileHeader::BinarySize + 33] ^= 0x08;
+    const std::string strFlipped(reinterpret_cast<const char*>(Saved.GetData()) + Engine::CResourceFileHeader::BinarySize,
+                                 Saved.GetSize() - Engine::CResourceFileHeader::BinarySize);
+
+    const struct
+    {
+        const char* m_szName;
+        Base::CBuffer m_File;
+    } kCases[] = {
+        {"table longer than the file", File(strLongTable)},
+        {"100000 nested chunks", File(strNested)},
+        {"flipped bit in the table", File(strFlipped)},
+        {"table ending inside a pair", FileWithChunks({{Engine::MasterFileChunk::CRCs, strPair + "abcd"}})},
+    };
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        TestSupport::CAssertionRecorder Reports;
+        try
+        {
+            Load(Case.m_File, "Data/Odd.bhsmasterfile");
+            ADD_FAILURE() << "loaded";
+        }
+        catch (const Base::CException& Failure)
+        {
+            EXPECT_NE(Failure.GetMessage().find("damaged"), std::string::npos) << Failure.GetMessage();
+            EXPECT_NE(Failure.GetMessage().find("Data/Odd.bhsmasterfile"), std::string::npos) << Failure.GetMessage();
+        }
+    }
 }
 
 TEST_F(MasterFileTest, SavedToDiskAndLoadedByFileName)
