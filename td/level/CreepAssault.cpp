@@ -69,7 +69,10 @@ void CCreepAssault::Stop()
 bool CCreepAssault::IsOver() const
 {
     return m_uLaunchedWaveCount == GetWaveCount() && (m_pCurrentWave == nullptr || m_pCurrentWave->IsFinished()) &&
-           m_LivingCreeps.empty() && SpawnerCount() == 0;
+           m_LivingCreeps.empty() && SpawnerCount() == 0 &&
+           // The field is not cleared while a dead one still plays its Die.
+           std::none_of(m_DyingCreeps.begin(), m_DyingCreeps.end(),
+                        [](const CreepHandle& _Creep) { return _Creep.IsAlive(); });
 }
 
 void CCreepAssault::AddCreep(CCreep* _pCreep)

@@ -156,9 +156,11 @@ void CCreep::SetLife(float _fLife)
     {
         m_bDied = true;
         // Out of play before anyone hears of the death: a handler that looks
-        // for creeps already finds it gone.
+        // for creeps already finds it gone, and what it carried lies where it
+        // fell, no longer held by an alien off the field.
+        DropObjective();
         if (CMap* pMap = GetMap())
-            pMap->UnregisterStillDrawn(this);
+            pMap->RemoveDyingCreep(this);
         m_Died.Call(this);
         OnKilled();
     }

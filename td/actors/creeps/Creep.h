@@ -130,6 +130,14 @@ public:
     // AlienDestroyed event is how the assault and the HUD count them), while
     // its Die still plays where it fell.
     bool IsOutOfPlay() const { return IsDead(); }
+    // True once, for a dead creep: the map counts each kill once.
+    bool TakeKillToCount()
+    {
+        if (!IsDead() || m_bKillCounted)
+            return false;
+        m_bKillCounted = true;
+        return true;
+    }
     // Nothing a tower does stops it any more: it is dead, escaping (its
     // Escape, the boss's too) or counted at the exit with its load. Towers
     // neither aim at it nor keep it as their target.
@@ -355,6 +363,7 @@ private:
     // Without a shield template (no game paths) the flag alone shields.
     bool m_bShielded = false;
     bool m_bDied = false;
+    bool m_bKillCounted = false;
     bool m_bJumping = false;
     // Null where the skeleton has no such joint.
     bool m_bDamageJointsFound = false;
