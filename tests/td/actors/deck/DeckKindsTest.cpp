@@ -468,12 +468,17 @@ TEST_F(DeckKindsTest, AnArmedMineIsNotSpentOnADyingCreep)
 {
     SetGameParam(DeckTest::MineActivation, 0.0f);
     TD::CMine* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(2, 3));
-    TD::CCreep* pDying = PlaceCreep(TileCenter(2, 3) + CFloat2(-2.0f, 0.0f));
+    // Its Die outlasts the mine's arming: it still lies there.
+    auto LongDying = MakeCreepTemplate(100.0f, 21.0f);
+    LongDying->AddAnimation("Die", MakeAnimation("LongDie", 30.0f));
+    TD::CCreep* pDying = Place<TD::CCreep>(LongDying, TileCenter(2, 3) + CFloat2(-2.0f, 0.0f));
+    const Base::CHandle<Base::CActor> Dying(static_cast<Base::CActor*>(pDying));
     TD::CCreep* pLive = PlaceCreep(TileCenter(2, 3) + CFloat2(20.0f, 0.0f));
     pDying->Damage(1000.0f);
     ASSERT_TRUE(pDying->IsDead());
     PastSetup();
     ASSERT_TRUE(RunUntil([&] { return pMine->GetAnimationName() == "Explosion"; }, 2.0f));
+    ASSERT_TRUE(Dying.IsAlive());
     EXPECT_FLOAT_EQ(pLive->GetLife(), 85.0f);
 }
 
