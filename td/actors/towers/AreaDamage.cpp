@@ -18,6 +18,7 @@ void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarge
 void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area)
 {
     const CTowerTemplate* pTemplate = _Area.m_TowerTemplate.Get();
+    CHitMarks Marks;
     _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
         // A copy: a creep the damage kills may leave the tile meanwhile.
         const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn).ToVector();
@@ -25,12 +26,25 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
         {
             if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
                 continue;
-            pCreep->SetHitMarker(1);
+            Marks.Mark(pCreep);
             pCreep->Damage(_Area.m_fDamage);
             if (pTemplate != nullptr)
                 PlaceModifiers(*pTemplate, pCreep);
         }
     });
+}
+
+void CHitMarks::Mark(CCreep* _pCreep)
+{
+    _pCreep->SetHitMarker(1);
+    m_Marked.emplace_back(static_cast<Base::CActor*>(_pCreep));
+}
+
+CHitMarks::~CHitMarks()
+{
+    for (const Base::CHandle<Base::CActor>& Marked : m_Marked)
+        if (Base::CActor* pActor = Marked.Get())
+            static_cast<CCreep*>(pActor)->SetHitMarker(0);
 }
 
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange)
