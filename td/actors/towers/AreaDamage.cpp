@@ -18,7 +18,6 @@ void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarge
 void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area)
 {
     const CTowerTemplate* pTemplate = _Area.m_TowerTemplate.Get();
-    CHitMarks Marks;
     _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {
         // A copy: a creep the damage kills may leave the tile meanwhile.
         const std::vector<CCreep*> Creeps = _Map.GetCreepsOnTile(_uRow, _uColumn).ToVector();
@@ -26,7 +25,7 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
         {
             if (pCreep->GetHitMarker() != 0 || !pCreep->Collides(_Area.m_Circle) || pCreep->HasShield())
                 continue;
-            Marks.Mark(pCreep);
+            pCreep->SetHitMarker(1);
             pCreep->Damage(_Area.m_fDamage);
             if (pTemplate != nullptr)
                 PlaceModifiers(*pTemplate, pCreep);
