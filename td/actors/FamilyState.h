@@ -22,8 +22,15 @@ public:
     }
 
 protected:
-    // Plays the animation and keeps its length for IsAnimationOver.
-    void PlayTimed(const char* _szName) { m_fLength = m_pActor != nullptr ? m_pActor->SetAnimation(_szName) : 0.0f; }
+    // Plays the animation and keeps its length for IsAnimationOver, no
+    // longer than the family's LongestTimedWait where it names one.
+    void PlayTimed(const char* _szName)
+    {
+        m_fLength = m_pActor != nullptr ? m_pActor->SetAnimation(_szName) : 0.0f;
+        if constexpr (requires { TActor::LongestTimedWait; })
+            if (!(m_fLength <= TActor::LongestTimedWait))
+                m_fLength = TActor::LongestTimedWait;
+    }
     // In the update in which the time in state reaches the length.
     bool IsAnimationOver() const { return GetTimeInState() >= m_fLength; }
 

@@ -13,6 +13,7 @@
 #include "engine/resources/data/2DCollisionData.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/modifiers/Modifier.h"
+#include "game/modifiers/ModifierData.h"
 #include "scripting/AngelScriptProgram.h"
 #include "scripting/ScriptArguments.h"
 #include "td/actors/ScriptedState.h"

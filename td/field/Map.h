@@ -282,13 +282,25 @@ public:
         RegisterAs<EMapFamily::DeckObject>(_pObject, _Position);
     }
     // A listed creep leaves and AlienDestroyed is raised; a dead creep counts
-    // as killed, listed or not. The caller passes a creep.
+    // as killed, listed or not, unless its death was counted already. The
+    // caller passes a creep.
     template <class T>
     void RemoveCreep(T* _pCreep)
     {
         UnregisterAs<EMapFamily::Creep>(_pCreep);
-        if (_pCreep->IsDead())
+        if (_pCreep->TakeKillToCount())
             ++m_uKilledCreepCount;
+    }
+    // A creep dying on the field is out of play at once: counted killed
+    // before anyone hears of it, then off every list (still drawn while its
+    // Die plays) with AlienDestroyed raised. Its leaving at the end of Die
+    // counts it no more.
+    template <class T>
+    void RemoveDyingCreep(T* _pCreep)
+    {
+        if (_pCreep->TakeKillToCount())
+            ++m_uKilledCreepCount;
+        UnregisterStillDrawn(_pCreep);
     }
     // A tower that is not listed is reported and nothing changes.
     template <class T>
@@ -468,7 +480,8 @@ public:
                 return true;
         return false;
     }
-    // Counted by RemoveCreep.
+    // Each creep once, at its death on the field (RemoveDyingCreep) or when
+    // it leaves dead (RemoveCreep).
     uint32_t GetKilledCreepCount() const { return m_uKilledCreepCount; }
     uint32_t GetBuiltTowerCount() const { return m_uBuiltTowerCount; }
     IMapLevel* GetLevel() const { return m_pLevel; }

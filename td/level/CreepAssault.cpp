@@ -46,6 +46,7 @@ bool CCreepAssault::Update(float _fDeltaTime)
     if (!Base::CActor::Update(_fDeltaTime))
         return false;
     DestroyDeadCreeps();
+    std::erase_if(m_DyingCreeps, [](const CreepHandle& _Creep) { return !_Creep.IsAlive(); });
     return true;
 }
 
@@ -68,7 +69,10 @@ void CCreepAssault::Stop()
 bool CCreepAssault::IsOver() const
 {
     return m_uLaunchedWaveCount == GetWaveCount() && (m_pCurrentWave == nullptr || m_pCurrentWave->IsFinished()) &&
-           m_LivingCreeps.empty() && SpawnerCount() == 0;
+           m_LivingCreeps.empty() && SpawnerCount() == 0 &&
+           // The field is not cleared while a dead one still plays its Die.
+           std::none_of(m_DyingCreeps.begin(), m_DyingCreeps.end(),
+                        [](const CreepHandle& _Creep) { return _Creep.IsAlive(); });
 }
 
 void CCreepAssault::AddCreep(CCreep* _pCreep)
@@ -113,6 +117,15 @@ void CCreepAssault::OnAlienDestroyed(CCreep* _pCreep)
     // states stay for its own Destroy to pop.
     const CreepHandle Creep(static_cast<Base::CActor*>(_pCreep));
     m_LivingCreeps.erase(std::remove(m_LivingCreeps.begin(), m_LivingCreeps.end(), Creep), m_LivingCreeps.end());
+    // One that has just died is out of play but still plays its Die, at whose
+    // end it leaves the field by itself: kept only to be sent away with the
+    // assault.
+    if (_pCreep->IsOutOfPlay() && !_pCreep->IsPendingDestruction())
+    {
+        if (std::find(m_DyingCreeps.begin(), m_DyingCreeps.end(), Creep) == m_DyingCreeps.end())
+            m_DyingCreeps.push_back(Creep);
+        return;
+    }
     _pCreep->Deactivate();
     if (std::find(m_DeadCreeps.begin(), m_DeadCreeps.end(), Creep) == m_DeadCreeps.end())
         m_DeadCreeps.push_back(Creep);
@@ -142,6 +155,10 @@ void CCreepAssault::DestroyAllCreeps()
         // does, so that its counts and events stay true.
         DestroyCreep(Creep);
     }
+    std::vector<CreepHandle> Dying;
+    Dying.swap(m_DyingCreeps);
+    for (const CreepHandle& Creep : Dying)
+        DestroyCreep(Creep);
     DestroyDeadCreeps();
 }
 

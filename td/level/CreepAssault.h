@@ -71,6 +71,8 @@ private:
     Base::CEventMemberSubscriber<CCreepAssault, void(CCreep*)> m_AlienDestroyedSubscriber;
     std::vector<CreepHandle> m_LivingCreeps;
     std::vector<CreepHandle> m_DeadCreeps;
+    // Out of play, their Die still playing.
+    std::vector<CreepHandle> m_DyingCreeps;
     const Base::CArray<CCreepWaveInfo>* m_pWaves;
     uint32_t m_uLaunchedWaveCount = 0;
     CCreepWave* m_pCurrentWave = nullptr;

@@ -1982,8 +1982,8 @@ void CFieldSoak::CRun::CheckTowers()
 }
 
 // Only the build tool in the hand has a preview (an element not switched
-// on yet): one left behind stands on its tile for the rest of the level,
-// counted with what was built.
+// on yet): one left behind stands on its tile for the rest of the level.
+// Previews are drawn but listed nowhere: looked for among what the map draws.
 void CFieldSoak::CRun::CheckPreviews()
 {
     TD::CBuildTower* pTool = Player()->GetBuildTowerTool();
@@ -1998,10 +1998,9 @@ void CFieldSoak::CRun::CheckPreviews()
             FindOnce("no preview outlives the held tool", strKey,
                      "an inactive " + At(*_pElement) + " stands on the field, the preview of no tool in the hand");
     };
-    for (const TD::CTower* pTower : Map()->All<TD::CTower>())
-        Look(pTower);
-    for (const TD::CDeckObject* pObject : Map()->All<TD::CDeckObject>())
-        Look(pObject);
+    for (const TD::IRenderableByMap* pDrawn : Map()->GetRenderables())
+        if (const auto* pElement = dynamic_cast<const TD::CTDActorFromDeck*>(pDrawn))
+            Look(pElement);
 }
 
 // A carrier walks to the exit: round and round through the portals, or

@@ -107,7 +107,7 @@ bool CCreep::Update(float _fDeltaTime)
     m_bAnimationFollowsSpeed = false;
     if (GetSkin() != nullptr)
         GetSkin()->SetAnimationSpeedRatio(m_fAnimationSpeedRatio);
-    if (m_fLife > 0.0f)
+    if (!IsOutOfPlay())
     {
         if (m_DamageBlinker.IsRunning())
             m_DamageBlinker.Update(_fDeltaTime);
@@ -166,8 +166,15 @@ void CCreep::SetLife(float _fLife)
 {
     const float fOld = m_fLife;
     m_fLife = _fLife;
-    if (fOld > 0.0f && _fLife <= 0.0f)
+    if (!m_bDied && fOld > 0.0f && _fLife <= 0.0f)
     {
+        m_bDied = true;
+        // Out of play before anyone hears of the death: a handler that looks
+        // for creeps already finds it gone, and what it carried lies where it
+        // fell, no longer held by an alien off the field.
+        DropObjective();
+        if (CMap* pMap = GetMap())
+            pMap->RemoveDyingCreep(this);
         m_Died.Call(this);
         OnKilled();
     }
@@ -188,6 +195,8 @@ void CCreep::Damage(float _fAmount)
 
 void CCreep::Zap()
 {
+    if (IsOutOfPlay())
+        return;
     if (HasShield())
     {
         // The broken shield plays its end on its own, no longer the creep's.
@@ -411,7 +420,7 @@ bool CCreep::HasReachedExit() const
 bool CCreep::IsLeaving() const
 {
     const Base::CState* pState = GetCurrentState();
-    return IsDead() || HasReachedExit() ||
+    return IsOutOfPlay() || HasReachedExit() ||
            (pState != nullptr && pState->IsTypeOf(CCreepEscapeState::GetStaticType()));
 }
 
@@ -851,7 +860,8 @@ void CCreep::OnMapSet()
         SetPath(pEntrance);
         m_fPathDistance = 0.0f;
     }
-    pMap->AddCreep(this, GetPosition());
+    if (!IsOutOfPlay())
+        pMap->AddCreep(this, GetPosition());
     PlaceOnPath();
 }
 

@@ -87,6 +87,10 @@ public:
     static constexpr float ReachDistance = 4.0f;
     // Seconds after a teleport before the next.
     static constexpr float TeleportLock = 1.0f;
+    // The longest a state waits for its animation (seconds): an animation
+    // file may say it lasts for ages, and an alien waiting in its Spawn for
+    // good would keep its field from ending. The game's own last 3 seconds.
+    static constexpr float LongestTimedWait = 30.0f;
 
     // Life, speed and the base stats from the template; threat 0 until the
     // creep sets out.
@@ -116,7 +120,24 @@ public:
     // them: min(HitPoints + LifeCap, HitPoints x LifeRatio).
     float GetBaseLife() const override;
     void SetLife(float _fLife) override;
-    bool IsDead() const { return m_fLife <= 0.0f; }
+    // Once dead, dead for good: life given back to a dying creep does not
+    // bring it back into play.
+    bool IsDead() const { return m_bDied || m_fLife <= 0.0f; }
+    // The one rule every finder and every effect keeps: from the moment it
+    // dies a creep uses no skill or aura, sets nothing off, is no target and
+    // counts nowhere as alive. The map stops listing it then (its lists are
+    // how towers, traps, tools, skills and zones find creeps, and its
+    // AlienDestroyed event is how the assault and the HUD count them), while
+    // its Die still plays where it fell.
+    bool IsOutOfPlay() const { return IsDead(); }
+    // True once, for a dead creep: the map counts each kill once.
+    bool TakeKillToCount()
+    {
+        if (!IsDead() || m_bKillCounted)
+            return false;
+        m_bKillCounted = true;
+        return true;
+    }
     // Nothing a tower does stops it any more: it is dead, escaping (its
     // Escape, the boss's too) or counted at the exit with its load. Towers
     // neither aim at it nor keep it as their target.
@@ -341,6 +362,8 @@ private:
     bool m_bEscapeRequested = false;
     // Without a shield template (no game paths) the flag alone shields.
     bool m_bShielded = false;
+    bool m_bDied = false;
+    bool m_bKillCounted = false;
     bool m_bJumping = false;
     // Null where the skeleton has no such joint.
     bool m_bDamageJointsFound = false;

@@ -263,7 +263,8 @@ bool CCreepSkillState::Update(float _fDeltaTime)
         if (!m_pActor->CanTeleport())
             m_pActor->Advance(m_pActor->GetSpeed() * _fDeltaTime);
     }
-    if (IsAnimationOver())
+    // A skill is not played out by a dying creep.
+    if (IsAnimationOver() || m_pActor->IsOutOfPlay())
         ResumeWalking();
     return true;
 }
@@ -287,7 +288,7 @@ void CCreepOpenPortalState::OnEnter(Base::CState* _pPreviousState)
 bool CCreepOpenPortalState::Update(float _fDeltaTime)
 {
     CCreepState::Update(_fDeltaTime);
-    if (IsAnimationOver())
+    if (IsAnimationOver() || m_pActor->IsOutOfPlay())
         ResumeWalking();
     return true;
 }

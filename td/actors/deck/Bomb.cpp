@@ -75,6 +75,7 @@ void CBomb::Explode()
     if (pMap != nullptr && fRadius > 0.0f)
     {
         uint32_t uKilled = 0;
+        CHitMarks Marks;
         pMap->ForEachCellInRange(GetPosition(), fRadius, [&](uint8_t _uRow, uint8_t _uColumn) {
             const Maths::CRectangle TileRect = pMap->GetTileRect(_uRow, _uColumn);
             // A copy: a creep the blast kills may leave the tile meanwhile.
@@ -84,7 +85,7 @@ void CBomb::Explode()
                 if (pCreep->GetHitMarker() != 0 || !pCreep->OverlapsRect(TileRect))
                     continue;
                 const bool bWasDead = pCreep->IsDead();
-                pCreep->SetHitMarker(1);
+                Marks.Mark(pCreep);
                 pCreep->Damage(fDamage);
                 if (!bWasDead && pCreep->IsDead())
                     ++uKilled;

@@ -65,7 +65,11 @@ void CDeckObject::OnSetupDone()
 
 void CDeckObject::OnMapSet()
 {
-    if (GetMap() != nullptr)
+    if (GetMap() == nullptr)
+        return;
+    if (IsPreview())
+        ShowUnlisted();
+    else
         GetMap()->AddDeckObject(this, GetPosition());
 }
 

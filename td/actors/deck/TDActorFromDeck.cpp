@@ -78,6 +78,28 @@ void CTDActorFromDeck::DrawRange(Engine::CRenderTarget*& _pTarget)
     _pTarget->PopTransformation();
 }
 
+void CTDActorFromDeck::ShowUnlisted()
+{
+    if (CMap* pMap = GetMap())
+    {
+        pMap->RemoveRenderable(this);
+        pMap->AddRenderable(this);
+    }
+}
+
+void CTDActorFromDeck::EnterField()
+{
+    if (!m_bPreview)
+        return;
+    m_bPreview = false;
+    if (CMap* pMap = GetMap())
+    {
+        // The map's lists draw it from here.
+        pMap->RemoveRenderable(this);
+        OnMapSet();
+    }
+}
+
 void CTDActorFromDeck::RemoveFromLevel()
 {
     // Deletion waits for the map's next update or the parent's update's end.

@@ -71,6 +71,14 @@ public:
     // stays as it is.
     virtual void TurnIntoGear();
 
+    // The build tool's preview is shown on its map but listed there nowhere:
+    // no finder sees it, and nothing counts it as created or built, until
+    // the tool builds it. Marked before it is given the map.
+    void MakePreview() { m_bPreview = true; }
+    bool IsPreview() const { return m_bPreview; }
+    // Built: listed on its map from here on, which tells it created.
+    void EnterField();
+
     // Localized texts of the template; empty for an empty identifier.
     uint32_t GetCost() const;
     Base::CString GetName() const;
@@ -86,6 +94,9 @@ public:
 
 protected:
     void SetDestroyed() { m_bDestroyed = true; }
+    // From OnMapSet: a preview is drawn by the map (once, however often
+    // the map is set), and listed by nothing.
+    void ShowUnlisted();
     virtual void OnRemovedFromLevel() {}
 
 private:
@@ -93,6 +104,7 @@ private:
     // -1: the range is hidden.
     float m_fRangeTimer = -1.0f;
     bool m_bBlocked = false;
+    bool m_bPreview = false;
     Engine::CTypedResourceHandle<CTDActorFromDeckTemplate> m_DeckTemplate;
 };
 } // namespace TD

@@ -33,6 +33,19 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
     });
 }
 
+void CHitMarks::Mark(CCreep* _pCreep)
+{
+    _pCreep->SetHitMarker(1);
+    m_Marked.emplace_back(static_cast<Base::CActor*>(_pCreep));
+}
+
+CHitMarks::~CHitMarks()
+{
+    for (const Base::CHandle<Base::CActor>& Marked : m_Marked)
+        if (Base::CActor* pActor = Marked.Get())
+            static_cast<CCreep*>(pActor)->SetHitMarker(0);
+}
+
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange)
 {
     _Map.ForEachCellInRange(_Center, _fRange, [&](uint8_t _uRow, uint8_t _uColumn) {

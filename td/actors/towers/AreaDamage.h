@@ -4,6 +4,9 @@
 // hit directly or stands on several of the tiles visited.
 #pragma once
 
+#include <vector>
+
+#include "base/Handle.h"
 #include "base/maths/Rectangle.h"
 #include "engine/resources/ResourceHandle.h"
 
@@ -29,6 +32,21 @@ void PlaceModifiers(const CTDActorFromDeckTemplate& _Template, CTDActor* _pTarge
 // centre whose shapes meet the area's circle is marked, damaged and given the
 // tower's modifiers.
 void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, const CAreaDamage& _Area);
+// The creeps one blast marked, unmarked when it is over: one it killed has
+// left the field's lists at once, where no sweep of the tiles finds it.
+class CHitMarks
+{
+public:
+    CHitMarks() = default;
+    CHitMarks(const CHitMarks&) = delete;
+    CHitMarks& operator=(const CHitMarks&) = delete;
+    ~CHitMarks();
+    void Mark(CCreep* _pCreep);
+
+private:
+    std::vector<Base::CHandle<Base::CActor>> m_Marked;
+};
+
 // Unmarks every creep on the same tiles.
 void ClearAreaDamageMarks(const CMap& _Map, const CFloat2& _Center, float _fRange);
 } // namespace TD

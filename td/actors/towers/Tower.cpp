@@ -421,7 +421,10 @@ void CTower::OnMapSet()
 {
     if (GetMap() == nullptr)
         return;
-    GetMap()->AddTower(this, GetPosition());
+    if (IsPreview())
+        ShowUnlisted();
+    else
+        GetMap()->AddTower(this, GetPosition());
     if (!m_bSubscribed)
     {
         GetMap()->RegisterToEventAlienDestroyed(&m_AlienDestroyedSubscriber);

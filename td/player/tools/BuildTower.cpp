@@ -85,6 +85,7 @@ void CBuildTower::CreatePreview()
                              : CFloat2(OffMapCoordinate, OffMapCoordinate),
         .m_pMap = pMap,
         .m_pParent = pLevel,
+        .m_Prepare = [](CTDActorFromDeck& _Element) { _Element.MakePreview(); },
         .m_bActive = false});
     m_Preview = Base::CHandle<Base::CActor>(pPreview);
 }
@@ -196,7 +197,11 @@ void CBuildTower::BuildOn(CTile* /*_pTile*/)
     ForgetPreview();
     Base::CActor::Deactivate();
     pElement->Activate();
-    pElement->Start();
+    // Only now is it on the field: listed, told created, counted built.
+    pElement->EnterField();
+    // A handler of its creation may have sent it away already.
+    if (!pElement->IsPendingDestruction())
+        pElement->Start();
     // No test of the count: the scripts that offer the slot decide whether
     // the player can afford it, and a short count pays nothing.
     GetPlayer()->RemoveCogs(uCost);

@@ -247,9 +247,11 @@ TEST_F(HeldElement, ThePointerStaysInEveryHandState)
     EXPECT_EQ(Map().GetTowerCount(), 1u);
 }
 
-// A handler of the preview's arrival or end that takes or drops the tool
-// (a level's script may): the hand ends as the same act just after leaves
-// it, and no preview of a tool no longer held stays on the field.
+// A handler of the tool's taking or putting back that takes or drops the
+// tool again (a level's script may): the hand ends as the same act just
+// after leaves it, and no preview of a tool no longer held stays on the
+// field. The preview itself, drawn but listed nowhere, tells the field
+// nothing as it comes or goes.
 template <class... TArgs>
 class CActOnce : public Base::CEventSubscriber<void(TArgs...)>
 {
@@ -265,6 +267,7 @@ public:
 private:
     std::function<void()> m_Act;
 };
+using CActOnTool = CActOnce<TD::CPlayerSkill*>;
 using CActOnTower = CActOnce<TD::CTower*>;
 
 TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPreview)
@@ -272,24 +275,30 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
     TD::CPointer& Hand = *Player().GetPlayerHand();
     TD::CBuildTower* pTool = Player().GetBuildTowerTool();
     const auto Template = Player().GetSlot(0).GetTemplate();
-    // Inactive elements that are not the preview of the tool in the hand.
+    // Elements drawn, not switched on, that are not the preview of the tool
+    // in the hand.
     auto Strays = [&]
     {
         const TD::CTDActorFromDeck* pHeld = Hand.GetCurrentTool() == pTool ? pTool->GetPreview() : nullptr;
         size_t uStrays = 0;
-        for (const TD::CTDActorFromDeck* pElement : Map().All<TD::CTDActorFromDeck>())
-            uStrays += !pElement->IsActive() && !pElement->IsPendingDestruction() && pElement != pHeld ? 1 : 0;
+        for (const TD::IRenderableByMap* pDrawn : Map().GetRenderables())
+            if (const auto* pElement = dynamic_cast<const TD::CTDActorFromDeck*>(pDrawn))
+                uStrays += !pElement->IsActive() && !pElement->IsPendingDestruction() && pElement != pHeld ? 1 : 0;
         return uStrays;
     };
+    // Nothing the preview does reaches the field's events.
+    CActOnTower Heard([] {});
+    Map().RegisterToEventTowerCreated(&Heard);
+    Map().RegisterToEventTowerDestroyed(&Heard);
     MoveTo(TileOnScreen(3, 3));
     {
-        // Taken again as its preview goes: held, with a preview of its own.
-        CActOnTower TakeAgain([&] { Hand.ToggleBuildTower(Template); });
+        // Taken again as it is put back: held, with a preview of its own.
+        CActOnTool TakeAgain([&] { Hand.ToggleBuildTower(Template); });
         Hand.ToggleBuildTower(Template);
         ASSERT_NE(pTool->GetPreview(), nullptr);
-        Map().RegisterToEventTowerDestroyed(&TakeAgain);
+        pTool->RegisterToEventDropped(&TakeAgain);
         RightClick();
-        Map().UnregisterFromEventTowerDestroyed(&TakeAgain);
+        pTool->UnregisterFromEventDropped(&TakeAgain);
         EXPECT_FALSE(TakeAgain.m_bArmed);
         EXPECT_EQ(Hand.GetCurrentTool(), pTool);
         EXPECT_NE(pTool->GetPreview(), nullptr);
@@ -298,16 +307,14 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
         EXPECT_EQ(Strays(), 0u);
     }
     {
-        // Switched off in the hand by a script, and taken again for another
-        // slot's element as its preview goes: held, with the new preview.
+        // Switched off in the hand by a script: its preview goes at once;
+        // taken again for another slot's element: held, with the new preview.
         ASSERT_GT(Player().GetSlotCount(), 1u);
-        CActOnTower TakeAnother([&] { Hand.ToggleBuildTower(Player().GetSlot(1).GetTemplate()); });
         Hand.ToggleBuildTower(Template);
         ASSERT_NE(pTool->GetPreview(), nullptr);
-        Map().RegisterToEventTowerDestroyed(&TakeAnother);
         pTool->Deactivate();
-        Map().UnregisterFromEventTowerDestroyed(&TakeAnother);
-        EXPECT_FALSE(TakeAnother.m_bArmed);
+        EXPECT_EQ(Strays(), 0u);
+        Hand.ToggleBuildTower(Player().GetSlot(1).GetTemplate());
         EXPECT_EQ(Hand.GetCurrentTool(), pTool);
         EXPECT_NE(pTool->GetPreview(), nullptr);
         EXPECT_EQ(pTool->GetTemplate(), Player().GetSlot(1).GetTemplate());
@@ -316,17 +323,20 @@ TEST_F(HeldElement, AToolTakenOrDroppedByAHandlerOfItsPreviewLeavesNoStrayPrevie
         EXPECT_EQ(Strays(), 0u);
     }
     {
-        // Dropped as its preview comes: nothing held, nothing left.
-        CActOnTower Drop([&] { Hand.DropCurrentTool(); });
-        Map().RegisterToEventTowerCreated(&Drop);
+        // Dropped as it is taken: nothing held, nothing left.
+        CActOnTool Drop([&] { Hand.DropCurrentTool(); });
+        pTool->RegisterToEventGrabbed(&Drop);
         Hand.ToggleBuildTower(Template);
-        Map().UnregisterFromEventTowerCreated(&Drop);
+        pTool->UnregisterFromEventGrabbed(&Drop);
         ASSERT_TRUE(m_Harness.Step());
         EXPECT_FALSE(Drop.m_bArmed);
         EXPECT_EQ(Hand.GetCurrentTool(), nullptr);
         EXPECT_EQ(pTool->GetPreview(), nullptr);
         EXPECT_EQ(Strays(), 0u);
     }
+    Map().UnregisterFromEventTowerCreated(&Heard);
+    Map().UnregisterFromEventTowerDestroyed(&Heard);
+    EXPECT_TRUE(Heard.m_bArmed);
 }
 
 // A handler of the cogs the build pays that takes the tool again (a level's

@@ -402,17 +402,23 @@ TEST_F(MapTest, EveryFamilyComesAndGoesThroughTheOneEventBeforeItsOwn)
     Map.UnregisterFromEventTowerDestroyed(&TowerDestroyed);
 }
 
-TEST_F(MapTest, KilledCreepsCountWhetherRegisteredOrNot)
+TEST_F(MapTest, EachKilledCreepCountsOnceAtItsDeathOrWhenItLeavesDead)
 {
     auto* pAlive = Place<TD::CCreep>(m_Creep, TileCenter(0, 0));
     auto* pDead = Place<TD::CCreep>(m_Creep, TileCenter(0, 1));
-    pDead->SetLife(0.0f);
     m_pMap->RemoveCreep(pAlive);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 0u);
+    // Counted as it dies, off the lists at once; its leaving counts no more.
+    pDead->SetLife(0.0f);
+    EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
+    EXPECT_TRUE(m_pMap->All<TD::CCreep>().empty());
+    m_pMap->RemoveCreep(pDead);
     m_pMap->RemoveCreep(pDead);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
-    // Never registered (or no longer), yet dead: still counted.
-    m_pMap->RemoveCreep(pDead);
+    // Dead on no field, never registered: counted when it leaves one.
+    TD::CCreep Elsewhere(m_Creep);
+    Elsewhere.SetLife(0.0f);
+    m_pMap->RemoveCreep(&Elsewhere);
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 2u);
 }
 

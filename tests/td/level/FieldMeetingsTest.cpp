@@ -164,7 +164,8 @@ TEST_F(FieldMeetings, ALockedOrSwitchedOffBuildToolTakesItsPreviewAlong)
             ASSERT_TRUE(m_Harness.Step());
         EXPECT_FALSE(Preview.IsAlive());
         EXPECT_EQ(BuildTool().GetPreview(), nullptr);
-        EXPECT_EQ(Map().GetTowerCount(), uTowers - 1);
+        // Held, it was never counted; gone, it leaves the count as it was.
+        EXPECT_EQ(Map().GetTowerCount(), uTowers);
         EXPECT_TRUE(Map().GetTowersOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).empty());
         Case.m_pOn(BuildTool());
         HoldFirstSlotOverTheField();
@@ -172,7 +173,7 @@ TEST_F(FieldMeetings, ALockedOrSwitchedOffBuildToolTakesItsPreviewAlong)
         m_Harness.Input().ReleaseMouse(Engine::MouseButton::LeftButton);
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(m_Harness.Step());
-        EXPECT_EQ(Map().GetTowerCount(), uTowers);
+        EXPECT_EQ(Map().GetTowerCount(), uTowers + 1);
         EXPECT_EQ(Map().GetTowersOnTile(m_Tile.m_uRow, m_Tile.m_uColumn).size(), 1u);
     }
 }

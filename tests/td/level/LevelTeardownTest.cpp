@@ -714,11 +714,11 @@ TEST_P(LevelTeardown, WhatItsScriptHandlersAskIsDoneAsJustAfterIt)
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
 }
 
-// A level left by a handler of its field's own event, raised while the hand
-// takes the build tool outside any frame (a deck slot's click): the handler
-// of the preview's arrival on the field. The field, the level and the
-// preview outlive the take, and the level then goes as if left just after
-// it, taking the tool's preview with it.
+// A level left by a handler of an event raised while the hand takes the
+// build tool outside any frame (a deck slot's click): the tool's Grabbed
+// (its preview, shown but listed nowhere, tells the field nothing). The
+// field, the level and the preview outlive the take, and the level then
+// goes as if left just after it, taking the tool's preview with it.
 class FieldHandlerActs : public LevelTeardown
 {
 };
@@ -746,14 +746,16 @@ TEST_F(FieldHandlerActs, ALevelLeftAsThePreviewArrivesGoesOnceTheToolIsTaken)
 
         T.Play();
         int iArrivals = 0;
-        TCall<void(TD::CMapActor*)> Arrived;
-        Arrived.m_Function = [&](TD::CMapActor*)
+        TCall<void(TD::CPlayerSkill*)> Arrived;
+        Arrived.m_Function = [&](TD::CPlayerSkill*)
         {
             if (++iArrivals == 1)
                 T.Act(eAct, T.m_First);
         };
-        T.Level()->GetMap()->RegisterToEventActorCreated(&Arrived);
+        TD::CBuildTower* pTool = T.Game().GetPlayer()->GetBuildTowerTool();
+        pTool->RegisterToEventGrabbed(&Arrived);
         T.TakeBuildTool();
+        pTool->UnregisterFromEventGrabbed(&Arrived);
         EXPECT_EQ(iArrivals, 1);
         EXPECT_EQ(Later(), Expected);
     }

@@ -908,6 +908,35 @@ TEST_F(LevelTest, ACreepGeneratedOnTheFieldHoldsTheAssaultOpenUntilItIsGone)
     EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 10));
 }
 
+// A killed alien is alive for nobody at once, yet the field is cleared
+// only once its Die has played where it fell.
+TEST_F(LevelTest, AKilledAliensDieIsPlayedOutBeforeTheFieldIsWon)
+{
+    auto Die = Engine::GetResourceManager().GetNamedResource<Engine::CAnimation>("Data/LevelTest/GruntDie.ahsanimation");
+    Die->SetLength(1.0f);
+    Die->SetLoaded();
+    m_CreepTemplate->AddAnimation("Die", Die);
+    ASSERT_NE(StartLevel(SLevelSpec()), nullptr);
+    Level()->Start();
+    ASSERT_TRUE(StepUntil([&] { return CreepCount(Level()) == 1; }));
+    TD::CCreep* pCreep = Level()->GetMap()->All<TD::CCreep>().ToVector()[0];
+    const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+    pCreep->SetLife(0.0f);
+    EXPECT_FALSE(Level()->GetCurrentAssault()->IsThereLivingAlien());
+    EXPECT_EQ(CreepCount(Level()), 0u);
+    EXPECT_EQ(Level()->GetMap()->GetKilledCreepCount(), 1u);
+    Steps(20);
+    ASSERT_TRUE(Creep.IsAlive());
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(pCreep));
+    const auto& Drawn = Level()->GetMap()->GetRenderables();
+    EXPECT_EQ(std::count(Drawn.begin(), Drawn.end(), pCreep), 1);
+    EXPECT_FALSE(Level()->GetCurrentAssault()->IsOver());
+    EXPECT_TRUE(IsIn<TD::CLevelLaunchFirstAssaultState>(Level()));
+    ASSERT_TRUE(StepUntil([&] { return !Creep.IsAlive(); }, 200));
+    EXPECT_TRUE(StepUntil([&] { return IsIn<TD::CLevelWonState>(Level()); }, 10));
+    EXPECT_EQ(Level()->GetMap()->GetKilledCreepCount(), 1u);
+}
+
 // The field's actors stand still through the previews: the field only
 // comes to life when the level starts.
 TEST_F(LevelTest, TheFieldIsActivatedByStartNotBySetUp)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -316,7 +317,15 @@ protected:
         Tool()->OnMouseMove(m_Mouse, CFloat2());
     }
     TD::CBuildTower* Tool() { return Player().GetBuildTowerTool(); }
-    size_t PreviewsOnTheField() const { return m_pMap->GetTowersOnTile(2, 2).ToVector().size(); }
+    // Drawn on that tile: a preview is listed nowhere.
+    size_t PreviewsOnTheField() const
+    {
+        const auto& Drawn = m_pMap->GetRenderables();
+        return static_cast<size_t>(std::count_if(Drawn.begin(), Drawn.end(), [](const TD::IRenderableByMap* _pDrawn) {
+            const auto* pTower = dynamic_cast<const TD::CTower*>(_pDrawn);
+            return pTower != nullptr && pTower->GetPosition() == TileCenter(2, 2);
+        }));
+    }
 };
 
 struct SGrabbedCase

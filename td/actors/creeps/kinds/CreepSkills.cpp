@@ -79,7 +79,7 @@ void CAnimatedCreepSkill::OnAnimationMessage(const Engine::CAnimationMessage& _M
     if (_Message.m_TypeID != ActMessageType)
         return;
     Unsubscribe();
-    if (m_pCreep->GetMap() != nullptr && m_pCreep->GetMap()->HasGrid())
+    if (!m_pCreep->IsOutOfPlay() && m_pCreep->GetMap() != nullptr && m_pCreep->GetMap()->HasGrid())
         Act();
 }
 
@@ -137,14 +137,14 @@ void CShieldSkill::Act()
     CollectOnTiles(*m_pCreep->GetMap(), m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam),
                    &CMap::GetCreepsOnTile<>, &Creeps);
     for (CCreep* pCreep : Creeps)
-        if (!pCreep->IsDead())
+        if (!pCreep->IsOutOfPlay())
             pCreep->AddModifier(std::make_unique<CShieldModifier>(m_ModifierData));
 }
 
 void CVacuumSkill::OnUsed()
 {
     CMap* pMap = m_pCreep->GetMap();
-    if (pMap == nullptr || !pMap->HasGrid())
+    if (m_pCreep->IsOutOfPlay() || pMap == nullptr || !pMap->HasGrid())
         return;
     std::vector<CTDActor*> Actors;
     CollectOnTiles(*pMap, m_pCreep->GetPosition(), GetGameServices().GetGameParam(RadiusParam),

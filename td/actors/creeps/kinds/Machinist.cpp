@@ -12,7 +12,10 @@ bool CMachinist::Update(float _fDeltaTime)
     if (!CCreep::Update(_fDeltaTime))
         return false;
     CMap* pMap = GetMap();
-    if (!m_bSkillActive || pMap == nullptr || !pMap->HasGrid())
+    // Its machine stops with it: no carrier is sent away by a dying one.
+    if (IsOutOfPlay())
+        m_bCarrierFound = false;
+    if (!m_bSkillActive || IsOutOfPlay() || pMap == nullptr || !pMap->HasGrid())
         return true;
     bool bFound = false;
     pMap->ForEachCellInRange(GetPosition(), GetGameServices().GetGameParam(RadiusParam),
@@ -61,7 +64,9 @@ void CMachinistStartSkillState::OnEnter(Base::CState* _pPreviousState)
 bool CMachinistStartSkillState::Update(float _fDeltaTime)
 {
     CMachinistState::Update(_fDeltaTime);
-    if (IsAnimationOver())
+    if (m_pMachinist->IsOutOfPlay())
+        m_pMachinist->ChangeState<CCreepDieState>(m_MachinistParams);
+    else if (IsAnimationOver())
         m_pMachinist->ChangeState<CMachinistGoToPasturesState>(m_MachinistParams);
     return true;
 }
@@ -99,9 +104,11 @@ void CMachinistDespawnAlien::OnEnter(Base::CState* _pPreviousState)
 bool CMachinistDespawnAlien::Update(float _fDeltaTime)
 {
     CMachinistState::Update(_fDeltaTime);
-    if (!IsAnimationOver())
+    if (m_pMachinist->IsOutOfPlay())
+        m_pMachinist->ChangeState<CCreepDieState>(m_MachinistParams);
+    else if (!IsAnimationOver())
         return true;
-    if (m_pMachinist->HasCarriersNearby())
+    else if (m_pMachinist->HasCarriersNearby())
         m_pMachinist->ChangeState<CMachinistDespawnAlien>(m_MachinistParams);
     else
         m_pMachinist->ChangeState<CMachinistGoToPasturesState>(m_MachinistParams);
@@ -117,6 +124,12 @@ void CMachinistEndSkillState::OnEnter(Base::CState* _pPreviousState)
 bool CMachinistEndSkillState::Update(float _fDeltaTime)
 {
     CMachinistState::Update(_fDeltaTime);
+    if (m_pMachinist->IsOutOfPlay())
+    {
+        m_pMachinist->StopSkill();
+        m_pMachinist->ChangeState<CCreepDieState>(m_MachinistParams);
+        return true;
+    }
     if (!IsAnimationOver())
         return true;
     m_pMachinist->StopSkill();

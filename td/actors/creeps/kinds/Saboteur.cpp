@@ -202,7 +202,10 @@ void CDefilerStartDisassembleTowerState::OnEnter(Base::CState* _pPreviousState)
 bool CDefilerStartDisassembleTowerState::Update(float _fDeltaTime)
 {
     CDefilerState::Update(_fDeltaTime);
-    if (IsAnimationOver())
+    // Killed as it sets to work, it never starts on the tower.
+    if (m_pDefiler->IsOutOfPlay())
+        m_pDefiler->ChangeState<CCreepDieState>(m_DefilerParams);
+    else if (IsAnimationOver())
         m_pDefiler->ChangeState<CDefilerDisassembleTowerState>(m_DefilerParams);
     return true;
 }

@@ -5,6 +5,7 @@
 // make them once.
 #include "tests/td/actors/creeps/KindsFixture.h"
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -15,6 +16,8 @@
 #include "td/actors/creeps/kinds/CreepSkills.h"
 #include "td/actors/creeps/kinds/SkilledCreeps.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/towers/AreaDamage.h"
+#include "td/actors/towers/Targeting.h"
 #include "td/actors/GameServices.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/actors/creeps/CreepFixture.h"
@@ -361,6 +364,103 @@ TEST_F(CreepKindsTest, AKilledClownOverclocksTheActiveTowersAroundIt)
     EXPECT_TRUE(pNear->IsOverclocked());
     EXPECT_FALSE(pInactive->IsOverclocked());
     EXPECT_FALSE(pFar->IsOverclocked());
+}
+
+// Every kind, killed, is out of play at once: no list of the field holds it
+// (towers, traps, zones, skills and the zapper find creeps there), no tower
+// aims at it, no blast or zap touches it, its own skills stop, and it plays
+// its Die.
+TEST_F(CreepKindsTest, EveryKindKilledIsOutOfPlayForEveryFinderAndEffect)
+{
+    const char* const Keys[] = {"Grunt",     "Mook",    "Skeleton",  "Zombie",   "NinjaBlue",   "LikeABoss",
+                                "Clown",     "Freeze",  "MetalHead", "Professor", "Maid",       "Incognito",
+                                "Machinist", "NinjaRed", "Roadie",   "Saboteur", "Soldier",     "TeleportUser"};
+    TD::CTower* pTower = PlaceTowerAt(0, 2);
+    struct SCheck
+    {
+        const char* m_szName;
+        std::function<bool(TD::CCreep*)> m_Untouched;
+    };
+    const auto Listed = [&](TD::CCreep* _pCreep) {
+        for (uint8_t uRow = 0; uRow < m_pMap->GetRowCount(); ++uRow)
+            for (uint8_t uColumn = 0; uColumn < m_pMap->GetColumnCount(); ++uColumn)
+            {
+                for (TD::CCreep* pOnTile : m_pMap->GetCreepsOnTile(uRow, uColumn))
+                    if (pOnTile == _pCreep)
+                        return true;
+                for (TD::CTDActor* pOnTile : m_pMap->GetActorsOnTile(uRow, uColumn))
+                    if (pOnTile == static_cast<TD::CTDActor*>(_pCreep))
+                        return true;
+            }
+        for (TD::CCreep* pListed : m_pMap->All<TD::CCreep>())
+            if (pListed == _pCreep)
+                return true;
+        return false;
+    };
+    const SCheck Checks[] = {
+        {"the field's lists", [&](TD::CCreep* _pCreep) { return !Listed(_pCreep); }},
+        {"a tower's choice", [&](TD::CCreep*) { return TD::FindTowerTarget(*pTower, 3) == nullptr; }},
+        {"a blast", [&](TD::CCreep* _pCreep) {
+             const float fLife = _pCreep->GetLife();
+             TD::CAreaDamage Area;
+             Area.m_Circle = Maths::CCircle(_pCreep->GetPosition(), 2.0f * TileSize);
+             Area.m_fDamage = 10.0f;
+             TD::ApplyAreaDamage(*m_pMap, _pCreep->GetPosition(), 2.0f, Area);
+             TD::ClearAreaDamageMarks(*m_pMap, _pCreep->GetPosition(), 2.0f);
+             return _pCreep->GetLife() == fLife;
+         }},
+        {"the zapper", [&](TD::CCreep* _pCreep) {
+             _pCreep->Zap();
+             return !_pCreep->IsZapped();
+         }},
+        {"its own skills", [&](TD::CCreep* _pCreep) {
+             Update();
+             return !IsInState<TD::CCreepSkillState>(_pCreep) && !IsInState<TD::CCreepOpenPortalState>(_pCreep);
+         }},
+        {"its Die", [&](TD::CCreep* _pCreep) {
+             for (int i = 0; i < 5 && !IsInState<TD::CCreepDieState>(_pCreep); ++i)
+                 Update();
+             return IsInState<TD::CCreepDieState>(_pCreep);
+         }},
+    };
+    for (const char* szKey : Keys)
+    {
+        TD::CCreep* pCreep = SetOut(szKey, EntranceAt(2), 1.0f);
+        ASSERT_NE(pCreep, nullptr) << szKey;
+        Update();
+        ASSERT_EQ(TD::FindTowerTarget(*pTower, 3), pCreep) << szKey;
+        // Its life taken outright: the boss caps every hit.
+        pCreep->SetLife(0.0f);
+        ASSERT_TRUE(pCreep->IsOutOfPlay()) << szKey;
+        for (const SCheck& Check : Checks)
+            EXPECT_TRUE(Check.m_Untouched(pCreep)) << szKey << ": " << Check.m_szName;
+        pCreep->Despawn();
+        Update();
+    }
+}
+
+// An animation file may say it lasts for ages: an alien waits no longer than
+// its longest wait in its Spawn and in its Die, so it sets out, and dies out
+// of the field, in a time a field can end in.
+TEST_F(CreepKindsTest, AnAgesLongSpawnOrDieIsWaitedForNoLongerThanTheLongestWait)
+{
+    auto Template = MakeTemplate<TD::CCreepTemplate>("AgesLong.ahsalientemplate", "Grunt",
+                                                     {{"Spawn", 3e38f}, {"GoToCow", 1.0f}, {"Die", 1e6f}});
+    TD::CCreepTemplate::CValues Values;
+    Values.m_fHitPoints = KindLife;
+    Values.m_fSpeed = 1.0f;
+    Template->SetValues(Values);
+    TD::CCreep* pCreep = CreepTest::StartOnMainEntrance(Manager().CreateActor<TD::CCreep>(Template), *m_pMap);
+    ASSERT_NE(pCreep, nullptr);
+    const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+    const float fWait = TD::CCreep::LongestTimedWait + 1.0f;
+    for (float fTime = 0.0f; fTime < fWait && IsInState<TD::CCreepSpawnState>(pCreep); fTime += Step)
+        Update();
+    ASSERT_FALSE(IsInState<TD::CCreepSpawnState>(pCreep));
+    pCreep->Damage(10.0f * KindLife);
+    for (float fTime = 0.0f; fTime < fWait && Creep.IsAlive(); fTime += Step)
+        Update();
+    EXPECT_FALSE(Creep.IsAlive());
 }
 } // namespace
 } // namespace KindsTest

@@ -45,7 +45,10 @@ TEST_F(CreepLifeTest, DiedIsRaisedOnceOnTheHitThatTakesTheLifeToZeroOrBelow)
         {"a scratch", {10.0f}, 90.0f, 0},
         {"exactly to zero", {60.0f, 40.0f}, 0.0f, 1},
         {"past zero, hit again", {150.0f, 5.0f}, -55.0f, 1},
-        {"brought back above zero, it can die again", {100.0f, -50.0f, 60.0f}, -10.0f, 2},
+        // Once dead it is out of play for good: life given back changes
+        // nothing, and it does not die a second time.
+        {"brought back above zero, it stays dead", {100.0f, -50.0f, 60.0f}, -10.0f, 1},
+        {"brought back and left above zero", {100.0f, -50.0f}, 50.0f, 1},
     };
     for (const SCase& Case : Cases)
     {
@@ -57,7 +60,7 @@ TEST_F(CreepLifeTest, DiedIsRaisedOnceOnTheHitThatTakesTheLifeToZeroOrBelow)
             pCreep->Damage(fHit);
         EXPECT_FLOAT_EQ(pCreep->GetLife(), Case.m_fLife);
         EXPECT_EQ(Died.m_iCount, Case.m_iDied);
-        EXPECT_EQ(pCreep->IsDead(), Case.m_fLife <= 0.0f);
+        EXPECT_EQ(pCreep->IsDead(), Case.m_iDied > 0);
         if (Case.m_iDied > 0)
         {
             EXPECT_LE(Died.m_fLifeSeen, 0.0f);
@@ -84,8 +87,10 @@ TEST_F(CreepLifeTest, ADeadCreepDiesDropsItsCowAndLeavesAsKilled)
     EXPECT_FALSE(pCow->IsCarried());
     EXPECT_EQ(pCow->GetPosition(), Where);
 
-    CreepTest::CDestroyedCounter Gone(*m_pMap);
-    ASSERT_TRUE(RunUntil([&] { return Gone.m_iCreeps == 1; }, 60));
+    // It left the field's creeps as it died; it leaves the field itself
+    // once its Die has played.
+    const Base::CHandle<Base::CActor> Creep(static_cast<Base::CActor*>(pCreep));
+    ASSERT_TRUE(RunUntil([&] { return !Creep.IsAlive(); }, 60));
     EXPECT_EQ(m_pMap->GetKilledCreepCount(), 1u);
     Run(2);
     std::vector<TD::CCreep*> Creeps = m_pMap->All<TD::CCreep>().ToVector();

@@ -462,6 +462,26 @@ TEST_F(DeckKindsTest, MineArmedAfterRisingHurtsOnlyTheNearestCreepOnItsTile)
     EXPECT_FLOAT_EQ(pNear->GetLife(), 85.0f);
 }
 
+// A dying alien still lying on the tile sets nothing off: the armed mine
+// goes off under the live one beside it.
+TEST_F(DeckKindsTest, AnArmedMineIsNotSpentOnADyingCreep)
+{
+    SetGameParam(DeckTest::MineActivation, 0.0f);
+    TD::CMine* pMine = PlaceKind<TD::CMine>("Mine", TileCenter(2, 3));
+    // Its Die outlasts the mine's arming: it still lies there.
+    auto LongDying = MakeCreepTemplate(100.0f, 21.0f);
+    LongDying->AddAnimation("Die", MakeAnimation("LongDie", 30.0f));
+    TD::CCreep* pDying = Place<TD::CCreep>(LongDying, TileCenter(2, 3) + CFloat2(-2.0f, 0.0f));
+    const Base::CHandle<Base::CActor> Dying(static_cast<Base::CActor*>(pDying));
+    TD::CCreep* pLive = PlaceCreep(TileCenter(2, 3) + CFloat2(20.0f, 0.0f));
+    pDying->Damage(1000.0f);
+    ASSERT_TRUE(pDying->IsDead());
+    PastSetup();
+    ASSERT_TRUE(RunUntil([&] { return pMine->GetAnimationName() == "Explosion"; }, 2.0f));
+    ASSERT_TRUE(Dying.IsAlive());
+    EXPECT_FLOAT_EQ(pLive->GetLife(), 85.0f);
+}
+
 // A maid's vacuum pulls an armed mine to her; in the frame the mine goes it
 // no longer watches its tile, so she is not blown up by what she took in.
 TEST_F(DeckKindsTest, AVacuumedMineActsNoMoreInTheFrameItGoes)

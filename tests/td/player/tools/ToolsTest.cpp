@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -339,6 +340,54 @@ TEST_F(ToolsTest, BuildingPaysRaisesAndEmptiesTheHandEvenWhenShortOfCogs)
     Hand().ToggleBuildTower(Cannon());
     EXPECT_NE(pTool->GetPreview(), nullptr);
     EXPECT_NE(pTool->GetPreview(), pBuilt);
+    Hand().Deactivate();
+}
+
+// What the player takes in hand is shown on the field, never part of it:
+// no list holds it and nothing counts it until it is built.
+TEST_F(ToolsTest, AnElementInTheHandIsDrawnButListedAndCountedOnlyOnceBuilt)
+{
+    m_Object->AddCanBeBuiltOn(TD::CTileFlag::Buildable().GetValue());
+    const Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate> aElements[] = {
+        Cannon(), Engine::CTypedResourceHandle<TD::CTDActorFromDeckTemplate>(m_Object)};
+    TD::CBuildTower* pTool = Player().GetBuildTowerTool();
+    TRecorder<void(TD::CMapActor*)> Created;
+    m_pMap->RegisterToEventActorCreated(&Created);
+    Hand().Activate();
+    Player().AddCogs(100);
+    uint8_t uColumn = 1;
+    for (const auto& Element : aElements)
+    {
+        const int iCreatedBefore = Created.m_iCalls;
+        const uint32_t uBuiltBefore = m_pMap->GetBuiltTowerCount();
+        for (int i = 0; i < 3; ++i)
+        {
+            Hand().ToggleBuildTower(Element);
+            Move(TileCenter(2, uColumn));
+            Frames(1);
+            const TD::CTDActorFromDeck* pPreview = pTool->GetPreview();
+            ASSERT_NE(pPreview, nullptr);
+            EXPECT_EQ(pPreview->GetPosition(), TileCenter(2, uColumn));
+            EXPECT_TRUE(m_pMap->GetActorsOnTile(2, uColumn).empty());
+            EXPECT_EQ(std::count(m_pMap->GetRenderables().begin(), m_pMap->GetRenderables().end(), pPreview), 1);
+            Hand().DropCurrentTool();
+        }
+        EXPECT_EQ(Created.m_iCalls, iCreatedBefore);
+        EXPECT_EQ(m_pMap->GetTowerCount(), uBuiltBefore);
+        Hand().ToggleBuildTower(Element);
+        Move(TileCenter(2, uColumn));
+        Frames(1);
+        const TD::CTDActorFromDeck* pBuilt = pTool->GetPreview();
+        ASSERT_TRUE(pTool->IsBuildable());
+        EXPECT_TRUE(Release());
+        EXPECT_EQ(Created.m_iCalls, iCreatedBefore + 1);
+        EXPECT_EQ(m_pMap->GetActorsOnTile(2, uColumn).size(), 1u);
+        EXPECT_EQ(std::count(m_pMap->GetRenderables().begin(), m_pMap->GetRenderables().end(), pBuilt), 1);
+        uColumn += 2;
+    }
+    EXPECT_EQ(m_pMap->GetBuiltTowerCount(), 1u);
+    EXPECT_EQ(m_pMap->GetTowerCount(), 1u);
+    m_pMap->UnregisterFromEventActorCreated(&Created);
     Hand().Deactivate();
 }
 

@@ -93,8 +93,7 @@ TEST_F(BossTest, KilledItDropsEveryCowItCarries)
     EXPECT_FALSE(pBoss->IsDead());
     pBoss->Damage(1000.0f);
     ASSERT_TRUE(pBoss->IsDead());
-    Run(1);
-    EXPECT_TRUE(IsIn<TD::CCreepDieState>(*pBoss));
+    // Dropped as it dies, before its Die begins.
     EXPECT_TRUE(pBoss->GetHeldObjectives().empty());
     EXPECT_FLOAT_EQ(pBoss->GetThreat(), CreepTest::CreepThreat);
     for (TD::CCow* pCow : m_Herd)
@@ -103,9 +102,11 @@ TEST_F(BossTest, KilledItDropsEveryCowItCarries)
         EXPECT_FALSE(pCow->IsReleased());
         EXPECT_TRUE(IsIn<TD::CCowDroppedState>(*pCow));
     }
+    Run(1);
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(*pBoss));
     // They find their way back once the boss has gone.
-    CreepTest::CDestroyedCounter Gone(*m_pMap);
-    ASSERT_TRUE(RunUntil([&] { return Gone.m_iCreeps == 1; }));
+    const Base::CHandle<Base::CActor> Boss(static_cast<Base::CActor*>(pBoss));
+    ASSERT_TRUE(RunUntil([&] { return !Boss.IsAlive(); }));
     ASSERT_TRUE(RunUntil(
         [&]
         {

@@ -179,3 +179,21 @@ TEST_F(MachinistTest, KilledWhileWalkingItDies)
     EXPECT_TRUE(IsIn<TD::CCreepDieState>(*pMachinist));
 }
 } // namespace
+
+namespace
+{
+// Its machine dies with it: a carrier in reach while it plays its Die keeps
+// its cow and walks on.
+TEST_F(MachinistTest, KilledWithItsMachineRunningItSendsNoCarrierAway)
+{
+    m_ObjectServices.m_Params[TD::CMachinist::RadiusParam] = 1.0f;
+    MakeField();
+    TD::CMachinist* pMachinist = RunningMachinist();
+    pMachinist->SetLife(0.0f);
+    TD::CCreep* pCarrier = CarryCowTo(SpawnCowAt(GrabPoint()), 0.5f * TileSize);
+    Run(3);
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(*pMachinist));
+    EXPECT_FALSE(IsIn<TD::CCreepEscapeState>(*pCarrier));
+    EXPECT_FALSE(pCarrier->HasReachedExit());
+}
+} // namespace

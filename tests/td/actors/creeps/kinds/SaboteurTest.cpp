@@ -369,3 +369,26 @@ TEST_F(SaboteurTest, TheSaboteurLeftAtATowerWhoseWorkerDiedTakesItApart)
                          static_cast<unsigned>((DisassemblyTime + 1.0f) * 60)));
     EXPECT_TRUE(RunUntil([&] { return SaboteurState(*pOther) == "GoToCow"; }, 60 * 5));
 }
+
+namespace
+{
+// Killed while it plays its StartSkill, it dies there: the tower is never
+// taken apart, not even for a moment.
+TEST_F(SaboteurTest, KilledAsItBeginsItNeverStartsOnTheTower)
+{
+    MakeField();
+    TD::CTower* pTower = PlaceTower(0, 2);
+    TD::CDefiler* pSaboteur = SpawnSaboteur();
+    ASSERT_TRUE(RunUntil([&] { return IsIn<TD::CDefilerStartDisassembleTowerState>(pSaboteur); }, 60 * 10));
+    pSaboteur->Damage(1000.0f);
+    bool bStarted = false;
+    for (int i = 0; i < 60 && !IsIn<TD::CCreepDieState>(pSaboteur); ++i)
+    {
+        Update();
+        bStarted = bStarted || pTower->IsBeingDisassembled() || IsIn<TD::CDefilerDisassembleTowerState>(pSaboteur);
+    }
+    EXPECT_TRUE(IsIn<TD::CCreepDieState>(pSaboteur));
+    EXPECT_FALSE(bStarted);
+    EXPECT_FALSE(IsIn<TD::CTowerDisassembleState>(pTower));
+}
+} // namespace
