@@ -55,6 +55,29 @@ void C2DBin::ResetTree()
     m_pRoot = std::make_unique<SNode>();
     m_pRoot->m_Rect = C2DBinRect(0, 0, m_Size.m_uWidth, m_Size.m_uHeight);
     m_pRoot->m_uEdges = EDGE_ALL;
+    RefreshFreeSizes(m_pRoot.get());
+}
+
+void C2DBin::RefreshFreeSizes(SNode* _pNode)
+{
+    for (SNode* pNode = _pNode; pNode != nullptr; pNode = pNode->m_pParent)
+    {
+        if (pNode->m_pLeft)
+        {
+            pNode->m_uFreeWidth = std::max(pNode->m_pLeft->m_uFreeWidth, pNode->m_pRight->m_uFreeWidth);
+            pNode->m_uFreeHeight = std::max(pNode->m_pLeft->m_uFreeHeight, pNode->m_pRight->m_uFreeHeight);
+        }
+        else if (pNode->m_ID == FREE_ID)
+        {
+            pNode->m_uFreeWidth = pNode->m_Rect.GetWidth();
+            pNode->m_uFreeHeight = pNode->m_Rect.GetHeight();
+        }
+        else
+        {
+            pNode->m_uFreeWidth = 0;
+            pNode->m_uFreeHeight = 0;
+        }
+    }
 }
 
 C2DBin::SPadding C2DBin::GetPadding(uint32_t _uEdges) const
@@ -97,6 +120,15 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
         return uint64_t(Padding.m_uTop) + _Size.m_uHeight + Padding.m_uBottom;
     };
 
+    // The least room the element needs, whatever sides a leaf touches.
+    uint64_t uLeastWidth = PaddedWidth(0);
+    uint64_t uLeastHeight = PaddedHeight(0);
+    for (uint32_t uEdges = 1; uEdges <= EDGE_ALL; ++uEdges)
+    {
+        uLeastWidth = std::min(uLeastWidth, PaddedWidth(uEdges));
+        uLeastHeight = std::min(uLeastHeight, PaddedHeight(uEdges));
+    }
+
     // Depth first, left before right, without recursion: a large bin can
     // hold a very deep tree.
     std::vector<SNode*> Stack{m_pRoot.get()};
@@ -104,6 +136,10 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
     {
         SNode* pNode = Stack.back();
         Stack.pop_back();
+        ++m_uNodesVisited;
+        // No free leaf below is large enough.
+        if (uLeastWidth > pNode->m_uFreeWidth || uLeastHeight > pNode->m_uFreeHeight)
+            continue;
         if (pNode->m_pLeft)
         {
             Stack.push_back(pNode->m_pRight.get());
@@ -133,6 +169,7 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
         if (dw == 0 && dh == 0)
         {
             pNode->m_ID = _id;
+            RefreshFreeSizes(pNode);
             return pNode;
         }
 
@@ -157,6 +194,9 @@ C2DBin::SNode* C2DBin::FindNode(int32_t _id, const C2DBinSize& _Size)
             Left.m_Rect.m_uY1 = uCut;
             Right.m_Rect.m_uY0 = uCut;
         }
+        Left.m_pParent = Right.m_pParent = pNode;
+        RefreshFreeSizes(&Left);
+        RefreshFreeSizes(&Right);
         // The left part is cut to the element's size, so the search ends
         // there whatever it finds.
         Stack.push_back(&Left);

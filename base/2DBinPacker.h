@@ -79,6 +79,8 @@ public:
     const std::map<int32_t, C2DBinRect>& GetElements() const { return m_Elements; }
     const C2DBinSize& GetSize() const { return m_Size; }
     const C2DBinSize& GetInitialSize() const { return m_InitialSize; }
+    // Tree nodes looked at by the searches of this bin so far.
+    uint64_t GetNodesVisited() const { return m_uNodesVisited; }
 
     bool m_bGrowWidthNext = true;
 
@@ -88,6 +90,11 @@ private:
         C2DBinRect m_Rect;
         int32_t m_ID = FREE_ID;
         uint32_t m_uEdges = 0;
+        // The widest and the tallest free leaf below (or this free leaf's
+        // size): a search skips a part that cannot hold the element.
+        uint32_t m_uFreeWidth = 0;
+        uint32_t m_uFreeHeight = 0;
+        SNode* m_pParent = nullptr;
         std::unique_ptr<SNode> m_pLeft;
         std::unique_ptr<SNode> m_pRight;
     };
@@ -101,6 +108,7 @@ private:
     static void DeleteTree(std::unique_ptr<SNode> _pRoot);
     SNode* FindNode(int32_t _id, const C2DBinSize& _Size);
     void ResetTree();
+    static void RefreshFreeSizes(SNode* _pNode);
 
     std::map<int32_t, C2DBinRect> m_Elements;
     C2DBinSize m_Size;
@@ -108,6 +116,7 @@ private:
     C2DBinSize m_InitialSize;
     uint32_t m_uPaddingMode;
     std::unique_ptr<SNode> m_pRoot;
+    uint64_t m_uNodesVisited = 0;
 };
 
 class C2DBinPacker

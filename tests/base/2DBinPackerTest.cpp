@@ -195,6 +195,19 @@ TEST(C2DBinPackerTest, GrowthDoublesWidthThenHeightAndKeepsElements)
     EXPECT_EQ(RectOf(Large, 0), C2DBinRect(0, 0, 6, 6));
 }
 
+TEST(C2DBinPackerTest, SearchSkipsPartsThatCannotHoldTheElement)
+{
+    // Thousands of small images (a movie's bitmaps, a font's glyphs): each
+    // placement must not walk every earlier one.
+    C2DBinPacker Packer(1024, 1024);
+    Packer.SetMaxBinCount(1);
+    Packer.SetPadding(Base::PADDING_EVERYWHERE, 1, 1);
+    const uint32_t Count = 4000;
+    for (uint32_t i = 0; i < Count; ++i)
+        ASSERT_TRUE(Packer.Insert(static_cast<int32_t>(i), 2, 2));
+    EXPECT_LT(Packer.GetBin(0)->GetNodesVisited(), uint64_t(Count) * 1000);
+}
+
 TEST(C2DBinPackerTest, RefusesWhatCanNeverBePlaced)
 {
     {
