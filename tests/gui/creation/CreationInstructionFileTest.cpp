@@ -487,13 +487,21 @@ TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUn
             EXPECT_EQ(pBar->GetIncreaseButton(), nullptr);
         }
         if (auto* pFrame = Base::DynamicCast<GUI::CScrollableFrame>(pWindow))
+        {
             EXPECT_EQ(pFrame->GetVScroll(), nullptr);
+        }
         if (auto* pButton = Base::DynamicCast<GUI::CButton>(pWindow))
+        {
             EXPECT_EQ(pButton->GetImageComponent(), nullptr);
+        }
         if (auto* pBox = Base::DynamicCast<GUI::CMessageBox>(pWindow))
+        {
             EXPECT_EQ(pBox->GetOkButton(), nullptr);
+        }
         if (auto* pPopup = Base::DynamicCast<GUI::CPopupForm>(pWindow))
+        {
             EXPECT_EQ(pPopup->GetTextWindow(), nullptr);
+        }
         GUI::CComponentFactory::DestroyComponent(pWindow);
     }
 }
