@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "base/Actor.h"
 #include "base/Handle.h"
 #include "base/maths/Rectangle.h"
 #include "engine/resources/ResourceHandle.h"
