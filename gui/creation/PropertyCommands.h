@@ -64,12 +64,15 @@ public:
     void Undo() override {}
 
     // Skipped when the context has no window (a tree whose root made none);
-    // a window of another class is fatal.
+    // a window of another class (a file's line under the wrong block) is
+    // reported and skipped.
     bool ApplyToContext(CGuiCommandContext& _Context) override
     {
         if (_Context.m_pCurrentWindow == nullptr)
             return false;
-        TWindow* pWindow = Base::DynamicCast<TWindow>(_Context.m_pCurrentWindow, true);
+        TWindow* pWindow = AsPart<TWindow>(_Context.m_pCurrentWindow);
+        if (pWindow == nullptr)
+            return false;
         Apply(*pWindow);
         return true;
     }

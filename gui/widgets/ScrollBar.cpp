@@ -107,26 +107,36 @@ void CScrollBar::OnChildAdded(CWindow* _pChild)
     const Base::CCRCString& Name = _pChild->GetName();
     // A second part of the same name takes the place of the first, which
     // must stop driving the bar: it stays a child and may outlive its
-    // successor.
+    // successor. A child of another class under a part's name (a file's or
+    // a script's mistake) is reported and left unbound.
     if (Name == IncreaseName())
     {
+        CButton* pButton = AsPart<CButton>(_pChild);
+        if (pButton == nullptr)
+            return;
         if (m_pIncreaseButton != nullptr)
             m_pIncreaseButton->UnregisterFromEventClick(&m_IncreaseSubscriber);
-        m_pIncreaseButton = Base::DynamicCast<CButton>(_pChild, true);
+        m_pIncreaseButton = pButton;
         m_pIncreaseButton->RegisterToEventClick(&m_IncreaseSubscriber);
     }
     else if (Name == DecreaseName())
     {
+        CButton* pButton = AsPart<CButton>(_pChild);
+        if (pButton == nullptr)
+            return;
         if (m_pDecreaseButton != nullptr)
             m_pDecreaseButton->UnregisterFromEventClick(&m_DecreaseSubscriber);
-        m_pDecreaseButton = Base::DynamicCast<CButton>(_pChild, true);
+        m_pDecreaseButton = pButton;
         m_pDecreaseButton->RegisterToEventClick(&m_DecreaseSubscriber);
     }
     else if (Name == ScrollAreaName())
     {
+        CSlider* pArea = AsPart<CSlider>(_pChild);
+        if (pArea == nullptr)
+            return;
         if (m_pScrollArea != nullptr)
             m_pScrollArea->UnregisterFromEventValueChanged(&m_ScrollAreaSubscriber);
-        m_pScrollArea = Base::DynamicCast<CSlider>(_pChild, true);
+        m_pScrollArea = pArea;
         m_pScrollArea->SetMinValue(0.0f);
         m_pScrollArea->SetValue(m_fScrollValue);
         m_pScrollArea->SetMaxValue(m_fMaxScroll);

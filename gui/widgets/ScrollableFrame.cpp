@@ -128,7 +128,14 @@ void CScrollableFrame::OnChildAdded(CWindow* _pChild)
         UpdateScrollBars();
         return;
     }
-    CScrollBar* pBar = Base::DynamicCast<CScrollBar>(_pChild, true);
+    // A child of another class under a bar's name is reported and left
+    // unbound (see AsPart).
+    CScrollBar* pBar = AsPart<CScrollBar>(_pChild);
+    if (pBar == nullptr)
+    {
+        UpdateScrollBars();
+        return;
+    }
     // A second bar of the same name takes the place of the first.
     if (*ppBar != nullptr)
         (*ppBar)->UnregisterFromEventScrollChanged(&m_ScrollSubscriber);

@@ -22,6 +22,8 @@
 #include "gui/core/GuiManager.h"
 #include "gui/core/GuiModule.h"
 #include "gui/widgets/RadioButton.h"
+#include "gui/widgets/ScrollBar.h"
+#include "gui/widgets/ScrollableFrame.h"
 #include "gui/widgets/SkinDisplay.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/Text.h"
@@ -435,6 +437,33 @@ TEST(CreationInstructionFile, TypesNestedTooDeepAreRefusedNamingTheFile)
     GUI::CComponentFactory::DestroyComponent(pUpper);
 }
 
+// A property line of another class than its block's window (a text line
+// under a button) is reported and skipped: the type still builds.
+TEST(CreationInstructionFile, ALineOfAnotherClassIsReportedAndSkipped)
+{
+    TestSupport::CGuiHarness Harness;
+    TestSupport::CAssertionRecorder Reports;
+    TestSupport::CFatalThrows Fatal;
+    SetHandle Set = LoadSet(R"(ROOT
+{
+	Type WrongLine Button
+	{
+		TextText hello
+		WindowVisible false
+	}
+}
+)",
+                            "Data/GUI/WrongLine.ahszrcci");
+    ASSERT_NE(Set.Get(), nullptr);
+    GUI::CWindow* pWindow = nullptr;
+    EXPECT_NO_THROW(pWindow = Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString("WrongLine"),
+                                                                                    Base::CCRCString("w")));
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_FALSE(pWindow->IsVisible());
+    GUI::CComponentFactory::DestroyComponent(pWindow);
+}
+
 // A child named for a part its parent binds ("Image", "Ok", ...) but of
 // another class is reported and left unbound: the type still builds.
 TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUnbound)
@@ -456,11 +485,19 @@ TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUn
 	{
 		Child Image Text
 	}
+	Type WrongArea ScrollBar
+	{
+		Child Image ScrollArea
+	}
+	Type WrongBar ScrollableFrame
+	{
+		Child Image VScroll
+	}
 }
 )",
                             "Data/GUI/Wrong.ahszrcci");
     ASSERT_NE(Set.Get(), nullptr);
-    for (const char* szType : {"WrongImage", "WrongOk", "WrongText"})
+    for (const char* szType : {"WrongImage", "WrongOk", "WrongText", "WrongArea", "WrongBar"})
     {
         SCOPED_TRACE(szType);
         Reports.Clear();
@@ -471,11 +508,25 @@ TEST(CreationInstructionFile, AChildOfTheWrongClassForItsNameIsReportedAndLeftUn
         EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
         EXPECT_EQ(pWindow->GetChildCount(), 1u);
         if (auto* pButton = Base::DynamicCast<GUI::CButton>(pWindow))
+        {
             EXPECT_EQ(pButton->GetImageComponent(), nullptr);
+        }
         if (auto* pBox = Base::DynamicCast<GUI::CMessageBox>(pWindow))
+        {
             EXPECT_EQ(pBox->GetOkButton(), nullptr);
+        }
         if (auto* pPopup = Base::DynamicCast<GUI::CPopupForm>(pWindow))
+        {
             EXPECT_EQ(pPopup->GetTextWindow(), nullptr);
+        }
+        if (auto* pBar = Base::DynamicCast<GUI::CScrollBar>(pWindow))
+        {
+            EXPECT_EQ(pBar->GetScrollArea(), nullptr);
+        }
+        if (auto* pFrame = Base::DynamicCast<GUI::CScrollableFrame>(pWindow))
+        {
+            EXPECT_EQ(pFrame->GetVScroll(), nullptr);
+        }
         GUI::CComponentFactory::DestroyComponent(pWindow);
     }
 }

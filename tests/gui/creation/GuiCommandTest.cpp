@@ -283,11 +283,12 @@ TEST(PropertyCommands, ApplyToTheCurrentWindowOnly)
     Scope.Make<GUI::CGuiCommand>("TextTextAlign Justified")->ApplyToContext(Context);
     EXPECT_EQ(Text.GetTextAlign(), GUI::TextAlign::Justified);
 
-    // A text line under a button block is a bad cast.
+    // A text line under a button block (a file's mistake) is reported and
+    // skipped.
     GUI::CButton Button(Base::CCRCString("button"));
     Context.m_pCurrentWindow = &Button;
     auto pTextLine = Scope.Make<GUI::CGuiCommand>("TextText hello");
-    EXPECT_THROW(pTextLine->ApplyToContext(Context), TestSupport::CFatalThrown);
+    EXPECT_FALSE(pTextLine->ApplyToContext(Context));
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
 }
 
@@ -321,7 +322,7 @@ TEST(PropertyCommands, SliderLinesSnapToTheStepAndRefuseAPlainGauge)
     GUI::CGauge Gauge(Base::CCRCString("gauge"));
     Context.m_pCurrentWindow = &Gauge;
     auto pStep = Scope.Make<GUI::CGuiCommand>("SliderStep 1");
-    EXPECT_THROW(pStep->ApplyToContext(Context), TestSupport::CFatalThrown);
+    EXPECT_FALSE(pStep->ApplyToContext(Context));
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
     EXPECT_FLOAT_EQ(Gauge.GetStep(), 0.1f);
 }

@@ -227,22 +227,25 @@ TEST_F(ScrollTest, PartsAreBoundByNameAndClassAndLetGoWhenRemoved)
     EXPECT_FLOAT_EQ(pBar->GetScrollValue(), 300.0f);
     delete pArea;
 
-    // A part's name on a window of another class is fatal.
+    // A part's name on a window of another class (a file's or a script's
+    // mistake) is reported and the child left unbound.
     for (const char* szName : {"IncreaseScroll", "DecreaseScroll", "ScrollArea"})
     {
         SCOPED_TRACE(szName);
         Reports.Clear();
         auto* pWrong = new GUI::CImage(Base::CCRCString(szName));
-        EXPECT_THROW(pBar->AddChildOnEnd(pWrong), TestSupport::CFatalThrown);
+        EXPECT_NO_THROW(pBar->AddChildOnEnd(pWrong));
         EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+        EXPECT_EQ(pBar->GetScrollArea(), nullptr);
         pBar->RemoveChild(pWrong);
         delete pWrong;
     }
     Reports.Clear();
     auto* pWrongBar = new GUI::CImage(Base::CCRCString("VScroll"));
     GUI::CScrollableFrame Frame(Base::CCRCString("frame"));
-    EXPECT_THROW(Frame.AddChildOnEnd(pWrongBar), TestSupport::CFatalThrown);
+    EXPECT_NO_THROW(Frame.AddChildOnEnd(pWrongBar));
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(Frame.GetVScroll(), nullptr);
     Frame.RemoveChild(pWrongBar);
     delete pWrongBar;
 }
