@@ -372,10 +372,10 @@ TEST(TextBoxCommands, BuiltInTypeAndMaximumLengthProperty)
     EXPECT_TRUE(pCommand->ApplyToContext(Context));
     EXPECT_EQ(pBox->GetMaxLength(), 18);
 
-    // Any other window is a bad cast.
+    // Any other window is reported and the line skipped.
     GUI::CText Text(Base::CCRCString("Text"));
     Context.m_pCurrentWindow = &Text;
-    EXPECT_THROW(pCommand->ApplyToContext(Context), TestSupport::CFatalThrown);
+    EXPECT_FALSE(pCommand->ApplyToContext(Context));
     EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
     Interpreter.GetCommandFactory(pCommand->GetName())->ReleaseCommand(pCommand);
     GUI::CComponentFactory::DestroyComponent(pBox);
