@@ -156,6 +156,14 @@ void CWindowResizeWithParentPropertyCommand::Apply(CWindow& _Target)
 
 void CComponentTextPropertyCommand::Apply(CComponent& _Target)
 {
+    // A file may give the text before the text child, or to a type with
+    // none: the line is reported and skipped.
+    if (_Target.GetTextComponent() == nullptr)
+    {
+        Base::AssertMsg(false, "GetTextComponent()",
+                        "A ComponentText line for a component without a text child is skipped", "", 0);
+        return;
+    }
     static_cast<IHasText&>(_Target).SetText(m_Value);
 }
 

@@ -437,9 +437,10 @@ TEST(CreationInstructionFile, TypesNestedTooDeepAreRefusedNamingTheFile)
     GUI::CComponentFactory::DestroyComponent(pUpper);
 }
 
-// A property line of another class than its block's window (a text line
-// under a button) is reported and skipped: the type still builds.
-TEST(CreationInstructionFile, ALineOfAnotherClassIsReportedAndSkipped)
+// A property line its block's window cannot take (a text line under a
+// button, a component's text on one without a text child) is reported and
+// skipped: the type still builds with its other lines.
+TEST(CreationInstructionFile, ALineTheWindowCannotTakeIsReportedAndSkipped)
 {
     TestSupport::CGuiHarness Harness;
     TestSupport::CAssertionRecorder Reports;
@@ -451,17 +452,27 @@ TEST(CreationInstructionFile, ALineOfAnotherClassIsReportedAndSkipped)
 		TextText hello
 		WindowVisible false
 	}
+	Type NoTextYet Button
+	{
+		ComponentText hello
+		WindowVisible false
+	}
 }
 )",
                             "Data/GUI/WrongLine.ahszrcci");
     ASSERT_NE(Set.Get(), nullptr);
-    GUI::CWindow* pWindow = nullptr;
-    EXPECT_NO_THROW(pWindow = Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString("WrongLine"),
-                                                                                    Base::CCRCString("w")));
-    ASSERT_NE(pWindow, nullptr);
-    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
-    EXPECT_FALSE(pWindow->IsVisible());
-    GUI::CComponentFactory::DestroyComponent(pWindow);
+    for (const char* szType : {"WrongLine", "NoTextYet"})
+    {
+        SCOPED_TRACE(szType);
+        Reports.Clear();
+        GUI::CWindow* pWindow = nullptr;
+        EXPECT_NO_THROW(pWindow = Harness.Gui().GetComponentFactory()->CreateComponent(Base::CCRCString(szType),
+                                                                                        Base::CCRCString("w")));
+        ASSERT_NE(pWindow, nullptr);
+        EXPECT_EQ(Reports.GetCount(), 1u);
+        EXPECT_FALSE(pWindow->IsVisible());
+        GUI::CComponentFactory::DestroyComponent(pWindow);
+    }
 }
 
 // A child named for a part its parent binds ("Image", "Ok", ...) but of
