@@ -20,6 +20,24 @@ IGameServices* s_pServices = &s_EngineServices;
 
 float CEngineGameServices::GetGameParam(uint32_t _Id) const
 {
+    // The parameters file may hold fewer entries than the game reads: an id
+    // past its end is the file's fault, told once, and reads 0 rather than
+    // ending the game.
+    const Game::CGame* pGame = GetGameLayer();
+    const Game::CGameParamsManager* pParams = pGame != nullptr ? pGame->GetGameParamsManager() : nullptr;
+    const Game::CGameParamsData* pTable = pParams != nullptr ? pParams->GetData().Get() : nullptr;
+    if (pTable != nullptr && _Id >= pTable->GetCount())
+    {
+        if (m_ReportedParams.insert(_Id).second)
+        {
+            const Base::CString strMessage = "Game parameter id " + Base::ConvertToString(_Id) +
+                                             " is past the end of " + pTable->GetName() + " (" +
+                                             Base::ConvertToString(static_cast<uint64_t>(pTable->GetCount())) +
+                                             " entries): it reads 0";
+            Base::AssertMsg(false, "_Id < GetCount()", strMessage.c_str(), "", 0);
+        }
+        return 0.0f;
+    }
     return Game::GetGameParam(_Id);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "base/EventSubscriber.h"
 #include "base/String.h"
@@ -166,6 +167,8 @@ protected:
 private:
     // Adds each listener there is to the application's event, or takes it off.
     void SetMouseListeners(const SMouseListeners& _Listeners, bool _bListen) const;
+    // Parameter ids past the file already told (see GetGameParam).
+    mutable std::set<uint32_t> m_ReportedParams;
 };
 
 // The answers in place: the last ones put there, else the engine's.

@@ -41,15 +41,23 @@ CDeckSlot::~CDeckSlot()
 void CDeckSlot::OnChildAdded(GUI::CWindow* _pChild)
 {
     CSlotButton::OnChildAdded(_pChild);
+    // A part of another class (a GUI file's mistake) is reported and left
+    // unbound: the slot goes on without it.
     if (_pChild->GetName() == Base::CCRCString("ReuseGauge"))
     {
-        m_pGauge = Base::DynamicCast<GUI::CGauge>(_pChild, true);
+        GUI::CGauge* pGauge = GUI::AsPart<GUI::CGauge>(_pChild);
+        if (pGauge == nullptr)
+            return;
+        m_pGauge = pGauge;
         m_pGauge->SetMinValue(0.0f);
         m_pGauge->SetMaxValue(m_fReuseTime);
     }
     else if (_pChild->GetName() == Base::CCRCString("ReuseFlash"))
     {
-        m_pFlashImage = Base::DynamicCast<GUI::CImage>(_pChild, true);
+        GUI::CImage* pImage = GUI::AsPart<GUI::CImage>(_pChild);
+        if (pImage == nullptr)
+            return;
+        m_pFlashImage = pImage;
         m_pFlashImage->Hide();
     }
 }

@@ -77,7 +77,8 @@ public:
     }
 
 protected:
-    // "ReuseGauge" must be a gauge and "ReuseFlash" an image (fatal otherwise).
+    // "ReuseGauge" binds as a gauge and "ReuseFlash" as an image; one of
+    // another class is reported and left unbound.
     void OnChildAdded(GUI::CWindow* _pChild) override;
     void OnChildRemoved(GUI::CWindow* _pChild) override;
     void OnStatesChanged(uint32_t _PreviousStates) override;

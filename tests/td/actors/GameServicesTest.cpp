@@ -84,6 +84,29 @@ TEST_F(GameServicesTest, FixedFilesComeByIdAndAnIdPastTheTableIsReportedNotTheEn
     EXPECT_TRUE(m_Harness.Step());
 }
 
+// The parameters file may hold fewer entries than the game reads: such an id
+// reads 0, told once naming the file, and the game goes on.
+TEST_F(GameServicesTest, AParameterPastTheFileIsReportedOnceNotTheEnd)
+{
+    TD::IGameServices& Services = TD::GetGameServices();
+    const Game::CGameParamsData& Table = *m_Harness.Game().GetGameParamsManager()->GetData();
+    const auto uCount = static_cast<uint32_t>(Table.GetCount());
+    ASSERT_GT(uCount, 0u);
+    EXPECT_EQ(Services.GetGameParam(uCount - 1), Table.GetValues()[uCount - 1]);
+    EXPECT_EQ(m_Reports.GetCount(), 0u);
+    for (uint32_t uId : {uCount, std::numeric_limits<uint32_t>::max()})
+    {
+        SCOPED_TRACE(uId);
+        m_Reports.Clear();
+        EXPECT_EQ(Services.GetGameParam(uId), 0.0f);
+        EXPECT_EQ(Services.GetGameParam(uId), 0.0f);
+        EXPECT_EQ(m_Reports.GetCount(), 1u);
+        EXPECT_TRUE(m_Reports.Contains("Game parameter id " + std::to_string(uId) + " is past the end of " +
+                                       Table.GetName().c_str()));
+    }
+    EXPECT_TRUE(m_Harness.Step());
+}
+
 TEST_F(GameServicesTest, WhileTheGameRunsItsOwnPartsAnswerAndItsMouseIsHeardUntilLetGo)
 {
     TD::IGameServices& Services = TD::GetGameServices();

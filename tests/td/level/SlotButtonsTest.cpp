@@ -275,14 +275,26 @@ TEST_F(SlotButtonsTest, FlashShowsForItsShortTimeInTheImagesColour)
     EXPECT_EQ(pBare->GetRemainingTime(), 0.25f);
 }
 
-TEST_F(SlotButtonsTest, AReuseGaugeThatIsNoGaugeIsFatal)
+// A GUI file's "ReuseGauge" that is no gauge, or "ReuseFlash" that is no
+// image, is reported and left unbound: the slot counts down and flashes
+// without it.
+TEST_F(SlotButtonsTest, AReusePartOfAnotherClassIsReportedAndLeftUnbound)
 {
+    TestSupport::CAssertionRecorder Reports;
     TestSupport::CFatalThrows Throws;
     TD::CDeckSlot Slot(Base::CCRCString("Slot"));
-    auto* pWrong = new GUI::CImage(Base::CCRCString("ReuseGauge"));
-    EXPECT_THROW(Slot.AddChildOnEnd(pWrong), TestSupport::CFatalThrown);
-    Slot.RemoveChild(pWrong);
-    delete pWrong;
+    auto* pWrongGauge = new GUI::CImage(Base::CCRCString("ReuseGauge"));
+    auto* pWrongFlash = new GUI::CGauge(Base::CCRCString("ReuseFlash"));
+    EXPECT_NO_THROW(Slot.AddChildOnEnd(pWrongGauge));
+    EXPECT_NO_THROW(Slot.AddChildOnEnd(pWrongFlash));
+    EXPECT_EQ(Reports.GetCount(), 2u);
+    EXPECT_TRUE(Reports.Contains("Bad cast, object type is not this one"));
+    EXPECT_EQ(Slot.GetGauge(), nullptr);
+    EXPECT_NO_THROW(Slot.Flash());
+    Slot.RemoveChild(pWrongGauge);
+    Slot.RemoveChild(pWrongFlash);
+    delete pWrongGauge;
+    delete pWrongFlash;
 }
 
 TEST_F(SlotButtonsTest, SlotsInTheirStatesDrawAsTheGolden)
