@@ -75,6 +75,12 @@ bool CCreepAssault::IsOver() const
                         [](const CreepHandle& _Creep) { return _Creep.IsAlive(); });
 }
 
+size_t CCreepAssault::GetDyingCreepCount() const
+{
+    return static_cast<size_t>(std::count_if(m_DyingCreeps.begin(), m_DyingCreeps.end(),
+                                             [](const CreepHandle& _Creep) { return _Creep.IsAlive(); }));
+}
+
 void CCreepAssault::AddCreep(CCreep* _pCreep)
 {
     if (_pCreep != nullptr)

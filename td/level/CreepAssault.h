@@ -50,6 +50,8 @@ public:
     CCreepWave* GetCurrentWave() const { return m_pCurrentWave; }
     CLevel* GetLevel() const { return m_pLevel; }
     size_t GetLivingCreepCount() const { return m_LivingCreeps.size(); }
+    // Dead ones whose Die still plays (the assault is not over before they go).
+    size_t GetDyingCreepCount() const;
 
     // Creeps spawned by a wave or generated on the field during the assault.
     void AddCreep(CCreep* _pCreep);

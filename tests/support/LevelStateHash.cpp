@@ -13,6 +13,7 @@
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/objects/Barney.h"
 #include "td/actors/objects/Gear.h"
+#include "td/actors/objects/Obstacle.h"
 #include "td/actors/towers/Tower.h"
 #include "td/actors/towers/TowerProjectile.h"
 #include "td/field/Map.h"
@@ -185,6 +186,15 @@ std::string DescribeLevelState(const TD::CLevel* _pLevel, const TD::CTYXPlayer* 
         Text << ", creeps " << Creeps.size() << " (killed " << pMap->GetKilledCreepCount() << "), towers "
              << pMap->GetTowerCount() << " (built " << pMap->GetBuiltTowerCount() << "), cows "
              << pMap->GetCowCount() << ", cogs on the field " << pMap->GetCogCount();
+    }
+    // What an assault that does not end still waits for.
+    if (const TD::CCreepAssault* pAssault = _pLevel->GetCurrentAssault())
+    {
+        const TD::CCreepWave* pWave = pAssault->GetCurrentWave();
+        Text << ", assault: waves " << pAssault->GetLaunchedWaveCount() << " of " << pAssault->GetWaveCount()
+             << (pWave == nullptr ? ", no wave" : pWave->IsFinished() ? ", wave finished" : ", wave running")
+             << ", living " << pAssault->GetLivingCreepCount() << ", dying " << pAssault->GetDyingCreepCount()
+             << ", spawners " << TD::SpawnerCount();
     }
     return Text.str();
 }

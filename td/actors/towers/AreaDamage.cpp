@@ -27,7 +27,8 @@ void ApplyAreaDamage(const CMap& _Map, const CFloat2& _Center, float _fRange, co
                 continue;
             pCreep->SetHitMarker(1);
             pCreep->Damage(_Area.m_fDamage);
-            if (pTemplate != nullptr)
+            // Killed by it, out of play: no modifier lands on the dead.
+            if (pTemplate != nullptr && !pCreep->IsOutOfPlay())
                 PlaceModifiers(*pTemplate, pCreep);
         }
     });

@@ -378,8 +378,14 @@ void CTower::FireAtTarget()
     if (!pTemplate->GetFiredObjectTemplate().IsValidHandle())
     {
         m_pTarget->Damage(static_cast<float>(m_Params.m_iImpactPower));
+        // The hit may have killed it, and its death's handlers sent it away
+        // (clearing the target) or left it to play its Die out of play:
+        // either way nothing more lands on it.
+        CCreep* pHit = m_pTarget != nullptr && !m_pTarget->IsOutOfPlay() ? m_pTarget : nullptr;
+        const Base::CHandle<Base::CActor> Hit(static_cast<Base::CActor*>(pHit));
         PlaySound("Impact");
-        PlaceModifiers(*pTemplate, m_pTarget);
+        if (pHit != nullptr && Hit.IsAlive() && m_pTarget == pHit)
+            PlaceModifiers(*pTemplate, pHit);
         return;
     }
     const CFloat2 ToTarget = m_pTarget->GetPosition() - GetPosition();

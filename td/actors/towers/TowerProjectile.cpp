@@ -101,8 +101,10 @@ void CTowerProjectile::Impact()
     {
         m_pTarget->Damage(static_cast<float>(Params.m_iImpactPower + Params.m_iAOEPower));
         // A handler of its death may have sent the target away, which
-        // clears it here: nothing is left to slow or mark.
-        if (m_pTarget != nullptr && !m_pTarget->HasShield() && pTowerTemplate != nullptr)
+        // clears it here: nothing is left to slow or mark; dead, it is out
+        // of play and takes no modifier.
+        if (m_pTarget != nullptr && !m_pTarget->IsOutOfPlay() && !m_pTarget->HasShield() &&
+            pTowerTemplate != nullptr)
             PlaceModifiers(*pTowerTemplate, m_pTarget);
         if (m_pTarget != nullptr)
             m_pTarget->SetHitMarker(1);

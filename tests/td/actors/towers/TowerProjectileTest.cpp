@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -268,6 +269,53 @@ TEST_F(ProjectileTest, ATargetSentAwayByItsDeathsHandlerLeavesTheImpactWhole)
     EXPECT_EQ(InFlight(), 0u);
     EXPECT_FLOAT_EQ(pBeside->GetLife(), 98.0f);
     EXPECT_EQ(pBeside->GetHitMarker(), 0);
+}
+
+// A hit that kills, at once (no projectile) or on landing, directly or in the
+// area around: the dead alien, out of play while its Die plays, or sent away
+// by its death's handler, gets none of the tower's modifiers.
+TEST_F(ProjectileTest, AHitThatKillsPlacesNothingOnTheDead)
+{
+    uint8_t uRow = 0;
+    for (const bool bInstant : {false, true})
+        for (const bool bSentAway : {false, true})
+        {
+            SCOPED_TRACE(std::string(bInstant ? "at once" : "on landing") +
+                         (bSentAway ? ", sent away by its death's handler" : ", dying where it fell"));
+            MakeTemplates(10000.0f, 10.0f, bInstant ? 0.0f : 1.5f);
+            if (bInstant)
+                m_Tower->SetFiredObjectTemplate({});
+            AddSlowdown();
+            auto* pTower = Place<TD::CTower>(m_Tower, TileCenter(uRow, 1));
+            TD::CCreep* pTarget = PlaceCreep(TileCenter(uRow, 3));
+            TD::CCreep* pBeside = bInstant ? nullptr : PlaceCreep(TileCenter(uRow, 4));
+            pTarget->SetLife(3.0f);
+            if (pBeside != nullptr)
+                pBeside->SetLife(1.0f);
+            CDespawnOnDeath Despawner;
+            if (bSentAway)
+                pTarget->RegisterToEventDied(&Despawner);
+            if (bInstant)
+            {
+                pTower->SetTarget(pTarget);
+                pTower->FireAtTarget();
+                EXPECT_FALSE(pTower->HasTarget());
+            }
+            else
+            {
+                Launch(TileCenter(uRow, 1), pTarget);
+            }
+            Update(Tick);
+            if (!bSentAway)
+            {
+                EXPECT_FALSE(IsSlowed(pTarget));
+            }
+            if (pBeside != nullptr)
+            {
+                EXPECT_FALSE(IsSlowed(pBeside));
+            }
+            uRow += 2;
+        }
 }
 
 // The direct target takes ImpactPower + AOEPower and no second AOEPower; a
