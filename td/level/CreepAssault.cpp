@@ -47,6 +47,8 @@ bool CCreepAssault::Update(float _fDeltaTime)
         return false;
     DestroyDeadCreeps();
     std::erase_if(m_DyingCreeps, [](const CreepHandle& _Creep) { return !_Creep.IsAlive(); });
+    // One deleted without its end reported keeps no assault from ending.
+    std::erase_if(m_LivingCreeps, [](const CreepHandle& _Creep) { return !_Creep.IsAlive(); });
     return true;
 }
 
@@ -83,8 +85,20 @@ size_t CCreepAssault::GetDyingCreepCount() const
 
 void CCreepAssault::AddCreep(CCreep* _pCreep)
 {
-    if (_pCreep != nullptr)
-        m_LivingCreeps.emplace_back(static_cast<Base::CActor*>(_pCreep));
+    // A handler of its creation may have sent it away or killed it before it
+    // was handed over: the map has told its end already, and no later report
+    // would take it off the living.
+    if (_pCreep == nullptr || _pCreep->IsPendingDestruction())
+        return;
+    const CreepHandle Creep(static_cast<Base::CActor*>(_pCreep));
+    if (_pCreep->IsOutOfPlay())
+    {
+        if (std::find(m_DyingCreeps.begin(), m_DyingCreeps.end(), Creep) == m_DyingCreeps.end())
+            m_DyingCreeps.push_back(Creep);
+        return;
+    }
+    if (std::find(m_LivingCreeps.begin(), m_LivingCreeps.end(), Creep) == m_LivingCreeps.end())
+        m_LivingCreeps.push_back(Creep);
 }
 
 void CCreepAssault::ReplaceWave()

@@ -1441,6 +1441,49 @@ TEST_F(LevelTest, PreviewsOverAStartedLevelWaitForTheViewAskedOfThem)
     Level()->UnregisterFromEventPreviewsStopped(&Stopped);
 }
 
+// An alien a handler of its creation sends away or kills, before the wave
+// that spawned it has it back: the assault does not wait for it for ever, and
+// the level is won once the rest are dead.
+class LevelAlienGoneAsCreated : public LevelTest, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LevelAlienGoneAsCreated, LeavesTheAssaultAbleToEnd)
+{
+    SLevelSpec Spec;
+    Spec.m_Waves = {{0.0f, 0.5f}};
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    struct CFirstGoes : Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+        void Call(TD::CCreep* _pCreep) override
+        {
+            if (m_uCalls++ != 0)
+                return;
+            if (m_bKill)
+                _pCreep->Damage(1.0e6f);
+            else
+                _pCreep->Despawn();
+        }
+        bool m_bKill = false;
+        unsigned m_uCalls = 0;
+    } FirstGoes;
+    FirstGoes.m_bKill = GetParam();
+    Level()->GetMap()->RegisterToEventAlienCreated(&FirstGoes);
+    Level()->Start();
+    EXPECT_TRUE(StepUntil(
+        [&]
+        {
+            KillAllCreeps();
+            return IsIn<TD::CLevelWonState>(Level());
+        },
+        3000));
+    EXPECT_EQ(FirstGoes.m_uCalls, 2u);
+    Level()->GetMap()->UnregisterFromEventAlienCreated(&FirstGoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(SentAwayOrKilled, LevelAlienGoneAsCreated, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& _Info) { return _Info.param ? "Killed" : "SentAway"; });
+
 // The play a preview covered goes on where it was: the assault under way is
 // not launched again, and every alien of its waves still comes.
 TEST_F(LevelTest, PreviewsOverTheLastAssaultLeaveItsWavesWhole)
