@@ -300,6 +300,9 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
 {
     // Kinds in the order the waves first send them.
     std::vector<std::pair<Engine::CResourceHandle, uint32_t>> Kinds;
+    // Where each kind stands among them: found at once, however many kinds
+    // the waves send.
+    std::unordered_map<const CCreepTemplate*, size_t> KindPlaces;
     uint32_t uTotal = 0;
     const uint32_t uWaveCount = _pLevel != nullptr ? _pLevel->GetWaveCount() : 0u;
     for (uint32_t uWave = 0; uWave < uWaveCount; ++uWave)
@@ -313,13 +316,11 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
                                          : nullptr;
             if (pTemplate == nullptr || !pTemplate->m_bAppearsInPreview)
                 continue;
-            auto oIter = Kinds.begin();
-            while (oIter != Kinds.end() && oIter->first.GetResource() != pTemplate)
-                ++oIter;
-            if (oIter == Kinds.end())
+            const auto [oPlace, bNew] = KindPlaces.try_emplace(pTemplate, Kinds.size());
+            if (bNew)
                 Kinds.emplace_back(Template, 1u);
             else
-                ++oIter->second;
+                ++Kinds[oPlace->second].second;
             ++uTotal;
         }
     }

@@ -213,6 +213,46 @@ TEST_F(SceneViewTest, AShipOfManyDummiesStandsUpInStepWithItsSkeleton)
     EXPECT_TRUE(Cost.m_bSucceeded);
 }
 
+// The kinds of aliens the waves send are tallied in one pass over the keys:
+// compared with every kind met before, a level of many keys and many kinds
+// took a time growing with their product.
+TEST_F(SceneViewTest, AShipTalliesManyKindsInStepWithTheWaves)
+{
+    SLevelSpec Spec;
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = Row(1);
+    Engine::CTypedResourceHandle<TD::CLevelData> Data = MakeLevelData(Spec);
+    ASSERT_NE(StartLevel(Data), nullptr);
+    const TD::CShip* pShip = Level()->GetShip();
+    ASSERT_NE(pShip, nullptr);
+    const uint32_t uKinds = 50000;
+    const uint32_t uKeys = 10 * uKinds;
+    std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>> Kinds;
+    for (uint32_t i = 0; i < uKinds; ++i)
+    {
+        Kinds.push_back(Engine::GetResourceManager().GetNamedResource<TD::CCreepTemplate>(
+            "Data/LevelTest/Kind" + std::to_string(i) + ".ahstemplate"));
+        Kinds.back()->SetClassName("Grunt");
+        Kinds.back()->SetLoaded();
+    }
+    std::vector<TD::CCreepWaveInfo::CKey> Keys(uKeys);
+    for (uint32_t i = 0; i < uKeys; ++i)
+        Keys[i].m_CreepTemplate = Kinds[i % uKinds];
+    TD::CCreepWaveInfo Wave;
+    Wave.AddKeys(std::move(Keys));
+    Data->AddWave(Wave);
+    TD::CLevel* pLevel = Level();
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            // One dummy for many kinds: told, and the first kind shown.
+            TestSupport::CAssertionRecorder Reports;
+            const TD::CShip Ship(pShip->GetData(), pLevel);
+            return Ship.GetPreviewCount() == 1 && Reports.Contains("sends 50001 kinds of aliens");
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 // Barn ------------------------------------------------------------------------
 
 TEST_F(SceneViewTest, BarnElementsStandOnTheirDummiesInOfferOrder)
