@@ -7,6 +7,7 @@
 // behalf of an operation that failed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -50,7 +51,25 @@ public:
     };
 
     bool IsUnderWay() const { return m_uDepth != 0; }
-    void Ask(TAct _Act) { m_Acts.push_back(std::move(_Act)); }
+    // Handlers that ask for another act at every act would keep the loop
+    // going for ever, each of their calls short: once the acts done after
+    // one operation reach _uMostActs, what is asked from then on until the
+    // loop ends is dropped and _OnTooMany told once. Unbounded unless set.
+    void SetMostActs(size_t _uMostActs, std::function<void()> _OnTooMany)
+    {
+        m_uMostActs = _uMostActs;
+        m_OnTooMany = std::move(_OnTooMany);
+    }
+    void Ask(TAct _Act)
+    {
+        if (m_bRefusing)
+        {
+            if (!std::exchange(m_bToldTooMany, true) && m_OnTooMany)
+                m_OnTooMany();
+            return;
+        }
+        m_Acts.push_back(std::move(_Act));
+    }
     void Clear() { m_Acts.clear(); }
     // Each act still to be done, to be brought up to date.
     template <class TFunction>
@@ -70,13 +89,16 @@ private:
         m_bApplying = true;
         struct SClear
         {
-            bool& m_bFlag;
-            ~SClear() { m_bFlag = false; }
-        } const Clear{m_bApplying};
+            CActsAfter& m_Acts;
+            ~SClear() { m_Acts.m_bApplying = m_Acts.m_bRefusing = m_Acts.m_bToldTooMany = false; }
+        } const Clear{*this};
+        size_t uDone = 0;
         while (!m_Acts.empty())
         {
             TAct Act = std::move(m_Acts.front());
             m_Acts.erase(m_Acts.begin());
+            if (++uDone >= m_uMostActs)
+                m_bRefusing = true;
             m_Do(Act);
         }
     }
@@ -84,6 +106,10 @@ private:
     std::function<void(TAct&)> m_Do;
     std::vector<TAct> m_Acts;
     uint32_t m_uDepth = 0;
+    size_t m_uMostActs = SIZE_MAX;
+    std::function<void()> m_OnTooMany;
     bool m_bApplying = false;
+    bool m_bRefusing = false;
+    bool m_bToldTooMany = false;
 };
 } // namespace Base

@@ -1,6 +1,8 @@
 #include "td/level/ScenePreview.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/Assert.h"
@@ -30,6 +32,32 @@ const CColor SelectedTint(0.25f, 0.25f, 0.25f, 1.0f);
 Engine::CRtcPlayer* GetRtcPlayer()
 {
     return GetGameServices().GetRtcPlayer();
+}
+
+// The index a joint's name gives when its last part is "DUMMY_" and the
+// index as the search by index writes it (decimal, no leading zero); none
+// for any other name.
+std::optional<uint32_t> DummyIndexOf(const Base::CHierarchicalName& _Name)
+{
+    constexpr std::string_view Prefix = "DUMMY_";
+    std::string_view Name = _Name.GetName();
+    if (const size_t Separator = Name.rfind('/'); Separator != std::string_view::npos)
+        Name.remove_prefix(Separator + 1);
+    if (!Name.starts_with(Prefix))
+        return std::nullopt;
+    const std::string_view Digits = Name.substr(Prefix.size());
+    if (Digits.empty() || Digits.size() > 10 || (Digits.size() > 1 && Digits.front() == '0'))
+        return std::nullopt;
+    uint64_t uValue = 0;
+    for (const char c : Digits)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        uValue = uValue * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (uValue > UINT32_MAX)
+        return std::nullopt;
+    return static_cast<uint32_t>(uValue);
 }
 } // namespace
 
@@ -106,8 +134,41 @@ Engine::CJoint* CScenePreview::FindDummy(uint32_t _uIndex) const
 
 uint32_t CScenePreview::CountDummies() const
 {
+    return CountOf(FindDummies());
+}
+
+CScenePreview::Dummies CScenePreview::FindDummies() const
+{
+    Dummies Found;
+    const Engine::CRtc* pRtc = m_Rtc.Get();
+    const Engine::CCompositeController* pController =
+        pRtc != nullptr ? pRtc->GetCompositeController() : nullptr;
+    Engine::CSkeleton* pSkeleton = pController != nullptr ? pController->GetSkeleton() : nullptr;
+    if (pSkeleton == nullptr || pSkeleton->GetRoot() == nullptr)
+        return Found;
+    // The order of the search by name, which takes the first of a name.
+    for (Engine::CJoint* pChild = pSkeleton->GetRoot()->GetFirstChild(); pChild != nullptr;
+         pChild = pChild->GetNextSibling())
+    {
+        pChild->VisitPreOrder([&Found](Engine::CJoint* _pJoint) {
+            if (const std::optional<uint32_t> Index = DummyIndexOf(_pJoint->GetName()))
+                Found.try_emplace(*Index, _pJoint);
+            return true;
+        });
+    }
+    return Found;
+}
+
+Engine::CJoint* CScenePreview::DummyOf(const Dummies& _Dummies, uint32_t _uIndex)
+{
+    const auto oFound = _Dummies.find(_uIndex);
+    return oFound != _Dummies.end() ? oFound->second : nullptr;
+}
+
+uint32_t CScenePreview::CountOf(const Dummies& _Dummies)
+{
     uint32_t uCount = 0;
-    while (FindDummy(uCount) != nullptr)
+    while (_Dummies.count(uCount) != 0)
         ++uCount;
     return uCount;
 }
@@ -147,12 +208,13 @@ CBarn::CBarn(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
     if (pManager != nullptr && pLevelData != nullptr)
     {
         const auto& Elements = pLevelData->GetAvailableElements();
+        const Dummies AllDummies = FindDummies();
         for (uint32_t uIndex = 0; uIndex < Elements.GetSize(); ++uIndex)
         {
             std::unique_ptr<CTDActorFromDeck> pElement = pManager->CreateActor<CTDActorFromDeck>(Elements[uIndex]);
             if (pElement == nullptr)
                 continue;
-            Engine::CJoint* pDummy = FindDummy(uIndex);
+            Engine::CJoint* pDummy = DummyOf(AllDummies, uIndex);
             // The element still counts (indexes follow the level's offer);
             // it stands at the scene's corner.
             if (pDummy == nullptr)
@@ -238,6 +300,9 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
 {
     // Kinds in the order the waves first send them.
     std::vector<std::pair<Engine::CResourceHandle, uint32_t>> Kinds;
+    // Where each kind stands among them: found at once, however many kinds
+    // the waves send.
+    std::unordered_map<const CCreepTemplate*, size_t> KindPlaces;
     uint32_t uTotal = 0;
     const uint32_t uWaveCount = _pLevel != nullptr ? _pLevel->GetWaveCount() : 0u;
     for (uint32_t uWave = 0; uWave < uWaveCount; ++uWave)
@@ -251,18 +316,17 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
                                          : nullptr;
             if (pTemplate == nullptr || !pTemplate->m_bAppearsInPreview)
                 continue;
-            auto oIter = Kinds.begin();
-            while (oIter != Kinds.end() && oIter->first.GetResource() != pTemplate)
-                ++oIter;
-            if (oIter == Kinds.end())
+            const auto [oPlace, bNew] = KindPlaces.try_emplace(pTemplate, Kinds.size());
+            if (bNew)
                 Kinds.emplace_back(Template, 1u);
             else
-                ++oIter->second;
+                ++Kinds[oPlace->second].second;
             ++uTotal;
         }
     }
 
-    const uint32_t uDummyCount = CountDummies();
+    const Dummies AllDummies = FindDummies();
+    const uint32_t uDummyCount = CountOf(AllDummies);
     if (uDummyCount < Kinds.size())
     {
         // Data that do not fit one another: the scene only shows, so it
@@ -294,7 +358,7 @@ CShip::CShip(const Engine::CTypedResourceHandle<CSceneData>& _Data, CLevel* _pLe
             std::unique_ptr<CCreep> pNew = pManager->CreateActor<CCreep>(Template);
             if (pNew == nullptr)
                 continue;
-            Engine::CJoint* pDummy = FindDummy(uDummy);
+            Engine::CJoint* pDummy = DummyOf(AllDummies, uDummy);
             CTDActor* pCreep = AddPreview(std::move(pNew), pDummy);
             // Aliens on the right half face the middle.
             if (fMiddle <= DummyPosition(pDummy).x)

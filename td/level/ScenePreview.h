@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Actor.h"
@@ -72,6 +73,10 @@ public:
     Engine::CJoint* FindDummy(uint32_t _uIndex) const;
     // How many dummies follow each other from DUMMY_0.
     uint32_t CountDummies() const;
+    // Every dummy by its index, the one FindDummy gives for each: all found
+    // in one walk of the skeleton, however many joints the cut-scene has.
+    using Dummies = std::unordered_map<uint32_t, Engine::CJoint*>;
+    Dummies FindDummies() const;
 
     void RegisterToEventPositionChanged(PositionChangedEvent::Subscriber* _pS)
     {
@@ -94,6 +99,10 @@ protected:
     // Gives every preview back to the actor manager.
     void DestroyPreviews();
     static CFloat2 DummyPosition(Engine::CJoint* _pDummy);
+    // The dummy of that index among those found; null for none.
+    static Engine::CJoint* DummyOf(const Dummies& _Dummies, uint32_t _uIndex);
+    // How many follow each other from DUMMY_0 among those found.
+    static uint32_t CountOf(const Dummies& _Dummies);
 
     std::vector<std::unique_ptr<CTDActor>> m_Actors;
 

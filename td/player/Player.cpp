@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Assert.h"
 #include "engine/resources/ResourceManager.h"
 #include "td/actors/towers/Producers.h"
 #include "td/data/DataReading.h"
@@ -139,8 +140,20 @@ void CTYXPlayer::SetCogCount(uint32_t _uCogs)
             m_Player.m_CogChangesToTell.clear();
         }
     } const Done{*this};
+    // Handlers that answer every change with another would be told for
+    // ever, each of their calls short: a chain of more changes than the
+    // count has values has come back to a value it had, and is stopped.
+    uint32_t uTold = 0;
     while (!m_CogChangesToTell.empty())
     {
+        if (++uTold > CogLimit)
+        {
+            Base::AssertMsg(false, "m_CogChangesToTell.size() <= CogLimit",
+                            "Handlers of CogCountChanged change the cogs at every change of them: the changes they "
+                            "made since are not told",
+                            "", 0);
+            break;
+        }
         const std::pair<uint32_t, uint32_t> Change = m_CogChangesToTell.front();
         m_CogChangesToTell.erase(m_CogChangesToTell.begin());
         m_CogCountChanged.Call(Change.first, Change.second);

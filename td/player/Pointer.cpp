@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/Assert.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/resources/data/SkinData.h"
 #include "gui/core/Cursor.h"
@@ -66,6 +67,14 @@ CPointer::CPointer(CTYXPlayer* _pPlayer) : m_pPlayer(_pPlayer)
     m_ButtonDownSubscriber.Set(this, &CPointer::OnMouseButtonDown);
     m_ElementBuiltSubscriber.Set(this, &CPointer::OnElementBuilt);
     m_WrenchUsedSubscriber.Set(this, &CPointer::OnWrenchUsed);
+    // A change of tools sets off a few changes its handlers ask for; a
+    // thousand is handlers that answer every change with another.
+    m_ActsAfterChange.SetMostActs(1000, [] {
+        Base::AssertMsg(false, "IsChangingTools()",
+                        "Handlers of the tools' Grabbed, Dropped and Released events change tools at every change "
+                        "of tools: the changes they ask for now are dropped",
+                        "", 0);
+    });
 }
 
 CPointer::~CPointer()

@@ -11,6 +11,7 @@
 #include "base/EventSubscriber.h"
 #include "base/maths/RandomGenerator.h"
 #include "base/StreamWriter.h"
+#include "engine/animation/Joint.h"
 #include "engine/animation/Rtc.h"
 #include "engine/animation/RtcPlayer.h"
 #include "engine/app/Localizer.h"
@@ -19,6 +20,8 @@
 #include "engine/resources/ResourceSaver.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/data/2DCollisionData.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/data/RtcData.h"
 #include "engine/resources/data/SkinData.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/TDActorFromDeck.h"
@@ -176,6 +179,78 @@ TEST_F(SceneViewTest, FewerDummiesThanKindsAreToldAndTheFirstKindsShown)
     ASSERT_EQ(pShip->GetPreviewCount(), 1u);
     EXPECT_EQ(pShip->GetPreview(0)->GetTemplate().Get(), m_Aliens[1].Get());
     EXPECT_EQ(pShip->GetPreview(0)->GetPosition(), Spec.m_ShipDummies[0] + StageOffset);
+}
+
+// A cut-scene of many joints is the data's to give: its dummies are found in
+// one walk of its skeleton. Searched again from the root for every index, a
+// ship of a hundred thousand dummies took minutes to stand up.
+TEST_F(SceneViewTest, AShipOfManyDummiesStandsUpInStepWithItsSkeleton)
+{
+    SLevelSpec Spec;
+    // Aliens that do not show: no preview is made, only the dummies counted.
+    Spec.m_Waves = {{0.0f}};
+    Spec.m_KeyAliens = {{2}};
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = Row(1);
+    ASSERT_NE(StartLevel(Spec), nullptr);
+    const TD::CShip* pShip = Level()->GetShip();
+    ASSERT_NE(pShip, nullptr);
+    Engine::CCompositeControllerData* pController = pShip->GetData()->m_Rtc->GetCompositeController().Get();
+    ASSERT_NE(pController, nullptr);
+    Engine::CJoint* pStage = pController->GetSkeleton()->GetRoot()->GetFirstChild();
+    ASSERT_NE(pStage, nullptr);
+    const uint32_t uDummies = 100000;
+    for (uint32_t i = 1; i < uDummies; ++i)
+        pStage->CreateChild()->SetName(Base::CHierarchicalName("Stage/DUMMY_" + std::to_string(i)));
+    TD::CLevel* pLevel = Level();
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            const TD::CShip Ship(pShip->GetData(), pLevel);
+            return Ship.CountDummies() == uDummies && Ship.FindDummy(uDummies - 1) != nullptr &&
+                   Ship.GetPreviewCount() == 0;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
+// The kinds of aliens the waves send are tallied in one pass over the keys:
+// compared with every kind met before, a level of many keys and many kinds
+// took a time growing with their product.
+TEST_F(SceneViewTest, AShipTalliesManyKindsInStepWithTheWaves)
+{
+    SLevelSpec Spec;
+    Spec.m_bShip = true;
+    Spec.m_ShipDummies = Row(1);
+    Engine::CTypedResourceHandle<TD::CLevelData> Data = MakeLevelData(Spec);
+    ASSERT_NE(StartLevel(Data), nullptr);
+    const TD::CShip* pShip = Level()->GetShip();
+    ASSERT_NE(pShip, nullptr);
+    const uint32_t uKinds = 50000;
+    const uint32_t uKeys = 10 * uKinds;
+    std::vector<Engine::CTypedResourceHandle<TD::CCreepTemplate>> Kinds;
+    for (uint32_t i = 0; i < uKinds; ++i)
+    {
+        Kinds.push_back(Engine::GetResourceManager().GetNamedResource<TD::CCreepTemplate>(
+            "Data/LevelTest/Kind" + std::to_string(i) + ".ahstemplate"));
+        Kinds.back()->SetClassName("Grunt");
+        Kinds.back()->SetLoaded();
+    }
+    std::vector<TD::CCreepWaveInfo::CKey> Keys(uKeys);
+    for (uint32_t i = 0; i < uKeys; ++i)
+        Keys[i].m_CreepTemplate = Kinds[i % uKinds];
+    TD::CCreepWaveInfo Wave;
+    Wave.AddKeys(std::move(Keys));
+    Data->AddWave(Wave);
+    TD::CLevel* pLevel = Level();
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&] {
+            // One dummy for many kinds: told, and the first kind shown.
+            TestSupport::CAssertionRecorder Reports;
+            const TD::CShip Ship(pShip->GetData(), pLevel);
+            return Ship.GetPreviewCount() == 1 && Reports.Contains("sends 50001 kinds of aliens");
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
 }
 
 // Barn ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "td/actors/objects/CrateStates.h"
 #include "td/actors/objects/Gear.h"
 #include "td/actors/towers/Tower.h"
+#include "tests/support/TestSupport.h"
 #include "tests/td/player/PlayerFixture.h"
 
 namespace
@@ -77,6 +78,40 @@ TEST_F(PointerTest, TogglesTakePutAwayAndReplaceTools)
     EXPECT_FALSE(Hand().SetCurrentTool(Player().GetZapperTool()));
     EXPECT_EQ(Hand().GetCurrentTool(), Player().GetScrapperTool());
     EXPECT_TRUE(m_Log.empty());
+}
+
+// Handlers that take the tool back at every drop and put it away at every
+// grab (a script's mistake) would have the hand change tools for ever, each
+// handler's call within its own budget: the changes they ask are stopped
+// with a report, and the hand is left usable.
+TEST_F(PointerTest, HandlersThatChangeToolsAtEveryChangeAreStoppedWithAReport)
+{
+    TD::CPlayerSkill* pZapper = Player().GetZapperTool();
+    uint32_t uCalls = 0;
+    // A stop of their own, so that a hand without one still ends the test.
+    const auto Toggle = [&](TD::CPlayerSkill*) {
+        if (++uCalls < 200000)
+            Hand().ToggleZapper();
+    };
+    TRecorder<void(TD::CPlayerSkill*)> OnGrab(Toggle);
+    TRecorder<void(TD::CPlayerSkill*)> OnDrop(Toggle);
+    pZapper->RegisterToEventGrabbed(&OnGrab);
+    pZapper->RegisterToEventDropped(&OnDrop);
+    {
+        TestSupport::CAssertionRecorder Reports;
+        Hand().ToggleZapper();
+        EXPECT_TRUE(Reports.Contains("tool")) << testing::PrintToString(Reports.GetReports());
+    }
+    pZapper->UnregisterFromEventGrabbed(&OnGrab);
+    pZapper->UnregisterFromEventDropped(&OnDrop);
+    EXPECT_GE(uCalls, 2u);
+    EXPECT_LT(uCalls, 200000u);
+    // Tools change again as asked.
+    Hand().DropCurrentTool();
+    Hand().ToggleCowBell();
+    EXPECT_EQ(Hand().GetCurrentTool(), Player().GetCowBellTool());
+    Hand().ToggleCowBell();
+    EXPECT_FALSE(Hand().IsUsingTool());
 }
 
 TEST_F(PointerTest, BuildToolSwitchesTemplatesAndTheSameTemplatePutsItAway)

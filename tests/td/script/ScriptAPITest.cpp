@@ -520,6 +520,59 @@ TEST_F(ScriptAPITest, HandlersRunInOrderAndMayLeaveDuringTheirOwnCall)
     EXPECT_EQ(TD::CGameSubscriptions::Get().GetCount(), 0u);
 }
 
+// A handler that answers every change of the cogs with another change (a
+// script's mistake) would have its changes told to it for ever, one call
+// after the other, each within its own budget: the chain is stopped with a
+// report, the count stays what the changes made it, and later changes are
+// told again.
+TEST_F(ScriptAPITest, HandlersThatAlwaysChangeTheCogsAgainAreStoppedWithAReport)
+{
+    ASSERT_TRUE(Build(R"(
+uint g_Calls = 0;
+class Echo : IEventHandler
+{
+    CGearCountChangedHandler@ m_Handler;
+    Echo()
+    {
+        @m_Handler = CGearCountChangedHandler();
+        m_Handler.SetCallback(this, GearCountChanged(this.OnChange));
+    }
+    void OnChange(uint _Old, uint _New)
+    {
+        // A stop of its own, so that a game without one still ends the test.
+        if (++g_Calls < 100000)
+            TestPlayer().AddCogs(0);
+    }
+}
+Echo@ g_Echo;
+void Subscribe() { @g_Echo = Echo(); TestPlayer().RegisterToEventCogCountChanged(g_Echo.m_Handler); }
+void Unsubscribe() { TestPlayer().UnregisterFromEventCogCountChanged(g_Echo.m_Handler); }
+uint Calls() { uint u = g_Calls; g_Calls = 0; return u; }
+)"));
+    EXPECT_EQ(Run("void Subscribe()"), "");
+    auto Calls = [this] {
+        uint32_t uCalls = 0;
+        EXPECT_EQ(Run("uint Calls()", [&](asIScriptContext* _p) { uCalls = _p->GetReturnDWord(); }), "");
+        return uCalls;
+    };
+    {
+        TestSupport::CAssertionRecorder Reports;
+        Player().AddCogs(5);
+        EXPECT_TRUE(Reports.Contains("CogCountChanged")) << testing::PrintToString(Reports.GetReports());
+    }
+    EXPECT_EQ(Player().GetCogCount(), 5u);
+    const uint32_t uCalls = Calls();
+    EXPECT_GE(uCalls, 2u);
+    EXPECT_LT(uCalls, 100000u);
+    {
+        TestSupport::CAssertionRecorder Reports;
+        Player().RemoveCogs(2);
+    }
+    EXPECT_EQ(Player().GetCogCount(), 3u);
+    EXPECT_EQ(Calls(), uCalls);
+    EXPECT_EQ(Run("void Unsubscribe()"), "");
+}
+
 // One handler registered twice is two entries: called twice a raise, and
 // each unregistration takes one of them away.
 TEST_F(ScriptAPITest, AHandlerRegisteredTwiceRunsTwiceUntilUnregisteredTwice)
