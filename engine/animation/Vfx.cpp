@@ -88,6 +88,24 @@ void CVfx::Stop()
         m_pSkin->StopAnimation();
 }
 
+bool CVfx::IsUnplayable() const
+{
+    if (m_pSkin != nullptr)
+        return false;
+    const CVfxData* pData = m_Data.Get();
+    // Data still loading may yet make the controller.
+    return pData == nullptr || pData->IsLoadFailed() || pData->IsLoaded();
+}
+
+void CVfx::EndIfUnplayable()
+{
+    if (!m_bPlaying || !IsUnplayable())
+        return;
+    if (m_pManager != nullptr)
+        m_pManager->ReleaseVfx(this);
+    OnStopped();
+}
+
 void CVfx::OnAnimationEnded()
 {
     m_pSkin->UnregisterFromEventAnimationEnded(&m_AnimationEndedSubscriber);

@@ -49,8 +49,21 @@ bool CVfxManager::Update(float _fDeltaTime)
 {
     if (!CActor::Update(_fDeltaTime))
         return false;
+    EndUnplayable();
     DestroyReleased();
     return true;
+}
+
+void CVfxManager::EndUnplayable()
+{
+    // Ending moves the effect off the list: the ones to end are found first.
+    // An effect's end only hands it here, it deletes no other effect.
+    Base::CArray<CVfx*> Unplayable;
+    for (CVfx* pVfx : m_VfxList)
+        if (pVfx->IsPlaying() && pVfx->IsUnplayable())
+            Unplayable.Add(pVfx);
+    for (CVfx* pVfx : Unplayable)
+        pVfx->EndIfUnplayable();
 }
 
 void CVfxManager::DestroyReleased()

@@ -27,13 +27,15 @@ public:
     // Takes the effect off both lists (its destructor calls it).
     void RemoveVfx(CVfx* _pVfx);
 
-    // Deletes the released effects once the actor update ran.
+    // Ends the played effects that have nothing to play on, then deletes the
+    // released ones, once the actor update ran.
     bool Update(float _fDeltaTime) override;
 
     const Base::CArray<CVfx*>& GetVfxList() const { return m_VfxList; }
     const Base::CArray<CVfx*>& GetVfxToDestroy() const { return m_VfxToDestroy; }
 
 private:
+    void EndUnplayable();
     void DestroyReleased();
 
     Base::CArray<CVfx*> m_VfxList;

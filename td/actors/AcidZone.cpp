@@ -1,6 +1,7 @@
 #include "td/actors/AcidZone.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/Vfx.h"
@@ -26,6 +27,35 @@ float Life()
     return GetGameServices().GetGameParam(CAcidZone::LifeParam);
 }
 
+// The zone's effect forgets itself in the zone once it leaves the field:
+// played out, it goes to the effect manager; deleted, it is gone.
+class CAcidVfx final : public CTyxVfx
+{
+public:
+    CAcidVfx(CMap* _pMap, const Engine::CTypedResourceHandle<Engine::CVfxData>& _Data, int32_t _iLayer,
+             CTyxVfx** _ppSlot)
+        : CTyxVfx(_pMap, _Data, _iLayer), m_ppSlot(_ppSlot)
+    {
+    }
+    ~CAcidVfx() override { Forget(); }
+
+    void Forget()
+    {
+        if (m_ppSlot != nullptr && *m_ppSlot == this)
+            *m_ppSlot = nullptr;
+        m_ppSlot = nullptr;
+    }
+
+protected:
+    void OnStopped() override
+    {
+        CTyxVfx::OnStopped();
+        Forget();
+    }
+
+private:
+    CTyxVfx** m_ppSlot;
+};
 } // namespace
 
 CAcidZone::CAcidZone(const CFloat2& _Position, CMap* _pMap) : m_pMap(_pMap), m_Position(_Position)
@@ -38,13 +68,23 @@ CAcidZone::CAcidZone(const CFloat2& _Position, CMap* _pMap) : m_pMap(_pMap), m_P
     {
         // Played out, the effect goes with the effect manager; the map takes
         // any still playing when it goes.
-        CTyxVfx* pEffect = CreateMapEffect(*m_pMap, Effect, EffectLayer);
+        CTyxVfx* pEffect = CreateMapEffect<CAcidVfx>(*m_pMap, Effect, EffectLayer, &m_pEffect);
+        m_pEffect = pEffect;
         pEffect->SetPosition(m_Position.x, m_Position.y);
         pEffect->Play();
     }
 }
 
-CAcidZone::~CAcidZone() = default;
+CAcidZone::~CAcidZone()
+{
+    // Still playing, the effect is its map's, which ends it at once.
+    if (CTyxVfx* pEffect = std::exchange(m_pEffect, nullptr))
+    {
+        static_cast<CAcidVfx*>(pEffect)->Forget();
+        if (CMap* pMap = pEffect->GetMap())
+            pMap->EndEffect(pEffect);
+    }
+}
 
 bool CAcidZone::Update(float _fDeltaTime)
 {

@@ -1,7 +1,7 @@
 // What an acid trap leaves on the map: for game parameter 42 seconds every
 // creep within game parameter 41 tiles of it carries the acid modifier
 // (game resource path 11), renewed at each update; an effect (resource path
-// 10) shows the spot.
+// 10) shows the spot, and goes with the zone when it still plays then.
 #pragma once
 
 #include "base/maths/Vector2.h"
@@ -16,6 +16,7 @@ class CModifierData;
 namespace TD
 {
 class CMap;
+class CTyxVfx;
 
 class CAcidZone : public IMapZone
 {
@@ -29,6 +30,8 @@ public:
 
     // Added to the map, which owns it from then on.
     CAcidZone(const CFloat2& _Position, CMap* _pMap);
+    // Ends its effect when it still plays (one that loops would show acid
+    // where there is none any more).
     ~CAcidZone() override;
 
     // False once its time is up: it has then left the map's list.
@@ -41,5 +44,7 @@ private:
     CFloat2 m_Position;
     Engine::CTypedResourceHandle<Game::CModifierData> m_ModifierData;
     float m_fElapsed = 0.0f;
+    // The map's while it plays; cleared by the effect when it ends or goes.
+    CTyxVfx* m_pEffect = nullptr;
 };
 } // namespace TD

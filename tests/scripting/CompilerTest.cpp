@@ -258,4 +258,42 @@ TEST_F(ScriptCompilerTest, CompiledObjectIsHandedOverWithoutBuild)
     EXPECT_TRUE(pProgram->IsCompiled());
     EXPECT_FALSE(Log.Contains("Compiling"));
 }
+
+// Programs are kept by the name a project declares. A second project file
+// declaring a name in use (a level's project named like the game's) would be
+// handed the other file's program, already built: its own scripts never
+// compiled, and whoever lets it go would drop what belongs to the other. It
+// is refused and told; the file that made the program still gets it, also
+// loaded again.
+TEST_F(ScriptCompilerTest, AProjectDeclaringTheNameOfAnotherFilesProgramIsRefused)
+{
+    auto Game = WriteProject("Game", {{"Main.zrass", "void main() { Record(\"game\"); }"}});
+    Engine::CProgram* pGame = Compiler().GetProgram(Game);
+    ASSERT_NE(pGame, nullptr);
+    m_Programs.push_back(pGame);
+
+    WriteResource("Data/Scripts/Field.zrass", "void main() { Record(\"field\"); }");
+    WriteResource("Data/Scripts/Levels/Field.bhsproj",
+                  "ROOT\n{\n Name Game\n Files\n {\n  F Data/Scripts/Field.zrass\n }\n}\n");
+    const Engine::CTypedResourceHandle<Engine::CScriptProject> Field =
+        Manager().LoadResource(Base::CFileName("Data/Scripts/Levels/Field.bhsproj"));
+    ASSERT_NE(Field.Get(), nullptr);
+    CLogLines Log;
+    Engine::CProgram* pField = Compiler().GetProgram(Field);
+    if (pField != nullptr)
+        m_Programs.push_back(pField);
+    EXPECT_EQ(pField, nullptr);
+    EXPECT_TRUE(Log.Contains("Data/Scripts/Levels/Field.bhsproj"));
+    EXPECT_EQ(Compiler().GetProgramCount(), 1u);
+
+    // The game's own file, loaded again, still finds its program.
+    Game.Release();
+    const Engine::CTypedResourceHandle<Engine::CScriptProject> Again =
+        Manager().LoadResource(Base::CFileName("Data/Scripts/Game.bhsproj"));
+    Engine::CProgram* pAgain = Compiler().GetProgram(Again);
+    ASSERT_NE(pAgain, nullptr);
+    m_Programs.push_back(pAgain);
+    EXPECT_TRUE(pAgain->Execute({}));
+    EXPECT_EQ(Records(), std::vector<std::string>{"game"});
+}
 } // namespace

@@ -28,10 +28,13 @@ public:
     virtual void Shutdown();
 
     // The program of the project, made and built on the first request. It is
-    // returned even when its build failed: callers ask IsCompiled.
+    // returned even when its build failed: callers ask IsCompiled. A project
+    // whose declared name is that of a program made from another file gets
+    // none: told in the log, null returned.
     CProgram* GetProgram(const CTypedResourceHandle<CScriptProject>& _Project);
     // The program of one script under that name: a source is built, a
-    // compiled object only handed over.
+    // compiled object only handed over. Null, told, when a program of that
+    // name was made from another file.
     CProgram* GetProgram(const Base::CString& _strName, const CTypedResourceHandle<CScript>& _Script);
     // Drops one reference; the last one shuts the program down and deletes it.
     void ReleaseProgram(CProgram* _pProgram);
@@ -52,9 +55,20 @@ protected:
     std::map<Base::CString, CTypedResourceHandle<CScript>> m_PendingScripts;
 
 private:
-    CProgram* FindProgram(const Base::CString& _strName);
-    CProgram* StoreProgram(const Base::CString& _strName, CProgram* _pProgram);
+    struct SProgramEntry
+    {
+        CProgram* m_pProgram = nullptr;
+        // The file it was made from (empty for a resource made in code): a
+        // name is declared by data, and two files may declare one.
+        Base::CString m_strSource;
+    };
 
-    std::map<Base::CCRCString, CProgram*> m_Programs;
+    // The program kept under the name, with one more reference, or null. One
+    // made from another source is not handed over: _bClash tells it.
+    CProgram* FindProgram(const Base::CString& _strName, const Base::CString& _strSource, bool& _bClash);
+    CProgram* StoreProgram(const Base::CString& _strName, const Base::CString& _strSource, CProgram* _pProgram);
+    void ReportClash(const IResource& _Resource, const Base::CString& _strName) const;
+
+    std::map<Base::CCRCString, SProgramEntry> m_Programs;
 };
 } // namespace Engine

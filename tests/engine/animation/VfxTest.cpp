@@ -125,6 +125,41 @@ TEST_F(VfxTest, PlayBeforeTheDataStartsTheAnimationWhenItArrives)
     EXPECT_EQ(m_Reports.GetCount(), 0u) << m_Reports.GetReports()[0];
 }
 
+// An effect with nothing to play on (its file names no composite controller,
+// names a file of another kind, or fails to load) has no animation whose end
+// would let it go: played, it ends all the same, and the manager deletes it,
+// instead of keeping it (and its owner's map entry) for ever.
+TEST_F(VfxTest, PlayedEffectWithNothingToPlayOnEnds)
+{
+    WriteResource("Data/Fx/Bare.ahsvfx", "ROOT\n{\nAnimation Data/Fx/Short.ahsanimation\n}\n");
+    WriteResource("Data/Fx/OnMaterial.ahsvfx", "ROOT\n{\nCompositeController Data/Fx/White.ahsmaterial\n"
+                                               "Animation Data/Fx/Short.ahsanimation\n}\n");
+    WriteBytes("Data/Fx/Damaged.ahsvfx", Base::CBuffer());
+    const struct
+    {
+        const char* m_szFile;
+        bool m_bDeferred;
+    } kCases[] = {{"Data/Fx/Bare.ahsvfx", false},     {"Data/Fx/Bare.ahsvfx", true},
+                  {"Data/Fx/OnMaterial.ahsvfx", true}, {"Data/Fx/Missing.ahsvfx", true},
+                  {"Data/Fx/Damaged.ahsvfx", true}};
+    for (const auto& Case : kCases)
+    {
+        SCOPED_TRACE(Case.m_szFile);
+        Manager().SetDeferredLoading(Case.m_bDeferred);
+        CVfx* pVfx = new CVfx(Load(Case.m_szFile));
+        pVfx->Play();
+        while (Manager().IsLoading())
+            Manager().Update(0.0f);
+        for (int i = 0; i < 3; ++i)
+            Step(0.1f);
+        EXPECT_TRUE(VfxManager().GetVfxList().IsEmpty());
+        EXPECT_TRUE(VfxManager().GetVfxToDestroy().IsEmpty());
+        // Not deleted: the manager's end deletes it.
+        if (!VfxManager().GetVfxList().IsEmpty())
+            VfxManager().DestroyAllVfx();
+    }
+}
+
 TEST_F(VfxTest, PivotLandsOnThePosition)
 {
     std::unique_ptr<CVfx> pVfx = std::make_unique<CVfx>(Load("Data/Fx/Glow.ahsvfx"));

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/animation/AnimationPlayer.h"
+#include "engine/resources/data/CompositeControllerData.h"
+#include "engine/resources/data/VfxData.h"
 #include "game/modifiers/ModifierData.h"
 #include "td/actors/AcidZone.h"
 #include "td/actors/cows/Cow.h"
@@ -229,6 +231,40 @@ TEST_F(CreepKindsPathTest, AnAcidZoneMarksTheCreepsOnItsTilesUntilItsTimeIsUp)
     // Gone from the map, its last modifier runs out on its own.
     UpdateFor(0.5f + 2 * Step);
     EXPECT_FALSE(pInside->HasModifier(Data->GetName()));
+}
+
+// A zone whose time is up takes its effect with it: one that loops would
+// otherwise show acid on the field for good.
+TEST_F(CreepKindsPathTest, AnAcidZoneThatEndsTakesItsEffectWithIt)
+{
+    Game::CGameResourcePathManager* pPaths = m_Harness.Game().GetGameResourcePathManager();
+    while (pPaths->GetData()->GetCount() <= TD::CAcidZone::ModifierPath)
+        pPaths->AddPath("TestPadding", Base::CFileName("Data/Unused.ahsactortemplate"));
+    pPaths->GetData()->SetPath(TD::CAcidZone::ModifierPath, Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier"));
+    pPaths->GetData()->SetPath(TD::CAcidZone::EffectPath, Base::CFileName("Data/Effects/TestAcid.ahsvfx"));
+    auto Data = Resources().GetNamedResource<Game::CModifierData>(
+        Base::CFileName("Data/Modifiers/TestAcid.ahsmodifier").GetFullFileName());
+    Data->SetModifierType("LifeDot");
+    Data->SetLoaded();
+    auto Controller = Resources().GetNamedResource<Engine::CCompositeControllerData>(
+        Base::CFileName("Data/Effects/TestAcid.ahscompositecontroller").GetFullFileName());
+    Controller->SetLoaded();
+    auto Animation =
+        Resources().GetNamedResource<Engine::CAnimation>(Base::CFileName("Data/Effects/TestAcid.ahsanimation").GetFullFileName());
+    Animation->SetLength(0.1f);
+    Animation->SetLoaded();
+    auto Effect =
+        Resources().GetNamedResource<Engine::CVfxData>(Base::CFileName("Data/Effects/TestAcid.ahsvfx").GetFullFileName());
+    Effect->SetCompositeController(Controller);
+    Effect->SetAnimation(Animation);
+    Effect->SetLoop(true);
+    Effect->SetLoaded();
+
+    m_pMap->AddZone(std::make_unique<TD::CAcidZone>(TileCenter(1, 2), m_pMap.get()));
+    ASSERT_EQ(m_pMap->GetEffectCount(), 1u);
+    UpdateFor(2.0f + 2 * Step);
+    EXPECT_EQ(m_pMap->GetZoneCount(), 0u);
+    EXPECT_EQ(m_pMap->GetEffectCount(), 0u);
 }
 
 TEST_F(CreepKindsPathTest, AWaveOfEveryKindWalksADefendedFieldToItsEnd)
