@@ -243,6 +243,16 @@ TEST_F(DebugModuleFixture, GuiDataWithoutTheDebugFormsTypeRefusesTheScriptsCall)
     // The factory deletes a stranger's command should it be cleared first.
     GUI::CGuiCommand* pButton = GUI::GetGuiManager()->GetCommandInterpreter()->CreateGuiCommand("Button");
     GUI::CCreationNode ButtonTree(pButton);
+    // Taken out of the factory, the GUI file's own commands are this test's
+    // to delete: their set finds nothing under the name when it goes.
+    std::vector<GUI::CGuiCommand*> Original;
+    ASSERT_NE(Factory.GetCreationInstruction(FormType), nullptr);
+    Factory.GetCreationInstruction(FormType)->VisitPreOrder(
+        [&](GUI::CCreationNode* _pNode)
+        {
+            Original.push_back(_pNode->m_Data);
+            return true;
+        });
     ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
     ASSERT_TRUE(Runner.IsReady());
     for (const bool bAsAButton : {false, true})
@@ -265,6 +275,8 @@ TEST_F(DebugModuleFixture, GuiDataWithoutTheDebugFormsTypeRefusesTheScriptsCall)
     }
     Factory.RemoveCreationInstruction(FormType);
     delete pButton;
+    for (GUI::CGuiCommand* pCommand : Original)
+        delete pCommand;
 }
 
 TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)
