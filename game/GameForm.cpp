@@ -19,20 +19,36 @@ CGameForm::CGameForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _FormTyp
     GUI::CComponentFactory* pFactory = pGui != nullptr ? pGui->GetComponentFactory() : nullptr;
     BASE_FATAL_IF(pFactory == nullptr || _pModule == nullptr, "GUI::GetGuiManager()->GetComponentFactory()",
                   "A game form needs the GUI manager and a module");
-    GUI::CWindow* pComponent = pFactory->CreateComponent(_FormTypeName, _FormName);
-    BASE_FATAL_IF(pComponent == nullptr, "pComponent",
-                  ("No component of type " + pFactory->GetTypeText(_FormTypeName) + " for a game form").c_str());
+    // The type comes from the GUI's data: one that is missing or makes no
+    // form leaves this game form empty, told, and the game goes on.
+    GUI::CWindow* pComponent = pFactory->HasCreationInstruction(_FormTypeName)
+                                   ? pFactory->CreateComponent(_FormTypeName, _FormName)
+                                   : nullptr;
     GUI::CForm* pForm = Base::DynamicCast<GUI::CForm>(pComponent);
     if (pForm == nullptr)
     {
-        // Nothing built may outlive the fatal error, should its handler
-        // return control (tests make it throw).
         GUI::CComponentFactory::DestroyComponent(pComponent);
-        Base::ReportBadCast();
+        Base::AssertMsg(false, "pForm", (GetFormProblem(_FormTypeName) + ": the game form stays empty").c_str(), "", 0);
     }
     m_FormId = pForm != nullptr ? pForm->GetHandleId() : Base::SHandleId();
-    _pModule->AddForm(pForm);
+    if (pForm != nullptr)
+        _pModule->AddForm(pForm);
     Activate();
+}
+
+Base::CString CGameForm::GetFormProblem(const Base::CCRCString& _FormTypeName, const Base::CString& _strTypeText)
+{
+    GUI::CGuiManager* pGui = GUI::GetGuiManager();
+    GUI::CComponentFactory* pFactory = pGui != nullptr ? pGui->GetComponentFactory() : nullptr;
+    if (pFactory == nullptr)
+        return "no GUI runs";
+    const Base::CString strType = _strTypeText.empty() ? pFactory->GetTypeText(_FormTypeName) : _strTypeText;
+    if (!pFactory->HasCreationInstruction(_FormTypeName))
+        return "the GUI's window types have no type " + strType;
+    GUI::CWindow* pProbe = pFactory->CreateComponent(_FormTypeName, Base::CCRCString("FormProbe"));
+    const bool bForm = Base::DynamicCast<GUI::CForm>(pProbe) != nullptr;
+    GUI::CComponentFactory::DestroyComponent(pProbe);
+    return bForm ? Base::CString() : "the GUI's window type " + strType + " makes no form";
 }
 
 CGameForm::~CGameForm()

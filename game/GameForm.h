@@ -7,6 +7,7 @@
 #include "base/Actor.h"
 #include "base/CRC32.h"
 #include "base/Handle.h"
+#include "base/String.h"
 
 namespace GUI
 {
@@ -20,9 +21,14 @@ class CGameForm : public Base::CActor
 {
     BASE_DECLARE_TYPE(CGameForm, Base::CActor)
 public:
+    // Empty when the GUI makes a form of the type; else why not, naming it
+    // (by _strTypeText when given: the GUI knows only the names it holds).
+    static Base::CString GetFormProblem(const Base::CCRCString& _FormTypeName,
+                                        const Base::CString& _strTypeText = Base::CString());
     // The form of that creation instruction, under that name, goes into the
-    // module (which must outlive the game form); a component that is not a
-    // form is a fatal error. The game form is active, not yet shown.
+    // module (which must outlive the game form); a type that is missing or
+    // makes no form (the GUI's data decides) is reported and leaves the game
+    // form without one. The game form is active, not yet shown.
     CGameForm(GUI::CGuiModule* _pModule, const Base::CCRCString& _FormTypeName, const Base::CCRCString& _FormName);
     // A game form still shown leaves the module's tree first; the form is
     // removed from the module and destroyed with its children.

@@ -175,6 +175,12 @@ void CResourceLoader::LoadResource(const CResourceHandle& _Resource, const Base:
     }
 }
 
+Base::CString CResourceLoader::DescribeTooLarge(const Base::CFileName& _FileName)
+{
+    return _FileName.GetShownName() + " is larger than the " + Base::ConvertToString(kMaxDataSize >> 20) +
+           " MiB a data file may hold";
+}
+
 void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
                                   const Base::CFileName& _FileName, Base::CStreamReader& _Reader,
                                   CResourceInfo* _pInfo, ResourceCheck::Type _checkLevel,
@@ -197,8 +203,7 @@ void CResourceLoader::LoadChecked(const CResourceHandle& _Resource,
     // Nothing is read beyond what the header announces (one byte more tells
     // a file longer than that) or beyond what any data file may hold: a huge
     // file is refused for the price of its header.
-    const Base::CString strTooLarge = _FileName.GetShownName() + " is larger than the " +
-                                      Base::ConvertToString(kMaxDataSize >> 20) + " MiB a data file may hold";
+    const Base::CString strTooLarge = DescribeTooLarge(_FileName);
     const Base::CStream* pStream = _Reader.GetStream();
     const bool bSizeKnown = pStream == nullptr || pStream->GetSize() != Base::CStream::UnknownSize;
     Base::CBuffer data;

@@ -48,6 +48,8 @@ public:
     // 112 KiB and a ten-minute CD-quality wave some 101 MiB. A larger file,
     // or a header announcing more, is refused before its data is read.
     static constexpr uint32_t kMaxDataSize = 128u << 20;
+    // The refusal of a file larger than that, naming it.
+    static Base::CString DescribeTooLarge(const Base::CFileName& _FileName);
 
     virtual ~CResourceLoader() = default;
 

@@ -426,9 +426,21 @@ CResourceHandle CResourceManager::LoadStreamedResource(const Base::CFileName& _F
     {
         // Named before the loader reads, so what it reports names the file.
         pResource->SetFileName(_FileName);
+        pResource->m_bLoadRequested = true;
+        if (pFile->GetSize() > CResourceLoader::kMaxDataSize)
+        {
+            // Bounded as a file read whole is: a decoder looks through all
+            // that follows its last page for another, at every rewind. The
+            // resource stays asked for and failed, so the file is neither
+            // opened nor told again while it lives.
+            pResource->m_bLoadFailed = true;
+            ReportFailure(*pResource, CResourceLoader::DescribeTooLarge(_FileName), false);
+            if (bOpenedHere && !pFile->IsStillUsed())
+                m_OpenedStreamMap.erase(oFile);
+            return Resource;
+        }
         pInfo->m_pLoader->Stream(Resource, pFile);
         pResource->m_bStreamed = true;
-        pResource->m_bLoadRequested = true;
     }
     else if (bOpenedHere && !pFile->IsStillUsed())
     {

@@ -35,6 +35,9 @@ public:
     CDebugModule(const Base::CCRCString& _Name, GUI::CFocusManager* _pFocusManager, CTD& _Game);
     ~CDebugModule() override;
 
+    // The GUI window type of the debug forms.
+    static constexpr const char* kFormType = "DefaultForm";
+    static Base::CCRCString FormType() { return Base::CCRCString(kFormType); }
     // Nothing without a running level; otherwise a form for every creep
     // and tower of its map, and the module turns active.
     void OnShowDebug();

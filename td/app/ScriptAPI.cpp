@@ -32,6 +32,8 @@
 #include "scripting/ScriptArguments.h"
 #include "scripting/ScriptHandle.h"
 #include "td/actors/ActorScriptApi.h"
+#include "td/app/DebugModule.h"
+#include "game/GameForm.h"
 #include "td/actors/cows/Cow.h"
 #include "td/actors/creeps/Creep.h"
 #include "td/actors/deck/Bomb.h"
@@ -1030,7 +1032,19 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         Game, "void RegisterToEventCreditsEnded(CGameEventHandler@+)",
         "void UnregisterFromEventCreditsEnded(CGameEventHandler@+)");
     // Beyond what the menus need: debug forms over the running level's field.
-    Game.Function("void ShowDebug()", [](CTD* _p) { _p->ShowDebug(); })
+    Game.Function("void ShowDebug()",
+                  [](CTD* _p)
+                  {
+                      // The forms' type comes from the GUI's data.
+                      const Base::CString strProblem = Game::CGameForm::GetFormProblem(CDebugModule::FormType(),
+                                                                                            CDebugModule::kFormType);
+                      if (!strProblem.empty())
+                      {
+                          Scripting::RefuseScriptArgument("ShowDebug", "the debug forms", strProblem);
+                          return;
+                      }
+                      _p->ShowDebug();
+                  })
         .Function("void HideDebug()", [](CTD* _p) { _p->HideDebug(); });
 
     Scripting::GuiBinding::RegisterCheckedGlobal(_pCompiler, "CGame@ GetGame()", []() { return GetGame(); });

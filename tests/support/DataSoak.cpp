@@ -260,7 +260,8 @@ const std::vector<EDataDamage>& AllDataDamages()
                                                      EDataDamage::Garbage,   EDataDamage::CutInHalf,
                                                      EDataDamage::Folder,    EDataDamage::NamedPipe,
                                                      EDataDamage::OtherType, EDataDamage::Huge,
-                                                     EDataDamage::Liar};
+                                                     EDataDamage::Liar,      EDataDamage::Throw,
+                                                     EDataDamage::Loop};
     return Damages;
 }
 
@@ -286,6 +287,10 @@ const char* DataDamageName(EDataDamage _Damage)
         return "huge";
     case EDataDamage::Liar:
         return "liar";
+    case EDataDamage::Throw:
+        return "throw";
+    case EDataDamage::Loop:
+        return "loop";
     }
     return "?";
 }
@@ -698,7 +703,176 @@ struct CDataSoak::SImpl
         case EDataDamage::Liar:
             WriteLiar(strPath);
             break;
+        case EDataDamage::Throw:
+        case EDataDamage::Loop:
+            if (DataFileType(_strFile) == "zrass" && WriteFailingScript(strPath, _strFile, _Damage))
+                RecordInMasterFile(_strFolder, _strFile);
+            break;
         }
+    }
+
+    // "TYPE NAME(...)" and perhaps "const", "override" or "final" after it:
+    // a function's signature on one line (a constructor has no type).
+    static bool IsSignature(const std::string& _strLine)
+    {
+        const size_t uOpen = _strLine.find('(');
+        const size_t uClose = _strLine.rfind(')');
+        if (uOpen == std::string::npos || uClose == std::string::npos || uClose < uOpen ||
+            _strLine.find_first_of(";{}") != std::string::npos)
+            return false;
+        std::istringstream After(_strLine.substr(uClose + 1));
+        for (std::string strWord; After >> strWord;)
+            if (strWord != "const" && strWord != "override" && strWord != "final")
+                return false;
+        std::string strHead = _strLine.substr(0, uOpen);
+        strHead.erase(strHead.find_last_not_of(" \t") + 1);
+        size_t uName = strHead.size();
+        while (uName > 0 && (std::isalnum(static_cast<unsigned char>(strHead[uName - 1])) || strHead[uName - 1] == '_'))
+            --uName;
+        if (uName == strHead.size() || std::isdigit(static_cast<unsigned char>(strHead[uName])))
+            return false;
+        const std::string strType = strHead.substr(0, uName);
+        const size_t uTypeStart = strType.find_first_not_of(" \t");
+        if (uTypeStart == std::string::npos || !(std::isalpha(static_cast<unsigned char>(strType[uTypeStart])) ||
+                                                  strType[uTypeStart] == '_'))
+            return false;
+        return std::all_of(strType.begin(), strType.end(),
+                           [](char _c)
+                           { return std::isalnum(static_cast<unsigned char>(_c)) || std::strchr("_:<>@&, \t", _c); });
+    }
+
+    // Every function whose signature stands on one line and whose body opens
+    // on the next gets its damage as the body's first statement; the names
+    // the damage adds carry the file's stem, so that the scripts of one
+    // project keep apart.
+    static bool WriteFailingScript(const std::string& _strPath, const std::string& _strFile, EDataDamage _Damage)
+    {
+        std::ifstream In(_strPath, std::ios::binary);
+        std::vector<std::string> Lines;
+        for (std::string strLine; std::getline(In, strLine);)
+            Lines.push_back(strLine);
+        In.close();
+        std::string strStem = _strFile.substr(_strFile.rfind('/') + 1);
+        strStem = strStem.substr(0, strStem.find('.'));
+        for (char& c : strStem)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        static const std::set<std::string> Statements = {"if", "while", "for", "switch", "return", "else",
+                                                         "case", "do", "catch", "new", "delete"};
+        std::string strOut;
+        size_t uCount = 0;
+        for (size_t i = 0; i < Lines.size(); ++i)
+        {
+            strOut += Lines[i] + "\n";
+            const std::string& strLine = Lines[i];
+            const size_t uStart = strLine.find_first_not_of(" \t");
+            const std::string strFirst =
+                uStart == std::string::npos ? "" : strLine.substr(uStart, strLine.find_first_of(" \t(", uStart) - uStart);
+            if (i + 1 >= Lines.size() || Statements.count(strFirst) != 0 || strLine.rfind("//", uStart) == uStart ||
+                !IsSignature(strLine))
+                continue;
+            const std::string& strNext = Lines[i + 1];
+            if (strNext.find_first_not_of(" \t\r") == std::string::npos ||
+                strNext.substr(strNext.find_first_not_of(" \t\r")).rfind("{", 0) != 0 ||
+                strNext.find_first_not_of(" \t\r{") != std::string::npos)
+                continue;
+            strOut += Lines[++i] + "\n";
+            const std::string strCount = "g_uSoakEntries_" + strStem + "_" + std::to_string(uCount++);
+            strOut += _Damage == EDataDamage::Throw
+                          ? "if (++" + strCount + " == 2) { CSoakNull_" + strStem + "@ pSoakNull; pSoakNull.Touch(); }\n"
+                          : "if (++" + strCount + " == 2 && !g_bSoakLooped_" + strStem + ") { g_bSoakLooped_" +
+                                strStem + " = true; while (g_bSoakLooped_" + strStem + ") { ++g_uSoakSpins_" + strStem +
+                                "; } }\n";
+        }
+        if (uCount == 0)
+            return false;
+        strOut += "\nclass CSoakNull_" + strStem + " { void Touch() {} }\nbool g_bSoakLooped_" + strStem +
+                  " = false;\nuint g_uSoakSpins_" + strStem + " = 0;\n";
+        for (size_t i = 0; i < uCount; ++i)
+            strOut += "uint g_uSoakEntries_" + strStem + "_" + std::to_string(i) + " = 0;\n";
+        std::ofstream(_strPath, std::ios::binary | std::ios::trunc) << strOut;
+        return true;
+    }
+
+    // The master file of the copy records the file as it now is: its entry
+    // is the CRC-32 of the file's name under "Data", with backslashes (the
+    // data's own separator), and of its data, in the table chunk, whose own CRC and the
+    // header's follow.
+    void RecordInMasterFile(const std::string& _strFolder, const std::string& _strFile) const
+    {
+        const std::string strMaster = _strFolder + "/" + MasterFileName();
+        std::ifstream MasterIn(strMaster, std::ios::binary);
+        const std::string strMasterFile((std::istreambuf_iterator<char>(MasterIn)), std::istreambuf_iterator<char>());
+        MasterIn.close();
+        std::ifstream DataIn(_strFolder + "/" + _strFile, std::ios::binary);
+        const std::string strData((std::istreambuf_iterator<char>(DataIn)), std::istreambuf_iterator<char>());
+        std::string strName = "Data/" + _strFile;
+        std::replace(strName.begin(), strName.end(), '/', '\\');
+        const uint32_t uKey = Base::CCRC32(strName.data(), strName.size()).GetValue();
+        const uint32_t uCrc = Base::CCRC32(strData.data(), strData.size()).GetValue();
+
+        Base::CBuffer File(strMasterFile.data(), strMasterFile.size());
+        Base::CStreamReader Reader(&File);
+        Engine::CResourceFileHeader Header(false);
+        Header.Read(Reader);
+        std::string strBody = strMasterFile.substr(Reader.GetPosition());
+        auto Word = [&](size_t _uAt)
+        {
+            uint32_t uValue = 0;
+            std::memcpy(&uValue, strBody.data() + _uAt, 4);
+            return uValue;
+        };
+        // The root's header, then its children, each an id, a length, a
+        // count of children and the CRC of its data.
+        for (size_t uChunk = 16; uChunk + 16 <= strBody.size(); uChunk += 16 + Word(uChunk + 4))
+        {
+            if (Word(uChunk) != Engine::MasterFileChunk::CRCs)
+                continue;
+            const size_t uData = uChunk + 16;
+            const size_t uLength = std::min<size_t>(Word(uChunk + 4), strBody.size() - uData);
+            for (size_t uPair = uData; uPair + 8 <= uData + uLength; uPair += 8)
+                if (Word(uPair) == uKey)
+                    std::memcpy(strBody.data() + uPair + 4, &uCrc, 4);
+            const uint32_t uChunkCrc = Base::CCRC32(strBody.data() + uData, uLength).GetValue();
+            std::memcpy(strBody.data() + uChunk + 12, &uChunkCrc, 4);
+        }
+        Header.SetDataLength(static_cast<uint32_t>(strBody.size()));
+        Header.SetDataCRC(Base::CCRC32(strBody.data(), strBody.size()));
+        Base::CBuffer Out;
+        {
+            Base::CStreamWriter Writer(&Out);
+            Header.Write(Writer);
+        }
+        std::ofstream(strMaster, std::ios::binary | std::ios::trunc)
+            << std::string(reinterpret_cast<const char*>(Out.GetData()), Out.GetSize()) << strBody;
+    }
+
+    std::string MasterFileName() const
+    {
+        for (const fs::directory_entry& Entry : fs::directory_iterator(m_Options.m_strBundledData))
+            if (Entry.is_regular_file() && DataFileType(Entry.path().filename().string()) == "bhsmasterfile")
+                return Entry.path().filename().string();
+        return "MasterFile.bhsmasterfile";
+    }
+
+    // Whether every damaged file is still the shipped one, byte for byte.
+    bool IsUntouched(const std::string& _strFolder, const SDataSoakCase& _Case) const
+    {
+        for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+        {
+            const std::string strPath = _strFolder + "/" + strFile;
+            const std::string strOriginal = m_Options.m_strBundledData + "/" + strFile;
+            std::error_code Error;
+            if (!fs::is_regular_file(fs::symlink_status(strPath, Error)) ||
+                fs::file_size(strPath, Error) != fs::file_size(strOriginal, Error))
+                return false;
+            std::ifstream A(strPath, std::ios::binary);
+            std::ifstream B(strOriginal, std::ios::binary);
+            if (!std::equal(std::istreambuf_iterator<char>(A), std::istreambuf_iterator<char>(),
+                            std::istreambuf_iterator<char>(B), std::istreambuf_iterator<char>()))
+                return false;
+        }
+        return true;
     }
 
     // The lying content behind a header made right for it (the master
@@ -764,7 +938,10 @@ struct CDataSoak::SImpl
 
     void Restore(const std::string& _strFolder, const SDataSoakCase& _Case) const
     {
-        for (const auto& [strFile, Damage] : _Case.GetDamagedFiles())
+        std::vector<std::pair<std::string, EDataDamage>> Files = _Case.GetDamagedFiles();
+        // The script damages changed the master file's record too.
+        Files.emplace_back(MasterFileName(), EDataDamage::Missing);
+        for (const auto& [strFile, Damage] : Files)
         {
             const std::string strPath = _strFolder + "/" + strFile;
             std::error_code Error;
@@ -1001,8 +1178,15 @@ std::vector<SDataSoakResult> CDataSoak::Run(const std::vector<SDataSoakCase>& _C
                     try
                     {
                         m_pImpl->Damage(pSlot->m_strData, Case);
-                        const SWorkerReport Report = m_pImpl->RunWorker(*pSlot);
-                        Result = m_pImpl->Judge(Case, Report);
+                        if (m_pImpl->IsUntouched(pSlot->m_strData, Case))
+                        {
+                            Result.m_Case = Case;
+                            Result.m_bUntouched = true;
+                            Result.m_bUnnoticed = true;
+                            Result.m_strFields = "left as shipped, not run";
+                        }
+                        else
+                            Result = m_pImpl->Judge(Case, m_pImpl->RunWorker(*pSlot));
                     }
                     catch (const std::exception& Exception)
                     {

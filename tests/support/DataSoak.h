@@ -44,6 +44,15 @@ enum class EDataDamage
     // a story line's "Step" naming a file of 100,000 parts. A file with
     // nothing of the kind is left as it is.
     Liar,
+    // A script whose functions each use a null handle the second time they
+    // are entered (so that what runs once at the start runs, and what runs
+    // again, a field's tick, a menu's handler, fails there). Only scripts
+    // are changed, and the master file's record follows the change: the
+    // script is read as a good one.
+    Throw,
+    // A script whose first function entered a second time loops for good,
+    // once in each run of the script. As Throw for what is changed.
+    Loop,
 };
 
 const std::vector<EDataDamage>& AllDataDamages();
@@ -118,6 +127,9 @@ struct SDataSoakResult
     bool m_bUnnoticed = false;
     // The clean run opens none of the run's files.
     bool m_bUnread = false;
+    // The damages left every file as it was (nothing of the kind in it):
+    // the run is the clean one and is not made.
+    bool m_bUntouched = false;
     // How each field went, in words.
     std::string m_strFields;
     double m_fSeconds = 0.0;

@@ -6,7 +6,8 @@
 // runs every file with every damage (only the CI's sample with --sample;
 // only files whose path holds TEXT with --match; one damage with --damage:
 // missing, empty, garbage, half, folder, pipe, othertype,
-// huge, liar), N games at once
+// huge, liar, throw, loop; a run its damages left as shipped is not
+// made), N games at once
 // (1 by default), each killed as a hang after SECONDS (120). A line per run,
 // then every failure again and the figures; the exit code is 1 when a run
 // broke a rule. --list prints the runs without running them. --together N
@@ -48,6 +49,7 @@ void PrintResult(const TestSupport::SDataSoakResult& _Result, void* _pContext)
     ++Summary.m_uDone;
     const char* szVerdict = !_Result.m_Failures.empty() ? "FAIL"
                             : _Result.m_bStartRefused   ? "start-refused"
+                            : _Result.m_bUntouched      ? "untouched"
                             : !_Result.m_bUnnoticed     ? "ok"
                             : _Result.m_bUnread         ? "unread"
                                                         : "unnoticed";
@@ -177,13 +179,16 @@ int main(int argc, char** argv)
     const std::vector<TestSupport::SDataSoakResult> Results = Soak.Run(Cases, &PrintResult, &Summary);
     const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 
-    size_t uFailed = 0, uRefused = 0, uUnnoticed = 0, uUnread = 0;
+    size_t uFailed = 0, uRefused = 0, uUnnoticed = 0, uUnread = 0, uUntouched = 0;
     std::vector<std::string> SeenFiles;
     for (const TestSupport::SDataSoakResult& Result : Results)
     {
         for (const auto& [strFile, Damage] : Result.m_Case.GetDamagedFiles())
             SeenFiles.push_back(strFile);
         uRefused += Result.m_bStartRefused ? 1 : 0;
+        uUntouched += Result.m_bUntouched ? 1 : 0;
+        if (Result.m_bUntouched)
+            continue;
         uUnread += Result.m_bUnnoticed && Result.m_bUnread && Result.m_Failures.empty() ? 1 : 0;
         uUnnoticed += Result.m_bUnnoticed && !Result.m_bUnread && Result.m_Failures.empty() ? 1 : 0;
         if (Result.m_Failures.empty())
@@ -199,10 +204,10 @@ int main(int argc, char** argv)
     if (Results.size() < Cases.size())
         std::printf("\nStopped after %lld minutes: %zu of the %zu runs ran.",
                     static_cast<long long>(Options.m_StopAfter.count() / 60), Results.size(), Cases.size());
-    std::printf("\n%zu files, %zu damages, %zu runs: %zu failed, %zu refused the start naming the file; of those "
+    std::printf("\n%zu files, %zu damages, %zu runs (%zu left as shipped, not made): %zu failed, %zu refused the start naming the file; of those "
                 "that kept every rule, %zu brought nothing to the log of a file the game reads, %zu of a file the "
                 "clean run does not open; %.0f s with %u jobs%s\n",
-                SeenFiles.size(), Damages.size(), Results.size(), uFailed, uRefused, uUnnoticed, uUnread, fSeconds,
+                SeenFiles.size(), Damages.size(), Results.size(), uUntouched, uFailed, uRefused, uUnnoticed, uUnread, fSeconds,
                 Options.m_uJobs, bUnsafe ? ", without the master file's checks" : "");
     return uFailed == 0 ? 0 : 1;
 }

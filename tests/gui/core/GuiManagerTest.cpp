@@ -154,6 +154,24 @@ TEST_F(GuiManagerTest, DeafModulesHiddenModulesAndHiddenFormsGetNoInput)
     EXPECT_EQ(pHiddenForm->m_uUpdates, 1u);
 }
 
+// A handler that switches its module's input off ends the offer there: the
+// module's other forms are not asked, and the next event passes it by.
+TEST_F(GuiManagerTest, InputSwitchedOffByAHandlerReachesNoOtherFormOfTheModule)
+{
+    GUI::CGuiModule* pModule = m_Gui.CreateModule("Menu");
+    pModule->ActivateInputHandle();
+    CProbeForm* pLower = AddProbe(pModule, "lower");
+    CProbeForm* pUpper = AddProbe(pModule, "upper");
+    pUpper->m_OnCall = [pModule](CProbeForm*) { pModule->DeactivateInputHandle(); };
+
+    EXPECT_FALSE(m_Harness.PressMouse());
+    EXPECT_EQ(m_Journal, std::vector<std::string>{"upper"});
+    EXPECT_EQ(pLower->m_uCalls, 0u);
+    EXPECT_FALSE(m_Harness.PressMouse());
+    EXPECT_EQ(pUpper->m_uCalls, 1u);
+    m_Gui.DestroyModule(pModule);
+}
+
 TEST_F(GuiManagerTest, ModulesByNameAndADuplicateNameIsFatal)
 {
     GUI::CGuiModule* pMenu = m_Gui.CreateModule("Menu");

@@ -111,9 +111,15 @@ TEST(DataSoak, EveryDamageInTheSampleLeavesTheGameGoing)
     ASSERT_TRUE(Soak.RunBaseline(strWhy)) << strWhy;
     // Three files damaged together in each run keep the sample within two
     // minutes on two cores.
-    const std::vector<TestSupport::SDataSoakResult> Results = Soak.Run(
+    std::vector<TestSupport::SDataSoakCase> Cases =
         TestSupport::SampleDataSoakCases(TestSupport::ListDataFiles(Options.m_strBundledData), Soak.GetReadFiles(), 3,
-                                         TestSupport::StartUpDataFiles(Options.m_strBundledData)));
+                                         TestSupport::StartUpDataFiles(Options.m_strBundledData));
+    // The scripts that fail where they run again: the fields' own (each
+    // field's tick), and the menus' and the HUD's handlers.
+    Cases.push_back({"Scripts/Levels/Field.zrass", EDataDamage::Throw, {}});
+    Cases.push_back({"Scripts/Levels/Field.zrass", EDataDamage::Loop, {}});
+    Cases.push_back({"Scripts/Hud.zrass", EDataDamage::Throw, {{"Scripts/TYX.zrass", EDataDamage::Loop}}});
+    const std::vector<TestSupport::SDataSoakResult> Results = Soak.Run(Cases);
     for (const TestSupport::SDataSoakResult& Result : Results)
     {
         std::ostringstream Failures;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/core/GuiManager.h"
+#include "gui/creation/ComponentFactory.h"
+#include "gui/creation/GuiCommandInterpreter.h"
 #include "gui/forms/Form.h"
 #include "gui/widgets/Gauge.h"
 #include "gui/widgets/Text.h"
@@ -19,6 +22,7 @@
 #include "td/level/Level.h"
 #include "td/level/TDLevelInfo.h"
 #include "td/player/Player.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/td/level/FieldActorsFixture.h"
 #include "tests/td/script/ScriptRunner.h"
@@ -226,6 +230,53 @@ TEST_F(DebugModuleFixture, AScriptClearingOrDestroyingTheModuleLeavesNothingBehi
     Game().ShowDebug();
     ASSERT_TRUE(m_Harness.Step());
     EXPECT_EQ(Reports.GetCount(), 0u) << Reports.GetReports()[0];
+}
+
+// GUI data whose window types hold no form under the debug forms' type, or
+// hold it as another class, refuses the script's call, naming the type and
+// where the script called from; the game goes on without the forms.
+TEST_F(DebugModuleFixture, GuiDataWithoutTheDebugFormsTypeRefusesTheScriptsCall)
+{
+    PlaceCreep(TileCenter(3, 1));
+    GUI::CComponentFactory& Factory = *GUI::GetGuiManager()->GetComponentFactory();
+    const Base::CCRCString FormType("DefaultForm");
+    // The factory deletes a stranger's command should it be cleared first.
+    GUI::CGuiCommand* pButton = GUI::GetGuiManager()->GetCommandInterpreter()->CreateGuiCommand("Button");
+    GUI::CCreationNode ButtonTree(pButton);
+    // Taken out of the factory, the GUI file's own commands are this test's
+    // to delete: their set finds nothing under the name when it goes.
+    std::vector<GUI::CGuiCommand*> Original;
+    ASSERT_NE(Factory.GetCreationInstruction(FormType), nullptr);
+    Factory.GetCreationInstruction(FormType)->VisitPreOrder(
+        [&](GUI::CCreationNode* _pNode)
+        {
+            Original.push_back(_pNode->m_Data);
+            return true;
+        });
+    ScriptTest::CScriptRunner Runner(Game().GetScriptCompiler());
+    ASSERT_TRUE(Runner.IsReady());
+    for (const bool bAsAButton : {false, true})
+    {
+        SCOPED_TRACE(bAsAButton ? "a button" : "missing");
+        Factory.RemoveCreationInstruction(FormType);
+        if (bAsAButton)
+        {
+            ASSERT_TRUE(Factory.AddCreationInstruction(FormType, ButtonTree, nullptr, "DefaultForm"));
+        }
+        TestSupport::CFatalThrows Fatal;
+        TestSupport::CLogRecorder Log;
+        const TestSupport::CAssertionRecorder Reports;
+        EXPECT_EQ(Runner.Run("GetGame().ShowDebug();"), "");
+        ASSERT_TRUE(m_Harness.Step());
+        EXPECT_EQ(Module().GetFormCount(), 0u);
+        EXPECT_TRUE(Log.Contains("ShowDebug refused")) << testing::PrintToString(Log.m_Lines);
+        EXPECT_TRUE(Log.Contains("DefaultForm")) << testing::PrintToString(Log.m_Lines);
+        EXPECT_TRUE(Log.Contains("called from")) << testing::PrintToString(Log.m_Lines);
+    }
+    Factory.RemoveCreationInstruction(FormType);
+    delete pButton;
+    for (GUI::CGuiCommand* pCommand : Original)
+        delete pCommand;
 }
 
 TEST_F(DebugModuleFixture, WithoutALevelShowingDoesNothing)

@@ -10,7 +10,10 @@
 #include "engine/resources/ResourceInfo.h"
 #include "engine/resources/ResourceTypeRegistry.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceLoader.h"
 #include "engine/sound/Sound.h"
+#include "tests/engine/resources/decoders/OggFiles.h"
+#include "tests/support/AppFixture.h"
 #include "tests/support/ResourceHostApplication.h"
 #include "tests/support/TestSupport.h"
 
@@ -156,6 +159,32 @@ TEST_F(SoundLoadersTest, ARefusedHeaderIsToldWithItsFile)
             EXPECT_TRUE(Reports.Contains(strReport)) << testing::PrintToString(Reports.GetReports());
         }
     }
+}
+
+// A good start grown past what a data file may hold (sparse: it costs the
+// disk nothing) is refused by its size before a decoder reads any of it,
+// told once while the sound lives, and leaves no file open.
+TEST_F(SoundLoadersTest, AStreamedFileLargerThanADataFileMayHoldIsRefusedUnread)
+{
+    const std::vector<uint8_t> Ogg = TestOgg::EncodeSine(1, 22050, 2000, 0.5f);
+    Write("Sounds/grown.ogg", std::string(Ogg.begin(), Ogg.end()));
+    std::filesystem::resize_file(m_Dir.Join("Sounds/grown.ogg"), uintmax_t{Engine::CResourceLoader::kMaxDataSize} + 1);
+    const Base::CFileName File("Data/Sounds/grown.ogg");
+    TestSupport::CLogRecorder Log;
+    TestSupport::CAssertionRecorder Reports;
+    Engine::CTypedResourceHandle<Engine::CSound> Sound(Manager().LoadStreamedResource(File));
+    ASSERT_TRUE(Sound.IsValidHandle());
+    EXPECT_TRUE(Sound->IsLoadFailed());
+    EXPECT_EQ(Sound->GetSoundInfo(), nullptr);
+    EXPECT_EQ(Sound->GetStream(), nullptr);
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
+    const std::string strRefusal = "Data/Sounds/grown.ogg is larger than the 128 MiB a data file may hold";
+    EXPECT_EQ(Log.Count(strRefusal), 1u) << testing::PrintToString(Log.m_Lines);
+
+    Engine::CTypedResourceHandle<Engine::CSound> Again(Manager().LoadStreamedResource(File));
+    EXPECT_EQ(Again.Get(), Sound.Get());
+    EXPECT_EQ(Log.Count(strRefusal), 1u);
+    EXPECT_EQ(Manager().GetOpenedStreamCount(), 0u);
 }
 
 TEST_F(SoundLoadersTest, EngineRegistersBothSoundExtensions)
