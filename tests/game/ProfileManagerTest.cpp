@@ -268,6 +268,30 @@ TEST_F(ProfileManager, TheListKeepsOneOrderByTheNamesAsRead)
     EXPECT_EQ(m_Manager.GetSave(1), pNew);
 }
 
+// The saves folder is the platform's: however many files it lists, they
+// take their places in step with their number.
+TEST(ProfileListing, ManyProfilesTakeTheirPlacesInStepWithTheirNumber)
+{
+    const uint32_t kFiles = 200000;
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&]
+        {
+            CCountingManager Manager(std::make_unique<CTableFileManager>());
+            // Newest first, which is here the last in the list's order.
+            for (uint32_t i = 0; i < kFiles; ++i)
+                Manager.Files().m_Listing.push_back("S/p" + std::to_string(kFiles * 2 - i) + ".sav");
+            Manager.LoadProfiles(Base::CDirName("S"), "sav");
+            if (Manager.GetSaveCount() != kFiles)
+                return false;
+            for (uint32_t i = 0; i < kFiles; ++i)
+                if (Manager.GetSave(i)->GetName() != "Loaded p" + std::to_string(kFiles + 1 + i))
+                    return false;
+            return true;
+        },
+        30);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 TEST_F(ProfileManager, ChoosingByNameTakesTheFirstOfThatExactName)
 {
     m_Manager.AddProfile(
