@@ -1,6 +1,7 @@
 #include "game/AchievementManager.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "base/Assert.h"
 #include "base/CRC32.h"
@@ -47,11 +48,58 @@ CAchievement::~CAchievement()
         pNeeded->UnregisterFromEventUnlocked(&m_NeededSubscriber);
 }
 
+namespace
+{
+// Chains as deep as menus make are reported inside the report that
+// unlocked them; deeper links wait until the outermost report is over, so
+// the stack never grows with a chain's length.
+constexpr uint32_t kNestedReports = 32;
+// Unlocks to report once the outermost report is over, in the order they
+// happened; by handle, since a handler may destroy one meanwhile.
+std::deque<Base::CHandle<CAchievement>> s_WaitingUnlocks;
+uint32_t s_uReporting = 0;
+bool s_bRaisingWaiting = false;
+} // namespace
+
 void CAchievement::RaiseUnlocked()
 {
-    ++m_uRaiseDepth;
-    m_Unlocked.Call(this);
-    --m_uRaiseDepth;
+    if (s_uReporting >= kNestedReports)
+    {
+        s_WaitingUnlocks.emplace_back(this);
+        return;
+    }
+    {
+        // Whatever a handler throws, the report is over when it leaves.
+        struct SReport
+        {
+            uint32_t& m_uDepth;
+            explicit SReport(uint32_t& _uDepth) : m_uDepth(_uDepth) { ++s_uReporting, ++m_uDepth; }
+            ~SReport() { --s_uReporting, --m_uDepth; }
+        } Report(m_uRaiseDepth);
+        m_Unlocked.Call(this);
+    }
+    if (s_uReporting == 0)
+        RaiseWaitingUnlocks();
+}
+
+void CAchievement::RaiseWaitingUnlocks()
+{
+    if (s_bRaisingWaiting)
+        return;
+    struct SRaising
+    {
+        SRaising() { s_bRaisingWaiting = true; }
+        ~SRaising() { s_bRaisingWaiting = false; }
+    } Raising;
+    while (!s_WaitingUnlocks.empty())
+    {
+        CAchievement* pAchievement = s_WaitingUnlocks.front().Get();
+        s_WaitingUnlocks.pop_front();
+        // One locked again meanwhile is not reported as unlocked.
+        if (pAchievement == nullptr || pAchievement->m_bDestroyed || pAchievement->m_bLocked)
+            continue;
+        pAchievement->RaiseUnlocked();
+    }
 }
 
 void CAchievement::Unlock()
@@ -109,8 +157,20 @@ CAchievementManager::CAchievementManager()
 
 CAchievementManager::~CAchievementManager()
 {
-    while (!m_Achievements.empty())
-        DestroyAchievement(m_Achievements.front().get());
+    // All go together: none need forget the others one by one, a walk of
+    // every achievement for each. The lists of needed achievements are let
+    // go first, so none reaches one deleted before it; each subscription
+    // ends with its event or its subscriber.
+    for (std::vector<std::unique_ptr<CAchievement>>* pList : {&m_Achievements, &m_Destroyed})
+    {
+        for (const std::unique_ptr<CAchievement>& pAchievement : *pList)
+        {
+            pAchievement->m_bDestroyed = true;
+            pAchievement->m_Subscribed.clear();
+            pAchievement->m_AchievementsNeeded.clear();
+        }
+    }
+    m_Achievements.clear();
     m_Destroyed.clear();
 }
 
@@ -139,6 +199,7 @@ void CAchievementManager::DestroyAchievement(CAchievement* _pAchievement)
         return;
     std::unique_ptr<CAchievement> pAchievement = std::move(*oIter);
     m_Achievements.erase(oIter);
+    pAchievement->m_bDestroyed = true;
     // No achievement may keep waiting on, or listening to, one that goes.
     for (const std::unique_ptr<CAchievement>& pOther : m_Achievements)
         pOther->RemoveAchievementNeeded(pAchievement.get());

@@ -66,7 +66,14 @@ public:
     bool IsRaisingUnlocked() const { return m_uRaiseDepth > 0; }
 
 private:
+    friend class CAchievementManager;
+
+    // Reports the unlock now, or, deep inside the reports of a long chain,
+    // once the outermost report is over: chains of any length unlock link by
+    // link without nesting every report in the one before.
     void RaiseUnlocked();
+    // The reports that wait, each in its turn.
+    static void RaiseWaitingUnlocks();
     // A needed achievement unlocked: when it was the last one locked, this
     // one unlocks (and reports) in turn.
     void OnNeededUnlocked(CAchievement* _pNeeded);
@@ -78,6 +85,8 @@ private:
     std::vector<CAchievement*> m_Subscribed;
     uint32_t m_uRaiseDepth = 0;
     bool m_bLocked = true;
+    // Destroyed: an unlock it still had to report is dropped.
+    bool m_bDestroyed = false;
     Base::CString m_strNameIdentifier;
     Base::CString m_strDescriptionIdentifier;
     Base::CString m_strName;

@@ -1,5 +1,6 @@
 #include "game/ProfileFileManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -76,6 +77,14 @@ Base::CString ProfileRecordName(const Base::CFileName& _FileName)
     return strKey;
 }
 
+void OrderNewestFirst(std::vector<Base::CFileSystemFile>& _Files)
+{
+    // The greatest time first; among equal times the file system's order.
+    std::stable_sort(_Files.begin(), _Files.end(),
+                     [](const Base::CFileSystemFile& _A, const Base::CFileSystemFile& _B)
+                     { return _A.m_iTime > _B.m_iTime; });
+}
+
 void CStandardProfileFileManager::DeleteFile(const Base::CFileName& _FileName)
 {
     const Base::CExactFileNames Exact;
@@ -126,18 +135,9 @@ void CStandardProfileFileManager::ListFiles(std::vector<Base::CFileName>& _Files
                                                  "cannot be read",
                                              Base::LogLevel::Warning, 0);
     }
-    // The greatest time first; among equal times the file system's order.
-    while (!Left.empty())
-    {
-        size_t Newest = 0;
-        for (size_t i = 1; i < Left.size(); ++i)
-        {
-            if (Left[i].m_iTime > Left[Newest].m_iTime)
-                Newest = i;
-        }
-        _Files.push_back(Left[Newest].m_FileName);
-        Left.erase(Left.begin() + static_cast<std::ptrdiff_t>(Newest));
-    }
+    OrderNewestFirst(Left);
+    for (const Base::CFileSystemFile& File : Left)
+        _Files.push_back(File.m_FileName);
 }
 
 uint64_t CStandardProfileFileManager::GetFileTime(const Base::CFileName& _FileName)

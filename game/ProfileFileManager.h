@@ -11,6 +11,7 @@
 
 #include "base/DirName.h"
 #include "base/FileName.h"
+#include "base/FileSystem.h"
 #include "base/String.h"
 #include "base/Uncopyable.h"
 #include "engine/resources/ResourceHandle.h"
@@ -37,6 +38,9 @@ Base::CString DecodeFileName(const Base::CString& _strCoded, uint8_t _uLast);
 // may differ in nothing else (player names are coded with both cases): the
 // file's exact bytes follow its name, so each file has a record of its own.
 Base::CString ProfileRecordName(const Base::CFileName& _FileName);
+
+// Orders a listing newest first; files of equal times keep their order.
+void OrderNewestFirst(std::vector<Base::CFileSystemFile>& _Files);
 
 class IProfileFileManager : public Base::IUncopyable
 {

@@ -1,8 +1,10 @@
 #include "game/ProfileManager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "base/Assert.h"
 #include "base/Exception.h"
@@ -98,15 +100,61 @@ void CProfileManager::LoadProfiles(const Base::CDirName& _Folder,
     m_pFileManager->ListFiles(Files, _Folder, _strExtension);
     // A second listing would otherwise read every profile again; the names
     // held are looked up at once, however many files the folder holds.
-    std::set<Base::CFileName> Held;
+    // By the full names, made once each (the order of names as file names).
+    std::set<std::string> Held;
     for (const std::unique_ptr<IProfile>& pProfile : m_Profiles)
-        Held.insert(m_pFileManager->GetListedName(pProfile->GetFileName()));
+        Held.insert(m_pFileManager->GetListedName(pProfile->GetFileName()).GetFullFileName());
+    std::vector<std::unique_ptr<IProfile>> Loaded;
     for (const Base::CFileName& File : Files)
     {
-        if (!Held.insert(File).second)
+        if (!Held.insert(File.GetFullFileName()).second)
             continue;
-        AddProfile(LoadProfile(File));
+        if (std::unique_ptr<IProfile> pProfile = LoadProfile(File))
+            Loaded.push_back(std::move(pProfile));
     }
+    // Placed all at once, as one by one they would stand: after those of
+    // the same place already listed, in the order they were read. One
+    // insertion each would move the whole list for every file; the keys
+    // are made once per profile, not at every comparison.
+    struct SPlaced
+    {
+        std::string m_strKey;
+        std::string m_strName;
+        std::string m_strFile;
+        std::unique_ptr<IProfile> m_pProfile;
+    };
+    const auto Place = [](std::unique_ptr<IProfile> _pProfile)
+    {
+        return SPlaced{ReadingKey(_pProfile->GetName()), std::string(_pProfile->GetName()),
+                       std::string(_pProfile->GetFileName().GetFullFileName()), std::move(_pProfile)};
+    };
+    const auto Before = [](const SPlaced* _pA, const SPlaced* _pB)
+    {
+        return std::tie(_pA->m_strKey, _pA->m_strName, _pA->m_strFile) <
+               std::tie(_pB->m_strKey, _pB->m_strName, _pB->m_strFile);
+    };
+    std::vector<SPlaced> Listed;
+    Listed.reserve(m_Profiles.size());
+    for (std::unique_ptr<IProfile>& pProfile : m_Profiles)
+        Listed.push_back(Place(std::move(pProfile)));
+    std::vector<SPlaced> New;
+    New.reserve(Loaded.size());
+    for (std::unique_ptr<IProfile>& pProfile : Loaded)
+        New.push_back(Place(std::move(pProfile)));
+    std::vector<SPlaced*> ListedOrder;
+    for (SPlaced& Placed : Listed)
+        ListedOrder.push_back(&Placed);
+    std::vector<SPlaced*> NewOrder;
+    for (SPlaced& Placed : New)
+        NewOrder.push_back(&Placed);
+    std::stable_sort(NewOrder.begin(), NewOrder.end(), Before);
+    std::vector<SPlaced*> Merged;
+    Merged.reserve(ListedOrder.size() + NewOrder.size());
+    std::merge(ListedOrder.begin(), ListedOrder.end(), NewOrder.begin(), NewOrder.end(),
+               std::back_inserter(Merged), Before);
+    m_Profiles.clear();
+    for (SPlaced* pPlaced : Merged)
+        m_Profiles.push_back(std::move(pPlaced->m_pProfile));
 }
 
 IProfile* CProfileManager::AddNewProfile(const Base::CFileName& _FileName,

@@ -4,6 +4,7 @@
 // destroying one that others need or that is raising its own event.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,61 @@ TEST_F(Achievements, ChainsGoOnThroughSeveralLevels)
     pMiddle->AddAchievementNeeded(pBottom);
     pBottom->Unlock();
     EXPECT_EQ(m_Unlocks.m_Unlocked, (std::vector<std::string>{"Bottom", "Middle", "Top"}));
+}
+
+// Scripts make the chains: however long one is, unlocking its end unlocks
+// (and reports) every link, from the end, without the stack growing with it.
+TEST(AchievementChains, ALongChainUnlocksEveryLinkInOrder)
+{
+    const uint32_t kLinks = 200000;
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&]
+        {
+            auto pManager = std::make_unique<Game::CAchievementManager>();
+            CUnlocks Unlocks;
+            pManager->RegisterToEventAchievementUnlocked(&Unlocks);
+            std::vector<Game::CAchievement*> Chain;
+            for (uint32_t i = 0; i < kLinks; ++i)
+            {
+                Chain.push_back(pManager->CreateAchievement(std::to_string(i)));
+                if (i != 0)
+                    Chain[i - 1]->AddAchievementNeeded(Chain[i]);
+            }
+            Chain.back()->Unlock();
+            bool bInOrder = Unlocks.m_Unlocked.size() == kLinks && !Chain.front()->IsLocked();
+            for (uint32_t i = 0; bInOrder && i < kLinks; ++i)
+                bInOrder = Unlocks.m_Unlocked[i] == std::to_string(kLinks - 1 - i);
+            pManager->UnregisterFromEventAchievementUnlocked(&Unlocks);
+            return bInOrder;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
+// The manager goes at every quit, with however many achievements the
+// scripts made, in step with their number.
+TEST(AchievementChains, ManyAchievementsGoInStepWithTheirNumber)
+{
+    const uint32_t kAchievements = 200000;
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&]
+        {
+            auto pManager = std::make_unique<Game::CAchievementManager>();
+            Game::CAchievement* pPrevious = nullptr;
+            for (uint32_t i = 0; i < kAchievements; ++i)
+            {
+                Game::CAchievement* pAchievement = pManager->CreateAchievement(std::to_string(i));
+                // Each needs the one made before and the one made after it.
+                pAchievement->AddAchievementNeeded(pPrevious);
+                if (pPrevious != nullptr)
+                    pPrevious->AddAchievementNeeded(pAchievement);
+                pPrevious = pAchievement;
+            }
+            pManager.reset();
+            return true;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
 }
 
 TEST_F(Achievements, AQuietUnlockOfANeededOneStartsNoChain)

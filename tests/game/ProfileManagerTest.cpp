@@ -268,6 +268,30 @@ TEST_F(ProfileManager, TheListKeepsOneOrderByTheNamesAsRead)
     EXPECT_EQ(m_Manager.GetSave(1), pNew);
 }
 
+// The saves folder is the platform's: however many files it lists, they
+// take their places in step with their number.
+TEST(ProfileListing, ManyProfilesTakeTheirPlacesInStepWithTheirNumber)
+{
+    const uint32_t kFiles = 200000;
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&]
+        {
+            CCountingManager Manager(std::make_unique<CTableFileManager>());
+            // Newest first, which is here the last in the list's order.
+            for (uint32_t i = 0; i < kFiles; ++i)
+                Manager.Files().m_Listing.push_back("S/p" + std::to_string(kFiles * 2 - i) + ".sav");
+            Manager.LoadProfiles(Base::CDirName("S"), "sav");
+            if (Manager.GetSaveCount() != kFiles)
+                return false;
+            for (uint32_t i = 0; i < kFiles; ++i)
+                if (Manager.GetSave(i)->GetName() != "Loaded p" + std::to_string(kFiles + 1 + i))
+                    return false;
+            return true;
+        },
+        30);
+    EXPECT_TRUE(Cost.m_bSucceeded);
+}
+
 TEST_F(ProfileManager, ChoosingByNameTakesTheFirstOfThatExactName)
 {
     m_Manager.AddProfile(
@@ -341,6 +365,36 @@ TEST_F(StandardProfileFiles, NewestFirstWithEqualTimesInListedOrder)
               (std::vector<std::string>{"b.sav", "c.sav", "a.sav"}));
     EXPECT_EQ(m_Manager.GetFileTime(Base::CFileName(m_Folder.Join("b.sav"))), 9u);
     EXPECT_EQ(m_Manager.GetFileTime(Base::CFileName(m_Folder.Join("missing.sav"))), 0u);
+}
+
+// The folder is the platform's: its listing is ordered in step with the
+// number of files it holds, ties kept in the order they were listed.
+TEST(ProfileFileOrder, AFolderOfManyFilesIsOrderedInStepWithItsSize)
+{
+    const uint32_t kFiles = 200000;
+    const TestSupport::SChildCost Cost = TestSupport::RunInChild(
+        [&]
+        {
+            std::vector<Base::CFileSystemFile> Files(kFiles);
+            for (uint32_t i = 0; i < kFiles; ++i)
+            {
+                Files[i].m_FileName = Base::CFileName("f" + std::to_string(i) + ".sav");
+                Files[i].m_iTime = i % 1000;
+            }
+            Game::OrderNewestFirst(Files);
+            for (uint32_t i = 0; i < kFiles; ++i)
+            {
+                // Time 999 first, each time's files by their listed number.
+                const uint32_t uTime = 999 - i / (kFiles / 1000);
+                const uint32_t uListed = uTime + 1000 * (i % (kFiles / 1000));
+                if (Files.size() != kFiles || Files[i].m_iTime != uTime ||
+                    Files[i].m_FileName.GetFileName() != "f" + std::to_string(uListed) + ".sav")
+                    return false;
+            }
+            return true;
+        },
+        60);
+    EXPECT_TRUE(Cost.m_bSucceeded);
 }
 
 TEST_F(StandardProfileFiles, AMissingFolderListsNothing)
