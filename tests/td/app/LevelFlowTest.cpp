@@ -406,3 +406,29 @@ TEST_F(LevelFlow, AFieldThatCannotBePlayedIsAnsweredAsRefused)
     EXPECT_TRUE(Game().EnterLevel(Infos[0]));
     EXPECT_FALSE(Game().IsLevelRefused(Infos[1]));
 }
+
+// A level that plays without a field (no level file, no data given) has
+// the hand on once started: left, or begun again in the first frame of its
+// play, the hand goes with it, and the next level's opening has it off.
+TEST_F(LevelFlow, TheHandGoesWithAStartedLevelWithoutAField)
+{
+    for (const bool bRestart : {false, true})
+    {
+        SCOPED_TRACE(bRestart ? "begun again" : "left");
+        if (Game().GetCurrentLevel() == nullptr)
+            Enter(m_Infos[0]);
+        ASSERT_EQ(Game().GetCurrentLevel()->GetMap(), nullptr);
+        Game().GetCurrentLevel()->Start();
+        ASSERT_TRUE(Game().GetPlayer()->IsHandActive());
+        if (bRestart)
+        {
+            ASSERT_TRUE(Game().EndCurrentLevelForRestart());
+            ASSERT_TRUE(m_Harness.Step());
+            ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+            EXPECT_FALSE(Game().GetCurrentLevel()->IsStarted());
+        }
+        else
+            Game().SetCurrentLevel(nullptr);
+        EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+    }
+}
