@@ -15,7 +15,9 @@
 //
 // CI plays a small sample (kCiSeeds); by hand any range:
 //   td_tests --gtest_filter='FlowModel.*' --flow-first N --flow-count M
-// prints every sequence that broke a rule and fails when one did.
+// prints every sequence that broke a rule and fails when one did; with
+// --flow-trace 1 it also prints where the flow stands after every frame of
+// both plays, to find where they part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -607,6 +609,9 @@ private:
     void CheckRules()
     {
         const SFlow Now = Flow();
+        if (TestSupport::CommandLineNumber("--flow-trace", 0) != 0)
+            std::printf("FLOWTRACE %s round %zu call %u: %s\n", m_pReplay != nullptr ? "just after" : "acting",
+                        m_uRound, m_uCall, testing::PrintToString(Now).c_str());
         const TD::CLevel* pLevel = Game().GetCurrentLevel();
         if (Now.m_uUnderRoot != (pLevel != nullptr ? 1u : 0u))
             Break("at most one level in play");
