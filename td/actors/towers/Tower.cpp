@@ -379,7 +379,10 @@ void CTower::FireAtTarget()
     {
         m_pTarget->Damage(static_cast<float>(m_Params.m_iImpactPower));
         PlaySound("Impact");
-        PlaceModifiers(*pTemplate, m_pTarget);
+        // A handler of its death may have sent the target away, which
+        // clears it here: nothing is left to slow.
+        if (m_pTarget != nullptr)
+            PlaceModifiers(*pTemplate, m_pTarget);
         return;
     }
     const CFloat2 ToTarget = m_pTarget->GetPosition() - GetPosition();
