@@ -971,6 +971,8 @@ void RegisterGameType(CAngelScriptCompiler* _pCompiler)
         .Function("CStoryLine@ GetStoryLine() const", [](CTD* _p) { return _p->GetStoryLine(); })
         .Function("void SetCurrentLevel(CLevelInfo@)",
                   [](CTD* _p, CTDLevelInfo* _pLevelInfo) { _p->EnterLevel(_pLevelInfo); })
+        .Function("bool IsLevelRefused(CLevelInfo@) const",
+                  [](CTD* _p, CTDLevelInfo* _pLevelInfo) { return _p->IsLevelRefused(_pLevelInfo); })
         .Function("CLevelCategories@ GetChallengeCategories() const",
                   [](CTD* _p) -> CLevelCategories* { return _p->GetChallengeCategories(); })
         .Function("CLevelCategories@ GetDLCCategories() const",

@@ -521,6 +521,15 @@ Base::CString CTD::GetServiceHost() const
 
 void CTD::Update(float _fDeltaTime)
 {
+    // Until the safe point, every handler of the frame runs inside the
+    // frame: a level change it asks is made at the safe point, as if asked
+    // just after it.
+    struct SFrame
+    {
+        bool& m_bFlag;
+        explicit SFrame(bool& _bFlag) : m_bFlag(_bFlag) { m_bFlag = true; }
+        ~SFrame() { m_bFlag = false; }
+    } const Frame(m_bBeforeSafePoint);
     Game::CGame::Update(_fDeltaTime);
     if (!m_strStartUpError.empty())
         throw Base::CException("Start-up failed", std::exchange(m_strStartUpError, Base::CString()));
@@ -545,6 +554,7 @@ void CTD::Update(float _fDeltaTime)
         m_bCreditsEndedRequested = false;
         m_CreditsEnded.Call();
     }
+    m_bBeforeSafePoint = false;
     ApplyWaiting();
     DestroyRetiredLevels();
     if (LoadTiming() != nullptr)
@@ -815,6 +825,9 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
     // Choosing no field is leaving.
     if ((_eKind == EFlowRequest::Choose || _eKind == EFlowRequest::Enter) && _pInfo == nullptr)
         _eKind = EFlowRequest::Leave;
+    // A field asked for anew is weighed anew.
+    if (_eKind == EFlowRequest::Choose || _eKind == EFlowRequest::Enter)
+        m_RefusedInfo = Base::SHandleId();
     if (m_AskedMeanwhile.IsUnderWay())
     {
         std::shared_ptr<SPreparedField> pPrepared;
@@ -825,7 +838,7 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
         {
             pPrepared = PrepareField(_pInfo);
             if (pPrepared == nullptr)
-                return false;
+                return Refuse(*_pInfo);
         }
         m_AskedMeanwhile.Ask(MakeRequest(_eKind, _pInfo, std::move(pPrepared)));
         return true;
@@ -837,10 +850,12 @@ bool CTD::AskFlow(EFlowRequest _eKind, CTDLevelInfo* _pInfo, CLevel* _pLevel)
         return ChangeOrWait(MakeRequest(_eKind, _pInfo));
     case EFlowRequest::Enter:
     {
-        if (!IsAnyRequestWaiting())
+        if (!IsLevelChangeHeld())
             return EnterField(_pInfo, nullptr);
         std::shared_ptr<SPreparedField> pPrepared = PrepareField(_pInfo);
-        return pPrepared != nullptr && ChangeOrWait(MakeRequest(_eKind, _pInfo, std::move(pPrepared)));
+        if (pPrepared == nullptr)
+            return Refuse(*_pInfo);
+        return ChangeOrWait(MakeRequest(_eKind, _pInfo, std::move(pPrepared)));
     }
     case EFlowRequest::End:
     case EFlowRequest::Restart:
@@ -961,9 +976,27 @@ bool CTD::Bind(EFlowRequest _eKind)
     return true;
 }
 
+bool CTD::IsLevelChangeHeld() const
+{
+    return m_bBeforeSafePoint || IsAnyRequestWaiting();
+}
+
+bool CTD::Refuse(const CTDLevelInfo& _LevelInfo)
+{
+    m_RefusedInfo = _LevelInfo.GetHandleId();
+    // Answered as a change is: the scripts weigh it at the LoadEnded.
+    m_bWasLoading = true;
+    return false;
+}
+
+bool CTD::IsLevelRefused(const CTDLevelInfo* _pLevelInfo) const
+{
+    return _pLevelInfo != nullptr && !m_RefusedInfo.IsNull() && m_RefusedInfo == _pLevelInfo->GetHandleId();
+}
+
 bool CTD::ChangeOrWait(SFlowRequest _Asked)
 {
-    if (IsAnyRequestWaiting())
+    if (IsLevelChangeHeld())
     {
         m_FlowRequests.push_back(std::move(_Asked));
         return true;
@@ -1125,7 +1158,7 @@ bool CTD::EnterField(CTDLevelInfo* _pLevelInfo, const std::shared_ptr<SPreparedF
     else
         Data = LoadLevelFile(*_pLevelInfo);
     if (!Data.IsValidHandle())
-        return false;
+        return Refuse(*_pLevelInfo);
     StartLevel(_pLevelInfo, Data);
     return true;
 }

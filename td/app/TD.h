@@ -14,8 +14,10 @@
 // a request here, done in the order asked: asked while an operation of the
 // flow is under way (a level change, a teardown, the frame's safe point), it
 // is asked again once that is over, as if asked just after; the end,
-// restart, pause and resume wait for the frame's safe point, and a level
-// change asked after them waits its turn there. A request is bound to the
+// restart, pause and resume wait for the frame's safe point, and so does a
+// level change asked by a handler of the frame or after a request that
+// waits there (asked between frames, when nothing runs, it is made at
+// once: that is just after everything). A request is bound to the
 // level in play when it is asked, and goes with that level: checked against
 // the flow as it stands when done, never carried over to the next level.
 // Nothing asked once the game quits is done.
@@ -158,6 +160,11 @@ public:
     // and the file. SetCurrentLevel itself still makes a level without its
     // file, whose data is then given in code.
     bool EnterLevel(CTDLevelInfo* _pLevelInfo);
+    // Whether the field asked for last was refused: it cannot be played, and
+    // nothing changed. Asked from a handler, the change waits for the
+    // frame's safe point, and the LoadEnded that follows the answer is where
+    // the scripts learn how it went.
+    bool IsLevelRefused(const CTDLevelInfo* _pLevelInfo) const;
     void DestroyCurrentLevel();
     // A story line or category loaded again replaces its level infos: a
     // field chosen and not yet entered is the step's new info (null: the
@@ -274,6 +281,11 @@ private:
     // Whether a request that is not a held start waits for the safe point:
     // a level change asked after it waits its turn.
     bool IsAnyRequestWaiting() const;
+    // Whether a level change asked now waits for the safe point: asked by a
+    // handler of the frame, or after a request that waits there.
+    bool IsLevelChangeHeld() const;
+    // The field cannot be played: told as the answer to its entry (false).
+    bool Refuse(const CTDLevelInfo& _LevelInfo);
     SFlowRequest MakeRequest(EFlowRequest _eKind, CTDLevelInfo* _pLevelInfo,
                              std::shared_ptr<SPreparedField> _pPrepared = {});
     // The field of an entry that waits, read now: told at once whether it
@@ -337,6 +349,10 @@ private:
     std::vector<SFlowRequest> m_FlowRequests;
     Base::CActsAfter<SFlowRequest> m_AskedMeanwhile{[this](SFlowRequest& _Asked) { AskAgain(_Asked); }};
     uint64_t m_uFlowSerial = 0;
+    // From the frame's start to its safe point.
+    bool m_bBeforeSafePoint = false;
+    // The field asked for last, when it was refused.
+    Base::SHandleId m_RefusedInfo;
     // Levels let go while their own update or event ran: no longer current,
     // torn down at the frame's next safe point. The declared class is the
     // family's root so that this header need not see the level's.

@@ -1075,7 +1075,10 @@ void CLevel::Stop()
     if (m_bDiscarded && m_pMap != nullptr)
         m_pMap->EndSilence();
     CTYXPlayer* pPlayer = GetPlayer();
-    if (pPlayer != nullptr && m_pMap != nullptr)
+    // A level started without a field switched the hand on too: it goes
+    // with the level still in play, or the next one's opening would have it
+    // working (one let go before has no hand of its own any more).
+    if (pPlayer != nullptr && (m_pMap != nullptr || (!m_bDiscarded && pPlayer->IsHandActive())))
     {
         pPlayer->DeactivateHand();
         pPlayer->GetBuildTowerTool()->Lock();

@@ -296,9 +296,10 @@ public:
     std::function<void()> m_Do;
 };
 
-// A level let go by one of its children in its update is silent at once:
-// its other children are not updated any more.
-TEST_F(LevelFlow, ALevelLetGoInItsOwnUpdateRunsNoMoreOfIt)
+// A level left by one of its children in its update is left at the frame's
+// safe point, as if left just after that update: the update runs whole, the
+// level is gone by the frame's end, and nothing of it runs any more.
+TEST_F(LevelFlow, ALevelLeftInItsOwnUpdateGoesAtTheSafePointAndRunsNoMore)
 {
     TD::CLevel* pLevel = Game().GetCurrentLevel();
     unsigned uFirst = 0, uSecond = 0;
@@ -307,6 +308,127 @@ TEST_F(LevelFlow, ALevelLetGoInItsOwnUpdateRunsNoMoreOfIt)
     ASSERT_TRUE(m_Harness.Step());
     EXPECT_EQ(Game().GetCurrentLevel(), nullptr);
     EXPECT_EQ(uFirst, 1u);
-    EXPECT_EQ(uSecond, 0u);
+    EXPECT_EQ(uSecond, 1u);
+    ASSERT_TRUE(m_Harness.Step());
+    EXPECT_EQ(uFirst, 1u);
+    EXPECT_EQ(uSecond, 1u);
 }
 } // namespace
+
+// A level change a handler of the frame asks (here, of the credits' end) is
+// made at the frame's safe point, as if asked just after the handler: the
+// event's next handler still finds the level as it stood, and the frame ends
+// with the change made.
+TEST_F(LevelFlow, ALevelChangeAskedByAHandlerIsMadeAsJustAfterIt)
+{
+    struct SCase
+    {
+        const char* m_szName;
+        std::function<void(TD::CTD&, TD::CTDLevelInfo*)> m_Ask;
+        bool m_bToOther;
+    };
+    const SCase aCases[] = {
+        {"choose", [](TD::CTD& _Game, TD::CTDLevelInfo* _pOther) { _Game.SetCurrentLevel(_pOther); }, true},
+        {"enter", [](TD::CTD& _Game, TD::CTDLevelInfo* _pOther) { EXPECT_TRUE(_Game.EnterLevel(_pOther)); }, true},
+        {"leave", [](TD::CTD& _Game, TD::CTDLevelInfo*) { _Game.DestroyCurrentLevel(); }, false},
+    };
+    // The other field is one whose level file is there, so that it can be
+    // entered.
+    Game().SetCurrentLevel(nullptr);
+    const std::vector<TD::CTDLevelInfo*> Infos =
+        m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel", "Data/Levels/Homestead.ahslevel"});
+    for (const SCase& Case : aCases)
+    {
+        SCOPED_TRACE(Case.m_szName);
+        if (Game().GetCurrentLevel() == nullptr || Game().GetCurrentLevel()->GetLevelInfo() != Infos[0])
+            Enter(Infos[0]);
+        const Base::CHandle<TD::CLevel> Before(Game().GetCurrentLevel());
+        TCall<void()> Ask([&] { Case.m_Ask(Game(), Infos[1]); });
+        bool bSeenAsItStood = false;
+        TCall<void()> See([&] { bSeenAsItStood = Before.IsAlive() && Game().GetCurrentLevel() == Before.Get(); });
+        Game().RegisterToEventCreditsEnded(&Ask);
+        Game().RegisterToEventCreditsEnded(&See);
+        Game().HideCredits();
+        ASSERT_TRUE(m_Harness.Step());
+        Game().UnregisterFromEventCreditsEnded(&Ask);
+        Game().UnregisterFromEventCreditsEnded(&See);
+        EXPECT_EQ(See.m_uCalls, 1u);
+        EXPECT_TRUE(bSeenAsItStood);
+        EXPECT_FALSE(Before.IsAlive());
+        const TD::CLevel* pNow = Game().GetCurrentLevel();
+        if (Case.m_bToOther)
+        {
+            ASSERT_NE(pNow, nullptr);
+            EXPECT_EQ(pNow->GetLevelInfo(), Infos[1]);
+        }
+        else
+            EXPECT_EQ(pNow, nullptr);
+    }
+}
+
+// A field that cannot be played, asked by a handler or between frames, is
+// refused at once: nothing changes, the game answers that the field was
+// refused until another is asked, and a LoadEnded follows, where the
+// scripts learn of it as they learn of every level change.
+TEST_F(LevelFlow, AFieldThatCannotBePlayedIsAnsweredAsRefused)
+{
+    Game().SetCurrentLevel(nullptr);
+    const std::vector<TD::CTDLevelInfo*> Infos =
+        m_Harness.SetStoryLevels({"Data/Levels/Test.ahslevel", "Data/Levels/Gone.ahslevel"});
+    Enter(Infos[0]);
+    const Base::CHandle<TD::CLevel> InPlay(Game().GetCurrentLevel());
+    TCall<void()> LoadEnded([] {});
+    Game().RegisterToEventLoadEnded(&LoadEnded);
+    for (const bool bByHandler : {true, false})
+    {
+        SCOPED_TRACE(bByHandler ? "by a handler" : "between frames");
+        ASSERT_TRUE(m_Harness.WaitForLoads());
+        const unsigned uLoadEnded = LoadEnded.m_uCalls;
+        bool bEntered = true;
+        TCall<void()> Ask([&] { bEntered = Game().EnterLevel(Infos[1]); });
+        Game().RegisterToEventCreditsEnded(&Ask);
+        if (bByHandler)
+            Game().HideCredits();
+        else
+            bEntered = Game().EnterLevel(Infos[1]);
+        ASSERT_TRUE(m_Harness.Step());
+        ASSERT_TRUE(m_Harness.Step());
+        Game().UnregisterFromEventCreditsEnded(&Ask);
+        EXPECT_FALSE(bEntered);
+        EXPECT_TRUE(Game().IsLevelRefused(Infos[1]));
+        EXPECT_FALSE(Game().IsLevelRefused(Infos[0]));
+        EXPECT_EQ(LoadEnded.m_uCalls, uLoadEnded + 1);
+        EXPECT_TRUE(InPlay.IsAlive());
+        EXPECT_EQ(Game().GetCurrentLevel(), InPlay.Get());
+    }
+    Game().UnregisterFromEventLoadEnded(&LoadEnded);
+    // Asked again, its own field is begun again: the refusal is forgotten.
+    EXPECT_TRUE(Game().EnterLevel(Infos[0]));
+    EXPECT_FALSE(Game().IsLevelRefused(Infos[1]));
+}
+
+// A level that plays without a field (no level file, no data given) has
+// the hand on once started: left, or begun again in the first frame of its
+// play, the hand goes with it, and the next level's opening has it off.
+TEST_F(LevelFlow, TheHandGoesWithAStartedLevelWithoutAField)
+{
+    for (const bool bRestart : {false, true})
+    {
+        SCOPED_TRACE(bRestart ? "begun again" : "left");
+        if (Game().GetCurrentLevel() == nullptr)
+            Enter(m_Infos[0]);
+        ASSERT_EQ(Game().GetCurrentLevel()->GetMap(), nullptr);
+        Game().GetCurrentLevel()->Start();
+        ASSERT_TRUE(Game().GetPlayer()->IsHandActive());
+        if (bRestart)
+        {
+            ASSERT_TRUE(Game().EndCurrentLevelForRestart());
+            ASSERT_TRUE(m_Harness.Step());
+            ASSERT_NE(Game().GetCurrentLevel(), nullptr);
+            EXPECT_FALSE(Game().GetCurrentLevel()->IsStarted());
+        }
+        else
+            Game().SetCurrentLevel(nullptr);
+        EXPECT_FALSE(Game().GetPlayer()->IsHandActive());
+    }
+}

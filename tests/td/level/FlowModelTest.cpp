@@ -15,7 +15,9 @@
 //
 // CI plays a small sample (kCiSeeds); by hand any range:
 //   td_tests --gtest_filter='FlowModel.*' --flow-first N --flow-count M
-// prints every sequence that broke a rule and fails when one did.
+// prints every sequence that broke a rule and fails when one did; with
+// --flow-trace 1 it also prints where the flow stands after every frame of
+// both plays, to find where they part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +189,10 @@ struct SMade
     unsigned m_uCall = 0;
     ERequest m_eRequest = ERequest::Leave;
     int m_iSeen = -1;
+    // An end, restart, pause or resume the game bound at once to the level
+    // in play (asked outside an operation of the flow, whose handlers' asks
+    // are bound once it is over): it goes with that level.
+    bool m_bBoundToSeen = false;
     bool operator==(const SMade&) const = default;
 };
 
@@ -211,6 +217,9 @@ void PrintTo(const SFlow& _Flow, std::ostream* _pOut)
            << (_Flow.m_bStarted ? ", started" : "") << (_Flow.m_bEnded ? ", ended" : "")
            << (_Flow.m_bPreviewsStopped ? "" : ", previews on") << (_Flow.m_bHandActive ? ", hand on" : "");
 }
+
+// Frames a round is given after its last for what its handlers asked there.
+constexpr unsigned kSettlingFrames = 3;
 
 // One game for every sequence: starting it takes longer than many of them.
 class CFlowGame : public LevelTest::CLevelGame
@@ -350,11 +359,15 @@ public:
             // A request a handler made in the round's last frame is done at
             // that frame's safe point, and made just after it at the next
             // one's: both plays give it that frame before the next round
-            // asks anything of the level.
-            if (MadeIn(m_uRound, 3 + Round.m_uFrames - 1))
+            // asks anything of the level. What the handlers of that frame
+            // ask is a call of its own, made just after it in turn.
+            for (unsigned uExtra = 0; uExtra < kSettlingFrames && MadeIn(m_uRound, m_uCall); ++uExtra)
             {
+                ++m_uCall;
+                SubscribeForms();
                 ASSERT_TRUE(m_G.m_Harness.Step());
                 CheckRules();
+                Replay();
             }
         }
         m_bActing = false;
@@ -472,8 +485,10 @@ private:
             return;
         const ERequest eRequest = *std::exchange(Armed, std::nullopt);
         TD::CLevel* pSeen = Game().GetCurrentLevel();
+        const size_t uMade = m_Made.size();
         m_Made.push_back({m_uRound, m_uCall, eRequest, IndexOf(pSeen)});
         Ask(eRequest, pSeen);
+        m_Made[uMade].m_bBoundToSeen = IsBound(eRequest);
     }
 
     bool MadeIn(size_t _uRound, unsigned _uCall) const
@@ -483,16 +498,42 @@ private:
                            { return _Made.m_uRound == _uRound && _Made.m_uCall == _uCall; });
     }
 
-    // The requests the acting play's handlers made at this call.
+    // Whether the game holds a request of that kind for the level in play.
+    bool IsBound(ERequest _eRequest)
+    {
+        switch (_eRequest)
+        {
+        case ERequest::Restart:
+            return Game().IsRestartLevelRequested();
+        case ERequest::End:
+            return Game().IsEndLevelRequested();
+        case ERequest::Pause:
+        case ERequest::Resume:
+            return Game().IsPauseOrResumeRequested();
+        default:
+            return false;
+        }
+    }
+
+    // The requests the acting play's handlers made at this call. One the
+    // game bound to the level its maker saw is asked of that level, as it
+    // would be just after the handler: a level gone since the frame's safe
+    // point took it with it.
     void Replay()
     {
         if (m_pReplay == nullptr)
             return;
         for (const SMade& Made : *m_pReplay)
-            if (Made.m_uRound == m_uRound && Made.m_uCall == m_uCall)
-                Ask(Made.m_eRequest, Made.m_iSeen >= 0 && static_cast<size_t>(Made.m_iSeen) < m_Levels.size()
-                                         ? m_Levels[static_cast<size_t>(Made.m_iSeen)].Get()
-                                         : nullptr);
+        {
+            if (Made.m_uRound != m_uRound || Made.m_uCall != m_uCall)
+                continue;
+            TD::CLevel* pSeen = Made.m_iSeen >= 0 && static_cast<size_t>(Made.m_iSeen) < m_Levels.size()
+                                    ? m_Levels[static_cast<size_t>(Made.m_iSeen)].Get()
+                                    : nullptr;
+            if (Made.m_bBoundToSeen && pSeen != Game().GetCurrentLevel())
+                continue;
+            Ask(Made.m_eRequest, pSeen);
+        }
     }
 
     void SubscribeLevel()
@@ -568,6 +609,9 @@ private:
     void CheckRules()
     {
         const SFlow Now = Flow();
+        if (TestSupport::CommandLineNumber("--flow-trace", 0) != 0)
+            std::printf("FLOWTRACE %s round %zu call %u: %s\n", m_pReplay != nullptr ? "just after" : "acting",
+                        m_uRound, m_uCall, testing::PrintToString(Now).c_str());
         const TD::CLevel* pLevel = Game().GetCurrentLevel();
         if (Now.m_uUnderRoot != (pLevel != nullptr ? 1u : 0u))
             Break("at most one level in play");

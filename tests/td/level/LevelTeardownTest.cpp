@@ -592,42 +592,38 @@ TEST_F(TeardownSequences, WhatSeveralHandlersAskIsDoneAsJustAfterItInTheOrderAsk
     }
 }
 
-// The level in play started by a handler of the hand's drop, raised as the
-// teardown of the level let go before it switches the hand off: the hand is
-// on, as for the same Start made just after.
-TEST_F(TeardownSequences, ALevelStartedAsTheHandGoesOffForTheOldOneKeepsTheHandOn)
+// The other level chosen from the first one's update is made at the frame's
+// safe point, after the first one's teardown, as if chosen just after that
+// update: a handler of the hand's drop, raised by that teardown, finds the
+// first level still in play and no other to start, and the hand is as for
+// the same choice made just after, off until the new level is started.
+TEST_F(TeardownSequences, TheHandsDropAtTheOldLevelsTeardownComesBeforeTheNewLevel)
 {
     CTeardownTable& T = Table();
     const TestSupport::CAssertionRecorder Reports;
-    // The other level chosen from the first one's update: the first is let
-    // go then and torn down at the frame's safe point.
     auto ChooseOtherFromItsUpdate = [&] {
         T.Level()->PushState(new CUpdatingState([&] { T.Game().SetCurrentLevel(T.m_Infos[1]); }));
         ASSERT_TRUE(T.m_Harness.Step());
     };
     T.Play();
-    ChooseOtherFromItsUpdate();
-    ASSERT_NE(T.Level(), nullptr);
-    T.Level()->Start();
+    T.Game().SetCurrentLevel(T.m_Infos[1]);
     const std::vector<SLevels> Expected = T.Outcome();
-    ASSERT_TRUE(Expected.front().m_bHandActive);
+    ASSERT_FALSE(Expected.back().m_bHandActive);
 
     T.Play();
-    int iStarts = 0;
+    int iOthersSeen = 0;
     TCall<void(TD::CPlayerSkill*)> Dropped;
     Dropped.m_Function = [&](TD::CPlayerSkill*) {
         TD::CLevel* pLevel = T.Level();
-        if (pLevel != nullptr && pLevel != T.m_First.Get() && iStarts++ == 0)
-            pLevel->Start();
+        if (pLevel != nullptr && pLevel != T.m_First.Get())
+            ++iOthersSeen;
     };
     TD::CPlayerSkill* pCowBell = T.Game().GetPlayer()->GetCowBellTool();
     pCowBell->RegisterToEventDropped(&Dropped);
     ChooseOtherFromItsUpdate();
     pCowBell->UnregisterFromEventDropped(&Dropped);
-    EXPECT_EQ(iStarts, 1);
-    // Started before its set-up, as it is just after that teardown, the
-    // level reports that its machine is not active yet: the reports are
-    // not what this looks at.
+    EXPECT_EQ(iOthersSeen, 0);
+    EXPECT_FALSE(T.m_First.IsAlive());
     EXPECT_EQ(T.Outcome(), Expected);
 }
 

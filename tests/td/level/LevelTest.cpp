@@ -485,10 +485,10 @@ TEST_F(LevelTest, AToolWhoseGrabLeavesTheLevelIsToldItsDrop)
 }
 
 // A handler of the set-up (here of the starting cogs) that lets the level
-// go: nothing more of its set-up runs, so it never tells its start (whoever
-// counts from there, the statistics among them, would count another
-// level's field) nor counts as played.
-TEST_F(LevelTest, ALevelLetGoDuringItsSetUpNeverTellsItsStart)
+// go: the level goes at the frame's safe point, as if left just after its
+// set-up, which runs whole: it tells its start once, to its own listeners,
+// counts as played once, and is gone by the frame's end.
+TEST_F(LevelTest, ALevelLeftDuringItsSetUpGoesAsJustAfterIt)
 {
     struct CStarts : Base::CEventSubscriber<void()>
     {
@@ -524,10 +524,10 @@ TEST_F(LevelTest, ALevelLetGoDuringItsSetUpNeverTellsItsStart)
     Game().GetPlayer()->UnregisterFromEventCogCountChanged(&Leaver);
     Game().UnregisterFromEventLevelChanged(&Watch);
     EXPECT_EQ(Level(), nullptr);
-    EXPECT_EQ(Starts.m_uCalls, 0u);
+    EXPECT_EQ(Starts.m_uCalls, 1u);
     const TD::CTDLevelInfo* pInfo = m_Harness.Game().GetStoryLine()->GetLevelInfo(0);
     ASSERT_NE(pInfo, nullptr);
-    EXPECT_EQ(pInfo->GetResults(false).m_uPlayedCount, 0u);
+    EXPECT_EQ(pInfo->GetResults(false).m_uPlayedCount, 1u);
 }
 
 // A level replaced while a script still listens to it and to its field

@@ -12,6 +12,7 @@
 
 #include "base/Event.h"
 #include "base/EventSubscriber.h"
+#include "game/modifiers/ModifierData.h"
 #include "td/actors/TDActorState.h"
 #include "td/actors/creeps/CreepStates.h"
 #include "td/actors/objects/Gear.h"
@@ -325,6 +326,39 @@ TEST_F(TowerTestF, WithoutProjectileTemplateTheTargetIsHitAtOnce)
     Update(Tick);
     EXPECT_FLOAT_EQ(pCreep->GetLife(), 43.0f);
     EXPECT_FALSE(pTower->HasTarget()) << "every shot searches afresh";
+}
+
+// An instant hit that kills its target, whose death a handler answers by
+// sending the creep away: the tower's target goes with it, and nothing is
+// left to place the tower's slowdown on.
+TEST_F(TowerTestF, AnInstantHitWhoseKillSendsTheTargetAwayPlacesNothing)
+{
+    TD::CTowerParams Params = MakeParams(1.0f);
+    Params.m_iImpactPower = 70;
+    auto Template = MakeTowerTemplate(Params, {});
+    auto Slow = Resources().GetNamedResource<Game::CModifierData>("Data/Modifiers/Slow.ahsmodifier");
+    Slow->SetModifierType("SpeedDebuff");
+    Slow->SetModifier(0.5f);
+    Slow->SetDuration(5.0f);
+    Slow->SetLoaded();
+    Template->AddModifierToPlace(Slow);
+    auto* pTower = Place<TD::CTower>(Template, TileCenter(2, 2));
+    TD::CCreep* pCreep = PlaceCreep(TileCenter(2, 4), 50.0f);
+    struct CSendAway : Base::CEventSubscriber<void(TD::CCreep*)>
+    {
+        void Call(TD::CCreep* _pCreep) override
+        {
+            ++m_uCalls;
+            _pCreep->Despawn();
+        }
+        unsigned m_uCalls = 0;
+    } SendAway;
+    pCreep->RegisterToEventDied(&SendAway);
+    Update(Tick);
+    Update(Tick);
+    Update(Tick);
+    EXPECT_EQ(SendAway.m_uCalls, 1u);
+    EXPECT_FALSE(pTower->HasTarget());
 }
 
 // A tower that cannot shoot (taken apart, being destroyed) still lets go of
