@@ -82,7 +82,8 @@ void CClown::OnKilled()
 void CRedNinja::OnAnimationMessage(const Engine::CAnimationMessage& _Message)
 {
     CCreep::OnAnimationMessage(_Message);
-    if (_Message.m_TypeID == SpawnMessageType)
+    // The animation runs on past a death its state has not seen yet.
+    if (_Message.m_TypeID == SpawnMessageType && !IsOutOfPlay())
         SpawnGeneratedActor();
 }
 
